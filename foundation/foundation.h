@@ -1,0 +1,2 @@
+// Umbrella header of the foundation library: strings, containers, time, files, configuration, math.
+#pragma once
