@@ -1,0 +1,741 @@
+// Curve key store: pages and memory, search, insertion, the bracket, selection, events and
+// callbacks. The events delivered and the update ids are the contract, so the tests record them.
+#include "fcurve/yfcurve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+YTime Seconds(double s)
+{
+    YTime t;
+    t.SetSecondDouble(s);
+    return t;
+}
+
+YTime Ticks(std::int64_t ticks)
+{
+    return YTime(ticks);
+}
+
+constexpr std::int64_t kSecond = 46186158000;
+
+// One delivered event with the update id seen at delivery.
+struct Delivery
+{
+    unsigned type;
+    int first;
+    int last;
+    int count;
+    int updateId;
+    bool operator==(const Delivery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Delivery& d)
+{
+    return os << "{type " << d.type << ", first " << d.first << ", last " << d.last << ", count " << d.count
+              << ", id " << d.updateId << "}";
+}
+
+struct Recorder
+{
+    std::vector<Delivery> deliveries;
+
+    static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+    {
+        static_cast<Recorder*>(data)->deliveries.push_back(
+            {event->mType, event->mFirst, event->mLast, event->mCount, curve->GetUpdateId()});
+    }
+    void Attach(YFCurve& curve) { curve.CallbackRegister(&Callback, this); }
+};
+
+// Reaches the fields that later units (editing, candidates) use directly.
+struct ProbeCurve : YFCurve
+{
+    using YFCurve::mCandidateTime;
+    using YFCurve::mEventsOn;
+    using YFCurve::mKeyCapacity;
+    using YFCurve::mKeyCount;
+    using YFCurve::mKeyPages;
+    using YFCurve::mLastPage;
+};
+
+YTime PlusInfinity()
+{
+    return Ticks(std::numeric_limits<std::int64_t>::max());
+}
+
+YFCurveKey MakeKey(float value)
+{
+    YFCurveKey key;
+    key.Set(YTime(), value);
+    return key;
+}
+
+// A curve with keys at the given seconds, values 0, 1, 2, ...
+void Fill(YFCurve& curve, std::initializer_list<double> seconds)
+{
+    float value = 0.0f;
+    for (double s : seconds)
+        curve.KeyAppendFast(Seconds(s), value++);
+}
+
+constexpr int kPageBytes = 32 * 32;
+constexpr int kTableBytesPerBlock = 64 * static_cast<int>(sizeof(void*));
+
+} // namespace
+
+TEST(YFCurve, NewCurveDefaults)
+{
+    ProbeCurve curve;
+    EXPECT_EQ(curve.KeyGetCount(), 0);
+    EXPECT_EQ(curve.GetValue(), 0.0f);
+    EXPECT_EQ(curve.GetColor()[0], 1.0f);
+    EXPECT_EQ(curve.GetColor()[1], 1.0f);
+    EXPECT_EQ(curve.GetColor()[2], 1.0f);
+    EXPECT_EQ(curve.GetPreExtrapolation(), 1u);
+    EXPECT_EQ(curve.GetPostExtrapolation(), 1u);
+    EXPECT_EQ(curve.GetPreExtrapolationCount(), 0u);
+    EXPECT_EQ(curve.GetPostExtrapolationCount(), 0u);
+    EXPECT_EQ(curve.GetWasData(), 0);
+    EXPECT_EQ(curve.GetUpdateId(), 0);
+    EXPECT_TRUE(curve.CallbackIsEnable());
+    EXPECT_EQ(curve.mCandidateTime, PlusInfinity());
+    EXPECT_EQ(curve.CheckCurve(), 1);
+    EXPECT_EQ(curve.KeyFind(Seconds(1)), -1.0);
+}
+
+TEST(YFCurve, SettingsReportTheirEvents)
+{
+    Recorder rec; // declared first: it outlives the curve, which reports its destruction
+    YFCurve curve;
+    rec.Attach(curve);
+
+    curve.SetValue(2.5f); // event 1, then one more on the update id
+    EXPECT_EQ(curve.GetValue(), 2.5f);
+    EXPECT_EQ(curve.GetUpdateId(), 2);
+    curve.SetPreExtrapolation(YFCURVE_EXTRAPOLATION_MIRROR);
+    curve.SetPostExtrapolationCount(static_cast<unsigned long>(-1));
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    curve.SetColor(red); // no event
+    curve.SetColor(nullptr);
+    curve.SetWasData(3); // no event
+
+    const std::vector<Delivery> expected = {{1, -1, -1, 1, 1}, {16, -1, -1, 1, 3}, {16, -1, -1, 1, 4}};
+    EXPECT_EQ(rec.deliveries, expected);
+    EXPECT_EQ(curve.GetPreExtrapolation(), 3u);
+    EXPECT_EQ(curve.GetPostExtrapolationCount(), 0xFFFFFFFFul); // unlimited
+    EXPECT_EQ(curve.GetColor()[1], 0.0f);
+    EXPECT_EQ(curve.GetWasData(), 3);
+}
+
+TEST(YFCurve, KeyAddKeepsTimeOrderAcrossPages)
+{
+    // Reverse order forces every insertion through the page-carry path.
+    YFCurve curve;
+    const int n = 100;
+    for (int i = n - 1; i >= 0; --i)
+        ASSERT_EQ(curve.KeyAdd(Ticks(i * 1000), MakeKey(float(i))), 0);
+    // Insert into the middle of the second page and at a page boundary.
+    EXPECT_EQ(curve.KeyAdd(Ticks(40 * 1000 + 1), MakeKey(-1.0f)), 41);
+    EXPECT_EQ(curve.KeyAdd(Ticks(31 * 1000 + 1), MakeKey(-2.0f)), 32);
+    ASSERT_EQ(curve.KeyGetCount(), n + 2);
+    for (int i = 1; i < curve.KeyGetCount(); ++i)
+        ASSERT_LT(curve.KeyGetTime(i - 1), curve.KeyGetTime(i)) << i;
+    EXPECT_EQ(curve.KeyGetValue(32), -2.0f);
+    EXPECT_EQ(curve.KeyGetValue(33), 32.0f); // carried across the boundary of pages 0 and 1
+    EXPECT_EQ(curve.KeyGetValue(42), -1.0f);
+    EXPECT_EQ(curve.KeyGetValue(n + 1), float(n - 1));
+    EXPECT_EQ(curve.CheckCurve(), 1);
+}
+
+TEST(YFCurve, KeyAddRecordsEventsAndUpdateIds)
+{
+    Recorder rec;
+    YFCurve curve;
+    rec.Attach(curve);
+    int hint = 0;
+    EXPECT_EQ(curve.KeyAdd(Seconds(1), MakeKey(1.0f), &hint), 0);
+    EXPECT_EQ(curve.KeyAdd(Seconds(0), MakeKey(0.0f), &hint), 0);
+    EXPECT_EQ(hint, 0);
+    EXPECT_EQ(curve.KeyAdd(Seconds(2), MakeKey(2.0f), &hint), 2);
+    EXPECT_EQ(hint, 2);
+    // Same time as key 1: overwritten in place, count unchanged, one event only.
+    EXPECT_EQ(curve.KeyAdd(Seconds(1), MakeKey(5.0f), &hint), 1);
+    EXPECT_EQ(curve.KeyGetCount(), 3);
+    EXPECT_EQ(curve.KeyGetValue(1), 5.0f);
+    EXPECT_EQ(curve.KeyGetTime(1), Seconds(1));
+
+    // A new key adds 2 (one directly, one by its event); an overwrite adds 1 through KeySet.
+    const std::vector<Delivery> expected = {
+        {16, 0, 0, 1, 2}, {16, 0, 0, 1, 4}, {16, 2, 2, 1, 6}, {16, 1, 1, 1, 7}};
+    EXPECT_EQ(rec.deliveries, expected);
+
+    YFCurve copy;
+    EXPECT_EQ(copy.KeyAdd(Seconds(7), &curve, 1), 0);
+    EXPECT_EQ(copy.KeyGetValue(0), 5.0f);
+    EXPECT_EQ(copy.KeyGetTime(0), Seconds(7));
+}
+
+TEST(YFCurve, KeyAddNeverOverwritesANeighbourWhoseIndexTheFractionRoundsTo)
+{
+    // Keys so far apart that the fractional index of a time one tick away from a key rounds to
+    // that key's index in double precision.
+    const std::int64_t far = std::int64_t(1) << 62;
+    struct Case
+    {
+        std::int64_t keys[3];
+        int keyCount;
+        std::int64_t added;
+        int index;
+    } cases[] = {
+        {{0, 1, far}, 3, 2, 2},       // 1 + 2^-62 rounds down to 1
+        {{0, far, 0}, 2, far - 1, 1}, // 0 + (1 - 2^-62) rounds up to 1
+    };
+    for (const Case& c : cases)
+    {
+        YFCurve curve;
+        for (int i = 0; i < c.keyCount; ++i)
+            curve.KeyAppendFast(Ticks(c.keys[i]), float(i));
+        EXPECT_EQ(curve.KeyAdd(Ticks(c.added), MakeKey(9.0f)), c.index);
+        ASSERT_EQ(curve.KeyGetCount(), c.keyCount + 1);
+        for (int i = 0; i < c.keyCount; ++i) // every earlier key is still there
+        {
+            const int at = i < c.index ? i : i + 1;
+            EXPECT_EQ(curve.KeyGetTime(at), Ticks(c.keys[i]));
+            EXPECT_EQ(curve.KeyGetValue(at), float(i));
+        }
+    }
+}
+
+TEST(YFCurve, KeyFindResultsAndHints)
+{
+    YFCurve curve;
+    Fill(curve, {0, 1});
+    struct Case
+    {
+        double seconds;
+        int hintIn;
+        double result;
+        int hintOut;
+    } cases[] = {
+        {0.25, 0, 0.25, 1}, {0.25, 1, 0.25, 0}, {1, 0, 1, 1},     {1, 1, 1, 1},      {0, 1, 0, 0},
+        {2, 0, 1.5, 2},     {2, 5, 1.5, 2},     {-1, 1, -0.5, 0}, {-1, -7, -0.5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int hint = c.hintIn;
+        EXPECT_DOUBLE_EQ(curve.KeyFind(Seconds(c.seconds), &hint), c.result)
+            << c.seconds << " from " << c.hintIn;
+        EXPECT_EQ(hint, c.hintOut) << c.seconds << " from " << c.hintIn;
+    }
+    // Without a hint the curve's own is used and kept.
+    EXPECT_EQ(curve.KeyFind(Seconds(2)), 1.5);
+    EXPECT_EQ(curve.KeyFind(Seconds(0.5)), 0.5); // starts from the kept hint 2, clamped to 1
+}
+
+// The walk that KeyFind must match, step by step, however it searches.
+static double WalkFind(const YFCurve& curve, YTime time, int& hint)
+{
+    const int n = curve.KeyGetCount();
+    int h = std::clamp(hint, 0, n - 1);
+    const auto t = [&](int i) { return curve.KeyGetTime(i); };
+    const auto frac = [&](int j)
+    { return j + (time - t(j)).GetSecondDouble() / (t(j + 1) - t(j)).GetSecondDouble(); };
+    if (time == t(h))
+    {
+        hint = h;
+        return h;
+    }
+    if (time > t(h))
+    {
+        int j = h;
+        while (j + 1 < n && t(j + 1) < time)
+            ++j;
+        if (j + 1 == n)
+        {
+            hint = n;
+            return n - 0.5;
+        }
+        hint = j + 1;
+        return frac(j);
+    }
+    int j = h;
+    while (j > 0 && t(j - 1) > time)
+        --j;
+    if (j == 0)
+    {
+        hint = 0;
+        return -0.5;
+    }
+    hint = j - 1;
+    return frac(j - 1);
+}
+
+TEST(YFCurve, KeyFindMatchesTheWalkForRandomTimesAndHints)
+{
+    // Uneven spacing and a run of equal times (appended without order checks).
+    YFCurve curve;
+    std::mt19937_64 rng(13);
+    std::int64_t t = -50 * kSecond;
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (i < 1000 || i > 1010) t += 1 + std::int64_t(rng() % (kSecond / 10));
+        curve.KeyAppendFast(Ticks(t), float(i));
+    }
+    const std::int64_t lo = curve.KeyGetTime(0).Get() - kSecond;
+    const std::int64_t hi = t + kSecond;
+    for (int i = 0; i < 20000; ++i)
+    {
+        YTime time = (i % 5 == 0) ? curve.KeyGetTime(int(rng() % 3000))
+                                  : Ticks(lo + std::int64_t(rng() % std::uint64_t(hi - lo)));
+        const int start = int(rng() % 3100) - 50;
+        int hint = start;
+        int walkHint = start;
+        const double found = curve.KeyFind(time, &hint);
+        const double walked = WalkFind(curve, time, walkHint);
+        ASSERT_EQ(found, walked) << "time " << time.Get() << " hint " << start;
+        ASSERT_EQ(hint, walkHint) << "time " << time.Get() << " hint " << start;
+    }
+}
+
+TEST(YFCurve, KeySetRefusesKeysThatBreakTheOrder)
+{
+    Recorder rec;
+    ProbeCurve curve;
+    Fill(curve, {0, 1, 2});
+    rec.Attach(curve);
+    struct Case
+    {
+        int index;
+        double seconds;
+        int result;
+    } cases[] = {
+        {1, 0, 1},   {1, 2, 1},  {0, 1, 1}, {2, 1, 1}, {3, 5, 1}, {-1, -5, 1}, // refused
+        {1, 0.5, 0}, {0, -3, 0}, {2, 9, 0},                                    // done
+    };
+    for (const Case& c : cases)
+    {
+        YFCurveKey key = MakeKey(float(c.index) + 10.0f);
+        key.SetTime(Seconds(c.seconds));
+        curve.mCandidateTime = Seconds(4);
+        EXPECT_EQ(curve.KeySet(c.index, key), c.result) << c.index << " at " << c.seconds;
+        EXPECT_EQ(curve.mCandidateTime, PlusInfinity()); // reset either way
+    }
+    EXPECT_EQ(curve.KeyGetTime(0), Seconds(-3));
+    EXPECT_EQ(curve.KeyGetTime(1), Seconds(0.5));
+    EXPECT_EQ(curve.KeyGetValue(1), 11.0f);
+    EXPECT_EQ(curve.KeyGetTime(2), Seconds(9));
+    const std::vector<Delivery> expected = {{16, 1, 1, 1, 4}, {16, 0, 0, 1, 5}, {16, 2, 2, 1, 6}};
+    EXPECT_EQ(rec.deliveries, expected);
+
+    YFCurve other;
+    Fill(other, {4});
+    EXPECT_EQ(other.KeySet(0, &curve, 1), 0);
+    EXPECT_EQ(other.KeyGetTime(0), Seconds(0.5));
+}
+
+TEST(YFCurve, KeyValueChangesReportTheKey)
+{
+    Recorder rec;
+    YFCurve curve;
+    Fill(curve, {0, 1, 2});
+    rec.Attach(curve);
+    curve.KeySetValue(2, 4.0f);
+    curve.KeyIncValue(0, 1.5f);
+    curve.KeyMultValue(2, 0.5f);
+    EXPECT_EQ(curve.KeyGetValue(0), 1.5f);
+    EXPECT_EQ(curve.KeyGetValue(2), 2.0f);
+    const std::vector<Delivery> expected = {{2048, 2, 2, 1, 4}, {2048, 0, 0, 1, 5}, {2048, 2, 2, 1, 6}};
+    EXPECT_EQ(rec.deliveries, expected);
+}
+
+TEST(YFCurve, KeyAppendFastWritesAFreshCubicAutoKeyWithoutEvent)
+{
+    Recorder rec;
+    ProbeCurve curve;
+    rec.Attach(curve);
+    // Leave a used slot behind the last key, as removing a key does.
+    curve.KeyModifyBegin(2);
+    curve.KeyGetPtr(1)->Set(Seconds(5), 7.0f, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER);
+    curve.KeyGetPtr(1)->SetSelected(true);
+    curve.KeyGetPtr(1)->SetTangeantVelocityMode(YFCURVE_VELOCITY_MASK);
+    curve.KeyModifyEnd(1);
+    const int id = curve.GetUpdateId();
+
+    curve.mCandidateTime = Seconds(1);
+    EXPECT_EQ(curve.KeyAppendFast(Seconds(3), 2.0f), 1);
+    EXPECT_EQ(curve.GetUpdateId(), id + 1);
+    EXPECT_EQ(curve.mCandidateTime, PlusInfinity());
+    EXPECT_TRUE(rec.deliveries.empty());
+    const YFCurveKey key = curve.KeyGet(1);
+    EXPECT_EQ(key.GetTime(), Seconds(3));
+    EXPECT_EQ(key.GetValue(), 2.0f);
+    EXPECT_EQ(key.GetFlags(), YFCURVE_INTERPOLATION_CUBIC | YFCURVE_TANGEANT_AUTO);
+    EXPECT_EQ(key.GetDataDouble(eRIGHT_SLOPE), 0.0f);
+    EXPECT_EQ(key.GetDataDouble(eRIGHT_WEIGHT), 0.33333334f);
+    EXPECT_EQ(key.GetDataDouble(eNEXT_LEFT_WEIGHT), 0.33333334f);
+    EXPECT_EQ(key.GetDataDouble(eRIGHT_VELOCITY), 0.0f);
+}
+
+TEST(YFCurve, PagesAndMemoryAccounting)
+{
+    const int before = GetRecordingMemory();
+    {
+        ProbeCurve curve;
+        for (int i = 0; i < 2049; ++i)
+            curve.KeyAppendFast(Ticks(i), 0.0f);
+        EXPECT_EQ(curve.mKeyCapacity, 128 * 32); // a table of 128 entries
+        EXPECT_EQ(curve.mLastPage, 64);          // 65 pages
+        EXPECT_EQ(GetRecordingMemory() - before, 65 * kPageBytes + 2 * kTableBytesPerBlock);
+        EXPECT_EQ(curve.CheckCurve(), 1);
+
+        // Drop to 10 keys: pages past the first are freed and the table shrinks to one block.
+        curve.KeyModifyBegin();
+        curve.KeyModifyEnd(10);
+        curve.KeyShrink();
+        EXPECT_EQ(curve.mLastPage, 0);
+        EXPECT_EQ(curve.mKeyCapacity, 2048);
+        EXPECT_EQ(GetRecordingMemory() - before, kPageBytes + kTableBytesPerBlock);
+        EXPECT_EQ(curve.CheckCurve(), 1);
+        EXPECT_EQ(curve.KeyGetTime(9), Ticks(9));
+
+        curve.KeyClear();
+        EXPECT_EQ(GetRecordingMemory(), before);
+        EXPECT_EQ(curve.CheckCurve(), 1);
+        curve.KeyShrink(); // no table: nothing
+        EXPECT_EQ(curve.CheckCurve(), 1);
+
+        curve.KeyAppendFast(Ticks(0), 0.0f);
+        curve.KeyModifyBegin();
+        curve.KeyModifyEnd(0);
+        curve.KeyShrink(); // no keys: everything freed
+        EXPECT_EQ(curve.mKeyPages, nullptr);
+        EXPECT_EQ(GetRecordingMemory(), before);
+    }
+    {
+        YFCurve* curve = YFCurveCreate();
+        curve->KeyModifyBegin(5000);
+        EXPECT_EQ(GetRecordingMemory() - before, 157 * kPageBytes + 3 * kTableBytesPerBlock);
+        curve->KeyModifyEnd(0);
+        curve->Destroy(0);
+    }
+    EXPECT_EQ(GetRecordingMemory(), before);
+}
+
+TEST(YFCurve, KeyClearReportsTheWholeCurveAndKeepsTheDefault)
+{
+    Recorder rec;
+    YFCurve curve;
+    curve.SetValue(3.0f);
+    Fill(curve, {0, 1});
+    rec.Attach(curve);
+    const int id = curve.GetUpdateId();
+    curve.KeyClear();
+    EXPECT_EQ(curve.KeyGetCount(), 0);
+    EXPECT_EQ(curve.GetValue(), 3.0f);
+    const std::vector<Delivery> expected = {{16, -1, -1, 1, id + 1}};
+    EXPECT_EQ(rec.deliveries, expected);
+}
+
+TEST(YFCurve, CheckCurveFindsBrokenBookkeeping)
+{
+    struct Case
+    {
+        const char* what;
+        void (*breakIt)(ProbeCurve&);
+    } cases[] = {
+        {"last page too low for the count", [](ProbeCurve& c) { c.mLastPage = 0; }},
+        {"count past the table", [](ProbeCurve& c) { c.mKeyCount = c.mKeyCapacity + 1; }},
+        {"no table but keys",
+         [](ProbeCurve& c)
+         {
+             c.KeyClear();
+             c.mKeyCount = 1;
+         }},
+        {"no table but a last page",
+         [](ProbeCurve& c)
+         {
+             c.KeyClear();
+             c.mLastPage = 0;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ProbeCurve curve;
+        for (int i = 0; i < 40; ++i)
+            curve.KeyAppendFast(Ticks(i), 0.0f);
+        const int count = curve.mKeyCount;
+        const int lastPage = curve.mLastPage;
+        ASSERT_EQ(curve.CheckCurve(), 1);
+        c.breakIt(curve);
+        EXPECT_EQ(curve.CheckCurve(), 0) << c.what;
+        if (curve.mKeyPages)
+        {
+            curve.mKeyCount = count;
+            curve.mLastPage = lastPage;
+        }
+        else
+        {
+            curve.mKeyCount = 0;
+            curve.mLastPage = -1;
+        }
+    }
+}
+
+TEST(YFCurve, PendingEventMerging)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> events; // type, index
+        Delivery merged;                         // update id relative to the start
+    } cases[] = {
+        {{{16, 5}, {16, 2}}, {16, 2, 5, 2, 2}},
+        {{{16, 3}, {16, -1}}, {16, -1, 3, 2, 2}},
+        {{{16, -1}, {16, 3}}, {16, 3, 3, 2, 2}}, // first -1 is replaced by the next index
+        {{{1, -1}, {2048, 4}, {256, 7}}, {1 | 2048 | 256, 4, 7, 3, 0x10002}},
+    };
+    for (const Case& c : cases)
+    {
+        Recorder rec;
+        YFCurve curve;
+        rec.Attach(curve);
+        curve.CallbackEnable(false);
+        for (auto [type, index] : c.events)
+            curve.CallbackAddEvent(type, index);
+        EXPECT_TRUE(rec.deliveries.empty());
+        curve.CallbackEnable(false); // no change: nothing delivered
+        EXPECT_TRUE(rec.deliveries.empty());
+        curve.CallbackEnable(true);
+        ASSERT_EQ(rec.deliveries.size(), 1u);
+        EXPECT_EQ(rec.deliveries[0], c.merged);
+        curve.CallbackEnable(false);
+        curve.CallbackEnable(true); // cleared after delivery: nothing more
+        EXPECT_EQ(rec.deliveries.size(), 1u);
+    }
+}
+
+TEST(YFCurve, EventsOffRecordNothingButDirectIncrementsStay)
+{
+    Recorder rec;
+    ProbeCurve curve;
+    rec.Attach(curve);
+    curve.mEventsOn = false;
+    curve.KeyAdd(Seconds(1), MakeKey(1.0f));
+    curve.SetValue(4.0f);
+    EXPECT_TRUE(rec.deliveries.empty());
+    EXPECT_EQ(curve.GetUpdateId(), 2);
+    curve.mEventsOn = true;
+}
+
+TEST(YFCurve, BracketDeliversOneMergedEvent)
+{
+    Recorder rec;
+    YFCurve curve;
+    rec.Attach(curve);
+    curve.KeyModifyBegin();
+    curve.KeyModifyBegin(); // does not nest
+    curve.KeyAdd(Seconds(1), MakeKey(1.0f));
+    curve.KeyAdd(Seconds(3), MakeKey(3.0f));
+    curve.KeyAdd(Seconds(2), MakeKey(2.0f));
+    EXPECT_TRUE(rec.deliveries.empty());
+    curve.KeyModifyEnd(); // the first closing call enables callbacks
+    EXPECT_TRUE(curve.CallbackIsEnable());
+    const std::vector<Delivery> expected = {{16, 0, 1, 3, 7}};
+    EXPECT_EQ(rec.deliveries, expected);
+}
+
+TEST(YFCurve, BracketWithDirectSlotWrites)
+{
+    Recorder rec;
+    YFCurve curve;
+    rec.Attach(curve);
+    const int n = 100;
+    curve.KeyModifyBegin(n);
+    for (int i = 0; i < n; ++i)
+        curve.KeyGetPtr(i)->Set(Ticks(i * 10), float(i));
+    curve.KeyModifyEnd(n);
+    EXPECT_EQ(curve.KeyGetCount(), n);
+    EXPECT_EQ(curve.GetUpdateId(), 1);
+    EXPECT_TRUE(rec.deliveries.empty()); // nothing was recorded
+    EXPECT_EQ(curve.KeyGetValue(77), 77.0f);
+    EXPECT_EQ(curve.CheckCurve(), 1);
+
+    // A count beyond the reserved pages is cut to them.
+    curve.KeyModifyBegin();
+    curve.KeyModifyEnd(1000);
+    EXPECT_EQ(curve.KeyGetCount(), 128);
+    EXPECT_EQ(curve.CheckCurve(), 1);
+}
+
+TEST(YFCurve, SelectAllAndUnselectAllReportChangedKeys)
+{
+    struct Case
+    {
+        std::vector<int> selectedBefore;
+        bool select;
+        std::vector<Delivery> expected; // update ids relative to the start
+    } cases[] = {
+        {{0, 2, 4}, true, {{256, 1, 3, 2, 0x20001}}},
+        {{0, 1, 2, 4}, true, {{256, 3, 3, 1, 0x10000}}},
+        {{0, 1, 2, 3, 4}, true, {}},
+        {{1, 3}, false, {{256, 1, 3, 2, 0x20001}}},
+        {{}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Recorder rec;
+        YFCurve curve;
+        Fill(curve, {0, 1, 2, 3, 4});
+        for (int i : c.selectedBefore)
+            curve.KeySetSelected(i, true);
+        curve.KeySetFocus(0, true);
+        const int id = curve.GetUpdateId();
+        rec.Attach(curve);
+        if (c.select)
+            curve.KeySelectAll();
+        else
+            curve.KeyUnselectAll();
+        for (Delivery& d : rec.deliveries)
+            d.updateId -= id;
+        EXPECT_EQ(rec.deliveries, c.expected);
+        EXPECT_EQ(curve.KeyGetSelectionCount(), c.select ? 5 : 0);
+        EXPECT_EQ(curve.GetUpdateId() - id, c.expected.empty() ? 0 : c.expected.back().updateId);
+    }
+}
+
+TEST(YFCurve, UnselectAllDropsTheFocus)
+{
+    YFCurve curve;
+    Fill(curve, {0, 1});
+    curve.KeySetSelected(1, true);
+    curve.KeySetFocus(1, true);
+    curve.KeyUnselectAll();
+    EXPECT_FALSE(curve.KeyGetFocus(1));
+}
+
+namespace
+{
+
+// Callbacks that change the callback list while an event is delivered.
+struct Mutating
+{
+    YFCurve* curve = nullptr;
+    std::vector<std::string> calls;
+    int unregisterOnCall = -1; // which call makes "a" remove itself
+};
+
+void CallbackA(YFCurve* curve, YFCurveEvent*, void* data)
+{
+    auto* m = static_cast<Mutating*>(data);
+    m->calls.push_back("a");
+    if (int(m->calls.size()) - 1 == m->unregisterOnCall) curve->CallbackUnregister(&CallbackA, data);
+}
+void CallbackB(YFCurve*, YFCurveEvent*, void* data)
+{
+    static_cast<Mutating*>(data)->calls.push_back("b");
+}
+void CallbackC(YFCurve*, YFCurveEvent*, void* data)
+{
+    static_cast<Mutating*>(data)->calls.push_back("c");
+}
+void CallbackRemovesB(YFCurve* curve, YFCurveEvent*, void* data)
+{
+    static_cast<Mutating*>(data)->calls.push_back("x");
+    curve->CallbackUnregister(&CallbackB, data);
+}
+void CallbackAddsC(YFCurve* curve, YFCurveEvent*, void* data)
+{
+    auto* m = static_cast<Mutating*>(data);
+    m->calls.push_back("y");
+    curve->CallbackRegister(&CallbackC, data);
+}
+
+} // namespace
+
+TEST(YFCurve, CallbacksMayChangeTheListDuringDelivery)
+{
+    Mutating m;
+    YFCurve curve;
+    curve.CallbackRegister(&CallbackA, &m);
+    curve.CallbackRegister(&CallbackRemovesB, &m);
+    curve.CallbackRegister(&CallbackB, &m);
+    curve.CallbackRegister(&CallbackAddsC, &m);
+    m.unregisterOnCall = 0;
+
+    curve.SetValue(1.0f);
+    // "a" removed itself, "x" removed the later "b", "y" added "c" which waits for the next event.
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"a", "x", "y"}));
+    m.calls.clear();
+    curve.SetValue(2.0f);
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"x", "y", "c"}));
+}
+
+TEST(YFCurve, UnregisterRemovesTheLastEqualPairOnly)
+{
+    Mutating one, two;
+    YFCurve curve;
+    curve.CallbackRegister(&CallbackB, &one);
+    curve.CallbackRegister(&CallbackB, &two);
+    curve.CallbackRegister(&CallbackB, &one);
+    curve.CallbackUnregister(&CallbackB, &one);
+    curve.CallbackUnregister(&CallbackC, &one); // not registered: nothing
+    curve.SetValue(1.0f);
+    EXPECT_EQ(one.calls.size(), 1u);
+    EXPECT_EQ(two.calls.size(), 1u);
+    curve.CallbackRegister(nullptr, &one); // nothing to call: ignored
+    curve.SetValue(2.0f);
+    EXPECT_EQ(one.calls.size(), 2u);
+}
+
+namespace
+{
+
+// Like an owner that stops listening once the curve is gone.
+struct DestroyWatcher
+{
+    std::vector<Delivery> seen;
+    static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+    {
+        auto* w = static_cast<DestroyWatcher*>(data);
+        w->seen.push_back({event->mType, event->mFirst, event->mLast, event->mCount, curve->GetUpdateId()});
+        if (event->mType & YFCurveEvent::eDESTROY) curve->CallbackUnregister(&Callback, data);
+    }
+};
+
+} // namespace
+
+TEST(YFCurve, DestructionIsDeliveredWithWhateverWasPending)
+{
+    DestroyWatcher first, second;
+    YFCurve* curve = YFCurveCreate();
+    curve->CallbackRegister(&DestroyWatcher::Callback, &first);
+    curve->CallbackRegister(&DestroyWatcher::Callback, &second);
+    curve->KeyModifyBegin();
+    curve->KeyAdd(Seconds(1), MakeKey(1.0f)); // pending: event 16 for key 0
+    curve->Destroy(0);
+
+    // Key 0, the clearing (-1) and the destruction (-1), merged and delivered once to each.
+    const std::vector<Delivery> expected = {{16 | 512, -1, 0, 3, 4}};
+    EXPECT_EQ(first.seen, expected);
+    EXPECT_EQ(second.seen, expected);
+}
+
+TEST(YFCurve, DestructionWithCallbacksOnDeliversTheClearingFirst)
+{
+    DestroyWatcher watcher;
+    auto* curve = new YFCurve();
+    curve->CallbackRegister(&DestroyWatcher::Callback, &watcher);
+    delete curve;
+    const std::vector<Delivery> expected = {{16, -1, -1, 1, 1}, {512, -1, -1, 1, 2}};
+    EXPECT_EQ(watcher.seen, expected);
+}

@@ -1,0 +1,601 @@
+// YFCurve: key pages, settings, key search and insertion, selection, events and callbacks.
+#include "fcurve/yfcurve.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace ryxsdk_600
+{
+
+static_assert(std::is_trivially_copyable_v<YFCurveKey>, "key pages are moved with memmove");
+
+namespace
+{
+
+// Counted in 64 bits so that many large curves cannot wrap it; read back saturated.
+std::atomic<std::int64_t> gRecordingMemory{0};
+
+constexpr std::size_t kPageBytes = YFCurve::kKeysPerPage * sizeof(YFCurveKey);
+
+std::size_t TableBytes(int entries)
+{
+    return static_cast<std::size_t>(entries) * sizeof(YFCurveKey*);
+}
+
+// The largest key count whose page table length times 32 still fits an int.
+constexpr int kMaxKeyCount =
+    (std::numeric_limits<int>::max() / YFCurve::kKeysPerBlock) * YFCurve::kKeysPerBlock;
+
+YTime PlusInfinity()
+{
+    return YTime(std::numeric_limits<std::int64_t>::max());
+}
+
+// Walks up from key j while the next key is earlier than the time; returns the last key earlier
+// than the time. A long walk finishes by binary search, which stops where the walk would on keys
+// in time order.
+template <class TimeAt> int WalkUp(int j, int count, YTime time, TimeAt timeAt)
+{
+    for (int step = 0; step < 8; ++step)
+    {
+        if (j + 1 >= count || !(timeAt(j + 1) < time)) return j;
+        ++j;
+    }
+    int lo = j + 1, hi = count; // first key not earlier than the time lies in [lo, hi]
+    while (lo < hi)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (timeAt(mid) < time)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo - 1;
+}
+
+// Walks down from key j while the previous key is later than the time; returns the first key of
+// the walk whose predecessor is not later (0 when every key before is later).
+template <class TimeAt> int WalkDown(int j, YTime time, TimeAt timeAt)
+{
+    for (int step = 0; step < 8; ++step)
+    {
+        if (j == 0 || !(timeAt(j - 1) > time)) return j;
+        --j;
+    }
+    int lo = 0, hi = j; // first key later than the time lies in [lo, hi]
+    while (lo < hi)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (timeAt(mid) > time)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Memory counter
+
+void* WatchMalloc(std::size_t size)
+{
+    void* block = std::calloc(1, size);
+    if (block) gRecordingMemory.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    return block;
+}
+
+void WatchFree(void* pointer, std::size_t size)
+{
+    if (pointer) gRecordingMemory.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    std::free(pointer);
+}
+
+int GetRecordingMemory()
+{
+    const std::int64_t bytes = gRecordingMemory.load(std::memory_order_relaxed);
+    if (bytes > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (bytes < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void YFCurveEvent::Clear()
+{
+    mType = 0;
+    mFirst = -1;
+    mLast = -1;
+    mCount = 0;
+}
+
+void YFCurveEvent::Add(int type, int index)
+{
+    mType |= static_cast<unsigned>(type);
+    ++mCount;
+    // -1 (whole curve) takes the first place whenever first is larger.
+    if (index < mFirst || mFirst == -1) mFirst = index;
+    if (index > mLast) mLast = index;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+YFCurve::YFCurve() : mCandidateTime(PlusInfinity()) {}
+
+YFCurve::~YFCurve()
+{
+    KeyClear();
+    // The callbacks always see the destruction, with whatever was still pending.
+    mCallbacksEnabled = true;
+    mEventsOn = true;
+    CallbackAddEvent(YFCurveEvent::eDESTROY, -1);
+}
+
+void YFCurve::Destroy(int /*local*/)
+{
+    delete this;
+}
+
+YFCurve* YFCurveCreate()
+{
+    return new YFCurve();
+}
+
+YTime YFCurve::GetMoveTolerance()
+{
+    static const YTime tolerance = []
+    {
+        YTime t;
+        t.SetSecondDouble(1e-5);
+        return t;
+    }();
+    return tolerance;
+}
+
+void YFCurve::CandidateResetTime()
+{
+    mCandidateTime = PlusInfinity();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void YFCurve::SetValue(float value)
+{
+    mValue = value;
+    CallbackAddEvent(YFCurveEvent::eDEFAULT_VALUE, -1);
+    ++mUpdateId;
+}
+
+void YFCurve::SetColor(const float* color)
+{
+    if (color) std::memcpy(mColor, color, sizeof mColor);
+}
+
+void YFCurve::SetPreExtrapolation(unsigned mode)
+{
+    mPreExtrapolation = mode;
+    CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+void YFCurve::SetPreExtrapolationCount(unsigned long count)
+{
+    mPreExtrapolationCount = static_cast<std::uint32_t>(count);
+    CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+void YFCurve::SetPostExtrapolation(unsigned mode)
+{
+    mPostExtrapolation = mode;
+    CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+void YFCurve::SetPostExtrapolationCount(unsigned long count)
+{
+    mPostExtrapolationCount = static_cast<std::uint32_t>(count);
+    CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key values and selection
+
+void YFCurve::KeySetValue(int index, float value)
+{
+    KeyGetPtr(index)->SetValue(value);
+    CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
+}
+
+void YFCurve::KeyIncValue(int index, float delta)
+{
+    KeyGetPtr(index)->IncValue(delta);
+    CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
+}
+
+void YFCurve::KeyMultValue(int index, float factor)
+{
+    KeyGetPtr(index)->MultValue(factor);
+    CallbackAddEvent(YFCurveEvent::eKEY_VALUE, index);
+}
+
+int YFCurve::KeyGetSelectionCount() const
+{
+    int selected = 0;
+    for (int i = 0; i < mKeyCount; ++i)
+        if (KeyGetPtr(i)->GetSelected()) ++selected;
+    return selected;
+}
+
+void YFCurve::KeySelectAll()
+{
+    SelectAll(true);
+}
+
+void YFCurve::KeyUnselectAll()
+{
+    SelectAll(false);
+}
+
+void YFCurve::SelectAll(bool selected)
+{
+    int changes = 0;
+    int highest = -1;
+    int lowest = -1;
+    for (int i = mKeyCount - 1; i >= 0; --i)
+    {
+        YFCurveKey* key = KeyGetPtr(i);
+        if (key->GetSelected() == selected) continue;
+        key->SetSelected(selected);
+        if (changes++ == 0) highest = i;
+        lowest = i;
+    }
+    if (changes == 1)
+    {
+        CallbackAddEvent(YFCurveEvent::eSELECTION, highest);
+    }
+    else if (changes > 1)
+    {
+        KeyModifyBegin();
+        CallbackAddEvent(YFCurveEvent::eSELECTION, highest);
+        CallbackAddEvent(YFCurveEvent::eSELECTION, lowest);
+        KeyModifyEnd();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+bool YFCurve::ReservePages(int n)
+{
+    CandidateResetTime();
+    if (n > mKeyCapacity)
+    {
+        if (n > kMaxKeyCount) return false;
+        const int entries = (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
+        auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(entries)));
+        if (!table) return false;
+        if (mKeyPages && mKeyCapacity != 0)
+        {
+            const int oldEntries = mKeyCapacity / kKeysPerPage;
+            std::memcpy(table, mKeyPages, TableBytes(oldEntries));
+            WatchFree(mKeyPages, TableBytes(oldEntries));
+        }
+        mKeyPages = table;
+        mKeyCapacity = entries * kKeysPerPage;
+    }
+    if (mKeyPages)
+    {
+        // (n - 1) / 32 truncates toward zero, as the page of key n - 1.
+        const int lastNeeded = (n - 1) / kKeysPerPage;
+        while (mLastPage < lastNeeded)
+        {
+            auto* page = static_cast<YFCurveKey*>(WatchMalloc(kPageBytes));
+            if (!page) return false;
+            mKeyPages[++mLastPage] = page;
+        }
+    }
+    return true;
+}
+
+void YFCurve::KeyClear()
+{
+    if (mKeyPages)
+    {
+        const int entries = mKeyCapacity / kKeysPerPage;
+        for (int p = 0; p < entries; ++p)
+            if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
+        WatchFree(mKeyPages, TableBytes(entries));
+    }
+    mKeyPages = nullptr;
+    mKeyCount = 0;
+    mKeyCapacity = 0;
+    mLastPage = -1;
+    CandidateResetTime();
+    CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+void YFCurve::KeyShrink()
+{
+    if (!mKeyPages) return;
+    const int entries = mKeyCapacity / kKeysPerPage;
+    if (mKeyCount == 0)
+    {
+        for (int p = 0; p < entries; ++p)
+            if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
+        WatchFree(mKeyPages, TableBytes(entries));
+        mKeyPages = nullptr;
+        mLastPage = -1;
+        mKeyCapacity = 0;
+        return;
+    }
+    const int lastUsed = (mKeyCount - 1) / kKeysPerPage;
+    int freed = 0;
+    for (int p = lastUsed + 1; p <= mLastPage && p < entries && mKeyPages[p]; ++p)
+    {
+        WatchFree(mKeyPages[p], kPageBytes);
+        mKeyPages[p] = nullptr;
+        ++freed;
+    }
+    mLastPage -= freed;
+    if (mKeyCapacity / kKeysPerBlock > mKeyCount / kKeysPerBlock + 1)
+    {
+        const int newEntries = (mKeyCount + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
+        auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(newEntries)));
+        if (!table) return; // keeping the larger table loses nothing
+        std::memcpy(table, mKeyPages, TableBytes(std::min(mLastPage + 1, newEntries)));
+        WatchFree(mKeyPages, TableBytes(entries));
+        mKeyPages = table;
+        mKeyCapacity = newEntries * kKeysPerPage;
+    }
+}
+
+int YFCurve::CheckCurve() const
+{
+    if (mKeyPages && mLastPage != -1)
+    {
+        const int entries = mKeyCapacity / kKeysPerPage;
+        const int needed = std::max((mKeyCount - 1) / kKeysPerPage, mLastPage);
+        if (needed >= entries) return 0;
+        for (int p = 0; p <= needed; ++p)
+            if (!mKeyPages[p]) return 0;
+        for (int p = mLastPage + 1; p < entries; ++p)
+            if (mKeyPages[p]) return 0;
+        return 1;
+    }
+    return (!mKeyPages && mLastPage == -1 && mKeyCount == 0) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searching and adding
+
+double YFCurve::KeyFind(YTime time, int* hint)
+{
+    int insertIndex;
+    bool exact;
+    return FindKey(time, hint, insertIndex, exact);
+}
+
+double YFCurve::FindKey(YTime time, int* hint, int& insertIndex, bool& exact)
+{
+    exact = false;
+    insertIndex = 0;
+    if (mKeyCount == 0) return -1.0;
+    int& h = hint ? *hint : mFindHint;
+    const int start = std::clamp(h, 0, mKeyCount - 1);
+    const auto timeAt = [this](int i) { return KeyGetPtr(i)->GetTime(); };
+    const YTime startTime = timeAt(start);
+    // Seconds of the fraction between the bracketing keys j and j + 1.
+    const auto fraction = [&](int j)
+    {
+        const YTime tj = timeAt(j);
+        return j + (time - tj).GetSecondDouble() / (timeAt(j + 1) - tj).GetSecondDouble();
+    };
+
+    if (time == startTime)
+    {
+        h = start;
+        exact = true;
+        insertIndex = start;
+        return start;
+    }
+    if (time > startTime)
+    {
+        const int j = WalkUp(start, mKeyCount, time, timeAt);
+        if (j + 1 >= mKeyCount)
+        {
+            h = mKeyCount;
+            insertIndex = mKeyCount;
+            return mKeyCount - 0.5;
+        }
+        h = j + 1;
+        insertIndex = j + 1;
+        exact = timeAt(j + 1) == time;
+        return exact ? j + 1 : fraction(j);
+    }
+    const int j = WalkDown(start, time, timeAt);
+    if (j == 0)
+    {
+        h = 0;
+        insertIndex = 0;
+        return -0.5;
+    }
+    const int k = j - 1;
+    h = k;
+    exact = timeAt(k) == time;
+    insertIndex = exact ? k : k + 1;
+    return exact ? k : fraction(k);
+}
+
+int YFCurve::KeyAdd(YTime time, const YFCurveKey& key, int* hint)
+{
+    YFCurveKey copy = key;
+    copy.SetTime(time);
+    if (!ReservePages(mKeyCount + 1)) return -1;
+    int index = 0;
+    if (mKeyCount > 0)
+    {
+        // The key is looked up by its exact time: a fractional index so close to a whole number
+        // that it rounds to it must not overwrite a neighbour.
+        bool exact;
+        FindKey(time, hint, index, exact);
+        if (exact)
+        {
+            KeySet(index, copy);
+            return index;
+        }
+    }
+    if (index < mKeyCount)
+    {
+        // Move keys index .. count - 1 up one slot, carrying one key across each page boundary.
+        const int indexPage = index / kKeysPerPage;
+        for (int p = mKeyCount / kKeysPerPage; p > indexPage; --p)
+        {
+            YFCurveKey* page = mKeyPages[p];
+            std::memmove(static_cast<void*>(page + 1), page, (kKeysPerPage - 1) * sizeof(YFCurveKey));
+            page[0] = mKeyPages[p - 1][kKeysPerPage - 1];
+        }
+        YFCurveKey* page = mKeyPages[indexPage];
+        const int slot = index % kKeysPerPage;
+        std::memmove(static_cast<void*>(page + slot + 1), page + slot,
+                     static_cast<std::size_t>(kKeysPerPage - 1 - slot) * sizeof(YFCurveKey));
+    }
+    ++mKeyCount;
+    *KeyGetPtr(index) = copy;
+    if (hint) *hint = index;
+    ++mUpdateId;
+    CallbackAddEvent(YFCurveEvent::eKEY, index);
+    return index;
+}
+
+int YFCurve::KeyAdd(YTime time, YFCurve* source, int index, int* hint)
+{
+    return KeyAdd(time, source->KeyGet(index), hint);
+}
+
+int YFCurve::KeyAppendFast(YTime time, float value)
+{
+    if (!ReservePages(mKeyCount + 1)) return -1;
+    // Built whole, so that a slot left behind by a removed key passes none of its flags on.
+    YFCurveKey key;
+    key.Set(time, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
+            YFCURVE_DEFAULT_WEIGHT, YFCURVE_DEFAULT_WEIGHT, 0.0f, 0.0f);
+    const int index = mKeyCount;
+    *KeyGetPtr(index) = key;
+    ++mKeyCount;
+    ++mUpdateId;
+    return index;
+}
+
+int YFCurve::KeySet(int index, const YFCurveKey& key)
+{
+    CandidateResetTime();
+    // An index outside the keys has no slot to write: refused like an out-of-order key.
+    if (index < 0 || index >= mKeyCount) return 1;
+    const YTime time = key.GetTime();
+    if (index > 0 && !(time > KeyGetTime(index - 1))) return 1;
+    if (index < mKeyCount - 1 && !(time < KeyGetTime(index + 1))) return 1;
+    *KeyGetPtr(index) = key;
+    CallbackAddEvent(YFCurveEvent::eKEY, index);
+    return 0;
+}
+
+int YFCurve::KeySet(int index, YFCurve* source, int sourceIndex)
+{
+    return KeySet(index, source->KeyGet(sourceIndex));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bulk bracket
+
+void YFCurve::KeyModifyBegin()
+{
+    CallbackEnable(false);
+}
+
+void YFCurve::KeyModifyBegin(int n)
+{
+    CallbackEnable(false);
+    ReservePages(n);
+}
+
+void YFCurve::KeyModifyEnd()
+{
+    CandidateResetTime();
+    ++mUpdateId;
+    CallbackEnable(true);
+}
+
+void YFCurve::KeyModifyEnd(int n)
+{
+    // A count beyond the allocated pages would point past them.
+    const int allocated = mKeyPages ? (mLastPage + 1) * kKeysPerPage : 0;
+    mKeyCount = std::clamp(n, 0, allocated);
+    KeyModifyEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks
+
+void YFCurve::CallbackRegister(YFCurveCallback callback, void* data)
+{
+    if (!callback) return; // nothing to call
+    mCallbacks.push_back({callback, data, mNextCallbackSerial++});
+}
+
+void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
+{
+    for (auto it = mCallbacks.rbegin(); it != mCallbacks.rend(); ++it)
+    {
+        if (it->mFunction == callback && it->mData == data)
+        {
+            mCallbacks.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+void YFCurve::CallbackEnable(bool enable)
+{
+    if (enable != mCallbacksEnabled && enable && mPendingEvent.mCount >= 1) DeliverPendingEvent();
+    mCallbacksEnabled = enable;
+}
+
+void YFCurve::CallbackAddEvent(int type, int index)
+{
+    if (!mEventsOn) return;
+    mPendingEvent.Add(type, index);
+    mUpdateId += (type == YFCurveEvent::eSELECTION) ? 0x10000u : 1u;
+    if (mCallbacksEnabled) DeliverPendingEvent();
+}
+
+// Calls the callbacks registered when delivery starts, in registration order. A callback may
+// register or unregister callbacks meanwhile: each next entry is looked up afresh by serial, so a
+// removed entry is skipped, a new one waits for the next event and none is called twice.
+void YFCurve::DeliverPendingEvent()
+{
+    if (!mCallbacks.empty())
+    {
+        const std::uint64_t lastSerial = mCallbacks.back().mSerial;
+        std::uint64_t called = 0;
+        for (;;)
+        {
+            const auto next = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), called,
+                                               [](std::uint64_t serial, const CallbackEntry& entry)
+                                               { return serial < entry.mSerial; });
+            if (next == mCallbacks.end() || next->mSerial > lastSerial) break;
+            called = next->mSerial;
+            const CallbackEntry entry = *next;
+            entry.mFunction(this, &mPendingEvent, entry.mData);
+        }
+    }
+    mPendingEvent.Clear();
+}
+
+} // namespace ryxsdk_600

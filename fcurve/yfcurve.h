@@ -1,0 +1,270 @@
+// YFCurve, an animated scalar: its keys in pages of 32 behind a page table, its settings, its
+// change events (YFCurveEvent) and callbacks, and the key-store memory counter. Editing,
+// tangents, evaluation, candidates and file storage extend the same class in their own units.
+#pragma once
+
+#include "fcurve/yfcurvekey.h"
+#include "foundation/ytime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+class YFCurve;
+
+// Extrapolation modes, applied before the first and after the last key.
+enum : unsigned
+{
+    YFCURVE_EXTRAPOLATION_CONSTANT = 1,
+    YFCURVE_EXTRAPOLATION_REPETITION = 2,
+    YFCURVE_EXTRAPOLATION_MIRROR = 3,
+    YFCURVE_EXTRAPOLATION_KEEP_SLOPE = 4,
+};
+
+// A curve's record of changes not yet delivered: several events merge into one.
+struct YFCurveEvent
+{
+    // Type codes; a key index of -1 stands for the whole curve.
+    enum
+    {
+        eDEFAULT_VALUE = 1,
+        eKEY = 16,
+        eSELECTION = 256, // selection or tangent display
+        eDESTROY = 512,
+        eKEY_VALUE = 2048, // one key's value
+    };
+
+    unsigned mType = 0; // OR of the merged types
+    int mFirst = -1;    // lowest key index reported
+    int mLast = -1;     // highest key index reported
+    int mCount = 0;     // number of merged events
+
+    void Clear();
+    void Add(int type, int index);
+};
+
+using YFCurveCallback = void (*)(YFCurve* curve, YFCurveEvent* event, void* data);
+
+// Byte counter of the key store (pages and page tables), shared by every curve.
+// WatchMalloc returns zero-filled memory (null on failure, nothing charged).
+void* WatchMalloc(std::size_t size);
+void WatchFree(void* pointer, std::size_t size);
+// The counter in bytes, saturated to the int range.
+int GetRecordingMemory();
+
+class YFCurve
+{
+public:
+    enum
+    {
+        kKeysPerPage = 32,
+        kPagesPerBlock = 64, // the page table grows by 64 entries, 2048 keys
+        kKeysPerBlock = kKeysPerPage * kPagesPerBlock,
+    };
+
+    YFCurve();
+    virtual ~YFCurve();
+    YFCurve(const YFCurve&) = delete;
+    YFCurve& operator=(const YFCurve&) = delete;
+
+    // Deletes the curve; the argument is ignored.
+    void Destroy(int local = 0);
+
+    // Settings.
+    float GetValue() const { return mValue; }
+    void SetValue(float value);
+    float* GetColor() { return mColor; }
+    void SetColor(const float* color);
+    unsigned GetPreExtrapolation() const { return mPreExtrapolation; }
+    void SetPreExtrapolation(unsigned mode);
+    unsigned long GetPreExtrapolationCount() const { return mPreExtrapolationCount; }
+    void SetPreExtrapolationCount(unsigned long count);
+    unsigned GetPostExtrapolation() const { return mPostExtrapolation; }
+    void SetPostExtrapolation(unsigned mode);
+    unsigned long GetPostExtrapolationCount() const { return mPostExtrapolationCount; }
+    void SetPostExtrapolationCount(unsigned long count);
+    int GetWasData() const { return mWasData; }
+    void SetWasData(int wasData) { mWasData = wasData; }
+    // Low 16 bits count value changes, high 16 bits selection and display changes.
+    int GetUpdateId() const { return static_cast<int>(mUpdateId); }
+    unsigned GetValuesUpdateId() const { return mUpdateId & 0xFFFFu; }
+
+    // Key access: no index checks, callers keep 0 <= index < KeyGetCount().
+    int KeyGetCount() const { return mKeyCount; }
+    YFCurveKey* KeyGetPtr(int index) { return mKeyPages[index >> 5] + (index & 31); }
+    const YFCurveKey* KeyGetPtr(int index) const { return mKeyPages[index >> 5] + (index & 31); }
+    YFCurveKey* KeyGetRaw(int index) { return KeyGetPtr(index); }
+    YFCurveKey KeyGet(int index) const { return *KeyGetPtr(index); }
+
+    // Forwarders to the key's own operations: no event.
+    unsigned KeyGetInterpolation(int index) const { return KeyGetPtr(index)->GetInterpolation(); }
+    void KeySetInterpolation(int index, unsigned interpolation)
+    {
+        KeyGetPtr(index)->SetInterpolation(interpolation);
+    }
+    unsigned KeyGetConstantMode(int index) const { return KeyGetPtr(index)->GetConstantMode(); }
+    void KeySetConstantMode(int index, unsigned mode) { KeyGetPtr(index)->SetConstantMode(mode); }
+    unsigned KeyGetTangeantMode(int index) const { return KeyGetPtr(index)->GetTangeantMode(); }
+    void KeySetTangeantMode(int index, unsigned mode) { KeyGetPtr(index)->SetTangeantMode(mode); }
+    unsigned KeyGetTangeantWeightMode(int index) const { return KeyGetPtr(index)->GetTangeantWeightMode(); }
+    void KeySetTangeantWeightMode(int index, unsigned mode, unsigned mask = YFCURVE_WEIGHTED_MASK)
+    {
+        KeyGetPtr(index)->SetTangeantWeightMode(mode, mask);
+    }
+    unsigned KeyGetTangeantVelocityMode(int index) const
+    {
+        return KeyGetPtr(index)->GetTangeantVelocityMode();
+    }
+    void KeySetTangeantVelocityMode(int index, unsigned mode, unsigned mask = YFCURVE_VELOCITY_MASK)
+    {
+        KeyGetPtr(index)->SetTangeantVelocityMode(mode, mask);
+    }
+    float KeyGetDataDouble(int index, EYFCurveDataIndex data) const
+    {
+        return KeyGetPtr(index)->GetDataDouble(data);
+    }
+    void KeySetDataDouble(int index, EYFCurveDataIndex data, float value)
+    {
+        KeyGetPtr(index)->SetDataDouble(data, value);
+    }
+    float KeyGetDataFloat(int index, EYFCurveDataIndex data) const
+    {
+        return KeyGetPtr(index)->GetDataFloat(data);
+    }
+    void KeySetDataFloat(int index, EYFCurveDataIndex data, float value)
+    {
+        KeyGetPtr(index)->SetDataFloat(data, value);
+    }
+    float* KeyGetDataPtr(int index) { return KeyGetPtr(index)->GetDataPtr(); }
+    float KeyGetValue(int index) const { return KeyGetPtr(index)->GetValue(); }
+    void KeyMultTangeant(int index, float factor) { KeyGetPtr(index)->MultTangeant(factor); }
+    YTime KeyGetTime(int index) const { return KeyGetPtr(index)->GetTime(); }
+    void KeySetTime(int index, YTime time) { KeyGetPtr(index)->SetTime(time); }
+    void KeyIncTime(int index, YTime delta) { KeyGetPtr(index)->IncTime(delta); }
+    bool KeyGetSelected(int index) const { return KeyGetPtr(index)->GetSelected(); }
+    void KeySetSelected(int index, bool selected) { KeyGetPtr(index)->SetSelected(selected); }
+    bool KeyGetFocus(int index) const { return KeyGetPtr(index)->GetFocus(); }
+    void KeySetFocus(int index, bool focus) { KeyGetPtr(index)->SetFocus(focus); }
+    unsigned KeyGetTangeantVisibility(int index) const { return KeyGetPtr(index)->GetTangeantVisibility(); }
+    void KeySetTangeantVisibility(int index, unsigned visibility)
+    {
+        KeyGetPtr(index)->SetTangeantVisibility(visibility);
+    }
+    bool KeyGetBreak(int index) const { return KeyGetPtr(index)->GetBreak(); }
+    void KeySetBreak(int index, bool brk) { KeyGetPtr(index)->SetBreak(brk); }
+    void KeySet(int index, YTime time, float value, unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC,
+                unsigned tangeantMode = YFCURVE_TANGEANT_AUTO, float data0 = 0.0f, float data1 = 0.0f,
+                unsigned weightMode = 0, float weight2 = YFCURVE_DEFAULT_WEIGHT,
+                float weight3 = YFCURVE_DEFAULT_WEIGHT, float velocity4 = 0.0f, float velocity5 = 0.0f)
+    {
+        KeyGetPtr(index)->Set(time, value, interpolation, tangeantMode, data0, data1, weightMode, weight2,
+                              weight3, velocity4, velocity5);
+    }
+    void KeySetTCB(int index, YTime time, float value, float tension = 0.0f, float continuity = 0.0f,
+                   float bias = 0.0f)
+    {
+        KeyGetPtr(index)->SetTCB(time, value, tension, continuity, bias);
+    }
+
+    // Change one key's value and report event 2048 for it.
+    void KeySetValue(int index, float value);
+    void KeyIncValue(int index, float delta);
+    void KeyMultValue(int index, float factor);
+
+    int KeyGetSelectionCount() const;
+
+    // Fractional index of the time among the keys, without extrapolation: -1 without keys, -0.5
+    // before the first key, count - 0.5 after the last. Starts at and updates the hint (the
+    // curve's own when none is given).
+    double KeyFind(YTime time, int* hint = nullptr);
+
+    // Adds a copy of the key at the time (the key's own time is ignored) and returns its index;
+    // a key already at that time is overwritten. -1 when memory for the key cannot be had.
+    int KeyAdd(YTime time, const YFCurveKey& key, int* hint = nullptr);
+    int KeyAdd(YTime time, YFCurve* source, int index, int* hint = nullptr);
+    // Appends a cubic auto key after the last one without any order check and without an event.
+    int KeyAppendFast(YTime time, float value);
+    // Overwrites key index; 1 (refused) when that would break the time order, else 0.
+    int KeySet(int index, const YFCurveKey& key);
+    int KeySet(int index, YFCurve* source, int sourceIndex);
+    void KeyClear();
+    void KeyShrink();
+
+    // Bulk bracket: callbacks held until the closing call, which always enables them (no nesting).
+    // The counted forms reserve room for n keys, written directly through KeyGetPtr, and set the
+    // key count to n on closing.
+    void KeyModifyBegin();
+    void KeyModifyBegin(int n);
+    void KeyModifyEnd();
+    void KeyModifyEnd(int n);
+
+    void KeySelectAll();
+    void KeyUnselectAll();
+
+    void CallbackRegister(YFCurveCallback callback, void* data);
+    void CallbackUnregister(YFCurveCallback callback, void* data);
+    void CallbackEnable(bool enable);
+    bool CallbackIsEnable() const { return mCallbacksEnabled; }
+    void CallbackClear() { mPendingEvent.Clear(); }
+    // The single entry of all change reporting.
+    void CallbackAddEvent(int type, int index);
+
+    // 1 when the page bookkeeping is consistent, else 0.
+    int CheckCurve() const;
+
+protected:
+    // A key moved closer than this to a neighbour is taken out and added again.
+    static YTime GetMoveTolerance();
+
+    // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory
+    // could not be had.
+    bool ReservePages(int n);
+    void CandidateResetTime();
+    void SelectAll(bool selected);
+    // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
+    // a new key would go.
+    double FindKey(YTime time, int* hint, int& insertIndex, bool& exact);
+
+    float mColor[3] = {1.0f, 1.0f, 1.0f};
+    float mValue = 0.0f;
+    std::uint32_t mUpdateId = 0; // wraps
+    bool mCallbacksEnabled = true;
+    bool mEventsOn = true;
+
+    YFCurveKey** mKeyPages = nullptr;
+    int mKeyCount = 0;
+    int mKeyCapacity = 0; // keys the page table can address
+    int mLastPage = -1;   // highest allocated page
+
+    unsigned mPreExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
+    std::uint32_t mPreExtrapolationCount = 0; // all bits set: unlimited
+    unsigned mPostExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
+    std::uint32_t mPostExtrapolationCount = 0;
+    int mWasData = 0;
+    int mFindHint = 0;
+
+    YTime mCandidateTime;
+    float mCandidateValue = 0.0f;
+
+    YFCurveEvent mPendingEvent;
+
+private:
+    struct CallbackEntry
+    {
+        YFCurveCallback mFunction;
+        void* mData;
+        std::uint64_t mSerial; // rises with every registration, so entries stay sorted by it
+    };
+    void DeliverPendingEvent();
+
+    std::vector<CallbackEntry> mCallbacks;
+    std::uint64_t mNextCallbackSerial = 1;
+};
+
+// A new empty curve; give it back with Destroy.
+YFCurve* YFCurveCreate();
+
+} // namespace ryxsdk_600
