@@ -1,2 +1,3 @@
 // Umbrella header of the foundation library: strings, containers, time, files, configuration, math.
 #pragma once
+#include "foundation/ytime.h"
