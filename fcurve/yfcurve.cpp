@@ -31,11 +31,6 @@ std::size_t TableBytes(int entries)
 constexpr int kMaxKeyCount =
     (std::numeric_limits<int>::max() / YFCurve::kKeysPerBlock) * YFCurve::kKeysPerBlock;
 
-YTime PlusInfinity()
-{
-    return YTime(std::numeric_limits<std::int64_t>::max());
-}
-
 // Walks up from key j while the next key is earlier than the time; returns the last key earlier
 // than the time. A long walk finishes by binary search, which stops where the walk would on keys
 // in time order.
@@ -128,7 +123,7 @@ void YFCurveEvent::Add(int type, int index)
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
-YFCurve::YFCurve() : mCandidateTime(PlusInfinity()) {}
+YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()
 {
@@ -162,7 +157,7 @@ YTime YFCurve::GetMoveTolerance()
 
 void YFCurve::CandidateResetTime()
 {
-    mCandidateTime = PlusInfinity();
+    mCandidateTime = YTime::kPlusInfinity;
 }
 
 // ---------------------------------------------------------------------------------------------

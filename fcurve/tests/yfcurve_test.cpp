@@ -27,7 +27,7 @@ YTime Ticks(std::int64_t ticks)
     return YTime(ticks);
 }
 
-constexpr std::int64_t kSecond = 46186158000;
+constexpr std::int64_t kSecond = YTime::kTicksPerSecond;
 
 // One delivered event with the update id seen at delivery.
 struct Delivery
@@ -61,6 +61,7 @@ struct Recorder
 // Reaches the fields that later units (editing, candidates) use directly.
 struct ProbeCurve : YFCurve
 {
+    using YFCurve::GetMoveTolerance;
     using YFCurve::mCandidateTime;
     using YFCurve::mEventsOn;
     using YFCurve::mKeyCapacity;
@@ -68,11 +69,6 @@ struct ProbeCurve : YFCurve
     using YFCurve::mKeyPages;
     using YFCurve::mLastPage;
 };
-
-YTime PlusInfinity()
-{
-    return Ticks(std::numeric_limits<std::int64_t>::max());
-}
 
 YFCurveKey MakeKey(float value)
 {
@@ -109,7 +105,8 @@ TEST(YFCurve, NewCurveDefaults)
     EXPECT_EQ(curve.GetWasData(), 0);
     EXPECT_EQ(curve.GetUpdateId(), 0);
     EXPECT_TRUE(curve.CallbackIsEnable());
-    EXPECT_EQ(curve.mCandidateTime, PlusInfinity());
+    EXPECT_EQ(curve.mCandidateTime, YTime::kPlusInfinity);
+    EXPECT_EQ(ProbeCurve::GetMoveTolerance(), Ticks(461861)); // 1e-5 s
     EXPECT_EQ(curve.CheckCurve(), 1);
     EXPECT_EQ(curve.KeyFind(Seconds(1)), -1.0);
 }
@@ -329,7 +326,7 @@ TEST(YFCurve, KeySetRefusesKeysThatBreakTheOrder)
         key.SetTime(Seconds(c.seconds));
         curve.mCandidateTime = Seconds(4);
         EXPECT_EQ(curve.KeySet(c.index, key), c.result) << c.index << " at " << c.seconds;
-        EXPECT_EQ(curve.mCandidateTime, PlusInfinity()); // reset either way
+        EXPECT_EQ(curve.mCandidateTime, YTime::kPlusInfinity); // reset either way
     }
     EXPECT_EQ(curve.KeyGetTime(0), Seconds(-3));
     EXPECT_EQ(curve.KeyGetTime(1), Seconds(0.5));
@@ -375,7 +372,7 @@ TEST(YFCurve, KeyAppendFastWritesAFreshCubicAutoKeyWithoutEvent)
     curve.mCandidateTime = Seconds(1);
     EXPECT_EQ(curve.KeyAppendFast(Seconds(3), 2.0f), 1);
     EXPECT_EQ(curve.GetUpdateId(), id + 1);
-    EXPECT_EQ(curve.mCandidateTime, PlusInfinity());
+    EXPECT_EQ(curve.mCandidateTime, YTime::kPlusInfinity);
     EXPECT_TRUE(rec.deliveries.empty());
     const YFCurveKey key = curve.KeyGet(1);
     EXPECT_EQ(key.GetTime(), Seconds(3));
