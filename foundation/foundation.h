@@ -2,3 +2,5 @@
 #pragma once
 #include "foundation/ystringa.h"
 #include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/yset.h"
