@@ -4,3 +4,6 @@
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
 #include "foundation/yset.h"
+#include "foundation/ystringlist.h"
+#include "foundation/yerror.h"
+#include "foundation/yname.h"
