@@ -2,3 +2,10 @@
 #pragma once
 #include "foundation/ytime.h"
 #include "foundation/ytrace.h"
+#include "foundation/ystringa.h"
+#include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/yset.h"
+#include "foundation/ystringlist.h"
+#include "foundation/yerror.h"
+#include "foundation/yname.h"
