@@ -1,6 +1,8 @@
 // Low-level math layer: 4x4 and quaternion routines, rotation orders and transform routines.
 #include "foundation/ymathutils.h"
 
+#include "foundation/ygeomutils.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -563,6 +565,16 @@ void YPTRotationOrder::V2M(YgeRMatrix& matrix, const YgeRVector& v) const
         // swing (0, sy, sz, cy·cz) times the twist about X; YmQtoR normalises
         double q[4] = {sx * cy * cz, sy * cx + sz * sx, sz * cx - sy * sx, cx * cy * cz};
         YmQtoR(matrix.mData, q);
+        return;
+    }
+    if (mOrder == 0)
+    {
+        // the XYZ block exactly as SetTRS builds it, nine elements
+        double block[16];
+        YVNSetXYZRotation(block, v.X, v.Y, v.Z);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                matrix.mData[4 * r + c] = block[4 * r + c];
         return;
     }
     if (mOrder < 0 || mOrder > 11)

@@ -146,6 +146,34 @@ TEST(MathRotationOrder, HolderRoundTripsEveryOrder)
     }
 }
 
+// Each angle of an Euler vector stays with its axis whatever the order; only the block is written.
+TEST(MathRotationOrder, HolderKeepsAnglesWithTheirAxes)
+{
+    const YgeRVector v{25, -35, 70};
+    const double byAxis[3] = {v.X, v.Y, v.Z};
+    for (int code : {0, 6, 8, 10})
+    {
+        const int* axes = YmEulerAxis[code];
+        double expected[16], step[16];
+        std::memcpy(expected, YmIdentity, sizeof expected);
+        for (int n = 0; n < 3; ++n)
+        {
+            AxisRotation(step, axes[n], byAxis[axes[n]]);
+            YmMM(expected, step, expected);
+        }
+        YgeRMatrix m;
+        m.mData[3] = m.mData[12] = 5;
+        YPTRotationOrder{code}.V2M(m, v);
+        SCOPED_TRACE(code);
+        ExpectBlock(m,
+                    {expected[0], expected[1], expected[2], expected[4], expected[5], expected[6],
+                     expected[8], expected[9], expected[10]},
+                    1e-15);
+        EXPECT_EQ(m.mData[3], 5.0);
+        EXPECT_EQ(m.mData[12], 5.0);
+    }
+}
+
 TEST(MathRotationOrder, SphericOrder)
 {
     YPTRotationOrder spheric{12};
@@ -193,7 +221,8 @@ TEST(MathRotationOrder, ContinuousRotation)
         {{10, 90, 30}, {15, 90, 40}, {17.5, 90, 37.5}, false},   // at the pole the change is shared
         {{10, -90, 30}, {15, -90, 40}, {7.5, -90, 32.5}, false}, // at the other pole the difference
         {{0, 0, 0}, {-540, 0, 0}, {-360, 0, 0}, false},          // an exact half turn stays
-        {{0, 0, 0}, {90, 90, 90}, {180, 180, 180}, true},        // a tie takes the flipped triplet
+        {{0, 0, 0}, {540, 0, 0}, {360, 0, 0}, false},
+        {{0, 0, 0}, {90, 90, 90}, {180, 180, 180}, true}, // a tie takes the flipped triplet
     };
     const int xyz[3] = {0, 1, 2};
     for (const Case& c : cases)
