@@ -9,3 +9,12 @@
 #include "foundation/ystringlist.h"
 #include "foundation/yerror.h"
 #include "foundation/yname.h"
+
+#include "foundation/ymathutils.h"
+#include "foundation/yryxvector2.h"
+#include "foundation/yryxvector4.h"
+#include "foundation/yryxcolor.h"
+#include "foundation/yryxquaternion.h"
+#include "foundation/yryxmatrix.h"
+#include "foundation/yryxxmatrix.h"
+#include "foundation/ygeomutils.h"
