@@ -2,4 +2,9 @@
 #pragma once
 #include "foundation/ystringa.h"
 #include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/yset.h"
+#include "foundation/ystringlist.h"
+#include "foundation/yerror.h"
+#include "foundation/yname.h"
 #include "foundation/ytime.h"
