@@ -2,3 +2,8 @@
 #pragma once
 #include "foundation/ystringa.h"
 #include "foundation/yarrayul.h"
+#include "foundation/yrecursivelock.h"
+#include "foundation/yfile-clib.h"
+#include "foundation/ymemoryfile.h"
+#include "foundation/ymemory.h"
+#include "foundation/ybitset.h"
