@@ -8,3 +8,8 @@
 #include "foundation/yerror.h"
 #include "foundation/yname.h"
 #include "foundation/ytime.h"
+#include "foundation/yrecursivelock.h"
+#include "foundation/yfile-clib.h"
+#include "foundation/ymemoryfile.h"
+#include "foundation/ymemory.h"
+#include "foundation/ybitset.h"
