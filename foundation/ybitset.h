@@ -10,7 +10,7 @@
 namespace ryxsdk_600
 {
 
-enum yBitwiseOperation
+enum yBitwiseOperation : int
 {
     yBitwiseAnd = 0,
     yBitwiseAndNot = 1,

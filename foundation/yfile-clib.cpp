@@ -65,7 +65,7 @@ bool YFile::Open(const char* name, yFileMode mode, bool text)
     if (mode < yFileRead || mode > yFileAppend) return false;
     char modeText[4];
     std::snprintf(modeText, sizeof(modeText), "%s%s", kModes[mode], text ? "t" : "b");
-    return YFile::Open(name, modeText);
+    return Open(name, modeText);
 }
 
 bool YFile::Open(const char* name, const char* mode)

@@ -13,7 +13,8 @@
 namespace ryxsdk_600
 {
 
-enum yFileMode
+// Fixed underlying types: a value outside the list is representable and handled, not undefined.
+enum yFileMode : int
 {
     yFileRead = 0,      // "r"
     yFileWrite = 1,     // "w": create or truncate
@@ -21,7 +22,7 @@ enum yFileMode
     yFileAppend = 3     // "a"
 };
 
-enum ySeekPos
+enum ySeekPos : int
 {
     ySeekStart = 0,
     ySeekCurrent = 1,

@@ -43,7 +43,18 @@ public:
             ++m_depth;
             return true;
         }
-        if (!m_valid || pthread_mutex_lock(&m_mutex) != 0) return false;
+        if (!m_valid) return false;
+        // Holders keep the lock for a few instructions: a short spin in user space avoids the
+        // kernel round trip that a contended priority-inheritance mutex costs.
+        bool taken = false;
+        for (int spin = 0; spin < kSpinCount && !taken; ++spin)
+        {
+            // Only reads while the lock looks held, so waiters do not pull its line back and forth.
+            taken = m_owner.load(std::memory_order_relaxed) == std::thread::id() &&
+                    pthread_mutex_trylock(&m_mutex) == 0;
+            if (!taken) CpuRelax();
+        }
+        if (!taken && pthread_mutex_lock(&m_mutex) != 0) return false;
         m_owner.store(self, std::memory_order_release);
         m_depth = 1;
         return true;
@@ -67,6 +78,16 @@ public:
     int GetDepth() const { return IsOwnedByCurrentThread() ? m_depth : 0; }
 
 private:
+    static constexpr int kSpinCount = 2000;
+    static void CpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+
     pthread_mutex_t m_mutex;
     std::atomic<std::thread::id> m_owner{};
     int m_depth = 0; // only read and written by the owner
