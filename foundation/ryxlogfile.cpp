@@ -36,7 +36,8 @@ void RyxLogFile::OutputLog()
     // Whole numbers only, so the locale cannot change the text.
     std::string block = m_append ? "\n\n" : "";
     block += "Date: " + std::to_string(now.day) + "/" + std::to_string(now.month) + "/" +
-             std::to_string(now.year) + " " + std::to_string(now.hour) + ":" + std::to_string(now.minute) + "\n";
+             std::to_string(now.year) + " " + std::to_string(now.hour) + ":" + std::to_string(now.minute) +
+             "\n";
     block += m_header.ToChars();
     block += "\n\n";
     for (int i = 0; i < m_lines.GetCount(); ++i)

@@ -313,11 +313,13 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
     }
     bool sawSection = false, inside = false, written = false, firstLine = true, anyLine = false;
     bool endsLine = true; // whether the output so far ends with a line feed
-    auto write = [&](const char* text, size_t n) {
+    auto write = [&](const char* text, size_t n)
+    {
         out.Write(text, n);
         if (n > 0) endsLine = text[n - 1] == '\n';
     };
-    auto writeLine = [&](const char* text) {
+    auto writeLine = [&](const char* text)
+    {
         if (!endsLine) write("\n", 1); // an unterminated last line must not run into the next
         write(text, std::strlen(text));
     };
@@ -397,7 +399,8 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
         if (IsHeader(text, length))
         {
             current = new (std::nothrow) YCharPtrSet(20);
-            if (current) sections->Add(SectionName(text, length).c_str(), reinterpret_cast<uintptr_t>(current));
+            if (current)
+                sections->Add(SectionName(text, length).c_str(), reinterpret_cast<uintptr_t>(current));
             continue;
         }
         const char *keyBegin, *keyEnd;
@@ -446,7 +449,8 @@ const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* secti
     return value ? value : defaultValue;
 }
 
-bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key, const char* value)
+bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key,
+                                 const char* value)
 {
     if (!sections || !section || !key) return false;
     const char* v = Str(value);

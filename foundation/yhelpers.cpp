@@ -804,7 +804,8 @@ StylePath Parse(std::string_view text, int style)
         return path;
     }
     const bool windows = style == YPathUtilities::eWindowsStyle;
-    path.absolute = !text.empty() && (text[0] == '/' || (windows && (text[0] == '\\' || IsDriveName(text.substr(0, 2)))));
+    path.absolute =
+        !text.empty() && (text[0] == '/' || (windows && (text[0] == '\\' || IsDriveName(text.substr(0, 2)))));
     size_t i = 0;
     while (i < text.size())
     {

@@ -142,8 +142,8 @@ public:
     };
 
     // False for a null text or an unknown style.
-    static bool ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle, uint32_t outputEncoding,
-                             int outputStyle, YString& result);
+    static bool ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle,
+                             uint32_t outputEncoding, int outputStyle, YString& result);
     // A text without a colon is taken as a POSIX path relative to the current directory.
     static bool ConvertFromHFSToPOSIX(const char* text, YString& result);
     static bool ConvertFromHFSToWindows(const char* text, YString& result);

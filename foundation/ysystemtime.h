@@ -8,7 +8,7 @@ namespace ryxsdk_600
 
 struct yLocalTime
 {
-    int year = 0; // four digits
+    int year = 0;  // four digits
     int month = 0; // 1 to 12
     int day = 0;
     int hour = 0;
