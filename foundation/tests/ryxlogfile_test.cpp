@@ -1,0 +1,125 @@
+// The plug-in log file.
+#include "foundation/ryxlogfile.h"
+#include "foundation/ylibglobal.h"
+#include "foundation/tests/tempfolderfixture.h"
+
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+class LogFileTest : public TempFolderTest
+{
+};
+
+const char* kLog = "ryxsornlog.txt";
+
+// Unpadded decimal: no leading zero unless the number is 0.
+bool IsPlainNumber(const std::string& text, size_t minDigits, size_t maxDigits)
+{
+    if (text.size() < minDigits || text.size() > maxDigits) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return text.size() == 1 || text[0] != '0';
+}
+
+// Replaces every well-formed "Date: d/m/yyyy h:m" line by "Date: #", and a malformed one by "Date: ?".
+std::string MaskDates(const std::string& log)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = log.find("Date: ", at)) != std::string::npos;)
+    {
+        size_t end = log.find('\n', found);
+        std::string date = log.substr(found + 6, end - found - 6);
+        size_t s1 = date.find('/'), s2 = date.find('/', s1 + 1), sp = date.find(' '), colon = date.find(':');
+        bool ok = s1 != std::string::npos && s2 != std::string::npos && sp != std::string::npos &&
+                  colon != std::string::npos && IsPlainNumber(date.substr(0, s1), 1, 2) &&
+                  IsPlainNumber(date.substr(s1 + 1, s2 - s1 - 1), 1, 2) &&
+                  IsPlainNumber(date.substr(s2 + 1, sp - s2 - 1), 4, 4) &&
+                  IsPlainNumber(date.substr(sp + 1, colon - sp - 1), 1, 2) &&
+                  IsPlainNumber(date.substr(colon + 1), 1, 2);
+        out += log.substr(at, found - at) + (ok ? "Date: #" : "Date: ?");
+        at = end;
+    }
+    return out + log.substr(at);
+}
+} // namespace
+
+TEST_F(LogFileTest, RunWithoutMessagesWritesNothing)
+{
+    {
+        RyxLogFile log(kLog, "File Export : a.ryx", true, true);
+    }
+    EXPECT_FALSE(Exists(Path(kLog)));
+    WriteFile(Path(kLog), "old");
+    {
+        RyxLogFile log(kLog, "File Export : a.ryx", false, true);
+    }
+    EXPECT_EQ(ReadFile(Path(kLog)), "old");
+}
+
+TEST_F(LogFileTest, AppendedBlocksFollowEachOther)
+{
+    {
+        RyxLogFile log(kLog, "File Export : a.ryx", true, true);
+        log += "first";
+    }
+    {
+        RyxLogFile log(kLog, "File import: b.ryx", true, true);
+        log += "second";
+        log += "";
+        log += "third";
+    }
+    EXPECT_EQ(MaskDates(ReadFile(Path(kLog))), "\n\nDate: #\nFile Export : a.ryx\n\n\tfirst\n"
+                                               "\n\nDate: #\nFile import: b.ryx\n\n\tsecond\n\t\n\tthird\n");
+}
+
+TEST_F(LogFileTest, RewriteReplacesTheFile)
+{
+    WriteFile(Path(kLog), "an older log\n");
+    {
+        RyxLogFile log(kLog, "header", false, true);
+        log += "line";
+    }
+    EXPECT_EQ(MaskDates(ReadFile(Path(kLog))), "Date: #\nheader\n\n\tline\n");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(LogFileTest, WrittenOnlyWhenAsked)
+{
+    RyxLogFile log(kLog, "header", true, false);
+    log += "line";
+    EXPECT_FALSE(Exists(Path(kLog)));
+    log.OutputLog();
+    EXPECT_TRUE(Exists(Path(kLog)));
+}
+
+TEST_F(LogFileTest, PathIsTheMasterDirectoryFollowedByTheName)
+{
+    YLib_SetMasterDirectory("/a/b/");
+    EXPECT_STREQ(RyxLogFile(kLog, "", true, false).GetPath(), "/a/b/ryxsornlog.txt");
+    YLib_SetMasterDirectory("/a/b");
+    EXPECT_STREQ(RyxLogFile(kLog, "", true, false).GetPath(), "/a/bryxsornlog.txt");
+    // a master directory without its "/" puts the log beside the folder, as the caller asked
+    YLib_SetMasterDirectory(m_dir.c_str());
+    {
+        RyxLogFile log(kLog, "h", true, true);
+        log += "x";
+    }
+    EXPECT_TRUE(Exists(m_dir + kLog));
+    std::remove((m_dir + kLog).c_str());
+}
+
+TEST_F(LogFileTest, UnopenableFileIsSkipped)
+{
+    YLib_SetMasterDirectory((m_dir + "/missing/").c_str());
+    for (bool append : {true, false})
+    {
+        RyxLogFile log(kLog, "h", append, true);
+        log += "x";
+    }
+    EXPECT_FALSE(Exists(Path("missing")));
+    EXPECT_EQ(EntryCount(), 0u);
+}

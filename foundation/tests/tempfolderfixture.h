@@ -1,0 +1,102 @@
+// Fixture for tests that touch the disk: a fresh temporary folder per test, made the master and
+// configuration directory (with its trailing "/"), removed afterwards with the directories restored.
+#pragma once
+
+#include "foundation/ylibglobal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class TempFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ryxtest.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_master = ryxsdk_600::YLib_GetMasterDirectory();
+        m_config = ryxsdk_600::YLib_GetConfigDirectory();
+        ryxsdk_600::YLib_SetMasterDirectory((m_dir + "/").c_str());
+        ryxsdk_600::YLib_SetConfigDirectory((m_dir + "/").c_str());
+    }
+
+    void TearDown() override
+    {
+        ryxsdk_600::YLib_SetMasterDirectory(m_master.c_str());
+        ryxsdk_600::YLib_SetConfigDirectory(m_config.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    static void WriteFile(const std::string& path, const std::string& content)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << content;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    }
+
+    // Entries of the folder, so tests can see that no temporary file was left behind.
+    size_t EntryCount() const
+    {
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(m_dir);
+             it != std::filesystem::directory_iterator(); ++it)
+            ++n;
+        return n;
+    }
+
+    std::string m_dir;
+
+private:
+    std::string m_master;
+    std::string m_config;
+};
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};

@@ -1,0 +1,337 @@
+// Configuration files (direct and in memory) and the settings registry.
+#include "foundation/yconfigfile.h"
+#include "foundation/yregistry.h"
+#include "foundation/ysystem.h"
+#include "foundation/tests/tempfolderfixture.h"
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+class ConfigFileTest : public TempFolderTest
+{
+};
+
+const char* kFile = "settings.ini";
+} // namespace
+
+TEST_F(ConfigFileTest, DirectReadFollowsTheMatchingRules)
+{
+    struct Case
+    {
+        const char* content;
+        const char* section;
+        const char* key;
+        const char* expected; // null: not found
+    };
+    const std::string longComment = "[S]\n;" + std::string(4094, 'x') + "k = tail\n";
+    const Case cases[] = {
+        {"[NumericField]\nDecimal = 3 ; places\n", "NumericField", "Decimal", "3"},
+        {"[userparams]\nkImportSkins = 1\n", "UserParams", "kImportSkins", "1"},
+        {"[UserParamsOld]\nkImportSkins = 1\n", "UserParams", "kImportSkins", "1"},
+        {"[UserParams]\nkimportskins=1\n", "UserParams", "kImportSkins", "1"},
+        // a key that only begins the line matches when nothing better is there
+        {"[UserParams]\nkImportSkinsOld = 5\n", "UserParams", "kImportSkins", "Old = 5"},
+        {"[UserParams]\nkImportSkinsOld = 5\nkImportSkins = 2\n", "UserParams", "kImportSkins", "2"},
+        {"[S]\nk = v  \r\n", "S", "k", "v"},
+        {"[S]\nk =\xA0v\xA0\n", "S", "k", "v"},
+        {"[S]\nDecimal 3\n", "S", "Decimal", "3"},
+        {"[S]\n  k==  a b ;c\n", "S", "k", "a b"},
+        {"[S]\nk = a;b\n", "S", "k", "a"},
+        {"[S]\nk\n", "S", "k", ""},
+        {"k = 1\n[S]\nx = 2\n", "S", "k", nullptr},
+        {"[S]\n; k = 1\n", "S", "k", nullptr},
+        {"[ S ]\nk = 1\n", "S", "k", nullptr},
+        {"[T]\nk = 1\n", "S", "k", nullptr},
+        // every matching section is searched in file order
+        {"[S]\na = 1\n[T]\nb = 2\n[S]\nb = 3\n", "S", "b", "3"},
+        {"[S]\nb = 1\n[S]\nb = 3\n", "S", "b", "1"},
+        // the tail of an over-long line is never read as a line of its own
+        {longComment.c_str(), "S", "k", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Path(kFile), c.content);
+        YConfigFile file(kFile);
+        const char* got = file.Get(c.section, c.key);
+        if (c.expected)
+        {
+            ASSERT_NE(got, nullptr) << c.content;
+            EXPECT_STREQ(got, c.expected) << c.content;
+        }
+        else
+            EXPECT_EQ(got, nullptr) << c.content;
+    }
+}
+
+TEST_F(ConfigFileTest, DirectReadDefaults)
+{
+    YConfigFile file(kFile);
+    EXPECT_STREQ(file.Get("NumericField", "Decimal", "2"), "2");
+    EXPECT_EQ(file.Get("NumericField", "Decimal"), nullptr);
+    // an over-long default is cut, never overrun
+    std::string big(5000, 'd');
+    EXPECT_EQ(std::string(file.Get("S", "k", big.c_str())), std::string(4095, 'd'));
+    WriteFile(Path(kFile), "[S]\nk = found\n");
+    EXPECT_STREQ(file.Get("S", "k", "2"), "found");
+    EXPECT_STREQ(file.GetWholeKey("S", "kk", "d"), "d");
+}
+
+TEST_F(ConfigFileTest, DirectWriteRewritesTheFile)
+{
+    struct Case
+    {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* comment;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[UserParams]\nkImportSkins = 1 ; note\n", "UserParams", "kImportSkins", "0", nullptr,
+         "[UserParams]\nkImportSkins = 0\n"},
+        {"[UserParams]\nkImportSkins=1\n", "UserParams", "kImportSkins", "0", nullptr,
+         "[UserParams]\nkImportSkins = 0\n"},
+        {"[userparams]\nx = 1\n", "UserParams", "k", "v", nullptr, "[userparams]\nx = 1\nk = v\n"},
+        // a longer section name is another section
+        {"[UserParamsOld]\nx = 1\n", "UserParams", "k", "v", nullptr,
+         "[UserParamsOld]\nx = 1\n\n[UserParams]\nk = v\n"},
+        // a new key closes its section; empty lines go, one comes back before each header
+        {"[A]\na = 1\n\n\n[B]\nb = 2\n\n", "A", "c", "3", nullptr, "[A]\na = 1\nc = 3\n\n[B]\nb = 2\n"},
+        {"; top\n[A]\n; c\nx\n", "A", "k", "v", "why", "; top\n\n[A]\n; c\nx\nk = v ; why\n"},
+        // a key line without "=" is never replaced
+        {"[A]\nk 1\n", "A", "k", "v", nullptr, "[A]\nk 1\nk = v\n"},
+        {"[A]\nkk = 1\n", "A", "k", "v", nullptr, "[A]\nkk = 1\nk = v\n"},
+        // an unterminated last line does not run into the new one
+        {"[A]\nx = 1", "A", "k", "v", nullptr, "[A]\nx = 1\nk = v\n"},
+        {"[A]\nx", "A", "k", "v", nullptr, "[A]\nx\nk = v\n"},
+        // only the first of two sections of that name takes the key
+        {"[A]\nk = 1\n[A]\nk = 2\n", "A", "k", "9", nullptr, "[A]\nk = 9\n\n[A]\nk = 2\n"},
+        {"[A]\n[B]\n", "A", "k", "v", nullptr, "[A]\nk = v\n\n[B]\n"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Path(kFile), c.before);
+        YConfigFile file(kFile);
+        EXPECT_TRUE(file.Set(c.section, c.key, c.value, c.comment)) << c.before;
+        EXPECT_EQ(ReadFile(Path(kFile)), c.after) << c.before;
+    }
+    EXPECT_EQ(EntryCount(), 1u); // no temporary file left behind
+}
+
+TEST_F(ConfigFileTest, DirectWriteCreatesAMissingFile)
+{
+    YConfigFile file(kFile);
+    EXPECT_TRUE(file.Set("UserParams", "kImportSkins", "0"));
+    EXPECT_EQ(ReadFile(Path(kFile)), "[UserParams]\nkImportSkins = 0\n\n");
+    std::remove(Path(kFile).c_str());
+    EXPECT_TRUE(file.Set("S", "a", "1"));
+    EXPECT_TRUE(file.Set("S", "b", "2"));
+    EXPECT_EQ(ReadFile(Path(kFile)), "[S]\na = 1\nb = 2\n");
+    EXPECT_STREQ(file.Get("S", "b"), "2");
+}
+
+TEST_F(ConfigFileTest, DirectWriteRefusesWhatItCannotStore)
+{
+    const std::string before = "[S]\nk = 1 ; kept\n";
+    WriteFile(Path(kFile), before);
+    YConfigFile file(kFile);
+    EXPECT_FALSE(file.Set("S", "k", std::string(4091, 'v').c_str()));
+    EXPECT_FALSE(file.Set("S", "k", "a\n[T]\nx = 1"));
+    EXPECT_FALSE(file.Set("S", "k", "v", "note\nmore"));
+    EXPECT_FALSE(file.Set("S", nullptr, "v"));
+    EXPECT_EQ(ReadFile(Path(kFile)), before);
+    // the longest line that fits: key, " = ", value and the line feed in 4095 bytes
+    EXPECT_TRUE(file.Set("S", "k", std::string(4095 - 5, 'v').c_str()));
+    EXPECT_EQ(std::string(file.Get("S", "k")), std::string(4090, 'v'));
+}
+
+TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile)
+{
+    // A file size limit makes every write beyond it fail, also for a privileged user.
+    const std::string before = "[S]\n" + std::string(300, ';') + "\nk = 1\n";
+    WriteFile(Path(kFile), before);
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    YConfigFile file(kFile);
+    const bool written = file.Set("S", "k", "2");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(Path(kFile)), before);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(ConfigFileTest, UnreadableFileIsNotReplaced)
+{
+    // A folder in the file's place opens but cannot be read.
+    ASSERT_EQ(mkdir(Path(kFile).c_str(), 0700), 0);
+    YConfigFile file(kFile);
+    EXPECT_FALSE(file.Set("S", "k", "v"));
+    struct stat st;
+    ASSERT_EQ(stat(Path(kFile).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ConfigFileTest, ReplacementKeepsPermissions)
+{
+    WriteFile(Path(kFile), "[S]\nk = 1\n");
+    chmod(Path(kFile).c_str(), 0640);
+    YConfigFile file(kFile);
+    EXPECT_TRUE(file.Set("S", "k", "2"));
+    struct stat st;
+    ASSERT_EQ(stat(Path(kFile).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ConfigFileTest, PerComputerNamesAndPaths)
+{
+    char host[256];
+    ASSERT_TRUE(YLib_GetComputerName(host, sizeof host));
+    YConfigFile app("@Application.txt");
+    EXPECT_EQ(std::string(app.GetPath()), m_dir + "//" + host + ".Application.txt");
+    YConfigFile plain("plain.txt", m_dir.c_str());
+    EXPECT_EQ(std::string(plain.GetPath()), m_dir + "/plain.txt");
+    // a path that would pass 1023 bytes is cut there, never overrun
+    YConfigFile longName(std::string(2000, 'n').c_str());
+    EXPECT_EQ(longName.GetPath().GetLen(), 1023u);
+}
+
+TEST_F(ConfigFileTest, GetOrSetWritesOnlyWhenMissing)
+{
+    WriteFile(Path(kFile), "[S]\nk = 1\n");
+    YConfigFile file(kFile);
+    EXPECT_TRUE(file.GetOrSet("S", "k", "2"));
+    EXPECT_TRUE(file.GetOrSet("S", "j", "3"));
+    EXPECT_EQ(ReadFile(Path(kFile)), "[S]\nk = 1\nj = 3\n");
+    file.ClearFile();
+    EXPECT_EQ(ReadFile(Path(kFile)), "");
+}
+
+TEST_F(ConfigFileTest, VirtualModeLoadsAndDumpsSorted)
+{
+    WriteFile(Path(kFile), "; comment\nlost = 1\n[B]\nz = 1\nY = 2\nnoequals\n\n[a]\nk == v ; c\n");
+    {
+        YConfigFile file(kFile, true);
+        EXPECT_TRUE(file.IsVirtual());
+        EXPECT_STREQ(file.Get("b", "y"), "2");
+        EXPECT_STREQ(file.Get("a", "K"), "v");
+        EXPECT_EQ(file.Get("B", "noequals"), nullptr);
+        EXPECT_EQ(file.Get("B", "lost"), nullptr);
+        EXPECT_STREQ(file.Get("B", "missing", "d"), "d");
+        EXPECT_TRUE(file.Set("B", "m", "new"));
+        EXPECT_TRUE(file.Set("a", "k", "longer value"));
+        // in memory only until the object goes
+        EXPECT_EQ(ReadFile(Path(kFile)).substr(0, 9), "; comment");
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), "[a]\nk = longer value\n\n[B]\nm = new\nY = 2\nz = 1\n");
+}
+
+TEST_F(ConfigFileTest, VirtualModeWritesOnlyWhenChanged)
+{
+    const std::string before = "[S]\nk = 1 ; kept\n\n\n";
+    WriteFile(Path(kFile), before);
+    {
+        YConfigFile file(kFile, true);
+        EXPECT_STREQ(file.Get("S", "k"), "1");
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), before);
+    {
+        YConfigFile file(kFile, true);
+        file.ClearFile();
+        EXPECT_EQ(file.Get("S", "k"), nullptr);
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), before);
+    {
+        YConfigFile file(kFile, true);
+        file.ClearFile();
+        EXPECT_TRUE(file.Set("N", "a", "1"));
+        EXPECT_FALSE(file.Set("N", "b", std::string(5000, 'x').c_str()));
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), "[N]\na = 1\n");
+    {
+        YConfigFile absent("absent.ini", true);
+        EXPECT_EQ(absent.Get("N", "a"), nullptr);
+        EXPECT_TRUE(absent.Set("N", "a", "2"));
+    }
+    EXPECT_EQ(ReadFile(Path("absent.ini")), "[N]\na = 2\n");
+}
+
+namespace
+{
+class RegistryTest : public ConfigFileTest
+{
+protected:
+    void TearDown() override
+    {
+        YRegistry::Instance()->Close();
+        ConfigFileTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(RegistryTest, ReadsTheConnectedSectionOnly)
+{
+    WriteFile(Path("reg.txt"),
+              "[Sorn65]\ni = 12abc\nbad = abc\nneg = -3\nplus =  +7\nhuge = 99999999999\nf = 1.500000\n"
+              "s = some text\nkImportSkinsOld = 5\n[UserParams]\nother = 1\n");
+    YRegistry* reg = YRegistry::Instance();
+    EXPECT_EQ(reg->ReadInt("UserParams", "i", 4), 4); // not connected
+    ASSERT_TRUE(reg->Connect("reg.txt", "Sorn65"));
+    struct IntCase
+    {
+        const char* key;
+        int expected;
+    };
+    const IntCase ints[] = {{"i", 12},    {"bad", -1}, {"neg", -3},   {"plus", 7},
+                            {"huge", -1}, {"f", 1},    {"other", -1}, {"kImportSkins", -1}};
+    for (const IntCase& c : ints)
+        EXPECT_EQ(reg->ReadInt("UserParams", c.key, -1), c.expected) << c.key;
+    EXPECT_EQ(reg->ReadFloat("UserParams", "f", 0.f), 1.5f);
+    EXPECT_EQ(reg->ReadFloat("UserParams", "bad", 0.25f), 0.25f);
+    YString s;
+    EXPECT_STREQ(reg->ReadString("x", "s", "d", s), "some text");
+    // a key never reads a longer key it begins
+    EXPECT_STREQ(reg->ReadString("x", "kImportSkins", "d", s), "d");
+    EXPECT_TRUE(reg->Close());
+    EXPECT_STREQ(reg->ReadString("x", "s", "d", s), "d");
+}
+
+TEST_F(RegistryTest, WritesReturnTheRealResult)
+{
+    YRegistry* reg = YRegistry::Instance();
+    EXPECT_FALSE(reg->WriteInt("UserParams", "i", 1));
+    ASSERT_TRUE(reg->Connect("ryxplugins6.0.2registry.txt", "Sorn65"));
+    EXPECT_TRUE(reg->WriteInt("UserParams", "kImportSkins", 1));
+    EXPECT_TRUE(reg->WriteFloat("UserParams", "kImportSamplingRate", 30.f));
+    EXPECT_TRUE(reg->WriteString("UserParams", "kImportLoadMode", "kMerge"));
+    EXPECT_FALSE(reg->WriteString("UserParams", "kImportLoadMode", "two\nlines"));
+    EXPECT_EQ(ReadFile(Path("ryxplugins6.0.2registry.txt")),
+              "[Sorn65]\nkImportSkins = 1\nkImportSamplingRate = 30.000000\nkImportLoadMode = kMerge\n");
+    EXPECT_EQ(reg->ReadInt("x", "kImportSkins", 0), 1);
+    EXPECT_EQ(reg->ReadFloat("x", "kImportSamplingRate", 0.f), 30.f);
+}
+
+TEST_F(RegistryTest, PerComputerFile)
+{
+    char host[256];
+    ASSERT_TRUE(YLib_GetComputerName(host, sizeof host));
+    WriteFile(Path(std::string(host) + ".Application.txt"), "[NumericField]\nDecimal = 4\n");
+    YRegistry* reg = YRegistry::Instance();
+    ASSERT_TRUE(reg->Connect("@Application.txt", "NumericField"));
+    EXPECT_EQ(reg->ReadInt("", "Decimal", 2), 4);
+    EXPECT_STREQ(reg->GetFileName(), "@Application.txt");
+    EXPECT_STREQ(reg->GetSection(), "NumericField");
+}

@@ -1,0 +1,64 @@
+// Start and stop of the foundation library, counted by its users.
+#include "foundation/ybaselib.h"
+
+#include "foundation/ymemory.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+// Plain integers without a lock: start-up and shut-down run on the loading thread.
+int YBaseLib_RefCount = 0;
+YBaseLibLayerFunction gObjectLayerStart = nullptr;
+YBaseLibLayerFunction gObjectLayerStop = nullptr;
+bool gObjectLayerStarted = false;
+
+void StartObjectLayer()
+{
+    if (gObjectLayerStart && !gObjectLayerStarted)
+    {
+        gObjectLayerStart();
+        gObjectLayerStarted = true;
+    }
+}
+
+void StopObjectLayer()
+{
+    if (gObjectLayerStarted)
+    {
+        gObjectLayerStarted = false;
+        if (gObjectLayerStop) gObjectLayerStop();
+    }
+}
+} // namespace
+
+void YBaseLib_SetObjectLayer(YBaseLibLayerFunction start, YBaseLibLayerFunction stop)
+{
+    StopObjectLayer();
+    gObjectLayerStart = start;
+    gObjectLayerStop = stop;
+    if (YBaseLib_RefCount > 0) StartObjectLayer();
+}
+
+bool YBaseLib_Init()
+{
+    if (YBaseLib_RefCount == 0)
+    {
+        StartObjectLayer();
+        YMemoryReusePool::InitAll();
+    }
+    ++YBaseLib_RefCount;
+    return true;
+}
+
+void YBaseLib_Terminate()
+{
+    if (YBaseLib_RefCount-- == 1)
+    {
+        YMemoryReusePool::DestroyAll();
+        StopObjectLayer();
+    }
+}
+
+} // namespace ryxsdk_600

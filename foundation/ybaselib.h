@@ -1,0 +1,28 @@
+// Use-counted start and stop of the foundation library: the object layer first, then the memory
+// reuse pools; stopped in the reverse order when the last user leaves.
+//
+// The object layer (handle manager, class registry) lives in a higher library, and calls only go
+// downward, so it hands its start and stop functions in through YBaseLib_SetObjectLayer: the object
+// library registers YPlug_Init and YPlug_Terminate at load (from a unit that is always linked) or the
+// SDK manager does so before its first YBaseLib_Init. A layer registered while the library is
+// already running is started at once, so the order of static initialisers does not matter; the
+// last YBaseLib_Terminate stops it after the pools.
+#pragma once
+
+namespace ryxsdk_600
+{
+
+using YBaseLibLayerFunction = void (*)();
+
+// Replaces the object layer's start and stop; a layer already started is stopped first. Nulls
+// unregister it.
+void YBaseLib_SetObjectLayer(YBaseLibLayerFunction start, YBaseLibLayerFunction stop);
+
+// The first call starts the object layer and then the memory reuse pools; every call counts one
+// user. Always true.
+bool YBaseLib_Init();
+// The call that ends the last use destroys every memory reuse pool and then stops the object
+// layer. A terminate without a matching init only drives the count below zero.
+void YBaseLib_Terminate();
+
+} // namespace ryxsdk_600

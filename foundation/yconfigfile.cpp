@@ -1,0 +1,495 @@
+// INI-style configuration files, direct and in memory.
+#include "foundation/yconfigfile.h"
+
+#include "foundation/yhelpers.h"
+#include "foundation/ylibglobal.h"
+#include "foundation/ysystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* Str(const char* text)
+{
+    return text ? text : "";
+}
+
+// Wherever keys and values are trimmed: control bytes, the space and every byte from 128.
+bool IsBlank(unsigned char c)
+{
+    return (c >= 1 && c <= 32) || c >= 128;
+}
+
+// Reads a file in lines of at most kLineSize - 1 bytes. The rest of a longer line comes as
+// continuation chunks, which are copied but never interpreted, so that the tail of a long comment
+// or value cannot pass for a header or a key.
+class LineReader
+{
+public:
+    explicit LineReader(FILE* stream) : m_stream(stream) {}
+
+    bool Next()
+    {
+        m_continuation = m_midLine;
+        m_length = 0;
+        int c = 0;
+        while (m_length < size_t(YConfigFile::kLineSize - 1) && (c = std::getc(m_stream)) != EOF)
+        {
+            m_buffer[m_length++] = char(c);
+            if (c == '\n') break;
+        }
+        m_buffer[m_length] = '\0';
+        m_midLine = m_length == size_t(YConfigFile::kLineSize - 1) && m_buffer[m_length - 1] != '\n';
+        return m_length > 0;
+    }
+
+    const char* Text() const { return m_buffer; }
+    size_t Length() const { return m_length; }
+    bool IsContinuation() const { return m_continuation; }
+    bool EndsLine() const { return m_length > 0 && m_buffer[m_length - 1] == '\n'; }
+    // Bytes before the comment (and before any NUL byte).
+    size_t Interpreted() const { return std::strcspn(m_buffer, ";"); }
+    bool Failed() const { return std::ferror(m_stream) != 0; }
+
+private:
+    FILE* m_stream;
+    char m_buffer[YConfigFile::kLineSize];
+    size_t m_length = 0;
+    bool m_midLine = false;
+    bool m_continuation = false;
+};
+
+bool IsHeader(const char* line, size_t length)
+{
+    return std::memchr(line, '[', length) && std::memchr(line, ']', length);
+}
+
+// The text between the first "[" and the first "]" after it.
+std::string SectionName(const char* line, size_t length)
+{
+    const char* open = static_cast<const char*>(std::memchr(line, '[', length));
+    if (!open) return std::string();
+    size_t rest = length - size_t(open + 1 - line);
+    const char* close = static_cast<const char*>(std::memchr(open + 1, ']', rest));
+    return close ? std::string(open + 1, close) : std::string();
+}
+
+void Trim(const char*& begin, const char*& end)
+{
+    while (begin < end && IsBlank((unsigned char)*begin))
+        ++begin;
+    while (end > begin && IsBlank((unsigned char)end[-1]))
+        --end;
+}
+
+// The value after a key: blanks and "=" skipped, trailing blanks removed.
+std::string ValueAfter(const char* from, const char* end)
+{
+    while (from < end && (IsBlank((unsigned char)*from) || *from == '='))
+        ++from;
+    while (end > from && IsBlank((unsigned char)end[-1]))
+        --end;
+    return std::string(from, end);
+}
+
+// The key of a line as the writer and the in-memory form see it: the text before the first "="
+// with its blanks removed; false for a line without "=".
+bool KeyBeforeEquals(const char* line, size_t length, const char*& begin, const char*& end)
+{
+    const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
+    if (!equals) return false;
+    begin = line;
+    end = equals;
+    Trim(begin, end);
+    return true;
+}
+
+bool EqualNoCase(const char* begin, const char* end, const char* text)
+{
+    size_t n = size_t(end - begin);
+    return std::strlen(text) == n && strncasecmp(begin, text, n) == 0;
+}
+
+bool HasLineFeed(const char* text)
+{
+    return text && std::strchr(text, '\n');
+}
+
+char* CopyText(const char* text)
+{
+    size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy) std::memcpy(copy, text, n);
+    return copy;
+}
+} // namespace
+
+// ---- construction
+
+void YConfigFile::ResolvePaths(const char* name, const char* directory)
+{
+    const char* n = Str(name);
+    const char* dir = Str(directory);
+    char path[kYPathSize];
+    char backup[kYPathSize];
+    if (n[0] == '@')
+    {
+        char computer[256];
+        YLib_GetComputerName(computer, sizeof computer);
+        std::snprintf(path, sizeof path, "%s/%s.%s", dir, computer, n + 1);
+        std::snprintf(backup, sizeof backup, "%s/%s.%s", dir, computer, "backupfile.ini");
+    }
+    else
+    {
+        std::snprintf(path, sizeof path, "%s/%s", dir, n);
+        std::snprintf(backup, sizeof backup, "%s/%s", dir, "backupfile.ini");
+    }
+    m_path = path;
+    m_backupPath = backup;
+}
+
+YConfigFile::YConfigFile(const char* name, bool isVirtual)
+{
+    m_value[0] = '\0';
+    ResolvePaths(name, YLib_GetConfigDirectory());
+    if (isVirtual)
+    {
+        m_sections = new (std::nothrow) YCharPtrSet(20);
+        VirtualFileLoad(m_sections);
+    }
+}
+
+YConfigFile::YConfigFile(const char* name, const char* directory)
+{
+    m_value[0] = '\0';
+    ResolvePaths(name, directory ? directory : YLib_GetConfigDirectory());
+}
+
+YConfigFile::~YConfigFile()
+{
+    if (!m_sections) return;
+    if (m_dirty) VirtualFileDump(m_sections);
+    VirtualFileClear(m_sections);
+    delete m_sections;
+}
+
+// ---- the common operations
+
+const char* YConfigFile::Get(const char* section, const char* key, const char* defaultValue)
+{
+    if (m_sections) return VirtualFileGet(m_sections, section, key, defaultValue);
+    return DirectGet(section, key, defaultValue, false);
+}
+
+const char* YConfigFile::GetWholeKey(const char* section, const char* key, const char* defaultValue)
+{
+    // In memory a key is always matched whole.
+    if (m_sections) return VirtualFileGet(m_sections, section, key, defaultValue);
+    return DirectGet(section, key, defaultValue, true);
+}
+
+bool YConfigFile::Set(const char* section, const char* key, const char* value, const char* comment)
+{
+    if (!key) return false;
+    if (HasLineFeed(section) || HasLineFeed(key) || HasLineFeed(value) || HasLineFeed(comment)) return false;
+    std::string line = std::string(key) + " = " + Str(value);
+    if (comment) line += std::string(" ; ") + comment;
+    line += '\n';
+    if (line.size() > size_t(kLineSize - 1)) return false;
+    if (m_sections)
+    {
+        if (!VirtualFileSet(m_sections, section, key, Str(value))) return false;
+        m_dirty = 1;
+        return true;
+    }
+    return DirectSet(Str(section), key, line.c_str());
+}
+
+bool YConfigFile::GetOrSet(const char* section, const char* key, const char* value, const char* comment)
+{
+    if (Get(section, key, nullptr)) return true;
+    return Set(section, key, value, comment);
+}
+
+void YConfigFile::ClearFile()
+{
+    if (m_sections)
+    {
+        VirtualFileClear(m_sections);
+        return;
+    }
+    if (FILE* f = std::fopen(m_path, "w")) std::fclose(f);
+}
+
+// ---- direct mode
+
+const char* YConfigFile::DirectGet(const char* section, const char* key, const char* defaultValue,
+                                   bool wholeKeyOnly)
+{
+    if (defaultValue)
+    {
+        std::strncpy(m_value, defaultValue, kLineSize - 1);
+        m_value[kLineSize - 1] = '\0';
+    }
+    const char* notFound = defaultValue ? m_value : nullptr;
+    FILE* f = std::fopen(m_path, "r");
+    if (!f) return notFound;
+    const char* sought = Str(section);
+    const size_t sectionLength = std::strlen(sought);
+    const char* k = Str(key);
+    const size_t keyLength = std::strlen(k);
+    bool inside = false;
+    bool havePrefixMatch = false;
+    std::string prefixValue;
+    LineReader lines(f);
+    while (lines.Next())
+    {
+        if (lines.IsContinuation()) continue;
+        const char* line = lines.Text();
+        const size_t length = lines.Interpreted();
+        if (IsHeader(line, length))
+        {
+            const char* open = static_cast<const char*>(std::memchr(line, '[', length));
+            size_t after = length - size_t(open + 1 - line);
+            inside = after >= sectionLength && strncasecmp(open + 1, sought, sectionLength) == 0;
+            continue;
+        }
+        if (!inside) continue;
+        const char* begin = line;
+        const char* end = line + length;
+        while (begin < end && IsBlank((unsigned char)*begin))
+            ++begin;
+        if (size_t(end - begin) < keyLength || strncasecmp(begin, k, keyLength) != 0) continue;
+        const char* rest = begin + keyLength;
+        const bool whole = rest == end || IsBlank((unsigned char)*rest) || *rest == '=';
+        if (whole)
+        {
+            std::string value = ValueAfter(rest, end);
+            std::memcpy(m_value, value.c_str(), value.size() + 1);
+            std::fclose(f);
+            return m_value;
+        }
+        if (!wholeKeyOnly && !havePrefixMatch)
+        {
+            prefixValue = ValueAfter(rest, end);
+            havePrefixMatch = true;
+        }
+    }
+    std::fclose(f);
+    if (!havePrefixMatch) return notFound;
+    std::memcpy(m_value, prefixValue.c_str(), prefixValue.size() + 1);
+    return m_value;
+}
+
+bool YConfigFile::DirectSet(const char* section, const char* key, const char* line)
+{
+    FILE* in = std::fopen(m_path, "r");
+    if (!in)
+    {
+        // Only a missing file is made anew; one that exists but cannot be read is left alone.
+        if (errno != ENOENT) return false;
+        FILE* out = std::fopen(m_path, "w");
+        if (!out) return false;
+        bool ok = std::fprintf(out, "[%s]\n%s\n", section, line) > 0;
+        if (std::fclose(out) != 0) ok = false;
+        if (!ok) std::remove(m_path);
+        return ok;
+    }
+
+    YFileReplacer out;
+    if (!out.Open(m_backupPath, m_path))
+    {
+        std::fclose(in);
+        return false;
+    }
+    bool sawSection = false, inside = false, written = false, firstLine = true, anyLine = false;
+    bool endsLine = true; // whether the output so far ends with a line feed
+    auto write = [&](const char* text, size_t n)
+    {
+        out.Write(text, n);
+        if (n > 0) endsLine = text[n - 1] == '\n';
+    };
+    auto writeLine = [&](const char* text)
+    {
+        if (!endsLine) write("\n", 1); // an unterminated last line must not run into the next
+        write(text, std::strlen(text));
+    };
+    LineReader lines(in);
+    while (lines.Next())
+    {
+        const char* text = lines.Text();
+        if (lines.IsContinuation())
+        {
+            write(text, lines.Length());
+            continue;
+        }
+        anyLine = true;
+        const size_t length = lines.Interpreted();
+        if (IsHeader(text, length))
+        {
+            std::string name = SectionName(text, length);
+            if (strcasecmp(name.c_str(), section) == 0)
+                sawSection = inside = true;
+            else if (inside && !written)
+            {
+                // A new key goes to the end of its section.
+                writeLine(line);
+                written = true;
+                inside = false;
+            }
+            if (!firstLine) writeLine("\n");
+            write(text, lines.Length());
+        }
+        else
+        {
+            const char *keyBegin, *keyEnd;
+            if (inside && !written && KeyBeforeEquals(text, length, keyBegin, keyEnd) &&
+                EqualNoCase(keyBegin, keyEnd, key))
+            {
+                writeLine(line);
+                written = true;
+            }
+            else if (lines.Length() >= 2 || (lines.Length() == 1 && !lines.EndsLine()))
+                write(text, lines.Length()); // empty lines go; headers get theirs back
+        }
+        firstLine = false;
+    }
+    const bool readFailed = lines.Failed();
+    std::fclose(in);
+    if (readFailed)
+    {
+        out.Abandon();
+        return false;
+    }
+    if (!sawSection)
+    {
+        if (anyLine) writeLine("\n");
+        writeLine("[");
+        write(section, std::strlen(section));
+        write("]\n", 2);
+    }
+    if (!written) writeLine(line);
+    return out.Commit();
+}
+
+// ---- in memory
+
+void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
+{
+    if (!sections) return;
+    FILE* f = std::fopen(m_path, "r");
+    if (!f) return;
+    YCharPtrSet* current = nullptr;
+    LineReader lines(f);
+    while (lines.Next())
+    {
+        if (lines.IsContinuation()) continue;
+        const char* text = lines.Text();
+        const size_t length = lines.Interpreted();
+        if (std::strspn(text, " \t\r\n") >= length) continue;
+        if (IsHeader(text, length))
+        {
+            current = new (std::nothrow) YCharPtrSet(20);
+            if (current)
+                sections->Add(SectionName(text, length).c_str(), reinterpret_cast<uintptr_t>(current));
+            continue;
+        }
+        const char *keyBegin, *keyEnd;
+        if (!current || !KeyBeforeEquals(text, length, keyBegin, keyEnd)) continue;
+        const char* equals = static_cast<const char*>(std::memchr(text, '=', length));
+        std::string value = ValueAfter(equals + 1, text + length);
+        if (char* copy = CopyText(value.c_str()))
+            current->Add(std::string(keyBegin, keyEnd).c_str(), reinterpret_cast<uintptr_t>(copy));
+    }
+    std::fclose(f);
+}
+
+bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
+{
+    if (!sections) return false;
+    YFileReplacer out;
+    if (!out.Open(m_backupPath, m_path)) return false;
+    for (int s = 0; s < sections->GetCount(); ++s)
+    {
+        const char* name = nullptr;
+        auto* keys = reinterpret_cast<YCharPtrSet*>(sections->GetFromIndex(s, &name));
+        if (s > 0) out.Write("\n");
+        out.Write("[");
+        out.Write(name);
+        out.Write("]\n");
+        for (int k = 0; keys && k < keys->GetCount(); ++k)
+        {
+            const char* key = nullptr;
+            const char* value = reinterpret_cast<const char*>(keys->GetFromIndex(k, &key));
+            out.Write(key);
+            out.Write(" = ");
+            out.Write(value);
+            out.Write("\n");
+        }
+    }
+    return out.Commit();
+}
+
+const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* section, const char* key,
+                                        const char* defaultValue)
+{
+    if (!sections || !section || !key) return defaultValue;
+    auto* keys = reinterpret_cast<YCharPtrSet*>(sections->Get(section));
+    if (!keys) return defaultValue;
+    const char* value = reinterpret_cast<const char*>(keys->Get(key));
+    return value ? value : defaultValue;
+}
+
+bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key,
+                                 const char* value)
+{
+    if (!sections || !section || !key) return false;
+    const char* v = Str(value);
+    auto* keys = reinterpret_cast<YCharPtrSet*>(sections->Get(section));
+    if (!keys)
+    {
+        keys = new (std::nothrow) YCharPtrSet(20);
+        if (!keys) return false;
+        sections->Add(section, reinterpret_cast<uintptr_t>(keys));
+    }
+    int index = -1;
+    if (char* old = reinterpret_cast<char*>(keys->Get(key, &index)))
+    {
+        size_t n = std::strlen(v) + 1;
+        char* resized = std::strlen(old) + 1 == n ? old : static_cast<char*>(std::realloc(old, n));
+        if (!resized) return false; // the old value stays
+        std::memcpy(resized, v, n);
+        (*keys)[index] = reinterpret_cast<uintptr_t>(resized);
+        return true;
+    }
+    char* copy = CopyText(v);
+    if (!copy) return false;
+    keys->Add(key, reinterpret_cast<uintptr_t>(copy));
+    return true;
+}
+
+void YConfigFile::VirtualFileClear(YCharPtrSet* sections)
+{
+    if (!sections) return;
+    for (int s = 0; s < sections->GetCount(); ++s)
+    {
+        auto* keys = reinterpret_cast<YCharPtrSet*>(sections->GetFromIndex(s));
+        if (!keys) continue;
+        for (int k = 0; k < keys->GetCount(); ++k)
+            std::free(reinterpret_cast<char*>(keys->GetFromIndex(k)));
+        keys->Clear();
+        delete keys;
+    }
+    sections->Clear();
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,71 @@
+// YConfigFile: INI-style configuration files of "[section]" headers and "key = value" lines with
+// ";" comments, read and written in the configuration directory, either directly (every Get reads
+// the file, every Set rewrites it) or in memory (loaded once, written back sorted when changed).
+#pragma once
+
+#include "foundation/ycharptrseta.h"
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YConfigFile
+{
+public:
+    // A line is taken 4095 bytes at a time; a new line that would not fit is refused.
+    static constexpr int kLineSize = 4096;
+
+    // Resolved in the configuration directory; a name beginning with "@" is per-computer and gets the
+    // computer's name and a dot in front. The virtual flag loads the file into memory.
+    YConfigFile(const char* name, bool isVirtual = false);
+    // Resolved in the given directory (the configuration directory for null); always direct.
+    YConfigFile(const char* name, const char* directory);
+    // In memory: writes the sections back when a Set changed them.
+    ~YConfigFile();
+    YConfigFile(const YConfigFile&) = delete;
+    YConfigFile& operator=(const YConfigFile&) = delete;
+
+    // The value of the key, else the default (null without one). Direct reads take the first
+    // matching line in file order, a header matches every section whose name begins with the
+    // sought one and a key line matches when it begins with the sought key; a line holding the whole
+    // key (followed by a blank, "=" or nothing) wins over one that only begins with it. The result
+    // stays valid until the next Get.
+    const char* Get(const char* section, const char* key, const char* defaultValue = nullptr);
+    // As Get, but only a line holding the whole key matches, so that a key never reads the value of
+    // a longer key it begins.
+    const char* GetWholeKey(const char* section, const char* key, const char* defaultValue = nullptr);
+    // Writes "key = value" (with " ; " and the comment when given) into the section, replacing the
+    // key's line; false when the file cannot be written, the line would not fit into 4095 bytes or a
+    // text holds a line feed. A failed write leaves the file as it was.
+    bool Set(const char* section, const char* key, const char* value, const char* comment = nullptr);
+    // True without writing when the key is present; otherwise Set.
+    bool GetOrSet(const char* section, const char* key, const char* value, const char* comment = nullptr);
+    // In memory: forgets every section (the file stays unless a later Set marks it changed).
+    // Direct: empties the file.
+    void ClearFile();
+
+    bool IsVirtual() const { return m_sections != nullptr; }
+    const YString& GetPath() const { return m_path; }
+
+    // The in-memory steps over a set of sections (section name -> YCharPtrSet* of key -> value).
+    void VirtualFileLoad(YCharPtrSet* sections);
+    // False when the file could not be written; the old file then stays.
+    bool VirtualFileDump(YCharPtrSet* sections);
+    const char* VirtualFileGet(YCharPtrSet* sections, const char* section, const char* key,
+                               const char* defaultValue);
+    bool VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key, const char* value);
+    void VirtualFileClear(YCharPtrSet* sections);
+
+private:
+    void ResolvePaths(const char* name, const char* directory);
+    const char* DirectGet(const char* section, const char* key, const char* defaultValue, bool wholeKeyOnly);
+    bool DirectSet(const char* section, const char* key, const char* line);
+
+    YString m_path;
+    YString m_backupPath; // prefix of the temporary file that replaces the file
+    char m_value[kLineSize];
+    YCharPtrSet* m_sections = nullptr;
+    int m_dirty = 0;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,908 @@
+// Path texts, file and directory helpers, temporary directories, line reading and path styles.
+#include "foundation/yhelpers.h"
+
+#include "foundation/yfile-clib.h"
+#include "foundation/ysystem.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* Str(const char* text)
+{
+    return text ? text : "";
+}
+
+bool IsSep(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+YString ToYString(std::string_view text)
+{
+    return YString(text.data(), unsigned(text.size()));
+}
+
+// Position of the last slash or backslash, npos without one.
+size_t LastSep(std::string_view p)
+{
+    return p.find_last_of("/\\");
+}
+
+// The non-empty runs between separators.
+std::vector<std::string_view> Components(std::string_view p)
+{
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < p.size())
+    {
+        while (i < p.size() && IsSep(p[i]))
+            ++i;
+        size_t start = i;
+        while (i < p.size() && !IsSep(p[i]))
+            ++i;
+        if (i > start) parts.push_back(p.substr(start, i - start));
+    }
+    return parts;
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        c = char(toupper((unsigned char)c));
+    return s;
+}
+
+std::string CurrentDirectory()
+{
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string();
+}
+
+// The directory of a file path with a trailing "/", less its drive; the current directory when the
+// path has no separator.
+std::string DirectoryForRelative(std::string_view path)
+{
+    size_t sep = LastSep(path);
+    if (sep == std::string_view::npos) return CurrentDirectory() + "/";
+    std::string dir(ExtractDirectoryFromFilePath(std::string(path).c_str()).ToChars());
+    dir += '/';
+    size_t drive = ExtractDrive(std::string(path).c_str()).GetLen();
+    return dir.substr(drive < dir.size() ? drive : dir.size());
+}
+
+// Copies text into a buffer of size bytes, cut to size - 1 and terminated.
+void CopyBounded(char* out, int size, std::string_view text)
+{
+    if (size <= 0) return;
+    size_t n = text.size() < size_t(size) - 1 ? text.size() : size_t(size) - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+bool IsDirectory(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+unsigned NextRandom()
+{
+    // Unpredictability is not needed: O_EXCL settles collisions.
+    thread_local uint64_t state = 0;
+    if (state == 0)
+        state = (uint64_t(getpid()) << 32) ^ uint64_t(std::time(nullptr)) ^ uint64_t(uintptr_t(&state)) ^
+                0x9E3779B97F4A7C15ULL;
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return unsigned(state >> 16);
+}
+} // namespace
+
+// ---- path texts
+
+YString YCleanPath(const char* path)
+{
+    std::string_view p = Str(path);
+    const bool absolute = !p.empty() && p[0] == '/';
+    std::vector<std::string_view> kept;
+    size_t ups = 0;
+    for (std::string_view c : Components(p))
+    {
+        if (c == ".") continue;
+        if (c == "..")
+        {
+            if (!kept.empty())
+                kept.pop_back();
+            else
+                ++ups;
+            continue;
+        }
+        kept.push_back(c);
+    }
+    std::string out;
+    if (absolute)
+    {
+        // Climbing above the root has no answer.
+        if (ups > 0) return YString("");
+        out = "/";
+    }
+    else
+    {
+        for (size_t i = 0; i < ups; ++i)
+            out += i == 0 ? ".." : "/..";
+        if (ups > 0 && !kept.empty()) out += '/';
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        if (i > 0) out += '/';
+        out += kept[i];
+    }
+    return ToYString(out);
+}
+
+YString MakeFullPath(const char* base, const char* path)
+{
+    std::string_view b = Str(base);
+    std::string_view p = Str(path);
+    if ((!p.empty() && p[0] == '/') || b.empty()) return YCleanPath(path);
+    std::string joined(b);
+    if (!IsSep(joined.back())) joined += '/';
+    joined += p;
+    return YCleanPath(joined.c_str());
+}
+
+YString YFullPath(const char* path)
+{
+    if (!GetIsRelativePath(path)) return YCleanPath(path);
+    std::string full = CurrentDirectory();
+    if (full.empty() || !IsSep(full.back())) full += '/';
+    full += path;
+    return YCleanPath(full.c_str());
+}
+
+YString ChangeFileExtension(const char* path, const char* extension)
+{
+    std::string_view p = Str(path);
+    size_t dot = p.rfind('.');
+    size_t sep = LastSep(p);
+    if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) p = p.substr(0, dot);
+    std::string out(p);
+    out += Str(extension);
+    return ToYString(out);
+}
+
+YString ExtractFileName(const char* path, bool keepExtension)
+{
+    std::string_view p = Str(path);
+    size_t sep = LastSep(p);
+    std::string_view name = sep == std::string_view::npos ? p : p.substr(sep + 1);
+    if (!keepExtension)
+    {
+        size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos) name = name.substr(0, dot);
+    }
+    return ToYString(name);
+}
+
+YString ExtractFileExtension(const char* path)
+{
+    std::string_view p = Str(path);
+    size_t dot = p.rfind('.');
+    size_t sep = LastSep(p);
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return YString("");
+    return ToYString(p.substr(dot + 1));
+}
+
+YString ExtractDirectory(const char* path)
+{
+    std::string_view p = Str(path);
+    size_t cut = p.rfind('/');
+    if (cut == std::string_view::npos) cut = p.rfind('\\');
+    return ToYString(cut == std::string_view::npos ? p : p.substr(0, cut));
+}
+
+YString ExtractDirectoryFromFilePath(const char* path)
+{
+    std::string_view p = Str(path);
+    if (LastSep(p) == std::string_view::npos) return YString("");
+    return ExtractDirectory(path);
+}
+
+YString ExtractParentDirectory(const char* path, int level)
+{
+    if (level == -1) return ExtractDirectory(path);
+    if (level < 0) return YString("");
+    std::string_view p = Str(path);
+    size_t i = 0;
+    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\')
+    {
+        // A network path counts from behind its server and share names.
+        i = 2;
+        for (int skip = 0; skip < 2; ++skip)
+        {
+            size_t bs = p.find('\\', i);
+            if (bs == std::string_view::npos) return YString("");
+            i = skip == 0 ? bs + 1 : bs;
+        }
+    }
+    for (int passed = 0; passed <= level; ++passed)
+    {
+        while (i < p.size() && !IsSep(p[i]))
+            ++i;
+        if (i >= p.size()) return YString("");
+        ++i;
+    }
+    size_t end = i;
+    while (end < p.size() && !IsSep(p[end]))
+        ++end;
+    return ToYString(p.substr(i, end - i));
+}
+
+YString ExtractDrive(const char* path)
+{
+    std::string_view p = Str(path);
+    size_t colon = p.rfind(':');
+    if (colon != std::string_view::npos) return ToYString(Upper(p.substr(0, colon + 1)));
+    if (p.size() > 2 && ((p[0] == '/' && p[1] == '/') || (p[0] == '\\' && p[1] == '\\')))
+    {
+        int seps = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (IsSep(p[i]) && ++seps == 4) return ToYString(Upper(p.substr(0, i)));
+        return ToYString(Upper(p));
+    }
+    return YString("");
+}
+
+YString GetRelativePath(const char* source, const char* target)
+{
+    std::string_view s = Str(source);
+    std::string_view t = Str(target);
+    if (ExtractDrive(source) != ExtractDrive(target)) return ToYString(t);
+    const std::string sourceDir = DirectoryForRelative(s);
+    const std::string targetDir = DirectoryForRelative(t);
+    const auto from = Components(sourceDir);
+    const auto to = Components(targetDir);
+    size_t shared = 0;
+    while (shared < from.size() && shared < to.size() && from[shared].size() == to[shared].size() &&
+           strncasecmp(from[shared].data(), to[shared].data(), from[shared].size()) == 0)
+        ++shared;
+    std::string out;
+    for (size_t i = shared; i < from.size(); ++i)
+        out += "../";
+    for (size_t i = shared; i < to.size(); ++i)
+    {
+        out += to[i];
+        out += '/';
+    }
+    out += ExtractFileName(target, true).ToChars();
+    return ToYString(out);
+}
+
+YString GetRelativeFilePath(const char* source, const char* target)
+{
+    std::string_view t = Str(target);
+    std::string targetDir;
+    if (LastSep(t) == std::string_view::npos)
+        targetDir = CurrentDirectory() + "/";
+    else
+        targetDir = std::string(t.substr(0, LastSep(t) + 1));
+    YString relative = GetRelativePath(source, targetDir.c_str());
+    return MakeFullPath(relative, ExtractFileName(target, true));
+}
+
+int YTranslateSubPath(char* output, const char* path, const char* base, const char* target, int outputSize)
+{
+    if (!output || !path || !base || !target || outputSize <= 0) return 0;
+    if (!*path || !*base || !*target) return 0;
+    std::string_view p = path, b = base, t = target;
+    size_t common = 0;
+    while (common < p.size() && common < b.size() && p[common] == b[common])
+        ++common;
+    size_t slash = t.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == t.size())
+    {
+        CopyBounded(output, outputSize, p);
+        return 0;
+    }
+    std::string out(t.substr(0, slash + 1));
+    out += p.substr(common);
+    CopyBounded(output, outputSize, out);
+    return 1;
+}
+
+void GetNameAndIndex(const char* name, YString& baseName, int& index)
+{
+    std::string_view n = Str(name);
+    size_t open = n.rfind('(');
+    if (n.empty() || n.back() != ')' || open == std::string_view::npos)
+    {
+        baseName = Str(name);
+        index = 0;
+        return;
+    }
+    baseName = ToYString(n.substr(0, open));
+    // Read as atoi does: blanks, a sign, digits; saturated where atoi would overflow.
+    std::string_view digits = n.substr(open + 1, n.size() - open - 2);
+    size_t i = 0;
+    while (i < digits.size() && isspace((unsigned char)digits[i]))
+        ++i;
+    bool negative = false;
+    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
+    long long value = 0;
+    while (i < digits.size() && isdigit((unsigned char)digits[i]))
+    {
+        value = value * 10 + (digits[i++] - '0');
+        if (value > INT_MAX) break;
+    }
+    if (negative) value = -value;
+    index = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+}
+
+bool GetIsRelativePath(const char* path)
+{
+    return path && path[0] != '/';
+}
+
+bool TestFileExtension(const char* path, const char* extension)
+{
+    return strcasecmp(ExtractFileExtension(path), Str(extension)) == 0;
+}
+
+bool TestPTFileExtension(const char* path)
+{
+    return TestFileExtension(path, "ryx");
+}
+
+YString GetTempName(const char* directory, const char* prefix, bool folder)
+{
+    std::string dir;
+    if (directory && *directory && IsDirectory(directory))
+        dir = directory;
+    else
+    {
+        char temp[kYPathSize];
+        dir = GetTempPath(kYPathSize, temp) > 0 ? temp : "/tmp/";
+    }
+    if (dir.back() != '/') dir += '/';
+    std::string name = dir + Str(prefix) + "XXXXXX";
+    if (folder)
+    {
+        if (!mkdtemp(name.data())) return YString("");
+    }
+    else
+    {
+        int fd = mkstemp(name.data());
+        if (fd < 0) return YString("");
+        close(fd);
+    }
+    return ToYString(name);
+}
+
+// ---- files
+
+bool FileExist(const char* path)
+{
+    if (!path || !*path) return false;
+    YFile file;
+    if (!file.Open(path, "rb")) return false;
+    file.Close();
+    return true;
+}
+
+bool FileIsReadOnly(const char* path)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+uint64_t GetFileSize(const char* path)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return 0;
+    return uint64_t(st.st_size);
+}
+
+int64_t GetFileLastDate(const char* path)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return 0;
+    return int64_t(st.st_mtime);
+}
+
+YString GetFileSizeString(const char* path, bool numeric)
+{
+    const uint64_t bytes = GetFileSize(path);
+    const double size = double(bytes);
+    char text[64];
+    char* end = text;
+    const char* unit = "";
+    if (numeric)
+        end = std::to_chars(text, text + sizeof text, bytes).ptr;
+    else if (bytes < 1024)
+    {
+        end = std::to_chars(text, text + sizeof text, bytes).ptr;
+        unit = " bytes";
+    }
+    else if (bytes < 1048576)
+    {
+        end = std::to_chars(text, text + sizeof text, (bytes + 1023) / 1024).ptr;
+        unit = " KB";
+    }
+    else if (bytes < (uint64_t(1) << 30))
+    {
+        // Fixed notation without the locale's decimal mark.
+        end = std::to_chars(text, text + sizeof text, size / 1048576.0, std::chars_format::fixed, 1).ptr;
+        unit = " MB";
+    }
+    else
+    {
+        end = std::to_chars(text, text + sizeof text, size / 1073741824.0, std::chars_format::fixed, 1).ptr;
+        unit = " GB";
+    }
+    std::string out(text, end);
+    out += unit;
+    return ToYString(out);
+}
+
+YString GetFileLastDateString(const char* path)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0) return YString("");
+    std::tm local;
+    time_t when = st.st_mtime;
+    if (!localtime_r(&when, &local)) return YString("");
+    char text[128];
+    size_t n = std::strftime(text, sizeof text, "%x", &local);
+    return n == 0 ? YString("") : YString(text, unsigned(n));
+}
+
+bool IsPathHidden(const char* path)
+{
+    // This platform keeps no invisible mark beside the leading dot.
+    YString name = ExtractFileName(path, false);
+    return name.IsEmpty() || name[0u] == '.';
+}
+
+bool YCopyFile(const char* destination, const char* source)
+{
+    if (!destination || !*destination || !source || !*source) return false;
+    FILE* in = std::fopen(source, "rb");
+    if (!in) return false;
+    std::string_view d = destination;
+    size_t sep = d.rfind('/');
+    std::string prefix(sep == std::string_view::npos ? std::string_view() : d.substr(0, sep + 1));
+    prefix += ".ycopy";
+    YFileReplacer out;
+    bool ok = out.Open(prefix.c_str(), destination);
+    constexpr size_t kChunk = 1048576;
+    std::unique_ptr<char[]> chunk(ok ? new (std::nothrow) char[kChunk] : nullptr);
+    ok = ok && chunk;
+    while (ok)
+    {
+        size_t n = std::fread(chunk.get(), 1, kChunk, in);
+        if (n > 0) ok = out.Write(chunk.get(), n);
+        if (n < kChunk)
+        {
+            ok = ok && !std::ferror(in);
+            break;
+        }
+    }
+    if (std::fclose(in) != 0) ok = false;
+    if (!ok)
+    {
+        out.Abandon();
+        return false;
+    }
+    return out.Commit();
+}
+
+char* YFgets(char* buffer, int size, FILE* stream)
+{
+    if (!buffer || size <= 0 || !stream) return nullptr;
+    int n = 0;
+    bool ended = false;
+    while (n < size - 1)
+    {
+        int c = std::getc(stream);
+        if (c == EOF)
+        {
+            ended = true;
+            break;
+        }
+        buffer[n++] = char(c);
+        if (c == '\n') break;
+        if (c == '\r')
+        {
+            int next = std::getc(stream);
+            if (next == '\n' && n < size - 1)
+                buffer[n++] = '\n';
+            else if (next != EOF)
+                std::ungetc(next, stream);
+            break;
+        }
+    }
+    buffer[n] = '\0';
+    return n == 0 && ended ? nullptr : buffer;
+}
+
+// ---- directories
+
+YString YGetCurrentDirectory()
+{
+    return ToYString(CurrentDirectory());
+}
+
+YString YGetCurrentDirectoryWithHostName()
+{
+    char host[256];
+    std::string out = YLib_GetComputerName(host, sizeof host) ? std::string(host) + ":" : std::string("?:");
+    out += CurrentDirectory();
+    return ToYString(out);
+}
+
+bool YDirectoryExist(const char* path)
+{
+    if (!path) return false;
+    if (!*path) return true;
+    DIR* dir = opendir(path);
+    if (!dir) return false;
+    closedir(dir);
+    return true;
+}
+
+int YDirectoryRename(const char* from, const char* to)
+{
+    if (!from || !to) return 1;
+    return std::rename(from, to) == 0 ? 0 : 1;
+}
+
+namespace
+{
+// Removes the entries of the directory name (relative to parent) and then the directory. Works
+// through descriptors and never follows a symbolic link, so a link swapped in meanwhile cannot
+// lead the removal outside the tree.
+bool RemoveTree(int parent, const char* name, bool recursive)
+{
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir)
+    {
+        close(fd);
+        return false;
+    }
+    std::vector<std::string> entries;
+    while (dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            entries.emplace_back(entry->d_name);
+    for (const std::string& entry : entries)
+    {
+        struct stat st;
+        if (fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode))
+            unlinkat(fd, entry.c_str(), 0);
+        else if (recursive)
+            RemoveTree(fd, entry.c_str(), true);
+    }
+    closedir(dir);
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+} // namespace
+
+int YDirectoryRemove(const char* path, bool recursive)
+{
+    if (!path || !*path) return 1;
+    return RemoveTree(AT_FDCWD, path, recursive) ? 0 : 1;
+}
+
+bool YEnsureDirectoryExistance(const char* filePath)
+{
+    if (!filePath) return false;
+    std::string_view p = filePath;
+    size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) return true; // no directory part to make
+    std::string dir(p.substr(0, slash));
+    if (YDirectoryExist(dir.c_str())) return true;
+    // Each missing level in turn, as "mkdir -p" would; one that exists already is fine.
+    for (size_t i = 1; i <= dir.size(); ++i)
+    {
+        if (i < dir.size() && dir[i] != '/') continue;
+        std::string level = dir.substr(0, i);
+        if (level.back() == '/') continue;
+        mkdir(level.c_str(), 0777);
+    }
+    return IsDirectory(dir.c_str());
+}
+
+namespace
+{
+int WriteDirectory(int size, char* buffer, const char* fallback)
+{
+    if (!buffer || size <= 0) return 0;
+    const char* env = std::getenv("TMPDIR");
+    // An empty variable would name the root as the temporary directory.
+    if (env && *env)
+    {
+        size_t len = std::strlen(env);
+        bool addSlash = env[len - 1] != '/';
+        size_t total = len + (addSlash ? 1 : 0);
+        if (total >= size_t(size)) return 0;
+        std::memcpy(buffer, env, len);
+        if (addSlash) buffer[len] = '/';
+        buffer[total] = '\0';
+        return int(total);
+    }
+    size_t len = std::strlen(fallback);
+    if (size_t(size) <= len) return 0;
+    std::memcpy(buffer, fallback, len + 1);
+    return int(len);
+}
+} // namespace
+
+int GetTempPath(int size, char* buffer)
+{
+    return WriteDirectory(size, buffer, "/tmp/");
+}
+
+int GetDevPath(int size, char* buffer)
+{
+    return WriteDirectory(size, buffer, "/");
+}
+
+// ---- replacing a file
+
+YFileReplacer::~YFileReplacer()
+{
+    Abandon();
+}
+
+bool YFileReplacer::Open(const char* prefix, const char* target)
+{
+    Abandon();
+    if (!prefix || !target || !*target) return false;
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int fd = -1;
+    std::string name;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        name = std::string(prefix) + ".";
+        for (int i = 0; i < 6; ++i)
+            name += kChars[NextRandom() % (sizeof kChars - 1)];
+        // 0666 under the umask, as a newly written file would get.
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    struct stat st;
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    m_stream = fdopen(fd, "w");
+    if (!m_stream)
+    {
+        close(fd);
+        unlink(name.c_str());
+        return false;
+    }
+    m_ok = true;
+    m_tempName = name.c_str();
+    m_target = target;
+    return true;
+}
+
+bool YFileReplacer::Write(const void* data, size_t count)
+{
+    if (!m_stream || !m_ok) return false;
+    if (count > 0 && std::fwrite(data, 1, count, m_stream) != count) m_ok = false;
+    return m_ok;
+}
+
+bool YFileReplacer::Write(const char* text)
+{
+    return Write(text, std::strlen(Str(text)));
+}
+
+bool YFileReplacer::Commit()
+{
+    if (!m_stream) return false;
+    bool ok = m_ok && std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+    if (std::fclose(m_stream) != 0) ok = false;
+    m_stream = nullptr;
+    if (ok && std::rename(m_tempName, m_target) == 0)
+    {
+        m_tempName.Empty();
+        m_target.Empty();
+        m_ok = false;
+        return true;
+    }
+    Abandon();
+    return false;
+}
+
+void YFileReplacer::Abandon()
+{
+    if (m_stream) std::fclose(m_stream);
+    m_stream = nullptr;
+    if (!m_tempName.IsEmpty()) unlink(m_tempName);
+    m_tempName.Empty();
+    m_target.Empty();
+    m_ok = false;
+}
+
+// ---- path styles
+
+namespace
+{
+// A path as a list of names (a name may hold ":" but never "/"; ".." is the parent).
+struct StylePath
+{
+    bool absolute = false;
+    std::vector<std::string> names;
+};
+
+std::string Swap(std::string_view name, char from, char to)
+{
+    std::string s(name);
+    for (char& c : s)
+        if (c == from) c = to;
+    return s;
+}
+
+bool IsDriveName(std::string_view name)
+{
+    return name.size() == 2 && name[1] == ':' && isalpha((unsigned char)name[0]);
+}
+
+StylePath Parse(std::string_view text, int style)
+{
+    StylePath path;
+    if (style == YPathUtilities::eHFSStyle)
+    {
+        // "Vol:a:b" is absolute; ":a:b" relative; "::" climbs one level.
+        if (text.find(':') == std::string_view::npos)
+        {
+            if (!text.empty()) path.names.push_back(Swap(text, '/', ':'));
+            return path;
+        }
+        path.absolute = text[0] != ':';
+        std::vector<std::string_view> parts;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == ':')
+            {
+                parts.push_back(text.substr(start, i - start));
+                start = i + 1;
+            }
+        for (size_t i = path.absolute ? 0 : 1; i < parts.size(); ++i)
+        {
+            if (!parts[i].empty())
+                path.names.push_back(Swap(parts[i], '/', ':'));
+            else if (i + 1 < parts.size())
+                path.names.push_back("..");
+        }
+        return path;
+    }
+    const bool windows = style == YPathUtilities::eWindowsStyle;
+    path.absolute =
+        !text.empty() && (text[0] == '/' || (windows && (text[0] == '\\' || IsDriveName(text.substr(0, 2)))));
+    size_t i = 0;
+    while (i < text.size())
+    {
+        auto isSep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+        while (i < text.size() && isSep(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !isSep(text[i]))
+            ++i;
+        if (i > start) path.names.emplace_back(text.substr(start, i - start));
+    }
+    return path;
+}
+
+std::string Emit(const StylePath& path, int style)
+{
+    std::string out;
+    if (style == YPathUtilities::eHFSStyle)
+    {
+        if (!path.absolute) out = ":";
+        for (size_t i = 0; i < path.names.size(); ++i)
+        {
+            if (i > 0) out += ':';
+            if (path.names[i] != "..") out += Swap(path.names[i], ':', '/');
+        }
+        // A lone volume keeps its colon.
+        if (path.absolute && path.names.size() == 1) out += ':';
+        return out;
+    }
+    const char sep = style == YPathUtilities::eWindowsStyle ? '\\' : '/';
+    const bool drive = style == YPathUtilities::eWindowsStyle && path.absolute && !path.names.empty() &&
+                       IsDriveName(path.names[0]);
+    if (path.absolute && !drive) out += sep;
+    for (size_t i = 0; i < path.names.size(); ++i)
+    {
+        if (i > 0) out += sep;
+        out += path.names[i];
+    }
+    if (drive && path.names.size() == 1) out += sep;
+    return out;
+}
+
+bool KnownStyle(int style)
+{
+    return style == YPathUtilities::ePOSIXStyle || style == YPathUtilities::eHFSStyle ||
+           style == YPathUtilities::eWindowsStyle;
+}
+} // namespace
+
+bool YPathUtilities::ConvertStyle(const char* text, uint32_t, int inputStyle, uint32_t, int outputStyle,
+                                  YString& result)
+{
+    if (!text || !KnownStyle(inputStyle) || !KnownStyle(outputStyle)) return false;
+    result = ToYString(Emit(Parse(text, inputStyle), outputStyle));
+    return result.IsOK();
+}
+
+bool YPathUtilities::ConvertFromHFSToPOSIX(const char* text, YString& result)
+{
+    if (!text) return false;
+    if (!std::strchr(text, ':'))
+    {
+        result = MakeFullPath(CurrentDirectory().c_str(), text);
+        return result.IsOK();
+    }
+    return ConvertStyle(text, eMacRoman, eHFSStyle, eWindowsLatin1, ePOSIXStyle, result);
+}
+
+bool YPathUtilities::ConvertFromHFSToWindows(const char* text, YString& result)
+{
+    if (!text) return false;
+    if (!std::strchr(text, ':'))
+    {
+        YString full = MakeFullPath(CurrentDirectory().c_str(), text);
+        return ConvertStyle(full, eMacRoman, ePOSIXStyle, eWindowsLatin1, eWindowsStyle, result);
+    }
+    return ConvertStyle(text, eMacRoman, eHFSStyle, eWindowsLatin1, eWindowsStyle, result);
+}
+
+bool YPathUtilities::ConvertFromPOSIXToHFS(const char* text, YString& result)
+{
+    return ConvertStyle(text, eWindowsLatin1, ePOSIXStyle, eMacRoman, eHFSStyle, result);
+}
+
+bool YPathUtilities::ConvertFromPOSIXToWindows(const char* text, YString& result)
+{
+    return ConvertStyle(text, eWindowsLatin1, ePOSIXStyle, eWindowsLatin1, eWindowsStyle, result);
+}
+
+bool YPathUtilities::ConvertFromWindowsToHFS(const char* text, YString& result)
+{
+    return ConvertStyle(text, eWindowsLatin1, eWindowsStyle, eMacRoman, eHFSStyle, result);
+}
+
+bool YPathUtilities::ConvertFromWindowsToPOSIX(const char* text, YString& result)
+{
+    return ConvertStyle(text, eWindowsLatin1, eWindowsStyle, eWindowsLatin1, ePOSIXStyle, result);
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,156 @@
+// Path texts, file and directory helpers, the temporary and development directories, line reading
+// with any line ending, and YPathUtilities, the conversion between the POSIX, HFS and Windows path
+// styles. Slash and backslash both separate on input; paths built here use "/".
+#pragma once
+
+#include "foundation/ystringa.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace ryxsdk_600
+{
+
+// Size of the path buffers; a longer path keeps its first kYPathSize - 1 bytes.
+constexpr int kYPathSize = 1024;
+
+// Path texts. Null arguments read as "".
+// The path when it begins with "/"; otherwise base, "/" (unless base ends with a separator) and
+// path; cleaned. An empty base gives the cleaned path.
+YString MakeFullPath(const char* base, const char* path);
+// A relative path is put behind the current directory; cleaned.
+YString YFullPath(const char* path);
+// Drops "." and empty components and resolves ".."; an absolute path that climbs above "/" is "".
+YString YCleanPath(const char* path);
+// The path less its extension, followed by the new extension as given (with its own dot).
+YString ChangeFileExtension(const char* path, const char* extension);
+YString ExtractFileName(const char* path, bool keepExtension = false);
+// The text after the last dot of the file-name part; "" when there is none.
+YString ExtractFileExtension(const char* path);
+// Cut at the last slash (the last backslash when there is no slash); the whole path without one.
+YString ExtractDirectory(const char* path);
+// As ExtractDirectory, but "" when the path has no separator.
+YString ExtractDirectoryFromFilePath(const char* path);
+// Level -1: ExtractDirectory; level n >= 0: the component after the (n + 1)-th separator.
+YString ExtractParentDirectory(const char* path, int level);
+// "C:" style or //SERVER/SHARE network drive in upper case; "" without one.
+YString ExtractDrive(const char* path);
+// The target file relative to the source file's directory; the target unchanged on another drive.
+// A path without a directory stands in the current directory.
+YString GetRelativePath(const char* source, const char* target);
+YString GetRelativeFilePath(const char* source, const char* target);
+// Moves path from the base tree to the target's folder: the path less its common prefix with base,
+// behind the target up to its last "/". 1 when translated; 0 (output = path) otherwise, and 0 with
+// nothing written when an argument is missing. The output holds at most outputSize - 1 bytes.
+int YTranslateSubPath(char* output, const char* path, const char* base, const char* target,
+                      int outputSize = kYPathSize);
+// "Cube(12)" gives "Cube" and 12; a name without the trailing "(n)" gives itself and 0.
+void GetNameAndIndex(const char* name, YString& baseName, int& index);
+bool GetIsRelativePath(const char* path);
+bool TestFileExtension(const char* path, const char* extension);
+bool TestPTFileExtension(const char* path);
+// Creates a new empty file (a new folder with the folder flag) whose name begins with the prefix,
+// in the directory (the temporary directory when it is missing or not a folder), and returns its
+// path; "" when nothing could be created.
+YString GetTempName(const char* directory, const char* prefix, bool folder = false);
+
+// Files.
+bool FileExist(const char* path);
+// False also when the status cannot be read.
+bool FileIsReadOnly(const char* path);
+uint64_t GetFileSize(const char* path);
+// Seconds since the epoch of the last change; 0 when unknown.
+int64_t GetFileLastDate(const char* path);
+// "%d bytes", "%d KB" (rounded up), "%.1f MB" or "%.1f GB"; with the numeric flag the byte count.
+YString GetFileSizeString(const char* path, bool numeric);
+// The platform's short local date of the last change; "" when unknown.
+YString GetFileLastDateString(const char* path);
+// True when the file name less its extension is empty or begins with ".".
+bool IsPathHidden(const char* path);
+// Copies source to destination through a temporary file beside the destination; true only when
+// every byte was written, both files closed and the copy put in place.
+bool YCopyFile(const char* destination, const char* source);
+// Reads one line ending in LF, CR or CR LF (the ending kept); null at the end of the stream before
+// any byte, or for a size of 0 or less.
+char* YFgets(char* buffer, int size, FILE* stream);
+
+// Directories.
+YString YGetCurrentDirectory();
+YString YGetCurrentDirectoryWithHostName();
+// True for an empty path, or when the directory opens.
+bool YDirectoryExist(const char* path);
+// 0 when renamed, 1 otherwise.
+int YDirectoryRename(const char* from, const char* to);
+// Removes the files in the directory (with the flag, its subdirectories too) and then the
+// directory; symbolic links are removed, never followed. 0 when the directory itself went, else 1.
+int YDirectoryRemove(const char* path, bool recursive);
+// Creates the directory part of the file path (up to its last "/") with every missing parent;
+// true when that directory exists afterwards.
+bool YEnsureDirectoryExistance(const char* filePath);
+// $TMPDIR with a trailing "/", or "/tmp/"; the length written, 0 (nothing written) when it does
+// not fit below the size.
+int GetTempPath(int size, char* buffer);
+// As GetTempPath, but "/" without the variable.
+int GetDevPath(int size, char* buffer);
+
+// Writes a file that replaces another through a new file in the same folder and a rename, so a
+// failed write never loses the old file. The replacement keeps the old file's permissions.
+class YFileReplacer
+{
+public:
+    YFileReplacer() = default;
+    ~YFileReplacer();
+    YFileReplacer(const YFileReplacer&) = delete;
+    YFileReplacer& operator=(const YFileReplacer&) = delete;
+
+    // Creates the new file, named prefix, "." and six random characters; false when it cannot be.
+    bool Open(const char* prefix, const char* target);
+    // False once any write failed; later writes do nothing.
+    bool Write(const void* data, size_t count);
+    bool Write(const char* text);
+    bool IsOK() const { return m_stream != nullptr && m_ok; }
+    // Closes the new file and renames it over the target; on any failure removes it and gives false.
+    bool Commit();
+    // Closes and removes the new file.
+    void Abandon();
+
+private:
+    FILE* m_stream = nullptr;
+    bool m_ok = false;
+    YString m_tempName;
+    YString m_target;
+};
+
+// Conversion of path texts between the three path styles. POSIX "/Vol/a/b", HFS "Vol:a:b" and
+// Windows "\Vol\a\b" name the same file; relative paths are ":a:b" in HFS. A "/" inside an HFS name
+// is a ":" inside a POSIX name and the other way round; Windows drives ("C:") and the HFS parent
+// mark ("::") carry over. Texts are bytes: the encodings are accepted for the interface and pass
+// every byte through unchanged, as file names on this platform are byte strings.
+class YPathUtilities
+{
+public:
+    enum EPathStyle
+    {
+        ePOSIXStyle = 0,
+        eHFSStyle = 1,
+        eWindowsStyle = 2
+    };
+    enum ETextEncoding : uint32_t
+    {
+        eMacRoman = 0,
+        eWindowsLatin1 = 0x0500
+    };
+
+    // False for a null text or an unknown style.
+    static bool ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle,
+                             uint32_t outputEncoding, int outputStyle, YString& result);
+    // A text without a colon is taken as a POSIX path relative to the current directory.
+    static bool ConvertFromHFSToPOSIX(const char* text, YString& result);
+    static bool ConvertFromHFSToWindows(const char* text, YString& result);
+    static bool ConvertFromPOSIXToHFS(const char* text, YString& result);
+    static bool ConvertFromPOSIXToWindows(const char* text, YString& result);
+    static bool ConvertFromWindowsToHFS(const char* text, YString& result);
+    static bool ConvertFromWindowsToPOSIX(const char* text, YString& result);
+};
+
+} // namespace ryxsdk_600

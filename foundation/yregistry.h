@@ -1,0 +1,49 @@
+// YRegistry: the process-wide settings store over one direct-mode configuration file, bound to one
+// file and one section at a time; reads and writes integers, reals and texts. It keeps plain
+// settings only: a password or key is never to be stored here.
+#pragma once
+
+#include "foundation/yconfigfile.h"
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YRegistry
+{
+public:
+    constexpr YRegistry() = default;
+    ~YRegistry();
+    YRegistry(const YRegistry&) = delete;
+    YRegistry& operator=(const YRegistry&) = delete;
+
+    static YRegistry* Instance();
+
+    // Binds the registry to the file (resolved as YConfigFile resolves it) and the section,
+    // replacing an earlier binding.
+    bool Connect(const char* fileName, const char* section);
+    bool Close();
+
+    // Every read and write uses the connected section; the section argument is not used. A key is
+    // matched whole, so a key never reads the value of a longer key it begins. Reads give the
+    // default when nothing is connected, the key is missing or its value does not parse.
+    int ReadInt(const char* section, const char* key, int defaultValue);
+    float ReadFloat(const char* section, const char* key, float defaultValue);
+    YString& ReadString(const char* section, const char* key, const char* defaultValue, YString& result);
+    // Set's result: false when nothing is connected or the file could not be written.
+    bool WriteInt(const char* section, const char* key, int value);
+    bool WriteFloat(const char* section, const char* key, float value);
+    bool WriteString(const char* section, const char* key, const char* value);
+
+    const YString& GetFileName() const { return m_fileName; }
+    const YString& GetSection() const { return m_section; }
+
+private:
+    const char* Find(const char* key);
+
+    YString m_fileName;
+    YString m_section;
+    YConfigFile* m_file = nullptr;
+};
+
+} // namespace ryxsdk_600
