@@ -26,7 +26,7 @@ const std::tm* YLib_GetCurrentLocalTime(yLocalTime& time)
 
 bool YLib_SetLocalTime(const yLocalTime&)
 {
-    std::puts("Set time not done on Mac OS X");
+    std::puts("Set time not done on this system");
     return false;
 }
 
