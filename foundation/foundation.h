@@ -7,3 +7,8 @@
 #include "foundation/ystringlist.h"
 #include "foundation/yerror.h"
 #include "foundation/yname.h"
+#include "foundation/yrecursivelock.h"
+#include "foundation/yfile-clib.h"
+#include "foundation/ymemoryfile.h"
+#include "foundation/ymemory.h"
+#include "foundation/ybitset.h"
