@@ -356,23 +356,27 @@ void GlobalEventCall()
 
 void DestroyYEventGlobals()
 {
-    delete gDeferredCallbacks;
+    // Each container is unhooked before it is freed, so code run by the freeing finds it gone.
+    RegisterEntryList* callbacks = gDeferredCallbacks;
     gDeferredCallbacks = nullptr;
     gDeferredCallbacksMakeable = false;
+    delete callbacks;
 
     GlobalNamedEventClear();
-    delete gNamedEvents;
+    YCharPtrSet* names = gNamedEvents;
     gNamedEvents = nullptr;
     gNamedEventsMakeable = false;
+    delete names;
 
-    if (gDeferredFunctions)
-    {
-        for (int i = 0; i < gDeferredFunctions->GetCount(); i++)
-            delete (*gDeferredFunctions)[i];
-        delete gDeferredFunctions;
-    }
+    YArrayTemplate<DeferredFunction*>* functions = gDeferredFunctions;
     gDeferredFunctions = nullptr;
     gDeferredFunctionsMakeable = false;
+    if (functions)
+    {
+        for (int i = 0; i < functions->GetCount(); i++)
+            delete (*functions)[i];
+        delete functions;
+    }
 }
 
 } // namespace ryxsdk_600
