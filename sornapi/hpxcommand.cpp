@@ -1,0 +1,7 @@
+#include "sornapi/hpxcommand.h"
+
+#include "sornapi/hhost.h"
+
+HPxCommand::~HPxCommand() = default;
+
+void HPxCommand::displayError(const HString& text) { HHost::instance().showError(text.str()); }
