@@ -56,7 +56,8 @@ bool checkFlags(HHost& host, const HUiControl& target, const HCall& call, std::s
         for (const HFlagUse& use : call.flags)
             if (use.name == "sii" && (asInt(use.args[0]) < 1 || asInt(use.args[0]) > count))
             {
-                error = call.verb + ": item " + use.args[0] + " is not among the " + std::to_string(count) + " items";
+                error = call.verb + ": item " + use.args[0] + " is not among the " + std::to_string(count) +
+                        " items";
                 return false;
             }
     }
@@ -80,25 +81,38 @@ void applyFlags(HHost& host, HUiControl& target, const HCall& call)
     {
         const std::string& name = use.name;
         if (name == "p") continue;
-        if (name == "t") target.title = use.args[0];
-        else if (name == "label") target.label = use.args[0];
-        else if (name == "tx") target.text = use.args[0];
-        else if (name == "v" && target.kind == HUiKind::FloatField) target.number = asDouble(use.args[0]);
-        else if (name == "v") target.checked = asBool(use.args[0]);
-        else if (name == "en") target.enabled = asBool(use.args[0]);
-        else if (name == "vis") target.visible = asBool(use.args[0]);
-        else if (name == "c") target.command = use.args[0];
-        else if (name == "cc") target.changeCommand = use.args[0];
-        else if (name == "append") target.items.push_back(use.args[0]);
-        else if (name == "allowMultiSelection") target.multiSelect = asBool(use.args[0]);
-        else if (name == "sii") indices.push_back(asInt(use.args[0]));
+        if (name == "t")
+            target.title = use.args[0];
+        else if (name == "label")
+            target.label = use.args[0];
+        else if (name == "tx")
+            target.text = use.args[0];
+        else if (name == "v" && target.kind == HUiKind::FloatField)
+            target.number = asDouble(use.args[0]);
+        else if (name == "v")
+            target.checked = asBool(use.args[0]);
+        else if (name == "en")
+            target.enabled = asBool(use.args[0]);
+        else if (name == "vis")
+            target.visible = asBool(use.args[0]);
+        else if (name == "c")
+            target.command = use.args[0];
+        else if (name == "cc")
+            target.changeCommand = use.args[0];
+        else if (name == "append")
+            target.items.push_back(use.args[0]);
+        else if (name == "allowMultiSelection")
+            target.multiSelect = asBool(use.args[0]);
+        else if (name == "sii")
+            indices.push_back(asInt(use.args[0]));
         else if (name == "select")
         {
             HUiControl* button = ui.find(use.args[0]);
             for (int sibling : ui.control(button->parent)->children)
             {
                 HUiControl* other = ui.control(sibling);
-                if (other->kind == HUiKind::RadioButton && other->collection == target.id) other->checked = false;
+                if (other->kind == HUiKind::RadioButton && other->collection == target.id)
+                    other->checked = false;
             }
             button->checked = true;
         }
@@ -109,12 +123,14 @@ void applyFlags(HHost& host, HUiControl& target, const HCall& call)
         }
     }
     if (indices.empty()) return;
-    if (!target.multiSelect) target.selection = {indices.back()};
+    if (!target.multiSelect)
+        target.selection = {indices.back()};
     else
     {
         target.selection.insert(target.selection.end(), indices.begin(), indices.end());
         std::sort(target.selection.begin(), target.selection.end());
-        target.selection.erase(std::unique(target.selection.begin(), target.selection.end()), target.selection.end());
+        target.selection.erase(std::unique(target.selection.begin(), target.selection.end()),
+                               target.selection.end());
     }
 }
 
@@ -131,14 +147,16 @@ HValue queryFlag(const HUiControl& target, const std::string& name)
 }
 
 // The window, layout and control commands: create, edit or query one control of kind K.
-template <HUiKind K> HStatus controlCommand(HHost& host, const HCall& call, HValue& result, std::string& error)
+template <HUiKind K>
+HStatus controlCommand(HHost& host, const HCall& call, HValue& result, std::string& error)
 {
     HUiModel& ui = host.ui();
     const std::string kind = HUiModel::kindName(K);
     if (call.mode != HCall::Mode::Create)
     {
         HUiControl* target = ui.find(call.args[0]);
-        if (!target || target->kind != K) return fail(error, kind + ": there is no " + kind + " \"" + call.args[0] + "\"");
+        if (!target || target->kind != K)
+            return fail(error, kind + ": there is no " + kind + " \"" + call.args[0] + "\"");
         if (call.mode == HCall::Mode::Query)
         {
             result = queryFlag(*target, call.flags.front().name);
@@ -187,7 +205,8 @@ HStatus windowCommand(HHost& host, const HCall& call, HValue& result, std::strin
 HStatus setParentCommand(HHost& host, const HCall& call, HValue&, std::string& error)
 {
     HUiModel& ui = host.ui();
-    if (call.args[0] != "..") return fail(error, "setParent: only \"..\" is supported, not \"" + call.args[0] + "\"");
+    if (call.args[0] != "..")
+        return fail(error, "setParent: only \"..\" is supported, not \"" + call.args[0] + "\"");
     const HUiControl* current = ui.control(ui.currentParent());
     if (!current) return fail(error, "setParent: there is no current layout");
     if (current->parent != -1) ui.setCurrentParent(current->parent);
@@ -218,8 +237,10 @@ HStatus existsCommand(HHost& host, const HCall& call, HValue& result, std::strin
 
 HStatus commandEchoCommand(HHost& host, const HCall& call, HValue& result, std::string&)
 {
-    if (call.mode == HCall::Mode::Query) result = HValue::ofInt(host.echo() ? 1 : 0);
-    else if (const HFlagUse* state = call.flag("st")) host.setEcho(asBool(state->args[0]));
+    if (call.mode == HCall::Mode::Query)
+        result = HValue::ofInt(host.echo() ? 1 : 0);
+    else if (const HFlagUse* state = call.flag("st"))
+        host.setEcho(asBool(state->args[0]));
     return HStatus::kSuccess;
 }
 
@@ -236,25 +257,41 @@ HStatus confirmDialogCommand(HHost& host, const HCall& call, HValue& result, std
     dialog.answered = host.responder().takeAnswer(answer);
     dialog.dismissed = !dialog.answered || answer.dismissed;
     dialog.answer = dialog.dismissed ? kDismissed : answer.label;
-    const bool known = dialog.dismissed ||
-                       std::find(dialog.buttons.begin(), dialog.buttons.end(), answer.label) != dialog.buttons.end();
+    const bool known = dialog.dismissed || std::find(dialog.buttons.begin(), dialog.buttons.end(),
+                                                     answer.label) != dialog.buttons.end();
     host.record().addDialog(dialog);
-    if (!known) return fail(error, "confirmDialog: the answer \"" + answer.label + "\" is none of its buttons");
+    if (!known)
+        return fail(error, "confirmDialog: the answer \"" + answer.label + "\" is none of its buttons");
     result = HValue::ofString(dialog.answer);
     return HStatus::kSuccess;
 }
 
 const std::map<std::string, HCommandSpec, std::less<>>& table()
 {
-    static const std::map<std::string, HCommandSpec, std::less<>> commands = [] {
+    static const std::map<std::string, HCommandSpec, std::less<>> commands = []
+    {
         const std::vector<HCommandSpec> specs = {
             {"window",
-             {{"rtf", nullptr, "b", C}, {"s", nullptr, "b", C}, {"t", nullptr, "s", C | E | Q},
-              {"vis", nullptr, "b", C | E | Q}, {"ex", nullptr, "", C}},
-             true, true, 0, 1, windowCommand},
+             {{"rtf", nullptr, "b", C},
+              {"s", nullptr, "b", C},
+              {"t", nullptr, "s", C | E | Q},
+              {"vis", nullptr, "b", C | E | Q},
+              {"ex", nullptr, "", C}},
+             true,
+             true,
+             0,
+             1,
+             windowCommand},
             {"columnLayout",
-             {{"p", nullptr, "s", C}, {"w", nullptr, "i", C}, {"co", nullptr, "si", C}, {"rs", nullptr, "i", C}},
-             false, false, 0, 1, controlCommand<HUiKind::ColumnLayout>},
+             {{"p", nullptr, "s", C},
+              {"w", nullptr, "i", C},
+              {"co", nullptr, "si", C},
+              {"rs", nullptr, "i", C}},
+             false,
+             false,
+             0,
+             1,
+             controlCommand<HUiKind::ColumnLayout>},
             {"rowLayout",
              {{"p", nullptr, "s", C},
               {"numberOfColumns", nullptr, "i", C},
@@ -262,13 +299,28 @@ const std::map<std::string, HCommandSpec, std::less<>>& table()
               {"columnWidth4", nullptr, "iiii", C},
               {"columnAlign", nullptr, "is", C, true},
               {"columnAttach", nullptr, "isi", C, true}},
-             false, false, 0, 1, controlCommand<HUiKind::RowLayout>},
+             false,
+             false,
+             0,
+             1,
+             controlCommand<HUiKind::RowLayout>},
             {"text",
              {{"p", nullptr, "s", C}, {"al", nullptr, "s", C}, {"label", nullptr, "s", C | E | Q}},
-             true, true, 0, 1, controlCommand<HUiKind::Text>},
+             true,
+             true,
+             0,
+             1,
+             controlCommand<HUiKind::Text>},
             {"separator",
-             {{"p", nullptr, "s", C}, {"hr", nullptr, "b", C}, {"st", nullptr, "s", C}, {"w", nullptr, "i", C}},
-             false, false, 0, 1, controlCommand<HUiKind::Separator>},
+             {{"p", nullptr, "s", C},
+              {"hr", nullptr, "b", C},
+              {"st", nullptr, "s", C},
+              {"w", nullptr, "i", C}},
+             false,
+             false,
+             0,
+             1,
+             controlCommand<HUiKind::Separator>},
             {"textScrollList",
              {{"w", nullptr, "i", C},
               {"p", nullptr, "s", C},
@@ -277,12 +329,25 @@ const std::map<std::string, HCommandSpec, std::less<>>& table()
               {"append", nullptr, "s", C | E, true},
               {"sii", "selectIndexedItem", "i", C | E | Q, true},
               {"cc", nullptr, "s", C | E}},
-             true, true, 0, 1, controlCommand<HUiKind::TextScrollList>},
-            {"radioCollection", {{"select", nullptr, "s", E}}, true, false, 0, 1,
+             true,
+             true,
+             0,
+             1,
+             controlCommand<HUiKind::TextScrollList>},
+            {"radioCollection",
+             {{"select", nullptr, "s", E}},
+             true,
+             false,
+             0,
+             1,
              controlCommand<HUiKind::RadioCollection>},
             {"radioButton",
              {{"label", nullptr, "s", C | E | Q}, {"cc", nullptr, "s", C | E}, {"sl", nullptr, "", Q}},
-             true, true, 0, 1, controlCommand<HUiKind::RadioButton>},
+             true,
+             true,
+             0,
+             1,
+             controlCommand<HUiKind::RadioButton>},
             {"checkBox",
              {{"p", nullptr, "s", C},
               {"h", nullptr, "i", C},
@@ -291,30 +356,54 @@ const std::map<std::string, HCommandSpec, std::less<>>& table()
               {"v", nullptr, "b", C | E | Q},
               {"en", nullptr, "b", C | E | Q},
               {"cc", nullptr, "s", C | E}},
-             true, true, 0, 1, controlCommand<HUiKind::CheckBox>},
+             true,
+             true,
+             0,
+             1,
+             controlCommand<HUiKind::CheckBox>},
             {"floatField",
              {{"v", nullptr, "d", C | E | Q},
               {"precision", nullptr, "i", C},
               {"step", nullptr, "d", C},
               {"cc", nullptr, "s", C | E}},
-             true, true, 0, 1, controlCommand<HUiKind::FloatField>},
+             true,
+             true,
+             0,
+             1,
+             controlCommand<HUiKind::FloatField>},
             {"button",
              {{"rs", nullptr, "b", C}, {"label", nullptr, "s", C}, {"c", nullptr, "s", C}},
-             false, false, 0, 1, controlCommand<HUiKind::Button>},
+             false,
+             false,
+             0,
+             1,
+             controlCommand<HUiKind::Button>},
             {"textField",
-             {{"ed", nullptr, "b", C}, {"w", nullptr, "i", C}, {"h", nullptr, "i", C}, {"tx", nullptr, "s", C}},
-             false, false, 0, 1, controlCommand<HUiKind::TextField>},
+             {{"ed", nullptr, "b", C},
+              {"w", nullptr, "i", C},
+              {"h", nullptr, "i", C},
+              {"tx", nullptr, "s", C}},
+             false,
+             false,
+             0,
+             1,
+             controlCommand<HUiKind::TextField>},
             {"showWindow", {}, false, false, 1, 1, showWindowCommand},
             {"deleteUI", {}, false, false, 1, 1, deleteUICommand},
             {"setParent", {}, false, false, 1, 1, setParentCommand},
             {"confirmDialog",
              {{"t", nullptr, "s", C}, {"m", nullptr, "s", C}, {"b", nullptr, "s", C, true}},
-             false, false, 0, 0, confirmDialogCommand},
+             false,
+             false,
+             0,
+             0,
+             confirmDialogCommand},
             {"exists", {}, false, false, 1, 1, existsCommand},
             {"commandEcho", {{"st", nullptr, "b", C | Q}}, false, true, 0, 0, commandEchoCommand},
         };
         std::map<std::string, HCommandSpec, std::less<>> byVerb;
-        for (const HCommandSpec& spec : specs) byVerb.emplace(spec.verb, spec);
+        for (const HCommandSpec& spec : specs)
+            byVerb.emplace(spec.verb, spec);
         return byVerb;
     }();
     return commands;

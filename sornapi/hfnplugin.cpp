@@ -4,11 +4,14 @@
 
 namespace
 {
-std::string text(const char* value) { return value ? value : ""; }
+std::string text(const char* value)
+{
+    return value ? value : "";
+}
 } // namespace
 
-HFnPlugin::HFnPlugin(const HObject& plugin, const char* vendor, const char* version, const char* requiredApiVersion,
-                     HStatus* status)
+HFnPlugin::HFnPlugin(const HObject& plugin, const char* vendor, const char* version,
+                     const char* requiredApiVersion, HStatus* status)
     : mPlugin(plugin)
 {
     HPluginRecord* record = HHost::instance().plugin(plugin);
@@ -49,9 +52,9 @@ HStatus HFnPlugin::deregisterCommand(const HString& name)
     return HHost::instance().deregisterCommand(mPlugin, name.str());
 }
 
-HStatus HFnPlugin::registerFileTranslator(const HString& name, const char* pixmapName, HTranslatorCreator creator,
-                                          const char* optionsScriptName, const char* defaultOptions,
-                                          bool requiresFullScripting)
+HStatus HFnPlugin::registerFileTranslator(const HString& name, const char* pixmapName,
+                                          HTranslatorCreator creator, const char* optionsScriptName,
+                                          const char* defaultOptions, bool requiresFullScripting)
 {
     HTranslatorRegistration entry;
     entry.name = name.str();

@@ -36,8 +36,8 @@ public:
     HStatus deregisterCommand(const HString& name);
     // The pixmap, options script, default options and full-scripting flag are kept but not used.
     HStatus registerFileTranslator(const HString& name, const char* pixmapName, HTranslatorCreator creator,
-                                   const char* optionsScriptName = nullptr, const char* defaultOptions = nullptr,
-                                   bool requiresFullScripting = false);
+                                   const char* optionsScriptName = nullptr,
+                                   const char* defaultOptions = nullptr, bool requiresFullScripting = false);
     HStatus deregisterFileTranslator(const HString& name);
 
 private:

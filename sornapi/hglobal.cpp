@@ -26,13 +26,15 @@ HStatus HGlobal::executeCommand(const HString& command, bool displayEnabled, boo
     return run(command, displayEnabled, undoEnabled, [](const HValue&) { return true; });
 }
 
-HStatus HGlobal::executeCommand(const HString& command, HStringArray& result, bool displayEnabled, bool undoEnabled)
+HStatus HGlobal::executeCommand(const HString& command, HStringArray& result, bool displayEnabled,
+                                bool undoEnabled)
 {
     result.clear();
     return run(command, displayEnabled, undoEnabled,
                [&](const HValue& value)
                {
-                   for (const std::string& text : value.texts()) result.append(HString(text));
+                   for (const std::string& text : value.texts())
+                       result.append(HString(text));
                    return true;
                });
 }
@@ -40,7 +42,8 @@ HStatus HGlobal::executeCommand(const HString& command, HStringArray& result, bo
 HStatus HGlobal::executeCommand(const HString& command, int& result, bool displayEnabled, bool undoEnabled)
 {
     result = 0;
-    HStatus status = run(command, displayEnabled, undoEnabled, [&](const HValue& value) { return value.toInt(result); });
+    HStatus status =
+        run(command, displayEnabled, undoEnabled, [&](const HValue& value) { return value.toInt(result); });
     if (!status) result = 0;
     return status;
 }
@@ -48,13 +51,14 @@ HStatus HGlobal::executeCommand(const HString& command, int& result, bool displa
 HStatus HGlobal::executeCommand(const HString& command, double& result, bool displayEnabled, bool undoEnabled)
 {
     result = 0.0;
-    HStatus status =
-        run(command, displayEnabled, undoEnabled, [&](const HValue& value) { return value.toDouble(result); });
+    HStatus status = run(command, displayEnabled, undoEnabled,
+                         [&](const HValue& value) { return value.toDouble(result); });
     if (!status) result = 0.0;
     return status;
 }
 
-HStatus HGlobal::executeCommand(const HString& command, HIntArray& result, bool displayEnabled, bool undoEnabled)
+HStatus HGlobal::executeCommand(const HString& command, HIntArray& result, bool displayEnabled,
+                                bool undoEnabled)
 {
     result.clear();
     std::vector<int> values;
@@ -64,12 +68,13 @@ HStatus HGlobal::executeCommand(const HString& command, HIntArray& result, bool 
     return status;
 }
 
-HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bool displayEnabled, bool undoEnabled)
+HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bool displayEnabled,
+                                bool undoEnabled)
 {
     result.clear();
     std::vector<double> values;
-    HStatus status =
-        run(command, displayEnabled, undoEnabled, [&](const HValue& value) { return value.toDoubles(values); });
+    HStatus status = run(command, displayEnabled, undoEnabled,
+                         [&](const HValue& value) { return value.toDoubles(values); });
     if (status) result = HDoubleArray(values);
     return status;
 }

@@ -13,7 +13,8 @@
 class HGlobal
 {
 public:
-    static HStatus executeCommand(const HString& command, bool displayEnabled = false, bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, bool displayEnabled = false,
+                                  bool undoEnabled = false);
     static HStatus executeCommand(const HString& command, HStringArray& result, bool displayEnabled = false,
                                   bool undoEnabled = false);
     static HStatus executeCommand(const HString& command, int& result, bool displayEnabled = false,

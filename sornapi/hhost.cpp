@@ -16,8 +16,8 @@ HHost& HHost::instance()
 
 HHost::HHost()
     : mInterpreter(std::make_unique<HInterpreter>(*this)), mUi(std::make_unique<HUiModel>()),
-      mResponder(std::make_unique<HResponder>(*this)), mRecord(std::make_unique<HRecorder>()), mOutput(&std::cout),
-      mErrorOutput(&std::cerr)
+      mResponder(std::make_unique<HResponder>(*this)), mRecord(std::make_unique<HRecorder>()),
+      mOutput(&std::cout), mErrorOutput(&std::cerr)
 {
 }
 
@@ -34,9 +34,15 @@ void HHost::resetSession()
     mErrorOutput = &std::cerr;
 }
 
-void HHost::setOutput(std::ostream* stream) { mOutput = stream ? stream : &std::cout; }
+void HHost::setOutput(std::ostream* stream)
+{
+    mOutput = stream ? stream : &std::cout;
+}
 
-void HHost::setErrorOutput(std::ostream* stream) { mErrorOutput = stream ? stream : &std::cerr; }
+void HHost::setErrorOutput(std::ostream* stream)
+{
+    mErrorOutput = stream ? stream : &std::cerr;
+}
 
 void HHost::showError(const std::string& message)
 {
@@ -52,7 +58,8 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
 
     HStatus status = HStatus::kFailure;
     std::string error;
-    if (mDepth >= kMaxNesting) error = "commands nested more than " + std::to_string(kMaxNesting) + " deep";
+    if (mDepth >= kMaxNesting)
+        error = "commands nested more than " + std::to_string(kMaxNesting) + " deep";
     else
     {
         ++mDepth;
@@ -86,7 +93,8 @@ std::vector<std::string> HHost::removePlugin(const HObject& plugin)
             removed.push_back(at->first);
             at = mCommands.erase(at);
         }
-        else ++at;
+        else
+            ++at;
     }
     for (const HTranslatorRegistration& entry : mTranslators)
         if (entry.owner == owner) removed.push_back(entry.name);
@@ -104,7 +112,8 @@ HPluginRecord* HHost::plugin(const HObject& plugin)
 
 HStatus HHost::registerCommand(const HObject& owner, const std::string& name, HCommandCreator creator)
 {
-    if (!plugin(owner) || !creator || !HUiModel::validName(name) || commandExists(name)) return HStatus::kFailure;
+    if (!plugin(owner) || !creator || !HUiModel::validName(name) || commandExists(name))
+        return HStatus::kFailure;
     mCommands[name] = HCommandRegistration{name, creator, owner.serial()};
     return HStatus::kSuccess;
 }
@@ -112,14 +121,16 @@ HStatus HHost::registerCommand(const HObject& owner, const std::string& name, HC
 HStatus HHost::deregisterCommand(const HObject& owner, const std::string& name)
 {
     auto found = mCommands.find(name);
-    if (!plugin(owner) || found == mCommands.end() || found->second.owner != owner.serial()) return HStatus::kFailure;
+    if (!plugin(owner) || found == mCommands.end() || found->second.owner != owner.serial())
+        return HStatus::kFailure;
     mCommands.erase(found);
     return HStatus::kSuccess;
 }
 
 HStatus HHost::registerTranslator(const HObject& owner, HTranslatorRegistration entry)
 {
-    if (!plugin(owner) || !entry.creator || entry.name.empty() || translator(entry.name)) return HStatus::kFailure;
+    if (!plugin(owner) || !entry.creator || entry.name.empty() || translator(entry.name))
+        return HStatus::kFailure;
     entry.owner = owner.serial();
     mTranslators.push_back(std::move(entry));
     return HStatus::kSuccess;
@@ -129,7 +140,8 @@ HStatus HHost::deregisterTranslator(const HObject& owner, const std::string& nam
 {
     auto found = std::find_if(mTranslators.begin(), mTranslators.end(),
                               [&](const HTranslatorRegistration& entry) { return entry.name == name; });
-    if (!plugin(owner) || found == mTranslators.end() || found->owner != owner.serial()) return HStatus::kFailure;
+    if (!plugin(owner) || found == mTranslators.end() || found->owner != owner.serial())
+        return HStatus::kFailure;
     mTranslators.erase(found);
     return HStatus::kSuccess;
 }
@@ -150,14 +162,16 @@ const HTranslatorRegistration* HHost::translator(const std::string& name) const
 std::vector<std::string> HHost::pluginCommandNames() const
 {
     std::vector<std::string> names;
-    for (const auto& [name, entry] : mCommands) names.push_back(name);
+    for (const auto& [name, entry] : mCommands)
+        names.push_back(name);
     return names;
 }
 
 std::vector<std::string> HHost::translatorNames() const
 {
     std::vector<std::string> names;
-    for (const HTranslatorRegistration& entry : mTranslators) names.push_back(entry.name);
+    for (const HTranslatorRegistration& entry : mTranslators)
+        names.push_back(entry.name);
     return names;
 }
 

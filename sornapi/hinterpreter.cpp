@@ -81,9 +81,12 @@ bool numberValue(const std::string& text, HValue& out)
 {
     int i = 0;
     double d = 0.0;
-    if (HString::parseInt(text, i)) out = HValue::ofInt(i);
-    else if (HString::parseDouble(text, d)) out = HValue::ofDouble(d);
-    else return false;
+    if (HString::parseInt(text, i))
+        out = HValue::ofInt(i);
+    else if (HString::parseDouble(text, d))
+        out = HValue::ofDouble(d);
+    else
+        return false;
     return true;
 }
 } // namespace
@@ -95,7 +98,10 @@ const HFlagUse* HCall::flag(std::string_view name) const
     return nullptr;
 }
 
-bool HInterpreter::isHostCommand(std::string_view name) { return HBuiltins::find(name) != nullptr; }
+bool HInterpreter::isHostCommand(std::string_view name)
+{
+    return HBuiltins::find(name) != nullptr;
+}
 
 bool HInterpreter::variable(const std::string& name, HValue& value) const
 {
@@ -179,8 +185,8 @@ HStatus HInterpreter::word(const HToken& token, Word& out, std::string& error)
     return HStatus::kSuccess;
 }
 
-HStatus HInterpreter::assign(const HStatementTokens& tokens, std::size_t valueAt, const std::string& name, VarType type,
-                             std::string& error)
+HStatus HInterpreter::assign(const HStatementTokens& tokens, std::size_t valueAt, const std::string& name,
+                             VarType type, std::string& error)
 {
     if (tokens.size() != valueAt + 1)
     {
@@ -237,8 +243,8 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
 {
     result = HValue();
     static const std::map<std::string, VarType, std::less<>> types = {
-        {"string", VarType::String},        {"int", VarType::Int},           {"float", VarType::Float},
-        {"string[]", VarType::StringArray}, {"int[]", VarType::IntArray},    {"float[]", VarType::FloatArray}};
+        {"string", VarType::String},        {"int", VarType::Int},        {"float", VarType::Float},
+        {"string[]", VarType::StringArray}, {"int[]", VarType::IntArray}, {"float[]", VarType::FloatArray}};
 
     const HToken& first = tokens.front();
     auto declared = first.kind == HToken::Kind::Word ? types.find(first.text) : types.end();
@@ -342,7 +348,8 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
     }
     if (!spec)
     {
-        for (Word& w : words) call.args.push_back(std::move(w.text));
+        for (Word& w : words)
+            call.args.push_back(std::move(w.text));
         return HStatus::kSuccess;
     }
 
@@ -409,8 +416,8 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
             }
             if (!argumentFits(types[k], words[argAt].text))
             {
-                error = verb + ": flag " + w.text + " wants " + typeName(types[k]) + ", not \"" + words[argAt].text +
-                        "\"";
+                error = verb + ": flag " + w.text + " wants " + typeName(types[k]) + ", not \"" +
+                        words[argAt].text + "\"";
                 return HStatus::kFailure;
             }
             use.args.push_back(words[argAt].text);
@@ -424,10 +431,14 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
     const int named = spec->maxArgs == 0 ? 0 : 1;
     if (call.mode == HCall::Mode::Create ? (count < spec->minArgs || count > spec->maxArgs) : count != named)
     {
-        error = verb + ": " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") + " after the flags, ";
-        if (call.mode != HCall::Mode::Create) error += "expects the name of what to " + std::string(modeName(call.mode));
-        else if (spec->minArgs == spec->maxArgs) error += "expects " + std::to_string(spec->minArgs);
-        else error += "expects " + std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs);
+        error = verb + ": " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") +
+                " after the flags, ";
+        if (call.mode != HCall::Mode::Create)
+            error += "expects the name of what to " + std::string(modeName(call.mode));
+        else if (spec->minArgs == spec->maxArgs)
+            error += "expects " + std::to_string(spec->minArgs);
+        else
+            error += "expects " + std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs);
         return HStatus::kFailure;
     }
     if (call.mode == HCall::Mode::Query && call.flags.size() != 1)

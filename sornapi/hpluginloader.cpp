@@ -10,7 +10,9 @@ namespace
 {
 bool regularFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -33,7 +35,8 @@ HPluginLoader::~HPluginLoader()
     if (loaded()) unload(ignored);
 }
 
-bool HPluginLoader::findPlugin(const std::string& name, const char* searchPath, std::string& path, std::string& error)
+bool HPluginLoader::findPlugin(const std::string& name, const char* searchPath, std::string& path,
+                               std::string& error)
 {
     if (name.empty())
     {
@@ -151,7 +154,8 @@ HStatus HPluginLoader::unload(std::string& error)
     if (!left.empty())
     {
         std::string names;
-        for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
+        for (const std::string& name : left)
+            names += (names.empty() ? "" : ", ") + name;
         error += (error.empty() ? mPath + ": " : "; ") + "left registered, now removed: " + names;
         status = HStatus::kFailure;
     }

@@ -25,7 +25,8 @@ public:
     // Unloads a plug-in still loaded.
     ~HPluginLoader();
 
-    static bool findPlugin(const std::string& name, const char* searchPath, std::string& path, std::string& error);
+    static bool findPlugin(const std::string& name, const char* searchPath, std::string& path,
+                           std::string& error);
     static bool parseApiVersion(const char* text, int& version);
 
     HStatus load(const std::string& nameOrPath, std::string& error);

@@ -4,4 +4,7 @@
 
 HPxCommand::~HPxCommand() = default;
 
-void HPxCommand::displayError(const HString& text) { HHost::instance().showError(text.str()); }
+void HPxCommand::displayError(const HString& text)
+{
+    HHost::instance().showError(text.str());
+}

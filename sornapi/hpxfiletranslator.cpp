@@ -2,9 +2,15 @@
 
 HPxFileTranslator::~HPxFileTranslator() = default;
 
-HStatus HPxFileTranslator::reader(const HFileObject&, const HString&, AccessMode) { return HStatus::kFailure; }
+HStatus HPxFileTranslator::reader(const HFileObject&, const HString&, AccessMode)
+{
+    return HStatus::kFailure;
+}
 
-HStatus HPxFileTranslator::writer(const HFileObject&, const HString&, AccessMode) { return HStatus::kFailure; }
+HStatus HPxFileTranslator::writer(const HFileObject&, const HString&, AccessMode)
+{
+    return HStatus::kFailure;
+}
 
 HPxFileTranslator::FileKind HPxFileTranslator::identifyFile(const HFileObject&, const char*, short) const
 {

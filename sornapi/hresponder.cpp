@@ -18,9 +18,12 @@ HUiControl* HResponder::usable(const std::string& name, HUiKind kind, const char
     HUiModel& ui = mHost.ui();
     HUiControl* target = ui.find(name);
     std::string problem;
-    if (!target || target->kind != kind) problem = std::string("there is no ") + HUiModel::kindName(kind) + " \"" + name + "\"";
-    else if (!target->enabled) problem = "\"" + name + "\" is disabled";
-    else if (!ui.windowOf(target->id)->visible) problem = "\"" + name + "\" is in a window that is not shown";
+    if (!target || target->kind != kind)
+        problem = std::string("there is no ") + HUiModel::kindName(kind) + " \"" + name + "\"";
+    else if (!target->enabled)
+        problem = "\"" + name + "\" is disabled";
+    else if (!ui.windowOf(target->id)->visible)
+        problem = "\"" + name + "\" is in a window that is not shown";
     if (problem.empty()) return target;
     mHost.showError(std::string("cannot ") + action + ": " + problem);
     return nullptr;
@@ -58,7 +61,8 @@ HStatus HResponder::selectRadioButton(const std::string& name)
         for (int sibling : mHost.ui().control(target->parent)->children)
         {
             HUiControl* other = mHost.ui().control(sibling);
-            if (other->kind == HUiKind::RadioButton && other->collection == target->collection) other->checked = false;
+            if (other->kind == HUiKind::RadioButton && other->collection == target->collection)
+                other->checked = false;
         }
     target->checked = true;
     return runCommand(target->changeCommand);
@@ -81,7 +85,8 @@ HStatus HResponder::selectListItems(const std::string& name, const std::vector<i
     std::sort(selection.begin(), selection.end());
     selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
     const int count = static_cast<int>(target->items.size());
-    if (std::any_of(selection.begin(), selection.end(), [&](int index) { return index < 1 || index > count; }))
+    if (std::any_of(selection.begin(), selection.end(),
+                    [&](int index) { return index < 1 || index > count; }))
     {
         mHost.showError("cannot select in \"" + name + "\": it has " + std::to_string(count) + " items");
         return HStatus::kFailure;

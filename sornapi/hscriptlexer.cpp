@@ -2,10 +2,22 @@
 
 namespace
 {
-bool variableStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool variableChar(char c) { return variableStart(c) || (c >= '0' && c <= '9'); }
-bool lineEnd(char c) { return c == '\n' || c == '\r'; }
-bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+bool variableStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool variableChar(char c)
+{
+    return variableStart(c) || (c >= '0' && c <= '9');
+}
+bool lineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+bool control(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
 
 // Reads a string whose opening quote is at text[at]; leaves at after the closing quote.
 bool readString(std::string_view text, std::size_t& at, std::string& out, std::string& error)
@@ -95,7 +107,8 @@ bool HScriptLexer::split(std::string_view text, std::vector<HStatementTokens>& s
             endStatement();
             ++at;
         }
-        else if (c == ' ' || c == '\t') ++at;
+        else if (c == ' ' || c == '\t')
+            ++at;
         else if (c == '"')
         {
             HToken token{HToken::Kind::String, {}};
@@ -116,7 +129,8 @@ bool HScriptLexer::split(std::string_view text, std::vector<HStatementTokens>& s
                 error = "\"$\" without a variable name";
                 return false;
             }
-            while (at < text.size() && variableChar(text[at])) ++at;
+            while (at < text.size() && variableChar(text[at]))
+                ++at;
             current.push_back({HToken::Kind::Variable, std::string(text.substr(start, at - start))});
         }
         else if (c == '=')
@@ -135,7 +149,8 @@ bool HScriptLexer::split(std::string_view text, std::vector<HStatementTokens>& s
             while (at < text.size())
             {
                 const char w = text[at];
-                if (w == ';' || w == ' ' || w == '\t' || w == '"' || w == '`' || w == '$' || w == '=' || control(w))
+                if (w == ';' || w == ' ' || w == '\t' || w == '"' || w == '`' || w == '$' || w == '=' ||
+                    control(w))
                     break;
                 ++at;
             }

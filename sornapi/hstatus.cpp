@@ -22,4 +22,7 @@ void HStatus::perror(const char* text) const
     HHost::instance().showError(std::string(text ? text : "") + ": " + errorString().asChar());
 }
 
-void HStatus::perror(const HString& text) const { perror(text.asChar()); }
+void HStatus::perror(const HString& text) const
+{
+    perror(text.asChar());
+}

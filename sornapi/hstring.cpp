@@ -27,18 +27,22 @@ bool HString::parseDouble(std::string_view text, double& value)
     if (text.empty() || text.front() == '+') return false;
     // from_chars would take "inf" and "nan"; only finite numbers are numbers here
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+            return false;
     double parsed = 0.0;
     auto done = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
-    if (done.ec != std::errc() || done.ptr != text.data() + text.size() || !std::isfinite(parsed)) return false;
+    if (done.ec != std::errc() || done.ptr != text.data() + text.size() || !std::isfinite(parsed))
+        return false;
     value = parsed;
     return true;
 }
 
 bool HString::parseBool(std::string_view text, bool& value)
 {
-    if (text == "true") value = true;
-    else if (text == "false") value = false;
+    if (text == "true")
+        value = true;
+    else if (text == "false")
+        value = false;
     else
     {
         int number = 0;

@@ -47,8 +47,8 @@ public:
     HString& operator+=(char) = delete;
     HString& operator+=(bool) = delete;
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    HString& operator+=(T value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) HString&
+    operator+=(T value)
     {
         char buffer[24];
         auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -80,7 +80,10 @@ private:
     std::string mText;
 };
 
-inline HString operator+(const char* left, const HString& right) { return HString(left) + right; }
+inline HString operator+(const char* left, const HString& right)
+{
+    return HString(left) + right;
+}
 
 // The host's arrays: a growable list of values with the host's access names.
 template <typename T> class HArrayOf

@@ -4,8 +4,14 @@
 
 namespace
 {
-bool nameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9'); }
+bool nameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool nameChar(char c)
+{
+    return nameStart(c) || (c >= '0' && c <= '9');
+}
 } // namespace
 
 const char* HUiModel::kindName(HUiKind kind)
@@ -48,7 +54,8 @@ bool HUiModel::validName(const std::string& name)
 const HUiControl* HUiModel::windowOf(int id) const
 {
     const HUiControl* at = control(id);
-    while (at && at->parent != -1) at = control(at->parent);
+    while (at && at->parent != -1)
+        at = control(at->parent);
     return at;
 }
 
@@ -59,7 +66,8 @@ bool HUiModel::nameTaken(const std::string& name, HUiKind kind, int window) cons
     for (int id : found->second)
     {
         const HUiControl* other = control(id);
-        if (kind == HUiKind::Window ? other->kind == HUiKind::Window : windowOf(id)->id == window) return true;
+        if (kind == HUiKind::Window ? other->kind == HUiKind::Window : windowOf(id)->id == window)
+            return true;
     }
     return false;
 }
@@ -109,7 +117,8 @@ void HUiModel::removeTree(int id)
 {
     HUiControl* gone = control(id);
     if (!gone) return;
-    for (int child : gone->children) removeTree(child);
+    for (int child : gone->children)
+        removeTree(child);
     auto& ids = mByName[gone->name];
     ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
     if (ids.empty()) mByName.erase(gone->name);
@@ -180,7 +189,8 @@ std::vector<std::string> HUiModel::childNames(const std::string& name) const
 {
     std::vector<std::string> out;
     if (const HUiControl* at = find(name))
-        for (int child : at->children) out.push_back(control(child)->name);
+        for (int child : at->children)
+            out.push_back(control(child)->name);
     return out;
 }
 

@@ -52,8 +52,8 @@ struct HUiControl
     std::vector<std::string> items;
     std::vector<int> selection; // 1-based, ascending
     bool multiSelect = false;
-    int collection = -1; // radio button: its collection's id
-    std::string command; // "-c": run when a button is pressed
+    int collection = -1;       // radio button: its collection's id
+    std::string command;       // "-c": run when a button is pressed
     std::string changeCommand; // "-cc": run when the user changes the control
     std::map<std::string, std::vector<std::string>> attributes;
 

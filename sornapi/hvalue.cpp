@@ -63,8 +63,10 @@ HValue HValue::ofDoubles(std::vector<double> values)
 std::vector<std::string> HValue::texts() const
 {
     std::vector<std::string> out = mStrings;
-    for (int v : mInts) out.push_back(intText(v));
-    for (double v : mDoubles) out.push_back(HString::formatDouble(v));
+    for (int v : mInts)
+        out.push_back(intText(v));
+    for (double v : mDoubles)
+        out.push_back(HString::formatDouble(v));
     return out;
 }
 
@@ -89,9 +91,12 @@ bool HValue::toInt(int& value) const
 
 bool HValue::toDouble(double& value) const
 {
-    if (mKind == Kind::Int) value = mInts.front();
-    else if (mKind == Kind::Double) value = mDoubles.front();
-    else return false;
+    if (mKind == Kind::Int)
+        value = mInts.front();
+    else if (mKind == Kind::Double)
+        value = mDoubles.front();
+    else
+        return false;
     return true;
 }
 
@@ -104,9 +109,12 @@ bool HValue::toInts(std::vector<int>& values) const
 
 bool HValue::toDoubles(std::vector<double>& values) const
 {
-    if (mKind == Kind::Int || mKind == Kind::IntArray) values.assign(mInts.begin(), mInts.end());
-    else if (mKind == Kind::Double || mKind == Kind::DoubleArray) values = mDoubles;
-    else return false;
+    if (mKind == Kind::Int || mKind == Kind::IntArray)
+        values.assign(mInts.begin(), mInts.end());
+    else if (mKind == Kind::Double || mKind == Kind::DoubleArray)
+        values = mDoubles;
+    else
+        return false;
     return true;
 }
 

@@ -18,7 +18,8 @@
 
 namespace
 {
-const char* const kUsage = "usage: sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]";
+const char* const kUsage =
+    "usage: sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]";
 
 int usage(const std::string& problem)
 {
@@ -26,7 +27,10 @@ int usage(const std::string& problem)
     return 2;
 }
 
-bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+bool blank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
 
 // Runs one command string and prints its result; false when it failed.
 bool runCommand(HHost& host, const std::string& text)
@@ -56,15 +60,23 @@ int main(int argc, char** argv)
         {
             if (!hasValue) return usage(arg + " needs a value");
             const std::string value = argv[++i];
-            if (arg == "-c") commands.push_back(value);
-            else if (arg == "--answer") host.responder().queueAnswer(value);
-            else if (value == "6.5") host.setApiVersion(HHost::kApi65);
-            else if (value == "6.0") host.setApiVersion(HHost::kApi60);
-            else return usage("--api takes 6.5 or 6.0, not " + value);
+            if (arg == "-c")
+                commands.push_back(value);
+            else if (arg == "--answer")
+                host.responder().queueAnswer(value);
+            else if (value == "6.5")
+                host.setApiVersion(HHost::kApi65);
+            else if (value == "6.0")
+                host.setApiVersion(HHost::kApi60);
+            else
+                return usage("--api takes 6.5 or 6.0, not " + value);
         }
-        else if (arg == "--dismiss") host.responder().queueDismiss();
-        else if (arg.size() > 1 && arg[0] == '-') return usage("unknown option " + arg);
-        else positional.push_back(arg);
+        else if (arg == "--dismiss")
+            host.responder().queueDismiss();
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage("unknown option " + arg);
+        else
+            positional.push_back(arg);
     }
     if (positional.empty() || positional.size() > 2) return usage("name one plug-in and at most one script");
 
@@ -74,7 +86,8 @@ int main(int argc, char** argv)
     {
         std::ifstream script(positional[1]);
         if (!script) return usage("cannot read script " + positional[1]);
-        for (std::string line; std::getline(script, line);) lines.push_back(line);
+        for (std::string line; std::getline(script, line);)
+            lines.push_back(line);
     }
 
     HPluginLoader loader;
@@ -85,7 +98,8 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = true;
-    for (const std::string& command : commands) ok = runCommand(host, command) && ok;
+    for (const std::string& command : commands)
+        ok = runCommand(host, command) && ok;
     for (const std::string& line : lines)
         if (!blank(line)) ok = runCommand(host, line) && ok;
     if (!loader.unload(error))

@@ -124,7 +124,7 @@ struct Entry
     HCommandCreator creator;
 };
 const Entry kCommands[] = {
-    {"sornTestEcho", EchoCommand::creator}, {"sornTestCount", CountCommand::creator},
+    {"sornTestEcho", EchoCommand::creator},   {"sornTestCount", CountCommand::creator},
     {"sornTestScale", ScaleCommand::creator}, {"sornTestFail", FailCommand::creator},
     {"sornTestRun", RunCommand::creator},
 };
@@ -141,7 +141,8 @@ extern "C" HPLUGIN_EXPORT HStatus initializePlugin(HObject object)
         status.perror("registerFileTranslator");
         return status;
     }
-    for (const Entry& entry : kCommands) plugin.registerCommand(entry.name, entry.creator);
+    for (const Entry& entry : kCommands)
+        plugin.registerCommand(entry.name, entry.creator);
     return status;
 }
 
