@@ -18,9 +18,28 @@
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
 
+#include <type_traits>
+
 #define HPLUGIN_EXPORT __attribute__((visibility("default")))
 
 using HPluginEntry = HStatus (*)(HObject);
+
+// The entry points, declared here so a plug-in's definitions must match. HStatus and HObject are
+// trivially copyable, so they pass by value through C names as a plain struct would.
+static_assert(std::is_trivially_copyable_v<HStatus> && std::is_trivially_copyable_v<HObject>);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+extern "C"
+{
+    extern const char HApiVersion[];
+    HStatus initializePlugin(HObject plugin);
+    HStatus uninitializePlugin(HObject plugin);
+}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 class HFnPlugin
 {

@@ -4,7 +4,8 @@
 //
 // The stand-in's choices: the host offers API 6.5 (650) unless set to 6.0 (600); command echo is off
 // at start; commands may nest (a plug-in command running commands) at most 64 deep, deeper is an error;
-// an exception escaping a plug-in command is caught and fails that command.
+// an exception escaping a plug-in command is caught and fails that command. Like the host's main
+// thread, it is used from one thread only.
 #pragma once
 
 #include "sornapi/hobject.h"

@@ -1,5 +1,5 @@
 // HStatus: the outcome of a host call (success, failure, not-found) and its error text.
-// It holds only its code, so it crosses the plug-in's C entry points by value.
+// It holds only its code (trivially copyable), so it crosses the plug-in's C entry points by value.
 #pragma once
 
 class HString;
