@@ -11,9 +11,9 @@
 
 namespace
 {
-constexpr unsigned C = HFlagSpec::kCreate;
-constexpr unsigned E = HFlagSpec::kEdit;
-constexpr unsigned Q = HFlagSpec::kQuery;
+constexpr unsigned C = HFlagDef::kCreate;
+constexpr unsigned E = HFlagDef::kEdit;
+constexpr unsigned Q = HFlagDef::kQuery;
 
 // The text a confirm dialog gives back when it was closed without a button.
 const char* const kDismissed = "dismiss";
@@ -266,11 +266,11 @@ HStatus confirmDialogCommand(HHost& host, const HCall& call, HValue& result, std
     return HStatus::kSuccess;
 }
 
-const std::map<std::string, HCommandSpec, std::less<>>& table()
+const std::map<std::string, HCommandDef, std::less<>>& table()
 {
-    static const std::map<std::string, HCommandSpec, std::less<>> commands = []
+    static const std::map<std::string, HCommandDef, std::less<>> commands = []
     {
-        const std::vector<HCommandSpec> specs = {
+        const std::vector<HCommandDef> defs = {
             {"window",
              {{"rtf", nullptr, "b", C},
               {"s", nullptr, "b", C},
@@ -401,23 +401,23 @@ const std::map<std::string, HCommandSpec, std::less<>>& table()
             {"exists", {}, false, false, 1, 1, existsCommand},
             {"commandEcho", {{"st", nullptr, "b", C | Q}}, false, true, 0, 0, commandEchoCommand},
         };
-        std::map<std::string, HCommandSpec, std::less<>> byVerb;
-        for (const HCommandSpec& spec : specs)
-            byVerb.emplace(spec.verb, spec);
+        std::map<std::string, HCommandDef, std::less<>> byVerb;
+        for (const HCommandDef& def : defs)
+            byVerb.emplace(def.verb, def);
         return byVerb;
     }();
     return commands;
 }
 } // namespace
 
-const HFlagSpec* HCommandSpec::flag(std::string_view written) const
+const HFlagDef* HCommandDef::flag(std::string_view written) const
 {
-    for (const HFlagSpec& spec : flags)
-        if (written == spec.name || (spec.alias && written == spec.alias)) return &spec;
+    for (const HFlagDef& def : flags)
+        if (written == def.name || (def.alias && written == def.alias)) return &def;
     return nullptr;
 }
 
-const HCommandSpec* HBuiltins::find(std::string_view verb)
+const HCommandDef* HBuiltins::find(std::string_view verb)
 {
     auto found = table().find(verb);
     return found == table().end() ? nullptr : &found->second;

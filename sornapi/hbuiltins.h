@@ -24,7 +24,7 @@
 
 class HHost;
 
-struct HFlagSpec
+struct HFlagDef
 {
     enum Mode : unsigned
     {
@@ -39,21 +39,21 @@ struct HFlagSpec
     bool repeat = false; // may be given more than once
 };
 
-struct HCommandSpec
+struct HCommandDef
 {
     const char* verb;
-    std::vector<HFlagSpec> flags;
+    std::vector<HFlagDef> flags;
     bool edit;
     bool query;
     int minArgs; // arguments after the flags in create mode; edit and query take one name if maxArgs > 0
     int maxArgs;
     HStatus (*run)(HHost& host, const HCall& call, HValue& result, std::string& error);
 
-    const HFlagSpec* flag(std::string_view written) const;
+    const HFlagDef* flag(std::string_view written) const;
 };
 
 class HBuiltins
 {
 public:
-    static const HCommandSpec* find(std::string_view verb);
+    static const HCommandDef* find(std::string_view verb);
 };

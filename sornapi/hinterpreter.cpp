@@ -67,11 +67,11 @@ unsigned modeBit(HCall::Mode mode)
     switch (mode)
     {
     case HCall::Mode::Create:
-        return HFlagSpec::kCreate;
+        return HFlagDef::kCreate;
     case HCall::Mode::Edit:
-        return HFlagSpec::kEdit;
+        return HFlagDef::kEdit;
     case HCall::Mode::Query:
-        return HFlagSpec::kQuery;
+        return HFlagDef::kQuery;
     }
     return 0;
 }
@@ -296,7 +296,7 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
     HStatus status = resolve(tokens, call, error);
     if (!status) return status;
 
-    if (const HCommandSpec* spec = HBuiltins::find(call.verb)) return spec->run(mHost, call, result, error);
+    if (const HCommandDef* def = HBuiltins::find(call.verb)) return def->run(mHost, call, result, error);
 
     const HCommandRegistration* entry = mHost.pluginCommand(call.verb);
     std::vector<HString> args(call.args.begin(), call.args.end());
@@ -331,8 +331,8 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
         return HStatus::kFailure;
     }
     call.verb = first.text;
-    const HCommandSpec* spec = HBuiltins::find(call.verb);
-    if (!spec && !mHost.pluginCommand(call.verb))
+    const HCommandDef* def = HBuiltins::find(call.verb);
+    if (!def && !mHost.pluginCommand(call.verb))
     {
         error = "unknown command \"" + call.verb + "\"";
         return HStatus::kFailure;
@@ -346,7 +346,7 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
         if (!status) return status;
         words.push_back(std::move(resolved));
     }
-    if (!spec)
+    if (!def)
     {
         for (Word& w : words)
             call.args.push_back(std::move(w.text));
@@ -358,8 +358,8 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
     bool query = false;
     for (const Word& w : words)
     {
-        edit = edit || (spec->edit && w.bare && (w.text == "-e" || w.text == "-edit"));
-        query = query || (spec->query && w.bare && w.text == "-q");
+        edit = edit || (def->edit && w.bare && (w.text == "-e" || w.text == "-edit"));
+        query = query || (def->query && w.bare && w.text == "-q");
     }
     if (edit && query)
     {
@@ -387,7 +387,7 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
             ++at;
             continue;
         }
-        const HFlagSpec* flag = spec->flag(w.text.substr(1));
+        const HFlagDef* flag = def->flag(w.text.substr(1));
         if (!flag)
         {
             error = verb + ": unknown flag " + w.text;
@@ -428,17 +428,17 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
 
     const int count = static_cast<int>(call.args.size());
     // edit and query name what they work on, except for a command that takes no names at all
-    const int named = spec->maxArgs == 0 ? 0 : 1;
-    if (call.mode == HCall::Mode::Create ? (count < spec->minArgs || count > spec->maxArgs) : count != named)
+    const int named = def->maxArgs == 0 ? 0 : 1;
+    if (call.mode == HCall::Mode::Create ? (count < def->minArgs || count > def->maxArgs) : count != named)
     {
         error = verb + ": " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") +
                 " after the flags, ";
         if (call.mode != HCall::Mode::Create)
             error += "expects the name of what to " + std::string(modeName(call.mode));
-        else if (spec->minArgs == spec->maxArgs)
-            error += "expects " + std::to_string(spec->minArgs);
+        else if (def->minArgs == def->maxArgs)
+            error += "expects " + std::to_string(def->minArgs);
         else
-            error += "expects " + std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs);
+            error += "expects " + std::to_string(def->minArgs) + " to " + std::to_string(def->maxArgs);
         return HStatus::kFailure;
     }
     if (call.mode == HCall::Mode::Query && call.flags.size() != 1)
