@@ -1,0 +1,28 @@
+// HGlobal: runs command strings of the host's scripting language from plug-in code.
+//
+// Every call is recorded in the host's record (hrecorder.h). displayEnabled echoes the command text to
+// the host's output; the stand-in has no undo, so undoEnabled is only recorded. The result is converted
+// to the kind asked for by HValue's rules (hvalue.h): text from anything, numbers only from numbers.
+// A failed command, or a result that does not convert, gives a failure (or the command's not-found)
+// status and an empty result: no elements, 0 or 0.0.
+#pragma once
+
+#include "sornapi/hstatus.h"
+#include "sornapi/hstring.h"
+
+class HGlobal
+{
+public:
+    static HStatus executeCommand(const HString& command, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, HStringArray& result, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, int& result, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, double& result, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, HIntArray& result, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+    static HStatus executeCommand(const HString& command, HDoubleArray& result, bool displayEnabled = false,
+                                  bool undoEnabled = false);
+};

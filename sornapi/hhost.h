@@ -1,0 +1,127 @@
+// HHost: the one host state that the sorn program and every plug-in it loads share through
+// libsornapi.so: loaded plug-ins, registered commands and translators, the interpreter with its
+// variables, the UI model, the responder, the record, and the output and error streams.
+//
+// The stand-in's choices: the host offers API 6.5 (650) unless set to 6.0 (600); command echo is off
+// at start; commands may nest (a plug-in command running commands) at most 64 deep, deeper is an error;
+// an exception escaping a plug-in command is caught and fails that command. Like the host's main
+// thread, it is used from one thread only.
+#pragma once
+
+#include "sornapi/hobject.h"
+#include "sornapi/hpxcommand.h"
+#include "sornapi/hpxfiletranslator.h"
+#include "sornapi/hstatus.h"
+#include "sornapi/hvalue.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HInterpreter;
+class HRecorder;
+class HResponder;
+class HUiModel;
+
+struct HCommandRegistration
+{
+    std::string name;
+    HCommandCreator creator = nullptr;
+    std::uint64_t owner = 0; // the plug-in's serial
+};
+
+struct HTranslatorRegistration
+{
+    std::string name;
+    std::string pixmapName;
+    std::string optionsScriptName;
+    std::string defaultOptions;
+    bool requiresFullScripting = false;
+    HTranslatorCreator creator = nullptr;
+    std::uint64_t owner = 0;
+};
+
+struct HPluginRecord
+{
+    std::uint64_t serial = 0;
+    std::string path;
+    std::string vendor = "Unknown";
+    std::string version = "Unknown";
+    std::string apiVersion = "Any";
+};
+
+class HHost
+{
+public:
+    static constexpr int kApi65 = 650;
+    static constexpr int kApi60 = 600;
+    static constexpr int kMaxNesting = 64;
+
+    static HHost& instance();
+    HHost(const HHost&) = delete;
+    HHost& operator=(const HHost&) = delete;
+    ~HHost();
+
+    // Back to a fresh session: UI, variables, record, queued answers, echo and streams. Loaded plug-ins
+    // and their registrations stay.
+    void resetSession();
+
+    std::ostream& output() { return *mOutput; }
+    std::ostream& errorOutput() { return *mErrorOutput; }
+    void setOutput(std::ostream* stream);
+    void setErrorOutput(std::ostream* stream);
+    // Writes "Error: <message>" as a line to the error output and records the message.
+    void showError(const std::string& message);
+
+    int apiVersion() const { return mApiVersion; }
+    void setApiVersion(int version) { mApiVersion = version; }
+    bool echo() const { return mEcho; }
+    void setEcho(bool on) { mEcho = on; }
+
+    // Runs a command string from outside the interpreter: records it, echoes it to the output when
+    // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
+    HStatus execute(const std::string& text, bool echo, bool undo, HValue& result);
+
+    HObject addPlugin(const std::string& path);
+    // Forgets the plug-in and removes what it left registered; returns the names removed.
+    std::vector<std::string> removePlugin(const HObject& plugin);
+    HPluginRecord* plugin(const HObject& plugin);
+
+    HStatus registerCommand(const HObject& owner, const std::string& name, HCommandCreator creator);
+    HStatus deregisterCommand(const HObject& owner, const std::string& name);
+    HStatus registerTranslator(const HObject& owner, HTranslatorRegistration entry);
+    HStatus deregisterTranslator(const HObject& owner, const std::string& name);
+    const HCommandRegistration* pluginCommand(const std::string& name) const;
+    const HTranslatorRegistration* translator(const std::string& name) const;
+    std::vector<std::string> pluginCommandNames() const;
+    std::vector<std::string> translatorNames() const;
+    // A translator object made by its registered creator; null when none is registered by that name.
+    std::unique_ptr<HPxFileTranslator> createTranslator(const std::string& name) const;
+    // True for host commands and registered plug-in commands.
+    bool commandExists(const std::string& name) const;
+
+    HInterpreter& interpreter() { return *mInterpreter; }
+    HUiModel& ui() { return *mUi; }
+    HResponder& responder() { return *mResponder; }
+    HRecorder& record() { return *mRecord; }
+
+private:
+    HHost();
+
+    std::unique_ptr<HInterpreter> mInterpreter;
+    std::unique_ptr<HUiModel> mUi;
+    std::unique_ptr<HResponder> mResponder;
+    std::unique_ptr<HRecorder> mRecord;
+    std::ostream* mOutput;
+    std::ostream* mErrorOutput;
+    int mApiVersion = kApi65;
+    bool mEcho = false;
+    int mDepth = 0;
+    std::uint64_t mNextSerial = 1;
+    std::map<std::uint64_t, HPluginRecord> mPlugins;
+    std::map<std::string, HCommandRegistration> mCommands;
+    std::vector<HTranslatorRegistration> mTranslators;
+};

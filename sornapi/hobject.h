@@ -1,0 +1,70 @@
+// HObject, the handle to a host object, and HFn::Type, the host's numeric kind codes.
+//
+// The stand-in's choices: an object is a kind code and a serial number the host hands out; two handles
+// are equal when they name the same object; hasFn answers for the object's own kind only (a kind that
+// counts as another, such as a spot light that is also a light, is added with the scene objects).
+#pragma once
+
+#include <cstdint>
+
+struct HFn
+{
+    // Kind codes; the numbers are fixed because plug-ins compare them.
+    enum Type : int
+    {
+        kInvalid = 0,
+        kPluginObject = 1, // the stand-in's own code for a loaded plug-in
+        kDagNode = 106,
+        kTransform = 109,
+        kLookAt = 111,
+        kJoint = 120,
+        kCamera = 244,
+        kClusterHandle = 245,
+        kPlainNullKind = 275,
+        kNurbsSurface = 288,
+        kNurbsSurfaceAlt = 289,
+        kMesh = 290,
+        kLight = 296,
+        kLightWithoutAttribute = 297,
+        kPointLikeLight = 299,
+        kDirectionalLight = 302,
+        kPointLight = 303,
+        kSpotLight = 304,
+        kBlendShape = 330,
+        kCluster = 338,
+        kJointCluster = 340,
+        kSet = 454,
+        kFileTexture = 483,
+        kSetMemberFilter = 518,
+        kSurfaceCVComponent = 525,
+        kMeshVertexComponent = 537,
+        kNumericAttribute = 548,
+        kSkinCluster = 665,
+        kPoseNode = 668,
+        kSmoothFacet = 677,
+        kWrap = 714,
+        kTripleAttribute = 721,
+        kTripleAttributeAlt = 722,
+        kLayeredTexture = 767,
+        kPointLikeLightAlt = 859,
+    };
+};
+
+class HObject
+{
+public:
+    HObject() = default;
+    HObject(HFn::Type type, std::uint64_t serial) : mType(type), mSerial(serial) {}
+
+    bool isNull() const { return mType == HFn::kInvalid; }
+    HFn::Type apiType() const { return mType; }
+    bool hasFn(HFn::Type type) const { return !isNull() && mType == type; }
+    // The host's serial number of the object; 0 for the null object.
+    std::uint64_t serial() const { return mSerial; }
+
+    bool operator==(const HObject& other) const { return mType == other.mType && mSerial == other.mSerial; }
+
+private:
+    HFn::Type mType = HFn::kInvalid;
+    std::uint64_t mSerial = 0;
+};

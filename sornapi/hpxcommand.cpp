@@ -1,0 +1,10 @@
+#include "sornapi/hpxcommand.h"
+
+#include "sornapi/hhost.h"
+
+HPxCommand::~HPxCommand() = default;
+
+void HPxCommand::displayError(const HString& text)
+{
+    HHost::instance().showError(text.str());
+}

@@ -1,0 +1,64 @@
+#include "sornapi/hrecorder.h"
+
+std::vector<std::string> HRecorder::commands() const
+{
+    std::vector<std::string> out;
+    for (const HRecordEntry& entry : mEntries)
+        if (entry.kind == HRecordEntry::Kind::Command) out.push_back(entry.text);
+    return out;
+}
+
+std::vector<HRecordEntry> HRecorder::dialogs() const
+{
+    std::vector<HRecordEntry> out;
+    for (const HRecordEntry& entry : mEntries)
+        if (entry.kind == HRecordEntry::Kind::Dialog) out.push_back(entry);
+    return out;
+}
+
+std::vector<std::string> HRecorder::errors() const
+{
+    std::vector<std::string> out;
+    for (const HRecordEntry& entry : mEntries)
+        if (entry.kind == HRecordEntry::Kind::Error) out.push_back(entry.text);
+    return out;
+}
+
+std::size_t HRecorder::addCommand(const std::string& text, bool echo, bool undo)
+{
+    HRecordEntry entry;
+    entry.kind = HRecordEntry::Kind::Command;
+    entry.text = text;
+    entry.echo = echo;
+    entry.undo = undo;
+    mEntries.push_back(std::move(entry));
+    mIds.push_back(mNextId);
+    return mNextId++;
+}
+
+void HRecorder::setStatus(std::size_t id, HStatus::Code status)
+{
+    // nested commands come after their caller, so the entry is near the end
+    for (std::size_t i = mIds.size(); i-- > 0;)
+        if (mIds[i] == id)
+        {
+            mEntries[i].status = status;
+            return;
+        }
+}
+
+void HRecorder::addDialog(HRecordEntry dialog)
+{
+    dialog.kind = HRecordEntry::Kind::Dialog;
+    mEntries.push_back(std::move(dialog));
+    mIds.push_back(mNextId++);
+}
+
+void HRecorder::addError(const std::string& message)
+{
+    HRecordEntry entry;
+    entry.kind = HRecordEntry::Kind::Error;
+    entry.text = message;
+    mEntries.push_back(std::move(entry));
+    mIds.push_back(mNextId++);
+}

@@ -1,0 +1,60 @@
+// HRecorder: the host's record of what a plug-in made it do, in order: every command string run from
+// outside the interpreter (HGlobal, the responder, the sorn program), every dialog shown with its
+// answer, and every error message shown. Tests compare it with the exact strings a plug-in must send.
+#pragma once
+
+#include "sornapi/hstatus.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct HRecordEntry
+{
+    enum class Kind
+    {
+        Command,
+        Dialog,
+        Error,
+    };
+    Kind kind = Kind::Command;
+    // Command: the string as run. Error: the message without the "Error: " prefix. Dialog: empty.
+    std::string text;
+    // Command: the echo and undo flags it was run with, and its final status.
+    bool echo = false;
+    bool undo = false;
+    HStatus::Code status = HStatus::kSuccess;
+    // Dialog: what was shown, and the answer; a dialog with no answer queued is dismissed unanswered.
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+    bool answered = false;
+    bool dismissed = false;
+    std::string answer;
+};
+
+class HRecorder
+{
+public:
+    const std::vector<HRecordEntry>& entries() const { return mEntries; }
+    // The texts of the command entries, in order.
+    std::vector<std::string> commands() const;
+    std::vector<HRecordEntry> dialogs() const;
+    std::vector<std::string> errors() const;
+    void clear()
+    {
+        mEntries.clear();
+        mIds.clear();
+    }
+
+    // Returns the entry's id, by which setStatus finds it even after the record was cleared.
+    std::size_t addCommand(const std::string& text, bool echo, bool undo);
+    void setStatus(std::size_t id, HStatus::Code status);
+    void addDialog(HRecordEntry dialog);
+    void addError(const std::string& message);
+
+private:
+    std::vector<HRecordEntry> mEntries;
+    std::vector<std::size_t> mIds;
+    std::size_t mNextId = 0;
+};

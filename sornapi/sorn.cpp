@@ -1,0 +1,111 @@
+// sorn: the stand-in host program. Loads one plug-in, runs the commands given with -c and then the
+// lines of a script file, prints each result on a line of its own, and unloads the plug-in.
+//
+//   sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]
+//
+// Results go to standard output (an array as its elements joined by one blank, nothing for a command
+// without a result); errors go to standard error as "Error: ..." lines. Every command and script line
+// runs even after one failed. The exit status is 0 when everything succeeded, 1 when loading, a
+// command or unloading failed, and 2 for a bad command line.
+#include "sornapi/hhost.h"
+#include "sornapi/hpluginloader.h"
+#include "sornapi/hresponder.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kUsage =
+    "usage: sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]";
+
+int usage(const std::string& problem)
+{
+    std::cerr << "sorn: " << problem << '\n' << kUsage << '\n';
+    return 2;
+}
+
+bool blank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+// Runs one command string and prints its result; false when it failed.
+bool runCommand(HHost& host, const std::string& text)
+{
+    HValue result;
+    if (!host.execute(text, false, false, result)) return false;
+    if (!result.isNone()) host.output() << result.joined() << '\n' << std::flush;
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HHost& host = HHost::instance();
+    std::vector<std::string> commands;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "-h" || arg == "--help")
+        {
+            std::cout << kUsage << '\n';
+            return 0;
+        }
+        if (arg == "--api" || arg == "-c" || arg == "--answer")
+        {
+            if (!hasValue) return usage(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "-c")
+                commands.push_back(value);
+            else if (arg == "--answer")
+                host.responder().queueAnswer(value);
+            else if (value == "6.5")
+                host.setApiVersion(HHost::kApi65);
+            else if (value == "6.0")
+                host.setApiVersion(HHost::kApi60);
+            else
+                return usage("--api takes 6.5 or 6.0, not " + value);
+        }
+        else if (arg == "--dismiss")
+            host.responder().queueDismiss();
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage("unknown option " + arg);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.empty() || positional.size() > 2) return usage("name one plug-in and at most one script");
+
+    // read before loading, so a missing script fails before the plug-in runs anything
+    std::vector<std::string> lines;
+    if (positional.size() == 2)
+    {
+        std::ifstream script(positional[1]);
+        if (!script) return usage("cannot read script " + positional[1]);
+        for (std::string line; std::getline(script, line);)
+            lines.push_back(line);
+    }
+
+    HPluginLoader loader;
+    std::string error;
+    if (!loader.load(positional[0], error))
+    {
+        std::cerr << "sorn: " << error << '\n';
+        return 1;
+    }
+    bool ok = true;
+    for (const std::string& command : commands)
+        ok = runCommand(host, command) && ok;
+    for (const std::string& line : lines)
+        if (!blank(line)) ok = runCommand(host, line) && ok;
+    if (!loader.unload(error))
+    {
+        std::cerr << "sorn: " << error << '\n';
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+// The host stand-in's API: everything a plug-in and its tests include.
+#pragma once
+
+#include "sornapi/harglist.h"
+#include "sornapi/hbuiltins.h"
+#include "sornapi/hfileobject.h"
+#include "sornapi/hfnplugin.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hinterpreter.h"
+#include "sornapi/hobject.h"
+#include "sornapi/hpluginloader.h"
+#include "sornapi/hpxcommand.h"
+#include "sornapi/hpxfiletranslator.h"
+#include "sornapi/hrecorder.h"
+#include "sornapi/hresponder.h"
+#include "sornapi/hscriptlexer.h"
+#include "sornapi/hstatus.h"
+#include "sornapi/hstring.h"
+#include "sornapi/huimodel.h"
+#include "sornapi/hvalue.h"

@@ -1,0 +1,28 @@
+# Runs the command after "--" (sorn and its arguments) and checks its exit status and output.
+#   cmake -DEXPECT_EXIT=<code> [-DEXPECT_OUT=<regex>] [-DEXPECT_ERR=<regex>] -P run_sorn.cmake -- sorn ...
+# ctest's own regular expressions ignore the exit status, which these tests need as well.
+set(command)
+set(taking OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${last})
+  if(taking)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(taking ON)
+  endif()
+endforeach()
+
+execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(problems "")
+if(NOT "${code}" STREQUAL "${EXPECT_EXIT}")
+  string(APPEND problems "exit status ${code}, expected ${EXPECT_EXIT}\n")
+endif()
+if(DEFINED EXPECT_OUT AND NOT out MATCHES "${EXPECT_OUT}")
+  string(APPEND problems "standard output does not match ${EXPECT_OUT}\n")
+endif()
+if(DEFINED EXPECT_ERR AND NOT err MATCHES "${EXPECT_ERR}")
+  string(APPEND problems "standard error does not match ${EXPECT_ERR}\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "${problems}--- stdout:\n${out}--- stderr:\n${err}")
+endif()
