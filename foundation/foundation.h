@@ -2,6 +2,11 @@
 #pragma once
 #include "foundation/ystringa.h"
 #include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/yset.h"
+#include "foundation/ystringlist.h"
+#include "foundation/yerror.h"
+#include "foundation/yname.h"
 #include "foundation/yrecursivelock.h"
 #include "foundation/yfile-clib.h"
 #include "foundation/ymemoryfile.h"

@@ -100,7 +100,7 @@ public:
     int FindAfter(int after, T item) const
     {
         const T* items = GetArray();
-        for (int i = after + 1; i < m_count; ++i)
+        for (int i = after < -1 ? 0 : after + 1; i < m_count; ++i)
             if (items[i] == item) return i;
         return -1;
     }
