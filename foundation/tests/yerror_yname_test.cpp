@@ -1,0 +1,83 @@
+#include "foundation/yerror.h"
+#include "foundation/yname.h"
+
+#include <gtest/gtest.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+const char* const kMessages[] = {"Success", "File not found", "Bad header"};
+}
+
+TEST(YError, LastErrorRecord)
+{
+    YError error(kMessages, 3);
+    EXPECT_EQ(error.GetErrorCount(), 3);
+    EXPECT_EQ(error.GetLastErrorID(), -1);
+    EXPECT_STREQ(error.GetLastErrorString(), "");
+
+    error.SetLastErrorID(2);
+    EXPECT_EQ(error.GetLastErrorID(), 2);
+    EXPECT_STREQ(error.GetLastErrorString(), "Bad header");
+
+    error.SetLastError(1, "File not found: a.ryx");
+    EXPECT_EQ(error.GetLastErrorID(), 1);
+    EXPECT_STREQ(error.GetLastErrorString(), "File not found: a.ryx");
+    EXPECT_STREQ(error.GetErrorString(1), "File not found");
+
+    error.SetLastErrorString("other text");
+    EXPECT_EQ(error.GetLastErrorID(), 1);
+    EXPECT_STREQ(error.GetLastErrorString(), "other text");
+    error.SetLastErrorString(nullptr);
+    EXPECT_STREQ(error.GetLastErrorString(), "");
+
+    error.ClearLastError();
+    EXPECT_EQ(error.GetLastErrorID(), -1);
+    EXPECT_STREQ(error.GetLastErrorString(), "");
+}
+
+TEST(YError, IdsOutsideTheTableReadNothing)
+{
+    YError error(kMessages, 3);
+    for (int id : {3, -1, 1000})
+    {
+        EXPECT_STREQ(error.GetErrorString(id), "") << id;
+        error.SetLastErrorID(id);
+        EXPECT_EQ(error.GetLastErrorID(), id);
+        EXPECT_STREQ(error.GetLastErrorString(), "") << id;
+    }
+    YError none(nullptr, 5);
+    EXPECT_EQ(none.GetErrorCount(), 0);
+    none.SetLastErrorID(0);
+    EXPECT_STREQ(none.GetLastErrorString(), "");
+}
+
+TEST(YName, InitialAndCurrentNames)
+{
+    YName name("Cube");
+    EXPECT_STREQ(name.GetInitialName(), "Cube");
+    EXPECT_STREQ(name.GetCurrentName(), "Cube");
+    EXPECT_FALSE(name.IsRenamed());
+
+    name.SetCurrentName("Cube1");
+    EXPECT_STREQ(name.GetInitialName(), "Cube");
+    EXPECT_STREQ(name.GetCurrentName(), "Cube1");
+    EXPECT_TRUE(name.IsRenamed());
+
+    YName copy(name);
+    EXPECT_STREQ(copy.GetCurrentName(), "Cube1");
+    EXPECT_TRUE(copy.IsRenamed());
+
+    name.SetInitialName("Sphere");
+    EXPECT_STREQ(name.GetInitialName(), "Sphere");
+    EXPECT_STREQ(name.GetCurrentName(), "Sphere");
+    EXPECT_FALSE(name.IsRenamed());
+
+    copy = name;
+    EXPECT_STREQ(copy.GetInitialName(), "Sphere");
+
+    YName null(nullptr);
+    EXPECT_STREQ(null.GetInitialName(), "");
+    EXPECT_FALSE(null.IsRenamed());
+}

@@ -1,0 +1,135 @@
+// YBaseArray: block-wise growth, insertion and removal by byte moves, bulk sizing.
+#include "foundation/yarrayul.h"
+
+#include <cstring>
+
+namespace ryxsdk_600
+{
+
+int ArrayTemplateCompareFctU32(const void* first, const void* second)
+{
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, first, sizeof a);
+    std::memcpy(&b, second, sizeof b);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+YBaseArray::YBaseArray(int itemsPerBlock, int itemSize)
+    : m_count(0), m_blockCount(0), m_itemsPerBlock(itemsPerBlock > 0 ? itemsPerBlock : 1),
+      m_itemSize(itemSize), m_buffer(nullptr)
+{
+}
+
+YBaseArray::~YBaseArray()
+{
+    Clear();
+}
+
+unsigned YBaseArray::BlocksFor(unsigned count) const
+{
+    unsigned per = static_cast<unsigned>(m_itemsPerBlock);
+    unsigned blocks = (count + per - 1) / per;
+    return blocks ? blocks : 1;
+}
+
+bool YBaseArray::Reallocate(unsigned blocks)
+{
+    // Capacities beyond the signed 32-bit count are out of reach: treated as a refusal.
+    uint64_t items = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
+    if (items > 0x7FFFFFFFu) return false;
+    size_t bytes = size_t(items) * size_t(m_itemSize);
+    void* buffer = std::realloc(m_buffer, bytes ? bytes : 1);
+    if (!buffer) return false;
+    m_buffer = static_cast<char*>(buffer);
+    m_blockCount = static_cast<int>(blocks);
+    return true;
+}
+
+int YBaseArray::InsertAt(int index, const void* item)
+{
+    if (index > m_count) index = m_count;
+    if (index < 0) index = 0;
+    if (m_count >= GetCapacity() && !Reallocate(static_cast<unsigned>(m_blockCount) + 1)) return -1;
+    if (index < m_count)
+        std::memmove(ItemAddress(index + 1), ItemAddress(index),
+                     size_t(m_count - index) * size_t(m_itemSize));
+    std::memcpy(ItemAddress(index), item, size_t(m_itemSize));
+    ++m_count;
+    return index;
+}
+
+void YBaseArray::RemoveAt(int index)
+{
+    if (!ValidateIndex(index)) return;
+    if (index + 1 < m_count)
+        std::memmove(ItemAddress(index), ItemAddress(index + 1),
+                     size_t(m_count - index - 1) * size_t(m_itemSize));
+    --m_count;
+}
+
+void YBaseArray::Clear()
+{
+    std::free(m_buffer);
+    m_buffer = nullptr;
+    m_count = 0;
+    m_blockCount = 0;
+}
+
+int YBaseArray::Reserve(int count)
+{
+    if (count <= 0) return GetCapacity();
+    int oldBlocks = m_blockCount;
+    unsigned blocks = BlocksFor(static_cast<unsigned>(count));
+    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks)) return GetCapacity();
+    char* end = ItemAddress(GetCapacity());
+    if (static_cast<int>(blocks) > oldBlocks)
+        std::memset(ItemAddress(m_count), 0, size_t(end - ItemAddress(m_count)));
+    else if (count < m_count)
+    {
+        std::memset(ItemAddress(count), 0, size_t(end - ItemAddress(count)));
+        m_count = count;
+    }
+    return GetCapacity();
+}
+
+void YBaseArray::Resize(int count)
+{
+    if (count < 0) return;
+    int oldBlocks = m_blockCount;
+    unsigned blocks = BlocksFor(static_cast<unsigned>(count));
+    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks)) return;
+    char* end = ItemAddress(GetCapacity());
+    if (static_cast<int>(blocks) > oldBlocks)
+        std::memset(ItemAddress(m_count), 0, size_t(end - ItemAddress(m_count)));
+    else if (count < m_count)
+        std::memset(ItemAddress(count), 0, size_t(end - ItemAddress(count)));
+    else if (count > m_count)
+        std::memset(ItemAddress(m_count), 0, size_t(count - m_count) * size_t(m_itemSize));
+    m_count = count;
+}
+
+void YBaseArray::AddMultiple(int count)
+{
+    if (count <= 0) return;
+    uint64_t total = uint64_t(m_count) + uint64_t(count);
+    if (total > 0x7FFFFFFFu) return;
+    unsigned blocks = BlocksFor(static_cast<unsigned>(total));
+    if (static_cast<int>(blocks) > m_blockCount && !Reallocate(blocks)) return;
+    // Zeroes through the end of the blocks the new count needs, never beyond the buffer.
+    uint64_t zeroEnd = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
+    if (zeroEnd > uint64_t(GetCapacity())) zeroEnd = uint64_t(GetCapacity());
+    std::memset(ItemAddress(m_count), 0, size_t(zeroEnd - uint64_t(m_count)) * size_t(m_itemSize));
+    m_count = static_cast<int>(total);
+}
+
+void YBaseArray::SetCount(int count)
+{
+    if (count < 0) return;
+    if (count > m_count)
+        AddMultiple(count - m_count);
+    else
+        m_count = count;
+}
+
+} // namespace ryxsdk_600

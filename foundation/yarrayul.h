@@ -1,0 +1,171 @@
+// YBaseArray and YArrayTemplate: growable arrays of plain fixed-size items that grow one block of
+// items at a time; QSortArrayTemplate and BSearchArrayTemplate for sorted 32-bit integer arrays.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace ryxsdk_600
+{
+
+// Orders two 32-bit items as unsigned integers (a negative int sorts after every non-negative one).
+int ArrayTemplateCompareFctU32(const void* first, const void* second);
+
+class YBaseArray
+{
+public:
+    YBaseArray(int itemsPerBlock, int itemSize);
+    ~YBaseArray();
+    YBaseArray(const YBaseArray&) = delete;
+    YBaseArray& operator=(const YBaseArray&) = delete;
+
+    int GetCount() const { return m_count; }
+    bool ValidateIndex(int index) const { return index >= 0 && index < m_count; }
+    // Copies one item from item into place index (clamped to the count); the item must not lie in
+    // this array's buffer. Returns the index used, or -1 when the buffer could not grow.
+    int InsertAt(int index, const void* item);
+    void RemoveAt(int index);
+    void Clear();
+    void Empty() { m_count = 0; }
+    int Reserve(int count);
+    void Resize(int count);
+    void AddMultiple(int count);
+    void SetCount(int count);
+
+    // Capacity bookkeeping, for owners that size their arrays.
+    int GetBlockCount() const { return m_blockCount; }
+    int GetItemsPerBlock() const { return m_itemsPerBlock; }
+    int GetCapacity() const { return m_blockCount * m_itemsPerBlock; }
+
+protected:
+    // Blocks that n items need, at least one.
+    unsigned BlocksFor(unsigned count) const;
+    // Reallocates to the given number of blocks; false (and nothing changed) when the heap refuses.
+    bool Reallocate(unsigned blocks);
+    char* ItemAddress(int index) const { return m_buffer + size_t(index) * size_t(m_itemSize); }
+
+    int m_count;
+    int m_blockCount;
+    int m_itemsPerBlock;
+    int m_itemSize;
+    char* m_buffer;
+};
+
+template <class T> class YArrayTemplate : public YBaseArray
+{
+public:
+    explicit YArrayTemplate(int itemsPerBlock = 16) : YBaseArray(itemsPerBlock, int(sizeof(T))) {}
+    YArrayTemplate(const YArrayTemplate& other) : YBaseArray(other.m_itemsPerBlock, int(sizeof(T)))
+    {
+        *this = other;
+    }
+    ~YArrayTemplate() = default;
+
+    YArrayTemplate& operator=(const YArrayTemplate& other)
+    {
+        if (this == &other) return *this;
+        Clear();
+        m_itemsPerBlock = other.m_itemsPerBlock;
+        for (int i = 0; i < other.m_count; ++i)
+            Add(other.GetArray()[i]);
+        return *this;
+    }
+
+    int InsertAt(int index, T item) { return YBaseArray::InsertAt(index, &item); }
+    int Add(T item) { return YBaseArray::InsertAt(m_count, &item); }
+    int AddUnique(T item)
+    {
+        int i = Find(item);
+        return i != -1 ? i : Add(item);
+    }
+    void AddMultiple(int count, unsigned /*unused*/ = 0) { YBaseArray::AddMultiple(count); }
+
+    T GetAt(int index) const { return GetArray()[index]; }
+    T& operator[](int index) const { return GetArray()[index]; }
+    void SetAt(int index, T item) { GetArray()[index] = item; }
+    T GetFirst() const { return GetArray()[0]; }
+    T GetLast() const { return GetArray()[m_count - 1]; }
+    void SetLast(T item) { GetArray()[m_count - 1] = item; }
+
+    T RemoveAt(int index)
+    {
+        if (!ValidateIndex(index)) return T{};
+        T item = GetArray()[index];
+        YBaseArray::RemoveAt(index);
+        return item;
+    }
+    T RemoveLast() { return RemoveAt(m_count - 1); }
+
+    int Find(T item) const { return FindAfter(-1, item); }
+    int FindAfter(int after, T item) const
+    {
+        const T* items = GetArray();
+        for (int i = after < -1 ? 0 : after + 1; i < m_count; ++i)
+            if (items[i] == item) return i;
+        return -1;
+    }
+    int FindBefore(int before, T item) const
+    {
+        const T* items = GetArray();
+        if (before > m_count) before = m_count;
+        for (int i = before - 1; i >= 0; --i)
+            if (items[i] == item) return i;
+        return -1;
+    }
+    bool RemoveIt(T item)
+    {
+        int i = Find(item);
+        if (i == -1) return false;
+        YBaseArray::RemoveAt(i);
+        return true;
+    }
+
+    void AddArray(const YArrayTemplate& other)
+    {
+        int n = other.m_count;
+        if (n == 0) return;
+        int first = m_count;
+        YBaseArray::AddMultiple(n);
+        if (m_count != first + n) return; // the buffer could not grow
+        // Reads through other's buffer after growth, so appending an array to itself doubles it.
+        for (int i = 0; i < n; ++i)
+            GetArray()[first + i] = other.GetArray()[i];
+    }
+    void AddArrayNoDuplicate(const YArrayTemplate& other)
+    {
+        int n = other.m_count;
+        for (int i = 0; i < n; ++i)
+        {
+            T item = other.GetArray()[i];
+            if (Find(item) == -1) Add(item);
+        }
+    }
+    void RemoveArray(const YArrayTemplate& other)
+    {
+        int n = other.m_count;
+        for (int i = 0; i < n && i < other.m_count; ++i)
+            RemoveIt(other.GetArray()[i]);
+    }
+
+    T* GetArray() const { return reinterpret_cast<T*>(m_buffer); }
+    operator T*() const { return GetArray(); }
+};
+
+// Sorts a 32-bit integer array in ascending unsigned order.
+template <class T> void QSortArrayTemplate(YArrayTemplate<T>& array)
+{
+    static_assert(sizeof(T) == 4, "sorted arrays hold 32-bit integers");
+    if (array.GetCount() > 0)
+        std::qsort(array.GetArray(), size_t(array.GetCount()), sizeof(T), ArrayTemplateCompareFctU32);
+}
+
+// True when an array sorted by QSortArrayTemplate holds item.
+template <class T> bool BSearchArrayTemplate(const YArrayTemplate<T>& array, T item)
+{
+    static_assert(sizeof(T) == 4, "sorted arrays hold 32-bit integers");
+    if (array.GetCount() <= 0) return false;
+    return std::bsearch(&item, array.GetArray(), size_t(array.GetCount()), sizeof(T),
+                        ArrayTemplateCompareFctU32) != nullptr;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,41 @@
+// YError: the error record SDK classes embed in place of exceptions: the owner's fixed message
+// table, the last error id and the last error text.
+#pragma once
+
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YError
+{
+public:
+    // The table is the owner's static array of messages, one per error id; it is never copied.
+    YError(const char* const* table, int count);
+    YError(const YError&) = default;
+    YError& operator=(const YError&) = default;
+    ~YError() = default;
+
+    int GetErrorCount() const { return m_count; }
+    // The table's message for the id; "" for an id outside the table.
+    const char* GetErrorString(int id) const;
+
+    // Records the id with the table's message as the text.
+    void SetLastErrorID(int id);
+    // Replaces the text only; a null text leaves it invalid, which reads as "".
+    void SetLastErrorString(const char* text);
+    // Records the id with the owner's text in place of the table's message.
+    void SetLastError(int id, const char* text);
+    int GetLastErrorID() const { return m_lastId; }
+    char* GetLastErrorString() { return m_lastText.Buffer(); }
+    const char* GetLastErrorString() const { return m_lastText.ToChars(); }
+    void ClearLastError();
+
+private:
+    int m_lastId;
+    int m_count;
+    YString m_lastText;
+    const char* const* m_table;
+};
+
+} // namespace ryxsdk_600
