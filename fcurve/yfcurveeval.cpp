@@ -446,7 +446,10 @@ YFCurveKey* YFCurve::KeyGetRawAll(int index)
     int region;
     int e = MapIndexAll(index, region);
     // Keep slope (or an unknown mode) has no key copies in its cycles: the end keys stand in.
-    if (e < 0 || e >= n) e = region <= 1 ? 0 : n - 1;
+    const auto copies = [](unsigned mode)
+    { return mode >= YFCURVE_EXTRAPOLATION_CONSTANT && mode <= YFCURVE_EXTRAPOLATION_MIRROR; };
+    if (region == 1 && !copies(mPreExtrapolation)) e = 0;
+    if (region == 3 && !copies(mPostExtrapolation)) e = n - 1;
     return KeyGetPtr(e);
 }
 
