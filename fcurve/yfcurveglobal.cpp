@@ -31,6 +31,8 @@ constinit int gsPlotTranslationOnRootOnly = 0;
 constinit int gsPreciseTimeDiscontinuities = 0;
 
 constinit YSet* gsTWSet = nullptr;
+static_assert(sizeof(YSet::Record::value) >= sizeof(YFCurveNode*),
+              "time-warp nodes are stored as set values");
 
 constexpr double kSnap = 1e-5;
 
