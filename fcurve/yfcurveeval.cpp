@@ -17,11 +17,6 @@ namespace
 constexpr std::uint32_t kUnlimited = 0xFFFFFFFFu;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-double Seconds(YTime from, YTime to)
-{
-    return YTimeSubSat(to, from).GetSecondDouble();
-}
-
 // Repeated linear interpolation in single precision.
 float Lerp(float a, float b, float t)
 {
@@ -183,7 +178,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
             const YTime limit = YTimeFromTicksSat(static_cast<double>(t0.Get()) -
                                                   static_cast<double>(span.Get()) * mPreExtrapolationCount);
             const YTime end = (time >= limit || mPreExtrapolationCount == kUnlimited) ? time : limit;
-            const float rise = static_cast<float>(Seconds(t0, end) * KeyGetRightDerivative(0));
+            const float rise = static_cast<float>(YTimeSecondsBetween(t0, end) * KeyGetRightDerivative(0));
             return KeyGetValue(0) + rise;
         }
         if (mPostExtrapolation == YFCURVE_EXTRAPOLATION_KEEP_SLOPE && time > tl)
@@ -191,7 +186,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
             const YTime span = YTimeSubSat(tl, t0);
             const YTime limit = PostLimit(tl, span, mPostExtrapolationCount);
             const YTime end = (time <= limit || mPostExtrapolationCount == kUnlimited) ? time : limit;
-            const float rise = static_cast<float>(Seconds(tl, end) * KeyGetLeftDerivative(n - 1));
+            const float rise = static_cast<float>(YTimeSecondsBetween(tl, end) * KeyGetLeftDerivative(n - 1));
             return KeyGetValue(n - 1) + rise;
         }
     }
@@ -226,7 +221,7 @@ float YFCurve::EvaluateIndex(double index)
     default:
         return 0.0f;
     }
-    const float dt = static_cast<float>(Seconds(k->GetTime(), next->GetTime()));
+    const float dt = static_cast<float>(YTimeSecondsBetween(k->GetTime(), next->GetTime()));
     const float sR = KeyGetRightDerivative(i);
     const float sL = KeyGetLeftDerivative(j);
     if (k->GetTangeantWeightMode() != 0)
@@ -263,7 +258,7 @@ static float EvaluateDerivative(YFCurve& curve, YTime time, int* hint, Side side
     const YFCurveKey* next = curve.KeyGetPtr(j);
     const float vK = k->GetValue();
     const float vN = next->GetValue();
-    const float dt = static_cast<float>(Seconds(k->GetTime(), next->GetTime()));
+    const float dt = static_cast<float>(YTimeSecondsBetween(k->GetTime(), next->GetTime()));
     switch (k->GetInterpolation())
     {
     case YFCURVE_INTERPOLATION_LINEAR:

@@ -96,11 +96,6 @@ double AutoFromSlope(double d, double own, double other, bool cond, bool ownRise
     return (200.0 * d - 100.0 * own - 100.0 * other) / diff;
 }
 
-double SecondsBetween(YTime from, YTime to)
-{
-    return YTimeSubSat(to, from).GetSecondDouble();
-}
-
 } // namespace
 
 int gsTCB4051EvalMode = 0;
@@ -294,12 +289,12 @@ void YFCURVE_ComputeToLeftAndToRight(double& toLeft, double& toRight, YFCurve* c
     if (i < n - 1)
     {
         const float dv = curve->KeyGetValue(i + 1) - curve->KeyGetValue(i);
-        toRight = dv / SecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1));
+        toRight = dv / YTimeSecondsBetween(curve->KeyGetTime(i), curve->KeyGetTime(i + 1));
     }
     if (i > 0)
     {
         const float dv = curve->KeyGetValue(i) - curve->KeyGetValue(i - 1);
-        toLeft = dv / SecondsBetween(curve->KeyGetTime(i - 1), curve->KeyGetTime(i));
+        toLeft = dv / YTimeSecondsBetween(curve->KeyGetTime(i - 1), curve->KeyGetTime(i));
     }
     if (i == 0)
         toLeft = toRight;

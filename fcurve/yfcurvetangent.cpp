@@ -33,16 +33,11 @@ bool HasUserBit(unsigned mode)
     return (mode & YFCURVE_TANGEANT_USER) != 0;
 }
 
-double Seconds(YTime from, YTime to)
-{
-    return YTimeSubSat(to, from).GetSecondDouble();
-}
-
 // Value difference in single precision over the time difference in seconds.
 double Secant(const YFCurve& curve, int from, int to)
 {
     const float dv = curve.KeyGetValue(to) - curve.KeyGetValue(from);
-    return dv / Seconds(curve.KeyGetTime(from), curve.KeyGetTime(to));
+    return dv / YTimeSecondsBetween(curve.KeyGetTime(from), curve.KeyGetTime(to));
 }
 
 struct Tcb
@@ -612,8 +607,8 @@ float YFCurve::KeyGetRightBezierTangeant(int index)
         return k->GetValue();
     case YFCURVE_INTERPOLATION_LINEAR:
     case YFCURVE_INTERPOLATION_CUBIC:
-        return k->GetValue() +
-               HandleOffset(KeyGetRightDerivative(index), Seconds(k->GetTime(), KeyGetTime(index + 1)));
+        return k->GetValue() + HandleOffset(KeyGetRightDerivative(index),
+                                            YTimeSecondsBetween(k->GetTime(), KeyGetTime(index + 1)));
     default:
         return 0.0f;
     }
@@ -633,7 +628,8 @@ float YFCurve::KeyGetLeftBezierTangeant(int index)
         return k->GetValue();
     case YFCURVE_INTERPOLATION_LINEAR:
     case YFCURVE_INTERPOLATION_CUBIC:
-        return k->GetValue() - HandleOffset(KeyGetLeftDerivative(index), Seconds(p->GetTime(), k->GetTime()));
+        return k->GetValue() -
+               HandleOffset(KeyGetLeftDerivative(index), YTimeSecondsBetween(p->GetTime(), k->GetTime()));
     default:
         return 0.0f;
     }
@@ -643,15 +639,16 @@ void YFCurve::KeySetRightBezierTangeant(int index, float value)
 {
     if (index < 0 || index >= mKeyCount - 1) return;
     const float rise = 3.0f * (value - KeyGetValue(index));
-    KeySetRightDerivative(index,
-                          static_cast<float>(rise / Seconds(KeyGetTime(index), KeyGetTime(index + 1))));
+    KeySetRightDerivative(
+        index, static_cast<float>(rise / YTimeSecondsBetween(KeyGetTime(index), KeyGetTime(index + 1))));
 }
 
 void YFCurve::KeySetLeftBezierTangeant(int index, float value)
 {
     if (index <= 0 || index >= mKeyCount) return;
     const float rise = 3.0f * (KeyGetValue(index) - value);
-    KeySetLeftDerivative(index, static_cast<float>(rise / Seconds(KeyGetTime(index - 1), KeyGetTime(index))));
+    KeySetLeftDerivative(
+        index, static_cast<float>(rise / YTimeSecondsBetween(KeyGetTime(index - 1), KeyGetTime(index))));
 }
 
 } // namespace ryxsdk_600

@@ -164,6 +164,16 @@ constexpr YTime YTimeMulSat(YTime a, int64_t factor)
         return YTime((a.Get() < 0) != (factor < 0) ? INT64_MIN : INT64_MAX);
     return YTime(r);
 }
+// Seconds from one time to another, exact in ticks for any two times: the distance is taken in
+// unsigned ticks, so even the span from minus to plus infinity keeps its sign and size.
+inline double YTimeSecondsBetween(YTime from, YTime to)
+{
+    const auto f = static_cast<uint64_t>(from.Get());
+    const auto t = static_cast<uint64_t>(to.Get());
+    const double ticksPerSecond = static_cast<double>(YTime::kTicksPerSecond);
+    return to >= from ? static_cast<double>(t - f) / ticksPerSecond
+                      : -(static_cast<double>(f - t) / ticksPerSecond);
+}
 // Ticks given as a double, truncated toward zero; NaN gives 0.
 constexpr YTime YTimeFromTicksSat(double ticks)
 {

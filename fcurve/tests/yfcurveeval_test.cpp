@@ -170,6 +170,18 @@ TEST(YFCurveEval, ExtrapolationNearTheInfinities)
         EXPECT_NEAR(curve.KeyFindAll(YTime(t0 + 1000 + 2001300)), 0.3, 1e-12);
     }
     {
+        // Keys at the two ends of the tick range: distances keep their sign and size.
+        YFCurve curve;
+        YFCurveKey key;
+        key.Set(YTime(INT64_MIN), 0, kLinear);
+        curve.KeyAdd(YTime(INT64_MIN), key);
+        key.Set(YTime(INT64_MAX), 1, kLinear);
+        curve.KeyAdd(YTime(INT64_MAX), key);
+        EXPECT_NEAR(curve.KeyFind(YTime(0)), 0.5, 1e-12);
+        EXPECT_NEAR(curve.Evaluate(YTime(0)), 0.5f, 1e-6);
+        EXPECT_GT(curve.KeyGetRightDerivative(0), 0.0f);
+    }
+    {
         // Keys at both infinities: the span saturates.
         YFCurve curve;
         Fill(curve, {{0, 5, kLinear}});

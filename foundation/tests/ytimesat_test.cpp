@@ -60,3 +60,13 @@ TEST(YTimeSat, FromDoubleTicks)
     EXPECT_EQ(YTimeFromTicksSat(-INFINITY).Get(), kMin);
     EXPECT_EQ(YTimeFromTicksSat(NAN).Get(), 0);
 }
+
+TEST(YTimeSat, SecondsBetweenAnyTwoTimes)
+{
+    const double full = 18446744073709551615.0 / YTime::kTicksPerSecond; // 2^64 - 1 ticks
+    EXPECT_DOUBLE_EQ(YTimeSecondsBetween(YTime(kMin), YTime(kMax)), full);
+    EXPECT_DOUBLE_EQ(YTimeSecondsBetween(YTime(kMax), YTime(kMin)), -full);
+    // Within the range it is the plain difference in seconds.
+    EXPECT_EQ(YTimeSecondsBetween(YTime(5), YTime(-YTime::kTicksPerSecond + 5)), -1.0);
+    EXPECT_EQ(YTimeSecondsBetween(YTime(3), YTime(3 + 123456789)), YTime(123456789).GetSecondDouble());
+}
