@@ -1,5 +1,6 @@
-// Umbrella header of the animation-curve library: curve keys and curves.
+// Umbrella header of the animation-curve library: curve keys, curves and the curve settings.
 #pragma once
 
 #include "fcurve/yfcurvekey.h"
+#include "fcurve/yfcurveglobal.h"
 #include "fcurve/yfcurve.h"

@@ -390,7 +390,8 @@ double YFCurve::FindKey(YTime time, int* hint, int& insertIndex, bool& exact)
     const auto fraction = [&](int j)
     {
         const YTime tj = timeAt(j);
-        return j + (time - tj).GetSecondDouble() / (timeAt(j + 1) - tj).GetSecondDouble();
+        // Exact distances: keys at the infinities must not wrap them into the wrong sign.
+        return j + YTimeSecondsBetween(tj, time) / YTimeSecondsBetween(tj, timeAt(j + 1));
     };
 
     if (time == startTime)

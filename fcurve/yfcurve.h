@@ -3,6 +3,7 @@
 // tangents, evaluation, candidates and file storage extend the same class in their own units.
 #pragma once
 
+#include "fcurve/yfcurveglobal.h"
 #include "fcurve/yfcurvekey.h"
 #include "foundation/ytime.h"
 
@@ -215,6 +216,79 @@ public:
     // 1 when the page bookkeeping is consistent, else 0.
     int CheckCurve() const;
 
+    // Tangents. The left tangent of key i lives in key i - 1 (slots 1, 3, 5 and the next-left
+    // bits), the right tangent in key i (slots 0, 2, 4 and the right bits). Slopes are in value
+    // per second. Indices outside the keys read 0 and change nothing unless a rule says otherwise.
+    float KeyGetLeftDerivative(int index);
+    float KeyGetRightDerivative(int index);
+    // Event 16; the left setter of a cubic user key also sets its right slope.
+    void KeySetLeftDerivative(int index, float derivative);
+    void KeySetRightDerivative(int index, float derivative);
+    void KeyIncLeftDerivative(int index, float delta);
+    void KeyIncRightDerivative(int index, float delta);
+    void KeyMultDerivative(int index, float factor);
+    float KeyGetLeftAuto(int index);
+    float KeyGetRightAuto(int index);
+    void KeySetLeftAuto(int index, float autoValue);
+    void KeySetRightAuto(int index, float autoValue);
+    int KeyIsLeftTangeantWeighted(int index) const;
+    int KeyIsRightTangeantWeighted(int index) const;
+    void KeySetLeftTangeantWeightedMode(int index, bool weighted);
+    void KeySetRightTangeantWeightedMode(int index, bool weighted);
+    // 1/3 when the side is not weighted.
+    float KeyGetLeftTangeantWeight(int index) const;
+    float KeyGetRightTangeantWeight(int index) const;
+    void KeySetLeftTangeantWeight(int index, float weight);
+    void KeySetRightTangeantWeight(int index, float weight);
+    int KeyIsLeftTangeantVelocity(int index) const;
+    int KeyIsRightTangeantVelocity(int index) const;
+    void KeySetLeftTangeantVelocityMode(int index, bool velocity);
+    void KeySetRightTangeantVelocityMode(int index, bool velocity);
+    // 0 when the side has no velocity.
+    float KeyGetLeftTangeantVelocity(int index) const;
+    float KeyGetRightTangeantVelocity(int index) const;
+    void KeySetLeftTangeantVelocity(int index, float velocity);
+    void KeySetRightTangeantVelocity(int index, float velocity);
+    YFCurveTangeantInfo KeyGetLeftDerivativeInfo(int index);
+    YFCurveTangeantInfo KeyGetRightDerivativeInfo(int index);
+    void KeySetLeftDerivativeInfo(int index, YFCurveTangeantInfo info);
+    void KeySetRightDerivativeInfo(int index, YFCurveTangeantInfo info);
+    // Value of the handle a third of the segment away from the key along its tangent.
+    float KeyGetLeftBezierTangeant(int index);
+    float KeyGetRightBezierTangeant(int index);
+    void KeySetLeftBezierTangeant(int index, float value);
+    void KeySetRightBezierTangeant(int index, float value);
+    // 1 for a cubic auto (or auto-break) key with both auto values 0 and no weighted side.
+    int IsKeyInterpolationPureCubicAuto(int index);
+
+    // Evaluation. A fractional key index x lies between keys floor(x) and ceil(x); -1 means no
+    // keys, -0.5 before the first key and count - 0.5 after the last. Nothing here allocates.
+    // The fractional index of the time after mapping it through the extrapolation.
+    double KeyFindAll(YTime time, int* hint = nullptr);
+    float Evaluate(YTime time, int* hint = nullptr);
+    // An index outside 0 .. count - 1 gives the first or the last value.
+    float EvaluateIndex(double index);
+    // Slope of the curve at a time, without extrapolation (0 outside the keys).
+    float EvaluateLeftDerivative(YTime time, int* hint = nullptr);
+    float EvaluateRightDerivative(YTime time, int* hint = nullptr);
+    // Extrema strictly inside segment index (keys index and index + 1): their number, 0 to 2,
+    // with their times and/or values in time order.
+    int FindPeaks(int index, YTime& time1, YTime& time2);
+    int FindPeaks(int index, float& value1, float& value2);
+    int FindPeaks(int index, YTime& time1, float& value1, YTime& time2, float& value2);
+    // The keys with their copies in the extrapolation cycles before and after them.
+    int KeyGetCountAll() const;
+    // Region 0 before the list, 1 pre cycles, 2 the keys, 3 post cycles, 4 after the list.
+    int MapIndexAll(int index, int& region) const;
+    YFCurveKey* KeyGetRawAll(int index);
+    YTime KeyGetTimeAll(int index) const;
+    // Average key spacing; regular tells whether the last interval is within 1e-4 s of it.
+    YTime KeyGetAverageRate(bool* regular = nullptr, YTime* regularInterval = nullptr,
+                            YTime* largest = nullptr);
+    // 2 for evenly spaced keys of one interpolation (cubic ones auto), 1 for uneven spacing, 0 for
+    // mixed interpolations or other tangents.
+    int GuessWasData(YTime* start = nullptr, YTime* period = nullptr);
+
 protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
@@ -266,5 +340,11 @@ private:
 
 // A new empty curve; give it back with Destroy.
 YFCurve* YFCurveCreate();
+
+// Normalised-time Bezier of a weighted segment minus u: control values 1, 1 - leftWeight,
+// rightWeight, 0 at x. Its root x gives the Bezier parameter 1 - x whose time is u.
+float CubicWarp(float x, float u, float rightWeight, float leftWeight);
+// Secant-method root of function between x1 and x2 (at most 15 steps).
+float rtsec(float (*function)(float, float, float, float), float x1, float x2, float a, float b, float c);
 
 } // namespace ryxsdk_600

@@ -143,6 +143,46 @@ char* YTime_GetControlStringList(char* buffer, YTime::ETimeProtocol protocol);
 // Position of the mode in the list above for the global protocol; -1 when it is not listed.
 int YTime_GetFrameRateStringListIndex(YTime::ETimeMode mode);
 
+// Saturating tick arithmetic for code that works near plus and minus infinity: a result beyond
+// the 64-bit range sticks at the largest or the smallest value instead of wrapping.
+constexpr YTime YTimeAddSat(YTime a, YTime b)
+{
+    int64_t r;
+    if (__builtin_add_overflow(a.Get(), b.Get(), &r)) return YTime(b.Get() > 0 ? INT64_MAX : INT64_MIN);
+    return YTime(r);
+}
+constexpr YTime YTimeSubSat(YTime a, YTime b)
+{
+    int64_t r;
+    if (__builtin_sub_overflow(a.Get(), b.Get(), &r)) return YTime(b.Get() < 0 ? INT64_MAX : INT64_MIN);
+    return YTime(r);
+}
+constexpr YTime YTimeMulSat(YTime a, int64_t factor)
+{
+    int64_t r;
+    if (__builtin_mul_overflow(a.Get(), factor, &r))
+        return YTime((a.Get() < 0) != (factor < 0) ? INT64_MIN : INT64_MAX);
+    return YTime(r);
+}
+// Seconds from one time to another, exact in ticks for any two times: the distance is taken in
+// unsigned ticks, so even the span from minus to plus infinity keeps its sign and size.
+inline double YTimeSecondsBetween(YTime from, YTime to)
+{
+    const auto f = static_cast<uint64_t>(from.Get());
+    const auto t = static_cast<uint64_t>(to.Get());
+    const double ticksPerSecond = static_cast<double>(YTime::kTicksPerSecond);
+    return to >= from ? static_cast<double>(t - f) / ticksPerSecond
+                      : -(static_cast<double>(f - t) / ticksPerSecond);
+}
+// Ticks given as a double, truncated toward zero; NaN gives 0.
+constexpr YTime YTimeFromTicksSat(double ticks)
+{
+    if (!(ticks == ticks)) return YTime(0);
+    if (ticks >= 9223372036854775808.0) return YTime(INT64_MAX);
+    if (ticks <= -9223372036854775808.0) return YTime(INT64_MIN);
+    return YTime(static_cast<int64_t>(ticks));
+}
+
 // 1 and the value for an optional "-" followed by decimal digits only ("-" alone is 0); else 0.
 int atoi64(const char* text, int64_t* result);
 
