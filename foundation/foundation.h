@@ -18,3 +18,8 @@
 #include "foundation/yryxmatrix.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ygeomutils.h"
+#include "foundation/yrecursivelock.h"
+#include "foundation/yfile-clib.h"
+#include "foundation/ymemoryfile.h"
+#include "foundation/ymemory.h"
+#include "foundation/ybitset.h"

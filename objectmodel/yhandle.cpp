@@ -1,0 +1,214 @@
+// The handle manager: slot blocks, the free list, the counted process-wide instance and the
+// counted start and stop of the object layer.
+#include "objectmodel/yhandle.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "foundation/yrecursivelock.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+YHdlManager* gManager = nullptr;
+int gUseCount = 0;
+uint32_t gSerialCounter = 0;
+int gLivePlugs = 0;
+int gPlugInitCount = 0;
+
+// Slot blocks outlive the manager that made them: handles to destroyed plugs must still resolve
+// to null after the manager is released at use count 0 and a new one is made. A new manager adopts
+// them; they are freed when the library is unloaded.
+struct RetainedSlots
+{
+    YArrayTemplate<YHdlSlot*> blocks{16};
+    YHdlSlot* freeList = nullptr;
+
+    ~RetainedSlots()
+    {
+        for (int i = 0; i < blocks.GetCount(); i++)
+            std::free(blocks[i]);
+    }
+};
+
+// Made by the first manager, so it is destroyed after every static plug that made one.
+RetainedSlots& Retained()
+{
+    static RetainedSlots retained;
+    return retained;
+}
+
+} // namespace
+
+YHdlManager::YHdlManager() : m_blocks(16), m_freeList(nullptr), m_lock(nullptr), m_multithreaded(0) {}
+
+YHdlManager::~YHdlManager()
+{
+    bool locked = Lock();
+    for (int i = 0; i < m_blocks.GetCount(); i++)
+        std::free(m_blocks[i]);
+    m_blocks.Clear();
+    m_freeList = nullptr;
+    Unlock(locked);
+    delete m_lock;
+    m_lock = nullptr;
+    m_multithreaded = 0;
+}
+
+bool YHdlManager::Lock()
+{
+    // A failing platform lock is not reported; the caller goes on without it.
+    return m_lock && m_lock->Lock();
+}
+
+void YHdlManager::Unlock(bool locked)
+{
+    if (locked) m_lock->Unlock();
+}
+
+YHdlSlot* YHdlManager::AllocateHdl(YPlug* plug, int32_t serial)
+{
+    // A slot in use must never carry a serial that marks it free or that no handle can name.
+    if (serial == 0 || serial == kHdlFillValue) return nullptr;
+    bool locked = Lock();
+    if (!m_freeList)
+    {
+        auto* block = static_cast<YHdlSlot*>(std::malloc(sizeof(YHdlSlot) * kHdlSlotsPerBlock));
+        if (block)
+        {
+            for (int i = 0; i < kHdlSlotsPerBlock - 1; i++)
+            {
+                block[i].serial = kHdlFillValue;
+                block[i].link.next = &block[i + 1];
+            }
+            block[kHdlSlotsPerBlock - 1].serial = kHdlFillValue;
+            block[kHdlSlotsPerBlock - 1].link.next = m_freeList;
+            m_freeList = block;
+            m_blocks.Add(block);
+        }
+    }
+    YHdlSlot* slot = m_freeList;
+    if (slot)
+    {
+        m_freeList = slot->link.next;
+        slot->serial = serial;
+        slot->link.plug = plug;
+    }
+    Unlock(locked);
+    return slot;
+}
+
+void YHdlManager::FreeHdl(YPlug* plug, YHdlSlot*& slotField)
+{
+    bool locked = Lock();
+    YHdlSlot* slot = slotField;
+    if (slot && slot->serial != kHdlFillValue && slot->link.plug == plug)
+    {
+        slot->serial = kHdlFillValue;
+        slot->link.next = m_freeList;
+        m_freeList = slot;
+        slotField = nullptr;
+    }
+    Unlock(locked);
+}
+
+YHdlManager* GetGlobal_ObjectHdlManager()
+{
+    if (!gManager)
+    {
+        gManager = new YHdlManager;
+        RetainedSlots& kept = Retained();
+        gManager->m_blocks = kept.blocks;
+        gManager->m_freeList = kept.freeList;
+        kept.blocks.Clear();
+        kept.freeList = nullptr;
+    }
+    return gManager;
+}
+
+void HdlManagerInitMultithread()
+{
+    if (gUseCount == 0)
+    {
+        YHdlManager* manager = GetGlobal_ObjectHdlManager();
+        if (!manager->m_multithreaded)
+        {
+            manager->m_lock = new (std::nothrow) YRecursiveLock;
+            manager->m_multithreaded = manager->m_lock ? 1 : 0;
+        }
+    }
+    gUseCount++;
+}
+
+void HdlManagerCloseMultithread()
+{
+    // An unmatched close would leave the count negative and the manager alive forever.
+    if (gUseCount <= 0) return;
+    if (--gUseCount > 0 || !gManager) return;
+    YHdlManager* manager = gManager;
+    gManager = nullptr;
+    bool locked = manager->Lock();
+    RetainedSlots& kept = Retained();
+    if (manager->m_freeList && kept.freeList)
+    {
+        YHdlSlot* tail = manager->m_freeList;
+        while (tail->link.next)
+            tail = tail->link.next;
+        tail->link.next = kept.freeList;
+    }
+    if (manager->m_freeList) kept.freeList = manager->m_freeList;
+    kept.blocks.AddArray(manager->m_blocks);
+    manager->m_blocks.Clear();
+    manager->m_freeList = nullptr;
+    manager->Unlock(locked);
+    delete manager;
+}
+
+int HdlManagerGetUseCount()
+{
+    return gUseCount;
+}
+
+int32_t HdlNextSerial(uint32_t& counter)
+{
+    do
+        counter++;
+    while (counter == 0 || counter == static_cast<uint32_t>(kHdlFillValue));
+    return static_cast<int32_t>(counter);
+}
+
+YHdlSlot* HdlPlugSlotTake(YPlug* plug)
+{
+    if (gLivePlugs == 0) HdlManagerInitMultithread();
+    gLivePlugs++;
+    return GetGlobal_ObjectHdlManager()->AllocateHdl(plug, HdlNextSerial(gSerialCounter));
+}
+
+void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField)
+{
+    if (gManager) gManager->FreeHdl(plug, slotField);
+    if (gLivePlugs <= 0) return;
+    if (--gLivePlugs == 0) HdlManagerCloseMultithread();
+}
+
+int HdlGetLivePlugCount()
+{
+    return gLivePlugs;
+}
+
+void YPlug_Init()
+{
+    if (gPlugInitCount == 0) HdlManagerInitMultithread();
+    gPlugInitCount++;
+}
+
+void YPlug_Terminate()
+{
+    if (gPlugInitCount <= 0) return;
+    if (--gPlugInitCount == 0) HdlManagerCloseMultithread();
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,128 @@
+// Worlds: small reusable ids for the objects, properties and states that join a world, and the
+// tree of reference-counted world states.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/yarrayul.h"
+#include "foundation/ybitset.h"
+#include "foundation/yrecursivelock.h"
+
+namespace ryxsdk_600
+{
+
+class YObject;
+class YProperty;
+class YWorldState;
+
+class YWorld
+{
+public:
+    static YWorld* Create();
+    static void Destroy(YWorld* world);
+
+    // The process-wide current world, null until set.
+    static YWorld* GetCurrent();
+    static void SetCurrent(YWorld* world);
+
+    // The world's recursive lock, for callers that share the world between threads; none of the
+    // world's own operations takes it. LockWorld answers false when the lock could not be taken.
+    bool LockWorld();
+    void UnlockWorld();
+
+    // Objects and properties: the lowest free id and a table from id to pointer. The object and
+    // property classes register through these and record the id on their own side.
+    int RegisterObjectId(YObject* object);
+    void UnregisterObjectId(int id);
+    YObject* GetObjectFromId(int id) const;
+    int RegisterPropertyId(YProperty* property);
+    void UnregisterPropertyId(int id);
+    YProperty* GetPropertyFromId(int id) const;
+
+    // States: the lowest free id, stored in the state; -1 again on release.
+    int RegisterState(YWorldState* state);
+    void UnregisterState(YWorldState* state);
+
+    YWorldState* GetFirstRootState() const { return m_firstRoot; }
+    YWorldState* GetSecondRootState() const { return m_secondRoot; }
+
+    // The lowest clear position of an id set: the first hole, else one past the highest set bit.
+    static int LowestFreeId(const YBitSet& ids);
+
+protected:
+    YWorld();
+    // Releases the root states; objects and properties still registered are not detached, and
+    // states still held elsewhere must not outlive the world.
+    virtual ~YWorld();
+
+private:
+    YWorld(const YWorld&) = delete;
+    YWorld& operator=(const YWorld&) = delete;
+
+    static int TakeId(YBitSet& ids);
+
+    YRecursiveLock m_lock;
+    YWorldState* m_firstRoot;
+    YWorldState* m_secondRoot;
+    YBitSet m_stateIds;
+    YBitSet m_objectIds;
+    YArrayTemplate<YObject*> m_objects;
+    YBitSet m_propertyIds;
+    YArrayTemplate<YProperty*> m_properties;
+};
+
+class YWorldState
+{
+public:
+    // Type 1 asks for a companion: a child state (of type 0) that is released once the companion's
+    // reference is the last one left on this state.
+    enum yType
+    {
+        yTypeNormal = 0,
+        yTypeWithCompanion = 1
+    };
+
+    static YWorldState* Create(YWorld* world, yType type, YWorldState* parent);
+
+    // A new child of this state, of type 0.
+    YWorldState* Clone();
+    // Drops one reference; the last one destroys the state, which then releases its parent.
+    void Release();
+    // True when the state has a companion.
+    bool Swap() const { return m_companion != nullptr; }
+
+    void Add(YWorldState* child);
+    void Remove(YWorldState* child);
+
+    YWorld* GetWorld() const { return m_world; }
+    int GetReferenceCount() const { return m_referenceCount; }
+    int GetId() const { return m_id; }
+    void SetId(int id) { m_id = id; }
+    yType GetType() const { return m_type; }
+    YWorldState* GetCompanion() const { return m_companion; }
+    YWorldState* GetParent() const { return m_parent; }
+    int GetChildCount() const { return m_children.GetCount(); }
+    YWorldState* GetChild(int index) const { return m_children[index]; }
+    int GetInheritedValue() const { return m_inheritedValue; }
+    int GetCloneCount() const { return m_cloneCount; }
+    int GetSerial() const { return m_serial; }
+
+private:
+    YWorldState(YWorld* world, yType type, YWorldState* parent);
+    ~YWorldState();
+    YWorldState(const YWorldState&) = delete;
+    YWorldState& operator=(const YWorldState&) = delete;
+
+    YWorld* m_world;
+    int32_t m_referenceCount;
+    int32_t m_id;
+    yType m_type;
+    YWorldState* m_companion;
+    YWorldState* m_parent;
+    YArrayTemplate<YWorldState*> m_children;
+    int32_t m_inheritedValue;
+    int32_t m_cloneCount;
+    int32_t m_serial;
+};
+
+} // namespace ryxsdk_600
