@@ -56,8 +56,16 @@ TEST_F(PlugTest, EveryClassAnswersItsClassInformation)
     };
     const Case cases[] = {
         {&plug, "YPlug", nullptr, {YPlug::ClassId}, {YPlugList::ClassId, kClassIdAny, 0}},
-        {&list, "YPlugList", &YPlug::ClassDefinition, {YPlugList::ClassId, YPlug::ClassId}, {YDataPlug::ClassId}},
-        {&data, "YDataPlug", &YPlug::ClassDefinition, {YDataPlug::ClassId, YPlug::ClassId}, {YPlugList::ClassId}},
+        {&list,
+         "YPlugList",
+         &YPlug::ClassDefinition,
+         {YPlugList::ClassId, YPlug::ClassId},
+         {YDataPlug::ClassId}},
+        {&data,
+         "YDataPlug",
+         &YPlug::ClassDefinition,
+         {YDataPlug::ClassId, YPlug::ClassId},
+         {YPlugList::ClassId}},
         {&filter,
          "YClassIdFilter",
          &YPlugFilter::ClassDefinition,
@@ -120,8 +128,10 @@ TEST_F(PlugTest, FiltersAcceptTheirClassAndItsDescendants)
         bool accepted;
     };
     const Case cases[] = {
-        {any, nullptr, true},    {any, &plug, true},     {plugs, nullptr, false}, {plugs, &plug, true},
-        {lists, &list, true},    {lists, &plug, false},  {nodes, &leaf, true},    {nodes, &list, false},
+        {any, nullptr, true},    {any, &plug, true},
+        {plugs, nullptr, false}, {plugs, &plug, true},
+        {lists, &list, true},    {lists, &plug, false},
+        {nodes, &leaf, true},    {nodes, &list, false},
         {lists, nullptr, false}, {YPlug_GetFilter(YPlugFilter::ClassId), any, true},
     };
     for (const Case& c : cases)
