@@ -110,6 +110,13 @@ int RegisterEntryList::RemoveAll()
     return 0;
 }
 
+// A running call's record lives on its stack and is unlinked before the call returns, unless the
+// list itself was destroyed meanwhile; the compiler cannot see that, hence the pragma.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 int RegisterEntryList::Walk(IRegister* source, YEventBase* event, bool useMask, int mask)
 {
     YCallbackIteratorStackItem item{m_running, this, m_entries.GetCount() - 1, 0};
@@ -170,6 +177,10 @@ int RegisterEntryList::CallEventOnceThenRemove()
     }
     return 0;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Global containers. Each is made on first use, and never again once DestroyYEventGlobals freed it.
@@ -345,23 +356,27 @@ void GlobalEventCall()
 
 void DestroyYEventGlobals()
 {
-    delete gDeferredCallbacks;
+    // Each container is unhooked before it is freed, so code run by the freeing finds it gone.
+    RegisterEntryList* callbacks = gDeferredCallbacks;
     gDeferredCallbacks = nullptr;
     gDeferredCallbacksMakeable = false;
+    delete callbacks;
 
     GlobalNamedEventClear();
-    delete gNamedEvents;
+    YCharPtrSet* names = gNamedEvents;
     gNamedEvents = nullptr;
     gNamedEventsMakeable = false;
+    delete names;
 
-    if (gDeferredFunctions)
-    {
-        for (int i = 0; i < gDeferredFunctions->GetCount(); i++)
-            delete (*gDeferredFunctions)[i];
-        delete gDeferredFunctions;
-    }
+    YArrayTemplate<DeferredFunction*>* functions = gDeferredFunctions;
     gDeferredFunctions = nullptr;
     gDeferredFunctionsMakeable = false;
+    if (functions)
+    {
+        for (int i = 0; i < functions->GetCount(); i++)
+            delete (*functions)[i];
+        delete functions;
+    }
 }
 
 } // namespace ryxsdk_600

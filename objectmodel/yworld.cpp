@@ -9,8 +9,8 @@ namespace ryxsdk_600
 namespace
 {
 YWorld* gCurrentWorld = nullptr;
-// Each new state takes the next value; the first state made gets 2.
-int32_t gStateSerialCounter = 1;
+// Each new state takes the next value; the first state made gets 2. Unsigned, so it wraps cleanly.
+uint32_t gStateSerialCounter = 1;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,12 +76,18 @@ int YWorld::TakeId(YBitSet& ids)
 {
     int id = LowestFreeId(ids);
     ids.SetBit(id);
+    // A bit set without storage (the library's pools stopped, or memory short) stays unchanged:
+    // hand out no id rather than one the next caller would get as well.
+    int found = -1;
+    const bool set = true;
+    if (ids.ForEachBit_FindNextSetBit(found, nullptr, &id, &id, &set) || found != id) return -1;
     return id;
 }
 
 int YWorld::RegisterObjectId(YObject* object)
 {
     int id = TakeId(m_objectIds);
+    if (id < 0) return -1;
     while (m_objects.GetCount() <= id)
         m_objects.Add(nullptr);
     m_objects[id] = object;
@@ -103,6 +109,7 @@ YObject* YWorld::GetObjectFromId(int id) const
 int YWorld::RegisterPropertyId(YProperty* property)
 {
     int id = TakeId(m_propertyIds);
+    if (id < 0) return -1;
     while (m_properties.GetCount() <= id)
         m_properties.Add(nullptr);
     m_properties[id] = property;
@@ -139,7 +146,8 @@ void YWorld::UnregisterState(YWorldState* state)
 
 YWorldState::YWorldState(YWorld* world, yType type, YWorldState* parent)
     : m_world(world), m_referenceCount(1), m_id(-1), m_type(type), m_companion(nullptr), m_parent(parent),
-      m_children(16), m_inheritedValue(1), m_cloneCount(1), m_serial(++gStateSerialCounter)
+      m_children(16), m_inheritedValue(1), m_cloneCount(1),
+      m_serial(static_cast<int32_t>(++gStateSerialCounter))
 {
     if (parent)
     {

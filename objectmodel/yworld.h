@@ -31,7 +31,8 @@ public:
     void UnlockWorld();
 
     // Objects and properties: the lowest free id and a table from id to pointer. The object and
-    // property classes register through these and record the id on their own side.
+    // property classes register through these and record the id on their own side. -1 when no id
+    // can be recorded (the id sets need the library's memory pools).
     int RegisterObjectId(YObject* object);
     void UnregisterObjectId(int id);
     YObject* GetObjectFromId(int id) const;
@@ -39,7 +40,7 @@ public:
     void UnregisterPropertyId(int id);
     YProperty* GetPropertyFromId(int id) const;
 
-    // States: the lowest free id, stored in the state; -1 again on release.
+    // States: the lowest free id (or -1, as above), stored in the state; -1 again on release.
     int RegisterState(YWorldState* state);
     void UnregisterState(YWorldState* state);
 

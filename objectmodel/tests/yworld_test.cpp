@@ -242,3 +242,22 @@ TEST_F(World, LockIsRecursiveForItsOwnerAndExcludesOthers)
     other.join();
     EXPECT_TRUE(acquired);
 }
+
+// The id sets draw on the library's pools: without them no id is handed out twice.
+TEST(WorldWithoutPools, HandsOutNoIds)
+{
+    YWorld* world = YWorld::Create();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetFirstRootState()->GetId(), -1);
+    EXPECT_EQ(world->GetSecondRootState()->GetId(), -1);
+    for (int i = 1; i <= 2; i++)
+    {
+        EXPECT_EQ(world->RegisterObjectId(Fake<YObject>(i)), -1);
+        EXPECT_EQ(world->RegisterPropertyId(Fake<YProperty>(i)), -1);
+    }
+    EXPECT_EQ(world->GetObjectFromId(0), nullptr);
+    YWorldState* clone = world->GetFirstRootState()->Clone();
+    EXPECT_EQ(clone->GetId(), -1);
+    clone->Release();
+    YWorld::Destroy(world);
+}
