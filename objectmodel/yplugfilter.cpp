@@ -121,11 +121,15 @@ YClassDefinition* TableAt(int classId)
 // at their places: YObject (id 1), YGenericObjectList, YObjectList, YProperty and YPropertyObjectList
 // before YPlug; YRyxPropertyHandler, YEntity and YEntityList after YDataPlug; YObjectSet and YVTObject
 // after YClassIdFilter.
+// clang-format off
 const YClassRegistration kObjectModelClasses[] = {
-    {&YPlug::ClassDefinition, 2},           {&YPlugList::ClassDefinition, -1},
-    {&YDataPlug::ClassDefinition, -1},      {&YPlugFilter::ClassDefinition, -1},
+    {&YPlug::ClassDefinition, 2},
+    {&YPlugList::ClassDefinition, -1},
+    {&YDataPlug::ClassDefinition, -1},
+    {&YPlugFilter::ClassDefinition, -1},
     {&YClassIdFilter::ClassDefinition, -1},
 };
+// clang-format on
 
 bool gObjectModelRegistered = false;
 
