@@ -62,6 +62,31 @@ inline void Extrapolate(YFCurve& curve, unsigned pre, unsigned long preCount, un
     curve.SetPostExtrapolationCount(postCount);
 }
 
+// Values at steps + 1 evenly spaced times from one time to another, for shape comparisons.
+inline std::vector<float> Sample(YFCurve& curve, double from, double to, int steps)
+{
+    std::vector<float> values;
+    for (int i = 0; i <= steps; ++i)
+        values.push_back(curve.Evaluate(Seconds(from + (to - from) * i / steps)));
+    return values;
+}
+
+inline std::vector<double> TimesOf(const YFCurve& curve)
+{
+    std::vector<double> times;
+    for (int i = 0; i < curve.KeyGetCount(); ++i)
+        times.push_back(curve.KeyGetTime(i).GetSecondDouble());
+    return times;
+}
+
+inline std::vector<float> ValuesOf(const YFCurve& curve)
+{
+    std::vector<float> values;
+    for (int i = 0; i < curve.KeyGetCount(); ++i)
+        values.push_back(curve.KeyGetValue(i));
+    return values;
+}
+
 // One delivered event with the update id seen at delivery.
 struct Delivery
 {
