@@ -217,24 +217,27 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
                 }
                 int hint = 0;
                 int i = i0;
-                if (bulkInsert)
+                while (i <= i1)
                 {
-                    // The leading keys that fall before the next remaining key go in as one block,
-                    // with the events and update ids of as many single additions.
-                    int at;
-                    bool exact;
-                    FindKey(source->KeyGetTime(i0), &hint, at, exact);
-                    const bool open = at >= mKeyCount;
+                    // Keys that fall between the same two remaining keys go in as one block, with
+                    // the events and update ids of as many single additions.
                     int m = 0;
-                    if (!exact)
-                        while (i0 + m <= i1 && (open || source->KeyGetTime(i0 + m) < KeyGetTime(at)))
-                            ++m;
+                    int at = 0;
+                    if (bulkInsert)
+                    {
+                        bool exact;
+                        FindKey(source->KeyGetTime(i), &hint, at, exact);
+                        const bool open = at >= mKeyCount;
+                        if (!exact)
+                            while (i + m <= i1 && (open || source->KeyGetTime(i + m) < KeyGetTime(at)))
+                                ++m;
+                    }
                     const long long total = static_cast<long long>(mKeyCount) + m;
-                    if (m > 0 && total <= INT_MAX && ReservePages(static_cast<int>(total)))
+                    if (m > 1 && total <= INT_MAX && ReservePages(static_cast<int>(total)))
                     {
                         MoveKeysUp(at, m);
                         for (int q = 0; q < m; ++q)
-                            *KeyGetPtr(at + q) = *source->KeyGetPtr(i0 + q);
+                            *KeyGetPtr(at + q) = *source->KeyGetPtr(i + q);
                         mKeyCount += m;
                         for (int q = 0; q < m; ++q)
                         {
@@ -244,15 +247,16 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
                         }
                         lastCopied = at + m - 1;
                         hint = lastCopied;
-                        i = i0 + m;
+                        i += m;
+                        continue;
                     }
-                }
-                for (; i <= i1; ++i)
-                {
                     const int index = KeyAdd(source->KeyGetTime(i), *source->KeyGetPtr(i), &hint);
-                    if (index < 0) continue;
-                    adjust(index);
-                    lastCopied = index;
+                    if (index >= 0)
+                    {
+                        adjust(index);
+                        lastCopied = index;
+                    }
+                    ++i;
                 }
                 // The key before the span holds the first copied key's left slope.
                 if (inside && options.mMirrorInside && mirrorIndex > 0 &&

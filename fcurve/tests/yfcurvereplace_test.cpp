@@ -303,17 +303,18 @@ TEST(YFCurveReplace, BlockInsertionMatchesKeyByKey)
         {
             for (int kind = 0; kind < 3; ++kind)
             {
-                // Source keys at 0.37 s steps from 3.1 s; the first one after the middle key sits
-                // on a whole second, so that the key copied past stop can overwrite one.
+                // Source keys at 0.37 s steps from 3 s; the first one after the middle key sits on
+                // a whole second, so that the key copied past stop can overwrite one. The first
+                // one overwrites the key at 3 s where the span keeps it (quaternion).
                 const int half = sourceCount / 2;
                 std::vector<double> sourceTimes;
                 for (int i = 0; i <= half; ++i)
-                    sourceTimes.push_back(3.1 + 0.37 * i);
+                    sourceTimes.push_back(3 + 0.37 * i);
                 for (int i = half + 1; i < sourceCount; ++i)
                     sourceTimes.push_back(std::ceil(sourceTimes[half]) + 1 + 0.37 * (i - half - 1));
                 const double mid = sourceTimes[half];
                 const Span spans[] = {
-                    {Seconds(3.1), Seconds(mid), true},
+                    {Seconds(3), Seconds(mid), true},
                     {Seconds(2.5), Seconds(mid + 0.1), false},
                     {kMinus, Seconds(mid), true},
                     {Seconds(3.5), kPlus, true},
