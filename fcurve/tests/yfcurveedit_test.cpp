@@ -177,14 +177,15 @@ TEST(YFCurveEdit, KeyMoveOf)
         std::vector<double> times;
         std::vector<float> values;
         int first, last; // the delivered report
+        int direct;      // update-id increments of re-adding while events are off
     };
     const Case cases[] = {
-        {-1, 1, {1, 2, 3}, {0.5f, 1.5f, 2.5f}, 0, 2},
-        {0, 1.5, {1, 1.5, 2}, {1, 0.5f, 2}, 0, 0},   // past key 1: re-added, reported on both sides
-        {0, 0.25, {0.25, 1, 2}, {0.5f, 1, 2}, 0, 0}, // positive delta: both reports carry the key
-        {2, -1.5, {0, 0.5, 1}, {0, 2.5f, 1}, -1, 2}, // earlier past key 1: re-added
-        {1, -0.25, {0, 0.75, 2}, {0, 1.5f, 2}, -1, 1},
-        {1, 1, {0, 2, 2 + kTolerance}, {0, 2, 1.5f}, 1, 1}, // onto key 2: just after it
+        {-1, 1, {1, 2, 3}, {0.5f, 1.5f, 2.5f}, 0, 2, 0},
+        {0, 1.5, {1, 1.5, 2}, {1, 0.5f, 2}, 0, 0, 1},   // past key 1: re-added, reported on both sides
+        {0, 0.25, {0.25, 1, 2}, {0.5f, 1, 2}, 0, 0, 0}, // positive delta: both reports carry the key
+        {2, -1.5, {0, 0.5, 1}, {0, 2.5f, 1}, -1, 2, 1}, // earlier past key 1: re-added
+        {1, -0.25, {0, 0.75, 2}, {0, 1.5f, 2}, -1, 1, 0},
+        {1, 1, {0, 2, 2 + kTolerance}, {0, 2, 1.5f}, 1, 1, 1}, // onto key 2: just after it
     };
     for (const Case& c : cases)
     {
@@ -194,12 +195,15 @@ TEST(YFCurveEdit, KeyMoveOf)
         Fill(curve, {{0, 0}, {1, 1}, {2, 2}});
         if (c.selected >= 0) curve.KeySetSelected(c.selected, true);
         rec.Attach(curve);
+        const int before = curve.GetUpdateId();
         EXPECT_EQ(curve.KeyMoveOf(c.selected >= 0, Seconds(c.delta), 0.5f), 0);
         ExpectTimes(curve, c.times);
         EXPECT_EQ(ValuesOf(curve), c.values);
         ASSERT_EQ(rec.deliveries.size(), 1u);
         EXPECT_EQ(rec.deliveries[0].first, c.first);
         EXPECT_EQ(rec.deliveries[0].last, c.last);
+        EXPECT_EQ(rec.deliveries[0].count, 2); // nothing else was recorded
+        EXPECT_EQ(rec.deliveries[0].updateId, before + c.direct + 3);
     }
 
     YFCurve empty;
