@@ -410,8 +410,9 @@ protected:
         bool mExactSpan = true;
         bool mKeyKeylessSource = false;
     };
-    // bulkInsert makes room once for the source keys that land in the emptied span; false adds
-    // them one at a time. Keys, events and update id are the same either way.
+    // bulkInsert makes room once for each run of source keys that lands between the same two
+    // remaining keys; false adds them one at a time. Keys, events, update id and memory are the
+    // same either way.
     void ReplaceSpan(YFCurve* source, YTime start, YTime stop, const ReplaceOptions& options,
                      bool bulkInsert = true);
 
