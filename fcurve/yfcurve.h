@@ -289,6 +289,76 @@ public:
     // mixed interpolations or other tangents.
     int GuessWasData(YTime* start = nullptr, YTime* period = nullptr);
 
+    // Key editing. The summary operations (KeyMoveOf, KeyMoveValueTo and the scalings) record
+    // nothing while they run and then report the lowest and the highest key index touched as two
+    // key events delivered together.
+    // Adds a cubic auto key with the curve's value at the time; returns its index.
+    int KeyAdd(YTime time, int* hint = nullptr);
+    // 1 for an index outside the keys, else 0. The key after it keeps its left tangent; removing
+    // the only key makes its value the default value.
+    int KeyRemove(int index);
+    // Moves a key in time and returns its new index. A key brought within the move tolerance of a
+    // neighbour, or past it, is taken out and added again, stepping by the tolerance past any key
+    // already at its time. -1 for an index outside the keys.
+    int KeyMove(int index, YTime time);
+    int KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta);
+    int KeyMoveValueTo(bool selectedOnly, float value);
+    int KeyScaleValue(bool selectedOnly, float factor);
+    int KeyScaleValueAndTangeant(bool selectedOnly, float factor);
+    int KeyScaleTangeant(bool selectedOnly, float factor);
+    // Inserts every key of the source, its first key at the time; info is the first inserted
+    // key's left tangent.
+    void Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info);
+    void Insert(YFCurve* source, YTime time, float derivative, bool weighted, float weight);
+    // Change many keys while keeping the slopes on both sides of each changed key.
+    void KeyTangeantSetInterpolation(bool selectedOnly, unsigned interpolation);
+    void KeyTangeantSetMode(bool selectedOnly, unsigned tangeantMode);
+    void KeyTangeantHide();
+
+    // Candidate: one pending value at a time, meant to become a key. A time of plus infinity
+    // means there is none.
+    void CandidateClear();
+    void CandidateSet(YTime time, double value);
+    bool IsCandidate() const { return mCandidateTime != YTime::kPlusInfinity; }
+    float CandidateGet() const { return mCandidateValue; }
+    YTime CandidateGetTime() const { return mCandidateTime; }
+    // The curve's value at the time, kept as the candidate; a candidate already at that time is
+    // returned without evaluating.
+    float CandidateEvaluate(YTime time, int* hint = nullptr);
+    // Turns the candidate into a key without changing the curve's shape around it and keeps the
+    // neighbours' outer tangents. A time other than plus infinity becomes the candidate time
+    // first. A key within the index tolerance (key-index units, below 0.5) of the candidate is
+    // updated instead of adding one. 1 when there is no candidate, else 0.
+    int CandidateKey(int* hint, unsigned interpolation, unsigned tangeantMode, bool brk, bool overwrite,
+                     YTime time, double indexTolerance);
+    // Index of the key at the time, inserting one that keeps the curve's shape when none is there.
+    int KeyInsert(YTime time, int* hint = nullptr);
+
+    // Copy and delete.
+    // Everything of the source but its callbacks; without keys this curve loses its own.
+    void CopyFrom(YFCurve& source, bool withKeys);
+    // A new curve (give it back with Destroy): a full copy for the infinite span, else a curve
+    // without keys holding only the default value, was-data, candidate and update id.
+    YFCurve* Copy(YTime start, YTime stop);
+    // Deletes keys first to last inclusive (clamped to the keys); the key after them keeps its
+    // left tangent. False on a curve without keys.
+    bool Delete(int first, int last);
+    // Deletes the keys strictly between the times; keys exactly at start or stop stay.
+    bool Delete(YTime start, YTime stop);
+
+    // Span replacement: the source's keys replace this curve's keys from start to stop (either
+    // may be infinite), keeping the outer slopes at both ends. Without exact span the span is
+    // first snapped to the source's keys; a snapped span holding no source key changes no key. A
+    // keyless source puts its default value into the span as keys when asked to.
+    void Replace(YFCurve* source, YTime start, YTime stop, bool exactSpan, bool keyKeylessSource);
+    // Adds the inside offset to the copied values (or mirrors them about it) and the after offset
+    // to every key after the span (or mirrors them), so that angles stay continuous.
+    void ReplaceForEulerXYZ(YFCurve* source, YTime start, YTime stop, float insideOffset, float afterOffset,
+                            bool mirrorInside, bool mirrorAfter, bool exactSpan, bool keyKeylessSource);
+    // Scales the copied values by a factor blended from the start factor to the stop factor.
+    void ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, float startFactor, float stopFactor,
+                              bool exactSpan, bool keyKeylessSource);
+
 protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
@@ -301,6 +371,50 @@ protected:
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
     // a new key would go.
     double FindKey(YTime time, int* hint, int& insertIndex, bool& exact);
+
+    // Block moves of keys across pages; the count is left to the caller. Down: keys from to
+    // count - 1 go to index to (to < from). Up: keys from to count - 1 go up by the given number
+    // of slots, whose pages must exist.
+    void MoveKeysDown(int from, int to);
+    void MoveKeysUp(int from, int by);
+    // Removes keys first to last (a valid run) and lowers the count. Pages wholly inside the run
+    // are released and the page table closes over them.
+    void RemoveKeys(int first, int last);
+    // Steps the time by the move tolerance while a key other than key self sits exactly there.
+    // The index where the key would go is left in insertIndex. False when the steps reach the end
+    // of the time range.
+    bool FreeTime(YTime& time, int self, int& insertIndex);
+    // A moved key taken out and added again as copy, with the neighbours' left tangents put back;
+    // the new index. The earlier forms are those of KeyMove and of KeyMoveOf.
+    int KeyReAddLater(int index, YTime time, const YFCurveKey& copy);
+    int KeyReAddEarlier(int index, YTime time, const YFCurveKey& copy);
+    int KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& copy);
+    // The closing report of the summary operations: events on, then two key events in a bracket.
+    void SummaryReport(int first, int second);
+
+    // One replacement worker for the three forms.
+    struct ReplaceOptions
+    {
+        enum EKind
+        {
+            ePlain,
+            eEuler,
+            eQuaternion
+        } mKind = ePlain;
+        float mInsideOffset = 0.0f;
+        float mAfterOffset = 0.0f;
+        bool mMirrorInside = false;
+        bool mMirrorAfter = false;
+        float mStartFactor = 1.0f;
+        float mStopFactor = 1.0f;
+        bool mExactSpan = true;
+        bool mKeyKeylessSource = false;
+    };
+    // bulkInsert makes room once for each run of source keys that lands between the same two
+    // remaining keys; false adds them one at a time. Keys, events, update id and memory are the
+    // same either way.
+    void ReplaceSpan(YFCurve* source, YTime start, YTime stop, const ReplaceOptions& options,
+                     bool bulkInsert = true);
 
     float mColor[3] = {1.0f, 1.0f, 1.0f};
     float mValue = 0.0f;

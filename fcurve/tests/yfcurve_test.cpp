@@ -1,6 +1,6 @@
 // Curve key store: pages and memory, search, insertion, the bracket, selection, events and
 // callbacks. The events delivered and the update ids are the contract, so the tests record them.
-#include "fcurve/yfcurve.h"
+#include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,10 @@
 #include <vector>
 
 using namespace ryxsdk_600;
+using namespace fcurvetest;
 
 namespace
 {
-
-YTime Seconds(double s)
-{
-    YTime t;
-    t.SetSecondDouble(s);
-    return t;
-}
 
 YTime Ticks(std::int64_t ticks)
 {
@@ -28,35 +22,6 @@ YTime Ticks(std::int64_t ticks)
 }
 
 constexpr std::int64_t kSecond = YTime::kTicksPerSecond;
-
-// One delivered event with the update id seen at delivery.
-struct Delivery
-{
-    unsigned type;
-    int first;
-    int last;
-    int count;
-    int updateId;
-    bool operator==(const Delivery&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Delivery& d)
-{
-    return os << "{type " << d.type << ", first " << d.first << ", last " << d.last << ", count " << d.count
-              << ", id " << d.updateId << "}";
-}
-
-struct Recorder
-{
-    std::vector<Delivery> deliveries;
-
-    static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
-    {
-        static_cast<Recorder*>(data)->deliveries.push_back(
-            {event->mType, event->mFirst, event->mLast, event->mCount, curve->GetUpdateId()});
-    }
-    void Attach(YFCurve& curve) { curve.CallbackRegister(&Callback, this); }
-};
 
 // Reaches the fields that later units (editing, candidates) use directly.
 struct ProbeCurve : YFCurve

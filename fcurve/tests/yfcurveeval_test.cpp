@@ -1,60 +1,19 @@
 // Curve evaluation: extrapolation through KeyFindAll and Evaluate, interpolation (constant,
 // linear, cubic, weighted cubic), slopes at a time, extrema, the all-keys list and key spacing.
-#include "fcurve/yfcurve.h"
+#include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 
 using namespace ryxsdk_600;
+using namespace fcurvetest;
 
 namespace
 {
 
-YTime Seconds(double s)
-{
-    YTime t;
-    t.SetSecondDouble(s);
-    return t;
-}
-
-constexpr unsigned kCubic = YFCURVE_INTERPOLATION_CUBIC;
-constexpr unsigned kLinear = YFCURVE_INTERPOLATION_LINEAR;
-constexpr unsigned kConstant = YFCURVE_INTERPOLATION_CONSTANT;
-constexpr unsigned kAuto = YFCURVE_TANGEANT_AUTO;
-constexpr unsigned kUser = YFCURVE_TANGEANT_USER;
-constexpr unsigned kBreak = YFCURVE_TANGEANT_USER_BREAK;
 constexpr unsigned kConstantMode = 1, kRepetition = 2, kMirror = 3, kKeepSlope = 4;
 constexpr unsigned long kUnlimited = 0xFFFFFFFFul;
-
-struct KeySpec
-{
-    double seconds;
-    float value;
-    unsigned interpolation = kCubic;
-    unsigned mode = kAuto;
-    float data0 = 0.0f;
-    float data1 = 0.0f;
-};
-
-void Fill(YFCurve& curve, std::initializer_list<KeySpec> keys)
-{
-    for (const KeySpec& k : keys)
-    {
-        YFCurveKey key;
-        key.Set(Seconds(k.seconds), k.value, k.interpolation, k.mode, k.data0, k.data1);
-        curve.KeyAdd(Seconds(k.seconds), key);
-    }
-}
-
-void Extrapolate(YFCurve& curve, unsigned pre, unsigned long preCount, unsigned post, unsigned long postCount)
-{
-    curve.SetPreExtrapolation(pre);
-    curve.SetPreExtrapolationCount(preCount);
-    curve.SetPostExtrapolation(post);
-    curve.SetPostExtrapolationCount(postCount);
-}
 
 // Value of a cubic Bezier in double precision, for checking the single-precision evaluation.
 double Bezier(double p0, double p1, double p2, double p3, double t)

@@ -1,69 +1,22 @@
 // Curve tangents: derivative rules by interpolation and tangent mode, setters with their stored
 // form (slope or auto value), weights, velocities, tangent records and Bezier handles.
-#include "fcurve/yfcurve.h"
+#include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <vector>
 
 using namespace ryxsdk_600;
+using namespace fcurvetest;
 
 namespace
 {
 
-YTime Seconds(double s)
-{
-    YTime t;
-    t.SetSecondDouble(s);
-    return t;
-}
-
-constexpr unsigned kCubic = YFCURVE_INTERPOLATION_CUBIC;
-constexpr unsigned kLinear = YFCURVE_INTERPOLATION_LINEAR;
-constexpr unsigned kConstant = YFCURVE_INTERPOLATION_CONSTANT;
-constexpr unsigned kAuto = YFCURVE_TANGEANT_AUTO;
-constexpr unsigned kTcb = YFCURVE_TANGEANT_TCB;
-constexpr unsigned kUser = YFCURVE_TANGEANT_USER;
-constexpr unsigned kBreak = YFCURVE_TANGEANT_USER_BREAK;
 constexpr float kThird = YFCURVE_DEFAULT_WEIGHT;
-
-struct KeySpec
-{
-    double seconds;
-    float value;
-    unsigned interpolation = kCubic;
-    unsigned mode = kAuto;
-    float data0 = 0.0f; // right slope, right auto or tension
-    float data1 = 0.0f; // next-left slope, next-left auto or continuity
-    float bias = 0.0f;  // TCB keys only
-};
 
 struct ProbeCurve : YFCurve
 {
     using YFCurve::mCandidateTime;
-};
-
-void Fill(YFCurve& curve, std::initializer_list<KeySpec> keys)
-{
-    for (const KeySpec& k : keys)
-    {
-        YFCurveKey key;
-        if (k.mode == kTcb)
-            key.SetTCB(Seconds(k.seconds), k.value, k.data0, k.data1, k.bias);
-        else
-            key.Set(Seconds(k.seconds), k.value, k.interpolation, k.mode, k.data0, k.data1);
-        curve.KeyAdd(Seconds(k.seconds), key);
-    }
-}
-
-struct Recorder
-{
-    std::vector<std::pair<unsigned, int>> events; // type, last index
-    static void Callback(YFCurve*, YFCurveEvent* event, void* data)
-    {
-        static_cast<Recorder*>(data)->events.push_back({event->mType, event->mLast});
-    }
 };
 
 // Restores the TCB evaluation mode whatever a test did.
@@ -220,7 +173,10 @@ TEST(YFCurveTangent, SettersReportEventsOnlyInRange)
     curve.KeySetLeftTangeantWeightedMode(3, true); // previous key not cubic: no event
     curve.KeySetRightAuto(7, 1);                   // outside the keys: the event still goes out
     const std::vector<std::pair<unsigned, int>> expected = {{16u, 3}, {16u, 7}};
-    EXPECT_EQ(rec.events, expected);
+    std::vector<std::pair<unsigned, int>> events;
+    for (const Delivery& d : rec.deliveries)
+        events.push_back({d.type, d.last});
+    EXPECT_EQ(events, expected);
     curve.CallbackUnregister(&Recorder::Callback, &rec);
 }
 
