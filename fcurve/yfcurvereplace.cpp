@@ -168,7 +168,10 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
         const float leftSlope = EvaluateLeftDerivative(start);
         const float rightSlope = EvaluateRightDerivative(stop);
         // Saturating: an infinite end stays infinite instead of wrapping to the other one.
+        // Deleting every key would make the first one's value the default: a replace keeps it.
+        const float defaultValue = GetValue();
         Delete(quaternion ? start : YTimeSubSat(start, tick), YTimeAddSat(stop, tick));
+        mValue = defaultValue;
 
         if (sourceCount > 0)
         {

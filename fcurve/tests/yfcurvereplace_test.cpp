@@ -151,8 +151,10 @@ TEST(YFCurveReplace, InfiniteEnds)
     FillSource(source);
     YFCurve curve;
     FillDestination(curve);
+    curve.SetValue(42.0f);
     curve.Replace(&source, kMinus, kPlus, true, false);
     EXPECT_TRUE(SameKeys(curve, source));
+    EXPECT_EQ(curve.GetValue(), 42.0f); // covering every key keeps the default value
     curve.ReplaceForQuaternion(&source, kMinus, kPlus, 1, 1, true, false);
     EXPECT_EQ(TimesOf(curve), TimesOf(source));
 }
