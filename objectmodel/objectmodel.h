@@ -1,5 +1,6 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
-// plugs and connections, class ids and filters, data types.
+// plugs and connections, class ids and filters, objects and object lists, the evaluation context,
+// data types and properties.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -7,4 +8,6 @@
 #include "objectmodel/yworld.h"
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
+#include "objectmodel/yevaluateinfo.h"
+#include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
