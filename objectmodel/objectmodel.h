@@ -11,3 +11,4 @@
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
+#include "objectmodel/yproperty.h"
