@@ -1,5 +1,6 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
-// plugs and connections, class ids and filters, objects and object lists, the evaluation context.
+// plugs and connections, class ids and filters, objects and object lists, the evaluation context,
+// data types and properties.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -9,3 +10,5 @@
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yproperty.h"
