@@ -1,6 +1,9 @@
-// Umbrella header of the object and property model: handles, events and callbacks, worlds.
+// Umbrella header of the object and property model: handles, events and callbacks, worlds,
+// plugs and connections, class ids and filters.
 #pragma once
 
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yevent.h"
 #include "objectmodel/yworld.h"
+#include "objectmodel/yplug.h"
+#include "objectmodel/yplugfilter.h"

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/yrecursivelock.h"
+#include "objectmodel/yplugfilter.h"
 
 namespace ryxsdk_600
 {
@@ -201,14 +202,24 @@ int HdlGetLivePlugCount()
 
 void YPlug_Init()
 {
-    if (gPlugInitCount == 0) HdlManagerInitMultithread();
+    if (gPlugInitCount == 0)
+    {
+        HdlManagerInitMultithread();
+        // The class filters freed by the last stop are made again from the kept definitions.
+        YPlug_ClassRegistryStart();
+    }
     gPlugInitCount++;
 }
 
 void YPlug_Terminate()
 {
     if (gPlugInitCount <= 0) return;
-    if (--gPlugInitCount == 0) HdlManagerCloseMultithread();
+    if (--gPlugInitCount == 0)
+    {
+        // The filters are plugs: they go first, so the last of the live plugs' uses goes with them.
+        YPlug_ClassRegistryStop();
+        HdlManagerCloseMultithread();
+    }
 }
 
 } // namespace ryxsdk_600

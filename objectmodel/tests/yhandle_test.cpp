@@ -33,6 +33,14 @@ YPlug* FakePlug(uintptr_t n)
     return reinterpret_cast<YPlug*>(n * 16);
 }
 
+// The class filters registered at load are plugs and hold the manager; a start and stop of the
+// object layer frees them, so the counts below start from nothing.
+void StopObjectLayer()
+{
+    YPlug_Init();
+    YPlug_Terminate();
+}
+
 } // namespace
 
 TEST(Handle, NullHandlesAreEqualAndResolveToNull)
@@ -214,15 +222,19 @@ TEST(HdlPlug, HandleResolvesWhileThePlugLivesAndNeverAfter)
 
 TEST(HdlPlug, LastPlugKeepsTheManagerWhileTheLibraryHoldsIt)
 {
+    StopObjectLayer();
     ASSERT_EQ(HdlManagerGetUseCount(), 0);
     YPlug_Init();
+    // The start makes the class filters again; as live plugs they hold the second use.
+    const int filters = HdlGetLivePlugCount();
+    ASSERT_GT(filters, 0);
     YHdlManager* manager = GetGlobal_ObjectHdlManager();
     {
         TestPlug plug;
         EXPECT_EQ(HdlManagerGetUseCount(), 2);
-        EXPECT_EQ(HdlGetLivePlugCount(), 1);
+        EXPECT_EQ(HdlGetLivePlugCount(), filters + 1);
     }
-    EXPECT_EQ(HdlManagerGetUseCount(), 1);
+    EXPECT_EQ(HdlManagerGetUseCount(), 2);
     EXPECT_EQ(GetGlobal_ObjectHdlManager(), manager);
     EXPECT_GE(manager->GetBlockCount(), 1);
 
@@ -242,6 +254,7 @@ TEST(HdlPlug, LastPlugKeepsTheManagerWhileTheLibraryHoldsIt)
 // would show here).
 TEST(HdlPlug, StaleHandlesResolveToNullAcrossStopAndRestart)
 {
+    StopObjectLayer();
     ASSERT_EQ(HdlManagerGetUseCount(), 0);
     std::vector<HdlYPlug> stale;
     for (int cycle = 0; cycle < 4; cycle++)
@@ -276,6 +289,7 @@ TEST(HdlPlug, StaleHandlesResolveToNullAcrossStopAndRestart)
 
 TEST(HdlPlug, UnmatchedStopsDoNotUnbalanceTheCounts)
 {
+    StopObjectLayer();
     ASSERT_EQ(HdlManagerGetUseCount(), 0);
     YPlug_Terminate();
     HdlManagerCloseMultithread();
@@ -283,9 +297,10 @@ TEST(HdlPlug, UnmatchedStopsDoNotUnbalanceTheCounts)
 
     YPlug_Init();
     YPlug_Init();
-    EXPECT_EQ(HdlManagerGetUseCount(), 1) << "the object layer holds one use however often it starts";
+    EXPECT_EQ(HdlManagerGetUseCount(), 2)
+        << "the object layer holds one use however often it starts, its class filters the other";
     YPlug_Terminate();
-    EXPECT_EQ(HdlManagerGetUseCount(), 1);
+    EXPECT_EQ(HdlManagerGetUseCount(), 2);
     YPlug_Terminate();
     EXPECT_EQ(HdlManagerGetUseCount(), 0);
 }

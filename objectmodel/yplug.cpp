@@ -1,0 +1,1374 @@
+// Plugs: connection lists, sub-plugs, notifications, postponed destruction, replacing and moving.
+#include "objectmodel/yplug.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <unordered_map>
+
+#include "objectmodel/yplugfilter.h"
+
+namespace ryxsdk_600
+{
+
+// ---------------------------------------------------------------------------------------------
+// Connection lists
+// ---------------------------------------------------------------------------------------------
+
+namespace detail
+{
+
+namespace
+{
+
+// Lists up to this size stay a plain array; longer ones get the index.
+constexpr int kSmallList = 32;
+
+struct PeerKey
+{
+    int32_t serial;
+    YHdlSlot* slot;
+    bool operator==(const PeerKey& other) const { return serial == other.serial && slot == other.slot; }
+};
+
+struct PeerKeyHash
+{
+    size_t operator()(const PeerKey& k) const
+    {
+        return std::hash<const void*>()(k.slot) ^ (size_t(uint32_t(k.serial)) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+inline int LowBit(int i)
+{
+    return i & -i;
+}
+
+} // namespace
+
+// Removed records stay in place as tombstones, counted out by a Fenwick tree over live records, so a
+// removal anywhere costs a logarithm; tombstones are squeezed out once they outnumber live records.
+struct YConnectionList::Index
+{
+    std::vector<uint8_t> dead;
+    std::vector<int32_t> tree; // 1-based; tree[0] unused
+    std::unordered_multimap<PeerKey, int32_t, PeerKeyHash> where;
+    int deadCount = 0;
+
+    // Live records among slots [0, slot].
+    int LiveUpTo(int slot) const
+    {
+        int sum = 0;
+        for (int p = slot + 1; p > 0; p -= LowBit(p))
+            sum += tree[p];
+        return sum;
+    }
+
+    // The slot of the k-th live record, k from 1.
+    int SlotOfLive(int k) const
+    {
+        int n = int(tree.size()) - 1;
+        int step = 1;
+        while (step * 2 <= n)
+            step *= 2;
+        int pos = 0;
+        for (; step > 0; step /= 2)
+        {
+            if (pos + step <= n && tree[pos + step] < k)
+            {
+                pos += step;
+                k -= tree[pos];
+            }
+        }
+        return pos;
+    }
+
+    void Append(int value)
+    {
+        int p = int(tree.size());
+        int sum = value;
+        for (int j = p - 1; j > p - LowBit(p); j -= LowBit(j))
+            sum += tree[j];
+        tree.push_back(sum);
+        dead.push_back(value ? 0 : 1);
+    }
+
+    void AddAt(int slot, int delta)
+    {
+        for (int p = slot + 1; p < int(tree.size()); p += LowBit(p))
+            tree[p] += delta;
+    }
+
+    void Forget(const YConnectionRecord& r, int slot)
+    {
+        auto range = where.equal_range(PeerKey{r.serial, r.slot});
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            if (it->second == slot)
+            {
+                where.erase(it);
+                return;
+            }
+        }
+    }
+};
+
+YConnectionList::YConnectionList() : m_live(0) {}
+
+YConnectionList::~YConnectionList() = default;
+
+int YConnectionList::SlotOf(int index) const
+{
+    if (!m_index || m_index->deadCount == 0)
+        return index;
+    return m_index->SlotOfLive(index + 1);
+}
+
+const YConnectionRecord& YConnectionList::At(int index) const
+{
+    return m_slots[size_t(SlotOf(index))];
+}
+
+void YConnectionList::BuildIndex()
+{
+    auto index = std::make_unique<Index>();
+    int n = int(m_slots.size());
+    index->dead.assign(size_t(n), 0);
+    index->tree.assign(size_t(n) + 1, 1);
+    index->tree[0] = 0;
+    for (int i = 1; i <= n; i++)
+    {
+        int j = i + LowBit(i);
+        if (j <= n)
+            index->tree[size_t(j)] += index->tree[size_t(i)];
+    }
+    index->where.reserve(size_t(n));
+    for (int i = 0; i < n; i++)
+        index->where.emplace(PeerKey{m_slots[size_t(i)].serial, m_slots[size_t(i)].slot}, i);
+    m_index = std::move(index);
+}
+
+void YConnectionList::Compact(int insertAt, const YConnectionRecord* inserted)
+{
+    std::vector<YConnectionRecord> live;
+    live.reserve(size_t(m_live) + (inserted ? 1 : 0));
+    for (size_t slot = 0; slot < m_slots.size(); slot++)
+    {
+        if (m_index && m_index->dead[slot])
+            continue;
+        if (inserted && int(live.size()) == insertAt)
+            live.push_back(*inserted);
+        live.push_back(m_slots[slot]);
+    }
+    if (inserted && insertAt >= int(live.size()))
+        live.push_back(*inserted);
+    m_slots.swap(live);
+    m_live = int(m_slots.size());
+    m_index.reset();
+    if (m_live > kSmallList)
+        BuildIndex();
+}
+
+void YConnectionList::Insert(int index, const YConnectionRecord& record)
+{
+    index = std::clamp(index, 0, m_live);
+    if (!m_index)
+    {
+        m_slots.insert(m_slots.begin() + index, record);
+        m_live++;
+        if (m_live > kSmallList)
+            BuildIndex();
+        return;
+    }
+    if (index < m_live)
+    {
+        // Inserting in the middle rewrites the list once; appending, the common case, does not.
+        Compact(index, &record);
+        return;
+    }
+    int slot = int(m_slots.size());
+    m_slots.push_back(record);
+    m_index->Append(1);
+    m_index->where.emplace(PeerKey{record.serial, record.slot}, slot);
+    m_live++;
+}
+
+void YConnectionList::RemoveAt(int index)
+{
+    if (index < 0 || index >= m_live)
+        return;
+    if (!m_index)
+    {
+        m_slots.erase(m_slots.begin() + index);
+        m_live--;
+        return;
+    }
+    Index& ix = *m_index;
+    int slot = SlotOf(index);
+    ix.Forget(m_slots[size_t(slot)], slot);
+    ix.dead[size_t(slot)] = 1;
+    ix.AddAt(slot, -1);
+    ix.deadCount++;
+    m_live--;
+    // Trailing tombstones go at once (the tree's entries never cover later slots), so lists emptied
+    // from the end never need squeezing.
+    while (!m_slots.empty() && ix.dead.back())
+    {
+        m_slots.pop_back();
+        ix.dead.pop_back();
+        ix.tree.pop_back();
+        ix.deadCount--;
+    }
+    if ((ix.deadCount > m_live && ix.deadCount >= kSmallList) || m_live <= kSmallList / 2)
+        Compact(-1, nullptr);
+}
+
+int YConnectionList::FindLast(const HdlYPlug& h) const
+{
+    if (!m_index)
+    {
+        for (int i = m_live - 1; i >= 0; i--)
+            if (m_slots[size_t(i)].Names(h))
+                return i;
+        return -1;
+    }
+    auto range = m_index->where.equal_range(PeerKey{h.GetSerial(), h.GetSlot()});
+    int best = -1;
+    for (auto it = range.first; it != range.second; ++it)
+        best = std::max(best, it->second);
+    if (best < 0)
+        return -1;
+    return m_index->deadCount == 0 ? best : m_index->LiveUpTo(best) - 1;
+}
+
+void YConnectionList::Clear()
+{
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_live = 0;
+    m_index.reset();
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+namespace
+{
+
+// Owner chains are short; a longer walk can only be a cycle of owners.
+constexpr int kMaxOwnerHops = 64;
+
+// Holds back the destruction of plugs for a scope: a Destroy called meanwhile takes effect when the
+// hold ends, so no operation goes on with a plug deleted under it. The first few plugs are kept
+// inline, so a connection allocates nothing for its holds.
+class DestroyHold
+{
+public:
+    DestroyHold() = default;
+    DestroyHold(const DestroyHold&) = delete;
+    DestroyHold& operator=(const DestroyHold&) = delete;
+    ~DestroyHold()
+    {
+        for (int i = 0; i < m_inline; i++)
+            Release(m_first[i]);
+        for (const HdlYPlug& h : m_more)
+            Release(h);
+    }
+    void Add(YPlug* plug)
+    {
+        if (!plug)
+            return;
+        plug->PostponedDestroyBegin();
+        if (m_inline < kInline)
+            m_first[m_inline++] = HdlYPlug(plug);
+        else
+            m_more.push_back(HdlYPlug(plug));
+    }
+
+private:
+    static constexpr int kInline = 4;
+    static void Release(const HdlYPlug& h)
+    {
+        if (YPlug* plug = h.GetPlug())
+            plug->PostponedDestroyEnd();
+    }
+
+    HdlYPlug m_first[kInline];
+    int m_inline = 0;
+    std::vector<HdlYPlug> m_more;
+};
+
+struct SubPlugMark
+{
+    HdlYPlug handle;
+    int position; // -1: marked, left out
+};
+
+std::vector<HdlYPlug> SnapshotSubPlugs(YPlug* plug)
+{
+    std::vector<HdlYPlug> subs;
+    subs.reserve(size_t(plug->GetSubPlugCount()));
+    for (int i = 0; i < plug->GetSubPlugCount(); i++)
+        subs.push_back(HdlYPlug(plug->GetSubPlug(i)));
+    return subs;
+}
+
+YConnectionRecord RecordFor(YPlug* peer, yConnectionType type)
+{
+    HdlYPlug h(peer);
+    return YConnectionRecord{h.GetSerial(), type, h.GetSlot()};
+}
+
+bool SameRecord(const YConnectionRecord& a, const YConnectionRecord& b)
+{
+    return a.serial == b.serial && a.slot == b.slot && a.type == b.type;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Class information
+// ---------------------------------------------------------------------------------------------
+
+int32_t YPlug::ClassId = 2;
+YClassDefinition YPlug::ClassDefinition = {&YPlug::ClassId, nullptr, "YPlug", nullptr};
+
+bool YPlug::Is(int classId) const
+{
+    return classId == ClassId;
+}
+
+int YPlug::GetClassId() const
+{
+    return ClassId;
+}
+
+const char* YPlug::GetClassIdName() const
+{
+    return ClassDefinition.name;
+}
+
+YClassDefinition* YPlug::GetClassDefinition() const
+{
+    return &ClassDefinition;
+}
+
+int YPlug::GetClassGroupId() const
+{
+    return 2;
+}
+
+const char* YPlug::GetClassGroupName() const
+{
+    return "";
+}
+
+YPLUG_CLASS_INFO_DEFINE(YPlugList, YPlug)
+YPLUG_CLASS_INFO_DEFINE(YDataPlug, YPlug)
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime
+// ---------------------------------------------------------------------------------------------
+
+YPlug::YPlug()
+    : m_slot(nullptr), m_owner(nullptr), m_subPlugs(16), m_flags(yDirectionSrc | yDirectionDst),
+      m_filter(nullptr), m_listeners(nullptr), m_postponedDepth(0)
+{
+    YPlug_RegisterObjectModelClasses();
+    m_filter = YPlug_GetFilter(kClassIdAny);
+    m_slot = HdlPlugSlotTake(this);
+}
+
+YPlug::~YPlug()
+{
+    // Nothing done while clearing may destroy this plug a second time.
+    m_postponedDepth = 1;
+    m_flags &= ~kFlagDestroyPending;
+    InternalClear();
+    // A made sub-plug destroyed by anyone but its owner leaves the owner's list.
+    if (IsMadeSubPlug() && m_owner)
+        m_owner->SubPlugRemove(this);
+    HdlPlugSlotGiveBack(this, m_slot);
+    while (m_listeners)
+    {
+        YPlugNotifyHandler* next = m_listeners->next;
+        delete m_listeners;
+        m_listeners = next;
+    }
+}
+
+void* YPlug::IQuery(uint32_t interfaceId, int)
+{
+    switch (interfaceId)
+    {
+    case IID_IYObject:
+        return static_cast<IYObject*>(this);
+    case IID_ICallback:
+        return static_cast<ICallback*>(this);
+    case IID_YPlug:
+        return this;
+    default:
+        return nullptr;
+    }
+}
+
+void YPlug::Destroy(int)
+{
+    if (m_postponedDepth != 0)
+    {
+        m_flags |= kFlagDestroyPending;
+        return;
+    }
+    // Depth 1 for the rest of the plug's life: a Destroy from a notification only marks it.
+    m_postponedDepth = 1;
+    Destruct();
+    delete this;
+}
+
+void YPlug::Construct(YWorld*) {}
+
+void YPlug::Destruct()
+{
+    PlugStateNotify(nullptr, yDestruct, this, nullptr, nullptr, 0);
+    InternalClear();
+}
+
+void YPlug::InternalClear()
+{
+    DestroyHold hold;
+    hold.Add(this);
+    if (!IsSubPlug())
+    {
+        DisconnectAllSrc();
+        DisconnectAllDst();
+    }
+    SubPlugRemoveAll();
+}
+
+void YPlug::SetPostponedDestroyCount(int depth)
+{
+    m_postponedDepth = std::max(depth, 0);
+}
+
+void YPlug::PostponedDestroyBegin()
+{
+    if (m_postponedDepth < INT32_MAX)
+        m_postponedDepth++;
+}
+
+void YPlug::PostponedDestroyEnd()
+{
+    // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
+    if (m_postponedDepth <= 0)
+        return;
+    if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending))
+        Destroy(0);
+}
+
+void YPlug::SetDirection(uint32_t direction)
+{
+    m_flags = (m_flags & ~7u) | (direction & 7u);
+}
+
+YPlug* YPlug::SubPlugInstanciate(YPlugFilter*)
+{
+    YPlug* plug = new YPlug;
+    plug->Construct(nullptr);
+    return plug;
+}
+
+bool YPlug::IsInReplace(YPlug* a, YPlug* b)
+{
+    return m_owner ? m_owner->IsInReplace(a, b) : false;
+}
+
+bool YPlug::IsInState(yPlugState)
+{
+    return m_owner != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owner and sub-plugs
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::SetOwnerPlug(YPlug* owner)
+{
+    if (owner == m_owner)
+        return false;
+    if (owner)
+    {
+        // An owner cycle would pass notifications round it for ever.
+        YPlug* up = owner;
+        for (int hop = 0; up; hop++, up = up->m_owner)
+            if (up == this || hop >= kMaxOwnerHops)
+                return false;
+        SetOwnerPlug(nullptr);
+        m_owner = owner;
+        if (IsSubPlug())
+            owner->SubPlugAdd(this);
+    }
+    else
+    {
+        if (IsSubPlug() && m_owner)
+            m_owner->SubPlugRemove(this);
+        m_owner = nullptr;
+    }
+    return true;
+}
+
+int YPlug::GetOwnedPlugCount()
+{
+    return 0;
+}
+
+YPlug* YPlug::GetOwnedPlug(int)
+{
+    return nullptr;
+}
+
+bool YPlug::ConnectOwnedPlug(YPlug* plug)
+{
+    if (!plug || plug->m_owner == this)
+        return false;
+    if (plug->m_owner)
+        plug->m_owner->DisconnectOwnedPlug(plug);
+    return plug->SetOwnerPlug(this);
+}
+
+bool YPlug::DisconnectOwnedPlug(YPlug* plug)
+{
+    if (!plug || plug->m_owner != this)
+        return false;
+    plug->SetOwnerPlug(nullptr);
+    return true;
+}
+
+void YPlug::BeginChange()
+{
+    PlugNotify(nullptr, yBeginChange, this, -1, nullptr, 0, nullptr);
+}
+
+void YPlug::EndChange()
+{
+    PlugNotify(nullptr, yEndChange, this, -1, nullptr, 0, nullptr);
+}
+
+void YPlug::SetFilter(YPlugFilter* filter, yType type)
+{
+    m_filter = filter;
+    uint32_t typeBit = uint32_t(type) & yTypeSubPlug;
+    if ((m_flags & yTypeSubPlug) != typeBit)
+    {
+        m_flags = (m_flags & ~uint32_t(yTypeSubPlug)) | typeBit;
+        if (IsSubPlug() && m_owner)
+            m_owner->SubPlugAdd(this);
+    }
+}
+
+void YPlug::SubPlugAdd(YPlug* plug)
+{
+    if (!plug)
+        return;
+    m_subPlugs.Add(plug);
+    SubPlugFill(plug);
+}
+
+void YPlug::SubPlugRemove(YPlug* plug)
+{
+    m_subPlugs.RemoveIt(plug);
+}
+
+YPlug* YPlug::SubPlugFind(YPlugFilter* filter)
+{
+    if (!filter)
+        return this;
+    YPlugFilter* any = YPlug_GetFilter(kClassIdAny);
+    YPlugFilter* plugs = YPlug_GetFilter(YPlug::ClassId);
+    if ((any && filter->IsSameFilter(any)) || (plugs && filter->IsSameFilter(plugs)))
+        return this;
+    for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
+    {
+        YPlug* sub = m_subPlugs[i];
+        if (sub->m_filter && filter->IsSameFilter(sub->m_filter))
+            return sub;
+    }
+    return nullptr;
+}
+
+YPlug* YPlug::SubPlugGetOrCreate(YPlugFilter* filter)
+{
+    if (YPlug* found = SubPlugFind(filter))
+        return found;
+    YPlug* sub = SubPlugInstanciate(filter);
+    if (!sub)
+        return nullptr;
+    ConnectOwnedPlug(sub);
+    sub->SetFilter(filter, yTypeSubPlug);
+    sub->m_flags |= kFlagMadeSubPlug;
+    return sub;
+}
+
+void YPlug::SubPlugFill(YPlug* subPlug)
+{
+    if (!subPlug)
+        return;
+    // Records are copied as they are: a live peer's record already names its current handle.
+    for (int i = 0; i < m_src.Count(); i++)
+    {
+        const YConnectionRecord& r = m_src.At(i);
+        if (subPlug->IsValidSrc(r.Resolve(), 0))
+            subPlug->m_src.Insert(subPlug->m_src.Count(), r);
+    }
+    for (int i = 0; i < m_dst.Count(); i++)
+    {
+        const YConnectionRecord& r = m_dst.At(i);
+        if (subPlug->IsValidDst(r.Resolve(), 0))
+            subPlug->m_dst.Insert(subPlug->m_dst.Count(), r);
+    }
+}
+
+void YPlug::SubPlugRemoveAll()
+{
+    for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
+    {
+        if (i >= m_subPlugs.GetCount())
+            continue;
+        YPlug* sub = m_subPlugs[i];
+        SubPlugRemove(sub);
+        if (sub->IsMadeSubPlug())
+        {
+            // It leaves with its owner; even a postponed destruction must not reach back to it.
+            sub->m_owner = nullptr;
+            sub->Destroy(0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Validity
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::IsValidSrc(YPlug* peer, yConnectionType type)
+{
+    // A plug without a filter (the catch-all filter itself) accepts every peer.
+    return (m_flags & yDirectionSrc) && (!m_filter || m_filter->Accepts(peer, type));
+}
+
+bool YPlug::IsValidDst(YPlug* peer, yConnectionType type)
+{
+    return (m_flags & yDirectionDst) && (!m_filter || m_filter->Accepts(peer, type));
+}
+
+bool YPlug::RequestValidSrc(YPlug* peer, yConnectionType type)
+{
+    return IsValidSrc(peer, type) && PlugNotify(nullptr, yRequestValidSrc, this, -1, peer, type, nullptr) != 0;
+}
+
+bool YPlug::RequestValidDst(YPlug* peer, yConnectionType type)
+{
+    return IsValidDst(peer, type) && PlugNotify(nullptr, yRequestValidDst, this, -1, peer, type, nullptr) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connecting
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::ConnectSrc(YPlug* source, yConnectionType type)
+{
+    return ConnectPlug(source, this, type);
+}
+
+bool YPlug::ConnectDst(YPlug* destination, yConnectionType type)
+{
+    return ConnectPlug(this, destination, type);
+}
+
+bool YPlug::ConnectSrcAt(int index, YPlug* source, yConnectionType type)
+{
+    return ConnectAt(source, -1, this, index, type);
+}
+
+bool YPlug::ConnectDstAt(int index, YPlug* destination, yConnectionType type)
+{
+    return ConnectAt(this, index, destination, -1, type);
+}
+
+bool YPlug::ConnectPlug(YPlug* source, YPlug* destination, yConnectionType type)
+{
+    return UserConnectBefore(source, nullptr, destination, nullptr, type);
+}
+
+bool YPlug::ConnectAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
+                      yConnectionType type)
+{
+    YPlug* beforeDst = source ? source->GetDst(sourceIndex) : nullptr;
+    YPlug* beforeSrc = destination ? destination->GetSrc(destinationIndex) : nullptr;
+    return UserConnectBefore(source, beforeDst, destination, beforeSrc, type);
+}
+
+bool YPlug::UserConnectBefore(YPlug* source, YPlug* beforeDst, YPlug* destination, YPlug* beforeSrc,
+                              yConnectionType type)
+{
+    DestroyHold hold;
+    for (int hop = 0; hop < kMaxOwnerHops; hop++)
+    {
+        bool sourceIsSub = source && source->IsSubPlug();
+        bool destinationIsSub = destination && destination->IsSubPlug();
+        if (!source || !destination || source == destination)
+            return false;
+        hold.Add(source);
+        hold.Add(destination);
+        HdlYPlug hs(source), hd(destination);
+        if (destination->m_flags & yDirectionOneWay)
+            type |= kConnectionOneWay;
+        if (!destination->RequestValidSrc(source, 0) || !hs.IsValid())
+            return false;
+        if (!(type & kConnectionOneWay) && (!source->RequestValidDst(destination, 0) || !hd.IsValid()))
+            return false;
+        if (!sourceIsSub && !destinationIsSub)
+            return InternalConnectBefore(source, beforeDst, destination, beforeSrc, type);
+        // Connections are made between the top-level plugs and reach sub-plugs by mirroring.
+        if (sourceIsSub)
+            source = source->m_owner;
+        if (destinationIsSub)
+            destination = destination->m_owner;
+    }
+    return false;
+}
+
+bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* beforeSrc, yConnectionType type)
+{
+    if (!S || !D || S == D)
+        return false;
+    const bool twoWay = !(type & kConnectionOneWay);
+    DestroyHold hold;
+    hold.Add(D);
+    hold.Add(S);
+    HdlYPlug hs(S), hd(D);
+
+    D->PlugNotify(nullptr, yConnectSrcBegin, D, -1, S, type, nullptr);
+    if (twoWay && hs.IsValid())
+        S->PlugNotify(nullptr, yConnectDstBegin, S, -1, D, type, nullptr);
+    if (!hs.IsValid() || !hd.IsValid())
+        return false;
+
+    int p = beforeSrc ? D->m_src.FindLast(HdlYPlug(beforeSrc)) : -1;
+    if (p < 0)
+        p = D->m_src.Count();
+    int q = -1;
+    if (twoWay)
+    {
+        q = beforeDst ? S->m_dst.FindLast(HdlYPlug(beforeDst)) : -1;
+        if (q < 0)
+            q = S->m_dst.Count();
+    }
+
+    // Sub-plug positions are all taken before any record is inserted.
+    std::vector<SubPlugMark> dSubs, sSubs;
+    for (const HdlYPlug& h : SnapshotSubPlugs(D))
+    {
+        YPlug* sub = h.GetPlug();
+        if (!sub)
+            continue;
+        int pos = sub->RequestValidSrc(S, 0) ? sub->FindSrcIndexFromOwnerPlugIndex(D, p) : -1;
+        dSubs.push_back({h, pos});
+    }
+    if (twoWay)
+    {
+        for (const HdlYPlug& h : SnapshotSubPlugs(S))
+        {
+            YPlug* sub = h.GetPlug();
+            if (!sub)
+                continue;
+            int pos = sub->RequestValidDst(D, 0) ? sub->FindDstIndexFromOwnerPlugIndex(S, q) : -1;
+            sSubs.push_back({h, pos});
+        }
+    }
+    for (const SubPlugMark& m : dSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yConnectSrcBegin, sub, -1, S, type, nullptr);
+    for (const SubPlugMark& m : sSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yConnectDstBegin, sub, -1, D, type, nullptr);
+    if (!hs.IsValid() || !hd.IsValid())
+        return false;
+
+    // A notification may have changed the lists meanwhile: positions are kept within them.
+    const YConnectionRecord recordS = RecordFor(S, type);
+    const YConnectionRecord recordD = RecordFor(D, type);
+    p = std::min(p, D->m_src.Count());
+    D->m_src.Insert(p, recordS);
+    if (twoWay)
+    {
+        q = std::min(q, S->m_dst.Count());
+        S->m_dst.Insert(q, recordD);
+    }
+    for (SubPlugMark& m : dSubs)
+    {
+        YPlug* sub = m.handle.GetPlug();
+        if (!sub || m.position < 0)
+            continue;
+        m.position = std::min(m.position, sub->m_src.Count());
+        sub->m_src.Insert(m.position, recordS);
+    }
+    for (SubPlugMark& m : sSubs)
+    {
+        YPlug* sub = m.handle.GetPlug();
+        if (!sub || m.position < 0)
+            continue;
+        m.position = std::min(m.position, sub->m_dst.Count());
+        sub->m_dst.Insert(m.position, recordD);
+    }
+
+    if (hd.IsValid())
+        D->PlugNotify(nullptr, yConnectSrcEnd, D, p, S, type, nullptr);
+    if (twoWay && hs.IsValid())
+        S->PlugNotify(nullptr, yConnectDstEnd, S, q, D, type, nullptr);
+    for (const SubPlugMark& m : dSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yConnectSrcEnd, sub, m.position, S, type, nullptr);
+    for (const SubPlugMark& m : sSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yConnectDstEnd, sub, m.position, D, type, nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Disconnecting
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::DisconnectSrc(YPlug* source)
+{
+    return DisconnectPlug(source, this);
+}
+
+bool YPlug::DisconnectDst(YPlug* destination)
+{
+    return DisconnectPlug(this, destination);
+}
+
+bool YPlug::DisconnectSrcAt(int index)
+{
+    return DisconnectSrc(GetSrc(index));
+}
+
+bool YPlug::DisconnectDstAt(int index)
+{
+    return DisconnectDst(GetDst(index));
+}
+
+void YPlug::DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered)
+{
+    if (filtered && !only)
+        return;
+    // The plug may be asked to destroy itself from a notification; that waits for the walk's end.
+    DestroyHold hold;
+    hold.Add(this);
+    detail::YConnectionList& list = List(sources);
+    int i = list.Count() - 1;
+    while (i >= 0)
+    {
+        if (i >= list.Count())
+        {
+            i = list.Count() - 1;
+            continue;
+        }
+        YPlug* peer = list.At(i).Resolve();
+        if (peer && (!filtered || only->Accepts(peer, 0)))
+        {
+            if (sources)
+                DisconnectSrc(peer);
+            else
+                DisconnectDst(peer);
+        }
+        int count = list.Count();
+        i = count < i ? count - 1 : i - 1;
+    }
+}
+
+void YPlug::DisconnectAllSrc()
+{
+    DisconnectAllOf(true, nullptr, false);
+}
+
+void YPlug::DisconnectAllSrc(int classId)
+{
+    DisconnectAllOf(true, YPlug_GetFilter(classId), true);
+}
+
+void YPlug::DisconnectAllDst()
+{
+    DisconnectAllOf(false, nullptr, false);
+}
+
+void YPlug::DisconnectAllDst(int classId)
+{
+    DisconnectAllOf(false, YPlug_GetFilter(classId), true);
+}
+
+bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
+{
+    for (int hop = 0;; hop++)
+    {
+        if (!S || !D || hop >= kMaxOwnerHops)
+            return false;
+        bool sourceIsSub = S->IsSubPlug(), destinationIsSub = D->IsSubPlug();
+        if (!sourceIsSub && !destinationIsSub)
+            break;
+        if (sourceIsSub)
+            S = S->m_owner;
+        if (destinationIsSub)
+            D = D->m_owner;
+    }
+    const HdlYPlug hs(S), hd(D);
+    int a = D->m_src.FindLast(hs);
+    // A one-way connection has no record on the source's side, so the source's direction and
+    // filter play no part in removing it: otherwise it could be made but never removed.
+    const bool oneWay = a >= 0 && (D->m_src.At(a).type & kConnectionOneWay);
+    if (!D->IsValidSrc(S, 0) || (!oneWay && !S->IsValidDst(D, 0)))
+        return false;
+    int b = S->m_dst.FindLast(hd);
+    if (a < 0 && b < 0)
+        return false;
+
+    std::vector<SubPlugMark> dSubs, sSubs;
+    if (a >= 0)
+        for (const HdlYPlug& h : SnapshotSubPlugs(D))
+            dSubs.push_back({h, h.GetPlug()->IsValidSrc(S, 0) ? 0 : -1});
+    if (b >= 0)
+        for (const HdlYPlug& h : SnapshotSubPlugs(S))
+            sSubs.push_back({h, h.GetPlug()->IsValidDst(D, 0) ? 0 : -1});
+
+    D->DisconnectBegin();
+    S->DisconnectBegin();
+    D->PostponedDestroyBegin();
+    S->PostponedDestroyBegin();
+
+    if (a >= 0)
+        D->PlugNotify(nullptr, yDisconnectSrcBegin, D, a, S, 0, nullptr);
+    if (b >= 0)
+        S->PlugNotify(nullptr, yDisconnectDstBegin, S, b, D, 0, nullptr);
+    for (const SubPlugMark& m : dSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yDisconnectSrcBegin, sub, -1, S, 0, nullptr);
+    for (const SubPlugMark& m : sSubs)
+        if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
+            sub->PlugNotify(nullptr, yDisconnectDstBegin, sub, -1, D, 0, nullptr);
+
+    // The records as they stand after the notifications. Normally still at a and b; when a listener
+    // changed the lists meanwhile, the last record naming the peer is taken, so no other is removed.
+    if (a >= 0 && (a >= D->m_src.Count() || !D->m_src.At(a).Names(hs)))
+        a = D->m_src.FindLast(hs);
+    if (b >= 0 && (b >= S->m_dst.Count() || !S->m_dst.At(b).Names(hd)))
+        b = S->m_dst.FindLast(hd);
+    std::vector<SubPlugMark> dHeld, sHeld;
+    if (a >= 0)
+        for (const HdlYPlug& h : SnapshotSubPlugs(D))
+            if (int at = h.GetPlug() ? h.GetPlug()->m_src.FindLast(hs) : -1; at >= 0)
+                dHeld.push_back({h, at});
+    if (b >= 0)
+        for (const HdlYPlug& h : SnapshotSubPlugs(S))
+            if (int at = h.GetPlug() ? h.GetPlug()->m_dst.FindLast(hd) : -1; at >= 0)
+                sHeld.push_back({h, at});
+
+    if (a >= 0)
+        D->m_src.RemoveAt(a);
+    if (b >= 0)
+        S->m_dst.RemoveAt(b);
+    for (const SubPlugMark& m : dHeld)
+        m.handle.GetPlug()->m_src.RemoveAt(m.position);
+    for (const SubPlugMark& m : sHeld)
+        m.handle.GetPlug()->m_dst.RemoveAt(m.position);
+
+    if (a >= 0)
+        D->PlugNotify(nullptr, yDisconnectSrcEnd, D, a, S, 0, nullptr);
+    if (b >= 0)
+        S->PlugNotify(nullptr, yDisconnectDstEnd, S, b, D, 0, nullptr);
+    for (const SubPlugMark& m : dHeld)
+        if (YPlug* sub = m.handle.GetPlug())
+            sub->PlugNotify(nullptr, yDisconnectSrcEnd, sub, m.position, S, 0, nullptr);
+    for (const SubPlugMark& m : sHeld)
+        if (YPlug* sub = m.handle.GetPlug())
+            sub->PlugNotify(nullptr, yDisconnectDstEnd, sub, m.position, D, 0, nullptr);
+
+    D->DisconnectEnd();
+    S->DisconnectEnd();
+    // Either end may now be destroyed, and the destruction of one may take the other with it.
+    D->PostponedDestroyEnd();
+    if (YPlug* source = hs.GetPlug())
+        source->PostponedDestroyEnd();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing and moving
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::ReplaceSrcAt(int index, YPlug* plug)
+{
+    if (index < 0)
+        return false;
+    if (index >= m_src.Count())
+        return ConnectSrc(plug, 0);
+    return ReplaceInSrc(GetSrc(index), plug, -1);
+}
+
+bool YPlug::ReplaceDstAt(int index, YPlug* plug)
+{
+    if (index < 0)
+        return false;
+    if (index >= m_dst.Count())
+        return ConnectDst(plug, 0);
+    return ReplaceInDst(GetDst(index), plug, -1);
+}
+
+bool YPlug::ReplaceInSrc(YPlug* oldSource, YPlug* newSource, int index)
+{
+    return ReplaceIn(true, oldSource, newSource, index);
+}
+
+bool YPlug::ReplaceInDst(YPlug* oldDestination, YPlug* newDestination, int index)
+{
+    return ReplaceIn(false, oldDestination, newDestination, index);
+}
+
+bool YPlug::ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index)
+{
+    if (!oldPeer)
+        return false;
+    int a = List(sources).FindLast(HdlYPlug(oldPeer));
+    if (a < 0)
+        return false;
+    // All three plugs outlive the replacement, so its end notifications reach them.
+    DestroyHold hold;
+    hold.Add(this);
+    hold.Add(oldPeer);
+    hold.Add(newPeer);
+    YPlug* destination = sources ? this : oldPeer;
+    YPlug* source = sources ? oldPeer : this;
+    EmitReplaceNotify(destination, source, sources ? yReplaceDstBegin : yReplaceSrcBegin, newPeer);
+    bool result = false;
+    if (sources ? DisconnectSrcAt(a) : DisconnectDstAt(a))
+    {
+        if (sources)
+        {
+            YPlug* beforeSrc = GetSrc(a);
+            YPlug* beforeDst = newPeer ? newPeer->GetDst(index) : nullptr;
+            result = UserConnectBefore(newPeer, beforeDst, this, beforeSrc, 0);
+        }
+        else
+        {
+            YPlug* beforeDst = GetDst(a);
+            YPlug* beforeSrc = newPeer ? newPeer->GetSrc(index) : nullptr;
+            result = UserConnectBefore(this, beforeDst, newPeer, beforeSrc, 0);
+        }
+    }
+    EmitReplaceNotify(destination, source, sources ? yReplaceDstEnd : yReplaceSrcEnd, newPeer);
+    return result;
+}
+
+bool YPlug::EmitReplaceNotify(YPlug* destination, YPlug* source, yPlugAction code, YPlug* replacement)
+{
+    if (!destination || !source)
+        return false;
+    const bool end = code == yReplaceDstEnd || code == yReplaceSrcEnd;
+    const yPlugAction dCode = end ? yReplaceSrcEnd : yReplaceSrcBegin;
+    const yPlugAction sCode = end ? yReplaceDstEnd : yReplaceDstBegin;
+    const HdlYPlug hd(destination), hs(source);
+    destination->PlugNotify(nullptr, dCode, destination, -1, source, 0, replacement);
+    if (hs.IsValid())
+        source->PlugNotify(nullptr, sCode, source, -1, destination, 0, replacement);
+    // Every sub-plug of each side, whether or not it holds the connection; the side is the plug.
+    if (hd.IsValid())
+        for (const HdlYPlug& h : SnapshotSubPlugs(destination))
+            if (YPlug* sub = h.GetPlug())
+                sub->PlugNotify(nullptr, dCode, destination, -1, source, 0, replacement);
+    if (hs.IsValid())
+        for (const HdlYPlug& h : SnapshotSubPlugs(source))
+            if (YPlug* sub = h.GetPlug())
+                sub->PlugNotify(nullptr, sCode, source, -1, destination, 0, replacement);
+    return true;
+}
+
+bool YPlug::MoveSrcAt(int from, int to)
+{
+    int count = m_src.Count();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    if (IsSubPlug() && m_owner)
+        return m_owner->MoveSrcAt(GetSrc(from), GetSrc(to));
+    return InternalMoveSrcBefore(from, to > from ? to + 1 : to);
+}
+
+bool YPlug::MoveSrcAt(YPlug* plug, YPlug* target)
+{
+    int to = m_src.FindLast(HdlYPlug(target));
+    int from = m_src.FindLast(HdlYPlug(plug));
+    return MoveSrcAt(from, to);
+}
+
+bool YPlug::SwapSrc(int a, int b)
+{
+    // Two moves swap distinct positions; for a == b the second move would shift a neighbour.
+    if (a == b)
+        return true;
+    int low = std::min(a, b), high = std::max(a, b);
+    MoveSrcAt(high, low);
+    MoveSrcAt(low + 1, high);
+    return true;
+}
+
+bool YPlug::InternalMoveSrcBefore(int from, int before)
+{
+    int count = m_src.Count();
+    if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
+        return false;
+    const YConnectionRecord record = m_src.At(from);
+    YPlug* peer = record.Resolve();
+    DestroyHold hold;
+    hold.Add(this);
+    // Sub-plugs move first, each with its own notifications. The record's own handle finds the
+    // copies also of a destroyed peer, which keeps the sub-plugs in step.
+    for (const HdlYPlug& h : SnapshotSubPlugs(this))
+    {
+        YPlug* sub = h.GetPlug();
+        if (!sub)
+            continue;
+        int at = sub->m_src.FindLast(record.Handle());
+        if (at >= 0)
+            sub->InternalMoveSrcBefore(at, sub->FindSrcIndexFromOwnerPlugIndex(this, before));
+    }
+    PlugNotify(nullptr, yMoveSrcBegin, this, from, peer, record.type, nullptr);
+    if (from >= m_src.Count() || !SameRecord(m_src.At(from), record))
+    {
+        from = m_src.FindLast(record.Handle());
+        if (from < 0)
+            return false;
+    }
+    m_src.RemoveAt(from);
+    if (from < before)
+        before--;
+    before = std::min(before, m_src.Count());
+    m_src.Insert(before, record);
+    PlugNotify(nullptr, yMoveSrcEnd, this, before, peer, record.type, nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+bool YPlug::IsConnectedSrc(YPlug* plug) const
+{
+    return plug && m_src.FindLast(HdlYPlug(plug)) >= 0;
+}
+
+bool YPlug::IsConnectedDst(YPlug* plug) const
+{
+    return plug && m_dst.FindLast(HdlYPlug(plug)) >= 0;
+}
+
+int YPlug::FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const
+{
+    if (index < 0 || !owner)
+        return -1;
+    const detail::YConnectionList& own = owner->List(sources);
+    const detail::YConnectionList& mine = List(sources);
+    if (index >= own.Count())
+        return mine.Count();
+    if (mine.Count() == 0)
+        return 0;
+    // The first record of this sub-plug whose counterpart in the owner lies at or after index.
+    int k = 0;
+    for (int j = 0; j < mine.Count(); j++)
+    {
+        YPlug* target = mine.At(j).Resolve();
+        while (k < own.Count() && own.At(k).Resolve() != target)
+            k++;
+        k++;
+        if (k > index)
+            return j;
+    }
+    return mine.Count();
+}
+
+int YPlug::FindSrcIndexFromOwnerPlugIndex(YPlug* owner, int index) const
+{
+    return FindIndexFromOwnerPlugIndex(owner, index, true);
+}
+
+int YPlug::FindDstIndexFromOwnerPlugIndex(YPlug* owner, int index) const
+{
+    return FindIndexFromOwnerPlugIndex(owner, index, false);
+}
+
+YPlug* YPlug::GetSrc(int index) const
+{
+    return index >= 0 && index < m_src.Count() ? m_src.At(index).Resolve() : nullptr;
+}
+
+YPlug* YPlug::GetDst(int index) const
+{
+    return index >= 0 && index < m_dst.Count() ? m_dst.At(index).Resolve() : nullptr;
+}
+
+const YConnectionRecord* YPlug::GetSrcRecord(int index) const
+{
+    return index >= 0 && index < m_src.Count() ? &m_src.At(index) : nullptr;
+}
+
+const YConnectionRecord* YPlug::GetDstRecord(int index) const
+{
+    return index >= 0 && index < m_dst.Count() ? &m_dst.At(index) : nullptr;
+}
+
+YPlug* YPlug::TypedSubPlug(int classId)
+{
+    if (classId == kClassIdAny || classId == YPlug::ClassId)
+        return this;
+    // No filter means no such class: its lists are empty rather than every connection.
+    YPlugFilter* filter = YPlug_GetFilter(classId);
+    return filter ? SubPlugGetOrCreate(filter) : nullptr;
+}
+
+int YPlug::GetSrcCount(int classId)
+{
+    YPlug* plug = TypedSubPlug(classId);
+    return plug ? plug->m_src.Count() : 0;
+}
+
+YPlug* YPlug::GetSrc(int classId, int index)
+{
+    YPlug* plug = TypedSubPlug(classId);
+    return plug ? plug->GetSrc(index) : nullptr;
+}
+
+int YPlug::GetDstCount(int classId)
+{
+    YPlug* plug = TypedSubPlug(classId);
+    return plug ? plug->m_dst.Count() : 0;
+}
+
+YPlug* YPlug::GetDst(int classId, int index)
+{
+    YPlug* plug = TypedSubPlug(classId);
+    return plug ? plug->GetDst(index) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications and listeners
+// ---------------------------------------------------------------------------------------------
+
+int YPlug::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
+                      yConnectionType type, YPlug* other)
+{
+    if (RoutesToOwner())
+    {
+        YPlugCallstack record{callstack, this};
+        return m_owner->PlugNotify(&record, action, plug, index, peer, type, other);
+    }
+    PlugNotifyHandler(m_listeners, callstack, action, plug, index, peer, type, other);
+    return 1;
+}
+
+int YPlug::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                           void* data2, int value)
+{
+    if (RoutesToOwner())
+    {
+        YPlugCallstack record{callstack, this};
+        return m_owner->PlugStateNotify(&record, action, plug, data1, data2, value);
+    }
+    PlugStateNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
+    return 1;
+}
+
+int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                          int value)
+{
+    if (RoutesToOwner())
+    {
+        YPlugCallstack record{callstack, this};
+        return m_owner->PlugDataNotify(&record, action, plug, data1, data2, value);
+    }
+    PlugDataNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
+    return 1;
+}
+
+YPlugNotifyHandler* YPlug::RegisterNotify(YPlug* listener)
+{
+    if (!listener)
+        return nullptr;
+    m_listeners = new YPlugNotifyHandler{listener, m_listeners, HdlYPlug(listener)};
+    return m_listeners;
+}
+
+void YPlug::RemoveNotify(YPlug* listener)
+{
+    for (YPlugNotifyHandler** link = &m_listeners; *link; link = &(*link)->next)
+    {
+        if ((*link)->listener == listener)
+        {
+            YPlugNotifyHandler* node = *link;
+            *link = node->next;
+            delete node;
+            return;
+        }
+    }
+}
+
+// The listeners as handles, oldest registration first. A listener removed or destroyed while the
+// others are called frees nothing the walk still reads, and a destroyed one is skipped.
+void YPlug::CollectListeners(YPlugNotifyHandler* node, std::vector<HdlYPlug>& out)
+{
+    for (; node; node = node->next)
+        out.push_back(node->handle);
+    std::reverse(out.begin(), out.end());
+}
+
+int YPlug::PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action, YPlug* plug,
+                             int index, YPlug* peer, yConnectionType type, YPlug* other)
+{
+    if (!node)
+        return 0;
+    std::vector<HdlYPlug> listeners;
+    CollectListeners(node, listeners);
+    int result = 0;
+    for (const HdlYPlug& h : listeners)
+        if (YPlug* listener = h.GetPlug())
+            result = listener->PlugNotify(callstack, action, plug, index, peer, type, other);
+    return result;
+}
+
+int YPlug::PlugStateNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                                  YPlug* plug, void* data1, void* data2, int value)
+{
+    if (!node)
+        return 0;
+    std::vector<HdlYPlug> listeners;
+    CollectListeners(node, listeners);
+    int result = 0;
+    for (const HdlYPlug& h : listeners)
+        if (YPlug* listener = h.GetPlug())
+            result = listener->PlugStateNotify(callstack, action, plug, data1, data2, value);
+    return result;
+}
+
+int YPlug::PlugDataNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                                 YPlug* plug, void* data1, void* data2, int value)
+{
+    if (!node)
+        return 0;
+    std::vector<HdlYPlug> listeners;
+    CollectListeners(node, listeners);
+    int result = 0;
+    for (const HdlYPlug& h : listeners)
+        if (YPlug* listener = h.GetPlug())
+            result = listener->PlugDataNotify(callstack, action, plug, data1, data2, value);
+    return result;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,389 @@
+// YPlug, the connection node of the object model: ordered source and destination connections held
+// through handles, owned sub-plugs that mirror typed subsets of their owner's connections, listener
+// notifications, postponed destruction; plus the plain plug classes YPlugList and YDataPlug.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/yarrayul.h"
+#include "objectmodel/yevent.h"
+#include "objectmodel/yhandle.h"
+
+namespace ryxsdk_600
+{
+
+class YPlug;
+class YPlugFilter;
+class YClassIdFilter;
+class YWorld;
+
+// The class definition record every plug class declares with its class id (see yplugfilter.h).
+struct YClassDefinition
+{
+    int32_t* idVariable;         // the class's class-id word
+    YClassDefinition* parent;    // null for YPlug and the catch-all entry
+    const char* name;            // "YPlug", ...
+    YClassIdFilter* filter;      // made by the registration, null before
+};
+
+// Notification codes. Plugs send 0 to 17 and 23; objects and properties add the others.
+enum yPlugAction : int32_t
+{
+    yRequestValidSrc = 0,
+    yRequestValidDst = 1,
+    yConnectSrcBegin = 2,
+    yConnectDstBegin = 3,
+    yConnectSrcEnd = 4,
+    yConnectDstEnd = 5,
+    yDisconnectSrcBegin = 6,
+    yDisconnectDstBegin = 7,
+    yDisconnectSrcEnd = 8,
+    yDisconnectDstEnd = 9,
+    yReplaceDstBegin = 10,
+    yReplaceDstEnd = 11,
+    yReplaceSrcBegin = 12,
+    yReplaceSrcEnd = 13,
+    yMoveSrcBegin = 14,
+    yMoveSrcEnd = 15,
+    yBeginChange = 16,
+    yEndChange = 17,
+    yDestruct = 23,
+};
+
+// Connection type. Callers pass 0; the connect operation adds the one-way bit itself.
+using yConnectionType = int32_t;
+inline constexpr yConnectionType kConnectionOneWay = 2;
+
+// Plug states asked of IsInState; objects give them meaning.
+using yPlugState = int32_t;
+
+// One connection: the peer's handle when the record was made, and the connection type.
+struct YConnectionRecord
+{
+    int32_t serial;
+    yConnectionType type;
+    YHdlSlot* slot;
+
+    HdlYPlug Handle() const { return HdlYPlug(serial, slot); }
+    // The peer, or null once it was destroyed.
+    YPlug* Resolve() const { return Handle().GetPlug(); }
+    bool Names(const HdlYPlug& h) const { return serial == h.GetSerial() && slot == h.GetSlot(); }
+};
+
+namespace detail
+{
+
+// An ordered list of connection records. Small lists are a plain array searched from the end; large
+// ones add an index from peer handle to record and a count tree over tombstoned removals, so that
+// appending, finding and removing any record stay cheap for a plug with very many connections.
+class YConnectionList
+{
+public:
+    YConnectionList();
+    ~YConnectionList();
+    YConnectionList(const YConnectionList&) = delete;
+    YConnectionList& operator=(const YConnectionList&) = delete;
+
+    int Count() const { return m_live; }
+    // Precondition: 0 <= index < Count().
+    const YConnectionRecord& At(int index) const;
+    // Position clamped to [0, Count()].
+    void Insert(int index, const YConnectionRecord& record);
+    void RemoveAt(int index);
+    // Position of the last record naming the handle, -1 when none does.
+    int FindLast(const HdlYPlug& h) const;
+    void Clear();
+
+private:
+    struct Index;
+
+    int SlotOf(int index) const;
+    void BuildIndex();
+    void Compact(int insertAt, const YConnectionRecord* inserted);
+
+    std::vector<YConnectionRecord> m_slots;
+    int m_live;
+    std::unique_ptr<Index> m_index; // null for small lists: every slot is then live
+};
+
+} // namespace detail
+
+// A stack record passed along when a plug hands a notification to its owner.
+struct YPlugCallstack
+{
+    YPlugCallstack* previous;
+    YPlug* plug;
+};
+
+// One node of a plug's listener list. The handle lets a notification skip a listener that was
+// destroyed without unregistering.
+struct YPlugNotifyHandler
+{
+    YPlug* listener;
+    YPlugNotifyHandler* next;
+    HdlYPlug handle;
+};
+
+// A replacement under way, as objects record it.
+struct YReplaceActionInfo
+{
+    YReplaceActionInfo(YPlug* plugArg = nullptr, YPlug* peerArg = nullptr, YPlug* replacementArg = nullptr,
+                       bool srcSide = false)
+        : plug(plugArg), peer(peerArg), replacement(replacementArg), sourceSide(srcSide ? 1 : 0)
+    {
+    }
+
+    YPlug* plug;
+    YPlug* peer;
+    YPlug* replacement;
+    int32_t sourceSide;
+};
+
+// Declares the class information of a plug class: its class-id word, its definition and the four
+// per-class queries. Group queries are declared by the root of each class group.
+#define YPLUG_CLASS_INFO_DECLARE()                                                                        \
+public:                                                                                                   \
+    static int32_t ClassId;                                                                               \
+    static YClassDefinition ClassDefinition;                                                              \
+    bool Is(int classId) const override;                                                                  \
+    int GetClassId() const override;                                                                      \
+    const char* GetClassIdName() const override;                                                          \
+    YClassDefinition* GetClassDefinition() const override;
+
+// Defines them for a class with a parent class. The definition is constant-initialised, so it is
+// complete before any static initialiser runs; the id is filled in by the ordered registration.
+#define YPLUG_CLASS_INFO_DEFINE(Class, Parent)                                                            \
+    int32_t Class::ClassId = 0;                                                                           \
+    YClassDefinition Class::ClassDefinition = {&Class::ClassId, &Parent::ClassDefinition, #Class,         \
+                                               nullptr};                                                  \
+    bool Class::Is(int classId) const                                                                     \
+    {                                                                                                     \
+        return classId == ClassId || Parent::Is(classId);                                                 \
+    }                                                                                                     \
+    int Class::GetClassId() const                                                                         \
+    {                                                                                                     \
+        return ClassId;                                                                                   \
+    }                                                                                                     \
+    const char* Class::GetClassIdName() const                                                             \
+    {                                                                                                     \
+        return ClassDefinition.name;                                                                      \
+    }                                                                                                     \
+    YClassDefinition* Class::GetClassDefinition() const                                                   \
+    {                                                                                                     \
+        return &ClassDefinition;                                                                          \
+    }
+
+class YPlug : public ICallback
+{
+public:
+    // Direction bits of the flags.
+    enum yDirection : uint32_t
+    {
+        yDirectionSrc = 1,    // accepts sources
+        yDirectionDst = 2,    // accepts destinations
+        yDirectionOneWay = 4, // a connection into it is recorded on its side only
+    };
+    // Type bit of the flags.
+    enum yType : uint32_t
+    {
+        yTypePlain = 0,
+        yTypeSubPlug = 8,
+    };
+    static constexpr uint32_t kFlagMadeSubPlug = 0x10;
+    static constexpr uint32_t kFlagDestroyPending = 0x10000;
+
+    YPlug();
+    ~YPlug() override;
+    YPlug(const YPlug&) = delete;
+    YPlug& operator=(const YPlug&) = delete;
+
+    // --- virtual operations, in slot order ---
+    void* IQuery(uint32_t interfaceId, int param) override;
+    // Destroys the plug, or marks it for destruction when a disconnection is under way on it.
+    void Destroy(int param) override;
+    virtual void Construct(YWorld* world);
+    virtual void Destruct();
+
+    static int32_t ClassId;
+    static YClassDefinition ClassDefinition;
+    virtual bool Is(int classId) const;
+    virtual int GetClassId() const;
+    virtual const char* GetClassIdName() const;
+    virtual YClassDefinition* GetClassDefinition() const;
+    virtual int GetClassGroupId() const;
+    virtual const char* GetClassGroupName() const;
+
+    virtual YPlug* SubPlugInstanciate(YPlugFilter* filter);
+    virtual bool IsInReplace(YPlug* a, YPlug* b);
+    virtual bool IsInState(yPlugState state);
+    virtual int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                               void* data2, int value);
+    virtual int PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                                void* data2, int value);
+    // Routes a connection notification; the result answers validity requests (0 refuses).
+    virtual int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
+                           yConnectionType type, YPlug* other);
+    virtual bool SetOwnerPlug(YPlug* owner);
+    virtual int GetOwnedPlugCount();
+    virtual YPlug* GetOwnedPlug(int index);
+    virtual bool ConnectOwnedPlug(YPlug* plug);
+    virtual bool DisconnectOwnedPlug(YPlug* plug);
+    virtual void BeginChange();
+    virtual void EndChange();
+    virtual void DisconnectBegin() {}
+    virtual void DisconnectEnd() {}
+    virtual void ConnectBegin() {}
+    virtual void ConnectEnd() {}
+    virtual bool ValidateConnections() { return true; }
+
+    // --- lifetime ---
+    YHdlSlot* GetHdlSlot() const { return m_slot; }
+    // Disconnects everything (not for a sub-plug, whose records only mirror its owner's) and removes
+    // the sub-plugs, destroying those made by SubPlugGetOrCreate.
+    void InternalClear();
+    int GetPostponedDestroyCount() const { return m_postponedDepth; }
+    void SetPostponedDestroyCount(int depth);
+    void PostponedDestroyBegin();
+    void PostponedDestroyEnd();
+
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetDirection() const { return m_flags & 7u; }
+    void SetDirection(uint32_t direction);
+    bool IsSubPlug() const { return (m_flags & yTypeSubPlug) != 0; }
+
+    // --- owner and sub-plugs ---
+    YPlug* GetOwnerPlug() const { return m_owner; }
+    YPlugFilter* GetFilter() const { return m_filter; }
+    void SetFilter(YPlugFilter* filter, yType type);
+    void SubPlugAdd(YPlug* plug);
+    void SubPlugRemove(YPlug* plug);
+    YPlug* SubPlugFind(YPlugFilter* filter);
+    YPlug* SubPlugGetOrCreate(YPlugFilter* filter);
+    void SubPlugFill(YPlug* subPlug);
+    void SubPlugRemoveAll();
+    int GetSubPlugCount() const { return m_subPlugs.GetCount(); }
+    YPlug* GetSubPlug(int index) const { return m_subPlugs.ValidateIndex(index) ? m_subPlugs[index] : nullptr; }
+
+    // --- validity ---
+    bool IsValidSrc(YPlug* peer, yConnectionType type);
+    bool IsValidDst(YPlug* peer, yConnectionType type);
+    bool RequestValidSrc(YPlug* peer, yConnectionType type);
+    bool RequestValidDst(YPlug* peer, yConnectionType type);
+
+    // --- connecting ---
+    bool ConnectSrc(YPlug* source, yConnectionType type = 0);
+    bool ConnectDst(YPlug* destination, yConnectionType type = 0);
+    bool ConnectSrcAt(int index, YPlug* source, yConnectionType type = 0);
+    bool ConnectDstAt(int index, YPlug* destination, yConnectionType type = 0);
+    static bool ConnectPlug(YPlug* source, YPlug* destination, yConnectionType type = 0);
+    static bool ConnectAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
+                          yConnectionType type = 0);
+    // Connects source to destination, the new records in front of those naming beforeDst (in the
+    // source's destinations) and beforeSrc (in the destination's sources); appended when null.
+    static bool UserConnectBefore(YPlug* source, YPlug* beforeDst, YPlug* destination, YPlug* beforeSrc,
+                                  yConnectionType type);
+    static bool InternalConnectBefore(YPlug* source, YPlug* beforeDst, YPlug* destination, YPlug* beforeSrc,
+                                      yConnectionType type);
+
+    // --- disconnecting ---
+    bool DisconnectSrc(YPlug* source);
+    bool DisconnectDst(YPlug* destination);
+    bool DisconnectSrcAt(int index);
+    bool DisconnectDstAt(int index);
+    void DisconnectAllSrc();
+    void DisconnectAllSrc(int classId);
+    void DisconnectAllDst();
+    void DisconnectAllDst(int classId);
+    static bool DisconnectPlug(YPlug* source, YPlug* destination);
+
+    // --- replacing and moving ---
+    bool ReplaceSrcAt(int index, YPlug* plug);
+    bool ReplaceDstAt(int index, YPlug* plug);
+    bool ReplaceInSrc(YPlug* oldSource, YPlug* newSource, int index);
+    bool ReplaceInDst(YPlug* oldDestination, YPlug* newDestination, int index);
+    // Sends the replace notifications of one step; code says begin (10 or 12) or end (11 or 13).
+    static bool EmitReplaceNotify(YPlug* destination, YPlug* source, yPlugAction code, YPlug* replacement);
+    bool MoveSrcAt(int from, int to);
+    bool MoveSrcAt(YPlug* plug, YPlug* target);
+    bool SwapSrc(int a, int b);
+    bool InternalMoveSrcBefore(int from, int before);
+
+    // --- queries ---
+    bool IsConnectedSrc(YPlug* plug) const;
+    bool IsConnectedDst(YPlug* plug) const;
+    int FindSrcIndexFromOwnerPlugIndex(YPlug* owner, int index) const;
+    int FindDstIndexFromOwnerPlugIndex(YPlug* owner, int index) const;
+    // This plug's own lists; the peer at an index resolved (null when out of range or destroyed).
+    int GetSrcCount() const { return m_src.Count(); }
+    int GetDstCount() const { return m_dst.Count(); }
+    YPlug* GetSrc(int index) const;
+    YPlug* GetDst(int index) const;
+    const YConnectionRecord* GetSrcRecord(int index) const;
+    const YConnectionRecord* GetDstRecord(int index) const;
+    // Typed lists: -1 and YPlug's id read the own lists, any other id the lists of the sub-plug for
+    // that class (made on first use). An id with no registered class has empty lists.
+    int GetSrcCount(int classId);
+    YPlug* GetSrc(int classId, int index);
+    int GetDstCount(int classId);
+    YPlug* GetDst(int classId, int index);
+
+    // --- listeners ---
+    YPlugNotifyHandler* RegisterNotify(YPlug* listener);
+    void RemoveNotify(YPlug* listener);
+    YPlugNotifyHandler* GetNotifyHandlers() const { return m_listeners; }
+    // Call the listeners of the list from node, oldest registration first.
+    static int PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                                 YPlug* plug, int index, YPlug* peer, yConnectionType type, YPlug* other);
+    static int PlugStateNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                                      YPlug* plug, void* data1, void* data2, int value);
+    static int PlugDataNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                                     YPlug* plug, void* data1, void* data2, int value);
+
+private:
+    bool IsMadeSubPlug() const { return (m_flags & kFlagMadeSubPlug) != 0; }
+    bool RoutesToOwner() const { return m_owner && !IsMadeSubPlug(); }
+    detail::YConnectionList& List(bool sources) { return sources ? m_src : m_dst; }
+    const detail::YConnectionList& List(bool sources) const { return sources ? m_src : m_dst; }
+    int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
+    YPlug* TypedSubPlug(int classId);
+    void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
+    bool ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index);
+    static void CollectListeners(YPlugNotifyHandler* node, std::vector<HdlYPlug>& out);
+
+    YHdlSlot* m_slot;
+    YPlug* m_owner;
+    detail::YConnectionList m_src;
+    detail::YConnectionList m_dst;
+    YArrayTemplate<YPlug*> m_subPlugs;
+    uint32_t m_flags;
+    YPlugFilter* m_filter;
+    YPlugNotifyHandler* m_listeners;
+    // Kept in a word of its own: a nesting depth that wrapped to 0 would delete a plug still in use.
+    int32_t m_postponedDepth;
+};
+
+// A plain list of connections; entities read the sources of one made with direction 5.
+class YPlugList : public YPlug
+{
+    YPLUG_CLASS_INFO_DECLARE()
+};
+
+// The typed view of a plug list.
+template <class T> class YPlugListTemplate : public YPlugList
+{
+public:
+    // The source at index, null when out of range or destroyed.
+    T* Get(int index) const { return static_cast<T*>(GetSrc(index)); }
+    // The source at index among the sources of a class.
+    T* Get(int index, int classId) { return static_cast<T*>(GetSrc(classId, index)); }
+};
+
+// A plug class of its own that adds nothing.
+class YDataPlug : public YPlug
+{
+    YPLUG_CLASS_INFO_DECLARE()
+};
+
+} // namespace ryxsdk_600
