@@ -7,3 +7,4 @@
 #include "objectmodel/yworld.h"
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
+#include "objectmodel/yuniquenameobjectlist.h"
