@@ -8,3 +8,4 @@
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yuniquenameobjectlist.h"
+#include "objectmodel/yfileobjectevents.h"
