@@ -1130,14 +1130,17 @@ bool YPlug::InternalMoveSrcBefore(int from, int before)
     YPlug* peer = record.Resolve();
     DestroyHold hold;
     hold.Add(this);
-    // Sub-plugs move first, each with its own notifications. The record's own handle finds the
-    // copies also of a destroyed peer, which keeps the sub-plugs in step.
+    // Sub-plugs move first, each with its own notifications. Each moves the counterpart of this very
+    // record: when the peer is connected more than once, its last record in the sub-plug may be the
+    // counterpart of another one, and moving that would break the mirror.
     for (const HdlYPlug& h : SnapshotSubPlugs(this))
     {
         YPlug* sub = h.GetPlug();
         if (!sub)
             continue;
-        int at = sub->m_src.FindLast(record.Handle());
+        int at = sub->FindSrcIndexFromOwnerPlugIndex(this, from);
+        if (at < 0 || at >= sub->m_src.Count() || !sub->m_src.At(at).Names(record.Handle()))
+            at = sub->m_src.FindLast(record.Handle());
         if (at >= 0)
             sub->InternalMoveSrcBefore(at, sub->FindSrcIndexFromOwnerPlugIndex(this, before));
     }
