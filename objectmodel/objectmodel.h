@@ -11,3 +11,4 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/ylibrary.h"
