@@ -1,5 +1,6 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
-// plugs and connections, class ids and filters, objects and object lists, the evaluation context.
+// plugs and connections, class ids and filters, objects and object lists, the evaluation context,
+// unique-name lists, object sets and entities, file-object events, module loading and factories.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -10,5 +11,9 @@
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yuniquenameobjectlist.h"
+#include "objectmodel/vtobject.h"
+#include "objectmodel/yvtobject.h"
+#include "objectmodel/yobjectset.h"
+#include "objectmodel/yentity.h"
 #include "objectmodel/yfileobjectevents.h"
 #include "objectmodel/ylibrary.h"

@@ -198,8 +198,16 @@ IYObject* MakeObject(IYObject*, const char* name, void*)
 class FactoryRegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Object_UnregisterAll(); }
-    void TearDown() override { Object_UnregisterAll(); }
+    void SetUp() override
+    {
+        YPlug_Init();
+        Object_UnregisterAll();
+    }
+    void TearDown() override
+    {
+        Object_UnregisterAll();
+        YPlug_Terminate();
+    }
 };
 
 TEST_F(FactoryRegistryTest, EmptyRegistryFindsNothing)
@@ -310,6 +318,7 @@ TEST_F(FactoryRegistryTest, RegisteringThroughAnotherEntryTakesItsCreator)
 
 TEST(PersistentClasses, IdsAndResolvedNames)
 {
+    YPlug_Init(); // class names resolve while the object layer runs
     UnregisterAllNonManagedPersistentClasses();
     EXPECT_EQ(GetNumNonManagedPersistentClasses(), 0);
     EXPECT_EQ(GetNthNonManagedPersistentClass(0), 0);
@@ -329,6 +338,7 @@ TEST(PersistentClasses, IdsAndResolvedNames)
     Object_UnregisterAll();
     EXPECT_FALSE(IsNonManagedPersistentClass(YObject::ClassId));
     EXPECT_EQ(GetNumNonManagedPersistentClasses(), 0);
+    YPlug_Terminate();
 }
 
 } // namespace
