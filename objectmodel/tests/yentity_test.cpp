@@ -15,16 +15,16 @@ namespace ryxsdk_600
 {
 
 // Two object classes of the tests' own, one derived from the other.
-class TNode : public YObject
+class TEntityNode : public YObject
 {
     YPLUG_CLASS_INFO_DECLARE()
 };
-class TSubNode : public TNode
+class TEntitySubNode : public TEntityNode
 {
     YPLUG_CLASS_INFO_DECLARE()
 };
-YPLUG_CLASS_INFO_DEFINE(TNode, YObject)
-YPLUG_CLASS_INFO_DEFINE(TSubNode, TNode)
+YPLUG_CLASS_INFO_DEFINE(TEntityNode, YObject)
+YPLUG_CLASS_INFO_DEFINE(TEntitySubNode, TEntityNode)
 
 } // namespace ryxsdk_600
 
@@ -84,8 +84,8 @@ protected:
     void SetUp() override
     {
         YPlug_Init();
-        static const YClassRegistration rows[] = {{&TNode::ClassDefinition, -1},
-                                                  {&TSubNode::ClassDefinition, -1}};
+        static const YClassRegistration rows[] = {{&TEntityNode::ClassDefinition, -1},
+                                                  {&TEntitySubNode::ClassDefinition, -1}};
         YPlug_RegisterClasses(rows, 2);
         entity = YEntityCreate("Scene").Get();
         m_made.emplace_back(entity);
@@ -299,8 +299,8 @@ TEST_F(EntityTest, RecursiveAddAndRemoveFollowObjectSets)
 
 TEST_F(EntityTest, SelectionIsDroppedOnUnselectAndRebuilt)
 {
-    auto* a = Make<TNode>("A", entity);
-    auto* b = Make<TSubNode>("B", entity);
+    auto* a = Make<TEntityNode>("A", entity);
+    auto* b = Make<TEntitySubNode>("B", entity);
     YObject* c = Make("C", entity);
     YEntity* nested = MakeEntity("Nested", entity);
     YObject* far = Make("Far", nested);
@@ -313,8 +313,8 @@ TEST_F(EntityTest, SelectionIsDroppedOnUnselectAndRebuilt)
     EXPECT_EQ(entity->ObjectGetSelectedCount(-1), 1);
     EXPECT_EQ(entity->ObjectGetSelected(0, -1).GetPlug(), a);
     b->SetSelectFlag(kSelectFlagSelected);
-    EXPECT_EQ(entity->ObjectGetSelectedCount(TSubNode::ClassId), 1);
-    EXPECT_EQ(entity->ObjectGetSelectedCount(TNode::ClassId), 2);
+    EXPECT_EQ(entity->ObjectGetSelectedCount(TEntitySubNode::ClassId), 1);
+    EXPECT_EQ(entity->ObjectGetSelectedCount(TEntityNode::ClassId), 2);
 
     constexpr yObjectFlags kKeep = 0x4000;
     c->EnableObjectFlags(kKeep);
@@ -360,8 +360,8 @@ TEST_F(EntityTest, DestroyingTheEntityReleasesItsMembers)
 TEST_F(EntityTest, ObjectSetListsAndRemovesByClass)
 {
     auto* set = Make<YObjectSet>("Set");
-    auto* node = Make<TNode>("Node");
-    auto* sub = Make<TSubNode>("Sub");
+    auto* node = Make<TEntityNode>("Node");
+    auto* sub = Make<TEntitySubNode>("Sub");
     YObject* plain = Make("Plain");
     for (YObject* o : {static_cast<YObject*>(node), static_cast<YObject*>(sub), plain})
         set->ConnectSrc(o, 0);
@@ -375,17 +375,17 @@ TEST_F(EntityTest, ObjectSetListsAndRemovesByClass)
     };
     YObjectList all, nodes, exact, none;
     set->ListObjects(all, -1);
-    set->ListObjects(nodes, TNode::ClassId);
-    set->ListObjectsOfExactClassId(exact, TNode::ClassId);
+    set->ListObjects(nodes, TEntityNode::ClassId);
+    set->ListObjectsOfExactClassId(exact, TEntityNode::ClassId);
     set->ListObjectsOfExactClassId(none, -1);
     EXPECT_EQ(names(all), "Node,Sub,Plain,");
     EXPECT_EQ(names(nodes), "Node,Sub,");
     EXPECT_EQ(names(exact), "Node,");
     EXPECT_EQ(none.GetCount(), 0);
 
-    set->RemoveExactClassId(TNode::ClassId);
+    set->RemoveExactClassId(TEntityNode::ClassId);
     EXPECT_EQ(set->GetSrcCount(), 2);
-    set->Remove(TNode::ClassId);
+    set->Remove(TEntityNode::ClassId);
     EXPECT_EQ(set->GetSrcCount(), 1);
     EXPECT_EQ(set->GetSrc(0), plain);
     set->Clear();
