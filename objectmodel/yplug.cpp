@@ -119,8 +119,7 @@ YConnectionList::~YConnectionList() = default;
 
 int YConnectionList::SlotOf(int index) const
 {
-    if (!m_index || m_index->deadCount == 0)
-        return index;
+    if (!m_index || m_index->deadCount == 0) return index;
     return m_index->SlotOfLive(index + 1);
 }
 
@@ -139,8 +138,7 @@ void YConnectionList::BuildIndex()
     for (int i = 1; i <= n; i++)
     {
         int j = i + LowBit(i);
-        if (j <= n)
-            index->tree[size_t(j)] += index->tree[size_t(i)];
+        if (j <= n) index->tree[size_t(j)] += index->tree[size_t(i)];
     }
     index->where.reserve(size_t(n));
     for (int i = 0; i < n; i++)
@@ -154,19 +152,15 @@ void YConnectionList::Compact(int insertAt, const YConnectionRecord* inserted)
     live.reserve(size_t(m_live) + (inserted ? 1 : 0));
     for (size_t slot = 0; slot < m_slots.size(); slot++)
     {
-        if (m_index && m_index->dead[slot])
-            continue;
-        if (inserted && int(live.size()) == insertAt)
-            live.push_back(*inserted);
+        if (m_index && m_index->dead[slot]) continue;
+        if (inserted && int(live.size()) == insertAt) live.push_back(*inserted);
         live.push_back(m_slots[slot]);
     }
-    if (inserted && insertAt >= int(live.size()))
-        live.push_back(*inserted);
+    if (inserted && insertAt >= int(live.size())) live.push_back(*inserted);
     m_slots.swap(live);
     m_live = int(m_slots.size());
     m_index.reset();
-    if (m_live > kSmallList)
-        BuildIndex();
+    if (m_live > kSmallList) BuildIndex();
 }
 
 void YConnectionList::Insert(int index, const YConnectionRecord& record)
@@ -176,8 +170,7 @@ void YConnectionList::Insert(int index, const YConnectionRecord& record)
     {
         m_slots.insert(m_slots.begin() + index, record);
         m_live++;
-        if (m_live > kSmallList)
-            BuildIndex();
+        if (m_live > kSmallList) BuildIndex();
         return;
     }
     if (index < m_live)
@@ -195,8 +188,7 @@ void YConnectionList::Insert(int index, const YConnectionRecord& record)
 
 void YConnectionList::RemoveAt(int index)
 {
-    if (index < 0 || index >= m_live)
-        return;
+    if (index < 0 || index >= m_live) return;
     if (!m_index)
     {
         m_slots.erase(m_slots.begin() + index);
@@ -228,16 +220,14 @@ int YConnectionList::FindLast(const HdlYPlug& h) const
     if (!m_index)
     {
         for (int i = m_live - 1; i >= 0; i--)
-            if (m_slots[size_t(i)].Names(h))
-                return i;
+            if (m_slots[size_t(i)].Names(h)) return i;
         return -1;
     }
     auto range = m_index->where.equal_range(PeerKey{h.GetSerial(), h.GetSlot()});
     int best = -1;
     for (auto it = range.first; it != range.second; ++it)
         best = std::max(best, it->second);
-    if (best < 0)
-        return -1;
+    if (best < 0) return -1;
     return m_index->deadCount == 0 ? best : m_index->LiveUpTo(best) - 1;
 }
 
@@ -279,8 +269,7 @@ public:
     }
     void Add(YPlug* plug)
     {
-        if (!plug)
-            return;
+        if (!plug) return;
         plug->PostponedDestroyBegin();
         if (m_inline < kInline)
             m_first[m_inline++] = HdlYPlug(plug);
@@ -292,8 +281,7 @@ private:
     static constexpr int kInline = 4;
     static void Release(const HdlYPlug& h)
     {
-        if (YPlug* plug = h.GetPlug())
-            plug->PostponedDestroyEnd();
+        if (YPlug* plug = h.GetPlug()) plug->PostponedDestroyEnd();
     }
 
     HdlYPlug m_first[kInline];
@@ -389,8 +377,7 @@ YPlug::~YPlug()
     m_flags &= ~kFlagDestroyPending;
     InternalClear();
     // A made sub-plug destroyed by anyone but its owner leaves the owner's list.
-    if (IsMadeSubPlug() && m_owner)
-        m_owner->SubPlugRemove(this);
+    if (IsMadeSubPlug() && m_owner) m_owner->SubPlugRemove(this);
     HdlPlugSlotGiveBack(this, m_slot);
     while (m_listeners)
     {
@@ -455,17 +442,14 @@ void YPlug::SetPostponedDestroyCount(int depth)
 
 void YPlug::PostponedDestroyBegin()
 {
-    if (m_postponedDepth < INT32_MAX)
-        m_postponedDepth++;
+    if (m_postponedDepth < INT32_MAX) m_postponedDepth++;
 }
 
 void YPlug::PostponedDestroyEnd()
 {
     // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
-    if (m_postponedDepth <= 0)
-        return;
-    if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending))
-        Destroy(0);
+    if (m_postponedDepth <= 0) return;
+    if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
 }
 
 void YPlug::SetDirection(uint32_t direction)
@@ -496,24 +480,20 @@ bool YPlug::IsInState(yPlugState)
 
 bool YPlug::SetOwnerPlug(YPlug* owner)
 {
-    if (owner == m_owner)
-        return false;
+    if (owner == m_owner) return false;
     if (owner)
     {
         // An owner cycle would pass notifications round it for ever.
         YPlug* up = owner;
         for (int hop = 0; up; hop++, up = up->m_owner)
-            if (up == this || hop >= kMaxOwnerHops)
-                return false;
+            if (up == this || hop >= kMaxOwnerHops) return false;
         SetOwnerPlug(nullptr);
         m_owner = owner;
-        if (IsSubPlug())
-            owner->SubPlugAdd(this);
+        if (IsSubPlug()) owner->SubPlugAdd(this);
     }
     else
     {
-        if (IsSubPlug() && m_owner)
-            m_owner->SubPlugRemove(this);
+        if (IsSubPlug() && m_owner) m_owner->SubPlugRemove(this);
         m_owner = nullptr;
     }
     return true;
@@ -531,17 +511,14 @@ YPlug* YPlug::GetOwnedPlug(int)
 
 bool YPlug::ConnectOwnedPlug(YPlug* plug)
 {
-    if (!plug || plug->m_owner == this)
-        return false;
-    if (plug->m_owner)
-        plug->m_owner->DisconnectOwnedPlug(plug);
+    if (!plug || plug->m_owner == this) return false;
+    if (plug->m_owner) plug->m_owner->DisconnectOwnedPlug(plug);
     return plug->SetOwnerPlug(this);
 }
 
 bool YPlug::DisconnectOwnedPlug(YPlug* plug)
 {
-    if (!plug || plug->m_owner != this)
-        return false;
+    if (!plug || plug->m_owner != this) return false;
     plug->SetOwnerPlug(nullptr);
     return true;
 }
@@ -563,15 +540,13 @@ void YPlug::SetFilter(YPlugFilter* filter, yType type)
     if ((m_flags & yTypeSubPlug) != typeBit)
     {
         m_flags = (m_flags & ~uint32_t(yTypeSubPlug)) | typeBit;
-        if (IsSubPlug() && m_owner)
-            m_owner->SubPlugAdd(this);
+        if (IsSubPlug() && m_owner) m_owner->SubPlugAdd(this);
     }
 }
 
 void YPlug::SubPlugAdd(YPlug* plug)
 {
-    if (!plug)
-        return;
+    if (!plug) return;
     m_subPlugs.Add(plug);
     SubPlugFill(plug);
 }
@@ -583,28 +558,23 @@ void YPlug::SubPlugRemove(YPlug* plug)
 
 YPlug* YPlug::SubPlugFind(YPlugFilter* filter)
 {
-    if (!filter)
-        return this;
+    if (!filter) return this;
     YPlugFilter* any = YPlug_GetFilter(kClassIdAny);
     YPlugFilter* plugs = YPlug_GetFilter(YPlug::ClassId);
-    if ((any && filter->IsSameFilter(any)) || (plugs && filter->IsSameFilter(plugs)))
-        return this;
+    if ((any && filter->IsSameFilter(any)) || (plugs && filter->IsSameFilter(plugs))) return this;
     for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
     {
         YPlug* sub = m_subPlugs[i];
-        if (sub->m_filter && filter->IsSameFilter(sub->m_filter))
-            return sub;
+        if (sub->m_filter && filter->IsSameFilter(sub->m_filter)) return sub;
     }
     return nullptr;
 }
 
 YPlug* YPlug::SubPlugGetOrCreate(YPlugFilter* filter)
 {
-    if (YPlug* found = SubPlugFind(filter))
-        return found;
+    if (YPlug* found = SubPlugFind(filter)) return found;
     YPlug* sub = SubPlugInstanciate(filter);
-    if (!sub)
-        return nullptr;
+    if (!sub) return nullptr;
     ConnectOwnedPlug(sub);
     sub->SetFilter(filter, yTypeSubPlug);
     sub->m_flags |= kFlagMadeSubPlug;
@@ -613,20 +583,17 @@ YPlug* YPlug::SubPlugGetOrCreate(YPlugFilter* filter)
 
 void YPlug::SubPlugFill(YPlug* subPlug)
 {
-    if (!subPlug)
-        return;
+    if (!subPlug) return;
     // Records are copied as they are: a live peer's record already names its current handle.
     for (int i = 0; i < m_src.Count(); i++)
     {
         const YConnectionRecord& r = m_src.At(i);
-        if (subPlug->IsValidSrc(r.Resolve(), 0))
-            subPlug->m_src.Insert(subPlug->m_src.Count(), r);
+        if (subPlug->IsValidSrc(r.Resolve(), 0)) subPlug->m_src.Insert(subPlug->m_src.Count(), r);
     }
     for (int i = 0; i < m_dst.Count(); i++)
     {
         const YConnectionRecord& r = m_dst.At(i);
-        if (subPlug->IsValidDst(r.Resolve(), 0))
-            subPlug->m_dst.Insert(subPlug->m_dst.Count(), r);
+        if (subPlug->IsValidDst(r.Resolve(), 0)) subPlug->m_dst.Insert(subPlug->m_dst.Count(), r);
     }
 }
 
@@ -634,8 +601,7 @@ void YPlug::SubPlugRemoveAll()
 {
     for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
     {
-        if (i >= m_subPlugs.GetCount())
-            continue;
+        if (i >= m_subPlugs.GetCount()) continue;
         YPlug* sub = m_subPlugs[i];
         SubPlugRemove(sub);
         if (sub->IsMadeSubPlug())
@@ -664,12 +630,14 @@ bool YPlug::IsValidDst(YPlug* peer, yConnectionType type)
 
 bool YPlug::RequestValidSrc(YPlug* peer, yConnectionType type)
 {
-    return IsValidSrc(peer, type) && PlugNotify(nullptr, yRequestValidSrc, this, -1, peer, type, nullptr) != 0;
+    return IsValidSrc(peer, type) &&
+           PlugNotify(nullptr, yRequestValidSrc, this, -1, peer, type, nullptr) != 0;
 }
 
 bool YPlug::RequestValidDst(YPlug* peer, yConnectionType type)
 {
-    return IsValidDst(peer, type) && PlugNotify(nullptr, yRequestValidDst, this, -1, peer, type, nullptr) != 0;
+    return IsValidDst(peer, type) &&
+           PlugNotify(nullptr, yRequestValidDst, this, -1, peer, type, nullptr) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -717,32 +685,27 @@ bool YPlug::UserConnectBefore(YPlug* source, YPlug* beforeDst, YPlug* destinatio
     {
         bool sourceIsSub = source && source->IsSubPlug();
         bool destinationIsSub = destination && destination->IsSubPlug();
-        if (!source || !destination || source == destination)
-            return false;
+        if (!source || !destination || source == destination) return false;
         hold.Add(source);
         hold.Add(destination);
         HdlYPlug hs(source), hd(destination);
-        if (destination->m_flags & yDirectionOneWay)
-            type |= kConnectionOneWay;
-        if (!destination->RequestValidSrc(source, 0) || !hs.IsValid())
-            return false;
+        if (destination->m_flags & yDirectionOneWay) type |= kConnectionOneWay;
+        if (!destination->RequestValidSrc(source, 0) || !hs.IsValid()) return false;
         if (!(type & kConnectionOneWay) && (!source->RequestValidDst(destination, 0) || !hd.IsValid()))
             return false;
         if (!sourceIsSub && !destinationIsSub)
             return InternalConnectBefore(source, beforeDst, destination, beforeSrc, type);
         // Connections are made between the top-level plugs and reach sub-plugs by mirroring.
-        if (sourceIsSub)
-            source = source->m_owner;
-        if (destinationIsSub)
-            destination = destination->m_owner;
+        if (sourceIsSub) source = source->m_owner;
+        if (destinationIsSub) destination = destination->m_owner;
     }
     return false;
 }
 
-bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* beforeSrc, yConnectionType type)
+bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* beforeSrc,
+                                  yConnectionType type)
 {
-    if (!S || !D || S == D)
-        return false;
+    if (!S || !D || S == D) return false;
     const bool twoWay = !(type & kConnectionOneWay);
     DestroyHold hold;
     hold.Add(D);
@@ -750,20 +713,16 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     HdlYPlug hs(S), hd(D);
 
     D->PlugNotify(nullptr, yConnectSrcBegin, D, -1, S, type, nullptr);
-    if (twoWay && hs.IsValid())
-        S->PlugNotify(nullptr, yConnectDstBegin, S, -1, D, type, nullptr);
-    if (!hs.IsValid() || !hd.IsValid())
-        return false;
+    if (twoWay && hs.IsValid()) S->PlugNotify(nullptr, yConnectDstBegin, S, -1, D, type, nullptr);
+    if (!hs.IsValid() || !hd.IsValid()) return false;
 
     int p = beforeSrc ? D->m_src.FindLast(HdlYPlug(beforeSrc)) : -1;
-    if (p < 0)
-        p = D->m_src.Count();
+    if (p < 0) p = D->m_src.Count();
     int q = -1;
     if (twoWay)
     {
         q = beforeDst ? S->m_dst.FindLast(HdlYPlug(beforeDst)) : -1;
-        if (q < 0)
-            q = S->m_dst.Count();
+        if (q < 0) q = S->m_dst.Count();
     }
 
     // Sub-plug positions are all taken before any record is inserted.
@@ -771,8 +730,7 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     for (const HdlYPlug& h : SnapshotSubPlugs(D))
     {
         YPlug* sub = h.GetPlug();
-        if (!sub)
-            continue;
+        if (!sub) continue;
         int pos = sub->RequestValidSrc(S, 0) ? sub->FindSrcIndexFromOwnerPlugIndex(D, p) : -1;
         dSubs.push_back({h, pos});
     }
@@ -781,8 +739,7 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
         for (const HdlYPlug& h : SnapshotSubPlugs(S))
         {
             YPlug* sub = h.GetPlug();
-            if (!sub)
-                continue;
+            if (!sub) continue;
             int pos = sub->RequestValidDst(D, 0) ? sub->FindDstIndexFromOwnerPlugIndex(S, q) : -1;
             sSubs.push_back({h, pos});
         }
@@ -793,8 +750,7 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     for (const SubPlugMark& m : sSubs)
         if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
             sub->PlugNotify(nullptr, yConnectDstBegin, sub, -1, D, type, nullptr);
-    if (!hs.IsValid() || !hd.IsValid())
-        return false;
+    if (!hs.IsValid() || !hd.IsValid()) return false;
 
     // A notification may have changed the lists meanwhile: positions are kept within them.
     const YConnectionRecord recordS = RecordFor(S, type);
@@ -809,24 +765,20 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     for (SubPlugMark& m : dSubs)
     {
         YPlug* sub = m.handle.GetPlug();
-        if (!sub || m.position < 0)
-            continue;
+        if (!sub || m.position < 0) continue;
         m.position = std::min(m.position, sub->m_src.Count());
         sub->m_src.Insert(m.position, recordS);
     }
     for (SubPlugMark& m : sSubs)
     {
         YPlug* sub = m.handle.GetPlug();
-        if (!sub || m.position < 0)
-            continue;
+        if (!sub || m.position < 0) continue;
         m.position = std::min(m.position, sub->m_dst.Count());
         sub->m_dst.Insert(m.position, recordD);
     }
 
-    if (hd.IsValid())
-        D->PlugNotify(nullptr, yConnectSrcEnd, D, p, S, type, nullptr);
-    if (twoWay && hs.IsValid())
-        S->PlugNotify(nullptr, yConnectDstEnd, S, q, D, type, nullptr);
+    if (hd.IsValid()) D->PlugNotify(nullptr, yConnectSrcEnd, D, p, S, type, nullptr);
+    if (twoWay && hs.IsValid()) S->PlugNotify(nullptr, yConnectDstEnd, S, q, D, type, nullptr);
     for (const SubPlugMark& m : dSubs)
         if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
             sub->PlugNotify(nullptr, yConnectSrcEnd, sub, m.position, S, type, nullptr);
@@ -862,8 +814,7 @@ bool YPlug::DisconnectDstAt(int index)
 
 void YPlug::DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered)
 {
-    if (filtered && !only)
-        return;
+    if (filtered && !only) return;
     // The plug may be asked to destroy itself from a notification; that waits for the walk's end.
     DestroyHold hold;
     hold.Add(this);
@@ -913,26 +864,20 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 {
     for (int hop = 0;; hop++)
     {
-        if (!S || !D || hop >= kMaxOwnerHops)
-            return false;
+        if (!S || !D || hop >= kMaxOwnerHops) return false;
         bool sourceIsSub = S->IsSubPlug(), destinationIsSub = D->IsSubPlug();
-        if (!sourceIsSub && !destinationIsSub)
-            break;
-        if (sourceIsSub)
-            S = S->m_owner;
-        if (destinationIsSub)
-            D = D->m_owner;
+        if (!sourceIsSub && !destinationIsSub) break;
+        if (sourceIsSub) S = S->m_owner;
+        if (destinationIsSub) D = D->m_owner;
     }
     const HdlYPlug hs(S), hd(D);
     int a = D->m_src.FindLast(hs);
     // A one-way connection has no record on the source's side, so the source's direction and
     // filter play no part in removing it: otherwise it could be made but never removed.
     const bool oneWay = a >= 0 && (D->m_src.At(a).type & kConnectionOneWay);
-    if (!D->IsValidSrc(S, 0) || (!oneWay && !S->IsValidDst(D, 0)))
-        return false;
+    if (!D->IsValidSrc(S, 0) || (!oneWay && !S->IsValidDst(D, 0))) return false;
     int b = S->m_dst.FindLast(hd);
-    if (a < 0 && b < 0)
-        return false;
+    if (a < 0 && b < 0) return false;
 
     std::vector<SubPlugMark> dSubs, sSubs;
     if (a >= 0)
@@ -947,10 +892,8 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
     D->PostponedDestroyBegin();
     S->PostponedDestroyBegin();
 
-    if (a >= 0)
-        D->PlugNotify(nullptr, yDisconnectSrcBegin, D, a, S, 0, nullptr);
-    if (b >= 0)
-        S->PlugNotify(nullptr, yDisconnectDstBegin, S, b, D, 0, nullptr);
+    if (a >= 0) D->PlugNotify(nullptr, yDisconnectSrcBegin, D, a, S, 0, nullptr);
+    if (b >= 0) S->PlugNotify(nullptr, yDisconnectDstBegin, S, b, D, 0, nullptr);
     for (const SubPlugMark& m : dSubs)
         if (YPlug* sub = m.handle.GetPlug(); sub && m.position >= 0)
             sub->PlugNotify(nullptr, yDisconnectSrcBegin, sub, -1, S, 0, nullptr);
@@ -960,10 +903,8 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 
     // The records as they stand after the notifications. Normally still at a and b; when a listener
     // changed the lists meanwhile, the last record naming the peer is taken, so no other is removed.
-    if (a >= 0 && (a >= D->m_src.Count() || !D->m_src.At(a).Names(hs)))
-        a = D->m_src.FindLast(hs);
-    if (b >= 0 && (b >= S->m_dst.Count() || !S->m_dst.At(b).Names(hd)))
-        b = S->m_dst.FindLast(hd);
+    if (a >= 0 && (a >= D->m_src.Count() || !D->m_src.At(a).Names(hs))) a = D->m_src.FindLast(hs);
+    if (b >= 0 && (b >= S->m_dst.Count() || !S->m_dst.At(b).Names(hd))) b = S->m_dst.FindLast(hd);
     std::vector<SubPlugMark> dHeld, sHeld;
     if (a >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(D))
@@ -974,19 +915,15 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
             if (int at = h.GetPlug() ? h.GetPlug()->m_dst.FindLast(hd) : -1; at >= 0)
                 sHeld.push_back({h, at});
 
-    if (a >= 0)
-        D->m_src.RemoveAt(a);
-    if (b >= 0)
-        S->m_dst.RemoveAt(b);
+    if (a >= 0) D->m_src.RemoveAt(a);
+    if (b >= 0) S->m_dst.RemoveAt(b);
     for (const SubPlugMark& m : dHeld)
         m.handle.GetPlug()->m_src.RemoveAt(m.position);
     for (const SubPlugMark& m : sHeld)
         m.handle.GetPlug()->m_dst.RemoveAt(m.position);
 
-    if (a >= 0)
-        D->PlugNotify(nullptr, yDisconnectSrcEnd, D, a, S, 0, nullptr);
-    if (b >= 0)
-        S->PlugNotify(nullptr, yDisconnectDstEnd, S, b, D, 0, nullptr);
+    if (a >= 0) D->PlugNotify(nullptr, yDisconnectSrcEnd, D, a, S, 0, nullptr);
+    if (b >= 0) S->PlugNotify(nullptr, yDisconnectDstEnd, S, b, D, 0, nullptr);
     for (const SubPlugMark& m : dHeld)
         if (YPlug* sub = m.handle.GetPlug())
             sub->PlugNotify(nullptr, yDisconnectSrcEnd, sub, m.position, S, 0, nullptr);
@@ -998,8 +935,7 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
     S->DisconnectEnd();
     // Either end may now be destroyed, and the destruction of one may take the other with it.
     D->PostponedDestroyEnd();
-    if (YPlug* source = hs.GetPlug())
-        source->PostponedDestroyEnd();
+    if (YPlug* source = hs.GetPlug()) source->PostponedDestroyEnd();
     return true;
 }
 
@@ -1009,19 +945,15 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 
 bool YPlug::ReplaceSrcAt(int index, YPlug* plug)
 {
-    if (index < 0)
-        return false;
-    if (index >= m_src.Count())
-        return ConnectSrc(plug, 0);
+    if (index < 0) return false;
+    if (index >= m_src.Count()) return ConnectSrc(plug, 0);
     return ReplaceInSrc(GetSrc(index), plug, -1);
 }
 
 bool YPlug::ReplaceDstAt(int index, YPlug* plug)
 {
-    if (index < 0)
-        return false;
-    if (index >= m_dst.Count())
-        return ConnectDst(plug, 0);
+    if (index < 0) return false;
+    if (index >= m_dst.Count()) return ConnectDst(plug, 0);
     return ReplaceInDst(GetDst(index), plug, -1);
 }
 
@@ -1037,11 +969,9 @@ bool YPlug::ReplaceInDst(YPlug* oldDestination, YPlug* newDestination, int index
 
 bool YPlug::ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index)
 {
-    if (!oldPeer)
-        return false;
+    if (!oldPeer) return false;
     int a = List(sources).FindLast(HdlYPlug(oldPeer));
-    if (a < 0)
-        return false;
+    if (a < 0) return false;
     // All three plugs outlive the replacement, so its end notifications reach them.
     DestroyHold hold;
     hold.Add(this);
@@ -1072,15 +1002,13 @@ bool YPlug::ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index)
 
 bool YPlug::EmitReplaceNotify(YPlug* destination, YPlug* source, yPlugAction code, YPlug* replacement)
 {
-    if (!destination || !source)
-        return false;
+    if (!destination || !source) return false;
     const bool end = code == yReplaceDstEnd || code == yReplaceSrcEnd;
     const yPlugAction dCode = end ? yReplaceSrcEnd : yReplaceSrcBegin;
     const yPlugAction sCode = end ? yReplaceDstEnd : yReplaceDstBegin;
     const HdlYPlug hd(destination), hs(source);
     destination->PlugNotify(nullptr, dCode, destination, -1, source, 0, replacement);
-    if (hs.IsValid())
-        source->PlugNotify(nullptr, sCode, source, -1, destination, 0, replacement);
+    if (hs.IsValid()) source->PlugNotify(nullptr, sCode, source, -1, destination, 0, replacement);
     // Every sub-plug of each side, whether or not it holds the connection; the side is the plug.
     if (hd.IsValid())
         for (const HdlYPlug& h : SnapshotSubPlugs(destination))
@@ -1096,10 +1024,8 @@ bool YPlug::EmitReplaceNotify(YPlug* destination, YPlug* source, yPlugAction cod
 bool YPlug::MoveSrcAt(int from, int to)
 {
     int count = m_src.Count();
-    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
-        return false;
-    if (IsSubPlug() && m_owner)
-        return m_owner->MoveSrcAt(GetSrc(from), GetSrc(to));
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
+    if (IsSubPlug() && m_owner) return m_owner->MoveSrcAt(GetSrc(from), GetSrc(to));
     return InternalMoveSrcBefore(from, to > from ? to + 1 : to);
 }
 
@@ -1113,8 +1039,7 @@ bool YPlug::MoveSrcAt(YPlug* plug, YPlug* target)
 bool YPlug::SwapSrc(int a, int b)
 {
     // Two moves swap distinct positions; for a == b the second move would shift a neighbour.
-    if (a == b)
-        return true;
+    if (a == b) return true;
     int low = std::min(a, b), high = std::max(a, b);
     MoveSrcAt(high, low);
     MoveSrcAt(low + 1, high);
@@ -1136,24 +1061,20 @@ bool YPlug::InternalMoveSrcBefore(int from, int before)
     for (const HdlYPlug& h : SnapshotSubPlugs(this))
     {
         YPlug* sub = h.GetPlug();
-        if (!sub)
-            continue;
+        if (!sub) continue;
         int at = sub->FindSrcIndexFromOwnerPlugIndex(this, from);
         if (at < 0 || at >= sub->m_src.Count() || !sub->m_src.At(at).Names(record.Handle()))
             at = sub->m_src.FindLast(record.Handle());
-        if (at >= 0)
-            sub->InternalMoveSrcBefore(at, sub->FindSrcIndexFromOwnerPlugIndex(this, before));
+        if (at >= 0) sub->InternalMoveSrcBefore(at, sub->FindSrcIndexFromOwnerPlugIndex(this, before));
     }
     PlugNotify(nullptr, yMoveSrcBegin, this, from, peer, record.type, nullptr);
     if (from >= m_src.Count() || !SameRecord(m_src.At(from), record))
     {
         from = m_src.FindLast(record.Handle());
-        if (from < 0)
-            return false;
+        if (from < 0) return false;
     }
     m_src.RemoveAt(from);
-    if (from < before)
-        before--;
+    if (from < before) before--;
     before = std::min(before, m_src.Count());
     m_src.Insert(before, record);
     PlugNotify(nullptr, yMoveSrcEnd, this, before, peer, record.type, nullptr);
@@ -1176,14 +1097,11 @@ bool YPlug::IsConnectedDst(YPlug* plug) const
 
 int YPlug::FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const
 {
-    if (index < 0 || !owner)
-        return -1;
+    if (index < 0 || !owner) return -1;
     const detail::YConnectionList& own = owner->List(sources);
     const detail::YConnectionList& mine = List(sources);
-    if (index >= own.Count())
-        return mine.Count();
-    if (mine.Count() == 0)
-        return 0;
+    if (index >= own.Count()) return mine.Count();
+    if (mine.Count() == 0) return 0;
     // The first record of this sub-plug whose counterpart in the owner lies at or after index.
     int k = 0;
     for (int j = 0; j < mine.Count(); j++)
@@ -1192,8 +1110,7 @@ int YPlug::FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) co
         while (k < own.Count() && own.At(k).Resolve() != target)
             k++;
         k++;
-        if (k > index)
-            return j;
+        if (k > index) return j;
     }
     return mine.Count();
 }
@@ -1230,8 +1147,7 @@ const YConnectionRecord* YPlug::GetDstRecord(int index) const
 
 YPlug* YPlug::TypedSubPlug(int classId)
 {
-    if (classId == kClassIdAny || classId == YPlug::ClassId)
-        return this;
+    if (classId == kClassIdAny || classId == YPlug::ClassId) return this;
     // No filter means no such class: its lists are empty rather than every connection.
     YPlugFilter* filter = YPlug_GetFilter(classId);
     return filter ? SubPlugGetOrCreate(filter) : nullptr;
@@ -1289,8 +1205,8 @@ int YPlug::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug*
     return 1;
 }
 
-int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
-                          int value)
+int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                          void* data2, int value)
 {
     if (RoutesToOwner())
     {
@@ -1303,8 +1219,7 @@ int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* 
 
 YPlugNotifyHandler* YPlug::RegisterNotify(YPlug* listener)
 {
-    if (!listener)
-        return nullptr;
+    if (!listener) return nullptr;
     m_listeners = new YPlugNotifyHandler{listener, m_listeners, HdlYPlug(listener)};
     return m_listeners;
 }
@@ -1332,11 +1247,10 @@ void YPlug::CollectListeners(YPlugNotifyHandler* node, std::vector<HdlYPlug>& ou
     std::reverse(out.begin(), out.end());
 }
 
-int YPlug::PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action, YPlug* plug,
-                             int index, YPlug* peer, yConnectionType type, YPlug* other)
+int YPlug::PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
+                             YPlug* plug, int index, YPlug* peer, yConnectionType type, YPlug* other)
 {
-    if (!node)
-        return 0;
+    if (!node) return 0;
     std::vector<HdlYPlug> listeners;
     CollectListeners(node, listeners);
     int result = 0;
@@ -1349,8 +1263,7 @@ int YPlug::PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack
 int YPlug::PlugStateNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                                   YPlug* plug, void* data1, void* data2, int value)
 {
-    if (!node)
-        return 0;
+    if (!node) return 0;
     std::vector<HdlYPlug> listeners;
     CollectListeners(node, listeners);
     int result = 0;
@@ -1363,8 +1276,7 @@ int YPlug::PlugStateNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* call
 int YPlug::PlugDataNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                                  YPlug* plug, void* data1, void* data2, int value)
 {
-    if (!node)
-        return 0;
+    if (!node) return 0;
     std::vector<HdlYPlug> listeners;
     CollectListeners(node, listeners);
     int result = 0;

@@ -22,10 +22,10 @@ class YWorld;
 // The class definition record every plug class declares with its class id (see yplugfilter.h).
 struct YClassDefinition
 {
-    int32_t* idVariable;         // the class's class-id word
-    YClassDefinition* parent;    // null for YPlug and the catch-all entry
-    const char* name;            // "YPlug", ...
-    YClassIdFilter* filter;      // made by the registration, null before
+    int32_t* idVariable;      // the class's class-id word
+    YClassDefinition* parent; // null for YPlug and the catch-all entry
+    const char* name;         // "YPlug", ...
+    YClassIdFilter* filter;   // made by the registration, null before
 };
 
 // Notification codes. Plugs send 0 to 17 and 23; objects and properties add the others.
@@ -150,36 +150,35 @@ struct YReplaceActionInfo
 
 // Declares the class information of a plug class: its class-id word, its definition and the four
 // per-class queries. Group queries are declared by the root of each class group.
-#define YPLUG_CLASS_INFO_DECLARE()                                                                        \
-public:                                                                                                   \
-    static int32_t ClassId;                                                                               \
-    static YClassDefinition ClassDefinition;                                                              \
-    bool Is(int classId) const override;                                                                  \
-    int GetClassId() const override;                                                                      \
-    const char* GetClassIdName() const override;                                                          \
+#define YPLUG_CLASS_INFO_DECLARE()                                                                           \
+public:                                                                                                      \
+    static int32_t ClassId;                                                                                  \
+    static YClassDefinition ClassDefinition;                                                                 \
+    bool Is(int classId) const override;                                                                     \
+    int GetClassId() const override;                                                                         \
+    const char* GetClassIdName() const override;                                                             \
     YClassDefinition* GetClassDefinition() const override;
 
 // Defines them for a class with a parent class. The definition is constant-initialised, so it is
 // complete before any static initialiser runs; the id is filled in by the ordered registration.
-#define YPLUG_CLASS_INFO_DEFINE(Class, Parent)                                                            \
-    int32_t Class::ClassId = 0;                                                                           \
-    YClassDefinition Class::ClassDefinition = {&Class::ClassId, &Parent::ClassDefinition, #Class,         \
-                                               nullptr};                                                  \
-    bool Class::Is(int classId) const                                                                     \
-    {                                                                                                     \
-        return classId == ClassId || Parent::Is(classId);                                                 \
-    }                                                                                                     \
-    int Class::GetClassId() const                                                                         \
-    {                                                                                                     \
-        return ClassId;                                                                                   \
-    }                                                                                                     \
-    const char* Class::GetClassIdName() const                                                             \
-    {                                                                                                     \
-        return ClassDefinition.name;                                                                      \
-    }                                                                                                     \
-    YClassDefinition* Class::GetClassDefinition() const                                                   \
-    {                                                                                                     \
-        return &ClassDefinition;                                                                          \
+#define YPLUG_CLASS_INFO_DEFINE(Class, Parent)                                                               \
+    int32_t Class::ClassId = 0;                                                                              \
+    YClassDefinition Class::ClassDefinition = {&Class::ClassId, &Parent::ClassDefinition, #Class, nullptr};  \
+    bool Class::Is(int classId) const                                                                        \
+    {                                                                                                        \
+        return classId == ClassId || Parent::Is(classId);                                                    \
+    }                                                                                                        \
+    int Class::GetClassId() const                                                                            \
+    {                                                                                                        \
+        return ClassId;                                                                                      \
+    }                                                                                                        \
+    const char* Class::GetClassIdName() const                                                                \
+    {                                                                                                        \
+        return ClassDefinition.name;                                                                         \
+    }                                                                                                        \
+    YClassDefinition* Class::GetClassDefinition() const                                                      \
+    {                                                                                                        \
+        return &ClassDefinition;                                                                             \
     }
 
 class YPlug : public ICallback
@@ -271,7 +270,10 @@ public:
     void SubPlugFill(YPlug* subPlug);
     void SubPlugRemoveAll();
     int GetSubPlugCount() const { return m_subPlugs.GetCount(); }
-    YPlug* GetSubPlug(int index) const { return m_subPlugs.ValidateIndex(index) ? m_subPlugs[index] : nullptr; }
+    YPlug* GetSubPlug(int index) const
+    {
+        return m_subPlugs.ValidateIndex(index) ? m_subPlugs[index] : nullptr;
+    }
 
     // --- validity ---
     bool IsValidSrc(YPlug* peer, yConnectionType type);

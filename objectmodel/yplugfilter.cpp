@@ -28,15 +28,13 @@ YClassIdFilter::YClassIdFilter(int32_t classId) : m_classId(classId) {}
 
 bool YClassIdFilter::Accepts(YPlug* plug, yConnectionType)
 {
-    if (m_classId == kClassIdAny)
-        return true;
+    if (m_classId == kClassIdAny) return true;
     return plug && plug->Is(m_classId);
 }
 
 bool YClassIdFilter::IsSameFilter(YPlugFilter* other)
 {
-    if (!other || !other->Is(YClassIdFilter::ClassId))
-        return false;
+    if (!other || !other->Is(YClassIdFilter::ClassId)) return false;
     return static_cast<YClassIdFilter*>(other)->m_classId == m_classId;
 }
 
@@ -76,8 +74,7 @@ ClassRegistry& Registry()
 YCharPtrSet& Names()
 {
     ClassRegistry& r = Registry();
-    if (!r.names)
-        r.names = new YCharPtrSet(20);
+    if (!r.names) r.names = new YCharPtrSet(20);
     return *r.names;
 }
 
@@ -117,8 +114,7 @@ void Rebuild(ClassRegistry& r)
 YClassDefinition* TableAt(int classId)
 {
     ClassRegistry& r = Registry();
-    if (!r.table || classId < kClassIdAny || classId + 1 >= r.table->GetCount())
-        return nullptr;
+    if (!r.table || classId < kClassIdAny || classId + 1 >= r.table->GetCount()) return nullptr;
     return r.table->GetAt(classId + 1);
 }
 
@@ -126,6 +122,7 @@ YClassDefinition* TableAt(int classId)
 // they stand; the others take the next free ids in this order. Classes of the later units join here,
 // at their places: YProperty and YPropertyObjectList after YObjectList; YRyxPropertyHandler before
 // YEntity.
+// clang-format off
 const YClassRegistration kObjectModelClasses[] = {
     {&YObject::ClassDefinition, 1},
     {&YGenericObjectList::ClassDefinition, -1},
@@ -140,6 +137,7 @@ const YClassRegistration kObjectModelClasses[] = {
     {&YObjectSet::ClassDefinition, -1},
     {&YVTObject::ClassDefinition, -1},
 };
+// clang-format on
 
 bool gObjectModelRegistered = false;
 
@@ -153,25 +151,18 @@ struct RegisterAtLoad
 
 int YPlug_RegisterClassId(YClassDefinition* definition, int id)
 {
-    if (!definition || !definition->name || id < kClassIdAny || id == 0)
-        return 0;
+    if (!definition || !definition->name || id < kClassIdAny || id == 0) return 0;
     ClassRegistry& r = Registry();
     for (const Registered& reg : r.registered)
     {
-        if (reg.definition == definition)
-            return reg.id;
-        if (id != kClassIdAny && reg.id == id)
-            return 0;
+        if (reg.definition == definition) return reg.id;
+        if (id != kClassIdAny && reg.id == id) return 0;
     }
-    if (r.stopped)
-        Rebuild(r);
-    if (Names().Get(definition->name) != 0)
-        return 0;
-    if (id == kClassIdAny)
-        id = r.nextClassId++;
+    if (r.stopped) Rebuild(r);
+    if (Names().Get(definition->name) != 0) return 0;
+    if (id == kClassIdAny) id = r.nextClassId++;
     Names().Add(definition->name, static_cast<uintptr_t>(id));
-    if (!r.table)
-        MakeTable(r);
+    if (!r.table) MakeTable(r);
     TablePut(r, definition, id);
     r.registered.push_back({definition, id});
     definition->filter = new YClassIdFilter(id);
@@ -184,18 +175,17 @@ void YPlug_RegisterClasses(const YClassRegistration* rows, int count)
     {
         YClassDefinition* definition = rows[i].definition;
         int id = YPlug_RegisterClassId(definition, rows[i].fixedId);
-        if (definition && definition->idVariable && id != 0)
-            *definition->idVariable = id;
+        if (definition && definition->idVariable && id != 0) *definition->idVariable = id;
     }
 }
 
 void YPlug_RegisterObjectModelClasses()
 {
     // Flagged first: the filters made by the registration are plugs, and every plug asks for this.
-    if (gObjectModelRegistered)
-        return;
+    if (gObjectModelRegistered) return;
     gObjectModelRegistered = true;
-    YPlug_RegisterClasses(kObjectModelClasses, int(sizeof(kObjectModelClasses) / sizeof(kObjectModelClasses[0])));
+    YPlug_RegisterClasses(kObjectModelClasses,
+                          int(sizeof(kObjectModelClasses) / sizeof(kObjectModelClasses[0])));
 }
 
 int YPlug_RegisterSDKClassId(const char* name)
@@ -217,8 +207,7 @@ int YPlug_RegisterClassGroupId(const char*, int id)
 
 int YPlug_GetClassId(const char* name)
 {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     return static_cast<int>(static_cast<intptr_t>(Names().Get(name)));
 }
 
@@ -239,8 +228,7 @@ void YPlug_ClassRegistryStart()
 {
     YPlug_RegisterObjectModelClasses();
     ClassRegistry& r = Registry();
-    if (r.stopped)
-        Rebuild(r);
+    if (r.stopped) Rebuild(r);
 }
 
 void YPlug_ClassRegistryStop()

@@ -31,24 +31,19 @@ public:
     const std::string& Name() const { return m_name; }
     static std::string NameOf(const YPlug* plug)
     {
-        if (!plug)
-            return "-";
-        if (auto* t = dynamic_cast<const TPlug*>(plug))
-            return t->m_name;
-        if (plug->IsSubPlug())
-            return "sub";
+        if (!plug) return "-";
+        if (auto* t = dynamic_cast<const TPlug*>(plug)) return t->m_name;
+        if (plug->IsSubPlug()) return "sub";
         return "?";
     }
 
     int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
                    yConnectionType type, YPlug* other) override
     {
-        Log(std::to_string(action) + "(" + NameOf(plug) + "," + std::to_string(index) + "," + NameOf(peer) + "," +
-            std::to_string(type) + "," + NameOf(other) + ")");
-        if (onNotify)
-            onNotify(action, plug, index, peer);
-        if (refuse.count(action))
-            return 0;
+        Log(std::to_string(action) + "(" + NameOf(plug) + "," + std::to_string(index) + "," + NameOf(peer) +
+            "," + std::to_string(type) + "," + NameOf(other) + ")");
+        if (onNotify) onNotify(action, plug, index, peer);
+        if (refuse.count(action)) return 0;
         return YPlug::PlugNotify(callstack, action, plug, index, peer, type, other);
     }
     int PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
@@ -71,14 +66,13 @@ public:
         return sub;
     }
 
-    std::set<int> refuse;                                        // actions answered with 0
-    std::function<void(int, YPlug*, int, YPlug*)> onNotify;      // (action, plug, index, peer)
+    std::set<int> refuse;                                   // actions answered with 0
+    std::function<void(int, YPlug*, int, YPlug*)> onNotify; // (action, plug, index, peer)
 
 private:
     void Log(const std::string& text)
     {
-        if (m_log)
-            m_log->push_back(m_name + ":" + text);
+        if (m_log) m_log->push_back(m_name + ":" + text);
     }
 
     std::string m_name;
@@ -123,8 +117,7 @@ protected:
     void TearDown() override
     {
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
-            if (YPlug* plug = it->GetPlug())
-                plug->Destroy(0);
+            if (YPlug* plug = it->GetPlug()) plug->Destroy(0);
         m_made.clear();
         YPlug_Terminate();
     }

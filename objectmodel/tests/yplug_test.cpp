@@ -52,24 +52,33 @@ TEST_F(PlugTest, RefusedConnectionsChangeNothing)
     };
     const Case cases[] = {
         {"to itself", nullptr, true, {}},
-        {"destination refuses the request", [](TPlug*, TPlug* d) { d->refuse = {yRequestValidSrc}; }, false,
+        {"destination refuses the request",
+         [](TPlug*, TPlug* d) { d->refuse = {yRequestValidSrc}; },
+         false,
          {"D:0(D,-1,S,0,-)"}},
-        {"source refuses the request", [](TPlug* s, TPlug*) { s->refuse = {yRequestValidDst}; }, false,
+        {"source refuses the request",
+         [](TPlug* s, TPlug*) { s->refuse = {yRequestValidDst}; },
+         false,
          {"D:0(D,-1,S,0,-)", "S:1(S,-1,D,0,-)"}},
-        {"destination takes no sources", [](TPlug*, TPlug* d) { d->SetDirection(YPlug::yDirectionDst); }, false,
+        {"destination takes no sources",
+         [](TPlug*, TPlug* d) { d->SetDirection(YPlug::yDirectionDst); },
+         false,
          {}},
-        {"source takes no destinations", [](TPlug* s, TPlug*) { s->SetDirection(YPlug::yDirectionSrc); }, false,
+        {"source takes no destinations",
+         [](TPlug* s, TPlug*) { s->SetDirection(YPlug::yDirectionSrc); },
+         false,
          {"D:0(D,-1,S,0,-)"}},
         {"destination's filter refuses the class",
-         [](TPlug*, TPlug* d) { d->SetFilter(YPlug_GetFilter(TMat::ClassId), YPlug::yTypePlain); }, false, {}},
+         [](TPlug*, TPlug* d) { d->SetFilter(YPlug_GetFilter(TMat::ClassId), YPlug::yTypePlain); },
+         false,
+         {}},
     };
     for (const Case& c : cases)
     {
         log.clear();
         TPlug* s = Make("S", &log);
         TPlug* d = Make("D", &log);
-        if (c.setup)
-            c.setup(s, d);
+        if (c.setup) c.setup(s, d);
         EXPECT_FALSE(c.self ? d->ConnectSrc(d) : d->ConnectSrc(s)) << c.what;
         EXPECT_EQ(log, c.expected) << c.what;
         EXPECT_EQ(d->GetSrcCount() + d->GetDstCount() + s->GetSrcCount() + s->GetDstCount(), 0) << c.what;
@@ -90,7 +99,7 @@ TEST_F(PlugTest, ConnectAtInsertsInFrontOfThePlugAtTheIndex)
         int reported; // index in the end notification
     };
     const Case cases[] = {
-        {0, {"X", "A", "B"}, 0}, {1, {"A", "X", "B"}, 1},  {2, {"A", "B", "X"}, 2},
+        {0, {"X", "A", "B"}, 0},  {1, {"A", "X", "B"}, 1}, {2, {"A", "B", "X"}, 2},
         {-1, {"A", "B", "X"}, 2}, {7, {"A", "B", "X"}, 2},
     };
     for (const Case& c : cases)
@@ -262,7 +271,8 @@ TEST_F(PlugTest, DestroyDuringADisconnectionWaitsForItsEnd)
     const Case cases[] = {{true, 6}, {true, 7}, {true, 8}, {false, 6}, {false, 9}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.destination ? "destination" : "source") + " at " + std::to_string(c.atAction));
+        SCOPED_TRACE(std::string(c.destination ? "destination" : "source") + " at " +
+                     std::to_string(c.atAction));
         log.clear();
         TPlug* s = Make("S", &log);
         TPlug* d = Make("D", &log);
@@ -272,8 +282,7 @@ TEST_F(PlugTest, DestroyDuringADisconnectionWaitsForItsEnd)
         bool aliveAfterDestroy = true;
         auto destroyAt = [&, victim](int action, YPlug*, int, YPlug*)
         {
-            if (action != c.atAction)
-                return;
+            if (action != c.atAction) return;
             victim->Destroy(0);
             aliveAfterDestroy = hv.IsValid();
         };
@@ -418,10 +427,18 @@ TEST_F(PlugTest, RandomEditsKeepEveryListInStepWithAModel)
         std::string name = "c" + std::to_string(i);
         switch (i % 4)
         {
-        case 0: pool.push_back(Make<TNode>(name)); break;
-        case 1: pool.push_back(Make<TLeaf>(name)); break;
-        case 2: pool.push_back(Make<TMat>(name)); break;
-        default: pool.push_back(Make(name)); break;
+        case 0:
+            pool.push_back(Make<TNode>(name));
+            break;
+        case 1:
+            pool.push_back(Make<TLeaf>(name));
+            break;
+        case 2:
+            pool.push_back(Make<TMat>(name));
+            break;
+        default:
+            pool.push_back(Make(name));
+            break;
         }
     }
     p->GetSrcCount(TNode::ClassId); // made while empty; the leaves' sub-plug is made later, when full
@@ -431,8 +448,7 @@ TEST_F(PlugTest, RandomEditsKeepEveryListInStepWithAModel)
     auto lastOf = [&](YPlug* x)
     {
         for (int i = int(model.size()) - 1; i >= 0; i--)
-            if (model[size_t(i)] == x)
-                return i;
+            if (model[size_t(i)] == x) return i;
         return -1;
     };
     auto check = [&](int step)
@@ -442,12 +458,10 @@ TEST_F(PlugTest, RandomEditsKeepEveryListInStepWithAModel)
             ASSERT_EQ(p->GetSrc(i), model[size_t(i)]) << step << " at " << i;
         for (int classId : {TNode::ClassId, TMat::ClassId, TLeaf::ClassId})
         {
-            if (classId == TLeaf::ClassId && step < 700)
-                continue;
+            if (classId == TLeaf::ClassId && step < 700) continue;
             std::vector<YPlug*> expected;
             for (YPlug* x : model)
-                if (x->Is(classId))
-                    expected.push_back(x);
+                if (x->Is(classId)) expected.push_back(x);
             ASSERT_EQ(p->GetSrcCount(classId), int(expected.size())) << step;
             for (int i = 0; i < int(expected.size()); i++)
                 ASSERT_EQ(p->GetSrc(classId, i), expected[size_t(i)]) << step << " class " << classId;
@@ -508,15 +522,22 @@ TEST_F(PlugTest, RandomEditsKeepEveryListInStepWithAModel)
             x->Destroy(0);
             switch (pick(4))
             {
-            case 0: pool[victim] = Make<TNode>(name); break;
-            case 1: pool[victim] = Make<TLeaf>(name); break;
-            case 2: pool[victim] = Make<TMat>(name); break;
-            default: pool[victim] = Make(name); break;
+            case 0:
+                pool[victim] = Make<TNode>(name);
+                break;
+            case 1:
+                pool[victim] = Make<TLeaf>(name);
+                break;
+            case 2:
+                pool[victim] = Make<TMat>(name);
+                break;
+            default:
+                pool[victim] = Make(name);
+                break;
             }
         }
         check(step);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -535,10 +556,8 @@ TEST_F(PlugTest, LargeParentTearsDownInAnyOrder)
             ASSERT_TRUE(p->ConnectSrc(children.back()));
         }
         ASSERT_EQ(p->GetSrcCount(TNode::ClassId), kChildren / 2);
-        if (order == 1)
-            std::reverse(children.begin(), children.end());
-        if (order == 2)
-            std::shuffle(children.begin(), children.end(), std::mt19937(7));
+        if (order == 1) std::reverse(children.begin(), children.end());
+        if (order == 2) std::shuffle(children.begin(), children.end(), std::mt19937(7));
         for (int i = 0; i < kChildren; i++)
         {
             children[size_t(i)]->Destroy(0);
