@@ -26,6 +26,16 @@ class TEntitySubNode : public TEntityNode
 YPLUG_CLASS_INFO_DEFINE(TEntityNode, YObject)
 YPLUG_CLASS_INFO_DEFINE(TEntitySubNode, TEntityNode)
 
+// A set that takes its prefix from the set of its class it hangs under, like nested namespaces.
+class TPrefixSet : public YObjectSet
+{
+    YPLUG_CLASS_INFO_DECLARE()
+
+public:
+    int GetPrefixClassId() override { return ClassId; }
+};
+YPLUG_CLASS_INFO_DEFINE(TPrefixSet, YObjectSet)
+
 } // namespace ryxsdk_600
 
 using namespace ryxsdk_600;
@@ -85,8 +95,9 @@ protected:
     {
         YPlug_Init();
         static const YClassRegistration rows[] = {{&TEntityNode::ClassDefinition, -1},
-                                                  {&TEntitySubNode::ClassDefinition, -1}};
-        YPlug_RegisterClasses(rows, 2);
+                                                  {&TEntitySubNode::ClassDefinition, -1},
+                                                  {&TPrefixSet::ClassDefinition, -1}};
+        YPlug_RegisterClasses(rows, 3);
         entity = YEntityCreate("Scene").Get();
         m_made.emplace_back(entity);
     }
@@ -195,6 +206,25 @@ TEST_F(EntityTest, NamesAreKeptUniqueThroughRenames)
     EXPECT_EQ(entity->FindObjectByName("grp 1:n"), nullptr);
     YObject* r = Make("grp:n", entity);
     EXPECT_STREQ(r->GetObjectFullName(), "grp 1:n");
+}
+
+TEST_F(EntityTest, MembersUnderAPrefixAreRenamedWithTheirSet)
+{
+    auto* rig = Make<TPrefixSet>("rig:Rig", entity);
+    auto* bone = Make<TPrefixSet>("bone");
+    // Hanging the bone under the rig brings it into the entity under the rig's prefix.
+    rig->ConnectSrc(bone, 0);
+    EXPECT_EQ(bone->GetEntity().GetPlug(), entity);
+    EXPECT_EQ(entity->FindObjectByName("rig:bone"), bone);
+
+    rig->SetObjectPrefixName("body");
+    EXPECT_EQ(entity->FindObjectByName("rig:bone"), nullptr);
+    EXPECT_EQ(entity->FindObjectByName("body:bone"), bone);
+
+    // Taken from under the rig, the bone keeps its membership but not the name under the prefix.
+    rig->DisconnectSrc(bone);
+    EXPECT_EQ(bone->GetEntity().GetPlug(), entity);
+    EXPECT_EQ(entity->FindObjectByName("body:bone"), nullptr);
 }
 
 TEST_F(EntityTest, EventsTravelUpNestedEntitiesFirst)
