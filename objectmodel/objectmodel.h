@@ -1,6 +1,7 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
 // plugs and connections, class ids and filters, objects and object lists, the evaluation context,
-// unique-name lists, object sets and entities, file-object events, module loading and factories.
+// data types and properties, unique-name lists, object sets and entities, file-object events,
+// module loading and factories.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -10,6 +11,8 @@
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yproperty.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "objectmodel/vtobject.h"
 #include "objectmodel/yvtobject.h"
