@@ -1,6 +1,7 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
 // plugs and connections, class ids and filters, objects and object lists, the evaluation context,
-// data types and properties.
+// data types and properties, unique-name lists, object sets and entities, file-object events,
+// module loading and factories.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -12,3 +13,10 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yuniquenameobjectlist.h"
+#include "objectmodel/vtobject.h"
+#include "objectmodel/yvtobject.h"
+#include "objectmodel/yobjectset.h"
+#include "objectmodel/yentity.h"
+#include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/ylibrary.h"
