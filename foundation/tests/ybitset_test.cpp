@@ -22,6 +22,8 @@ class BitSetTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(YMemoryReusePool::InitAll()); }
+    // stop again, so later tests in the same process see the library as they found it
+    void TearDown() override { YMemoryReusePool::DestroyAll(); }
 };
 
 YBitSet Make(std::initializer_list<int> positions)

@@ -61,6 +61,8 @@ class ReusePoolTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(YMemoryReusePool::InitAll()); }
+    // stop again, so later tests in the same process see the library as they found it
+    void TearDown() override { YMemoryReusePool::DestroyAll(); }
 };
 
 } // namespace

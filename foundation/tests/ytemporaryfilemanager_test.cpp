@@ -160,21 +160,24 @@ void DetachHook(YTemporaryFileManager*)
 
 TEST(TempFileManagerHooks, ManagersAreAttachedWhenMadeAndWhenHooksArriveLater)
 {
+    // the process-wide manager may exist already (test order): make sure it does, so counts are fixed
+    ASSERT_NE(GetTempFileManager(), nullptr);
     gHookLog.clear();
     {
         YTemporaryFileManager early;
         EXPECT_TRUE(gHookLog.empty());
         YTemporaryFileManager::SetEventHooks(AttachHook, DetachHook);
-        EXPECT_EQ(gHookLog, std::vector<std::string>{"attach"});
+        EXPECT_EQ(gHookLog, (std::vector<std::string>{"attach", "attach"}));
         {
             YTemporaryFileManager late;
-            EXPECT_EQ(gHookLog.size(), 2u);
+            EXPECT_EQ(gHookLog.size(), 3u);
         }
         EXPECT_EQ(gHookLog.back(), "detach");
         YTemporaryFileManager::SetEventHooks(nullptr, nullptr);
-        EXPECT_EQ(gHookLog, (std::vector<std::string>{"attach", "attach", "detach", "detach"}));
+        EXPECT_EQ(gHookLog,
+                  (std::vector<std::string>{"attach", "attach", "attach", "detach", "detach", "detach"}));
     }
-    EXPECT_EQ(gHookLog.size(), 4u);
+    EXPECT_EQ(gHookLog.size(), 6u);
 }
 
 TEST(TempFileManagerHooks, ProcessWideManagerIsMadeOnce)
