@@ -1,5 +1,5 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
-// plugs and connections, class ids and filters.
+// plugs and connections, class ids and filters, file-object events.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -7,3 +7,4 @@
 #include "objectmodel/yworld.h"
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
+#include "objectmodel/yfileobjectevents.h"
