@@ -30,5 +30,6 @@
 #include "foundation/ryxlogfile.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ydirent.h"
+#include "foundation/ytemporaryfilemanager.h"
 #include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"

@@ -1,5 +1,6 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
-// plugs and connections, class ids and filters, file-object events.
+// plugs and connections, class ids and filters, objects and object lists, the evaluation context,
+// unique-name lists, file-object events.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -7,4 +8,7 @@
 #include "objectmodel/yworld.h"
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
+#include "objectmodel/yevaluateinfo.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yuniquenameobjectlist.h"
 #include "objectmodel/yfileobjectevents.h"

@@ -1,7 +1,7 @@
-// File-object event hub.
+// The file-object event hub, and the listener that attaches the temporary-file manager to it.
 #include "objectmodel/yfileobjectevents.h"
 
-#include <new>
+#include "foundation/ytemporaryfilemanager.h"
 
 namespace ryxsdk_600
 {
@@ -9,30 +9,71 @@ namespace ryxsdk_600
 namespace
 {
 
-YRyxObjectManager* g_manager = nullptr;
-// Cleared once the hub was made, so that a destroyed hub is never made again.
-bool g_mayCreate = true;
+YRyxObjectManager* gHub = nullptr;
+bool gHubMayBeMade = true;
 
-IRegister* ManagerRegister()
+YRyxObjectManager* Hub()
 {
-    return static_cast<IRegister*>(IQUERYFNC(YRyxObject_GetManager(), IID_IRegister, 0));
+    if (!gHub && gHubMayBeMade)
+    {
+        gHub = new YRyxObjectManager;
+        gHubMayBeMade = false;
+    }
+    return gHub;
 }
+
+// Hands the file-object events to one temporary-file manager.
+class TempFileListener : public ICallback
+{
+public:
+    explicit TempFileListener(YTemporaryFileManager* manager) : m_manager(manager) {}
+
+    void* IQuery(uint32_t interfaceId, int) override
+    {
+        return interfaceId == IID_IYObject || interfaceId == IID_ICallback ? this : nullptr;
+    }
+    void Destroy(int) override { delete this; }
+
+    void FileNewEvent(IRegister*, YEventBase* event)
+    {
+        if (event && event->type == kYRyxObjectEventType)
+            m_manager->FileNewEvent(static_cast<YRyxObjectEvent*>(event)->code);
+    }
+
+private:
+    YTemporaryFileManager* m_manager;
+};
+
+const YCallbackFnc kTempFileCallback = YCallbackOf(&TempFileListener::FileNewEvent);
+
+void AttachTempFileManager(YTemporaryFileManager* manager)
+{
+    auto* listener = new TempFileListener(manager);
+    manager->hookData = listener;
+    YRyxObject_Register(listener, kTempFileCallback);
+}
+
+void DetachTempFileManager(YTemporaryFileManager* manager)
+{
+    auto* listener = static_cast<TempFileListener*>(manager->hookData);
+    manager->hookData = nullptr;
+    if (!listener) return;
+    YRyxObject_Unregister(listener, kTempFileCallback);
+    delete listener;
+}
+
+struct InstallAtLoad
+{
+    InstallAtLoad() { YTemporaryFileManager::SetEventHooks(AttachTempFileManager, DetachTempFileManager); }
+} gInstallAtLoad;
 
 } // namespace
 
 void* YRyxObjectManager::IQuery(uint32_t interfaceId, int)
 {
-    switch (interfaceId)
-    {
-    case IID_IYObject:
-        return static_cast<IYObject*>(static_cast<ICallback*>(this));
-    case IID_ICallback:
-        return static_cast<ICallback*>(this);
-    case IID_IRegister:
-        return static_cast<IRegister*>(this);
-    default:
-        return nullptr;
-    }
+    if (interfaceId == IID_IYObject || interfaceId == IID_ICallback) return static_cast<ICallback*>(this);
+    if (interfaceId == IID_IRegister) return static_cast<IRegister*>(this);
+    return nullptr;
 }
 
 void YRyxObjectManager::Destroy(int)
@@ -40,59 +81,53 @@ void YRyxObjectManager::Destroy(int)
     delete this;
 }
 
-bool YRyxObjectManager::Register(int eventKind, ICallback* object, YCallbackFnc function, int)
+bool YRyxObjectManager::Register(int eventType, ICallback* object, YCallbackFnc function, int)
 {
-    if (eventKind != kYFileObjectEventType) return false;
-    return m_listeners.Add(object, function, kYEventMaskAll) == 0;
+    if (eventType != kYRyxObjectEventType) return true;
+    m_listeners.Add(object, function, kYEventMaskAll);
+    return false;
 }
 
-bool YRyxObjectManager::Unregister(int eventKind, ICallback* object, YCallbackFnc function)
+bool YRyxObjectManager::Unregister(int eventType, ICallback* object, YCallbackFnc function)
 {
-    if (eventKind != kYFileObjectEventType) return false;
+    if (eventType != kYRyxObjectEventType) return true;
     m_listeners.Remove(object, function);
-    return true;
+    return false;
 }
 
-void YRyxObjectManager::GenerateEvent(IRyxObject* fileObject, int code)
+void YRyxObjectManager::GenerateEvent(IYObject* fileObject, int code)
 {
-    YFileObjectEvent event(code, fileObject);
+    YRyxObjectEvent event(code, fileObject);
     m_listeners.Call(static_cast<IRegister*>(this), &event);
 }
 
 IYObject* YRyxObject_GetManager()
 {
-    if (g_manager == nullptr && g_mayCreate)
-    {
-        g_manager = new (std::nothrow) YRyxObjectManager();
-        g_mayCreate = false;
-    }
-    return g_manager != nullptr ? static_cast<IYObject*>(static_cast<ICallback*>(g_manager)) : nullptr;
-}
-
-void YRyxObject_GenerateEvent(IRyxObject* fileObject, int code)
-{
-    if (g_manager != nullptr) g_manager->GenerateEvent(fileObject, code);
+    return static_cast<ICallback*>(Hub());
 }
 
 void YRyxObject_Register(ICallback* listener, YCallbackFnc callback)
 {
-    if (IRegister* hub = ManagerRegister())
-        hub->Register(kYFileObjectEventType, listener, callback, kYEventMaskAll);
+    if (YRyxObjectManager* hub = Hub())
+        static_cast<IRegister*>(hub)->Register(kYRyxObjectEventType, listener, callback, kYEventMaskAll);
 }
 
 void YRyxObject_Unregister(ICallback* listener, YCallbackFnc callback)
 {
-    // Unregistering never makes the hub.
-    if (g_manager != nullptr)
-        static_cast<IRegister*>(g_manager)->Unregister(kYFileObjectEventType, listener, callback);
+    if (gHub) static_cast<IRegister*>(gHub)->Unregister(kYRyxObjectEventType, listener, callback);
+}
+
+void YRyxObject_GenerateEvent(IYObject* fileObject, int code)
+{
+    if (gHub) gHub->GenerateEvent(fileObject, code);
 }
 
 void DestroyYRyxObjectManager()
 {
-    YRyxObjectManager* manager = g_manager;
-    g_manager = nullptr;
-    g_mayCreate = false;
-    delete manager;
+    YRyxObjectManager* hub = gHub;
+    gHub = nullptr;
+    gHubMayBeMade = false;
+    delete hub;
 }
 
 } // namespace ryxsdk_600

@@ -1,7 +1,8 @@
-// File-object events: the process-wide hub through which the file layer tells listeners about
-// events concerning a file object (for example 15: delete the temporary files recorded so far;
-// 16: a password check failed). The hub lives here so that lower layers can listen without
-// including the file container.
+// The file-object event hub: a process-wide list of listeners told about events concerning file
+// objects (event type 0x34538402, with an integer code: 15 asks for the temporary files to be
+// deleted, 16 reports a failed password check). The file container sends the events; the
+// temporary-file manager of the foundation library listens, attached through its event hooks,
+// which this unit installs at load.
 #pragma once
 
 #include <cstdint>
@@ -11,55 +12,53 @@
 namespace ryxsdk_600
 {
 
-// The file container's file object; only passed through to listeners here.
-class IRyxObject;
+inline constexpr int32_t kYRyxObjectEventType = 0x34538402;
 
-inline constexpr int32_t kYFileObjectEventType = 0x34538402;
-
-// The record handed to file-object listeners.
-class YFileObjectEvent : public YEventBase
+// The event record the listeners receive.
+class YRyxObjectEvent : public YEventBase
 {
 public:
-    YFileObjectEvent(int32_t eventCode, IRyxObject* object)
-        : YEventBase(kYFileObjectEventType), code(eventCode), fileObject(object)
+    YRyxObjectEvent(int32_t eventCode, IYObject* object)
+        : YEventBase(kYRyxObjectEventType), code(eventCode), fileObject(object)
     {
     }
 
     int32_t code;
-    IRyxObject* fileObject;
+    IYObject* fileObject; // the file object concerned, or null
 };
 
-// The hub: answers interfaces 0 and 2 with itself and 3 with its IRegister side.
+// The hub. Interfaces 0 and 2 answer the hub, 3 its IRegister view.
 class YRyxObjectManager : public ICallback, public IRegister
 {
 public:
     YRyxObjectManager() = default;
     ~YRyxObjectManager() override = default;
-    YRyxObjectManager(const YRyxObjectManager&) = delete;
-    YRyxObjectManager& operator=(const YRyxObjectManager&) = delete;
 
     void* IQuery(uint32_t interfaceId, int param) override;
     void Destroy(int param) override;
-    // Only the file-object event type is accepted: true for it, false (nothing done) for another.
-    bool Register(int eventKind, ICallback* object, YCallbackFnc function, int mask) override;
-    bool Unregister(int eventKind, ICallback* object, YCallbackFnc function) override;
+    // For the file-object event type: adds the listener for every event (mask 0x7FFFFFFF) and
+    // returns false (0, success); any other type adds nothing and returns true (1).
+    bool Register(int eventType, ICallback* object, YCallbackFnc function, int unused) override;
+    // For the file-object event type: removes one entry of that listener and operation and returns
+    // false (0); any other type returns true (1).
+    bool Unregister(int eventType, ICallback* object, YCallbackFnc function) override;
 
-    // Calls the listeners oldest first; a listener that marks the event handled stops the rest.
-    void GenerateEvent(IRyxObject* fileObject, int code);
+    // Calls the listeners oldest first with an event record; stops when one marks it handled.
+    void GenerateEvent(IYObject* fileObject, int code);
     int GetListenerCount() const { return m_listeners.GetCount(); }
 
 private:
     RegisterEntryList m_listeners;
 };
 
-// The hub as its base interface, made on first use; null once it was destroyed.
+// The hub, made by the first call; null once it was destroyed (it is never made again).
 IYObject* YRyxObject_GetManager();
-// Sends a file-object event; does nothing (and makes no hub) when there is none.
-void YRyxObject_GenerateEvent(IRyxObject* fileObject, int code);
-// Adds or removes a listener of file-object events; nothing happens without a hub.
+// Adds or removes a listener of the file-object events; nothing when no hub can be had.
 void YRyxObject_Register(ICallback* listener, YCallbackFnc callback);
 void YRyxObject_Unregister(ICallback* listener, YCallbackFnc callback);
-// Destroys the hub for good: registrations and events do nothing from then on.
+// Sends an event to the listeners; does nothing, and makes no hub, when none exists.
+void YRyxObject_GenerateEvent(IYObject* fileObject, int code);
+// Destroys the hub for good: later registrations and events do nothing.
 void DestroyYRyxObjectManager();
 
 } // namespace ryxsdk_600

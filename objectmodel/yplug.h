@@ -50,6 +50,13 @@ enum yPlugAction : int32_t
     yBeginChange = 16,
     yEndChange = 17,
     yDestruct = 23,
+    // State notifications of objects (sent through PlugStateNotify with the object as plug).
+    ySelected = 24,
+    yUnselected = 25,
+    yReselected = 26,
+    yNameChanging = 27, // data: new name, old name; a zero answer refuses the rename
+    yNameChanged = 28,  // data: new name, old name or null
+    yPrefixChanging = 29,
 };
 
 // Connection type. Callers pass 0; the connect operation adds the one-way bit itself.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/ycharptrseta.h"
+#include "objectmodel/yobject.h"
 
 namespace ryxsdk_600
 {
@@ -118,11 +119,13 @@ YClassDefinition* TableAt(int classId)
 
 // The object model's classes in the order of their units. YObject keeps id 1 and YPlug id 2 wherever
 // they stand; the others take the next free ids in this order. Classes of the later units join here,
-// at their places: YObject (id 1), YGenericObjectList, YObjectList, YProperty and YPropertyObjectList
-// before YPlug; YRyxPropertyHandler, YEntity and YEntityList after YDataPlug; YObjectSet and YVTObject
-// after YClassIdFilter.
+// at their places: YProperty and YPropertyObjectList after YObjectList; YRyxPropertyHandler, YEntity
+// and YEntityList after YDataPlug; YObjectSet and YVTObject after YClassIdFilter.
 // clang-format off
 const YClassRegistration kObjectModelClasses[] = {
+    {&YObject::ClassDefinition, 1},
+    {&YGenericObjectList::ClassDefinition, -1},
+    {&YObjectList::ClassDefinition, -1},
     {&YPlug::ClassDefinition, 2},
     {&YPlugList::ClassDefinition, -1},
     {&YDataPlug::ClassDefinition, -1},

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "objectmodel/yobject.h"
+
 namespace ryxsdk_600
 {
 
@@ -82,6 +84,31 @@ int YWorld::TakeId(YBitSet& ids)
     const bool set = true;
     if (ids.ForEachBit_FindNextSetBit(found, nullptr, &id, &id, &set) || found != id) return -1;
     return id;
+}
+
+int YWorld::RegisterObject(YObject* object)
+{
+    if (!object)
+        return -1;
+    if (object->m_world)
+        object->m_world->UnregisterObject(object);
+    int id = RegisterObjectId(object);
+    if (id < 0)
+        return -1;
+    object->m_world = this;
+    object->m_worldObjectId = id;
+    return id;
+}
+
+void YWorld::UnregisterObject(YObject* object)
+{
+    if (!object || object->m_world != this)
+        return;
+    const int id = object->m_worldObjectId;
+    object->m_worldObjectId = -1;
+    object->m_world = nullptr;
+    if (GetObjectFromId(id) == object)
+        UnregisterObjectId(id);
 }
 
 int YWorld::RegisterObjectId(YObject* object)

@@ -33,6 +33,12 @@ public:
     // Objects and properties: the lowest free id and a table from id to pointer. The object and
     // property classes register through these and record the id on their own side. -1 when no id
     // can be recorded (the id sets need the library's memory pools).
+    // An object joins the world: it gets the lowest free id, and the world and id are recorded in
+    // it. -1 (and nothing recorded) when no id can be had. An object of another world leaves it first.
+    int RegisterObject(YObject* object);
+    // The object leaves the world: its id is freed and it records id -1 and no world.
+    void UnregisterObject(YObject* object);
+
     int RegisterObjectId(YObject* object);
     void UnregisterObjectId(int id);
     YObject* GetObjectFromId(int id) const;

@@ -1,6 +1,7 @@
 // Class registry and class filters: fixed and handed-out ids, lookups by name, class information,
 // what each filter accepts, registration rules, and a stop and restart of the object layer.
 #include "objectmodel/tests/plugtestutil.h"
+#include "objectmodel/yobject.h"
 
 using namespace ryxsdk_600;
 using namespace ryxsdk_600::test;
@@ -15,7 +16,7 @@ TEST_F(PlugTest, ClassIdsAndLookupByNameIgnoringCase)
         for (int j = 0; j < i; j++)
             EXPECT_NE(ids[i], ids[j]);
     }
-    EXPECT_EQ(YPlug_GetClassDefinition(1), nullptr) << "id 1 is kept for the object class";
+    EXPECT_EQ(YPlug_GetClassDefinition(1), &YObject::ClassDefinition) << "id 1 is the object class";
     EXPECT_EQ(YPlug_GetClassDefinition(0), nullptr);
 
     struct Case

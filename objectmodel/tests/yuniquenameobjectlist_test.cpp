@@ -1,0 +1,181 @@
+// Unique-name lists: cleaning and suffix rules, case and buckets, removal and pool reuse, slots.
+#include "objectmodel/yuniquenameobjectlist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// Distinct non-null objects.
+void* Obj(int n)
+{
+    static char objects[64];
+    return &objects[n];
+}
+
+struct SequenceCase
+{
+    std::vector<const char*> added;
+    std::vector<const char*> stored;
+};
+
+class UniqueNameSequence : public ::testing::TestWithParam<SequenceCase>
+{
+};
+
+TEST_P(UniqueNameSequence, StoresTheExpectedNames)
+{
+    const SequenceCase& c = GetParam();
+    YUniqueNameObjectList list(10, 64);
+    for (size_t i = 0; i < c.added.size(); i++)
+    {
+        const char* stored = list.AddObject(c.added[i], Obj(int(i)));
+        ASSERT_NE(stored, nullptr) << c.added[i];
+        EXPECT_EQ(std::string(stored), c.stored[i]) << "adding '" << c.added[i] << "'";
+        EXPECT_EQ(list.GetObjectByName(c.stored[i]), Obj(int(i)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, UniqueNameSequence,
+    ::testing::Values(SequenceCase{{"  Hip  "}, {"Hip"}},
+                      SequenceCase{{"   ", " "}, {"Default", "Default 1"}},
+                      SequenceCase{{"Cube", "Cube", "Cube", "Cube 1"},
+                                   {"Cube", "Cube 1", "Cube 2", "Cube 3"}},
+                      SequenceCase{{"Cube7", "Cube7"}, {"Cube7", "Cube8"}},
+                      SequenceCase{{"Cube09", "Cube09"}, {"Cube09", "Cube10"}},
+                      SequenceCase{{"Joint9", "Joint10", "Joint9"}, {"Joint9", "Joint10", "Joint11"}},
+                      SequenceCase{{"A12", "A12"}, {"A12", "A13"}},
+                      SequenceCase{{"take.mp3", "take.mp3"}, {"take.mp3", "take.mp3 1"}},
+                      SequenceCase{{"clip.sd2", "clip.sd2"}, {"clip.sd2", "clip.sd2 1"}},
+                      SequenceCase{{"v.mpg12", "v.mpg12"}, {"v.mpg12", "v.mpg13"}},
+                      SequenceCase{{"12", "12"}, {"12", "13"}},
+                      // Tabs are not trimmed; only spaces are.
+                      SequenceCase{{"\tX "}, {"\tX"}},
+                      // Numbers past any integer range still go up by one.
+                      SequenceCase{{"N99999999999999999999", "N99999999999999999999"},
+                                   {"N99999999999999999999", "N100000000000000000000"}},
+                      SequenceCase{{"Z2147483647", "Z2147483647"}, {"Z2147483647", "Z2147483648"}}));
+
+TEST(UniqueNameList, EmptyNameAndNullObjectAreRefused)
+{
+    YUniqueNameObjectList list(8, 64);
+    EXPECT_EQ(list.AddObject("", Obj(0)), nullptr);
+    EXPECT_EQ(list.AddObject(nullptr, Obj(0)), nullptr);
+    EXPECT_EQ(list.AddObject("A", nullptr), nullptr);
+    EXPECT_EQ(list.GetObjectByName(""), nullptr);
+    EXPECT_EQ(list.RemoveObject("A", Obj(0)), -1);
+    EXPECT_EQ(list.GetEntryCount(), 0u);
+}
+
+TEST(UniqueNameList, CaseIsIgnoredOnlyWithinABucket)
+{
+    YUniqueNameObjectList list(8, 64);
+    // "ab" and "AB" sum differently under the mask: both are kept as they are.
+    EXPECT_STREQ(list.AddObject("ab", Obj(0)), "ab");
+    EXPECT_STREQ(list.AddObject("AB", Obj(1)), "AB");
+    // "Ab" and "aB" have the same byte sum and are the same name without regard to case.
+    EXPECT_STREQ(list.AddObject("Ab", Obj(2)), "Ab");
+    EXPECT_STREQ(list.AddObject("aB", Obj(3)), "aB 1");
+    EXPECT_EQ(list.GetObjectByName("aB"), Obj(2));
+
+    EXPECT_STREQ(list.AddObject("Cube", Obj(4)), "Cube");
+    EXPECT_STREQ(list.AddObject("Cube", Obj(5)), "Cube 1");
+    EXPECT_EQ(list.GetObjectByName("Cube 1"), Obj(5));
+    EXPECT_EQ(list.GetObjectByName("cube 1"), nullptr);
+    EXPECT_EQ(list.GetObjectByName(" Cube 1"), nullptr);
+}
+
+TEST(UniqueNameList, RemovingTheLastNameGivesItsPoolSpaceBack)
+{
+    YUniqueNameObjectList list(10, 64);
+    list.AddObject("A", Obj(0));
+    list.AddObject("B", Obj(1));
+    EXPECT_EQ(list.GetPoolUsed(), 4u);
+    EXPECT_EQ(list.RemoveObject("B", Obj(1)), 1);
+    EXPECT_EQ(list.GetPoolUsed(), 2u);
+    EXPECT_EQ(list.GetObjectByName("A"), Obj(0));
+    EXPECT_EQ(list.GetObjectByName("B"), nullptr);
+
+    const char* c = list.AddObject("Cc", Obj(2));
+    EXPECT_EQ(c - list.GetPool(), 2);
+    EXPECT_EQ(list.RemoveObject("missing", Obj(0)), -1);
+}
+
+TEST(UniqueNameList, PoolShrinksPastNamesRemovedEarlier)
+{
+    YUniqueNameObjectList list(10, 64);
+    list.AddObject("First", Obj(0));
+    list.AddObject("Mid", Obj(1));
+    list.AddObject("Last", Obj(2));
+    // A name in the middle leaves a hole; removing the last then reclaims the hole too.
+    list.RemoveObject("Mid", Obj(1));
+    EXPECT_EQ(list.GetPoolUsed(), 15u);
+    list.RemoveObject("Last", Obj(2));
+    EXPECT_EQ(list.GetPoolUsed(), 6u);
+    list.RemoveObject("First", Obj(0));
+    EXPECT_EQ(list.GetPoolUsed(), 0u);
+    EXPECT_EQ(list.GetEntryCount(), 0u);
+}
+
+TEST(UniqueNameList, FreedSlotsAreReusedLowestFirst)
+{
+    YUniqueNameObjectList list(10, 2);
+    for (int i = 0; i < 5; i++)
+        list.AddObject(("N" + std::string(1, char('a' + i))).c_str(), Obj(i));
+    EXPECT_EQ(list.RemoveObject("Nd", nullptr), 3);
+    EXPECT_EQ(list.RemoveObject("Nb", nullptr), 1);
+    EXPECT_EQ(list.GetEntryCount(), 5u);
+    list.AddObject("X", Obj(10));
+    list.AddObject("Y", Obj(11));
+    EXPECT_EQ(list.RemoveObject("X", nullptr), 1);
+    EXPECT_EQ(list.RemoveObject("Y", nullptr), 3);
+    // Freeing the highest slots trims the entry count down to the highest slot in use.
+    EXPECT_EQ(list.RemoveObject("Ne", nullptr), 4);
+    EXPECT_EQ(list.GetEntryCount(), 3u);
+    EXPECT_EQ(list.GetObjectByName("Nc"), Obj(2));
+}
+
+TEST(UniqueNameList, NameByObjectIsTheLatestSlot)
+{
+    YUniqueNameObjectList list(10, 64);
+    list.AddObject("Bone", Obj(0));
+    list.AddObject("Bone", Obj(0));
+    EXPECT_STREQ(list.GetNameByObject(Obj(0)), "Bone 1");
+    EXPECT_EQ(list.GetNameByObject(Obj(1)), nullptr);
+}
+
+TEST(UniqueNameList, ManyNamesSurviveGrowthAndClear)
+{
+    YUniqueNameObjectList list(0, 3); // two buckets, tiny steps: every array regrows often
+    std::vector<std::string> stored;
+    for (int i = 0; i < 300; i++)
+        stored.push_back(list.AddObject("Node", Obj(i % 64)));
+    EXPECT_EQ(stored[0], "Node");
+    EXPECT_EQ(stored[299], "Node 299");
+    for (int i = 0; i < 300; i++)
+        ASSERT_EQ(list.GetObjectByName(stored[i].c_str()), Obj(i % 64)) << stored[i];
+
+    list.ClearObject();
+    EXPECT_EQ(list.GetObjectByName("Node"), nullptr);
+    EXPECT_EQ(list.GetPoolUsed(), 0u);
+    EXPECT_STREQ(list.AddObject("Node", Obj(1)), "Node");
+}
+
+TEST(UniqueNameList, LongNamesAreStoredWholeAndSuffixed)
+{
+    YUniqueNameObjectList list(10, 64);
+    std::string longName(5000, 'x');
+    EXPECT_EQ(std::string(list.AddObject(longName.c_str(), Obj(0))), longName);
+    EXPECT_EQ(std::string(list.AddObject(longName.c_str(), Obj(1))), longName + " 1");
+    std::string longNumbered = longName + "7";
+    list.AddObject(longNumbered.c_str(), Obj(2));
+    EXPECT_EQ(std::string(list.AddObject(longNumbered.c_str(), Obj(3))), longName + "8");
+}
+
+} // namespace

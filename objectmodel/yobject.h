@@ -1,0 +1,437 @@
+// YObject, the named node of the plug graph: names and full names, flags, selection, activity,
+// entity membership, world registration, callbacks, the object-level notifications it makes from
+// plug notifications, and per-evaluation state blocks. Also the object lists (YGenericObjectList,
+// YObjectListTemplate, YObjectList), the collectors that fill them and the name helpers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/yarrayul.h"
+#include "foundation/ystringa.h"
+#include "objectmodel/yevaluateinfo.h"
+#include "objectmodel/yevent.h"
+#include "objectmodel/yhandle.h"
+#include "objectmodel/yplug.h"
+
+namespace ryxsdk_600
+{
+
+class YEntity;
+class YObject;
+class YProperty;
+class YWorld;
+
+// List events: what object lists, children lists, parent lists and property lists announce.
+// Begin events (Clear, AddBegin, RemoveBegin) answered with false cancel a list change.
+enum class yObjectListEvent : int32_t
+{
+    Clear = 0,
+    AddBegin = 1,
+    RemoveBegin = 2,
+    Added = 4,
+    Removed = 5,
+    ChangeBegin = 6,
+    ChangeEnd = 7,
+    PropertyAddBegin = 8,
+    PropertyRemoveBegin = 9,
+    PropertyAdded = 11,
+    PropertyRemoved = 12,
+    MoveBegin = 14,
+    MoveEnd = 15,
+};
+
+// Entity events: what objects tell the entity they belong to and the object sets that hold them.
+enum class yEntityEventType : int32_t
+{
+    None = 0,
+    Destruct = 1,
+    MemberAdded = 2,
+    MemberRemoved = 3,
+    ChildAdded = 4,
+    ChildRemoved = 5,
+    Selected = 6,
+    Unselected = 7,
+    NameChanging = 8,
+    PrefixChanging = 9,
+    UniqueNameChanging = 10,
+    UniquePrefixChanging = 11,
+    NameChanged = 12,
+    PrefixChanged = 13,
+    UniqueNameChanged = 14,
+    UniquePrefixChanged = 15,
+    SecondSelectSet = 16,
+    SecondSelectCleared = 17,
+    HardSelect = 18,
+    MadeActive = 19,
+    MadeInactive = 20,
+    TransactionBegin = 23,
+    TransactionEnd = 24,
+    SelectedAgain = 25,
+    RecursiveRename = 26,
+    RecursiveRenamed = 27,
+    ChildAdding = 28,
+    ChildRemoving = 29,
+    Focus = 30,
+    ChildrenChanged = 31,
+    ChildMoving = 32,
+    ChildMoved = 33,
+};
+
+// Object flags; bits are named by their value. Callers test the others with masks of their own.
+using yObjectFlags = uint32_t;
+inline constexpr yObjectFlags kObjectFlagsDefault = 0x13DF;
+inline constexpr yObjectFlags kObjectFlagNoUserProperties = 0x20;
+
+using yObjectStatusFlags = uint32_t;
+inline constexpr yObjectStatusFlags kObjectStatusDestroying = 8;
+
+// Select flags.
+inline constexpr int32_t kSelectFlagSelected = 1;
+inline constexpr int32_t kSelectFlagSecond = 2;
+
+enum yObjectSetFindType : int32_t
+{
+    yFindByName = 0,
+    yFindByFullName = 1,
+};
+
+// The record an object's registered callbacks receive for changes of its tree.
+inline constexpr int32_t kYEventObjectTree = 0x52362;
+
+class YObjectTreeEvent : public YEventBase
+{
+public:
+    YObjectTreeEvent(YPlug* plugArg, const HdlYObject& objectArg, const HdlYObject& otherArg,
+                     yObjectListEvent eventArg)
+        : YEventBase(kYEventObjectTree), plug(plugArg), object(objectArg), other(otherArg), event(eventArg)
+    {
+    }
+
+    YPlug* plug;
+    HdlYObject object; // the object whose tree changed
+    HdlYObject other;  // the child or parent concerned; null for change brackets
+    yObjectListEvent event;
+};
+
+// A per-evaluation state block, made with the system allocator: the header, then a zero-filled
+// data area of the object's state length plus 8 bytes.
+struct YEvaluationState
+{
+    int32_t evaluationId; // -1 while never evaluated
+    uint8_t* data;        // the data area, right after the header
+};
+
+// A member of the per-evaluation state: whether it has a value per evaluation, and its place in
+// the data area of each block.
+struct YStateMember
+{
+    int32_t perEvaluation = 0;
+    int32_t offset = 0;
+};
+
+// What an object asks of the entity it belongs to. The entity class implements it and hands it
+// out through GetEntityInterface; objects reach their entity only through this.
+class IObjectEntity
+{
+public:
+    virtual bool EntityNotify(const HdlYObject& object, yEntityEventType type, const HdlYObject& other,
+                              const char* text, int index) = 0;
+    virtual int EntityPlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index,
+                                 YPlug* other, yConnectionType type, YPlug* third) = 0;
+    virtual int EntityPlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                                     void* data2, int value) = 0;
+    virtual int EntityPlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
+                                      void* data2, int value) = 0;
+    virtual bool SetFocus(const HdlYObject& focus) = 0;
+    virtual HdlYObject GetFocus() const = 0;
+
+protected:
+    ~IObjectEntity() = default;
+};
+
+class YObject : public YPlug
+{
+public:
+    // Bits of the parent search of IsParentOf.
+    enum yParentType : int32_t
+    {
+        yParentDirect = 1,           // a direct parent counts
+        yParentSearchUp = 2,         // search the parents' parents
+        yParentIgnoreClassFilter = 4 // walk all parents of the child, not only those of the class
+    };
+
+    // One step of a parent search: the objects on the current path, to stop at cycles.
+    struct YStackItem
+    {
+        YObject* object;
+        YStackItem* previous;
+    };
+
+    YObject();
+    // Named from a full name ("prefix:name"); a valid entity connects the object as its member.
+    YObject(const char* fullName, const HdlYObjectTemplate<YEntity>& entity);
+    ~YObject() override;
+
+    // --- YPlug operations ---
+    void* IQuery(uint32_t interfaceId, int param) override;
+    // Registers the object in the world when one is given.
+    void Construct(YWorld* world) override;
+    void Destruct() override;
+
+    static int32_t ClassId;
+    static YClassDefinition ClassDefinition;
+    bool Is(int classId) const override;
+    int GetClassId() const override;
+    const char* GetClassIdName() const override;
+    YClassDefinition* GetClassDefinition() const override;
+    int GetClassGroupId() const override;
+    const char* GetClassGroupName() const override;
+
+    bool IsInReplace(YPlug* a, YPlug* b) override;
+    // True only for state 0, and only for an object with no connections but to its own entity.
+    bool IsInState(yPlugState state) override;
+    int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                       int value) override;
+    int PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                        int value) override;
+    // Translates connection notifications into object-tree, children-list and parent-list ones.
+    int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* other,
+                   yConnectionType type, YPlug* third) override;
+    int GetOwnedPlugCount() override;
+    YPlug* GetOwnedPlug(int index) override;
+
+    // --- object operations ---
+    virtual void DestructProperties();
+    virtual void DisconnectAll();
+    virtual void ResetToDefault();
+    virtual void EntitySet(const HdlYObjectTemplate<YEntity>& entity);
+
+    // --- names ---
+    virtual int GetPrefixClassId();
+    virtual void SetObjectName(const char* name);
+    virtual const char* GetObjectName();
+    virtual void SetObjectPrefixName(const char* prefix);
+    virtual void SetObjectUniqueName(const char* name);
+    virtual void SetObjectUniquePrefixName(const char* prefix);
+    virtual void SetObjectFullName(const char* fullName);
+    virtual void SetDirtyName(bool children);
+
+    const char* GetObjectPrefixName() const;
+    const char* GetObjectFullName();
+    YString GetObjectFullPrefixName();
+    const char* GetObjectOriginalName() const;
+    const char* GetObjectOriginalPrefixName() const;
+    YString GetObjectLabelName(bool full);
+    YString GetObjectReferenceName();
+    const char* GetObjectEntityName();
+    bool IsNameDirty() const { return m_fullNameDirty != 0; }
+    static void ExtractUniqueChildPrefix(const YString& parentPath, const YString& childPrefix,
+                                         YString& result);
+
+    // --- notifications ---
+    virtual bool EntityNotify(yEntityEventType type, const HdlYObject& other, const char* text, int index);
+    virtual bool ObjectSetNotify(yEntityEventType type, const HdlYObject& object, const HdlYObject& other,
+                                 const char* text);
+    virtual void ObjectTransactionBegin();
+    virtual void ObjectTransactionEnd();
+    virtual YObject* ObjectClone(const char* name, bool a, bool b);
+    virtual void SetObjectActive(bool active);
+    virtual bool SetSelectFlag(int flags);
+    virtual bool ListNotify(YObject* list, yObjectListEvent event, const HdlYObject& object, int index);
+    virtual bool ObjectTreeNotify(YPlug* plug, yObjectListEvent event, const HdlYObject& other, int index);
+    virtual bool ChildrenListNotify(yObjectListEvent event, const HdlYObject& child, int index);
+    virtual bool ParentListNotify(yObjectListEvent event, const HdlYObject& parent, int index);
+    virtual bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text);
+    virtual bool EvaluationStateInit(YEvaluationState* state, YEvaluationState* from);
+    virtual bool EvaluationStateFree(YEvaluationState* state);
+
+    // The entity side of the object when it is an entity; null for every other object.
+    virtual IObjectEntity* GetEntityInterface() { return nullptr; }
+
+    // --- the property list ---
+    // Takes a property out of the list and leaves it without connections.
+    virtual int PropertyIndexDestroy(int index);
+    int GetPropertyCount() const { return m_properties.GetCount(); }
+
+    // --- flags, selection, activity ---
+    bool HasObjectFlags(yObjectFlags mask) const { return (m_objectFlags & mask) != 0; }
+    bool HasAllObjectFlags(yObjectFlags mask) const { return (m_objectFlags & mask) == mask; }
+    void EnableObjectFlags(yObjectFlags mask) { m_objectFlags |= mask; }
+    void DisableObjectFlags(yObjectFlags mask) { m_objectFlags &= ~mask; }
+    yObjectFlags GetObjectFlags() const { return m_objectFlags; }
+    void SetObjectStatusFlag(yObjectStatusFlags flags, bool set);
+    bool GetObjectStatusFlag(yObjectStatusFlags flags) const { return (m_statusFlags & flags) != 0; }
+    void ClearObjectStatusFlags() { m_statusFlags = 0; }
+    int GetSelectFlag() const { return m_selectFlags; }
+    int GetSelectionSerial() const { return m_selectionSerial; }
+    void HardSelect();
+    void Focus();
+    bool IsFocused();
+    bool IsActive() const { return m_active != 0; }
+    void SetSoftClassId(int id, const char* name);
+    int GetSoftClassId() const { return m_softClassId; }
+    YString GetSoftClassName() const;
+    int GetFullSoftClassId() const;
+
+    // --- entity, world and relations (children are sources, parents destinations) ---
+    const HdlYObjectTemplate<YEntity>& GetEntity() const { return m_entity; }
+    bool IsPartOfEntity(const HdlYObjectTemplate<YEntity>& entity) const;
+    void ClearChildren();
+    void ObjectDetachChildren() { ClearChildren(); }
+    void ObjectDetachParents();
+    void ObjectDestroyChildren();
+    int ObjectFindIndex(const HdlYObject& object) const;
+    // The first source of the class (-1: all) whose name (type 0) or full name (type 1) is text.
+    HdlYObject Find(const char* text, yObjectSetFindType type, int classId);
+    bool IsOrphan() const;
+    bool IsParentOf(const HdlYObject& child, int type, int classId = -1, YStackItem* stack = nullptr);
+    bool HasConnection(uint32_t direction);
+    YWorld* GetWorld() const { return m_world; }
+    int GetWorldObjectId() const { return m_worldObjectId; }
+    void WorldDetach();
+
+    // --- callbacks ---
+    bool Register(ICallback* object, YCallbackFnc function);
+    bool Unregister(ICallback* object, YCallbackFnc function);
+    RegisterEntryList* GetEventList() const { return m_eventList; }
+
+    // --- evaluation states ---
+    YEvaluationState* AllocState(int index);
+    YEvaluationState* GetEvaluationState(int index);
+    YEvaluationState* GetEvaluationState(YEvaluateInfo* info, YStateMember* member);
+    void ClearStates();
+    int StateMemberAdd(YStateMember* member, int size, int& end);
+    bool StateMemberRemove(YStateMember*) { return true; }
+    int GetStateCount() const { return m_states.GetCount(); }
+    int GetStateLength() const { return m_stateLength; }
+
+    static int GetComponentClassId();
+
+protected:
+    // The properties, in order of addition; they are also the object's owned plugs.
+    YArrayTemplate<YPlug*> m_properties;
+
+private:
+    friend class YWorld;
+
+    IObjectEntity* EntityLink() const;
+    YObject* EntityObject() const;
+    YEvaluationState* NewStateBlock(int length) const;
+    void AdoptChildPrefix(const HdlYObject& child);
+    void FreeEmptyNames();
+
+    YWorld* m_world;
+    int32_t m_worldObjectId;
+    HdlYObjectTemplate<YEntity> m_entity;
+    std::unique_ptr<YString> m_name;
+    std::unique_ptr<YString> m_originalName;
+    std::unique_ptr<YString> m_prefixName;
+    std::unique_ptr<YString> m_originalPrefixName;
+    std::unique_ptr<YString> m_fullName;
+    int32_t m_fullNameDirty;
+    RegisterEntryList* m_eventList;
+    int32_t m_active;
+    yObjectFlags m_objectFlags;
+    yObjectStatusFlags m_statusFlags;
+    std::unique_ptr<YString> m_softClassName;
+    int32_t m_softClassId;
+    int32_t m_selectFlags;
+    int32_t m_selectionSerial;
+    YArrayTemplate<YReplaceActionInfo> m_replaceRecords;
+    YArrayTemplate<YEvaluationState*> m_states;
+    int32_t m_stateLength;
+    int32_t m_resetWord;
+};
+
+// The process-wide project-modified flag.
+bool Object_GetProjectModified();
+void Object_SetProjectModified(bool modified);
+
+// Name helpers. A full name is "class::prefix:name"; an entity part ending in ":::" may lead it.
+void ExtractNameParts(const char* fullName, YString& entity, YString& className, YString& prefix,
+                      YString& name);
+YString MakeFullName(const char* entity, const char* className, const char* prefix, const char* name);
+void MakeFullEntityName(YObject* object, YString& name);
+YString ConcatPrefixes(const char* first, const char* second);
+
+// An ordered list of weak object handles. Each change is asked of the notification target first
+// (which may refuse) and told to it after.
+class YGenericObjectList : public YObject
+{
+    YPLUG_CLASS_INFO_DECLARE()
+
+public:
+    YGenericObjectList();
+    ~YGenericObjectList() override;
+
+    using YObject::Find;
+
+    // Entries, stale ones included.
+    int GetCount() const { return m_handles.GetCount(); }
+    // The entry's address; null for an index outside the list.
+    HdlYObject* InternalGet(int index);
+    // Each returns the entry's index, or -1 when refused.
+    int InternalAdd(const HdlYObject& object);
+    // Adds the other list's entries in order; returns how many were accepted.
+    int InternalAddList(YGenericObjectList& other);
+    int InternalSetAt(int index, const HdlYObject& object);
+    int InternalInsertAt(int index, const HdlYObject& object);
+    bool InternalRemove(int index);
+    // Removes the last entry equal to the handle.
+    bool InternalRemove(const HdlYObject& object);
+    // Asks once with the clear event; with destroy, destroys every live entry's object, last first.
+    void Clear(bool destroy);
+    // Drops stale entries without events; true when any was dropped.
+    bool Cleanup();
+    // The first live entry whose object has the full name, or that equals the handle; else HdlNull.
+    const HdlYObject& Find(const char* fullName);
+    int FindIndex(const char* fullName);
+    const HdlYObject& Find(const HdlYObject& object);
+    int FindIndex(const HdlYObject& object);
+
+protected:
+    YObject* GetNotificationTarget() const { return m_target; }
+
+private:
+    bool Notify(yObjectListEvent event, const HdlYObject& object, int index);
+
+    YArrayTemplate<HdlYObject> m_handles;
+    YObject* m_target;
+};
+
+// Typed access to an object list for a handle type H (HdlYObject, or the handle of a class derived
+// from YObject).
+template <class H> class YObjectListTemplate : public YGenericObjectList
+{
+public:
+    // A copy of the entry; the null handle for an index outside the list.
+    virtual H operator[](int index)
+    {
+        HdlYObject* entry = InternalGet(index);
+        return entry ? H(*entry) : H();
+    }
+    virtual int Add(const H& object) { return InternalAdd(HdlYObject(object)); }
+    virtual int AddList(YObjectListTemplate& list) { return InternalAddList(list); }
+    virtual int InsertAt(int index, const H& object) { return InternalInsertAt(index, HdlYObject(object)); }
+    virtual int SetAt(int index, const H& object) { return InternalSetAt(index, HdlYObject(object)); }
+    virtual bool Remove(int index) { return InternalRemove(index); }
+    virtual bool Remove(const H& object) { return InternalRemove(HdlYObject(object)); }
+};
+
+// The plain object list. It has a class id of its own but answers the class queries of
+// YGenericObjectList.
+class YObjectList : public YObjectListTemplate<HdlYObject>
+{
+public:
+    static int32_t ClassId;
+    static YClassDefinition ClassDefinition;
+};
+
+// Adds the object when it is of the class, then the objects below it, depth-first in connection
+// order. An object already on the path from the start is not entered again, so cycles end.
+void ObjectListGet(YObject* object, YObjectList& list, int classId);
+// The same, but the start object only when it is selected; the objects below it by class alone.
+void SelectedObjectListGet(YObject* object, YObjectList& list, int classId);
+
+} // namespace ryxsdk_600

@@ -1,0 +1,316 @@
+// Unique-name lists: the name pool, the byte-sum buckets and the numeric-suffix rule.
+#include "objectmodel/yuniquenameobjectlist.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/ysystem.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr unsigned kMaxBits = 24;
+constexpr uint32_t kRemoved = 0xFFFFFFFFu;
+
+// Grows a malloc'd array to count items; false (array untouched) when the heap refuses.
+template <class T> bool Reallocate(T*& array, size_t count)
+{
+    void* grown = std::realloc(array, count * sizeof(T));
+    if (!grown) return false;
+    array = static_cast<T*>(grown);
+    return true;
+}
+
+bool EndsWith(const std::string& text, size_t end, const char* suffix)
+{
+    size_t n = std::strlen(suffix);
+    return n <= end && text.compare(end - n, n, suffix) == 0;
+}
+
+// Adds 1 to a decimal number held as text without leading zeros, so no name overflows an integer.
+void IncrementDecimal(std::string& digits)
+{
+    size_t i = digits.size();
+    while (i > 0)
+    {
+        --i;
+        if (digits[i] != '9')
+        {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+} // namespace
+
+int UnSpaceBeginEndStringAndFindDigit(const char* input, std::string& output, unsigned long& digitPosition)
+{
+    const char* begin = input ? input : "";
+    while (*begin == ' ')
+        ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && end[-1] == ' ')
+        --end;
+    output.assign(begin, end);
+    if (output.empty()) output = "Default";
+
+    size_t position = output.size();
+    while (position > 0 && output[position - 1] >= '0' && output[position - 1] <= '9')
+        --position;
+    // 'take.mp3' keeps its extension whole: the first digit counts as part of the name.
+    if (position < output.size() && position > 2 &&
+        (EndsWith(output, position, ".mpg") || EndsWith(output, position, ".mp") ||
+         EndsWith(output, position, ".sd")))
+        ++position;
+    digitPosition = position;
+    return static_cast<int>(output.size());
+}
+
+void PutEndDigitString(char* buffer, unsigned long position, int number)
+{
+    if (buffer) itoa(number, buffer + position, 10);
+}
+
+YUniqueNameObjectList::YUniqueNameObjectList(unsigned bits, unsigned growthStep)
+    : m_mask(bits == 0 ? 1u : (1u << (bits > kMaxBits ? kMaxBits : bits)) - 1u),
+      m_growthStep(growthStep == 0 ? 1u : growthStep)
+{
+    size_t buckets = size_t(m_mask) + 1;
+    m_buckets = static_cast<uint32_t**>(std::calloc(buckets, sizeof(uint32_t*)));
+    m_bucketCapacities = static_cast<uint32_t*>(std::calloc(buckets, sizeof(uint32_t)));
+    m_bucketCounts = static_cast<uint32_t*>(std::calloc(buckets, sizeof(uint32_t)));
+    if (!m_buckets || !m_bucketCapacities || !m_bucketCounts)
+    {
+        // Without its tables the list stays empty and refuses every addition.
+        std::free(m_buckets);
+        std::free(m_bucketCapacities);
+        std::free(m_bucketCounts);
+        m_buckets = nullptr;
+        m_bucketCapacities = m_bucketCounts = nullptr;
+    }
+}
+
+YUniqueNameObjectList::~YUniqueNameObjectList()
+{
+    ClearObject();
+    std::free(m_buckets);
+    std::free(m_bucketCapacities);
+    std::free(m_bucketCounts);
+}
+
+void YUniqueNameObjectList::ClearObject()
+{
+    if (m_buckets)
+    {
+        for (uint32_t b = 0; b <= m_mask; b++)
+        {
+            std::free(m_buckets[b]);
+            m_buckets[b] = nullptr;
+            m_bucketCapacities[b] = 0;
+            m_bucketCounts[b] = 0;
+        }
+    }
+    std::free(m_objects);
+    std::free(m_nameOffsets);
+    std::free(m_nameLengths);
+    std::free(m_pool);
+    m_objects = nullptr;
+    m_nameOffsets = m_nameLengths = nullptr;
+    m_pool = nullptr;
+    m_entryCount = m_entryCapacity = 0;
+    m_poolCapacity = m_poolUsed = 0;
+    m_firstFreeHint = 0;
+}
+
+uint32_t YUniqueNameObjectList::BucketOf(const char* name, size_t length) const
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; i++)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i])));
+    return sum & m_mask;
+}
+
+int YUniqueNameObjectList::FindStringInPool(uint32_t bucket, const char* name, uint32_t length,
+                                            uint32_t* position) const
+{
+    if (!m_buckets || !name || length == 0 || bucket > m_mask) return -1;
+    int last = std::tolower(static_cast<unsigned char>(name[length - 1]));
+    const uint32_t* slots = m_buckets[bucket];
+    for (uint32_t i = m_bucketCounts[bucket]; i-- > 0;)
+    {
+        uint32_t slot = slots[i];
+        uint32_t storedLength = m_nameLengths[slot];
+        const char* stored = m_pool + m_nameOffsets[slot];
+        // Case mapping is byte for byte, so names equal without regard to case have equal lengths.
+        if (storedLength == length && std::tolower(static_cast<unsigned char>(stored[length - 1])) == last &&
+            strncasecmp(stored, name, length) == 0)
+        {
+            if (position) *position = i;
+            return static_cast<int>(slot);
+        }
+    }
+    return -1;
+}
+
+bool YUniqueNameObjectList::GrowEntries()
+{
+    uint64_t grown = uint64_t(m_entryCapacity) + m_growthStep;
+    if (grown > 0x7FFFFFFFu) return false;
+    if (!Reallocate(m_objects, grown) || !Reallocate(m_nameOffsets, grown) ||
+        !Reallocate(m_nameLengths, grown))
+        return false;
+    for (uint64_t i = m_entryCapacity; i < grown; i++)
+    {
+        m_objects[i] = nullptr;
+        m_nameOffsets[i] = kRemoved;
+        m_nameLengths[i] = kRemoved;
+    }
+    m_entryCapacity = static_cast<uint32_t>(grown);
+    return true;
+}
+
+char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t bucket, const char* name,
+                                                      uint32_t length)
+{
+    if (!m_buckets || !object || !name || length == 0 || bucket > m_mask) return nullptr;
+
+    uint32_t slot = m_firstFreeHint < m_entryCount ? m_firstFreeHint : m_entryCount;
+    while (slot < m_entryCount && m_objects[slot])
+        ++slot;
+    if (slot >= m_entryCapacity && !GrowEntries()) return nullptr;
+
+    // Make room in the pool and the bucket before the entry is filled, so a refusal leaves no trace.
+    if (uint64_t(m_poolCapacity) - m_poolUsed <= uint64_t(length) + 1)
+    {
+        uint64_t grown =
+            uint64_t(m_poolCapacity) + 16ull * m_growthStep * ((uint64_t(length) + 1) / m_growthStep + 1);
+        if (grown > 0xFFFFFFFFull || !Reallocate(m_pool, grown)) return nullptr;
+        m_poolCapacity = static_cast<uint32_t>(grown);
+    }
+    if (m_bucketCounts[bucket] >= m_bucketCapacities[bucket])
+    {
+        uint64_t grown = uint64_t(m_bucketCapacities[bucket]) + m_growthStep;
+        if (grown > 0x7FFFFFFFu || !Reallocate(m_buckets[bucket], grown)) return nullptr;
+        m_bucketCapacities[bucket] = static_cast<uint32_t>(grown);
+    }
+
+    if (slot + 1 > m_entryCount) m_entryCount = slot + 1;
+    m_firstFreeHint = slot + 1;
+    m_objects[slot] = object;
+    m_nameLengths[slot] = length;
+    m_nameOffsets[slot] = m_poolUsed;
+    char* stored = m_pool + m_poolUsed;
+    std::memcpy(stored, name, length);
+    stored[length] = '\0';
+    m_poolUsed += length + 1;
+    m_buckets[bucket][m_bucketCounts[bucket]++] = slot;
+    return stored;
+}
+
+bool YUniqueNameObjectList::IsRegistered(const std::string& text) const
+{
+    return FindStringInPool(BucketOf(text.data(), text.size()), text.data(),
+                            static_cast<uint32_t>(text.size())) >= 0;
+}
+
+char* YUniqueNameObjectList::AddObject(const char* name, void* object)
+{
+    if (!name || name[0] == '\0' || !object) return nullptr;
+
+    // The work area grows with the name, so no name or suffix can overrun it.
+    std::string text;
+    unsigned long digitPosition = 0;
+    UnSpaceBeginEndStringAndFindDigit(name, text, digitPosition);
+    if (text.size() >= 0x7FFFFFF0u) return nullptr;
+
+    if (IsRegistered(text))
+    {
+        std::string number;
+        if (digitPosition < text.size())
+        {
+            number = text.substr(digitPosition);
+            size_t firstNonZero = number.find_first_not_of('0');
+            number.erase(0, firstNonZero == std::string::npos ? number.size() - 1 : firstNonZero);
+            IncrementDecimal(number);
+            text.resize(digitPosition);
+        }
+        else
+        {
+            text += ' ';
+            number = "1";
+        }
+        std::string stem = text;
+        do
+        {
+            text = stem + number;
+            IncrementDecimal(number);
+        } while (IsRegistered(text));
+    }
+    uint32_t length = static_cast<uint32_t>(text.size());
+    return AddObjectAndStringInPool(object, BucketOf(text.data(), length), text.data(), length);
+}
+
+int YUniqueNameObjectList::RemoveObject(const char* name, void*)
+{
+    if (!name || name[0] == '\0') return -1;
+    size_t length = std::strlen(name);
+    if (length >= 0xFFFFFFFFu) return -1;
+    uint32_t bucket = BucketOf(name, length);
+    uint32_t position = 0;
+    int found = FindStringInPool(bucket, name, static_cast<uint32_t>(length), &position);
+    if (found < 0) return -1;
+    uint32_t slot = static_cast<uint32_t>(found);
+
+    uint32_t offset = m_nameOffsets[slot];
+    uint32_t storedLength = m_nameLengths[slot];
+    std::memset(m_pool + offset, 0, storedLength);
+    if (offset + storedLength + 1 == m_poolUsed)
+    {
+        // Stored names are never empty, so the last non-zero byte before the name ends a live one.
+        uint32_t end = offset;
+        while (end > 0 && m_pool[end - 1] == '\0')
+            --end;
+        m_poolUsed = end == 0 ? 0 : end + 1;
+    }
+
+    uint32_t* slots = m_buckets[bucket];
+    uint32_t count = m_bucketCounts[bucket];
+    std::memmove(slots + position, slots + position + 1, (count - position - 1) * sizeof(uint32_t));
+    slots[count - 1] = kRemoved;
+    m_bucketCounts[bucket] = count - 1;
+
+    m_objects[slot] = nullptr;
+    m_nameOffsets[slot] = kRemoved;
+    m_nameLengths[slot] = kRemoved;
+    if (slot < m_firstFreeHint) m_firstFreeHint = slot;
+    while (m_entryCount > 0 && !m_objects[m_entryCount - 1])
+        --m_entryCount;
+    return found;
+}
+
+void* YUniqueNameObjectList::GetObjectByName(const char* name) const
+{
+    if (!name || name[0] == '\0') return nullptr;
+    size_t length = std::strlen(name);
+    if (length >= 0xFFFFFFFFu) return nullptr;
+    int slot = FindStringInPool(BucketOf(name, length), name, static_cast<uint32_t>(length));
+    return slot < 0 ? nullptr : m_objects[slot];
+}
+
+const char* YUniqueNameObjectList::GetNameByObject(void* object) const
+{
+    if (!object) return nullptr;
+    for (uint32_t slot = m_entryCount; slot-- > 0;)
+        if (m_objects[slot] == object) return m_pool + m_nameOffsets[slot];
+    return nullptr;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,83 @@
+// YUniqueNameObjectList: objects registered under names that it keeps unique by adding or raising a
+// number at their end. Names live one after another in a single character pool, found through a
+// byte-sum hash of 2^bits buckets; objects are opaque pointers the list never dereferences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ryxsdk_600
+{
+
+class YUniqueNameObjectList
+{
+public:
+    // bits 0 gives two buckets; bits above 24 are taken as 24. A growth step of 0 is taken as 1.
+    YUniqueNameObjectList(unsigned bits, unsigned growthStep);
+    ~YUniqueNameObjectList();
+    YUniqueNameObjectList(const YUniqueNameObjectList&) = delete;
+    YUniqueNameObjectList& operator=(const YUniqueNameObjectList&) = delete;
+
+    // Empties the list; it stays usable.
+    void ClearObject();
+
+    // Registers the object under the cleaned name, or under a derived free one, and returns the
+    // stored name (valid until the next addition, removal or clear). Null for an empty name, a
+    // null object or when memory is short.
+    char* AddObject(const char* name, void* object);
+    // Removes the entry registered under the name (case ignored), whatever object it holds; its
+    // slot number, or -1 when the name is not registered.
+    int RemoveObject(const char* name, void* object);
+    // The object registered under the name as given (case ignored, no trimming), or null.
+    void* GetObjectByName(const char* name) const;
+    // The stored name of the most recently filled slot holding the object, or null.
+    const char* GetNameByObject(void* object) const;
+
+    // The bucket of a name: the sum of its bytes as signed 8-bit values, masked.
+    uint32_t BucketOf(const char* name, size_t length) const;
+    // The slot of the entry with that name in that bucket (which must be the name's), or -1.
+    // position receives the entry's place in the bucket.
+    int FindStringInPool(uint32_t bucket, const char* name, uint32_t length,
+                         uint32_t* position = nullptr) const;
+    // Stores an entry without any uniqueness test; the stored name, or null for a null object, an
+    // empty name or a bucket out of range, or when memory is short.
+    char* AddObjectAndStringInPool(void* object, uint32_t bucket, const char* name, uint32_t length);
+
+    // Inspection.
+    uint32_t GetMask() const { return m_mask; }
+    uint32_t GetEntryCount() const { return m_entryCount; }
+    uint32_t GetPoolUsed() const { return m_poolUsed; }
+    const char* GetPool() const { return m_pool; }
+
+private:
+    bool GrowEntries();
+    bool IsRegistered(const std::string& text) const;
+
+    uint32_t m_mask;
+    uint32_t m_entryCount = 0;
+    void** m_objects = nullptr;
+    uint32_t m_entryCapacity = 0;
+    uint32_t* m_nameOffsets = nullptr;
+    uint32_t* m_nameLengths = nullptr;
+    char* m_pool = nullptr;
+    uint32_t m_poolCapacity = 0;
+    uint32_t m_poolUsed = 0;
+    uint32_t** m_buckets = nullptr;
+    uint32_t* m_bucketCapacities = nullptr;
+    uint32_t* m_bucketCounts = nullptr;
+    uint32_t m_growthStep;
+    // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.
+    uint32_t m_firstFreeHint = 0;
+};
+
+// The cleaning step of AddObject: leading and trailing spaces go, an empty result becomes
+// "Default". digitPosition receives the number of characters before the trailing number (the
+// length when there is none); an extension ".mpg", ".mp" or ".sd" right before the digits keeps
+// the first digit with the name. Returns the cleaned length. The output grows as needed.
+int UnSpaceBeginEndStringAndFindDigit(const char* input, std::string& output, unsigned long& digitPosition);
+
+// Writes the number in decimal, terminated, at the position of the buffer (which needs 12 bytes
+// from there).
+void PutEndDigitString(char* buffer, unsigned long position, int number);
+
+} // namespace ryxsdk_600
