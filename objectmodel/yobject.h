@@ -250,7 +250,10 @@ public:
     virtual IObjectEntity* GetEntityInterface() { return nullptr; }
 
     // --- the property list ---
-    // Takes a property out of the list and leaves it without connections.
+    // Appends a property, announced by property events 8 before and 11 after.
+    virtual bool PropertyAddToList(YProperty* property);
+    // Takes a property out of the list: a dynamic one is destroyed, a static one left without
+    // connections.
     virtual int PropertyIndexDestroy(int index);
     int GetPropertyCount() const { return m_properties.GetCount(); }
 

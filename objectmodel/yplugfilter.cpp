@@ -6,6 +6,7 @@
 
 #include "foundation/ycharptrseta.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
 
 namespace ryxsdk_600
 {
@@ -119,13 +120,14 @@ YClassDefinition* TableAt(int classId)
 
 // The object model's classes in the order of their units. YObject keeps id 1 and YPlug id 2 wherever
 // they stand; the others take the next free ids in this order. Classes of the later units join here,
-// at their places: YProperty and YPropertyObjectList after YObjectList; YRyxPropertyHandler, YEntity
+// at their places: YPropertyObjectList after YProperty; YRyxPropertyHandler, YEntity
 // and YEntityList after YDataPlug; YObjectSet and YVTObject after YClassIdFilter.
 // clang-format off
 const YClassRegistration kObjectModelClasses[] = {
     {&YObject::ClassDefinition, 1},
     {&YGenericObjectList::ClassDefinition, -1},
     {&YObjectList::ClassDefinition, -1},
+    {&YProperty::ClassDefinition, -1},
     {&YPlug::ClassDefinition, 2},
     {&YPlugList::ClassDefinition, -1},
     {&YDataPlug::ClassDefinition, -1},

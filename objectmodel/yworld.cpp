@@ -4,6 +4,7 @@
 #include <new>
 
 #include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
 
 namespace ryxsdk_600
 {
@@ -97,6 +98,7 @@ int YWorld::RegisterObject(YObject* object)
         return -1;
     object->m_world = this;
     object->m_worldObjectId = id;
+    RegisterObjectProperties(object);
     return id;
 }
 
@@ -104,6 +106,7 @@ void YWorld::UnregisterObject(YObject* object)
 {
     if (!object || object->m_world != this)
         return;
+    UnregisterObjectProperties(object);
     const int id = object->m_worldObjectId;
     object->m_worldObjectId = -1;
     object->m_world = nullptr;
@@ -153,6 +156,59 @@ void YWorld::UnregisterPropertyId(int id)
 YProperty* YWorld::GetPropertyFromId(int id) const
 {
     return id >= 0 && id < m_properties.GetCount() ? m_properties[id] : nullptr;
+}
+
+int YWorld::RegisterProperty(YProperty* property)
+{
+    if (!property) return -1;
+    YPropertyInfo* info = property->GetPropertyInfo();
+    if (info->mPropertyId >= 0 && GetPropertyFromId(info->mPropertyId) == property) return info->mPropertyId;
+    int id = RegisterPropertyId(property);
+    if (id > INT16_MAX)
+    {
+        UnregisterPropertyId(id);
+        id = -1;
+    }
+    info->mPropertyId = static_cast<int16_t>(id);
+    return id;
+}
+
+void YWorld::UnregisterProperty(YProperty* property)
+{
+    if (!property) return;
+    YPropertyInfo* info = property->GetPropertyInfo();
+    const int id = info->mPropertyId;
+    info->mPropertyId = -1;
+    // Only the property's own entry: an id it no longer holds may belong to another one.
+    if (id >= 0 && GetPropertyFromId(id) == property) UnregisterPropertyId(id);
+}
+
+namespace
+{
+// The properties of an object that take world ids.
+template <class F> void ForEachWorldProperty(YObject* object, F f)
+{
+    if (!object) return;
+    for (int i = 0; i < object->GetOwnedPlugCount(); i++)
+    {
+        YPlug* plug = object->GetOwnedPlug(i);
+        if (plug && plug->Is(YProperty::ClassId))
+        {
+            YProperty* property = static_cast<YProperty*>(plug);
+            if (property->GetFlag(YPropertyInfo::eWorld)) f(property);
+        }
+    }
+}
+} // namespace
+
+void YWorld::RegisterObjectProperties(YObject* object)
+{
+    ForEachWorldProperty(object, [this](YProperty* p) { RegisterProperty(p); });
+}
+
+void YWorld::UnregisterObjectProperties(YObject* object)
+{
+    ForEachWorldProperty(object, [this](YProperty* p) { UnregisterProperty(p); });
 }
 
 int YWorld::RegisterState(YWorldState* state)

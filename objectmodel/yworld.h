@@ -45,6 +45,15 @@ public:
     int RegisterPropertyId(YProperty* property);
     void UnregisterPropertyId(int id);
     YProperty* GetPropertyFromId(int id) const;
+    // A property takes the lowest free id, written into its description; the id stays -1 when none
+    // can be had or it would not fit the description's 16 bits. A registered property keeps its id.
+    int RegisterProperty(YProperty* property);
+    // Gives the id back and writes -1 into the description.
+    void UnregisterProperty(YProperty* property);
+    // The object's properties with the world flag (0x10) join or leave; done by RegisterObject and
+    // UnregisterObject.
+    void RegisterObjectProperties(YObject* object);
+    void UnregisterObjectProperties(YObject* object);
 
     // States: the lowest free id (or -1, as above), stored in the state; -1 again on release.
     int RegisterState(YWorldState* state);
