@@ -199,30 +199,6 @@ void YObject::DestructProperties()
         PropertyIndexDestroy(i);
 }
 
-bool YObject::PropertyAddToList(YProperty* property)
-{
-    const bool dynamic = property->IsDynamic();
-    PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
-    m_properties.Add(property);
-    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
-    return true;
-}
-
-int YObject::PropertyIndexDestroy(int index)
-{
-    if (!m_properties.ValidateIndex(index)) return 1;
-    YPlug* property = m_properties.RemoveAt(index);
-    if (property->Is(YProperty::ClassId) && static_cast<YProperty*>(property)->IsDynamic())
-    {
-        property->Destroy(0);
-        return 0;
-    }
-    HdlYPlug h(property);
-    property->DisconnectAllSrc();
-    if (h.IsValid()) property->DisconnectAllDst();
-    return 0;
-}
-
 void YObject::DisconnectAll()
 {
     Hold hold(this);
