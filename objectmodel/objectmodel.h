@@ -1,6 +1,7 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
 // plugs and connections, class ids and filters, objects and object lists, the evaluation context,
-// data types and properties, unique-name lists, file-object events.
+// data types, properties and object-list properties, unique-name lists, file-object events, the
+// progress object, and the SDK object base with its user properties and property handler.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -12,5 +13,11 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/yprogress.h"
+#include "objectmodel/yryxplug.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "objectmodel/yryxobject.h"
+#include "objectmodel/yryxpropertyhandler.h"

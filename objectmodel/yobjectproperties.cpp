@@ -70,8 +70,8 @@ bool SameText(const char* a, const char* b)
     return std::strcmp(a ? a : "", b ? b : "") == 0;
 }
 
-template <class T> YProperty* MakeHolder(YObject* owner, const char* name, YDataType* dataType, bool user,
-                                         YProperty* referenced)
+template <class T>
+YProperty* MakeHolder(YObject* owner, const char* name, YDataType* dataType, bool user, YProperty* referenced)
 {
     return new (std::nothrow) YPropertyTemplate<T>(owner, name, dataType, user, referenced, 0);
 }
@@ -337,8 +337,8 @@ YProperty* YObject::AddUserReferenceProperty(YProperty* referenced, const char* 
         text += ".";
         text += referenced->GetPropertyName();
     }
-    YProperty* property =
-        CreatePropertyFromType(text, ePropertyReference, nullptr, referenced->IsAnimatable(), true, referenced);
+    YProperty* property = CreatePropertyFromType(text, ePropertyReference, nullptr,
+                                                 referenced->IsAnimatable(), true, referenced);
     if (!property) return nullptr;
     if (property->IsConnectedSrc(referenced))
     {
@@ -361,8 +361,9 @@ YProperty* YObject::CloneUserProperty(YProperty* source)
         dataType = source->GetPropertyDataType();
         type = DataTypeToPropertyType(dataType);
     }
-    YProperty* property = CreatePropertyFromType(source->GetPropertyName(), type, dataType,
-                                                 source->IsAnimatable(), source->IsUserProperty(), referenced);
+    YProperty* property =
+        CreatePropertyFromType(source->GetPropertyName(), type, dataType, source->IsAnimatable(),
+                               source->IsUserProperty(), referenced);
     if (property) property->SetPropertyMinMax(source->GetPropertyMin(), source->GetPropertyMax());
     return property;
 }
