@@ -3,6 +3,7 @@
 #include "objectmodel/yobject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -205,7 +206,7 @@ void YObject::DisconnectAll()
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
     {
         HdlYPlug property(m_properties[i]);
-        property.GetPlug()->DisconnectAllSrc();
+        if (YPlug* p = property.GetPlug()) p->DisconnectAllSrc();
         if (YPlug* p = property.GetPlug()) p->DisconnectAllDst();
     }
     DisconnectAllSrc();
@@ -726,6 +727,11 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
             break;
         }
     }
+    else if (action == yDisconnectDstBegin)
+    {
+        // Here a reference property dies when the property it refers to is about to be disconnected
+        // from it (unless a replacement is under way); that belongs to the properties.
+    }
     else if (action == yBeginChange)
     {
         result = ObjectTreeNotify(plug, yObjectListEvent::ChangeBegin, h, index);
@@ -1160,7 +1166,8 @@ void YObject::ClearStates()
 
 int YObject::StateMemberAdd(YStateMember* member, int size, int& end)
 {
-    if (!member || size < 0) return -1;
+    // The data area must stay addressable by an int.
+    if (!member || size < 0 || size > INT32_MAX - m_stateLength - 32) return -1;
     int offset = m_stateLength;
     int alignment = (size % 8 == 0) ? 8 : (size % 4 == 0) ? 4 : (size % 2 != 0) ? 1 : 2;
     offset = (offset + alignment - 1) / alignment * alignment;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/ycharptrseta.h"
+#include "objectmodel/yentity.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/ypropertyobjectlist.h"
@@ -121,9 +122,7 @@ YClassDefinition* TableAt(int classId)
 }
 
 // The object model's classes in the order of their units. YObject keeps id 1 and YPlug id 2 wherever
-// they stand; the others take the next free ids in this order. Classes of the later units join here,
-// at their places: YEntity and YEntityList after YRyxPropertyHandler; YObjectSet and YVTObject after
-// YClassIdFilter.
+// they stand; the others take the next free ids in this order.
 // clang-format off
 const YClassRegistration kObjectModelClasses[] = {
     {&YObject::ClassDefinition, 1},
@@ -135,8 +134,12 @@ const YClassRegistration kObjectModelClasses[] = {
     {&YPlugList::ClassDefinition, -1},
     {&YDataPlug::ClassDefinition, -1},
     {&YRyxPropertyHandler::ClassDefinition, -1},
+    {&YEntity::ClassDefinition, -1},
+    {&YEntityList::ClassDefinition, -1},
     {&YPlugFilter::ClassDefinition, -1},
     {&YClassIdFilter::ClassDefinition, -1},
+    {&YObjectSet::ClassDefinition, -1},
+    {&YVTObject::ClassDefinition, -1},
 };
 // clang-format on
 

@@ -293,18 +293,26 @@ bool YProperty::CopyAnimationFrom(YProperty* source)
     return CopyPropertyValueFrom(source);
 }
 
+// An owned name is freed first: kept with the owned flag, the caller's text would later be freed.
+void YProperty::SetBorrowedName(const char* name)
+{
+    if (mInfo.mFlags & YPropertyInfo::eAllocatedName) std::free(mInfo.mName);
+    mInfo.mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
+    mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
+}
+
 void YProperty::SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFunc getter,
                                 YPropertySetFunc setter)
 {
     if (owner) owner->ConnectOwnedPlug(this);
-    mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
+    SetBorrowedName(name);
     mInfo.mGetter = getter;
     mInfo.mSetter = setter;
 }
 
 void YProperty::SetPropertyInfo(const char* name, yPropertyType type)
 {
-    mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
+    SetBorrowedName(name);
     mInfo.mType = type;
 }
 

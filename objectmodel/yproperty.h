@@ -220,6 +220,7 @@ protected:
     uint32_t mPropertyFlags;
 
 private:
+    void SetBorrowedName(const char* name);
     bool SendLimitsChanged();
     // The class filter's id when YProperty has one of its own, else -1 (the plug's own lists).
     static int ReferenceClassId();

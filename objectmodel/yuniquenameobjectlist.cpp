@@ -1,10 +1,9 @@
 // Unique-name lists: the name pool, the byte-sum buckets and the numeric-suffix rule.
 #include "objectmodel/yuniquenameobjectlist.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/ysystem.h"
 
@@ -47,6 +46,25 @@ void IncrementDecimal(std::string& digits)
         digits[i] = '0';
     }
     digits.insert(digits.begin(), '1');
+}
+
+// Letter case is that of ASCII, whatever locale the host has set.
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Order of decimal numbers written without leading zeros.
+bool DecimalLess(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = AsciiLower(c);
+    return text;
 }
 
 } // namespace
@@ -128,6 +146,8 @@ void YUniqueNameObjectList::ClearObject()
     m_entryCount = m_entryCapacity = 0;
     m_poolCapacity = m_poolUsed = 0;
     m_firstFreeHint = 0;
+    m_suffixHints.clear();
+    m_index.clear();
 }
 
 uint32_t YUniqueNameObjectList::BucketOf(const char* name, size_t length) const
@@ -138,31 +158,47 @@ uint32_t YUniqueNameObjectList::BucketOf(const char* name, size_t length) const
     return sum & m_mask;
 }
 
+std::string YUniqueNameObjectList::IndexKey(uint32_t bucket, const char* name, size_t length)
+{
+    std::string key(name, length);
+    for (char& c : key)
+        c = AsciiLower(c);
+    key.append(reinterpret_cast<const char*>(&bucket), sizeof bucket);
+    return key;
+}
+
+// The bucket's newest entry with the name, found through the index; the bucket array is read only
+// for the position, which only a removal asks for.
 int YUniqueNameObjectList::FindStringInPool(uint32_t bucket, const char* name, uint32_t length,
                                             uint32_t* position) const
 {
     if (!m_buckets || !name || length == 0 || bucket > m_mask) return -1;
-    int last = std::tolower(static_cast<unsigned char>(name[length - 1]));
-    const uint32_t* slots = m_buckets[bucket];
-    for (uint32_t i = m_bucketCounts[bucket]; i-- > 0;)
+    auto it = m_index.find(IndexKey(bucket, name, length));
+    if (it == m_index.end() || it->second.empty()) return -1;
+    const uint32_t slot = it->second.back();
+    if (position)
     {
-        uint32_t slot = slots[i];
-        uint32_t storedLength = m_nameLengths[slot];
-        const char* stored = m_pool + m_nameOffsets[slot];
-        // Case mapping is byte for byte, so names equal without regard to case have equal lengths.
-        if (storedLength == length && std::tolower(static_cast<unsigned char>(stored[length - 1])) == last &&
-            strncasecmp(stored, name, length) == 0)
-        {
-            if (position) *position = i;
-            return static_cast<int>(slot);
-        }
+        const uint32_t* slots = m_buckets[bucket];
+        for (uint32_t i = m_bucketCounts[bucket]; i-- > 0;)
+            if (slots[i] == slot)
+            {
+                *position = i;
+                break;
+            }
     }
-    return -1;
+    return static_cast<int>(slot);
+}
+
+// At least the growth step, and half again what is there, so that long lists are not copied over
+// and over.
+uint64_t YUniqueNameObjectList::GrowthFor(uint32_t capacity) const
+{
+    return std::max<uint64_t>(m_growthStep, capacity / 2);
 }
 
 bool YUniqueNameObjectList::GrowEntries()
 {
-    uint64_t grown = uint64_t(m_entryCapacity) + m_growthStep;
+    uint64_t grown = uint64_t(m_entryCapacity) + GrowthFor(m_entryCapacity);
     if (grown > 0x7FFFFFFFu) return false;
     if (!Reallocate(m_objects, grown) || !Reallocate(m_nameOffsets, grown) ||
         !Reallocate(m_nameLengths, grown))
@@ -190,14 +226,14 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
     // Make room in the pool and the bucket before the entry is filled, so a refusal leaves no trace.
     if (uint64_t(m_poolCapacity) - m_poolUsed <= uint64_t(length) + 1)
     {
-        uint64_t grown =
-            uint64_t(m_poolCapacity) + 16ull * m_growthStep * ((uint64_t(length) + 1) / m_growthStep + 1);
+        const uint64_t needed = 16ull * m_growthStep * ((uint64_t(length) + 1) / m_growthStep + 1);
+        uint64_t grown = uint64_t(m_poolCapacity) + std::max<uint64_t>(needed, m_poolCapacity / 2);
         if (grown > 0xFFFFFFFFull || !Reallocate(m_pool, grown)) return nullptr;
         m_poolCapacity = static_cast<uint32_t>(grown);
     }
     if (m_bucketCounts[bucket] >= m_bucketCapacities[bucket])
     {
-        uint64_t grown = uint64_t(m_bucketCapacities[bucket]) + m_growthStep;
+        uint64_t grown = uint64_t(m_bucketCapacities[bucket]) + GrowthFor(m_bucketCapacities[bucket]);
         if (grown > 0x7FFFFFFFu || !Reallocate(m_buckets[bucket], grown)) return nullptr;
         m_bucketCapacities[bucket] = static_cast<uint32_t>(grown);
     }
@@ -212,6 +248,7 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
     stored[length] = '\0';
     m_poolUsed += length + 1;
     m_buckets[bucket][m_bucketCounts[bucket]++] = slot;
+    m_index[IndexKey(bucket, stored, length)].push_back(slot);
     return stored;
 }
 
@@ -231,9 +268,11 @@ char* YUniqueNameObjectList::AddObject(const char* name, void* object)
     UnSpaceBeginEndStringAndFindDigit(name, text, digitPosition);
     if (text.size() >= 0x7FFFFFF0u) return nullptr;
 
+    std::string* hint = nullptr;
+    bool fromHint = false;
+    std::string number;
     if (IsRegistered(text))
     {
-        std::string number;
         if (digitPosition < text.size())
         {
             number = text.substr(digitPosition);
@@ -247,7 +286,11 @@ char* YUniqueNameObjectList::AddObject(const char* name, void* object)
             text += ' ';
             number = "1";
         }
-        std::string stem = text;
+        const std::string stem = text;
+        // Suffixes below the stem's hint are known to be taken: the search starts at the hint.
+        hint = &SuffixHint(stem);
+        fromHint = !DecimalLess(*hint, number);
+        if (fromHint) number = *hint;
         do
         {
             text = stem + number;
@@ -255,7 +298,38 @@ char* YUniqueNameObjectList::AddObject(const char* name, void* object)
         } while (IsRegistered(text));
     }
     uint32_t length = static_cast<uint32_t>(text.size());
-    return AddObjectAndStringInPool(object, BucketOf(text.data(), length), text.data(), length);
+    char* stored = AddObjectAndStringInPool(object, BucketOf(text.data(), length), text.data(), length);
+    // Every suffix from the hint up to the one just stored is now taken.
+    if (stored && fromHint) *hint = number;
+    return stored;
+}
+
+std::string& YUniqueNameObjectList::SuffixHint(const std::string& stem)
+{
+    std::vector<std::pair<std::string, std::string>>& group = m_suffixHints[LowerCase(stem)];
+    for (auto& [exact, next] : group)
+        if (exact == stem) return next;
+    group.emplace_back(stem, "1");
+    return group.back().second;
+}
+
+// A removed name frees its suffix for every stem that could have made it: each split of its
+// trailing digits into stem and number, and every stem equal to it without regard to case.
+void YUniqueNameObjectList::LowerSuffixHints(const char* name, uint32_t length)
+{
+    if (m_suffixHints.empty()) return;
+    uint32_t digits = length;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    for (uint32_t split = digits; split < length; split++)
+    {
+        if (name[split] == '0') continue; // made suffixes have no leading zero
+        auto it = m_suffixHints.find(LowerCase(std::string(name, split)));
+        if (it == m_suffixHints.end()) continue;
+        const std::string number(name + split, length - split);
+        for (auto& hint : it->second)
+            if (DecimalLess(number, hint.second)) hint.second = number;
+    }
 }
 
 int YUniqueNameObjectList::RemoveObject(const char* name, void*)
@@ -271,6 +345,15 @@ int YUniqueNameObjectList::RemoveObject(const char* name, void*)
 
     uint32_t offset = m_nameOffsets[slot];
     uint32_t storedLength = m_nameLengths[slot];
+    LowerSuffixHints(m_pool + offset, storedLength);
+    auto indexed = m_index.find(IndexKey(bucket, m_pool + offset, storedLength));
+    if (indexed != m_index.end())
+    {
+        std::vector<uint32_t>& slots = indexed->second;
+        auto at = std::find(slots.rbegin(), slots.rend(), slot);
+        if (at != slots.rend()) slots.erase(std::next(at).base());
+        if (slots.empty()) m_index.erase(indexed);
+    }
     std::memset(m_pool + offset, 0, storedLength);
     if (offset + storedLength + 1 == m_poolUsed)
     {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -35,8 +38,8 @@ public:
 
     // The bucket of a name: the sum of its bytes as signed 8-bit values, masked.
     uint32_t BucketOf(const char* name, size_t length) const;
-    // The slot of the entry with that name in that bucket (which must be the name's), or -1.
-    // position receives the entry's place in the bucket.
+    // The slot of the newest entry in that bucket (which must be the name's) whose name equals the
+    // name without regard to ASCII case, or -1. position receives the entry's place in the bucket.
     int FindStringInPool(uint32_t bucket, const char* name, uint32_t length,
                          uint32_t* position = nullptr) const;
     // Stores an entry without any uniqueness test; the stored name, or null for a null object, an
@@ -50,8 +53,12 @@ public:
     const char* GetPool() const { return m_pool; }
 
 private:
+    uint64_t GrowthFor(uint32_t capacity) const;
     bool GrowEntries();
     bool IsRegistered(const std::string& text) const;
+    std::string& SuffixHint(const std::string& stem);
+    static std::string IndexKey(uint32_t bucket, const char* name, size_t length);
+    void LowerSuffixHints(const char* name, uint32_t length);
 
     uint32_t m_mask;
     uint32_t m_entryCount = 0;
@@ -68,6 +75,13 @@ private:
     uint32_t m_growthStep;
     // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.
     uint32_t m_firstFreeHint = 0;
+    // Per stem that needed a suffix, the lowest suffix not known to be taken, so that adding the
+    // same name many times does not try every taken suffix again. Grouped by the stem's lower-case
+    // form: a removal frees a suffix for every stem equal to it without regard to case.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> m_suffixHints;
+    // Bucket and lower-case name to the slots holding that name, oldest first: the byte sums of
+    // similar names crowd into few buckets, so buckets are not searched one entry at a time.
+    std::unordered_map<std::string, std::vector<uint32_t>> m_index;
 };
 
 // The cleaning step of AddObject: leading and trailing spaces go, an empty result becomes

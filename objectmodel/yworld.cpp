@@ -89,13 +89,10 @@ int YWorld::TakeId(YBitSet& ids)
 
 int YWorld::RegisterObject(YObject* object)
 {
-    if (!object)
-        return -1;
-    if (object->m_world)
-        object->m_world->UnregisterObject(object);
+    if (!object) return -1;
+    if (object->m_world) object->m_world->UnregisterObject(object);
     int id = RegisterObjectId(object);
-    if (id < 0)
-        return -1;
+    if (id < 0) return -1;
     object->m_world = this;
     object->m_worldObjectId = id;
     RegisterObjectProperties(object);
@@ -104,14 +101,12 @@ int YWorld::RegisterObject(YObject* object)
 
 void YWorld::UnregisterObject(YObject* object)
 {
-    if (!object || object->m_world != this)
-        return;
+    if (!object || object->m_world != this) return;
     UnregisterObjectProperties(object);
     const int id = object->m_worldObjectId;
     object->m_worldObjectId = -1;
     object->m_world = nullptr;
-    if (GetObjectFromId(id) == object)
-        UnregisterObjectId(id);
+    if (GetObjectFromId(id) == object) UnregisterObjectId(id);
 }
 
 int YWorld::RegisterObjectId(YObject* object)

@@ -504,6 +504,12 @@ TEST_F(Properties, RenamesAreAnnouncedAndMayBeRefused)
     EXPECT_STREQ(p->GetPropertyName(), "NewName");
     EXPECT_EQ(owner->log, (std::vector<std::string>{"27 Other|NewName"}));
 
+    // Binding a borrowed name over an owned one releases the owned copy; the caller's text is
+    // never freed.
+    p->SetPropertyInfo("Literal", ePropertyDouble);
+    EXPECT_STREQ(p->GetPropertyName(), "Literal");
+    EXPECT_FALSE(p->GetFlag(YPropertyInfo::eAllocatedName));
+
     // Labels are copies; an empty one clears.
     std::string label = "Shown";
     p->SetPropertyLabel(label.c_str());

@@ -141,6 +141,38 @@ TEST(UniqueNameList, FreedSlotsAreReusedLowestFirst)
     EXPECT_EQ(list.GetObjectByName("Nc"), Obj(2));
 }
 
+// Removals free suffixes again, whichever stem made them and whatever the case.
+TEST(UniqueNameList, FreedSuffixesAreFoundAgain)
+{
+    struct Step
+    {
+        bool add;
+        const char* name;
+        const char* expected; // stored name when adding
+    };
+    const Step steps[] = {
+        {true, "Cube", "Cube"},       {true, "Cube", "Cube 1"},       {true, "Cube", "Cube 2"},
+        {true, "Cube", "Cube 3"},     {false, "Cube 2", nullptr},     {true, "Cube", "Cube 2"},
+        {true, "Cube", "Cube 4"},     {true, "v.mpg12", "v.mpg12"},   {true, "v.mpg12", "v.mpg13"},
+        {true, "v.mpg12", "v.mpg14"}, {false, "v.mpg13", nullptr},    {true, "v.mpg12", "v.mpg13"},
+        {true, "Cube7", "Cube7"},     {true, "Cube7", "Cube8"},       {true, "Cube", "Cube 5"},
+        {true, "cube", "cube 6"},     {false, "Cube 1", nullptr},     {true, "cube", "cube 1"},
+    };
+    YUniqueNameObjectList list(0, 4); // two buckets: names differing by a case bit share one
+    int n = 0;
+    for (const Step& step : steps)
+    {
+        if (step.add)
+        {
+            const char* stored = list.AddObject(step.name, Obj(n++ % 64));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_STREQ(stored, step.expected) << "adding " << step.name;
+        }
+        else
+            EXPECT_GE(list.RemoveObject(step.name, nullptr), 0) << "removing " << step.name;
+    }
+}
+
 TEST(UniqueNameList, NameByObjectIsTheLatestSlot)
 {
     YUniqueNameObjectList list(10, 64);

@@ -1,0 +1,73 @@
+// Unique-name lists as an entity (10 bits) uses them: 10,000 and 100,000 additions of one same name
+// (each needs the next free suffix), of distinct names, and removing and re-adding every tenth name.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "objectmodel/yuniquenameobjectlist.h"
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// Distinct non-null object pointers; the list never reads through them.
+void* Obj(int n)
+{
+    return reinterpret_cast<void*>(uintptr_t(n + 1) * 16);
+}
+
+void BM_AddSameName(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        YUniqueNameObjectList list(10, 64);
+        for (int i = 0; i < n; i++)
+            benchmark::DoNotOptimize(list.AddObject("Marker", Obj(i)));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddSameName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_AddDistinctNames(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++)
+        names.push_back("Joint_" + std::to_string(i) + "_L");
+    for (auto _ : state)
+    {
+        YUniqueNameObjectList list(10, 64);
+        for (int i = 0; i < n; i++)
+            benchmark::DoNotOptimize(list.AddObject(names[size_t(i)].c_str(), Obj(i)));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddDistinctNames)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A list of n same-named entries; every tenth is removed and the name added again, which must find
+// the freed suffix.
+void BM_RemoveAndReAdd(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        YUniqueNameObjectList list(10, 64);
+        std::vector<std::string> stored;
+        for (int i = 0; i < n; i++)
+            stored.emplace_back(list.AddObject("Marker", Obj(i)));
+        state.ResumeTiming();
+        for (int i = 0; i < n; i += 10)
+        {
+            list.RemoveObject(stored[size_t(i)].c_str(), nullptr);
+            benchmark::DoNotOptimize(list.AddObject("Marker", Obj(i)));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (n / 10));
+}
+BENCHMARK(BM_RemoveAndReAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
