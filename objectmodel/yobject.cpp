@@ -729,8 +729,15 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
     }
     else if (action == yDisconnectDstBegin)
     {
-        // Here a reference property dies when the property it refers to is about to be disconnected
-        // from it (unless a replacement is under way); that belongs to the properties.
+        // A reference property dies when the property it refers to is about to let it go, unless
+        // the connection is only being replaced.
+        if (plug && other && plug->Is(YProperty::ClassId) && other->Is(YProperty::ClassId) &&
+            !IsInReplace(plug, other))
+        {
+            auto* reference = static_cast<YProperty*>(other);
+            if (reference->IsReferenceProperty())
+                if (YObject* owner = reference->GetOwnerObject()) owner->PropertyDestroy(reference);
+        }
     }
     else if (action == yBeginChange)
     {

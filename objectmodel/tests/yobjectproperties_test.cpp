@@ -211,6 +211,27 @@ TEST_F(ObjectProperties, ReferencePropertiesDieWithTheirReferent)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(ObjectProperties, AReferenceLetGoByItsReferentDiesUnlessReplaced)
+{
+    Holder* light = Make("Light");
+    Holder* a = Make("A");
+    YProperty* intensity =
+        light->CreatePropertyFromType("Intensity", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* color =
+        light->CreatePropertyFromType("Color", ePropertyColorRGB, nullptr, false, false, nullptr);
+    YProperty* replaced = a->AddUserReferenceProperty(intensity, "Replaced");
+    YProperty* cut = a->AddUserReferenceProperty(intensity, "Cut");
+    HdlYPlug hReplaced(replaced), hCut(cut);
+
+    EXPECT_TRUE(replaced->ReplaceInSrc(intensity, color, -1));
+    EXPECT_TRUE(hReplaced.IsValid());
+    EXPECT_EQ(replaced->GetRefProperty(), color);
+
+    intensity->DisconnectDst(cut);
+    EXPECT_FALSE(hCut.IsValid());
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"Replaced"}));
+}
+
 // An object with a built-in property that it lists only when asked.
 class LateHolder : public Holder
 {
