@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +99,8 @@ bool TakesPartInMerge(YPlug* peer, YMergeInfo& info)
 // newPlug already has are only disconnected from old.
 void MergeSrc(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 {
+    Hold holdOld(old);
+    Hold holdNew(newPlug);
     const int position = newPlug->GetSrcCount();
     YObject* oldOwner = GetOwner(old);
     for (int i = old->GetSrcCount() - 1; i >= 0; i = std::min(i - 1, old->GetSrcCount() - 1))
@@ -115,6 +118,8 @@ void MergeSrc(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 // The same over old's destinations; entities keep their members.
 void MergeDst(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 {
+    Hold holdOld(old);
+    Hold holdNew(newPlug);
     const int position = newPlug->GetDstCount();
     for (int i = old->GetDstCount() - 1; i >= 0; i = std::min(i - 1, old->GetDstCount() - 1))
     {
@@ -371,10 +376,13 @@ YProperty* YObject::CloneUserProperty(YProperty* source)
 void YObject::CloneUserProperties(YObject* source)
 {
     if (!source) return;
-    // Counted once: cloning from this object itself adds to the list being read.
-    const int count = source->GetUserPropertyCount();
-    for (int i = 0; i < count; i++)
-        CloneUserProperty(source->GetUserProperty(i));
+    // Taken first: cloning from this object itself adds to the list being read.
+    std::vector<YProperty*> users;
+    for (int i = 0; i < source->m_properties.GetCount(); i++)
+        if (YProperty* property = source->GetProperty(i); property->IsUserProperty())
+            users.push_back(property);
+    for (YProperty* property : users)
+        CloneUserProperty(property);
 }
 
 int YObject::GetUserReferencePropertyIndexBasedOnOriginal(YProperty* original) const
@@ -429,13 +437,17 @@ void YObject::TransferStaticPropertiesFrom(YObject& source)
 void YObject::TransferUserPropertiesFrom(YObject& source)
 {
     if (&source == this || !Is(source.GetClassId())) return;
-    const int count = source.GetUserPropertyCount();
-    for (int i = 0; i < count; i++)
+    // This object's properties by name, the first of each name, so that many properties stay cheap.
+    std::unordered_map<std::string, YProperty*> byName;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+        byName.emplace(GetProperty(i)->GetPropertyName(), GetProperty(i));
+    for (int i = 0; i < source.m_properties.GetCount(); i++)
     {
-        YProperty* theirs = source.GetUserProperty(i);
-        if (!theirs) continue;
-        YProperty* mine = FindPropertyByName(theirs->GetPropertyName());
-        if (mine && mine->IsUserProperty()) mine->CopyAnimationFrom(theirs);
+        YProperty* theirs = source.GetProperty(i);
+        if (!theirs->IsUserProperty()) continue;
+        auto found = byName.find(theirs->GetPropertyName());
+        if (found != byName.end() && found->second->IsUserProperty())
+            found->second->CopyAnimationFrom(theirs);
     }
 }
 
@@ -489,13 +501,23 @@ bool YObject::SubstituteRelation(yRelation relation, YObject&, YObject& other, Y
     if ((relation != yRelationSources && relation != yRelationDestinations) || &other == this) return true;
     auto merge = relation == yRelationSources ? MergeSrc : MergeDst;
     Hold hold(this);
+    Hold holdOther(&other);
     merge(this, &other, info);
+    // Moving connections may destroy reference properties on either side: both lists are taken
+    // first and each property is checked before it is used.
+    std::unordered_map<std::string, HdlYPlug> partners;
+    for (int i = 0; i < other.m_properties.GetCount(); i++)
+        partners.emplace(other.GetProperty(i)->GetPropertyName(), HdlYPlug(other.GetProperty(i)));
+    std::vector<HdlYPlug> mine;
     for (int i = 0; i < m_properties.GetCount(); i++)
+        if (!GetProperty(i)->IsSubPlug()) mine.push_back(HdlYPlug(GetProperty(i)));
+    for (const HdlYPlug& handle : mine)
     {
-        YProperty* property = GetProperty(i);
-        if (property->IsSubPlug()) continue;
-        if (YProperty* partner = other.FindPropertyByName(property->GetPropertyName()))
-            merge(property, partner, info);
+        auto* property = static_cast<YProperty*>(handle.GetPlug());
+        if (!property) continue;
+        auto found = partners.find(property->GetPropertyName());
+        if (found == partners.end()) continue;
+        if (YPlug* partner = found->second.GetPlug()) merge(property, partner, info);
     }
     return true;
 }

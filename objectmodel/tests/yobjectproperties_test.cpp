@@ -478,6 +478,30 @@ TEST_F(ObjectProperties, MergeLeavesSourcesThatMergeThemselvesAndRefusedOnes)
     EXPECT_EQ(newObject->GetSrcCount(), 2);
 }
 
+TEST_F(ObjectProperties, AReferenceThatDiesDuringAMergeIsLeftAlone)
+{
+    Holder* source = Make("Source");
+    Holder* oldObject = Make("Old");
+    Holder* newObject = Make("New");
+    YProperty* target = source->CreatePropertyFromType("T", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* reference = oldObject->AddUserReferenceProperty(target, "R");
+    YProperty* after =
+        oldObject->CreatePropertyFromType("S", ePropertyDouble, nullptr, false, false, nullptr);
+    newObject->CreatePropertyFromType("R", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* partner =
+        newObject->CreatePropertyFromType("S", ePropertyDouble, nullptr, false, false, nullptr);
+    YPlug driver;
+    after->ConnectSrc(&driver);
+    HdlYPlug hReference(reference);
+
+    // The source object merges by itself, so the reference is let go of its referent and dies.
+    YMergeInfo info;
+    info.oldObjects.InternalAdd(HdlYObject(source));
+    oldObject->SubstituteRelation(YObject::yRelationSources, *oldObject, *newObject, info);
+    EXPECT_FALSE(hReference.IsValid());
+    EXPECT_TRUE(partner->IsConnectedSrc(&driver)) << "the properties after it still merge";
+}
+
 TEST_F(ObjectProperties, MergeOverTakesValuesAndNameAndDestroysTheOther)
 {
     StaticHolder* survivor = Make<StaticHolder>("Survivor");
