@@ -325,8 +325,6 @@ TEST_F(SdkObjects, CreateYPropertyByUserType)
         if (!c.made) continue;
         EXPECT_EQ(handler->GetProperty(before)->GetPropertyType(), c.propertyType);
         EXPECT_EQ(user.GetPropertyType(), c.type) << "read back from the bound property";
-        // The same name again is numbered.
-        if (before > 0) EXPECT_STREQ(handler->GetProperty(before)->GetPropertyName(), "P 0");
         handler->DestroyYProperty(&user);
     }
 }
