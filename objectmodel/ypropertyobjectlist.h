@@ -18,8 +18,8 @@ class YPropertyList : public YProperty
 public:
     void Init(YPropertyInfo*) { mInfo.ModifyFlag(YPropertyInfo::eList, true); }
 
-    virtual void GetListData(int index, void* value) {}
-    virtual void SetListData(int index, void* value) {}
+    virtual void GetListData(int /*index*/, void* /*value*/) {}
+    virtual void SetListData(int /*index*/, void* /*value*/) {}
     virtual void ClearListData() {}
     virtual bool BeginChangeListData() { return true; }
     virtual void EndChangeListData() {}
@@ -68,8 +68,8 @@ public:
     void Init(YPropertyInfo*) { mInfo.ModifyFlag(YPropertyInfo::eList | YPropertyInfo::eObjectList, true); }
 
     // A list has no single value.
-    void GetData(void* buffer, int index, YEvaluateInfo* info, YWorldState* state) override {}
-    void SetData(void* value, int index, YEvaluateInfo* info, YWorldState* state) override {}
+    void GetData(void*, int, YEvaluateInfo*, YWorldState*) override {}
+    void SetData(void*, int, YEvaluateInfo*, YWorldState*) override {}
     // A source connected to or disconnected from the list itself counts as a change.
     int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
                    yConnectionType type, YPlug* other) override;

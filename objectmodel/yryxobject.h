@@ -56,7 +56,7 @@ public:
     virtual ~YRyxObject();
     virtual YString GetTypeName() { return YString(); }
     // Adds the kind's type flags to the list (a list cannot be handed back by value); none here.
-    virtual void GetTypeFlags(YStringList& flags) {}
+    virtual void GetTypeFlags(YStringList& /*flags*/) {}
     // Hooks called after a user property was attached or detached.
     virtual void PropertyAdded(YRyxUserProperty*) {}
     virtual void PropertyRemoved(YRyxUserProperty*) {}
