@@ -1,6 +1,7 @@
 // YUniqueNameObjectList: objects registered under names that it keeps unique by adding or raising a
 // number at their end. Names live one after another in a single character pool, found through a
-// byte-sum hash of 2^bits buckets; objects are opaque pointers the list never dereferences.
+// byte-sum hash of 2^bits buckets; objects are opaque pointers the list never dereferences. Two
+// names are the same name when they fall in one bucket and differ at most in ASCII letter case.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +29,10 @@ public:
     // stored name (valid until the next addition, removal or clear). Null for an empty name, a
     // null object or when memory is short.
     char* AddObject(const char* name, void* object);
-    // Removes the entry registered under the name (case ignored), whatever object it holds; its
+    // Removes the entry registered under the name, whatever object it holds; its
     // slot number, or -1 when the name is not registered.
     int RemoveObject(const char* name, void* object);
-    // The object registered under the name as given (case ignored, no trimming), or null.
+    // The object registered under the name as given (no trimming), or null.
     void* GetObjectByName(const char* name) const;
     // The stored name of the most recently filled slot holding the object, or null.
     const char* GetNameByObject(void* object) const;
