@@ -1,7 +1,8 @@
 // Umbrella header of the object and property model: handles, events and callbacks, worlds,
 // plugs and connections, class ids and filters, objects and object lists, the evaluation context,
-// data types and properties, unique-name lists, object sets and entities, file-object events,
-// module loading and factories.
+// data types, properties and object-list properties, unique-name lists, object sets and entities,
+// file-object events, the progress object, module loading and factories, and the SDK object base
+// with its user properties and property handler.
 #pragma once
 
 #include "objectmodel/yhandle.h"
@@ -13,10 +14,16 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "objectmodel/vtobject.h"
 #include "objectmodel/yvtobject.h"
 #include "objectmodel/yobjectset.h"
 #include "objectmodel/yentity.h"
 #include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/yprogress.h"
 #include "objectmodel/ylibrary.h"
+#include "objectmodel/yryxplug.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "objectmodel/yryxobject.h"
+#include "objectmodel/yryxpropertyhandler.h"

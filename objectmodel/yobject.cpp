@@ -200,30 +200,6 @@ void YObject::DestructProperties()
         PropertyIndexDestroy(i);
 }
 
-bool YObject::PropertyAddToList(YProperty* property)
-{
-    const bool dynamic = property->IsDynamic();
-    PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
-    m_properties.Add(property);
-    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
-    return true;
-}
-
-int YObject::PropertyIndexDestroy(int index)
-{
-    if (!m_properties.ValidateIndex(index)) return 1;
-    YPlug* property = m_properties.RemoveAt(index);
-    if (property->Is(YProperty::ClassId) && static_cast<YProperty*>(property)->IsDynamic())
-    {
-        property->Destroy(0);
-        return 0;
-    }
-    HdlYPlug h(property);
-    property->DisconnectAllSrc();
-    if (h.IsValid()) property->DisconnectAllDst();
-    return 0;
-}
-
 void YObject::DisconnectAll()
 {
     Hold hold(this);
@@ -753,8 +729,15 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
     }
     else if (action == yDisconnectDstBegin)
     {
-        // Here a reference property dies when the property it refers to is about to be disconnected
-        // from it (unless a replacement is under way); that belongs to the properties.
+        // A reference property dies when the property it refers to is about to let it go, unless
+        // the connection is only being replaced.
+        if (plug && other && plug->Is(YProperty::ClassId) && other->Is(YProperty::ClassId) &&
+            !IsInReplace(plug, other))
+        {
+            auto* reference = static_cast<YProperty*>(other);
+            if (reference->IsReferenceProperty())
+                if (YObject* owner = reference->GetOwnerObject()) owner->PropertyDestroy(reference);
+        }
     }
     else if (action == yBeginChange)
     {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/yarrayul.h"
+#include "foundation/yset.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yevent.h"
@@ -19,8 +20,23 @@ namespace ryxsdk_600
 
 class YEntity;
 class YObject;
+class YDataType;
 class YProperty;
+enum yPropertyType : int32_t;
 class YWorld;
+struct YMergeInfo;
+
+// What drives a merge; nothing in the object model does, so both are opaque here.
+class IMergeManager
+{
+public:
+    virtual ~IMergeManager() = default;
+};
+class IApplyManager
+{
+public:
+    virtual ~IApplyManager() = default;
+};
 
 // List events: what object lists, children lists, parent lists and property lists announce.
 // Begin events (Clear, AddBegin, RemoveBegin) answered with false cancel a list change.
@@ -250,12 +266,84 @@ public:
     virtual IObjectEntity* GetEntityInterface() { return nullptr; }
 
     // --- the property list ---
+    // Bits of TransferPropertiesFrom.
+    enum yPropertiesTransferType : uint32_t
+    {
+        yTransferStatic = 1,
+        yTransferCloneUser = 4,
+        yTransferUser = 8,
+    };
+    enum yRelation : int32_t
+    {
+        yRelationSources = 1,
+        yRelationDestinations = 2,
+    };
+    // Bits of MergeOver.
+    enum yMergePasses : uint32_t
+    {
+        yMergeValues = 2,
+        yMergeDestinations = 4,
+        yMergeSources = 8,
+        yMergeReplace = 0x40,
+    };
+
+    // The first property with exactly that name; null when none.
+    YProperty* FindPropertyByName(const char* name);
+    // A dynamic property of the type (1, 2, 4, 6 to 9, 13 to 17), its name made unique with " 0",
+    // " 1", ..., limits 0 and 100; null for any other type, and for a user property on an object
+    // with flag 0x20.
+    virtual YProperty* CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
+                                              bool animatable, bool user, YProperty* referenced);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
-    // Takes a property out of the list: a dynamic one is destroyed, a static one left without
+    // 1 when the property is not listed, else PropertyIndexRemoveFromList's answer.
+    int PropertyRemoveFromList(YProperty* property);
+    // Takes the entry out, announced by property events 9 and 12; 0, or 1 for an index outside the
+    // list.
+    virtual int PropertyIndexRemoveFromList(int index);
+    // Destroys the reference properties that follow the property, in their own objects.
+    virtual void CleanUpPropertyBeforeRemove(YProperty* property);
+    // 1 when the property is not listed, else PropertyIndexDestroy's answer.
+    int PropertyDestroy(YProperty* property);
+    // Takes a property out of the list: a dynamic one is destroyed, a static one only left without
     // connections.
     virtual int PropertyIndexDestroy(int index);
     int GetPropertyCount() const { return m_properties.GetCount(); }
+    YProperty* GetProperty(int index) const;
+
+    // --- user properties ---
+    int GetUserPropertyCount() const;
+    // The index-th user property in list order; null outside 0 to count - 1.
+    YProperty* GetUserProperty(int index) const;
+    void RemoveUserProperty(int index);
+    void RemoveUserProperty(YProperty* property);
+    // A user property of type 17 following the referenced one, named "object.property" unless a name
+    // is given; null for a null or object-typed referenced property or when it cannot follow it.
+    virtual YProperty* AddUserReferenceProperty(YProperty* referenced, const char* name);
+    virtual YProperty* CloneUserProperty(YProperty* source);
+    void CloneUserProperties(YObject* source);
+    // Searching the user properties from the last: the user-property index of the first whose
+    // GetRefProperty is the property (-1 when none), and the first that has it among its property
+    // sources (null when none).
+    int GetUserReferencePropertyIndexBasedOnOriginal(YProperty* original) const;
+    YProperty* GetUserReferencePropertyBasedOnOriginal(YProperty* original) const;
+
+    // --- transfers between objects of related classes ---
+    virtual void TransferPropertiesFrom(YObject& source, uint32_t transferType);
+    virtual void TransferStaticPropertiesFrom(YObject& source);
+    virtual void TransferUserPropertiesFrom(YObject& source);
+
+    // --- merging: this object takes over another's relations, values and name ---
+    virtual bool EditMergeConflicts(IMergeManager& manager);
+    virtual bool CanMergeOverNow(YObject& other, IMergeManager& manager, YString* reason);
+    virtual bool MergeOver(YObject& other, uint32_t passes, IApplyManager& apply, YMergeInfo& info);
+    virtual bool MergeOverCustom(bool value, IApplyManager& apply, YMergeInfo& info);
+    virtual bool SubstituteRelation(yRelation relation, YObject& object, YObject& other, YMergeInfo& info);
+    virtual void MergeCleanup(IApplyManager& apply);
+    virtual bool IsMergeableSrc(YPlug* source);
+    virtual bool IsMergeable();
+    virtual bool CustomConflict();
+    static void FillOldToNewSet(YMergeInfo& info);
 
     // --- flags, selection, activity ---
     bool HasObjectFlags(yObjectFlags mask) const { return (m_objectFlags & mask) != 0; }
@@ -429,6 +517,16 @@ class YObjectList : public YObjectListTemplate<HdlYObject>
 public:
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+};
+
+// The context of a merge, made and filled by whatever drives it. The lists are searched by full
+// name; old objects pair with new ones by index.
+struct YMergeInfo
+{
+    YGenericObjectList firstObjects;
+    YGenericObjectList newObjects;
+    YGenericObjectList oldObjects;
+    YSet oldToNew; // key: old object, value: new object
 };
 
 // Adds the object when it is of the class, then the objects below it, depth-first in connection

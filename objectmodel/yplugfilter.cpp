@@ -8,6 +8,8 @@
 #include "objectmodel/yentity.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/ypropertyobjectlist.h"
+#include "objectmodel/yryxpropertyhandler.h"
 
 namespace ryxsdk_600
 {
@@ -120,17 +122,18 @@ YClassDefinition* TableAt(int classId)
 }
 
 // The object model's classes in the order of their units. YObject keeps id 1 and YPlug id 2 wherever
-// they stand; the others take the next free ids in this order. Classes of the later units join here,
-// at their places: YPropertyObjectList after YProperty; YRyxPropertyHandler before YEntity.
+// they stand; the others take the next free ids in this order.
 // clang-format off
 const YClassRegistration kObjectModelClasses[] = {
     {&YObject::ClassDefinition, 1},
     {&YGenericObjectList::ClassDefinition, -1},
     {&YObjectList::ClassDefinition, -1},
     {&YProperty::ClassDefinition, -1},
+    {&YPropertyObjectList::ClassDefinition, -1},
     {&YPlug::ClassDefinition, 2},
     {&YPlugList::ClassDefinition, -1},
     {&YDataPlug::ClassDefinition, -1},
+    {&YRyxPropertyHandler::ClassDefinition, -1},
     {&YEntity::ClassDefinition, -1},
     {&YEntityList::ClassDefinition, -1},
     {&YPlugFilter::ClassDefinition, -1},

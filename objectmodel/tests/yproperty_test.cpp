@@ -649,9 +649,11 @@ TEST_F(Properties, ReferencesFollowTheirSource)
     auto* dangling = Make<YProperty*>("Dangling");
     EXPECT_EQ(dangling->GetRefProperty(), nullptr);
 
-    // The referenced property's removal leaves no stale answer.
+    // The referenced property's removal takes its references with it.
+    const int before = owner->GetPropertyCount();
     light->PropertyIndexDestroy(0);
-    EXPECT_EQ(ref->GetRefProperty(), nullptr);
+    EXPECT_EQ(owner->GetPropertyCount(), before - 1);
+    EXPECT_EQ(owner->FindPropertyByName("Light.Intensity"), nullptr);
 }
 
 TEST_F(Properties, CopyingValuesBetweenProperties)

@@ -1,0 +1,562 @@
+// An object's property list: the events around additions and removals, properties made from a
+// type, reference properties dying with their referent, static properties only disconnected, user
+// and reference properties, clones, transfers and merges.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yplugfilter.h"
+#include "objectmodel/yproperty.h"
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+using Log = std::vector<std::string>;
+
+// An object that logs its property events (with the list's count when they arrive) and the value
+// writes of its properties.
+class Holder : public YObject
+{
+    YPLUG_CLASS_INFO_DECLARE()
+
+public:
+    explicit Holder(Log* sharedLog = nullptr) : log(sharedLog ? sharedLog : &ownLog) {}
+
+    bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+    {
+        log->push_back(std::string(GetObjectName()) + ":" + std::to_string(int(event)) + " " +
+                       property->GetPropertyName() + (dynamic ? " dyn" : "") + " #" +
+                       std::to_string(GetPropertyCount()));
+        return true;
+    }
+    int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                       int value) override
+    {
+        if (action == yPropertyDataChanged)
+            log->push_back(std::string(GetObjectName()) + ":set " +
+                           static_cast<YProperty*>(plug)->GetPropertyName());
+        return YObject::PlugDataNotify(callstack, action, plug, data1, data2, value);
+    }
+    bool IsMergeableSrc(YPlug* source) override { return source != refusedSource; }
+
+    Log ownLog;
+    Log* log;
+    YPlug* refusedSource = nullptr;
+};
+
+// A class derived from Holder with one built-in (static) property of its own.
+class StaticHolder : public Holder
+{
+    YPLUG_CLASS_INFO_DECLARE()
+
+public:
+    explicit StaticHolder(Log* sharedLog = nullptr) : Holder(sharedLog)
+    {
+        builtIn.SetPropertyInfo("BuiltIn", this);
+        builtIn.SetPropertyType(ePropertyDouble);
+        PropertyAddToList(&builtIn);
+    }
+    YPropertyTemplate<double> builtIn;
+};
+
+YPLUG_CLASS_INFO_DEFINE(Holder, YObject)
+YPLUG_CLASS_INFO_DEFINE(StaticHolder, Holder)
+
+const YClassRegistration kTestClasses[] = {{&Holder::ClassDefinition, -1},
+                                           {&StaticHolder::ClassDefinition, -1}};
+
+class ObjectProperties : public ::testing::Test
+{
+protected:
+    // Registering again answers the same ids.
+    void SetUp() override { YPlug_RegisterClasses(kTestClasses, 2); }
+    void TearDown() override
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            if (YPlug* plug = it->GetPlug()) plug->Destroy(0);
+    }
+    template <class T = Holder> T* Make(const char* name, Log* sharedLog = nullptr)
+    {
+        auto* object = new T(sharedLog);
+        object->Construct(nullptr);
+        object->SetObjectName(name);
+        objects.push_back(HdlYPlug(object));
+        return object;
+    }
+    static std::vector<std::string> Names(YObject* object)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < object->GetPropertyCount(); i++)
+            names.push_back(object->GetProperty(i)->GetPropertyName());
+        return names;
+    }
+
+    // Outlives the objects, which may still log while TearDown destroys them.
+    Log sharedLog;
+    std::vector<HdlYPlug> objects;
+};
+
+TEST_F(ObjectProperties, AdditionsAndRemovalsAreFramedByPropertyEvents)
+{
+    Holder* a = Make("A");
+    YProperty* x = a->CreatePropertyFromType("X", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* y = a->CreatePropertyFromType("Y", ePropertyInt, nullptr, false, true, nullptr);
+    EXPECT_EQ(a->PropertyDestroy(x), 0);
+    EXPECT_EQ(a->PropertyDestroy(x), 1) << "no longer listed";
+    EXPECT_EQ(a->PropertyRemoveFromList(y), 0);
+    EXPECT_EQ(a->PropertyIndexRemoveFromList(-1), 1);
+    EXPECT_EQ(a->PropertyIndexRemoveFromList(0), 1);
+    // 8 and 9 come while the list is unchanged, 11 and 12 after.
+    const Log expected = {"A:8 X dyn #0", "A:11 X dyn #1", "A:8 Y dyn #1", "A:11 Y dyn #2",
+                          "A:9 X dyn #2", "A:12 X dyn #1", "A:9 Y dyn #1", "A:12 Y dyn #0"};
+    EXPECT_EQ(*a->log, expected);
+    // Taken out of the list only: the caller now owns it.
+    y->Destroy(0);
+}
+
+TEST_F(ObjectProperties, CreatePropertyFromTypeMakesTheTwelveValueClasses)
+{
+    struct Case
+    {
+        yPropertyType type;
+        bool made;
+    };
+    const Case cases[] = {
+        {ePropertyUnknown, false},       {ePropertyInt, true},       {ePropertyBool, true},
+        {ePropertyFloat, false},         {ePropertyDouble, true},    {ePropertyCharPtr, false},
+        {ePropertyEnum, true},           {ePropertyTime, true},      {ePropertyString, true},
+        {ePropertyObject, true},         {ePropertyEvent, false},    {ePropertyStringList, false},
+        {ePropertyVector4D, false},      {ePropertyVector3D, true},  {ePropertyColorRGB, true},
+        {ePropertyColorRGBA, true},      {ePropertyAction, true},    {ePropertyReference, true},
+        {ePropertyVectorElement, false}, {yPropertyType(19), false}, {yPropertyType(-1), false},
+    };
+    Holder* a = Make("A");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        const int before = a->GetPropertyCount();
+        YProperty* p = a->CreatePropertyFromType("P", c.type, nullptr, true, false, nullptr);
+        ASSERT_EQ(p != nullptr, c.made);
+        if (!p)
+        {
+            EXPECT_EQ(a->GetPropertyCount(), before);
+            continue;
+        }
+        EXPECT_EQ(p->GetPropertyType(), c.type);
+        EXPECT_TRUE(p->IsDynamic());
+        EXPECT_TRUE(p->IsAnimatable());
+        EXPECT_FALSE(p->IsUserProperty());
+        EXPECT_EQ(p->GetPropertyMin(), 0.0);
+        EXPECT_EQ(p->GetPropertyMax(), 100.0);
+        EXPECT_EQ(p->GetOwnerObject(), a);
+    }
+    // The enum and action types hold an int and a bool.
+    YProperty* e = a->CreatePropertyFromType("E", ePropertyEnum, nullptr, false, false, nullptr);
+    EXPECT_TRUE(e->SetDouble(3.7));
+    EXPECT_EQ(e->AsInteger(), 3);
+    YProperty* t = a->CreatePropertyFromType("T", ePropertyAction, nullptr, false, false, nullptr);
+    EXPECT_TRUE(t->SetInteger(5));
+    EXPECT_EQ(t->AsString(), YString("True"));
+}
+
+TEST_F(ObjectProperties, NewNamesAreNumberedFromZero)
+{
+    Holder* a = Make("A");
+    for (const char* name : {"Color", "Color", "Color", "Color 0", ""})
+        a->CreatePropertyFromType(name, ePropertyColorRGB, nullptr, false, false, nullptr);
+    a->CreatePropertyFromType("", ePropertyInt, nullptr, false, false, nullptr);
+    const std::vector<std::string> expected = {"Color", "Color 0", "Color 1", "Color 0 0", "", " 0"};
+    EXPECT_EQ(Names(a), expected);
+}
+
+TEST_F(ObjectProperties, UserPropertiesRefusedOnObjectsWithFlag0x20)
+{
+    Holder* a = Make("A");
+    a->EnableObjectFlags(kObjectFlagNoUserProperties);
+    EXPECT_EQ(a->CreatePropertyFromType("U", ePropertyInt, nullptr, false, true, nullptr), nullptr);
+    EXPECT_NE(a->CreatePropertyFromType("P", ePropertyInt, nullptr, false, false, nullptr), nullptr);
+    EXPECT_EQ(a->GetPropertyCount(), 1);
+}
+
+TEST_F(ObjectProperties, ReferencePropertiesDieWithTheirReferent)
+{
+    Log& log = sharedLog;
+    Holder* light = Make("Light", &log);
+    Holder* b = Make("B", &log);
+    Holder* c = Make("C", &log);
+    YProperty* intensity =
+        light->CreatePropertyFromType("Intensity", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* inB = b->AddUserReferenceProperty(intensity, nullptr);
+    YProperty* inC = c->AddUserReferenceProperty(intensity, "Mine");
+    ASSERT_TRUE(inB && inC);
+
+    // Destroying a reference leaves its referent.
+    HdlYPlug hB(inB), hC(inC), hIntensity(intensity);
+    b->PropertyDestroy(inB);
+    EXPECT_FALSE(hB.IsValid());
+    EXPECT_TRUE(hIntensity.IsValid());
+
+    log.clear();
+    EXPECT_EQ(light->PropertyDestroy(intensity), 0);
+    EXPECT_FALSE(hIntensity.IsValid());
+    EXPECT_FALSE(hC.IsValid());
+    EXPECT_EQ(c->GetPropertyCount(), 0);
+    const Log expected = {"Light:9 Intensity dyn #1", "C:9 Mine dyn #1", "C:12 Mine dyn #0",
+                          "Light:12 Intensity dyn #0"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ObjectProperties, AReferenceLetGoByItsReferentDiesUnlessReplaced)
+{
+    Holder* light = Make("Light");
+    Holder* a = Make("A");
+    YProperty* intensity =
+        light->CreatePropertyFromType("Intensity", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* color =
+        light->CreatePropertyFromType("Color", ePropertyColorRGB, nullptr, false, false, nullptr);
+    YProperty* replaced = a->AddUserReferenceProperty(intensity, "Replaced");
+    YProperty* cut = a->AddUserReferenceProperty(intensity, "Cut");
+    HdlYPlug hReplaced(replaced), hCut(cut);
+
+    EXPECT_TRUE(replaced->ReplaceInSrc(intensity, color, -1));
+    EXPECT_TRUE(hReplaced.IsValid());
+    EXPECT_EQ(replaced->GetRefProperty(), color);
+
+    intensity->DisconnectDst(cut);
+    EXPECT_FALSE(hCut.IsValid());
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"Replaced"}));
+}
+
+// An object with a built-in property that it lists only when asked.
+class LateHolder : public Holder
+{
+public:
+    explicit LateHolder(Log* sharedLog = nullptr) : Holder(sharedLog) { late.SetPropertyInfo("Late", this); }
+    void ListLate() { PropertyAddToList(&late); }
+    YPropertyTemplate<double> late;
+};
+
+TEST_F(ObjectProperties, AReferenceListedBeforeItsReferentLeavesTheRightEntry)
+{
+    LateHolder* a = Make<LateHolder>("A");
+    a->CreatePropertyFromType("First", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* reference = a->AddUserReferenceProperty(&a->late, "Ref");
+    a->CreatePropertyFromType("Last", ePropertyDouble, nullptr, false, false, nullptr);
+    a->ListLate();
+    ASSERT_EQ(Names(a), (std::vector<std::string>{"First", "Ref", "Last", "Late"}));
+    HdlYPlug hReference(reference);
+    EXPECT_EQ(a->PropertyDestroy(&a->late), 0);
+    EXPECT_FALSE(hReference.IsValid());
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"First", "Last"}));
+}
+
+TEST_F(ObjectProperties, PropertiesThatFollowEachOtherAreRemovedOnce)
+{
+    Holder* a = Make("A");
+    YProperty* p = a->CreatePropertyFromType("P", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* q = a->CreatePropertyFromType("Q", ePropertyDouble, nullptr, false, false, nullptr);
+    q->ConnectSrc(p);
+    p->ConnectSrc(q);
+    HdlYPlug hP(p), hQ(q);
+    a->log->clear();
+    EXPECT_EQ(a->PropertyDestroy(p), 0);
+    EXPECT_FALSE(hP.IsValid());
+    EXPECT_FALSE(hQ.IsValid());
+    EXPECT_EQ(a->GetPropertyCount(), 0);
+    const Log expected = {"A:9 P dyn #2", "A:9 Q dyn #2", "A:12 Q dyn #1", "A:12 P dyn #0"};
+    EXPECT_EQ(*a->log, expected);
+}
+
+TEST_F(ObjectProperties, StaticPropertyIsOnlyDisconnected)
+{
+    StaticHolder* a = Make<StaticHolder>("A");
+    YPlug peer, source;
+    a->builtIn.ConnectDst(&peer);
+    a->builtIn.ConnectSrc(&source);
+    a->log->clear();
+    EXPECT_EQ(a->PropertyIndexDestroy(0), 0);
+    EXPECT_EQ(a->GetPropertyCount(), 0);
+    EXPECT_EQ(a->builtIn.GetDstCount(), 0);
+    EXPECT_EQ(a->builtIn.GetSrcCount(), 0);
+    EXPECT_EQ(peer.GetSrcCount(), 0);
+    EXPECT_EQ(*a->log, (Log{"A:9 BuiltIn #1", "A:12 BuiltIn #0"}));
+    a->builtIn.Set(2.5); // still alive
+    EXPECT_EQ(a->builtIn.Get(), 2.5);
+}
+
+TEST_F(ObjectProperties, UserPropertiesAreCountedAndRemovedAmongTheOthers)
+{
+    Holder* a = Make("A");
+    a->CreatePropertyFromType("S0", ePropertyInt, nullptr, false, false, nullptr);
+    YProperty* u0 = a->CreatePropertyFromType("U0", ePropertyInt, nullptr, false, true, nullptr);
+    YProperty* s1 = a->CreatePropertyFromType("S1", ePropertyInt, nullptr, false, false, nullptr);
+    YProperty* u1 = a->CreatePropertyFromType("U1", ePropertyInt, nullptr, false, true, nullptr);
+    EXPECT_EQ(a->GetUserPropertyCount(), 2);
+    EXPECT_EQ(a->GetUserProperty(0), u0);
+    EXPECT_EQ(a->GetUserProperty(1), u1);
+    EXPECT_EQ(a->GetUserProperty(2), nullptr);
+    EXPECT_EQ(a->GetUserProperty(-1), nullptr);
+
+    a->RemoveUserProperty(s1); // not a user property
+    Holder* b = Make("B");
+    YProperty* elsewhere = b->CreatePropertyFromType("U", ePropertyInt, nullptr, false, true, nullptr);
+    a->RemoveUserProperty(elsewhere); // not in this list
+    a->RemoveUserProperty(5);
+    EXPECT_EQ(a->GetPropertyCount(), 4);
+    a->RemoveUserProperty(0);
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"S0", "S1", "U1"}));
+    a->RemoveUserProperty(u1);
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"S0", "S1"}));
+}
+
+TEST_F(ObjectProperties, UserReferenceProperties)
+{
+    Holder* light = Make("Light");
+    Holder* a = Make("A");
+    YProperty* intensity =
+        light->CreatePropertyFromType("Intensity", ePropertyDouble, nullptr, true, false, nullptr);
+    intensity->SetPropertyMinMax(-5, 5);
+    YProperty* object =
+        light->CreatePropertyFromType("Target", ePropertyObject, nullptr, false, false, nullptr);
+
+    YProperty* unnamed = a->AddUserReferenceProperty(intensity, nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_STREQ(unnamed->GetPropertyName(), "Light.Intensity");
+    EXPECT_FALSE(unnamed->IsNoAutomaticRename());
+    EXPECT_TRUE(unnamed->IsUserProperty());
+    EXPECT_TRUE(unnamed->IsAnimatable()) << "as its referent";
+    EXPECT_EQ(unnamed->GetRefProperty(), intensity);
+    EXPECT_EQ(unnamed->GetPropertyMin(), -5);
+    EXPECT_EQ(unnamed->GetPropertyMax(), 5);
+
+    YProperty* named = a->AddUserReferenceProperty(intensity, "Dimmer");
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->IsNoAutomaticRename());
+
+    EXPECT_EQ(a->AddUserReferenceProperty(nullptr, "X"), nullptr);
+    EXPECT_EQ(a->AddUserReferenceProperty(object, "X"), nullptr);
+
+    // The half-made property is taken out again when it cannot follow its referent.
+    Holder* b = Make("B");
+    YPropertyTemplate<double> unlisted;
+    unlisted.SetDirection(YPlug::yDirectionSrc); // takes sources, gives no destination
+    EXPECT_EQ(b->AddUserReferenceProperty(&unlisted, "R"), nullptr);
+    EXPECT_EQ(b->GetPropertyCount(), 0);
+
+    // Searches from the last user property find the first one too.
+    EXPECT_EQ(a->GetUserReferencePropertyIndexBasedOnOriginal(intensity), 1);
+    EXPECT_EQ(a->GetUserReferencePropertyBasedOnOriginal(intensity), named);
+    a->RemoveUserProperty(named);
+    EXPECT_EQ(a->GetUserReferencePropertyIndexBasedOnOriginal(intensity), 0);
+    EXPECT_EQ(a->GetUserReferencePropertyBasedOnOriginal(intensity), unnamed);
+    EXPECT_EQ(a->GetUserReferencePropertyIndexBasedOnOriginal(object), -1);
+    EXPECT_EQ(a->GetUserReferencePropertyBasedOnOriginal(object), nullptr);
+}
+
+TEST_F(ObjectProperties, ClonesKeepTypeNameLimitsAndReferent)
+{
+    Holder* a = Make("A");
+    Holder* b = Make("B");
+    YDataType* visibility = YDataTypeGet("Visibility");
+    ASSERT_NE(visibility, nullptr);
+    YProperty* animatable = a->CreatePropertyFromType("Vis", ePropertyInt, visibility, true, true, nullptr);
+    animatable->SetPropertyMinMax(1, 2);
+    YProperty* plain = a->CreatePropertyFromType("Text", ePropertyString, nullptr, false, true, nullptr);
+    YProperty* target = b->CreatePropertyFromType("Target", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* reference = a->AddUserReferenceProperty(target, "Ref");
+    a->CreatePropertyFromType("Static", ePropertyInt, nullptr, false, false, nullptr);
+
+    Holder* c = Make("C");
+    c->CloneUserProperties(a);
+    ASSERT_EQ(Names(c), (std::vector<std::string>{"Vis", "Text", "Ref"}));
+    YProperty* vis = c->GetProperty(0);
+    EXPECT_EQ(vis->GetPropertyType(), ePropertyDouble) << "from the data type";
+    EXPECT_EQ(vis->GetPropertyDataType(), visibility);
+    EXPECT_TRUE(vis->IsAnimatable());
+    EXPECT_EQ(vis->GetPropertyMin(), 1);
+    EXPECT_EQ(vis->GetPropertyMax(), 2);
+    EXPECT_EQ(c->GetProperty(1)->GetPropertyType(), plain->GetPropertyType());
+    EXPECT_EQ(c->GetProperty(2)->GetRefProperty(), target);
+    EXPECT_EQ(c->CloneUserProperty(nullptr), nullptr);
+    EXPECT_NE(reference, nullptr);
+
+    // Cloning from itself clones each user property once.
+    c->CloneUserProperties(c);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Vis", "Text", "Ref", "Vis 0", "Text 0", "Ref 0"}));
+    c->CloneUserProperties(nullptr);
+    EXPECT_EQ(c->GetPropertyCount(), 6);
+}
+
+TEST_F(ObjectProperties, TransfersCopyStaticValuesThenUserValues)
+{
+    Log& log = sharedLog;
+    StaticHolder* from = Make<StaticHolder>("From", &log);
+    StaticHolder* to = Make<StaticHolder>("To", &log);
+    from->builtIn.Set(4.0);
+    auto* u = static_cast<YPropertyTemplate<int>*>(
+        from->CreatePropertyFromType("U", ePropertyInt, nullptr, false, true, nullptr));
+    u->Set(9);
+    // At another index than in the source, so that only the user pass matches it.
+    to->CreatePropertyFromType("Extra", ePropertyInt, nullptr, false, false, nullptr);
+    auto* mine = static_cast<YPropertyTemplate<int>*>(
+        to->CreatePropertyFromType("U", ePropertyInt, nullptr, false, true, nullptr));
+
+    log.clear();
+    to->TransferPropertiesFrom(*from, YObject::yTransferStatic | YObject::yTransferUser);
+    EXPECT_EQ(log, (Log{"To:set BuiltIn", "To:set U"}));
+    EXPECT_EQ(to->builtIn.Get(), 4.0);
+    EXPECT_EQ(mine->Get(), 9);
+
+    // From an object of an unrelated class, or from itself: nothing.
+    Holder* plainHolder = Make("Plain", &log);
+    log.clear();
+    plainHolder->TransferPropertiesFrom(*from, YObject::yTransferStatic | YObject::yTransferUser);
+    to->TransferPropertiesFrom(*to, YObject::yTransferStatic | YObject::yTransferUser);
+    EXPECT_TRUE(log.empty());
+
+    // Animatable properties are not copied as static values.
+    to->builtIn.GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
+    from->builtIn.Set(7.0);
+    to->TransferStaticPropertiesFrom(*from);
+    EXPECT_EQ(to->builtIn.Get(), 4.0);
+}
+
+TEST_F(ObjectProperties, SubstituteRelationMatchesPropertiesByName)
+{
+    Holder* oldObject = Make("Old");
+    Holder* newObject = Make("New");
+    YProperty* oldA = oldObject->CreatePropertyFromType("A", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* oldB = oldObject->CreatePropertyFromType("B", ePropertyDouble, nullptr, false, false, nullptr);
+    newObject->CreatePropertyFromType("B", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* newA = newObject->CreatePropertyFromType("A", ePropertyDouble, nullptr, false, false, nullptr);
+    YPlug driverA, driverB, parent;
+    oldA->ConnectSrc(&driverA);
+    oldB->ConnectSrc(&driverB);
+    oldObject->ConnectDst(&parent);
+
+    YMergeInfo info;
+    oldObject->SubstituteRelation(YObject::yRelationSources, *oldObject, *newObject, info);
+    EXPECT_EQ(oldA->GetSrcCount(), 0);
+    EXPECT_TRUE(newA->IsConnectedSrc(&driverA));
+    EXPECT_TRUE(newObject->FindPropertyByName("B")->IsConnectedSrc(&driverB));
+    EXPECT_TRUE(oldObject->IsConnectedDst(&parent)) << "destinations stay";
+
+    oldObject->SubstituteRelation(YObject::yRelationDestinations, *oldObject, *newObject, info);
+    EXPECT_TRUE(newObject->IsConnectedDst(&parent));
+    EXPECT_FALSE(oldObject->IsConnectedDst(&parent));
+    EXPECT_TRUE(oldObject->SubstituteRelation(YObject::yRelation(3), *oldObject, *newObject, info));
+}
+
+TEST_F(ObjectProperties, MergeLeavesSourcesThatMergeThemselvesAndRefusedOnes)
+{
+    Holder* oldObject = Make("Old");
+    Holder* newObject = Make("New");
+    Holder* merging = Make("Merging");
+    Holder* shared = Make("Shared");
+    Holder* refused = Make("Refused");
+    Holder* moving = Make("Moving");
+    for (Holder* child : {merging, shared, refused, moving})
+        oldObject->ConnectSrc(child);
+    newObject->ConnectSrc(shared);
+    oldObject->refusedSource = refused;
+
+    YMergeInfo info;
+    info.oldObjects.InternalAdd(HdlYObject(merging));
+    oldObject->SubstituteRelation(YObject::yRelationSources, *oldObject, *newObject, info);
+    // Those that merge by themselves or are already there are only let go; a refused one stays.
+    EXPECT_FALSE(oldObject->IsConnectedSrc(merging));
+    EXPECT_FALSE(newObject->IsConnectedSrc(merging));
+    EXPECT_FALSE(oldObject->IsConnectedSrc(shared));
+    EXPECT_TRUE(oldObject->IsConnectedSrc(refused));
+    EXPECT_FALSE(newObject->IsConnectedSrc(refused));
+    EXPECT_TRUE(newObject->IsConnectedSrc(moving));
+    EXPECT_EQ(newObject->GetSrcCount(), 2);
+}
+
+TEST_F(ObjectProperties, AReferenceThatDiesDuringAMergeIsLeftAlone)
+{
+    Holder* source = Make("Source");
+    Holder* oldObject = Make("Old");
+    Holder* newObject = Make("New");
+    YProperty* target = source->CreatePropertyFromType("T", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* reference = oldObject->AddUserReferenceProperty(target, "R");
+    YProperty* after =
+        oldObject->CreatePropertyFromType("S", ePropertyDouble, nullptr, false, false, nullptr);
+    newObject->CreatePropertyFromType("R", ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* partner =
+        newObject->CreatePropertyFromType("S", ePropertyDouble, nullptr, false, false, nullptr);
+    YPlug driver;
+    after->ConnectSrc(&driver);
+    HdlYPlug hReference(reference);
+
+    // The source object merges by itself, so the reference is let go of its referent and dies.
+    YMergeInfo info;
+    info.oldObjects.InternalAdd(HdlYObject(source));
+    oldObject->SubstituteRelation(YObject::yRelationSources, *oldObject, *newObject, info);
+    EXPECT_FALSE(hReference.IsValid());
+    EXPECT_TRUE(partner->IsConnectedSrc(&driver)) << "the properties after it still merge";
+}
+
+TEST_F(ObjectProperties, MergeOverTakesValuesAndNameAndDestroysTheOther)
+{
+    StaticHolder* survivor = Make<StaticHolder>("Survivor");
+    StaticHolder* other = Make<StaticHolder>("Other");
+    other->SetObjectPrefixName("Scene");
+    survivor->builtIn.Set(3.0);
+    HdlYPlug hOther(other);
+    YMergeInfo info;
+    IApplyManager apply;
+
+    EXPECT_FALSE(survivor->MergeOver(*other, YObject::yMergeSources, apply, info));
+    EXPECT_TRUE(survivor->MergeOver(*other, YObject::yMergeValues, apply, info));
+    EXPECT_EQ(other->builtIn.Get(), 3.0) << "the other takes this object's values";
+    EXPECT_TRUE(survivor->MergeOver(*other, YObject::yMergeReplace, apply, info));
+    EXPECT_FALSE(hOther.IsValid());
+    EXPECT_STREQ(survivor->GetObjectName(), "Other");
+    EXPECT_STREQ(survivor->GetObjectPrefixName(), "Scene");
+
+    // An object does not take itself over.
+    EXPECT_FALSE(survivor->MergeOver(*survivor, YObject::yMergeReplace | YObject::yMergeValues, apply, info));
+    EXPECT_STREQ(survivor->GetObjectName(), "Other");
+}
+
+TEST_F(ObjectProperties, IsMergeableAsksTheDestinationsOwners)
+{
+    Holder* object = Make("O");
+    Holder* parent = Make("P");
+    Holder* refusing = Make("R");
+    YProperty* slot =
+        refusing->CreatePropertyFromType("Slot", ePropertyObject, nullptr, false, false, nullptr);
+    object->ConnectDst(parent);
+    EXPECT_TRUE(object->IsMergeable());
+    object->ConnectDst(slot);
+    refusing->refusedSource = object;
+    EXPECT_FALSE(object->IsMergeable()) << "asked of the property's owner";
+}
+
+TEST_F(ObjectProperties, FillOldToNewSetPairsByIndexOnce)
+{
+    Holder* old0 = Make("Old0");
+    Holder* old1 = Make("Old1");
+    Holder* new0 = Make("New0");
+    Holder* new1 = Make("New1");
+    YMergeInfo info;
+    info.oldObjects.InternalAdd(HdlYObject(old0));
+    info.oldObjects.InternalAdd(HdlYObject(old1));
+    info.newObjects.InternalAdd(HdlYObject(new0));
+    info.newObjects.InternalAdd(HdlYObject(new1));
+    YObject::FillOldToNewSet(info);
+    EXPECT_EQ(info.oldToNew.GetCount(), 2);
+    EXPECT_EQ(info.oldToNew.Get(reinterpret_cast<uintptr_t>(static_cast<YObject*>(old1))),
+              reinterpret_cast<uintptr_t>(static_cast<YObject*>(new1)));
+    info.newObjects.InternalAdd(HdlYObject(old0));
+    YObject::FillOldToNewSet(info);
+    EXPECT_EQ(info.oldToNew.GetCount(), 2) << "only an empty set is filled";
+}
+
+} // namespace

@@ -1,0 +1,564 @@
+// YObject's property list: properties entering and leaving it with their notifications, dynamic
+// properties made from a type, user and reference properties, transfers between objects and merges.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+YObject* AsObject(YPlug* plug)
+{
+    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
+}
+
+// Keeps a plug alive until the end of a scope in which notifications may ask to destroy it.
+class Hold
+{
+public:
+    explicit Hold(YPlug* plug) : m_handle(plug)
+    {
+        if (plug) plug->PostponedDestroyBegin();
+    }
+    ~Hold()
+    {
+        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    HdlYPlug m_handle;
+};
+
+// Properties on their way out of a list. Two properties that follow each other would otherwise
+// clean each other up without end; a property already leaving is not removed a second time.
+std::vector<YProperty*> gLeaving;
+
+class Leaving
+{
+public:
+    explicit Leaving(YProperty* property) : m_property(property) { gLeaving.push_back(property); }
+    ~Leaving()
+    {
+        auto it = std::find(gLeaving.rbegin(), gLeaving.rend(), m_property);
+        if (it != gLeaving.rend()) gLeaving.erase(std::next(it).base());
+    }
+    Leaving(const Leaving&) = delete;
+    Leaving& operator=(const Leaving&) = delete;
+
+    static bool Contains(YProperty* property)
+    {
+        return std::find(gLeaving.begin(), gLeaving.end(), property) != gLeaving.end();
+    }
+
+private:
+    YProperty* m_property;
+};
+
+bool SameText(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+}
+
+template <class T>
+YProperty* MakeHolder(YObject* owner, const char* name, YDataType* dataType, bool user, YProperty* referenced)
+{
+    return new (std::nothrow) YPropertyTemplate<T>(owner, name, dataType, user, referenced, 0);
+}
+
+// The top of the owner-plug chain when it is an object, else null.
+YObject* GetOwner(YPlug* plug)
+{
+    if (!plug) return nullptr;
+    while (plug->GetOwnerPlug())
+        plug = plug->GetOwnerPlug();
+    return AsObject(plug);
+}
+
+// Whether a peer is left to its own merge: its top owner takes part in the merge by itself.
+bool TakesPartInMerge(YPlug* peer, YMergeInfo& info)
+{
+    YObject* owner = GetOwner(peer);
+    if (!owner) return false;
+    const char* fullName = owner->GetObjectFullName();
+    return info.oldObjects.FindIndex(fullName) >= 0 || info.firstObjects.FindIndex(fullName) >= 0;
+}
+
+// Moves old's sources over to newPlug, last first; sources that merge by themselves or that
+// newPlug already has are only disconnected from old.
+void MergeSrc(YPlug* old, YPlug* newPlug, YMergeInfo& info)
+{
+    Hold holdOld(old);
+    Hold holdNew(newPlug);
+    const int position = newPlug->GetSrcCount();
+    YObject* oldOwner = GetOwner(old);
+    for (int i = old->GetSrcCount() - 1; i >= 0; i = std::min(i - 1, old->GetSrcCount() - 1))
+    {
+        YPlug* source = old->GetSrc(i);
+        if (!source) continue;
+        if (oldOwner && !oldOwner->IsMergeableSrc(source)) continue;
+        if (TakesPartInMerge(source, info) || newPlug->IsConnectedSrc(source))
+            old->DisconnectSrc(source);
+        else
+            source->ReplaceInDst(old, newPlug, position);
+    }
+}
+
+// The same over old's destinations; entities keep their members.
+void MergeDst(YPlug* old, YPlug* newPlug, YMergeInfo& info)
+{
+    Hold holdOld(old);
+    Hold holdNew(newPlug);
+    const int position = newPlug->GetDstCount();
+    for (int i = old->GetDstCount() - 1; i >= 0; i = std::min(i - 1, old->GetDstCount() - 1))
+    {
+        YPlug* destination = old->GetDst(i);
+        if (!destination) continue;
+        YObject* asObject = AsObject(destination);
+        if (asObject && asObject->GetEntityInterface()) continue;
+        if (TakesPartInMerge(destination, info) || newPlug->IsConnectedDst(destination))
+            old->DisconnectDst(destination);
+        else
+            destination->ReplaceInSrc(old, newPlug, position);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The list
+// ---------------------------------------------------------------------------------------------
+
+YProperty* YObject::GetProperty(int index) const
+{
+    return m_properties.ValidateIndex(index) ? static_cast<YProperty*>(m_properties[index]) : nullptr;
+}
+
+YProperty* YObject::FindPropertyByName(const char* name)
+{
+    if (!name) return nullptr;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+    {
+        YProperty* property = GetProperty(i);
+        if (SameText(property->GetPropertyName(), name)) return property;
+    }
+    return nullptr;
+}
+
+YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
+                                           bool animatable, bool user, YProperty* referenced)
+{
+    if (HasObjectFlags(kObjectFlagNoUserProperties) && user) return nullptr;
+    if (!name) name = "";
+
+    YString unique(name);
+    if (FindPropertyByName(name))
+    {
+        // One pass over the names, so that many numbered siblings stay cheap.
+        std::unordered_set<std::string> taken;
+        for (int i = 0; i < m_properties.GetCount(); i++)
+            taken.insert(GetProperty(i)->GetPropertyName());
+        for (int counter = 0;; counter++)
+        {
+            std::string candidate = std::string(name) + " " + std::to_string(counter);
+            if (!taken.count(candidate))
+            {
+                unique = candidate.c_str();
+                break;
+            }
+        }
+    }
+
+    YProperty* property = nullptr;
+    switch (type)
+    {
+    case ePropertyInt:
+    case ePropertyEnum:
+        property = MakeHolder<int>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyBool:
+    case ePropertyAction:
+        property = MakeHolder<bool>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyDouble:
+        property = MakeHolder<double>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyTime:
+        property = MakeHolder<YTime>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyString:
+        property = MakeHolder<YString>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyObject:
+        property = MakeHolder<YObject*>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyVector3D:
+        property = MakeHolder<YgeTVector>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyColorRGB:
+        property = MakeHolder<YgeRGBVector>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyColorRGBA:
+        property = MakeHolder<YgeRGBAVector>(this, unique, dataType, user, nullptr);
+        break;
+    case ePropertyReference:
+        property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!property) return nullptr;
+    // The enum and action types reuse the int and bool holders.
+    if (type == ePropertyEnum || type == ePropertyAction) property->SetPropertyType(type);
+    property->GetPropertyInfo()->mMin = 0.0;
+    property->GetPropertyInfo()->mMax = 100.0;
+    if (animatable) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
+    return property;
+}
+
+bool YObject::PropertyAddToList(YProperty* property)
+{
+    const bool dynamic = property->IsDynamic();
+    PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
+    m_properties.Add(property);
+    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
+    return true;
+}
+
+int YObject::PropertyRemoveFromList(YProperty* property)
+{
+    return PropertyIndexRemoveFromList(m_properties.FindAfter(-1, property));
+}
+
+int YObject::PropertyIndexRemoveFromList(int index)
+{
+    YProperty* property = GetProperty(index);
+    if (!property || Leaving::Contains(property)) return 1;
+    Leaving leaving(property);
+    Hold holdObject(this);
+    Hold holdProperty(property);
+    const bool dynamic = property->IsDynamic();
+    PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);
+    CleanUpPropertyBeforeRemove(property);
+    // The notification and the clean-up may have removed other entries before this one.
+    const int at = m_properties.FindAfter(-1, property);
+    if (at >= 0) m_properties.RemoveAt(at);
+    PropertyNotify(yObjectListEvent::PropertyRemoved, property, dynamic, nullptr);
+    return 0;
+}
+
+void YObject::CleanUpPropertyBeforeRemove(YProperty* property)
+{
+    if (!property || property->IsReferenceProperty()) return;
+    for (int i = property->GetReferencePropertyCount() - 1; i >= 0;
+         i = std::min(i, property->GetReferencePropertyCount()) - 1)
+    {
+        YProperty* reference = property->GetReferenceProperty(i);
+        if (!reference) continue;
+        if (YObject* owner = reference->GetOwnerObject()) owner->PropertyDestroy(reference);
+    }
+}
+
+int YObject::PropertyDestroy(YProperty* property)
+{
+    const int index = m_properties.FindAfter(-1, property);
+    if (index < 0) return 1;
+    return PropertyIndexDestroy(index);
+}
+
+int YObject::PropertyIndexDestroy(int index)
+{
+    YProperty* property = GetProperty(index);
+    if (!property) return 1;
+    HdlYPlug handle(property);
+    const bool dynamic = property->IsDynamic();
+    if (PropertyIndexRemoveFromList(index) != 0) return 1;
+    if (!handle.IsValid()) return 0;
+    if (dynamic)
+    {
+        property->Destroy(0);
+        return 0;
+    }
+    property->DisconnectAllSrc();
+    if (handle.IsValid()) property->DisconnectAllDst();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// User properties
+// ---------------------------------------------------------------------------------------------
+
+int YObject::GetUserPropertyCount() const
+{
+    int count = 0;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+        if (GetProperty(i)->IsUserProperty()) count++;
+    return count;
+}
+
+YProperty* YObject::GetUserProperty(int index) const
+{
+    if (index < 0) return nullptr;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+    {
+        YProperty* property = GetProperty(i);
+        if (property->IsUserProperty() && index-- == 0) return property;
+    }
+    return nullptr;
+}
+
+void YObject::RemoveUserProperty(int index)
+{
+    if (YProperty* property = GetUserProperty(index)) PropertyDestroy(property);
+}
+
+void YObject::RemoveUserProperty(YProperty* property)
+{
+    if (property && m_properties.FindAfter(-1, property) >= 0 && property->IsUserProperty())
+        PropertyDestroy(property);
+}
+
+YProperty* YObject::AddUserReferenceProperty(YProperty* referenced, const char* name)
+{
+    if (!referenced || referenced->GetPropertyType() == ePropertyObject) return nullptr;
+    YString text;
+    if (name)
+        text = name;
+    else
+    {
+        YObject* owner = referenced->GetOwnerObject();
+        text = owner ? owner->GetObjectName() : "";
+        text += ".";
+        text += referenced->GetPropertyName();
+    }
+    YProperty* property = CreatePropertyFromType(text, ePropertyReference, nullptr,
+                                                 referenced->IsAnimatable(), true, referenced);
+    if (!property) return nullptr;
+    if (property->IsConnectedSrc(referenced))
+    {
+        if (name) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eNoAutomaticRename, true);
+        property->SetPropertyMinMax(referenced->GetPropertyMin(), referenced->GetPropertyMax());
+        return property;
+    }
+    RemoveUserProperty(property);
+    return nullptr;
+}
+
+YProperty* YObject::CloneUserProperty(YProperty* source)
+{
+    if (!source) return nullptr;
+    YProperty* referenced = source->IsReferenceProperty() ? source->GetRefProperty() : nullptr;
+    yPropertyType type = source->GetPropertyType();
+    YDataType* dataType = nullptr;
+    if (source->IsAnimatable())
+    {
+        dataType = source->GetPropertyDataType();
+        type = DataTypeToPropertyType(dataType);
+    }
+    YProperty* property =
+        CreatePropertyFromType(source->GetPropertyName(), type, dataType, source->IsAnimatable(),
+                               source->IsUserProperty(), referenced);
+    if (property) property->SetPropertyMinMax(source->GetPropertyMin(), source->GetPropertyMax());
+    return property;
+}
+
+void YObject::CloneUserProperties(YObject* source)
+{
+    if (!source) return;
+    // Taken first: cloning from this object itself adds to the list being read.
+    std::vector<YProperty*> users;
+    for (int i = 0; i < source->m_properties.GetCount(); i++)
+        if (YProperty* property = source->GetProperty(i); property->IsUserProperty())
+            users.push_back(property);
+    for (YProperty* property : users)
+        CloneUserProperty(property);
+}
+
+int YObject::GetUserReferencePropertyIndexBasedOnOriginal(YProperty* original) const
+{
+    int userIndex = GetUserPropertyCount();
+    for (int i = m_properties.GetCount() - 1; i >= 0; i--)
+    {
+        YProperty* property = GetProperty(i);
+        if (!property->IsUserProperty()) continue;
+        userIndex--;
+        if (property->GetRefProperty() == original) return userIndex;
+    }
+    return -1;
+}
+
+YProperty* YObject::GetUserReferencePropertyBasedOnOriginal(YProperty* original) const
+{
+    for (int i = m_properties.GetCount() - 1; i >= 0; i--)
+    {
+        YProperty* property = GetProperty(i);
+        if (!property->IsUserProperty()) continue;
+        const int count = property->GetSrcCount(YProperty::ClassId);
+        for (int j = 0; j < count; j++)
+            if (property->GetSrc(YProperty::ClassId, j) == original) return property;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transfers
+// ---------------------------------------------------------------------------------------------
+
+void YObject::TransferPropertiesFrom(YObject& source, uint32_t transferType)
+{
+    if (transferType & yTransferStatic) TransferStaticPropertiesFrom(source);
+    if (transferType & yTransferCloneUser) CloneUserProperties(&source);
+    if (transferType & yTransferUser) TransferUserPropertiesFrom(source);
+}
+
+void YObject::TransferStaticPropertiesFrom(YObject& source)
+{
+    if (&source == this || !Is(source.GetClassId())) return;
+    for (int i = 0; i < m_properties.GetCount() && i < source.m_properties.GetCount(); i++)
+    {
+        YProperty* mine = GetProperty(i);
+        YProperty* theirs = source.GetProperty(i);
+        if (!mine || !theirs || mine->IsAnimatable() || theirs->IsAnimatable()) continue;
+        if (SameText(mine->GetPropertyName(), theirs->GetPropertyName())) mine->CopyAnimationFrom(theirs);
+    }
+}
+
+void YObject::TransferUserPropertiesFrom(YObject& source)
+{
+    if (&source == this || !Is(source.GetClassId())) return;
+    // This object's properties by name, the first of each name, so that many properties stay cheap.
+    std::unordered_map<std::string, YProperty*> byName;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+        byName.emplace(GetProperty(i)->GetPropertyName(), GetProperty(i));
+    for (int i = 0; i < source.m_properties.GetCount(); i++)
+    {
+        YProperty* theirs = source.GetProperty(i);
+        if (!theirs->IsUserProperty()) continue;
+        auto found = byName.find(theirs->GetPropertyName());
+        if (found != byName.end() && found->second->IsUserProperty())
+            found->second->CopyAnimationFrom(theirs);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merging
+// ---------------------------------------------------------------------------------------------
+
+bool YObject::EditMergeConflicts(IMergeManager&)
+{
+    return false;
+}
+
+bool YObject::CanMergeOverNow(YObject&, IMergeManager&, YString*)
+{
+    return true;
+}
+
+bool YObject::MergeOver(YObject& other, uint32_t passes, IApplyManager& apply, YMergeInfo& info)
+{
+    // An object cannot take itself over: it would lose its connections and destroy itself.
+    if (&other == this) return false;
+    Hold hold(this);
+    bool result = false;
+    if (passes & yMergeValues)
+    {
+        other.TransferStaticPropertiesFrom(*this);
+        result = true;
+    }
+    if (passes & yMergeDestinations) SubstituteRelation(yRelationDestinations, *this, other, info);
+    if (passes & yMergeSources) SubstituteRelation(yRelationSources, *this, other, info);
+    if (passes & yMergeReplace)
+    {
+        const YString name(other.GetObjectName());
+        const YString prefix(other.GetObjectPrefixName());
+        other.MergeCleanup(apply);
+        other.Destroy(0);
+        SetObjectPrefixName(prefix);
+        SetObjectName(name);
+        result = true;
+    }
+    return result;
+}
+
+bool YObject::MergeOverCustom(bool, IApplyManager&, YMergeInfo&)
+{
+    return false;
+}
+
+bool YObject::SubstituteRelation(yRelation relation, YObject&, YObject& other, YMergeInfo& info)
+{
+    if ((relation != yRelationSources && relation != yRelationDestinations) || &other == this) return true;
+    auto merge = relation == yRelationSources ? MergeSrc : MergeDst;
+    Hold hold(this);
+    Hold holdOther(&other);
+    merge(this, &other, info);
+    // Moving connections may destroy reference properties on either side: both lists are taken
+    // first and each property is checked before it is used.
+    std::unordered_map<std::string, HdlYPlug> partners;
+    for (int i = 0; i < other.m_properties.GetCount(); i++)
+        partners.emplace(other.GetProperty(i)->GetPropertyName(), HdlYPlug(other.GetProperty(i)));
+    std::vector<HdlYPlug> mine;
+    for (int i = 0; i < m_properties.GetCount(); i++)
+        if (!GetProperty(i)->IsSubPlug()) mine.push_back(HdlYPlug(GetProperty(i)));
+    for (const HdlYPlug& handle : mine)
+    {
+        auto* property = static_cast<YProperty*>(handle.GetPlug());
+        if (!property) continue;
+        auto found = partners.find(property->GetPropertyName());
+        if (found == partners.end()) continue;
+        if (YPlug* partner = found->second.GetPlug()) merge(property, partner, info);
+    }
+    return true;
+}
+
+void YObject::MergeCleanup(IApplyManager&) {}
+
+bool YObject::IsMergeableSrc(YPlug*)
+{
+    return true;
+}
+
+bool YObject::IsMergeable()
+{
+    const int count = GetDstCount();
+    for (int i = 0; i < count; i++)
+    {
+        YPlug* destination = GetDst(i);
+        if (!destination) continue;
+        YPlug* owner = destination->GetOwnerPlug() ? destination->GetOwnerPlug() : destination;
+        YObject* object = AsObject(owner);
+        if (object && !object->IsMergeableSrc(this)) return false;
+    }
+    return true;
+}
+
+bool YObject::CustomConflict()
+{
+    return false;
+}
+
+void YObject::FillOldToNewSet(YMergeInfo& info)
+{
+    if (info.oldToNew.GetCount() != 0) return;
+    for (int i = 0; i < info.newObjects.GetCount(); i++)
+    {
+        HdlYObject* oldEntry = info.oldObjects.InternalGet(i);
+        HdlYObject* newEntry = info.newObjects.InternalGet(i);
+        YObject* oldObject = oldEntry ? AsObject(oldEntry->GetPlug()) : nullptr;
+        YObject* newObject = newEntry ? AsObject(newEntry->GetPlug()) : nullptr;
+        info.oldToNew.Add(reinterpret_cast<uintptr_t>(oldObject), reinterpret_cast<uintptr_t>(newObject));
+    }
+}
+
+} // namespace ryxsdk_600

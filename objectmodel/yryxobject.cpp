@@ -1,0 +1,127 @@
+// The SDK object base and the SDK manager's name prefixing.
+#include "objectmodel/yryxobject.h"
+
+#include <cstring>
+
+namespace ryxsdk_600
+{
+
+YString YRyxPrefixName(const char* prefix, const char* name)
+{
+    const char* rest = name ? name : "";
+    if (const char* separator = std::strstr(rest, "::")) rest = separator + 2;
+    YString result(prefix ? prefix : "");
+    result += *rest ? rest : "Name";
+    return result;
+}
+
+YRyxObject::YRyxObject(YRyxSdkManager& manager, const char* name)
+    : m_name(name), m_userProperties(16), m_manager(manager)
+{
+}
+
+YRyxObject::~YRyxObject() = default;
+
+YRyxObject& YRyxObject::operator=(const YRyxObject& other)
+{
+    if (&other != this && other.GetNameSpace() == GetNameSpace()) m_name = other.m_name;
+    return *this;
+}
+
+void YRyxObject::SetName(const char* name)
+{
+    const YString prefix = GetNameSpacePrefix();
+    m_name.SetCurrentName(YRyxPrefixName(prefix, name));
+}
+
+YString YRyxObject::GetNameWithoutNameSpacePrefix() const
+{
+    const char* name = GetName();
+    const YString prefix = GetNameSpacePrefix();
+    // An empty prefix matches every name.
+    if (std::strncmp(name, prefix, prefix.GetLen()) == 0) return YString(name + prefix.GetLen());
+    if (const char* separator = std::strstr(name, "::")) return YString(separator + 2);
+    return YString(name);
+}
+
+YString YRyxObject::GetDefaultNameSpacePrefix(ENameSpace nameSpace)
+{
+    switch (nameSpace)
+    {
+    case eNode:
+        return "Model::";
+    case eTexture:
+        return "Texture::";
+    case eMaterial:
+        return "Material::";
+    case eVideo:
+    case eClip:
+        return "Video::";
+    case eConstraint:
+    case eCharacter:
+        return "Constraint::";
+    case eMarkerSet:
+        return "MarkerSet::";
+    case eCharacterPose:
+    case ePose:
+        return "Pose::";
+    case eControlSetPlug:
+        return "ControlSetPlug::";
+    default:
+        return "";
+    }
+}
+
+YString YRyxObject::RemovePrefix(const char* text)
+{
+    if (!text) return YString();
+    const char* colon = std::strrchr(text, ':');
+    return YString(colon ? colon + 1 : text);
+}
+
+int YRyxObject::GetPropertyCount(YRyxUserProperty::EFlags flag) const
+{
+    int count = 0;
+    for (int i = 0; i < m_userProperties.GetCount(); i++)
+        if (m_userProperties[i]->GetFlag(flag)) count++;
+    return count;
+}
+
+void YRyxObject::AddProperty(YRyxUserProperty* property)
+{
+    if (!property || m_userProperties.FindAfter(-1, property) != -1) return;
+    m_userProperties.Add(property);
+    PropertyAdded(property);
+}
+
+void YRyxObject::RemoveProperty(YRyxUserProperty* property)
+{
+    if (!property) return;
+    const int index = m_userProperties.FindAfter(-1, property);
+    if (index == -1) return;
+    m_userProperties.RemoveAt(index);
+    PropertyRemoved(property);
+}
+
+YRyxUserProperty* YRyxObject::GetProperty(int index) const
+{
+    return m_userProperties.ValidateIndex(index) ? m_userProperties[index] : nullptr;
+}
+
+YRyxUserProperty* YRyxObject::GetProperty(YProperty* property) const
+{
+    if (!property) return nullptr;
+    for (int i = 0; i < m_userProperties.GetCount(); i++)
+        if (*m_userProperties[i] == property) return m_userProperties[i];
+    return nullptr;
+}
+
+YRyxUserProperty* YRyxObject::FindPropertyByName(const char* name) const
+{
+    if (!name) return nullptr;
+    for (int i = 0; i < m_userProperties.GetCount(); i++)
+        if (std::strcmp(m_userProperties[i]->GetName(), name) == 0) return m_userProperties[i];
+    return nullptr;
+}
+
+} // namespace ryxsdk_600

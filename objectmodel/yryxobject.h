@@ -1,0 +1,99 @@
+// YRyxObject: the base of the SDK's objects (nodes, textures, materials, ...): a name with its
+// kind's namespace prefix ("Model::Cube"), the name it first had, and its user properties. Also
+// the SDK manager's name prefixing, which the manager offers as YRyxSdkManager::PrefixName.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/yarrayul.h"
+#include "foundation/yname.h"
+#include "foundation/ystringa.h"
+#include "foundation/ystringlist.h"
+#include "objectmodel/yryxplug.h"
+#include "objectmodel/yryxuserproperty.h"
+
+namespace ryxsdk_600
+{
+
+class YProperty;
+class YRyxPropertyHandler;
+// The SDK manager that makes and destroys SDK objects; it belongs to the scene model.
+class YRyxSdkManager;
+
+// The name without anything up to and including its first "::" ("Name" when nothing is left),
+// with the prefix in front when there is one.
+YString YRyxPrefixName(const char* prefix, const char* name);
+
+class YRyxObject : public YRyxPlug
+{
+public:
+    enum ENameSpace : int32_t
+    {
+        eNode = 1,
+        eTexture = 2,
+        eMaterial = 3,
+        eVideo = 4,
+        eClip = 5,
+        eConstraint = 6,
+        eMarkerSet = 7,
+        eCharacter = 8,
+        eCharacterPose = 9,
+        eNoPrefix = 10,
+        ePose = 11,
+        eControlSetPlug = 12,
+    };
+
+    // The name is kept as given, as both the initial and the current name.
+    YRyxObject(YRyxSdkManager& manager, const char* name);
+    YRyxObject(const YRyxObject&) = delete;
+    // Copies the other's names when both are of the same namespace; user properties stay.
+    YRyxObject& operator=(const YRyxObject& other);
+
+    virtual ENameSpace GetNameSpace() const = 0;
+    virtual YRyxPropertyHandler* GetPropertyHandler() { return nullptr; }
+    virtual void FillPropertyList(void*) {}
+    // Frees the list of user properties; the user properties themselves belong to the manager.
+    virtual ~YRyxObject();
+    virtual YString GetTypeName() { return YString(); }
+    // Adds the kind's type flags to the list (a list cannot be handed back by value); none here.
+    virtual void GetTypeFlags(YStringList& /*flags*/) {}
+    // Hooks called after a user property was attached or detached.
+    virtual void PropertyAdded(YRyxUserProperty*) {}
+    virtual void PropertyRemoved(YRyxUserProperty*) {}
+
+    // The current name becomes the name with this kind's prefix; the initial name stays.
+    void SetName(const char* name);
+    const char* GetName() const { return m_name.GetCurrentName(); }
+    YString GetNameWithoutNameSpacePrefix() const;
+    // Also resets the current name to it.
+    void SetInitialName(const char* name) { m_name.SetInitialName(name); }
+    const char* GetInitialName() const { return m_name.GetInitialName(); }
+    YString GetNameSpacePrefix() const { return GetDefaultNameSpacePrefix(GetNameSpace()); }
+    // "" for a value outside 1 to 12.
+    static YString GetDefaultNameSpacePrefix(ENameSpace nameSpace);
+    // The text after its last ':'; the whole text when it has none.
+    static YString RemovePrefix(const char* text);
+
+    YRyxSdkManager& GetSdkManager() const { return m_manager; }
+
+    // --- user properties, in order of attachment ---
+    int GetPropertyCount() const { return m_userProperties.GetCount(); }
+    // The number of those whose GetFlag answers true for the flag.
+    int GetPropertyCount(YRyxUserProperty::EFlags flag) const;
+    // Nothing for null or a user property already attached.
+    void AddProperty(YRyxUserProperty* property);
+    // Nothing for null or a user property not attached.
+    void RemoveProperty(YRyxUserProperty* property);
+    YRyxUserProperty* GetProperty(int index) const;
+    // The first user property bound to exactly that property; null for null or none.
+    YRyxUserProperty* GetProperty(YProperty* property) const;
+    // The first whose name is exactly the text; null for null or none.
+    YRyxUserProperty* FindPropertyByName(const char* name) const;
+
+private:
+    YName m_name;
+    YArrayTemplate<YRyxUserProperty*> m_userProperties;
+    YRyxSdkManager& m_manager;
+};
+
+} // namespace ryxsdk_600
