@@ -1,5 +1,6 @@
 // Module loading, the class-factory registry and the non-managed persistent classes.
 #include "objectmodel/ylibrary.h"
+#include "objectmodel/yprogress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,10 @@ bool Object_LibrariesInit(const char* folder, IError* error)
                                     [&](const char* name)
                                     {
                                         std::string path = JoinPath(folder, name);
+                                        YString text("Initialization... (");
+                                        text += name;
+                                        text += ")";
+                                        YGetGlobalProgress()->SetProgressInfo(text, "Please wait!", 0);
                                         if (!path.empty() && Object_LibraryInit(path.c_str(), error) == 1)
                                             initialised = true;
                                         return true;
