@@ -22,37 +22,13 @@ HdlYObjectTemplate<YEntity> Global_UserEntity;
 namespace
 {
 
-YObject* AsObject(YPlug* plug)
-{
-    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
-}
-
-// Keeps a plug alive to the end of a scope whose notifications may ask to destroy it.
-class Hold
-{
-public:
-    explicit Hold(YPlug* plug) : m_handle(plug)
-    {
-        if (plug) plug->PostponedDestroyBegin();
-    }
-    ~Hold()
-    {
-        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    HdlYPlug m_handle;
-};
-
 // Sources of a plug as handles, so a walk survives changes made by the notifications it causes.
 std::vector<HdlYObject> SourceObjects(YPlug* plug, int classId)
 {
     std::vector<HdlYObject> handles;
     const int count = plug->GetSrcCount(classId);
     for (int i = 0; i < count; i++)
-        if (YObject* source = AsObject(plug->GetSrc(classId, i))) handles.emplace_back(source);
+        if (YObject* source = YObjectFromPlug(plug->GetSrc(classId, i))) handles.emplace_back(source);
     return handles;
 }
 
@@ -108,7 +84,7 @@ void YEntity::Destruct()
 
 bool YEntity::BelongsHere(const HdlYObject& handle) const
 {
-    YObject* object = AsObject(handle.GetPlug());
+    YObject* object = YObjectFromPlug(handle.GetPlug());
     return object && object->GetEntity().GetPlug() == this;
 }
 
@@ -117,7 +93,7 @@ int YEntity::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
 {
     if (plug == this && action == yRequestValidSrc)
     {
-        YObject* object = AsObject(other);
+        YObject* object = YObjectFromPlug(other);
         if (object && object->GetEntity().GetPlug() == this) return 0;
     }
     if (!YObjectSet::PlugNotify(callstack, action, plug, index, other, type, third)) return 0;
@@ -126,16 +102,16 @@ int YEntity::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
 
 bool YEntity::ChildrenListNotify(yObjectListEvent event, const HdlYObject& child, int index)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     const HdlYObject self(this);
     switch (event)
     {
     case yObjectListEvent::AddBegin:
-        if (YObject* object = AsObject(child.GetPlug()))
+        if (YObject* object = YObjectFromPlug(child.GetPlug()))
         {
             YPlug* previous = object->GetEntity().GetPlug();
             if (previous && previous != this) previous->DisconnectSrc(object);
-            if (YObject* still = AsObject(child.GetPlug()))
+            if (YObject* still = YObjectFromPlug(child.GetPlug()))
                 still->EntitySet(HdlYObjectTemplate<YEntity>(this));
         }
         return true;
@@ -146,7 +122,7 @@ bool YEntity::ChildrenListNotify(yObjectListEvent event, const HdlYObject& child
         return true;
     case yObjectListEvent::Removed:
         EntityNotify(self, yEntityEventType::MemberRemoved, child, nullptr, -1);
-        if (YObject* object = AsObject(child.GetPlug()))
+        if (YObject* object = YObjectFromPlug(child.GetPlug()))
         {
             m_named.erase(object);
             object->EntitySet(HdlYObjectTemplate<YEntity>());
@@ -166,15 +142,15 @@ bool RecursiveEntityAddCheck(YEntity* entity, const HdlYObject&, const HdlYObjec
 
 bool YEntity::AddCheck(const HdlYObject& handle, std::unordered_set<YPlug*>& seen)
 {
-    YObject* object = AsObject(handle.GetPlug());
+    YObject* object = YObjectFromPlug(handle.GetPlug());
     if (!object || !seen.insert(object).second) return true;
     // Already inside, directly or through nested entities. A loop of entities ends the walk.
     std::unordered_set<YObject*> chain;
-    for (YObject* e = AsObject(object->GetEntity().GetPlug()); e && chain.insert(e).second;
-         e = AsObject(e->GetEntity().GetPlug()))
+    for (YObject* e = YObjectFromPlug(object->GetEntity().GetPlug()); e && chain.insert(e).second;
+         e = YObjectFromPlug(e->GetEntity().GetPlug()))
         if (e == this) return true;
     ConnectSrc(object, 0);
-    object = AsObject(handle.GetPlug());
+    object = YObjectFromPlug(handle.GetPlug());
     if (object && object->Is(YObjectSet::ClassId))
         for (const HdlYObject& member : SourceObjects(object, -1))
             AddCheck(member, seen);
@@ -195,10 +171,10 @@ bool YEntity::RecursiveRemove(const HdlYObject& object)
 
 bool YEntity::RemoveWorker(const HdlYObject& handle, std::unordered_set<YPlug*>& seen)
 {
-    YObject* object = AsObject(handle.GetPlug());
+    YObject* object = YObjectFromPlug(handle.GetPlug());
     if (!object || !seen.insert(object).second) return true;
     if (object->GetEntity().GetPlug() == this) DisconnectSrc(object);
-    object = AsObject(handle.GetPlug());
+    object = YObjectFromPlug(handle.GetPlug());
     if (object && object->Is(YObjectSet::ClassId))
         for (const HdlYObject& member : SourceObjects(object, -1))
             RemoveWorker(member, seen);
@@ -224,11 +200,11 @@ bool YEntity::CleanupIfInState(yPlugState state, YObject* object)
 
 void YEntity::CleanupIfInState(yPlugState state, int classId)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     int position = GetSrcCount() - 1;
     while (position >= 0 && position < GetSrcCount())
     {
-        YObject* member = AsObject(GetSrc(position));
+        YObject* member = YObjectFromPlug(GetSrc(position));
         if (member && member->Is(classId)) CleanupIfInState(state, member);
         position = std::min(position, GetSrcCount()) - 1;
     }
@@ -241,10 +217,11 @@ void YEntity::CleanupIfInState(yPlugState state, int classId)
 // Whether events go up to the entity this one belongs to: not when that chain leads back here.
 bool YEntity::ForwardsUp() const
 {
-    YObject* up = AsObject(GetEntity().GetPlug());
+    YObject* up = YObjectFromPlug(GetEntity().GetPlug());
     if (!up) return false;
     std::unordered_set<const YObject*> chain{up};
-    for (YObject* e = AsObject(up->GetEntity().GetPlug()); e; e = AsObject(e->GetEntity().GetPlug()))
+    for (YObject* e = YObjectFromPlug(up->GetEntity().GetPlug()); e;
+         e = YObjectFromPlug(e->GetEntity().GetPlug()))
     {
         if (e == this) return false;
         if (!chain.insert(e).second) break;
@@ -255,13 +232,13 @@ bool YEntity::ForwardsUp() const
 bool YEntity::EntityNotify(const HdlYObject& H, yEntityEventType type, const HdlYObject& O, const char* text,
                            int index)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     if (ForwardsUp())
-        if (IObjectEntity* up = AsObject(GetEntity().GetPlug())->GetEntityInterface())
+        if (IObjectEntity* up = YObjectFromPlug(GetEntity().GetPlug())->GetEntityInterface())
             up->EntityNotify(H, type, O, text, index);
 
-    YObject* h = AsObject(H.GetPlug());
-    YObject* o = AsObject(O.GetPlug());
+    YObject* h = YObjectFromPlug(H.GetPlug());
+    YObject* o = YObjectFromPlug(O.GetPlug());
     const bool hHere = h && h->GetEntity().GetPlug() == this;
     const bool oHere = o && o->GetEntity().GetPlug() == this;
     bool tell = true;
@@ -290,8 +267,8 @@ bool YEntity::EntityNotify(const HdlYObject& H, yEntityEventType type, const Hdl
         if (hHere)
         {
             RecursiveEntityAddCheck(this, H, O);
-            YObject* child = AsObject(O.GetPlug());
-            YObject* parent = AsObject(H.GetPlug());
+            YObject* child = YObjectFromPlug(O.GetPlug());
+            YObject* parent = YObjectFromPlug(H.GetPlug());
             const int prefixClassId = child ? child->GetPrefixClassId() : -1;
             if (child && parent && prefixClassId != -1 && parent->Is(prefixClassId)) RecursiveRenamed(child);
         }
@@ -412,7 +389,7 @@ void YEntity::Remember(YObject* object)
 bool YEntity::AddName(YObject* object)
 {
     if (!object) return true;
-    Hold hold(object);
+    YPlugHold hold(object);
     YString entityPart;
     MakeFullEntityName(object, entityPart);
 
@@ -422,7 +399,7 @@ bool YEntity::AddName(YObject* object)
         YString owner;
         const int prefixClassId = object->GetPrefixClassId();
         if (prefixClassId != -1 && object->GetDstCount(prefixClassId) > 0)
-            if (YObject* parent = AsObject(object->GetDst(prefixClassId, 0)))
+            if (YObject* parent = YObjectFromPlug(object->GetDst(prefixClassId, 0)))
                 owner = parent->GetObjectFullPrefixName();
         YString key(entityPart);
         key += ":";
@@ -486,12 +463,12 @@ void YEntity::Rename(YObject* object, yEntityEventType type, std::unordered_set<
     if (!object || !seen.insert(object).second) return;
     const HdlYObject handle(object);
     EntityNotify(handle, type, HdlNull, "", -1);
-    object = AsObject(handle.GetPlug());
+    object = YObjectFromPlug(handle.GetPlug());
     if (!object || !object->Is(YObjectSet::ClassId)) return;
     const int prefixClassId = object->GetPrefixClassId();
     if (prefixClassId == -1) return;
     for (const HdlYObject& member : SourceObjects(object, prefixClassId))
-        Rename(AsObject(member.GetPlug()), type, seen);
+        Rename(YObjectFromPlug(member.GetPlug()), type, seen);
 }
 
 bool YEntity::RecursiveRename(YObject* object)
@@ -518,7 +495,7 @@ void YEntity::RebuildSelection()
     m_selection = NewSelectionList();
     for (const HdlYObject& member : SourceObjects(this, -1))
     {
-        YObject* object = AsObject(member.GetPlug());
+        YObject* object = YObjectFromPlug(member.GetPlug());
         if (object && (object->GetSelectFlag() & kSelectFlagSelected) && m_selection)
             m_selection->ConnectSrc(object, 0);
     }
@@ -533,17 +510,17 @@ int YEntity::ObjectGetSelectedCount(int classId)
 HdlYObject YEntity::ObjectGetSelected(int index, int classId)
 {
     RebuildSelection();
-    YObject* object = m_selection ? AsObject(m_selection->GetSrc(classId, index)) : nullptr;
+    YObject* object = m_selection ? YObjectFromPlug(m_selection->GetSrc(classId, index)) : nullptr;
     return object ? HdlYObject(object) : HdlNull;
 }
 
 void YEntity::ObjectSelectAll(bool select, YObject* leftOut, yObjectFlags flags)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     ObjectTransactionBegin();
     for (const HdlYObject& member : SourceObjects(this, -1))
     {
-        YObject* object = AsObject(member.GetPlug());
+        YObject* object = YObjectFromPlug(member.GetPlug());
         if (!object || object == leftOut || object->HasObjectFlags(flags)) continue;
         const int selectFlags = object->GetSelectFlag();
         object->SetSelectFlag(select ? selectFlags | kSelectFlagSelected

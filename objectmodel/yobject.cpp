@@ -24,31 +24,6 @@ namespace
 uint32_t gSelectionCounter = 1;
 bool gProjectModified = false;
 
-YObject* AsObject(YPlug* plug)
-{
-    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
-}
-
-// Keeps a plug alive until the end of a scope in which notifications may ask to destroy it; the
-// destruction then happens when the scope ends.
-class Hold
-{
-public:
-    explicit Hold(YPlug* plug) : m_handle(plug)
-    {
-        if (plug) plug->PostponedDestroyBegin();
-    }
-    ~Hold()
-    {
-        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    HdlYPlug m_handle;
-};
-
 const char* TextOf(const std::unique_ptr<YString>& s)
 {
     return s ? s->ToChars() : "";
@@ -69,7 +44,7 @@ void* AsData(const YString& text)
 // The first destination of the object's sub-plug for a prefix class, when it is an object.
 YObject* PrefixParentOf(YObject* object, int prefixClassId)
 {
-    return AsObject(object->GetDst(prefixClassId, 0));
+    return YObjectFromPlug(object->GetDst(prefixClassId, 0));
 }
 
 } // namespace
@@ -179,7 +154,7 @@ void YObject::Construct(YWorld* world)
 
 void YObject::Destruct()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     m_statusFlags |= kObjectStatusDestroying;
     SetSelectFlag(m_selectFlags & ~kSelectFlagSelected);
     EntityNotify(yEntityEventType::Destruct, HdlNull, nullptr, -1);
@@ -202,7 +177,7 @@ void YObject::DestructProperties()
 
 void YObject::DisconnectAll()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
     {
         HdlYPlug property(m_properties[i]);
@@ -245,7 +220,7 @@ void YObject::SetObjectStatusFlag(yObjectStatusFlags flags, bool set)
 
 bool YObject::SetSelectFlag(int flags)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     const int old = m_selectFlags;
     if (flags == old)
     {
@@ -287,7 +262,7 @@ bool YObject::SetSelectFlag(int flags)
 
 void YObject::HardSelect()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     SetSelectFlag(m_selectFlags | kSelectFlagSelected);
     EntityNotify(yEntityEventType::HardSelect, HdlNull, nullptr, -1);
 }
@@ -344,7 +319,7 @@ void YObject::ObjectTransactionEnd()
 
 YObject* YObject::EntityObject() const
 {
-    return AsObject(m_entity.GetPlug());
+    return YObjectFromPlug(m_entity.GetPlug());
 }
 
 IObjectEntity* YObject::EntityLink() const
@@ -371,24 +346,24 @@ bool YObject::IsPartOfEntity(const HdlYObjectTemplate<YEntity>& entity) const
 
 void YObject::ClearChildren()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
-        if (YObject* child = AsObject(GetSrc(i))) DisconnectSrc(child);
+        if (YObject* child = YObjectFromPlug(GetSrc(i))) DisconnectSrc(child);
 }
 
 void YObject::ObjectDetachParents()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1)
-        if (YObject* parent = AsObject(GetDst(i))) parent->DisconnectSrc(this);
+        if (YObject* parent = YObjectFromPlug(GetDst(i))) parent->DisconnectSrc(this);
 }
 
 void YObject::ObjectDestroyChildren()
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
     {
-        YObject* child = AsObject(GetSrc(i));
+        YObject* child = YObjectFromPlug(GetSrc(i));
         if (!child) continue;
         HdlYPlug h(child);
         DisconnectSrc(child);
@@ -402,7 +377,7 @@ int YObject::ObjectFindIndex(const HdlYObject& object) const
     {
         const YConnectionRecord* record = GetSrcRecord(i);
         if (record->serial == object.GetSerial() && record->slot == object.GetSlot() &&
-            AsObject(record->Resolve()))
+            YObjectFromPlug(record->Resolve()))
             return i;
     }
     return -1;
@@ -414,7 +389,7 @@ HdlYObject YObject::Find(const char* text, yObjectSetFindType type, int classId)
     const int count = GetSrcCount(classId);
     for (int i = 0; i < count; i++)
     {
-        YObject* object = AsObject(GetSrc(classId, i));
+        YObject* object = YObjectFromPlug(GetSrc(classId, i));
         if (!object) continue;
         const char* name = type == yFindByName ? object->GetObjectName() : object->GetObjectFullName();
         if (std::strcmp(name, text) == 0) return HdlYObject(object);
@@ -426,7 +401,7 @@ bool YObject::IsOrphan() const
 {
     const int count = GetDstCount();
     if (count == 0) return true;
-    YObject* parent = AsObject(GetDst(0));
+    YObject* parent = YObjectFromPlug(GetDst(0));
     return count == 1 && parent && parent == m_entity.GetPlug();
 }
 
@@ -434,7 +409,7 @@ bool YObject::IsOrphan() const
 // searched once: a second path to it finds nothing the first did not, and a cycle ends there.
 bool YObject::IsParentOf(const HdlYObject& child, int type, int classId, YStackItem* stack)
 {
-    YObject* start = AsObject(child.GetPlug());
+    YObject* start = YObjectFromPlug(child.GetPlug());
     if (!start) return false;
     std::unordered_set<YObject*> seen;
     for (YStackItem* item = stack; item; item = item->previous)
@@ -466,7 +441,7 @@ bool YObject::IsParentOf(const HdlYObject& child, int type, int classId, YStackI
             frames.pop_back();
             continue;
         }
-        YObject* parent = AsObject(f.object->GetDst(f.walkClassId, f.next++));
+        YObject* parent = YObjectFromPlug(f.object->GetDst(f.walkClassId, f.next++));
         if (!parent) continue;
         if (parent == this && (f.type & yParentDirect) && isOfClass) return true;
         if ((f.type & yParentSearchUp) && !seen.count(parent)) enter(parent, yParentDirect | yParentSearchUp);
@@ -548,14 +523,14 @@ bool YObject::Unregister(ICallback* object, YCallbackFnc function)
 
 bool YObject::EntityNotify(yEntityEventType type, const HdlYObject& other, const char* text, int index)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     if (type == yEntityEventType::Destruct) PlugStateNotify(nullptr, yDestruct, this, nullptr, nullptr, 0);
     const HdlYObject self(this);
     if (IObjectEntity* entity = EntityLink()) entity->EntityNotify(self, type, other, text, index);
     // The object sets that hold this object are its destinations that are objects (the same ones,
     // in the same order, as in its sub-plug for objects, which need not be made for this).
     for (int i = 0; i < GetDstCount(); i++)
-        if (YObject* set = AsObject(GetDst(i))) set->ObjectSetNotify(type, self, other, text);
+        if (YObject* set = YObjectFromPlug(GetDst(i))) set->ObjectSetNotify(type, self, other, text);
     return true;
 }
 
@@ -582,7 +557,7 @@ bool YObject::ObjectTreeNotify(YPlug* plug, yObjectListEvent event, const HdlYOb
 
 bool YObject::ChildrenListNotify(yObjectListEvent event, const HdlYObject& child, int index)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     switch (event)
     {
     case yObjectListEvent::AddBegin:
@@ -626,8 +601,8 @@ bool YObject::PropertyNotify(yObjectListEvent, YProperty*, bool, const char*)
 int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* other,
                         yConnectionType type, YPlug* third)
 {
-    Hold hold(this);
-    YObject* otherObject = AsObject(other);
+    YPlugHold hold(this);
+    YObject* otherObject = YObjectFromPlug(other);
     const HdlYObject h = otherObject ? HdlYObject(otherObject) : HdlYObject();
 
     // Replacements under way, so that IsInReplace can tell a replaced connection from a lost one.
@@ -758,7 +733,7 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
 int YObject::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                             void* data2, int value)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     if (IObjectEntity* entity = EntityLink())
         entity->EntityPlugDataNotify(callstack, action, plug, data1, data2, value);
     return YPlug::PlugDataNotify(callstack, action, plug, data1, data2, value);
@@ -767,7 +742,7 @@ int YObject::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug
 int YObject::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                              void* data2, int value)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     if (IObjectEntity* entity = EntityLink())
         entity->EntityPlugStateNotify(callstack, action, plug, data1, data2, value);
     return YPlug::PlugStateNotify(callstack, action, plug, data1, data2, value);
@@ -814,7 +789,7 @@ void YObject::SetObjectName(const char* name)
     YString given(name ? name : "");
     if (given == GetObjectName()) return;
     if (IsBlankOrEmpty(given)) given = "1";
-    Hold hold(this);
+    YPlugHold hold(this);
     if (!m_name) m_name = std::make_unique<YString>();
     if (!m_originalName) m_originalName = std::make_unique<YString>();
     const YString old(*m_name);
@@ -839,7 +814,7 @@ void YObject::SetObjectUniqueName(const char* name)
 {
     const YString given(name ? name : "");
     if (m_name && *m_name == given) return;
-    Hold hold(this);
+    YPlugHold hold(this);
     if (!m_name) m_name = std::make_unique<YString>();
     const YString old(*m_name);
     EntityNotify(yEntityEventType::UniqueNameChanging, HdlNull, given, -1);
@@ -860,7 +835,7 @@ void YObject::SetObjectPrefixName(const char* prefix)
 {
     const YString given(prefix ? prefix : "");
     if (given == GetObjectPrefixName()) return;
-    Hold hold(this);
+    YPlugHold hold(this);
     YString stored(given);
     const int prefixClassId = GetPrefixClassId();
     if (prefixClassId != -1)
@@ -896,7 +871,7 @@ void YObject::SetObjectPrefixName(const char* prefix)
 void YObject::SetObjectUniquePrefixName(const char* prefix)
 {
     const YString given(prefix ? prefix : "");
-    Hold hold(this);
+    YPlugHold hold(this);
     if (!m_prefixName) m_prefixName = std::make_unique<YString>();
     const YString old(*m_prefixName);
     EntityNotify(yEntityEventType::UniquePrefixChanging, HdlNull, given, -1);
@@ -933,7 +908,7 @@ void YObject::SetDirtyName(bool children)
         const int count = node->GetSrcCount(prefixClassId);
         for (int i = 0; i < count; i++)
         {
-            YObject* child = AsObject(node->GetSrc(prefixClassId, i));
+            YObject* child = YObjectFromPlug(node->GetSrc(prefixClassId, i));
             if (!child || !seen.insert(child).second) continue;
             child->SetDirtyName(false);
             pending.push_back(child);
@@ -996,7 +971,7 @@ const char* YObject::GetObjectEntityName()
 
 void YObject::AdoptChildPrefix(const HdlYObject& child)
 {
-    YObject* object = AsObject(child.GetPlug());
+    YObject* object = YObjectFromPlug(child.GetPlug());
     if (!object) return;
     const int prefixClassId = object->GetPrefixClassId();
     if (prefixClassId == -1 || !*object->GetObjectOriginalPrefixName() || !Is(prefixClassId) ||
@@ -1234,7 +1209,7 @@ HdlYObject* YGenericObjectList::InternalGet(int index)
 
 int YGenericObjectList::InternalAdd(const HdlYObject& object)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     const HdlYObject h = object; // the argument may be an entry of this list
     if (!Notify(yObjectListEvent::AddBegin, h, 0)) return -1;
     const int index = m_handles.Add(h);
@@ -1245,7 +1220,7 @@ int YGenericObjectList::InternalAdd(const HdlYObject& object)
 
 int YGenericObjectList::InternalAddList(YGenericObjectList& other)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     HdlYPlug otherHandle(&other);
     const int count = other.GetCount();
     int accepted = 0;
@@ -1257,7 +1232,7 @@ int YGenericObjectList::InternalAddList(YGenericObjectList& other)
 int YGenericObjectList::InternalSetAt(int index, const HdlYObject& object)
 {
     if (!m_handles.ValidateIndex(index)) return -1;
-    Hold hold(this);
+    YPlugHold hold(this);
     const HdlYObject h = object;
     if (!Notify(yObjectListEvent::AddBegin, h, 0) || !m_handles.ValidateIndex(index)) return -1;
     m_handles[index] = h;
@@ -1267,7 +1242,7 @@ int YGenericObjectList::InternalSetAt(int index, const HdlYObject& object)
 
 int YGenericObjectList::InternalInsertAt(int index, const HdlYObject& object)
 {
-    Hold hold(this);
+    YPlugHold hold(this);
     const HdlYObject h = object;
     if (!Notify(yObjectListEvent::AddBegin, h, 0)) return -1;
     const int at = m_handles.InsertAt(index, h);
@@ -1279,7 +1254,7 @@ int YGenericObjectList::InternalInsertAt(int index, const HdlYObject& object)
 bool YGenericObjectList::InternalRemove(int index)
 {
     if (!m_handles.ValidateIndex(index)) return false;
-    Hold hold(this);
+    YPlugHold hold(this);
     const HdlYObject entry = m_handles[index];
     if (!Notify(yObjectListEvent::RemoveBegin, entry, index)) return false;
     // The target may have changed the list while it was asked.
@@ -1293,7 +1268,7 @@ bool YGenericObjectList::InternalRemove(const HdlYObject& object)
     const HdlYObject h = object;
     int index = m_handles.FindBefore(m_handles.GetCount(), h);
     if (index < 0) return false;
-    Hold hold(this);
+    YPlugHold hold(this);
     if (!Notify(yObjectListEvent::RemoveBegin, m_handles[index], index)) return false;
     if (!m_handles.ValidateIndex(index) || !(m_handles[index] == h))
         index = m_handles.FindBefore(m_handles.GetCount(), h);
@@ -1306,7 +1281,7 @@ bool YGenericObjectList::InternalRemove(const HdlYObject& object)
 void YGenericObjectList::Clear(bool destroy)
 {
     if (m_handles.GetCount() == 0) return;
-    Hold hold(this);
+    YPlugHold hold(this);
     if (!Notify(yObjectListEvent::Clear, HdlNull, 0)) return;
     if (destroy)
     {
@@ -1335,7 +1310,7 @@ int YGenericObjectList::FindIndex(const char* fullName)
     if (!fullName) return -1;
     for (int i = 0; i < m_handles.GetCount(); i++)
     {
-        YObject* object = AsObject(m_handles[i].GetPlug());
+        YObject* object = YObjectFromPlug(m_handles[i].GetPlug());
         if (object && std::strcmp(object->GetObjectFullName(), fullName) == 0) return i;
     }
     return -1;
@@ -1395,7 +1370,7 @@ void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart,
             path.pop_back();
             continue;
         }
-        YObject* child = AsObject(object->GetSrc(frame.next++));
+        YObject* child = YObjectFromPlug(object->GetSrc(frame.next++));
         if (child && !onPath.count(child)) enter(child, true);
     }
 }
@@ -1413,7 +1388,8 @@ void SelectedObjectListGet(YObject* object, YObjectList& list, int classId)
     if (object->Is(classId) && (object->GetSelectFlag() & kSelectFlagSelected)) list.Add(HdlYObject(object));
     const HdlYObject self(object);
     for (int i = 0; self.IsValid() && i < object->GetSrcCount(); i++)
-        if (YObject* child = AsObject(object->GetSrc(i))) CollectBelow(child, list, classId, true, object);
+        if (YObject* child = YObjectFromPlug(object->GetSrc(i)))
+            CollectBelow(child, list, classId, true, object);
 }
 
 } // namespace ryxsdk_600

@@ -535,4 +535,10 @@ void ObjectListGet(YObject* object, YObjectList& list, int classId);
 // The same, but the start object only when it is selected; the objects below it by class alone.
 void SelectedObjectListGet(YObject* object, YObjectList& list, int classId);
 
+// The plug as an object, or null when it is none.
+inline YObject* YObjectFromPlug(YPlug* plug)
+{
+    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
+}
+
 } // namespace ryxsdk_600

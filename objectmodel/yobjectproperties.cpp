@@ -17,30 +17,6 @@ namespace ryxsdk_600
 namespace
 {
 
-YObject* AsObject(YPlug* plug)
-{
-    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
-}
-
-// Keeps a plug alive until the end of a scope in which notifications may ask to destroy it.
-class Hold
-{
-public:
-    explicit Hold(YPlug* plug) : m_handle(plug)
-    {
-        if (plug) plug->PostponedDestroyBegin();
-    }
-    ~Hold()
-    {
-        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    HdlYPlug m_handle;
-};
-
 // Properties on their way out of a list. Two properties that follow each other would otherwise
 // clean each other up without end; a property already leaving is not removed a second time.
 std::vector<YProperty*> gLeaving;
@@ -83,7 +59,7 @@ YObject* GetOwner(YPlug* plug)
     if (!plug) return nullptr;
     while (plug->GetOwnerPlug())
         plug = plug->GetOwnerPlug();
-    return AsObject(plug);
+    return YObjectFromPlug(plug);
 }
 
 // Whether a peer is left to its own merge: its top owner takes part in the merge by itself.
@@ -99,8 +75,8 @@ bool TakesPartInMerge(YPlug* peer, YMergeInfo& info)
 // newPlug already has are only disconnected from old.
 void MergeSrc(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 {
-    Hold holdOld(old);
-    Hold holdNew(newPlug);
+    YPlugHold holdOld(old);
+    YPlugHold holdNew(newPlug);
     const int position = newPlug->GetSrcCount();
     YObject* oldOwner = GetOwner(old);
     for (int i = old->GetSrcCount() - 1; i >= 0; i = std::min(i - 1, old->GetSrcCount() - 1))
@@ -118,14 +94,14 @@ void MergeSrc(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 // The same over old's destinations; entities keep their members.
 void MergeDst(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 {
-    Hold holdOld(old);
-    Hold holdNew(newPlug);
+    YPlugHold holdOld(old);
+    YPlugHold holdNew(newPlug);
     const int position = newPlug->GetDstCount();
     for (int i = old->GetDstCount() - 1; i >= 0; i = std::min(i - 1, old->GetDstCount() - 1))
     {
         YPlug* destination = old->GetDst(i);
         if (!destination) continue;
-        YObject* asObject = AsObject(destination);
+        YObject* asObject = YObjectFromPlug(destination);
         if (asObject && asObject->GetEntityInterface()) continue;
         if (TakesPartInMerge(destination, info) || newPlug->IsConnectedDst(destination))
             old->DisconnectDst(destination);
@@ -246,8 +222,8 @@ int YObject::PropertyIndexRemoveFromList(int index)
     YProperty* property = GetProperty(index);
     if (!property || Leaving::Contains(property)) return 1;
     Leaving leaving(property);
-    Hold holdObject(this);
-    Hold holdProperty(property);
+    YPlugHold holdObject(this);
+    YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);
     CleanUpPropertyBeforeRemove(property);
@@ -469,7 +445,7 @@ bool YObject::MergeOver(YObject& other, uint32_t passes, IApplyManager& apply, Y
 {
     // An object cannot take itself over: it would lose its connections and destroy itself.
     if (&other == this) return false;
-    Hold hold(this);
+    YPlugHold hold(this);
     bool result = false;
     if (passes & yMergeValues)
     {
@@ -500,8 +476,8 @@ bool YObject::SubstituteRelation(yRelation relation, YObject&, YObject& other, Y
 {
     if ((relation != yRelationSources && relation != yRelationDestinations) || &other == this) return true;
     auto merge = relation == yRelationSources ? MergeSrc : MergeDst;
-    Hold hold(this);
-    Hold holdOther(&other);
+    YPlugHold hold(this);
+    YPlugHold holdOther(&other);
     merge(this, &other, info);
     // Moving connections may destroy reference properties on either side: both lists are taken
     // first and each property is checked before it is used.
@@ -537,7 +513,7 @@ bool YObject::IsMergeable()
         YPlug* destination = GetDst(i);
         if (!destination) continue;
         YPlug* owner = destination->GetOwnerPlug() ? destination->GetOwnerPlug() : destination;
-        YObject* object = AsObject(owner);
+        YObject* object = YObjectFromPlug(owner);
         if (object && !object->IsMergeableSrc(this)) return false;
     }
     return true;
@@ -555,8 +531,8 @@ void YObject::FillOldToNewSet(YMergeInfo& info)
     {
         HdlYObject* oldEntry = info.oldObjects.InternalGet(i);
         HdlYObject* newEntry = info.newObjects.InternalGet(i);
-        YObject* oldObject = oldEntry ? AsObject(oldEntry->GetPlug()) : nullptr;
-        YObject* newObject = newEntry ? AsObject(newEntry->GetPlug()) : nullptr;
+        YObject* oldObject = oldEntry ? YObjectFromPlug(oldEntry->GetPlug()) : nullptr;
+        YObject* newObject = newEntry ? YObjectFromPlug(newEntry->GetPlug()) : nullptr;
         info.oldToNew.Add(reinterpret_cast<uintptr_t>(oldObject), reinterpret_cast<uintptr_t>(newObject));
     }
 }

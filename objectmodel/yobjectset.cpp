@@ -8,27 +8,17 @@ namespace ryxsdk_600
 
 YPLUG_CLASS_INFO_DEFINE(YObjectSet, YVTObject)
 
-namespace
-{
-
-YObject* AsObject(YPlug* plug)
-{
-    return plug && plug->Is(YObject::ClassId) ? static_cast<YObject*>(plug) : nullptr;
-}
-
-} // namespace
-
 void YObjectSet::Remove(int classId)
 {
     for (int i = GetSrcCount(classId) - 1; i >= 0; i = std::min(i, GetSrcCount(classId)) - 1)
-        if (YObject* member = AsObject(GetSrc(classId, i))) DisconnectSrc(member);
+        if (YObject* member = YObjectFromPlug(GetSrc(classId, i))) DisconnectSrc(member);
 }
 
 void YObjectSet::RemoveExactClassId(int classId)
 {
     for (int i = GetSrcCount(classId) - 1; i >= 0; i = std::min(i, GetSrcCount(classId)) - 1)
     {
-        YObject* member = AsObject(GetSrc(classId, i));
+        YObject* member = YObjectFromPlug(GetSrc(classId, i));
         if (member && member->GetClassId() == classId) DisconnectSrc(member);
     }
 }
@@ -37,7 +27,7 @@ void YObjectSet::ListObjects(YObjectList& list, int classId)
 {
     const int count = GetSrcCount(classId);
     for (int i = 0; i < count; i++)
-        if (YObject* member = AsObject(GetSrc(classId, i))) list.Add(HdlYObject(member));
+        if (YObject* member = YObjectFromPlug(GetSrc(classId, i))) list.Add(HdlYObject(member));
 }
 
 void YObjectSet::ListObjectsOfExactClassId(YObjectList& list, int classId)
@@ -46,7 +36,7 @@ void YObjectSet::ListObjectsOfExactClassId(YObjectList& list, int classId)
     const int count = GetSrcCount(classId);
     for (int i = 0; i < count; i++)
     {
-        YObject* member = AsObject(GetSrc(classId, i));
+        YObject* member = YObjectFromPlug(GetSrc(classId, i));
         if (member && member->GetClassId() == classId) list.Add(HdlYObject(member));
     }
 }

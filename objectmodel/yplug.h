@@ -373,6 +373,26 @@ private:
     int32_t m_postponedDepth;
 };
 
+// Keeps a plug alive to the end of a scope whose notifications may ask to destroy it: a Destroy
+// called meanwhile takes effect when the scope ends.
+class YPlugHold
+{
+public:
+    explicit YPlugHold(YPlug* plug) : m_handle(plug)
+    {
+        if (plug) plug->PostponedDestroyBegin();
+    }
+    ~YPlugHold()
+    {
+        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
+    }
+    YPlugHold(const YPlugHold&) = delete;
+    YPlugHold& operator=(const YPlugHold&) = delete;
+
+private:
+    HdlYPlug m_handle;
+};
+
 // A plain list of connections; entities read the sources of one made with direction 5.
 class YPlugList : public YPlug
 {
