@@ -391,6 +391,8 @@ protected:
     int KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& copy);
     // The closing report of the summary operations: events on, then two key events in a bracket.
     void SummaryReport(int first, int second);
+    template <class EditDefault, class EditKey>
+    int EditKeysWithSummary(bool selectedOnly, EditDefault&& editDefault, EditKey&& editKey);
 
     // One replacement worker for the three forms.
     struct ReplaceOptions

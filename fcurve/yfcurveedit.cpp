@@ -318,79 +318,74 @@ int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
     return 0;
 }
 
-int YFCurve::KeyMoveValueTo(bool selectedOnly, float value)
+// With events off, gives the default value its change (editDefault, with the key count), then
+// edits every key or the selected ones; one summary report follows.
+template <class EditDefault, class EditKey>
+int YFCurve::EditKeysWithSummary(bool selectedOnly, EditDefault&& editDefault, EditKey&& editKey)
 {
     CandidateResetTime();
     mEventsOn = false;
     const int n = mKeyCount;
     Touched touched;
-    if (n == 0 && !selectedOnly) SetValue(value);
+    editDefault(n);
     for (int i = 0; i < n; ++i)
     {
         if (selectedOnly && !KeyGetSelected(i)) continue;
         touched.Add(i);
-        KeyGetPtr(i)->SetValue(value);
+        editKey(KeyGetPtr(i));
     }
     const auto [first, second] = ReportOf(selectedOnly, n, touched);
     SummaryReport(first, second);
     return 0;
+}
+
+int YFCurve::KeyMoveValueTo(bool selectedOnly, float value)
+{
+    return EditKeysWithSummary(
+        selectedOnly,
+        [&](int n)
+        {
+            if (n == 0 && !selectedOnly) SetValue(value);
+        },
+        [&](YFCurveKey* key) { key->SetValue(value); });
 }
 
 int YFCurve::KeyScaleValue(bool selectedOnly, float factor)
 {
-    CandidateResetTime();
-    mEventsOn = false;
-    const int n = mKeyCount;
-    Touched touched;
-    if (!selectedOnly) SetValue(mValue * factor);
-    for (int i = 0; i < n; ++i)
-    {
-        if (selectedOnly && !KeyGetSelected(i)) continue;
-        touched.Add(i);
-        KeyGetPtr(i)->MultValue(factor);
-    }
-    const auto [first, second] = ReportOf(selectedOnly, n, touched);
-    SummaryReport(first, second);
-    return 0;
+    return EditKeysWithSummary(
+        selectedOnly,
+        [&](int)
+        {
+            if (!selectedOnly) SetValue(mValue * factor);
+        },
+        [&](YFCurveKey* key) { key->MultValue(factor); });
 }
 
 int YFCurve::KeyScaleValueAndTangeant(bool selectedOnly, float factor)
 {
-    CandidateResetTime();
-    mEventsOn = false;
-    const int n = mKeyCount;
-    Touched touched;
-    if (!selectedOnly) SetValue(mValue * factor);
-    for (int i = 0; i < n; ++i)
-    {
-        if (selectedOnly && !KeyGetSelected(i)) continue;
-        touched.Add(i);
-        YFCurveKey* key = KeyGetPtr(i);
-        key->MultValue(factor);
-        key->MultTangeant(factor);
-    }
-    const auto [first, second] = ReportOf(selectedOnly, n, touched);
-    SummaryReport(first, second);
-    return 0;
+    return EditKeysWithSummary(
+        selectedOnly,
+        [&](int)
+        {
+            if (!selectedOnly) SetValue(mValue * factor);
+        },
+        [&](YFCurveKey* key)
+        {
+            key->MultValue(factor);
+            key->MultTangeant(factor);
+        });
 }
 
 int YFCurve::KeyScaleTangeant(bool selectedOnly, float factor)
 {
-    CandidateResetTime();
-    mEventsOn = false;
-    const int n = mKeyCount;
-    Touched touched;
     // Without keys nothing changes, not even the default value.
-    if (!selectedOnly && n > 0) SetValue(mValue * factor);
-    for (int i = 0; i < n; ++i)
-    {
-        if (selectedOnly && !KeyGetSelected(i)) continue;
-        touched.Add(i);
-        KeyGetPtr(i)->MultTangeant(factor);
-    }
-    const auto [first, second] = ReportOf(selectedOnly, n, touched);
-    SummaryReport(first, second);
-    return 0;
+    return EditKeysWithSummary(
+        selectedOnly,
+        [&](int n)
+        {
+            if (!selectedOnly && n > 0) SetValue(mValue * factor);
+        },
+        [&](YFCurveKey* key) { key->MultTangeant(factor); });
 }
 
 // ---------------------------------------------------------------------------------------------
