@@ -1238,52 +1238,42 @@ void YPlug::RemoveNotify(YPlug* listener)
     }
 }
 
-// The listeners as handles, oldest registration first. A listener removed or destroyed while the
-// others are called frees nothing the walk still reads, and a destroyed one is skipped.
-void YPlug::CollectListeners(YPlugNotifyHandler* node, std::vector<HdlYPlug>& out)
+namespace
 {
+// Calls every listener, oldest registration first, and answers the last one's result. The listeners
+// are taken as handles first: one removed or destroyed while the others are called frees nothing the
+// walk still reads, and a destroyed one is skipped.
+template <class Call> int CallListeners(YPlugNotifyHandler* node, Call&& call)
+{
+    std::vector<HdlYPlug> listeners;
     for (; node; node = node->next)
-        out.push_back(node->handle);
-    std::reverse(out.begin(), out.end());
+        listeners.push_back(node->handle);
+    int result = 0;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        if (YPlug* listener = it->GetPlug()) result = call(listener);
+    return result;
 }
+} // namespace
 
 int YPlug::PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                              YPlug* plug, int index, YPlug* peer, yConnectionType type, YPlug* other)
 {
-    if (!node) return 0;
-    std::vector<HdlYPlug> listeners;
-    CollectListeners(node, listeners);
-    int result = 0;
-    for (const HdlYPlug& h : listeners)
-        if (YPlug* listener = h.GetPlug())
-            result = listener->PlugNotify(callstack, action, plug, index, peer, type, other);
-    return result;
+    return CallListeners(node, [&](YPlug* listener)
+                         { return listener->PlugNotify(callstack, action, plug, index, peer, type, other); });
 }
 
 int YPlug::PlugStateNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                                   YPlug* plug, void* data1, void* data2, int value)
 {
-    if (!node) return 0;
-    std::vector<HdlYPlug> listeners;
-    CollectListeners(node, listeners);
-    int result = 0;
-    for (const HdlYPlug& h : listeners)
-        if (YPlug* listener = h.GetPlug())
-            result = listener->PlugStateNotify(callstack, action, plug, data1, data2, value);
-    return result;
+    return CallListeners(node, [&](YPlug* listener)
+                         { return listener->PlugStateNotify(callstack, action, plug, data1, data2, value); });
 }
 
 int YPlug::PlugDataNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                                  YPlug* plug, void* data1, void* data2, int value)
 {
-    if (!node) return 0;
-    std::vector<HdlYPlug> listeners;
-    CollectListeners(node, listeners);
-    int result = 0;
-    for (const HdlYPlug& h : listeners)
-        if (YPlug* listener = h.GetPlug())
-            result = listener->PlugDataNotify(callstack, action, plug, data1, data2, value);
-    return result;
+    return CallListeners(node, [&](YPlug* listener)
+                         { return listener->PlugDataNotify(callstack, action, plug, data1, data2, value); });
 }
 
 } // namespace ryxsdk_600

@@ -359,7 +359,6 @@ private:
     YPlug* TypedSubPlug(int classId);
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
     bool ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index);
-    static void CollectListeners(YPlugNotifyHandler* node, std::vector<HdlYPlug>& out);
 
     YHdlSlot* m_slot;
     YPlug* m_owner;
