@@ -16,7 +16,7 @@ public:
     YDir(const YDir&) = delete;
     YDir& operator=(const YDir&) = delete;
 
-    // Opens the directory and reads its first entry; true when there was one. An old Mac-style
+    // Opens the directory and reads its first entry; true when there was one. An old colon-style
     // path (a colon and no "/") loses its volume prefix up to the first colon, and a bare volume
     // opens "/"; any other path is taken as it is, since a colon is an ordinary file-name byte here.
     bool Open(const char* path);
