@@ -14,7 +14,7 @@ protected:
     }
 };
 
-TEST_F(Interpreter, PartsStringsSplitIntoVerbFlagsAndArguments)
+TEST_F(Interpreter, PluginStringsSplitIntoVerbFlagsAndArguments)
 {
     ASSERT_TRUE(
         run("string $rb1 = \"radioButton1\"; string $cmd = \"RYXImport -f \\\"x\\\" -caller \\\"D\\\"\""));
