@@ -17,12 +17,15 @@
 #include <QPushButton>
 #include <QUrl>
 
-namespace bugreport {
-namespace {
+namespace bugreport
+{
+namespace
+{
 
 const char* const kSubmitFailedTitle = "An error occurred while submitting the bug!";
 
-struct PopUpItem {
+struct PopUpItem
+{
     int tag;
     const char* label;
 };
@@ -73,7 +76,8 @@ QLabel* MakeRequiredLabel(const char* name, QWidget* parent)
 }
 
 // Offers files and folders alike: a selected folder is chosen by Open, a double click enters it.
-class AttachmentPanel : public QFileDialog {
+class AttachmentPanel : public QFileDialog
+{
 public:
     explicit AttachmentPanel(QWidget* parent) : QFileDialog(parent)
     {
@@ -84,7 +88,8 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && QFileInfo(files.first()).isDir()) {
+        if (files.size() == 1 && QFileInfo(files.first()).isDir())
+        {
             QDialog::accept();
             return;
         }
@@ -93,7 +98,8 @@ public:
 };
 
 // The submission's busy indicator: only the end of the script takes it away.
-class ProgressSheet : public QProgressDialog {
+class ProgressSheet : public QProgressDialog
+{
 public:
     explicit ProgressSheet(QWidget* parent) : QProgressDialog(parent)
     {
@@ -111,7 +117,7 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-}  // namespace
+} // namespace
 
 ReporterSetup DefaultSetup(int automaticallyLaunchedType)
 {
@@ -151,14 +157,14 @@ BugReporter::BugReporter(ReporterSetup setup, QWidget* parent) : QWidget(parent)
 
     auto* grid = new QGridLayout(this);
     int row = 0;
-    const auto addRow = [&](const QString& text, QWidget* field, QWidget* after) {
+    const auto addRow = [&](const QString& text, QWidget* field, QWidget* after)
+    {
         auto* label = new QLabel(text, this);
         label->setBuddy(field);
         const Qt::Alignment vertical = field == m_Description ? Qt::AlignTop : Qt::AlignVCenter;
         grid->addWidget(label, row, 0, Qt::AlignRight | vertical);
         grid->addWidget(field, row, 1);
-        if (after)
-            grid->addWidget(after, row, 2);
+        if (after) grid->addWidget(after, row, 2);
         ++row;
     };
     addRow(QStringLiteral("&Type of problem:"), m_TypeOfIssue, m_TypeOfIssueReq);
@@ -184,25 +190,27 @@ BugReporter::BugReporter(ReporterSetup setup, QWidget* parent) : QWidget(parent)
 void BugReporter::finishLaunching()
 {
     const int launchType = m_Setup.automaticallyLaunchedType;
-    if (launchType == -1) {
-        for (const int tag : {kTypeFatalError, kTypeCrash, kTypeExceptionOrAssertion}) {
+    if (launchType == -1)
+    {
+        for (const int tag : {kTypeFatalError, kTypeCrash, kTypeExceptionOrAssertion})
+        {
             const int index = m_TypeOfIssue->findData(tag);
-            if (index >= 0)
-                m_TypeOfIssue->removeItem(index);
+            if (index >= 0) m_TypeOfIssue->removeItem(index);
         }
-    } else {
+    }
+    else
+    {
         m_TypeOfIssue->setCurrentIndex(m_TypeOfIssue->findData(launchType));
         m_TypeOfIssue->setEnabled(false);
     }
 
     std::optional<QString> proposal = LoadStoredEmail(m_Setup.settingsPath);
-    if (!IsValidEmail(proposal)) {
+    if (!IsValidEmail(proposal))
+    {
         proposal = m_Setup.emailProvider ? m_Setup.emailProvider->UserEmail() : std::nullopt;
-        if (!IsValidEmail(proposal))
-            proposal.reset();
+        if (!IsValidEmail(proposal)) proposal.reset();
     }
-    if (proposal)
-        m_Email->setText(*proposal);
+    if (proposal) m_Email->setText(*proposal);
 
     show();
     raise();
@@ -211,7 +219,7 @@ void BugReporter::finishLaunching()
 
 void BugReporter::OpenHelpUrl()
 {
-    QDesktopServices::openUrl(QUrl(HelpUrl()));
+    QDesktopServices::openUrl(QUrl(kHelpUrl));
 }
 
 void BugReporter::Choose()
@@ -219,11 +227,12 @@ void BugReporter::Choose()
     auto* panel = new AttachmentPanel(this);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
-    connect(panel, &QDialog::accepted, this, [this, panel] {
-        const QStringList files = panel->selectedFiles();
-        if (!files.isEmpty())
-            m_Pathname->setText(files.first());
-    });
+    connect(panel, &QDialog::accepted, this,
+            [this, panel]
+            {
+                const QStringList files = panel->selectedFiles();
+                if (!files.isEmpty()) m_Pathname->setText(files.first());
+            });
     panel->open();
 }
 
@@ -237,29 +246,35 @@ void BugReporter::ShowRequired()
 
 void BugReporter::FailCheck(const QString& title, const QString& message)
 {
-    RunSheetAlertPanel(title, message, QStringLiteral("OK"), [this] {
-        m_Email->setFocus();
-        ShowRequired();
-    });
+    RunSheetAlertPanel(title, message, QStringLiteral("OK"),
+                       [this]
+                       {
+                           m_Email->setFocus();
+                           ShowRequired();
+                       });
 }
 
 void BugReporter::Submit()
 {
-    if (m_Task)  // the progress sheet blocks the window; this guards the slot itself
+    if (m_Task) // the progress sheet blocks the window; this guards the slot itself
         return;
     const int issueType = SelectedTag(m_TypeOfIssue);
     const int reproducable = SelectedTag(m_Reproducable);
     const QString email = m_Email->text();
-    if (issueType == -1) {
+    if (issueType == -1)
+    {
         FailCheck(QStringLiteral("What type of problem?"),
                   QStringLiteral("Please select which type of problem you are reporting"));
         return;
     }
-    if (reproducable < 0 || reproducable >= int(kReproducableStringsSHScript.size())) {
-        FailCheck(QStringLiteral("How often?"), QStringLiteral("Please tell us how often you are seeing this problem"));
+    if (reproducable < 0 || reproducable >= int(kReproducableStringsSHScript.size()))
+    {
+        FailCheck(QStringLiteral("How often?"),
+                  QStringLiteral("Please tell us how often you are seeing this problem"));
         return;
     }
-    if (!IsValidEmail(email)) {
+    if (!IsValidEmail(email))
+    {
         FailCheck(QStringLiteral("Your email"),
                   QStringLiteral("Please provide your e-mail adress in case we need to contact you for more "
                                  "information."));
@@ -278,8 +293,10 @@ void BugReporter::Submit()
         QLatin1String(kReproducableStringsSHScript[std::size_t(reproducable)]),
     };
     // Too long for the kernel: keep the window and its text rather than fail the launch and quit.
-    if (!ArgumentsFitForLaunch(m_Setup.shellPath, arguments)) {
-        RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), ContactSupport(), QStringLiteral("Try Again"), {});
+    if (!ArgumentsFitForLaunch(m_Setup.shellPath, arguments))
+    {
+        RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), kContactSupport, QStringLiteral("Try Again"),
+                           {});
         return;
     }
 
@@ -289,9 +306,10 @@ void BugReporter::Submit()
     task->setStandardInputFile(QProcess::nullDevice());
     connect(task, &QProcess::finished, this, &BugReporter::FinishedSubmission);
     task->start(m_Setup.shellPath, arguments);
-    if (!task->waitForStarted()) {
+    if (!task->waitForStarted())
+    {
         task->deleteLater();
-        RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), ContactSupport(), QStringLiteral("Quit"),
+        RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), kContactSupport, QStringLiteral("Quit"),
                            [this] { terminate(); });
         return;
     }
@@ -302,11 +320,13 @@ void BugReporter::Submit()
 
 void BugReporter::FinishedSubmission(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (QProcess* task = m_Task) {
+    if (QProcess* task = m_Task)
+    {
         m_Task = nullptr;
         task->deleteLater();
     }
-    if (QProgressDialog* progress = m_Progress) {
+    if (QProgressDialog* progress = m_Progress)
+    {
         m_Progress = nullptr;
         progress->hide();
         progress->deleteLater();
@@ -317,13 +337,15 @@ void BugReporter::FinishedSubmission(int exitCode, QProcess::ExitStatus exitStat
 
 void BugReporter::progressDidEnd(int returnCode)
 {
-    if (returnCode == 0) {
-        RunSheetAlertPanel(QStringLiteral("Thank You"),
-                           QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
-                           QStringLiteral("Quit"), [this] { terminate(); });
+    if (returnCode == 0)
+    {
+        RunSheetAlertPanel(
+            QStringLiteral("Thank You"),
+            QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
+            QStringLiteral("Quit"), [this] { terminate(); });
         return;
     }
-    RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), ContactSupport(), QStringLiteral("Try Again"), {});
+    RunSheetAlertPanel(QLatin1String(kSubmitFailedTitle), kContactSupport, QStringLiteral("Try Again"), {});
 }
 
 void BugReporter::RunSheetAlertPanel(const QString& title, const QString& message, const QString& button,
@@ -336,19 +358,16 @@ void BugReporter::RunSheetAlertPanel(const QString& title, const QString& messag
     alert->setText(title);
     alert->setInformativeText(message);
     alert->setDefaultButton(alert->addButton(button, QMessageBox::AcceptRole));
-    if (done)
-        connect(alert, &QMessageBox::finished, this, [done = std::move(done)](int) { done(); });
+    if (done) connect(alert, &QMessageBox::finished, this, [done = std::move(done)](int) { done(); });
     alert->open();
 }
 
 void BugReporter::terminate()
 {
-    if (m_Terminating)
-        return;
+    if (m_Terminating) return;
     m_Terminating = true;
     const QString email = m_Email->text();
-    if (IsValidEmail(email))
-        StoreEmail(m_Setup.settingsPath, email);
+    if (IsValidEmail(email)) StoreEmail(m_Setup.settingsPath, email);
     emit terminated(1);
 }
 
@@ -363,9 +382,10 @@ int RunReporter(QApplication& app, ReporterSetup setup)
     // The window's end decides the status; the last window closing must not quit with 0 first.
     app.setQuitOnLastWindowClosed(false);
     BugReporter window(std::move(setup));
-    QObject::connect(&window, &BugReporter::terminated, &app, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(&window, &BugReporter::terminated, &app,
+                     [](int status) { QCoreApplication::exit(status); });
     window.finishLaunching();
     return app.exec();
 }
 
-}  // namespace bugreport
+} // namespace bugreport

@@ -20,11 +20,13 @@ class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
 
-namespace bugreport {
+namespace bugreport
+{
 
 // What the window depends on outside itself; tests replace parts of it.
-struct ReporterSetup {
-    int automaticallyLaunchedType = -1;  // issue type fixed by a launch argument, -1 for none
+struct ReporterSetup
+{
+    int automaticallyLaunchedType = -1; // issue type fixed by a launch argument, -1 for none
     QString shellPath = QStringLiteral("/bin/sh");
     QString scriptPath;
     QString settingsPath;
@@ -37,7 +39,8 @@ struct ReporterSetup {
 // version and build number from the build, e-mail proposal from EMAIL.
 ReporterSetup DefaultSetup(int automaticallyLaunchedType);
 
-class BugReporter : public QWidget {
+class BugReporter : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -86,4 +89,4 @@ private:
 // Runs the window until it ends the program; returns the exit status.
 int RunReporter(QApplication& app, ReporterSetup setup);
 
-}  // namespace bugreport
+} // namespace bugreport

@@ -12,23 +12,19 @@
 #include <cstring>
 #include <string_view>
 
-namespace bugreport {
-
-QString ContactSupport()
+namespace bugreport
 {
-    return QStringLiteral("Please make sure you are connected to the internet. Alternatively you can report bugs "
-                          "via e-mail.\n") +
-           QStringLiteral(RYX_REPORTER_SUPPORT_EMAIL);
-}
 
-QString HelpUrl()
-{
-    return QStringLiteral(RYX_REPORTER_HELP_URL);
-}
+const QString kContactSupport =
+    QStringLiteral("Please make sure you are connected to the internet. Alternatively you can report bugs "
+                   "via e-mail.\n" RYX_REPORTER_SUPPORT_EMAIL);
+
+const QString kHelpUrl = QStringLiteral(RYX_REPORTER_HELP_URL);
 
 int LaunchTypeFromArguments(int argc, const char* const* argv)
 {
-    struct Flag {
+    struct Flag
+    {
         std::string_view text;
         int type;
     };
@@ -38,13 +34,12 @@ int LaunchTypeFromArguments(int argc, const char* const* argv)
         {"-CocoaExceptionOrAssertion", kTypeExceptionOrAssertion},
     };
     int type = -1;
-    for (int i = 0; i < argc; ++i) {
-        if (argv[i] == nullptr)
-            continue;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (argv[i] == nullptr) continue;
         const std::string_view arg(argv[i]);
         for (const Flag& flag : kFlags)
-            if (arg == flag.text)
-                type = flag.type;
+            if (arg == flag.text) type = flag.type;
     }
     return type;
 }
@@ -56,8 +51,7 @@ bool IsValidEmail(const std::optional<QString>& text)
 
 QString BundleValueOrUnknown(const std::optional<QString>& value, const QString& developmentPlaceholder)
 {
-    if (!value || value->isEmpty() || *value == developmentPlaceholder)
-        return QStringLiteral("unknown");
+    if (!value || value->isEmpty() || *value == developmentPlaceholder) return QStringLiteral("unknown");
     return *value;
 }
 
@@ -84,10 +78,10 @@ bool ArgumentsFitForLaunch(const QString& program, const QStringList& arguments)
     // Each string costs its bytes, its NUL and its pointer in the new process's block.
     const auto cost = [](qsizetype bytes) { return bytes + 1 + qsizetype(sizeof(char*)); };
     qsizetype total = cost(QFile::encodeName(program).size());
-    for (const QString& argument : arguments) {
+    for (const QString& argument : arguments)
+    {
         const qsizetype bytes = QFile::encodeName(argument).size();
-        if (bytes > kMaxArgumentBytes)
-            return false;
+        if (bytes > kMaxArgumentBytes) return false;
         total += cost(bytes);
     }
     for (char** env = environ; env && *env; ++env)
@@ -113,8 +107,7 @@ std::optional<QString> LoadStoredEmail(const QString& settingsPath)
 {
     const QSettings settings(settingsPath, QSettings::IniFormat);
     const QVariant value = settings.value(QLatin1String(kEmailPref));
-    if (!value.isValid())
-        return std::nullopt;
+    if (!value.isValid()) return std::nullopt;
     return value.toString();
 }
 
@@ -130,9 +123,8 @@ bool StoreEmail(const QString& settingsPath, const QString& email)
 
 std::optional<QString> EnvironmentEmailProvider::UserEmail() const
 {
-    if (!qEnvironmentVariableIsSet("EMAIL"))
-        return std::nullopt;
+    if (!qEnvironmentVariableIsSet("EMAIL")) return std::nullopt;
     return qEnvironmentVariable("EMAIL");
 }
 
-}  // namespace bugreport
+} // namespace bugreport

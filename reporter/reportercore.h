@@ -8,7 +8,8 @@
 #include <array>
 #include <optional>
 
-namespace bugreport {
+namespace bugreport
+{
 
 // Folder below ../share beside the executable that holds submit_bug.sh.
 inline constexpr char kProgramName[] = "ryxbugreporter";
@@ -17,7 +18,8 @@ inline constexpr char kProgramName[] = "ryxbugreporter";
 inline constexpr char kEmailPref[] = "Users-Email";
 
 // Words the script receives for the reproducibility tags 0, 1 and 2.
-inline constexpr std::array<const char*, 3> kReproducableStringsSHScript = {"Always", "Sometimes", "FirstTime"};
+inline constexpr std::array<const char*, 3> kReproducableStringsSHScript = {"Always", "Sometimes",
+                                                                            "FirstTime"};
 
 // Issue types fixed by a launch argument; the pop-up offers them only then.
 inline constexpr int kTypeFatalError = 5;
@@ -25,9 +27,9 @@ inline constexpr int kTypeCrash = 6;
 inline constexpr int kTypeExceptionOrAssertion = 7;
 
 // Shown when a submission fails: the support address comes from the build.
-QString ContactSupport();
-// Page of questions about bug reporting, opened by Help.
-QString HelpUrl();
+extern const QString kContactSupport;
+// Page of questions about bug reporting, opened by Help; a build setting too.
+extern const QString kHelpUrl;
 
 // The issue type fixed by the launch arguments, -1 when none; argv[0] counts, the last match wins.
 int LaunchTypeFromArguments(int argc, const char* const* argv);
@@ -58,16 +60,18 @@ std::optional<QString> LoadStoredEmail(const QString& settingsPath);
 bool StoreEmail(const QString& settingsPath, const QString& email);
 
 // Where the proposed e-mail address comes from when none is stored.
-class IUserEmailProvider {
+class IUserEmailProvider
+{
 public:
     virtual ~IUserEmailProvider() = default;
     virtual std::optional<QString> UserEmail() const = 0;
 };
 
 // The EMAIL environment variable, as mail and packaging tools read it.
-class EnvironmentEmailProvider : public IUserEmailProvider {
+class EnvironmentEmailProvider : public IUserEmailProvider
+{
 public:
     std::optional<QString> UserEmail() const override;
 };
 
-}  // namespace bugreport
+} // namespace bugreport

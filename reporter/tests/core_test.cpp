@@ -13,12 +13,15 @@
 
 #include <vector>
 
-namespace bugreport {
-namespace {
+namespace bugreport
+{
+namespace
+{
 
 TEST(LaunchArguments, ExactMatchesFixTheTypeAndTheLastOneWins)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<const char*> argv;
         int expected;
     };
@@ -27,14 +30,15 @@ TEST(LaunchArguments, ExactMatchesFixTheTypeAndTheLastOneWins)
         {{"/opt/bin/ryxbugreporter", "-Crashbug"}, kTypeCrash},
         {{"/opt/bin/ryxbugreporter", "-FatalError"}, kTypeFatalError},
         {{"/opt/bin/ryxbugreporter", "-CocoaExceptionOrAssertion"}, kTypeExceptionOrAssertion},
-        {{"-FatalError"}, kTypeFatalError},  // the program path counts too
+        {{"-FatalError"}, kTypeFatalError}, // the program path counts too
         {{"prog", "-Crashbug", "-FatalError"}, kTypeFatalError},
         {{"prog", "-FatalError", "x", "-Crashbug"}, kTypeCrash},
         {{"prog", "-Crashbug", "-unknown"}, kTypeCrash},
         {{"prog", "-crashbug", "--Crashbug", "-Crashbug ", " -Crashbug", "Crashbug", "-Crash"}, -1},
         {{}, -1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string shown;
         for (const char* a : c.argv)
             shown += std::string("[") + a + "]";
@@ -44,13 +48,14 @@ TEST(LaunchArguments, ExactMatchesFixTheTypeAndTheLastOneWins)
 
 TEST(IsValidEmail, NeedsTextWithAnAt)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<QString> text;
         bool expected;
     };
     const Case cases[] = {
-        {std::nullopt, false}, {QString(), false}, {"", false},       {"nobody", false},
-        {"a@b.c", true},       {"@", true},        {" x@y ", true},   {"\"quoted\"@host", true},
+        {std::nullopt, false}, {QString(), false}, {"", false},     {"nobody", false},
+        {"a@b.c", true},       {"@", true},        {" x@y ", true}, {"\"quoted\"@host", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidEmail(c.text), c.expected) << (c.text ? c.text->toStdString() : "<none>");
@@ -58,7 +63,8 @@ TEST(IsValidEmail, NeedsTextWithAnAt)
 
 TEST(BundleValue, MissingEmptyOrPlaceholderIsSentAsUnknown)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<QString> value;
         const char* placeholder;
         const char* expected;
@@ -75,7 +81,8 @@ TEST(BundleValue, MissingEmptyOrPlaceholderIsSentAsUnknown)
         {" 1234 ", "DEVELOPMENT_BUILD_NUMBER", " 1234 "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BundleValueOrUnknown(c.value, QString::fromLatin1(c.placeholder)), QString::fromLatin1(c.expected));
+        EXPECT_EQ(BundleValueOrUnknown(c.value, QString::fromLatin1(c.placeholder)),
+                  QString::fromLatin1(c.expected));
 }
 
 TEST(ArgumentLimits, CountBytesOfEachArgument)
@@ -93,7 +100,8 @@ TEST(ArgumentLimits, CountBytesOfEachArgument)
 TEST(ScriptPath, IsBesideTheExecutablesFolder)
 {
     const QString path = SubmissionScriptPath();
-    EXPECT_EQ(path, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/ryxbugreporter/submit_bug.sh"));
+    EXPECT_EQ(path, QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                    "/../share/ryxbugreporter/submit_bug.sh"));
     EXPECT_TRUE(QFileInfo(path).isAbsolute());
     EXPECT_FALSE(path.contains("/../"));
     EXPECT_TRUE(QFileInfo::exists(path)) << "the test build installs a stub there";
@@ -125,5 +133,5 @@ TEST(EnvironmentEmail, ReadsEmailWhenSet)
     qunsetenv("EMAIL");
 }
 
-}  // namespace
-}  // namespace bugreport
+} // namespace
+} // namespace bugreport

@@ -9,16 +9,19 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-const QString kHostileText = QStringLiteral(
-    "  spaces at both ends  \n\"double\" 'single' $(touch canary1) `touch canary2` ; touch canary3 | & > out "
-    "< in * ? [a] ~ \\ %s %n $HOME ${IFS}\n") +
-    QString(5000, QLatin1Char('x')) + QStringLiteral("\n\n");
+const QString kHostileText = QStringLiteral("  spaces at both ends  \n\"double\" 'single' $(touch canary1) "
+                                            "`touch canary2` ; touch canary3 | & > out "
+                                            "< in * ? [a] ~ \\ %s %n $HOME ${IFS}\n") +
+                             QString(5000, QLatin1Char('x')) + QStringLiteral("\n\n");
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -28,7 +31,8 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-class ShippedScript : public testing::Test {
+class ShippedScript : public testing::Test
+{
 protected:
     QString Outbox() const { return dir.filePath("data/ryxbugreporter/outbox"); }
 
@@ -46,15 +50,15 @@ protected:
         script.setWorkingDirectory(dir.path());
         script.setStandardInputFile(QProcess::nullDevice());
         script.start("/bin/sh", QStringList{REPORTER_SHIPPED_SCRIPT} + arguments);
-        if (!script.waitForFinished(30000))
-            return -2;
+        if (!script.waitForFinished(30000)) return -2;
         stderrText = script.readAllStandardError();
         return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
     }
 
     QStringList OutboxEntries() const
     {
-        return QDir(Outbox()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(Outbox()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
     }
 
     void ExpectNothingRan()
@@ -85,9 +89,9 @@ TEST_F(ShippedScript, FilesTheReportVerbatimAndPrivately)
 
     EXPECT_EQ(Contents(report + "/description.txt"), kHostileText.toUtf8());
     const QList<QByteArray> lines = Contents(report + "/report.txt").split('\n');
-    const QList<QByteArray> expected = {"Version: -e",       "Build number: %d",       "E-mail:  -n a@b.c ",
-                                        "Source: user submitted bug", "Issue type: 6", "Reproducible: FirstTime",
-                                        "Attachment: "};
+    const QList<QByteArray> expected = {
+        "Version: -e",   "Build number: %d",        "E-mail:  -n a@b.c ", "Source: user submitted bug",
+        "Issue type: 6", "Reproducible: FirstTime", "Attachment: "};
     ASSERT_GE(lines.size(), expected.size() + 1);
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]);
@@ -117,14 +121,17 @@ TEST_F(ShippedScript, CopiesAFileOrAFolderAttachment)
     QStringList entries = OutboxEntries();
     ASSERT_EQ(entries.size(), 2);
     bool sawFile = false, sawFolder = false;
-    for (const QString& entry : entries) {
+    for (const QString& entry : entries)
+    {
         const QString attachment = Outbox() + "/" + entry + "/attachment/";
-        if (QFile::exists(attachment + "-odd 'name' $(x).txt")) {
+        if (QFile::exists(attachment + "-odd 'name' $(x).txt"))
+        {
             sawFile = true;
             EXPECT_EQ(Contents(attachment + "-odd 'name' $(x).txt"), "scene data\n");
             EXPECT_EQ(ModeOf(attachment + "-odd 'name' $(x).txt") & 077, 0u) << "only the owner may read it";
         }
-        if (QFile::exists(attachment + " folder with spaces /inner/take.txt")) {
+        if (QFile::exists(attachment + " folder with spaces /inner/take.txt"))
+        {
             sawFolder = true;
             EXPECT_EQ(Contents(attachment + " folder with spaces /inner/take.txt"), "take\n");
             EXPECT_EQ(ModeOf(attachment + " folder with spaces ") & 077, 0u);
@@ -136,7 +143,8 @@ TEST_F(ShippedScript, CopiesAFileOrAFolderAttachment)
 
 TEST_F(ShippedScript, FailsCleanlyWithoutFilingAnything)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QStringList arguments;
     };
@@ -146,7 +154,8 @@ TEST_F(ShippedScript, FailsCleanlyWithoutFilingAnything)
         {"seven arguments", Arguments("").mid(1)},
         {"nine arguments", Arguments("") << "extra"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_NE(Run(c.arguments), 0) << c.what;
         EXPECT_FALSE(stderrText.isEmpty()) << c.what;
         EXPECT_EQ(OutboxEntries(), QStringList()) << c.what;
@@ -154,4 +163,4 @@ TEST_F(ShippedScript, FailsCleanlyWithoutFilingAnything)
     ExpectNothingRan();
 }
 
-}  // namespace
+} // namespace

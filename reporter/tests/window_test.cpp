@@ -23,15 +23,18 @@
 #include <QTest>
 #include <QTimer>
 
-namespace bugreport {
-namespace {
+namespace bugreport
+{
+namespace
+{
 
-const QString kContactMessage =
-    QStringLiteral("Please make sure you are connected to the internet. Alternatively you can report bugs via "
-                   "e-mail.\n" RYX_REPORTER_SUPPORT_EMAIL);
+const QString kContactMessage = QStringLiteral(
+    "Please make sure you are connected to the internet. Alternatively you can report bugs via "
+    "e-mail.\n" RYX_REPORTER_SUPPORT_EMAIL);
 const QString kSubmitFailed = QStringLiteral("An error occurred while submitting the bug!");
 
-class FixedEmail : public IUserEmailProvider {
+class FixedEmail : public IUserEmailProvider
+{
 public:
     explicit FixedEmail(std::optional<QString> email) : m_email(std::move(email)) {}
     std::optional<QString> UserEmail() const override { return m_email; }
@@ -40,7 +43,8 @@ private:
     std::optional<QString> m_email;
 };
 
-class UrlCatcher : public QObject {
+class UrlCatcher : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -48,7 +52,8 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-class ReportWindow : public testing::Test {
+class ReportWindow : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -83,13 +88,13 @@ protected:
         window.reset();
         terminations.clear();
         window = std::make_unique<BugReporter>(std::move(setup));
-        QObject::connect(window.get(), &BugReporter::terminated, [this](int status) { terminations << status; });
+        QObject::connect(window.get(), &BugReporter::terminated,
+                         [this](int status) { terminations << status; });
         window->finishLaunching();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    template <class T>
-    T* Child(const char* name) const
+    template <class T> T* Child(const char* name) const
     {
         T* child = window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -108,8 +113,7 @@ protected:
               const QString& attachment = QString())
     {
         auto* type = Child<QComboBox>("m_TypeOfIssue");
-        if (type->isEnabled())
-            type->setCurrentIndex(type->findData(issueType));
+        if (type->isEnabled()) type->setCurrentIndex(type->findData(issueType));
         auto* often = Child<QComboBox>("m_Reproducable");
         often->setCurrentIndex(often->findData(reproducable));
         auto* field = Child<QLineEdit>("m_Email");
@@ -121,15 +125,14 @@ protected:
 
     void ClickSubmit() { QTest::mouseClick(Child<QPushButton>("submit"), Qt::LeftButton); }
 
-    template <class Dialog>
-    Dialog* WaitForVisible() const
+    template <class Dialog> Dialog* WaitForVisible() const
     {
         Dialog* found = nullptr;
         (void)QTest::qWaitFor(
-            [&] {
+            [&]
+            {
                 for (Dialog* d : window->findChildren<Dialog*>())
-                    if (d->isVisible())
-                        found = d;
+                    if (d->isVisible()) found = d;
                 return found != nullptr;
             },
             10000);
@@ -164,14 +167,18 @@ protected:
 
 TEST_F(ReportWindow, LaunchTypeFixesTheIssueTypeOrHidesItsItems)
 {
-    for (const int launchType : {-1, kTypeFatalError, kTypeCrash, kTypeExceptionOrAssertion}) {
+    for (const int launchType : {-1, kTypeFatalError, kTypeCrash, kTypeExceptionOrAssertion})
+    {
         Launch(Setup(launchType));
         const auto* type = Child<QComboBox>("m_TypeOfIssue");
-        if (launchType == -1) {
+        if (launchType == -1)
+        {
             EXPECT_EQ(Tags(type), QList<int>({-1, 0, 1, 2, 3, 4}));
             EXPECT_EQ(type->currentData().toInt(), -1);
             EXPECT_TRUE(type->isEnabled());
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(Tags(type), QList<int>({-1, 0, 1, 2, 3, 4, 5, 6, 7}));
             EXPECT_EQ(type->currentData().toInt(), launchType);
             EXPECT_FALSE(type->isEnabled());
@@ -182,7 +189,8 @@ TEST_F(ReportWindow, LaunchTypeFixesTheIssueTypeOrHidesItsItems)
 
 TEST_F(ReportWindow, EachFailedCheckAlertsMarksTheRequiredFieldsAndSendsNothing)
 {
-    struct Case {
+    struct Case
+    {
         int issueType;
         int reproducable;
         const char* email;
@@ -199,7 +207,8 @@ TEST_F(ReportWindow, EachFailedCheckAlertsMarksTheRequiredFieldsAndSendsNothing)
         {1, 0, "", "Your email", kEmailMessage},
         {4, 2, "no at sign", "Your email", kEmailMessage},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Launch(Setup());
         const char* const labels[] = {"m_TypeOfIssueReq", "m_ReproducableReq", "m_EmailReq"};
         for (const char* label : labels)
@@ -219,29 +228,50 @@ TEST_F(ReportWindow, EachFailedCheckAlertsMarksTheRequiredFieldsAndSendsNothing)
 
 TEST_F(ReportWindow, SubmitRunsTheScriptWithNineArgumentsThenQuitsWithStatusOne)
 {
-    struct Case {
+    struct Case
+    {
         int launchType;
         int issueType;
         int reproducable;
         std::optional<QString> version;
         std::optional<QString> buildNumber;
         QString attachment;
-        QStringList expectedTail;  // build number, tag, reproducibility
+        QStringList expectedTail; // build number, tag, reproducibility
         QString expectedVersion;
     };
-    const QString hostile = QStringLiteral("  leading and trailing  \n\"double\" 'single' $(touch canary) `id`; ls | "
-                                           "cat & > out < in * ? ~ \\ %i %s $HOME\n") +
-                            QString(3000, QLatin1Char('y'));
+    const QString hostile =
+        QStringLiteral("  leading and trailing  \n\"double\" 'single' $(touch canary) `id`; ls | "
+                       "cat & > out < in * ? ~ \\ %i %s $HOME\n") +
+        QString(3000, QLatin1Char('y'));
     const Case cases[] = {
-        {kTypeCrash, -1, 2, QStringLiteral("DEVELOPMENT_VERSION"), std::nullopt, QString(),
-         {"unknown", "6", "FirstTime"}, "unknown"},
-        {-1, 3, 0, QStringLiteral("6.0.2"), QStringLiteral("DEVELOPMENT_BUILD_NUMBER"), " /tmp/a b/-take.ryx ",
-         {"unknown", "3", "Always"}, "6.0.2"},
-        {-1, 0, 1, QString(), QStringLiteral("1234"), QStringLiteral("/tmp/scenes/"), {"1234", "0", "Sometimes"},
+        {kTypeCrash,
+         -1,
+         2,
+         QStringLiteral("DEVELOPMENT_VERSION"),
+         std::nullopt,
+         QString(),
+         {"unknown", "6", "FirstTime"},
+         "unknown"},
+        {-1,
+         3,
+         0,
+         QStringLiteral("6.0.2"),
+         QStringLiteral("DEVELOPMENT_BUILD_NUMBER"),
+         " /tmp/a b/-take.ryx ",
+         {"unknown", "3", "Always"},
+         "6.0.2"},
+        {-1,
+         0,
+         1,
+         QString(),
+         QStringLiteral("1234"),
+         QStringLiteral("/tmp/scenes/"),
+         {"1234", "0", "Sometimes"},
          "unknown"},
     };
     const QString email = QStringLiteral(" \"o'neil\"@example.com;$(id) ");
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         QFile::remove(RecordPath());
         ReporterSetup setup = Setup(c.launchType);
         setup.version = c.version;
@@ -249,11 +279,16 @@ TEST_F(ReportWindow, SubmitRunsTheScriptWithNineArgumentsThenQuitsWithStatusOne)
         Launch(std::move(setup));
         Fill(c.issueType, c.reproducable, email, hostile, c.attachment);
         ClickSubmit();
-        AnswerAlert(QStringLiteral("Thank You"),
-                    QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
-                    QStringLiteral("Quit"));
-        const QStringList expected = QStringList{SubmissionScriptPath(), c.expectedVersion, email,
-                                                 QStringLiteral("user submitted bug"), hostile, c.attachment} +
+        AnswerAlert(
+            QStringLiteral("Thank You"),
+            QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
+            QStringLiteral("Quit"));
+        const QStringList expected = QStringList{SubmissionScriptPath(),
+                                                 c.expectedVersion,
+                                                 email,
+                                                 QStringLiteral("user submitted bug"),
+                                                 hostile,
+                                                 c.attachment} +
                                      c.expectedTail;
         EXPECT_EQ(Recorded(), expected.join('\n') + '\n');
         EXPECT_EQ(terminations, QList<int>({1}));
@@ -344,7 +379,8 @@ TEST_F(ReportWindow, OverLongDescriptionKeepsTheWindowAndItsText)
 
 TEST_F(ReportWindow, StoredEmailWinsOverTheEnvironmentsWhenValid)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<QString> stored;
         std::optional<QString> provided;
         QString expected;
@@ -357,9 +393,11 @@ TEST_F(ReportWindow, StoredEmailWinsOverTheEnvironmentsWhenValid)
         {"nobody", "nobody either", ""},
         {std::nullopt, std::nullopt, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         QFile::remove(SettingsPath());
-        if (c.stored) {
+        if (c.stored)
+        {
             ASSERT_TRUE(StoreEmail(SettingsPath(), *c.stored));
         }
         providerEmail = c.provided;
@@ -370,7 +408,8 @@ TEST_F(ReportWindow, StoredEmailWinsOverTheEnvironmentsWhenValid)
 
 TEST_F(ReportWindow, ClosingEndsWithStatusOneAndRemembersOnlyAValidEmail)
 {
-    struct Case {
+    struct Case
+    {
         QString typed;
         QString stored;
     };
@@ -379,7 +418,8 @@ TEST_F(ReportWindow, ClosingEndsWithStatusOneAndRemembersOnlyAValidEmail)
         {"not an address", "old@example.com"},
         {"", "old@example.com"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ASSERT_TRUE(StoreEmail(SettingsPath(), "old@example.com"));
         Launch(Setup());
         EXPECT_EQ(Child<QLineEdit>("m_Email")->text(), QStringLiteral("old@example.com"));
@@ -394,12 +434,14 @@ TEST_F(ReportWindow, ClosingEndsWithStatusOneAndRemembersOnlyAValidEmail)
 
 TEST_F(ReportWindow, RunReporterReturnsStatusOneWhenTheWindowCloses)
 {
-    QTimer::singleShot(0, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* reporter = qobject_cast<BugReporter*>(top))
-                reporter->close();
-        }
-    });
+    QTimer::singleShot(0,
+                       []
+                       {
+                           for (QWidget* top : QApplication::topLevelWidgets())
+                           {
+                               if (auto* reporter = qobject_cast<BugReporter*>(top)) reporter->close();
+                           }
+                       });
     EXPECT_EQ(RunReporter(*qApp, Setup()), 1);
 }
 
@@ -421,14 +463,15 @@ TEST_F(ReportWindow, ChooseAcceptsAFileOrAFolder)
     const QString file = folder + "/take one.ryx";
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile(file).open(QIODevice::WriteOnly);
-    for (const QString& path : {file, folder}) {
+    for (const QString& path : {file, folder})
+    {
         Launch(Setup());
         QTest::mouseClick(Child<QPushButton>("choose"), Qt::LeftButton);
         QFileDialog* panel = WaitForVisible<QFileDialog>();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
         panel->selectFile(path);
-        static_cast<QDialog*>(panel)->accept();  // the Open button's action
+        static_cast<QDialog*>(panel)->accept(); // the Open button's action
         EXPECT_EQ(Child<QLineEdit>("m_Pathname")->text(), path);
     }
 }
@@ -455,7 +498,8 @@ TEST_F(ReportWindow, ScreenshotOfTheRealWindow)
     qsizetype same = 0, dark = 0;
     QSet<QRgb> colours;
     for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x) {
+        for (int x = 0; x < got.width(); ++x)
+        {
             const QRgb pixel = got.pixel(x, y);
             colours.insert(pixel);
             same += pixel == drawn.pixel(x, y);
@@ -467,7 +511,7 @@ TEST_F(ReportWindow, ScreenshotOfTheRealWindow)
     EXPECT_GT(dark, 500);
 }
 
-}  // namespace
-}  // namespace bugreport
+} // namespace
+} // namespace bugreport
 
 #include "window_test.moc"
