@@ -45,8 +45,8 @@ QString BundleValueOrUnknown(const std::optional<QString>& value, const QString&
 std::optional<QString> BundleVersion();
 std::optional<QString> BundleBuildNumber();
 
-// Linux refuses a single argument of 32 pages or more (MAX_ARG_STRLEN, counting its NUL), and
-// the whole argument and environment block above the system's ARG_MAX.
+// Linux refuses a single argument of 32 pages of 4 KiB or more (MAX_ARG_STRLEN, counting its NUL;
+// larger pages only allow more), and the whole argument and environment block above ARG_MAX.
 inline constexpr qsizetype kMaxArgumentBytes = 32 * 4096 - 1;
 bool ArgumentsFitForLaunch(const QString& program, const QStringList& arguments);
 
