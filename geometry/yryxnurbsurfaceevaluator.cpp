@@ -44,7 +44,7 @@ bool DescribeNurbs(const double* knots, int mode, unsigned order, unsigned step,
 // order are 0 in the span and are not computed (their knots may lie beyond the vector).
 void SpanBasis(const double* t, unsigned order, uint64_t k, double u, double n[4], double dn[4])
 {
-    double v[8];
+    double v[8] = {};
     double previous[8] = {};
     t += k;
     for (unsigned i = 0; i + 1 < 2 * order; ++i)

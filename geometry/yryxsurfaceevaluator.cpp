@@ -108,7 +108,7 @@ bool YRYXSurfaceEvaluator::AllocateTable(double*& table, int64_t count)
     delete[] table;
     table = nullptr;
     if (count < 1 || count > INT32_MAX) return false;
-    table = new (std::nothrow) double[size_t(count)]();
+    table = new (std::nothrow) double[size_t(count)]; // every builder writes all of its table
     return table != nullptr;
 }
 
@@ -352,8 +352,8 @@ bool YRYXSurfaceEvaluator::RebuildTables()
         mTangentPointCount = 0;
         delete[] mTangentU;
         delete[] mTangentV;
-        mTangentU = new (std::nothrow) double[size_t(points) * 4]();
-        mTangentV = new (std::nothrow) double[size_t(points) * 4]();
+        mTangentU = new (std::nothrow) double[size_t(points) * 4]; // StoreSample writes every point
+        mTangentV = new (std::nothrow) double[size_t(points) * 4];
         if (!mTangentU || !mTangentV) return false;
         mTangentPointCount = points;
     }
@@ -405,6 +405,7 @@ void YRYXSurfaceEvaluator::StoreSample(int64_t index, const double* point, const
         tangentV[k] = tv[k];
         destination[k] = point[k];
     }
+    tangentU[3] = tangentV[3] = 0.0;
     Cross(tv, tu, mDestinationNormal + 4 * index);
 }
 

@@ -9,6 +9,8 @@
 //   the last segment only;
 // - closed (mode 1): as many segments as start inside the row (segment * a < c, so c segments
 //   when a is 1) and n * segments points; the control indices wrap around the row.
+// Samples are evaluated segment by segment; each point, and its contribution weights in a
+// mapping, go to its grid index (row * X + column).
 // Counts below the order (or 0), steps or after-steps below 1, and grids of more than
 // kMaxPointCount points are outside the domain: both point counts are 0 and an evaluation
 // writes, records and allocates nothing.
@@ -118,8 +120,8 @@ protected:
     // True once the tables and tangent buffers are built for the current configuration and the
     // source and destination arrays are set.
     bool TablesReady() const;
-    // Replaces a table by a new zero-filled one of count doubles; false (and no table) when the
-    // count is out of the 32-bit range or the heap refuses.
+    // Replaces a table by a new one of count doubles, not initialised; false (and no table) when
+    // the count is out of the 32-bit range or the heap refuses.
     static bool AllocateTable(double*& table, int64_t count);
 
     int mEvaluationModeU = 0;

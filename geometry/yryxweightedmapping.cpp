@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ryxsdk_600
 {
@@ -42,9 +43,31 @@ void YRyxWeightedMapping::Clear()
     for (auto& set : mSets)
     {
         for (int e = set.GetCount() - 1; e >= 0; --e)
-            std::free(set[e].mItems);
+            if (set[e].mCapacity > kFirstBlock) std::free(set[e].mItems);
         set.Clear();
     }
+    for (int i = mPoolChunks.GetCount() - 1; i >= 0; --i)
+        std::free(mPoolChunks[i]);
+    mPoolChunks.Clear();
+    mPoolUsed = kPoolChunk;
+}
+
+YRyxWeightedMapping::YRelation* YRyxWeightedMapping::TakeFirstBlock()
+{
+    if (mPoolUsed > kPoolChunk - kFirstBlock)
+    {
+        auto* chunk = static_cast<YRelation*>(std::malloc(size_t(kPoolChunk) * sizeof(YRelation)));
+        if (!chunk) return nullptr;
+        if (mPoolChunks.Add(chunk) < 0)
+        {
+            std::free(chunk);
+            return nullptr;
+        }
+        mPoolUsed = 0;
+    }
+    YRelation* block = mPoolChunks.GetLast() + mPoolUsed;
+    mPoolUsed += kFirstBlock;
+    return block;
 }
 
 YRyxWeightedMapping::RelationList* YRyxWeightedMapping::List(ESet set, int element) const
@@ -58,12 +81,25 @@ bool YRyxWeightedMapping::Append(RelationList& list, int index, int twin, double
 {
     if (list.mCount == list.mCapacity)
     {
-        if (list.mCapacity > INT_MAX / 2) return false;
-        const int capacity = list.mCapacity ? list.mCapacity * 2 : 16;
-        void* items = std::realloc(list.mItems, size_t(capacity) * sizeof(YRelation));
-        if (!items) return false;
-        list.mItems = static_cast<YRelation*>(items);
-        list.mCapacity = capacity;
+        if (list.mCapacity == 0)
+        {
+            list.mItems = TakeFirstBlock();
+            if (!list.mItems) return false;
+            list.mCapacity = kFirstBlock;
+        }
+        else
+        {
+            if (list.mCapacity > INT_MAX / 2) return false;
+            const int capacity = list.mCapacity * 2;
+            const size_t bytes = size_t(capacity) * sizeof(YRelation);
+            // A list leaving its pool block copies it; the block stays with the pool.
+            void* items = list.mCapacity == kFirstBlock ? std::malloc(bytes) : std::realloc(list.mItems, bytes);
+            if (!items) return false;
+            if (list.mCapacity == kFirstBlock)
+                std::memcpy(items, list.mItems, size_t(list.mCount) * sizeof(YRelation));
+            list.mItems = static_cast<YRelation*>(items);
+            list.mCapacity = capacity;
+        }
     }
     YRelation& r = list.mItems[list.mCount++];
     r.mIndex = index;

@@ -57,21 +57,28 @@ public:
     void Normalize(ESet set, bool absolute);
 
 private:
-    // A growable list of relations: blocks of 16 at first, then doubling.
+    // A growable list of relations. Its first block of 16 comes from the mapping's pool (most
+    // lists never grow further, and one heap block per element would make the heap the cost of a
+    // large mapping); past 16 the list moves to a heap block that doubles.
     struct RelationList
     {
         YRelation* mItems;
         int mCount;
         int mCapacity;
     };
+    static constexpr int kFirstBlock = 16;
+    static constexpr int kPoolChunk = 8192; // relations per pool chunk
 
     RelationList* List(ESet set, int element) const;
-    static bool Append(RelationList& list, int index, int twin, double weight);
+    bool Append(RelationList& list, int index, int twin, double weight);
+    YRelation* TakeFirstBlock();
     // For every relation of the list, the position of the first relation with the same index.
     static void FirstPositions(const RelationList& list, std::vector<int>& first,
                                std::vector<std::pair<int, int>>& scratch);
 
     YArrayTemplate<RelationList> mSets[2];
+    YArrayTemplate<YRelation*> mPoolChunks;
+    int mPoolUsed = kPoolChunk; // relations taken from the last chunk
 };
 
 } // namespace ryxsdk_600

@@ -485,3 +485,29 @@ TEST(YRYXSurfaceEvaluator, FourthPointSkippedAtParameterZero)
     EXPECT_EQ(out.Point(1)[0], 30.0); // u = 0.5: control point 3
     EXPECT_EQ(out.Point(2)[0], 30.0);
 }
+
+// Order 3 over a closed row of 3 with the B-spline basis: the block's fourth column wraps onto
+// column 0, so one sample relates to control point 0 twice.
+TEST(YRYXSurfaceEvaluator, ControlPointTwiceInOneBlockGivesTwoRelations)
+{
+    Evaluator e(RYXCreateGeneralUniformSurface(kBSpline, kLinear));
+    e->SetOrderU(3);
+    e->SetEvaluationModeU(1);
+    e->SetEvaluationStepU(2);
+    e->SetEvaluationStepV(1);
+    Grid grid = Wavy(3, 2);
+    e->SetSourceArray(grid.data.data(), 3, 2);
+    ASSERT_EQ(e->GetCurvePointCountX(), 6);
+    ASSERT_EQ(e->GetCurvePointCountY(), 2);
+    Output out(12);
+    e->SetDestinationArray(out.points.data());
+    e->SetDestinationNormalArray(out.normals.data());
+    YRyxWeightedMapping mapping(6, 12);
+    ASSERT_TRUE(e->EvaluateSurface(&mapping));
+    // Point 1 (u = 0.5, v = 0): columns 0, 1, 2 and 0 again.
+    int twice = 0;
+    for (int i = 0; i < mapping.GetRelationCount(YRyxWeightedMapping::eDestination, 1); ++i)
+        twice += mapping.GetRelation(YRyxWeightedMapping::eDestination, 1, i)->mIndex == 0;
+    EXPECT_EQ(twice, 2);
+    ExpectMappingRebuildsPoints(mapping, grid, out, 12, false, 1e-12);
+}
