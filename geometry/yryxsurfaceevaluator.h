@@ -50,7 +50,8 @@ public:
     virtual void SetSurfaceTensionV(double tension);
     virtual void SetSourceArray(double* points, unsigned uCount, unsigned vCount);
     virtual void SetAuxSourceArray(int kind, double* data);
-    // Table builders, in the order an evaluation calls them; false when the heap refuses.
+    // Table builders, in the order an evaluation calls them; false when a table cannot be built
+    // (configuration outside the domain, the heap refuses; for NURBS a zero or non-finite W).
     virtual bool SetBiTable();
     virtual bool SetBjTable();
     virtual bool SetBijTable();
@@ -69,7 +70,7 @@ public:
                                const unsigned indices[16], unsigned destination);
 
     // Deletes the evaluator; the argument has no effect.
-    void Destroy(int unused = 0);
+    void Destroy(int = 0);
 
     void SetOrderU(unsigned order);
     void SetOrderV(unsigned order);
