@@ -204,6 +204,15 @@ void YRyxFieldInstance::AddValue(const char* text)
     ++m_valueCount;
 }
 
+void YRyxFieldInstance::ReserveValues(int count, int textBytes)
+{
+    if (m_buffer != nullptr || count <= 0 || textBytes <= 0 || count > 0x7FFFFFFF - m_valueCount ||
+        textBytes > 0x7FFFFFFF - m_texts.Count())
+        return;
+    m_offsets.Reserve(m_valueCount + count, true);
+    m_texts.Reserve(m_texts.Count() + textBytes, true);
+}
+
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {

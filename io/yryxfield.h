@@ -37,10 +37,11 @@ public:
     int Count() const { return m_count; }
     T* Data() const { return m_items; }
     T& operator[](int index) const { return m_items[index]; }
-    bool Reserve(int count)
+    // Room for count items; exact sizes the storage to count, otherwise it at least doubles.
+    bool Reserve(int count, bool exact = false)
     {
         if (count <= m_capacity) return true;
-        int64_t capacity = m_capacity < 16 ? 16 : int64_t(m_capacity) * 2;
+        int64_t capacity = exact ? 0 : m_capacity < 16 ? 16 : int64_t(m_capacity) * 2;
         if (capacity < count) capacity = count;
         if (capacity > 0x7FFFFFFF) capacity = 0x7FFFFFFF;
         void* grown = std::realloc(m_items, size_t(capacity) * sizeof(T));
@@ -95,6 +96,9 @@ public:
     bool IsBinary() const { return m_buffer != nullptr; }
     // Appends a copy of an ASCII value; nothing for a binary instance or a null text.
     void AddValue(const char* text);
+    // Sizes the ASCII value storage for count more values holding textBytes bytes with their
+    // terminators, so that the AddValue calls that follow do not reallocate.
+    void ReserveValues(int count, int textBytes);
     // Indexes count binary values in valueBytes bytes. False (keeping only the values indexed
     // before the fault) when a value runs past the value bytes, a type code is unknown, the count
     // cannot fit (more than valueBytes / 2) or the index cannot be allocated. An owned buffer is

@@ -69,6 +69,7 @@ void YRyxFieldList::Clear()
     for (int i = 0; i < m_fields.GetCount(); ++i)
         delete reinterpret_cast<YRyxField*>(m_fields.GetFromIndex(i));
     m_fields.Clear();
+    m_index.clear();
     m_currentField = 0;
     m_fill = 0;
     if (m_ownsBuffer)
@@ -118,20 +119,24 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 YRyxField* YRyxFieldList::AddField(const char* name)
 {
     if (name == nullptr) name = "";
-    YRyxField* field = reinterpret_cast<YRyxField*>(m_fields.Get(name));
-    if (field == nullptr)
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    auto [entry, isNew] = m_index.try_emplace(std::move(key), nullptr);
+    if (isNew)
     {
-        field = new (std::nothrow) YRyxField();
-        if (field == nullptr) return nullptr;
+        YRyxField* field = new (std::nothrow) YRyxField();
         const int before = m_fields.GetCount();
-        m_fields.Add(name, reinterpret_cast<uintptr_t>(field));
-        if (m_fields.GetCount() == before)
+        if (field != nullptr) m_fields.Add(name, reinterpret_cast<uintptr_t>(field));
+        if (field == nullptr || m_fields.GetCount() == before)
         {
             delete field;
+            m_index.erase(entry);
             return nullptr;
         }
+        entry->second = field;
     }
-    return field->AddInstance() >= 0 ? field : nullptr;
+    return entry->second->AddInstance() >= 0 ? entry->second : nullptr;
 }
 
 void YRyxFieldList::ResetPosition()
@@ -501,6 +506,20 @@ bool YRyxFieldList::AsciiParse()
     YRyxFieldInstance* current = nullptr;
     // Token texts stay in the statement buffer until the end of the parse.
     const char* name = "";
+    // The values of the current instance are handed over together, in one allocation.
+    detail::YGrowArray<const char*> pending;
+    int pendingBytes = 0;
+    auto handOver = [&]()
+    {
+        if (current != nullptr && pending.Count() > 0)
+        {
+            current->ReserveValues(pending.Count(), pendingBytes);
+            for (int v = 0; v < pending.Count(); ++v)
+                current->AddValue(pending[v]);
+        }
+        pending.SetCount(0);
+        pendingBytes = 0;
+    };
     // Values and block positions before any name go to the field of the current name ("").
     auto ensureInstance = [&]()
     {
@@ -514,12 +533,14 @@ bool YRyxFieldList::AsciiParse()
         switch (token.kind)
         {
         case Token::eName:
+            handOver();
             name = token.text;
             current = nullptr;
             ensureInstance();
             break;
         case Token::eValue:
-            if ((token.length != 0 || token.emptyQuoted) && ensureInstance()) current->AddValue(token.text);
+            if ((token.length != 0 || token.emptyQuoted) && ensureInstance() && pending.Append(token.text))
+                pendingBytes += token.length + 1;
             break;
         case Token::eBlockPosition:
             if (const int position = TakeBlockPosition(token.text, token.length))
@@ -527,6 +548,7 @@ bool YRyxFieldList::AsciiParse()
             break;
         }
     }
+    handOver();
     ReleaseStatements();
     return true;
 }

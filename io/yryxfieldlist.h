@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/ycharptrseta.h"
 #include "io/ychainedfile.h"
@@ -88,6 +90,9 @@ private:
 
     int m_currentField = 0;
     YCharPtrSet m_fields;
+    // The same fields by name folded to lower case: adding a field never sorts the set, which is
+    // sorted once, when it is first enumerated.
+    std::unordered_map<std::string, YRyxField*> m_index;
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;
