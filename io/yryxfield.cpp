@@ -224,7 +224,7 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     m_offsets.Release();
     m_texts.Release();
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
-    if (!m_offsets.Reserve(count)) return false;
+    if (!m_offsets.Reserve(count, true)) return false;
     int at = 0;
     for (int k = 0; k < count; ++k)
     {

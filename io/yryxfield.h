@@ -41,7 +41,7 @@ public:
     bool Reserve(int count, bool exact = false)
     {
         if (count <= m_capacity) return true;
-        int64_t capacity = exact ? 0 : m_capacity < 16 ? 16 : int64_t(m_capacity) * 2;
+        int64_t capacity = exact ? 0 : m_capacity < 4 ? 4 : int64_t(m_capacity) * 2;
         if (capacity < count) capacity = count;
         if (capacity > 0x7FFFFFFF) capacity = 0x7FFFFFFF;
         void* grown = std::realloc(m_items, size_t(capacity) * sizeof(T));
