@@ -2,6 +2,7 @@
 # Installs, from Debian's packages, whatever the build needs and the machine lacks.
 set -euo pipefail
 need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      nettle-dev
       qt6-base-dev xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${need[@]}"; do

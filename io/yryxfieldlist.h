@@ -1,0 +1,120 @@
+// YRyxFieldList: one level of a RYX file's tree of records, parsed from the binary or the ASCII
+// encoding. A list notes where each nested block starts; a block is parsed when it is entered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/ycharptrseta.h"
+#include "io/ychainedfile.h"
+#include "io/yryxfield.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxFieldList
+{
+public:
+    // Deepest block a list tree enters; a deeper child list is refused.
+    static constexpr int kMaxDepth = 200;
+    // Largest binary list whose values share one allocation; larger lists allocate per record.
+    static constexpr uint32_t kSharedBufferLimit = 0xFA00000u;
+    // Bytes of a binary record before its name: end offset, value count, value bytes, name length.
+    static constexpr int kRecordHeaderSize = 13;
+
+    // bigEndian follows the file's byte-order byte (1 means big-endian). A binary list given a
+    // buffer stores its values there (capacity bytes, not owned); otherwise it allocates its own.
+    YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer = nullptr,
+                  int capacity = 0);
+    ~YRyxFieldList();
+    YRyxFieldList(const YRyxFieldList&) = delete;
+    YRyxFieldList& operator=(const YRyxFieldList&) = delete;
+
+    // Binary: false when the records are damaged (the fields read so far stay). ASCII: always true.
+    bool Parse();
+    // When the list's first field has this name (case counts) and a block, the list moves into
+    // that block. Binary: after gets the offset behind the record, or behind the null record that
+    // follows it; ASCII: after is left as it is.
+    bool SetPositionToFirstBlock(const char* name, int& after);
+
+    // Fields are indexed in case-insensitive sorted order, not in file order.
+    int GetFieldCount() const { return m_fields.GetCount(); }
+    YRyxField* GetField(int index) const;
+    const char* GetFieldName(int index) const;
+    YRyxField* FindField(const char* name, int* index = nullptr) const;
+    // The field of that name (case ignored), made when absent, with a new current instance; null
+    // when memory is refused.
+    YRyxField* AddField(const char* name);
+    void SetCurrentField(int index) { m_currentField = index; }
+    YRyxField* GetCurrentField() const { return GetField(m_currentField); }
+    // Rewinds every field and deletes the child list.
+    void ResetPosition();
+
+    // Makes the child list at position (replacing any child). end bounds a binary block (the end
+    // offset of the record that holds it; 0 means this list's own bound). Null when the child
+    // would nest deeper than kMaxDepth or memory is refused.
+    YRyxFieldList* CreateChildFieldList(int position, int end = 0);
+    void DeleteChildFieldList();
+    YRyxFieldList* GetChildFieldList() const { return m_child; }
+    YRyxFieldList* GetParentFieldList() const { return m_parent; }
+    void SetParentFieldList(YRyxFieldList* parent);
+
+    int GetStartOffset() const { return m_startOffset; }
+    bool IsBinary() const { return m_binary; }
+    bool IsBigEndian() const { return m_bigEndian; }
+    // 0 for a top list, one more per block level.
+    int GetDepth() const { return m_depth; }
+    // Binary: no record of the list may end past this offset (0: the end of the file).
+    void SetEndBound(int end) { m_endBound = end; }
+
+private:
+    struct Token;
+    struct RecordHeader;
+
+    void Clear();
+    int FileEnd();
+    bool ReadAt(int position, void* buffer, int size);
+    bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
+    bool BinaryParse();
+    bool BinaryFirstBlock(const char* name, int& after);
+    bool AsciiParse();
+    bool AsciiFirstBlock(const char* name);
+    // Reads this level's lines into statements; with stopAtBlock it stops after the first block.
+    void Gather(bool stopAtBlock);
+    bool AppendStatement(const char* text, int length);
+    bool NextToken(Token& token);
+    // The position of a block-position token, or 0 when it names no block this level opened.
+    int TakeBlockPosition(const char* text, int length);
+    void ReleaseStatements();
+
+    int m_currentField = 0;
+    YCharPtrSet m_fields;
+    // The same fields by name folded to lower case: adding a field never sorts the set, which is
+    // sorted once, when it is first enumerated.
+    std::unordered_map<std::string, YRyxField*> m_index;
+    YChainedFile* m_file;
+    int m_startOffset;
+    bool m_binary;
+    bool m_bigEndian;
+    int m_endBound = 0;
+    int m_depth = 0;
+    // Binary: the value buffer and its fill mark.
+    char* m_buffer;
+    bool m_ownsBuffer;
+    int m_capacity;
+    int m_fill = 0;
+    // ASCII: the statements of this level, the read cursor in them, the block positions the
+    // statements carry (rising) and how many of those were taken.
+    detail::YGrowArray<char> m_statements;
+    int m_cursor = 0;
+    detail::YGrowArray<int32_t> m_blockPositions;
+    int m_blocksTaken = 0;
+    // Words that end before this statement offset have no name colon ahead of them.
+    int m_noColonBefore = 0;
+    bool m_endOfList = false;
+    YRyxFieldList* m_child = nullptr;
+    YRyxFieldList* m_parent = nullptr;
+};
+
+} // namespace ryxsdk_600
