@@ -377,6 +377,8 @@ bool TestPTFileExtension(const char* path)
 
 YString GetTempName(const char* directory, const char* prefix, bool folder)
 {
+    // The name is made inside the folder, never in another one that the prefix names.
+    if (prefix && std::strchr(prefix, '/')) return YString("");
     std::string dir;
     if (directory && *directory && IsDirectory(directory))
         dir = directory;
@@ -615,7 +617,11 @@ bool RemoveTree(int parent, const char* name, bool recursive)
 int YDirectoryRemove(const char* path, bool recursive)
 {
     if (!path || !*path) return 1;
-    return RemoveTree(AT_FDCWD, path, recursive) ? 0 : 1;
+    // A trailing "/" would make the system follow a link in the last place.
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return RemoveTree(AT_FDCWD, p.c_str(), recursive) ? 0 : 1;
 }
 
 bool YEnsureDirectoryExistance(const char* filePath)

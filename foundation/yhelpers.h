@@ -51,7 +51,7 @@ bool TestFileExtension(const char* path, const char* extension);
 bool TestPTFileExtension(const char* path);
 // Creates a new empty file (a new folder with the folder flag) whose name begins with the prefix,
 // in the directory (the temporary directory when it is missing or not a folder), and returns its
-// path; "" when nothing could be created.
+// path; "" when nothing could be created or the prefix holds a "/".
 YString GetTempName(const char* directory, const char* prefix, bool folder = false);
 
 // Files.
@@ -82,7 +82,8 @@ bool YDirectoryExist(const char* path);
 // 0 when renamed, 1 otherwise.
 int YDirectoryRename(const char* from, const char* to);
 // Removes the files in the directory (with the flag, its subdirectories too) and then the
-// directory; symbolic links are removed, never followed. 0 when the directory itself went, else 1.
+// directory; symbolic links are removed, never followed, also when the path itself is one (with
+// or without a trailing "/"). 0 when the directory itself went, else 1.
 int YDirectoryRemove(const char* path, bool recursive);
 // Creates the directory part of the file path (up to its last "/") with every missing parent;
 // true when that directory exists afterwards.

@@ -383,10 +383,25 @@ TEST_F(HelpersTest, DirectoryRemovalNeverFollowsLinks)
     EXPECT_EQ(YDirectoryRemove(Path("tree").c_str(), true), 0);
     EXPECT_FALSE(Exists(Path("tree")));
     EXPECT_EQ(ReadFile(Path("outside/keep")), "keep");
-    // a link given as the directory itself is left alone
-    ASSERT_EQ(symlink(Path("outside").c_str(), Path("top").c_str()), 0);
-    EXPECT_EQ(YDirectoryRemove(Path("top").c_str(), true), 1);
-    EXPECT_EQ(ReadFile(Path("outside/keep")), "keep");
+}
+
+TEST_F(HelpersTest, ALinkInTheDirectorysPlaceIsNeverEntered)
+{
+    mkdir(Path("target").c_str(), 0700);
+    WriteFile(Path("target/keep"), "keep");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    for (const std::string& given : {Path("link"), Path("link/"), Path("link//")})
+    {
+        EXPECT_EQ(YDirectoryRemove(given.c_str(), true), 1) << given;
+        EXPECT_EQ(YDirectoryRemove(given.c_str(), false), 1) << given;
+        YDir dir;
+        EXPECT_EQ(dir.Delete(given.c_str()), -1) << given;
+        EXPECT_EQ(ReadFile(Path("target/keep")), "keep") << given;
+        EXPECT_TRUE(Exists(Path("link"))) << given;
+    }
+    // a real directory given with its trailing "/" goes
+    EXPECT_EQ(YDir().Delete(Path("target/").c_str()), 0);
+    EXPECT_FALSE(Exists(Path("target")));
 }
 
 TEST_F(HelpersTest, EnsureDirectoryExistance)
@@ -447,6 +462,12 @@ TEST_F(HelpersTest, TempNamesAreCreated)
     YString fallback = GetTempName(Path("missing").c_str(), "p");
     EXPECT_EQ(std::string(fallback).rfind(m_dir + "/p", 0), 0u);
     EXPECT_EQ(EntryCount(), 4u);
+    // a prefix may not lead out of the folder
+    mkdir(Path("in").c_str(), 0700);
+    for (const char* prefix : {"../p", "sub/p", "/p"})
+        for (bool asFolder : {false, true})
+            EXPECT_STREQ(GetTempName(Path("in").c_str(), prefix, asFolder), "") << prefix;
+    EXPECT_EQ(EntryCount(), 5u);
 }
 
 TEST_F(HelpersTest, DirEnumeratesAndTests)
