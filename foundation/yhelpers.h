@@ -125,8 +125,9 @@ private:
 // Conversion of path texts between the three path styles. POSIX "/Vol/a/b", HFS "Vol:a:b" and
 // Windows "\Vol\a\b" name the same file; relative paths are ":a:b" in HFS. A "/" inside an HFS name
 // is a ":" inside a POSIX name and the other way round; Windows drives ("C:") and the HFS parent
-// mark ("::") carry over. Texts are bytes: the encodings are accepted for the interface and pass
-// every byte through unchanged, as file names on this platform are byte strings.
+// mark ("::") carry over. HFS texts are in Mac OS Roman, POSIX and Windows texts in Windows Latin 1
+// (the C library's "MACINTOSH" and "CP1252"): a conversion recodes the text from the input encoding
+// to the output encoding, and fails for a byte that has no equivalent.
 class YPathUtilities
 {
 public:
@@ -142,7 +143,7 @@ public:
         eWindowsLatin1 = 0x0500
     };
 
-    // False for a null text or an unknown style.
+    // False for a null text, an unknown style or encoding, or a byte the output encoding lacks.
     static bool ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle,
                              uint32_t outputEncoding, int outputStyle, YString& result);
     // A text without a colon is taken as a POSIX path relative to the current directory.

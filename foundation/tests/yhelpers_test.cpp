@@ -573,3 +573,35 @@ TEST(PathStyles, Conversions)
     EXPECT_TRUE(P::ConvertFromPOSIXToWindows("/C:/x", result));
     EXPECT_STREQ(result, "C:\\x");
 }
+
+TEST(PathStyles, TextEncodings)
+{
+    // "é" is 0x8E in Mac OS Roman (HFS texts) and 0xE9 in Windows Latin 1 (POSIX and Windows texts).
+    using P = YPathUtilities;
+    struct Case
+    {
+        bool (*convert)(const char*, YString&);
+        const char* text;
+        const char* result; // null: refused
+    };
+    const Case cases[] = {
+        {P::ConvertFromHFSToPOSIX, "Vol:caf\x8E", "/Vol/caf\xE9"},
+        {P::ConvertFromHFSToWindows, "Vol:caf\x8E", "\\Vol\\caf\xE9"},
+        {P::ConvertFromPOSIXToHFS, "/Vol/caf\xE9", "Vol:caf\x8E"},
+        {P::ConvertFromWindowsToHFS, "\\Vol\\caf\xE9", "Vol:caf\x8E"},
+        {P::ConvertFromPOSIXToWindows, "/Vol/caf\xE9", "\\Vol\\caf\xE9"},
+        {P::ConvertFromWindowsToPOSIX, "\\Vol\\caf\xE9", "/Vol/caf\xE9"},
+        // "\xAD" (not equal to) has no Windows Latin 1 form; 0x81 is no Windows Latin 1 character
+        {P::ConvertFromHFSToPOSIX, "Vol:a\xAD", nullptr},
+        {P::ConvertFromPOSIXToHFS, "/Vol/a\x81", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        YString result("untouched");
+        EXPECT_EQ(c.convert(c.text, result), c.result != nullptr) << c.text;
+        EXPECT_STREQ(result, c.result ? c.result : "untouched") << c.text;
+    }
+    YString result;
+    EXPECT_FALSE(P::ConvertStyle("/a", 7, P::ePOSIXStyle, P::eMacRoman, P::eHFSStyle, result));
+    EXPECT_FALSE(P::ConvertStyle("/a", P::eMacRoman, P::ePOSIXStyle, 7, P::eHFSStyle, result));
+}
