@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and the machine lacks.
 set -euo pipefail
-need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# locales-all: the tests of locale-independent number text run under a real comma-decimal locale.
+need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales-all)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 #include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"
 #include "foundation/ysystem.h"
+#include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
 #include <cmath>
@@ -439,8 +440,12 @@ TEST_F(RegistryTest, WritesReturnTheRealResult)
 
 TEST_F(RegistryTest, EveryWriteReadsBack)
 {
+    ScopedCommaLocale comma; // a host's locale never changes the numbers written or read
     YRegistry* reg = YRegistry::Instance();
     ASSERT_TRUE(reg->Connect("reg.txt", "Sorn65"));
+    ASSERT_TRUE(reg->WriteFloat("", "rate", 2.5f));
+    EXPECT_EQ(ReadFile(Path("reg.txt")), "[Sorn65]\nrate = 2.500000\n\n");
+    EXPECT_EQ(reg->ReadFloat("", "rate", 0.f), 2.5f);
     const float floats[] = {0.f, -0.f, 30.f, 0.1234567f, 1e-7f, -3.4028235e38f, 1.17549435e-38f,
                             std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
     for (float f : floats)

@@ -2,6 +2,7 @@
 #include "foundation/ydirent.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ysystem.h"
+#include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
 #include <cstdio>
@@ -275,6 +276,7 @@ TEST_F(HelpersTest, FileSizes)
         {5368709120ULL, "5.0 GB", "5368709120"},
     };
     const std::string file = Path("sized");
+    ScopedCommaLocale comma; // a host's locale never changes the decimal mark
     for (const Case& c : cases)
     {
         WriteFile(file, "");

@@ -1,4 +1,5 @@
 #include "foundation/ystringa.h"
+#include "foundation/tests/commalocale.h"
 
 #include <gtest/gtest.h>
 
@@ -307,13 +308,13 @@ TEST(YString, ConstructionAndAssignmentForms)
 
 TEST(YString, RealTextIsLocaleIndependentAndUnbounded)
 {
-    // A host may switch the numeric locale; the text must keep its '.'.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    EXPECT_EQ(YString(3.25), "3.250000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched) GTEST_LOG_(INFO) << "no comma locale installed; checked under the default locale only";
+    {
+        // A host may switch the numeric locale; the text must keep its '.'.
+        ScopedCommaLocale comma;
+        EXPECT_EQ(YString(3.25), "3.250000");
+        EXPECT_EQ(YString(-0.5f), "-0.500000");
+        EXPECT_EQ(YString("x=") + 1.5f, "x=1.500000");
+    }
 
     // Values whose fixed text is far above 64 bytes are formatted in full.
     YString huge(1e300);
