@@ -125,9 +125,10 @@ bool EqualNoCase(const char* begin, const char* end, const char* text)
 }
 
 // What a line can carry and read back as written: no line feed and no ";" (the comment mark has no
-// escape); a section name without "]" (its end) whose header fits into one line; a key without "=" (its end), not empty, not
-// starting with "[" (the line would read as a header) and without blanks at its ends; a value
-// without blanks at its ends and not starting with "=" (both are skipped when it is read).
+// escape); a section name without "]" (its end) whose header fits into one line; a key without "="
+// (its end), not empty, not starting with "[" (the line would read as a header) and without blanks
+// at its ends; a value without blanks at its ends and not starting with "=" (both are skipped when
+// it is read).
 bool Storable(const char* section, const char* key, const char* value)
 {
     auto free = [](const char* text, const char* marks) { return std::strpbrk(text, marks) == nullptr; };

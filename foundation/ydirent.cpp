@@ -4,11 +4,7 @@
 #include "foundation/yhelpers.h"
 
 #include <cstring>
-#include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace ryxsdk_600
 {

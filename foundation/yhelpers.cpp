@@ -861,7 +861,6 @@ bool KnownStyle(int style)
            style == YPathUtilities::eWindowsStyle;
 }
 
-
 const char* CharsetOf(uint32_t encoding)
 {
     switch (encoding)
