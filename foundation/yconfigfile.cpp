@@ -23,10 +23,11 @@ const char* Str(const char* text)
     return text ? text : "";
 }
 
-// Wherever keys and values are trimmed: control bytes, the space and every byte from 128.
+// Wherever keys and values are trimmed: control bytes and the space. Bytes from 128 up are text
+// (a value such as a UTF-8 path ending in "é" must come back whole), not blanks.
 bool IsBlank(unsigned char c)
 {
-    return (c >= 1 && c <= 32) || c >= 128;
+    return c >= 1 && c <= 32;
 }
 
 void Trim(const char*& begin, const char*& end)

@@ -8,7 +8,8 @@
 // read back as written: a line feed anywhere, "]" in a section name or one too long for its header
 // line, "=" in a key, a key that is
 // empty, starts with "[" or has blanks at its ends, a value with blanks at its ends or starting
-// with "=" (a blank is any byte from 1 to 32 or from 128 up).
+// with "=" (a blank is any byte from 1 to 32; bytes from 128 up are
+// text, so UTF-8 values keep their last character).
 #pragma once
 
 #include "foundation/ycharptrseta.h"

@@ -248,7 +248,7 @@ std::string Plain(Fuzz& fuzz, size_t maxLength)
 }
 
 // Mostly plain text with the bytes that matter to the INI form put in at either end or inside:
-// brackets, the comment mark, "=", blanks (a high byte is one), quotes, line ends; now and then long.
+// brackets, the comment mark, "=", blanks, high bytes, quotes, line ends; now and then long.
 std::string IniText(Fuzz& fuzz, size_t maxLength)
 {
     static const std::string kFormatBytes = "[]=; \t\"'\r\n\xA0";
@@ -265,7 +265,7 @@ std::string IniText(Fuzz& fuzz, size_t maxLength)
 
 bool IsIniBlank(char c)
 {
-    return (c >= 1 && c <= 32) || (unsigned char)c >= 128;
+    return c >= 1 && c <= 32;
 }
 
 // What the INI form cannot hold, as the configuration file's header states it.
