@@ -1,6 +1,9 @@
 #include "sornapi/hglobal.h"
 
+#include "sornapi/hattribute.h"
 #include "sornapi/hhost.h"
+#include "sornapi/hscene.h"
+#include "sornapi/hselection.h"
 
 namespace
 {
@@ -77,4 +80,31 @@ HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bo
                          [&](const HValue& value) { return value.toDoubles(values); });
     if (status) result = HDoubleArray(values);
     return status;
+}
+
+HStatus HGlobal::getActiveSelectionList(HSelectionList& list)
+{
+    list = HSelectionList(HHost::instance().scene().selection());
+    return HStatus::kSuccess;
+}
+
+HStatus HGlobal::setActiveSelectionList(const HSelectionList& list)
+{
+    HScene& scene = HHost::instance().scene();
+    std::vector<HSelectionItem> kept;
+    for (const HSelectionItem& item : list.items())
+        if (scene.node(item.node) && (item.path.empty() || scene.validPath(item.path))) kept.push_back(item);
+    scene.selection() = std::move(kept);
+    return HStatus::kSuccess;
+}
+
+HStatus HGlobal::deleteNode(const HObject& object)
+{
+    HScene& scene = HHost::instance().scene();
+    if (const HSceneNode* node = scene.node(object))
+    {
+        scene.remove(node->serial);
+        return HStatus::kSuccess;
+    }
+    return HAttribute::forget(object) ? HStatus::kSuccess : HStatus::kFailure;
 }
