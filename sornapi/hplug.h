@@ -14,9 +14,10 @@
 //   strings, matrices and numbers do not convert into one another;
 // - names: name() is the node's shortest unique name, ".", and the attribute with short names;
 //   info() the same with long names; the attribute part is the plug's own attribute with its index,
-//   preceded by its parents only when one of them is an array ("input[2].groupId"); partialName follows
-//   its flags for the node name, the full attribute path and long names, and always writes the
-//   plug's own index (the non-mandatory, instanced and alias flags change nothing here).
+//   preceded by its parents only when one of them is an array ("input[2].groupId"), or by all of them
+//   when partialName asks for the full attribute path; partialName follows its flags for the node name,
+//   the full attribute path and long names, and always writes the indices of the attributes it names
+//   (the non-mandatory, instanced and alias flags change nothing here).
 #pragma once
 
 #include "sornapi/hattribute.h"

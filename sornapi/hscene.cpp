@@ -752,7 +752,7 @@ bool HScene::checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::strin
             if (plug.steps()[i].attribute->array && plug.steps()[i].index < 0)
                 problem = "needs an index for its array \"" + plug.steps()[i].attribute->longName + "\"";
     if (problem.empty()) return true;
-    error = "\"" + plugText(plug, true, true, true) + "\" " + problem;
+    error = "\"" + plugText(plug, true, false, true) + "\" " + problem;
     return false;
 }
 
@@ -772,7 +772,7 @@ bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*&
         }
         stored = next;
     }
-    error = "\"" + plugText(plug, true, true, true) + "\" reads through a loop of connections";
+    error = "\"" + plugText(plug, true, false, true) + "\" reads through a loop of connections";
     return false;
 }
 
@@ -791,7 +791,7 @@ bool HScene::readNumber(const HPlug& plug, double& value, std::string& error) co
     std::string ignored;
     if (!checkValuePlug(stored, HAttribute::Kind::Numeric, ignored))
     {
-        error = "\"" + plugText(plug, true, true, true) + "\" reads " + ignored;
+        error = "\"" + plugText(plug, true, false, true) + "\" reads " + ignored;
         return false;
     }
     const HValueTree* at = tree(stored);
@@ -860,8 +860,8 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
         error = "a connection needs two plugs of existing nodes";
         return false;
     }
-    const std::string from = plugText(source, true, true, true);
-    const std::string to = plugText(destination, true, true, true);
+    const std::string from = plugText(source, true, false, true);
+    const std::string to = plugText(destination, true, false, true);
     if (!source.steps().back().attribute->connectable || !destination.steps().back().attribute->connectable)
     {
         error = "\"" + from + "\" and \"" + to + "\" cannot both be connected";
