@@ -217,6 +217,7 @@ const HKindInfo* HKinds::byName(std::string_view name)
 bool HKinds::derives(HFn::Type kind, HFn::Type base)
 {
     if (base == HFn::kInvalid) return false;
+    if (kind == base) return true; // a kind without a row still is itself
     for (const HKindInfo* at = info(kind); at; at = info(at->parent))
         if (at->code == base) return true;
     return false;

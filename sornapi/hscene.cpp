@@ -225,10 +225,10 @@ HSceneNode* HScene::create(HFn::Type kind, const std::string& name, std::uint64_
     if (parent != 0)
     {
         const HSceneNode* above = node(parent);
-        if (!info->dag || !above || !above->isDag())
+        if (!info->dag || !above || !above->isTransform())
         {
-            error = info->dag ? "the parent is no hierarchy node" : "a " + std::string(info->name) +
-                                                                        " node has no place in the hierarchy";
+            error = !info->dag ? "a " + std::string(info->name) + " node has no place in the hierarchy"
+                               : "only transforms take children";
             return nullptr;
         }
     }
@@ -285,9 +285,9 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
 {
     HSceneNode* c = node(child);
     HSceneNode* p = parent == 0 ? nullptr : node(parent);
-    if (!c || !c->isDag() || (parent != 0 && (!p || !p->isDag())))
+    if (!c || !c->isDag() || (parent != 0 && (!p || !p->isTransform())))
     {
-        error = "only hierarchy nodes take parents";
+        error = "only hierarchy nodes take parents, and only transforms take children";
         return false;
     }
     if (std::find(c->parents.begin(), c->parents.end(), parent) != c->parents.end())

@@ -4,6 +4,7 @@
 // scale). The host owns one (HHost::scene); the function sets work on it.
 //
 // The stand-in's choices:
+// - only transforms (transforms, joints, look-at groups) have children in the hierarchy;
 // - a node name is a letter or "_" followed by letters, digits, "_" and ":" (namespaces); it is unique
 //   among the children of each parent; nodes that are not in the hierarchy share one name space with
 //   the top-level hierarchy nodes;
@@ -144,7 +145,7 @@ public:
     HSceneNode* node(std::uint64_t serial);
     const HSceneNode* node(std::uint64_t serial) const;
     HSceneNode* node(const HObject& object);
-    // Makes a node of a creatable kind under parent (0: the top; hierarchy kinds only). With exact,
+    // Makes a node of a creatable kind under parent (0: the top; a transform, for hierarchy kinds). With exact,
     // a name in use or an invalid name fails instead of being replaced.
     HSceneNode* create(HFn::Type kind, const std::string& name, std::uint64_t parent, bool exact,
                        std::string& error);

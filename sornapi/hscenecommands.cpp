@@ -76,7 +76,10 @@ HStatus HSceneCommands::jointDisplayScale(HHost& host, const HCall& call, HValue
 
 HStatus HSceneCommands::listScene(HHost&, const HCall&, HValue& result, std::string&)
 {
-    result = HValue::ofString(HSceneFile::listing());
+    std::string text = HSceneFile::listing();
+    // a result is printed as a line of its own
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    result = HValue::ofString(text);
     return HStatus::kSuccess;
 }
 

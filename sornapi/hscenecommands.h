@@ -6,7 +6,8 @@
 //   delete NAME...                  deletes the nodes (hscene.h); every name must resolve first
 //   jointDisplayScale [-a] VALUE    sets the joint display scale (finite, not negative);
 //   jointDisplayScale -q -a         gives it as a double
-//   sornListScene                   the scene listing (hscenefile.h) as one string
+//   sornListScene                   the scene listing (hscenefile.h) as one string, without its last
+//                                   line end
 //   file -o|-i|-ea|-es [-type NAME] [-options TEXT] [-f] PATH
 //                                   opens (after emptying the scene), imports, exports everything or
 //                                   exports the selection through a registered translator: the one

@@ -37,7 +37,8 @@ bool tokenize(std::string_view line, std::vector<Word>& words, std::string& erro
         if (c != '"')
         {
             const std::size_t start = at;
-            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r' && line[at] != '"')
+            while (at < line.size() && static_cast<unsigned char>(line[at]) > ' ' && line[at] != 0x7f &&
+                   line[at] != '"')
                 ++at;
             word.text.assign(line.substr(start, at - start));
             words.push_back(std::move(word));
