@@ -90,11 +90,8 @@ HStatus HGlobal::getActiveSelectionList(HSelectionList& list)
 
 HStatus HGlobal::setActiveSelectionList(const HSelectionList& list)
 {
-    HScene& scene = HHost::instance().scene();
-    std::vector<HSelectionItem> kept;
-    for (const HSelectionItem& item : list.items())
-        if (scene.node(item.node) && (item.path.empty() || scene.validPath(item.path))) kept.push_back(item);
-    scene.selection() = std::move(kept);
+    // items naming what was deleted are left out
+    HHost::instance().scene().setSelection(list.items());
     return HStatus::kSuccess;
 }
 

@@ -147,6 +147,7 @@ void HScene::clear()
     mSiblings.clear();
     mByName.clear();
     mSelection.clear();
+    mSelectionKeys.clear();
     mSettings = HSceneSettings();
     HAttribute::forgetDynamic();
 }
@@ -409,14 +410,40 @@ void HScene::remove(std::uint64_t serial)
             eraseValue(p->children, serial);
     unindexName(*n);
     dropLinks(*n, [](const std::string&) { return true; });
-    std::erase_if(mSelection, [&](const HSelectionItem& item)
-                  { return item.node == serial || std::find(item.path.begin(), item.path.end(), serial) != item.path.end(); });
+    std::vector<HSelectionItem> kept;
+    for (const HSelectionItem& item : mSelection)
+        if (item.node != serial && std::find(item.path.begin(), item.path.end(), serial) == item.path.end())
+            kept.push_back(item);
+    if (kept.size() != mSelection.size()) setSelection(kept);
     for (const HAttributePtr& attribute : n->dynamicAttributes)
     {
         attribute->owner = 0;
         HAttribute::forget(attribute->object());
     }
     mNodes.erase(serial);
+}
+
+std::string HScene::selectionKey(const HSelectionItem& item)
+{
+    std::string key = std::to_string(item.node) + ":";
+    for (std::uint64_t serial : item.path)
+        key += std::to_string(serial) + "|";
+    return key + std::to_string(item.component.apiType()) + "#" + std::to_string(item.component.serial());
+}
+
+bool HScene::select(const HSelectionItem& item)
+{
+    if (!node(item.node) || (!item.path.empty() && !validPath(item.path))) return false;
+    if (mSelectionKeys.insert(selectionKey(item)).second) mSelection.push_back(item);
+    return true;
+}
+
+void HScene::setSelection(const std::vector<HSelectionItem>& items)
+{
+    mSelection.clear();
+    mSelectionKeys.clear();
+    for (const HSelectionItem& item : items)
+        select(item);
 }
 
 std::vector<std::uint64_t> HScene::nodes() const
@@ -579,12 +606,11 @@ bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& pa
             const HSceneNode* n = node(candidate);
             if (!n->isDag())
             {
-                if (names.size() == 1 && ++matches == 1)
-                {
-                    serial = candidate;
-                    path.clear();
-                }
-                continue;
+                // names outside the hierarchy are unique, so such a name is that node
+                if (names.size() > 1) continue;
+                serial = candidate;
+                path.clear();
+                return true;
             }
             for (const HNodePath& p : pathsTo(candidate))
                 if (pathMatchesTail(p, names) && ++matches == 1)

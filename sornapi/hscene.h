@@ -13,8 +13,8 @@
 // - a hierarchy node's paths run from the top through every parent, in the order the parents were
 //   given; its first path is the one through its first parent; a path's full name is "|a|b|c"; its
 //   partial name is the shortest tail of it, in whole names, that names no other path ("b|c");
-// - a name given as text resolves as a full path ("|a|b"), a tail of a path ("a|b" or "b") or a
-//   node name; text that matches several paths or nodes is refused;
+// - a name given as text resolves as a full path ("|a|b"), the name of a node outside the hierarchy,
+//   or a tail of a path ("a|b" or "b"); a tail that matches several paths is refused;
 // - deleting a node deletes its hierarchy children with it, except those that have another parent,
 //   and drops every connection, selection entry and dynamic attribute of what it deletes;
 // - connections: a plug has at most one source; any two connectable plugs connect (a compound feeds a
@@ -38,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using HNodePath = std::vector<std::uint64_t>; // node serials from the top down
@@ -139,7 +140,13 @@ public:
 
     HSceneSettings& settings() { return mSettings; }
     const HSceneSettings& settings() const { return mSettings; }
-    std::vector<HSelectionItem>& selection() { return mSelection; }
+    // The active selection, in the order it was made; an item is held once.
+    const std::vector<HSelectionItem>& selection() const { return mSelection; }
+    // Adds an item unless it is held already; false for an item naming what does not exist.
+    bool select(const HSelectionItem& item);
+    void setSelection(const std::vector<HSelectionItem>& items);
+    // The text that tells selection items apart, for hashed lookups.
+    static std::string selectionKey(const HSelectionItem& item);
 
     // Nodes.
     HSceneNode* node(std::uint64_t serial);
@@ -233,6 +240,7 @@ private:
     std::unordered_map<std::string, std::uint64_t> mSiblings;
     std::unordered_map<std::string, std::vector<std::uint64_t>> mByName;
     std::vector<HSelectionItem> mSelection;
+    std::unordered_set<std::string> mSelectionKeys;
     std::uint64_t mLinkSequence = 0;
 };
 

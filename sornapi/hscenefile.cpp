@@ -533,10 +533,7 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
     {
         if (!parse(1, {})) return false;
         HSelectionItem item;
-        if (!hostScene().resolve(args[0], item.node, item.path, error)) return false;
-        auto& selection = hostScene().selection();
-        if (std::find(selection.begin(), selection.end(), item) == selection.end()) selection.push_back(item);
-        return true;
+        return hostScene().resolve(args[0], item.node, item.path, error) && hostScene().select(item);
     }
     error = "unknown statement \"" + verb + "\"";
     return false;

@@ -12,10 +12,16 @@ bool itemExists(const HSelectionItem& item)
 }
 } // namespace
 
+HSelectionList::HSelectionList(const std::vector<HSelectionItem>& items)
+{
+    for (const HSelectionItem& item : items)
+        if (mKeys.insert(HScene::selectionKey(item)).second) mItems.push_back(item);
+}
+
 HStatus HSelectionList::addItem(HSelectionItem item)
 {
     if (!itemExists(item)) return HStatus::kFailure;
-    if (std::find(mItems.begin(), mItems.end(), item) == mItems.end()) mItems.push_back(std::move(item));
+    if (mKeys.insert(HScene::selectionKey(item)).second) mItems.push_back(std::move(item));
     return HStatus::kSuccess;
 }
 
@@ -46,6 +52,7 @@ HStatus HSelectionList::add(const HString& name)
 HStatus HSelectionList::remove(unsigned index)
 {
     if (index >= mItems.size()) return HStatus::kFailure;
+    mKeys.erase(HScene::selectionKey(mItems[index]));
     mItems.erase(mItems.begin() + index);
     return HStatus::kSuccess;
 }
@@ -53,6 +60,7 @@ HStatus HSelectionList::remove(unsigned index)
 HStatus HSelectionList::clear()
 {
     mItems.clear();
+    mKeys.clear();
     return HStatus::kSuccess;
 }
 
@@ -94,7 +102,7 @@ bool HSelectionList::hasItem(const HDagPath& path, const HObject& component, HSt
 {
     if (status) *status = HStatus::kSuccess;
     const HSelectionItem wanted{path.nodes(), path.nodes().empty() ? 0 : path.nodes().back(), component};
-    return std::find(mItems.begin(), mItems.end(), wanted) != mItems.end();
+    return mKeys.count(HScene::selectionKey(wanted)) != 0;
 }
 
 bool HSelectionList::hasItem(const HObject& node, HStatus* status) const

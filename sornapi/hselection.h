@@ -4,7 +4,7 @@
 // The stand-in's choices:
 // - adding an item the list already holds changes nothing; a name resolves as hscene.h says;
 // - hasItem compares whole items: the same path (or node) and the same component, a null component
-//   matching only a null one;
+//   matching only a null one; items are hashed, so asking costs the same for any length;
 // - items whose nodes were deleted stay in a list but give failures; the active selection drops them;
 // - the walk's filter lets every item through for no filter (0) and for the set-member filter (518);
 //   any other kind lets through the items whose node or component has that kind.
@@ -16,13 +16,14 @@
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
 
+#include <unordered_set>
 #include <vector>
 
 class HSelectionList
 {
 public:
     HSelectionList() = default;
-    explicit HSelectionList(std::vector<HSelectionItem> items) : mItems(std::move(items)) {}
+    explicit HSelectionList(const std::vector<HSelectionItem>& items);
 
     HStatus add(const HObject& node);
     HStatus add(const HDagPath& path, const HObject& component = HObject());
@@ -43,6 +44,7 @@ private:
     HStatus addItem(HSelectionItem item);
 
     std::vector<HSelectionItem> mItems;
+    std::unordered_set<std::string> mKeys;
 };
 
 class HItSelectionList

@@ -2,6 +2,7 @@
 #include "sornapi/tests/scenetest.h"
 
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -165,6 +166,73 @@ TEST_F(SceneFiles, BadStatementsFailWithTheirLine)
     std::string error;
     EXPECT_FALSE(HSceneFile::load("node transform a\nnode transform a", error));
     EXPECT_EQ(scene().nodeCount(), 1u);
+}
+
+// Random statements over names, paths, plugs with brackets, quoted texts with escapes and odd numbers,
+// a fifth of them damaged with what matters to the format (a stray quote, comment mark, bracket, blank,
+// line end or a long word): each loads or fails with its line, and the scene that the ones that loaded
+// made lists the same again after a reload.
+TEST_F(SceneFiles, RandomStatementsLoadOrFailCleanlyAndTheSceneListsTheSameAgain)
+{
+    std::mt19937 random(2024);
+    auto one = [&](std::initializer_list<std::string> choices) { return *(choices.begin() + random() % choices.size()); };
+    const std::string longName(300, 'x');
+    auto name = [&] { return one({"a", "b", "c", "d", "ns:e", longName}); };
+    auto path = [&] { return one({name(), "|a", "|a|b", "a|b", "|a|b|c", "|d|a"}); };
+    auto attribute = [&] { return one({"tx", "translate", "v", "u", "u[3]", "limitValue[2]", "output", "s", "m", "w"}); };
+    auto plug = [&] { return path() + "." + attribute(); };
+    auto number = [&] { return one({"0", "-1", "2.5", "1e308", "-inf", "nan", "0.30000000000000004", "true"}); };
+    auto value = [&] { return one({number(), number() + " " + number() + " " + number(), "\"q \\\" \\t\"", "x"}); };
+    auto statement = [&]() -> std::string
+    {
+        switch (random() % 9)
+        {
+        case 0:
+        case 1:
+            return "node " + one({"transform", "joint", "camera", "node", "lookAt", "spotLight"}) + " " + name() +
+                   (random() % 2 ? " -parent " + path() : "") + (random() % 5 ? "" : " -also plainNull");
+        case 2:
+            return "attr " + path() + " " + one({"u", "w", "m"}) + " " +
+                   one({"double", "double3", "string", "matrix", "enum -field lo 0 -field \"h i\" 2", "bool", "color"}) +
+                   (random() % 3 ? "" : " -array") + (random() % 3 ? "" : " -default " + number());
+        case 3:
+        case 4:
+            return "set " + plug() + " " + value();
+        case 5:
+            return "curve " + one({"c1", "c2"}) + (random() % 2 ? " -weighted" : "") + " -type " + std::to_string(random() % 9);
+        case 6:
+            return "key " + one({"c1", "c2"}) + " " + number() + " " + number() + " -in " + std::to_string(random() % 10) +
+                   " -out 1 -outTangent " + number() + " 1";
+        case 7:
+            return "connect " + one({"c1.output", "c2.output", plug()}) + " " + plug();
+        default:
+            return one({"select ", "instance "}) + path() + (random() % 2 ? " -parent " + path() : "");
+        }
+    };
+    std::size_t loaded = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        host().resetSession();
+        load("node transform a\nnode joint b -parent |a\nnode transform c -parent |a|b\nnode node d\ncurve c1\n"
+             "attr d u double -array\nattr |a m matrix\n");
+        for (int line = 0; line < 80; ++line)
+        {
+            std::string text = statement();
+            if (random() % 5 == 0)
+                text.insert(random() % (text.size() + 1), one({"\"", "#", "[", "]", " ", "\t", "\n", "|", ".", longName}));
+            std::string error;
+            if (HSceneFile::load(text, error))
+                ++loaded;
+            else
+                EXPECT_EQ(error.rfind("line ", 0), 0u) << text;
+        }
+        const std::string first = listing();
+        host().resetSession();
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(first, error)) << error << "\n" << first;
+        EXPECT_EQ(listing(), first);
+    }
+    EXPECT_GT(loaded, 600u); // the rounds build scenes of some size
 }
 
 TEST_F(SceneFiles, GetAttrAndSetAttrReadAndWriteValues)
