@@ -1,6 +1,6 @@
 #include "sornapi/hkinds.h"
 
-#include <functional>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -180,12 +180,13 @@ const Table& table()
         Table t;
         for (const Row& row : kRows)
         {
-            HKindInfo info{row.code, row.parent, row.name, false, row.creatable, {}};
+            HKindInfo info{row.code, row.parent, row.name, false, row.creatable, {}, {row.code}};
             if (row.parent != HFn::kInvalid)
             {
                 const HKindInfo& base = t.byCode.at(row.parent);
                 info.dag = base.dag;
                 info.attributes = base.attributes;
+                info.lineage.insert(info.lineage.end(), base.lineage.begin(), base.lineage.end());
             }
             info.dag = info.dag || row.code == HFn::kDagNode;
             for (const HAttributePtr& own : row.own())
@@ -218,9 +219,8 @@ bool HKinds::derives(HFn::Type kind, HFn::Type base)
 {
     if (base == HFn::kInvalid) return false;
     if (kind == base) return true; // a kind without a row still is itself
-    for (const HKindInfo* at = info(kind); at; at = info(at->parent))
-        if (at->code == base) return true;
-    return false;
+    const HKindInfo* found = info(kind);
+    return found && std::find(found->lineage.begin(), found->lineage.end(), base) != found->lineage.end();
 }
 
 const HAttributePtr* HKinds::findStatic(HFn::Type kind, std::string_view name)

@@ -37,6 +37,7 @@ struct HKindInfo
     bool dag;
     bool creatable; // false for the kinds no node has as its own
     std::vector<HAttributePtr> attributes; // the static attributes, the base kinds' first, top level only
+    std::vector<HFn::Type> lineage;        // this kind and the kinds it derives from
 };
 
 class HKinds

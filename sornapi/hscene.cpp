@@ -12,14 +12,6 @@ std::uint64_t gNextSerial = 1;
 
 constexpr int kMaxHops = 64;
 
-std::string siblingKey(std::uint64_t parent, std::string_view name)
-{
-    std::string key = std::to_string(parent);
-    key += '/';
-    key += name;
-    return key;
-}
-
 std::vector<std::string_view> splitPath(std::string_view text)
 {
     std::vector<std::string_view> parts;
@@ -103,7 +95,7 @@ const HValueTree* HValueTree::element(int index) const
 
 bool HSceneNode::hasFn(HFn::Type type) const
 {
-    if (HKinds::derives(kind, type)) return true;
+    if (std::find(info->lineage.begin(), info->lineage.end(), type) != info->lineage.end()) return true;
     for (HFn::Type extra : extraKinds)
         if (HKinds::derives(extra, type)) return true;
     return false;
@@ -179,7 +171,7 @@ bool HScene::validName(std::string_view name)
 
 bool HScene::nameTaken(std::uint64_t parent, const std::string& name) const
 {
-    return mSiblings.count(siblingKey(parent, name)) != 0;
+    return mSiblings.find(SiblingView{parent, name}) != mSiblings.end();
 }
 
 std::string HScene::freeName(std::uint64_t parent, const std::string& base) const
@@ -191,13 +183,19 @@ std::string HScene::freeName(std::uint64_t parent, const std::string& base) cons
     }
 }
 
+void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
+{
+    auto found = mSiblings.find(SiblingView{parent, name});
+    if (found != mSiblings.end()) mSiblings.erase(found);
+}
+
 void HScene::indexName(HSceneNode& n)
 {
     if (n.isDag())
         for (std::uint64_t parent : n.parents)
-            mSiblings[siblingKey(parent, n.name)] = n.serial;
+            mSiblings[SiblingKey{parent, n.name}] = n.serial;
     else
-        mSiblings[siblingKey(0, n.name)] = n.serial;
+        mSiblings[SiblingKey{0, n.name}] = n.serial;
     mByName[n.name].push_back(n.serial);
 }
 
@@ -205,9 +203,9 @@ void HScene::unindexName(HSceneNode& n)
 {
     if (n.isDag())
         for (std::uint64_t parent : n.parents)
-            mSiblings.erase(siblingKey(parent, n.name));
+            forgetSibling(parent, n.name);
     else
-        mSiblings.erase(siblingKey(0, n.name));
+        forgetSibling(0, n.name);
     auto named = mByName.find(n.name);
     if (named == mByName.end()) return;
     eraseValue(named->second, n.serial);
@@ -308,7 +306,7 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
     }
     c->parents.push_back(parent);
     (parent == 0 ? mTop : p->children).push_back(child);
-    mSiblings[siblingKey(parent, c->name)] = child;
+    mSiblings[SiblingKey{parent, c->name}] = child;
     return true;
 }
 
@@ -320,7 +318,7 @@ bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
     if (found == c->parents.end()) return false;
     c->parents.erase(found);
     eraseValue(parent == 0 ? mTop : node(parent)->children, child);
-    mSiblings.erase(siblingKey(parent, c->name));
+    forgetSibling(parent, c->name);
     return true;
 }
 
@@ -519,44 +517,33 @@ bool HScene::pathMatchesTail(const HNodePath& path, const std::vector<std::strin
     return true;
 }
 
-std::size_t HScene::countTails(const std::vector<std::string_view>& names) const
-{
-    auto named = mByName.find(std::string(names.back()));
-    if (named == mByName.end()) return 0;
-    std::size_t count = 0;
-    for (std::uint64_t candidate : named->second)
-    {
-        const HSceneNode* n = node(candidate);
-        if (!n->isDag())
-        {
-            count += names.size() == 1 ? 1 : 0;
-            continue;
-        }
-        for (const HNodePath& path : pathsTo(candidate))
-            if (pathMatchesTail(path, names)) ++count;
-    }
-    return count;
-}
-
 std::string HScene::partialPathName(const HNodePath& path) const
 {
     if (!validPath(path) || path.empty()) return std::string();
-    std::vector<std::string_view> names;
-    for (std::uint64_t serial : path)
-        names.push_back(node(serial)->name);
-    for (std::size_t k = 1; k <= names.size(); ++k)
+    // every path ending in a node of the same name, narrowed by one more name of the tail each round
+    std::vector<HNodePath> rivals;
+    const std::string& last = node(path.back())->name;
+    std::size_t others = 0; // nodes outside the hierarchy that the bare name also names
+    for (std::uint64_t candidate : mByName.at(last))
     {
-        const std::vector<std::string_view> tail(names.end() - static_cast<std::ptrdiff_t>(k), names.end());
-        if (countTails(tail) == 1)
+        if (!node(candidate)->isDag())
+            ++others;
+        else
+            for (HNodePath& p : pathsTo(candidate))
+                if (p != path) rivals.push_back(std::move(p));
+    }
+    std::string tail = last;
+    for (std::size_t k = 1; k <= path.size(); ++k)
+    {
+        if (k > 1)
         {
-            std::string out;
-            for (std::string_view name : tail)
-            {
-                if (!out.empty()) out += '|';
-                out += name;
-            }
-            return out;
+            const std::string& name = node(path[path.size() - k])->name;
+            tail = name + "|" + tail;
+            others = 0;
+            std::erase_if(rivals, [&](const HNodePath& p)
+                          { return p.size() < k || node(p[p.size() - k])->name != name; });
         }
+        if (rivals.empty() && others == 0) return tail;
     }
     return fullPathName(path);
 }
@@ -586,7 +573,7 @@ bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& pa
         std::uint64_t parent = 0;
         for (std::string_view name : names)
         {
-            auto found = mSiblings.find(siblingKey(parent, name));
+            auto found = mSiblings.find(SiblingView{parent, name});
             if (found == mSiblings.end() || !node(found->second)->isDag())
             {
                 error = "no object matches name \"" + std::string(text) + "\"";
@@ -886,16 +873,17 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
         error = "a connection needs two plugs of existing nodes";
         return false;
     }
-    const std::string from = plugText(source, true, false, true);
-    const std::string to = plugText(destination, true, false, true);
+    // names for the messages, made only when one is needed
+    auto from = [&] { return plugText(source, true, false, true); };
+    auto to = [&] { return plugText(destination, true, false, true); };
     if (!source.steps().back().attribute->connectable || !destination.steps().back().attribute->connectable)
     {
-        error = "\"" + from + "\" and \"" + to + "\" cannot both be connected";
+        error = "\"" + from() + "\" and \"" + to() + "\" cannot both be connected";
         return false;
     }
     if (source == destination)
     {
-        error = "\"" + from + "\" cannot feed itself";
+        error = "\"" + from() + "\" cannot feed itself";
         return false;
     }
     HSceneNode* dst = node(destination.node().serial());
@@ -904,7 +892,7 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
     const std::string srcKey = plugKey(source.steps(), source.steps().size());
     if (dst->sources.count(dstKey))
     {
-        error = "\"" + to + "\" already has an incoming connection";
+        error = "\"" + to() + "\" already has an incoming connection";
         return false;
     }
     // a connected element exists from now on

@@ -228,7 +228,6 @@ private:
     void dropOutgoing(HSceneNode& node, const std::string& key);
     void dropLinks(HSceneNode& node, const std::function<bool(const std::string&)>& which);
     bool pathMatchesTail(const HNodePath& path, const std::vector<std::string_view>& names) const;
-    std::size_t countTails(const std::vector<std::string_view>& names) const;
     // The plug whose stored value a read of plug gives, or the curve that drives it.
     bool readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve, std::string& error) const;
     bool checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::string& error) const;
@@ -236,8 +235,37 @@ private:
     HSceneSettings mSettings;
     std::unordered_map<std::uint64_t, std::unique_ptr<HSceneNode>> mNodes;
     std::vector<std::uint64_t> mTop;
-    // "parent/name" to the child; the top and the nodes outside the hierarchy use parent 0
-    std::unordered_map<std::string, std::uint64_t> mSiblings;
+    // (parent, name) to the child; the top and the nodes outside the hierarchy use parent 0; looked up
+    // with a string_view, so that a lookup makes no string
+    struct SiblingKey
+    {
+        std::uint64_t parent;
+        std::string name;
+    };
+    struct SiblingView
+    {
+        std::uint64_t parent;
+        std::string_view name;
+    };
+    struct SiblingHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(const SiblingView& key) const
+        {
+            return std::hash<std::string_view>()(key.name) ^ (key.parent * 0x9E3779B97F4A7C15ull);
+        }
+        std::size_t operator()(const SiblingKey& key) const { return (*this)(SiblingView{key.parent, key.name}); }
+    };
+    struct SiblingEqual
+    {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const
+        {
+            return a.parent == b.parent && std::string_view(a.name) == std::string_view(b.name);
+        }
+    };
+    std::unordered_map<SiblingKey, std::uint64_t, SiblingHash, SiblingEqual> mSiblings;
+    void forgetSibling(std::uint64_t parent, std::string_view name);
     std::unordered_map<std::string, std::vector<std::uint64_t>> mByName;
     std::vector<HSelectionItem> mSelection;
     std::unordered_set<std::string> mSelectionKeys;

@@ -800,7 +800,7 @@ bool HSceneFile::setValues(const HPlug& plug, const std::vector<std::string>& te
         return false;
     }
     const HAttribute& attribute = *plug.steps().back().attribute;
-    const std::string name = s.plugText(plug, true, false, true);
+    auto name = [&] { return s.plugText(plug, true, false, true); };
     const bool compound = attribute.kind == HAttribute::Kind::Compound;
     const std::size_t wanted = attribute.kind == HAttribute::Kind::Matrix ? 16 : compound ? attribute.children.size() : 1;
     const bool typeFits = type.empty() || (type == "matrix" && attribute.kind == HAttribute::Kind::Matrix) ||
@@ -808,12 +808,12 @@ bool HSceneFile::setValues(const HPlug& plug, const std::vector<std::string>& te
                           ((type == "double3" || type == "float3") && compound && wanted == 3);
     if (!typeFits || attribute.kind == HAttribute::Kind::Message || !attribute.writable)
     {
-        error = "\"" + name + "\" cannot take " + (type.empty() ? std::string("a value") : "a value of type " + type);
+        error = "\"" + name() + "\" cannot take " + (type.empty() ? std::string("a value") : "a value of type " + type);
         return false;
     }
     if (texts.size() != wanted)
     {
-        error = "\"" + name + "\" takes " + std::to_string(wanted) + " value" + (wanted == 1 ? "" : "s") + ", not " +
+        error = "\"" + name() + "\" takes " + std::to_string(wanted) + " value" + (wanted == 1 ? "" : "s") + ", not " +
                 std::to_string(texts.size());
         return false;
     }
@@ -845,7 +845,7 @@ bool HSceneFile::setValues(const HPlug& plug, const std::vector<std::string>& te
     for (unsigned i = 0; i < numbers.size(); ++i)
         if (attribute.children[i]->kind != HAttribute::Kind::Numeric)
         {
-            error = "\"" + name + "\" has children that are no numbers";
+            error = "\"" + name() + "\" has children that are no numbers";
             return false;
         }
     for (unsigned i = 0; i < numbers.size(); ++i)
