@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -245,13 +246,30 @@ HStatus HFnNumericAttribute::getDefault(float& value) const
     return status;
 }
 
-HStatus HFnNumericAttribute::getDefault(int& value) const
+namespace
+{
+// A default as an integer type, cut toward zero and clamped to the type's range.
+template <typename T> HStatus integerDefault(const HFnNumericAttribute& fn, T& value)
 {
     double wide = 0.0;
-    HStatus status = getDefault(wide);
+    HStatus status = fn.getDefault(wide);
     if (status)
-        value = std::isfinite(wide) ? static_cast<int>(std::clamp(std::trunc(wide), -2147483648.0, 2147483647.0)) : 0;
+        value = std::isfinite(wide) ? static_cast<T>(std::clamp(std::trunc(wide),
+                                                                static_cast<double>(std::numeric_limits<T>::min()),
+                                                                static_cast<double>(std::numeric_limits<T>::max())))
+                                    : T();
     return status;
+}
+} // namespace
+
+HStatus HFnNumericAttribute::getDefault(int& value) const
+{
+    return integerDefault(*this, value);
+}
+
+HStatus HFnNumericAttribute::getDefault(char& value) const
+{
+    return integerDefault(*this, value);
 }
 
 HStatus HFnNumericAttribute::getDefault(bool& value) const

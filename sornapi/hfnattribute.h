@@ -78,6 +78,7 @@ public:
     HStatus getDefault(double& value) const;
     HStatus getDefault(float& value) const;
     HStatus getDefault(int& value) const;
+    HStatus getDefault(char& value) const;
     HStatus getDefault(bool& value) const;
     HStatus getDefault(double& x, double& y, double& z) const;
     HStatus getDefault(float& x, float& y, float& z) const;

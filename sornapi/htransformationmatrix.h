@@ -6,9 +6,9 @@
 //   SPinv * S * SP * SPT * RPinv * RO * R * RP * RPT * T
 //   with SP, SPT, RP, RPT, T translations by the scale pivot, its translation, the rotate pivot, its
 //   translation and the translation, S the scale, RO the rotate orientation and R the rotation;
-// - it has no parent, so every space code gives the stored parts, except that rotateBy applies the
-//   rotation in the node's own frame, before its rotation, for spaces 1 (transform) and 2 (object),
-//   and after it, about the parent's axes, for spaces 3 and 4;
+// - it has no parent, so every space code 1 to 4 gives the stored parts, except that rotateBy applies
+//   the rotation in the node's own frame, before its rotation, for spaces 1 (transform) and 2 (object),
+//   and after it, about the parent's axes, for spaces 3 and 4; any other code is refused (status 3);
 // - built from a plain matrix it keeps the matrix's translation, its rows' lengths as the scale (all
 //   three negative when the matrix mirrors) and the rest as an XYZ rotation; pivots stay at zero.
 #pragma once

@@ -135,6 +135,14 @@ TEST_F(Plugs, NumericAttributesKeepDefaultsAndLimits)
     double xyz[3];
     EXPECT_FALSE(fn.getDefault(xyz[0], xyz[1], xyz[2]));
 
+    int whole = 0;
+    char small = 0;
+    HFnNumericAttribute chars;
+    chars.create("letter", "lt", HFnNumericData::kChar, 300.0); // kept within the type's range
+    ASSERT_TRUE(chars.getDefault(whole) && chars.getDefault(small));
+    EXPECT_EQ(whole, 127);
+    EXPECT_EQ(small, 127);
+
     fn.createPoint("aim", "am");
     ASSERT_TRUE(fn.setDefault(1.0, 2.0, 3.0));
     ASSERT_TRUE(fn.getDefault(xyz[0], xyz[1], xyz[2]));
