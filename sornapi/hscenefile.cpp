@@ -353,6 +353,7 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
             }
             made->fields.emplace_back(values[0], value);
         }
+    made->usedAsColor = made->usedAsColor || flags.has("usedAsColor");
     made->hidden = flags.has("hidden");
     made->keyable = flags.has("keyable");
     made->connectable = !flags.has("notConnectable");
@@ -495,7 +496,8 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
     if (verb == "attr")
     {
         if (!parse(3, {{"short", 1}, {"default", -1}, {"min", 1}, {"max", 1}, {"softMin", 1}, {"softMax", 1},
-                       {"field", 2}, {"hidden", 0}, {"keyable", 0}, {"notConnectable", 0}, {"notStorable", 0},
+                       {"field", 2}, {"usedAsColor", 0}, {"hidden", 0}, {"keyable", 0}, {"notConnectable", 0},
+                       {"notStorable", 0},
                        {"internal", 0}, {"array", 0}}))
             return false;
         return makeAttribute(args, flags, error);
@@ -546,6 +548,12 @@ std::string nodeName(const HSceneNode& node)
     return hostScene().fullPathName(hostScene().pathsTo(node.serial).front());
 }
 
+// A colour's children are named with R, G and B.
+bool colorNamed(const HAttribute& attribute)
+{
+    return !attribute.children.empty() && attribute.children.front()->longName == attribute.longName + "R";
+}
+
 std::string typeName(const HAttribute& attribute)
 {
     switch (attribute.kind)
@@ -559,7 +567,7 @@ std::string typeName(const HAttribute& attribute)
     case HAttribute::Kind::Message:
         return "message";
     case HAttribute::Kind::Compound:
-        return attribute.usedAsColor ? "color" : attribute.numericType == HFnNumericData::k3Double ? "double3" : "float3";
+        return colorNamed(attribute) ? "color" : attribute.numericType == HFnNumericData::k3Double ? "double3" : "float3";
     case HAttribute::Kind::Numeric:
         break;
     }
@@ -594,11 +602,10 @@ void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& 
     {
         bool zero = true;
         std::string defaults;
-        const std::vector<const HAttribute*> parts =
-            attribute.children.empty() ? std::vector<const HAttribute*>{&attribute}
-                                       : std::vector<const HAttribute*>{attribute.children[0].get(),
-                                                                        attribute.children[1].get(),
-                                                                        attribute.children[2].get()};
+        std::vector<const HAttribute*> parts;
+        for (const HAttributePtr& child : attribute.children)
+            parts.push_back(child.get());
+        if (parts.empty()) parts.push_back(&attribute);
         for (const HAttribute* part : parts)
         {
             zero = zero && part->defaultValue == 0.0;
@@ -612,6 +619,7 @@ void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& 
     if (first.hasSoftMax) out << " -softMax " << number(first.softMax);
     for (const auto& [name, value] : attribute.fields)
         out << " -field " << word(name) << ' ' << value;
+    if (attribute.usedAsColor && !colorNamed(attribute)) out << " -usedAsColor";
     if (attribute.hidden) out << " -hidden";
     if (attribute.keyable) out << " -keyable";
     if (!attribute.connectable) out << " -notConnectable";

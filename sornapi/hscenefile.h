@@ -13,8 +13,8 @@
 //                                                kinds the node answers for on top of its own
 //   instance PATH -parent PARENT                 a further parent ("|" for the top)
 //   attr NODE NAME TYPE [-short S] [-default V...] [-min V] [-max V] [-softMin V] [-softMax V]
-//        [-field NAME VALUE]... [-hidden] [-keyable] [-notConnectable] [-notStorable] [-internal]
-//        [-array]                                a dynamic attribute; TYPE is bool, byte, char, short,
+//        [-field NAME VALUE]... [-usedAsColor] [-hidden] [-keyable] [-notConnectable] [-notStorable]
+//        [-internal] [-array]                    a dynamic attribute; TYPE is bool, byte, char, short,
 //                                                int, float, double, float3, double3, color, string,
 //                                                matrix, enum or message
 //   set PLUG VALUE...                            a value, as setAttr takes it
@@ -30,7 +30,8 @@
 // settings; hierarchy nodes by first full path, then the other nodes, then curves, by name; further
 // parents; each node's dynamic attributes in their order and its stored values that differ from the
 // defaults (every value inside an array element, so that the element exists again); keys; connections
-// by destination; the selection in its order. Hierarchy nodes are named by their first full path.
+// by destination; the selection in its order (without components, which only the API makes).
+// Hierarchy nodes are named by their first full path, other nodes by their name.
 // Numbers are written so that they read back to the same value, angles in radians, distances in
 // centimetres. Loading a listing into an empty scene lists the same again.
 #pragma once

@@ -29,6 +29,7 @@ const char* const kRichScene =
     "attr net count int -short cnt -min -5 -max 5 -keyable\n"
     "attr net tint color -default 0.5 0.25 1\n"
     "attr net soft double -softMin 0 -softMax 10 -hidden -notConnectable\n"
+    "attr net aim double3 -usedAsColor -internal\n"
     "attr net pick enum -field \"low value\" 0 -field high 3\n"
     "attr net samples float -array -notStorable\n"
     "attr net weights double -array\n"
