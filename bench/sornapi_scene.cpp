@@ -84,7 +84,8 @@ void BM_WalkPathsAsTheExportDoes(benchmark::State& state)
             HDagPath path;
             it.getPath(path);
             benchmark::DoNotOptimize(path.fullPathName());
-            benchmark::DoNotOptimize(path.hasFn(HFn::kMesh) || path.hasFn(HFn::kCamera) || path.hasFn(HFn::kTransform));
+            benchmark::DoNotOptimize(path.hasFn(HFn::kMesh) || path.hasFn(HFn::kCamera) ||
+                                     path.hasFn(HFn::kTransform));
         }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -64,9 +64,9 @@ double HAnimCurveData::autoSlope(unsigned i, bool inSide, int type) const
     {
         const double previous = hasPrevious ? keys[i - 1].value : key.value + 1.0;
         const double next = hasNext ? keys[i + 1].value : previous;
-        const bool extreme = hasPrevious && hasNext &&
-                             ((key.value >= previous && key.value >= next) ||
-                              (key.value <= previous && key.value <= next));
+        const bool extreme =
+            hasPrevious && hasNext &&
+            ((key.value >= previous && key.value >= next) || (key.value <= previous && key.value <= next));
         if (extreme || (hasPrevious && previous == key.value) || (hasNext && next == key.value)) return 0.0;
     }
     if (hasPrevious && hasNext) return slope(keys[i - 1], keys[i + 1]);

@@ -83,8 +83,8 @@ HAttributePtr HAttribute::triple(const std::string& longName, const std::string&
                                  HFnNumericData::Type type, bool color, double defaultValue)
 {
     const bool doubles = type == HFnNumericData::k3Double;
-    HAttributePtr made = make(doubles ? HFn::kTripleAttributeAlt : HFn::kTripleAttribute, Kind::Compound,
-                              longName, shortName);
+    HAttributePtr made =
+        make(doubles ? HFn::kTripleAttributeAlt : HFn::kTripleAttribute, Kind::Compound, longName, shortName);
     made->numericType = doubles ? HFnNumericData::k3Double : HFnNumericData::k3Float;
     made->usedAsColor = color;
     const char* const longSuffix = color ? "RGB" : "XYZ";

@@ -97,8 +97,9 @@ HString HDagPath::partialPathName(HStatus* status) const
 unsigned HDagPath::childCount(HStatus* status) const
 {
     const bool ok = mNodes.empty() || isValid();
-    return hAnswer(status, ok, ok ? static_cast<unsigned>(hostScene().children(mNodes.empty() ? 0 : mNodes.back()).size())
-                                 : 0u);
+    return hAnswer(status, ok,
+                   ok ? static_cast<unsigned>(hostScene().children(mNodes.empty() ? 0 : mNodes.back()).size())
+                      : 0u);
 }
 
 HObject HDagPath::child(unsigned index, HStatus* status) const

@@ -49,7 +49,8 @@ HObject HFnAnimCurve::create(const HPlug& plug, HStatus* status)
     HPlug source;
     const HSceneNode* target = hostScene().validPlug(plug) ? hostScene().node(plug.node().serial()) : nullptr;
     const HAttribute* attribute = target ? plug.steps().back().attribute.get() : nullptr;
-    if (!attribute || attribute->kind != HAttribute::Kind::Numeric || plug.isArray() || hostScene().sourceOf(plug, source))
+    if (!attribute || attribute->kind != HAttribute::Kind::Numeric || plug.isArray() ||
+        hostScene().sourceOf(plug, source))
     {
         attach(HObject(), status);
         return HObject();
@@ -57,11 +58,13 @@ HObject HFnAnimCurve::create(const HPlug& plug, HStatus* status)
     const AnimCurveType type = attribute->unit == HAttribute::Unit::Angle      ? kAnimCurveTA
                                : attribute->unit == HAttribute::Unit::Distance ? kAnimCurveTL
                                : attribute->unit == HAttribute::Unit::Time     ? kAnimCurveTT
-                                                                                : kAnimCurveTU;
+                                                                               : kAnimCurveTU;
     std::string error;
-    HSceneNode* made = hostScene().create(HFn::kAnimCurve, target->name + "_" + attribute->longName, 0, false, error);
+    HSceneNode* made =
+        hostScene().create(HFn::kAnimCurve, target->name + "_" + attribute->longName, 0, false, error);
     made->curve->curveType = type;
-    if (!hostScene().connect(HPlug(made->object(), HPlug::stepsTo(made->findAttribute("output"))), plug, error))
+    if (!hostScene().connect(HPlug(made->object(), HPlug::stepsTo(made->findAttribute("output"))), plug,
+                             error))
     {
         hostScene().remove(made->serial);
         attach(HObject(), status);
@@ -85,7 +88,8 @@ HObject HFnAnimCurve::create(AnimCurveType type, HStatus* status)
 HFnAnimCurve::AnimCurveType HFnAnimCurve::animCurveType(HStatus* status) const
 {
     const HAnimCurveData* curve = data();
-    return hAnswer(status, curve != nullptr, curve ? static_cast<AnimCurveType>(curve->curveType) : kAnimCurveUnknown);
+    return hAnswer(status, curve != nullptr,
+                   curve ? static_cast<AnimCurveType>(curve->curveType) : kAnimCurveUnknown);
 }
 
 bool HFnAnimCurve::isWeighted(HStatus* status) const

@@ -191,8 +191,8 @@ bool HFnNumericAttribute::accepts(const HAttribute& attribute) const
     return attribute.apiType == HFn::kNumericAttribute || isTriple(attribute);
 }
 
-HObject HFnNumericAttribute::create(const HString& longName, const HString& shortName, HFnNumericData::Type type,
-                                    double defaultValue, HStatus* status)
+HObject HFnNumericAttribute::create(const HString& longName, const HString& shortName,
+                                    HFnNumericData::Type type, double defaultValue, HStatus* status)
 {
     mAttribute = nullptr;
     if (!validNames(longName, shortName)) return hAnswer(status, false, HObject());
@@ -228,7 +228,8 @@ HObject HFnNumericAttribute::createPoint(const HString& longName, const HString&
 
 HFnNumericData::Type HFnNumericAttribute::unitType(HStatus* status) const
 {
-    return hAnswer(status, mAttribute != nullptr, mAttribute ? mAttribute->numericType : HFnNumericData::kInvalid);
+    return hAnswer(status, mAttribute != nullptr,
+                   mAttribute ? mAttribute->numericType : HFnNumericData::kInvalid);
 }
 
 HStatus HFnNumericAttribute::getDefault(double& value) const
@@ -254,10 +255,11 @@ template <typename T> HStatus integerDefault(const HFnNumericAttribute& fn, T& v
     double wide = 0.0;
     HStatus status = fn.getDefault(wide);
     if (status)
-        value = std::isfinite(wide) ? static_cast<T>(std::clamp(std::trunc(wide),
-                                                                static_cast<double>(std::numeric_limits<T>::min()),
-                                                                static_cast<double>(std::numeric_limits<T>::max())))
-                                    : T();
+        value = std::isfinite(wide)
+                    ? static_cast<T>(std::clamp(std::trunc(wide),
+                                                static_cast<double>(std::numeric_limits<T>::min()),
+                                                static_cast<double>(std::numeric_limits<T>::max())))
+                    : T();
     return status;
 }
 } // namespace
@@ -327,14 +329,16 @@ bool hasLimit(const HAttributePtr& attribute, bool HAttribute::*has)
     return attribute && (*numericParts(*attribute).front()).*has;
 }
 
-HStatus getLimit(const HAttributePtr& attribute, bool HAttribute::*has, double HAttribute::*limit, double& value)
+HStatus getLimit(const HAttributePtr& attribute, bool HAttribute::*has, double HAttribute::*limit,
+                 double& value)
 {
     if (!hasLimit(attribute, has)) return HStatus::kFailure;
     value = (*numericParts(*attribute).front()).*limit;
     return HStatus::kSuccess;
 }
 
-HStatus setLimit(const HAttributePtr& attribute, bool HAttribute::*has, double HAttribute::*limit, double value)
+HStatus setLimit(const HAttributePtr& attribute, bool HAttribute::*has, double HAttribute::*limit,
+                 double value)
 {
     if (!attribute) return HStatus::kFailure;
     for (HAttribute* part : numericParts(*attribute))
@@ -430,7 +434,8 @@ HObject HFnTypedAttribute::create(const HString& longName, const HString& shortN
 HFnData::Type HFnTypedAttribute::attrType(HStatus* status) const
 {
     if (!mAttribute) return hAnswer(status, false, HFnData::kInvalid);
-    return hAnswer(status, true, mAttribute->kind == HAttribute::Kind::String ? HFnData::kString : HFnData::kMatrix);
+    return hAnswer(status, true,
+                   mAttribute->kind == HAttribute::Kind::String ? HFnData::kString : HFnData::kMatrix);
 }
 
 HFnEnumAttribute::HFnEnumAttribute(const HObject& attribute, HStatus* status)

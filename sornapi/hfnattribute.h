@@ -108,7 +108,8 @@ public:
     HFnTypedAttribute() = default;
     explicit HFnTypedAttribute(const HObject& attribute, HStatus* status = nullptr);
 
-    HObject create(const HString& longName, const HString& shortName, HFnData::Type type, HStatus* status = nullptr);
+    HObject create(const HString& longName, const HString& shortName, HFnData::Type type,
+                   HStatus* status = nullptr);
     HFnData::Type attrType(HStatus* status = nullptr) const;
 
 protected:

@@ -84,7 +84,8 @@ bool HFnDependencyNode::hasAttribute(const HString& name, HStatus* status) const
     return hAnswer(status, n != nullptr, n && n->findAttribute(name.str()) != nullptr);
 }
 
-HFnDependencyNode::MAttrClass HFnDependencyNode::attributeClass(const HObject& attribute, HStatus* status) const
+HFnDependencyNode::MAttrClass HFnDependencyNode::attributeClass(const HObject& attribute,
+                                                                HStatus* status) const
 {
     const HSceneNode* n = sceneNode();
     const HAttributePtr found = HAttribute::find(attribute);

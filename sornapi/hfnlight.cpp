@@ -15,18 +15,18 @@ bool nodeHas(const HObject& object, std::initializer_list<HFn::Type> kinds)
 }
 } // namespace
 
-#define SORN_SHAPE_FUNCTION_SET(Class, ...)                                                                            \
-    Class::Class(const HObject& object, HStatus* status)                                                              \
-    {                                                                                                                  \
-        attachObject(object, status);                                                                                  \
-    }                                                                                                                  \
-    Class::Class(const HDagPath& path, HStatus* status)                                                               \
-    {                                                                                                                  \
-        attachPath(path, status, true);                                                                                \
-    }                                                                                                                  \
-    bool Class::accepts(const HObject& object) const                                                                   \
-    {                                                                                                                  \
-        return nodeHas(object, {__VA_ARGS__});                                                                         \
+#define SORN_SHAPE_FUNCTION_SET(Class, ...)                                                                  \
+    Class::Class(const HObject& object, HStatus* status)                                                     \
+    {                                                                                                        \
+        attachObject(object, status);                                                                        \
+    }                                                                                                        \
+    Class::Class(const HDagPath& path, HStatus* status)                                                      \
+    {                                                                                                        \
+        attachPath(path, status, true);                                                                      \
+    }                                                                                                        \
+    bool Class::accepts(const HObject& object) const                                                         \
+    {                                                                                                        \
+        return nodeHas(object, {__VA_ARGS__});                                                               \
     }
 
 SORN_SHAPE_FUNCTION_SET(HFnLight, HFn::kLight)
@@ -40,7 +40,8 @@ SORN_SHAPE_FUNCTION_SET(HFnCamera, HFn::kCamera)
 HColor HFnLight::color(HStatus* status) const
 {
     HStatus read[3];
-    const HColor value(static_cast<float>(number("colorR", &read[0])), static_cast<float>(number("colorG", &read[1])),
+    const HColor value(static_cast<float>(number("colorR", &read[0])),
+                       static_cast<float>(number("colorG", &read[1])),
                        static_cast<float>(number("colorB", &read[2])));
     if (status) *status = read[0] && read[1] && read[2] ? HStatus::kSuccess : HStatus::kFailure;
     return value;

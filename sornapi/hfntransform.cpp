@@ -43,8 +43,9 @@ HObject HFnTransform::create(const HObject& parent, HStatus* status)
     const HSceneNode* above = parent.isNull() ? nullptr : hostScene().node(parent);
     std::string ignored;
     const HSceneNode* made =
-        parent.isNull() || above ? hostScene().create(HFn::kTransform, "", above ? above->serial : 0, false, ignored)
-                                 : nullptr;
+        parent.isNull() || above
+            ? hostScene().create(HFn::kTransform, "", above ? above->serial : 0, false, ignored)
+            : nullptr;
     if (!made) return answerWith(status, HStatus::kFailure, HObject());
     attachObject(made->object(), status);
     return mObject;
@@ -60,7 +61,8 @@ HVector HFnTransform::readVector(const char* name, HStatus* status) const
 
 HStatus HFnTransform::writeVector(const char* name, const HVector& value)
 {
-    const HStatus written[3] = {setNumber(HString(name) + "X", value.x), setNumber(HString(name) + "Y", value.y),
+    const HStatus written[3] = {setNumber(HString(name) + "X", value.x),
+                                setNumber(HString(name) + "Y", value.y),
                                 setNumber(HString(name) + "Z", value.z)};
     return written[0] && written[1] && written[2] ? HStatus::kSuccess : HStatus::kFailure;
 }
@@ -68,7 +70,7 @@ HStatus HFnTransform::writeVector(const char* name, const HVector& value)
 HTransformationMatrix HFnTransform::transformation(HStatus* status) const
 {
     return answerWith(status, attached() ? HStatus::kSuccess : HStatus::kFailure,
-                  attached() ? hostScene().transformation(mObject.serial()) : HTransformationMatrix());
+                      attached() ? hostScene().transformation(mObject.serial()) : HTransformationMatrix());
 }
 
 HStatus HFnTransform::set(const HTransformationMatrix& transformation)
@@ -122,7 +124,8 @@ HStatus HFnTransform::getRotation(HQuaternion& rotation, HSpace::Space space) co
 HStatus HFnTransform::setRotation(const HEulerRotation& rotation)
 {
     if (!attached()) return HStatus::kFailure;
-    return writeVector("rotate", rotation.reorder(HTransformationMatrix::eulerOrder(rotationOrder())).asVector());
+    return writeVector("rotate",
+                       rotation.reorder(HTransformationMatrix::eulerOrder(rotationOrder())).asVector());
 }
 
 HStatus HFnTransform::setRotation(const HQuaternion& rotation, HSpace::Space space)
@@ -133,7 +136,8 @@ HStatus HFnTransform::setRotation(const HQuaternion& rotation, HSpace::Space spa
     return writeVector("rotate", HEulerRotation::decompose(rotation.normal().asMatrix(), order).asVector());
 }
 
-HStatus HFnTransform::getRotationQuaternion(double& x, double& y, double& z, double& w, HSpace::Space space) const
+HStatus HFnTransform::getRotationQuaternion(double& x, double& y, double& z, double& w,
+                                            HSpace::Space space) const
 {
     HQuaternion q;
     HStatus status = getRotation(q, space);
@@ -197,7 +201,8 @@ HQuaternion HFnTransform::rotateOrientation(HSpace::Space space, HStatus* status
 HStatus HFnTransform::setRotateOrientation(const HQuaternion& orientation, HSpace::Space space)
 {
     if (!validSpace(space)) return HStatus::kInvalidParameter;
-    const HEulerRotation angles = HEulerRotation::decompose(orientation.normal().asMatrix(), HEulerRotation::kXYZ);
+    const HEulerRotation angles =
+        HEulerRotation::decompose(orientation.normal().asMatrix(), HEulerRotation::kXYZ);
     return writeVector("rotateAxis", angles.asVector());
 }
 

@@ -65,7 +65,8 @@ public:
     HStatus setRotation(const HQuaternion& rotation, HSpace::Space space = HSpace::kTransform);
     HStatus getRotationQuaternion(double& x, double& y, double& z, double& w,
                                   HSpace::Space space = HSpace::kTransform) const;
-    HStatus setRotationQuaternion(double x, double y, double z, double w, HSpace::Space space = HSpace::kTransform);
+    HStatus setRotationQuaternion(double x, double y, double z, double w,
+                                  HSpace::Space space = HSpace::kTransform);
     HStatus getScale(double scale[3]) const;
     HStatus setScale(const double scale[3]);
     HTransformationMatrix::RotationOrder rotationOrder(HStatus* status = nullptr) const;

@@ -21,9 +21,9 @@ HScene& hostScene()
 }
 
 HHost::HHost()
-    : mInterpreter(std::make_unique<HInterpreter>(*this)), mScene(std::make_unique<HScene>()), mUi(std::make_unique<HUiModel>()),
-      mResponder(std::make_unique<HResponder>(*this)), mRecord(std::make_unique<HRecorder>()),
-      mOutput(&std::cout), mErrorOutput(&std::cerr)
+    : mInterpreter(std::make_unique<HInterpreter>(*this)), mScene(std::make_unique<HScene>()),
+      mUi(std::make_unique<HUiModel>()), mResponder(std::make_unique<HResponder>(*this)),
+      mRecord(std::make_unique<HRecorder>()), mOutput(&std::cout), mErrorOutput(&std::cerr)
 {
 }
 

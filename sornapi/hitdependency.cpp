@@ -50,7 +50,8 @@ void HItDependencyGraph::expand(const Entry& entry)
     const HSceneNode* n = hostScene().node(entry.node);
     if (!n) return;
     const bool fromRootPlug = entry.root && !mRootPlug.isNull();
-    const std::string rootKey = fromRootPlug ? hostScene().plugKey(mRootPlug.steps(), mRootPlug.steps().size()) : "";
+    const std::string rootKey =
+        fromRootPlug ? hostScene().plugKey(mRootPlug.steps(), mRootPlug.steps().size()) : "";
     std::vector<Entry> reached;
     for (const HScene::NodeLink& link : hostScene().nodeLinks(*n))
     {

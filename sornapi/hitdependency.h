@@ -44,10 +44,12 @@ public:
         kPlugLevel = 1,
     };
 
-    HItDependencyGraph(const HObject& root, HFn::Type filter = HFn::kInvalid, Direction direction = kDownstream,
-                       Traversal traversal = kDepthFirst, Level level = kNodeLevel, HStatus* status = nullptr);
+    HItDependencyGraph(const HObject& root, HFn::Type filter = HFn::kInvalid,
+                       Direction direction = kDownstream, Traversal traversal = kDepthFirst,
+                       Level level = kNodeLevel, HStatus* status = nullptr);
     HItDependencyGraph(const HPlug& root, HFn::Type filter = HFn::kInvalid, Direction direction = kDownstream,
-                       Traversal traversal = kDepthFirst, Level level = kNodeLevel, HStatus* status = nullptr);
+                       Traversal traversal = kDepthFirst, Level level = kNodeLevel,
+                       HStatus* status = nullptr);
 
     HStatus reset();
     bool isDone(HStatus* status = nullptr) const;

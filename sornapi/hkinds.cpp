@@ -11,7 +11,8 @@ using Attributes = std::vector<HAttributePtr>;
 
 HAttributePtr triple(const char* longName, const char* shortName, Unit unit, double defaultValue = 0.0)
 {
-    HAttributePtr made = HAttribute::triple(longName, shortName, HFnNumericData::k3Double, false, defaultValue);
+    HAttributePtr made =
+        HAttribute::triple(longName, shortName, HFnNumericData::k3Double, false, defaultValue);
     made->keyable = true;
     for (const HAttributePtr& child : made->children)
     {

@@ -35,7 +35,7 @@ struct HKindInfo
     HFn::Type parent; // kInvalid at the top
     const char* name;
     bool dag;
-    bool creatable; // false for the kinds no node has as its own
+    bool creatable;                        // false for the kinds no node has as its own
     std::vector<HAttributePtr> attributes; // the static attributes, the base kinds' first, top level only
     std::vector<HFn::Type> lineage;        // this kind and the kinds it derives from
 };

@@ -271,7 +271,8 @@ HMatrix HEulerRotation::asMatrix() const
 {
     const HVector angles = asVector();
     const int* axes = kAxes[order];
-    return axisRotation(axes[0], component(angles, axes[0])) * axisRotation(axes[1], component(angles, axes[1])) *
+    return axisRotation(axes[0], component(angles, axes[0])) *
+           axisRotation(axes[1], component(angles, axes[1])) *
            axisRotation(axes[2], component(angles, axes[2]));
 }
 

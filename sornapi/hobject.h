@@ -17,12 +17,12 @@ struct HFn
     enum Type : int
     {
         kInvalid = 0,
-        kPluginObject = 1,      // a loaded plug-in
-        kDependencyNode = 2,    // the base of every scene node, and a plain node of its own
-        kAnimCurve = 3,         // an animation curve node
-        kAttribute = 10,        // the base of every attribute
+        kPluginObject = 1,   // a loaded plug-in
+        kDependencyNode = 2, // the base of every scene node, and a plain node of its own
+        kAnimCurve = 3,      // an animation curve node
+        kAttribute = 10,     // the base of every attribute
         kCompoundAttribute = 11,
-        kTypedAttribute = 12,   // a string attribute
+        kTypedAttribute = 12, // a string attribute
         kEnumAttribute = 13,
         kMatrixAttribute = 14,
         kMessageAttribute = 15,

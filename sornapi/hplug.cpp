@@ -16,10 +16,11 @@ template <typename T> HStatus readAs(const HPlug& plug, T& value)
     std::string ignored;
     if (!hostScene().readNumber(plug, number, ignored)) return HStatus::kFailure;
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
-        value = std::isfinite(number) ? static_cast<T>(std::clamp(std::trunc(number),
-                                                                   static_cast<double>(std::numeric_limits<T>::min()),
-                                                                   static_cast<double>(std::numeric_limits<T>::max())))
-                                      : T();
+        value = std::isfinite(number)
+                    ? static_cast<T>(std::clamp(std::trunc(number),
+                                                static_cast<double>(std::numeric_limits<T>::min()),
+                                                static_cast<double>(std::numeric_limits<T>::max())))
+                    : T();
     else if constexpr (std::is_same_v<T, bool>)
         value = number != 0.0;
     else
@@ -41,11 +42,13 @@ std::vector<HPlugStep> HPlug::stepsTo(const HAttributePtr& attribute)
     std::vector<HPlugStep> steps;
     if (!attribute) return steps;
     for (const HAttribute* at = attribute.get(); at; at = at->parent)
-        steps.insert(steps.begin(), HPlugStep{std::const_pointer_cast<HAttribute>(at->shared_from_this()), -1});
+        steps.insert(steps.begin(),
+                     HPlugStep{std::const_pointer_cast<HAttribute>(at->shared_from_this()), -1});
     return steps;
 }
 
-HPlug::HPlug(const HObject& node, const HObject& attribute) : mNode(node), mSteps(stepsTo(HAttribute::find(attribute)))
+HPlug::HPlug(const HObject& node, const HObject& attribute)
+    : mNode(node), mSteps(stepsTo(HAttribute::find(attribute)))
 {
     if (!hostScene().validPlug(*this)) *this = HPlug();
 }
@@ -72,13 +75,14 @@ HString HPlug::info(HStatus* status) const
     return hAnswer(status, ok, ok ? HString(hostScene().plugText(*this, true, false, true)) : HString());
 }
 
-HString HPlug::partialName(bool includeNodeName, bool, bool, bool, bool useFullAttributePath, bool useLongNames,
-                           HStatus* status) const
+HString HPlug::partialName(bool includeNodeName, bool, bool, bool, bool useFullAttributePath,
+                           bool useLongNames, HStatus* status) const
 {
     const bool ok = hostScene().validPlug(*this);
-    return hAnswer(status, ok,
-                     ok ? HString(hostScene().plugText(*this, includeNodeName, useFullAttributePath, useLongNames))
-                        : HString());
+    return hAnswer(
+        status, ok,
+        ok ? HString(hostScene().plugText(*this, includeNodeName, useFullAttributePath, useLongNames))
+           : HString());
 }
 
 bool HPlug::isArray() const
@@ -200,12 +204,14 @@ bool HPlug::isConnected(HStatus* status) const
 
 bool HPlug::isSource(HStatus* status) const
 {
-    return hAnswer(status, hostScene().validPlug(*this), !hostScene().connections(*this, false, true).empty());
+    return hAnswer(status, hostScene().validPlug(*this),
+                   !hostScene().connections(*this, false, true).empty());
 }
 
 bool HPlug::isDestination(HStatus* status) const
 {
-    return hAnswer(status, hostScene().validPlug(*this), !hostScene().connections(*this, true, false).empty());
+    return hAnswer(status, hostScene().validPlug(*this),
+                   !hostScene().connections(*this, true, false).empty());
 }
 
 HStatus HPlug::getValue(double& value) const

@@ -115,7 +115,8 @@ HStatus HResponder::setControl(const std::string& name, const std::string& value
         for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1)
         {
             comma = value.find(',', start);
-            if (!HString::parseInt(value.substr(start, comma == std::string::npos ? comma : comma - start), index))
+            if (!HString::parseInt(value.substr(start, comma == std::string::npos ? comma : comma - start),
+                                   index))
                 break;
             items.push_back(index);
             if (comma == std::string::npos) return selectListItems(name, items);

@@ -275,7 +275,8 @@ bool HScene::isAncestor(std::uint64_t ancestor, std::uint64_t serial) const
         pending.pop_back();
         if (at == ancestor) return true;
         if (at == 0 || !seen.insert(at).second) continue;
-        if (const HSceneNode* n = node(at)) pending.insert(pending.end(), n->parents.begin(), n->parents.end());
+        if (const HSceneNode* n = node(at))
+            pending.insert(pending.end(), n->parents.begin(), n->parents.end());
     }
     return false;
 }
@@ -334,7 +335,8 @@ bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, s
     unindexName(*n);
     std::string chosen = name;
     const std::vector<std::uint64_t> parents = n->isDag() ? n->parents : std::vector<std::uint64_t>{0};
-    const bool taken = std::any_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, name); });
+    const bool taken =
+        std::any_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, name); });
     if (taken && exact)
     {
         indexName(*n);
@@ -344,7 +346,8 @@ bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, s
     for (std::uint64_t n2 = 1; taken; ++n2)
     {
         chosen = name + std::to_string(n2);
-        if (std::none_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, chosen); }))
+        if (std::none_of(parents.begin(), parents.end(),
+                         [&](std::uint64_t p) { return nameTaken(p, chosen); }))
             break;
     }
     n->name = chosen;
@@ -359,7 +362,8 @@ void HScene::dropIncoming(HSceneNode& n, const std::string& key)
     if (HSceneNode* other = node(found->second.node))
         if (auto list = other->destinations.find(found->second.key); list != other->destinations.end())
         {
-            std::erase_if(list->second, [&](const HLink& back) { return back.node == n.serial && back.key == key; });
+            std::erase_if(list->second,
+                          [&](const HLink& back) { return back.node == n.serial && back.key == key; });
             if (list->second.empty()) other->destinations.erase(list);
         }
     n.sources.erase(found);
@@ -563,7 +567,8 @@ bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& pa
     std::vector<std::string_view> names = splitPath(text);
     const bool full = !text.empty() && text.front() == '|';
     if (full) names.erase(names.begin());
-    if (names.empty() || std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); }))
+    if (names.empty() ||
+        std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); }))
     {
         error = "\"" + std::string(text) + "\" names no object";
         return false;
@@ -625,7 +630,8 @@ HTransformationMatrix HScene::transformation(std::uint64_t serial) const
         readNumber(HPlug(n->object(), HPlug::stepsTo(n->findAttribute(name))), value, ignored);
         return value;
     };
-    auto triple = [&](const char* x, const char* y, const char* z) { return HVector(read(x), read(y), read(z)); };
+    auto triple = [&](const char* x, const char* y, const char* z)
+    { return HVector(read(x), read(y), read(z)); };
     const auto order = static_cast<HEulerRotation::RotationOrder>(static_cast<int>(read("rotateOrder")));
     HEulerRotation rotation(triple("rotateX", "rotateY", "rotateZ"), order);
     if (n->hasFn(HFn::kJoint))
@@ -637,11 +643,14 @@ HTransformationMatrix HScene::transformation(std::uint64_t serial) const
     out.setTranslation(triple("translateX", "translateY", "translateZ"));
     const double scale[3] = {read("scaleX"), read("scaleY"), read("scaleZ")};
     out.setScale(scale);
-    out.setRotateOrientation(HEulerRotation(triple("rotateAxisX", "rotateAxisY", "rotateAxisZ")).asQuaternion());
+    out.setRotateOrientation(
+        HEulerRotation(triple("rotateAxisX", "rotateAxisY", "rotateAxisZ")).asQuaternion());
     out.setRotatePivot(HPoint(triple("rotatePivotX", "rotatePivotY", "rotatePivotZ")));
-    out.setRotatePivotTranslation(triple("rotatePivotTranslateX", "rotatePivotTranslateY", "rotatePivotTranslateZ"));
+    out.setRotatePivotTranslation(
+        triple("rotatePivotTranslateX", "rotatePivotTranslateY", "rotatePivotTranslateZ"));
     out.setScalePivot(HPoint(triple("scalePivotX", "scalePivotY", "scalePivotZ")));
-    out.setScalePivotTranslation(triple("scalePivotTranslateX", "scalePivotTranslateY", "scalePivotTranslateZ"));
+    out.setScalePivotTranslation(
+        triple("scalePivotTranslateX", "scalePivotTranslateY", "scalePivotTranslateZ"));
     return out;
 }
 
@@ -753,8 +762,8 @@ bool HScene::checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::strin
         return false;
     }
     const HPlugStep& last = plug.steps().back();
-    const HAttribute::Kind have = last.attribute->kind == HAttribute::Kind::Enum ? HAttribute::Kind::Numeric
-                                                                                : last.attribute->kind;
+    const HAttribute::Kind have =
+        last.attribute->kind == HAttribute::Kind::Enum ? HAttribute::Kind::Numeric : last.attribute->kind;
     std::string problem;
     if (last.attribute->array && last.index < 0)
         problem = "is an array: name one of its elements";
@@ -769,7 +778,8 @@ bool HScene::checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::strin
     return false;
 }
 
-bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve, std::string& error) const
+bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve,
+                        std::string& error) const
 {
     curve = nullptr;
     stored = plug;
@@ -808,7 +818,8 @@ bool HScene::readNumber(const HPlug& plug, double& value, std::string& error) co
         return false;
     }
     const HValueTree* at = tree(stored);
-    value = attribute.storedNumber(at && at->set ? at->number : stored.steps().back().attribute->defaultValue);
+    value =
+        attribute.storedNumber(at && at->set ? at->number : stored.steps().back().attribute->defaultValue);
     return true;
 }
 
@@ -835,7 +846,8 @@ bool HScene::readMatrix(const HPlug& plug, HMatrix& value, std::string& error) c
     value = HMatrix();
     if (at && at->matrix.size() == 16)
         for (int i = 0; i < 16; ++i)
-            value(static_cast<unsigned>(i / 4), static_cast<unsigned>(i % 4)) = at->matrix[static_cast<std::size_t>(i)];
+            value(static_cast<unsigned>(i / 4), static_cast<unsigned>(i % 4)) =
+                at->matrix[static_cast<std::size_t>(i)];
     return true;
 }
 
@@ -900,7 +912,8 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
     tree(destination, true);
     const std::uint64_t sequence = ++mLinkSequence;
     dst->sources[dstKey] = HLink{src->serial, source.steps(), srcKey, sequence, destination.steps()};
-    src->destinations[srcKey].push_back(HLink{dst->serial, destination.steps(), dstKey, sequence, source.steps()});
+    src->destinations[srcKey].push_back(
+        HLink{dst->serial, destination.steps(), dstKey, sequence, source.steps()});
     return true;
 }
 
@@ -912,7 +925,8 @@ bool HScene::disconnect(const HPlug& source, const HPlug& destination)
     const std::string dstKey = plugKey(destination.steps(), destination.steps().size());
     const std::string srcKey = plugKey(source.steps(), source.steps().size());
     auto found = dst->sources.find(dstKey);
-    if (found == dst->sources.end() || found->second.node != src->serial || found->second.key != srcKey) return false;
+    if (found == dst->sources.end() || found->second.node != src->serial || found->second.key != srcKey)
+        return false;
     dropIncoming(*dst, dstKey);
     return true;
 }
@@ -949,7 +963,8 @@ std::vector<HScene::NodeLink> HScene::nodeLinks(const HSceneNode& n) const
     for (const auto& [key, list] : n.destinations)
         for (const HLink& link : list)
             out.push_back({key, true, &link});
-    std::sort(out.begin(), out.end(), [](const NodeLink& a, const NodeLink& b) { return a.other->sequence < b.other->sequence; });
+    std::sort(out.begin(), out.end(),
+              [](const NodeLink& a, const NodeLink& b) { return a.other->sequence < b.other->sequence; });
     return out;
 }
 
@@ -967,7 +982,8 @@ HStatus HScene::addAttribute(std::uint64_t serial, const HAttributePtr& attribut
     };
     collect(collect, *attribute);
     for (const HAttribute* at : all)
-        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName)) return HStatus::kInvalidParameter;
+        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName))
+            return HStatus::kInvalidParameter;
     attribute->owner = serial;
     n->dynamicAttributes.push_back(attribute);
     n->attributesChanged();
@@ -987,10 +1003,15 @@ HStatus HScene::removeAttribute(std::uint64_t serial, const HAttributePtr& attri
         return HStatus::kFailure;
     // connections through the attribute go with it
     const std::string id = std::to_string(attribute->serial);
-    dropLinks(*n, [&](const std::string& key)
-              { return key.compare(0, id.size(), id) == 0 && (key.size() == id.size() || key[id.size()] == '[' || key[id.size()] == '.'); });
+    dropLinks(*n,
+              [&](const std::string& key)
+              {
+                  return key.compare(0, id.size(), id) == 0 &&
+                         (key.size() == id.size() || key[id.size()] == '[' || key[id.size()] == '.');
+              });
     n->values.children.erase(attribute->serial);
-    std::erase_if(n->dynamicNames, [&](const auto& entry) { return entry.second->root() == attribute.get(); });
+    std::erase_if(n->dynamicNames,
+                  [&](const auto& entry) { return entry.second->root() == attribute.get(); });
     eraseValue(n->dynamicAttributes, attribute);
     n->attributesChanged();
     attribute->owner = 0;

@@ -90,13 +90,13 @@ public:
     HFn::Type kind = HFn::kInvalid;
     const HKindInfo* info = nullptr;
     std::string name;
-    std::vector<HFn::Type> extraKinds; // kinds answered on top of the node's own
+    std::vector<HFn::Type> extraKinds;  // kinds answered on top of the node's own
     std::vector<std::uint64_t> parents; // hierarchy only; 0 is the top
     std::vector<std::uint64_t> children;
     std::vector<HAttributePtr> dynamicAttributes; // top level, in the order added
     std::unordered_map<std::string, HAttributePtr> dynamicNames;
     HValueTree values;
-    std::unordered_map<std::string, HLink> sources;                    // by the plug's key
+    std::unordered_map<std::string, HLink> sources;                   // by the plug's key
     std::unordered_map<std::string, std::vector<HLink>> destinations; // by the plug's key
     std::unique_ptr<HAnimCurveData> curve;
 
@@ -152,8 +152,8 @@ public:
     HSceneNode* node(std::uint64_t serial);
     const HSceneNode* node(std::uint64_t serial) const;
     HSceneNode* node(const HObject& object);
-    // Makes a node of a creatable kind under parent (0: the top; a transform, for hierarchy kinds). With exact,
-    // a name in use or an invalid name fails instead of being replaced.
+    // Makes a node of a creatable kind under parent (0: the top; a transform, for hierarchy kinds). With
+    // exact, a name in use or an invalid name fails instead of being replaced.
     HSceneNode* create(HFn::Type kind, const std::string& name, std::uint64_t parent, bool exact,
                        std::string& error);
     bool addParent(std::uint64_t child, std::uint64_t parent, std::string& error);
@@ -254,7 +254,10 @@ private:
         {
             return std::hash<std::string_view>()(key.name) ^ (key.parent * 0x9E3779B97F4A7C15ull);
         }
-        std::size_t operator()(const SiblingKey& key) const { return (*this)(SiblingView{key.parent, key.name}); }
+        std::size_t operator()(const SiblingKey& key) const
+        {
+            return (*this)(SiblingView{key.parent, key.name});
+        }
     };
     struct SiblingEqual
     {

@@ -92,8 +92,8 @@ bool HSceneBuilder::setTRS(const HDagPath& path, const HVector& translate, const
     HStatus status;
     HFnTransform fn(path, &status);
     const double s[3] = {scale.x, scale.y, scale.z};
-    return status && fn.setTranslation(translate, HSpace::kTransform) && fn.setRotation(HEulerRotation(rotate)) &&
-           fn.setScale(s);
+    return status && fn.setTranslation(translate, HSpace::kTransform) &&
+           fn.setRotation(HEulerRotation(rotate)) && fn.setScale(s);
 }
 
 HObject HSceneBuilder::animate(const std::string& plug, const std::vector<std::pair<double, double>>& keys,
@@ -110,8 +110,9 @@ HObject HSceneBuilder::animate(const std::string& plug, const std::vector<std::p
     return made;
 }
 
-HObject HSceneBuilder::addNumeric(const std::string& node, const std::string& longName, const std::string& shortName,
-                                  HFnNumericData::Type type, double defaultValue)
+HObject HSceneBuilder::addNumeric(const std::string& node, const std::string& longName,
+                                  const std::string& shortName, HFnNumericData::Type type,
+                                  double defaultValue)
 {
     HFnNumericAttribute attribute;
     HStatus status;
@@ -123,7 +124,8 @@ HObject HSceneBuilder::addMatrix(const std::string& node, const std::string& lon
 {
     HFnTypedAttribute attribute;
     HStatus status;
-    const HObject made = addToNode(node, attribute.create(longName, longName, HFnData::kMatrix, &status), status);
+    const HObject made =
+        addToNode(node, attribute.create(longName, longName, HFnData::kMatrix, &status), status);
     if (!made.isNull()) HFnDependencyNode(nodeNamed(node)).findPlug(longName).setValue(value);
     return made;
 }
@@ -132,8 +134,8 @@ HDagPath HSceneBuilder::lookAtCamera(const std::string& name)
 {
     const HDagPath group = dag(HFn::kLookAt, name);
     if (group.nodes().empty()) return group;
-    if (shaped(HFn::kCamera, name + "Camera", group).nodes().empty() || transform(name + "Aim", group).nodes().empty() ||
-        transform(name + "Up", group).nodes().empty())
+    if (shaped(HFn::kCamera, name + "Camera", group).nodes().empty() ||
+        transform(name + "Aim", group).nodes().empty() || transform(name + "Up", group).nodes().empty())
     {
         hostScene().remove(group.nodes().back());
         return HDagPath();

@@ -31,13 +31,15 @@ public:
 
     // Sets a plug ("node.attribute", a name as getAttr takes it) to its values, as setAttr would.
     static bool set(const std::string& plug, std::initializer_list<double> values);
-    static bool setTRS(const HDagPath& path, const HVector& translate, const HVector& rotate, const HVector& scale);
+    static bool setTRS(const HDagPath& path, const HVector& translate, const HVector& rotate,
+                       const HVector& scale);
     // Keys a plug at (seconds, value) pairs with one tangent type for both sides; returns the curve.
     static HObject animate(const std::string& plug, const std::vector<std::pair<double, double>>& keys,
                            HFnAnimCurve::TangentType type = HFnAnimCurve::kTangentSmooth);
     // Adds a numeric user attribute (HFnNumericAttribute::create) to a node; returns the attribute.
-    static HObject addNumeric(const std::string& node, const std::string& longName, const std::string& shortName,
-                              HFnNumericData::Type type, double defaultValue = 0.0);
+    static HObject addNumeric(const std::string& node, const std::string& longName,
+                              const std::string& shortName, HFnNumericData::Type type,
+                              double defaultValue = 0.0);
     // Adds a matrix attribute to a node and sets it.
     static HObject addMatrix(const std::string& node, const std::string& longName, const HMatrix& value);
 

@@ -86,9 +86,9 @@ HStatus HSceneCommands::listScene(HHost&, const HCall&, HValue& result, std::str
 HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::string& error)
 {
     const char* const modes[] = {"o", "i", "ea", "es"};
-    const HPxFileTranslator::AccessMode access[] = {HPxFileTranslator::kAccessOpen, HPxFileTranslator::kAccessImport,
-                                                    HPxFileTranslator::kAccessExport,
-                                                    HPxFileTranslator::kAccessExportSelected};
+    const HPxFileTranslator::AccessMode access[] = {
+        HPxFileTranslator::kAccessOpen, HPxFileTranslator::kAccessImport, HPxFileTranslator::kAccessExport,
+        HPxFileTranslator::kAccessExportSelected};
     int chosen = -1;
     for (int i = 0; i < 4; ++i)
         if (call.flag(modes[i]))
@@ -111,7 +111,8 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     else
     {
         // the first that claims the file, else the first that might read it
-        for (const HPxFileTranslator::FileKind wanted : {HPxFileTranslator::kFileIsMine, HPxFileTranslator::kFileMightBeMine})
+        for (const HPxFileTranslator::FileKind wanted :
+             {HPxFileTranslator::kFileIsMine, HPxFileTranslator::kFileMightBeMine})
         {
             for (const std::string& name : host.translatorNames())
             {
@@ -129,7 +130,8 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     }
     if (!translator) return fail(error, "file: the translator \"" + entry->name + "\" made no object");
     if (reading ? !translator->haveReadMethod() : !translator->haveWriteMethod())
-        return fail(error, "file: the translator \"" + entry->name + "\" cannot " + (reading ? "read" : "write"));
+        return fail(error,
+                    "file: the translator \"" + entry->name + "\" cannot " + (reading ? "read" : "write"));
     const HFlagUse* given = call.flag("options");
     const HString options(given ? given->args[0] : entry->defaultOptions);
     const std::string name = entry->name;

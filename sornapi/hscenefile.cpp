@@ -95,9 +95,9 @@ std::string quote(const std::string& text)
 // A word as the listing writes it: quoted when it would not read back as one plain word.
 std::string word(const std::string& text)
 {
-    const bool plain = !text.empty() && text.front() != '#' && text.front() != '-' &&
-                       std::all_of(text.begin(), text.end(), [](char c)
-                                   { return c > ' ' && c != '"' && c != 0x7f; });
+    const bool plain =
+        !text.empty() && text.front() != '#' && text.front() != '-' &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c != '"' && c != 0x7f; });
     return plain ? text : quote(text);
 }
 
@@ -144,8 +144,9 @@ struct Flags
 
 // Splits words into positional arguments (count of them, first) and flags of the table (name to
 // argument count; -1 takes the number words that follow).
-bool parseFlags(const std::vector<Word>& words, std::size_t positional, const std::map<std::string, int>& table,
-                std::vector<std::string>& args, Flags& flags, std::string& error)
+bool parseFlags(const std::vector<Word>& words, std::size_t positional,
+                const std::map<std::string, int>& table, std::vector<std::string>& args, Flags& flags,
+                std::string& error)
 {
     std::size_t at = 1;
     for (; at < words.size() && args.size() < positional; ++at)
@@ -155,14 +156,15 @@ bool parseFlags(const std::vector<Word>& words, std::size_t positional, const st
     }
     if (args.size() < positional)
     {
-        error = words[0].text + " takes " + std::to_string(positional) + " argument" + (positional == 1 ? "" : "s") +
-                " before its flags";
+        error = words[0].text + " takes " + std::to_string(positional) + " argument" +
+                (positional == 1 ? "" : "s") + " before its flags";
         return false;
     }
     while (at < words.size())
     {
         const Word& flag = words[at];
-        auto spec = HInterpreter::isFlag(flag.text, !flag.quoted) ? table.find(flag.text.substr(1)) : table.end();
+        auto spec =
+            HInterpreter::isFlag(flag.text, !flag.quoted) ? table.find(flag.text.substr(1)) : table.end();
         if (spec == table.end())
         {
             error = words[0].text + ": unexpected \"" + flag.text + "\"";
@@ -176,8 +178,8 @@ bool parseFlags(const std::vector<Word>& words, std::size_t positional, const st
         }
         if (spec->second >= 0 && values.size() != static_cast<std::size_t>(spec->second))
         {
-            error = words[0].text + ": " + flag.text + " takes " + std::to_string(spec->second) + " argument" +
-                    (spec->second == 1 ? "" : "s");
+            error = words[0].text + ": " + flag.text + " takes " + std::to_string(spec->second) +
+                    " argument" + (spec->second == 1 ? "" : "s");
             return false;
         }
         flags.given.emplace_back(spec->first, std::move(values));
@@ -202,8 +204,8 @@ bool toInt(const std::string& text, int& value, std::string& error)
 bool toKind(const std::string& text, HFn::Type& kind, std::string& error)
 {
     int code = 0;
-    const HKindInfo* info = HString::parseInt(text, code) ? HKinds::info(static_cast<HFn::Type>(code))
-                                                         : HKinds::byName(text);
+    const HKindInfo* info =
+        HString::parseInt(text, code) ? HKinds::info(static_cast<HFn::Type>(code)) : HKinds::byName(text);
     if (!info || !HKinds::derives(info->code, HFn::kDependencyNode))
     {
         error = "\"" + text + "\" is no kind of node";
@@ -241,7 +243,8 @@ bool setUnits(const Flags& flags, std::string& error)
     if (const auto* distance = flags.last("distance"))
     {
         if (!toInt(distance->front(), code, error)) return false;
-        if (!HDistance::setUIUnit(static_cast<HDistance::Unit>(code))) error = "no distance unit " + distance->front();
+        if (!HDistance::setUIUnit(static_cast<HDistance::Unit>(code)))
+            error = "no distance unit " + distance->front();
     }
     if (const auto* angle = flags.last("angle"); angle && error.empty())
     {
@@ -269,9 +272,11 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         return false;
     }
     static const std::map<std::string, HFnNumericData::Type> kNumeric = {
-        {"bool", HFnNumericData::kBoolean}, {"byte", HFnNumericData::kByte},    {"char", HFnNumericData::kChar},
-        {"short", HFnNumericData::kShort},  {"int", HFnNumericData::kInt},      {"float", HFnNumericData::kFloat},
-        {"double", HFnNumericData::kDouble}, {"float3", HFnNumericData::k3Float}, {"double3", HFnNumericData::k3Double}};
+        {"bool", HFnNumericData::kBoolean},   {"byte", HFnNumericData::kByte},
+        {"char", HFnNumericData::kChar},      {"short", HFnNumericData::kShort},
+        {"int", HFnNumericData::kInt},        {"float", HFnNumericData::kFloat},
+        {"double", HFnNumericData::kDouble},  {"float3", HFnNumericData::k3Float},
+        {"double3", HFnNumericData::k3Double}};
     HAttributePtr made;
     if (auto numeric = kNumeric.find(type); numeric != kNumeric.end())
         made = numeric->second == HFnNumericData::k3Float || numeric->second == HFnNumericData::k3Double
@@ -303,8 +308,7 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         }
     } guard{made};
     std::vector<HAttribute*> parts;
-    if (made->children.empty())
-        parts.push_back(made.get());
+    if (made->children.empty()) parts.push_back(made.get());
     for (const HAttributePtr& child : made->children)
         parts.push_back(child.get());
     if (const auto* values = flags.last("default"))
@@ -490,15 +494,26 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
             error = "instance: -parent is missing";
             return false;
         }
-        return resolveNode(args[0], node, error) && resolveParent(flags.last("parent")->front(), parent, error) &&
+        return resolveNode(args[0], node, error) &&
+               resolveParent(flags.last("parent")->front(), parent, error) &&
                hostScene().addParent(node->serial, parent, error);
     }
     if (verb == "attr")
     {
-        if (!parse(3, {{"short", 1}, {"default", -1}, {"min", 1}, {"max", 1}, {"softMin", 1}, {"softMax", 1},
-                       {"field", 2}, {"usedAsColor", 0}, {"hidden", 0}, {"keyable", 0}, {"notConnectable", 0},
+        if (!parse(3, {{"short", 1},
+                       {"default", -1},
+                       {"min", 1},
+                       {"max", 1},
+                       {"softMin", 1},
+                       {"softMax", 1},
+                       {"field", 2},
+                       {"usedAsColor", 0},
+                       {"hidden", 0},
+                       {"keyable", 0},
+                       {"notConnectable", 0},
                        {"notStorable", 0},
-                       {"internal", 0}, {"array", 0}}))
+                       {"internal", 0},
+                       {"array", 0}}))
             return false;
         return makeAttribute(args, flags, error);
     }
@@ -518,7 +533,11 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
     }
     if (verb == "key")
     {
-        if (!parse(3, {{"in", 1}, {"out", 1}, {"inTangent", 2}, {"outTangent", 2}, {"tangentsLocked", 1},
+        if (!parse(3, {{"in", 1},
+                       {"out", 1},
+                       {"inTangent", 2},
+                       {"outTangent", 2},
+                       {"tangentsLocked", 1},
                        {"weightsLocked", 1}}))
             return false;
         return addKey(args, flags, error);
@@ -528,7 +547,8 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
         if (!parse(2, {})) return false;
         HPlug source;
         HPlug destination;
-        return hostScene().plugFromText(args[0], source, error) && hostScene().plugFromText(args[1], destination, error) &&
+        return hostScene().plugFromText(args[0], source, error) &&
+               hostScene().plugFromText(args[1], destination, error) &&
                hostScene().connect(source, destination, error);
     }
     if (verb == "select")
@@ -567,7 +587,9 @@ std::string typeName(const HAttribute& attribute)
     case HAttribute::Kind::Message:
         return "message";
     case HAttribute::Kind::Compound:
-        return colorNamed(attribute) ? "color" : attribute.numericType == HFnNumericData::k3Double ? "double3" : "float3";
+        return colorNamed(attribute)                               ? "color"
+               : attribute.numericType == HFnNumericData::k3Double ? "double3"
+                                                                   : "float3";
     case HAttribute::Kind::Numeric:
         break;
     }
@@ -630,8 +652,8 @@ void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& 
 }
 
 // Writes the stored values under one attribute; inside an array element every value is written.
-void listValues(std::ostream& out, const HSceneNode& node, const HAttributePtr& attribute, const HValueTree* tree,
-                std::vector<HPlugStep> steps, bool inElement)
+void listValues(std::ostream& out, const HSceneNode& node, const HAttributePtr& attribute,
+                const HValueTree* tree, std::vector<HPlugStep> steps, bool inElement)
 {
     if (!attribute->storable || attribute->kind == HAttribute::Kind::Message) return;
     steps.push_back({attribute, -1});
@@ -687,7 +709,8 @@ std::string settingsText()
 {
     const HSceneSettings& s = hostScene().settings();
     std::ostringstream out;
-    out << "units -distance " << s.distanceUnit << " -angle " << s.angleUnit << " -time " << s.timeUnit << '\n';
+    out << "units -distance " << s.distanceUnit << " -angle " << s.angleUnit << " -time " << s.timeUnit
+        << '\n';
     out << "playback " << number(s.minTime.as(s.timeUnit)) << ' ' << number(s.maxTime.as(s.timeUnit)) << '\n';
     out << "currentTime " << number(s.currentTime.as(s.timeUnit)) << '\n';
     out << "jointDisplayScale " << number(s.jointDisplayScale) << '\n';
@@ -703,7 +726,8 @@ bool HSceneFile::load(const std::string& text, std::string& error)
     {
         std::vector<Word> words;
         std::string problem;
-        if (tokenize(line, words, problem) && !words.empty() && !(words[0].text[0] == '#' && !words[0].quoted))
+        if (tokenize(line, words, problem) && !words.empty() &&
+            !(words[0].text[0] == '#' && !words[0].quoted))
             runStatement(words, problem);
         if (!problem.empty())
         {
@@ -729,8 +753,12 @@ std::string HSceneFile::listing()
     }
     std::sort(dag.begin(), dag.end());
     // plain nodes first, curves after them
-    std::sort(other.begin(), other.end(), [](const auto& a, const auto& b)
-              { return std::make_pair(a.second->curve != nullptr, a.first) < std::make_pair(b.second->curve != nullptr, b.first); });
+    std::sort(other.begin(), other.end(),
+              [](const auto& a, const auto& b)
+              {
+                  return std::make_pair(a.second->curve != nullptr, a.first) <
+                         std::make_pair(b.second->curve != nullptr, b.first);
+              });
     std::vector<const HSceneNode*> ordered;
     for (const auto& entry : dag)
         ordered.push_back(entry.second);
@@ -741,8 +769,8 @@ std::string HSceneFile::listing()
     {
         if (n->curve)
         {
-            out << "curve " << word(n->name) << " -type " << n->curve->curveType << (n->curve->weighted ? " -weighted" : "")
-                << '\n';
+            out << "curve " << word(n->name) << " -type " << n->curve->curveType
+                << (n->curve->weighted ? " -weighted" : "") << '\n';
             continue;
         }
         out << "node " << n->info->name << ' ' << word(n->name);
@@ -755,8 +783,9 @@ std::string HSceneFile::listing()
     std::vector<std::string> instances;
     for (const HSceneNode* n : ordered)
         for (std::size_t i = 1; n->isDag() && i < n->parents.size(); ++i)
-            instances.push_back("instance " + word(nodeName(*n)) + " -parent " +
-                                (n->parents[i] == 0 ? std::string("|") : word(nodeName(*s.node(n->parents[i])))) + "\n");
+            instances.push_back(
+                "instance " + word(nodeName(*n)) + " -parent " +
+                (n->parents[i] == 0 ? std::string("|") : word(nodeName(*s.node(n->parents[i])))) + "\n");
     std::sort(instances.begin(), instances.end());
     for (const std::string& line : instances)
         out << line;
@@ -774,8 +803,8 @@ std::string HSceneFile::listing()
         if (n->curve)
             for (const HAnimKey& key : n->curve->keys)
             {
-                out << "key " << word(n->name) << ' ' << number(key.time) << ' ' << number(key.value) << " -in "
-                    << key.inType << " -out " << key.outType;
+                out << "key " << word(n->name) << ' ' << number(key.time) << ' ' << number(key.value)
+                    << " -in " << key.inType << " -out " << key.outType;
                 if (key.inType == 1) out << " -inTangent " << number(key.inX) << ' ' << number(key.inY);
                 if (key.outType == 1) out << " -outTangent " << number(key.outX) << ' ' << number(key.outY);
                 if (!key.tangentsLocked) out << " -tangentsLocked 0";
@@ -787,14 +816,18 @@ std::string HSceneFile::listing()
         for (const auto& [key, link] : n->sources)
         {
             const HSceneNode* from = s.node(link.node);
-            const std::string to = nodeName(*n) + "." + s.plugText(HPlug(n->object(), link.ownSteps), false, false, true);
-            connections.emplace_back(to, nodeName(*from) + "." + s.plugText(HPlug(from->object(), link.steps), false, false, true));
+            const std::string to =
+                nodeName(*n) + "." + s.plugText(HPlug(n->object(), link.ownSteps), false, false, true);
+            connections.emplace_back(to,
+                                     nodeName(*from) + "." +
+                                         s.plugText(HPlug(from->object(), link.steps), false, false, true));
         }
     std::sort(connections.begin(), connections.end());
     for (const auto& [to, from] : connections)
         out << "connect " << word(from) << ' ' << word(to) << '\n';
     for (const HSelectionItem& item : s.selection())
-        out << "select " << word(item.path.empty() ? s.node(item.node)->name : s.fullPathName(item.path)) << '\n';
+        out << "select " << word(item.path.empty() ? s.node(item.node)->name : s.fullPathName(item.path))
+            << '\n';
     return out.str();
 }
 
@@ -810,19 +843,22 @@ bool HSceneFile::setValues(const HPlug& plug, const std::vector<std::string>& te
     const HAttribute& attribute = *plug.steps().back().attribute;
     auto name = [&] { return s.plugText(plug, true, false, true); };
     const bool compound = attribute.kind == HAttribute::Kind::Compound;
-    const std::size_t wanted = attribute.kind == HAttribute::Kind::Matrix ? 16 : compound ? attribute.children.size() : 1;
+    const std::size_t wanted = attribute.kind == HAttribute::Kind::Matrix ? 16
+                               : compound                                 ? attribute.children.size()
+                                                                          : 1;
     const bool typeFits = type.empty() || (type == "matrix" && attribute.kind == HAttribute::Kind::Matrix) ||
                           (type == "string" && attribute.kind == HAttribute::Kind::String) ||
                           ((type == "double3" || type == "float3") && compound && wanted == 3);
     if (!typeFits || attribute.kind == HAttribute::Kind::Message || !attribute.writable)
     {
-        error = "\"" + name() + "\" cannot take " + (type.empty() ? std::string("a value") : "a value of type " + type);
+        error = "\"" + name() + "\" cannot take " +
+                (type.empty() ? std::string("a value") : "a value of type " + type);
         return false;
     }
     if (texts.size() != wanted)
     {
-        error = "\"" + name() + "\" takes " + std::to_string(wanted) + " value" + (wanted == 1 ? "" : "s") + ", not " +
-                std::to_string(texts.size());
+        error = "\"" + name() + "\" takes " + std::to_string(wanted) + " value" + (wanted == 1 ? "" : "s") +
+                ", not " + std::to_string(texts.size());
         return false;
     }
     if (attribute.kind == HAttribute::Kind::String) return s.writeText(plug, texts.front(), error);

@@ -109,7 +109,8 @@ bool HSelectionList::hasItem(const HObject& node, HStatus* status) const
 {
     if (status) *status = HStatus::kSuccess;
     const HSceneNode* n = hostScene().node(node);
-    return n && std::any_of(mItems.begin(), mItems.end(), [&](const HSelectionItem& item)
+    return n && std::any_of(mItems.begin(), mItems.end(),
+                            [&](const HSelectionItem& item)
                             { return item.node == n->serial && item.component.isNull(); });
 }
 

@@ -50,7 +50,8 @@ private:
 class HItSelectionList
 {
 public:
-    explicit HItSelectionList(const HSelectionList& list, HFn::Type filter = HFn::kInvalid, HStatus* status = nullptr);
+    explicit HItSelectionList(const HSelectionList& list, HFn::Type filter = HFn::kInvalid,
+                              HStatus* status = nullptr);
 
     HStatus reset();
     bool isDone(HStatus* status = nullptr) const;

@@ -25,8 +25,9 @@
 
 namespace
 {
-const char* const kUsage = "usage: sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...\n"
-                           "            [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
+const char* const kUsage =
+    "usage: sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...\n"
+    "            [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
 
 int usage(const std::string& problem)
 {

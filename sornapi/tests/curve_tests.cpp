@@ -142,8 +142,10 @@ TEST_F(Curves, CurvesDrivePlugsAtTheCurrentTime)
         ASSERT_TRUE(status) << c.plug;
         EXPECT_EQ(curve.animCurveType(), c.type);
         EXPECT_EQ(curve.name().str(), c.curveName);
-        curve.addKey(HTime(1.0, HTime::kFilm), 1.0, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear);
-        curve.addKey(HTime(11.0, HTime::kFilm), 11.0, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear);
+        curve.addKey(HTime(1.0, HTime::kFilm), 1.0, HFnAnimCurve::kTangentLinear,
+                     HFnAnimCurve::kTangentLinear);
+        curve.addKey(HTime(11.0, HTime::kFilm), 11.0, HFnAnimCurve::kTangentLinear,
+                     HFnAnimCurve::kTangentLinear);
         HFnAnimCurve(plug(c.plug)).create(plug(c.plug), &status);
         EXPECT_FALSE(status) << c.plug; // already driven
         HFnAnimCurve found(plug(c.plug), &status);
@@ -178,9 +180,9 @@ TEST_F(Curves, TimesAndUnitsConvertByTheHostsTables)
         HTime::Unit unit;
         double perSecond;
     };
-    const Case cases[] = {{HTime::kHours, 1.0 / 3600}, {HTime::kMinutes, 1.0 / 60}, {HTime::kSeconds, 1},
-                          {HTime::kMilliseconds, 1000}, {HTime::kGames, 15},      {HTime::kFilm, 24},
-                          {HTime::kPALFrame, 25},       {HTime::kNTSCFrame, 30}, {HTime::kShowScan, 48},
+    const Case cases[] = {{HTime::kHours, 1.0 / 3600},  {HTime::kMinutes, 1.0 / 60}, {HTime::kSeconds, 1},
+                          {HTime::kMilliseconds, 1000}, {HTime::kGames, 15},         {HTime::kFilm, 24},
+                          {HTime::kPALFrame, 25},       {HTime::kNTSCFrame, 30},     {HTime::kShowScan, 48},
                           {HTime::kPALField, 50},       {HTime::kNTSCField, 60}};
     for (const Case& c : cases)
         EXPECT_NEAR(HTime(2.0, HTime::kSeconds).as(c.unit), 2 * c.perSecond, 1e-12) << c.unit;

@@ -112,7 +112,8 @@ TEST_F(Interpreter, PluginStringsSplitIntoVerbFlagsAndArguments)
          {"setAttr",
           Mode::Create,
           {{"-type", "type", {"matrix"}}},
-          {"|j.bindPose", "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "-inf", "0", "nan", "1"}}},
+          {"|j.bindPose", "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "-inf", "0", "nan",
+           "1"}}},
         {"jointDisplayScale -q -a", {"jointDisplayScale", Mode::Query, {{"-a", "a", {}}}, {}}},
     };
     for (const Case& c : cases)
@@ -167,7 +168,8 @@ TEST_F(Interpreter, MalformedStringsFailWithAClearError)
         {"testPlain(,1)", "\",\" without an argument before it in a call"},
         {"testPlain(1) 2", "nothing may follow a call's closing \")\""},
         {"(1)", "\"(\" without a command name before it"},
-        {"jointDisplayScale -q -a 2", "jointDisplayScale: 1 argument after the flags, expects none in query mode"},
+        {"jointDisplayScale -q -a 2",
+         "jointDisplayScale: 1 argument after the flags, expects none in query mode"},
     };
     for (const Case& c : cases)
     {

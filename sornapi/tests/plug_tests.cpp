@@ -9,8 +9,8 @@ namespace
 {
 using Plugs = SceneTest;
 
-HObject addNumeric(HFnDependencyNode& node, const char* longName, const char* shortName, HFnNumericData::Type type,
-                   HStatus* added = nullptr)
+HObject addNumeric(HFnDependencyNode& node, const char* longName, const char* shortName,
+                   HFnNumericData::Type type, HStatus* added = nullptr)
 {
     HFnNumericAttribute fn;
     HStatus made;
@@ -62,7 +62,8 @@ TEST_F(Plugs, StaticAttributesAreFoundByEveryName)
     HStatus status;
     EXPECT_TRUE(t.findPlug("nothing", &status).isNull());
     EXPECT_FALSE(status);
-    EXPECT_EQ(t.attributeClass(HFnDependencyNode(object("t")).attribute("jointOrient")), HFnDependencyNode::kInvalidAttr);
+    EXPECT_EQ(t.attributeClass(HFnDependencyNode(object("t")).attribute("jointOrient")),
+              HFnDependencyNode::kInvalidAttr);
 }
 
 TEST_F(Plugs, DynamicAttributesAddUnlessANameClashes)
@@ -88,7 +89,7 @@ TEST_F(Plugs, DynamicAttributesAddUnlessANameClashes)
         EXPECT_EQ(added, HStatus::kInvalidParameter) << c.longName;
     }
     HFnNumericAttribute color;
-    ASSERT_FALSE(t.addAttribute(color.createColor("tint", "t")) ); // short name of translate
+    ASSERT_FALSE(t.addAttribute(color.createColor("tint", "t"))); // short name of translate
     EXPECT_EQ(t.addAttribute(color.object()), HStatus::kInvalidParameter);
     EXPECT_EQ(t.attributeCount(), before + 1);
     EXPECT_TRUE(HGlobal::deleteNode(color.object())); // never added: thrown away
@@ -115,7 +116,7 @@ TEST_F(Plugs, DynamicAttributesAddUnlessANameClashes)
     ASSERT_TRUE(t.removeAttribute(user));
     EXPECT_FALSE(t.hasAttribute("userA"));
     EXPECT_TRUE(t.removeAttribute(t.attribute("translate")) == HStatus::kFailure); // static attributes stay
-    EXPECT_TRUE(HGlobal::deleteNode(user)); // off its node now
+    EXPECT_TRUE(HGlobal::deleteNode(user));                                        // off its node now
 }
 
 TEST_F(Plugs, NumericAttributesKeepDefaultsAndLimits)
@@ -168,9 +169,15 @@ TEST_F(Plugs, ValuesAreStoredAsTheirAttributeHoldsThem)
         double stored;
     };
     const Case cases[] = {
-        {"t.flag", 0.4, 1.0},      {"t.flag", 0.0, 0.0},       {"t.count", 2.7, 2.0},
-        {"t.count", -2.7, -2.0},   {"t.count", 1e12, 2147483647.0}, {"t.small", 40000.0, 32767.0},
-        {"t.half", 0.1, static_cast<double>(0.1f)}, {"t.count", NAN, 0.0}, {"t.pick", 5.0, 5.0},
+        {"t.flag", 0.4, 1.0},
+        {"t.flag", 0.0, 0.0},
+        {"t.count", 2.7, 2.0},
+        {"t.count", -2.7, -2.0},
+        {"t.count", 1e12, 2147483647.0},
+        {"t.small", 40000.0, 32767.0},
+        {"t.half", 0.1, static_cast<double>(0.1f)},
+        {"t.count", NAN, 0.0},
+        {"t.pick", 5.0, 5.0},
         {"t.translateX", -0.0, -0.0},
     };
     for (const Case& c : cases)
@@ -267,15 +274,18 @@ TEST_F(Plugs, CompoundArrayPlugsTakeAncestorIndices)
     EXPECT_EQ(element.name().str(), "skin.wl[3].w[4]");
     EXPECT_EQ(element.info().str(), "skin.weightList[3].weights[4]");
     EXPECT_EQ(element.partialName().str(), "wl[3].w[4]");
-    EXPECT_EQ(element.partialName(true, false, false, false, false, true).str(), "skin.weightList[3].weights[4]");
+    EXPECT_EQ(element.partialName(true, false, false, false, false, true).str(),
+              "skin.weightList[3].weights[4]");
     HPlug wl0 = skin.findPlug("wl").elementByLogicalIndex(0);
-    EXPECT_EQ(wl0.child(0).partialName(false, false, false, false, false, true).str(), "weightList[0].weights");
+    EXPECT_EQ(wl0.child(0).partialName(false, false, false, false, false, true).str(),
+              "weightList[0].weights");
 }
 
 TEST_F(Plugs, PlugNamesUseTheNodesShortestName)
 {
-    load("node transform a\nnode transform cube -parent |a\nnode transform b\nnode transform cube -parent |b\n"
-         "attr |a|cube bindPose matrix -short bps\n");
+    load(
+        "node transform a\nnode transform cube -parent |a\nnode transform b\nnode transform cube -parent |b\n"
+        "attr |a|cube bindPose matrix -short bps\n");
     const HPlug p = plug("a|cube.tx");
     EXPECT_EQ(p.name().str(), "a|cube.tx");
     EXPECT_EQ(p.info().str(), "a|cube.translateX");
@@ -371,7 +381,8 @@ TEST_F(Plugs, DependencyGraphWalksFollowConnections)
               (std::vector<std::string>{"a", "b", "d", "c", "t"}));
     EXPECT_EQ(graphWalk(G(object("c"), HFn::kInvalid, G::kUpstream, G::kBreadthFirst)),
               (std::vector<std::string>{"c", "b", "a"}));
-    EXPECT_EQ(graphWalk(G(a, HFn::kTransform, G::kDownstream, G::kBreadthFirst)), (std::vector<std::string>{"t"}));
+    EXPECT_EQ(graphWalk(G(a, HFn::kTransform, G::kDownstream, G::kBreadthFirst)),
+              (std::vector<std::string>{"t"}));
     // from a plug the walk leaves the root only through it; at the plug level it names the plugs
     EXPECT_EQ(graphWalk(G(plug("a.o2"), HFn::kInvalid, G::kDownstream, G::kDepthFirst)),
               (std::vector<std::string>{"a", "d"}));

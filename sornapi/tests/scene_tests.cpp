@@ -34,10 +34,12 @@ TEST_F(Scene, KindsAnswerForWhatTheyDeriveFrom)
         bool has;
     };
     const Case cases[] = {
-        {"j", HFn::kJoint, true},        {"j", HFn::kTransform, true},    {"j", HFn::kDagNode, true},
-        {"j", HFn::kDependencyNode, true}, {"j", HFn::kLookAt, false},    {"spot", HFn::kSpotLight, true},
-        {"spot", HFn::kLight, true},     {"spot", HFn::kPointLight, false}, {"spot", HFn::kTransform, false},
-        {"c", HFn::kCamera, true},       {"c", HFn::kPlainNullKind, true}, {"plain", HFn::kDagNode, false},
+        {"j", HFn::kJoint, true},         {"j", HFn::kTransform, true},
+        {"j", HFn::kDagNode, true},       {"j", HFn::kDependencyNode, true},
+        {"j", HFn::kLookAt, false},       {"spot", HFn::kSpotLight, true},
+        {"spot", HFn::kLight, true},      {"spot", HFn::kPointLight, false},
+        {"spot", HFn::kTransform, false}, {"c", HFn::kCamera, true},
+        {"c", HFn::kPlainNullKind, true}, {"plain", HFn::kDagNode, false},
         {"plain", HFn::kInvalid, false},
     };
     for (const Case& c : cases)
@@ -58,12 +60,14 @@ TEST_F(Scene, NamesAreUniqueAmongSiblingsAndTakenNamesGetANumber)
     EXPECT_EQ(error, "the name \"cam\" is taken");
     // top-level hierarchy nodes and other nodes share one name space
     EXPECT_EQ(scene().create(HFn::kDependencyNode, "group", 0, true, error), nullptr);
-    EXPECT_EQ(scene().create(HFn::kTransform, "cam", path("|group").nodes().back(), false, error)->name, "cam1");
+    EXPECT_EQ(scene().create(HFn::kTransform, "cam", path("|group").nodes().back(), false, error)->name,
+              "cam1");
     EXPECT_EQ(scene().create(HFn::kTransform, "", 0, false, error)->name, "transform1");
     EXPECT_EQ(scene().create(HFn::kTransform, "1bad", 0, false, error), nullptr);
     EXPECT_EQ(scene().create(HFn::kLight, "l", 0, false, error), nullptr); // no node is only a light
     const HSceneNode* plain = scene().create(HFn::kDependencyNode, "plain", 0, true, error);
-    EXPECT_EQ(scene().create(HFn::kCamera, "c", plain->serial, false, error), nullptr); // not in the hierarchy
+    EXPECT_EQ(scene().create(HFn::kCamera, "c", plain->serial, false, error),
+              nullptr); // not in the hierarchy
 
     HFnDependencyNode fn(object("|group|arm"));
     EXPECT_EQ(fn.setName("cam").str(), "cam2"); // its parent already has cam and cam1
@@ -137,7 +141,7 @@ TEST_F(Scene, PathsPopPushExtendToShapesAndFindTheirTransform)
     ASSERT_TRUE(cam.extendToShape());
     EXPECT_EQ(cam.fullPathName().str(), "|group|cam|camShape");
     EXPECT_EQ(cam.transform(), object("|group|cam")); // a shape's transform is the one above it
-    EXPECT_TRUE(cam.extendToShape());                  // a shape stays
+    EXPECT_TRUE(cam.extendToShape());                 // a shape stays
     EXPECT_EQ(cam.length(), 3u);
 
     HDagPath group = path("|group");
@@ -170,17 +174,18 @@ TEST_F(Scene, DagWalksVisitEveryPathOnceInTheirOrder)
 {
     load(kHierarchy);
     const std::vector<std::string> depth = {
-        "|group",         "|group|cam",        "|group|cam|camShape", "|group|arm", "|group|arm|hand",
-        "|group|shared",  "|other",            "|other|cam",          "|other|cam|camShape", "|other|shared"};
+        "|group",        "|group|cam", "|group|cam|camShape", "|group|arm",          "|group|arm|hand",
+        "|group|shared", "|other",     "|other|cam",          "|other|cam|camShape", "|other|shared"};
     EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kInvalid), depth);
     const std::vector<std::string> breadth = {
-        "|group",          "|other",          "|group|cam",          "|group|arm",         "|group|shared",
-        "|other|cam",      "|other|shared",   "|group|cam|camShape", "|group|arm|hand",   "|other|cam|camShape"};
+        "|group",     "|other",        "|group|cam",          "|group|arm",      "|group|shared",
+        "|other|cam", "|other|shared", "|group|cam|camShape", "|group|arm|hand", "|other|cam|camShape"};
     EXPECT_EQ(walk(HItDag::kBreadthFirst, HFn::kInvalid), breadth);
     // the filter reports its kind only, but the walk still goes below the others
     EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kCamera),
               (std::vector<std::string>{"|group|cam|camShape", "|other|cam|camShape"}));
-    EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kJoint), (std::vector<std::string>{"|group|arm", "|group|arm|hand"}));
+    EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kJoint),
+              (std::vector<std::string>{"|group|arm", "|group|arm|hand"}));
     HStatus status;
     HItDag bad(HItDag::kInvalidType, HFn::kInvalid, &status);
     EXPECT_FALSE(status);

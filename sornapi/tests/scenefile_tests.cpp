@@ -10,53 +10,52 @@ using SceneFiles = SceneTest;
 
 // Every kind of statement, with values that test the text: blanks, quotes and escapes in strings, array
 // elements with gaps, numbers that only read back when written in full.
-const char* const kRichScene =
-    "units -distance 8 -angle 1 -time 8\n"
-    "playback 0 48\n"
-    "currentTime 12.5\n"
-    "jointDisplayScale 0.25\n"
-    "# a comment\n"
-    "node transform group\n"
-    "node joint root -parent |group\n"
-    "node joint tip -parent |group|root\n"
-    "node transform camXform -parent |group\n"
-    "node camera camShape -parent |group|camXform -also plainNull\n"
-    "node lookAt aim\n"
-    "node spotLight spot -parent |aim\n"
-    "node node net\n"
-    "instance |group|root|tip -parent |aim\n"
-    "  attr net label string -default \"say \\\"hi\\\"\"\n"
-    "attr net count int -short cnt -min -5 -max 5 -keyable\n"
-    "attr net tint color -default 0.5 0.25 1\n"
-    "attr net soft double -softMin 0 -softMax 10 -hidden -notConnectable\n"
-    "attr net aim double3 -usedAsColor -internal\n"
-    "attr net pick enum -field \"low value\" 0 -field high 3\n"
-    "attr net samples float -array -notStorable\n"
-    "attr net weights double -array\n"
-    "attr |group|root bindPose matrix\n"
-    "set |group|root.translate 1 2 3\n"
-    "set |group|root.rotateOrder 5\n"
-    "set |group|root.jointOrient 0.1 0.30000000000000004 1e-07\n"
-    "set |group|root.limitEnable[13] true\n"
-    "set |group|root.limitValue[13] 1.5707963267948966\n"
-    "set |group|root.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 5 -inf nan 1\n"
-    "set net.label \"two words\\tand a tab\\nand a line\"\n"
-    "set net.count 3\n"
-    "set net.pick high\n"
-    "set net.weights[7] 0.125\n"
-    "set net.weights[2] 0\n"
-    "set |group|camXform|camShape.focalLength 50\n"
-    "set aim.visibility false\n"
-    "curve spin -type 0 -weighted\n"
-    "curve slide\n"
-    "key spin 0 0 -in 2 -out 1 -outTangent 0.5 1.25\n"
-    "key spin 1 6.283185307179586 -in 1 -inTangent 1 0 -out 5 -tangentsLocked 0\n"
-    "key slide 0.5 -3 -weightsLocked false\n"
-    "connect spin.output |group|root.rotateY\n"
-    "connect slide.output net.weights[9]\n"
-    "connect |group|root.tx |aim|spot.intensity\n"
-    "select |group|root|tip\n"
-    "select net\n";
+const char* const kRichScene = "units -distance 8 -angle 1 -time 8\n"
+                               "playback 0 48\n"
+                               "currentTime 12.5\n"
+                               "jointDisplayScale 0.25\n"
+                               "# a comment\n"
+                               "node transform group\n"
+                               "node joint root -parent |group\n"
+                               "node joint tip -parent |group|root\n"
+                               "node transform camXform -parent |group\n"
+                               "node camera camShape -parent |group|camXform -also plainNull\n"
+                               "node lookAt aim\n"
+                               "node spotLight spot -parent |aim\n"
+                               "node node net\n"
+                               "instance |group|root|tip -parent |aim\n"
+                               "  attr net label string -default \"say \\\"hi\\\"\"\n"
+                               "attr net count int -short cnt -min -5 -max 5 -keyable\n"
+                               "attr net tint color -default 0.5 0.25 1\n"
+                               "attr net soft double -softMin 0 -softMax 10 -hidden -notConnectable\n"
+                               "attr net aim double3 -usedAsColor -internal\n"
+                               "attr net pick enum -field \"low value\" 0 -field high 3\n"
+                               "attr net samples float -array -notStorable\n"
+                               "attr net weights double -array\n"
+                               "attr |group|root bindPose matrix\n"
+                               "set |group|root.translate 1 2 3\n"
+                               "set |group|root.rotateOrder 5\n"
+                               "set |group|root.jointOrient 0.1 0.30000000000000004 1e-07\n"
+                               "set |group|root.limitEnable[13] true\n"
+                               "set |group|root.limitValue[13] 1.5707963267948966\n"
+                               "set |group|root.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 5 -inf nan 1\n"
+                               "set net.label \"two words\\tand a tab\\nand a line\"\n"
+                               "set net.count 3\n"
+                               "set net.pick high\n"
+                               "set net.weights[7] 0.125\n"
+                               "set net.weights[2] 0\n"
+                               "set |group|camXform|camShape.focalLength 50\n"
+                               "set aim.visibility false\n"
+                               "curve spin -type 0 -weighted\n"
+                               "curve slide\n"
+                               "key spin 0 0 -in 2 -out 1 -outTangent 0.5 1.25\n"
+                               "key spin 1 6.283185307179586 -in 1 -inTangent 1 0 -out 5 -tangentsLocked 0\n"
+                               "key slide 0.5 -3 -weightsLocked false\n"
+                               "connect spin.output |group|root.rotateY\n"
+                               "connect slide.output net.weights[9]\n"
+                               "connect |group|root.tx |aim|spot.intensity\n"
+                               "select |group|root|tip\n"
+                               "select net\n";
 
 TEST_F(SceneFiles, ListingReadsBackToTheSameScene)
 {
@@ -134,10 +133,12 @@ TEST_F(SceneFiles, BadStatementsFailWithTheirLine)
         {"node transform a\nset a.tx", "line 2: set takes a plug and its value"},
         {"node transform a\nset a.tx abc", "line 2: \"abc\" is no number"},
         {"node transform a\nset a.translate 1 2", "line 2: \"a.translate\" takes 3 values, not 2"},
-        {"node transform a\nset a.limitValue 1", "line 2: \"a.limitValue\" is an array: name one of its elements"},
+        {"node transform a\nset a.limitValue 1",
+         "line 2: \"a.limitValue\" is an array: name one of its elements"},
         {"node transform a\nset a.message 1", "line 2: \"a.message\" cannot take a value"},
         {"node transform a\nset a.tx[1] 1", "line 2: \"a.tx[1]\": \"tx\" is no array"},
-        {"node transform a\nattr a x float3 -default 1 2", "line 2: attr: -default takes 3 values for a float3"},
+        {"node transform a\nattr a x float3 -default 1 2",
+         "line 2: attr: -default takes 3 values for a float3"},
         {"node transform a\nattr a tx double", "line 2: \"a\" already has an attribute named like \"tx\""},
         {"node transform a\nattr a x quad", "line 2: \"quad\" is no attribute type"},
         {"node transform a\nattr a x int -field a 1", "line 2: attr: -field is for enums"},
@@ -176,34 +177,44 @@ TEST_F(SceneFiles, BadStatementsFailWithTheirLine)
 TEST_F(SceneFiles, RandomStatementsLoadOrFailCleanlyAndTheSceneListsTheSameAgain)
 {
     std::mt19937 random(2024);
-    auto one = [&](std::initializer_list<std::string> choices) { return *(choices.begin() + random() % choices.size()); };
+    auto one = [&](std::initializer_list<std::string> choices)
+    { return *(choices.begin() + random() % choices.size()); };
     const std::string longName(300, 'x');
     auto name = [&] { return one({"a", "b", "c", "d", "ns:e", longName}); };
     auto path = [&] { return one({name(), "|a", "|a|b", "a|b", "|a|b|c", "|d|a"}); };
-    auto attribute = [&] { return one({"tx", "translate", "v", "u", "u[3]", "limitValue[2]", "output", "s", "m", "w"}); };
+    auto attribute = [&] {
+        return one({"tx", "translate", "v", "u", "u[3]", "limitValue[2]", "output", "s", "m", "w"});
+    };
     auto plug = [&] { return path() + "." + attribute(); };
-    auto number = [&] { return one({"0", "-1", "2.5", "1e308", "-inf", "nan", "0.30000000000000004", "true"}); };
-    auto value = [&] { return one({number(), number() + " " + number() + " " + number(), "\"q \\\" \\t\"", "x"}); };
+    auto number = [&] {
+        return one({"0", "-1", "2.5", "1e308", "-inf", "nan", "0.30000000000000004", "true"});
+    };
+    auto value = [&] {
+        return one({number(), number() + " " + number() + " " + number(), "\"q \\\" \\t\"", "x"});
+    };
     auto statement = [&]() -> std::string
     {
         switch (random() % 9)
         {
         case 0:
         case 1:
-            return "node " + one({"transform", "joint", "camera", "node", "lookAt", "spotLight"}) + " " + name() +
-                   (random() % 2 ? " -parent " + path() : "") + (random() % 5 ? "" : " -also plainNull");
+            return "node " + one({"transform", "joint", "camera", "node", "lookAt", "spotLight"}) + " " +
+                   name() + (random() % 2 ? " -parent " + path() : "") +
+                   (random() % 5 ? "" : " -also plainNull");
         case 2:
             return "attr " + path() + " " + one({"u", "w", "m"}) + " " +
-                   one({"double", "double3", "string", "matrix", "enum -field lo 0 -field \"h i\" 2", "bool", "color"}) +
+                   one({"double", "double3", "string", "matrix", "enum -field lo 0 -field \"h i\" 2", "bool",
+                        "color"}) +
                    (random() % 3 ? "" : " -array") + (random() % 3 ? "" : " -default " + number());
         case 3:
         case 4:
             return "set " + plug() + " " + value();
         case 5:
-            return "curve " + one({"c1", "c2"}) + (random() % 2 ? " -weighted" : "") + " -type " + std::to_string(random() % 9);
+            return "curve " + one({"c1", "c2"}) + (random() % 2 ? " -weighted" : "") + " -type " +
+                   std::to_string(random() % 9);
         case 6:
-            return "key " + one({"c1", "c2"}) + " " + number() + " " + number() + " -in " + std::to_string(random() % 10) +
-                   " -out 1 -outTangent " + number() + " 1";
+            return "key " + one({"c1", "c2"}) + " " + number() + " " + number() + " -in " +
+                   std::to_string(random() % 10) + " -out 1 -outTangent " + number() + " 1";
         case 7:
             return "connect " + one({"c1.output", "c2.output", plug()}) + " " + plug();
         default:
@@ -214,13 +225,15 @@ TEST_F(SceneFiles, RandomStatementsLoadOrFailCleanlyAndTheSceneListsTheSameAgain
     for (int round = 0; round < 40; ++round)
     {
         host().resetSession();
-        load("node transform a\nnode joint b -parent |a\nnode transform c -parent |a|b\nnode node d\ncurve c1\n"
+        load("node transform a\nnode joint b -parent |a\nnode transform c -parent |a|b\nnode node d\ncurve "
+             "c1\n"
              "attr d u double -array\nattr |a m matrix\n");
         for (int line = 0; line < 80; ++line)
         {
             std::string text = statement();
             if (random() % 5 == 0)
-                text.insert(random() % (text.size() + 1), one({"\"", "#", "[", "]", " ", "\t", "\n", "|", ".", longName}));
+                text.insert(random() % (text.size() + 1),
+                            one({"\"", "#", "[", "]", " ", "\t", "\n", "|", ".", longName}));
             std::string error;
             if (HSceneFile::load(text, error))
                 ++loaded;
@@ -238,7 +251,8 @@ TEST_F(SceneFiles, RandomStatementsLoadOrFailCleanlyAndTheSceneListsTheSameAgain
 
 TEST_F(SceneFiles, GetAttrAndSetAttrReadAndWriteValues)
 {
-    load("node joint j\nattr j bindPose matrix\nattr j label string\nattr j pick enum -field low 0 -field high 3\n");
+    load("node joint j\nattr j bindPose matrix\nattr j label string\nattr j pick enum -field low 0 -field "
+         "high 3\n");
     HValue value;
     struct Case
     {
@@ -270,21 +284,28 @@ TEST_F(SceneFiles, GetAttrAndSetAttrReadAndWriteValues)
     for (unsigned i = 0; i < 16; ++i)
         EXPECT_EQ(back[i], written[i]) << i;
     int visible = -1;
-    ASSERT_TRUE(HGlobal::executeCommand("setAttr \"j.visibility\" false; getAttr \"|j.visibility\"", visible));
+    ASSERT_TRUE(
+        HGlobal::executeCommand("setAttr \"j.visibility\" false; getAttr \"|j.visibility\"", visible));
     EXPECT_EQ(visible, 0);
-    ASSERT_TRUE(run("setAttr j.label -type \"string\" \"a b\"; setAttr j.translate 1 2 3; setAttr j.pick high"));
+    ASSERT_TRUE(
+        run("setAttr j.label -type \"string\" \"a b\"; setAttr j.translate 1 2 3; setAttr j.pick high"));
     EXPECT_EQ(plug("j.label").asString().str(), "a b");
     EXPECT_EQ(plug("j.tz").asDouble(), 3.0);
     EXPECT_EQ(plug("j.pick").asInt(), 3);
 
     const Case failures[] = {
-        {"getAttr j.nothing", HValue::ofString("getAttr: \"j.nothing\": joint \"j\" has no attribute \"nothing\"")},
+        {"getAttr j.nothing",
+         HValue::ofString("getAttr: \"j.nothing\": joint \"j\" has no attribute \"nothing\"")},
         {"getAttr j.message", HValue::ofString("getAttr: \"j.message\" holds no value")},
-        {"getAttr j.limitValue", HValue::ofString("getAttr: \"j.limitValue\" is an array: name one of its elements")},
+        {"getAttr j.limitValue",
+         HValue::ofString("getAttr: \"j.limitValue\" is an array: name one of its elements")},
         {"getAttr nobody.tx", HValue::ofString("getAttr: no object matches name \"nobody\"")},
-        {"setAttr j.tx -type \"matrix\" 1", HValue::ofString("setAttr: \"j.translateX\" cannot take a value of type matrix")},
-        {"setAttr j.bindPose -type \"matrix\" 1 2", HValue::ofString("setAttr: \"j.bindPose\" takes 16 values, not 2")},
-        {"setAttr j.tx -type \"double3\" 1", HValue::ofString("setAttr: \"j.translateX\" cannot take a value of type double3")},
+        {"setAttr j.tx -type \"matrix\" 1",
+         HValue::ofString("setAttr: \"j.translateX\" cannot take a value of type matrix")},
+        {"setAttr j.bindPose -type \"matrix\" 1 2",
+         HValue::ofString("setAttr: \"j.bindPose\" takes 16 values, not 2")},
+        {"setAttr j.tx -type \"double3\" 1",
+         HValue::ofString("setAttr: \"j.translateX\" cannot take a value of type double3")},
         {"setAttr j.pick middle", HValue::ofString("setAttr: \"middle\" is no number")},
         {"setAttr j.tx", HValue::ofString("setAttr: 1 argument after the flags, expects 2 to 17")},
     };

@@ -31,9 +31,9 @@ TEST_F(Shapes, LightFunctionSetsServeTheirKinds)
         bool light, point, spot, directional;
     };
     const Case cases[] = {
-        {"spotXShape", true, false, true, false},  {"pointXShape", true, true, false, false},
-        {"like", true, true, false, false},        {"likeAlt", true, true, false, false},
-        {"sun", true, false, false, true},         {"plain", true, false, false, false},
+        {"spotXShape", true, false, true, false}, {"pointXShape", true, true, false, false},
+        {"like", true, true, false, false},       {"likeAlt", true, true, false, false},
+        {"sun", true, false, false, true},        {"plain", true, false, false, false},
         {"spotX", false, false, false, false}, // a transform object is no light
     };
     for (const Case& c : cases)
@@ -65,9 +65,12 @@ TEST_F(Shapes, CamerasKeepTheirSettingsAndLookUpTheirParents)
         double value;
         double expected;
     };
-    const Case defaults[] = {{camera.nearClippingPlane(), 0.1}, {camera.farClippingPlane(), 10000},
-                             {camera.focalLength(), 35},        {camera.lensSqueezeRatio(), 1},
-                             {camera.horizontalFilmAperture(), 1.417}, {camera.verticalFilmAperture(), 0.945},
+    const Case defaults[] = {{camera.nearClippingPlane(), 0.1},
+                             {camera.farClippingPlane(), 10000},
+                             {camera.focalLength(), 35},
+                             {camera.lensSqueezeRatio(), 1},
+                             {camera.horizontalFilmAperture(), 1.417},
+                             {camera.verticalFilmAperture(), 0.945},
                              {camera.focusDistance(), 5}};
     for (const Case& c : defaults)
         EXPECT_EQ(c.value, c.expected);
@@ -92,7 +95,8 @@ TEST_F(Shapes, CamerasKeepTheirSettingsAndLookUpTheirParents)
 
 TEST_F(Shapes, SelectionListsHoldPathsNodesAndComponents)
 {
-    load("node transform a\nnode joint j -parent |a\nnode transform b\nnode node n\ninstance |a|j -parent |b\n");
+    load("node transform a\nnode joint j -parent |a\nnode transform b\nnode node n\ninstance |a|j -parent "
+         "|b\n");
     HSelectionList list;
     ASSERT_TRUE(list.add(HString("a|j")));
     ASSERT_TRUE(list.add(path("b|j")));
@@ -168,7 +172,8 @@ TEST_F(Shapes, BuildersMakeTheFixturesOfThePlugInsTests)
     EXPECT_TRUE(HSceneBuilder::transform("x", path("lampShape")).nodes().empty()); // a shape has no children
     EXPECT_TRUE(HSceneBuilder::transform("y", HDagPath({12345})).nodes().empty());
 
-    const HObject curve = HSceneBuilder::animate("arm.rx", {{0.0, 0.0}, {1.0, 3.0}}, HFnAnimCurve::kTangentLinear);
+    const HObject curve =
+        HSceneBuilder::animate("arm.rx", {{0.0, 0.0}, {1.0, 3.0}}, HFnAnimCurve::kTangentLinear);
     ASSERT_FALSE(curve.isNull());
     EXPECT_EQ(HFnAnimCurve(curve).numKeys(), 2u);
     EXPECT_TRUE(HSceneBuilder::animate("arm.rx", {{0.0, 1.0}}).isNull()); // already driven
@@ -189,9 +194,10 @@ TEST_F(Shapes, BuildersMakeTheFixturesOfThePlugInsTests)
 
 TEST_F(Shapes, ControlsAreSetFromText)
 {
-    ASSERT_TRUE(run("window W; columnLayout; checkBox -cc \"sornNothing\" C; floatField F; "
-                    "radioCollection R; radioButton RB1; radioButton RB2; "
-                    "textScrollList -allowMultiSelection true -append a -append b -append c L; showWindow W"));
+    ASSERT_TRUE(
+        run("window W; columnLayout; checkBox -cc \"sornNothing\" C; floatField F; "
+            "radioCollection R; radioButton RB1; radioButton RB2; "
+            "textScrollList -allowMultiSelection true -append a -append b -append c L; showWindow W"));
     HResponder& responder = host().responder();
     EXPECT_FALSE(responder.setControl("C", "true")); // its change command names no command
     EXPECT_TRUE(ui().find("C")->checked);
@@ -206,8 +212,8 @@ TEST_F(Shapes, ControlsAreSetFromText)
         const char* name;
         const char* value;
     };
-    const Case refused[] = {{"C", "maybe"}, {"F", "x"}, {"RB1", "false"}, {"L", "1,,2"}, {"L", "9"}, {"W", "1"},
-                            {"nothing", "1"}};
+    const Case refused[] = {{"C", "maybe"}, {"F", "x"}, {"RB1", "false"}, {"L", "1,,2"},
+                            {"L", "9"},     {"W", "1"}, {"nothing", "1"}};
     for (const Case& c : refused)
         EXPECT_FALSE(responder.setControl(c.name, c.value)) << c.name << " " << c.value;
     EXPECT_EQ(lastError(), "cannot set \"nothing\" to \"1\"");

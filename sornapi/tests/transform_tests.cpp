@@ -11,17 +11,20 @@ constexpr double kPi = 3.141592653589793;
 // Row-vector rotations about one axis, written out.
 HMatrix rx(double a)
 {
-    const double v[4][4] = {{1, 0, 0, 0}, {0, std::cos(a), std::sin(a), 0}, {0, -std::sin(a), std::cos(a), 0}, {0, 0, 0, 1}};
+    const double v[4][4] = {
+        {1, 0, 0, 0}, {0, std::cos(a), std::sin(a), 0}, {0, -std::sin(a), std::cos(a), 0}, {0, 0, 0, 1}};
     return HMatrix(v);
 }
 HMatrix ry(double a)
 {
-    const double v[4][4] = {{std::cos(a), 0, -std::sin(a), 0}, {0, 1, 0, 0}, {std::sin(a), 0, std::cos(a), 0}, {0, 0, 0, 1}};
+    const double v[4][4] = {
+        {std::cos(a), 0, -std::sin(a), 0}, {0, 1, 0, 0}, {std::sin(a), 0, std::cos(a), 0}, {0, 0, 0, 1}};
     return HMatrix(v);
 }
 HMatrix rz(double a)
 {
-    const double v[4][4] = {{std::cos(a), std::sin(a), 0, 0}, {-std::sin(a), std::cos(a), 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const double v[4][4] = {
+        {std::cos(a), std::sin(a), 0, 0}, {-std::sin(a), std::cos(a), 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     return HMatrix(v);
 }
 
@@ -48,18 +51,23 @@ TEST(Rotation, EveryOrderAppliesItsAxesInTurn)
         EXPECT_TRUE(rotation.asMatrix().isEquivalent(c.expected, 1e-14)) << c.order;
         EXPECT_TRUE(rotation.asQuaternion().asMatrix().isEquivalent(c.expected, 1e-14)) << c.order;
         const HEulerRotation back = HEulerRotation::decompose(c.expected, c.order);
-        EXPECT_TRUE(back.isEquivalent(rotation, 1e-12)) << c.order << ": " << back.x << " " << back.y << " " << back.z;
+        EXPECT_TRUE(back.isEquivalent(rotation, 1e-12))
+            << c.order << ": " << back.x << " " << back.y << " " << back.z;
         // at the gimbal lock the middle angle is a quarter turn and the last angle 0
         HEulerRotation locked(0.4, 0.0, 0.0, c.order);
-        (c.order == HEulerRotation::kXYZ || c.order == HEulerRotation::kZYX ? locked.y : c.order == HEulerRotation::kYZX || c.order == HEulerRotation::kXZY ? locked.z : locked.x) = kPi / 2;
+        (c.order == HEulerRotation::kXYZ || c.order == HEulerRotation::kZYX   ? locked.y
+         : c.order == HEulerRotation::kYZX || c.order == HEulerRotation::kXZY ? locked.z
+                                                                              : locked.x) = kPi / 2;
         const HEulerRotation lockedBack = HEulerRotation::decompose(locked.asMatrix(), c.order);
         EXPECT_TRUE(lockedBack.asMatrix().isEquivalent(locked.asMatrix(), 1e-12)) << c.order;
         // reordering keeps the orientation
-        EXPECT_TRUE(rotation.reorder(HEulerRotation::kZXY).asMatrix().isEquivalent(c.expected, 1e-12)) << c.order;
+        EXPECT_TRUE(rotation.reorder(HEulerRotation::kZXY).asMatrix().isEquivalent(c.expected, 1e-12))
+            << c.order;
     }
     // scaled rows are normalised before the angles are read
-    EXPECT_TRUE(HEulerRotation::decompose(HMatrix::scaling(2, 3, 4) * rx(x) * ry(y) * rz(z), HEulerRotation::kXYZ)
-                    .isEquivalent(HEulerRotation(x, y, z), 1e-12));
+    EXPECT_TRUE(
+        HEulerRotation::decompose(HMatrix::scaling(2, 3, 4) * rx(x) * ry(y) * rz(z), HEulerRotation::kXYZ)
+            .isEquivalent(HEulerRotation(x, y, z), 1e-12));
 }
 
 TEST(Rotation, QuaternionsComposeInTheOrderTheyApply)
@@ -69,7 +77,8 @@ TEST(Rotation, QuaternionsComposeInTheOrderTheyApply)
     EXPECT_TRUE(a.asMatrix().isEquivalent(rx(0.5), 1e-15));
     EXPECT_TRUE(b.asMatrix().isEquivalent(ry(-1.2), 1e-15));
     EXPECT_TRUE((a * b).asMatrix().isEquivalent(rx(0.5) * ry(-1.2), 1e-14));
-    EXPECT_TRUE(HQuaternion::fromMatrix((a * b).asMatrix()).asMatrix().isEquivalent((a * b).asMatrix(), 1e-14));
+    EXPECT_TRUE(
+        HQuaternion::fromMatrix((a * b).asMatrix()).asMatrix().isEquivalent((a * b).asMatrix(), 1e-14));
     EXPECT_TRUE((a * a.inverse()).isEquivalent(HQuaternion(), 1e-15));
     // a half turn takes the other branches of the matrix-to-quaternion conversion
     for (const HVector& axis : {HVector(1, 0, 0), HVector(0, 1, 0), HVector(0, 0, 1)})
@@ -147,7 +156,8 @@ TEST_F(Transforms, FunctionSetReadsAndWritesTheNodesPlugs)
     double scale[3];
     ASSERT_TRUE(fn.getScale(scale));
     EXPECT_EQ(scale[1], 2.0);
-    EXPECT_TRUE(fn.rotateOrientation(HSpace::kTransform).isEquivalent(HQuaternion(kPi / 2, HVector(0, 0, 1)), 1e-15));
+    EXPECT_TRUE(
+        fn.rotateOrientation(HSpace::kTransform).isEquivalent(HQuaternion(kPi / 2, HVector(0, 0, 1)), 1e-15));
     EXPECT_EQ(fn.rotatePivot(HSpace::kTransform), HPoint(0, 1, 0));
     fn.translation(HSpace::kInvalid, &status);
     EXPECT_EQ(status, HStatus::kInvalidParameter);
@@ -213,7 +223,8 @@ TEST_F(Transforms, LimitsAreKeptPerCode)
 
 TEST_F(Transforms, JointsTurnByTheirOrientationAfterTheirRotation)
 {
-    load("node joint j\nset j.rotate 0.5 0 0\nset j.jointOrient 0 0 1.5707963267948966\nset j.translate 1 0 0\n");
+    load("node joint j\nset j.rotate 0.5 0 0\nset j.jointOrient 0 0 1.5707963267948966\nset j.translate 1 0 "
+         "0\n");
     HStatus status;
     HFnIkJoint joint(path("j"), &status);
     ASSERT_TRUE(status);
