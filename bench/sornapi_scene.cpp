@@ -59,10 +59,9 @@ std::vector<HDagPath> allPaths()
     return paths;
 }
 
-void BM_LoadSceneText(benchmark::State& state)
+// Loads the text into a fresh scene on every iteration; n items each time.
+void loadEachTime(benchmark::State& state, const std::string& text, int n)
 {
-    const int n = int(state.range(0));
-    const std::string text = sceneText(n);
     for (auto _ : state)
     {
         host().resetSession();
@@ -70,6 +69,13 @@ void BM_LoadSceneText(benchmark::State& state)
         benchmark::DoNotOptimize(HSceneFile::load(text, error));
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_LoadSceneText(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string text = sceneText(n);
+    loadEachTime(state, text, n);
 }
 BENCHMARK(BM_LoadSceneText)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -160,13 +166,7 @@ void BM_OneParentsChildren(benchmark::State& state)
     std::string text = "node transform top\n";
     for (int i = 0; i < n; ++i)
         text += "node transform c" + std::to_string(i) + " -parent |top\n";
-    for (auto _ : state)
-    {
-        host().resetSession();
-        std::string error;
-        benchmark::DoNotOptimize(HSceneFile::load(text, error));
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    loadEachTime(state, text, n);
 }
 BENCHMARK(BM_OneParentsChildren)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -179,13 +179,7 @@ void BM_ArrayElementsAndCurveKeys(benchmark::State& state)
         const std::string index = std::to_string(i);
         text += "set n.weights[" + index + "] 0.5\nkey k " + index + " " + index + "\n";
     }
-    for (auto _ : state)
-    {
-        host().resetSession();
-        std::string error;
-        benchmark::DoNotOptimize(HSceneFile::load(text, error));
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    loadEachTime(state, text, n);
 }
 BENCHMARK(BM_ArrayElementsAndCurveKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
