@@ -223,13 +223,13 @@ TEST_F(ObjectTest, CollectorsWalkTheGraphDepthFirst)
     SelectedObjectListGet(root, *list, TOther::ClassId);
     EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "c"}));
 
-    // An object below two parents is collected for each.
+    // An object below two parents is collected once, where the walk first meets it.
     TObject* shared = Make("shared");
     a->ConnectSrc(shared);
     b->ConnectSrc(shared);
     list->Clear(false);
     ObjectListGet(root, *list, YObject::ClassId);
-    EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "d", "shared", "b", "c", "shared"}));
+    EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "d", "shared", "b", "c"}));
 
     list->Clear(false);
     ObjectListGet(nullptr, *list, -1);
