@@ -182,7 +182,7 @@ template <class Record> Record& YHandleList<Record>::At(int index)
     return m_slots[size_t(SlotOf(index))];
 }
 
-template <class Record> void YHandleList<Record>::BuildIndex()
+template <class Record> void YHandleList<Record>::BuildIndex() const
 {
     auto index = std::make_unique<YHandleIndex>();
     const int n = int(m_slots.size());
@@ -300,14 +300,17 @@ template <class Record> void YHandleList<Record>::InsertIndexed(int index, const
 template <class Record> void YHandleList<Record>::Insert(int index, const Record& record)
 {
     index = std::clamp(index, 0, m_live);
-    if (m_index)
+    if (!m_index)
     {
-        InsertIndexed(index, record);
-        return;
+        if (index == m_live || m_live < kSmallList)
+        {
+            m_slots.insert(m_slots.begin() + index, record);
+            m_live++;
+            return;
+        }
+        BuildIndex();
     }
-    m_slots.insert(m_slots.begin() + index, record);
-    m_live++;
-    if (m_live > kSmallList) BuildIndex();
+    InsertIndexed(index, record);
 }
 
 template <class Record> void YHandleList<Record>::RemoveAt(int index)
@@ -315,9 +318,13 @@ template <class Record> void YHandleList<Record>::RemoveAt(int index)
     if (index < 0 || index >= m_live) return;
     if (!m_index)
     {
-        m_slots.erase(m_slots.begin() + index);
-        m_live--;
-        return;
+        if (index == m_live - 1 || m_live <= kSmallList)
+        {
+            m_slots.erase(m_slots.begin() + index);
+            m_live--;
+            return;
+        }
+        BuildIndex();
     }
     YHandleIndex& ix = *m_index;
     const int slot = SlotOf(index);
@@ -361,6 +368,7 @@ template <class Record> void YHandleList<Record>::Set(int index, const Record& r
 
 template <class Record> int YHandleList<Record>::FindSlot(const YHandleKey& key, bool last) const
 {
+    if (!m_index && m_live > kSmallList) BuildIndex();
     if (!m_index)
     {
         if (last)

@@ -40,9 +40,10 @@ template <class H> YHandleKey HandleKeyOf(const H& handle)
     return YHandleKey{handle.GetSerial(), handle.GetSlot()};
 }
 
-// Small lists are a plain array searched from the end. Longer ones add an index from handle to
-// record and keep removed records in place as tombstones, counted out by a tree, so that finding,
-// appending and removing stay cheap for a plug with very many connections. An insert in the middle
+// Small lists, and longer ones only appended to and read, are a plain array. Longer ones add, on
+// the first search or edit inside, an index from handle to record and keep removed records in
+// place as tombstones, counted out by a tree, so that finding, appending and removing stay cheap
+// for a plug with very many connections. An insert in the middle
 // shifts only the records between it and the nearest tombstone; where there is none, it opens a
 // run of tombstones in proportion to the records it shifts, so repeated inserts at one place (in
 // front, or before what was just inserted) cost a constant amount each. The index names records
@@ -77,7 +78,8 @@ public:
 private:
     int SlotOf(int index) const;
     int FindSlot(const YHandleKey& key, bool last) const;
-    void BuildIndex();
+    // Made on demand, also by searches.
+    void BuildIndex() const;
     void Compact();
     void InsertIndexed(int index, const Record& record);
     // Moves the records between a tombstone and a slot one step towards the tombstone, which the
@@ -88,7 +90,7 @@ private:
 
     std::vector<Record> m_slots;
     int m_live;
-    std::unique_ptr<YHandleIndex> m_index; // null for small lists: every slot is then live
+    mutable std::unique_ptr<YHandleIndex> m_index; // null while plain: every slot is then live
 };
 
 } // namespace detail

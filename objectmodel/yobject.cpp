@@ -618,6 +618,8 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
             if (r.plug == plug && r.peer == other && (r.sourceSide != 0) == sourceSide)
             {
                 m_replaceRecords.RemoveAt(i);
+                // Replacements are brief; an object merged once keeps no block for them.
+                if (m_replaceRecords.GetCount() == 0) m_replaceRecords.Clear();
                 return;
             }
         }
@@ -1349,10 +1351,10 @@ void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart)
     auto enter = [&](YObject* object, bool add)
     {
         const HdlYObject h(object);
-        visited.insert(detail::HandleKeyOf(h));
         path.push_back({h, 0});
         if (add && object->Is(classId)) list.Add(h);
     };
+    visited.insert(detail::HandleKeyOf(HdlYObject(start)));
     enter(start, addStart);
     while (!path.empty())
     {
@@ -1364,7 +1366,7 @@ void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart)
             continue;
         }
         YObject* child = YObjectFromPlug(object->GetSrc(next++));
-        if (child && !visited.count(detail::HandleKeyOf(HdlYObject(child)))) enter(child, true);
+        if (child && visited.insert(detail::HandleKeyOf(HdlYObject(child))).second) enter(child, true);
     }
 }
 

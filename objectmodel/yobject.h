@@ -416,7 +416,8 @@ private:
     // Takes the entry out of the list, the name index and the world.
     void RemoveListed(int index);
     YPropertyNameIndex* NameIndex();
-    // The property's name has changed; the name index follows.
+    // The property's name is about to change, and has changed; the name index follows.
+    void PropertyRenaming(YProperty* property);
     void PropertyRenamed(YProperty* property);
     // Whether a property other than `except` has the name.
     bool HasOtherPropertyNamed(const char* name, const YProperty* except);

@@ -142,82 +142,100 @@ bool SplitNumbered(const std::string& name, std::string& base, uint64_t& number)
 } // namespace
 
 // The listed properties by name, each name's in list order. The list only grows at its end, so
-// the order of addition is the list order.
+// the order of addition is the list order. Most names are held by one property, kept inline.
 struct YPropertyNameIndex
 {
-    struct Entry
+    using Entry = std::pair<uint64_t, YProperty*>; // order of addition, property
+    struct Bucket
     {
-        uint64_t order;
-        std::string name; // the name it is filed under
+        Entry first;
+        std::vector<Entry> later; // in list order
     };
-    std::unordered_map<std::string, std::vector<std::pair<uint64_t, YProperty*>>> byName;
-    std::unordered_map<const YProperty*, Entry> entries;
+    std::unordered_map<std::string, Bucket> byName;
     uint64_t nextOrder = 0;
+    Entry renaming{0, nullptr}; // taken out under its old name, to be filed under the new one
     // For the unique-name step: below this counter every "base n" is taken.
     std::unordered_map<std::string, uint64_t> takenBelow;
 
-    void Add(YProperty* property)
+    void File(const Entry& entry)
     {
-        const uint64_t order = nextOrder++;
-        const char* name = property->GetPropertyName();
-        byName[name].push_back({order, property});
-        entries[property] = Entry{order, name};
+        auto [it, made] = byName.try_emplace(entry.second->GetPropertyName(), Bucket{entry, {}});
+        if (made) return;
+        Bucket& bucket = it->second;
+        Entry moved = entry;
+        if (moved.first < bucket.first.first) std::swap(moved, bucket.first);
+        auto at = std::lower_bound(bucket.later.begin(), bucket.later.end(), moved,
+                                   [](const Entry& x, const Entry& y) { return x.first < y.first; });
+        bucket.later.insert(at, moved);
     }
 
-    void File(YProperty* property, const Entry& entry)
-    {
-        auto& list = byName[entry.name];
-        auto at = std::lower_bound(list.begin(), list.end(), std::make_pair(entry.order, property),
-                                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        list.insert(at, {entry.order, property});
-    }
+    void Add(YProperty* property) { File({nextOrder++, property}); }
 
-    void Unfile(const YProperty* property, const std::string& name)
+    // Takes the property out from under a name; its entry, or {0, null} when it is not filed there.
+    Entry Unfile(const YProperty* property, const std::string& name)
     {
         auto found = byName.find(name);
-        if (found != byName.end())
+        if (found == byName.end()) return {0, nullptr};
+        Bucket& bucket = found->second;
+        Entry entry{0, nullptr};
+        if (bucket.first.second == property)
         {
-            auto& list = found->second;
-            for (size_t i = list.size(); i-- > 0;)
+            entry = bucket.first;
+            if (bucket.later.empty())
+                byName.erase(found);
+            else
             {
-                if (list[i].second == property)
+                bucket.first = bucket.later.front();
+                bucket.later.erase(bucket.later.begin());
+            }
+        }
+        else
+        {
+            for (size_t i = bucket.later.size(); i-- > 0;)
+            {
+                if (bucket.later[i].second == property)
                 {
-                    list.erase(list.begin() + std::ptrdiff_t(i));
+                    entry = bucket.later[i];
+                    bucket.later.erase(bucket.later.begin() + std::ptrdiff_t(i));
                     break;
                 }
             }
-            if (list.empty()) byName.erase(found);
         }
+        if (!entry.second) return entry;
         // A number given up may be handed out again.
         std::string base;
         uint64_t number = 0;
         if (SplitNumbered(name, base, number))
             if (auto taken = takenBelow.find(base); taken != takenBelow.end() && taken->second > number)
                 taken->second = number;
+        return entry;
     }
 
-    void Remove(const YProperty* property)
+    // Under its current name, or wherever it is when its name was changed behind its back.
+    Entry Remove(const YProperty* property)
     {
-        auto found = entries.find(property);
-        if (found == entries.end()) return;
-        Unfile(property, found->second.name);
-        entries.erase(found);
+        Entry entry = Unfile(property, property->GetPropertyName());
+        for (auto it = byName.begin(); !entry.second && it != byName.end();)
+        {
+            const std::string name = it->first;
+            ++it;
+            entry = Unfile(property, name);
+        }
+        return entry;
     }
 
-    void Rename(YProperty* property)
-    {
-        auto found = entries.find(property);
-        if (found == entries.end()) return;
-        Unfile(property, found->second.name);
-        found->second.name = property->GetPropertyName();
-        File(property, found->second);
-    }
-
-    // The listed properties of that name, first in list order first; null when none.
-    const std::vector<std::pair<uint64_t, YProperty*>>* Named(const char* name) const
+    // The first listed property of that name; null when none.
+    YProperty* First(const char* name) const
     {
         auto found = byName.find(name);
-        return found == byName.end() ? nullptr : &found->second;
+        return found == byName.end() ? nullptr : found->second.first.second;
+    }
+    // Whether a property other than `except` has the name.
+    bool HasOther(const char* name, const YProperty* except) const
+    {
+        auto found = byName.find(name);
+        if (found == byName.end()) return false;
+        return found->second.first.second != except || !found->second.later.empty();
     }
 };
 
@@ -237,9 +255,16 @@ YPropertyNameIndex* YObject::NameIndex()
     return m_nameIndex.get();
 }
 
+void YObject::PropertyRenaming(YProperty* property)
+{
+    if (m_nameIndex) m_nameIndex->renaming = m_nameIndex->Remove(property);
+}
+
 void YObject::PropertyRenamed(YProperty* property)
 {
-    if (m_nameIndex) m_nameIndex->Rename(property);
+    if (!m_nameIndex || m_nameIndex->renaming.second != property) return;
+    m_nameIndex->File(m_nameIndex->renaming);
+    m_nameIndex->renaming = {0, nullptr};
 }
 
 int YObject::ListedAt(const YProperty* property) const
@@ -267,14 +292,7 @@ void YObject::RemoveListed(int index)
 
 bool YObject::HasOtherPropertyNamed(const char* name, const YProperty* except)
 {
-    if (const YPropertyNameIndex* index = NameIndex())
-    {
-        const auto* named = index->Named(name);
-        if (!named) return false;
-        for (const auto& entry : *named)
-            if (entry.second != except) return true;
-        return false;
-    }
+    if (const YPropertyNameIndex* index = NameIndex()) return index->HasOther(name, except);
     for (int i = 0; i < m_properties.GetCount(); i++)
     {
         YProperty* property = GetProperty(i);
@@ -313,10 +331,8 @@ YProperty* YObject::FindPropertyByName(const char* name)
     if (!name) return nullptr;
     if (const YPropertyNameIndex* index = NameIndex())
     {
-        const auto* named = index->Named(name);
-        if (!named) return nullptr;
-        YProperty* first = named->front().second;
-        if (SameText(first->GetPropertyName(), name)) return first;
+        YProperty* first = index->First(name);
+        if (!first || SameText(first->GetPropertyName(), name)) return first;
         // Renamed behind the property's back (through its info): the index is made again.
         m_nameIndex.reset();
         return FindPropertyByName(name);
@@ -398,6 +414,8 @@ bool YObject::PropertyAddToList(YProperty* property)
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
+    // The list grows geometrically: objects with very many properties are built in linear time.
+    if (m_properties.GetCount() == m_properties.GetCapacity()) m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
     if (m_nameIndex) m_nameIndex->Add(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);

@@ -275,10 +275,17 @@ bool YProperty::SetPropertyName(const char* name, bool validate)
     char* newName = const_cast<char*>(text.ToChars());
     if (!PlugStateNotify(nullptr, yNameChanging, this, newName, mInfo.mName, 0) || IsDestroyPending())
         return false;
+    NameChanging();
     mInfo.SetAllocatedName(newName);
     NameChanged();
     PlugStateNotify(nullptr, yNameChanged, this, newName, mInfo.mName, 0);
     return true;
+}
+
+void YProperty::NameChanging()
+{
+    if (mListHint >= 0)
+        if (YObject* owner = GetOwnerObject()) owner->PropertyRenaming(this);
 }
 
 void YProperty::NameChanged()
@@ -317,6 +324,7 @@ bool YProperty::CopyAnimationFrom(YProperty* source)
 // An owned name is freed first: kept with the owned flag, the caller's text would later be freed.
 void YProperty::SetBorrowedName(const char* name)
 {
+    NameChanging();
     if (mInfo.mFlags & YPropertyInfo::eAllocatedName) std::free(mInfo.mName);
     mInfo.mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
     mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
@@ -549,7 +557,8 @@ YProperty* YProperty::GetRefProperty()
 
 int YProperty::GetReferencePropertyCount()
 {
-    if (IsSubPlug()) return 0;
+    // Without destinations there is nothing to count, and no typed list need be made for it.
+    if (IsSubPlug() || GetDstCount() == 0) return 0;
     return GetDstCount(ReferenceClassId());
 }
 

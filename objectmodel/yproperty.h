@@ -227,7 +227,8 @@ private:
     friend class YObject;
 
     void SetBorrowedName(const char* name);
-    // Tells the owner that the name changed.
+    // Tell the owner that the name is about to change, and has changed.
+    void NameChanging();
     void NameChanged();
     bool SendLimitsChanged();
     // The class filter's id when YProperty has one of its own, else -1 (the plug's own lists).

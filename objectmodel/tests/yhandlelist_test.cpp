@@ -56,6 +56,13 @@ TEST(HandleList, RandomEditsMatchAPlainVector)
         const int at = std::clamp(index, 0, int(model.size()));
         model.insert(model.begin() + at, r);
     };
+    // Appended and read only, a long list stays plain until the first search or inner edit.
+    for (int i = 0; i < 100; i++)
+        insert(i % 3 ? int(model.size()) : 1000);
+    list.RemoveAt(int(model.size()) - 1);
+    model.pop_back();
+    for (int i = 0; i < int(model.size()); i++)
+        ASSERT_TRUE(Same(list.At(i), model[size_t(i)])) << i;
     for (int step = 0; step < 6000; step++)
     {
         const int n = int(model.size());
