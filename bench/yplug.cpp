@@ -318,8 +318,8 @@ void BM_ObjectListPropertyEdits(benchmark::State& state)
     {
         state.PauseTiming();
         auto* owner = new YObject;
-        YPropertyObjectList* list = YPropertyObjectList::Create(owner, "Objects", YPlug::yTypePlain, -1, 1,
-                                                                YPlug::yDirectionSrc | YPlug::yDirectionDst, 0);
+        YPropertyObjectList* list = YPropertyObjectList::Create(
+            owner, "Objects", YPlug::yTypePlain, -1, 1, YPlug::yDirectionSrc | YPlug::yDirectionDst, 0);
         std::vector<YObject*> objects;
         for (int i = 0; i < n + 2 * kEdits; i++)
             objects.push_back(new YObject);

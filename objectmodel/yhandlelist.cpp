@@ -160,9 +160,7 @@ struct YHandleIndex
     }
 };
 
-template <class Record> YHandleList<Record>::YHandleList() : m_live(0)
-{
-}
+template <class Record> YHandleList<Record>::YHandleList() : m_live(0) {}
 
 template <class Record> YHandleList<Record>::~YHandleList() = default;
 

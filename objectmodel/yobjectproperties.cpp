@@ -415,7 +415,8 @@ bool YObject::PropertyAddToList(YProperty* property)
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
     // The list grows geometrically: objects with very many properties are built in linear time.
-    if (m_properties.GetCount() == m_properties.GetCapacity()) m_properties.Reserve(2 * m_properties.GetCount());
+    if (m_properties.GetCount() == m_properties.GetCapacity())
+        m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
     if (m_nameIndex) m_nameIndex->Add(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
@@ -438,8 +439,8 @@ int YObject::PropertyIndexRemoveFromList(int index)
     PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);
     CleanUpPropertyBeforeRemove(property);
     // The notification and the clean-up may have removed other entries before this one.
-    const int at = index < m_properties.GetCount() && m_properties[index] == property ? index
-                                                                                     : ListedAt(property);
+    const int at =
+        index < m_properties.GetCount() && m_properties[index] == property ? index : ListedAt(property);
     if (at >= 0) RemoveListed(at);
     PropertyNotify(yObjectListEvent::PropertyRemoved, property, dynamic, nullptr);
     return 0;
@@ -512,8 +513,7 @@ void YObject::RemoveUserProperty(int index)
 
 void YObject::RemoveUserProperty(YProperty* property)
 {
-    if (FindListed(property) >= 0 && property->IsUserProperty())
-        PropertyDestroy(property);
+    if (FindListed(property) >= 0 && property->IsUserProperty()) PropertyDestroy(property);
 }
 
 YProperty* YObject::AddUserReferenceProperty(YProperty* referenced, const char* name)

@@ -804,7 +804,8 @@ bool YPlug::MoveSrcAt(int from, int to)
 {
     int count = m_src.Count();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
-    if (YPlug* owner = GetOwnerPlug(); owner && IsSubPlug()) return owner->MoveSrcAt(GetSrc(from), GetSrc(to));
+    if (YPlug* owner = GetOwnerPlug(); owner && IsSubPlug())
+        return owner->MoveSrcAt(GetSrc(from), GetSrc(to));
     return InternalMoveSrcBefore(from, to > from ? to + 1 : to);
 }
 

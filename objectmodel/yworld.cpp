@@ -162,7 +162,8 @@ void YWorld::UnregisterPropertyId(int id)
 
 YProperty* YWorld::GetPropertyFromId(int id) const
 {
-    return id >= 0 && id < m_properties.GetCount() ? static_cast<YProperty*>(m_properties[id].GetPlug()) : nullptr;
+    return id >= 0 && id < m_properties.GetCount() ? static_cast<YProperty*>(m_properties[id].GetPlug())
+                                                   : nullptr;
 }
 
 int YWorld::RegisterProperty(YProperty* property)

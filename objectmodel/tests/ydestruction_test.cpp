@@ -149,8 +149,8 @@ TEST_F(Destruction, AListenerMayDestroyThePropertyOrItsOwnerAtEveryNotification)
         {"creation, listed (property event 11)", kPropertyEvent + int(yObjectListEvent::PropertyAdded), -1,
          [](Owner* owner, YProperty*, YPlug*)
          {
-             YProperty* made = owner->CreatePropertyFromType("Made", ePropertyDouble, nullptr, true, true,
-                                                             nullptr);
+             YProperty* made =
+                 owner->CreatePropertyFromType("Made", ePropertyDouble, nullptr, true, true, nullptr);
              EXPECT_EQ(made, nullptr) << "a destroyed property is not handed out";
              return made;
          }},
