@@ -14,8 +14,6 @@
 namespace ryxsdk_600
 {
 
-struct YConnectionRecord;
-
 namespace detail
 {
 
@@ -43,11 +41,11 @@ template <class H> YHandleKey HandleKeyOf(const H& handle)
 // Small lists, and longer ones only appended to and read, are a plain array. Longer ones add, on
 // the first search or edit inside, an index from handle to record and keep removed records in
 // place as tombstones, counted out by a tree, so that finding, appending and removing stay cheap
-// for a plug with very many connections. An insert in the middle
-// shifts only the records between it and the nearest tombstone; where there is none, it opens a
-// run of tombstones in proportion to the records it shifts, so repeated inserts at one place (in
-// front, or before what was just inserted) cost a constant amount each. The index names records
-// by an id that shifting leaves alone, so it is never rebuilt.
+// for a plug with very many connections. An insert in the middle shifts only the records between
+// it and the nearest tombstone; where there is none, it opens a run of tombstones in proportion
+// to the records it shifts, so repeated inserts at one place (in front, or before what was just
+// inserted) cost a constant amount each. The index names records by an id that shifting leaves
+// alone, so it is never rebuilt.
 struct YHandleIndex;
 
 template <class Record> class YHandleList
@@ -82,8 +80,8 @@ private:
     void BuildIndex() const;
     void Compact();
     void InsertIndexed(int index, const Record& record);
-    // Moves the records between a tombstone and a slot one step towards the tombstone, which the
-    // record nearest to it then fills.
+    // Moves the records between a slot and a tombstone one step towards the tombstone, which they
+    // fill; the place freed next to the slot is left for the record being inserted.
     void ShiftBetween(int tombstone, int slot);
     // Inserts a run of tombstones in front of a slot.
     void OpenGap(int slot, int size);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 #include "foundation/ystringlist.h"
 #include "objectmodel/ydatatypes.h"

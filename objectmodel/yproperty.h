@@ -236,8 +236,8 @@ private:
 
     // Set when GetEnumStringList made the list, which the property then deletes with itself.
     bool mOwnsEnumStringList;
-    // Where the owner's list had the property when it was added (it only moves forward from
-    // there); -1 while it is in no list.
+    // Where the owner's list had the property when it was added (it can only have moved towards
+    // the front since); -1 while it is in no list.
     int32_t mListHint;
 };
 
