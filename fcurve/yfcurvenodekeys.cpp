@@ -415,6 +415,19 @@ void YFCurveNode::LayerCopyFromRecursive(YFCurveNode* source, bool move)
     mNextLayer->CopyFrom(sourceLayer, move);
 }
 
+YFCurveNode* YFCurveNode::InsertOrCopyLayer(int id, YFCurveNode* source)
+{
+    Hold hold(this);
+    YFCurveNode* layer = LayerGet(id);
+    if (!layer)
+    {
+        CreateLayerAt(id);
+        layer = LayerGet(id);
+    }
+    if (layer && source) layer->SingleLayerCopyFrom(source, false);
+    return layer;
+}
+
 YFCurveNode* YFCurveNode::SingleLayerCopy(YTime start, YTime stop)
 {
     auto* copy = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, mLayerId);

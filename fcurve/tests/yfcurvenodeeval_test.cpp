@@ -186,13 +186,42 @@ TEST(YFCurveNodeEval, QuaternionInterpolationOfRotationNodes)
             previous = z;
         }
     }
-    // Halfway through a linear segment the blend is symmetric.
+    // A linear segment blends the quaternions and normalises: a quarter of the way is not a
+    // quarter of the angle.
     ExpectValues(GeneralValues(r.get(), Seconds(0.5)), {0, 0, 45}, 1e-6);
+    const double half = std::sqrt(0.5);
+    const double quarter = 2 * std::atan2(0.25 * half, 0.75 + 0.25 * half) * 180 / M_PI;
+    ExpectValues(GeneralValues(r.get(), Seconds(0.25)), {0, 0, quarter}, 1e-6);
     // Candidate evaluation drops the curves' candidates and records the angles on the children.
     r->Get(2)->FCurveGet()->CandidateSet(Seconds(0.5), 7.0);
     ExpectValues(GeneralValues(r.get(), Seconds(0.5), true), {0, 0, 45}, 1e-6);
     EXPECT_FALSE(r->Get(2)->FCurveGet()->IsCandidate());
     EXPECT_TRUE(r->Get(2)->IsCandidate());
+}
+
+// Rotations about several axes: approaching a key from either side gives the key's rotation, so
+// the segments are built relative to the right key and joined back in the right order.
+TEST(YFCurveNodeEval, QuaternionInterpolationMeetsTheKeys)
+{
+    NodePtr r(MakeChannel("R", YDataTypeLclRotation::DataType));
+    r->SetUseQuaternion(true);
+    KeyAt(r.get(), 0, {0, 0, 0});
+    KeyAt(r.get(), 1, {90, 30, 45});
+    KeyAt(r.get(), 2, {40, 60, 90});
+    KeyAt(r.get(), 3, {10, 20, 30});
+    for (const unsigned mode : {kAuto, kTcb, kUser})
+    {
+        SCOPED_TRACE(mode);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int k = 0; k < 4; ++k)
+                r->Get(axis)->FCurveGet()->KeySetTangeantMode(k, mode);
+        for (double key : {1.0, 2.0})
+        {
+            const std::vector<double> at = GeneralValues(r.get(), Seconds(key));
+            ExpectValues(GeneralValues(r.get(), Seconds(key - 1e-5)), at, 0.01);
+            ExpectValues(GeneralValues(r.get(), Seconds(key + 1e-5)), at, 0.01);
+        }
+    }
 }
 
 TEST(YFCurveNodeEval, TimeWarpMapsTheTime)
