@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ryxsdk_600
@@ -313,7 +314,8 @@ public:
     // 0 when no enabled curve has a key at the time, 1 when some do, 2 when all do (or none was
     // tested). The tolerance is in key-index units; the key's value must lie in [minimum, maximum].
     int IsKey(const YTime& time, int* index = nullptr, const bool* channels = nullptr, double tolerance = 0.0,
-              double minimum = -1.0e300, double maximum = 1.0e300);
+              double minimum = -std::numeric_limits<double>::infinity(),
+              double maximum = std::numeric_limits<double>::infinity());
     void IsKeyRecursive(const YTime& time, int& tested, int& matched, int* index, const bool* channels,
                         double tolerance, double minimum, double maximum);
     bool DeleteKey(const YTime& time, const bool* channels = nullptr, double tolerance = 0.0);

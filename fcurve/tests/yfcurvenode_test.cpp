@@ -609,7 +609,12 @@ TEST(YFCurveNode, EventsMergeWhileDisabled)
     EXPECT_EQ(node->GetNodeUpdateId(), id);
     node->CallbackEnable(true);
     EXPECT_EQ(first.events.back(), (NodeRecorder::Event{1, 1}));
+
+    // The destruction is heard with callbacks disabled too, merged with what was pending.
+    node->CallbackEnable(false);
+    node->CallbackAddEvent(8);
     node.reset();
+    EXPECT_EQ(first.events.back(), (NodeRecorder::Event{8 | 2, 2}));
 }
 
 namespace
@@ -621,6 +626,13 @@ struct Ordered
     static void A(YFCurveNode*, YFCurveNodeEvent*, void* d) { static_cast<Ordered*>(d)->log += "a"; }
     static void B(YFCurveNode*, YFCurveNodeEvent*, void* d) { static_cast<Ordered*>(d)->log += "b"; }
     static void C(YFCurveNode*, YFCurveNodeEvent*, void* d) { static_cast<Ordered*>(d)->log += "c"; }
+    // Moves "a" to the end of the list.
+    static void Reregister(YFCurveNode* node, YFCurveNodeEvent*, void* d)
+    {
+        static_cast<Ordered*>(d)->log += "r";
+        node->CallbackUnregister(&A, d);
+        node->CallbackRegister(&A, d);
+    }
 };
 
 } // namespace
@@ -644,6 +656,16 @@ TEST(YFCurveNode, DeliveryOrderAndUnregistering)
     node->DataUpdated(nullptr);
     EXPECT_EQ(o.log, "cba");
 
+    // A callback registered during a delivery waits for the next event.
+    o.log.clear();
+    node->CallbackRegister(&Ordered::Reregister, &o);
+    node->CallbackAddEvent(1);
+    EXPECT_EQ(o.log, "rcb"); // "a" moved behind the delivery: not called twice, nor this time
+    o.log.clear();
+    node->CallbackAddEvent(1);
+    EXPECT_EQ(o.log, "arcb");
+
+    node->CallbackUnregister(&Ordered::Reregister, &o);
     node->CallbackUnregister(&Ordered::B, &o);
     node->CallbackUnregister(&Ordered::B, &o); // no match: the list stays while it holds pairs
     node->CallbackEnable(false);

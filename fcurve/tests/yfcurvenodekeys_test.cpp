@@ -324,6 +324,19 @@ TEST(YFCurveNodeKeys, ReplaceKeepsEulerAnglesContinuous)
     Fill(*CurveOf(late.get(), 0), {{4, 370}, {5, 380}});
     late->Replace(source.get(), Seconds(2), Seconds(3), true, false);
     EXPECT_EQ(ValuesOf(*CurveOf(late.get(), 0)), (std::vector<float>{-5, 0, 10, 20}));
+
+    // When the mirrored triplet continues the node, X and Z are turned by half a turn and only Y
+    // is mirrored.
+    NodePtr turned(MakeChannel("R", YDataTypeLclRotation::DataType));
+    KeyAt(turned.get(), 0, {180, 180, 180});
+    KeyAt(turned.get(), 1, {180, 180, 180});
+    NodePtr mirrored(MakeChannel("R", YDataTypeLclRotation::DataType));
+    KeyAt(mirrored.get(), 2, {5, 10, 7});
+    KeyAt(mirrored.get(), 3, {5, 20, 7});
+    turned->Replace(mirrored.get(), Seconds(2), Seconds(3), true, false);
+    EXPECT_EQ(ValuesOf(*CurveOf(turned.get(), 0)), (std::vector<float>{180, 180, 185, 185}));
+    EXPECT_EQ(ValuesOf(*CurveOf(turned.get(), 1)), (std::vector<float>{180, 180, 170, 160}));
+    EXPECT_EQ(ValuesOf(*CurveOf(turned.get(), 2)), (std::vector<float>{180, 180, 187, 187}));
 }
 
 TEST(YFCurveNodeKeys, ReplaceByLayerType)
