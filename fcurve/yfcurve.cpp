@@ -131,6 +131,7 @@ YFCurve::~YFCurve()
     // The callbacks always see the destruction, with whatever was still pending.
     mCallbacksEnabled = true;
     mEventsOn = true;
+    mDelivering = false; // even from inside a delivery, the destruction is not left waiting
     CallbackAddEvent(YFCurveEvent::eDESTROY, -1);
 }
 
@@ -559,8 +560,11 @@ void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
 
 void YFCurve::CallbackEnable(bool enable)
 {
-    if (enable != mCallbacksEnabled && enable && mPendingEvent.mCount >= 1) DeliverPendingEvent();
+    const bool release = enable && !mCallbacksEnabled;
+    if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
     mCallbacksEnabled = enable;
+    // Recorded by a callback while the held-back event was delivered.
+    if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
 }
 
 void YFCurve::CallbackAddEvent(int type, int index)
@@ -571,27 +575,39 @@ void YFCurve::CallbackAddEvent(int type, int index)
     if (mCallbacksEnabled) DeliverPendingEvent();
 }
 
-// Calls the callbacks registered when delivery starts, in registration order. A callback may
-// register or unregister callbacks meanwhile: each next entry is looked up afresh by serial, so a
-// removed entry is skipped, a new one waits for the next event and none is called twice.
+// The event goes out as a copy, so that a callback changing the curve neither empties nor widens
+// what the later callbacks receive: its change waits in the pending record for the next round.
 void YFCurve::DeliverPendingEvent()
 {
-    if (!mCallbacks.empty())
+    if (mDelivering) return;
+    mDelivering = true;
+    do
     {
-        const std::uint64_t lastSerial = mCallbacks.back().mSerial;
-        std::uint64_t called = 0;
-        for (;;)
-        {
-            const auto next = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), called,
-                                               [](std::uint64_t serial, const CallbackEntry& entry)
-                                               { return serial < entry.mSerial; });
-            if (next == mCallbacks.end() || next->mSerial > lastSerial) break;
-            called = next->mSerial;
-            const CallbackEntry entry = *next;
-            entry.mFunction(this, &mPendingEvent, entry.mData);
-        }
+        YFCurveEvent event = mPendingEvent;
+        mPendingEvent.Clear();
+        CallEachCallback(&event);
+    } while (mCallbacksEnabled && mPendingEvent.mCount >= 1);
+    mDelivering = false;
+}
+
+// A callback may register or unregister callbacks meanwhile: each next entry is looked up afresh
+// by serial, so a removed entry is skipped, a new one waits for the next event and none is called
+// twice.
+void YFCurve::CallEachCallback(YFCurveEvent* event)
+{
+    if (mCallbacks.empty()) return;
+    const std::uint64_t lastSerial = mCallbacks.back().mSerial;
+    std::uint64_t called = 0;
+    for (;;)
+    {
+        const auto next = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), called,
+                                           [](std::uint64_t serial, const CallbackEntry& entry)
+                                           { return serial < entry.mSerial; });
+        if (next == mCallbacks.end() || next->mSerial > lastSerial) break;
+        called = next->mSerial;
+        const CallbackEntry entry = *next;
+        entry.mFunction(this, event, entry.mData);
     }
-    mPendingEvent.Clear();
 }
 
 } // namespace ryxsdk_600

@@ -301,13 +301,14 @@ public:
     // neighbour, or past it, is taken out and added again, stepping by the tolerance past any key
     // already at its time. -1 for an index outside the keys.
     int KeyMove(int index, YTime time);
+    // 1 (refused, nothing changed) when a key would pass either end of the tick range.
     int KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta);
     int KeyMoveValueTo(bool selectedOnly, float value);
     int KeyScaleValue(bool selectedOnly, float factor);
     int KeyScaleValueAndTangeant(bool selectedOnly, float factor);
     int KeyScaleTangeant(bool selectedOnly, float factor);
     // Inserts every key of the source, its first key at the time; info is the first inserted
-    // key's left tangent.
+    // key's left tangent. Nothing happens when a key would land past the end of the tick range.
     void Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info);
     void Insert(YFCurve* source, YTime time, float derivative, bool weighted, float weight);
     // Change many keys while keeping the slopes on both sides of each changed key.
@@ -389,6 +390,9 @@ protected:
     int KeyReAddLater(int index, YTime time, const YFCurveKey& copy);
     int KeyReAddEarlier(int index, YTime time, const YFCurveKey& copy);
     int KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& copy);
+    // Whether shifting the keys (or the selected ones) by delta carries one past either end of the
+    // tick range.
+    bool ShiftLeavesTheTickRange(bool selectedOnly, YTime delta) const;
     // The closing report of the summary operations: events on, then two key events in a bracket.
     void SummaryReport(int first, int second);
     template <class EditDefault, class EditKey>
@@ -448,10 +452,15 @@ private:
         void* mData;
         std::uint64_t mSerial; // rises with every registration, so entries stay sorted by it
     };
+    // Delivers the pending event and, while callbacks stay enabled, whatever the callbacks record
+    // meanwhile; nested calls leave their event to the delivery already running.
     void DeliverPendingEvent();
+    // Calls each callback registered now once with the event, in registration order.
+    void CallEachCallback(YFCurveEvent* event);
 
     std::vector<CallbackEntry> mCallbacks;
     std::uint64_t mNextCallbackSerial = 1;
+    bool mDelivering = false;
 };
 
 // A new empty curve; give it back with Destroy.

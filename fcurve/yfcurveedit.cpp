@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -254,6 +255,7 @@ void YFCurve::SummaryReport(int first, int second)
 
 int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
 {
+    if (ShiftLeavesTheTickRange(selectedOnly, delta)) return 1;
     CandidateResetTime();
     mEventsOn = false;
     const int n = mKeyCount;
@@ -316,6 +318,22 @@ int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
     const auto [first, second] = ReportOf(selectedOnly, n, touched, delta > YTime(0));
     SummaryReport(first, second);
     return 0;
+}
+
+bool YFCurve::ShiftLeavesTheTickRange(bool selectedOnly, YTime delta) const
+{
+    // Keys are in time order: only the outermost moved key in the direction of the shift can
+    // leave the range.
+    const bool later = delta > YTime(0);
+    const int n = mKeyCount;
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = later ? n - 1 - k : k;
+        if (selectedOnly && !KeyGetSelected(i)) continue;
+        std::int64_t shifted;
+        return __builtin_add_overflow(KeyGetTime(i).Get(), delta.Get(), &shifted);
+    }
+    return false;
 }
 
 // With events off, gives the default value its change (editDefault, with the key count), then
@@ -413,7 +431,17 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
     }
     const int n = mKeyCount;
     const int sourceCount = source->mKeyCount;
-    const YTime shift = YTimeSubSat(time, source->KeyGetTime(0));
+    const std::uint64_t sourceFirst = static_cast<std::uint64_t>(source->KeyGetTime(0).Get());
+    const std::uint64_t sourceLength =
+        static_cast<std::uint64_t>(source->KeyGetTime(sourceCount - 1).Get()) - sourceFirst;
+    // Source keys landing past the end of the tick range would pile up there: refused.
+    if (sourceLength > static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(time.Get())) return;
+    // Each key keeps its exact distance from the first, which fits once the last one does.
+    const auto shifted = [&](YTime t)
+    {
+        return YTime(static_cast<std::int64_t>(static_cast<std::uint64_t>(time.Get()) +
+                                               (static_cast<std::uint64_t>(t.Get()) - sourceFirst)));
+    };
     const long long total = static_cast<long long>(n) + sourceCount;
     CallbackEnable(false);
     const bool room = total <= INT_MAX && ReservePages(static_cast<int>(total));
@@ -427,7 +455,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
         for (int i = 0; i < sourceCount; ++i)
         {
             YFCurveKey key = source->KeyGet(i);
-            key.SetTime(YTimeAddSat(key.GetTime(), shift));
+            key.SetTime(shifted(key.GetTime()));
             *KeyGetPtr(n + i) = key;
         }
         if (n > 0)
@@ -442,7 +470,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
         for (int i = 0; i < sourceCount; ++i)
         {
             const YFCurveKey& sourceKey = *source->KeyGetPtr(i);
-            const int e = KeyAdd(YTimeAddSat(sourceKey.GetTime(), shift), sourceKey, &mFindHint);
+            const int e = KeyAdd(shifted(sourceKey.GetTime()), sourceKey, &mFindHint);
             if (e < 0) continue;
             if (e > 0)
             {

@@ -197,6 +197,7 @@ public:
 
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; }
     bool Is(int classId) const override;
     int GetClassId() const override;
     const char* GetClassIdName() const override;
@@ -517,6 +518,7 @@ class YObjectList : public YObjectListTemplate<HdlYObject>
 public:
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; }
 };
 
 // The context of a merge, made and filled by whatever drives it. The lists are searched by full

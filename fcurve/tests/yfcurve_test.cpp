@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -34,13 +35,6 @@ struct ProbeCurve : YFCurve
     using YFCurve::mKeyPages;
     using YFCurve::mLastPage;
 };
-
-YFCurveKey MakeKey(float value)
-{
-    YFCurveKey key;
-    key.Set(YTime(), value);
-    return key;
-}
 
 // A curve with keys at the given seconds, values 0, 1, 2, ...
 void Fill(YFCurve& curve, std::initializer_list<double> seconds)
@@ -700,4 +694,77 @@ TEST(YFCurve, DestructionWithCallbacksOnDeliversTheClearingFirst)
     delete curve;
     const std::vector<Delivery> expected = {{16, -1, -1, 1, 1}, {512, -1, -1, 1, 2}};
     EXPECT_EQ(watcher.seen, expected);
+}
+
+namespace
+{
+
+// Records every delivery as "name:type" and, on its first call, lets a chosen edit change the
+// curve while the event is still being delivered.
+struct Reentrant
+{
+    std::vector<std::string> log;
+    std::function<void(YFCurve&)> edit;
+    bool edited = false;
+
+    static void Record(YFCurve*, YFCurveEvent* event, void* data, const char* name)
+    {
+        static_cast<Reentrant*>(data)->log.push_back(std::string(name) + ":" + std::to_string(event->mType) +
+                                                     "/" + std::to_string(event->mCount));
+    }
+    static void A(YFCurve* curve, YFCurveEvent* event, void* data) { Record(curve, event, data, "a"); }
+    static void B(YFCurve* curve, YFCurveEvent* event, void* data)
+    {
+        Record(curve, event, data, "b");
+        auto* r = static_cast<Reentrant*>(data);
+        if (r->edited) return;
+        r->edited = true;
+        r->edit(*curve);
+    }
+    static void C(YFCurve* curve, YFCurveEvent* event, void* data) { Record(curve, event, data, "c"); }
+};
+
+} // namespace
+
+// A callback that edits the curve: the event being delivered reaches the others once and whole,
+// then the edit's own event follows, in order.
+TEST(YFCurve, AnEditDuringDeliveryIsDeliveredAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YFCurve&)> edit;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one key value", [](YFCurve& c) { c.KeySetValue(0, 5.0f); },
+         {"a:1/1", "b:1/1", "c:1/1", "a:2048/1", "b:2048/1", "c:2048/1"}},
+        {"summary bracket", [](YFCurve& c) { c.KeyScaleValue(false, 2.0f); },
+         {"a:1/1", "b:1/1", "c:1/1", "a:16/2", "b:16/2", "c:16/2"}},
+        {"disabled", [](YFCurve& c) { c.KeyModifyBegin(); c.KeySetValue(0, 5.0f); },
+         {"a:1/1", "b:1/1", "c:1/1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reentrant r;
+        r.edit = c.edit;
+        YFCurve curve;
+        curve.KeyAdd(Seconds(0), MakeKey(1.0f));
+        curve.CallbackRegister(&Reentrant::A, &r);
+        curve.CallbackRegister(&Reentrant::B, &r);
+        curve.CallbackRegister(&Reentrant::C, &r);
+        curve.SetValue(3.0f);
+        EXPECT_EQ(r.log, c.expected);
+        r.log.clear();
+        curve.CallbackEnable(true); // what was held back comes now, once
+        if (std::string(c.name) == "disabled")
+            EXPECT_EQ(r.log, (std::vector<std::string>{"a:2048/1", "b:2048/1", "c:2048/1"}));
+        else
+            EXPECT_TRUE(r.log.empty());
+        curve.CallbackClear();
+        curve.CallbackUnregister(&Reentrant::A, &r);
+        curve.CallbackUnregister(&Reentrant::B, &r);
+        curve.CallbackUnregister(&Reentrant::C, &r);
+    }
 }
