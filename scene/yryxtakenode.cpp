@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -180,11 +181,9 @@ bool YRyxTakeNode::AddRotationToTranslation(const YRyxVector4& rotation)
     YRyxVector4 rotated =
         matrix.MultT(YRyxVector4(axes[0]->GetValue(), axes[1]->GetValue(), axes[2]->GetValue(), 0.0));
 
-    YFCurve scratch[3];
-    for (YFCurve& curve : scratch)
-        curve.KeyModifyBegin();
+    // The new keys of each axis, gathered while the curves still hold the old animation.
+    std::vector<YFCurveKey> keys[3];
     int next[3] = {0, 0, 0};
-    int hints[3] = {0, 0, 0};
     while (next[0] < counts[0] || next[1] < counts[1] || next[2] < counts[2])
     {
         YTime candidate[3];
@@ -198,25 +197,33 @@ bool YRyxTakeNode::AddRotationToTranslation(const YRyxVector4& rotation)
             YRyxVector4(axes[0]->Evaluate(t), axes[1]->Evaluate(t), axes[2]->Evaluate(t), 0.0));
         for (int k = 0; k < 3; ++k)
         {
-            YFCurveKey key;
+            YFCurveKey& key = keys[k].emplace_back();
             key.Set(t, float(rotated[k]), YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
                     1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-            scratch[k].KeyAdd(t, key, &hints[k]);
         }
     }
-    for (YFCurve& curve : scratch)
-        curve.KeyModifyEnd();
 
-    // One bracket per axis, so that each curve reports its change once. Closing a bracket calls
-    // out, and a callback may destroy this take's owner: the take node stays until the end.
+    // Each axis becomes a fresh curve's copy: the new keys, the rotated default value, and a
+    // fresh curve's colour and extrapolation. One bracket per axis, so that each curve reports
+    // its change once; closing it calls out, and a callback may destroy this take's owner: the
+    // take node stays until the end.
+    YFCurve fresh;
     Hold hold(this);
     for (int k = 0; k < 3; ++k)
     {
-        axes[k]->KeyModifyBegin();
-        axes[k]->Delete(YTime::kMinusInfinity, YTime::kPlusInfinity);
-        axes[k]->CopyFrom(scratch[k], true);
-        axes[k]->SetValue(float(rotated[k]));
-        axes[k]->KeyModifyEnd();
+        YFCurve* axis = axes[k];
+        axis->KeyModifyBegin();
+        axis->KeyClear();
+        int hint = 0;
+        for (const YFCurveKey& key : keys[k])
+            axis->KeyAdd(key.GetTime(), key, &hint);
+        axis->SetValue(float(rotated[k]));
+        axis->SetColor(fresh.GetColor());
+        axis->SetPreExtrapolation(fresh.GetPreExtrapolation());
+        axis->SetPreExtrapolationCount(fresh.GetPreExtrapolationCount());
+        axis->SetPostExtrapolation(fresh.GetPostExtrapolation());
+        axis->SetPostExtrapolationCount(fresh.GetPostExtrapolationCount());
+        axis->KeyModifyEnd();
     }
     return true;
 }

@@ -202,7 +202,8 @@ TEST_F(Takes, AssignmentCopiesTakesButNotCallbacks)
     CurveAt(source->GetTakeNode(1), "Count")->KeyAdd(Seconds(2.0));
     ObjectPtr target = MakeObject("Target");
 
-    *target = *source;
+    YRyxTakeNodeContainer& assigned = *target;
+    assigned = *source;
     EXPECT_EQ(target->GetTakeNodeCount(), 2);
     EXPECT_EQ(target->GetCurrentTakeNodeIndex(), 1);
     EXPECT_STREQ(target->GetTakeNodeName(1), "Walk");
@@ -212,7 +213,7 @@ TEST_F(Takes, AssignmentCopiesTakesButNotCallbacks)
     EXPECT_EQ(target->intensity->AsDouble(), 0.0);
     EXPECT_EQ(source->intensity->AsDouble(), 0.0);
 
-    *target = *target;
+    assigned = *target;
     EXPECT_EQ(target->GetTakeNodeCount(), 2);
 }
 
