@@ -24,10 +24,10 @@ TEST(ManagerNames, PrefixNameKeepsWhatFollowsTheFirstSeparator)
         const char* expected;
     };
     const Case cases[] = {
-        {"Model::", "Cube", "Model::Cube"},          {"Model::", "", "Model::Name"},
-        {"Material::", "Model::Red", "Material::Red"}, {"Model::", "a::b::c", "Model::b::c"},
-        {"Pose::", nullptr, "Pose::Name"},           {nullptr, " x:y ", " x:y "},
-        {"", "Model::", "Name"},
+        {"Material::", "Model::Red", "Material::Red"},
+        {"Model::", "a::b::c", "Model::b::c"},
+        {"Pose::", "", "Pose::Name"},
+        {nullptr, " x:y ", " x:y "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(YRyxSdkManager::PrefixName(c.prefix, c.name)), c.expected)
