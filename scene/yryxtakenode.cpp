@@ -219,6 +219,7 @@ bool YRyxTakeNode::AddRotationToTranslation(const YRyxVector4& rotation)
             axis->KeyAdd(key.GetTime(), key, &hint);
         axis->SetValue(float(rotated[k]));
         axis->SetColor(fresh.GetColor());
+        axis->SetWasData(fresh.GetWasData());
         axis->SetPreExtrapolation(fresh.GetPreExtrapolation());
         axis->SetPreExtrapolationCount(fresh.GetPreExtrapolationCount());
         axis->SetPostExtrapolation(fresh.GetPostExtrapolation());
