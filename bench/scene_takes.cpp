@@ -144,9 +144,10 @@ void RunRotation(benchmark::State& state, int keys)
         auto take = std::make_unique<YRyxTakeNode>("Default");
         YFCurveNode* transform = take->GetYFCurveNode()->FindOrCreate("Transform", false);
         YFCurveNode* translation = transform->FindOrCreate("T", false);
+        const char* const names[] = {"X", "Y", "Z"};
         for (int axis = 0; axis < 3; ++axis)
         {
-            YFCurve* curve = translation->FindOrCreate(axis == 0 ? "X" : axis == 1 ? "Y" : "Z", true)->FCurveGet();
+            YFCurve* curve = translation->FindOrCreate(names[axis], true)->FCurveGet();
             const std::int64_t offset = axis == 1 ? kFrame / 2 : 0;
             for (int i = 0; i < keys; ++i)
                 curve->KeyAppendFast(YTime(i * kFrame + offset), float(i % 100));

@@ -89,7 +89,8 @@ namespace
 {
 bool IsColor(const YProperty* property)
 {
-    return property->GetPropertyType() == ePropertyColorRGB || property->GetPropertyType() == ePropertyColorRGBA;
+    return property->GetPropertyType() == ePropertyColorRGB ||
+           property->GetPropertyType() == ePropertyColorRGBA;
 }
 } // namespace
 

@@ -74,7 +74,8 @@ YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(YProperty* property)
     return property ? new YRyxUserProperty(*this, property) : nullptr;
 }
 
-YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const char* typeName, const char* label)
+YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const char* typeName,
+                                                         const char* label)
 {
     YRyxUserProperty* property = AllocateYRyxUserProperty(name, typeName, label);
     if (property) m_userProperties.Add(property);

@@ -44,7 +44,8 @@ public:
 
     // Allocators: a new object of the kind, or null.
     // Null when the name or the label is null; a null type name makes an "Unidentified" one.
-    virtual YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName, const char* label);
+    virtual YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
+                                                       const char* label);
     // Null for a null property.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property);
 

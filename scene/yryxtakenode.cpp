@@ -193,8 +193,8 @@ bool YRyxTakeNode::AddRotationToTranslation(const YRyxVector4& rotation)
         for (int k = 0; k < 3; ++k)
             if (candidate[k] == t) ++next[k];
 
-        rotated = matrix.MultT(
-            YRyxVector4(axes[0]->Evaluate(t), axes[1]->Evaluate(t), axes[2]->Evaluate(t), 0.0));
+        rotated =
+            matrix.MultT(YRyxVector4(axes[0]->Evaluate(t), axes[1]->Evaluate(t), axes[2]->Evaluate(t), 0.0));
         for (int k = 0; k < 3; ++k)
         {
             YFCurveKey& key = keys[k].emplace_back();

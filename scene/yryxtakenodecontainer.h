@@ -133,7 +133,10 @@ private:
     class Hold
     {
     public:
-        explicit Hold(YRyxTakeNodeContainer* container) : m_container(container) { ++m_container->m_holdCount; }
+        explicit Hold(YRyxTakeNodeContainer* container) : m_container(container)
+        {
+            ++m_container->m_holdCount;
+        }
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;

@@ -86,7 +86,8 @@ public:
     {
         ++addChannelsCalls;
         for (int i = 0; i < handler->GetPropertyCount(); ++i)
-            if (handler->GetProperty(i)->IsAnimatable()) CreateChannelsForProperty(handler->GetProperty(i), take);
+            if (handler->GetProperty(i)->IsAnimatable())
+                CreateChannelsForProperty(handler->GetProperty(i), take);
     }
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override
     {
@@ -132,7 +133,8 @@ protected:
 // The curve at a path of a take's channel tree; null when it is missing.
 inline YFCurve* CurveAt(YRyxTakeNode* take, const char* path)
 {
-    YFCurveNode* node = take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive(path) : nullptr;
+    YFCurveNode* node =
+        take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive(path) : nullptr;
     return node ? node->FCurveGet() : nullptr;
 }
 

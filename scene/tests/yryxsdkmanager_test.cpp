@@ -44,13 +44,16 @@ TEST_F(Manager, UserPropertiesAreMadeFromADescriptionOrAProperty)
         bool made;
     };
     const Case cases[] = {
-        {"Gain", "Real", "Gain", true}, {"Gain", nullptr, "", true},  {nullptr, "Real", "", false},
+        {"Gain", "Real", "Gain", true},
+        {"Gain", nullptr, "", true},
+        {nullptr, "Real", "", false},
         {"Gain", "Real", nullptr, false},
     };
     for (const Case& c : cases)
     {
         YRyxUserProperty* user = manager.CreateYRyxUserProperty(c.name, c.typeName, c.label);
-        EXPECT_EQ(user != nullptr, c.made) << (c.name ? c.name : "null") << " " << (c.label ? c.label : "null");
+        EXPECT_EQ(user != nullptr, c.made)
+            << (c.name ? c.name : "null") << " " << (c.label ? c.label : "null");
         if (user) EXPECT_EQ(&user->GetSdkManager(), &manager);
     }
     EXPECT_EQ(manager.CreateYRyxUserProperty(static_cast<YProperty*>(nullptr)), nullptr);
@@ -94,7 +97,8 @@ TEST_F(Manager, LookupsAndDestroysAnswerForWhatTheManagerHolds)
 class CountingManager : public YRyxSdkManager
 {
 public:
-    YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName, const char* label) override
+    YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
+                                               const char* label) override
     {
         ++allocations;
         if (name && std::string(name) == "refused") return nullptr;

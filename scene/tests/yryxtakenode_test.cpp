@@ -190,15 +190,15 @@ TEST_F(UserPropertyChannels, AMemberOfAUserPropertyChannelIsItsChildOrItsOwnCurv
         const char* path; // null: no curve
     };
     const Case cases[] = {
-        {rotation, 1, "Transform/R/Y"}, {rotation, 3, nullptr}, {gain, 0, "Gain"},
-        {gain, 1, nullptr},             {missing, 0, nullptr},  {nullptr, 0, nullptr},
+        {rotation, 1, "Transform/R/Y"}, {rotation, 3, nullptr}, {gain, 0, "Gain"}, {gain, 1, nullptr},
+        {missing, 0, nullptr},          {nullptr, 0, nullptr},
     };
     for (const Case& c : cases)
     {
         take.GetError().ClearLastError();
         YFCurve* curve = take.GetPropertyAnimation(c.property, c.member);
-        const std::string what = (c.property ? std::string(c.property->GetName()) : "null") + " " +
-                                 std::to_string(c.member);
+        const std::string what =
+            (c.property ? std::string(c.property->GetName()) : "null") + " " + std::to_string(c.member);
         EXPECT_EQ(curve, c.path ? CurveAt(&take, c.path) : nullptr) << what;
         EXPECT_EQ(take.GetLastErrorID(), c.path ? -1 : 0) << what;
     }
@@ -295,7 +295,8 @@ TEST_F(RotatedTranslationCallOuts, TheOwnerMayGoWhileTheTakeTurns)
     YRyxTakeNode* take = object->GetDefaultTakeNode();
     AddTransform(*take);
     for (int k = 0; k < 3; ++k)
-        object->RegisterDefaultTakeCallback(object->translation, k, CurveAt(take, (std::string("T/") + "XYZ"[k]).c_str()));
+        object->RegisterDefaultTakeCallback(object->translation, k,
+                                            CurveAt(take, (std::string("T/") + "XYZ"[k]).c_str()));
     AddKey(take->GetTranslationX(), 1.0, 1.0f);
     object->handler->onDataChanged = [&](YProperty*) { object.reset(); };
     EXPECT_TRUE(take->AddRotationToTranslation(YRyxVector4(0.0, 0.0, 90.0, 0.0)));

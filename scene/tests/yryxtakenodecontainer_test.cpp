@@ -45,8 +45,13 @@ TEST_F(Takes, InitMakesTheDefaultTakeWithTheChannelsOfTheProperties)
         float value;
     };
     const Case cases[] = {
-        {"Intensity", 2.5f}, {"Lcl Translation/X", 1.0f}, {"Lcl Translation/Y", 2.0f}, {"Lcl Translation/Z", 3.0f},
-        {"Count", 7.0f},     {"Tint/X", 0.0f},            {"Visible", 1.0f},
+        {"Intensity", 2.5f},
+        {"Lcl Translation/X", 1.0f},
+        {"Lcl Translation/Y", 2.0f},
+        {"Lcl Translation/Z", 3.0f},
+        {"Count", 7.0f},
+        {"Tint/X", 0.0f},
+        {"Visible", 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -105,9 +110,10 @@ TEST_F(Takes, FailuresReportAndFallBackToTheDefaultTake)
     const Case cases[] = {
         {"index 5", [](TestObject& o) { return o.SetCurrentTakeNode(5); }, "Index out of range", 0},
         {"index -1", [](TestObject& o) { return o.SetCurrentTakeNode(-1); }, "Index out of range", 0},
-        {"unknown name", [](TestObject& o) { return o.SetCurrentTakeNode("Run"); }, "Unknown take node name", 0},
-        {"name in other case", [](TestObject& o) { return o.SetCurrentTakeNode("walk"); }, "Unknown take node name",
+        {"unknown name", [](TestObject& o) { return o.SetCurrentTakeNode("Run"); }, "Unknown take node name",
          0},
+        {"name in other case", [](TestObject& o) { return o.SetCurrentTakeNode("walk"); },
+         "Unknown take node name", 0},
         {"null name", [](TestObject& o) { return o.SetCurrentTakeNode(static_cast<const char*>(nullptr)); },
          "Unknown take node name", 0},
         {"remove 0", [](TestObject& o) { return o.RemoveTakeNode(0); }, "Cannot remove default take node", 1},
@@ -116,8 +122,8 @@ TEST_F(Takes, FailuresReportAndFallBackToTheDefaultTake)
         {"remove 2", [](TestObject& o) { return o.RemoveTakeNode(2); }, "Index out of range", 1},
         {"remove Run", [](TestObject& o) { return o.RemoveTakeNode("Run"); }, "Unknown take node name", 1},
         {"get 2", [](TestObject& o) { return o.GetTakeNode(2) != nullptr; }, "Take node does not exist", 1},
-        {"name of -1", [](TestObject& o) { return o.GetTakeNodeName(-1) != nullptr; }, "Take node does not exist",
-         1},
+        {"name of -1", [](TestObject& o) { return o.GetTakeNodeName(-1) != nullptr; },
+         "Take node does not exist", 1},
     };
     for (const Case& c : cases)
     {
@@ -137,15 +143,15 @@ TEST_F(Takes, RemovingATakeKeepsTheCurrentTakeOrTheOneBeforeIt)
     struct Case
     {
         int current;
-        int removeIndex;          // -1: by name
-        const char* removeName;   // when removing by name
+        int removeIndex;        // -1: by name
+        const char* removeName; // when removing by name
         int expectedIndex;
         const char* expectedName; // of the current take afterwards
     };
     // Takes "Default", "A", "B".
     const Case cases[] = {
-        {2, 2, nullptr, 1, "A"},   {2, -1, "B", 1, "A"},       {2, 1, nullptr, 1, "B"},
-        {2, -1, "A", 1, "B"},      {1, 2, nullptr, 1, "A"},    {1, -1, "B", 1, "A"},
+        {2, 2, nullptr, 1, "A"},       {2, -1, "B", 1, "A"},       {2, 1, nullptr, 1, "B"},
+        {2, -1, "A", 1, "B"},          {1, 2, nullptr, 1, "A"},    {1, -1, "B", 1, "A"},
         {1, 1, nullptr, 0, "Default"}, {0, -1, "A", 0, "Default"},
     };
     for (const Case& c : cases)
@@ -154,8 +160,8 @@ TEST_F(Takes, RemovingATakeKeepsTheCurrentTakeOrTheOneBeforeIt)
         object->CreateTakeNode("A");
         object->CreateTakeNode("B");
         ASSERT_TRUE(object->SetCurrentTakeNode(c.current));
-        const bool removed = c.removeIndex >= 0 ? object->RemoveTakeNode(c.removeIndex)
-                                                : object->RemoveTakeNode(c.removeName);
+        const bool removed =
+            c.removeIndex >= 0 ? object->RemoveTakeNode(c.removeIndex) : object->RemoveTakeNode(c.removeName);
         const std::string what = "current " + std::to_string(c.current) + ", remove " +
                                  (c.removeName ? c.removeName : std::to_string(c.removeIndex));
         EXPECT_TRUE(removed) << what;
@@ -278,7 +284,8 @@ TEST_F(Channels, PropertyValuesGoIntoTheDefaultTakeWithoutComingBack)
     // "Lcl Translation" is looked up as "T", which this object's takes lack.
     EXPECT_EQ(CurveAt(object->GetDefaultTakeNode(), "Lcl Translation/Z")->GetValue(), 0.0f);
     EXPECT_EQ(events, 0);
-    curve->CallbackUnregister([](YFCurve*, YFCurveEvent*, void* data) { ++*static_cast<int*>(data); }, &events);
+    curve->CallbackUnregister([](YFCurve*, YFCurveEvent*, void* data) { ++*static_cast<int*>(data); },
+                              &events);
 }
 
 TEST_F(Channels, BulkEditsWriteThePropertyOnce)
@@ -301,8 +308,8 @@ TEST_F(Channels, BulkEditsWriteThePropertyOnce)
 TEST_F(Channels, ChannelsOfWideOrExistingPropertiesAreLeftAlone)
 {
     ObjectPtr object = MakeObject();
-    YProperty* pose =
-        object->handler->CreatePropertyFromType("Pose", ePropertyDouble, YDataTypeMatrix::DataType, true, false, nullptr);
+    YProperty* pose = object->handler->CreatePropertyFromType(
+        "Pose", ePropertyDouble, YDataTypeMatrix::DataType, true, false, nullptr);
     YRyxTakeNode* take = object->GetDefaultTakeNode();
     object->CreateChannelsForProperty(pose, take);
     YFCurveNode* channel = take->GetYFCurveNode()->FindRecursive("Pose");
@@ -327,6 +334,25 @@ TEST_F(Channels, ChannelsOfWideOrExistingPropertiesAreLeftAlone)
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 10);
     object->UnregisterAllDefaultTakeCallback();
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 0);
+}
+
+TEST_F(Channels, AFourMemberPropertyCallsItsLastMemberToto)
+{
+    ObjectPtr object = MakeObject();
+    YProperty* glow = object->handler->CreatePropertyFromType(
+        "Glow", ePropertyColorRGBA, YDataTypeColorAndAlpha::DataType, true, false, nullptr);
+    double value[4] = {0.1, 0.2, 0.3, 0.4};
+    glow->SetData(value, 0, nullptr, nullptr);
+    YRyxTakeNode* take = object->GetDefaultTakeNode();
+    object->CreateChannelsForProperty(glow, take);
+    YFCurveNode* channel = take->GetYFCurveNode()->FindRecursive("Glow");
+    ASSERT_EQ(channel->GetCount(), 4);
+    EXPECT_STREQ(channel->Get(3)->GetName(), "toto");
+    EXPECT_EQ(channel->Get(3)->FCurveGet()->GetValue(), 0.4f);
+    EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 13);
+    channel->Get(3)->FCurveGet()->SetValue(0.5f);
+    EXPECT_EQ(VectorMember(glow, 3), 0.5);
+    EXPECT_EQ(VectorMember(glow, 0), 0.1);
 }
 
 TEST_F(Channels, RecordsAreUnregisteredOnceAndOnlyWhenListed)

@@ -47,9 +47,9 @@ TEST_F(UserProperties, UnboundTheyKeepTheirDescription)
         YRyxUserProperty::EUserPropertyType type;
     };
     const Case cases[] = {
-        {"Bool", YRyxUserProperty::eBool},   {"bool", YRyxUserProperty::eUnidentified},
-        {"Real", YRyxUserProperty::eReal},   {"Color", YRyxUserProperty::eColor},
-        {"Integer", YRyxUserProperty::eInteger}, {"Vector", YRyxUserProperty::eVector},
+        {"Bool", YRyxUserProperty::eBool},          {"bool", YRyxUserProperty::eUnidentified},
+        {"Real", YRyxUserProperty::eReal},          {"Color", YRyxUserProperty::eColor},
+        {"Integer", YRyxUserProperty::eInteger},    {"Vector", YRyxUserProperty::eVector},
         {nullptr, YRyxUserProperty::eUnidentified}, {"Matrix", YRyxUserProperty::eUnidentified},
     };
     for (const Case& c : cases)
@@ -129,15 +129,14 @@ TEST_F(UserProperties, DefaultValuesGoThroughTheBoundProperty)
             return v[i];
         };
     };
-    const auto alpha = [](YRyxUserProperty* u)
-    {
-        return VectorMember(u->GetBoundProperty(), 3);
-    };
+    const auto alpha = [](YRyxUserProperty* u) { return VectorMember(u->GetBoundProperty(), 3); };
     const Case cases[] = {
         {"double", ePropertyDouble, [](YRyxUserProperty* u) { u->SetDefaultValue(2.5); }, getDouble, 2.5, 1},
-        {"int into double", ePropertyDouble, [](YRyxUserProperty* u) { u->SetDefaultValue(3); }, getDouble, 0.0, 0},
+        {"int into double", ePropertyDouble, [](YRyxUserProperty* u) { u->SetDefaultValue(3); }, getDouble,
+         0.0, 0},
         {"int", ePropertyInt, [](YRyxUserProperty* u) { u->SetDefaultValue(7); }, getInt, 7.0, 1},
-        {"double into int", ePropertyInt, [](YRyxUserProperty* u) { u->SetDefaultValue(-2.9); }, getInt, -2.0, 1},
+        {"double into int", ePropertyInt, [](YRyxUserProperty* u) { u->SetDefaultValue(-2.9); }, getInt, -2.0,
+         1},
         {"bool", ePropertyBool, [](YRyxUserProperty* u) { u->SetDefaultValue(true); }, getBool, 1.0, 1},
         {"vector", ePropertyVector3D, [](YRyxUserProperty* u) { u->SetDefaultValue(1.0, 2.0, 3.0); },
          component(1), 2.0, 1},
