@@ -127,6 +127,7 @@ YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()
 {
+    mDestroying = true; // a Destroy from the callbacks below does nothing
     KeyClear();
     // The callbacks always see the destruction, with whatever was still pending.
     mCallbacksEnabled = true;
@@ -137,6 +138,12 @@ YFCurve::~YFCurve()
 
 void YFCurve::Destroy(int /*local*/)
 {
+    if (mDestroying) return;
+    if (mHoldCount > 0)
+    {
+        mDestroyPending = true;
+        return;
+    }
     delete this;
 }
 
@@ -166,6 +173,7 @@ void YFCurve::CandidateResetTime()
 
 void YFCurve::SetValue(float value)
 {
+    Hold hold(this);
     mValue = value;
     CallbackAddEvent(YFCurveEvent::eDEFAULT_VALUE, -1);
     ++mUpdateId;
@@ -241,6 +249,7 @@ void YFCurve::KeyUnselectAll()
 
 void YFCurve::SelectAll(bool selected)
 {
+    Hold hold(this);
     int changes = 0;
     int highest = -1;
     int lowest = -1;
@@ -560,6 +569,7 @@ void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
 
 void YFCurve::CallbackEnable(bool enable)
 {
+    Hold hold(this);
     const bool release = enable && !mCallbacksEnabled;
     if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
     mCallbacksEnabled = enable;
@@ -580,6 +590,7 @@ void YFCurve::CallbackAddEvent(int type, int index)
 void YFCurve::DeliverPendingEvent()
 {
     if (mDelivering) return;
+    Hold hold(this);
     mDelivering = true;
     do
     {

@@ -71,7 +71,8 @@ public:
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
-    // Deletes the curve; the argument is ignored.
+    // Deletes the curve; the argument is ignored. Asked for while one of the curve's operations or
+    // deliveries is running (from a callback), the deletion waits until that operation ends.
     void Destroy(int local = 0);
 
     // Settings.
@@ -361,6 +362,27 @@ public:
                               bool exactSpan, bool keyKeylessSource);
 
 protected:
+    // Keeps the curve alive for the length of an operation that calls out: a Destroy asked for
+    // meanwhile happens when the last hold ends.
+    class Hold
+    {
+    public:
+        explicit Hold(YFCurve* curve) : mCurve(curve)
+        {
+            if (mCurve) ++mCurve->mHoldCount;
+        }
+        ~Hold()
+        {
+            if (mCurve && --mCurve->mHoldCount == 0 && mCurve->mDestroyPending && !mCurve->mDestroying)
+                delete mCurve;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        YFCurve* mCurve;
+    };
+
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
 
@@ -461,6 +483,9 @@ private:
     std::vector<CallbackEntry> mCallbacks;
     std::uint64_t mNextCallbackSerial = 1;
     bool mDelivering = false;
+    int mHoldCount = 0;
+    bool mDestroyPending = false;
+    bool mDestroying = false;
 };
 
 // A new empty curve; give it back with Destroy.
