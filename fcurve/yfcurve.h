@@ -361,9 +361,8 @@ public:
     void ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, float startFactor, float stopFactor,
                               bool exactSpan, bool keyKeylessSource);
 
-protected:
     // Keeps the curve alive for the length of an operation that calls out: a Destroy asked for
-    // meanwhile happens when the last hold ends.
+    // meanwhile happens when the last hold ends. Whoever works on a curve across call-outs holds it.
     class Hold
     {
     public:
@@ -383,6 +382,7 @@ protected:
         YFCurve* mCurve;
     };
 
+protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
 
