@@ -438,14 +438,13 @@ void YFCURVE_IncreaseFidelityRecursive(YTime start, YTime stop, YFCurve* curve, 
     const YTime part(YTimeSubSat(stop, start).Get() / n);
     if (!(part > YTime(YTime::kTicksPerSecond / 120))) return;
     YFCurve::Hold hold(curve);
-    int curveHint = 0;
-    int referenceHint = 0;
     for (int i = 0; i + 2 <= n; ++i)
     {
         const YTime a(start.Get() + i * part.Get());
         const YTime bTime(a.Get() + part.Get());
-        const double wanted = reference->Evaluate(bTime, &referenceHint);
-        if (!(std::fabs(curve->Evaluate(bTime, &curveHint) - wanted) > tolerance)) continue;
+        // Each curve searches from its own last position: the pass walks forward in time.
+        const double wanted = reference->Evaluate(bTime);
+        if (!(std::fabs(curve->Evaluate(bTime) - wanted) > tolerance)) continue;
         YFCURVE_IncreaseFidelityAddKey(bTime, wanted, curve, reference, brk, step, breakTolerance);
         if (sibling && siblings && siblingReferences)
             for (int k = 0; k < siblings->GetCount() && k < siblingReferences->GetCount(); ++k)
@@ -476,12 +475,14 @@ void IncreaseFidelityOf(YFCurveNode* node, YFCurveNode* reference, double tolera
     {
         YFCurve* referenceCurve = reference->FCurveGet();
         if (!referenceCurve) return;
-        YFCurve::Hold holdCurve(curve);
         // The count is read again each time: keys added by a pass are visited by the next ones.
-        for (int i = 0; i + 1 < curve->KeyGetCount(); ++i)
-            YFCURVE_IncreaseFidelityRecursive(curve->KeyGetTime(i), curve->KeyGetTime(i + 1), curve,
-                                              referenceCurve, tolerance, n, brk, step, breakTolerance,
-                                              sibling, siblings, siblingReferences);
+        curve->ForEachKeyInterval(
+            [&](int i)
+            {
+                YFCURVE_IncreaseFidelityRecursive(curve->KeyGetTime(i), curve->KeyGetTime(i + 1), curve,
+                                                  referenceCurve, tolerance, n, brk, step, breakTolerance,
+                                                  sibling, siblings, siblingReferences);
+            });
         return;
     }
     for (int i = 0; i < node->GetCount(); ++i)

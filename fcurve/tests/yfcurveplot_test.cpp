@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -40,12 +42,12 @@ YFCurveNode* EmptyLike(YFCurveNode* node)
     return node->CloneTemplate(false, false, true, 0);
 }
 
-void Plot(YFCurveNode* node, unsigned flags, double start, double stop, double period, YFCurveNode* target = nullptr,
-          const YArrayTemplate<int>* list = nullptr, int b = 0, const YSmartPlotOptions* options = nullptr,
-          YFCurveNode* solve = nullptr)
+void Plot(YFCurveNode* node, unsigned flags, double start, double stop, double period,
+          YFCurveNode* target = nullptr, const YArrayTemplate<int>* list = nullptr, int b = 0,
+          const YSmartPlotOptions* options = nullptr, YFCurveNode* solve = nullptr)
 {
-    YFCurve_PlotInLayers(node, list, b, flags, Seconds(start), Seconds(stop), Seconds(period), target, solve, true,
-                         options);
+    YFCurve_PlotInLayers(node, list, b, flags, Seconds(start), Seconds(stop), Seconds(period), target, solve,
+                         true, options);
 }
 
 std::vector<double> OwnValues(YFCurveNode* layer, double seconds)
@@ -113,8 +115,8 @@ TEST(YFCurvePlot, RefusedSpansAndPeriodsChangeNothing)
         for (YTime period : {Seconds(0), Seconds(-1), Seconds(0.5)})
         {
             if (stop == Seconds(1) && period == Seconds(0.5)) continue;
-            YFCurve_PlotInLayers(node.get(), nullptr, 0, YFCURVE_PLOT_REPLACE_LAYER, Seconds(0), stop, period, nullptr,
-                                 nullptr, false, nullptr);
+            YFCurve_PlotInLayers(node.get(), nullptr, 0, YFCURVE_PLOT_REPLACE_LAYER, Seconds(0), stop, period,
+                                 nullptr, nullptr, false, nullptr);
             EXPECT_EQ(TimesOf(*node->FCurveGet()), (std::vector<double>{0, 1}));
         }
     EXPECT_EQ(GetRecordingMemory(), before);
@@ -174,7 +176,8 @@ TEST(YFCurvePlot, PlottedCurvesMatchTheLayeredEvaluation)
             if (c.type == YDataTypeLclRotation::DataType)
                 ExpectNearValues(MatrixOf(plotted).data(), MatrixOf(layered), 1e-5);
             else
-                ExpectNearValues(plotted, {layered[0], layered[1], layered[2]}, 1e-5 * std::fabs(layered[0]) + 1e-5);
+                ExpectNearValues(plotted, {layered[0], layered[1], layered[2]},
+                                 1e-5 * std::fabs(layered[0]) + 1e-5);
         }
     }
 }
@@ -191,9 +194,10 @@ TEST(YFCurvePlot, ReplacingLayerCurvesKeepsTheirColours)
     Plot(node.get(), YFCURVE_PLOT_REPLACE_LAYER, 0, 3, 0.5);
     YFCurve* plotted = node->Get(0)->FCurveGet();
     EXPECT_NE(plotted, old);
-    EXPECT_EQ(std::vector<float>(plotted->GetColor(), plotted->GetColor() + 3), (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(std::vector<float>(plotted->GetColor(), plotted->GetColor() + 3),
+              (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(plotted->GetWasData(), 2);
-    EXPECT_EQ(plotted->KeyGetCount(), 8); // 0 to 3 s, then 3.5 s
+    EXPECT_EQ(plotted->KeyGetCount(), 8);                         // 0 to 3 s, then 3.5 s
     EXPECT_EQ(LayerIds(node.get()), (std::vector<int>{0, 1, 2})); // layers stay without flags 2 and 4
 
     // Layer b is made where the chain lacks it.
@@ -324,7 +328,10 @@ TEST(YFCurvePlot, SmartPlotKeepsTheSourceKeys)
     };
     const Case cases[] = {
         // One step either side of each source key; the sample past stop is 1 s + step.
-        {"dense", true, false, {0, step, 0.25, 0.4 - step, 0.4, 0.4 + step, 0.5, 0.75, 1 - step, 1.0, 1 + step}},
+        {"dense",
+         true,
+         false,
+         {0, step, 0.25, 0.4 - step, 0.4, 0.4 + step, 0.5, 0.75, 1 - step, 1.0, 1 + step}},
         {"smart", false, false, {0, 0.4, 1.0}},
     };
     for (const Case& c : cases)
@@ -381,7 +388,8 @@ TEST(YFCurvePlot, NextSmartPlotTime)
         const YTime got = GetNextSmartPlotTime(next, Seconds(s.time), cursors, 2, &channels);
         EXPECT_EQ(got, next);
         EXPECT_EQ(got, s.next < 0 ? YTime::kPlusInfinity : Seconds(s.next));
-        EXPECT_EQ(std::vector<int>(channels.GetArray(), channels.GetArray() + channels.GetCount()), s.channels);
+        EXPECT_EQ(std::vector<int>(channels.GetArray(), channels.GetArray() + channels.GetCount()),
+                  s.channels);
     }
 }
 
@@ -422,12 +430,12 @@ TEST(YFCurvePlot, IncreasingFidelity)
     {
         NodePtr node(Leaf({{0, 0, kConstant}, {1, 10, kConstant}}));
         YFCurve* curve = node->FCurveGet();
-        YFCURVE_IncreaseFidelityRecursive(Seconds(0), Seconds(1.0 / 60), curve, ref, 0.01, 2, false, step, 1.0, false,
-                                          nullptr, nullptr); // parts of 1/120 s: nothing
+        YFCURVE_IncreaseFidelityRecursive(Seconds(0), Seconds(1.0 / 60), curve, ref, 0.01, 2, false, step,
+                                          1.0, false, nullptr, nullptr); // parts of 1/120 s: nothing
         EXPECT_EQ(curve->KeyGetCount(), 2);
         // Halving down to parts of 1/64 s, the last longer than 1/120 s: a key every 1/64 s.
-        YFCURVE_IncreaseFidelityRecursive(Seconds(0), Seconds(1), curve, ref, 0.01, 2, false, step, 1.0, false, nullptr,
-                                          nullptr);
+        YFCURVE_IncreaseFidelityRecursive(Seconds(0), Seconds(1), curve, ref, 0.01, 2, false, step, 1.0,
+                                          false, nullptr, nullptr);
         ASSERT_EQ(curve->KeyGetCount(), 65);
         for (int i = 0; i < 65; ++i)
             EXPECT_NEAR(curve->KeyGetValue(i), ref->Evaluate(curve->KeyGetTime(i)), 1e-4) << i;
@@ -449,6 +457,73 @@ TEST(YFCurvePlot, IncreasingFidelity)
         for (double t = 0; t <= 1; t += 0.125)
             EXPECT_NEAR(node->Get(0)->FCurveGet()->Evaluate(Seconds(t)),
                         target->Get(0)->FCurveGet()->Evaluate(Seconds(t)), 0.5);
+    }
+}
+
+namespace
+{
+
+void Ignore(YFCurve*, YFCurveEvent*, void*) {}
+
+// A curve of count keys of every interpolation and tangent mode, with spare pages after them.
+void RandomCurve(YFCurve& curve, std::mt19937& random, int count)
+{
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    const unsigned modes[] = {kAuto, kUser, kBreak, YFCURVE_TANGEANT_AUTO_BREAK};
+    double seconds = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        seconds += std::uniform_real_distribution<double>(0.05, 0.6)(random);
+        YFCurveKey key;
+        const int k = kind(random);
+        if (k == 4)
+            key.SetTCB(Seconds(seconds), value(random), value(random) / 20, value(random) / 20,
+                       value(random) / 20);
+        else if (k == 5)
+            key.Set(Seconds(seconds), value(random), (i % 2) ? kLinear : kConstant);
+        else
+            key.Set(Seconds(seconds), value(random), kCubic, modes[k], value(random), value(random));
+        curve.KeyAdd(Seconds(seconds), key);
+    }
+    curve.KeyModifyBegin(count + 100);
+    curve.KeyModifyEnd(count);
+}
+
+} // namespace
+
+// The fidelity pass over a long curve without callbacks sets the later keys aside while it works;
+// the keys, the update id and the page bookkeeping come out as key by key on the whole curve.
+TEST(YFCurvePlot, IncreasingFidelityOnALongCurveMatchesTheKeyByKeyForm)
+{
+    std::mt19937 random(20240527);
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int count = std::uniform_int_distribution<int>(40, 300)(random);
+        YFCurve reference, aside, whole;
+        RandomCurve(reference, random, count * 2);
+        RandomCurve(aside, random, count);
+        whole.CopyFrom(aside, true);
+        whole.CallbackRegister(&Ignore, nullptr); // a listener: the pass works on the whole curve
+        const double tolerance = std::uniform_real_distribution<double>(0.1, 3.0)(random);
+        const int parts = 2 + round % 3;
+        const bool brk = round % 2 == 0;
+        const int asideId = aside.GetUpdateId(), wholeId = whole.GetUpdateId();
+        for (YFCurve* curve : {&aside, &whole})
+            curve->ForEachKeyInterval(
+                [&](int i)
+                {
+                    YFCURVE_IncreaseFidelityRecursive(curve->KeyGetTime(i), curve->KeyGetTime(i + 1), curve,
+                                                      &reference, tolerance, parts, brk, Seconds(1.0 / 120),
+                                                      1.0, false, nullptr, nullptr);
+                });
+        ASSERT_EQ(aside.KeyGetCount(), whole.KeyGetCount());
+        EXPECT_GT(aside.KeyGetCount(), count);
+        for (int i = 0; i < aside.KeyGetCount(); ++i)
+            ASSERT_EQ(std::memcmp(aside.KeyGetPtr(i), whole.KeyGetPtr(i), sizeof(YFCurveKey)), 0) << i;
+        EXPECT_EQ(aside.GetUpdateId() - asideId, whole.GetUpdateId() - wholeId);
+        EXPECT_EQ(aside.CheckCurve(), 1);
     }
 }
 
