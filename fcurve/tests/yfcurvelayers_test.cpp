@@ -27,14 +27,6 @@ std::vector<int> IdsOf(const YArrayTemplate<YFCurveNode*>& nodes)
     return ids;
 }
 
-YArrayTemplate<int> ListOf(std::initializer_list<int> ids)
-{
-    YArrayTemplate<int> list;
-    for (int id : ids)
-        list.Add(id);
-    return list;
-}
-
 } // namespace
 
 TEST(YFCurveLayers, CompositionAndInverseByLayerType)
@@ -123,9 +115,7 @@ TEST(YFCurveLayers, LayeredEvaluationOverTheChainOrAList)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.list));
-        YArrayTemplate<int> list;
-        for (int id : c.list)
-            list.Add(id);
+        const YArrayTemplate<int> list = ListOf(c.list);
         double values[3];
         node->GetZeroValues(values);
         YFCurve_CandidateEvaluateInLayersRecursive(node.get(), values, Seconds(0),
@@ -151,9 +141,7 @@ TEST(YFCurveLayers, PrepareForSolvingSplitsTheChain)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.list) + " b " + std::to_string(c.b));
-        YArrayTemplate<int> list;
-        for (int id : c.list)
-            list.Add(id);
+        const YArrayTemplate<int> list = ListOf(c.list);
         YArrayTemplate<YFCurveNode*> below, above;
         YFCurve_PrepareForSolving(node.get(), c.list.empty() ? nullptr : &list, c.b, below, above);
         EXPECT_EQ(IdsOf(below), c.below);

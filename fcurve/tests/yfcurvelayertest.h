@@ -4,6 +4,7 @@
 
 #include "fcurve/tests/yfcurvenodetest.h"
 #include "fcurve/yfcurverotation.h"
+#include "foundation/yarrayul.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,15 @@ inline YFCurveNode* Layered(const char* name, YDataType* type, std::vector<Layer
             layer->SetValue(spec.values.data());
     }
     return node;
+}
+
+// A list of layer ids.
+inline YArrayTemplate<int> ListOf(const std::vector<int>& ids)
+{
+    YArrayTemplate<int> list;
+    for (int id : ids)
+        list.Add(id);
+    return list;
 }
 
 inline void ExpectNearValues(const double* actual, const std::vector<double>& expected, double tolerance)

@@ -103,7 +103,10 @@ TEST(YFCurvePlot, SamplesEveryPeriodUpToTheFirstPastStop)
         Plot(node.get(), 0, c.start, c.stop, 0.25, target.get());
         EXPECT_EQ(TimesOf(*target->FCurveGet()), c.times);
         for (double t : c.times)
-            if (t != 7) EXPECT_NEAR(target->FCurveGet()->Evaluate(Seconds(t)), std::min(t, 1.0) * 10, 1e-5);
+        {
+            if (t == 7) continue; // the target's own key
+            EXPECT_NEAR(target->FCurveGet()->Evaluate(Seconds(t)), std::min(t, 1.0) * 10, 1e-5);
+        }
     }
 }
 
@@ -230,9 +233,7 @@ TEST(YFCurvePlot, MergingLayersIntoTheBase)
     {
         SCOPED_TRACE(c.name);
         NodePtr node(LayeredTranslation());
-        YArrayTemplate<int> list;
-        for (int id : c.list)
-            list.Add(id);
+        const YArrayTemplate<int> list = ListOf(c.list);
         const YArrayTemplate<int>* listed = c.list.empty() ? nullptr : &list;
         double before[3] = {0, 0, 0};
         YFCurve_CandidateEvaluateInLayersRecursive(node.get(), before, Seconds(1.5), listed, 0, nullptr);
@@ -254,9 +255,7 @@ TEST(YFCurvePlot, MergingLayersIntoTheBase)
 TEST(YFCurvePlot, MergingASpanIntoALayer)
 {
     NodePtr node(LayeredTranslation());
-    YArrayTemplate<int> list;
-    list.Add(1);
-    list.Add(2);
+    const YArrayTemplate<int> list = ListOf({1, 2});
     // Layer 2 takes, between 1 and 2 s, the combination of layers 1 and 2; flag 2 removes layer 1
     // but not layer b.
     double merged[3] = {0, 0, 0};
