@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ryxsdk_600
@@ -71,7 +72,8 @@ public:
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
-    // Deletes the curve; the argument is ignored.
+    // Deletes the curve; the argument is ignored. Asked for while one of the curve's operations or
+    // deliveries is running (from a callback), the deletion waits until that operation ends.
     void Destroy(int local = 0);
 
     // Settings.
@@ -204,6 +206,13 @@ public:
 
     void KeySelectAll();
     void KeyUnselectAll();
+
+    // Calls visit(i) for i = 0, 1, ... while key i + 1 exists, reading the count again after each
+    // call. visit may only insert keys strictly between keys i and i + 1 and change those keys and
+    // the ones it inserts. On a curve without callbacks the keys after the next two pages are set
+    // aside meanwhile, so that an insertion does not move every later key; the keys come out the
+    // same.
+    void ForEachKeyInterval(const std::function<void(int)>& visit);
 
     void CallbackRegister(YFCurveCallback callback, void* data);
     void CallbackUnregister(YFCurveCallback callback, void* data);
@@ -360,18 +369,43 @@ public:
     void ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, float startFactor, float stopFactor,
                               bool exactSpan, bool keyKeylessSource);
 
+    // Keeps the curve alive for the length of an operation that calls out: a Destroy asked for
+    // meanwhile happens when the last hold ends. Whoever works on a curve across call-outs holds it.
+    class Hold
+    {
+    public:
+        explicit Hold(YFCurve* curve) : mCurve(curve)
+        {
+            if (mCurve) ++mCurve->mHoldCount;
+        }
+        ~Hold()
+        {
+            if (mCurve && --mCurve->mHoldCount == 0 && mCurve->mDestroyPending && !mCurve->mDestroying)
+                delete mCurve;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        YFCurve* mCurve;
+    };
+
 protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
 
-    // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory
-    // could not be had.
+    // Makes pages exist for keys 0 to n - 1 (and the page table room for the keys set aside too)
+    // and resets the candidate time; false when memory could not be had.
     bool ReservePages(int n);
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
     // a new key would go.
     double FindKey(YTime time, int* hint, int& insertIndex, bool& exact);
+
+    // Appends the keys of a page set aside (count of them), giving the page itself back to the
+    // table when the keys reach a page boundary there.
+    void TakeBackPage(YFCurveKey* page, int count);
 
     // Block moves of keys across pages; the count is left to the caller. Down: keys from to
     // count - 1 go to index to (to < from). Up: keys from to count - 1 go up by the given number
@@ -432,6 +466,7 @@ protected:
     int mKeyCount = 0;
     int mKeyCapacity = 0; // keys the page table can address
     int mLastPage = -1;   // highest allocated page
+    int mAsideKeys = 0;   // keys set aside by ForEachKeyInterval, outside the pages
 
     unsigned mPreExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
     std::uint32_t mPreExtrapolationCount = 0; // all bits set: unlimited
@@ -461,6 +496,9 @@ private:
     std::vector<CallbackEntry> mCallbacks;
     std::uint64_t mNextCallbackSerial = 1;
     bool mDelivering = false;
+    int mHoldCount = 0;
+    bool mDestroyPending = false;
+    bool mDestroying = false;
 };
 
 // A new empty curve; give it back with Destroy.

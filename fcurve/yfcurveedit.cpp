@@ -124,6 +124,7 @@ int YFCurve::KeyAdd(YTime time, int* hint)
 
 int YFCurve::KeyRemove(int index)
 {
+    Hold hold(this);
     if (index < 0 || index >= mKeyCount) return 1;
     if (mKeyCount == 1) SetValue(KeyGetValue(0));
     if (index < mKeyCount - 1)
@@ -218,6 +219,7 @@ int YFCurve::KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& cop
 
 int YFCurve::KeyMove(int index, YTime time)
 {
+    Hold hold(this);
     if (index < 0 || index >= mKeyCount) return -1;
     const YTime tolerance = GetMoveTolerance();
     int result = index;
@@ -255,6 +257,7 @@ void YFCurve::SummaryReport(int first, int second)
 
 int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
 {
+    Hold hold(this);
     if (ShiftLeavesTheTickRange(selectedOnly, delta)) return 1;
     CandidateResetTime();
     mEventsOn = false;
@@ -341,6 +344,7 @@ bool YFCurve::ShiftLeavesTheTickRange(bool selectedOnly, YTime delta) const
 template <class EditDefault, class EditKey>
 int YFCurve::EditKeysWithSummary(bool selectedOnly, EditDefault&& editDefault, EditKey&& editKey)
 {
+    Hold hold(this);
     CandidateResetTime();
     mEventsOn = false;
     const int n = mKeyCount;
@@ -420,6 +424,8 @@ void YFCurve::Insert(YFCurve* source, YTime time, float derivative, bool weighte
 
 void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
 {
+    Hold hold(this);
+    Hold holdSource(source);
     if (!source || source->mKeyCount == 0) return;
     if (source == this)
     {
@@ -505,6 +511,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
 
 void YFCurve::KeyTangeantSetInterpolation(bool selectedOnly, unsigned interpolation)
 {
+    Hold hold(this);
     CandidateResetTime();
     const unsigned wanted = interpolation & YFCURVE_INTERPOLATION_MASK;
     for (int k = mKeyCount - 1; k >= 0; --k)
@@ -532,6 +539,7 @@ void YFCurve::KeyTangeantSetInterpolation(bool selectedOnly, unsigned interpolat
 
 void YFCurve::KeyTangeantSetMode(bool selectedOnly, unsigned tangeantMode)
 {
+    Hold hold(this);
     CandidateResetTime();
     const unsigned wanted = tangeantMode & YFCURVE_TANGEANT_MASK;
     for (int k = mKeyCount - 1; k >= 0; --k)

@@ -1,6 +1,5 @@
 // YFCurveNode: construction and factories, children, searching, names, the curve slot, flags,
-// layers, time warps, template and data node, user lock, update ids, callbacks, candidate clearing
-// and destruction.
+// layers, time warps, template and data node, user lock, update ids, callbacks and destruction.
 #include "fcurve/yfcurvenode.h"
 
 #include "objectmodel/ydatatypes.h"
@@ -961,33 +960,6 @@ void YFCurveNode::CallEachCallback(YFCurveNodeEvent* event, bool lastToFirst)
         const CallbackList::Entry entry = *next;
         entry.mFunction(this, event, entry.mData);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Candidates
-
-void YFCurveNode::CandidateClear(int layerId, bool withFollowingLayers)
-{
-    const int id = GetCorrectLayerID(layerId);
-    if (mLayerId != id)
-    {
-        if (mNextLayer && mNextLayer->mLayerId <= id) mNextLayer->CandidateClear(layerId, withFollowingLayers);
-        return;
-    }
-    if (mFCurve) mFCurve->CandidateClear();
-    mSpecificCandidateMethod = 1;
-    mTotalCandidateMethod = 1;
-    mCandidateTotalTime = YTime::kPlusInfinity;
-    for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i)) child->CandidateClear(layerId, withFollowingLayers);
-    if (withFollowingLayers) CandidateClearSubLayers();
-}
-
-void YFCurveNode::CandidateClearSubLayers()
-{
-    if (!mNextLayer) return;
-    mNextLayer->CandidateClearSubLayers();
-    mNextLayer->CandidateClear(mNextLayer->mLayerId, false);
 }
 
 } // namespace ryxsdk_600

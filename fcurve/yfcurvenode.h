@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fcurve/yfcurve.h"
+#include "foundation/ymathutils.h"
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "objectmodel/idata.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace ryxsdk_600
@@ -42,6 +44,25 @@ struct YFCurveNodeEvent
 };
 
 using YFCurveNodeCallback = void (*)(YFCurveNode* node, YFCurveNodeEvent* event, void* data);
+
+// A saved copy of the candidate state of a node, its children (one sub-state for every child) and
+// its following layers; it owns its sub-states and its layer state.
+struct YFCurveNodeCandidateState
+{
+    int mSpecificCandidateMethod = 1;
+    int mTotalCandidateMethod = 1;
+    double mCandidateTotalValue[4] = {0.0, 0.0, 0.0, 0.0};
+    YTime mCandidateTotalTime;
+    double mCandidateSpecificValue = 0.0; // the own curve's candidate
+    double mFCurveValue = 0.0;            // the own curve's default value
+    YTime mCandidateSpecificTime;
+    std::vector<std::unique_ptr<YFCurveNodeCandidateState>> mSubStates;
+    std::unique_ptr<YFCurveNodeCandidateState> mLayerState;
+    int mLayerId = 0;
+
+    // Writes the state through the trace function, each line indented by depth blanks.
+    void Dump(int depth) const;
+};
 
 // Ownership: a node owns its curve, its next layer and its children (a container only refers to
 // its children). Time warps are shared through a use count, the name record through a reference
@@ -268,13 +289,66 @@ public:
     // Delivers a separate data event to every callback at once, enabled or not.
     void DataUpdated(IData* data);
 
-    // Candidates of the chain (total and specific methods: 1 none, 2 total candidate set).
+    // Candidates. The total candidate is the value the layered node should show, the specific
+    // candidate the value one layer takes for it. Methods: specific 1 none or set on a layer's
+    // curves, 2 total set and not derived yet, 3 derived; total 1 none, 2 set. Value sets of a
+    // layer hold at most four values (kMaxLayerValues): nodes with more are left alone.
+    static constexpr int kMaxLayerValues = 4;
     bool IsCandidate() const { return mTotalCandidateMethod == 2; }
+    // A total candidate at the time (remapped through the node's time warp) on a base node: own
+    // value first, then the children's values; three Euler angles (X, Y, Z order, degrees) for a
+    // quaternion node. Channels without any key take the layer's part of the value as default
+    // value. Returns the position after the values consumed.
+    const double* CandidateSet(YTime time, const double* values, int layerId = 0, int childIndex = 0);
+    // Candidates on the curves of the layer of that id, created when missing.
+    const double* CandidateSetSpecificLayer(YTime time, const double* values, int layerId);
+    // The total candidate values in output order when there is one; else nothing is written.
+    double* CandidateGet(double* out, int layerId = 0);
+    void CandidateGetTotalCandidate(double* out, YTime& time);
+    // Each curve's candidate, depth-first; time receives the last curve's candidate time.
+    double* CandidateGetWithTime(double* out, YTime& time);
+    // The candidate of one layer: derived from the total candidate when one is pending, else the
+    // layer curves' candidates, else the neutral values.
+    double* CandidateGetSpecificLayer(double* out, YTime& time, int layerId);
+    void FromTotalCandidateToSpecificCandidate(int layerId);
+    // The values the layer must take at the time so that all layers combine to total (by layer
+    // type, the node's rotation order for Euler nodes). Returns how many were written: 0 for a
+    // node whose layer values do not fit kMaxLayerValues.
+    int ComputeCandidateForLayer(double* out, const double* total, YTime time, int layerId,
+                                 int* index = nullptr);
     // On the layer of that id: drops the curves' candidates, resets both methods and the total
     // candidate time (the values stay), with the following layers when asked.
     void CandidateClear(int layerId, bool withFollowingLayers);
     // Clears every following layer, from the last back to the next one.
     void CandidateClearSubLayers();
+    // Keys the node's candidate (or, with keyNeutral, the neutral values) into the layer, Euler
+    // angles kept next to the layer's present ones; every candidate of the chain is cleared after.
+    // The keying options reach YFCurve::CandidateKey unchanged. Returns 0.
+    int CandidateKey(int* index, int layerId, const bool* channels, bool keyNeutral, unsigned interpolation,
+                     unsigned tangentMode, bool brk, bool overwrite, YTime time, double tolerance);
+    int CandidateKeySpecificLayer(int* index, int layerId, const bool* channels, unsigned interpolation,
+                                  unsigned tangentMode, bool brk, bool overwrite, YTime time,
+                                  double tolerance);
+    void GetCandidateState(YFCurveNodeCandidateState& state);
+    // Restores the state over the chain, position by position; with removeLayers a base node first
+    // removes the layers the state has no layer state for.
+    void SetCandidateState(const YFCurveNodeCandidateState& state, bool removeLayers);
+
+    // Layer inversion, each walking the chain from this node: the raw values of every layer but
+    // layerId added to, or multiplied into, the values; the rotations (node's rotation order) of the
+    // layers below (the walk stops at the first that is not) or above layerId multiplied into the
+    // matrix or quaternion, in chain order and on the right.
+    void EvaluateCurvesExceptLayerRecursiveAdd(double* values, YTime time, int layerId, int* index = nullptr);
+    void EvaluateCurvesExceptLayerRecursiveMult(double* values, YTime time, int layerId,
+                                                int* index = nullptr);
+    void EvaluateCurvesBeforeLayerRecursiveEulerXYZ(YgeRMatrix& matrix, YTime time, int layerId,
+                                                    int* index = nullptr);
+    void EvaluateCurvesAfterLayerRecursiveEulerXYZ(YgeRMatrix& matrix, YTime time, int layerId,
+                                                   int* index = nullptr);
+    void EvaluateCurvesBeforeLayerRecursiveQuat(YgeQuaternion& q, YTime time, int layerId,
+                                                int* index = nullptr);
+    void EvaluateCurvesAfterLayerRecursiveQuat(YgeQuaternion& q, YTime time, int layerId,
+                                               int* index = nullptr);
 
     // Evaluation into a flat array, own value first, then the children depth-first; each returns
     // the position after the values written. The hint is a key index carried between calls;
@@ -293,6 +367,12 @@ public:
     // The raw values of one layer of the chain; nothing when it does not exist.
     double* EvaluateSpecificLayer(double* out, YTime time, int layerId, int* index = nullptr);
     double* CandidateEvaluateSpecificLayer(double* out, YTime time, int layerId, int* index = nullptr);
+    // The same into a buffer of capacity values: returns how many values the layer has, of which
+    // only the first capacity are written.
+    int EvaluateSpecificLayer(double* out, int capacity, YTime time, int layerId, int* index = nullptr,
+                              bool candidate = false);
+    // The number of values one layer of this node holds (its curves, depth-first).
+    int GetLayerValueCount();
 
     // Key queries over the tree. A channel selection enables the own curve with entry 0 and child
     // i with entry i, child i reading the selection from entry i on; null enables everything.
@@ -355,11 +435,8 @@ public:
     void ReplaceForQuaternion(YFCurveNode* source, YTime start, YTime stop, double startNorm, double stopNorm,
                               bool exactSpan, bool keyKeylessSource);
 
-protected:
-    struct CallbackList;
-
     // Keeps a node alive for the length of an operation that calls out: a destruction asked for
-    // meanwhile happens when the last hold ends.
+    // meanwhile happens when the last hold ends. Whoever works on a node across call-outs holds it.
     class Hold
     {
     public:
@@ -377,6 +454,9 @@ protected:
     private:
         YFCurveNode* mNode;
     };
+
+protected:
+    struct CallbackList;
 
     // Where an evaluation writes: values past the capacity are counted but not stored, so a tree
     // larger than an internal buffer never writes past it.
@@ -410,6 +490,24 @@ protected:
     void DeliverEvents(bool firstToLast);
     void CallEachCallback(YFCurveNodeEvent* event, bool lastToFirst);
     void EndDelivery();
+
+    // Channel selections: entry 0 enables the own curve, entry i child i, which reads from entry i on.
+    static bool ChannelEnabled(const bool* channels, int entry) { return !channels || channels[entry]; }
+    static const bool* ChannelsFrom(const bool* channels, int entry)
+    {
+        return channels ? channels + entry : nullptr;
+    }
+    // The time mapped through the node's time warp (its first value, in seconds).
+    YTime WarpedTime(YTime time, bool candidate);
+    // Candidates set on the layer's curves at a time already in this node's time.
+    const double* SetSpecificLayerAt(YTime time, const double* values, int layerId);
+    // The candidate values in output order (own, then one per child; three angles for a quaternion
+    // node), up to kMaxLayerValues; returns their number.
+    int TotalCandidateCount();
+    // The rotation of one layer: its Euler matrix (node's order) or its quaternion.
+    void LayerRotation(YgeRMatrix& matrix, YTime time, int* index);
+    void LayerQuaternion(double* q, YTime time, int* index);
+    void RestoreCandidateState(const YFCurveNodeCandidateState& state);
 
     void EvaluateTo(ValueSink& out, YTime time, int* index);
     void GeneralEvaluateTo(ValueSink& out, YTime time, int* index, bool candidate);

@@ -4,9 +4,11 @@
 // allocates: every buffer is a fixed local array.
 #include "fcurve/yfcurvenode.h"
 
+#include "fcurve/yfcurverotation.h"
 #include "foundation/ymathutils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ryxsdk_600
@@ -14,30 +16,6 @@ namespace ryxsdk_600
 
 namespace
 {
-
-YgeRMatrix RotationOf(const double* angles, int order)
-{
-    YgeRMatrix matrix;
-    YgeRVector v;
-    v.X = angles[0];
-    v.Y = angles[1];
-    v.Z = angles[2];
-    YPTRotationOrder rotationOrder;
-    rotationOrder.mOrder = order;
-    rotationOrder.V2M(matrix, v);
-    return matrix;
-}
-
-void AnglesOf(double* angles, const YgeRMatrix& matrix, int order)
-{
-    YgeRVector v;
-    YPTRotationOrder rotationOrder;
-    rotationOrder.mOrder = order;
-    rotationOrder.M2V(v, matrix);
-    angles[0] = v.X;
-    angles[1] = v.Y;
-    angles[2] = v.Z;
-}
 
 // The rotation relative to reference: the reference transposed times it.
 YgeRMatrix Relative(const YgeRMatrix& reference, const YgeRMatrix& rotation)
@@ -120,10 +98,10 @@ void CombineLayer(double* values, std::size_t count, const double* upper, std::s
     case YFCurveNode::eLAYER_EULER_ROTATION:
         if (!hasCurve && n >= 3)
         {
-            YgeRMatrix rotation = RotationOf(values, rotationOrder);
-            const YgeRMatrix above = RotationOf(upper, rotationOrder);
+            YgeRMatrix rotation = RotationOfAngles(values, rotationOrder);
+            const YgeRMatrix above = RotationOfAngles(upper, rotationOrder);
             YmRR(rotation.mData, rotation.mData, above.mData);
-            AnglesOf(values, rotation, rotationOrder);
+            AnglesOfRotation(values, rotation, rotationOrder);
         }
         break;
     case YFCurveNode::eLAYER_QUATERNION_ROTATION:
@@ -179,6 +157,22 @@ double* YFCurveNode::CandidateEvaluateSpecificLayer(double* out, YTime time, int
     return out + sink.mCount;
 }
 
+int YFCurveNode::EvaluateSpecificLayer(double* out, int capacity, YTime time, int layerId, int* index,
+                                       bool candidate)
+{
+    ValueSink sink{out, static_cast<std::size_t>(std::max(capacity, 0))};
+    SpecificLayerTo(sink, time, layerId, index, candidate);
+    return static_cast<int>(std::min<std::size_t>(sink.mCount, INT_MAX));
+}
+
+int YFCurveNode::GetLayerValueCount()
+{
+    int count = mFCurve ? 1 : 0;
+    for (int i = 0; i < GetCount(); ++i)
+        if (YFCurveNode* child = Get(i)) count += child->GetLayerValueCount();
+    return count;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void YFCurveNode::EvaluateTo(ValueSink& out, YTime time, int* index)
@@ -186,6 +180,18 @@ void YFCurveNode::EvaluateTo(ValueSink& out, YTime time, int* index)
     if (mFCurve) out.Put(mFCurve->Evaluate(time, index));
     for (int i = 0; i < GetCount(); ++i)
         if (YFCurveNode* child = Get(i)) child->EvaluateTo(out, time, index);
+}
+
+YTime YFCurveNode::WarpedTime(YTime time, bool candidate)
+{
+    if (!mTimeWarp || mWarpInProgress) return time;
+    mWarpInProgress = true;
+    double seconds = 0.0;
+    ValueSink warp{&seconds, 1};
+    mTimeWarp->GeneralEvaluateTo(warp, time, nullptr, candidate);
+    mWarpInProgress = false;
+    if (warp.mCount > 0) time.SetSecondDouble(seconds);
+    return time;
 }
 
 void YFCurveNode::ChildAngles(double* out, YTime time)
@@ -208,15 +214,7 @@ bool YFCurveNode::CandidateCacheServes() const
 
 void YFCurveNode::GeneralEvaluateTo(ValueSink& out, YTime time, int* index, bool candidate)
 {
-    if (mTimeWarp && !mWarpInProgress)
-    {
-        mWarpInProgress = true;
-        double seconds = 0.0;
-        ValueSink warp{&seconds, 1};
-        mTimeWarp->GeneralEvaluateTo(warp, time, nullptr, candidate);
-        mWarpInProgress = false;
-        if (warp.mCount > 0) time.SetSecondDouble(seconds);
-    }
+    time = WarpedTime(time, candidate);
     const bool base = mLayerId == 0;
     const bool quaternionBase = base && mLayerType == eLAYER_QUATERNION_ROTATION;
     if (candidate && base && mTotalCandidateMethod == 2 && mCandidateTotalTime == time && CandidateCacheServes())
@@ -262,9 +260,7 @@ void YFCurveNode::GeneralEvaluateTo(ValueSink& out, YTime time, int* index, bool
     double angles[3] = {0.0, 0.0, 0.0};
     if (quaternionBase)
     {
-        YgeRMatrix rotation;
-        YmQtoR(rotation.mData, quaternion);
-        YmRtoVXYZ(angles, rotation.mData);
+        AnglesXYZOfQuaternion(angles, quaternion);
         for (double a : angles)
             out.Put(a);
     }
@@ -346,7 +342,7 @@ bool YFCurveNode::InterpolateRotation(double* angles, YTime time, int* index)
     {
         double a[3];
         ChildAngles(a, t);
-        return RotationOf(a, mRotationOrder);
+        return RotationOfAngles(a, mRotationOrder);
     };
     const YgeRMatrix re = rotationAt(te);
     const YgeRMatrix relativeF = Relative(re, rotationAt(tf));
@@ -396,7 +392,7 @@ bool YFCurveNode::InterpolateRotation(double* angles, YTime time, int* index)
                 else
                     h[i] = curves[i]->Evaluate(right ? YTimeAddSat(te, third) : YTimeSubSat(tf, third));
             }
-            return QuaternionOf(Relative(re, RotationOf(h, 0)));
+            return QuaternionOf(Relative(re, RotationOfAngles(h, 0)));
         };
         // Auto values of Y and Z from their key at the segment's end unless it is their first
         // (right side) or last (left side) key; the fourth value is the mean of the three.
@@ -473,7 +469,7 @@ bool YFCurveNode::InterpolateRotation(double* angles, YTime time, int* index)
     YgeRMatrix rotation;
     YmQtoR(rotation.mData, q.q);
     YmRR(rotation.mData, re.mData, rotation.mData);
-    AnglesOf(angles, rotation, mRotationOrder);
+    AnglesOfRotation(angles, rotation, mRotationOrder);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // copies with layers, span deletion and span replacement per layer type.
 #include "fcurve/yfcurvenode.h"
 
+#include "fcurve/yfcurverotation.h"
 #include "foundation/ymathutils.h"
 
 #include <algorithm>
@@ -14,22 +15,6 @@ namespace ryxsdk_600
 
 namespace
 {
-
-bool Enabled(const bool* channels, int entry)
-{
-    return !channels || channels[entry];
-}
-
-const bool* From(const bool* channels, int entry)
-{
-    return channels ? channels + entry : nullptr;
-}
-
-// The Euler axes of a rotation order; null for the spheric order and codes outside the table.
-const int* EulerAxes(int order)
-{
-    return order >= 0 && order < 12 ? YmEulerAxis[order] : nullptr;
-}
 
 // The key of the curve at the time: its fractional position must be whole, or within the tolerance
 // (key-index units) of the nearest whole number, halves rounded away from zero. -1 when none.
@@ -66,7 +51,7 @@ int YFCurveNode::KeyGetCountOnChild(int i)
 
 void YFCurveNode::InternalKeyGetEnd(YFCurveKey*& key, const bool* channels, bool withLayers, bool last)
 {
-    if (Enabled(channels, 0) && mFCurve && mFCurve->KeyGetCount() > 0)
+    if (ChannelEnabled(channels, 0) && mFCurve && mFCurve->KeyGetCount() > 0)
     {
         YFCurveKey* candidate = mFCurve->KeyGetPtr(last ? mFCurve->KeyGetCount() - 1 : 0);
         if (!key || (last ? candidate->GetTime() > key->GetTime() : candidate->GetTime() < key->GetTime()))
@@ -74,8 +59,8 @@ void YFCurveNode::InternalKeyGetEnd(YFCurveKey*& key, const bool* channels, bool
     }
     if (withLayers && mNextLayer) mNextLayer->InternalKeyGetEnd(key, channels, true, last);
     for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i); child && Enabled(channels, i))
-            child->InternalKeyGetEnd(key, From(channels, i), withLayers, last);
+        if (YFCurveNode* child = Get(i); child && ChannelEnabled(channels, i))
+            child->InternalKeyGetEnd(key, ChannelsFrom(channels, i), withLayers, last);
 }
 
 void YFCurveNode::KeyGetFirst(YFCurveKey*& key, const bool* channels, bool withLayers)
@@ -153,7 +138,7 @@ int YFCurveNode::IsKey(const YTime& time, int* index, const bool* channels, doub
 void YFCurveNode::IsKeyRecursive(const YTime& time, int& tested, int& matched, int* index, const bool* channels,
                                  double tolerance, double minimum, double maximum)
 {
-    if (mFCurve && Enabled(channels, 0))
+    if (mFCurve && ChannelEnabled(channels, 0))
     {
         ++tested;
         const int key = KeyAtTime(mFCurve, time, index, tolerance);
@@ -165,20 +150,22 @@ void YFCurveNode::IsKeyRecursive(const YTime& time, int& tested, int& matched, i
     }
     for (int i = 0; i < GetCount(); ++i)
         if (YFCurveNode* child = Get(i))
-            child->IsKeyRecursive(time, tested, matched, index, From(channels, i), tolerance, minimum, maximum);
+            child->IsKeyRecursive(time, tested, matched, index, ChannelsFrom(channels, i), tolerance, minimum,
+                                  maximum);
 }
 
 bool YFCurveNode::DeleteKey(const YTime& time, const bool* channels, double tolerance)
 {
     Hold hold(this);
     bool removed = false;
-    if (mFCurve && Enabled(channels, 0))
+    if (mFCurve && ChannelEnabled(channels, 0))
     {
         const int key = KeyAtTime(mFCurve, time, nullptr, tolerance);
         if (key >= 0 && mFCurve->KeyRemove(key) == 0) removed = true;
     }
     for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i); child && Enabled(channels, i) && child->DeleteKey(time, From(channels, i), tolerance))
+        if (YFCurveNode* child = Get(i); child && ChannelEnabled(channels, i) &&
+                                         child->DeleteKey(time, ChannelsFrom(channels, i), tolerance))
             removed = true;
     if (removed)
     {
@@ -193,7 +180,7 @@ bool YFCurveNode::DeleteKey(const YTime& time, const bool* channels, double tole
 YTime YFCurveNode::GetPrevKeyTime(YTime time, const bool* channels)
 {
     YTime result = time;
-    if (mFCurve && Enabled(channels, 0) && mFCurve->KeyGetCount() > 0)
+    if (mFCurve && ChannelEnabled(channels, 0) && mFCurve->KeyGetCount() > 0)
     {
         const int count = mFCurve->KeyGetCount();
         const double k = std::floor(mFCurve->KeyFind(time) - 0.000001);
@@ -207,8 +194,8 @@ YTime YFCurveNode::GetPrevKeyTime(YTime time, const bool* channels)
     for (int i = 0; i < GetCount(); ++i)
     {
         YFCurveNode* child = Get(i);
-        if (!child || !Enabled(channels, i)) continue;
-        const YTime t = child->GetPrevKeyTime(time, From(channels, i));
+        if (!child || !ChannelEnabled(channels, i)) continue;
+        const YTime t = child->GetPrevKeyTime(time, ChannelsFrom(channels, i));
         if (t < time && (result == time || t > result)) result = t;
     }
     return result;
@@ -217,7 +204,7 @@ YTime YFCurveNode::GetPrevKeyTime(YTime time, const bool* channels)
 YTime YFCurveNode::GetNextKeyTime(YTime time, const bool* channels)
 {
     YTime result = time;
-    if (mFCurve && Enabled(channels, 0) && mFCurve->KeyGetCount() > 0)
+    if (mFCurve && ChannelEnabled(channels, 0) && mFCurve->KeyGetCount() > 0)
     {
         const int count = mFCurve->KeyGetCount();
         const double k = std::ceil(mFCurve->KeyFind(time) + 0.000001);
@@ -231,8 +218,8 @@ YTime YFCurveNode::GetNextKeyTime(YTime time, const bool* channels)
     for (int i = 0; i < GetCount(); ++i)
     {
         YFCurveNode* child = Get(i);
-        if (!child || !Enabled(channels, i)) continue;
-        const YTime t = child->GetNextKeyTime(time, From(channels, i));
+        if (!child || !ChannelEnabled(channels, i)) continue;
+        const YTime t = child->GetNextKeyTime(time, ChannelsFrom(channels, i));
         if (t > time && (result == time || t < result)) result = t;
     }
     return result;
@@ -284,7 +271,7 @@ const double* YFCurveNode::KeyAppend(YTime time, const double* values, bool cont
 
 void YFCurveNode::GetContinuousRotation(double* out, const double* values, YTime time)
 {
-    const int* axes = EulerAxes(mRotationOrder);
+    const int* axes = EulerAxesOfOrder(mRotationOrder);
     if (!IsEulerShape() || !axes)
     {
         std::copy(values, values + 3, out);
@@ -298,7 +285,7 @@ void YFCurveNode::GetContinuousRotation(double* out, const double* values, YTime
 bool YFCurveNode::GetContinuousOffset(double* out, const double* values, const double* previous)
 {
     bool flip = false;
-    if (const int* axes = EulerAxes(mRotationOrder))
+    if (const int* axes = EulerAxesOfOrder(mRotationOrder))
     {
         double closest[3];
         flip = YVNGetContinuousRotation(closest, values, previous, axes);

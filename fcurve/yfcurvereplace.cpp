@@ -95,6 +95,8 @@ void YFCurve::ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, flo
 void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const ReplaceOptions& options,
                           bool bulkInsert)
 {
+    Hold hold(this);
+    Hold holdSource(source);
     if (!source) return;
     if (source == this)
     {
