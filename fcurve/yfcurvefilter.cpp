@@ -17,25 +17,14 @@ struct KeyStoreAccess : YFCurve
     static bool Reserve(YFCurve& curve, int n) { return (curve.*(&KeyStoreAccess::ReservePages))(n); }
 };
 
-// The children first (when recursive), in index order, then the node's own curve; every call is
-// made and the answer is true whatever they answer. The count is read again after each child: a
-// callback may add or remove children.
-template <class Child, class Own> bool VisitNode(YFCurveNode& node, bool recursive, Child child, Own own)
+// The children first (when recursive), in index order, then the node's own curve. The count is
+// read again after each child: a callback may add or remove children.
+template <class Child, class Own> void VisitNode(YFCurveNode& node, bool recursive, Child child, Own own)
 {
-    bool result = true;
     if (recursive)
         for (int i = 0; i < node.GetCount(); ++i)
-            if (YFCurveNode* next = node.Get(i))
-            {
-                const bool answer = child(*next);
-                result = result || answer;
-            }
-    if (YFCurve* curve = node.FCurveGet())
-    {
-        const bool answer = own(*curve);
-        result = result || answer;
-    }
-    return result;
+            if (YFCurveNode* next = node.Get(i)) child(*next);
+    if (YFCurve* curve = node.FCurveGet()) own(*curve);
 }
 
 } // namespace
@@ -58,27 +47,24 @@ void YFCurveFilter::Reset()
 
 void YFCurveFilter::UpdateProgressInformation(YTime, YTime) {}
 
+// The node and array forms answer true whatever the single calls answer: they exist to visit.
 bool YFCurveFilter::NeedApply(YFCurveNode& node, bool recursive)
 {
     NodeHold hold(&node);
-    return VisitNode(node, recursive, [&](YFCurveNode& child) { return NeedApply(child, recursive); },
-                     [&](YFCurve& curve)
-                     {
-                         YFCurve* one[1] = {&curve};
-                         return NeedApply(one, 1);
-                     });
+    VisitNode(node, recursive, [&](YFCurveNode& child) { NeedApply(child, recursive); },
+              [&](YFCurve& curve)
+              {
+                  YFCurve* one[1] = {&curve};
+                  NeedApply(one, 1);
+              });
+    return true;
 }
 
 bool YFCurveFilter::NeedApply(YFCurve** curves, int count)
 {
-    bool result = true;
     for (int i = 0; i < count; ++i)
-        if (curves[i])
-        {
-            const bool one = NeedApply(*curves[i]);
-            result = result || one;
-        }
-    return result;
+        if (curves[i]) NeedApply(*curves[i]);
+    return true;
 }
 
 bool YFCurveFilter::NeedApply(YFCurve&)
@@ -89,8 +75,9 @@ bool YFCurveFilter::NeedApply(YFCurve&)
 bool YFCurveFilter::Apply(YFCurveNode& node, bool recursive)
 {
     NodeHold hold(&node);
-    return VisitNode(node, recursive, [&](YFCurveNode& child) { return Apply(child, recursive); },
-                     [&](YFCurve& curve) { return Apply(curve); });
+    VisitNode(node, recursive, [&](YFCurveNode& child) { Apply(child, recursive); },
+              [&](YFCurve& curve) { Apply(curve); });
+    return true;
 }
 
 bool YFCurveFilter::Apply(YFCurve** curves, int count)
@@ -104,15 +91,10 @@ bool YFCurveFilter::Apply(YFCurve** curves, int count)
             watch.Watch(curves[i]);
         mWatch = &watch;
     }
-    bool result = true;
     for (int i = 0; i < count; ++i)
-        if (curves[i] && !watch.IsDestroyed(curves[i]))
-        {
-            const bool one = Apply(*curves[i]);
-            result = result || one;
-        }
+        if (curves[i] && !watch.IsDestroyed(curves[i])) Apply(*curves[i]);
     mWatch = outer;
-    return result;
+    return true;
 }
 
 int YFCurveFilter::GetStartKey(YFCurve& curve)

@@ -9,6 +9,7 @@
 #include "foundation/yerror.h"
 #include "foundation/ytime.h"
 
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -162,7 +163,9 @@ public:
 
 private:
     YFCurve& mCurve;
-    std::vector<YFCurveKey> mAside; // highest first: the back is the next key to come back
+    // Highest first: the back is the next key to come back. Small blocks, which the heap hands
+    // out again, rather than one block as large as the tail.
+    std::deque<YFCurveKey> mAside;
 };
 
 } // namespace ryxsdk_600

@@ -107,7 +107,10 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
         ownWatch.Watch(&curve);
         watch = &ownWatch;
     }
-    const auto destroyed = [&] { return watch && watch->IsDestroyed(&curve); };
+    // After a deletion heard by a listener: whether the filter must leave the curve alone, because
+    // the listener destroyed it or changed its keys under the scan.
+    const auto takenAway = [&](int expectedCount)
+    { return (watch && watch->IsDestroyed(&curve)) || curve.KeyGetCount() != expectedCount; };
 
     YFCurveKeyTail tail(curve);
     const int first = GetStartKey(curve);
@@ -131,17 +134,19 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
             ++run;
         }
         if (run == 0) continue;
-        if (run == tail.GetCount())
+        const int count = tail.GetCount();
+        if (run == count)
         {
             if (mKeepOneKey)
             {
                 curve.Delete(first + 1, last);
+                if (takenAway(1)) return true;
             }
             else
             {
                 const float firstValue = curve.KeyGetValue(0);
                 curve.KeyClear();
-                if (destroyed()) return false;
+                if (takenAway(0)) return true;
                 curve.SetValue(firstValue);
             }
         }
@@ -149,8 +154,8 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
         {
             if (setAside) tail.SetAsideFrom(lowest + run + YFCurveKeyTail::kWindow);
             curve.Delete(lowest, lowest + run - 1);
+            if (!setAside && takenAway(count - run)) return true;
         }
-        if (destroyed()) return false;
         last -= run;
     }
     tail.Restore();

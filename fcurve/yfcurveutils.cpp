@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace ryxsdk_600
 {
@@ -47,20 +46,33 @@ YFCurveKey MakeKey(YTime time, float value, unsigned interpolation, unsigned tan
     return key;
 }
 
-// The curve's keys become the given ones in one bulk edit, its settings staying. Built aside
-// first, so that when memory runs short the curve keeps its old keys.
-void SetKeys(YFCurve& curve, const std::vector<YFCurveKey>& keys)
+// New keys for a curve, appended in time order aside and then given to the curve in one bulk edit,
+// with the settings (default value, extrapolation and the rest) of the curve or of another one.
+// When memory runs short the curve is left as it was.
+class KeyBuilder
 {
-    YFCurve built;
-    built.CopyFrom(curve, false);
-    for (const YFCurveKey& key : keys)
+public:
+    explicit KeyBuilder(YFCurve& curve) : KeyBuilder(curve, curve) {}
+    KeyBuilder(YFCurve& curve, YFCurve& settings) : mCurve(curve) { mBuilt.CopyFrom(settings, false); }
+    // The key's own time is its place; false when memory could not be had.
+    bool Append(const YFCurveKey& key)
     {
-        const int index = built.KeyAppendFast(key.GetTime(), 0.0f);
-        if (index < 0) return;
-        *built.KeyGetPtr(index) = key;
+        const int index = mBuilt.KeyAppendFast(key.GetTime(), 0.0f);
+        if (index < 0) return mComplete = false;
+        *mBuilt.KeyGetPtr(index) = key;
+        return true;
     }
-    curve.CopyFrom(built, true);
-}
+    YFCurveKey& operator[](int index) { return *mBuilt.KeyGetPtr(index); }
+    void Commit()
+    {
+        if (mComplete) mCurve.CopyFrom(mBuilt, true);
+    }
+
+private:
+    YFCurve& mCurve;
+    YFCurve mBuilt;
+    bool mComplete = true;
+};
 
 // Sample times start + i * period up to the stop, with one more at the stop when includeStop is set
 // and the span is not a whole number of periods; false when there is nothing to sample or too much.
@@ -104,12 +116,11 @@ void ResampleInto(YFCurve& source, YFCurve& target, const Samples& samples, KeyA
         snapshot.CopyFrom(source, true);
         from = &snapshot;
     }
-    std::vector<YFCurveKey> keys;
-    keys.reserve(samples.Total());
+    KeyBuilder keys(target);
     int hint = -1;
     for (std::uint64_t i = 0; i < samples.Total(); ++i)
-        keys.push_back(keyAt(*from, samples.At(i), &hint));
-    SetKeys(target, keys);
+        if (!keys.Append(keyAt(*from, samples.At(i), &hint))) return;
+    keys.Commit();
 }
 
 } // namespace
@@ -296,42 +307,36 @@ YFCurve& YFCurveUtils::ConvertCurve(YFCurve& source, YFCurve& target, unsigned i
         return target;
     }
 
-    // Converting a curve into itself reads a snapshot.
-    YFCurve snapshot;
-    YFCurve* from = &source;
-    if (&source == &target)
-    {
-        snapshot.CopyFrom(source, true);
-        from = &snapshot;
-    }
-    target.CopyFrom(*from, true);
-    int hint = -1;
+    // Every key of the result comes in time order: built aside and given to the target at the end,
+    // so that its listeners hear one change and a curve converted into itself is read whole.
+    KeyBuilder keys(target, source);
     for (int i = 0; i < n; ++i)
     {
-        const YFCurveKey key = from->KeyGet(i);
+        const YFCurveKey key = source.KeyGet(i);
         const YTime t = key.GetTime();
         if (keptAsIs(key))
         {
-            target.KeyAdd(t, key, &hint);
+            keys.Append(key);
         }
         else if (slopesKept(key))
         {
-            const float nextLeft = i + 1 < n ? from->KeyGetLeftDerivative(i + 1) : 0.0f;
-            target.KeyAdd(t, MakeKey(t, key.GetValue(), interpolation, tangeantMode, from->KeyGetRightDerivative(i),
-                                     nextLeft),
-                          &hint);
+            const float nextLeft = i + 1 < n ? source.KeyGetLeftDerivative(i + 1) : 0.0f;
+            keys.Append(
+                MakeKey(t, key.GetValue(), interpolation, tangeantMode, source.KeyGetRightDerivative(i), nextLeft));
         }
         else
         {
-            const YTime end = i + 1 < n ? from->KeyGetTime(i + 1) : t;
+            const YTime end = i + 1 < n ? source.KeyGetTime(i + 1) : t;
+            int hint = i;
             YTime s = t;
             do
             {
-                target.KeyAdd(s, MakeKey(s, from->Evaluate(s), interpolation, tangeantMode), &hint);
+                keys.Append(MakeKey(s, source.Evaluate(s, &hint), interpolation, tangeantMode));
                 s = YTimeAddSat(s, step);
             } while (s < end);
         }
     }
+    keys.Commit();
     return target;
 }
 
@@ -424,27 +429,28 @@ void YFCurveUtils::Merge(YFCurve& base, YFCurve& span, YFCurve& result)
     const int s = static_cast<int>(std::ceil(base.KeyFind(spanFirst)));
     const int e = static_cast<int>(std::floor(base.KeyFind(spanLast)));
 
-    std::vector<YFCurveKey> keys;
-    keys.reserve(static_cast<std::size_t>(s) + spanCount + (baseCount - 1 - e));
+    KeyBuilder keys(result);
+    bool complete = true;
     for (int i = 0; i < s; ++i)
-        keys.push_back(base.KeyGet(i));
+        complete = complete && keys.Append(base.KeyGet(i));
     for (int i = 0; i < spanCount; ++i)
-        keys.push_back(span.KeyGet(i));
+        complete = complete && keys.Append(span.KeyGet(i));
     for (int i = e + 1; i < baseCount; ++i)
-        keys.push_back(base.KeyGet(i));
+        complete = complete && keys.Append(base.KeyGet(i));
+    if (!complete) return;
 
     // The slopes that leave the base before the span and enter it after the span are the base's.
     if (s > 0 && s < baseCount && IsCubicUserOrBreak(base.KeyGet(s - 1)))
-        keys[static_cast<std::size_t>(s) - 1].SetDataDouble(eNEXT_LEFT_SLOPE, base.EvaluateRightDerivative(spanFirst));
+        keys[s - 1].SetDataDouble(eNEXT_LEFT_SLOPE, base.EvaluateRightDerivative(spanFirst));
     if (e >= 0 && e < baseCount - 1 && IsCubicUserOrBreak(base.KeyGet(e)))
     {
-        YFCurveKey& last = keys[static_cast<std::size_t>(s) + spanCount - 1];
+        YFCurveKey& last = keys[s + spanCount - 1];
         last.SetInterpolation(YFCURVE_INTERPOLATION_CUBIC);
         last.SetTangeantMode(YFCURVE_TANGEANT_USER_BREAK);
         last.SetDataDouble(eRIGHT_SLOPE, base.EvaluateLeftDerivative(spanLast));
         last.SetDataDouble(eNEXT_LEFT_SLOPE, base.KeyGetDataDouble(e, eNEXT_LEFT_SLOPE));
     }
-    SetKeys(result, keys);
+    keys.Commit();
 }
 
 YTime YFCurveUtils::FindTimeOffsetBefore(YFCurve& curve, YTime& time)

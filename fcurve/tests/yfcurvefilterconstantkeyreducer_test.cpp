@@ -241,3 +241,26 @@ TEST(YFCurveFilterConstantKeyReducer, ListenerHearsEachRun)
     EXPECT_EQ(heard.counts.front(), 17 - 4); // the last run went first
     EXPECT_EQ(heard.counts.back(), 8);
 }
+
+// A listener that empties the curve at the first deletion: the filter leaves the curve to it.
+TEST(YFCurveFilterConstantKeyReducer, ListenerEmptyingTheCurve)
+{
+    struct Emptier
+    {
+        bool done = false;
+        static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+        {
+            auto* self = static_cast<Emptier*>(data);
+            if (self->done || (event->mType & YFCurveEvent::eDESTROY)) return;
+            self->done = true;
+            curve->KeyClear();
+        }
+    } emptier;
+    YFCurve curve;
+    Keys(curve, {0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1});
+    curve.CallbackRegister(&Emptier::Callback, &emptier);
+    YFCurveFilterConstantKeyReducer reducer;
+    EXPECT_TRUE(reducer.Apply(curve));
+    EXPECT_TRUE(emptier.done);
+    EXPECT_EQ(curve.KeyGetCount(), 0);
+}
