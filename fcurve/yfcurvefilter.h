@@ -12,7 +12,6 @@
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 namespace ryxsdk_600
 {

@@ -61,7 +61,7 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
     if (!(stop > start)) return badInterval();
     // More samples than a curve can hold: refused rather than left half done.
     const std::uint64_t span = static_cast<std::uint64_t>(stop.Get()) - static_cast<std::uint64_t>(start.Get());
-    if (span / static_cast<std::uint64_t>(mPeriod.Get()) + 2 > static_cast<std::uint64_t>(YFCurveUtils::GetMaxSampleCount()))
+    if (span / static_cast<std::uint64_t>(mPeriod.Get()) >= static_cast<std::uint64_t>(YFCurveUtils::GetMaxSampleCount() - 1))
         return badInterval();
 
     YFCurve withKeys;

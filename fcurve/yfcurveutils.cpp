@@ -40,9 +40,8 @@ bool IsCubicUserOrBreak(const YFCurveKey& key)
 YFCurveKey MakeKey(YTime time, float value, unsigned interpolation, unsigned tangeantMode, float rightSlope = 0.0f,
                    float nextLeftSlope = 0.0f)
 {
-    YFCurveKey key;
-    key.Set(time, value, interpolation, tangeantMode, rightSlope, nextLeftSlope, 0, YFCURVE_DEFAULT_WEIGHT,
-            YFCURVE_DEFAULT_WEIGHT, 0.0f, 0.0f);
+    YFCurveKey key; // no weights, no velocities
+    key.Set(time, value, interpolation, tangeantMode, rightSlope, nextLeftSlope);
     return key;
 }
 
@@ -92,9 +91,11 @@ struct Samples
         period = static_cast<std::uint64_t>(step.Get());
         // Exact in unsigned ticks even from minus to plus infinity.
         const std::uint64_t span = static_cast<std::uint64_t>(to.Get()) - static_cast<std::uint64_t>(from.Get());
+        // Checked before adding the first time: span / period + 1 wraps for a span of 2^64 - 1.
+        if (span / period >= static_cast<std::uint64_t>(YFCurveUtils::GetMaxSampleCount() - 1)) return false;
         count = span / period + 1;
         stopToo = includeStop && span % period != 0;
-        return count + (stopToo ? 1 : 0) <= static_cast<std::uint64_t>(YFCurveUtils::GetMaxSampleCount());
+        return true;
     }
     std::uint64_t Total() const { return count + (stopToo ? 1 : 0); }
     // i below Total(); i * period never passes the span, so the sum stays in range.
@@ -108,18 +109,11 @@ struct Samples
 template <class KeyAt>
 void ResampleInto(YFCurve& source, YFCurve& target, const Samples& samples, KeyAt keyAt)
 {
-    // Sampling a curve into itself reads a snapshot.
-    YFCurve snapshot;
-    YFCurve* from = &source;
-    if (&source == &target)
-    {
-        snapshot.CopyFrom(source, true);
-        from = &snapshot;
-    }
+    // The target changes only once every sample is read, also when it is the source.
     KeyBuilder keys(target);
     int hint = -1;
     for (std::uint64_t i = 0; i < samples.Total(); ++i)
-        if (!keys.Append(keyAt(*from, samples.At(i), &hint))) return;
+        if (!keys.Append(keyAt(source, samples.At(i), &hint))) return;
     keys.Commit();
 }
 

@@ -179,6 +179,8 @@ TEST(YFCurveUtils, ResampleAtAPeriod)
     YFCurveUtils::Resample(source, target, stop, start, tick, kCubic, kAuto, true);
     YFCurveUtils::Resample(source, target, start, stop, zero, kCubic, kAuto, true);
     YFCurveUtils::Resample(source, target, minus, plus, tick, true);
+    YTime lowest(INT64_MIN), highest(INT64_MAX); // a span of 2^64 - 1 ticks
+    YFCurveUtils::Resample(source, target, lowest, highest, tick, kCubic, kAuto, false);
     EXPECT_EQ(TimesOf(target), (std::vector<double>{5}));
 }
 
