@@ -218,6 +218,8 @@ public:
     void CallbackUnregister(YFCurveCallback callback, void* data);
     void CallbackEnable(bool enable);
     bool CallbackIsEnable() const { return mCallbacksEnabled; }
+    // How many callbacks are registered (whether anyone hears the curve's events).
+    int CallbackGetCount() const { return static_cast<int>(mCallbacks.size()); }
     void CallbackClear() { mPendingEvent.Clear(); }
     // The single entry of all change reporting.
     void CallbackAddEvent(int type, int index);
