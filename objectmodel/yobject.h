@@ -202,6 +202,7 @@ public:
 
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; }
     bool Is(int classId) const override;
     int GetClassId() const override;
     const char* GetClassIdName() const override;

@@ -127,6 +127,7 @@ struct YReplaceActionInfo
 public:                                                                                                      \
     static int32_t ClassId;                                                                                  \
     static YClassDefinition ClassDefinition;                                                                 \
+    static int GetClassID() { return ClassId; }                                                              \
     bool Is(int classId) const override;                                                                     \
     int GetClassId() const override;                                                                         \
     const char* GetClassIdName() const override;                                                             \
@@ -187,6 +188,7 @@ public:
 
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; } // the same word as GetClassId, without an instance
     virtual bool Is(int classId) const;
     virtual int GetClassId() const;
     virtual const char* GetClassIdName() const;
