@@ -3,10 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
-#include "foundation/ycharptrseta.h"
 #include "io/ychainedfile.h"
 #include "io/yryxfield.h"
 
@@ -39,7 +36,7 @@ public:
     bool SetPositionToFirstBlock(const char* name, int& after);
 
     // Fields are indexed in case-insensitive sorted order, not in file order.
-    int GetFieldCount() const { return m_fields.GetCount(); }
+    int GetFieldCount() const { return m_fields.Count(); }
     YRyxField* GetField(int index) const;
     const char* GetFieldName(int index) const;
     YRyxField* FindField(const char* name, int* index = nullptr) const;
@@ -73,6 +70,13 @@ private:
     struct RecordHeader;
 
     void Clear();
+    static bool NameLess(const YRyxField* a, const YRyxField* b);
+    // Sorts the fields added since the last enumeration into the sorted view; false when memory
+    // is refused.
+    bool SortFields() const;
+    // The slot of the hash table that holds the name, or the empty slot where it would go.
+    uint32_t FindSlot(const char* name, uint32_t hash) const;
+    bool GrowTable();
     int FileEnd();
     bool ReadAt(int position, void* buffer, int size);
     bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
@@ -89,10 +93,21 @@ private:
     void ReleaseStatements();
 
     int m_currentField = 0;
-    YCharPtrSet m_fields;
-    // The same fields by name folded to lower case: adding a field never sorts the set, which is
-    // sorted once, when it is first enumerated.
-    std::unordered_map<std::string, YRyxField*> m_index;
+    // Fields, names, instances and value indexes of the list.
+    detail::YArena m_arena;
+    // The fields as they were added, and in sorted order: the sorted view is brought up to date
+    // when the fields are enumerated, never while they are added.
+    detail::YGrowArray<YRyxField*> m_fields;
+    mutable detail::YGrowArray<YRyxField*> m_sorted;
+    // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
+    // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
+    struct Slot
+    {
+        uint32_t field;
+        uint32_t hash;
+    };
+    Slot* m_table = nullptr;
+    uint32_t m_tableSize = 0;
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;
