@@ -2,6 +2,7 @@
 // locale-independent conversions of ASCII value texts.
 #include "io/yryxfield.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -188,6 +189,11 @@ double TextToDouble(const char* text)
 
 namespace detail
 {
+size_t YArena::HeaderSize()
+{
+    return (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+}
+
 void* YArena::Allocate(size_t bytes, size_t alignment)
 {
     const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
@@ -199,12 +205,13 @@ void* YArena::Allocate(size_t bytes, size_t alignment)
     }
     // A piece larger than a quarter of the next chunk gets a chunk of its own, so that the current
     // chunk's free tail is not lost.
-    const size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    const size_t header = HeaderSize();
     const bool alone = bytes > m_nextChunk / 4;
     const size_t room = alone ? bytes + alignment : m_nextChunk;
     if (room < bytes || room > SIZE_MAX - header) return nullptr;
     Chunk* chunk = static_cast<Chunk*>(std::malloc(header + room));
     if (chunk == nullptr) return nullptr;
+    chunk->size = room;
     char* start = reinterpret_cast<char*>(chunk) + header;
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(start) + alignment - 1) & ~uintptr_t(alignment - 1);
     if (alone)
@@ -223,6 +230,36 @@ void* YArena::Allocate(size_t bytes, size_t alignment)
     m_end = start + room;
     if (m_nextChunk < kLargestChunk) m_nextChunk *= 2;
     return reinterpret_cast<void*>(aligned);
+}
+
+void YArena::Reset()
+{
+    Chunk* keep = nullptr;
+    while (m_chunks != nullptr)
+    {
+        Chunk* next = m_chunks->next;
+        if (keep == nullptr || m_chunks->size > keep->size)
+        {
+            std::free(keep);
+            keep = m_chunks;
+        }
+        else
+        {
+            std::free(m_chunks);
+        }
+        m_chunks = next;
+    }
+    // A chunk made for one large piece is not worth keeping.
+    if (keep != nullptr && keep->size > kLargestChunk)
+    {
+        std::free(keep);
+        keep = nullptr;
+    }
+    m_chunks = keep;
+    m_next = keep != nullptr ? reinterpret_cast<char*>(keep) + HeaderSize() : nullptr;
+    m_end = keep != nullptr ? m_next + keep->size : nullptr;
+    m_nextChunk = keep == nullptr ? kFirstChunk : std::min(keep->size * 2, kLargestChunk);
+    if (keep != nullptr) keep->next = nullptr;
 }
 
 void YArena::Release()

@@ -35,15 +35,20 @@ public:
     YArena(const YArena&) = delete;
     YArena& operator=(const YArena&) = delete;
 
-    // Null when the heap refuses; pieces stay valid until Release.
+    // Null when the heap refuses; pieces stay valid until Reset or Release.
     void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    // Forgets every piece but keeps the largest chunk for the pieces that follow, so that a list
+    // parsed again and again does not go back to the heap each time.
+    void Reset();
     void Release();
 
 private:
     struct Chunk
     {
         Chunk* next;
+        size_t size; // bytes after the header
     };
+    static size_t HeaderSize();
     // First chunk size; each later chunk doubles, up to the largest.
     static constexpr size_t kFirstChunk = 1024;
     static constexpr size_t kLargestChunk = size_t(1) << 20;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <sys/mman.h>
 
 namespace ryxsdk_600
 {
@@ -49,6 +50,18 @@ bool StopsNameLookAhead(char c)
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
 
+// The value buffer of a binary list. A large one is asked for in huge pages, which the system
+// fills in a few steps instead of one step per 4 KB page as the values are read into it.
+char* AllocateValues(size_t size)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (size < 2 * kHugePage) return static_cast<char*>(std::malloc(size));
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    return static_cast<char*>(block);
+}
+
 // Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
 unsigned char Fold(char c)
 {
@@ -91,21 +104,40 @@ YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, b
 
 YRyxFieldList::~YRyxFieldList()
 {
-    Clear();
+    Clear(false);
+    delete m_spareChild;
 }
 
-void YRyxFieldList::Clear()
+void YRyxFieldList::Clear(bool keepStorage)
 {
     DeleteChildFieldList();
     for (int i = 0; i < m_fields.Count(); ++i)
         m_fields[i]->~YRyxField();
-    m_fields.Release();
-    m_sorted.Release();
-    std::free(m_table);
-    m_table = nullptr;
-    m_tableSize = 0;
-    m_arena.Release();
+    // A small table is cheaper to clear than to make again; a large one would make every later
+    // small list pay for it.
+    constexpr uint32_t kKeptTable = 4096;
+    if (keepStorage && m_tableSize <= kKeptTable)
+    {
+        m_fields.SetCount(0);
+        m_sorted.SetCount(0);
+        if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
+        m_arena.Reset();
+    }
+    else
+    {
+        m_fields.Release();
+        m_sorted.Release();
+        std::free(m_table);
+        m_table = nullptr;
+        m_tableSize = 0;
+        if (keepStorage)
+            m_arena.Reset();
+        else
+            m_arena.Release();
+    }
     m_currentField = 0;
+    m_currentFieldPointer = nullptr;
+    m_endOffset = 0;
     m_fill = 0;
     if (m_ownsBuffer)
     {
@@ -119,7 +151,7 @@ void YRyxFieldList::Clear()
 
 bool YRyxFieldList::Parse()
 {
-    Clear();
+    Clear(true);
     return m_binary ? BinaryParse() : AsciiParse();
 }
 
@@ -232,7 +264,7 @@ YRyxField* YRyxFieldList::AddField(const char* name)
 void YRyxFieldList::ResetPosition()
 {
     DeleteChildFieldList();
-    m_currentField = 0;
+    SetCurrentField(0);
     for (int i = 0; i < m_fields.Count(); ++i)
         m_fields[i]->ResetPosition();
 }
@@ -243,9 +275,21 @@ YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
     DeleteChildFieldList();
     // A binary child stores its values in the free tail of this list's buffer.
     char* tail = m_binary && m_buffer != nullptr ? m_buffer + m_fill : nullptr;
-    m_child = new (std::nothrow) YRyxFieldList(m_file, position, m_binary, m_bigEndian, tail,
-                                               tail != nullptr ? m_capacity - m_fill : 0);
-    if (m_child == nullptr) return nullptr;
+    const int capacity = tail != nullptr ? m_capacity - m_fill : 0;
+    if (m_spareChild != nullptr)
+    {
+        m_child = m_spareChild;
+        m_spareChild = nullptr;
+        m_child->m_startOffset = position;
+        m_child->m_buffer = tail != nullptr && capacity > 0 ? tail : nullptr;
+        m_child->m_capacity = m_child->m_buffer != nullptr ? capacity : 0;
+        m_child->m_ownsBuffer = false;
+    }
+    else
+    {
+        m_child = new (std::nothrow) YRyxFieldList(m_file, position, m_binary, m_bigEndian, tail, capacity);
+        if (m_child == nullptr) return nullptr;
+    }
     m_child->SetParentFieldList(this);
     m_child->m_endBound = end > 0 ? end : m_endBound;
     return m_child;
@@ -253,7 +297,10 @@ YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
 
 void YRyxFieldList::DeleteChildFieldList()
 {
-    delete m_child;
+    if (m_child == nullptr) return;
+    m_child->Clear(true);
+    delete m_spareChild;
+    m_spareChild = m_child;
     m_child = nullptr;
 }
 
@@ -327,7 +374,7 @@ bool YRyxFieldList::BinaryParse()
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
     if (size <= kSharedBufferLimit && m_buffer == nullptr)
     {
-        m_buffer = static_cast<char*>(std::malloc(size));
+        m_buffer = AllocateValues(size);
         m_ownsBuffer = m_buffer != nullptr;
         m_capacity = m_buffer != nullptr ? static_cast<int>(size) : 0;
     }
@@ -353,16 +400,13 @@ bool YRyxFieldList::BinaryParse()
             }
             else
             {
-                values = static_cast<char*>(std::malloc(header.bytes));
+                // A list too large for one buffer: each record's values get their own piece, from
+                // the arena (a large piece is an allocation of its own there).
+                values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
                 if (values == nullptr) return false;
             }
-            if (m_file->Read(values, header.bytes) != header.bytes)
-            {
-                if (!shared) std::free(values);
-                return false;
-            }
-            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian,
-                                           !shared))
+            if (m_file->Read(values, header.bytes) != header.bytes) return false;
+            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
                 return false;
         }
         const uint32_t valuesEnd =
@@ -373,6 +417,7 @@ bool YRyxFieldList::BinaryParse()
             instance->SetExtensionEnd(static_cast<int>(header.end));
         }
     }
+    m_endOffset = position <= 0x7FFFFFFF - kRecordHeaderSize ? position + kRecordHeaderSize : 0x7FFFFFFF;
     return true;
 }
 

@@ -43,14 +43,27 @@ public:
     // The field of that name (case ignored), made when absent, with a new current instance; null
     // when memory is refused.
     YRyxField* AddField(const char* name);
-    void SetCurrentField(int index) { m_currentField = index; }
-    YRyxField* GetCurrentField() const { return GetField(m_currentField); }
+    // The current field, by sorted index or by the field itself (no sorting needed).
+    void SetCurrentField(int index)
+    {
+        m_currentField = index;
+        m_currentFieldPointer = nullptr;
+    }
+    void SetCurrentField(YRyxField* field)
+    {
+        m_currentField = -1;
+        m_currentFieldPointer = field;
+    }
+    YRyxField* GetCurrentField() const
+    {
+        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : GetField(m_currentField);
+    }
     // Rewinds every field and deletes the child list.
     void ResetPosition();
 
     // Makes the child list at position (replacing any child). end bounds a binary block (the end
     // offset of the record that holds it; 0 means this list's own bound). Null when the child
-    // would nest deeper than kMaxDepth or memory is refused.
+    // would nest deeper than kMaxDepth or memory is refused. A deleted child's storage is reused.
     YRyxFieldList* CreateChildFieldList(int position, int end = 0);
     void DeleteChildFieldList();
     YRyxFieldList* GetChildFieldList() const { return m_child; }
@@ -64,12 +77,16 @@ public:
     int GetDepth() const { return m_depth; }
     // Binary: no record of the list may end past this offset (0: the end of the file).
     void SetEndBound(int end) { m_endBound = end; }
+    // Binary, after a successful Parse: the offset just past the list's null record; 0 otherwise.
+    int GetEndOffset() const { return m_endOffset; }
 
 private:
     struct Token;
     struct RecordHeader;
 
-    void Clear();
+    // Empties the list; with keepStorage the arena's largest chunk and a small lookup table stay
+    // for the next parse.
+    void Clear(bool keepStorage);
     static bool NameLess(const YRyxField* a, const YRyxField* b);
     // Sorts the fields added since the last enumeration into the sorted view; false when memory
     // is refused.
@@ -93,6 +110,7 @@ private:
     void ReleaseStatements();
 
     int m_currentField = 0;
+    YRyxField* m_currentFieldPointer = nullptr;
     // Fields, names, instances and value indexes of the list.
     detail::YArena m_arena;
     // The fields as they were added, and in sorted order: the sorted view is brought up to date
@@ -113,6 +131,7 @@ private:
     bool m_binary;
     bool m_bigEndian;
     int m_endBound = 0;
+    int m_endOffset = 0;
     int m_depth = 0;
     // Binary: the value buffer and its fill mark.
     char* m_buffer;
@@ -129,6 +148,8 @@ private:
     int m_noColonBefore = 0;
     bool m_endOfList = false;
     YRyxFieldList* m_child = nullptr;
+    // The last child deleted, emptied but with its storage, for the next child to reuse.
+    YRyxFieldList* m_spareChild = nullptr;
     YRyxFieldList* m_parent = nullptr;
 };
 
