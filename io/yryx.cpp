@@ -736,8 +736,7 @@ void YRyx::ProjectCloseSection()
 void YRyx::CloseOpenBlocks()
 {
     if (m_depth == 0 && m_level == 0 && m_rawRemaining == 0) return;
-    if (m_rawRemaining != 0 && GetLastErrorID() == -1)
-        m_error.SetLastError(eInvalidData, "Write field error : raw value shorter than its size");
+    CheckRawComplete();
     if (m_depth != 0 && GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : block not closed");
     while (m_binary && m_level > 0)
     {

@@ -285,8 +285,8 @@ private:
     void AsciiWriteClean(const char* text, size_t length);
     void AsciiWriteIndent();
     int SectionVersion() const;
-    // Error 10 when a raw value announced by BinaryWriteRawSize did not get all its bytes; false
-    // when an error is set.
+    // When a raw value announced by BinaryWriteRawSize did not get all its bytes: the rest as
+    // zeros and error 10. False when an error is set.
     bool CheckRawComplete();
 
     // Reading primitives.

@@ -159,12 +159,19 @@ void YRyx::AsciiWriteValue(const char* text, unsigned length)
 
 bool YRyx::CheckRawComplete()
 {
-    if (m_rawRemaining != 0)
+    if (m_rawRemaining == 0) return GetLastErrorID() == -1;
+    // The missing bytes are written as zeros, so that the record still holds what its header
+    // counts and the file stays readable; the error says the value is incomplete.
+    static const char kZeros[4096] = {};
+    while (m_rawRemaining > 0 && m_binary && m_top != nullptr && m_top->IsOpened())
     {
-        m_rawRemaining = 0;
-        if (GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : raw value shorter than its size");
+        const unsigned piece = unsigned(m_rawRemaining < int64_t(sizeof kZeros) ? m_rawRemaining : sizeof kZeros);
+        if (!WriteBytes(kZeros, piece)) break;
+        m_rawRemaining -= piece;
     }
-    return GetLastErrorID() == -1;
+    m_rawRemaining = 0;
+    if (GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : raw value shorter than its size");
+    return false;
 }
 
 bool YRyx::BeginValue(char type, int valueBytes)

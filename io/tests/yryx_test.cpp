@@ -387,6 +387,24 @@ TEST_F(RyxFileTest, HeaderVersionAndHeaderInformation)
     }
 }
 
+TEST_F(RyxFileTest, UnknownEncryptionTypeIsRefused)
+{
+    const Bytes file = OldBinaryFile(
+        [](RecordBuilder& r)
+        {
+            r.Begin("RYXHeaderExtension");
+            r.Begin("RYXHeaderVersion").I(1003).End();
+            r.Begin("EncryptionType").I(2).End();
+            r.BlockEnd().End();
+            r.Begin("A").I(1).End();
+        });
+    WriteBytes(Path("cipher.ryx"), file);
+    YRyx f;
+    EXPECT_FALSE(f.ProjectOpen(Path("cipher.ryx").c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eVersionNotSupportedYet);
+    EXPECT_STREQ(f.GetLastErrorString(), "Encryption type is not supported");
+}
+
 // ---- sections ----
 
 TEST_F(RyxFileTest, ExtensionSectionsAreFoundFromTheEnd)

@@ -50,7 +50,9 @@ size_t RecordAt(const std::string& bytes, const std::string& name)
 // blocks, and the names and texts that matter to the encodings.
 std::vector<RyxField> Document()
 {
-    const std::string longText = std::string(3000, 'x') + ",:;@{}\" " + std::string(2000, 'y');
+    // Longer than any line piece the ASCII reader takes at once, and a "Class::Name" text of more
+    // than 4096 bytes in binary files.
+    const std::string longText = std::string(3000, 'x') + ",:;@{}\" " + std::string(2000, 'y') + "::Name";
     std::vector<RyxField> doc = {
         {"Values",
          {Int('C', 'q'), Text('S', "plain"), Int('I', -123456), Int('L', int64_t(-5000000000LL)), Real('F', 0.1),
@@ -372,16 +374,33 @@ TEST_F(FieldIoTest, RawValuesStreamInPiecesAndKeepTheirSize)
     EXPECT_EQ(back.FieldReadR(length), nullptr);
     EXPECT_EQ(length, 0);
 
-    // More bytes than announced are refused; fewer are an error at the field's end.
-    for (int extra : {+1, -1})
+    // More bytes than announced are refused; fewer are an error at the field's end. Either way the
+    // missing bytes are zeros and the file stays readable.
+    struct Case
     {
+        int written;
+        bool accepted;
+        std::string readBack;
+    };
+    const Case cases[] = {{5, false, std::string(4, '\0')}, {3, true, std::string("abc\0", 4)}};
+    for (const Case& c : cases)
+    {
+        const std::string bad = Path("rawbad.ryx");
+        {
+            YRyx file;
+            ASSERT_TRUE(file.ProjectCreateDirect(bad.c_str(), true, false, nullptr));
+            file.FieldWriteBegin("Raw");
+            file.BinaryWriteRawSize(4);
+            EXPECT_EQ(file.BinaryWriteRawBlock("abcde", c.written), c.accepted) << c.written;
+            file.FieldWriteEnd();
+            EXPECT_EQ(file.GetLastErrorID(), YRyx::eInvalidData) << c.written;
+            EXPECT_TRUE(file.ProjectClose());
+        }
         YRyx file;
-        ASSERT_TRUE(file.ProjectCreateDirect(Path("rawbad.ryx").c_str(), true, false, nullptr));
-        file.FieldWriteBegin("Raw");
-        file.BinaryWriteRawSize(4);
-        EXPECT_EQ(file.BinaryWriteRawBlock("abcde", 4 + extra), extra < 0) << extra;
-        file.FieldWriteEnd();
-        EXPECT_EQ(file.GetLastErrorID(), YRyx::eInvalidData) << extra;
+        ASSERT_TRUE(file.ProjectOpen(bad.c_str(), false, true, nullptr)) << c.written;
+        int rawLength = 0;
+        const char* raw = file.FieldReadR("Raw", rawLength);
+        EXPECT_EQ(std::string(raw != nullptr ? raw : "", size_t(rawLength)), c.readBack) << c.written;
     }
 }
 
