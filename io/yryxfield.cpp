@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace ryxsdk_600
 {
@@ -189,6 +190,17 @@ double TextToDouble(const char* text)
 
 namespace detail
 {
+void* AllocateLarge(size_t size)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (size < kHugePage) return std::malloc(size);
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    if (rounded < size) return nullptr;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
 size_t YArena::HeaderSize()
 {
     return (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
@@ -207,9 +219,9 @@ void* YArena::Allocate(size_t bytes, size_t alignment)
     // chunk's free tail is not lost.
     const size_t header = HeaderSize();
     const bool alone = bytes > m_nextChunk / 4;
-    const size_t room = alone ? bytes + alignment : m_nextChunk;
+    const size_t room = alone ? bytes + alignment : m_nextChunk - header;
     if (room < bytes || room > SIZE_MAX - header) return nullptr;
-    Chunk* chunk = static_cast<Chunk*>(std::malloc(header + room));
+    Chunk* chunk = static_cast<Chunk*>(AllocateLarge(header + room));
     if (chunk == nullptr) return nullptr;
     chunk->size = room;
     char* start = reinterpret_cast<char*>(chunk) + header;
@@ -250,7 +262,7 @@ void YArena::Reset()
         m_chunks = next;
     }
     // A chunk made for one large piece is not worth keeping.
-    if (keep != nullptr && keep->size > kLargestChunk)
+    if (keep != nullptr && keep->size + HeaderSize() > kLargestChunk)
     {
         std::free(keep);
         keep = nullptr;
@@ -258,7 +270,7 @@ void YArena::Reset()
     m_chunks = keep;
     m_next = keep != nullptr ? reinterpret_cast<char*>(keep) + HeaderSize() : nullptr;
     m_end = keep != nullptr ? m_next + keep->size : nullptr;
-    m_nextChunk = keep == nullptr ? kFirstChunk : std::min(keep->size * 2, kLargestChunk);
+    m_nextChunk = keep == nullptr ? kFirstChunk : std::min((keep->size + HeaderSize()) * 2, kLargestChunk);
     if (keep != nullptr) keep->next = nullptr;
 }
 

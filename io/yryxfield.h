@@ -25,6 +25,10 @@ inline uint32_t LoadU32(const unsigned char* b, bool bigEndian)
                      : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[0]);
 }
 
+// A block for values read from a file, freed with free. A large one is asked for in huge pages,
+// which the system fills in a few steps instead of one step per 4 KB page as values are read in.
+void* AllocateLarge(size_t size);
+
 // Storage that a parsed list hands out in small pieces and frees all at once: the fields, their
 // instances, names and value indexes of a list cost no allocation of their own.
 class YArena
@@ -49,9 +53,10 @@ private:
         size_t size; // bytes after the header
     };
     static size_t HeaderSize();
-    // First chunk size; each later chunk doubles, up to the largest.
+    // First chunk size, header included; each later chunk doubles, up to the largest (whole huge
+    // pages, see AllocateLarge).
     static constexpr size_t kFirstChunk = 1024;
-    static constexpr size_t kLargestChunk = size_t(1) << 20;
+    static constexpr size_t kLargestChunk = size_t(4) << 20;
 
     Chunk* m_chunks = nullptr;
     char* m_next = nullptr;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
-#include <sys/mman.h>
 
 namespace ryxsdk_600
 {
@@ -49,18 +48,6 @@ bool StopsNameLookAhead(char c)
 
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
-
-// The value buffer of a binary list. A large one is asked for in huge pages, which the system
-// fills in a few steps instead of one step per 4 KB page as the values are read into it.
-char* AllocateValues(size_t size)
-{
-    constexpr size_t kHugePage = size_t(2) << 20;
-    if (size < 2 * kHugePage) return static_cast<char*>(std::malloc(size));
-    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
-    return static_cast<char*>(block);
-}
 
 // Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
 unsigned char Fold(char c)
@@ -374,7 +361,7 @@ bool YRyxFieldList::BinaryParse()
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
     if (size <= kSharedBufferLimit && m_buffer == nullptr)
     {
-        m_buffer = AllocateValues(size);
+        m_buffer = static_cast<char*>(detail::AllocateLarge(size));
         m_ownsBuffer = m_buffer != nullptr;
         m_capacity = m_buffer != nullptr ? static_cast<int>(size) : 0;
     }

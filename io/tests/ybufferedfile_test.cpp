@@ -38,14 +38,12 @@ TEST_F(BufferedFileTest, BehavesLikeTheFileItStandsFor)
     constexpr size_t kBuffer = YBufferedFile::kBufferSize;
     std::mt19937 random(3001);
     auto pick = [&](size_t low, size_t high) { return std::uniform_int_distribution<size_t>(low, high)(random); };
-    // Bytes that matter to record files: line ends, zeros, and the rest.
-    auto fill = [&](size_t n)
-    {
-        std::string bytes(n, '\0');
-        for (char& c : bytes)
-            c = "\n\0ab{}\"; "[pick(0, 8)];
-        return bytes;
-    };
+    // Bytes that matter to record files: line ends, zeros, and the rest; a piece of one long
+    // random text at a random place.
+    std::string source(2 * kBuffer + 10000, '\0');
+    for (char& c : source)
+        c = "\n\0ab{}\"; "[pick(0, 8)];
+    auto fill = [&](size_t n) { return source.substr(pick(0, source.size() - n), n); };
 
     std::string model;
     size_t position = 0;
