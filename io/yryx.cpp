@@ -112,32 +112,18 @@ private:
     const char* m_at;
 };
 
-// The number of items the nine-item (withRevision) or seven-item form assigns.
+// The number of items the nine-item (withRevision) or seven-item form assigns: the scan stops at
+// the first item that does not match.
 int ScanVersionLine(const char* line, bool withRevision, VersionLine& out)
 {
     LineScanner s(line);
     int items = 0;
-    if (!s.Char(out.mark)) return items;
-    ++items;
-    if (!s.Word(out.name)) return items;
-    ++items;
-    if (!s.Number(out.major)) return items;
-    ++items;
-    if (!s.Char(out.separator1)) return items;
-    ++items;
-    if (!s.Number(out.minor)) return items;
-    ++items;
-    if (withRevision)
-    {
-        if (!s.Char(out.separator2)) return items;
-        ++items;
-        if (!s.Number(out.revision)) return items;
-        ++items;
-    }
-    if (!s.Word(out.word1)) return items;
-    ++items;
-    if (!s.Word(out.word2)) return items;
-    return items + 1;
+    auto item = [&items](bool matched) { return matched && ++items > 0; };
+    item(s.Char(out.mark)) && item(s.Word(out.name)) && item(s.Number(out.major)) && item(s.Char(out.separator1)) &&
+        item(s.Number(out.minor)) &&
+        (!withRevision || (item(s.Char(out.separator2)) && item(s.Number(out.revision)))) &&
+        item(s.Word(out.word1)) && item(s.Word(out.word2));
+    return items;
 }
 } // namespace
 

@@ -283,6 +283,8 @@ private:
     template <class Format> void WriteNumberValue(char type, uint64_t bits, int bytes, Format format);
     // Writes an ASCII text with '"' as '\'' and line ends as blanks, counted.
     void AsciiWriteClean(const char* text, size_t length);
+    void AsciiWriteBlanks(int count);
+    // Four blanks per nesting depth.
     void AsciiWriteIndent();
     int SectionVersion() const;
     // When a raw value announced by BinaryWriteRawSize did not get all its bytes: the rest as
@@ -293,6 +295,12 @@ private:
     YRyxFieldInstance* SelectedInstance() const;
     // The next value of the selected instance through get, or none when nothing is selected.
     template <class T, class Get> T NextValue(T none, Get get);
+    // FieldReadBegin(name), one value through read, FieldReadEnd; the default when the field
+    // cannot be selected.
+    template <class T, class Read> T ReadNamed(const char* name, T defaultValue, Read read);
+    // count values through read when the field can be selected; else the defaults (when given).
+    template <class T, class Read>
+    bool ReadArray(const char* name, T* values, const T* defaults, int count, Read read);
     // Makes list the current list with no field selected.
     void EnterList(YRyxFieldList* list);
     bool BigEndian() const { return !m_byteSwapped; }

@@ -19,11 +19,7 @@ constexpr char kNullValue[] = "Write field error : Y_NULL value";
 // Characters that make an ASCII name need quotes (braces would open or close a block).
 constexpr char kNameSpecials[] = "@:;,{} \t\n\r";
 
-size_t Blanks(char* out, size_t count)
-{
-    std::memset(out, ' ', count);
-    return count;
-}
+constexpr char kBlanks[] = "                                                                ";
 
 // "%f" of a float with its trailing zeros and point removed, kept when it reads back as the same
 // float; otherwise "%.9g", which always does. Returns the end of the text.
@@ -133,11 +129,16 @@ void YRyx::AsciiWriteClean(const char* text, size_t length)
     WriteBytes(text + start, unsigned(length - start));
 }
 
+void YRyx::AsciiWriteBlanks(int count)
+{
+    constexpr int kPiece = int(sizeof kBlanks) - 1;
+    for (; count > 0; count -= kPiece)
+        WriteBytes(kBlanks, unsigned(count < kPiece ? count : kPiece));
+}
+
 void YRyx::AsciiWriteIndent()
 {
-    char blanks[64];
-    for (int left = 4 * m_depth; left > 0; left -= int(sizeof blanks))
-        WriteBytes(blanks, unsigned(Blanks(blanks, size_t(left < int(sizeof blanks) ? left : int(sizeof blanks)))));
+    AsciiWriteBlanks(4 * m_depth);
 }
 
 void YRyx::AsciiEndValue(unsigned length)
@@ -145,9 +146,7 @@ void YRyx::AsciiEndValue(unsigned length)
     m_asciiLineLength += int(length);
     if (m_asciiLineLength <= kAsciiWrapColumn) return;
     WriteBytes("\n", 1);
-    char blanks[64];
-    for (int left = m_asciiIndent; left > 0; left -= int(sizeof blanks))
-        WriteBytes(blanks, unsigned(Blanks(blanks, size_t(left < int(sizeof blanks) ? left : int(sizeof blanks)))));
+    AsciiWriteBlanks(m_asciiIndent);
     m_asciiLineLength = m_asciiIndent;
 }
 
@@ -749,52 +748,42 @@ YTimeSpan YRyx::FieldReadTS()
     return YTimeSpan(start, stop);
 }
 
-char YRyx::FieldReadCH(const char* name, char defaultValue)
+template <class T, class Read> T YRyx::ReadNamed(const char* name, T defaultValue, Read read)
 {
     if (!FieldReadBegin(name)) return defaultValue;
-    const char value = FieldReadCH();
+    const T value = read();
     FieldReadEnd();
     return value;
+}
+
+char YRyx::FieldReadCH(const char* name, char defaultValue)
+{
+    return ReadNamed<char>(name, defaultValue, [this] { return FieldReadCH(); });
 }
 
 const char* YRyx::FieldReadC(const char* name, const char* defaultValue)
 {
-    if (!FieldReadBegin(name)) return defaultValue;
-    const char* value = FieldReadC();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<const char*>(name, defaultValue, [this] { return FieldReadC(); });
 }
 
 int32_t YRyx::FieldReadI(const char* name, int32_t defaultValue)
 {
-    if (!FieldReadBegin(name)) return defaultValue;
-    const int32_t value = FieldReadI();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<int32_t>(name, defaultValue, [this] { return FieldReadI(); });
 }
 
 int64_t YRyx::FieldReadLL(const char* name, int64_t defaultValue)
 {
-    if (!FieldReadBegin(name)) return defaultValue;
-    const int64_t value = FieldReadLL();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<int64_t>(name, defaultValue, [this] { return FieldReadLL(); });
 }
 
 float YRyx::FieldReadF(const char* name, float defaultValue)
 {
-    if (!FieldReadBegin(name)) return defaultValue;
-    const float value = FieldReadF();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<float>(name, defaultValue, [this] { return FieldReadF(); });
 }
 
 double YRyx::FieldReadD(const char* name, double defaultValue)
 {
-    if (!FieldReadBegin(name)) return defaultValue;
-    const double value = FieldReadD();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<double>(name, defaultValue, [this] { return FieldReadD(); });
 }
 
 const char* YRyx::FieldReadR(const char* name, int& length)
@@ -808,46 +797,36 @@ const char* YRyx::FieldReadR(const char* name, int& length)
 
 YTime YRyx::FieldReadT(const char* name)
 {
-    if (!FieldReadBegin(name)) return YTime();
-    const YTime value = FieldReadT();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<YTime>(name, YTime(), [this] { return FieldReadT(); });
 }
 
 YTimeSpan YRyx::FieldReadTS(const char* name)
 {
-    if (!FieldReadBegin(name)) return YTimeSpan();
-    const YTimeSpan value = FieldReadTS();
-    FieldReadEnd();
-    return value;
+    return ReadNamed<YTimeSpan>(name, YTimeSpan(), [this] { return FieldReadTS(); });
+}
+
+template <class T, class Read> bool YRyx::ReadArray(const char* name, T* values, const T* defaults, int count, Read read)
+{
+    if (values == nullptr || count < 0) count = 0;
+    if (FieldReadBegin(name))
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = read();
+        FieldReadEnd();
+        return true;
+    }
+    if (defaults != nullptr && count > 0) std::memcpy(values, defaults, size_t(count) * sizeof(T));
+    return false;
 }
 
 bool YRyx::FieldReadFn(const char* name, float* values, const float* defaults, int count)
 {
-    if (values == nullptr || count < 0) count = 0;
-    if (FieldReadBegin(name))
-    {
-        for (int i = 0; i < count; ++i)
-            values[i] = FieldReadF();
-        FieldReadEnd();
-        return true;
-    }
-    if (defaults != nullptr && count > 0) std::memcpy(values, defaults, size_t(count) * sizeof(float));
-    return false;
+    return ReadArray(name, values, defaults, count, [this] { return FieldReadF(); });
 }
 
 bool YRyx::FieldReadDn(const char* name, double* values, const double* defaults, int count)
 {
-    if (values == nullptr || count < 0) count = 0;
-    if (FieldReadBegin(name))
-    {
-        for (int i = 0; i < count; ++i)
-            values[i] = FieldReadD();
-        FieldReadEnd();
-        return true;
-    }
-    if (defaults != nullptr && count > 0) std::memcpy(values, defaults, size_t(count) * sizeof(double));
-    return false;
+    return ReadArray(name, values, defaults, count, [this] { return FieldReadD(); });
 }
 
 } // namespace ryxsdk_600
