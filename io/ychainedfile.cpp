@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/ymemoryfile.h"
+#include "io/ybufferedfile.h"
 
 namespace ryxsdk_600
 {
@@ -30,7 +31,7 @@ int YChainedFile::Open(const char* name, yFileMode mode, bool text)
     else
     {
         delete m_ownFile;
-        m_ownFile = new (std::nothrow) YFile();
+        m_ownFile = new (std::nothrow) YBufferedFile();
         opened = m_ownFile != nullptr && m_ownFile->Open(name, mode, text) ? 1 : 0;
     }
     m_mode = opened == 0 ? eClosed : (mode != yFileRead ? eWriting : eReading);
@@ -47,7 +48,7 @@ int YChainedFile::Open(const char* name, const char* mode)
     else
     {
         delete m_ownFile;
-        m_ownFile = new (std::nothrow) YFile();
+        m_ownFile = new (std::nothrow) YBufferedFile();
         opened = m_ownFile != nullptr && m_ownFile->Open(name, mode) ? 1 : 0;
     }
     const bool reading = mode != nullptr && std::strchr(mode, 'r') != nullptr;

@@ -1,5 +1,5 @@
 // YChainedFile: one layer of a RYX file's chain of file layers. A layer forwards every operation to
-// the layer below it, or, at the bottom of the chain, to its own plain or memory file.
+// the layer below it, or, at the bottom of the chain, to its own buffered or memory file.
 #pragma once
 
 #include <cstdint>

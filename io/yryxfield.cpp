@@ -2,10 +2,12 @@
 // locale-independent conversions of ASCII value texts.
 #include "io/yryxfield.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace ryxsdk_600
 {
@@ -186,45 +188,196 @@ double TextToDouble(const char* text)
 }
 } // namespace
 
+namespace detail
+{
+void* AllocateLarge(size_t size)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (size < kHugePage) return std::malloc(size);
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    if (rounded < size) return nullptr;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
+size_t YArena::HeaderSize()
+{
+    return (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+}
+
+void* YArena::Allocate(size_t bytes, size_t alignment)
+{
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (m_next != nullptr && at <= reinterpret_cast<uintptr_t>(m_end) &&
+        bytes <= size_t(reinterpret_cast<uintptr_t>(m_end) - at))
+    {
+        m_next = reinterpret_cast<char*>(at + bytes);
+        return reinterpret_cast<void*>(at);
+    }
+    // A piece larger than a quarter of the next chunk gets a chunk of its own, so that the current
+    // chunk's free tail is not lost.
+    const size_t header = HeaderSize();
+    const bool alone = bytes > m_nextChunk / 4;
+    const size_t room = alone ? bytes + alignment : m_nextChunk - header;
+    if (room < bytes || room > SIZE_MAX - header) return nullptr;
+    Chunk* chunk = static_cast<Chunk*>(AllocateLarge(header + room));
+    if (chunk == nullptr) return nullptr;
+    chunk->size = room;
+    char* start = reinterpret_cast<char*>(chunk) + header;
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(start) + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (alone)
+    {
+        // Behind the current chunk in the list: the current chunk keeps serving small pieces.
+        chunk->next = m_chunks != nullptr ? m_chunks->next : nullptr;
+        if (m_chunks != nullptr)
+            m_chunks->next = chunk;
+        else
+            m_chunks = chunk;
+        return reinterpret_cast<void*>(aligned);
+    }
+    chunk->next = m_chunks;
+    m_chunks = chunk;
+    m_next = reinterpret_cast<char*>(aligned + bytes);
+    m_end = start + room;
+    if (m_nextChunk < kLargestChunk) m_nextChunk *= 2;
+    return reinterpret_cast<void*>(aligned);
+}
+
+void YArena::Reset()
+{
+    Chunk* keep = nullptr;
+    while (m_chunks != nullptr)
+    {
+        Chunk* next = m_chunks->next;
+        if (keep == nullptr || m_chunks->size > keep->size)
+        {
+            std::free(keep);
+            keep = m_chunks;
+        }
+        else
+        {
+            std::free(m_chunks);
+        }
+        m_chunks = next;
+    }
+    // A chunk made for one large piece is not worth keeping.
+    if (keep != nullptr && keep->size + HeaderSize() > kLargestChunk)
+    {
+        std::free(keep);
+        keep = nullptr;
+    }
+    m_chunks = keep;
+    m_next = keep != nullptr ? reinterpret_cast<char*>(keep) + HeaderSize() : nullptr;
+    m_end = keep != nullptr ? m_next + keep->size : nullptr;
+    m_nextChunk = keep == nullptr ? kFirstChunk : std::min((keep->size + HeaderSize()) * 2, kLargestChunk);
+    if (keep != nullptr) keep->next = nullptr;
+}
+
+void YArena::Release()
+{
+    while (m_chunks != nullptr)
+    {
+        Chunk* next = m_chunks->next;
+        std::free(m_chunks);
+        m_chunks = next;
+    }
+    m_next = m_end = nullptr;
+    m_nextChunk = kFirstChunk;
+}
+
+bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemSize, size_t alignment,
+                 bool exact, YArena* arena)
+{
+    if (needed <= capacity) return true;
+    int64_t grown = exact ? 0 : capacity < 4 ? 4 : int64_t(capacity) * 2;
+    if (grown < needed) grown = needed;
+    if (grown > 0x7FFFFFFF) grown = 0x7FFFFFFF;
+    void* storage;
+    if (arena != nullptr)
+    {
+        storage = arena->Allocate(size_t(grown) * itemSize, alignment);
+        if (storage != nullptr && used > 0) std::memcpy(storage, items, size_t(used) * itemSize);
+    }
+    else
+    {
+        storage = std::realloc(items, size_t(grown) * itemSize);
+    }
+    if (storage == nullptr) return false;
+    items = storage;
+    capacity = static_cast<int>(grown);
+    return true;
+}
+} // namespace detail
+
 YRyxFieldInstance::~YRyxFieldInstance()
 {
-    if (m_ownsBuffer) std::free(m_buffer);
+    ReleaseValues();
     std::free(m_scratch);
+}
+
+void YRyxFieldInstance::ReleaseValues()
+{
+    if (m_ownsBuffer) std::free(m_buffer);
+    if (m_arena == nullptr) std::free(m_offsets);
+    m_buffer = nullptr;
+    m_offsets = nullptr;
+    m_ownsBuffer = false;
+    m_binary = false;
+    m_bytes = m_capacity = m_offsetCapacity = m_valueCount = 0;
+}
+
+bool YRyxFieldInstance::ReserveOffsets(int count, bool exact)
+{
+    void* items = m_offsets;
+    if (!detail::GrowStorage(items, m_offsetCapacity, m_valueCount, count, sizeof(int32_t), alignof(int32_t),
+                             exact, m_arena))
+        return false;
+    m_offsets = static_cast<int32_t*>(items);
+    return true;
+}
+
+bool YRyxFieldInstance::ReserveTexts(int bytes, bool exact)
+{
+    void* items = m_buffer;
+    if (!detail::GrowStorage(items, m_capacity, m_bytes, bytes, 1, 1, exact, m_arena)) return false;
+    m_buffer = static_cast<char*>(items);
+    m_ownsBuffer = m_arena == nullptr;
+    return true;
 }
 
 void YRyxFieldInstance::AddValue(const char* text)
 {
-    if (m_buffer != nullptr || text == nullptr) return;
+    if (m_binary || text == nullptr) return;
     const int length = static_cast<int>(std::strlen(text));
-    const int32_t offset = m_texts.Count();
-    if (length >= 0x7FFFFFFF - offset || !m_offsets.Reserve(m_valueCount + 1) ||
-        !m_texts.Append(text, length + 1))
+    const int32_t offset = m_bytes;
+    if (length >= 0x7FFFFFFF - offset || m_valueCount == 0x7FFFFFFF || !ReserveOffsets(m_valueCount + 1, false) ||
+        !ReserveTexts(offset + length + 1, false))
         return;
-    m_offsets.Append(offset);
-    ++m_valueCount;
+    std::memcpy(m_buffer + offset, text, size_t(length) + 1);
+    m_bytes = offset + length + 1;
+    m_offsets[m_valueCount++] = offset;
 }
 
 void YRyxFieldInstance::ReserveValues(int count, int textBytes)
 {
-    if (m_buffer != nullptr || count <= 0 || textBytes <= 0 || count > 0x7FFFFFFF - m_valueCount ||
-        textBytes > 0x7FFFFFFF - m_texts.Count())
+    if (m_binary || count <= 0 || textBytes <= 0 || count > 0x7FFFFFFF - m_valueCount ||
+        textBytes > 0x7FFFFFFF - m_bytes)
         return;
-    m_offsets.Reserve(m_valueCount + count, true);
-    m_texts.Reserve(m_texts.Count() + textBytes, true);
+    ReserveOffsets(m_valueCount + count, true);
+    ReserveTexts(m_bytes + textBytes, true);
 }
 
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {
-    if (m_ownsBuffer) std::free(m_buffer);
+    ReleaseValues();
     m_buffer = buffer;
-    m_ownsBuffer = ownsBuffer;
-    m_valueBytes = valueBytes;
-    m_valueCount = 0;
-    m_offsets.Release();
-    m_texts.Release();
+    m_ownsBuffer = ownsBuffer && buffer != nullptr;
+    m_binary = buffer != nullptr;
+    m_bytes = valueBytes;
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
-    if (!m_offsets.Reserve(count, true)) return false;
+    if (!ReserveOffsets(count, true)) return false;
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -236,7 +389,7 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         int64_t size = fixed;
         if (type == 'S' || type == 'R') size += LoadU32(buffer + data, bigEndian);
         if (size > valueBytes - data) return false;
-        m_offsets.Append(data);
+        m_offsets[k] = data;
         m_valueCount = k + 1;
         at = data + static_cast<int>(size);
     }
@@ -245,14 +398,14 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
 
 const char* YRyxFieldInstance::BinaryValue(int i) const
 {
-    if (m_buffer == nullptr || i < 0 || i >= m_valueCount) return nullptr;
+    if (!m_binary || i < 0 || i >= m_valueCount) return nullptr;
     return m_buffer + m_offsets[i];
 }
 
 const char* YRyxFieldInstance::AsciiValue(int i) const
 {
-    if (m_buffer != nullptr || i < 0 || i >= m_valueCount) return nullptr;
-    return m_texts.Data() + m_offsets[i];
+    if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
+    return m_buffer + m_offsets[i];
 }
 
 char YRyxFieldInstance::GetValueType(int i) const
@@ -373,28 +526,49 @@ const char* YRyxFieldInstance::GetValueR(int i, bool bigEndian, int* length)
     return bytes != 0 ? value + 4 : nullptr;
 }
 
+YRyxField::YRyxField(detail::YArena* arena) : m_first(arena), m_arena(arena)
+{
+    m_more.SetArena(arena);
+}
+
 YRyxField::~YRyxField()
 {
-    for (int i = 0; i < m_instances.Count(); ++i)
-        delete m_instances[i];
+    for (int i = 0; i < m_more.Count(); ++i)
+    {
+        if (m_arena != nullptr)
+            m_more[i]->~YRyxFieldInstance();
+        else
+            delete m_more[i];
+    }
 }
 
 int YRyxField::AddInstance()
 {
-    YRyxFieldInstance* instance = new (std::nothrow) YRyxFieldInstance();
-    if (instance == nullptr) return -1;
-    if (!m_instances.Append(instance))
+    if (m_count == 0x7FFFFFFF) return -1;
+    if (m_count > 0)
     {
-        delete instance;
-        return -1;
+        YRyxFieldInstance* instance;
+        if (m_arena != nullptr)
+        {
+            void* place = m_arena->Allocate(sizeof(YRyxFieldInstance), alignof(YRyxFieldInstance));
+            instance = place != nullptr ? new (place) YRyxFieldInstance(m_arena) : nullptr;
+        }
+        else
+        {
+            instance = new (std::nothrow) YRyxFieldInstance();
+        }
+        if (instance == nullptr) return -1;
+        if (!m_more.Append(instance))
+        {
+            if (m_arena != nullptr)
+                instance->~YRyxFieldInstance();
+            else
+                delete instance;
+            return -1;
+        }
     }
-    m_current = m_instances.Count() - 1;
+    m_current = m_count++;
     return m_current;
-}
-
-YRyxFieldInstance* YRyxField::GetInstance(int index) const
-{
-    return index >= 0 && index < m_instances.Count() ? m_instances[index] : nullptr;
 }
 
 void YRyxField::ResetPosition()

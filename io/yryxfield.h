@@ -2,6 +2,7 @@
 // one occurrence with its typed values (binary) or value texts (ASCII) and its block position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +25,69 @@ inline uint32_t LoadU32(const unsigned char* b, bool bigEndian)
                      : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[0]);
 }
 
+// A block for values read from a file, freed with free. A large one is asked for in huge pages,
+// which the system fills in a few steps instead of one step per 4 KB page as values are read in.
+void* AllocateLarge(size_t size);
+
+// Storage that a parsed list hands out in small pieces and frees all at once: the fields, their
+// instances, names and value indexes of a list cost no allocation of their own.
+class YArena
+{
+public:
+    YArena() = default;
+    ~YArena() { Release(); }
+    YArena(const YArena&) = delete;
+    YArena& operator=(const YArena&) = delete;
+
+    // Null when the heap refuses; pieces stay valid until Reset or Release.
+    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    // Forgets every piece but keeps the largest chunk for the pieces that follow, so that a list
+    // parsed again and again does not go back to the heap each time.
+    void Reset();
+    void Release();
+
+private:
+    struct Chunk
+    {
+        Chunk* next;
+        size_t size; // bytes after the header
+    };
+    static size_t HeaderSize();
+    // First chunk size, header included; each later chunk doubles, up to the largest (whole huge
+    // pages, see AllocateLarge).
+    static constexpr size_t kFirstChunk = 1024;
+    static constexpr size_t kLargestChunk = size_t(4) << 20;
+
+    Chunk* m_chunks = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    size_t m_nextChunk = kFirstChunk;
+};
+
+// Makes room for needed items of itemSize bytes in storage that holds used items: exactly needed
+// when exact is set, otherwise at least double the old capacity. From the arena when one is given
+// (the old storage is left there), else with realloc. False, changing nothing, when refused.
+bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemSize, size_t alignment,
+                 bool exact, YArena* arena);
+
 // A growable array of plain items that doubles its storage (file-sized lists stay linear) and
-// reports a refused allocation instead of throwing.
+// reports a refused allocation instead of throwing. Given an arena (while empty), it takes its
+// storage from there and never frees it.
 template <class T> class YGrowArray
 {
 public:
     YGrowArray() = default;
-    ~YGrowArray() { std::free(m_items); }
+    ~YGrowArray()
+    {
+        if (m_arena == nullptr) std::free(m_items);
+    }
     YGrowArray(const YGrowArray&) = delete;
     YGrowArray& operator=(const YGrowArray&) = delete;
 
+    void SetArena(YArena* arena)
+    {
+        if (m_items == nullptr) m_arena = arena;
+    }
     int Count() const { return m_count; }
     T* Data() const { return m_items; }
     T& operator[](int index) const { return m_items[index]; }
@@ -41,13 +95,9 @@ public:
     bool Reserve(int count, bool exact = false)
     {
         if (count <= m_capacity) return true;
-        int64_t capacity = exact ? 0 : m_capacity < 4 ? 4 : int64_t(m_capacity) * 2;
-        if (capacity < count) capacity = count;
-        if (capacity > 0x7FFFFFFF) capacity = 0x7FFFFFFF;
-        void* grown = std::realloc(m_items, size_t(capacity) * sizeof(T));
-        if (grown == nullptr) return false;
-        m_items = static_cast<T*>(grown);
-        m_capacity = static_cast<int>(capacity);
+        void* items = m_items;
+        if (!GrowStorage(items, m_capacity, m_count, count, sizeof(T), alignof(T), exact, m_arena)) return false;
+        m_items = static_cast<T*>(items);
         return true;
     }
     bool Append(const T* items, int count)
@@ -61,7 +111,7 @@ public:
     void SetCount(int count) { m_count = count; }
     void Release()
     {
-        std::free(m_items);
+        if (m_arena == nullptr) std::free(m_items);
         m_items = nullptr;
         m_count = m_capacity = 0;
     }
@@ -70,13 +120,15 @@ private:
     T* m_items = nullptr;
     int m_count = 0;
     int m_capacity = 0;
+    YArena* m_arena = nullptr;
 };
 } // namespace detail
 
 class YRyxFieldInstance
 {
 public:
-    YRyxFieldInstance() = default;
+    // The value index and value texts come from the arena when one is given (a parsed list's).
+    explicit YRyxFieldInstance(detail::YArena* arena = nullptr) : m_arena(arena) {}
     ~YRyxFieldInstance();
     YRyxFieldInstance(const YRyxFieldInstance&) = delete;
     YRyxFieldInstance& operator=(const YRyxFieldInstance&) = delete;
@@ -93,7 +145,7 @@ public:
     void SetValueCursor(int index) { m_valueCursor = index; }
 
     int GetValueCount() const { return m_valueCount; }
-    bool IsBinary() const { return m_buffer != nullptr; }
+    bool IsBinary() const { return m_binary; }
     // Appends a copy of an ASCII value; nothing for a binary instance or a null text.
     void AddValue(const char* text);
     // Sizes the ASCII value storage for count more values holding textBytes bytes with their
@@ -129,35 +181,48 @@ private:
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
     const char* SetScratch(const char* text, size_t length);
+    // Drops the values and their index.
+    void ReleaseValues();
+    bool ReserveOffsets(int count, bool exact);
+    bool ReserveTexts(int bytes, bool exact);
 
     int m_extensionPosition = 0;
     int m_extensionEnd = 0;
     int m_valueCursor = 0;
     int m_valueCount = 0;
-    // Binary: the values and one offset per value, just past its type code.
+    // Binary: the values, m_bytes of them, owned or not. ASCII: the value texts, each
+    // NUL-terminated, m_bytes used of m_capacity, owned unless they live in the arena.
     char* m_buffer = nullptr;
-    int m_valueBytes = 0;
+    // Offsets of the values in m_buffer: binary, just past each type code; ASCII, each text.
+    int32_t* m_offsets = nullptr;
+    int m_bytes = 0;
+    int m_capacity = 0;
+    int m_offsetCapacity = 0;
+    bool m_binary = false;
     bool m_ownsBuffer = false;
-    // Offsets of the values: into m_buffer (binary) or into m_texts (ASCII, each NUL-terminated).
-    detail::YGrowArray<int32_t> m_offsets;
-    detail::YGrowArray<char> m_texts;
     // The last text built from a binary value.
     char* m_scratch = nullptr;
+    detail::YArena* m_arena;
 };
 
 class YRyxField
 {
 public:
-    YRyxField() = default;
+    // Instances come from the arena when one is given (a parsed list's).
+    explicit YRyxField(detail::YArena* arena = nullptr);
     ~YRyxField();
     YRyxField(const YRyxField&) = delete;
     YRyxField& operator=(const YRyxField&) = delete;
 
-    int GetInstanceCount() const { return m_instances.Count(); }
+    int GetInstanceCount() const { return m_count; }
     // Adds an instance and makes it current; its index, or -1 when memory is refused.
     int AddInstance();
     // Null for an index out of range.
-    YRyxFieldInstance* GetInstance(int index) const;
+    YRyxFieldInstance* GetInstance(int index) const
+    {
+        if (index < 0 || index >= m_count) return nullptr;
+        return index == 0 ? &m_first : m_more[index - 1];
+    }
     // Read cursor and current instance back to the first instance.
     void ResetPosition();
     void SetCurrent(int index) { m_current = index; }
@@ -169,9 +234,18 @@ public:
     YRyxFieldInstance* GetReadCurrent() const { return GetInstance(m_readCursor); }
 
 private:
-    detail::YGrowArray<YRyxFieldInstance*> m_instances;
+    friend class YRyxFieldList;
+
+    // Most fields occur once: the first instance lives in the field, later ones behind pointers.
+    mutable YRyxFieldInstance m_first;
+    detail::YGrowArray<YRyxFieldInstance*> m_more;
+    int m_count = 0;
     int m_readCursor = 0;
     int m_current = -1;
+    detail::YArena* m_arena;
+    // Kept by the list that holds the field: the name as first seen and its case-folded hash.
+    const char* m_name = "";
+    uint32_t m_hash = 0;
 };
 
 } // namespace ryxsdk_600

@@ -2,6 +2,7 @@
 // gathers one list level into statements and tokenizes them.
 #include "io/yryxfieldlist.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 
@@ -47,11 +48,41 @@ bool StopsNameLookAhead(char c)
 
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
+
+// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
+unsigned char Fold(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+int FoldCompare(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const int difference = int(Fold(*a)) - int(Fold(*b));
+        if (difference != 0 || *a == '\0') return difference;
+    }
+}
+
+uint32_t FoldHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ Fold(*name)) * 16777619u;
+    // The table takes the low bits: mix the high ones down (names that differ in their last digits
+    // otherwise crowd together).
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
 } // namespace
 
 YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer,
                              int capacity)
-    : m_fields(20), m_file(file), m_startOffset(startOffset), m_binary(binary), m_bigEndian(bigEndian),
+    : m_file(file), m_startOffset(startOffset), m_binary(binary), m_bigEndian(bigEndian),
       m_buffer(binary ? buffer : nullptr), m_ownsBuffer(false),
       m_capacity(binary && buffer != nullptr && capacity > 0 ? capacity : 0)
 {
@@ -60,17 +91,40 @@ YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, b
 
 YRyxFieldList::~YRyxFieldList()
 {
-    Clear();
+    Clear(false);
+    delete m_spareChild;
 }
 
-void YRyxFieldList::Clear()
+void YRyxFieldList::Clear(bool keepStorage)
 {
     DeleteChildFieldList();
-    for (int i = 0; i < m_fields.GetCount(); ++i)
-        delete reinterpret_cast<YRyxField*>(m_fields.GetFromIndex(i));
-    m_fields.Clear();
-    m_index.clear();
+    for (int i = 0; i < m_fields.Count(); ++i)
+        m_fields[i]->~YRyxField();
+    // A small table is cheaper to clear than to make again; a large one would make every later
+    // small list pay for it.
+    constexpr uint32_t kKeptTable = 4096;
+    if (keepStorage && m_tableSize <= kKeptTable)
+    {
+        m_fields.SetCount(0);
+        m_sorted.SetCount(0);
+        if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
+        m_arena.Reset();
+    }
+    else
+    {
+        m_fields.Release();
+        m_sorted.Release();
+        std::free(m_table);
+        m_table = nullptr;
+        m_tableSize = 0;
+        if (keepStorage)
+            m_arena.Reset();
+        else
+            m_arena.Release();
+    }
     m_currentField = 0;
+    m_currentFieldPointer = nullptr;
+    m_endOffset = 0;
     m_fill = 0;
     if (m_ownsBuffer)
     {
@@ -84,7 +138,7 @@ void YRyxFieldList::Clear()
 
 bool YRyxFieldList::Parse()
 {
-    Clear();
+    Clear(true);
     return m_binary ? BinaryParse() : AsciiParse();
 }
 
@@ -94,57 +148,112 @@ bool YRyxFieldList::SetPositionToFirstBlock(const char* name, int& after)
     return m_binary ? BinaryFirstBlock(name, after) : AsciiFirstBlock(name);
 }
 
+bool YRyxFieldList::NameLess(const YRyxField* a, const YRyxField* b)
+{
+    return FoldCompare(a->m_name, b->m_name) < 0;
+}
+
+bool YRyxFieldList::SortFields() const
+{
+    const int sorted = m_sorted.Count();
+    const int count = m_fields.Count();
+    if (sorted == count) return true;
+    if (!m_sorted.Append(m_fields.Data() + sorted, count - sorted)) return false;
+    YRyxField** all = m_sorted.Data();
+    std::sort(all + sorted, all + count, NameLess);
+    std::inplace_merge(all, all + sorted, all + count, NameLess);
+    return true;
+}
+
 YRyxField* YRyxFieldList::GetField(int index) const
 {
-    return reinterpret_cast<YRyxField*>(m_fields.GetFromIndex(index));
+    if (index < 0 || index >= m_fields.Count() || !SortFields()) return nullptr;
+    return m_sorted[index];
 }
 
 const char* YRyxFieldList::GetFieldName(int index) const
 {
-    const char* name = nullptr;
-    if (m_fields.GetFromIndex(index, &name) == 0 || name == nullptr) return "";
-    return name;
+    const YRyxField* field = GetField(index);
+    return field != nullptr ? field->m_name : "";
+}
+
+uint32_t YRyxFieldList::FindSlot(const char* name, uint32_t hash) const
+{
+    const uint32_t mask = m_tableSize - 1;
+    uint32_t slot = hash & mask;
+    while (m_table[slot].field != 0 &&
+           (m_table[slot].hash != hash || FoldCompare(m_fields[int(m_table[slot].field - 1)]->m_name, name) != 0))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool YRyxFieldList::GrowTable()
+{
+    const uint32_t size = m_tableSize == 0 ? 16 : m_tableSize * 2;
+    if (size == 0 || size > (uint32_t(1) << 31)) return false;
+    Slot* table = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
+    if (table == nullptr) return false;
+    std::free(m_table);
+    m_table = table;
+    m_tableSize = size;
+    for (int i = 0; i < m_fields.Count(); ++i)
+    {
+        const YRyxField* field = m_fields[i];
+        m_table[FindSlot(field->m_name, field->m_hash)] = {uint32_t(i) + 1, field->m_hash};
+    }
+    return true;
 }
 
 YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
-    if (name == nullptr)
+    YRyxField* field = nullptr;
+    if (name != nullptr && m_tableSize != 0)
+        if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field) field = m_fields[int(found - 1)];
+    if (index != nullptr)
     {
-        if (index != nullptr) *index = -1;
-        return nullptr;
+        *index = -1;
+        if (field != nullptr && SortFields())
+        {
+            YRyxField** all = m_sorted.Data();
+            *index = static_cast<int>(std::lower_bound(all, all + m_sorted.Count(), field, NameLess) - all);
+        }
     }
-    return reinterpret_cast<YRyxField*>(m_fields.Get(name, index));
+    return field;
 }
 
 YRyxField* YRyxFieldList::AddField(const char* name)
 {
     if (name == nullptr) name = "";
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    auto [entry, isNew] = m_index.try_emplace(std::move(key), nullptr);
-    if (isNew)
+    if (uint64_t(m_fields.Count()) * 2 + 2 > m_tableSize && !GrowTable()) return nullptr;
+    const uint32_t hash = FoldHash(name);
+    const uint32_t slot = FindSlot(name, hash);
+    YRyxField* field = m_table[slot].field != 0 ? m_fields[int(m_table[slot].field - 1)] : nullptr;
+    if (field == nullptr)
     {
-        YRyxField* field = new (std::nothrow) YRyxField();
-        const int before = m_fields.GetCount();
-        if (field != nullptr) m_fields.Add(name, reinterpret_cast<uintptr_t>(field));
-        if (field == nullptr || m_fields.GetCount() == before)
+        const size_t length = std::strlen(name);
+        char* copy = static_cast<char*>(m_arena.Allocate(length + 1, 1));
+        void* place = m_arena.Allocate(sizeof(YRyxField), alignof(YRyxField));
+        if (copy == nullptr || place == nullptr) return nullptr;
+        field = new (place) YRyxField(&m_arena);
+        if (!m_fields.Append(field))
         {
-            delete field;
-            m_index.erase(entry);
+            field->~YRyxField();
             return nullptr;
         }
-        entry->second = field;
+        std::memcpy(copy, name, length + 1);
+        field->m_name = copy;
+        field->m_hash = hash;
+        m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
-    return entry->second->AddInstance() >= 0 ? entry->second : nullptr;
+    return field->AddInstance() >= 0 ? field : nullptr;
 }
 
 void YRyxFieldList::ResetPosition()
 {
     DeleteChildFieldList();
-    m_currentField = 0;
-    for (int i = 0; i < m_fields.GetCount(); ++i)
-        GetField(i)->ResetPosition();
+    SetCurrentField(0);
+    for (int i = 0; i < m_fields.Count(); ++i)
+        m_fields[i]->ResetPosition();
 }
 
 YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
@@ -153,9 +262,21 @@ YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
     DeleteChildFieldList();
     // A binary child stores its values in the free tail of this list's buffer.
     char* tail = m_binary && m_buffer != nullptr ? m_buffer + m_fill : nullptr;
-    m_child = new (std::nothrow) YRyxFieldList(m_file, position, m_binary, m_bigEndian, tail,
-                                               tail != nullptr ? m_capacity - m_fill : 0);
-    if (m_child == nullptr) return nullptr;
+    const int capacity = tail != nullptr ? m_capacity - m_fill : 0;
+    if (m_spareChild != nullptr)
+    {
+        m_child = m_spareChild;
+        m_spareChild = nullptr;
+        m_child->m_startOffset = position;
+        m_child->m_buffer = tail != nullptr && capacity > 0 ? tail : nullptr;
+        m_child->m_capacity = m_child->m_buffer != nullptr ? capacity : 0;
+        m_child->m_ownsBuffer = false;
+    }
+    else
+    {
+        m_child = new (std::nothrow) YRyxFieldList(m_file, position, m_binary, m_bigEndian, tail, capacity);
+        if (m_child == nullptr) return nullptr;
+    }
     m_child->SetParentFieldList(this);
     m_child->m_endBound = end > 0 ? end : m_endBound;
     return m_child;
@@ -163,7 +284,10 @@ YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
 
 void YRyxFieldList::DeleteChildFieldList()
 {
-    delete m_child;
+    if (m_child == nullptr) return;
+    m_child->Clear(true);
+    delete m_spareChild;
+    m_spareChild = m_child;
     m_child = nullptr;
 }
 
@@ -237,7 +361,7 @@ bool YRyxFieldList::BinaryParse()
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
     if (size <= kSharedBufferLimit && m_buffer == nullptr)
     {
-        m_buffer = static_cast<char*>(std::malloc(size));
+        m_buffer = static_cast<char*>(detail::AllocateLarge(size));
         m_ownsBuffer = m_buffer != nullptr;
         m_capacity = m_buffer != nullptr ? static_cast<int>(size) : 0;
     }
@@ -263,16 +387,13 @@ bool YRyxFieldList::BinaryParse()
             }
             else
             {
-                values = static_cast<char*>(std::malloc(header.bytes));
+                // A list too large for one buffer: each record's values get their own piece, from
+                // the arena (a large piece is an allocation of its own there).
+                values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
                 if (values == nullptr) return false;
             }
-            if (m_file->Read(values, header.bytes) != header.bytes)
-            {
-                if (!shared) std::free(values);
-                return false;
-            }
-            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian,
-                                           !shared))
+            if (m_file->Read(values, header.bytes) != header.bytes) return false;
+            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
                 return false;
         }
         const uint32_t valuesEnd =
@@ -283,6 +404,7 @@ bool YRyxFieldList::BinaryParse()
             instance->SetExtensionEnd(static_cast<int>(header.end));
         }
     }
+    m_endOffset = position <= 0x7FFFFFFF - kRecordHeaderSize ? position + kRecordHeaderSize : 0x7FFFFFFF;
     return true;
 }
 

@@ -3,10 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
-#include "foundation/ycharptrseta.h"
 #include "io/ychainedfile.h"
 #include "io/yryxfield.h"
 
@@ -39,21 +36,34 @@ public:
     bool SetPositionToFirstBlock(const char* name, int& after);
 
     // Fields are indexed in case-insensitive sorted order, not in file order.
-    int GetFieldCount() const { return m_fields.GetCount(); }
+    int GetFieldCount() const { return m_fields.Count(); }
     YRyxField* GetField(int index) const;
     const char* GetFieldName(int index) const;
     YRyxField* FindField(const char* name, int* index = nullptr) const;
     // The field of that name (case ignored), made when absent, with a new current instance; null
     // when memory is refused.
     YRyxField* AddField(const char* name);
-    void SetCurrentField(int index) { m_currentField = index; }
-    YRyxField* GetCurrentField() const { return GetField(m_currentField); }
+    // The current field, by sorted index or by the field itself (no sorting needed).
+    void SetCurrentField(int index)
+    {
+        m_currentField = index;
+        m_currentFieldPointer = nullptr;
+    }
+    void SetCurrentField(YRyxField* field)
+    {
+        m_currentField = -1;
+        m_currentFieldPointer = field;
+    }
+    YRyxField* GetCurrentField() const
+    {
+        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : GetField(m_currentField);
+    }
     // Rewinds every field and deletes the child list.
     void ResetPosition();
 
     // Makes the child list at position (replacing any child). end bounds a binary block (the end
     // offset of the record that holds it; 0 means this list's own bound). Null when the child
-    // would nest deeper than kMaxDepth or memory is refused.
+    // would nest deeper than kMaxDepth or memory is refused. A deleted child's storage is reused.
     YRyxFieldList* CreateChildFieldList(int position, int end = 0);
     void DeleteChildFieldList();
     YRyxFieldList* GetChildFieldList() const { return m_child; }
@@ -67,12 +77,23 @@ public:
     int GetDepth() const { return m_depth; }
     // Binary: no record of the list may end past this offset (0: the end of the file).
     void SetEndBound(int end) { m_endBound = end; }
+    // Binary, after a successful Parse: the offset just past the list's null record; 0 otherwise.
+    int GetEndOffset() const { return m_endOffset; }
 
 private:
     struct Token;
     struct RecordHeader;
 
-    void Clear();
+    // Empties the list; with keepStorage the arena's largest chunk and a small lookup table stay
+    // for the next parse.
+    void Clear(bool keepStorage);
+    static bool NameLess(const YRyxField* a, const YRyxField* b);
+    // Sorts the fields added since the last enumeration into the sorted view; false when memory
+    // is refused.
+    bool SortFields() const;
+    // The slot of the hash table that holds the name, or the empty slot where it would go.
+    uint32_t FindSlot(const char* name, uint32_t hash) const;
+    bool GrowTable();
     int FileEnd();
     bool ReadAt(int position, void* buffer, int size);
     bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
@@ -89,15 +110,28 @@ private:
     void ReleaseStatements();
 
     int m_currentField = 0;
-    YCharPtrSet m_fields;
-    // The same fields by name folded to lower case: adding a field never sorts the set, which is
-    // sorted once, when it is first enumerated.
-    std::unordered_map<std::string, YRyxField*> m_index;
+    YRyxField* m_currentFieldPointer = nullptr;
+    // Fields, names, instances and value indexes of the list.
+    detail::YArena m_arena;
+    // The fields as they were added, and in sorted order: the sorted view is brought up to date
+    // when the fields are enumerated, never while they are added.
+    detail::YGrowArray<YRyxField*> m_fields;
+    mutable detail::YGrowArray<YRyxField*> m_sorted;
+    // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
+    // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
+    struct Slot
+    {
+        uint32_t field;
+        uint32_t hash;
+    };
+    Slot* m_table = nullptr;
+    uint32_t m_tableSize = 0;
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;
     bool m_bigEndian;
     int m_endBound = 0;
+    int m_endOffset = 0;
     int m_depth = 0;
     // Binary: the value buffer and its fill mark.
     char* m_buffer;
@@ -114,6 +148,8 @@ private:
     int m_noColonBefore = 0;
     bool m_endOfList = false;
     YRyxFieldList* m_child = nullptr;
+    // The last child deleted, emptied but with its storage, for the next child to reuse.
+    YRyxFieldList* m_spareChild = nullptr;
     YRyxFieldList* m_parent = nullptr;
 };
 

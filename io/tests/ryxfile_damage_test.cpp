@@ -1,6 +1,8 @@
-// Seeded damage over the record fixtures, plain and through the cipher layer: every damaged copy
-// parses or fails cleanly, and the walker reads whatever was parsed.
+// Seeded damage over the record fixtures, plain and through the cipher layer, and over whole RYX
+// files opened through the file object: every damaged copy parses or fails cleanly, and the walkers
+// read whatever was parsed.
 #include "io/tests/ryxtestutil.h"
+#include "io/tests/yryxtestutil.h"
 #include "io/yencryptedfile.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,35 @@ TEST(RyxFileDamage, EncipheredListAfterAPlainPrefix)
                     const WalkResult walk = read(bytes, label);
                     EXPECT_LE(walk.values, int(bytes.size())) << label;
                 });
+}
+
+// Whole files: header, header extension, sections, identity, footer and trailer.
+TEST(RyxFileDamage, WholeFilesThroughTheFileObject)
+{
+    struct Case
+    {
+        const char* fixture;
+        uint32_t seed;
+        int width;
+        const std::string& alphabet;
+    };
+    const Case cases[] = {{"ryx_examples.bin", 3001, 2, kBinaryDamage}, {"ryx_examples.txt", 3002, 3, kAsciiDamage}};
+    for (const Case& c : cases)
+    {
+        const Bytes good = ReadFixture(c.fixture);
+        int error = -1;
+        ASSERT_TRUE(OpenAndWalk(good, &error).ok) << c.fixture;
+        int failures = 0;
+        DamageSweep(good, c.seed, c.width, c.alphabet,
+                    [&](Bytes& bytes, const std::string& label)
+                    {
+                        const RyxWalk walk = OpenAndWalk(bytes, &error);
+                        failures += walk.ok ? 0 : 1;
+                        EXPECT_LE(walk.values, int(bytes.size())) << c.fixture << " " << label;
+                        if (!walk.ok && error == -1) ADD_FAILURE() << c.fixture << " " << label << ": no error";
+                    });
+        EXPECT_GT(failures, 0) << c.fixture;
+    }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <strings.h>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -255,6 +258,41 @@ TEST(FieldList, FieldsInstancesAndCursors)
     EXPECT_EQ(a->GetReadCurrent(), a->GetInstance(0));
     EXPECT_EQ(a->GetCurrent(), a->GetInstance(0));
     EXPECT_EQ(list.GetCurrentField(), list.GetField(0));
+}
+
+// Many names, added in a scrambled order with lookups and enumerations in between: the sorted
+// view, the lookup table and the case folding agree with a plain sort ignoring case.
+TEST(FieldList, ManyNamesStaySortedAndFound)
+{
+    YRyxFieldList list(nullptr, 0, false, false);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back((i % 3 == 0 ? "Key_" : i % 3 == 1 ? "key[" : "KEY") + std::to_string(i * 7919 % 3001));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        ASSERT_NE(list.AddField(names[i].c_str()), nullptr);
+        if (i % 500 == 0)
+        {
+            EXPECT_NE(list.GetField(0), nullptr); // sorts what was added so far
+        }
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    ASSERT_EQ(list.GetFieldCount(), int(sorted.size()));
+    for (int i = 0; i < list.GetFieldCount(); ++i)
+    {
+        ASSERT_STREQ(list.GetFieldName(i), sorted[size_t(i)].c_str());
+        std::string upper = sorted[size_t(i)];
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        int index = -1;
+        EXPECT_EQ(list.FindField(upper.c_str(), &index), list.GetField(i));
+        EXPECT_EQ(index, i);
+    }
+    EXPECT_EQ(list.AddField("kEy_0"), list.FindField("KEY_0"));
+    EXPECT_EQ(list.FindField("KEY_0")->GetInstanceCount(), 2);
+    EXPECT_EQ(list.GetFieldCount(), int(sorted.size()));
 }
 
 class FieldListAscii : public ::testing::Test
