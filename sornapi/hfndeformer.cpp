@@ -49,7 +49,8 @@ std::vector<std::pair<int, HDagPath>> influencesOf(const HPlug& influences)
         HPlugArray sources;
         influences.elementByLogicalIndex(static_cast<unsigned>(index)).connectedTo(sources, true, false);
         HDagPath path;
-        if (sources.length() == 1 && HDagPath::getAPathTo(sources[0].node(), path)) out.emplace_back(index, path);
+        if (sources.length() == 1 && HDagPath::getAPathTo(sources[0].node(), path))
+            out.emplace_back(index, path);
     }
     return out;
 }
@@ -80,7 +81,8 @@ HStatus HFnGeometryFilter::getInputGeometry(HObjectArray& objects) const
     objects.clear();
     for (int index : elementsOf(inputs))
     {
-        const HObject shape = shapeFeeding(inputs.elementByLogicalIndex(static_cast<unsigned>(index)).child(0u));
+        const HObject shape =
+            shapeFeeding(inputs.elementByLogicalIndex(static_cast<unsigned>(index)).child(0u));
         if (!shape.isNull()) objects.append(shape);
     }
     return HStatus::kSuccess;
@@ -175,11 +177,12 @@ HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& compone
         if (!part || part->kind != wanted) return HStatus::kFailure;
         for (std::size_t i = 0; i < part->first.size(); ++i)
         {
-            const std::size_t point =
-                n->mesh ? static_cast<std::size_t>(part->first[i])
-                        : static_cast<std::size_t>(part->first[i]) * static_cast<std::size_t>(n->surface->cvsV) +
-                              static_cast<std::size_t>(part->second[i]);
-            if (point >= count || (n->surface && part->second[i] >= n->surface->cvsV)) return HStatus::kFailure;
+            const std::size_t point = n->mesh ? static_cast<std::size_t>(part->first[i])
+                                              : static_cast<std::size_t>(part->first[i]) *
+                                                        static_cast<std::size_t>(n->surface->cvsV) +
+                                                    static_cast<std::size_t>(part->second[i]);
+            if (point >= count || (n->surface && part->second[i] >= n->surface->cvsV))
+                return HStatus::kFailure;
             points.push_back(point);
         }
     }
@@ -213,7 +216,8 @@ unsigned HFnBlendShapeDeformer::numWeights(HStatus* status) const
 {
     HStatus found;
     const HPlug weights = findPlug("weight", &found);
-    return hAnswer(status, static_cast<bool>(found), found ? static_cast<unsigned>(elementsOf(weights).size()) : 0u);
+    return hAnswer(status, static_cast<bool>(found),
+                   found ? static_cast<unsigned>(elementsOf(weights).size()) : 0u);
 }
 
 HStatus HFnBlendShapeDeformer::weightIndexList(HIntArray& indices) const

@@ -315,7 +315,9 @@ int HItMeshBase::index(HStatus* status) const
 {
     // the mesh may have changed since the walk began
     const HMeshData* m = data();
-    const std::size_t size = !m ? 0 : mKind == HFn::kMeshVertexComponent ? m->points.size() : m->counts.size();
+    const std::size_t size = !m                                   ? 0
+                             : mKind == HFn::kMeshVertexComponent ? m->points.size()
+                                                                  : m->counts.size();
     const bool ok = !isDone() && inRange(mIndices[mAt], size);
     return hAnswer(status, ok, ok ? mIndices[mAt] : -1);
 }
@@ -368,13 +370,15 @@ unsigned HItMeshPolygon::polygonVertexCount(HStatus* status) const
 {
     const int polygon = index();
     return hAnswer(status, polygon >= 0,
-                   polygon >= 0 ? static_cast<unsigned>(data()->counts[static_cast<std::size_t>(polygon)]) : 0u);
+                   polygon >= 0 ? static_cast<unsigned>(data()->counts[static_cast<std::size_t>(polygon)])
+                                : 0u);
 }
 
 int HItMeshPolygon::faceVertex(int local) const
 {
     const int polygon = index();
-    if (polygon < 0 || !inRange(local, static_cast<std::size_t>(data()->counts[static_cast<std::size_t>(polygon)])))
+    if (polygon < 0 ||
+        !inRange(local, static_cast<std::size_t>(data()->counts[static_cast<std::size_t>(polygon)])))
         return -1;
     return data()->faceVertex(polygon, local);
 }

@@ -99,7 +99,8 @@ class HItMeshVertex : public HItMeshBase
 {
 public:
     explicit HItMeshVertex(const HObject& mesh, HStatus* status = nullptr);
-    explicit HItMeshVertex(const HDagPath& path, const HObject& component = HObject(), HStatus* status = nullptr);
+    explicit HItMeshVertex(const HDagPath& path, const HObject& component = HObject(),
+                           HStatus* status = nullptr);
 
     HPoint position(HSpace::Space space = HSpace::kObject, HStatus* status = nullptr) const;
     HStatus getNormals(HVectorArray& normals, HSpace::Space space = HSpace::kObject) const;

@@ -36,7 +36,7 @@ const HSurfaceData* HFnNurbsSurface::data() const
     Type HFnNurbsSurface::Name(HStatus* status) const                                                        \
     {                                                                                                        \
         const HSurfaceData* s = data();                                                                      \
-        return hAnswer(status, s != nullptr, s ? static_cast<Type>(Expression) : Type());                  \
+        return hAnswer(status, s != nullptr, s ? static_cast<Type>(Expression) : Type());                    \
     }
 
 SORN_SURFACE_VALUE(int, degreeU, s->degreeU)
@@ -83,9 +83,11 @@ HStatus HFnNurbsSurface::getKnotsInV(HDoubleArray& knots) const
 HStatus HFnNurbsSurface::getCV(int u, int v, HPoint& point, HSpace::Space space) const
 {
     const HSurfaceData* s = data();
-    if (!s || !inRange(u, static_cast<std::size_t>(s->cvsU)) || !inRange(v, static_cast<std::size_t>(s->cvsV)))
+    if (!s || !inRange(u, static_cast<std::size_t>(s->cvsU)) ||
+        !inRange(v, static_cast<std::size_t>(s->cvsV)))
         return HStatus::kFailure;
-    point = s->cvs[static_cast<std::size_t>(u) * static_cast<std::size_t>(s->cvsV) + static_cast<std::size_t>(v)];
+    point =
+        s->cvs[static_cast<std::size_t>(u) * static_cast<std::size_t>(s->cvsV) + static_cast<std::size_t>(v)];
     if (space == HSpace::kWorld && mPath.isValid()) point = point * mPath.inclusiveMatrix();
     return HStatus::kSuccess;
 }
@@ -205,8 +207,8 @@ HStatus HItSurfaceCV::getIndex(int& u, int& v) const
 HPoint HItSurfaceCV::position(HSpace::Space space, HStatus* status) const
 {
     HPoint point;
-    const HStatus read =
-        index() < 0 ? HStatus(HStatus::kFailure) : mSurface.getCV(mCVs[mAt].first, mCVs[mAt].second, point, space);
+    const HStatus read = index() < 0 ? HStatus(HStatus::kFailure)
+                                     : mSurface.getCV(mCVs[mAt].first, mCVs[mAt].second, point, space);
     if (status) *status = read;
     return point;
 }

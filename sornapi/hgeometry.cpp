@@ -27,8 +27,8 @@ bool checkDirection(const char* name, int degree, int form, int cvs, const std::
         return fail(error, "a surface of degree " + std::to_string(degree) + " needs at least " +
                                std::to_string(degree + 1) + " CVs in " + dir);
     if (knots.size() != static_cast<std::size_t>(cvs + degree - 1))
-        return fail(error, "the surface needs " + std::to_string(cvs + degree - 1) + " knots in " + dir + ", not " +
-                               std::to_string(knots.size()));
+        return fail(error, "the surface needs " + std::to_string(cvs + degree - 1) + " knots in " + dir +
+                               ", not " + std::to_string(knots.size()));
     for (std::size_t i = 0; i < knots.size(); ++i)
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
             return fail(error, "the knots in " + dir + " must be finite and never decrease");
@@ -56,7 +56,8 @@ std::pair<const int*, const int*> HMeshData::faceVerticesAt(int vertex) const
         mAdjacency.assign(vertices.size(), 0);
         std::vector<int> next(mAdjacencyStart.begin(), mAdjacencyStart.end() - 1);
         for (std::size_t fv = 0; fv < vertices.size(); ++fv)
-            mAdjacency[static_cast<std::size_t>(next[static_cast<std::size_t>(vertices[fv])]++)] = static_cast<int>(fv);
+            mAdjacency[static_cast<std::size_t>(next[static_cast<std::size_t>(vertices[fv])]++)] =
+                static_cast<int>(fv);
     }
     if (vertex < 0 || static_cast<std::size_t>(vertex) >= points.size()) return {nullptr, nullptr};
     const int* base = mAdjacency.data();
@@ -121,7 +122,8 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
             const int first = offsets[p];
             for (int l = 0; l < counts[p]; ++l)
             {
-                const HPoint& a = points[static_cast<std::size_t>(vertices[static_cast<std::size_t>(first + l)])];
+                const HPoint& a =
+                    points[static_cast<std::size_t>(vertices[static_cast<std::size_t>(first + l)])];
                 const HPoint& b = points[static_cast<std::size_t>(
                     vertices[static_cast<std::size_t>(first + (l + 1) % counts[p])])];
                 normal.x += (a.y - b.y) * (a.z + b.z);
@@ -131,7 +133,8 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
             normal = normal.normal();
             for (int l = 0; l < counts[p]; ++l)
             {
-                HVector& sum = normals[static_cast<std::size_t>(vertices[static_cast<std::size_t>(first + l)])];
+                HVector& sum =
+                    normals[static_cast<std::size_t>(vertices[static_cast<std::size_t>(first + l)])];
                 sum = sum + normal;
             }
         }
@@ -141,7 +144,8 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
         return true;
     }
     if (ids.size() != vertices.size())
-        return fail(error, "a mesh needs one normal id per face-vertex (" + std::to_string(vertices.size()) + ")");
+        return fail(error,
+                    "a mesh needs one normal id per face-vertex (" + std::to_string(vertices.size()) + ")");
     for (int id : ids)
         if (id < 0 || static_cast<std::size_t>(id) >= newNormals.size())
             return fail(error, "normal " + std::to_string(id) + " is not among the " +
@@ -157,7 +161,8 @@ bool HMeshData::setNormals(std::vector<HVector> newNormals, std::vector<int> ids
 bool HMeshData::setColors(std::vector<HColor> newColors, std::string& error)
 {
     if (!newColors.empty() && newColors.size() != vertices.size())
-        return fail(error, "a mesh needs one colour per face-vertex (" + std::to_string(vertices.size()) + ")");
+        return fail(error,
+                    "a mesh needs one colour per face-vertex (" + std::to_string(vertices.size()) + ")");
     colors = std::move(newColors);
     return true;
 }
@@ -167,11 +172,12 @@ bool HMeshData::setUvSet(HUvSet set, std::string& error)
     if (set.name.empty()) return fail(error, "a UV set needs a name");
     if (set.u.size() != set.v.size()) return fail(error, "a UV set needs as many V values as U values");
     if (set.ids.size() != vertices.size())
-        return fail(error, "a UV set needs one UV id per face-vertex (" + std::to_string(vertices.size()) + ")");
+        return fail(error,
+                    "a UV set needs one UV id per face-vertex (" + std::to_string(vertices.size()) + ")");
     for (int id : set.ids)
         if (id < -1 || (id >= 0 && static_cast<std::size_t>(id) >= set.u.size()))
-            return fail(error, "UV " + std::to_string(id) + " is not among the " + std::to_string(set.u.size()) +
-                                   " UVs of \"" + set.name + "\"");
+            return fail(error, "UV " + std::to_string(id) + " is not among the " +
+                                   std::to_string(set.u.size()) + " UVs of \"" + set.name + "\"");
     for (HUvSet& existing : uvSets)
         if (existing.name == set.name)
         {
@@ -189,7 +195,8 @@ bool HSurfaceData::check(const HSurfaceData& surface, std::string& error)
         return false;
     if (surface.cvs.size() != static_cast<std::size_t>(surface.cvsU) * static_cast<std::size_t>(surface.cvsV))
         return fail(error, "the surface needs " + std::to_string(surface.cvsU) + " x " +
-                               std::to_string(surface.cvsV) + " CVs, not " + std::to_string(surface.cvs.size()));
+                               std::to_string(surface.cvsV) + " CVs, not " +
+                               std::to_string(surface.cvs.size()));
     if (!std::all_of(surface.cvs.begin(), surface.cvs.end(), finitePoint))
         return fail(error, "a surface's CVs must be finite");
     return true;

@@ -29,8 +29,8 @@ struct HUvSet
     std::string name;
     std::vector<float> u;
     std::vector<float> v;
-    std::vector<int> ids;                    // one per face-vertex, -1 for none
-    std::vector<std::uint64_t> textures;     // the textures that use the set, by node serial
+    std::vector<int> ids;                // one per face-vertex, -1 for none
+    std::vector<std::uint64_t> textures; // the textures that use the set, by node serial
 };
 
 struct HMeshData
@@ -49,8 +49,10 @@ private:
     mutable std::vector<int> mAdjacency;
 
 public:
-
-    int faceVertex(int polygon, int local) const { return offsets[static_cast<std::size_t>(polygon)] + local; }
+    int faceVertex(int polygon, int local) const
+    {
+        return offsets[static_cast<std::size_t>(polygon)] + local;
+    }
     const HUvSet* uvSet(const std::string& name) const;
     // The face-vertices at a vertex, in face-vertex order (a table built on first use).
     std::pair<const int*, const int*> faceVerticesAt(int vertex) const;

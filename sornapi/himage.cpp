@@ -115,7 +115,8 @@ bool readBmp(const std::vector<unsigned char>& b, std::vector<unsigned char>& pi
     const unsigned step = bits / 8;
     for (std::uint64_t row = 0; row < rows; ++row)
     {
-        const std::size_t from = dataOffset + static_cast<std::size_t>((topDown ? row : rows - 1 - row) * stride);
+        const std::size_t from =
+            dataOffset + static_cast<std::size_t>((topDown ? row : rows - 1 - row) * stride);
         unsigned char* to = pixels.data() + row * columns * 4;
         for (std::uint64_t x = 0; x < columns; ++x, to += 4)
         {
@@ -188,7 +189,8 @@ tmsize_t memoryRead(thandle_t handle, void* buffer, tmsize_t size)
 {
     auto* m = static_cast<Memory*>(handle);
     const std::uint64_t left = m->at < m->bytes->size() ? m->bytes->size() - m->at : 0;
-    const std::uint64_t count = std::min<std::uint64_t>(left, size < 0 ? 0 : static_cast<std::uint64_t>(size));
+    const std::uint64_t count =
+        std::min<std::uint64_t>(left, size < 0 ? 0 : static_cast<std::uint64_t>(size));
     if (count) std::memcpy(buffer, m->bytes->data() + m->at, count);
     m->at += count;
     return static_cast<tmsize_t>(count);
@@ -277,8 +279,8 @@ bool readTiff(const std::vector<unsigned char>& bytes, std::vector<unsigned char
     TIFFOpenOptionsFree(options);
     if (!tif) return false;
     std::uint32_t w = 0, h = 0;
-    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) && w > 0 &&
-              h > 0 && std::uint64_t(w) * h <= kMaxPixels &&
+    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
+              w > 0 && h > 0 && std::uint64_t(w) * h <= kMaxPixels &&
               std::uint64_t(w) * h * 4 <= bytes.size() * kMaxExpansion;
     if (ok && !readTiffScanlines(tif, w, h, pixels))
     {
@@ -313,8 +315,9 @@ bool writeTiff(int fd, const std::string& name, const std::vector<unsigned char>
     TIFFOpenOptionsFree(options);
     if (!tif) return false;
     const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4) &&
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) &&
+              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) && TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4) &&
               TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra) &&
               TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&

@@ -214,11 +214,12 @@ Attributes fileTextureAttributes()
 
 Attributes layeredTextureAttributes()
 {
-    HAttributePtr blend = enumeration("blendMode", "bm", 1,
-                                      {"none", "over", "in", "out", "add", "subtract", "multiply"});
+    HAttributePtr blend =
+        enumeration("blendMode", "bm", 1, {"none", "over", "in", "out", "add", "subtract", "multiply"});
     Attributes made = {compound(
         "inputs", "cs",
-        {color("color", "c", 0.0), number("alpha", "a", 1.0, Unit::None, HFnNumericData::kFloat), blend}, true)};
+        {color("color", "c", 0.0), number("alpha", "a", 1.0, Unit::None, HFnNumericData::kFloat), blend},
+        true)};
     for (const HAttributePtr& out : textureOutputs())
         made.push_back(out);
     return made;
@@ -251,7 +252,8 @@ Attributes geometryFilterAttributes()
 // Per-point weights of each geometry (weightList[geometry].weights[point]).
 HAttributePtr weightList(double defaultWeight, HFnNumericData::Type type)
 {
-    return compound("weightList", "wl", {array(HAttribute::numeric("weights", "w", type, defaultWeight))}, true);
+    return compound("weightList", "wl", {array(HAttribute::numeric("weights", "w", type, defaultWeight))},
+                    true);
 }
 
 Attributes weightGeometryFilterAttributes()
@@ -281,8 +283,8 @@ Attributes blendShapeAttributes()
 
 Attributes smoothFacetAttributes()
 {
-    return {number("divisions", "dv", 1.0, Unit::None, HFnNumericData::kInt), HAttribute::geometry("input", "ip"),
-            output(HAttribute::geometry("output", "out"))};
+    return {number("divisions", "dv", 1.0, Unit::None, HFnNumericData::kInt),
+            HAttribute::geometry("input", "ip"), output(HAttribute::geometry("output", "out"))};
 }
 
 Attributes groupIdAttributes()

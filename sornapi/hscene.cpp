@@ -450,7 +450,8 @@ void HScene::remove(std::uint64_t serial)
         for (std::uint64_t set : holding->second)
             if (HSceneNode* s = node(set))
             {
-                std::erase_if(s->set->members, [&](const HSelectionItem& item) { return item.node == serial; });
+                std::erase_if(s->set->members,
+                              [&](const HSelectionItem& item) { return item.node == serial; });
                 s->set->keys.clear();
                 for (const HSelectionItem& item : s->set->members)
                     s->set->keys.insert(selectionKey(item));
@@ -1152,7 +1153,8 @@ HStatus HScene::addChildAttribute(std::uint64_t serial, HAttribute& compound, co
     for (std::size_t i = 0; i < all.size(); ++i)
         all.insert(all.end(), all[i]->children.begin(), all[i]->children.end());
     for (const HAttributePtr& at : all)
-        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName)) return HStatus::kInvalidParameter;
+        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName))
+            return HStatus::kInvalidParameter;
     compound.addChild(child);
     child->markDynamic();
     for (const HAttributePtr& at : all)
@@ -1177,7 +1179,8 @@ bool HScene::geometry(const HPlug& start, HObject& data) const
     HPlug plug = start;
     for (int hop = 0; hop < kMaxHops; ++hop)
     {
-        if (!validPlug(plug) || plug.steps().back().attribute->kind != HAttribute::Kind::Geometry) return false;
+        if (!validPlug(plug) || plug.steps().back().attribute->kind != HAttribute::Kind::Geometry)
+            return false;
         HPlug source;
         if (sourceOf(plug, source))
         {

@@ -151,7 +151,8 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         added = compound ? hostScene().addChildAttribute(node->serial, *compound, made) : added;
         if (added == HStatus::kFailure)
         {
-            error = "\"" + parent->front() + "\" is no compound attribute that \"" + node->name + "\" was given";
+            error =
+                "\"" + parent->front() + "\" is no compound attribute that \"" + node->name + "\" was given";
             return false;
         }
     }
@@ -377,10 +378,10 @@ std::string typeName(const HAttribute& attribute)
     case HAttribute::Kind::Geometry: // no scene file makes one
         return "message";
     case HAttribute::Kind::Compound:
-        return colorNamed(attribute)                                  ? "color"
-               : attribute.numericType == HFnNumericData::k3Double    ? "double3"
-               : attribute.numericType == HFnNumericData::k3Float     ? "float3"
-                                                                      : "compound";
+        return colorNamed(attribute)                               ? "color"
+               : attribute.numericType == HFnNumericData::k3Double ? "double3"
+               : attribute.numericType == HFnNumericData::k3Float  ? "float3"
+                                                                   : "compound";
     case HAttribute::Kind::Numeric:
         break;
     }

@@ -25,7 +25,8 @@ bool points(const std::vector<std::string>& texts, std::size_t size, std::vector
 {
     std::vector<double> values;
     if (!toNumbers(texts, values, error)) return false;
-    if (values.size() % size != 0) return fail(error, "points take " + std::to_string(size) + " numbers each");
+    if (values.size() % size != 0)
+        return fail(error, "points take " + std::to_string(size) + " numbers each");
     for (std::size_t i = 0; i < values.size(); i += size)
         out.emplace_back(values[i], values[i + 1], values[i + 2], size == 4 ? values[i + 3] : 1.0);
     return true;
@@ -44,10 +45,12 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
 {
     HSceneNode* node = shapeOf(args[0], true, error);
     if (!node) return false;
-    if (!flags.has("points") || !flags.has("polygons")) return fail(error, "mesh: give -points and -polygons");
+    if (!flags.has("points") || !flags.has("polygons"))
+        return fail(error, "mesh: give -points and -polygons");
     std::vector<HPoint> at;
     std::vector<int> polygons;
-    if (!points(flagValues(flags, "points"), 3, at, error) || !toInts(flagValues(flags, "polygons"), polygons, error))
+    if (!points(flagValues(flags, "points"), 3, at, error) ||
+        !toInts(flagValues(flags, "polygons"), polygons, error))
         return false;
     // each polygon is its count followed by its vertices
     std::vector<int> counts;
@@ -56,7 +59,8 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     {
         const int count = polygons[i++];
         if (count < 0 || static_cast<std::size_t>(count) > polygons.size() - i)
-            return fail(error, "mesh: polygon " + std::to_string(counts.size()) + " has fewer vertices than its count");
+            return fail(error, "mesh: polygon " + std::to_string(counts.size()) +
+                                   " has fewer vertices than its count");
         counts.push_back(count);
         vertices.insert(vertices.end(), polygons.begin() + static_cast<std::ptrdiff_t>(i),
                         polygons.begin() + static_cast<std::ptrdiff_t>(i) + count);
@@ -64,10 +68,12 @@ bool runMesh(const std::vector<std::string>& args, const Flags& flags, std::stri
     }
     HMeshData made;
     if (!made.setTopology(std::move(at), std::move(counts), std::move(vertices), error)) return false;
-    if (flags.has("normals") != flags.has("normalIds")) return fail(error, "mesh: give -normals with -normalIds");
+    if (flags.has("normals") != flags.has("normalIds"))
+        return fail(error, "mesh: give -normals with -normalIds");
     std::vector<HPoint> normals;
     std::vector<int> ids;
-    if (!points(flagValues(flags, "normals"), 3, normals, error) || !toInts(flagValues(flags, "normalIds"), ids, error))
+    if (!points(flagValues(flags, "normals"), 3, normals, error) ||
+        !toInts(flagValues(flags, "normalIds"), ids, error))
         return false;
     std::vector<HVector> vectors;
     for (const HPoint& n : normals)
@@ -122,7 +128,8 @@ bool runSurface(const std::vector<std::string>& args, const Flags& flags, std::s
     if (!node) return false;
     HSurfaceData made;
     if (!pair(flags, "degrees", made.degreeU, made.degreeV, error) ||
-        !pair(flags, "forms", made.formU, made.formV, error) || !pair(flags, "cvs", made.cvsU, made.cvsV, error) ||
+        !pair(flags, "forms", made.formU, made.formV, error) ||
+        !pair(flags, "cvs", made.cvsU, made.cvsV, error) ||
         !toNumbers(flagValues(flags, "knotsU"), made.knotsU, error) ||
         !toNumbers(flagValues(flags, "knotsV"), made.knotsV, error) ||
         !points(flagValues(flags, "points"), 4, made.cvs, error) || !HSurfaceData::check(made, error))
@@ -135,9 +142,11 @@ bool runMember(const std::vector<std::string>& args, const Flags& flags, std::st
 {
     HSceneNode* set = nullptr;
     HSelectionItem item;
-    if (!resolveNode(args[0], set, error) || !hostScene().resolve(args[1], item.node, item.path, error)) return false;
+    if (!resolveNode(args[0], set, error) || !hostScene().resolve(args[1], item.node, item.path, error))
+        return false;
     const char* const kinds[] = {"vertices", "polygons", "cvs"};
-    const HFn::Type codes[] = {HFn::kMeshVertexComponent, HFn::kMeshPolygonComponent, HFn::kSurfaceCVComponent};
+    const HFn::Type codes[] = {HFn::kMeshVertexComponent, HFn::kMeshPolygonComponent,
+                               HFn::kSurfaceCVComponent};
     for (int k = 0; k < 3; ++k)
     {
         if (!flags.has(kinds[k])) continue;
@@ -173,7 +182,8 @@ bool runCharacterLink(const std::vector<std::string>& args, const Flags& flags, 
 {
     int character = 0;
     std::pair<int, int> part;
-    if (!toInt(args[0], character, error) || !toInt(args[1], part.first, error) || !toInt(args[2], part.second, error))
+    if (!toInt(args[0], character, error) || !toInt(args[1], part.first, error) ||
+        !toInt(args[2], part.second, error))
         return false;
     std::vector<HSolverCharacter>& all = hostScene().characters();
     if (character < 0 || static_cast<std::size_t>(character) >= all.size())
@@ -240,7 +250,8 @@ void listMesh(std::ostream& out, NodeNames& names, const std::string& name, cons
     {
         out << " -colors";
         for (const HColor& c : mesh.colors)
-            out << ' ' << floatText(c.r) << ' ' << floatText(c.g) << ' ' << floatText(c.b) << ' ' << floatText(c.a);
+            out << ' ' << floatText(c.r) << ' ' << floatText(c.g) << ' ' << floatText(c.b) << ' '
+                << floatText(c.a);
     }
     out << '\n';
     for (const HUvSet& set : mesh.uvSets)
@@ -261,8 +272,8 @@ void listSurface(std::ostream& out, const std::string& name, const HSurfaceData&
 {
     if (surface.cvs.empty()) return;
     out << "surface " << name << " -degrees " << surface.degreeU << ' ' << surface.degreeV << " -forms "
-        << surface.formU << ' ' << surface.formV << " -cvs " << surface.cvsU << ' ' << surface.cvsV << " -knotsU"
-        << numbers(surface.knotsU) << " -knotsV" << numbers(surface.knotsV) << " -points";
+        << surface.formU << ' ' << surface.formV << " -cvs " << surface.cvsU << ' ' << surface.cvsV
+        << " -knotsU" << numbers(surface.knotsU) << " -knotsV" << numbers(surface.knotsV) << " -points";
     for (const HPoint& p : surface.cvs)
         out << triple(p.x, p.y, p.z) << ' ' << number(p.w);
     out << '\n';
@@ -274,7 +285,8 @@ void listMembers(std::ostream& out, NodeNames& names, const HSceneNode& set)
     {
         if (!hostScene().memberExists(item)) continue;
         out << "member " << names.of(set) << ' '
-            << word(item.path.empty() ? hostScene().node(item.node)->name : hostScene().fullPathName(item.path));
+            << word(item.path.empty() ? hostScene().node(item.node)->name
+                                      : hostScene().fullPathName(item.path));
         if (const HComponentData* part = hostScene().component(item.component))
         {
             out << (part->kind == HFn::kMeshVertexComponent    ? " -vertices"
@@ -300,7 +312,9 @@ bool HSceneGeometry::run(const std::vector<Word>& words, bool& handled, std::str
     { return parseFlags(words, positional, table, args, flags, error); };
     handled = true;
     if (verb == "mesh")
-        return parse(1, {{"points", -1}, {"polygons", -1}, {"normals", -1}, {"normalIds", -1}, {"colors", -1}}) &&
+        return parse(
+                   1,
+                   {{"points", -1}, {"polygons", -1}, {"normals", -1}, {"normalIds", -1}, {"colors", -1}}) &&
                runMesh(args, flags, error);
     if (verb == "uvSet")
         return parse(2, {{"uvs", -1}, {"ids", -1}, {"textures", -1}}) && runUvSet(args, flags, error);
@@ -341,12 +355,14 @@ void HSceneGeometry::listCharacters(std::ostream& out, NodeNames& names)
 {
     const std::vector<HSolverCharacter>& all = hostScene().characters();
     for (const HSolverCharacter& character : all)
-        out << "character " << word(character.name) << (character.characterized ? " -characterized" : "") << '\n';
+        out << "character " << word(character.name) << (character.characterized ? " -characterized" : "")
+            << '\n';
     for (std::size_t c = 0; c < all.size(); ++c)
         for (const auto& [part, link] : all[c].links)
         {
             if (!hostScene().node(link.node)) continue;
-            out << "characterLink " << c << ' ' << part.first << ' ' << part.second << ' ' << names.of(link.node);
+            out << "characterLink " << c << ' ' << part.first << ' ' << part.second << ' '
+                << names.of(link.node);
             const std::pair<const char*, std::pair<const HVector*, HVector>> offsets[] = {
                 {" -t", {&link.translate, HVector()}},
                 {" -r", {&link.rotate, HVector()}},

@@ -122,7 +122,6 @@ std::string numberText(const HAttribute& attribute, double value)
     return number(value);
 }
 
-
 bool parseFlags(const std::vector<Word>& words, std::size_t positional,
                 const std::map<std::string, int>& table, std::vector<std::string>& args, Flags& flags,
                 std::string& error)

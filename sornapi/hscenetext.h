@@ -50,8 +50,9 @@ struct Flags
 
 // Splits words into positional arguments (count of them, first) and flags of the table (name to
 // argument count; -1 takes the number words that follow).
-bool parseFlags(const std::vector<Word>& words, std::size_t positional, const std::map<std::string, int>& table,
-                std::vector<std::string>& args, Flags& flags, std::string& error);
+bool parseFlags(const std::vector<Word>& words, std::size_t positional,
+                const std::map<std::string, int>& table, std::vector<std::string>& args, Flags& flags,
+                std::string& error);
 bool toNumber(const std::string& text, double& value, std::string& error);
 bool toInt(const std::string& text, int& value, std::string& error);
 bool toNumbers(const std::vector<std::string>& texts, std::vector<double>& values, std::string& error);

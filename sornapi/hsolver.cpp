@@ -27,7 +27,8 @@ HSolverCharacter* character(HHost& host, const HCall& call, std::string& error)
     std::vector<HSolverCharacter>& all = host.scene().characters();
     if (!given || index < 0 || static_cast<std::size_t>(index) >= all.size())
     {
-        error = call.verb + ": " + (given ? "there is no character " + std::to_string(index) : "-ci is missing");
+        error =
+            call.verb + ": " + (given ? "there is no character " + std::to_string(index) : "-ci is missing");
         return nullptr;
     }
     return &all[static_cast<std::size_t>(index)];
@@ -104,7 +105,8 @@ HStatus HSolverCommands::setNodeLink(HHost& host, const HCall& call, HValue&, st
     if (!name) return fail(error, call.verb + ": -nn is missing");
     std::uint64_t serial = 0;
     HNodePath path;
-    if (!host.scene().resolve(name->args[0], serial, path, error)) return fail(error, call.verb + ": " + error);
+    if (!host.scene().resolve(name->args[0], serial, path, error))
+        return fail(error, call.verb + ": " + error);
     HSolverLink link;
     link.node = serial;
     found->links[key] = link;

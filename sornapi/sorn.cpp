@@ -7,11 +7,11 @@
 //
 // --solver switches the character solver on (hsolver.h); --scene reads a scene description
 // (hscenefile.h) before the plug-in is loaded; --press presses a button of a shown dialog and --set sets
-// one of its controls (HResponder::setControl), each running the command the control carries. Results go to standard output (an array as its elements joined by
-// one blank, nothing for a command without a result); errors go to standard error as "Error: ..."
-// lines. Every command, action and script line runs even after one failed. The exit status is 0 when
-// everything succeeded, 1 when reading the scene, loading, a command, an action or unloading failed,
-// and 2 for a bad command line.
+// one of its controls (HResponder::setControl), each running the command the control carries. Results go to
+// standard output (an array as its elements joined by one blank, nothing for a command without a result);
+// errors go to standard error as "Error: ..." lines. Every command, action and script line runs even after
+// one failed. The exit status is 0 when everything succeeded, 1 when reading the scene, loading, a command,
+// an action or unloading failed, and 2 for a bad command line.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
 #include "sornapi/hresponder.h"

@@ -178,7 +178,8 @@ TEST_F(Deformers, RigidBindIsWalkedThroughItsSet)
         const HPlug element = outputs.elementByPhysicalIndex(i);
         HItDependencyGraph down(element, HFn::kMesh, HItDependencyGraph::kDownstream,
                                 HItDependencyGraph::kDepthFirst, HItDependencyGraph::kPlugLevel);
-        if (!down.isDone() && down.currentItem() == member.node()) logical = static_cast<int>(element.logicalIndex());
+        if (!down.isDone() && down.currentItem() == member.node())
+            logical = static_cast<int>(element.logicalIndex());
     }
     ASSERT_EQ(logical, 0);
     const HPlug groupId = fn.findPlug("input").elementByLogicalIndex(0).child(fn.attribute("groupId"));
@@ -188,7 +189,8 @@ TEST_F(Deformers, RigidBindIsWalkedThroughItsSet)
     ASSERT_TRUE(weights.selectAncestorLogicalIndex(0, fn.attribute("wl")));
     std::vector<std::pair<int, double>> read;
     for (HItMeshVertex vertex(member, component); !vertex.isDone(); vertex.next())
-        read.emplace_back(vertex.index(), weights.elementByLogicalIndex(static_cast<unsigned>(vertex.index())).asDouble());
+        read.emplace_back(vertex.index(),
+                          weights.elementByLogicalIndex(static_cast<unsigned>(vertex.index())).asDouble());
     EXPECT_EQ(read, (std::vector<std::pair<int, double>>{{4, 1.0}, {5, 1.0}, {6, 1.0}, {7, 1.0}}));
     EXPECT_FALSE(fn.hasAttribute("relative"));
 }

@@ -300,11 +300,15 @@ TEST_F(Geometry, GeometryStatementsRefuseWhatDoesNotFit)
         {"uvSet m map1 -uvs 0 0 -ids 0", "one UV id per face-vertex (0)"},
         {"uvSet m map1 -uvs 0 -ids", "2 numbers each"},
         {"uvSet m map1 -uvs -ids -textures nowhere", "no object matches name \"nowhere\""},
-        {"surface s -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points 0 0 0 1", "2 x 2 CVs, not 1"},
-        {"surface s -degrees 0 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points", "degree in U must lie in 1 to 7"},
-        {"surface s -degrees 1 1 -forms 5 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points", "form in U must lie in 0 to 4"},
+        {"surface s -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points 0 0 0 1",
+         "2 x 2 CVs, not 1"},
+        {"surface s -degrees 0 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points",
+         "degree in U must lie in 1 to 7"},
+        {"surface s -degrees 1 1 -forms 5 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 -points",
+         "form in U must lie in 0 to 4"},
         {"surface s -degrees 3 1 -forms 1 1 -cvs 3 2 -knotsU 0 1 -knotsV 0 1 -points", "at least 4 CVs in U"},
-        {"surface s -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 2 -knotsV 0 1 -points", "needs 2 knots in U, not 3"},
+        {"surface s -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 2 -knotsV 0 1 -points",
+         "needs 2 knots in U, not 3"},
         {"surface s -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 1 0 -knotsV 0 1 -points", "never decrease"},
         {"surface s -degrees 1 1 -forms 1 1 -knotsU 0 1 -knotsV 0 1 -points", "give -cvs with 2 numbers"},
         {"surface m -degrees 1 1", "\"m\" is no NURBS surface"},
@@ -341,12 +345,14 @@ TEST_F(Geometry, EveryFixtureListsAndLoadsBackTheSame)
 
 TEST_F(Geometry, CompoundAttributesMadeByTheSceneFileListAndLoadBack)
 {
-    load("node node n\nattr n bundle compound -short bd -array\nattr n size double -parent bundle -default 2\n"
-         "attr n tint color -parent bundle\nattr n inner compound -parent bundle\n"
-         "attr n label string -parent inner\nset n.bundle[3].size 4\nset n.bundle[3].inner.label \"x y\"\n");
+    load(
+        "node node n\nattr n bundle compound -short bd -array\nattr n size double -parent bundle -default 2\n"
+        "attr n tint color -parent bundle\nattr n inner compound -parent bundle\n"
+        "attr n label string -parent inner\nset n.bundle[3].size 4\nset n.bundle[3].inner.label \"x y\"\n");
     const std::string first = listing();
-    EXPECT_NE(first.find("attr n bundle compound -short bd -array\nattr n size double -parent bundle -default 2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        first.find("attr n bundle compound -short bd -array\nattr n size double -parent bundle -default 2\n"),
+        std::string::npos)
         << first;
     EXPECT_NE(first.find("set n.bundle[3].size 4\n"), std::string::npos) << first;
     host().resetSession();

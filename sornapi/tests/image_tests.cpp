@@ -50,16 +50,16 @@ std::vector<unsigned char> pixelsOf(const HImage& image)
 HImage sample()
 {
     HImage image;
-    const unsigned char pixels[] = {255, 0,   0, 255, 0, 255, 0,   128, 0,  0,  255, 0,
-                                    10,  20, 30, 40,  50, 60, 70, 80,  90, 100, 110, 255};
+    const unsigned char pixels[] = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,   255, 0,
+                                    10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 255};
     image.setPixels(pixels, 3, 2);
     return image;
 }
 
 TEST_F(Images, FixturesAreReadTopRowFirst)
 {
-    const std::vector<unsigned char> expected = {255, 0,   0,   255, 0,   255, 0,   255,
-                                                 0,   0,   255, 255, 255, 255, 255, 255};
+    const std::vector<unsigned char> expected = {255, 0, 0,   255, 0,   255, 0,   255,
+                                                 0,   0, 255, 255, 255, 255, 255, 255};
     for (const char* name : {"image.bmp", "image.tif"})
     {
         HImage image;
@@ -183,7 +183,8 @@ TEST_F(Images, DamagedAndForgedFilesFailCleanly)
                 bad[i] = static_cast<char>(random() & 0xff);
             if (at % 3 == 0) bad.resize(at + 1);
             const std::string damaged = file(std::string("bad.") + format);
-            std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bad.data(), std::streamsize(bad.size()));
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+                .write(bad.data(), std::streamsize(bad.size()));
             HImage read;
             if (read.readFromFile(damaged))
             {

@@ -57,7 +57,8 @@ TEST_F(Shading, PolygonsTakeTheirShadingGroupsPerInstance)
 TEST_F(Shading, SetsKnowTheirMembersAndTheSetsOfAPath)
 {
     loadData("surface.sorn");
-    load("node objectSet outer\nnode objectSet inner\nmember outer inner\nmember inner |tube|tubeShape -cvs 0 1 2 0\n"
+    load("node objectSet outer\nnode objectSet inner\nmember outer inner\nmember inner |tube|tubeShape -cvs "
+         "0 1 2 0\n"
          "member outer |sheet\nmember inner outer\n");
     HStatus status;
     HFnSet outer(object("outer"), &status);

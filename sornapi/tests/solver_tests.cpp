@@ -8,9 +8,9 @@ using Solver = SceneTest;
 
 TEST_F(Solver, CommandsExistOnlyWhileTheSolverIsOn)
 {
-    const char* const commands[] = {"QELGetCharacterCount",       "QELGetCharacterName",
-                                    "QELCreateCharacter",         "QELGetCharacterNodeLink",
-                                    "QELSetCharacterNodeLink",    "QELSetCharacterNodeLinkTRS",
+    const char* const commands[] = {"QELGetCharacterCount",    "QELGetCharacterName",
+                                    "QELCreateCharacter",      "QELGetCharacterNodeLink",
+                                    "QELSetCharacterNodeLink", "QELSetCharacterNodeLinkTRS",
                                     "QELCharacterize"};
     for (const char* command : commands)
         EXPECT_EQ(value(std::string("exists ") + command), HValue::ofInt(0)) << command;
@@ -32,7 +32,8 @@ TEST_F(Solver, CharactersAreMadeLinkedAndCharacterizedByCommand)
     EXPECT_EQ(value("QELCreateCharacter \"Character::Hero\""), HValue::ofInt(1)); // names may repeat
     ASSERT_TRUE(run("QELSetCharacterNodeLink -ci 0 -lti 0 -li 0 -nn hips"));
     ASSERT_TRUE(run("QELSetCharacterNodeLink -ci 0 -lti 3 -li 2 -nn \"spine\""));
-    ASSERT_TRUE(run("QELSetCharacterNodeLinkTRS -ci 0 -lti 3 -li 2 -t 1 -2 3 -r 1.5707963267948966 0 0 -s 1 1 2"));
+    ASSERT_TRUE(
+        run("QELSetCharacterNodeLinkTRS -ci 0 -lti 3 -li 2 -t 1 -2 3 -r 1.5707963267948966 0 0 -s 1 1 2"));
     ASSERT_TRUE(run("QELSetCharacterNodeLink -ci 1 -lti 12 -li 255 -nn loose"));
     ASSERT_TRUE(run("QELCharacterize  -ci 0 -keepTstance"));
 
