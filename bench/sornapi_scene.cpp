@@ -4,7 +4,7 @@
 // transformations, asking a selection of half the paths, listing the scene, and the collections a file
 // can make long: one parent's children, one array's elements, one curve's keys, one chain of
 // connections; then geometry of 5,000 and 50,000 polygons (a grid mesh loaded, walked and listed, its
-// skin weights, its shading groups), 500 and 5,000 shaded meshes asked for their sets, and images of
+// skin weights, its shading groups), 500 and 5,000 meshes in one set asked for their sets, and images of
 // 65,536 and 655,360 pixels written and read in both formats. The time per item should stay flat
 // between the two sizes.
 #include <benchmark/benchmark.h>
@@ -338,17 +338,20 @@ void BM_SkinWeightsOfAMesh(benchmark::State& state)
 }
 BENCHMARK(BM_SkinWeightsOfAMesh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Many meshes, each alone in a shading group: the sets of each path, as a surface's material is found.
+// Many meshes, each in a shading group of its own and all in one shared set: the sets of each path and
+// the shading groups of its polygons, as the material export finds them.
 void BM_SetsOfManyShapes(benchmark::State& state)
 {
     const int n = int(state.range(0));
     host().resetSession();
-    std::string text;
+    std::string text = "node objectSet all\n";
     for (int i = 0; i < n; ++i)
     {
         const std::string m = "m" + std::to_string(i);
-        text += "node transform " + m + "\nnode mesh " + m + "Shape -parent |" + m + "\nnode shadingGroup " +
-                m + "SG\nmember " + m + "SG |" + m + "|" + m + "Shape\n";
+        const std::string shape = "|" + m + "|" + m + "Shape";
+        text += "node transform " + m + "\nnode mesh " + m + "Shape -parent |" + m + "\nmesh " + shape +
+                " -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\nnode shadingGroup " + m + "SG\nmember " + m +
+                "SG " + shape + "\nmember all " + shape + "\n";
     }
     std::string error;
     if (!HSceneFile::load(text, error)) throw std::runtime_error(error);
@@ -366,6 +369,8 @@ void BM_SetsOfManyShapes(benchmark::State& state)
             list.add(path);
             HObjectArray sets;
             HGlobal::getAssociatedSets(list, sets);
+            HIntArray indices;
+            HFnMesh(path).getConnectedShaders(0, sets, indices);
             benchmark::DoNotOptimize(HFnSet(sets[0]).restriction());
         }
     state.SetItemsProcessed(state.iterations() * n);

@@ -145,12 +145,10 @@ unsigned HFnSkinCluster::influenceObjects(HDagPathArray& paths, HStatus* status)
 HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
                                    HDoubleArray& weights) const
 {
-    HStatus found;
-    const HPlug influences = findPlug("influence", &found);
-    const HPlug list = findPlug("weightList", &found);
-    if (!found || !shape.isValid()) return HStatus::kFailure;
+    if (!attached() || !shape.isValid()) return HStatus::kFailure;
+    const HPlug list = findPlug("weightList");
     // the influence's weights sit at its logical index
-    const std::vector<std::pair<int, HDagPath>> all = influencesOf(influences);
+    const std::vector<std::pair<int, HDagPath>> all = influencesOf(findPlug("influence"));
     if (influence >= all.size()) return HStatus::kFailure;
     const unsigned column = static_cast<unsigned>(all[influence].first);
     HDagPath target = shape;
@@ -170,9 +168,9 @@ HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& compone
     if (!among || !n) return HStatus::kFailure;
     std::vector<std::size_t> points;
     const std::size_t count = pointCount(n->object());
-    const HComponentData* part = component.isNull() ? nullptr : hostScene().component(component);
     if (!component.isNull())
     {
+        const HComponentData* part = hostScene().component(component);
         const HFn::Type wanted = n->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent;
         if (!part || part->kind != wanted) return HStatus::kFailure;
         for (std::size_t i = 0; i < part->first.size(); ++i)

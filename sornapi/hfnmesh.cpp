@@ -165,8 +165,9 @@ HStatus HFnMesh::getConnectedShaders(unsigned instance, HObjectArray& shaders, H
     {
         const HSceneNode* g = hostScene().node(group);
         if (!g || !g->hasFn(HFn::kShadingGroup)) continue;
-        for (const HSelectionItem& item : g->set->members)
+        for (const HSelectionItem* member : g->set->on(n->serial))
         {
+            const HSelectionItem& item = *member;
             if (item.path != path || !hostScene().memberExists(item)) continue;
             if (item.component.isNull())
             {

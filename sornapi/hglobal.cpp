@@ -96,8 +96,8 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
     std::vector<std::uint64_t> found;
     for (const HSelectionItem& wanted : list.items())
         for (std::uint64_t set : scene.setsHolding(wanted.node))
-            for (const HSelectionItem& member : scene.node(set)->set->members)
-                if (member.node == wanted.node && member.path == wanted.path && scene.memberExists(member))
+            for (const HSelectionItem* member : scene.node(set)->set->on(wanted.node))
+                if (member->path == wanted.path && scene.memberExists(*member))
                 {
                     found.push_back(set);
                     break;

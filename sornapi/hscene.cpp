@@ -444,20 +444,8 @@ void HScene::remove(std::uint64_t serial)
         attribute->owner = 0;
         HAttribute::forget(attribute->object());
     }
-    // sets forget the node as a member, and a set's members forget the set
-    if (auto holding = mSetsOfNode.find(serial); holding != mSetsOfNode.end())
-    {
-        for (std::uint64_t set : holding->second)
-            if (HSceneNode* s = node(set))
-            {
-                std::erase_if(s->set->members,
-                              [&](const HSelectionItem& item) { return item.node == serial; });
-                s->set->keys.clear();
-                for (const HSelectionItem& item : s->set->members)
-                    s->set->keys.insert(selectionKey(item));
-            }
-        mSetsOfNode.erase(holding);
-    }
+    // the sets holding the node keep its entries, which no longer exist; a set's members forget it
+    mSetsOfNode.erase(serial);
     if (n->set)
         for (const HSelectionItem& item : n->set->members)
             if (auto holding = mSetsOfNode.find(item.node); holding != mSetsOfNode.end())
@@ -1271,11 +1259,21 @@ bool HScene::addMember(std::uint64_t set, const HSelectionItem& item, std::strin
         return false;
     }
     if (!s->set->keys.insert(selectionKey(item)).second) return true;
+    s->set->byNode[item.node].push_back(s->set->members.size());
     s->set->members.push_back(item);
     std::vector<std::uint64_t>& holding = mSetsOfNode[item.node];
-    if (std::find(holding.begin(), holding.end(), set) == holding.end())
-        holding.insert(std::upper_bound(holding.begin(), holding.end(), set), set);
+    const auto at = std::lower_bound(holding.begin(), holding.end(), set);
+    if (at == holding.end() || *at != set) holding.insert(at, set);
     return true;
+}
+
+std::vector<const HSelectionItem*> HSetData::on(std::uint64_t node) const
+{
+    std::vector<const HSelectionItem*> out;
+    if (auto found = byNode.find(node); found != byNode.end())
+        for (std::size_t at : found->second)
+            out.push_back(&members[at]);
+    return out;
 }
 
 std::vector<HSelectionItem> HScene::members(std::uint64_t set, bool flatten) const

@@ -85,11 +85,16 @@ struct HSelectionItem
     }
 };
 
-// The members of a set, in the order added, each once.
+// The members of a set, in the order added, each once; a member whose node is deleted stays, and no
+// longer exists (serials are never reused).
 struct HSetData
 {
     std::vector<HSelectionItem> members;
     std::unordered_set<std::string> keys;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byNode; // positions of each node's members
+
+    // The members on a node, in order.
+    std::vector<const HSelectionItem*> on(std::uint64_t node) const;
 };
 
 // The character solver's model: characters in the order made, each linking body parts, addressed by
