@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -29,16 +28,22 @@ std::map<std::string, std::string>& addedFormats()
     return formats;
 }
 
+// The bytes of a regular file; false for anything else or a failed read.
 bool readAll(const std::string& path, std::vector<unsigned char>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) return false;
-    file.seekg(0);
-    bytes.resize(static_cast<std::size_t>(size));
-    return size == 0 || static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) bytes.resize(static_cast<std::size_t>(info.st_size));
+    for (std::size_t done = 0; ok && done < bytes.size();)
+    {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        ok = got > 0;
+        done += ok ? static_cast<std::size_t>(got) : 0;
+    }
+    close(fd);
+    return ok;
 }
 
 std::uint32_t u32(const std::vector<unsigned char>& b, std::size_t at)

@@ -163,7 +163,7 @@ TEST_F(Images, DamagedAndForgedFilesFailCleanly)
     HImage image = sample();
     const std::vector<unsigned char> before = pixelsOf(image);
     for (const char* name : {"_bad_truncated.bmp", "_bad_forged_size.bmp", "_bad_truncated.tif",
-                             "_bad_forged_size.tif", "none.bmp", "image_tests_missing.tif"})
+                             "_bad_forged_size.tif", "none.bmp", "."})
     {
         EXPECT_EQ(image.readFromFile(data(name)), HStatus::kFailure) << name;
         EXPECT_EQ(pixelsOf(image), before) << "a failed read keeps the image";
