@@ -1,10 +1,7 @@
 #include "sornapi/hscenefile.h"
 
-#include "sornapi/hscenetext.h"
-
-#include "sornapi/hhost.h"
-#include "sornapi/hinterpreter.h"
 #include "sornapi/hscene.h"
+#include "sornapi/hscenetext.h"
 #include "sornapi/hstring.h"
 
 #include <algorithm>
