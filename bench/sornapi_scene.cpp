@@ -5,8 +5,9 @@
 // can make long: one parent's children, one array's elements, one curve's keys, one chain of
 // connections; then geometry of 5,000 and 50,000 polygons (a grid mesh loaded, walked and listed, its
 // skin weights, its shading groups), 500 and 5,000 meshes in one set asked for their sets, and images of
-// 65,536 and 655,360 pixels written and read in both formats. The time per item should stay flat
-// between the two sizes.
+// 65,536 and 655,360 pixels written and read in both formats. The work per item stays flat between the
+// two sizes; the time per item of hashed lookups can double at the larger one, where the scene's hash
+// tables and nodes no longer fit a 1 MB second-level cache and each lookup misses it.
 #include <benchmark/benchmark.h>
 
 #include "sornapi/sornapi.h"
