@@ -3,10 +3,16 @@
 // walking every path as the export does, resolving every path by name, reading plugs and
 // transformations, asking a selection of half the paths, listing the scene, and the collections a file
 // can make long: one parent's children, one array's elements, one curve's keys, one chain of
-// connections. The time per item should stay flat between the two sizes.
+// connections; then geometry of 5,000 and 50,000 polygons (a grid mesh loaded, walked and listed, its
+// skin weights, its shading groups), 500 and 5,000 meshes in one set asked for their sets, and images of
+// 65,536 and 655,360 pixels written and read in both formats. The work per item stays flat between the
+// two sizes; the time per item of hashed lookups can double at the larger one, where the scene's hash
+// tables and nodes no longer fit a 1 MB second-level cache and each lookup misses it.
 #include <benchmark/benchmark.h>
 
 #include "sornapi/sornapi.h"
+
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
@@ -210,4 +216,193 @@ void BM_DependencyChainWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_DependencyChainWalk)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A grid of n quads (n / 100 rows of 100) as one mesh shape, skinned to two joints, its polygons split
+// between two shading groups, with one UV set.
+std::string gridText(int n)
+{
+    const int columns = 100;
+    const int rows = n / columns;
+    std::string points;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            points += " " + std::to_string(c) + " " + std::to_string(r) + " 0";
+    std::string polygons;
+    std::string ids;
+    std::string even;
+    std::string odd;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const int a = r * (columns + 1) + c;
+            polygons += " 4 " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                        std::to_string(a + columns + 2) + " " + std::to_string(a + columns + 1);
+            ids += " 0 1 2 3";
+            ((r * columns + c) % 2 ? odd : even) += " " + std::to_string(r * columns + c);
+        }
+    std::string text = "node joint a\nnode joint b\nnode transform grid\nnode mesh gridShape -parent |grid\n";
+    text += "mesh gridShape -points" + points + " -polygons" + polygons + "\n";
+    text += "uvSet gridShape map1 -uvs 0 0 1 0 1 1 0 1 -ids" + ids + "\n";
+    text +=
+        "node skinCluster skin\nconnect |a.message skin.influence[0]\nconnect |b.message skin.influence[1]\n";
+    text += "connect skin.outputGeometry[0] gridShape.inMesh\n";
+    text += "node shadingGroup evenSG\nnode shadingGroup oddSG\n";
+    text += "member evenSG |grid|gridShape -polygons" + even + "\n";
+    text += "member oddSG |grid|gridShape -polygons" + odd + "\n";
+    const int vertices = (rows + 1) * (columns + 1);
+    for (int v = 0; v < vertices; ++v)
+        text += "set skin.weightList[" + std::to_string(v) + "].weights[" + std::to_string(v % 2) + "] 1\n";
+    return text;
+}
+
+void loadGrid(int n)
+{
+    host().resetSession();
+    std::string error;
+    if (!HSceneFile::load(gridText(n), error)) throw std::runtime_error(error);
+}
+
+void BM_LoadAndListAMesh(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string text = gridText(n);
+    for (auto _ : state)
+    {
+        host().resetSession();
+        std::string error;
+        benchmark::DoNotOptimize(HSceneFile::load(text, error));
+        benchmark::DoNotOptimize(HSceneFile::listing());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LoadAndListAMesh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// What the mesh export reads: vertices with their normals, polygons with their normal indices, the
+// shading groups of the polygons, UV ids.
+void BM_ReadAMeshAsTheExportDoes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    loadGrid(n);
+    HDagPath path;
+    HItDag(HItDag::kDepthFirst, HFn::kMesh).getPath(path);
+    for (auto _ : state)
+    {
+        HFnMesh mesh(path);
+        double sum = 0.0;
+        for (HItMeshVertex it(path); !it.isDone(); it.next())
+        {
+            HVectorArray normals;
+            it.getNormals(normals);
+            HVector normal;
+            mesh.getVertexNormal(it.index(), normal);
+            sum += normal.z + normals.length();
+        }
+        for (HItMeshPolygon it(path); !it.isDone(); it.next())
+            for (unsigned l = 0; l < it.polygonVertexCount(); ++l)
+            {
+                int id = 0;
+                mesh.getPolygonUVid(it.index(), int(l), id);
+                sum += it.normalIndex(int(l)) + id;
+            }
+        HObjectArray shaders;
+        HIntArray indices;
+        mesh.getConnectedShaders(0, shaders, indices);
+        benchmark::DoNotOptimize(sum + indices.length());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadAMeshAsTheExportDoes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_SkinWeightsOfAMesh(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    loadGrid(n);
+    HDagPath path;
+    HItDag(HItDag::kDepthFirst, HFn::kMesh).getPath(path);
+    std::uint64_t serial = 0;
+    HNodePath none;
+    std::string error;
+    host().scene().resolve("skin", serial, none, error);
+    HFnSkinCluster skin(host().scene().node(serial)->object());
+    HFnComponent fn;
+    const HObject all = fn.create(HFn::kMeshVertexComponent);
+    for (int v = 0; v < HFnMesh(path).numVertices(); ++v)
+        fn.addElement(v);
+    for (auto _ : state)
+        for (unsigned influence = 0; influence < 2; ++influence)
+        {
+            HDoubleArray weights;
+            skin.getWeights(path, all, influence, weights);
+            benchmark::DoNotOptimize(weights.length());
+        }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SkinWeightsOfAMesh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Many meshes, each in a shading group of its own and all in one shared set: the sets of each path and
+// the shading groups of its polygons, as the material export finds them.
+void BM_SetsOfManyShapes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    host().resetSession();
+    std::string text = "node objectSet all\n";
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string m = "m" + std::to_string(i);
+        const std::string shape = "|" + m + "|" + m + "Shape";
+        text += "node transform " + m + "\nnode mesh " + m + "Shape -parent |" + m + "\nmesh " + shape +
+                " -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\nnode shadingGroup " + m + "SG\nmember " + m +
+                "SG " + shape + "\nmember all " + shape + "\n";
+    }
+    std::string error;
+    if (!HSceneFile::load(text, error)) throw std::runtime_error(error);
+    std::vector<HDagPath> shapes;
+    for (HItDag it(HItDag::kDepthFirst, HFn::kMesh); !it.isDone(); it.next())
+    {
+        HDagPath path;
+        it.getPath(path);
+        shapes.push_back(path);
+    }
+    for (auto _ : state)
+        for (const HDagPath& path : shapes)
+        {
+            HSelectionList list;
+            list.add(path);
+            HObjectArray sets;
+            HGlobal::getAssociatedSets(list, sets);
+            HIntArray indices;
+            HFnMesh(path).getConnectedShaders(0, sets, indices);
+            benchmark::DoNotOptimize(HFnSet(sets[0]).restriction());
+        }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SetsOfManyShapes)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_ImageWriteAndRead(benchmark::State& state)
+{
+    const unsigned height = unsigned(state.range(0));
+    const unsigned width = 256;
+    HImage image;
+    image.create(width, height);
+    for (unsigned i = 0; i < width * height * 4; ++i)
+        image.pixels()[i] = static_cast<unsigned char>(i * 7);
+    char folder[] = "/tmp/himage-bench-XXXXXX";
+    if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder");
+    const std::string bmp = std::string(folder) + "/a.bmp";
+    const std::string tif = std::string(folder) + "/a.tif";
+    for (auto _ : state)
+    {
+        HImage back;
+        image.writeToFile(bmp.c_str(), "bmp");
+        back.readFromFile(bmp.c_str());
+        image.writeToFile(tif.c_str(), "tif");
+        back.readFromFile(tif.c_str());
+        benchmark::DoNotOptimize(back.pixels());
+    }
+    unlink(bmp.c_str());
+    unlink(tif.c_str());
+    rmdir(folder);
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_ImageWriteAndRead)->Arg(256)->Arg(2560)->Unit(benchmark::kMillisecond);
 } // namespace

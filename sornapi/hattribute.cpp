@@ -125,6 +125,13 @@ HAttributePtr HAttribute::message(const std::string& longName, const std::string
     return made;
 }
 
+HAttributePtr HAttribute::geometry(const std::string& longName, const std::string& shortName)
+{
+    HAttributePtr made = make(HFn::kTypedAttribute, Kind::Geometry, longName, shortName);
+    made->storable = false;
+    return made;
+}
+
 void HAttribute::addChild(const HAttributePtr& child)
 {
     child->parent = this;

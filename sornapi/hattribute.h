@@ -9,7 +9,8 @@
 //   numeric children named after it with "X", "Y", "Z" (a colour: "R", "G", "B"), short names likewise
 //   with "x", "y", "z" ("r", "g", "b"); its kind code is 721 for floats and colours, 722 for doubles;
 // - a string attribute defaults to "", a matrix attribute to the identity, an enum to its default
-//   value; a message attribute holds no value.
+//   value; a message attribute holds no value, nor does a geometry attribute: reading one gives the
+//   geometry that flows into it (hplug.h).
 #pragma once
 
 #include "sornapi/hobject.h"
@@ -64,6 +65,7 @@ struct HAttribute : std::enable_shared_from_this<HAttribute>
         Enum,
         Matrix,
         Message,
+        Geometry, // a mesh or surface passed along connections; read as a data object (HPlug::getValue)
     };
     // What a numeric value measures; animation curves made for the attribute follow it.
     enum class Unit
@@ -127,6 +129,7 @@ struct HAttribute : std::enable_shared_from_this<HAttribute>
                                                    int defaultValue = 0);
     static std::shared_ptr<HAttribute> matrix(const std::string& longName, const std::string& shortName);
     static std::shared_ptr<HAttribute> message(const std::string& longName, const std::string& shortName);
+    static std::shared_ptr<HAttribute> geometry(const std::string& longName, const std::string& shortName);
     void addChild(const std::shared_ptr<HAttribute>& child);
     // Marks this attribute and its children as dynamic (made by a plug-in or a scene file).
     void markDynamic();

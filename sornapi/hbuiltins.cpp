@@ -4,6 +4,7 @@
 #include "sornapi/hrecorder.h"
 #include "sornapi/hresponder.h"
 #include "sornapi/hscenecommands.h"
+#include "sornapi/hsolver.h"
 #include "sornapi/hstring.h"
 #include "sornapi/huimodel.h"
 
@@ -427,6 +428,66 @@ const std::map<std::string, HCommandDef, std::less<>>& table()
              1,
              1,
              HSceneCommands::file},
+            {"QELGetCharacterCount", {}, false, false, 0, 0, HSolverCommands::count, false, -1, true},
+            {"QELGetCharacterName",
+             {{"ci", nullptr, "i", C}},
+             false,
+             false,
+             0,
+             0,
+             HSolverCommands::name,
+             false,
+             -1,
+             true},
+            {"QELCreateCharacter", {}, false, false, 1, 1, HSolverCommands::create, false, -1, true},
+            {"QELGetCharacterNodeLink",
+             {{"ci", nullptr, "i", C}, {"lti", nullptr, "i", C}, {"li", nullptr, "i", C}},
+             false,
+             false,
+             0,
+             0,
+             HSolverCommands::nodeLink,
+             false,
+             -1,
+             true},
+            {"QELSetCharacterNodeLink",
+             {{"ci", nullptr, "i", C},
+              {"lti", nullptr, "i", C},
+              {"li", nullptr, "i", C},
+              {"nn", nullptr, "s", C}},
+             false,
+             false,
+             0,
+             0,
+             HSolverCommands::setNodeLink,
+             false,
+             -1,
+             true},
+            {"QELSetCharacterNodeLinkTRS",
+             {{"ci", nullptr, "i", C},
+              {"lti", nullptr, "i", C},
+              {"li", nullptr, "i", C},
+              {"t", nullptr, "ddd", C},
+              {"r", nullptr, "ddd", C},
+              {"s", nullptr, "ddd", C}},
+             false,
+             false,
+             0,
+             0,
+             HSolverCommands::setNodeLinkTRS,
+             false,
+             -1,
+             true},
+            {"QELCharacterize",
+             {{"ci", nullptr, "i", C}, {"keepTstance", nullptr, "", C}},
+             false,
+             false,
+             0,
+             0,
+             HSolverCommands::characterize,
+             false,
+             -1,
+             true},
         };
         std::map<std::string, HCommandDef, std::less<>> byVerb;
         for (const HCommandDef& def : defs)
@@ -447,5 +508,6 @@ const HFlagDef* HCommandDef::flag(std::string_view written) const
 const HCommandDef* HBuiltins::find(std::string_view verb)
 {
     auto found = table().find(verb);
-    return found == table().end() ? nullptr : &found->second;
+    if (found == table().end() || (found->second.solver && !HHost::instance().solver())) return nullptr;
+    return &found->second;
 }

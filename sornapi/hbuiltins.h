@@ -11,7 +11,8 @@
 // - confirmDialog takes its answer from the responder (hresponder.h); its result is the label of the
 //   button pressed, or "dismiss" when dismissed; an answer that is none of its buttons fails it;
 // - commandEcho -st turns the echo of every command run from outside the interpreter on or off;
-// - programmatic changes (-v, -select, -sii) run no "-c" or "-cc" command: only the responder does.
+// - programmatic changes (-v, -select, -sii) run no "-c" or "-cc" command: only the responder does;
+// - the character solver's commands (hsolver.h) exist only while the solver is on.
 #pragma once
 
 #include "sornapi/hinterpreter.h"
@@ -52,6 +53,8 @@ struct HCommandDef
     bool flagsAnywhere = false;
     // the arguments edit and query take when that is not the one name of the rule above
     int modeArgs = -1;
+    // a command of the character solver, there only while the solver is on (hsolver.h)
+    bool solver = false;
 
     const HFlagDef* flag(std::string_view written) const;
 };

@@ -7,14 +7,15 @@
 
 namespace
 {
-// The one child of a transform that is no transform, or 0 when it has none or several.
+// The one child of a transform that is neither a transform nor an intermediate object, or 0 when it
+// has none or several.
 std::uint64_t onlyShape(const HSceneNode& node)
 {
     std::uint64_t shape = 0;
     for (std::uint64_t child : node.children)
     {
         const HSceneNode* c = hostScene().node(child);
-        if (c->isTransform()) continue;
+        if (c->isTransform() || hostScene().isIntermediate(*c)) continue;
         if (shape != 0) return 0;
         shape = child;
     }

@@ -4,7 +4,8 @@
 // The stand-in's choices:
 // - a path holds the nodes from the top down; the empty path stands for the top itself;
 // - hasFn answers for the path's last node and, when that node is a transform with exactly one shape
-//   child (a child that is no transform), for that shape as well; apiType is the last node's own kind;
+//   child (a child that is no transform and no intermediate object), for that shape as well; apiType is
+//   the last node's own kind; extendToShape goes to that same shape;
 // - transform() is the last node when it is a transform, else the transform above it;
 // - instanceNumber is the path's position among the paths to its last node (hscene.h orders them);
 // - the walk starts below the top and visits every path once (an instanced node once per path),

@@ -136,6 +136,23 @@ HStatus HFnDependencyNode::setNumber(const HString& name, double value)
     return found ? plug.setValue(value) : found;
 }
 
+HColor HFnDependencyNode::readColor(const std::string& name, HStatus* status) const
+{
+    HStatus read[3];
+    const HColor value(static_cast<float>(number(name + "R", &read[0])),
+                       static_cast<float>(number(name + "G", &read[1])),
+                       static_cast<float>(number(name + "B", &read[2])));
+    if (status) *status = read[0] && read[1] && read[2] ? HStatus::kSuccess : HStatus::kFailure;
+    return value;
+}
+
+HStatus HFnDependencyNode::writeColor(const std::string& name, const HColor& color)
+{
+    const HStatus written[3] = {setNumber(name + "R", color.r), setNumber(name + "G", color.g),
+                                setNumber(name + "B", color.b)};
+    return written[0] && written[1] && written[2] ? HStatus::kSuccess : HStatus::kFailure;
+}
+
 HFnDagNode::HFnDagNode(const HObject& object, HStatus* status)
 {
     attachObject(object, status);

@@ -15,6 +15,7 @@
 
 #include "sornapi/hattribute.h"
 #include "sornapi/hdagpath.h"
+#include "sornapi/hmath.h"
 #include "sornapi/hobject.h"
 #include "sornapi/hplug.h"
 #include "sornapi/hstatus.h"
@@ -76,6 +77,9 @@ protected:
     // The node's plug of that name read or written as a number.
     double number(const HString& name, HStatus* status) const;
     HStatus setNumber(const HString& name, double value);
+    // A colour plug's three children (name + "R", "G", "B"), read or written together.
+    HColor readColor(const std::string& name, HStatus* status) const;
+    HStatus writeColor(const std::string& name, const HColor& color);
 };
 
 class HFnDagNode : public HFnDependencyNode

@@ -39,19 +39,12 @@ SORN_SHAPE_FUNCTION_SET(HFnCamera, HFn::kCamera)
 
 HColor HFnLight::color(HStatus* status) const
 {
-    HStatus read[3];
-    const HColor value(static_cast<float>(number("colorR", &read[0])),
-                       static_cast<float>(number("colorG", &read[1])),
-                       static_cast<float>(number("colorB", &read[2])));
-    if (status) *status = read[0] && read[1] && read[2] ? HStatus::kSuccess : HStatus::kFailure;
-    return value;
+    return readColor("color", status);
 }
 
 HStatus HFnLight::setColor(const HColor& color)
 {
-    const HStatus written[3] = {setNumber("colorR", color.r), setNumber("colorG", color.g),
-                                setNumber("colorB", color.b)};
-    return written[0] && written[1] && written[2] ? HStatus::kSuccess : HStatus::kFailure;
+    return writeColor("color", color);
 }
 
 float HFnLight::intensity(HStatus* status) const

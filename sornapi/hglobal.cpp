@@ -5,6 +5,8 @@
 #include "sornapi/hscene.h"
 #include "sornapi/hselection.h"
 
+#include <algorithm>
+
 namespace
 {
 // Runs the command; on success hands the result to convert, whose failure fails the call.
@@ -85,6 +87,26 @@ HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bo
 HStatus HGlobal::getActiveSelectionList(HSelectionList& list)
 {
     list = HSelectionList(HHost::instance().scene().selection());
+    return HStatus::kSuccess;
+}
+
+HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& sets)
+{
+    const HScene& scene = HHost::instance().scene();
+    std::vector<std::uint64_t> found;
+    for (const HSelectionItem& wanted : list.items())
+        for (std::uint64_t set : scene.setsHolding(wanted.node))
+            for (const HSelectionItem* member : scene.node(set)->set->on(wanted.node))
+                if (member->path == wanted.path && scene.memberExists(*member))
+                {
+                    found.push_back(set);
+                    break;
+                }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    sets.clear();
+    for (std::uint64_t set : found)
+        sets.append(scene.node(set)->object());
     return HStatus::kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "sornapi/hhost.h"
 
+#include "sornapi/himage.h"
 #include "sornapi/hinterpreter.h"
 #include "sornapi/hrecorder.h"
 #include "sornapi/hresponder.h"
@@ -37,6 +38,8 @@ void HHost::resetSession()
     mResponder->clear();
     mRecord->clear();
     mEcho = false;
+    mSolver = false;
+    HImage::forgetFormats();
     mOutput = &std::cout;
     mErrorOutput = &std::cerr;
 }

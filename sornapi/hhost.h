@@ -66,8 +66,8 @@ public:
     HHost& operator=(const HHost&) = delete;
     ~HHost();
 
-    // Back to a fresh session: an empty scene, UI, variables, record, queued answers, echo and streams.
-    // Loaded plug-ins and their registrations stay.
+    // Back to a fresh session: an empty scene, UI, variables, record, queued answers, echo, solver, the
+    // image formats tests added, and streams. Loaded plug-ins and their registrations stay.
     void resetSession();
 
     std::ostream& output() { return *mOutput; }
@@ -81,6 +81,9 @@ public:
     void setApiVersion(int version) { mApiVersion = version; }
     bool echo() const { return mEcho; }
     void setEcho(bool on) { mEcho = on; }
+    // The character solver (hsolver.h); off at start and in every new session.
+    bool solver() const { return mSolver; }
+    void setSolver(bool on) { mSolver = on; }
 
     // Runs a command string from outside the interpreter: records it, echoes it to the output when
     // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
@@ -122,6 +125,7 @@ private:
     std::ostream* mErrorOutput;
     int mApiVersion = kApi65;
     bool mEcho = false;
+    bool mSolver = false;
     int mDepth = 0;
     std::uint64_t mNextSerial = 1;
     std::map<std::uint64_t, HPluginRecord> mPlugins;

@@ -56,7 +56,9 @@ Attributes animCurveAttributes()
 
 Attributes dagAttributes()
 {
-    return {number("visibility", "v", 1.0, Unit::None, HFnNumericData::kBoolean)};
+    HAttributePtr intermediate =
+        HAttribute::numeric("intermediateObject", "io", HFnNumericData::kBoolean, 0.0);
+    return {number("visibility", "v", 1.0, Unit::None, HFnNumericData::kBoolean), intermediate};
 }
 
 Attributes transformAttributes()
@@ -101,18 +103,199 @@ Attributes cameraAttributes()
             number("focusDistance", "fd", 5.0, Unit::Distance)};
 }
 
+HAttributePtr color(const char* longName, const char* shortName, double defaultValue)
+{
+    HAttributePtr made = HAttribute::triple(longName, shortName, HFnNumericData::k3Float, true, defaultValue);
+    made->keyable = true;
+    for (const HAttributePtr& child : made->children)
+        child->keyable = true;
+    return made;
+}
+
 Attributes lightAttributes()
 {
-    HAttributePtr color = HAttribute::triple("color", "cl", HFnNumericData::k3Float, true, 1.0);
-    color->keyable = true;
-    for (const HAttributePtr& child : color->children)
-        child->keyable = true;
-    return {color, number("intensity", "in", 1.0, Unit::None, HFnNumericData::kFloat)};
+    return {color("color", "cl", 1.0), number("intensity", "in", 1.0, Unit::None, HFnNumericData::kFloat)};
 }
 
 Attributes spotLightAttributes()
 {
     return {number("coneAngle", "ca", 0.6981317007977318, Unit::Angle)};
+}
+
+// A value a node computes: not stored, not set by hand.
+HAttributePtr output(HAttributePtr made)
+{
+    made->storable = false;
+    made->writable = false;
+    for (const HAttributePtr& child : made->children)
+    {
+        child->storable = false;
+        child->writable = false;
+    }
+    return made;
+}
+
+HAttributePtr array(HAttributePtr made)
+{
+    made->array = true;
+    return made;
+}
+
+HAttributePtr compound(const char* longName, const char* shortName, Attributes children, bool isArray)
+{
+    HAttributePtr made = HAttribute::compound(longName, shortName);
+    for (const HAttributePtr& child : children)
+        made->addChild(child);
+    made->array = isArray;
+    return made;
+}
+
+// Two floats named after the compound with "U" and "V" (a point in UV space).
+HAttributePtr uvPair(const char* longName, const char* shortName)
+{
+    const std::string l = longName;
+    const std::string s = shortName;
+    return compound(longName, shortName,
+                    {number((l + "U").c_str(), (s + "u").c_str(), 0.0, Unit::None, HFnNumericData::kFloat),
+                     number((l + "V").c_str(), (s + "v").c_str(), 0.0, Unit::None, HFnNumericData::kFloat)},
+                    false);
+}
+
+Attributes meshAttributes()
+{
+    return {HAttribute::geometry("inMesh", "im"), output(HAttribute::geometry("outMesh", "om"))};
+}
+
+Attributes surfaceAttributes()
+{
+    return {HAttribute::geometry("inSurface", "is"), output(HAttribute::geometry("outSurface", "os")),
+            number("curvePrecisionShaded", "cps", 4.0)};
+}
+
+Attributes setAttributes()
+{
+    return {array(HAttribute::message("usedBy", "ub"))};
+}
+
+Attributes shadingGroupAttributes()
+{
+    return {color("surfaceShader", "ss", 0.0)};
+}
+
+Attributes lambertAttributes()
+{
+    return {color("color", "c", 0.5), color("transparency", "it", 0.0), color("ambientColor", "acl", 0.0),
+            output(color("outColor", "oc", 0.0))};
+}
+
+Attributes reflectAttributes()
+{
+    return {color("specularColor", "sc", 0.5)};
+}
+
+Attributes phongAttributes()
+{
+    return {number("cosinePower", "cp", 20.0, Unit::None, HFnNumericData::kFloat)};
+}
+
+Attributes textureOutputs()
+{
+    return {output(color("outColor", "oc", 0.0)),
+            output(number("outAlpha", "oa", 1.0, Unit::None, HFnNumericData::kFloat))};
+}
+
+Attributes fileTextureAttributes()
+{
+    Attributes made = {HAttribute::string("fileTextureName", "ftn"), uvPair("uv", "uv")};
+    for (const HAttributePtr& out : textureOutputs())
+        made.push_back(out);
+    return made;
+}
+
+Attributes layeredTextureAttributes()
+{
+    HAttributePtr blend =
+        enumeration("blendMode", "bm", 1, {"none", "over", "in", "out", "add", "subtract", "multiply"});
+    Attributes made = {compound(
+        "inputs", "cs",
+        {color("color", "c", 0.0), number("alpha", "a", 1.0, Unit::None, HFnNumericData::kFloat), blend},
+        true)};
+    for (const HAttributePtr& out : textureOutputs())
+        made.push_back(out);
+    return made;
+}
+
+Attributes placementAttributes()
+{
+    using N = HFnNumericData;
+    return {number("offsetU", "ofu", 0.0, Unit::None, N::kFloat),
+            number("offsetV", "ofv", 0.0, Unit::None, N::kFloat),
+            number("translateFrameU", "tfu", 0.0, Unit::None, N::kFloat),
+            number("translateFrameV", "tfv", 0.0, Unit::None, N::kFloat),
+            number("rotateFrame", "rf", 0.0, Unit::Angle),
+            number("rotateUV", "ruv", 0.0, Unit::Angle),
+            number("repeatU", "reu", 1.0, Unit::None, N::kFloat),
+            number("repeatV", "rev", 1.0, Unit::None, N::kFloat),
+            output(uvPair("outUV", "ouv"))};
+}
+
+Attributes geometryFilterAttributes()
+{
+    return {number("envelope", "en", 1.0, Unit::None, HFnNumericData::kFloat),
+            compound("input", "ip",
+                     {HAttribute::geometry("inputGeometry", "ig"),
+                      HAttribute::numeric("groupId", "gi", HFnNumericData::kInt)},
+                     true),
+            array(output(HAttribute::geometry("outputGeometry", "og")))};
+}
+
+// Per-point weights of each geometry (weightList[geometry].weights[point]).
+HAttributePtr weightList(double defaultWeight, HFnNumericData::Type type)
+{
+    return compound("weightList", "wl", {array(HAttribute::numeric("weights", "w", type, defaultWeight))},
+                    true);
+}
+
+Attributes weightGeometryFilterAttributes()
+{
+    return {weightList(1.0, HFnNumericData::kFloat), array(HAttribute::matrix("geomMatrix", "gm")),
+            HAttribute::message("handle", "hdl")};
+}
+
+Attributes clusterAttributes()
+{
+    return {HAttribute::numeric("relative", "rel", HFnNumericData::kBoolean)};
+}
+
+Attributes skinClusterAttributes()
+{
+    return {weightList(0.0, HFnNumericData::kDouble), array(HAttribute::message("influence", "inf")),
+            HAttribute::matrix("geomMatrix", "gm"), HAttribute::message("bindPose", "bp")};
+}
+
+Attributes blendShapeAttributes()
+{
+    HAttributePtr group =
+        compound("targetGroup", "tgg", {array(HAttribute::geometry("targetGeometry", "tgo"))}, true);
+    return {array(number("weight", "w", 0.0, Unit::None, HFnNumericData::kFloat)),
+            compound("target", "tg", {group}, true)};
+}
+
+Attributes smoothFacetAttributes()
+{
+    return {number("divisions", "dv", 1.0, Unit::None, HFnNumericData::kInt),
+            HAttribute::geometry("input", "ip"), output(HAttribute::geometry("output", "out"))};
+}
+
+Attributes groupIdAttributes()
+{
+    return {HAttribute::numeric("groupId", "id", HFnNumericData::kInt)};
+}
+
+Attributes poseAttributes()
+{
+    return {HAttribute::numeric("bindPose", "bp", HFnNumericData::kBoolean),
+            array(HAttribute::message("members", "m")), array(HAttribute::matrix("worldMatrix", "wm"))};
 }
 
 Attributes none()
@@ -157,6 +340,34 @@ const Row kRows[] = {
     {HFn::kPointLight, HFn::kLight, "pointLight", true, none},
     {HFn::kSpotLight, HFn::kLight, "spotLight", true, spotLightAttributes},
     {HFn::kPointLikeLightAlt, HFn::kLight, "pointLikeLightAlt", true, none},
+    {HFn::kMesh, HFn::kDagNode, "mesh", true, meshAttributes},
+    {HFn::kNurbsSurface, HFn::kDagNode, "nurbsSurface", true, surfaceAttributes},
+    {HFn::kComponent, HFn::kInvalid, "component", false, none},
+    {HFn::kMeshVertexComponent, HFn::kComponent, "meshVertexComponent", false, none},
+    {HFn::kMeshPolygonComponent, HFn::kComponent, "meshPolygonComponent", false, none},
+    {HFn::kSurfaceCVComponent, HFn::kComponent, "surfaceCVComponent", false, none},
+    {HFn::kMeshData, HFn::kInvalid, "meshData", false, none},
+    {HFn::kNurbsSurfaceData, HFn::kInvalid, "nurbsSurfaceData", false, none},
+    {HFn::kSet, HFn::kDependencyNode, "objectSet", true, setAttributes},
+    {HFn::kShadingGroup, HFn::kSet, "shadingGroup", true, shadingGroupAttributes},
+    {HFn::kLambert, HFn::kDependencyNode, "lambert", true, lambertAttributes},
+    {HFn::kReflect, HFn::kLambert, "reflect", false, reflectAttributes},
+    {HFn::kPhong, HFn::kReflect, "phong", true, phongAttributes},
+    {HFn::kBlinn, HFn::kReflect, "blinn", true, none},
+    {HFn::kFileTexture, HFn::kDependencyNode, "fileTexture", true, fileTextureAttributes},
+    {HFn::kLayeredTexture, HFn::kDependencyNode, "layeredTexture", true, layeredTextureAttributes},
+    {HFn::kPlacement2d, HFn::kDependencyNode, "placement2d", true, placementAttributes},
+    {HFn::kGeometryFilter, HFn::kDependencyNode, "geometryFilter", false, geometryFilterAttributes},
+    {HFn::kWeightGeometryFilter, HFn::kGeometryFilter, "weightGeometryFilter", false,
+     weightGeometryFilterAttributes},
+    {HFn::kCluster, HFn::kWeightGeometryFilter, "cluster", true, clusterAttributes},
+    {HFn::kJointCluster, HFn::kWeightGeometryFilter, "jointCluster", true, none},
+    {HFn::kSkinCluster, HFn::kGeometryFilter, "skinCluster", true, skinClusterAttributes},
+    {HFn::kBlendShape, HFn::kGeometryFilter, "blendShape", true, blendShapeAttributes},
+    {HFn::kWrap, HFn::kGeometryFilter, "wrap", true, none},
+    {HFn::kSmoothFacet, HFn::kDependencyNode, "smoothFacet", true, smoothFacetAttributes},
+    {HFn::kGroupId, HFn::kDependencyNode, "groupId", true, groupIdAttributes},
+    {HFn::kPoseNode, HFn::kDependencyNode, "pose", true, poseAttributes},
 };
 
 struct Table

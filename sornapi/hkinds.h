@@ -2,10 +2,12 @@
 // the names the scene file and the listing use for them, and the static attributes of each node kind.
 //
 // Kinds and their static attributes (long name, short name, default; angles in radians, distances in
-// centimetres; "3" marks a three-value compound with X, Y, Z children):
+// centimetres; "3" marks a three-value compound with X, Y, Z children, "c" a colour with R, G, B
+// children, "uv" two floats with U and V children, "[]" an array, "{...}" a compound's children;
+// "out" values are computed, neither stored nor set; geometry plugs hold no value, hattribute.h):
 // - node (2, the base of all): message (msg)
 // - animCurve (3): output (o), the curve's value at the current time
-// - dagNode (106, no node of its own): visibility (v) 1
+// - dagNode (106, no node of its own): visibility (v) 1, intermediateObject (io) 0
 // - transform (109): translate3 (t) 0, rotate3 (r) 0, scale3 (s) 1, rotateOrder (ro) enum 0 to 5 for
 //   xyz, yzx, zxy, xzy, yxz, zyx, rotateAxis3 (ra) 0, rotatePivot3 (rp) 0, rotatePivotTranslate3 (rpt) 0,
 //   scalePivot3 (sp) 0, scalePivotTranslate3 (spt) 0, limitValue (lv) and limitEnable (le): arrays
@@ -20,6 +22,34 @@
 // - light (296, no node of its own): color (cl) 1 1 1 as a colour, intensity (in) 1
 // - plainLight (297), pointLikeLight (299), directionalLight (302), pointLight (303), pointLikeLightAlt
 //   (859): those of light; spotLight (304): coneAngle (ca) 0.6981317007977318 (40 degrees)
+// - mesh (290, a shape with its geometry, hgeometry.h): inMesh (im) geometry, outMesh (om) out geometry
+// - nurbsSurface (288, likewise): inSurface (is) geometry, outSurface (os) out geometry,
+//   curvePrecisionShaded (cps) 4
+// - objectSet (454, members kept beside, hscene.h): usedBy[] (ub) message; shadingGroup (30, a set):
+//   surfaceShader c (ss) 0
+// - lambert (31): color c (c) 0.5, transparency c (it) 0, ambientColor c (acl) 0, outColor c (oc) out;
+//   reflect (32, a lambert, no node of its own): specularColor c (sc) 0.5; phong (33, a reflect):
+//   cosinePower (cp) 20; blinn (34, a reflect)
+// - fileTexture (483): fileTextureName (ftn) "", uv uv (uv), outColor c (oc) out, outAlpha (oa) out
+// - layeredTexture (767): inputs[] (cs) {color c (c) 0, alpha (a) 1, blendMode (bm) enum 1: none 0,
+//   over 1, in 2, out 3, add 4, subtract 5, multiply 6}, outColor c (oc) out, outAlpha (oa) out
+// - placement2d (35): offsetU (ofu) 0, offsetV (ofv) 0, translateFrameU (tfu) 0, translateFrameV (tfv)
+//   0, rotateFrame (rf) 0, rotateUV (ruv) 0, repeatU (reu) 1, repeatV (rev) 1, outUV uv (ouv) out
+// - geometryFilter (40, the deformers' base, no node of its own): envelope (en) 1, input[] (ip)
+//   {inputGeometry (ig) geometry, groupId (gi) 0}, outputGeometry[] (og) out geometry
+// - weightGeometryFilter (41, a geometry filter, no node of its own): weightList[] (wl) {weights[] (w)
+//   1}, geomMatrix[] (gm) identity, handle (hdl) message; cluster (338, one of them): relative (rel) 0;
+//   jointCluster (340, one of them)
+// - skinCluster (665, a geometry filter): weightList[] (wl) {weights[] (w) 0}, influence[] (inf)
+//   message, geomMatrix (gm) identity, bindPose (bp) message
+// - blendShape (330, a geometry filter): weight[] (w) 0, target[] (tg) {targetGroup[] (tgg)
+//   {targetGeometry[] (tgo) geometry}}
+// - wrap (714, a geometry filter)
+// - smoothFacet (677): divisions (dv) 1, input (ip) geometry, output (out) out geometry
+// - groupId (42): groupId (id) 0
+// - pose (668): bindPose (bp) 0, members[] (m) message, worldMatrix[] (wm) identity
+// Components (20: meshVertexComponent 537, meshPolygonComponent 21, surfaceCVComponent 525) and
+// geometry data (meshData 22, nurbsSurfaceData 23) are kinds of objects that are no nodes.
 // A transform, joint and look-at are transforms; every other hierarchy kind is a shape.
 #pragma once
 

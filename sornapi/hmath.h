@@ -14,6 +14,8 @@
 //   last angle is 0.
 #pragma once
 
+#include "sornapi/hstring.h"
+
 #include <cmath>
 
 struct HSpace
@@ -182,3 +184,8 @@ public:
     double z = 0.0;
     RotationOrder order = kXYZ;
 };
+
+using HVectorArray = HArrayOf<HVector>;
+using HPointArray = HArrayOf<HPoint>;
+using HColorArray = HArrayOf<HColor>;
+using HFloatArray = HArrayOf<float>;

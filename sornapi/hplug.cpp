@@ -259,6 +259,14 @@ HStatus HPlug::getValue(HMatrix& value) const
     return hostScene().readMatrix(*this, value, ignored) ? HStatus::kSuccess : HStatus::kFailure;
 }
 
+HStatus HPlug::getValue(HObject& value) const
+{
+    HObject data;
+    if (!hostScene().geometry(*this, data)) return HStatus::kFailure;
+    value = data;
+    return HStatus::kSuccess;
+}
+
 HStatus HPlug::setValue(double value)
 {
     std::string ignored;

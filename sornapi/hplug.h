@@ -98,6 +98,8 @@ public:
     HStatus getValue(bool& value) const;
     HStatus getValue(HString& value) const;
     HStatus getValue(HMatrix& value) const;
+    // The geometry that flows into a geometry plug, as a data object (hscene.h).
+    HStatus getValue(HObject& value) const;
     HStatus setValue(double value);
     HStatus setValue(float value) { return setValue(static_cast<double>(value)); }
     HStatus setValue(int value) { return setValue(static_cast<double>(value)); }

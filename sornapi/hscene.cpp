@@ -9,6 +9,7 @@ namespace
 {
 // Serials are never reused, so an object of a deleted node (or of an earlier scene) finds nothing.
 std::uint64_t gNextSerial = 1;
+std::uint64_t gNextComponent = 1;
 
 constexpr int kMaxHops = 64;
 
@@ -48,6 +49,8 @@ const char* kindText(HAttribute::Kind kind)
         return "a matrix";
     case HAttribute::Kind::Message:
         return "a message";
+    case HAttribute::Kind::Geometry:
+        return "a geometry";
     }
     return "?";
 }
@@ -132,28 +135,40 @@ const std::vector<HAttributePtr>& HSceneNode::allAttributes() const
     return out;
 }
 
+HScene::HScene() : mFirstSerial(gNextSerial) {}
+
+std::unique_ptr<HSceneNode>* HScene::slot(std::uint64_t serial)
+{
+    if (serial < mFirstSerial || serial - mFirstSerial >= mNodes.size()) return nullptr;
+    return &mNodes[serial - mFirstSerial];
+}
+
 void HScene::clear()
 {
     mNodes.clear();
+    mNodeCount = 0;
+    mFirstSerial = gNextSerial;
     mTop.clear();
     mSiblings.clear();
     mByName.clear();
     mSelection.clear();
     mSelectionKeys.clear();
+    mComponents.clear();
+    mSetsOfNode.clear();
+    mCharacters.clear();
     mSettings = HSceneSettings();
     HAttribute::forgetDynamic();
 }
 
 HSceneNode* HScene::node(std::uint64_t serial)
 {
-    auto found = mNodes.find(serial);
-    return found == mNodes.end() ? nullptr : found->second.get();
+    std::unique_ptr<HSceneNode>* at = slot(serial);
+    return at ? at->get() : nullptr;
 }
 
 const HSceneNode* HScene::node(std::uint64_t serial) const
 {
-    auto found = mNodes.find(serial);
-    return found == mNodes.end() ? nullptr : found->second.get();
+    return const_cast<HScene*>(this)->node(serial);
 }
 
 HSceneNode* HScene::node(const HObject& object)
@@ -260,7 +275,14 @@ HSceneNode* HScene::create(HFn::Type kind, const std::string& name, std::uint64_
             node(parent)->children.push_back(made->serial);
     }
     if (kind == HFn::kAnimCurve) made->curve = std::make_unique<HAnimCurveData>();
-    HSceneNode& stored = *mNodes.emplace(made->serial, std::move(made)).first->second;
+    if (made->hasFn(HFn::kMesh)) made->mesh = std::make_unique<HMeshData>();
+    if (made->hasFn(HFn::kNurbsSurface)) made->surface = std::make_unique<HSurfaceData>();
+    if (made->hasFn(HFn::kSet)) made->set = std::make_unique<HSetData>();
+    // every serial from mFirstSerial on is this scene's, so the new one lands at the end
+    mNodes.resize(made->serial - mFirstSerial + 1);
+    HSceneNode& stored = *made;
+    mNodes.back() = std::move(made);
+    ++mNodeCount;
     indexName(stored);
     return &stored;
 }
@@ -422,7 +444,14 @@ void HScene::remove(std::uint64_t serial)
         attribute->owner = 0;
         HAttribute::forget(attribute->object());
     }
-    mNodes.erase(serial);
+    // the sets holding the node keep its entries, which no longer exist; a set's members forget it
+    mSetsOfNode.erase(serial);
+    if (n->set)
+        for (const HSelectionItem& item : n->set->members)
+            if (auto holding = mSetsOfNode.find(item.node); holding != mSetsOfNode.end())
+                eraseValue(holding->second, serial);
+    slot(serial)->reset();
+    --mNodeCount;
 }
 
 std::string HScene::selectionKey(const HSelectionItem& item)
@@ -451,10 +480,9 @@ void HScene::setSelection(const std::vector<HSelectionItem>& items)
 std::vector<std::uint64_t> HScene::nodes() const
 {
     std::vector<std::uint64_t> out;
-    out.reserve(mNodes.size());
-    for (const auto& [serial, n] : mNodes)
-        out.push_back(serial);
-    std::sort(out.begin(), out.end());
+    out.reserve(mNodeCount);
+    for (const std::unique_ptr<HSceneNode>& n : mNodes)
+        if (n) out.push_back(n->serial);
     return out;
 }
 
@@ -564,32 +592,36 @@ std::string HScene::uniqueName(std::uint64_t serial) const
 bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& path, std::string& error) const
 {
     path.clear();
-    std::vector<std::string_view> names = splitPath(text);
     const bool full = !text.empty() && text.front() == '|';
-    if (full) names.erase(names.begin());
-    if (names.empty() ||
-        std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); }))
+    const std::string_view namesText = full ? text.substr(1) : text;
+    if (namesText.empty() || namesText.front() == '|' || namesText.back() == '|' ||
+        namesText.find("||") != std::string_view::npos)
     {
         error = "\"" + std::string(text) + "\" names no object";
         return false;
     }
     if (full)
     {
+        // one sibling lookup per name; only the top holds nodes outside the hierarchy
         std::uint64_t parent = 0;
-        for (std::string_view name : names)
+        for (std::size_t start = 0; start <= namesText.size();)
         {
-            auto found = mSiblings.find(SiblingView{parent, name});
-            if (found == mSiblings.end() || !node(found->second)->isDag())
+            const std::size_t bar = std::min(namesText.find('|', start), namesText.size());
+            auto found = mSiblings.find(SiblingView{parent, namesText.substr(start, bar - start)});
+            if (found == mSiblings.end() || (parent == 0 && !node(found->second)->isDag()))
             {
                 error = "no object matches name \"" + std::string(text) + "\"";
+                path.clear();
                 return false;
             }
             parent = found->second;
             path.push_back(parent);
+            start = bar + 1;
         }
         serial = parent;
         return true;
     }
+    const std::vector<std::string_view> names = splitPath(namesText);
     std::size_t matches = 0;
     auto named = mByName.find(std::string(names.back()));
     if (named != mByName.end())
@@ -1096,4 +1128,181 @@ std::string HScene::plugText(const HPlug& plug, bool withNode, bool fullPath, bo
         if (steps[i].index >= 0) out += "[" + std::to_string(steps[i].index) + "]";
     }
     return out;
+}
+
+HStatus HScene::addChildAttribute(std::uint64_t serial, HAttribute& compound, const HAttributePtr& child)
+{
+    HSceneNode* n = node(serial);
+    if (!n || !child || !child->dynamic || child->owner != 0 || child->parent || !compound.dynamic ||
+        compound.kind != HAttribute::Kind::Compound || compound.numericType != HFnNumericData::kInvalid ||
+        compound.root()->owner != serial)
+        return HStatus::kFailure;
+    std::vector<HAttributePtr> all = {child};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all.insert(all.end(), all[i]->children.begin(), all[i]->children.end());
+    for (const HAttributePtr& at : all)
+        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName))
+            return HStatus::kInvalidParameter;
+    compound.addChild(child);
+    child->markDynamic();
+    for (const HAttributePtr& at : all)
+    {
+        n->dynamicNames.emplace(at->longName, at);
+        n->dynamicNames.emplace(at->shortName, at);
+    }
+    n->attributesChanged();
+    return HStatus::kSuccess;
+}
+
+bool HScene::isIntermediate(const HSceneNode& n) const
+{
+    const HAttributePtr flag = n.isDag() ? n.findAttribute("intermediateObject") : nullptr;
+    double value = 0.0;
+    std::string ignored;
+    return flag && readNumber(HPlug(n.object(), HPlug::stepsTo(flag)), value, ignored) && value != 0.0;
+}
+
+bool HScene::geometry(const HPlug& start, HObject& data) const
+{
+    HPlug plug = start;
+    for (int hop = 0; hop < kMaxHops; ++hop)
+    {
+        if (!validPlug(plug) || plug.steps().back().attribute->kind != HAttribute::Kind::Geometry)
+            return false;
+        HPlug source;
+        if (sourceOf(plug, source))
+        {
+            plug = source;
+            continue;
+        }
+        const HSceneNode* n = node(plug.node().serial());
+        const std::vector<HPlugStep>& steps = plug.steps();
+        const std::string& name = steps.back().attribute->longName;
+        if ((n->mesh && name == "outMesh") || (n->surface && name == "outSurface"))
+        {
+            data = HObject(n->mesh ? HFn::kMeshData : HFn::kNurbsSurfaceData, n->serial);
+            return true;
+        }
+        // what an operator passes on unchanged: a deformer's output L is its input L's geometry
+        std::vector<HPlugStep> input;
+        if (n->hasFn(HFn::kGeometryFilter) && name == "outputGeometry" && steps.back().index >= 0)
+        {
+            const HAttributePtr inputs = n->findAttribute("input");
+            input = {{inputs, steps.back().index}, {inputs->children.front(), -1}};
+        }
+        else if (n->hasFn(HFn::kSmoothFacet) && name == "output")
+            input = HPlug::stepsTo(n->findAttribute("input"));
+        if (input.empty()) return false;
+        plug = HPlug(n->object(), std::move(input));
+    }
+    return false;
+}
+
+const HSceneNode* HScene::geometryNode(const HObject& data) const
+{
+    const HSceneNode* n = node(data.serial());
+    if (!n) return nullptr;
+    if (data.apiType() == HFn::kMeshData) return n->mesh ? n : nullptr;
+    if (data.apiType() == HFn::kNurbsSurfaceData) return n->surface ? n : nullptr;
+    return data == n->object() && (n->mesh || n->surface) ? n : nullptr;
+}
+
+HObject HScene::makeComponent(HFn::Type kind)
+{
+    if (kind != HFn::kMeshVertexComponent && kind != HFn::kMeshPolygonComponent &&
+        kind != HFn::kSurfaceCVComponent)
+        return HObject();
+    const std::uint64_t serial = gNextComponent++;
+    mComponents[serial].kind = kind;
+    return HObject(kind, serial);
+}
+
+HComponentData* HScene::component(const HObject& object)
+{
+    auto found = mComponents.find(object.serial());
+    return found == mComponents.end() || found->second.kind != object.apiType() ? nullptr : &found->second;
+}
+
+const HComponentData* HScene::component(const HObject& object) const
+{
+    return const_cast<HScene*>(this)->component(object);
+}
+
+bool HScene::memberExists(const HSelectionItem& item) const
+{
+    const HSceneNode* n = node(item.node);
+    if (!n || (item.path.empty() ? n->isDag() : !validPath(item.path) || item.path.back() != item.node))
+        return false;
+    const HComponentData* part = item.component.isNull() ? nullptr : component(item.component);
+    if (!item.component.isNull() &&
+        (!part || (part->kind == HFn::kSurfaceCVComponent ? !n->surface : !n->mesh)))
+        return false;
+    return true;
+}
+
+bool HScene::addMember(std::uint64_t set, const HSelectionItem& item, std::string& error)
+{
+    HSceneNode* s = node(set);
+    if (!s || !s->set)
+    {
+        error = "only sets take members";
+        return false;
+    }
+    if (!memberExists(item))
+    {
+        error = "a member must be an existing hierarchy path (with a component of its geometry) or node";
+        return false;
+    }
+    if (item.node == set)
+    {
+        error = "a set cannot hold itself";
+        return false;
+    }
+    if (!s->set->keys.insert(selectionKey(item)).second) return true;
+    s->set->byNode[item.node].push_back(s->set->members.size());
+    s->set->members.push_back(item);
+    std::vector<std::uint64_t>& holding = mSetsOfNode[item.node];
+    const auto at = std::lower_bound(holding.begin(), holding.end(), set);
+    if (at == holding.end() || *at != set) holding.insert(at, set);
+    return true;
+}
+
+std::vector<const HSelectionItem*> HSetData::on(std::uint64_t node) const
+{
+    std::vector<const HSelectionItem*> out;
+    if (auto found = byNode.find(node); found != byNode.end())
+        for (std::size_t at : found->second)
+            out.push_back(&members[at]);
+    return out;
+}
+
+std::vector<HSelectionItem> HScene::members(std::uint64_t set, bool flatten) const
+{
+    std::vector<HSelectionItem> out;
+    std::unordered_set<std::uint64_t> seen = {set};
+    std::unordered_set<std::string> keys;
+    auto add = [&](auto& self, std::uint64_t at) -> void
+    {
+        const HSceneNode* s = node(at);
+        for (const HSelectionItem& item : s->set->members)
+        {
+            if (!memberExists(item)) continue;
+            const HSceneNode* member = node(item.node);
+            if (flatten && member->set)
+            {
+                // a set met twice (or holding a set that holds it) is walked once
+                if (seen.insert(item.node).second) self(self, item.node);
+            }
+            else if (keys.insert(selectionKey(item)).second)
+                out.push_back(item);
+        }
+    };
+    if (const HSceneNode* s = node(set); s && s->set) add(add, set);
+    return out;
+}
+
+std::vector<std::uint64_t> HScene::setsHolding(std::uint64_t serial) const
+{
+    auto found = mSetsOfNode.find(serial);
+    return found == mSetsOfNode.end() ? std::vector<std::uint64_t>() : found->second;
 }

@@ -25,6 +25,7 @@
 
 #include "sornapi/hanimcurve.h"
 #include "sornapi/hattribute.h"
+#include "sornapi/hgeometry.h"
 #include "sornapi/hkinds.h"
 #include "sornapi/hmath.h"
 #include "sornapi/hobject.h"
@@ -34,6 +35,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +85,35 @@ struct HSelectionItem
     }
 };
 
+// The members of a set, in the order added, each once; a member whose node is deleted stays, and no
+// longer exists (serials are never reused).
+struct HSetData
+{
+    std::vector<HSelectionItem> members;
+    std::unordered_set<std::string> keys;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byNode; // positions of each node's members
+
+    // The members on a node, in order.
+    std::vector<const HSelectionItem*> on(std::uint64_t node) const;
+};
+
+// The character solver's model: characters in the order made, each linking body parts, addressed by
+// group and index, to scene nodes, with offsets (translation, rotation in radians, scaling).
+struct HSolverLink
+{
+    std::uint64_t node = 0;
+    HVector translate;
+    HVector rotate;
+    HVector scale = HVector(1.0, 1.0, 1.0);
+};
+
+struct HSolverCharacter
+{
+    std::string name;
+    std::map<std::pair<int, int>, HSolverLink> links;
+    bool characterized = false;
+};
+
 class HSceneNode
 {
 public:
@@ -99,6 +130,9 @@ public:
     std::unordered_map<std::string, HLink> sources;                   // by the plug's key
     std::unordered_map<std::string, std::vector<HLink>> destinations; // by the plug's key
     std::unique_ptr<HAnimCurveData> curve;
+    std::unique_ptr<HMeshData> mesh;       // a mesh shape's geometry
+    std::unique_ptr<HSurfaceData> surface; // a NURBS surface shape's geometry
+    std::unique_ptr<HSetData> set;         // a set's members
 
     HObject object() const { return HObject(kind, serial); }
     bool isDag() const { return info->dag; }
@@ -131,7 +165,7 @@ struct HSceneSettings
 class HScene
 {
 public:
-    HScene() = default;
+    HScene();
     HScene(const HScene&) = delete;
     HScene& operator=(const HScene&) = delete;
 
@@ -162,7 +196,7 @@ public:
     void remove(std::uint64_t serial);
     // Every node's serial, in the order they were made.
     std::vector<std::uint64_t> nodes() const;
-    std::size_t nodeCount() const { return mNodes.size(); }
+    std::size_t nodeCount() const { return mNodeCount; }
     const std::vector<std::uint64_t>& topChildren() const { return mTop; }
     const std::vector<std::uint64_t>& children(std::uint64_t parent) const;
     static bool validName(std::string_view name);
@@ -217,6 +251,34 @@ public:
     // Dynamic attributes.
     HStatus addAttribute(std::uint64_t serial, const HAttributePtr& attribute);
     HStatus removeAttribute(std::uint64_t serial, const HAttributePtr& attribute);
+    // Adds a child to a dynamic compound the node already holds; its names must be free on the node.
+    HStatus addChildAttribute(std::uint64_t serial, HAttribute& compound, const HAttributePtr& child);
+
+    // Geometry: the data object of the geometry that flows into a geometry plug (a shape's output gives
+    // the shape's own, a deformer's or smooth-facet operator's output what flows into its matching
+    // input); false when none does.
+    bool geometry(const HPlug& plug, HObject& data) const;
+    // The shape node a data object stands for, when it still has its geometry.
+    const HSceneNode* geometryNode(const HObject& data) const;
+    // True for a shape marked as an intermediate object (a deformer's input left in the hierarchy).
+    bool isIntermediate(const HSceneNode& node) const;
+
+    // Components, kept until the scene is emptied.
+    HObject makeComponent(HFn::Type kind);
+    HComponentData* component(const HObject& object);
+    const HComponentData* component(const HObject& object) const;
+
+    // Sets: members are hierarchy paths (with or without a component) and nodes outside the hierarchy.
+    bool addMember(std::uint64_t set, const HSelectionItem& item, std::string& error);
+    // The members that still exist, in order; flatten puts a member set's own members in its place.
+    std::vector<HSelectionItem> members(std::uint64_t set, bool flatten) const;
+    // The sets holding an item on this node (its own path or a component on it), by serial.
+    std::vector<std::uint64_t> setsHolding(std::uint64_t node) const;
+    bool memberExists(const HSelectionItem& item) const;
+
+    // The character solver's characters.
+    std::vector<HSolverCharacter>& characters() { return mCharacters; }
+    const std::vector<HSolverCharacter>& characters() const { return mCharacters; }
 
 private:
     bool nameTaken(std::uint64_t parent, const std::string& name) const;
@@ -233,7 +295,12 @@ private:
     bool checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::string& error) const;
 
     HSceneSettings mSettings;
-    std::unordered_map<std::uint64_t, std::unique_ptr<HSceneNode>> mNodes;
+    // Nodes by serial, from the first serial this scene handed out: serials grow, so the table is a
+    // plain array (a slot per node ever made here, empty once deleted) and a lookup is one index.
+    std::vector<std::unique_ptr<HSceneNode>> mNodes;
+    std::uint64_t mFirstSerial = 0;
+    std::size_t mNodeCount = 0;
+    std::unique_ptr<HSceneNode>* slot(std::uint64_t serial);
     std::vector<std::uint64_t> mTop;
     // (parent, name) to the child; the top and the nodes outside the hierarchy use parent 0; looked up
     // with a string_view, so that a lookup makes no string
@@ -272,6 +339,9 @@ private:
     std::unordered_map<std::string, std::vector<std::uint64_t>> mByName;
     std::vector<HSelectionItem> mSelection;
     std::unordered_set<std::string> mSelectionKeys;
+    std::unordered_map<std::uint64_t, HComponentData> mComponents;
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mSetsOfNode; // node to sets, in order
+    std::vector<HSolverCharacter> mCharacters;
     std::uint64_t mLinkSequence = 0;
 };
 

@@ -1,8 +1,7 @@
 #include "sornapi/hscenefile.h"
 
-#include "sornapi/hhost.h"
-#include "sornapi/hinterpreter.h"
 #include "sornapi/hscene.h"
+#include "sornapi/hscenetext.h"
 #include "sornapi/hstring.h"
 
 #include <algorithm>
@@ -11,231 +10,7 @@
 
 namespace
 {
-struct Word
-{
-    std::string text;
-    bool quoted = false;
-};
-
-bool tokenize(std::string_view line, std::vector<Word>& words, std::string& error)
-{
-    std::size_t at = 0;
-    while (at < line.size())
-    {
-        const char c = line[at];
-        if (c == ' ' || c == '\t' || c == '\r')
-        {
-            ++at;
-            continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-        {
-            error = "control character " + std::to_string(static_cast<unsigned char>(c));
-            return false;
-        }
-        Word word;
-        if (c != '"')
-        {
-            const std::size_t start = at;
-            while (at < line.size() && static_cast<unsigned char>(line[at]) > ' ' && line[at] != 0x7f &&
-                   line[at] != '"')
-                ++at;
-            word.text.assign(line.substr(start, at - start));
-            words.push_back(std::move(word));
-            continue;
-        }
-        word.quoted = true;
-        for (++at;; ++at)
-        {
-            if (at >= line.size())
-            {
-                error = "string without its closing quote";
-                return false;
-            }
-            if (line[at] == '"') break;
-            if (line[at] != '\\')
-            {
-                word.text += line[at];
-                continue;
-            }
-            const char escaped = ++at < line.size() ? line[at] : '\0';
-            if (escaped == 'n')
-                word.text += '\n';
-            else if (escaped == 't')
-                word.text += '\t';
-            else if (escaped == '"' || escaped == '\\')
-                word.text += escaped;
-            else
-            {
-                error = "unknown escape in a string";
-                return false;
-            }
-        }
-        ++at;
-        words.push_back(std::move(word));
-    }
-    return true;
-}
-
-std::string quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    return out + "\"";
-}
-
-// A word as the listing writes it: quoted when it would not read back as one plain word.
-std::string word(const std::string& text)
-{
-    const bool plain =
-        !text.empty() && text.front() != '#' && text.front() != '-' &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c != '"' && c != 0x7f; });
-    return plain ? text : quote(text);
-}
-
-std::string number(double value)
-{
-    return HString::formatDouble(value);
-}
-
-bool isIntegral(const HAttribute& attribute)
-{
-    if (attribute.kind == HAttribute::Kind::Enum) return true;
-    switch (attribute.numericType)
-    {
-    case HFnNumericData::kBoolean:
-    case HFnNumericData::kByte:
-    case HFnNumericData::kChar:
-    case HFnNumericData::kShort:
-    case HFnNumericData::kInt:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string numberText(const HAttribute& attribute, double value)
-{
-    if (isIntegral(attribute) && std::isfinite(value)) return std::to_string(static_cast<long long>(value));
-    return number(value);
-}
-
-// The flags of one statement, each with its arguments; every flag of the table may be repeated.
-struct Flags
-{
-    std::vector<std::pair<std::string, std::vector<std::string>>> given;
-
-    const std::vector<std::string>* last(const std::string& name) const
-    {
-        for (auto at = given.rbegin(); at != given.rend(); ++at)
-            if (at->first == name) return &at->second;
-        return nullptr;
-    }
-    bool has(const std::string& name) const { return last(name) != nullptr; }
-};
-
-// Splits words into positional arguments (count of them, first) and flags of the table (name to
-// argument count; -1 takes the number words that follow).
-bool parseFlags(const std::vector<Word>& words, std::size_t positional,
-                const std::map<std::string, int>& table, std::vector<std::string>& args, Flags& flags,
-                std::string& error)
-{
-    std::size_t at = 1;
-    for (; at < words.size() && args.size() < positional; ++at)
-    {
-        if (HInterpreter::isFlag(words[at].text, !words[at].quoted)) break;
-        args.push_back(words[at].text);
-    }
-    if (args.size() < positional)
-    {
-        error = words[0].text + " takes " + std::to_string(positional) + " argument" +
-                (positional == 1 ? "" : "s") + " before its flags";
-        return false;
-    }
-    while (at < words.size())
-    {
-        const Word& flag = words[at];
-        auto spec =
-            HInterpreter::isFlag(flag.text, !flag.quoted) ? table.find(flag.text.substr(1)) : table.end();
-        if (spec == table.end())
-        {
-            error = words[0].text + ": unexpected \"" + flag.text + "\"";
-            return false;
-        }
-        std::vector<std::string> values;
-        for (++at; at < words.size() && !HInterpreter::isFlag(words[at].text, !words[at].quoted); ++at)
-        {
-            if (spec->second >= 0 && values.size() == static_cast<std::size_t>(spec->second)) break;
-            values.push_back(words[at].text);
-        }
-        if (spec->second >= 0 && values.size() != static_cast<std::size_t>(spec->second))
-        {
-            error = words[0].text + ": " + flag.text + " takes " + std::to_string(spec->second) +
-                    " argument" + (spec->second == 1 ? "" : "s");
-            return false;
-        }
-        flags.given.emplace_back(spec->first, std::move(values));
-    }
-    return true;
-}
-
-bool toNumber(const std::string& text, double& value, std::string& error)
-{
-    if (HString::parseDouble(text, value)) return true;
-    error = "\"" + text + "\" is no number";
-    return false;
-}
-
-bool toInt(const std::string& text, int& value, std::string& error)
-{
-    if (HString::parseInt(text, value)) return true;
-    error = "\"" + text + "\" is no whole number";
-    return false;
-}
-
-bool toKind(const std::string& text, HFn::Type& kind, std::string& error)
-{
-    int code = 0;
-    const HKindInfo* info =
-        HString::parseInt(text, code) ? HKinds::info(static_cast<HFn::Type>(code)) : HKinds::byName(text);
-    if (!info || !HKinds::derives(info->code, HFn::kDependencyNode))
-    {
-        error = "\"" + text + "\" is no kind of node";
-        return false;
-    }
-    kind = info->code;
-    return true;
-}
-
-bool resolveNode(const std::string& text, HSceneNode*& node, std::string& error)
-{
-    std::uint64_t serial = 0;
-    HNodePath path;
-    if (!hostScene().resolve(text, serial, path, error)) return false;
-    node = hostScene().node(serial);
-    return true;
-}
-
-bool resolveParent(const std::string& text, std::uint64_t& parent, std::string& error)
-{
-    if (text == "|")
-    {
-        parent = 0;
-        return true;
-    }
-    HSceneNode* node = nullptr;
-    if (!resolveNode(text, node, error)) return false;
-    parent = node->serial;
-    return true;
-}
+using namespace HSceneText;
 
 bool setUnits(const Flags& flags, std::string& error)
 {
@@ -292,6 +67,8 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         made = HAttribute::enumeration(name, shortName);
     else if (type == "message")
         made = HAttribute::message(name, shortName);
+    else if (type == "compound")
+        made = HAttribute::compound(name, shortName);
     else
     {
         error = "\"" + type + "\" is no attribute type";
@@ -304,7 +81,7 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         HAttributePtr attribute;
         ~Guard()
         {
-            if (attribute->owner == 0) HAttribute::forget(attribute->object());
+            if (attribute->root()->owner == 0) HAttribute::forget(attribute->object());
         }
     } guard{made};
     std::vector<HAttribute*> parts;
@@ -316,7 +93,7 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
         if (made->kind == HAttribute::Kind::String && values->size() == 1)
             made->defaultText = values->front();
         else if (values->size() != parts.size() || made->kind == HAttribute::Kind::Matrix ||
-                 made->kind == HAttribute::Kind::Message)
+                 made->kind == HAttribute::Kind::Message || type == "compound")
         {
             error = "attr: -default takes " + std::to_string(parts.size()) + " value" +
                     (parts.size() == 1 ? "" : "s") + " for a " + type;
@@ -364,7 +141,21 @@ bool makeAttribute(const std::vector<std::string>& args, const Flags& flags, std
     made->storable = !flags.has("notStorable");
     made->internal = flags.has("internal");
     made->array = flags.has("array");
-    if (hostScene().addAttribute(node->serial, made)) return true;
+    HStatus added = HStatus::kFailure;
+    if (const auto* parent = flags.last("parent"))
+    {
+        const HAttributePtr compound = node->findAttribute(parent->front());
+        added = compound ? hostScene().addChildAttribute(node->serial, *compound, made) : added;
+        if (added == HStatus::kFailure)
+        {
+            error =
+                "\"" + parent->front() + "\" is no compound attribute that \"" + node->name + "\" was given";
+            return false;
+        }
+    }
+    else
+        added = hostScene().addAttribute(node->serial, made);
+    if (added) return true;
     error = "\"" + node->name + "\" already has an attribute named like \"" + name + "\"";
     return false;
 }
@@ -513,7 +304,8 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
                        {"notConnectable", 0},
                        {"notStorable", 0},
                        {"internal", 0},
-                       {"array", 0}}))
+                       {"array", 0},
+                       {"parent", 1}}))
             return false;
         return makeAttribute(args, flags, error);
     }
@@ -557,15 +349,10 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
         HSelectionItem item;
         return hostScene().resolve(args[0], item.node, item.path, error) && hostScene().select(item);
     }
-    error = "unknown statement \"" + verb + "\"";
-    return false;
-}
-
-// The name a node goes by in the listing: its first full path, or its name.
-std::string nodeName(const HSceneNode& node)
-{
-    if (!node.isDag()) return node.name;
-    return hostScene().fullPathName(hostScene().pathsTo(node.serial).front());
+    bool handled = false;
+    const bool ok = HSceneGeometry::run(words, handled, error);
+    if (!handled) error = "unknown statement \"" + verb + "\"";
+    return ok && handled;
 }
 
 // A colour's children are named with R, G and B.
@@ -585,11 +372,13 @@ std::string typeName(const HAttribute& attribute)
     case HAttribute::Kind::Enum:
         return "enum";
     case HAttribute::Kind::Message:
+    case HAttribute::Kind::Geometry: // no scene file makes one
         return "message";
     case HAttribute::Kind::Compound:
         return colorNamed(attribute)                               ? "color"
                : attribute.numericType == HFnNumericData::k3Double ? "double3"
-                                                                   : "float3";
+               : attribute.numericType == HFnNumericData::k3Float  ? "float3"
+                                                                   : "compound";
     case HAttribute::Kind::Numeric:
         break;
     }
@@ -612,15 +401,19 @@ std::string typeName(const HAttribute& attribute)
     }
 }
 
-void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& attribute)
+// Writes a dynamic attribute; a compound made as such is followed by its children, each naming it.
+void listAttribute(std::ostream& out, NodeNames& names, const HSceneNode& node, const HAttribute& attribute)
 {
-    out << "attr " << word(nodeName(node)) << ' ' << attribute.longName << ' ' << typeName(attribute);
+    out << "attr " << names.of(node) << ' ' << attribute.longName << ' ' << typeName(attribute);
     if (attribute.shortName != attribute.longName) out << " -short " << attribute.shortName;
+    if (attribute.parent) out << " -parent " << attribute.parent->longName;
+    const bool general =
+        attribute.kind == HAttribute::Kind::Compound && attribute.numericType == HFnNumericData::kInvalid;
     const HAttribute& first = attribute.children.empty() ? attribute : *attribute.children.front();
     if (attribute.kind == HAttribute::Kind::String && !attribute.defaultText.empty())
         out << " -default " << quote(attribute.defaultText);
     if (attribute.kind == HAttribute::Kind::Numeric || attribute.kind == HAttribute::Kind::Enum ||
-        attribute.kind == HAttribute::Kind::Compound)
+        (attribute.kind == HAttribute::Kind::Compound && !general))
     {
         bool zero = true;
         std::string defaults;
@@ -635,7 +428,10 @@ void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& 
         }
         if (!zero) out << " -default" << defaults;
     }
-    if (first.hasMin) out << " -min " << number(first.min);
+    if (general)
+        ; // its children carry their own limits
+    else if (first.hasMin)
+        out << " -min " << number(first.min);
     if (first.hasMax) out << " -max " << number(first.max);
     if (first.hasSoftMin) out << " -softMin " << number(first.softMin);
     if (first.hasSoftMax) out << " -softMax " << number(first.softMax);
@@ -649,20 +445,25 @@ void listAttribute(std::ostream& out, const HSceneNode& node, const HAttribute& 
     if (attribute.internal) out << " -internal";
     if (attribute.array) out << " -array";
     out << '\n';
+    if (general)
+        for (const HAttributePtr& child : attribute.children)
+            listAttribute(out, names, node, *child);
 }
 
 // Writes the stored values under one attribute; inside an array element every value is written.
-void listValues(std::ostream& out, const HSceneNode& node, const HAttributePtr& attribute,
+void listValues(std::ostream& out, NodeNames& names, const HSceneNode& node, const HAttributePtr& attribute,
                 const HValueTree* tree, std::vector<HPlugStep> steps, bool inElement)
 {
-    if (!attribute->storable || attribute->kind == HAttribute::Kind::Message) return;
+    if (!attribute->storable || attribute->kind == HAttribute::Kind::Message ||
+        attribute->kind == HAttribute::Kind::Geometry)
+        return;
     steps.push_back({attribute, -1});
     auto leafOrChildren = [&](const HValueTree* at, const std::vector<HPlugStep>& way, bool element)
     {
         if (attribute->kind == HAttribute::Kind::Compound)
         {
             for (const HAttributePtr& child : attribute->children)
-                listValues(out, node, child, at ? at->child(child->serial) : nullptr, way, element);
+                listValues(out, names, node, child, at ? at->child(child->serial) : nullptr, way, element);
             return;
         }
         const bool set = at && at->set;
@@ -689,7 +490,7 @@ void listValues(std::ostream& out, const HSceneNode& node, const HAttributePtr& 
             if (!element && !(value != attribute->defaultValue)) return;
             text = numberText(*attribute, value);
         }
-        out << "set " << word(nodeName(node)) << '.'
+        out << "set " << names.of(node) << '.'
             << hostScene().plugText(HPlug(node.object(), way), false, false, true) << ' ' << text << '\n';
     };
     if (!attribute->array)
@@ -741,15 +542,16 @@ bool HSceneFile::load(const std::string& text, std::string& error)
 std::string HSceneFile::listing()
 {
     HScene& s = hostScene();
+    NodeNames names;
     std::ostringstream out;
     out << settingsText();
 
-    std::vector<std::pair<std::string, const HSceneNode*>> dag;
-    std::vector<std::pair<std::string, const HSceneNode*>> other;
+    std::vector<std::pair<std::string_view, const HSceneNode*>> dag;
+    std::vector<std::pair<std::string_view, const HSceneNode*>> other;
     for (std::uint64_t serial : s.nodes())
     {
         const HSceneNode* n = s.node(serial);
-        (n->isDag() ? dag : other).emplace_back(nodeName(*n), n);
+        (n->isDag() ? dag : other).emplace_back(names.of(*n), n);
     }
     std::sort(dag.begin(), dag.end());
     // plain nodes first, curves after them
@@ -774,8 +576,7 @@ std::string HSceneFile::listing()
             continue;
         }
         out << "node " << n->info->name << ' ' << word(n->name);
-        if (n->isDag() && n->parents.front() != 0)
-            out << " -parent " << word(nodeName(*s.node(n->parents.front())));
+        if (n->isDag() && n->parents.front() != 0) out << " -parent " << names.of(n->parents.front());
         for (HFn::Type extra : n->extraKinds)
             out << " -also " << HKinds::name(extra);
         out << '\n';
@@ -783,9 +584,8 @@ std::string HSceneFile::listing()
     std::vector<std::string> instances;
     for (const HSceneNode* n : ordered)
         for (std::size_t i = 1; n->isDag() && i < n->parents.size(); ++i)
-            instances.push_back(
-                "instance " + word(nodeName(*n)) + " -parent " +
-                (n->parents[i] == 0 ? std::string("|") : word(nodeName(*s.node(n->parents[i])))) + "\n");
+            instances.push_back("instance " + names.of(*n) + " -parent " +
+                                (n->parents[i] == 0 ? std::string("|") : names.of(n->parents[i])) + "\n");
     std::sort(instances.begin(), instances.end());
     for (const std::string& line : instances)
         out << line;
@@ -793,12 +593,13 @@ std::string HSceneFile::listing()
     for (const HSceneNode* n : ordered)
     {
         for (const HAttributePtr& attribute : n->dynamicAttributes)
-            listAttribute(out, *n, *attribute);
+            listAttribute(out, names, *n, *attribute);
         for (const HAttributePtr& attribute : n->info->attributes)
-            listValues(out, *n, attribute, n->values.child(attribute->serial), {}, false);
+            listValues(out, names, *n, attribute, n->values.child(attribute->serial), {}, false);
         for (const HAttributePtr& attribute : n->dynamicAttributes)
-            listValues(out, *n, attribute, n->values.child(attribute->serial), {}, false);
+            listValues(out, names, *n, attribute, n->values.child(attribute->serial), {}, false);
     }
+    HSceneGeometry::list(out, names, ordered);
     for (const HSceneNode* n : ordered)
         if (n->curve)
             for (const HAnimKey& key : n->curve->keys)
@@ -816,15 +617,14 @@ std::string HSceneFile::listing()
         for (const auto& [key, link] : n->sources)
         {
             const HSceneNode* from = s.node(link.node);
-            const std::string to =
-                nodeName(*n) + "." + s.plugText(HPlug(n->object(), link.ownSteps), false, false, true);
-            connections.emplace_back(to,
-                                     nodeName(*from) + "." +
-                                         s.plugText(HPlug(from->object(), link.steps), false, false, true));
+            connections.emplace_back(
+                names.of(*n) + "." + s.plugText(HPlug(n->object(), link.ownSteps), false, false, true),
+                names.of(*from) + "." + s.plugText(HPlug(from->object(), link.steps), false, false, true));
         }
     std::sort(connections.begin(), connections.end());
     for (const auto& [to, from] : connections)
         out << "connect " << word(from) << ' ' << word(to) << '\n';
+    HSceneGeometry::listCharacters(out, names);
     for (const HSelectionItem& item : s.selection())
         out << "select " << word(item.path.empty() ? s.node(item.node)->name : s.fullPathName(item.path))
             << '\n';
@@ -849,7 +649,8 @@ bool HSceneFile::setValues(const HPlug& plug, const std::vector<std::string>& te
     const bool typeFits = type.empty() || (type == "matrix" && attribute.kind == HAttribute::Kind::Matrix) ||
                           (type == "string" && attribute.kind == HAttribute::Kind::String) ||
                           ((type == "double3" || type == "float3") && compound && wanted == 3);
-    if (!typeFits || attribute.kind == HAttribute::Kind::Message || !attribute.writable)
+    if (!typeFits || attribute.kind == HAttribute::Kind::Message ||
+        attribute.kind == HAttribute::Kind::Geometry || !attribute.writable)
     {
         error = "\"" + name() + "\" cannot take " +
                 (type.empty() ? std::string("a value") : "a value of type " + type);
@@ -941,6 +742,7 @@ bool HSceneFile::value(const HPlug& plug, HValue& out, std::string& error)
         return true;
     }
     case HAttribute::Kind::Message:
+    case HAttribute::Kind::Geometry:
         error = "\"" + s.plugText(plug, true, false, true) + "\" holds no value";
         return false;
     case HAttribute::Kind::Numeric:

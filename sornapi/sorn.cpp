@@ -2,16 +2,16 @@
 // and the dialog actions given with --press and --set, in the order given, then the lines of a script
 // file, prints each result on a line of its own, and unloads the plug-in.
 //
-//   sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...
+//   sorn [--api 6.5|6.0] [--solver] [--scene FILE] [--answer LABEL | --dismiss]...
 //        [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]
 //
-// --scene reads a scene description (hscenefile.h) before the plug-in is loaded; --press presses a
-// button of a shown dialog and --set sets one of its controls (HResponder::setControl), each running
-// the command the control carries. Results go to standard output (an array as its elements joined by
-// one blank, nothing for a command without a result); errors go to standard error as "Error: ..."
-// lines. Every command, action and script line runs even after one failed. The exit status is 0 when
-// everything succeeded, 1 when reading the scene, loading, a command, an action or unloading failed,
-// and 2 for a bad command line.
+// --solver switches the character solver on (hsolver.h); --scene reads a scene description
+// (hscenefile.h) before the plug-in is loaded; --press presses a button of a shown dialog and --set sets
+// one of its controls (HResponder::setControl), each running the command the control carries. Results go to
+// standard output (an array as its elements joined by one blank, nothing for a command without a result);
+// errors go to standard error as "Error: ..." lines. Every command, action and script line runs even after
+// one failed. The exit status is 0 when everything succeeded, 1 when reading the scene, loading, a command,
+// an action or unloading failed, and 2 for a bad command line.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
 #include "sornapi/hresponder.h"
@@ -26,7 +26,7 @@
 namespace
 {
 const char* const kUsage =
-    "usage: sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...\n"
+    "usage: sorn [--api 6.5|6.0] [--solver] [--scene FILE] [--answer LABEL | --dismiss]...\n"
     "            [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
 
 int usage(const std::string& problem)
@@ -132,6 +132,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--dismiss")
             host.responder().queueDismiss();
+        else if (arg == "--solver")
+            host.setSolver(true);
         else if (arg.size() > 1 && arg[0] == '-')
             return usage("unknown option " + arg);
         else

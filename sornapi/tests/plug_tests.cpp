@@ -55,9 +55,10 @@ TEST_F(Plugs, StaticAttributesAreFoundByEveryName)
     // the node's attributes: the base kinds' first, each compound followed by its children
     EXPECT_EQ(HFnAttribute(t.attribute(0u)).name().str(), "message");
     EXPECT_EQ(HFnAttribute(t.attribute(1u)).name().str(), "visibility");
-    EXPECT_EQ(HFnAttribute(t.attribute(2u)).name().str(), "translate");
-    EXPECT_EQ(HFnAttribute(t.attribute(3u)).name().str(), "translateX");
-    EXPECT_EQ(t.attributeClass(t.attribute(3u)), HFnDependencyNode::kNormalAttr);
+    EXPECT_EQ(HFnAttribute(t.attribute(2u)).name().str(), "intermediateObject");
+    EXPECT_EQ(HFnAttribute(t.attribute(3u)).name().str(), "translate");
+    EXPECT_EQ(HFnAttribute(t.attribute(4u)).name().str(), "translateX");
+    EXPECT_EQ(t.attributeClass(t.attribute(4u)), HFnDependencyNode::kNormalAttr);
     EXPECT_TRUE(t.attribute(t.attributeCount()).isNull());
     HStatus status;
     EXPECT_TRUE(t.findPlug("nothing", &status).isNull());

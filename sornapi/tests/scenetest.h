@@ -4,6 +4,8 @@
 
 #include "sornapi/tests/hosttest.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 class SceneTest : public HostTest
@@ -42,4 +44,15 @@ protected:
         return found;
     }
     static std::string listing() { return HSceneFile::listing(); }
+    // The text of a file of tests/data.
+    static std::string dataText(const std::string& name)
+    {
+        std::ifstream file(std::string(SORN_TEST_DATA) + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        EXPECT_TRUE(file.good() || file.eof()) << name;
+        return text.str();
+    }
+    // Loads a scene file of tests/data (they are described in their first lines).
+    static void loadData(const std::string& name) { load(dataText(name)); }
 };

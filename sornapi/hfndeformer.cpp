@@ -1,0 +1,255 @@
+#include "sornapi/hfndeformer.h"
+
+#include "sornapi/hitdependency.h"
+#include "sornapi/hscene.h"
+
+namespace
+{
+bool nodeHas(const HObject& object, HFn::Type kind)
+{
+    const HSceneNode* n = hostScene().node(object);
+    return n && n->hasFn(kind);
+}
+
+// The logical indices of an array plug's existing elements, ascending.
+std::vector<int> elementsOf(const HPlug& array)
+{
+    HIntArray indices;
+    array.getExistingArrayAttributeIndices(indices);
+    return indices.items();
+}
+
+// The shape whose geometry flows into a geometry plug, or the null object.
+HObject shapeFeeding(const HPlug& plug)
+{
+    HObject data;
+    const HSceneNode* shape = hostScene().geometry(plug, data) ? hostScene().geometryNode(data) : nullptr;
+    return shape ? shape->object() : HObject();
+}
+
+// The first mesh or surface shape downstream of a plug, or the null object.
+HObject shapeFedBy(const HPlug& plug)
+{
+    for (HItDependencyGraph it(plug, HFn::kInvalid, HItDependencyGraph::kDownstream,
+                               HItDependencyGraph::kBreadthFirst, HItDependencyGraph::kPlugLevel);
+         !it.isDone(); it.next())
+    {
+        const HSceneNode* n = hostScene().node(it.currentItem());
+        if (n && (n->mesh || n->surface)) return n->object();
+    }
+    return HObject();
+}
+
+// The influences feeding a skin cluster's "influence" array: logical index and a path to each.
+std::vector<std::pair<int, HDagPath>> influencesOf(const HPlug& influences)
+{
+    std::vector<std::pair<int, HDagPath>> out;
+    for (int index : elementsOf(influences))
+    {
+        HPlugArray sources;
+        influences.elementByLogicalIndex(static_cast<unsigned>(index)).connectedTo(sources, true, false);
+        HDagPath path;
+        if (sources.length() == 1 && HDagPath::getAPathTo(sources[0].node(), path))
+            out.emplace_back(index, path);
+    }
+    return out;
+}
+
+std::size_t pointCount(const HObject& shape)
+{
+    const HSceneNode* n = hostScene().node(shape);
+    if (!n) return 0;
+    return n->mesh ? n->mesh->points.size() : n->surface ? n->surface->cvs.size() : 0;
+}
+} // namespace
+
+HFnGeometryFilter::HFnGeometryFilter(const HObject& object, HStatus* status)
+{
+    attach(object, status);
+}
+
+bool HFnGeometryFilter::accepts(const HObject& object) const
+{
+    return nodeHas(object, HFn::kGeometryFilter);
+}
+
+HStatus HFnGeometryFilter::getInputGeometry(HObjectArray& objects) const
+{
+    HStatus found;
+    const HPlug inputs = findPlug("input", &found);
+    if (!found) return found;
+    objects.clear();
+    for (int index : elementsOf(inputs))
+    {
+        const HObject shape =
+            shapeFeeding(inputs.elementByLogicalIndex(static_cast<unsigned>(index)).child(0u));
+        if (!shape.isNull()) objects.append(shape);
+    }
+    return HStatus::kSuccess;
+}
+
+std::vector<std::pair<int, HObject>> HFnGeometryFilter::outputs() const
+{
+    std::vector<std::pair<int, HObject>> out;
+    HStatus found;
+    const HPlug plug = findPlug("outputGeometry", &found);
+    if (!found) return out;
+    for (int index : elementsOf(plug))
+    {
+        const HObject shape = shapeFedBy(plug.elementByLogicalIndex(static_cast<unsigned>(index)));
+        if (!shape.isNull()) out.emplace_back(index, shape);
+    }
+    return out;
+}
+
+HStatus HFnGeometryFilter::getOutputGeometry(HObjectArray& objects) const
+{
+    if (!attached()) return HStatus::kFailure;
+    objects.clear();
+    for (const auto& [index, shape] : outputs())
+        objects.append(shape);
+    return HStatus::kSuccess;
+}
+
+float HFnGeometryFilter::envelope(HStatus* status) const
+{
+    return static_cast<float>(number("envelope", status));
+}
+
+HStatus HFnGeometryFilter::setEnvelope(float envelope)
+{
+    return setNumber("envelope", envelope);
+}
+
+HFnSkinCluster::HFnSkinCluster(const HObject& object, HStatus* status)
+{
+    attach(object, status);
+}
+
+bool HFnSkinCluster::accepts(const HObject& object) const
+{
+    return nodeHas(object, HFn::kSkinCluster);
+}
+
+unsigned HFnSkinCluster::influenceObjects(HDagPathArray& paths, HStatus* status) const
+{
+    paths.clear();
+    HStatus found;
+    const HPlug influences = findPlug("influence", &found);
+    if (!found) return hAnswer(status, false, 0u);
+    for (const auto& [index, path] : influencesOf(influences))
+        paths.append(path);
+    return hAnswer(status, true, paths.length());
+}
+
+HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                                   HDoubleArray& weights) const
+{
+    if (!attached() || !shape.isValid()) return HStatus::kFailure;
+    const HPlug list = findPlug("weightList");
+    // the influence's weights sit at its logical index
+    const std::vector<std::pair<int, HDagPath>> all = influencesOf(findPlug("influence"));
+    if (influence >= all.size()) return HStatus::kFailure;
+    const unsigned column = static_cast<unsigned>(all[influence].first);
+    HDagPath target = shape;
+    target.extendToShape();
+    std::size_t offset = 0;
+    bool among = false;
+    for (const auto& [index, output] : outputs())
+    {
+        if (output == target.node())
+        {
+            among = true;
+            break;
+        }
+        offset += pointCount(output);
+    }
+    const HSceneNode* n = hostScene().node(target.node());
+    if (!among || !n) return HStatus::kFailure;
+    std::vector<std::size_t> points;
+    const std::size_t count = pointCount(n->object());
+    if (!component.isNull())
+    {
+        const HComponentData* part = hostScene().component(component);
+        const HFn::Type wanted = n->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent;
+        if (!part || part->kind != wanted) return HStatus::kFailure;
+        for (std::size_t i = 0; i < part->first.size(); ++i)
+        {
+            const std::size_t point = n->mesh ? static_cast<std::size_t>(part->first[i])
+                                              : static_cast<std::size_t>(part->first[i]) *
+                                                        static_cast<std::size_t>(n->surface->cvsV) +
+                                                    static_cast<std::size_t>(part->second[i]);
+            if (point >= count || (n->surface && part->second[i] >= n->surface->cvsV))
+                return HStatus::kFailure;
+            points.push_back(point);
+        }
+    }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            points.push_back(i);
+    std::vector<double> out;
+    out.reserve(points.size());
+    const HPlug weightsOf = list.child(0u);
+    for (std::size_t point : points)
+    {
+        HPlug weight = weightsOf;
+        weight.selectAncestorLogicalIndex(static_cast<unsigned>(offset + point), list.attribute());
+        out.push_back(weight.elementByLogicalIndex(column).asDouble());
+    }
+    weights = HDoubleArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+HFnBlendShapeDeformer::HFnBlendShapeDeformer(const HObject& object, HStatus* status)
+{
+    attach(object, status);
+}
+
+bool HFnBlendShapeDeformer::accepts(const HObject& object) const
+{
+    return nodeHas(object, HFn::kBlendShape);
+}
+
+unsigned HFnBlendShapeDeformer::numWeights(HStatus* status) const
+{
+    HStatus found;
+    const HPlug weights = findPlug("weight", &found);
+    return hAnswer(status, static_cast<bool>(found),
+                   found ? static_cast<unsigned>(elementsOf(weights).size()) : 0u);
+}
+
+HStatus HFnBlendShapeDeformer::weightIndexList(HIntArray& indices) const
+{
+    HStatus found;
+    const HPlug weights = findPlug("weight", &found);
+    if (found) indices = HIntArray(elementsOf(weights));
+    return found;
+}
+
+HStatus HFnBlendShapeDeformer::getBaseObjects(HObjectArray& objects) const
+{
+    return getOutputGeometry(objects);
+}
+
+HStatus HFnBlendShapeDeformer::getTargets(const HObject& base, int weightIndex, HObjectArray& targets) const
+{
+    HStatus found;
+    const HPlug target = findPlug("target", &found);
+    if (!found || weightIndex < 0) return HStatus::kFailure;
+    for (const auto& [index, shape] : outputs())
+    {
+        if (!(shape == base)) continue;
+        const HPlug group = target.elementByLogicalIndex(static_cast<unsigned>(index))
+                                .child(0u)
+                                .elementByLogicalIndex(static_cast<unsigned>(weightIndex));
+        const HPlug geometries = group.child(0u);
+        targets.clear();
+        for (int k : elementsOf(geometries))
+        {
+            const HObject made = shapeFeeding(geometries.elementByLogicalIndex(static_cast<unsigned>(k)));
+            if (!made.isNull()) targets.append(made);
+        }
+        return HStatus::kSuccess;
+    }
+    return HStatus::kFailure;
+}

@@ -1,0 +1,75 @@
+// The deformer function sets: HFnGeometryFilter (input and output geometry, envelope) on every
+// deformer (the geometry filters: clusters, joint clusters, skin clusters, blend shapes, wraps),
+// HFnSkinCluster (influences and weights) and HFnBlendShapeDeformer (weights, base objects, targets).
+//
+// How a deformer sits in the scene (hkinds.h names the plugs):
+// - it reads each geometry through an element of "input" ("inputGeometry", fed by a shape's output or
+//   by another operator) and gives it on through the element of "outputGeometry" with the same logical
+//   index, which feeds the deformed shape's input; a deformer's set is fed by its "message";
+// - a skin cluster's influences feed its "influence" array by their "message"; its weights are
+//   "weightList[point].weights[influence's logical index]", the points of its second geometry
+//   following those of its first, and so on; a missing weight is 0;
+// - a blend shape's weights are the elements of "weight"; the targets of base b (the logical index of
+//   its output) and weight w feed "target[b].targetGroup[w].targetGeometry[k]", in k order.
+//
+// The stand-in's choices:
+// - the input geometry is one shape per "input" element, in logical order: the shape whose geometry
+//   flows into it (through other operators); the output geometry is one shape per "outputGeometry"
+//   element: the first mesh or surface shape downstream of it; elements that reach no shape are left
+//   out;
+// - influenceObjects gives a path (the first) to each node feeding "influence", in logical order;
+// - getWeights takes a shape path among the outputs and a vertex (537) or CV (525) component of its
+//   geometry (a CV (u, v) is point u * (CVs in V) + v), or the null component for every point, and gives
+//   one weight per element;
+// - numWeights and weightIndexList count the existing "weight" elements; getTargets gives the shapes
+//   feeding the targets of a base object (one of getBaseObjects, which are the output geometry).
+#pragma once
+
+#include "sornapi/hdagpath.h"
+#include "sornapi/hfndependencynode.h"
+
+class HFnGeometryFilter : public HFnDependencyNode
+{
+public:
+    HFnGeometryFilter() = default;
+    explicit HFnGeometryFilter(const HObject& object, HStatus* status = nullptr);
+
+    HStatus getInputGeometry(HObjectArray& objects) const;
+    HStatus getOutputGeometry(HObjectArray& objects) const;
+    float envelope(HStatus* status = nullptr) const;
+    HStatus setEnvelope(float envelope);
+
+protected:
+    bool accepts(const HObject& object) const override;
+    // The output shapes with the logical index of the element each comes from.
+    std::vector<std::pair<int, HObject>> outputs() const;
+};
+
+class HFnSkinCluster : public HFnGeometryFilter
+{
+public:
+    HFnSkinCluster() = default;
+    explicit HFnSkinCluster(const HObject& object, HStatus* status = nullptr);
+
+    unsigned influenceObjects(HDagPathArray& paths, HStatus* status = nullptr) const;
+    HStatus getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                       HDoubleArray& weights) const;
+
+protected:
+    bool accepts(const HObject& object) const override;
+};
+
+class HFnBlendShapeDeformer : public HFnGeometryFilter
+{
+public:
+    HFnBlendShapeDeformer() = default;
+    explicit HFnBlendShapeDeformer(const HObject& object, HStatus* status = nullptr);
+
+    unsigned numWeights(HStatus* status = nullptr) const;
+    HStatus weightIndexList(HIntArray& indices) const;
+    HStatus getBaseObjects(HObjectArray& objects) const;
+    HStatus getTargets(const HObject& base, int weightIndex, HObjectArray& targets) const;
+
+protected:
+    bool accepts(const HObject& object) const override;
+};

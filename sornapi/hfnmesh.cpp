@@ -1,0 +1,403 @@
+#include "sornapi/hfnmesh.h"
+
+#include "sornapi/hscene.h"
+
+#include <algorithm>
+
+namespace
+{
+bool inRange(int index, std::size_t size)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+const HUvSet* findSet(const HMeshData* mesh, const HString* name)
+{
+    if (!mesh) return nullptr;
+    if (!name) return mesh->uvSets.empty() ? nullptr : &mesh->uvSets.front();
+    return mesh->uvSet(name->str());
+}
+
+// Every index below count, or the indices of a component of the kind wanted that fall below count.
+bool walkIndices(const HObject& component, HFn::Type kind, std::size_t count, std::vector<int>& out)
+{
+    out.clear();
+    if (component.isNull())
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(static_cast<int>(i));
+        return true;
+    }
+    const HComponentData* part = hostScene().component(component);
+    if (!part || part->kind != kind) return false;
+    for (int index : part->first)
+        if (inRange(index, count)) out.push_back(index);
+    return true;
+}
+} // namespace
+
+HFnMesh::HFnMesh(const HObject& object, HStatus* status)
+{
+    attachObject(object, status); // geometry in flight gets no path
+}
+
+HFnMesh::HFnMesh(const HDagPath& path, HStatus* status)
+{
+    attachPath(path, status, true);
+}
+
+bool HFnMesh::accepts(const HObject& object) const
+{
+    const HSceneNode* n = hostScene().geometryNode(object);
+    return n && n->mesh;
+}
+
+const HMeshData* HFnMesh::data() const
+{
+    const HSceneNode* n = attached() ? hostScene().geometryNode(mObject) : nullptr;
+    return n ? n->mesh.get() : nullptr;
+}
+
+HMatrix HFnMesh::spaceMatrix(HSpace::Space space, bool forNormals) const
+{
+    if (space != HSpace::kWorld || !mPath.isValid()) return HMatrix();
+    const HMatrix world = mPath.inclusiveMatrix();
+    return forNormals ? world.inverse().transpose() : world;
+}
+
+int HFnMesh::numVertices(HStatus* status) const
+{
+    const HMeshData* mesh = data();
+    return hAnswer(status, mesh != nullptr, mesh ? static_cast<int>(mesh->points.size()) : 0);
+}
+
+int HFnMesh::numPolygons(HStatus* status) const
+{
+    const HMeshData* mesh = data();
+    return hAnswer(status, mesh != nullptr, mesh ? static_cast<int>(mesh->counts.size()) : 0);
+}
+
+int HFnMesh::numNormals(HStatus* status) const
+{
+    const HMeshData* mesh = data();
+    return hAnswer(status, mesh != nullptr, mesh ? static_cast<int>(mesh->normals.size()) : 0);
+}
+
+int HFnMesh::numFaceVertices(HStatus* status) const
+{
+    const HMeshData* mesh = data();
+    return hAnswer(status, mesh != nullptr, mesh ? static_cast<int>(mesh->vertices.size()) : 0);
+}
+
+int HFnMesh::polygonVertexCount(int polygon, HStatus* status) const
+{
+    const HMeshData* mesh = data();
+    const bool ok = mesh && inRange(polygon, mesh->counts.size());
+    return hAnswer(status, ok, ok ? mesh->counts[static_cast<std::size_t>(polygon)] : 0);
+}
+
+HStatus HFnMesh::getPolygonVertices(int polygon, HIntArray& vertices) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh || !inRange(polygon, mesh->counts.size())) return HStatus::kFailure;
+    const auto first = mesh->vertices.begin() + mesh->faceVertex(polygon, 0);
+    vertices = HIntArray(std::vector<int>(first, first + mesh->counts[static_cast<std::size_t>(polygon)]));
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getPoint(int vertex, HPoint& point, HSpace::Space space) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh || !inRange(vertex, mesh->points.size())) return HStatus::kFailure;
+    point = mesh->points[static_cast<std::size_t>(vertex)] * spaceMatrix(space, false);
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getPoints(HPointArray& points, HSpace::Space space) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    const HMatrix m = spaceMatrix(space, false);
+    std::vector<HPoint> out;
+    out.reserve(mesh->points.size());
+    for (const HPoint& p : mesh->points)
+        out.push_back(p * m);
+    points = HPointArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getNormals(HVectorArray& normals, HSpace::Space space) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    const HMatrix m = spaceMatrix(space, true);
+    std::vector<HVector> out;
+    out.reserve(mesh->normals.size());
+    for (const HVector& n : mesh->normals)
+        out.push_back(space == HSpace::kWorld ? (n * m).normal() : n);
+    normals = HVectorArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getVertexNormal(int vertex, HVector& normal, HSpace::Space space) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh || !inRange(vertex, mesh->points.size())) return HStatus::kFailure;
+    HVector sum;
+    for (int id : mesh->normalsAt(vertex))
+        sum = sum + mesh->normals[static_cast<std::size_t>(id)];
+    normal = (sum * spaceMatrix(space, true)).normal();
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getConnectedShaders(unsigned instance, HObjectArray& shaders, HIntArray& indices) const
+{
+    const HMeshData* mesh = data();
+    const HSceneNode* n = mesh ? hostScene().node(mObject) : nullptr;
+    if (!n) return HStatus::kFailure;
+    const std::vector<HNodePath> paths = hostScene().pathsTo(n->serial);
+    if (instance >= paths.size()) return HStatus::kFailure;
+    const HNodePath& path = paths[instance];
+    const std::size_t polygons = mesh->counts.size();
+    std::vector<std::uint64_t> byPolygon(polygons, 0);
+    std::vector<bool> byComponent(polygons, false);
+    for (std::uint64_t group : hostScene().setsHolding(n->serial))
+    {
+        const HSceneNode* g = hostScene().node(group);
+        if (!g || !g->hasFn(HFn::kShadingGroup)) continue;
+        for (const HSelectionItem* member : g->set->on(n->serial))
+        {
+            const HSelectionItem& item = *member;
+            if (item.path != path || !hostScene().memberExists(item)) continue;
+            if (item.component.isNull())
+            {
+                for (std::size_t p = 0; p < polygons; ++p)
+                    if (byPolygon[p] == 0) byPolygon[p] = group;
+                continue;
+            }
+            const HComponentData* part = hostScene().component(item.component);
+            if (part->kind != HFn::kMeshPolygonComponent) continue;
+            for (int p : part->first)
+                if (inRange(p, polygons) && !byComponent[static_cast<std::size_t>(p)])
+                {
+                    byPolygon[static_cast<std::size_t>(p)] = group;
+                    byComponent[static_cast<std::size_t>(p)] = true;
+                }
+        }
+    }
+    std::vector<std::uint64_t> groups(byPolygon.begin(), byPolygon.end());
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (!groups.empty() && groups.front() == 0) groups.erase(groups.begin());
+    std::vector<int> out;
+    out.reserve(polygons);
+    for (std::uint64_t group : byPolygon)
+        out.push_back(group == 0 ? -1
+                                 : static_cast<int>(std::lower_bound(groups.begin(), groups.end(), group) -
+                                                    groups.begin()));
+    shaders.clear();
+    for (std::uint64_t group : groups)
+        shaders.append(hostScene().node(group)->object());
+    indices = HIntArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getUVSetNames(HStringArray& names) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    names.clear();
+    for (const HUvSet& set : mesh->uvSets)
+        names.append(HString(set.name));
+    return HStatus::kSuccess;
+}
+
+int HFnMesh::numUVs(const HString* set, HStatus* status) const
+{
+    const HUvSet* found = findSet(data(), set);
+    return hAnswer(status, found != nullptr, found ? static_cast<int>(found->u.size()) : 0);
+}
+
+HStatus HFnMesh::getUVs(HFloatArray& u, HFloatArray& v, const HString* set) const
+{
+    const HUvSet* found = findSet(data(), set);
+    if (!found) return HStatus::kFailure;
+    u = HFloatArray(found->u);
+    v = HFloatArray(found->v);
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getPolygonUVid(int polygon, int vertex, int& uvId, const HString* set) const
+{
+    const HMeshData* mesh = data();
+    const HUvSet* found = findSet(mesh, set);
+    if (!found || !inRange(polygon, mesh->counts.size()) ||
+        !inRange(vertex, static_cast<std::size_t>(mesh->counts[static_cast<std::size_t>(polygon)])))
+        return HStatus::kFailure;
+    const int id = found->ids[static_cast<std::size_t>(mesh->faceVertex(polygon, vertex))];
+    if (id < 0) return HStatus::kFailure;
+    uvId = id;
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getAssociatedUVSetTextures(const HString& set, HObjectArray& textures) const
+{
+    const HUvSet* found = findSet(data(), &set);
+    if (!found) return HStatus::kFailure;
+    textures.clear();
+    for (std::uint64_t serial : found->textures)
+        if (const HSceneNode* texture = hostScene().node(serial)) textures.append(texture->object());
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getFaceVertexColors(HColorArray& colors) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    colors = mesh->colors.empty()
+                 ? HColorArray(std::vector<HColor>(mesh->vertices.size(), HColor(-1.0f, -1.0f, -1.0f, -1.0f)))
+                 : HColorArray(mesh->colors);
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::getFaceVertexColorIndex(int polygon, int vertex, int& index) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh || !inRange(polygon, mesh->counts.size()) ||
+        !inRange(vertex, static_cast<std::size_t>(mesh->counts[static_cast<std::size_t>(polygon)])))
+        return HStatus::kFailure;
+    index = mesh->faceVertex(polygon, vertex);
+    return HStatus::kSuccess;
+}
+
+HItMeshBase::HItMeshBase(const HObject& mesh, HFn::Type kind, HStatus* status) : mMesh(mesh), mKind(kind)
+{
+    walk(HObject(), kind, status);
+}
+
+HItMeshBase::HItMeshBase(const HDagPath& path, const HObject& component, HFn::Type kind, HStatus* status)
+    : mMesh(path), mKind(kind)
+{
+    walk(component, kind, status);
+}
+
+void HItMeshBase::walk(const HObject& component, HFn::Type kind, HStatus* status)
+{
+    const HMeshData* m = data();
+    const std::size_t size = !m ? 0 : kind == HFn::kMeshVertexComponent ? m->points.size() : m->counts.size();
+    const bool ok = m && walkIndices(component, kind, size, mIndices);
+    if (status) *status = ok ? HStatus::kSuccess : HStatus::kFailure;
+}
+
+HStatus HItMeshBase::reset()
+{
+    mAt = 0;
+    return data() ? HStatus::kSuccess : HStatus::kFailure;
+}
+
+bool HItMeshBase::isDone(HStatus* status) const
+{
+    return hAnswer(status, true, mAt >= mIndices.size());
+}
+
+HStatus HItMeshBase::next()
+{
+    if (isDone()) return HStatus::kFailure;
+    ++mAt;
+    return HStatus::kSuccess;
+}
+
+int HItMeshBase::count(HStatus* status) const
+{
+    return hAnswer(status, data() != nullptr, static_cast<int>(mIndices.size()));
+}
+
+int HItMeshBase::index(HStatus* status) const
+{
+    // the mesh may have changed since the walk began
+    const HMeshData* m = data();
+    const std::size_t size = !m                                   ? 0
+                             : mKind == HFn::kMeshVertexComponent ? m->points.size()
+                                                                  : m->counts.size();
+    const bool ok = !isDone() && inRange(mIndices[mAt], size);
+    return hAnswer(status, ok, ok ? mIndices[mAt] : -1);
+}
+
+HItMeshVertex::HItMeshVertex(const HObject& mesh, HStatus* status)
+    : HItMeshBase(mesh, HFn::kMeshVertexComponent, status)
+{
+}
+
+HItMeshVertex::HItMeshVertex(const HDagPath& path, const HObject& component, HStatus* status)
+    : HItMeshBase(path, component, HFn::kMeshVertexComponent, status)
+{
+}
+
+HPoint HItMeshVertex::position(HSpace::Space space, HStatus* status) const
+{
+    HPoint point;
+    const int vertex = index();
+    const HStatus read = vertex < 0 ? HStatus(HStatus::kFailure) : mMesh.getPoint(vertex, point, space);
+    if (status) *status = read;
+    return point;
+}
+
+HStatus HItMeshVertex::getNormals(HVectorArray& normals, HSpace::Space space) const
+{
+    const HMeshData* m = data();
+    const int vertex = index();
+    if (vertex < 0) return HStatus::kFailure;
+    const HMatrix matrix = mMesh.spaceMatrix(space, true);
+    normals.clear();
+    for (int id : m->normalsAt(vertex))
+    {
+        const HVector& n = m->normals[static_cast<std::size_t>(id)];
+        normals.append(space == HSpace::kWorld ? (n * matrix).normal() : n);
+    }
+    return HStatus::kSuccess;
+}
+
+HItMeshPolygon::HItMeshPolygon(const HObject& mesh, HStatus* status)
+    : HItMeshBase(mesh, HFn::kMeshPolygonComponent, status)
+{
+}
+
+HItMeshPolygon::HItMeshPolygon(const HDagPath& path, const HObject& component, HStatus* status)
+    : HItMeshBase(path, component, HFn::kMeshPolygonComponent, status)
+{
+}
+
+unsigned HItMeshPolygon::polygonVertexCount(HStatus* status) const
+{
+    const int polygon = index();
+    return hAnswer(status, polygon >= 0,
+                   polygon >= 0 ? static_cast<unsigned>(data()->counts[static_cast<std::size_t>(polygon)])
+                                : 0u);
+}
+
+int HItMeshPolygon::faceVertex(int local) const
+{
+    const int polygon = index();
+    if (polygon < 0 ||
+        !inRange(local, static_cast<std::size_t>(data()->counts[static_cast<std::size_t>(polygon)])))
+        return -1;
+    return data()->faceVertex(polygon, local);
+}
+
+int HItMeshPolygon::vertexIndex(int local, HStatus* status) const
+{
+    const int fv = faceVertex(local);
+    return hAnswer(status, fv >= 0, fv >= 0 ? data()->vertices[static_cast<std::size_t>(fv)] : -1);
+}
+
+int HItMeshPolygon::normalIndex(int local, HStatus* status) const
+{
+    const int fv = faceVertex(local);
+    return hAnswer(status, fv >= 0, fv >= 0 ? data()->normalIds[static_cast<std::size_t>(fv)] : -1);
+}
+
+HStatus HItMeshPolygon::getVertices(HIntArray& vertices) const
+{
+    const int polygon = index();
+    return polygon < 0 ? HStatus::kFailure : mMesh.getPolygonVertices(polygon, vertices);
+}

@@ -1,0 +1,28 @@
+#include "sornapi/hfnset.h"
+
+#include "sornapi/hscene.h"
+
+HFnSet::HFnSet(const HObject& object, HStatus* status)
+{
+    attach(object, status);
+}
+
+bool HFnSet::accepts(const HObject& object) const
+{
+    const HSceneNode* n = hostScene().node(object);
+    return n && n->set;
+}
+
+HStatus HFnSet::getMembers(HSelectionList& members, bool flatten) const
+{
+    const HSceneNode* n = sceneNode();
+    if (!n) return HStatus::kFailure;
+    members = HSelectionList(hostScene().members(n->serial, flatten));
+    return HStatus::kSuccess;
+}
+
+HFnSet::Restriction HFnSet::restriction(HStatus* status) const
+{
+    const HSceneNode* n = sceneNode();
+    return hAnswer(status, n != nullptr, n && n->hasFn(HFn::kShadingGroup) ? kRenderableOnly : kNone);
+}
