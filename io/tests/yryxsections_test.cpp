@@ -162,7 +162,7 @@ TEST_F(RyxSectionsTest, ExtensionSectionsOnlyWhereTheyFit)
 
     // An enciphered file opened for writing: its cipher layer only reads.
     CreateWithSections(Path("c.ryx"), true, {"main", "first"});
-    EXPECT_EQ(AddSection(Path("c.ryx"), false, "more"), 100 - 1);
+    EXPECT_EQ(AddSection(Path("c.ryx"), false, "more"), 100 - 1); // refused, no error set
     ASSERT_TRUE(file.ProjectOpen(Path("c.ryx").c_str(), false, false, nullptr));
     EXPECT_EQ(file.GetOpenMode(), YRyx::eOpenReadWrite);
     EXPECT_FALSE(file.ProjectRemoveLastExtensionSection());
