@@ -1,8 +1,9 @@
 // The RYX file object on large files: a binary file of small fields (10,000,000 per GB, in object
 // blocks of 1,000) followed by 100 MB raw values up to the size, and an ASCII file of small fields;
 // each written, then read back field by field. The argument is the file's size in MB (1024 and 102
-// binary, 100 and 10 ASCII: ten times apart). Every run also copies the file it made to another
-// file and reports that time, the ratio to it, and the peak memory of the operation.
+// binary, 100 and 10 ASCII: ten times apart). The binary file is also written and read enciphered
+// (every byte after the key block through the cipher layer). Every run also copies the file it made
+// to another file and reports that time, the ratio to it, and the peak memory of the operation.
 #include "io/yryx.h"
 
 #include <benchmark/benchmark.h>
@@ -44,9 +45,18 @@ const std::string& Folder()
     return folder;
 }
 
-std::string FileFor(bool binary, int64_t megabytes)
+// The three encodings measured.
+enum class Kind
 {
-    return Folder() + "/" + (binary ? "binary_" : "ascii_") + std::to_string(megabytes) + ".ryx";
+    eBinary,
+    eAscii,
+    eEnciphered
+};
+
+std::string FileFor(Kind kind, int64_t megabytes)
+{
+    static const char* const kPrefixes[] = {"binary_", "ascii_", "enciphered_"};
+    return Folder() + "/" + kPrefixes[int(kind)] + std::to_string(megabytes) + ".ryx";
 }
 
 // Peak resident memory since the last reset, in MB.
@@ -86,15 +96,16 @@ double CopySeconds(const std::string& path)
     return seconds;
 }
 
-void WriteFile(const std::string& path, bool binary, int64_t megabytes)
+void WriteFile(const std::string& path, Kind kind, int64_t megabytes)
 {
+    const bool binary = kind != Kind::eAscii;
     const int64_t bytes = megabytes * kMB;
     const int64_t perField = binary ? kBinaryFieldBytes : kAsciiFieldBytes;
     // Binary: 10,000,000 fields per GB, raw values for the rest; ASCII: fields only.
     const int64_t fields = binary ? bytes / 1024 * 10000000 / kMB : bytes / perField;
     const int64_t objects = (fields + kFieldsPerObject - 1) / kFieldsPerObject;
     YRyx file;
-    if (!file.ProjectCreate(path.c_str(), binary, false, nullptr)) std::abort();
+    if (!file.ProjectCreate(path.c_str(), binary, kind == Kind::eEnciphered, nullptr)) std::abort();
     char name[8] = "P00";
     for (int64_t o = 0; o < objects; ++o)
     {
@@ -175,28 +186,28 @@ void Report(benchmark::State& state, const std::string& path, double seconds, do
     state.SetBytesProcessed(int64_t(iterations) * int64_t(std::filesystem::file_size(path)));
 }
 
-void Write(benchmark::State& state, bool binary)
+void Write(benchmark::State& state, Kind kind)
 {
     const int64_t megabytes = state.range(0);
-    const std::string path = FileFor(binary, megabytes);
+    const std::string path = FileFor(kind, megabytes);
     double seconds = 0.0;
     double peak = 0.0;
     for (auto _ : state)
     {
         ResetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
-        WriteFile(path, binary, megabytes);
+        WriteFile(path, kind, megabytes);
         seconds += Seconds(start);
         peak = std::max(peak, PeakMemoryMB());
     }
     Report(state, path, seconds, peak);
 }
 
-void Read(benchmark::State& state, bool binary)
+void Read(benchmark::State& state, Kind kind)
 {
     const int64_t megabytes = state.range(0);
-    const std::string path = FileFor(binary, megabytes);
-    if (!std::filesystem::exists(path)) WriteFile(path, binary, megabytes);
+    const std::string path = FileFor(kind, megabytes);
+    if (!std::filesystem::exists(path)) WriteFile(path, kind, megabytes);
     double seconds = 0.0;
     double peak = 0.0;
     for (auto _ : state)
@@ -212,26 +223,38 @@ void Read(benchmark::State& state, bool binary)
 
 void BinaryWrite(benchmark::State& state)
 {
-    Write(state, true);
+    Write(state, Kind::eBinary);
 }
 
 void BinaryRead(benchmark::State& state)
 {
-    Read(state, true);
+    Read(state, Kind::eBinary);
+}
+
+void EncipheredWrite(benchmark::State& state)
+{
+    Write(state, Kind::eEnciphered);
+}
+
+void EncipheredRead(benchmark::State& state)
+{
+    Read(state, Kind::eEnciphered);
 }
 
 void AsciiWrite(benchmark::State& state)
 {
-    Write(state, false);
+    Write(state, Kind::eAscii);
 }
 
 void AsciiRead(benchmark::State& state)
 {
-    Read(state, false);
+    Read(state, Kind::eAscii);
 }
 } // namespace
 
 BENCHMARK(BinaryWrite)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BinaryRead)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EncipheredWrite)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EncipheredRead)->Arg(102)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsciiWrite)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsciiRead)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -145,9 +145,9 @@ void YRyx::ProjectClear()
     m_binary = m_byteSwapped = m_enciphered = false;
     m_openMode = eOpenRead;
     ProjectClearSection();
-    delete m_keptMainList;
-    m_keptMainList = nullptr;
-    m_mainListKept = false;
+    DropKeptMainList();
+    m_restoreSize = -1;
+    m_restoreNullRecord = false;
     delete m_top; // owns the layers below it
     m_top = m_bottom = nullptr;
     std::free(m_stage);
@@ -225,8 +225,7 @@ void YRyx::ProjectClearSection()
     m_sectionList = m_currentList = nullptr;
     m_currentSection = -1;
     m_writingSection = false;
-    m_passwordProtected = false;
-    m_storedPassword.Empty();
+    ForgetPassword();
     m_openFields = m_level = m_depth = m_asciiIndent = m_asciiLineLength = 0;
     m_rawRemaining = 0;
     for (PendingRecord& pending : m_pending)
@@ -465,21 +464,6 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
     return !openMainSection || ProjectOpenMainSection();
 }
 
-bool YRyx::OpenCipherLayer(bool writing, bool checkCRC)
-{
-    (void)checkCRC;
-    // What is staged belongs below the cipher layer.
-    if (!FlushStage()) return false;
-    // The key block of enciphered files is not read or written yet.
-    if (writing)
-        m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_filePath) +
-                                               ": enciphered files are not written yet")
-                                                  .c_str());
-    else
-        m_error.SetLastError(eVersionNotSupportedYet, "Encryption type is not supported");
-    return false;
-}
-
 bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
 {
     YRyxFieldList list(m_top, m_top->GetPosition(), m_binary, BigEndian());
@@ -654,6 +638,7 @@ bool YRyx::ProjectOpenSection(int index)
         }
     }
     m_writingSection = false;
+    if (m_binary) BinaryReadSectionPassword();
     return true;
 }
 
@@ -707,6 +692,7 @@ bool YRyx::BinaryReadSectionHeader(int index)
 void YRyx::ProjectCloseSection()
 {
     if (m_currentSection == -1) return;
+    const bool upgrading = !m_writingSection && BeginOldFileUpgrade();
     if (m_writingSection)
     {
         CloseOpenBlocks();
@@ -715,8 +701,11 @@ void YRyx::ProjectCloseSection()
             BinaryCloseFieldList();
             BinaryWriteSectionFooter();
         }
+        EndInPlaceWrite(true);
     }
     ProjectClearSection();
+    // Parsed again when next opened, with the identity it has now.
+    if (upgrading) DropKeptMainList();
 }
 
 void YRyx::CloseOpenBlocks()

@@ -1,10 +1,18 @@
 // YRyx: the RYX file object. Opens and creates RYX files in the binary and ASCII encodings (headers,
 // version rules, header extension, sections with their footers and trailers), writes and reads
-// their fields, and keeps each binary section's identity. YRyxFileHeaderInfo: what a reader learns
-// from the header and a writer passes to it.
+// their fields, and keeps each binary section's identity. Binary files may carry extension sections,
+// a password and a cipher. YRyxFileHeaderInfo: what a reader learns from the header and a writer
+// passes to it.
+//
+// The cipher and the password are obfuscation, not protection: an enciphered file carries its own
+// key in its key block, and the password is kept in the file scrambled with a fixed text, so anyone
+// who holds the file and knows the format can undo both. They keep content from casual reading and
+// make a reader ask for the password; nothing more.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
@@ -124,6 +132,37 @@ public:
     int ProjectGetSectionVersion(int index) const;
     static void ProjectConvertVersionNumber(int version, int& major, int& minor, int& revision);
 
+    // ---- extension sections (binary files) ----
+    // Starts a section after the last one, open for writing, stamped with the creation time: at
+    // the end of a created file (its main section closed), or at the end of a plain file opened
+    // for reading and writing. There an old file without trailers gets its main section's trailer
+    // first, and with replaceLast the last extension section is cut off and replaced. A write into
+    // an opened file that does not go through is cut back when the section closes, so the file
+    // reads as its earlier sections (error 11).
+    bool ProjectCreateExtensionSection(bool replaceLast);
+    // Cuts the last extension section off a plain binary file opened for reading and writing.
+    bool ProjectRemoveLastExtensionSection();
+    // The whole-file CRC check of an enciphered binary file that is opened (error 6 when it
+    // fails); true for every other file. The system never writes such a CRC: only callers that
+    // ask get the check.
+    bool CheckCRC();
+
+    // ---- password (binary files) ----
+    // Writes the scrambled password ("NodeId") into the section being written and marks it
+    // protected. Only in the section's top-level list, with no field open: false, and nothing
+    // written, inside a block, in an ASCII file, when already protected or without a password.
+    bool WritePassword(const char* password);
+    // True when the open section is not protected, or when the password is the one stored (then
+    // the section is no longer protected). Compared in constant time; never logged or kept.
+    bool CheckPassword(const char* password);
+    bool IsPasswordProtected() const { return m_passwordProtected; }
+    // Takes the stored password of the section being read: "NodeId", else "Param2a".
+    void BinaryReadSectionPassword();
+    // The password scramble and its inverse, byte for byte (a scrambled byte may be 0). The empty
+    // password scrambles to one byte, which unscrambles to the empty password again.
+    static void EncryptPasswordV1(std::string_view in, std::string& out);
+    static void DecryptPasswordV1(std::string_view in, std::string& out);
+
     // ---- project folders ----
     // The full name with its extension replaced (".ryd", ".rym") and a "/" added: the text when
     // that folder exists; otherwise "" without create, or the text after making the folder
@@ -235,8 +274,12 @@ private:
     bool AsciiReadHeader();
     bool ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info);
     // Installs the cipher layer of an enciphered file that is being opened (after the CRC check
-    // when asked for) or created. Not available yet: the key block is still to come.
+    // when asked for) or created, over the key block that follows the header extension.
     bool OpenCipherLayer(bool writing, bool checkCRC);
+    // The 160-byte key block, through the plain top layer: written from the system's random
+    // source, or read; key gets the cipher key it holds.
+    bool WriteEncryptionKey(unsigned char key[16]);
+    bool ReadEncryptionKey(unsigned char key[16]);
     void BinaryReadSectionPosition();
     bool BinaryReadExtensionCode(int end, int& start, int& version);
     bool BinaryReadSectionHeader(int index);
@@ -252,6 +295,22 @@ private:
     // Puts a created file's twin in place or removes it; false when it was not put in place.
     bool FinishTwin();
     void ProjectClearSection();
+
+    // Writing into a file opened for reading and writing.
+    // Positions over the null record of an old main section (no identity, no trailer) that is
+    // being closed and marks it as being written, when the upgrade applies; false otherwise.
+    bool BeginOldFileUpgrade();
+    // Places the section start for a section appended to the opened file; false when it cannot be.
+    bool PrepareAppend(bool replaceLast);
+    // Remembers how to undo the write that starts: cut the file back to restoreSize, and with
+    // nullRecord write a null record again over its last 13 bytes.
+    void BeginInPlaceWrite(int restoreSize, bool nullRecord);
+    // Ends it: with keep, and when every write went through, the file ends where the writing
+    // ended; otherwise it is restored (error 11).
+    void EndInPlaceWrite(bool keep);
+    void DropKeptMainList();
+    // Clears the section's password state and wipes the stored password.
+    void ForgetPassword();
 
     // Writing primitives.
     // The checks every write operation starts with: no error set and the top layer open.
@@ -323,7 +382,8 @@ private:
     bool m_writingSection = false;
     yLocalTime m_creationTime;
     bool m_passwordProtected = false;
-    YString m_storedPassword;
+    // The scrambled password as stored: bytes with their length.
+    std::string m_storedPassword;
     YCharPtrSet m_embeddedNames;
     YRyxFieldList* m_sectionList = nullptr;
     YRyxFieldList* m_currentList = nullptr;
@@ -354,6 +414,11 @@ private:
     bool m_removeDataFolder = false;
     bool m_writeFailed = false;
     bool m_headerWritten = false;
+
+    // A write into a file opened for reading and writing: the size to cut back to when it fails
+    // (-1: none), and whether a null record is written again before that size.
+    int m_restoreSize = -1;
+    bool m_restoreNullRecord = false;
 
     YError m_error;
 };

@@ -81,7 +81,8 @@ TEST(RyxFileDamage, EncipheredListAfterAPlainPrefix)
                 });
 }
 
-// Whole files: header, header extension, sections, identity, footer and trailer.
+// Whole files: header, header extension, sections, identity, footer and trailer; several sections,
+// plain and enciphered (key block, enciphered region, trailers read through the cipher).
 TEST(RyxFileDamage, WholeFilesThroughTheFileObject)
 {
     struct Case
@@ -91,7 +92,10 @@ TEST(RyxFileDamage, WholeFilesThroughTheFileObject)
         int width;
         const std::string& alphabet;
     };
-    const Case cases[] = {{"ryx_examples.bin", 3001, 2, kBinaryDamage}, {"ryx_examples.txt", 3002, 3, kAsciiDamage}};
+    const Case cases[] = {{"ryx_examples.bin", 3001, 2, kBinaryDamage},
+                          {"ryx_examples.txt", 3002, 3, kAsciiDamage},
+                          {"ryx_sections.bin", 3003, 2, kBinaryDamage},
+                          {"ryx_enciphered.bin", 3004, 2, kBinaryDamage}};
     for (const Case& c : cases)
     {
         const Bytes good = ReadFixture(c.fixture);

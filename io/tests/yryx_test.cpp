@@ -24,63 +24,6 @@ Bytes ToBytes(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-// Appends a section to a binary file: its records (the identity records first when asked), null
-// record, source check, padding and trailer, as the writer lays them out.
-Bytes AppendSection(const Bytes& file, int version, bool identity,
-                    const std::function<void(RecordBuilder&)>& records)
-{
-    YRyx stamp;
-    stamp.SetCreationTimeFields(FixedTime());
-    RecordBuilder b(true, file.size());
-    if (identity)
-    {
-        unsigned char id[16];
-        stamp.CreateIdentity(id);
-        b.Begin("FileId").R(std::string(reinterpret_cast<char*>(id), 16)).End();
-        b.Begin("CreationTime").S(std::string(stamp.GetCreationTime())).End();
-        b.Begin("Creator").S(kRyxCreator).End();
-    }
-    records(b);
-    b.Null();
-    Bytes out = b.Get();
-    std::copy(file.begin(), file.end(), out.begin());
-    unsigned char check[16];
-    stamp.CreateSourceCheck(check);
-    out.insert(out.end(), check, check + 16);
-    out.insert(out.end(), 16 - out.size() % 16, 0);
-    const size_t trailer = out.size();
-    Bytes words(kRyxTrailerSize, 0);
-    const uint32_t distance = uint32_t(trailer - file.size());
-    for (int k = 0; k < 4; ++k)
-    {
-        words[size_t(k)] = uint8_t(distance >> (24 - 8 * k));
-        words[size_t(4 + k)] = uint8_t(uint32_t(version) >> (24 - 8 * k));
-    }
-    out.insert(out.end(), words.begin(), words.end());
-    out.insert(out.end(), kRyxTrailerSignature, kRyxTrailerSignature + kRyxTrailerSignatureSize);
-    return out;
-}
-
-// The binary header and a main section without identity or trailer, as old files have them.
-Bytes OldBinaryFile(const std::function<void(RecordBuilder&)>& records)
-{
-    RecordBuilder b(true, kRyxBinaryHeaderSize);
-    records(b);
-    b.Null();
-    Bytes out = b.Get();
-    std::copy(kRyxBinaryMagic, kRyxBinaryMagic + kRyxBinaryMagicLength, out.begin());
-    out[21] = kRyxBinaryMarkByte;
-    out[22] = kRyxBigEndianOrderByte;
-    out[25] = 0x0F; // version 4000
-    out[26] = 0xA0;
-    return out;
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // ---- fixtures ----
 
 // The good fixtures: the same small document in both encodings, written with a fixed creation time.
@@ -133,12 +76,6 @@ struct BadFixture
     const char* name;
     std::function<Bytes(const Bytes& good)> make;
 };
-
-size_t Find(const Bytes& bytes, const std::string& text)
-{
-    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
-    return at == bytes.end() ? std::string::npos : size_t(at - bytes.begin());
-}
 
 // The last source check of the fixed creation time in a file.
 size_t SourceCheckAt(const Bytes& bytes)
@@ -208,14 +145,6 @@ std::vector<BadFixture> BadFixtures()
         {"ryx_bad_ascii_header.txt",
          [](const Bytes&) { return ToBytes("; RYX 6.0.0 project fil\nA: 1\n"); }},
     };
-}
-
-// RYX_WRITE_FIXTURES=1 rewrites the fixtures in the source tree from the writer and the recipes
-// above; the tests then compare against them.
-bool RewriteFixtures()
-{
-    const char* flag = std::getenv("RYX_WRITE_FIXTURES");
-    return flag != nullptr && std::string(flag) == "1";
 }
 
 TEST_F(RyxFileTest, ExamplesMatchTheirFixturesByteForByte)

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -558,41 +556,37 @@ TEST_F(FieldIoTest, CommentsNeedAnOpenFile)
     EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileNotOpened);
 }
 
-// A write the device refuses (here: past the process's file size limit) is error 11, stops the
-// writing, and the user's file stays as it was.
+// A write the device refuses (here: past the process's file size limit), plain or below the cipher
+// layer, is error 11, stops the writing, and the user's file stays as it was.
 TEST_F(FieldIoTest, AFailedWriteKeepsTheOldFile)
 {
-    const std::string path = Path("keep.ryx");
-    WriteFile(path, "old content");
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool created = false;
-    bool closed = true;
-    int error = -1;
+    for (const bool enciphered : {false, true})
     {
-        YRyx file;
-        created = file.ProjectCreate(path.c_str(), true, false, nullptr);
-        const std::string block(64 * 1024, 'b');
-        for (int i = 0; i < 40; ++i)
+        const std::string path = Path("keep.ryx");
+        WriteFile(path, "old content");
+        bool created = false;
+        bool closed = true;
+        int error = -1;
         {
-            file.FieldWriteBegin("Block");
-            file.FieldWriteR(block.data(), int(block.size()));
-            file.FieldWriteEnd();
+            const FileSizeLimit limit(64 * 1024);
+            YRyx file;
+            created = file.ProjectCreate(path.c_str(), true, enciphered, nullptr);
+            const std::string block(64 * 1024, 'b');
+            for (int i = 0; i < 40; ++i)
+            {
+                file.FieldWriteBegin("Block");
+                file.FieldWriteR(block.data(), int(block.size()));
+                file.FieldWriteEnd();
+            }
+            closed = file.ProjectClose();
+            error = file.GetLastErrorID();
         }
-        closed = file.ProjectClose();
-        error = file.GetLastErrorID();
+        EXPECT_TRUE(created) << enciphered;
+        EXPECT_FALSE(closed) << enciphered;
+        EXPECT_EQ(error, YRyx::eNoSpaceLeftOnDevice) << enciphered;
+        EXPECT_EQ(ReadFile(path), "old content") << enciphered;
+        EXPECT_EQ(EntryCount(), 1u) << enciphered; // no twin left behind
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(created);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(error, YRyx::eNoSpaceLeftOnDevice);
-    EXPECT_EQ(ReadFile(path), "old content");
-    EXPECT_EQ(EntryCount(), 1u); // no twin left behind
 }
 
 } // namespace

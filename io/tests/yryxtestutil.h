@@ -1,17 +1,23 @@
-// Test helpers of the RYX file object: a fixed creation time, files written through YRyx, a walker
-// that reads every field, value and block of the open section through the file object's own read
-// operations, and a document model that round-trip tests write and read back.
+// Test helpers of the RYX file object: a fixed creation time, files written through YRyx or laid
+// out by hand (old files, appended sections), a walker that reads every field, value and block of
+// the open section through the file object's own read operations, a document model that round-trip
+// tests write and read back, and a file size limit that makes the device refuse writes.
 #pragma once
 
 #include "foundation/tests/tempfolderfixture.h"
 #include "io/tests/ryxtestutil.h"
 #include "io/yryx.h"
+#include "io/yryxformatconstants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace ryxtest
@@ -37,6 +43,12 @@ public:
     using YRyx::GetCurrentList;
 };
 
+inline Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
 // Creates path (exactly as named, creation time fixed), lets write fill the main section, closes
 // and returns the bytes on disk.
 inline Bytes WriteRyx(const std::string& path, bool binary, int version,
@@ -49,9 +61,133 @@ inline Bytes WriteRyx(const std::string& path, bool binary, int version,
     EXPECT_TRUE(file.ProjectCreateDirect(path.c_str(), binary, false, &info)) << file.GetLastErrorString();
     write(file);
     EXPECT_TRUE(file.ProjectClose()) << file.GetLastErrorString();
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return ReadBytes(path);
 }
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline size_t Find(const Bytes& bytes, const std::string& text)
+{
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    return at == bytes.end() ? std::string::npos : size_t(at - bytes.begin());
+}
+
+inline size_t Count(const Bytes& bytes, const std::string& text)
+{
+    size_t n = 0;
+    auto at = bytes.begin();
+    while ((at = std::search(at, bytes.end(), text.begin(), text.end())) != bytes.end())
+    {
+        ++n;
+        ++at;
+    }
+    return n;
+}
+
+// RYX_WRITE_FIXTURES=1 rewrites the fixtures in the source tree from the writer and the recipes
+// of the tests; the tests then compare against them.
+inline bool RewriteFixtures()
+{
+    const char* flag = std::getenv("RYX_WRITE_FIXTURES");
+    return flag != nullptr && std::string(flag) == "1";
+}
+
+// Appends a section to a binary file: its records (the identity records first when asked), null
+// record, source check, padding and trailer, as the writer lays them out.
+inline Bytes AppendSection(const Bytes& file, int version, bool identity,
+                           const std::function<void(RecordBuilder&)>& records)
+{
+    using namespace ryxsdk_600;
+    YRyx stamp;
+    stamp.SetCreationTimeFields(FixedTime());
+    RecordBuilder b(true, file.size());
+    if (identity)
+    {
+        unsigned char id[16];
+        stamp.CreateIdentity(id);
+        b.Begin("FileId").R(std::string(reinterpret_cast<char*>(id), 16)).End();
+        b.Begin("CreationTime").S(std::string(stamp.GetCreationTime())).End();
+        b.Begin("Creator").S(kRyxCreator).End();
+    }
+    records(b);
+    b.Null();
+    Bytes out = b.Get();
+    std::copy(file.begin(), file.end(), out.begin());
+    unsigned char check[16];
+    stamp.CreateSourceCheck(check);
+    out.insert(out.end(), check, check + 16);
+    out.insert(out.end(), 16 - out.size() % 16, 0);
+    const size_t trailer = out.size();
+    Bytes words(kRyxTrailerSize, 0);
+    const uint32_t distance = uint32_t(trailer - file.size());
+    for (int k = 0; k < 4; ++k)
+    {
+        words[size_t(k)] = uint8_t(distance >> (24 - 8 * k));
+        words[size_t(4 + k)] = uint8_t(uint32_t(version) >> (24 - 8 * k));
+    }
+    out.insert(out.end(), words.begin(), words.end());
+    out.insert(out.end(), kRyxTrailerSignature, kRyxTrailerSignature + kRyxTrailerSignatureSize);
+    return out;
+}
+
+// The binary header and a main section without identity or trailer, as old files have them.
+inline Bytes OldBinaryFile(const std::function<void(RecordBuilder&)>& records)
+{
+    using namespace ryxsdk_600;
+    RecordBuilder b(true, kRyxBinaryHeaderSize);
+    records(b);
+    b.Null();
+    Bytes out = b.Get();
+    std::copy(kRyxBinaryMagic, kRyxBinaryMagic + kRyxBinaryMagicLength, out.begin());
+    out[21] = kRyxBinaryMarkByte;
+    out[22] = kRyxBigEndianOrderByte;
+    out[25] = 0x0F; // version 4000
+    out[26] = 0xA0;
+    return out;
+}
+
+// Where the key block of an enciphered binary file starts: after the header extension record and
+// the null record that ends the file's first list.
+inline size_t KeyBlockOffset(const Bytes& file)
+{
+    using namespace ryxsdk_600;
+    Bytes copy = file;
+    YChainedFile bytes(0, nullptr, YChainedFile::eClosed, false);
+    bytes.Open(copy.data(), unsigned(copy.size()));
+    YRyxFieldList list(&bytes, kRyxBinaryHeaderSize, true, true);
+    int after = 0;
+    EXPECT_TRUE(list.SetPositionToFirstBlock("RYXHeaderExtension", after));
+    return size_t(after);
+}
+
+// For its scope, writes past bytes fail (the device refuses them) instead of stopping the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_previous)(int) = nullptr;
+};
 
 struct RyxWalk
 {
