@@ -1,5 +1,5 @@
 // YFCurveFilter: span, error, the key range of a curve in the span and the common node recursion
-// and array loop; the curve watch and the key tail the filters work with.
+// and array loop; the curve watch.
 #include "fcurve/yfcurvefilter.h"
 
 #include <algorithm>
@@ -9,13 +9,6 @@ namespace ryxsdk_600
 
 namespace
 {
-
-// Reaches the key count and page reservation of a curve for the key tail.
-struct KeyStoreAccess : YFCurve
-{
-    static int& Count(YFCurve& curve) { return curve.*(&KeyStoreAccess::mKeyCount); }
-    static bool Reserve(YFCurve& curve, int n) { return (curve.*(&KeyStoreAccess::ReservePages))(n); }
-};
 
 // The children first (when recursive), in index order, then the node's own curve. The count is
 // read again after each child: a callback may add or remove children.
@@ -50,7 +43,7 @@ void YFCurveFilter::UpdateProgressInformation(YTime, YTime) {}
 // The node and array forms answer true whatever the single calls answer: they exist to visit.
 bool YFCurveFilter::NeedApply(YFCurveNode& node, bool recursive)
 {
-    NodeHold hold(&node);
+    YFCurveNode::Hold hold(&node);
     VisitNode(node, recursive, [&](YFCurveNode& child) { NeedApply(child, recursive); },
               [&](YFCurve& curve)
               {
@@ -74,7 +67,7 @@ bool YFCurveFilter::NeedApply(YFCurve&)
 
 bool YFCurveFilter::Apply(YFCurveNode& node, bool recursive)
 {
-    NodeHold hold(&node);
+    YFCurveNode::Hold hold(&node);
     VisitNode(node, recursive, [&](YFCurveNode& child) { Apply(child, recursive); },
               [&](YFCurve& curve) { Apply(curve); });
     return true;
@@ -153,41 +146,6 @@ int YFCurveWatch::GetRegistrations(const YFCurve* curve) const
 void YFCurveWatch::Heard(YFCurve* curve, YFCurveEvent* event, void* data)
 {
     if (event->mType & YFCurveEvent::eDESTROY) static_cast<YFCurveWatch*>(data)->mDestroyed.insert(curve);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Key tail
-
-void YFCurveKeyTail::SetAsideFrom(int index)
-{
-    int& count = KeyStoreAccess::Count(mCurve);
-    index = std::max(index, 0);
-    for (int i = count - 1; i >= index; --i)
-        mAside.push_back(*mCurve.KeyGetPtr(i));
-    count = std::min(count, index);
-}
-
-void YFCurveKeyTail::BringBackAfter(YTime time)
-{
-    int& count = KeyStoreAccess::Count(mCurve);
-    while (!mAside.empty() && (count < kWindow || !(mCurve.KeyGetTime(count - kWindow) > time)))
-    {
-        // The pages of the keys set aside stay allocated: Reserve only confirms them.
-        if (!KeyStoreAccess::Reserve(mCurve, count + 1)) return;
-        *mCurve.KeyGetPtr(count) = mAside.back();
-        mAside.pop_back();
-        ++count;
-    }
-}
-
-void YFCurveKeyTail::Restore()
-{
-    BringBackAfter(YTime::kPlusInfinity);
-}
-
-bool YFCurveKeyTail::Reserve(int n)
-{
-    return KeyStoreAccess::Reserve(mCurve, n);
 }
 
 } // namespace ryxsdk_600

@@ -492,3 +492,29 @@ TEST(YFCurveFilter, ListenerDestroyingAnotherCurveOfTheArray)
         EXPECT_EQ(TimesOf(first), TimesOf(third));
     }
 }
+
+// A listener destroys its own curve at the first deletion it hears: the reducer, holding the
+// curve, stops there, and the curve goes when the reducer is done, its listener hearing that once.
+TEST(YFCurveFilter, ListenerDestroyingItsCurveDuringTheConstantKeyReducer)
+{
+    struct Destroyer
+    {
+        bool asked = false;
+        int destroyed = 0;
+        static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+        {
+            auto* self = static_cast<Destroyer*>(data);
+            if (event->mType & YFCurveEvent::eDESTROY)
+                ++self->destroyed;
+            else if (!std::exchange(self->asked, true))
+                curve->Destroy();
+        }
+    } destroyer;
+    YFCurve* curve = YFCurveCreate();
+    Fill(*curve, {{0, 1}, {1, 1}, {2, 1}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 9}});
+    curve->CallbackRegister(&Destroyer::Callback, &destroyer);
+    YFCurveFilterConstantKeyReducer reducer;
+    EXPECT_TRUE(reducer.Apply(*curve));
+    EXPECT_TRUE(destroyer.asked);
+    EXPECT_EQ(destroyer.destroyed, 1);
+}
