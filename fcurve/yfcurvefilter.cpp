@@ -2,6 +2,8 @@
 // and array loop; the curve watch.
 #include "fcurve/yfcurvefilter.h"
 
+#include "objectmodel/ydatatypes.h"
+
 #include <algorithm>
 
 namespace ryxsdk_600
@@ -88,6 +90,26 @@ bool YFCurveFilter::Apply(YFCurve** curves, int count)
         if (curves[i] && !watch.IsDestroyed(curves[i])) Apply(*curves[i]);
     mWatch = outer;
     return true;
+}
+
+bool YFCurveFilter::ApplyToRotationCurves(YFCurve* const* curves)
+{
+    // Held: a listener of one curve may destroy any of them while the node form works.
+    const YFCurve::Hold hold0(curves[0]), hold1(curves[1]), hold2(curves[2]);
+    static constexpr const char* kAxes[] = {"X", "Y", "Z"};
+    auto* node = new YFCurveNode("R", "R", nullptr, YFCurveNode::eLAYER_EULER_ROTATION);
+    const YFCurveNode::Hold holdNode(node);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* child = new YFCurveNode(kAxes[k], kAxes[k], YDataTypeNumber::DataType);
+        node->Add(child);
+        child->FCurveSet(curves[k], false);
+    }
+    const bool result = Apply(*node, true);
+    for (int k = 0; k < node->GetCount(); ++k)
+        if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
+    node->Destroy();
+    return result;
 }
 
 int YFCurveFilter::GetStartKey(YFCurve& curve)

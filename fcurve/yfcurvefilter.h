@@ -85,6 +85,10 @@ protected:
     // Whether a listener other than this filter's own watch hears the curve's events: only then
     // can an edit of it call out.
     bool IsHeard(const YFCurve& curve) const;
+    // Wraps the three curves (X, Y, Z) in a temporary rotation node "R" (Euler layer, children of
+    // the number type, rotation order XYZ) without taking them, applies the node form to it with
+    // recursion and takes the curves back out; the node form's result.
+    bool ApplyToRotationCurves(YFCurve* const* curves);
 
     YError mError;
     // The watch of the array loop running now, if any.

@@ -397,9 +397,9 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
     return child;
 }
 
-bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3])
+bool YFCurveNode::GetTransformNodes(YFCurveNode* t[3], YFCurveNode* r[3], YFCurveNode* s[3])
 {
-    const auto curvesOf = [this](const char* name, YDataType* type, YFCurve** out)
+    const auto axesOf = [this](const char* name, YDataType* type, YFCurveNode** out)
     {
         YFCurveNode* node = FindRecursive(name);
         if (!node) node = FindRecursive(type);
@@ -408,12 +408,24 @@ bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3]
         {
             YFCurveNode* axis = node->FindRecursive(MemberName(k));
             if (!axis || !axis->FCurveGet()) return false;
-            out[k] = axis->FCurveGet();
+            out[k] = axis;
         }
         return true;
     };
-    return curvesOf("T", YDataTypeLclTranslation::DataType, t) && curvesOf("R", YDataTypeLclRotation::DataType, r) &&
-           curvesOf("S", YDataTypeLclScaling::DataType, s);
+    return axesOf("T", YDataTypeLclTranslation::DataType, t) && axesOf("R", YDataTypeLclRotation::DataType, r) &&
+           axesOf("S", YDataTypeLclScaling::DataType, s);
+}
+
+bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3])
+{
+    YFCurveNode* nodes[3][3] = {};
+    const bool found = GetTransformNodes(nodes[0], nodes[1], nodes[2]);
+    // The slots of the axes found before a missing one are filled.
+    YFCurve** out[3] = {t, r, s};
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 3; ++k)
+            if (nodes[g][k]) out[g][k] = nodes[g][k]->FCurveGet();
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,9 @@ public:
     // The nine curves of a transform; false at the first node or curve missing (slots filled
     // before keep their values).
     bool GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3]);
+    // The nine X, Y, Z nodes of the transform channels, found as GetTransformCurves finds their
+    // curves; false at the first node or curve missing.
+    bool GetTransformNodes(YFCurveNode* t[3], YFCurveNode* r[3], YFCurveNode* s[3]);
 
     // Names and type ("" and null once the node has released its name record).
     const char* GetName() const;

@@ -403,21 +403,10 @@ TEST(YFCurveFilter, ListenerDestroyingTheTreeDuringTheNodeForm)
     YFCurveNode* root = MakeTree().release();
     for (YFCurveNode* node : {root, root->Get(0), root->Get(1), root->Get(0)->Get(0)})
         Fill(*node->FCurveGet(), {{0, 0}, {1, 1}});
-    struct Destroyer
-    {
-        YFCurveNode* root;
-        bool done = false;
-        static void Callback(YFCurve*, YFCurveEvent* event, void* data)
-        {
-            auto* self = static_cast<Destroyer*>(data);
-            if (self->done || (event->mType & YFCurveEvent::eDESTROY)) return;
-            self->done = true;
-            self->root->Destroy();
-        }
-    } destroyer{root};
+    NodeDestroyer destroyer{root};
     NodeRecorder heard;
     heard.Attach(root);
-    root->Get(0)->Get(0)->FCurveGet()->CallbackRegister(&Destroyer::Callback, &destroyer);
+    root->Get(0)->Get(0)->FCurveGet()->CallbackRegister(&NodeDestroyer::Callback, &destroyer);
 
     YFCurveFilterTimeShiftAndScale shift;
     YTime oneSecond = Seconds(1);
