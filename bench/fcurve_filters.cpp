@@ -7,8 +7,15 @@
 //   key reducer at precision 0.01 on a smooth wave with noise below the precision;
 //   key sync of three curves, one curve at a time and key by key;
 //   resample at 1/30 s of keys 1/24 s apart over the infinite span;
-//   time shift of one second over the infinite span.
+//   time shift of one second over the infinite span;
+//   unroll and gimbal killer on three curves (X, Y, Z) of 10,000 and 100,000 keys a frame apart
+//     with random angles in [-360, 360];
+//   matrix converter on a Transform (T, R, S) keyed once a second over 6 minutes and over one
+//     hour, sampled at 30 frames a second (10,800 and 108,000 samples per curve), with a rotation
+//     pivot and a pre-rotation in the source model, its unroll, resample and constant key reducer
+//     passes included; the counters give the samples and the keys before and after (per curve).
 #include "fcurve/fcurve.h"
+#include "objectmodel/ydatatypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -158,15 +166,17 @@ void BM_TimeShift(benchmark::State& state)
 }
 BENCHMARK(BM_TimeShift)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Three curves whose keys interleave (curve c at frames 3i + c): each ends with every time.
-template <class Filter> void RunKeySync(benchmark::State& state)
+// The filter on fresh copies of three curves each iteration; key i of curve c is at(c, i), a
+// (ticks, value) pair.
+template <class Filter, class KeyOf> void RunOnThree(benchmark::State& state, int keys, KeyOf at)
 {
-    const int keys = static_cast<int>(state.range(0));
     YFCurve sources[3];
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < keys; ++i)
-            sources[c].KeyAppendFast(YTime((3 * static_cast<std::int64_t>(i) + c) * kFrame),
-                                     static_cast<float>(std::sin(i * 0.05 + c)));
+        {
+            const auto [ticks, value] = at(c, i);
+            sources[c].KeyAppendFast(YTime(ticks), value);
+        }
     YFCurve curves[3];
     YFCurve* group[3] = {&curves[0], &curves[1], &curves[2]};
     for (auto _ : state)
@@ -183,6 +193,17 @@ template <class Filter> void RunKeySync(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 3 * keys);
 }
 
+// Three curves whose keys interleave (curve c at frames 3i + c): each ends with every time.
+template <class Filter> void RunKeySync(benchmark::State& state)
+{
+    RunOnThree<Filter>(state, static_cast<int>(state.range(0)),
+                       [](int c, int i)
+                       {
+                           return std::pair((3 * static_cast<std::int64_t>(i) + c) * kFrame,
+                                            static_cast<float>(std::sin(i * 0.05 + c)));
+                       });
+}
+
 void BM_KeySync(benchmark::State& state)
 {
     RunKeySync<YFCurveFilterKeySync>(state);
@@ -195,5 +216,92 @@ void BM_KeySyncKeyByKey(benchmark::State& state)
     RunKeySync<SyncKeyByKey>(state);
 }
 BENCHMARK(BM_KeySyncKeyByKey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Random angles a frame apart.
+template <class Filter> void RunRotation(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> angle(-360.0, 360.0);
+    RunOnThree<Filter>(state, static_cast<int>(state.range(0)),
+                       [&](int, int i) { return std::pair(i * kFrame, static_cast<float>(angle(random))); });
+}
+
+void BM_Unroll(benchmark::State& state)
+{
+    RunRotation<YFCurveFilterUnroll>(state);
+}
+BENCHMARK(BM_Unroll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_GimbleKiller(benchmark::State& state)
+{
+    RunRotation<YFCurveFilterGimbleKiller>(state);
+}
+BENCHMARK(BM_GimbleKiller)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A Transform keyed once a second: a wandering translation, rotations of a few turns, a scaling
+// near 1.
+YFCurveNode* MakeKeyedTransform(int seconds)
+{
+    auto* transform = new YFCurveNode("Transform", "Transform", nullptr);
+    YDataType* types[] = {YDataTypeLclTranslation::DataType, YDataTypeLclRotation::DataType,
+                          YDataTypeLclScaling::DataType};
+    const char* names[] = {"T", "R", "S"};
+    for (int g = 0; g < 3; ++g)
+    {
+        YFCurveNode* channel = FCurveNodeCreateFromDataType(types[g], names[g]);
+        channel->CreateFCurve();
+        transform->Add(channel);
+    }
+    YFCurve* curves[9];
+    transform->GetTransformCurves(curves, curves + 3, curves + 6);
+    for (int i = 0; i < 9; ++i)
+        for (int s = 0; s <= seconds; ++s)
+        {
+            const double phase = s * 0.1 + i;
+            const double value = i < 3 ? std::sin(phase) * 50.0 : i < 6 ? std::sin(phase * 0.3) * 400.0
+                                                                        : 1.0 + 0.2 * std::sin(phase);
+            curves[i]->KeyAppendFast(YTime(s * YTime::kTicksPerSecond), static_cast<float>(value));
+        }
+    return transform;
+}
+
+void BM_MatrixConverter(benchmark::State& state)
+{
+    const int seconds = static_cast<int>(state.range(0));
+    YgeAMatrix pivot;
+    pivot.mData[12] = 1.0;
+    pivot.mData[13] = -2.0;
+    pivot.mData[14] = 0.5;
+    YgeAMatrix preRotation;
+    YgeRMatrix rotation;
+    YPTRotationOrder().V2M(rotation, YgeRVector{30.0, -20.0, 45.0, 0.0});
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            preRotation.mData[4 * row + column] = rotation.mData[4 * row + column];
+    int keysOut = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        YFCurveNode* transform = MakeKeyedTransform(seconds);
+        YFCurveFilterMatrixConverter converter;
+        converter.SetSourceMatrix(YFCurveFilterMatrixConverter::eRotationPivot, pivot);
+        converter.SetSourceMatrix(YFCurveFilterMatrixConverter::eRotationOuter, preRotation);
+        const YTime period(kFrame);
+        converter.SetResamplingPeriod(period);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(converter.Apply(*transform, true));
+        state.PauseTiming();
+        YFCurve* curves[9];
+        transform->GetTransformCurves(curves, curves + 3, curves + 6);
+        keysOut = curves[3]->KeyGetCount();
+        transform->Destroy();
+        state.ResumeTiming();
+    }
+    state.counters["samples"] = static_cast<double>(seconds) * 30.0;
+    state.counters["keys_in"] = seconds + 1;
+    state.counters["keys_out"] = keysOut;
+    state.SetItemsProcessed(state.iterations() * seconds * 30);
+}
+BENCHMARK(BM_MatrixConverter)->Arg(360)->Arg(3600)->Unit(benchmark::kMillisecond);
 
 } // namespace

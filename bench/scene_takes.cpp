@@ -3,8 +3,8 @@
 // - Manager: N = 10,000 and 100,000 user properties made, then destroyed first to last, or last
 //   to first.
 // - Object set-up: an object whose handler holds P = 100 or 1,000 animatable number properties:
-//   Init (the default take with one channel per property), then PublishProperties (one user
-//   property per property, attached).
+//   made, Init (the default take with one channel per property), then PublishProperties (one user
+//   property per property, attached); and the channels alone: Init of such an object.
 // - Takes: an object of 100 properties, T = 10 and 100 takes made (each a copy of the default
 //   take), then removed.
 // - Default-take writes: 100,000 default-value changes of one default-take curve, each written
@@ -85,14 +85,18 @@ void RunManager(benchmark::State& state, int count, bool lastFirst)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void RunObject(benchmark::State& state, int properties)
+// With publish off only Init is timed: the channel set-up alone, without the object's own
+// property creation and user-property bookkeeping.
+void RunObject(benchmark::State& state, int properties, bool publish = true)
 {
     YRyxSdkManager manager;
     for (auto _ : state)
     {
+        if (!publish) state.PauseTiming();
         auto* object = new Animatable(manager, properties);
+        if (!publish) state.ResumeTiming();
         object->Init();
-        object->PublishProperties();
+        if (publish) object->PublishProperties();
         benchmark::DoNotOptimize(object->GetPropertyCount());
         state.PauseTiming();
         object->Destroy();
@@ -168,6 +172,8 @@ void BM_ManagerLastToFirst10k(benchmark::State& s) { RunManager(s, 10000, true);
 void BM_ManagerLastToFirst100k(benchmark::State& s) { RunManager(s, 100000, true); }
 void BM_ObjectSetUp100(benchmark::State& s) { RunObject(s, 100); }
 void BM_ObjectSetUp1000(benchmark::State& s) { RunObject(s, 1000); }
+void BM_ObjectChannels100(benchmark::State& s) { RunObject(s, 100, false); }
+void BM_ObjectChannels1000(benchmark::State& s) { RunObject(s, 1000, false); }
 void BM_Takes10(benchmark::State& s) { RunTakes(s, 10); }
 void BM_Takes100(benchmark::State& s) { RunTakes(s, 100); }
 void BM_DefaultTakeWrites(benchmark::State& s) { RunDefaultTakeWrites(s); }
@@ -182,6 +188,8 @@ BENCHMARK(BM_ManagerLastToFirst10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerLastToFirst100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectSetUp100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectSetUp1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectChannels100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectChannels1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Takes10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Takes100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultTakeWrites)->Unit(benchmark::kMillisecond);

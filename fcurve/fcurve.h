@@ -15,3 +15,6 @@
 #include "fcurve/yfcurvefilterresample.h"
 #include "fcurve/yfcurvefilterkeyreducer.h"
 #include "fcurve/yfcurvefiltertimeshiftandscale.h"
+#include "fcurve/yfcurvefilterunroll.h"
+#include "fcurve/yfcurvefiltergimblekiller.h"
+#include "fcurve/yfcurvefiltermatrixconverter.h"

@@ -280,13 +280,10 @@ void YFCurve::SelectAll(bool selected)
 bool YFCurve::ReservePages(int n)
 {
     CandidateResetTime();
-    // The table grows as it would with the keys set aside in place, so that they always fit back.
-    const long long tableKeys = static_cast<long long>(n) + mAsideKeys;
-    if (tableKeys > mKeyCapacity)
+    if (n > mKeyCapacity)
     {
-        if (tableKeys > kMaxKeyCount) return false;
-        const int entries =
-            static_cast<int>((tableKeys + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock);
+        if (n > kMaxKeyCount) return false;
+        const int entries = (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
         auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(entries)));
         if (!table) return false;
         if (mKeyPages && mKeyCapacity != 0)
@@ -315,63 +312,56 @@ bool YFCurve::ReservePages(int n)
 void YFCurve::ForEachKeyInterval(const std::function<void(int)>& visit)
 {
     Hold hold(this);
-    constexpr int kKeptPages = 2;
-    if (!mCallbacks.empty() || mAsideKeys != 0 || mKeyCount <= kKeptPages * kKeysPerPage)
+    if (!mCallbacks.empty() || mKeyCount <= 2 * kKeysPerPage)
     {
         for (int i = 0; i + 1 < mKeyCount; ++i)
             visit(i);
         return;
     }
-    // Whole pages after the kept ones go aside; spare pages move down to follow the kept ones.
-    const int usedPages = (mKeyCount + kKeysPerPage - 1) / kKeysPerPage;
-    std::vector<YFCurveKey*> aside(mKeyPages + kKeptPages, mKeyPages + usedPages);
-    const int lastCount = mKeyCount - (usedPages - 1) * kKeysPerPage;
-    const int spare = mLastPage + 1 - usedPages;
-    std::memmove(mKeyPages + kKeptPages, mKeyPages + usedPages,
-                 static_cast<std::size_t>(spare) * sizeof(YFCurveKey*));
-    std::fill(mKeyPages + kKeptPages + spare, mKeyPages + mLastPage + 1, nullptr);
-    mLastPage = kKeptPages - 1 + spare;
-    mAsideKeys = mKeyCount - kKeptPages * kKeysPerPage;
-    mKeyCount = kKeptPages * kKeysPerPage;
-
-    std::size_t next = 0;
-    const auto takeBack = [&]
-    {
-        TakeBackPage(aside[next], next + 1 == aside.size() ? lastCount : kKeysPerPage);
-        ++next;
-    };
+    KeyAside aside(*this);
+    aside.SetAsideFrom(2 * kKeysPerPage);
     for (int i = 0;; ++i)
     {
-        // Keys i to i + 2 are what the interval's evaluations and insertions read.
-        while (mKeyCount < i + 3 && next < aside.size())
-            takeBack();
+        // Keys i to i + 2 are what the interval's evaluations and insertions read; they come back
+        // a page at a time.
+        if (mKeyCount < i + 3) aside.BringBackTo(i + 3 + kKeysPerPage);
         if (i + 1 >= mKeyCount) break;
         visit(i);
     }
-    while (next < aside.size())
-        takeBack();
 }
 
-void YFCurve::TakeBackPage(YFCurveKey* page, int count)
+// ---------------------------------------------------------------------------------------------
+// Keys set aside
+
+void YFCurve::KeyAside::SetAsideFrom(int index)
 {
-    for (int k = 0; k < count; ++k)
-    {
-        const int c = mKeyCount;
-        if (c % kKeysPerPage == 0 && c / kKeysPerPage > mLastPage)
-        {
-            // The table has room: it grew for the keys set aside too.
-            std::memmove(static_cast<void*>(page), page + k,
-                         static_cast<std::size_t>(count - k) * sizeof(YFCurveKey));
-            mKeyPages[++mLastPage] = page;
-            mKeyCount += count - k;
-            mAsideKeys -= count - k;
-            return;
-        }
-        *KeyGetPtr(c) = page[k];
-        ++mKeyCount;
-        --mAsideKeys;
-    }
-    WatchFree(page, kPageBytes);
+    int& count = mCurve.mKeyCount;
+    index = std::max(index, 0);
+    for (int i = count - 1; i >= index; --i)
+        mAside.push_back(*mCurve.KeyGetPtr(i));
+    count = std::min(count, index);
+}
+
+bool YFCurve::KeyAside::BringBackOne()
+{
+    // The pages of the keys set aside stay allocated: the reservation only confirms them.
+    if (!mCurve.ReservePages(mCurve.mKeyCount + 1)) return false;
+    *mCurve.KeyGetPtr(mCurve.mKeyCount++) = mAside.back();
+    mAside.pop_back();
+    return true;
+}
+
+void YFCurve::KeyAside::BringBackAfter(YTime time)
+{
+    while (!mAside.empty() &&
+           (mCurve.mKeyCount < kWindow || !(mCurve.KeyGetTime(mCurve.mKeyCount - kWindow) > time)))
+        if (!BringBackOne()) return;
+}
+
+void YFCurve::KeyAside::BringBackTo(int count)
+{
+    while (!mAside.empty() && mCurve.mKeyCount < count)
+        if (!BringBackOne()) return;
 }
 
 void YFCurve::KeyClear()

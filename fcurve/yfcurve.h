@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace ryxsdk_600
@@ -75,6 +77,9 @@ public:
     // Deletes the curve; the argument is ignored. Asked for while one of the curve's operations or
     // deliveries is running (from a callback), the deletion waits until that operation ends.
     void Destroy(int local = 0);
+    // Whether a Destroy waits for a running operation or hold to end: whoever holds the curve
+    // leaves it alone from then on.
+    bool IsDestroyPending() const { return mDestroyPending; }
 
     // Settings.
     float GetValue() const { return mValue; }
@@ -209,9 +214,9 @@ public:
 
     // Calls visit(i) for i = 0, 1, ... while key i + 1 exists, reading the count again after each
     // call. visit may only insert keys strictly between keys i and i + 1 and change those keys and
-    // the ones it inserts. On a curve without callbacks the keys after the next two pages are set
-    // aside meanwhile, so that an insertion does not move every later key; the keys come out the
-    // same.
+    // the ones it inserts. On a curve without callbacks the keys beyond the next page are set
+    // aside meanwhile (KeyAside), so that an insertion does not move every later key; the keys
+    // come out the same.
     void ForEachKeyInterval(const std::function<void(int)>& visit);
 
     void CallbackRegister(YFCurveCallback callback, void* data);
@@ -392,22 +397,59 @@ public:
         YFCurve* mCurve;
     };
 
+    // Sets the keys above a window of the curve aside while a long series of edits works its way
+    // through it, so that each edit moves only the window instead of the whole tail. An edit reads
+    // at most a few keys on either side of the keys it changes, so with a window of several keys it
+    // gives what it gives on the whole curve, as long as it stays between the first and the last
+    // key (beyond them the extrapolation reads both ends). The pages of the keys set aside stay in
+    // the store, so memory is as without it. Only for curves whose events nobody hears meanwhile:
+    // until the keys come back (at the latest when the scope ends) the curve holds fewer keys.
+    class KeyAside
+    {
+    public:
+        // Keys kept in place above the keys an edit changes.
+        static constexpr int kWindow = 8;
+
+        explicit KeyAside(YFCurve& curve) : mCurve(curve) {}
+        ~KeyAside() { Restore(); }
+        KeyAside(const KeyAside&) = delete;
+        KeyAside& operator=(const KeyAside&) = delete;
+
+        // Keys of the curve, those set aside included.
+        int GetCount() const { return mCurve.mKeyCount + static_cast<int>(mAside.size()); }
+        bool IsEmpty() const { return mAside.empty(); }
+        // Keys index to the end go aside.
+        void SetAsideFrom(int index);
+        // Brings keys back until kWindow keys lie after the time, or none is left aside.
+        void BringBackAfter(YTime time);
+        // Brings keys back until the curve holds count keys in place, or none is left aside.
+        void BringBackTo(int count);
+        void Restore() { BringBackTo(std::numeric_limits<int>::max()); }
+        // Makes room for n keys in all; false when memory could not be had.
+        bool Reserve(int n) { return mCurve.ReservePages(n); }
+
+    private:
+        // Appends the next key set aside; false when its page could not be had.
+        bool BringBackOne();
+
+        YFCurve& mCurve;
+        // Highest first: the back is the next key to come back. Small blocks, which the heap hands
+        // out again, rather than one block as large as the tail.
+        std::deque<YFCurveKey> mAside;
+    };
+
 protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
 
-    // Makes pages exist for keys 0 to n - 1 (and the page table room for the keys set aside too)
-    // and resets the candidate time; false when memory could not be had.
+    // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory could
+    // not be had.
     bool ReservePages(int n);
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
     // a new key would go.
     double FindKey(YTime time, int* hint, int& insertIndex, bool& exact);
-
-    // Appends the keys of a page set aside (count of them), giving the page itself back to the
-    // table when the keys reach a page boundary there.
-    void TakeBackPage(YFCurveKey* page, int count);
 
     // Block moves of keys across pages; the count is left to the caller. Down: keys from to
     // count - 1 go to index to (to < from). Up: keys from to count - 1 go up by the given number
@@ -468,7 +510,6 @@ protected:
     int mKeyCount = 0;
     int mKeyCapacity = 0; // keys the page table can address
     int mLastPage = -1;   // highest allocated page
-    int mAsideKeys = 0;   // keys set aside by ForEachKeyInterval, outside the pages
 
     unsigned mPreExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
     std::uint32_t mPreExtrapolationCount = 0; // all bits set: unlimited

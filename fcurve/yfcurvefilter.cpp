@@ -1,6 +1,8 @@
 // YFCurveFilter: span, error, the key range of a curve in the span and the common node recursion
-// and array loop; the curve watch and the key tail the filters work with.
+// and array loop; the curve watch.
 #include "fcurve/yfcurvefilter.h"
+
+#include "objectmodel/ydatatypes.h"
 
 #include <algorithm>
 
@@ -9,13 +11,6 @@ namespace ryxsdk_600
 
 namespace
 {
-
-// Reaches the key count and page reservation of a curve for the key tail.
-struct KeyStoreAccess : YFCurve
-{
-    static int& Count(YFCurve& curve) { return curve.*(&KeyStoreAccess::mKeyCount); }
-    static bool Reserve(YFCurve& curve, int n) { return (curve.*(&KeyStoreAccess::ReservePages))(n); }
-};
 
 // The children first (when recursive), in index order, then the node's own curve. The count is
 // read again after each child: a callback may add or remove children.
@@ -50,7 +45,7 @@ void YFCurveFilter::UpdateProgressInformation(YTime, YTime) {}
 // The node and array forms answer true whatever the single calls answer: they exist to visit.
 bool YFCurveFilter::NeedApply(YFCurveNode& node, bool recursive)
 {
-    NodeHold hold(&node);
+    YFCurveNode::Hold hold(&node);
     VisitNode(node, recursive, [&](YFCurveNode& child) { NeedApply(child, recursive); },
               [&](YFCurve& curve)
               {
@@ -74,7 +69,7 @@ bool YFCurveFilter::NeedApply(YFCurve&)
 
 bool YFCurveFilter::Apply(YFCurveNode& node, bool recursive)
 {
-    NodeHold hold(&node);
+    YFCurveNode::Hold hold(&node);
     VisitNode(node, recursive, [&](YFCurveNode& child) { Apply(child, recursive); },
               [&](YFCurve& curve) { Apply(curve); });
     return true;
@@ -95,6 +90,26 @@ bool YFCurveFilter::Apply(YFCurve** curves, int count)
         if (curves[i] && !watch.IsDestroyed(curves[i])) Apply(*curves[i]);
     mWatch = outer;
     return true;
+}
+
+bool YFCurveFilter::ApplyToRotationCurves(YFCurve* const* curves)
+{
+    // Held: a listener of one curve may destroy any of them while the node form works.
+    const YFCurve::Hold hold0(curves[0]), hold1(curves[1]), hold2(curves[2]);
+    static constexpr const char* kAxes[] = {"X", "Y", "Z"};
+    auto* node = new YFCurveNode("R", "R", nullptr, YFCurveNode::eLAYER_EULER_ROTATION);
+    const YFCurveNode::Hold holdNode(node);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto* child = new YFCurveNode(kAxes[k], kAxes[k], YDataTypeNumber::DataType);
+        node->Add(child);
+        child->FCurveSet(curves[k], false);
+    }
+    const bool result = Apply(*node, true);
+    for (int k = 0; k < node->GetCount(); ++k)
+        if (YFCurveNode* child = node->Get(k)) child->FCurveSet(nullptr, false);
+    node->Destroy();
+    return result;
 }
 
 int YFCurveFilter::GetStartKey(YFCurve& curve)
@@ -153,41 +168,6 @@ int YFCurveWatch::GetRegistrations(const YFCurve* curve) const
 void YFCurveWatch::Heard(YFCurve* curve, YFCurveEvent* event, void* data)
 {
     if (event->mType & YFCurveEvent::eDESTROY) static_cast<YFCurveWatch*>(data)->mDestroyed.insert(curve);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Key tail
-
-void YFCurveKeyTail::SetAsideFrom(int index)
-{
-    int& count = KeyStoreAccess::Count(mCurve);
-    index = std::max(index, 0);
-    for (int i = count - 1; i >= index; --i)
-        mAside.push_back(*mCurve.KeyGetPtr(i));
-    count = std::min(count, index);
-}
-
-void YFCurveKeyTail::BringBackAfter(YTime time)
-{
-    int& count = KeyStoreAccess::Count(mCurve);
-    while (!mAside.empty() && (count < kWindow || !(mCurve.KeyGetTime(count - kWindow) > time)))
-    {
-        // The pages of the keys set aside stay allocated: Reserve only confirms them.
-        if (!KeyStoreAccess::Reserve(mCurve, count + 1)) return;
-        *mCurve.KeyGetPtr(count) = mAside.back();
-        mAside.pop_back();
-        ++count;
-    }
-}
-
-void YFCurveKeyTail::Restore()
-{
-    BringBackAfter(YTime::kPlusInfinity);
-}
-
-bool YFCurveKeyTail::Reserve(int n)
-{
-    return KeyStoreAccess::Reserve(mCurve, n);
 }
 
 } // namespace ryxsdk_600

@@ -1,7 +1,6 @@
 // YFCurveFilter, the abstract base of the curve filters (a rewrite of the keys of curves or whole
-// channel trees over a time span), the names and message tables of every filter, and two working
-// tools of the filters: a watch that learns of curves destroyed by callbacks, and a key tail set
-// aside while a long series of edits works its way through a curve.
+// channel trees over a time span), the names and message tables of every filter, and the watch
+// that tells the filters' loops over several curves which ones callbacks destroyed meanwhile.
 #pragma once
 
 #include "fcurve/yfcurve.h"
@@ -9,7 +8,6 @@
 #include "foundation/yerror.h"
 #include "foundation/ytime.h"
 
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -84,17 +82,13 @@ public:
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
 protected:
-    // Keeps a node alive across the callbacks that edits of its curves may call: a node destroyed
-    // meanwhile goes when the hold ends.
-    struct NodeAccess : YFCurveNode
-    {
-        using YFCurveNode::Hold;
-    };
-    using NodeHold = NodeAccess::Hold;
-
     // Whether a listener other than this filter's own watch hears the curve's events: only then
     // can an edit of it call out.
     bool IsHeard(const YFCurve& curve) const;
+    // Wraps the three curves (X, Y, Z) in a temporary rotation node "R" (Euler layer, children of
+    // the number type, rotation order XYZ) without taking them, applies the node form to it with
+    // recursion and takes the curves back out; the node form's result.
+    bool ApplyToRotationCurves(YFCurve* const* curves);
 
     YError mError;
     // The watch of the array loop running now, if any.
@@ -110,8 +104,10 @@ private:
 bool YFCurveAnyHeard(YFCurve* const* curves, int count);
 
 // Learns of the destruction of the curves it watches: a callback called by one curve's edit may
-// destroy any curve. It registers a callback on each curve and unregisters from those still alive
-// when it goes.
+// destroy any other curve of a loop. Holding them all instead would put their destruction off to
+// the end of the loop, after events the destroyed curve's listeners asked not to hear; the watch
+// lets each go at once and the loop pass over it. (A filter working on one curve holds it.) It
+// registers a callback on each curve and unregisters from those still alive when it goes.
 class YFCurveWatch
 {
 public:
@@ -130,41 +126,6 @@ private:
 
     std::unordered_map<YFCurve*, int> mRegistrations;
     std::unordered_set<const YFCurve*> mDestroyed;
-};
-
-// Sets the keys above a window of a curve aside while a long series of edits works its way
-// through the curve, so that each edit moves only the window instead of the whole tail. An edit
-// reads at most a few keys on either side of the keys it changes, so with a window of several
-// keys it gives what it gives on the whole curve, as long as it stays between the first and the
-// last key (beyond them the extrapolation reads both ends). Only for curves whose events nobody
-// hears meanwhile: until the keys are restored the curve holds fewer keys.
-class YFCurveKeyTail
-{
-public:
-    // Keys kept in place above the keys an edit changes.
-    static constexpr int kWindow = 8;
-
-    explicit YFCurveKeyTail(YFCurve& curve) : mCurve(curve) {}
-    ~YFCurveKeyTail() { Restore(); }
-    YFCurveKeyTail(const YFCurveKeyTail&) = delete;
-    YFCurveKeyTail& operator=(const YFCurveKeyTail&) = delete;
-
-    // Keys of the curve, those set aside included.
-    int GetCount() const { return mCurve.KeyGetCount() + static_cast<int>(mAside.size()); }
-    bool IsEmpty() const { return mAside.empty(); }
-    // Keys index to the end go aside.
-    void SetAsideFrom(int index);
-    // Brings keys back until kWindow keys lie after the time, or none is left aside.
-    void BringBackAfter(YTime time);
-    void Restore();
-    // Makes room for n keys in all; false when memory could not be had.
-    bool Reserve(int n);
-
-private:
-    YFCurve& mCurve;
-    // Highest first: the back is the next key to come back. Small blocks, which the heap hands
-    // out again, rather than one block as large as the tail.
-    std::deque<YFCurveKey> mAside;
 };
 
 } // namespace ryxsdk_600

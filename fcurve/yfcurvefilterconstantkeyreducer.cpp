@@ -97,22 +97,17 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
         mError.SetLastError(0, "ConstantKeyReducer, No key to be filtered.");
         return false;
     }
-    // A listener may see the curve between two deletions, and may destroy it.
+    // A listener may see the curve between two deletions, and may destroy it: held, it goes when
+    // the filter is done with it.
+    YFCurve::Hold hold(&curve);
     const bool heard = curve.CallbackIsEnable() && IsHeard(curve);
     const bool setAside = !keyByKey && !heard;
-    YFCurveWatch ownWatch;
-    YFCurveWatch* watch = mWatch;
-    if (heard && !(mWatch && mWatch->GetRegistrations(&curve) > 0))
-    {
-        ownWatch.Watch(&curve);
-        watch = &ownWatch;
-    }
     // After a deletion heard by a listener: whether the filter must leave the curve alone, because
     // the listener destroyed it or changed its keys under the scan.
     const auto takenAway = [&](int expectedCount)
-    { return (watch && watch->IsDestroyed(&curve)) || curve.KeyGetCount() != expectedCount; };
+    { return curve.IsDestroyPending() || curve.KeyGetCount() != expectedCount; };
 
-    YFCurveKeyTail tail(curve);
+    YFCurve::KeyAside tail(curve);
     const int first = GetStartKey(curve);
     int last = GetStopKey(curve) - 1;
     int i = last;
@@ -152,7 +147,7 @@ bool YFCurveFilterConstantKeyReducer::Reduce(YFCurve& curve, bool keyByKey)
         }
         else
         {
-            if (setAside) tail.SetAsideFrom(lowest + run + YFCurveKeyTail::kWindow);
+            if (setAside) tail.SetAsideFrom(lowest + run + YFCurve::KeyAside::kWindow);
             curve.Delete(lowest, lowest + run - 1);
             if (!setAside && takenAway(count - run)) return true;
         }

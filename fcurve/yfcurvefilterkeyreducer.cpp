@@ -30,7 +30,7 @@ void YFCurveFilterKeyReducer::Reset()
 
 bool YFCurveFilterKeyReducer::Apply(YFCurveNode& node, bool recursive)
 {
-    NodeHold hold(&node);
+    YFCurveNode::Hold hold(&node);
     // Nested nodes are reduced without synchronising on their own.
     const bool keySync = std::exchange(mKeySync, false);
     const bool result = YFCurveFilter::Apply(node, recursive);

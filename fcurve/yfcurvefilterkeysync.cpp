@@ -69,7 +69,7 @@ void KeyEachTime(YFCurve& curve, YFCurve& copy, const std::vector<YTime>& times)
     int searchHint = -1;
     int evaluateHint = -1;
     int findHint = -1;
-    YFCurveKeyTail tail(curve);
+    YFCurve::KeyAside tail(curve);
     for (const YTime t : times)
     {
         bool exact = false;
@@ -80,8 +80,8 @@ void KeyEachTime(YFCurve& curve, YFCurve& copy, const std::vector<YTime>& times)
         else
         {
             const int after = FirstKeyAfter(curve, t, &findHint);
-            if (curve.KeyGetCount() - after > 2 * YFCurveKeyTail::kWindow)
-                tail.SetAsideFrom(after + YFCurveKeyTail::kWindow);
+            if (curve.KeyGetCount() - after > 2 * YFCurve::KeyAside::kWindow)
+                tail.SetAsideFrom(after + YFCurve::KeyAside::kWindow);
             tail.BringBackAfter(t);
             exact = after > 0 && curve.KeyGetTime(after - 1) == t;
         }

@@ -113,7 +113,11 @@ YFCurveNode::~YFCurveNode()
     {
         std::vector<YFCurveNode*>& siblings = mParent->mChildren;
         const auto it = std::find(siblings.begin(), siblings.end(), this);
-        if (it != siblings.end()) siblings.erase(it);
+        if (it != siblings.end())
+        {
+            mParent->SearchIndexChildRemoved(this, static_cast<int>(it - siblings.begin()));
+            siblings.erase(it);
+        }
         mParent = nullptr;
     }
     ReleaseNameInfo();
@@ -229,6 +233,8 @@ void YFCurveNode::Clear()
         else
             Delete(i);
     }
+    // Children a listener added meanwhile leave without telling the indexes.
+    if (!mChildren.empty()) SearchIndexInvalidateAll();
     mChildren.clear();
     if (YFCurve* curve = std::exchange(mFCurve, nullptr)) curve->Destroy();
     if (YFCurveNode* next = std::exchange(mNextLayer, nullptr))
@@ -241,15 +247,18 @@ int YFCurveNode::Add(YFCurveNode* child)
 {
     if (!child) return -1;
     mChildren.push_back(child);
-    if (!GetContainerType()) child->ParentSet(this);
-    return static_cast<int>(mChildren.size()) - 1;
+    if (!GetContainerType()) child->ParentSetHeard(this);
+    const int index = static_cast<int>(mChildren.size()) - 1;
+    SearchIndexChildAdded(child, index);
+    return index;
 }
 
 void YFCurveNode::Remove(int index)
 {
     YFCurveNode* child = Get(index);
     if (!child) return;
-    if (!GetContainerType()) child->ParentSet(nullptr);
+    SearchIndexChildRemoved(child, index);
+    if (!GetContainerType()) child->ParentSetHeard(nullptr);
     mChildren.erase(mChildren.begin() + index);
 }
 
@@ -267,7 +276,8 @@ void YFCurveNode::Delete(YFCurveNode* child)
     const int index = Find(child);
     if (index >= 0)
     {
-        if (!GetContainerType()) child->ParentSet(nullptr);
+        SearchIndexChildRemoved(child, index);
+        if (!GetContainerType()) child->ParentSetHeard(nullptr);
         mChildren.erase(mChildren.begin() + index);
     }
     DestroyNode(child);
@@ -300,21 +310,24 @@ int YFCurveNode::CompareNameNoCase(const char* name) const
     return YString(GetName()).CompareNoCase(TextOrEmpty(name));
 }
 
-int YFCurveNode::Find(const char* name)
-{
-    for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i); child && child->CompareNameNoCase(name) == 0) return i;
-    return -1;
-}
-
 int YFCurveNode::Find(YFCurveNode* child)
 {
     const auto it = std::find(mChildren.begin(), mChildren.end(), child);
     return it == mChildren.end() ? -1 : static_cast<int>(it - mChildren.begin());
 }
 
+void YFCurveNode::ParentSetHeard(YFCurveNode* parent)
+{
+    mParentHeard = true;
+    ParentSet(parent);
+    mParentHeard = false;
+}
+
 void YFCurveNode::ParentSet(YFCurveNode* parent)
 {
+    // Set by anyone but Add and Remove, the parent may differ from where the node is listed: the
+    // indexes the node is in no longer hear of (or start to hear of) changes below it.
+    if (parent != mParent && !mParentHeard) SearchIndexInvalidateAll();
     mParent = parent;
 }
 
@@ -338,28 +351,12 @@ int YFCurveNode::SortedAdd(YFCurveNode* child)
     while (index < GetCount() && Get(index)->CompareNameNoCase(name) < 0)
         ++index;
     mChildren.insert(mChildren.begin() + index, child);
+    SearchIndexChildAdded(child, index);
     return index;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Searching
-
-YFCurveNode* YFCurveNode::FindOne(const char* name)
-{
-    // The local transform channels answer to their one-letter names as well.
-    YDataType* alias = nullptr;
-    if (std::strcmp(name, "T") == 0) alias = YDataTypeLclTranslation::DataType;
-    if (std::strcmp(name, "R") == 0) alias = YDataTypeLclRotation::DataType;
-    if (std::strcmp(name, "S") == 0) alias = YDataTypeLclScaling::DataType;
-    for (int i = 0; i < GetCount(); ++i)
-    {
-        YFCurveNode* child = Get(i);
-        if (!child) continue;
-        if (child->CompareNameNoCase(name) == 0 || (alias && child->GetDataType() == alias)) return child;
-        if (YFCurveNode* below = child->FindOne(name)) return below;
-    }
-    return nullptr;
-}
 
 YFCurveNode* YFCurveNode::FindRecursive(const char* path)
 {
@@ -400,9 +397,9 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
     return child;
 }
 
-bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3])
+bool YFCurveNode::GetTransformNodes(YFCurveNode* t[3], YFCurveNode* r[3], YFCurveNode* s[3])
 {
-    const auto curvesOf = [this](const char* name, YDataType* type, YFCurve** out)
+    const auto axesOf = [this](const char* name, YDataType* type, YFCurveNode** out)
     {
         YFCurveNode* node = FindRecursive(name);
         if (!node) node = FindRecursive(type);
@@ -411,12 +408,24 @@ bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3]
         {
             YFCurveNode* axis = node->FindRecursive(MemberName(k));
             if (!axis || !axis->FCurveGet()) return false;
-            out[k] = axis->FCurveGet();
+            out[k] = axis;
         }
         return true;
     };
-    return curvesOf("T", YDataTypeLclTranslation::DataType, t) && curvesOf("R", YDataTypeLclRotation::DataType, r) &&
-           curvesOf("S", YDataTypeLclScaling::DataType, s);
+    return axesOf("T", YDataTypeLclTranslation::DataType, t) && axesOf("R", YDataTypeLclRotation::DataType, r) &&
+           axesOf("S", YDataTypeLclScaling::DataType, s);
+}
+
+bool YFCurveNode::GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3])
+{
+    YFCurveNode* nodes[3][3] = {};
+    const bool found = GetTransformNodes(nodes[0], nodes[1], nodes[2]);
+    // The slots of the axes found before a missing one are filled.
+    YFCurve** out[3] = {t, r, s};
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 3; ++k)
+            if (nodes[g][k]) out[g][k] = nodes[g][k]->FCurveGet();
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,12 +466,22 @@ YProperty* YFCurveNode::GetProperty() const
 
 void YFCurveNode::SetProperty(YProperty* property)
 {
+    // Renames every node sharing the record.
+    if (mNameInfo && mNameInfo->mProperty != property) SearchIndexInvalidateAll();
     if (mNameInfo) mNameInfo->mProperty = property;
+}
+
+void YFCurveNode::SetContainerType(int type)
+{
+    // Children added to a container keep their parent: what happens below them is no longer heard.
+    if ((type & eFLAG_CONTAINER) != GetContainerType()) SearchIndexInvalidateAll();
+    SetFlagBits(eFLAG_CONTAINER, type);
 }
 
 void YFCurveNode::SetNameInfo(NameInfo* record)
 {
     if (record == mNameInfo) return;
+    if (mParent) SearchIndexInvalidateAll();
     ReleaseNameInfo();
     if (record)
     {

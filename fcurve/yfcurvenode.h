@@ -171,6 +171,9 @@ public:
     // The nine curves of a transform; false at the first node or curve missing (slots filled
     // before keep their values).
     bool GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3]);
+    // The nine X, Y, Z nodes of the transform channels, found as GetTransformCurves finds their
+    // curves; false at the first node or curve missing.
+    bool GetTransformNodes(YFCurveNode* t[3], YFCurveNode* r[3], YFCurveNode* s[3]);
 
     // Names and type ("" and null once the node has released its name record).
     const char* GetName() const;
@@ -180,6 +183,8 @@ public:
     YDataType* GetDataType() const;
     YProperty* GetProperty() const;
     void SetProperty(YProperty* property);
+    // Rename through SetNameInfo or SetProperty: a name written into a shared record directly is
+    // not seen by the search indexes of the trees the node is in.
     NameInfo* GetNameInfo() const { return mNameInfo; }
     // Shares the record; null releases the node's record.
     void SetNameInfo(NameInfo* record);
@@ -209,7 +214,7 @@ public:
     void SetVisibility(bool visible, bool recurseChildren = false, bool recurseLayers = false,
                        int childIndex = -1);
     int GetContainerType() const { return mFlags & eFLAG_CONTAINER; }
-    void SetContainerType(int type) { SetFlagBits(eFLAG_CONTAINER, type); }
+    void SetContainerType(int type);
     int GetTakeType() const { return mFlags & eFLAG_TAKE_TYPE; }
     void SetTakeType(int type) { SetFlagBits(eFLAG_TAKE_TYPE, type); }
     int IsExpended() const { return mFlags & eFLAG_EXPANDED; }
@@ -480,7 +485,33 @@ protected:
     void ReleaseNameInfo();
     static void ReleaseTimeWarp(YFCurveNode* timeWarp);
     int CompareNameNoCase(const char* name) const;
+    // The first node of that name (or of the local transform type its letter stands for) below
+    // this one, depth-first.
     YFCurveNode* FindOne(const char* name);
+
+    // Search index of a node with many children: for each name, the children below which (or at
+    // which) a node of that name lies, in child order. It follows the children through Add,
+    // Remove, Delete and SortedAdd, which tell the indexed nodes up the parent chain; anything it
+    // cannot follow (a rename, a node moved to another parent without leaving the first, a node
+    // becoming a container) leaves every index to be rebuilt when next searched. Below a container
+    // (whose children keep their own parent) and at a node named by its property (which can be
+    // renamed behind the node's back) it cannot vouch for names, and the search looks there.
+    struct SearchIndex;
+    struct SearchIndexDelete
+    {
+        void operator()(SearchIndex* index) const;
+    };
+    // This node's index, built or rebuilt when missing or out of date; null when too few children.
+    SearchIndex* UpToDateSearchIndex();
+    // To be called with the child in place, after it was inserted at position (added), or before
+    // it leaves position (removed).
+    void SearchIndexChildAdded(YFCurveNode* child, int position);
+    void SearchIndexChildRemoved(YFCurveNode* child, int position);
+    void SearchIndexChildChanged(YFCurveNode* child, int position, int sign);
+    // Every index out of date.
+    static void SearchIndexInvalidateAll();
+    // ParentSet from Add and Remove, whose change of the children the indexes have heard of.
+    void ParentSetHeard(YFCurveNode* parent);
     // A clone of this node as layer id of its chain, its curves holding the neutral values and
     // this node's colours; null on a node that is not multi-layer.
     YFCurveNode* NewLayer(int id);
@@ -544,12 +575,14 @@ protected:
     YTime mCandidateTotalTime = YTime::kPlusInfinity;
     CallbackList* mCallbacks = nullptr;
     int mUserLockCount = 0;
+    std::unique_ptr<SearchIndex, SearchIndexDelete> mSearchIndex;
 
 private:
     int mHoldCount = 0;
     bool mDestroyPending = false;
     bool mDestroying = false;
     bool mWarpInProgress = false; // a time-warp cycle maps the time once, not forever
+    bool mParentHeard = false;
 };
 
 YFCurveNode* YFCurveNodeCreate(const char* name, const char* userName, const char* typeName, int layerType = 0,

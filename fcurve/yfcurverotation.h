@@ -44,6 +44,15 @@ inline void AnglesXYZOfQuaternion(double* angles, const double* q)
     YmRtoVXYZ(angles, rotation.mData);
 }
 
+// The squared Euclidean distance between two angle triples.
+inline double AnglesDistance2(const double* a, const double* b)
+{
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k)
+        d2 += (a[k] - b[k]) * (a[k] - b[k]);
+    return d2;
+}
+
 // The Euler axes of a rotation order; null for the spheric order and codes outside the table.
 inline const int* EulerAxesOfOrder(int order)
 {

@@ -403,21 +403,10 @@ TEST(YFCurveFilter, ListenerDestroyingTheTreeDuringTheNodeForm)
     YFCurveNode* root = MakeTree().release();
     for (YFCurveNode* node : {root, root->Get(0), root->Get(1), root->Get(0)->Get(0)})
         Fill(*node->FCurveGet(), {{0, 0}, {1, 1}});
-    struct Destroyer
-    {
-        YFCurveNode* root;
-        bool done = false;
-        static void Callback(YFCurve*, YFCurveEvent* event, void* data)
-        {
-            auto* self = static_cast<Destroyer*>(data);
-            if (self->done || (event->mType & YFCurveEvent::eDESTROY)) return;
-            self->done = true;
-            self->root->Destroy();
-        }
-    } destroyer{root};
+    NodeDestroyer destroyer{root};
     NodeRecorder heard;
     heard.Attach(root);
-    root->Get(0)->Get(0)->FCurveGet()->CallbackRegister(&Destroyer::Callback, &destroyer);
+    root->Get(0)->Get(0)->FCurveGet()->CallbackRegister(&NodeDestroyer::Callback, &destroyer);
 
     YFCurveFilterTimeShiftAndScale shift;
     YTime oneSecond = Seconds(1);
@@ -491,4 +480,30 @@ TEST(YFCurveFilter, ListenerDestroyingAnotherCurveOfTheArray)
         EXPECT_EQ(destroyer.victim, nullptr);
         EXPECT_EQ(TimesOf(first), TimesOf(third));
     }
+}
+
+// A listener destroys its own curve at the first deletion it hears: the reducer, holding the
+// curve, stops there, and the curve goes when the reducer is done, its listener hearing that once.
+TEST(YFCurveFilter, ListenerDestroyingItsCurveDuringTheConstantKeyReducer)
+{
+    struct Destroyer
+    {
+        bool asked = false;
+        int destroyed = 0;
+        static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+        {
+            auto* self = static_cast<Destroyer*>(data);
+            if (event->mType & YFCurveEvent::eDESTROY)
+                ++self->destroyed;
+            else if (!std::exchange(self->asked, true))
+                curve->Destroy();
+        }
+    } destroyer;
+    YFCurve* curve = YFCurveCreate();
+    Fill(*curve, {{0, 1}, {1, 1}, {2, 1}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 9}});
+    curve->CallbackRegister(&Destroyer::Callback, &destroyer);
+    YFCurveFilterConstantKeyReducer reducer;
+    EXPECT_TRUE(reducer.Apply(*curve));
+    EXPECT_TRUE(destroyer.asked);
+    EXPECT_EQ(destroyer.destroyed, 1);
 }

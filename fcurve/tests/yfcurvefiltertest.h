@@ -117,6 +117,20 @@ private:
     std::mt19937 mRandom;
 };
 
+// A curve listener that destroys the node at the first event it hears other than a destruction.
+struct NodeDestroyer
+{
+    YFCurveNode* node;
+    bool done = false;
+    static void Callback(YFCurve*, YFCurveEvent* event, void* data)
+    {
+        auto* self = static_cast<NodeDestroyer*>(data);
+        if (self->done || (event->mType & YFCurveEvent::eDESTROY)) return;
+        self->done = true;
+        self->node->Destroy();
+    }
+};
+
 // Ticks of one frame at 30 frames a second.
 inline constexpr std::int64_t kFrame = YTime::kTicksPerSecond / 30;
 

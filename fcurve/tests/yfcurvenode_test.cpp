@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -788,4 +790,126 @@ TEST(YFCurveNode, DestructionTakesDownTheTreeAndItsLayers)
     node->Destroy();
     EXPECT_EQ(parent->GetCount(), 0);
     EXPECT_EQ(counter.destroyed, 3);
+}
+
+namespace
+{
+
+// The first node of that name below the node, depth-first, as the plain walk finds it.
+YFCurveNode* WalkFind(YFCurveNode* node, const char* name)
+{
+    YDataType* alias = std::strcmp(name, "T") == 0   ? YDataTypeLclTranslation::DataType
+                       : std::strcmp(name, "R") == 0 ? YDataTypeLclRotation::DataType
+                                                     : nullptr;
+    for (int i = 0; i < node->GetCount(); ++i)
+    {
+        YFCurveNode* child = node->Get(i);
+        if (YString(child->GetName()).CompareNoCase(name) == 0 || (alias && child->GetDataType() == alias))
+            return child;
+        if (YFCurveNode* below = WalkFind(child, name)) return below;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Wide trees searched by name (below the root, and among its children) while children are added, inserted in order, removed, destroyed,
+// renamed, bound to a property and referred to by a container: the search finds what the plain
+// depth-first walk finds, names differing only by case and the local transform aliases included.
+TEST(YFCurveNode, FindRecursiveInWideTreesMatchesTheWalk)
+{
+    const char* names[] = {"a", "A", "b", "Value", "VALUE", "x", "X", "T", "R", "t", "Lcl Rotation", "Bound"};
+    YProperty property;
+    property.SetPropertyInfo("Bound", ePropertyDouble);
+    for (unsigned seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        // The container of the searched tree refers to nodes of the other tree, never destroyed.
+        NodePtr root(new YFCurveNode("Root", "", nullptr));
+        NodePtr other(new YFCurveNode("Other", "", nullptr));
+        auto* container = new YFCurveNode("Container", "", nullptr);
+        container->SetContainerType(YFCurveNode::eFLAG_CONTAINER);
+        root->Add(container);
+        std::vector<YFCurveNode*> nodes{root.get()};
+        std::vector<YFCurveNode*> others{other.get()};
+        const auto alive = [&]
+        {
+            std::vector<YFCurveNode*> kept;
+            for (YFCurveNode* node : nodes)
+                if (node == root.get() || root->IsChild(node, true)) kept.push_back(node);
+            nodes = kept;
+        };
+        for (int step = 0; step < 300; ++step)
+        {
+            const int op = draw(10);
+            YFCurveNode* node = nodes[std::size_t(draw(int(nodes.size())))];
+            if (op < 5)
+            {
+                // Mostly under the root, so that its index is built and kept.
+                YFCurveNode* parent = op < 3 ? root.get() : node;
+                if (parent->GetContainerType()) continue;
+                auto* child = new YFCurveNode(names[draw(int(std::size(names)))], "",
+                                              op == 0 ? YDataTypeLclRotation::DataType : nullptr);
+                if (op == 4)
+                {
+                    parent->SortedAdd(child); // the parent is left to the caller
+                    if (draw(2))
+                    {
+                        child->ParentSet(parent);
+                    }
+                    else
+                    {
+                        parent->Remove(parent->Find(child));
+                        parent->Add(child);
+                    }
+                }
+                else
+                {
+                    parent->Add(child);
+                }
+                nodes.push_back(child);
+            }
+            else if (op == 5 && node->GetCount() > 0)
+            {
+                const int index = draw(node->GetCount());
+                if (node->Get(index) == container) continue;
+                node->Delete(index);
+                alive();
+            }
+            else if (op == 6 && node != root.get() && node != container)
+            {
+                node->Destroy();
+                alive();
+            }
+            else if (op == 7 && node != root.get())
+            {
+                // Shares another node's name record; now and then the record takes the property's name.
+                node->SetNameInfo(nodes[std::size_t(draw(int(nodes.size())))]->GetNameInfo());
+                if (draw(4) == 0) node->SetProperty(draw(2) ? &property : nullptr);
+            }
+            else if (op == 8)
+            {
+                YFCurveNode* target = others[std::size_t(draw(int(others.size())))];
+                auto* child = new YFCurveNode(names[draw(int(std::size(names)))], "", nullptr);
+                target->Add(child);
+                others.push_back(child);
+            }
+            else if (op == 9)
+            {
+                container->Add(others[std::size_t(draw(int(others.size())))]);
+            }
+            if (step % 4 == 0)
+                for (const char* name : names)
+                {
+                    ASSERT_EQ(root->FindRecursive(name), WalkFind(root.get(), name)) << name << " at " << step;
+                    int first = 0;
+                    while (first < root->GetCount() && YString(root->Get(first)->GetName()).CompareNoCase(name))
+                        ++first;
+                    ASSERT_EQ(root->Find(name), first < root->GetCount() ? first : -1) << name << " at " << step;
+                }
+        }
+        container->Clear(); // lets go of its references
+    }
 }
