@@ -98,6 +98,7 @@ template <class Apply> bool WithOwnProperties(IYObject* object, Apply apply)
     if (owner == nullptr) return true;
     YPlugHold hold(owner);
     YArrayTemplate<YProperty*> properties;
+    properties.Reserve(owner->GetPropertyCount());
     for (int i = 0; i < owner->GetPropertyCount(); ++i)
         properties.Add(owner->GetProperty(i));
     apply(owner, properties);
@@ -110,10 +111,55 @@ bool HasFlag(const YString& flags, char flag)
 }
 } // namespace
 
+// Keys keep their case; a name may be registered more than once (a lookup finds one entry).
+struct IRyxObject::Registry
+{
+    std::unordered_multimap<std::string, IYObject*> byName;
+    std::unordered_multimap<IYObject*, std::string> byObject;
+
+    void Add(const std::string& name, IYObject* object)
+    {
+        byName.emplace(name, object);
+        byObject.emplace(object, name);
+    }
+    bool Has(const std::string& name) const { return byName.count(name) > 0; }
+    IYObject* Find(const std::string& name) const
+    {
+        const auto found = byName.find(name);
+        return found != byName.end() ? found->second : nullptr;
+    }
+    // Removes the entry {name, object} from the map of one side.
+    template <class Map, class Key, class Value> static void EraseOne(Map& map, const Key& key, const Value& value)
+    {
+        const auto range = map.equal_range(key);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            if (entry->second == value)
+            {
+                map.erase(entry);
+                return;
+            }
+    }
+    void RemoveName(const std::string& name)
+    {
+        const auto found = byName.find(name);
+        if (found == byName.end()) return;
+        EraseOne(byObject, found->second, name);
+        byName.erase(found);
+    }
+    void RemoveObject(IYObject* object)
+    {
+        const auto range = byObject.equal_range(object);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            EraseOne(byName, entry->second, object);
+        byObject.erase(object);
+    }
+};
+
 struct IRyxObject::PropertyIndex
 {
     explicit PropertyIndex(YArrayTemplate<YProperty*>& properties)
     {
+        byName.reserve(size_t(properties.GetCount()));
         for (int i = 0; i < properties.GetCount(); ++i)
             if (properties[i] != nullptr) byName.emplace(properties[i]->GetPropertyName(), HdlYPlug(properties[i]));
     }
@@ -126,9 +172,9 @@ struct IRyxObject::PropertyIndex
     std::unordered_map<std::string, HdlYPlug> byName;
 };
 
-IRyxObject::IRyxObject() : m_registry(20), m_persistSet(20), m_alive(std::make_shared<bool>(true))
+IRyxObject::IRyxObject()
+    : m_registry(std::make_unique<Registry>()), m_persistSet(20), m_alive(std::make_shared<bool>(true))
 {
-    m_registry.SetCaseSensitive(1);
 }
 
 IRyxObject::~IRyxObject()
@@ -186,38 +232,37 @@ YString IRyxObject::RegistryKey(const char* name)
 void IRyxObject::ObjectRegister(const char* name, IYObject* object)
 {
     if (name == nullptr) return;
-    const uintptr_t value = reinterpret_cast<uintptr_t>(object);
     const YString key = RegistryKey(name);
-    if (key.Find("::") < 0 || key.GetLen() != std::strlen(name))
+    if (key.Find("::") >= 0 && key.GetLen() == std::strlen(name))
     {
-        m_registry.Add(key, value);
-        return;
+        if (YObject* named = AsYObject(object))
+        {
+            const YString label = named->GetObjectLabelName(false);
+            if (!label.IsEmpty() && label.GetLen() < key.GetLen() && !m_registry->Has(label.ToChars()))
+                m_registry->Add(label.ToChars(), object);
+        }
     }
-    if (YObject* named = AsYObject(object))
-    {
-        const YString label = named->GetObjectLabelName(false);
-        if (!label.IsEmpty() && label.GetLen() < key.GetLen() && m_registry.FindEqual(label) == nullptr)
-            m_registry.Add(label, value);
-    }
-    m_registry.Add(key, value);
+    m_registry->Add(key.ToChars(), object);
 }
 
 void IRyxObject::ObjectNameUnregister(const char* name)
 {
-    m_registry.Remove(RegistryKey(name));
+    m_registry->RemoveName(RegistryKey(name).ToChars());
 }
 
 void IRyxObject::ObjectUnregister(IYObject* object)
 {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(object);
-    // From the last position down, so that a removal moves none of the positions still to visit.
-    for (int i = m_registry.GetCount() - 1; i >= 0; --i)
-        if (m_registry.GetFromIndex(i) == value) m_registry.RemoveFromIndex(i);
+    m_registry->RemoveObject(object);
 }
 
 IYObject* IRyxObject::ObjectFetch(const char* name)
 {
-    return reinterpret_cast<IYObject*>(m_registry.Get(RegistryKey(name)));
+    return m_registry->Find(RegistryKey(name).ToChars());
+}
+
+int IRyxObject::ObjectGetRegisteredCount() const
+{
+    return int(m_registry->byName.size());
 }
 
 // ---- writing property lists ----
@@ -492,6 +537,7 @@ bool IRyxObject::FieldReadProperty(YProperty* property)
     if (property == nullptr || property->GetPropertyFlag(ePropertyFlagNotStored) || property->IsAnimatable())
         return false;
     if (!FieldReadBegin(property->GetPropertyName())) return false;
+    const AliveFlag alive = m_alive;
     YPlugHold hold(property);
     // The values the field has replace the current ones; those it lacks stay.
     const bool hasValue = FieldReadGetRemain() > 0;
@@ -534,7 +580,8 @@ bool IRyxObject::FieldReadProperty(YProperty* property)
         known = false;
         break;
     }
-    FieldReadEnd();
+    // A listener of the value may have destroyed this file object.
+    if (*alive) FieldReadEnd();
     return known;
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "foundation/yarrayul.h"
-#include "foundation/ycharptrseta.h"
 #include "foundation/yset.h"
 #include "io/yryx.h"
 #include "objectmodel/vtobject.h"
@@ -98,7 +97,7 @@ public:
     // Every entry of the object.
     void ObjectUnregister(IYObject* object);
     IYObject* ObjectFetch(const char* name);
-    int ObjectGetRegisteredCount() const { return m_registry.GetCount(); }
+    int ObjectGetRegisteredCount() const;
 
     // ---- property lists ----
     // The properties in the version 6 or 5 layout, properties with flag 16 left out. True.
@@ -173,7 +172,9 @@ private:
 
     YVTObjectHolder m_holder;
     bool m_skipEmbedWarning[4] = {};
-    YCharPtrSet m_registry;
+    // Names to objects, hashed, with each object's names beside so that all of them go at once.
+    struct Registry;
+    std::unique_ptr<Registry> m_registry;
     // Name -> the object stored or read under it.
     std::unordered_map<std::string, HdlYObject> m_persisted;
     HdlYObjectTemplate<YEntity> m_persistEntity;

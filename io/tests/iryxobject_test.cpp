@@ -527,6 +527,7 @@ TEST_F(RyxObjectTest, ListenersThatDestroyWhatIsBeingRead)
     Add(source, "C", ePropertyDouble)->SetDouble(3);
     YArrayTemplate<YProperty*> sourceList = List(source);
     Write(Path("props.ryx"), true, false, [&](IRyxObject& f) { f.FieldWritePropertiesList(sourceList); });
+    Write(Path("props5.ryx"), true, true, [&](IRyxObject& f) { f.FieldWritePropertiesList(sourceList); });
 
     // A listener destroys the property that changed, then one it has not reached yet.
     Owner* target = Make("Target");
@@ -546,14 +547,17 @@ TEST_F(RyxObjectTest, ListenersThatDestroyWhatIsBeingRead)
     EXPECT_EQ(target->FindPropertyByName("B"), nullptr);
     EXPECT_EQ(c->AsDouble(), 3.0) << "the read went on";
 
-    // A listener destroys the object that is being read into, or the file object itself.
-    for (bool destroyFile : {false, true})
+    // A listener destroys the object that is being read into, or the file object itself, in
+    // either layout.
+    const std::pair<bool, bool> runs[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [destroyFile, version5] : runs)
     {
+        SCOPED_TRACE(version5 ? "version 5" : "version 6");
         Owner* doomed = Make("Doomed");
         Add(doomed, "A", ePropertyDouble);
         YProperty* later = Add(doomed, "C", ePropertyDouble);
-        file = Open(Path("props.ryx"));
-        doomed->onChanged = [&, destroyFile, fired = false](YProperty*) mutable
+        file = Open(Path(version5 ? "props5.ryx" : "props.ryx"), version5);
+        doomed->onChanged = [&, destroyFile = destroyFile, fired = false](YProperty*) mutable
         {
             if (fired) return;
             fired = true;
