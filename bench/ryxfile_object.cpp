@@ -6,6 +6,8 @@
 // to another file and reports that time, the ratio to it, and the peak memory of the operation.
 #include "io/yryx.h"
 
+#include "bench/benchutil.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <vector>
 
 using namespace ryxsdk_600;
+using namespace ryxbench;
 
 namespace
 {
@@ -35,14 +38,7 @@ constexpr int64_t kAsciiFieldBytes = 30;
 
 const std::string& Folder()
 {
-    static const std::string folder = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxbench.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return pattern;
-    }();
-    return folder;
+    return ryxbench::TempFolder("ryxbench");
 }
 
 // The three encodings measured.
@@ -57,43 +53,6 @@ std::string FileFor(Kind kind, int64_t megabytes)
 {
     static const char* const kPrefixes[] = {"binary_", "ascii_", "enciphered_"};
     return Folder() + "/" + kPrefixes[int(kind)] + std::to_string(megabytes) + ".ryx";
-}
-
-// Peak resident memory since the last reset, in MB.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0.0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Copies the file in 1 MB pieces: the cost of moving the same bytes through the system.
-double CopySeconds(const std::string& path)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const int in = open(path.c_str(), O_RDONLY);
-    const int out = open((path + ".copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buffer(kMB);
-    ssize_t got;
-    while ((got = read(in, buffer.data(), buffer.size())) > 0)
-        if (write(out, buffer.data(), size_t(got)) != got) break;
-    close(in);
-    close(out);
-    const double seconds = Seconds(start);
-    unlink((path + ".copy").c_str());
-    return seconds;
 }
 
 void WriteFile(const std::string& path, Kind kind, int64_t megabytes)
@@ -177,7 +136,7 @@ double ReadFile(const std::string& path)
 
 void Report(benchmark::State& state, const std::string& path, double seconds, double peak)
 {
-    const double copy = CopySeconds(path);
+    const double copy = CopySeconds({path});
     const double iterations = double(state.iterations());
     state.counters["MB"] = double(std::filesystem::file_size(path)) / double(kMB);
     state.counters["copy_s"] = copy;

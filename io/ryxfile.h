@@ -1,6 +1,7 @@
-// Umbrella header of the file container library: file layers, the record parser and the RYX file
-// object with its format constants.
+// Umbrella header of the file container library: file layers, the record parser, the RYX file
+// object with its format constants, and the object-level file object.
 #pragma once
+#include "io/iryxobject.h"
 #include "io/ybufferedfile.h"
 #include "io/ychainedfile.h"
 #include "io/ycrcfile.h"
@@ -9,3 +10,4 @@
 #include "io/yryxfield.h"
 #include "io/yryxfieldlist.h"
 #include "io/yryxformatconstants.h"
+#include "io/yryxobjectglobal.h"

@@ -165,6 +165,9 @@ void YRyx::ProjectClear()
     m_sectionStarts.Clear();
     m_sectionVersions.Clear();
     m_embeddedNames.Clear();
+    m_extractedTargets.clear();
+    m_takenNumbers.clear();
+    m_generatedNames = 0;
 }
 
 void YRyx::ProjectReset()

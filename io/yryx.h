@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
@@ -170,6 +171,40 @@ public:
     const char* GetDirectory(bool create, const char* extension);
     const char* GetDataDirectory(bool create) { return GetDirectory(create, ".ryd"); }
     const char* GetMediaDirectory(bool create) { return GetDirectory(create, ".rym"); }
+    // Paths against the project folder: a folder's or a file's path relative to it, and a path
+    // made absolute from it (one that starts with '/' stays). Valid until the next path operation.
+    const char* GetRelativePath(const char* folder);
+    const char* GetRelativeFilePath(const char* file);
+    const char* GetFullPath(const char* path);
+    const char* GetFullFilePath(const char* path);
+
+    // ---- embedded media (yryxmedia.cpp) ----
+    // Sources larger than this are refused: a raw value counts its bytes in a signed 32-bit word.
+    static constexpr int64_t kMaxEmbeddedSize = 0x7FFFFFFF;
+    // Binary files: the content of the regular file named fileName (else relativeFileName) as the
+    // next raw value of the open field, once per source and file (case ignored; a source embedded
+    // before writes nothing and gives true). False when nothing opens, the source is too large,
+    // or a write fails; a source that gives fewer bytes than its size sets error 11.
+    bool FieldWriteEmbeddedFile(YString fileName, YString relativeFileName);
+    // Extracts the next raw value of the current field into the folder given, else the media
+    // folder beside the file, else a private temporary folder; the file name becomes the path of
+    // the file used and the relative name its path relative to the project folder. Files are only
+    // ever created: a name that is taken, on disk or by an earlier extraction, moves to a numbered
+    // subfolder. extracted (when given) tells whether this call wrote the file.
+    virtual bool FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, const char* folder,
+                                       bool* extracted);
+    // folder + name, or folder + N + "/" + name for the first N from 1 whose path is neither an
+    // embedded name nor an entry on disk (nor behind a subfolder that is no real folder); with
+    // createFolder, the numbered subfolder is made.
+    void GetUnusedEmbeddedName(YString& folder, YString& name, YString& outPath, bool createFolder);
+
+    // ---- saving through a ".tmp" twin ----
+    // The name with ".ryx" (unless it has that extension, case ignored), then ".tmp" in place of
+    // the extension. One process-wide text, valid until the next call.
+    static const char* GetTmpProjectName(const char* name);
+    // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
+    // old project data folder. 0 on success; 1 with the reason in message (when given).
+    static int SwapFromTmpProject(const char* name, YString* message);
 
     // ---- creation time and section identity ----
     YString GetCreationTime() const;
@@ -350,6 +385,20 @@ private:
     // zeros and error 10. False when an error is set.
     bool CheckRawComplete();
 
+    // Embedded media (yryxmedia.cpp).
+    // The first number (0: none) that GetUnusedEmbeddedName would give for name in folder.
+    int UnusedEmbeddedNumber(const YString& folder, const YString& name, int first);
+    // The private folder of extractions without a folder beside a file, made when missing.
+    YString PrivateMediaFolder();
+    // Creates and fills a new file for the current raw value in the folder (opened as folderFd),
+    // at the name or in a numbered subfolder; the path is put in target. 1 written, 0 refused
+    // (empty value or failed write: nothing left behind), -1 nothing could be created.
+    int ExtractInto(int folderFd, const YString& folder, const YString& name, YString& target);
+    // The file name as it may be created: its last component, or a generated name for one that
+    // could leave the folder or is no plain name.
+    YString EmbeddedShortName(const char* fileName);
+    static std::string EmbeddedKey(const char* path);
+
     // Reading primitives.
     YRyxFieldInstance* SelectedInstance() const;
     // The next value of the selected instance through get, or none when nothing is selected.
@@ -385,6 +434,14 @@ private:
     // The scrambled password as stored: bytes with their length.
     std::string m_storedPassword;
     YCharPtrSet m_embeddedNames;
+    // The target each source of the open file was extracted to (key: the source in lower case),
+    // how many leading numbers of a folder and name are known to be embedded names, and how many
+    // names were generated.
+    std::unordered_map<std::string, std::string> m_extractedTargets;
+    std::unordered_map<std::string, int> m_takenNumbers;
+    int m_generatedNames = 0;
+    // Made once per file object, in the temporary folder, readable by the user only.
+    YString m_privateMediaFolder;
     YRyxFieldList* m_sectionList = nullptr;
     YRyxFieldList* m_currentList = nullptr;
     bool m_mainListKept = false;

@@ -1,0 +1,72 @@
+// Helpers shared by the benchmarks that work on files: a private folder removed at exit, wall
+// time, and the peak resident memory of an operation.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ryxbench
+{
+
+// A folder made once per program in the temporary folder, named from prefix, removed at exit.
+inline const std::string& TempFolder(const char* prefix)
+{
+    static const std::string folder = [prefix]
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::atexit([] { std::filesystem::remove_all(TempFolder(nullptr)); });
+        return pattern;
+    }();
+    return folder;
+}
+
+// Peak resident memory since the last reset, in MB.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+inline double PeakMemoryMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
+}
+
+inline double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Copies each file to a new file in 1 MB pieces and removes the copies: the time of moving the
+// same bytes through the system, the yardstick of a file operation.
+inline double CopySeconds(const std::vector<std::string>& paths)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char> buffer(size_t(1) << 20);
+    for (const std::string& path : paths)
+    {
+        const int in = open(path.c_str(), O_RDONLY);
+        const int out = open((path + ".copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ssize_t got;
+        while ((got = read(in, buffer.data(), buffer.size())) > 0)
+            if (write(out, buffer.data(), size_t(got)) != got) break;
+        close(in);
+        close(out);
+    }
+    const double seconds = Seconds(start);
+    for (const std::string& path : paths)
+        unlink((path + ".copy").c_str());
+    return seconds;
+}
+
+} // namespace ryxbench

@@ -1,0 +1,14 @@
+// YRyxObjectCreate.
+#include "io/yryxobjectglobal.h"
+
+#include <new>
+
+namespace ryxsdk_600
+{
+
+IRyxObject* YRyxObjectCreate()
+{
+    return new (std::nothrow) IRyxObject;
+}
+
+} // namespace ryxsdk_600
