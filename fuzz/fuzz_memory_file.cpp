@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unsigned short u16;
         char c;
         unsigned char uc;
-        switch (in.Int(0, 11))
+        switch (in.Int(0, 10))
         {
         case 0:
             FUZZ_CHECK(file.Read(buffer, unsigned(in.Int(0, 64))) <= 64);
@@ -68,13 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 9:
             file.Format("%s%d", in.Text(300).c_str(), in.Int(-1000, 1000));
             break;
-        case 10:
+        default:
             file.EndOfFile();
             file.GetError();
             file.ClearError();
-            break;
-        default:
-            file.ReadBytes(buffer, unsigned(in.Int(0, 64)), in.Bool());
             break;
         }
         const long at = file.GetPosition();

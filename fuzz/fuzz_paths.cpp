@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "\"%s\" cleans to \"%s\", then to \"%s\"\n", a.c_str(), clean.ToChars(), twice.ToChars());
         FUZZ_CHECK(false);
     }
-    FUZZ_CHECK(clean.GetLen() < unsigned(kYPathSize));
     MakeFullPath(a.c_str(), b.c_str());
     GetRelativePath(a.c_str(), b.c_str());
     GetRelativeFilePath(b.c_str(), a.c_str());

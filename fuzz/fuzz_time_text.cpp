@@ -20,15 +20,16 @@ std::string Write(int64_t ticks, int detail, YTime::ETimeMode mode, YTime::ETime
     return buffer;
 }
 
-// Texts of the writer that the reader takes back: timecode at details 4 to 6 (the star and the blank
-// before the parenthesis are read past), frame counts of times from zero up at details 1 to 4, and
-// at detail 5 when no star marks a time between frames. Negative frame counts ("- 4"), the star and
-// "N (RR)" are refused.
+// Texts of the writer that read back to themselves: timecode at details 4 to 6 (the blank before the
+// parenthesis is read past), frame counts of times from zero up at details 1 to 5. A star marks a time
+// between frames that its text does not hold; the frame-count reader refuses the star, negative
+// frame counts ("- 4") and "N (RR)".
 bool ReadsBack(int detail, YTime::ETimeProtocol protocol, int64_t ticks, const std::string& text)
 {
-    if (text.empty() || text.size() > 18 || text.find("--") != std::string::npos) return false;
+    if (text.empty() || text.size() > 18 || text.find("--") != std::string::npos || text.back() == '*')
+        return false;
     if (protocol == YTime::eProtocolTimecode) return detail >= 4 && detail <= 6;
-    return ticks >= 0 && detail >= 1 && detail <= 5 && text.back() != '*';
+    return ticks >= 0 && detail >= 1 && detail <= 5;
 }
 } // namespace
 

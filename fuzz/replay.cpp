@@ -24,12 +24,15 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path, bool& ok)
 
 int main(int argc, char** argv)
 {
+    // made absolute first: a target may change the current folder when it starts
+    std::vector<std::filesystem::path> named;
+    for (int i = 1; i < argc; ++i)
+        named.push_back(std::filesystem::absolute(argv[i]));
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i)
+    for (const std::filesystem::path& path : named)
     {
         std::error_code error;
-        const std::filesystem::path path(argv[i]);
         if (std::filesystem::is_directory(path, error))
         {
             for (const auto& entry : std::filesystem::directory_iterator(path, error))

@@ -32,7 +32,9 @@ if ! command -v clang++ >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends clang
 fi
 
-build=build/fuzz
+# absolute paths: some targets change the current folder when they start
+build=$PWD/build/fuzz
+seeds=$PWD/fuzz/corpus/$target
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRYX_FUZZ=ON -DRYX_TESTS=OFF -DRYX_BENCH=OFF
@@ -42,8 +44,8 @@ cmake --build "$build" --target "fuzz_$target" -j "$jobs"
 work=$build/work/$target
 mkdir -p "$work/corpus"
 case $target in
-  script_lexer | interpreter) dict=fuzz/dict/script.dict ;;
-  *) dict=fuzz/dict/$target.dict ;;
+  script_lexer | interpreter) dict=$PWD/fuzz/dict/script.dict ;;
+  *) dict=$PWD/fuzz/dict/$target.dict ;;
 esac
 options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
          -artifact_prefix="$work/")
@@ -52,11 +54,11 @@ options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_
 # The first folder receives the new inputs; the seed corpus is read only.
 rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*
 status=0
-"$build/fuzz/fuzz_$target" "${options[@]}" "$work/corpus" "fuzz/corpus/$target" 2>&1 | tee "$work/log" ||
+"$build/fuzz/fuzz_$target" "${options[@]}" "$work/corpus" "$seeds" 2>&1 | tee "$work/log" ||
   status=$?
 
 if [ "${RYX_FUZZ_MERGE:-0}" = 1 ]; then
-  "$build/fuzz/fuzz_$target" -merge=1 -rss_limit_mb=2048 "fuzz/corpus/$target" "$work/corpus" 2>/dev/null
+  "$build/fuzz/fuzz_$target" -merge=1 -rss_limit_mb=2048 "$seeds" "$work/corpus" 2>/dev/null
 fi
 
 for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
@@ -64,7 +66,7 @@ for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
   "$build/fuzz/fuzz_$target" -minimize_crash=1 -runs=20000 -rss_limit_mb=2048 \
     -exact_artifact_path="$work/minimised" "$found" >/dev/null 2>&1 || true
   [ -s "$work/minimised" ] || cp "$found" "$work/minimised"
-  entry=fuzz/corpus/$target/crash-$(sha1sum "$work/minimised" | cut -c1-12)
+  entry=$seeds/crash-$(sha1sum "$work/minimised" | cut -c1-12)
   cp "$work/minimised" "$entry"
   echo "filed $found, minimised, as $entry: add a regression test where the fault lives and fix it"
 done
