@@ -62,7 +62,13 @@ void Objects(ryxfuzz::Input& in)
         object->GetObjectOriginalName();
         object->GetObjectLabelName(in.Bool());
         object->GetObjectFullPrefixName();
-        // a full name read back names the object the same way again
+        // a full name read back names the object the same way again, where its parts can be told
+        // apart: ':' splits a prefix from its name, "::" and ":::" mark the class and entity parts
+        const std::string prefix = Text(object->GetObjectFullPrefixName().ToChars());
+        const bool separable = Text(object->GetObjectName()).find(':') == std::string::npos &&
+                               prefix.find("::") == std::string::npos &&
+                               (prefix.empty() || (prefix.front() != ':' && prefix.back() != ':'));
+        if (!separable) continue;
         object->SetObjectFullName(full.c_str());
         const std::string again = Text(object->GetObjectFullName());
         if (again != full)
