@@ -353,7 +353,11 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
         // Listeners of the notifications of the property's construction may destroy it, or this
         // object: the steps below then stop, and the destruction completes when the holds end.
         YPlugHold hold(this);
-        const YString unique = UniquePropertyName(name ? name : "");
+        // The stored name loses its double quotes: it is made unique without them.
+        std::string filtered;
+        for (const char* c = name ? name : ""; *c; ++c)
+            if (YPropertyInfo::PropertyNameCharIsValid(*c)) filtered += *c;
+        const YString unique = UniquePropertyName(filtered.c_str());
         YProperty* property = nullptr;
         switch (type)
         {

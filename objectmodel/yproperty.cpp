@@ -571,7 +571,10 @@ void YProperty::ValidatePropertyName(YString& name)
 {
     YObject* owner = GetOwnerObject();
     // The work area grows with the name, so any length is safe.
-    std::string text(name.ToChars(), name.GetLen());
+    // Compared as it will be stored, without double quotes.
+    std::string text;
+    for (unsigned i = 0; i < name.GetLen(); i++)
+        if (YPropertyInfo::PropertyNameCharIsValid(name.ToChars()[i])) text += name.ToChars()[i];
     size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string() : text.substr(first);
     while (!text.empty() && text.back() == ' ')

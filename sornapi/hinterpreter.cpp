@@ -300,7 +300,13 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
 
     if (const HCommandDef* def = HBuiltins::find(call.verb)) return def->run(mHost, call, result, error);
 
+    // Looked up again: a backtick among the arguments may have deregistered the command.
     const HCommandRegistration* entry = mHost.pluginCommand(call.verb);
+    if (!entry)
+    {
+        error = "unknown command \"" + call.verb + "\"";
+        return HStatus::kFailure;
+    }
     std::vector<HString> args(call.args.begin(), call.args.end());
     // copied: the command may deregister itself while it runs
     const HCommandCreator creator = entry->creator;

@@ -172,8 +172,12 @@ TEST(TimeTextParse, FrameCount)
         {"-0.0", 6, 0},
         // refused
         {"12a", 6, kSentinel},
+        // the writer's star, its blank before the parenthesis and after the minus: refused as
+        // specified, the time stays
         {"12*", 6, kSentinel},
+        {"5 (30)", 6, kSentinel},
         {"- 1", 6, kSentinel},
+        {"- 0 (70)", 6, kSentinel},
         {"+5", 6, kSentinel},
         {"1 2", 6, kSentinel},
         {"", 6, kSentinel},
@@ -201,7 +205,8 @@ TEST_F(TimeGlobalsTest, ParseUsesGlobalProtocolAndNeverWritesTheText)
 
 TEST(TimeTextParse, WrittenTextsReadBack)
 {
-    // timecode at detail 6 in every mode, negative times included; frame counts at detail 4
+    // timecode at detail 6 in every mode, negative times included; frame counts at details 1 to 5
+    // (but for the star of a time between frames)
     for (int mode = 1; mode <= 13; ++mode)
     {
         YTime one;
@@ -212,9 +217,10 @@ TEST(TimeTextParse, WrittenTextsReadBack)
             YTime back(kSentinel);
             back.SetTimeString(text.c_str(), M(mode), YTime::eProtocolTimecode);
             ASSERT_EQ(Text(back.Get(), 6, mode, 0), text) << "mode " << mode;
-            if (ticks >= 0)
+            for (int detail = 1; detail <= 5 && ticks >= 0; ++detail)
             {
-                const std::string frames = Text(ticks, 4, mode, 1);
+                const std::string frames = Text(ticks, detail, mode, 1);
+                if (frames.back() == '*') continue;
                 back.SetTimeString(frames.c_str(), M(mode), YTime::eProtocolFrameCount);
                 ASSERT_EQ(back.Get(), YTime(ticks).GetFrame(true, M(mode)) * one.Get())
                     << frames << " mode " << mode;

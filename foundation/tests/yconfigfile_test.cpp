@@ -323,6 +323,12 @@ TEST_F(ConfigFileTest, VirtualDuplicatesReadAsTheFirst)
         EXPECT_TRUE(file.Set("S", "k", "9"));
     }
     EXPECT_EQ(ReadFile(Path(kFile)), "[S]\nk = 9\nm = 4\n\n[T]\nt = 1\n");
+    for (bool reopenVirtual : {false, true})
+    {
+        YConfigFile again(kFile, reopenVirtual);
+        EXPECT_STREQ(again.Get("S", "k"), "9") << reopenVirtual;
+        EXPECT_STREQ(again.Get("s", "m"), "4") << reopenVirtual;
+    }
 }
 
 TEST_F(ConfigFileTest, GetOrSetWritesOnlyWhenMissing)

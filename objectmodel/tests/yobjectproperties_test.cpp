@@ -174,6 +174,18 @@ TEST_F(ObjectProperties, NewNamesAreNumberedFromZero)
     EXPECT_EQ(Names(a), expected);
 }
 
+TEST_F(ObjectProperties, DoubleQuotesGoBeforeANameIsMadeUnique)
+{
+    // a name is stored without its double quotes, so it is compared without them
+    Holder* a = Make("A");
+    for (const char* name : {"Weight", "Weight\"", "\"Weight\"", "We\"ight 0"})
+        a->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, false, nullptr);
+    YProperty* renamed = a->CreatePropertyFromType("Other", ePropertyDouble, nullptr, false, false, nullptr);
+    EXPECT_TRUE(renamed->SetPropertyName("\"Weight\"", true));
+    const std::vector<std::string> expected = {"Weight", "Weight 0", "Weight 1", "Weight 0 0", "Weight 2"};
+    EXPECT_EQ(Names(a), expected);
+}
+
 // An object with many properties finds them by name through an index that follows additions,
 // removals and renames; names are still made unique with the lowest free number, as the plain
 // search does.

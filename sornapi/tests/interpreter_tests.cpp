@@ -271,6 +271,31 @@ TEST_F(Interpreter, BackticksRunTheirCommandAndGiveItsResult)
     EXPECT_NE(lastError().find("unknown command \"noSuchCommand\""), std::string::npos);
 }
 
+TEST_F(Interpreter, CommandDeregisteredByItsOwnArgumentsIsUnknown)
+{
+    // the command name is checked before the arguments' backticks run, and again after them
+    int echoed = 0;
+    addCommand<9>("fzEcho",
+                  [&](HPxCommand&, const HArgList&)
+                  {
+                      ++echoed;
+                      return HStatus::kSuccess;
+                  });
+    addCommand<10>("fzRun",
+                  [](HPxCommand& self, const HArgList& args)
+                  {
+                      self.setResult("ran");
+                      return HGlobal::executeCommand(args.asString(0));
+                  });
+    addCommand<11>("fzDeregister",
+                  [this](HPxCommand&, const HArgList& args)
+                  { return host().deregisterCommand(fake, args.asString(0).str()); });
+    EXPECT_FALSE(run("fzEcho`fzRun\"fzDeregister fzEcho\"`"));
+    EXPECT_NE(lastError().find("unknown command \"fzEcho\""), std::string::npos) << lastError();
+    EXPECT_EQ(echoed, 0);
+    EXPECT_FALSE(host().commandExists("fzEcho"));
+}
+
 TEST_F(Interpreter, StatementsSplitAtSemicolonsAndLineEndsAndStopAtAFailure)
 {
     int calls = 0;
