@@ -198,7 +198,10 @@ TEST(CharacterKinds, EachKindHasItsNameSpaceNamesAndDefaultTake)
         YStringList flags;
         c.object->GetTypeFlags(flags);
         EXPECT_EQ(flags.GetCount(), c.flagCount) << c.typeName;
-        if (c.flagCount) EXPECT_STREQ(flags.GetStringAt(0), c.typeName);
+        if (c.flagCount)
+        {
+            EXPECT_STREQ(flags.GetStringAt(0), c.typeName);
+        }
     }
     for (YRyxTakeNodeContainer* container : std::initializer_list<YRyxTakeNodeContainer*>{
              character.get(), plug.get(), bind.get()})

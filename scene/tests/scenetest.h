@@ -152,6 +152,12 @@ public:
     std::function<void()> onAddChannels;
 };
 
+struct AttributeDeleter
+{
+    void operator()(YRyxNodeAttribute* attribute) const { attribute->Destroy(); }
+};
+using TestAttributePtr = std::unique_ptr<TestAttribute, AttributeDeleter>;
+
 // Hears the data notifications of the plug it is registered on ("20 Show", "21 Show") and can
 // run a hook after each.
 class DataListener : public YPlug

@@ -11,17 +11,12 @@ namespace
 using AttributeBase = SceneTest;
 using Markers = SceneTest;
 
-struct AttributeDeleter
-{
-    void operator()(YRyxNodeAttribute* attribute) const { attribute->Destroy(); }
-};
-
 TEST_F(AttributeBase, HooksRunForEveryTakeInOrder)
 {
     YRyxNode* node = MakeNode();
     node->CreateTakeNode("Walk");
     node->CreateTakeNode("Run");
-    std::unique_ptr<TestAttribute, AttributeDeleter> attribute(new TestAttribute(manager, YRyxNodeAttribute::eNull));
+    TestAttributePtr attribute(new TestAttribute(manager, YRyxNodeAttribute::eNull));
 
     EXPECT_EQ(node->SetNodeAttribute(attribute.get()), nullptr);
     EXPECT_EQ(attribute->GetNode(), node);
@@ -48,6 +43,25 @@ TEST_F(AttributeBase, HooksRunForEveryTakeInOrder)
     node->YRyxTakeNodeContainer::Reset();
     EXPECT_EQ(attribute->calls, (std::vector<std::string>{"+Default"}));
     node->SetNodeAttribute(nullptr);
+}
+
+TEST_F(AttributeBase, HooksMayDestroyTheNodeOrTheAttribute)
+{
+    // The node goes while its attribute is being attached: the attribute ends unattached.
+    YRyxNode* node = MakeNode();
+    node->CreateTakeNode("Walk");
+    TestAttributePtr attribute(new TestAttribute(manager, YRyxNodeAttribute::eNull));
+    attribute->onAddChannels = [&] { manager.DestroyYRyxNode(node, false); };
+    node->SetNodeAttribute(attribute.get());
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+    EXPECT_EQ(attribute->GetNode(), nullptr);
+
+    // The attribute goes while it is being attached: the node ends without attribute.
+    node = MakeNode();
+    TestAttribute* doomed = new TestAttribute(manager, YRyxNodeAttribute::eNull);
+    doomed->onAddChannels = [doomed] { doomed->Destroy(); };
+    EXPECT_EQ(node->SetNodeAttribute(doomed), nullptr);
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
 }
 
 TEST_F(Markers, ANewMarkerIsARedCube)

@@ -88,11 +88,17 @@ TEST_F(NodeProperties, PropertiesAreListedInOrderWithTypesFlagsAndDefaults)
         EXPECT_STREQ(property->GetPropertyName(), c.name);
         EXPECT_EQ(property->GetPropertyType(), c.type) << c.name;
         EXPECT_EQ(property->GetPropertyFlag(), c.flags) << c.name;
-        if (c.value) EXPECT_EQ(std::string(property->AsString()), c.value) << c.name;
+        if (c.value)
+        {
+            EXPECT_EQ(std::string(property->AsString()), c.value) << c.name;
+        }
         // Only the four made last are animatable, each of the data type of its name.
         const bool animatable = i >= 50;
         EXPECT_EQ(property->IsAnimatable(), animatable) << c.name;
-        if (animatable) EXPECT_EQ(property->GetPropertyDataType(), YDataTypeGet(c.name)) << c.name;
+        if (animatable)
+        {
+            EXPECT_EQ(property->GetPropertyDataType(), YDataTypeGet(c.name)) << c.name;
+        }
     }
     EXPECT_TRUE(properties->LookAtProperty.IsPropertyObjectList());
     EXPECT_EQ(properties->LookAtProperty.GetDirection(), uint32_t(YPlug::yDirectionSrc));
