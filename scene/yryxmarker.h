@@ -4,6 +4,8 @@
 // display values (look, size, colour, label, IK pivot) live in YRyxMarkerProperties.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
 #include "foundation/yryxvector4.h"
@@ -20,7 +22,8 @@ class YRyxMarkerProperties;
 class YRyxMarker : public YRyxNodeAttribute
 {
 public:
-    enum EType
+    // Files may hold other values; they read as plain markers.
+    enum EType : int32_t
     {
         eMarker = 0,
         eOpticalMarker = 1,
