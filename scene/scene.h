@@ -1,6 +1,14 @@
-// The scene model's scene graph: the SDK manager, take nodes and the take node container.
+// The scene model's scene graph: the SDK manager, take nodes, the take node container, nodes with
+// their property objects and limits, node attributes and markers.
 #pragma once
 
+#include "scene/yryxbuiltinproperty.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxnodeproperties.h"
+#include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxsdkobjectlist.h"
 #include "scene/yryxtakenode.h"

@@ -2,10 +2,13 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/ybaselib.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
 
 namespace ryxsdk_600
 {
@@ -60,6 +63,107 @@ YString YRyxSdkManager::PrefixName(const char* prefix, const char* name)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Nodes and node attributes
+
+YRyxNode* YRyxSdkManager::AllocateYRyxNode(const char* name)
+{
+    return new YRyxNode(*this, name);
+}
+
+YRyxMarker* YRyxSdkManager::AllocateYRyxMarker()
+{
+    return new YRyxMarker(*this);
+}
+
+YRyxNode* YRyxSdkManager::CreateYRyxNode(const char* name)
+{
+    YRyxNode* node = AllocateYRyxNode(PrefixName("Model::", name));
+    if (node) m_nodes.Add(node);
+    return node;
+}
+
+YRyxMarker* YRyxSdkManager::CreateYRyxMarker()
+{
+    YRyxMarker* marker = AllocateYRyxMarker();
+    if (marker) m_nodeAttributes.Add(marker);
+    return marker;
+}
+
+template <class T> bool YRyxSdkManager::Unlist(YRyxSdkObjectList<T>& list, T* object)
+{
+    if (list.Remove(object)) return true;
+    m_error.SetLastErrorID(eObjectNotFound);
+    return false;
+}
+
+bool YRyxSdkManager::DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute)
+{
+    if (!Unlist(m_nodeAttributes, attribute)) return false;
+    attribute->Destroy();
+    return true;
+}
+
+bool YRyxSdkManager::DestroyNodeAndAttribute(YRyxNode* node)
+{
+    bool result = true;
+    if (YRyxNodeAttribute* attribute = node->GetNodeAttribute())
+    {
+        node->SetNodeAttribute(nullptr);
+        result = DestroyYRyxNodeAttribute(attribute);
+    }
+    node->Destruct();
+    node->Destroy();
+    return result;
+}
+
+bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
+{
+    if (!Unlist(m_nodes, node)) return false;
+    if (!recursive)
+    {
+        node->Destruct();
+        node->Destroy();
+        return true;
+    }
+    // Depth first, as a recursion would go: a node leaves the list when its turn comes, its
+    // children (taken as they stand then) go one subtree after the other, then its attribute and
+    // the node itself.
+    struct Frame
+    {
+        YRyxNode* node;
+        std::vector<YRyxNode*> children;
+        std::size_t next;
+    };
+    auto childrenOf = [](YRyxNode* parent)
+    {
+        std::vector<YRyxNode*> children(std::size_t(parent->GetChildCount(false)));
+        for (std::size_t i = 0; i < children.size(); ++i)
+            children[i] = parent->GetChild(int(i));
+        return children;
+    };
+    bool result = true;
+    std::vector<Frame> stack;
+    stack.push_back({node, childrenOf(node), 0});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next == top.children.size())
+        {
+            YRyxNode* done = top.node;
+            stack.pop_back();
+            result = DestroyNodeAndAttribute(done) && result;
+            continue;
+        }
+        YRyxNode* child = top.children[top.next++];
+        if (Unlist(m_nodes, child))
+            stack.push_back({child, childrenOf(child), 0});
+        else
+            result = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
 // User properties
 
 YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(const char* name, const char* typeName,
@@ -91,11 +195,7 @@ YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(YProperty* property)
 
 bool YRyxSdkManager::DestroyYRyxUserProperty(YRyxUserProperty* property)
 {
-    if (!m_userProperties.Remove(property))
-    {
-        m_error.SetLastErrorID(eObjectNotFound);
-        return false;
-    }
+    if (!Unlist(m_userProperties, property)) return false;
     property->Destroy();
     return true;
 }
@@ -111,6 +211,13 @@ YRyxUserProperty* YRyxSdkManager::FindYRyxUserProperty(const char* name)
 
 void YRyxSdkManager::Clear()
 {
+    m_nodeAttributes.Clear([](YRyxNodeAttribute* attribute) { attribute->Destroy(); });
+    m_nodes.Clear(
+        [](YRyxNode* node)
+        {
+            node->Destruct();
+            node->Destroy();
+        });
     m_userProperties.Clear([](YRyxUserProperty* property) { property->Destroy(); });
 }
 

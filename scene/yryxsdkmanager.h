@@ -18,6 +18,9 @@ namespace ryxsdk_600
 {
 
 class YProperty;
+class YRyxMarker;
+class YRyxNode;
+class YRyxNodeAttribute;
 class YRyxUserProperty;
 
 class YRyxSdkManager
@@ -43,6 +46,9 @@ public:
     virtual ~YRyxSdkManager();
 
     // Allocators: a new object of the kind, or null.
+    // The name is used as given (the create operation prefixed it).
+    virtual YRyxNode* AllocateYRyxNode(const char* name);
+    virtual YRyxMarker* AllocateYRyxMarker();
     // Null when the name or the label is null; a null type name makes an "Unidentified" one.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
                                                        const char* label);
@@ -51,6 +57,13 @@ public:
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
+    // With the recursive flag the children (as they stand when the node's turn comes) go first,
+    // each with its subtree, then the node's attribute; a child or attribute not listed here is
+    // left alone and makes the answer false. The node itself goes in any case. The walk keeps its
+    // own stack, so a hierarchy of any depth can go.
+    virtual bool DestroyYRyxNode(YRyxNode* node, bool recursive);
+    // An attribute still attached leaves its node without attribute.
+    virtual bool DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute);
     virtual bool DestroyYRyxUserProperty(YRyxUserProperty* property);
 
     // Lookups. The first user property of exactly that name; null, with the error left alone, when
@@ -61,9 +74,17 @@ public:
     virtual void Clear();
 
     // --- create operations: null, with nothing recorded, when the allocator gives null ---
+    // Named with the "Model::" prefix.
+    YRyxNode* CreateYRyxNode(const char* name);
+    // Unattached.
+    YRyxMarker* CreateYRyxMarker();
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
+
+    // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
+    int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
+    YRyxNode* GetYRyxNode(int index) { return m_nodes.Get(index); }
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -82,6 +103,14 @@ public:
     static void LibraryUnloadTerminate();
 
 private:
+    // The node's attribute, if any, through DestroyYRyxNodeAttribute, then the node; false when
+    // the attribute was not listed.
+    bool DestroyNodeAndAttribute(YRyxNode* node);
+    // Takes the object out of the list; false and error 0 when it is not listed.
+    template <class T> bool Unlist(YRyxSdkObjectList<T>& list, T* object);
+
+    YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
+    YRyxSdkObjectList<YRyxNode> m_nodes;
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
     YError m_error;
 };

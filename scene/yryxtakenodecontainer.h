@@ -128,8 +128,11 @@ public:
     void UnregisterAllDefaultTakeCallback();
     int GetDefaultTakeCallbackCount() const { return static_cast<int>(m_callbacks.size()); }
 
-private:
-    // Keeps the container alive across a call-out.
+    // True once Destroy was asked while the object was held (it goes when the hold ends), and
+    // while it is being deleted.
+    bool IsDestroyPending() const { return m_destroyPending || m_destroying; }
+
+    // Keeps the container alive across a call-out; a Destroy meanwhile takes effect at the end.
     class Hold
     {
     public:
@@ -145,6 +148,7 @@ private:
         YRyxTakeNodeContainer* m_container;
     };
 
+private:
     void SetError(const char* text);
     void DestroyAllTakeNodes();
     bool RemoveTakeNodeAt(int index);

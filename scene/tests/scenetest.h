@@ -118,7 +118,8 @@ struct ContainerDeleter
 };
 using ObjectPtr = std::unique_ptr<TestObject, ContainerDeleter>;
 
-// A manager alive for the whole test (it starts the object layer), made first and gone last.
+// A manager alive for the whole test (it starts the object layer), made first and gone last; it
+// frees the nodes and attributes a test leaves.
 class SceneTest : public ::testing::Test
 {
 protected:
@@ -126,9 +127,62 @@ protected:
     {
         return ObjectPtr(new TestObject(manager, name, init));
     }
+    YRyxNode* MakeNode(const char* name = "Cube") { return manager.CreateYRyxNode(name); }
 
     YRyxSdkManager manager;
 };
+
+// An attribute of any type that records the takes its channel hooks were called for ("+Default",
+// "-Walk") and can run a hook from AddChannels.
+class TestAttribute : public YRyxNodeAttribute
+{
+public:
+    TestAttribute(YRyxSdkManager& manager, EAttributeType type) : YRyxNodeAttribute(manager), type(type) {}
+
+    EAttributeType GetAttributeType() const override { return type; }
+    void AddChannels(YRyxTakeNode* take) override
+    {
+        calls.push_back(std::string("+") + take->GetName());
+        if (onAddChannels) onAddChannels();
+    }
+    void RemoveChannels(YRyxTakeNode* take) override { calls.push_back(std::string("-") + take->GetName()); }
+
+    EAttributeType type;
+    std::vector<std::string> calls;
+    std::function<void()> onAddChannels;
+};
+
+struct AttributeDeleter
+{
+    void operator()(YRyxNodeAttribute* attribute) const { attribute->Destroy(); }
+};
+using TestAttributePtr = std::unique_ptr<TestAttribute, AttributeDeleter>;
+
+// Hears the data notifications of the plug it is registered on ("20 Show", "21 Show") and can
+// run a hook after each.
+class DataListener : public YPlug
+{
+public:
+    int PlugDataNotify(YPlugCallstack*, yPlugAction action, YPlug* plug, void*, void*, int) override
+    {
+        heard.push_back(std::to_string(int(action)) + " " + static_cast<YProperty*>(plug)->GetPropertyName());
+        if (onNotify) onNotify();
+        return 1;
+    }
+
+    std::vector<std::string> heard;
+    std::function<void()> onNotify;
+};
+
+// The names of the channels right below a take's root, in order.
+inline std::vector<std::string> RootChannels(YRyxTakeNode* take)
+{
+    std::vector<std::string> names;
+    YFCurveNode* root = take->GetYFCurveNode();
+    for (int i = 0; i < root->GetCount(); ++i)
+        names.emplace_back(root->Get(i)->GetName());
+    return names;
+}
 
 // The curve at a path of a take's channel tree; null when it is missing.
 inline YFCurve* CurveAt(YRyxTakeNode* take, const char* path)

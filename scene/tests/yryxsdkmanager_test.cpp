@@ -142,6 +142,127 @@ TEST_F(Manager, ManyUserPropertiesComeAndGoInAnyOrder)
     EXPECT_EQ(manager.FindYRyxUserProperty("P101"), made[101]);
 }
 
+// A manager whose nodes and markers log their destruction.
+class LoggingManager : public YRyxSdkManager
+{
+public:
+    class Node : public YRyxNode
+    {
+    public:
+        Node(LoggingManager& manager, const char* name) : YRyxNode(manager, name), log(manager.log) {}
+        ~Node() override { log.push_back(GetName()); }
+        std::vector<std::string>& log;
+    };
+    class Marker : public YRyxMarker
+    {
+    public:
+        explicit Marker(LoggingManager& manager) : YRyxMarker(manager), log(manager.log) {}
+        ~Marker() override { log.push_back(std::string("marker of ") + (GetNode() ? GetNode()->GetName() : "none")); }
+        std::vector<std::string>& log;
+    };
+
+    YRyxNode* AllocateYRyxNode(const char* name) override { return new Node(*this, name); }
+    YRyxMarker* AllocateYRyxMarker() override { return new Marker(*this); }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(Manager, NodesAreNamedWithTheModelPrefixAndListed)
+{
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {{"Cube", "Model::Cube"}, {"", "Model::Name"}, {nullptr, "Model::Name"},
+                          {"Material::Red", "Model::Red"}, {"a::b::c", "Model::b::c"}};
+    for (const Case& c : cases)
+    {
+        YRyxNode* node = manager.CreateYRyxNode(c.name);
+        EXPECT_STREQ(node->GetName(), c.expected);
+        EXPECT_EQ(manager.GetYRyxNode(manager.GetYRyxNodeCount() - 1), node);
+    }
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 5);
+    EXPECT_EQ(manager.GetYRyxNode(-1), nullptr);
+    EXPECT_EQ(manager.GetYRyxNode(5), nullptr);
+
+    EXPECT_TRUE(manager.DestroyYRyxNode(manager.GetYRyxNode(1), false));
+    EXPECT_STREQ(manager.GetYRyxNode(1)->GetName(), "Model::Name");
+    YRyxNode* first = manager.GetYRyxNode(0);
+    EXPECT_TRUE(manager.DestroyYRyxNode(first, true));
+    EXPECT_FALSE(manager.DestroyYRyxNode(first, true));
+    EXPECT_EQ(manager.GetLastErrorID(), 0);
+    manager.GetError().ClearLastError();
+    EXPECT_FALSE(manager.DestroyYRyxNodeAttribute(nullptr));
+    EXPECT_EQ(manager.GetLastErrorID(), 0);
+    manager.Clear();
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+}
+
+TEST(ManagerNodes, RecursiveDestroyTakesSubtreeAfterSubtree)
+{
+    // A
+    //   B (marker)
+    //     D
+    //   C
+    //   foreign (made by another manager)
+    YRyxSdkManager other;
+    LoggingManager manager;
+    YRyxNode* a = manager.CreateYRyxNode("A");
+    YRyxNode* b = manager.CreateYRyxNode("B");
+    YRyxNode* c = manager.CreateYRyxNode("C");
+    YRyxNode* d = manager.CreateYRyxNode("D");
+    YRyxNode* kept = manager.CreateYRyxNode("Kept");
+    YRyxNode* foreign = other.CreateYRyxNode("Foreign");
+    a->AddChild(b);
+    b->AddChild(d);
+    a->AddChild(c);
+    a->AddChild(foreign);
+    b->SetNodeAttribute(manager.CreateYRyxMarker());
+
+    // The foreign child is left alone and makes the answer false; the rest goes.
+    EXPECT_FALSE(manager.DestroyYRyxNode(a, true));
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"Model::D", "marker of none", "Model::B", "Model::C",
+                                                     "Model::A"}));
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 1);
+    EXPECT_EQ(manager.GetYRyxNode(0), kept);
+    EXPECT_EQ(foreign->GetParent(), nullptr);
+
+    // An attribute the manager does not list is detached and left to its maker.
+    auto* attribute = new TestAttribute(manager, YRyxNodeAttribute::eNull);
+    kept->SetNodeAttribute(attribute);
+    EXPECT_FALSE(manager.DestroyYRyxNode(kept, true));
+    EXPECT_EQ(attribute->GetNode(), nullptr);
+    attribute->Destroy();
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+}
+
+TEST(ManagerNodes, ClearFreesAttachedAttributesAndHierarchies)
+{
+    LoggingManager manager;
+    YRyxNode* root = manager.CreateYRyxNode("Root");
+    YRyxNode* child = manager.CreateYRyxNode("Child");
+    root->AddChild(child);
+    child->SetNodeAttribute(manager.CreateYRyxMarker());
+    manager.Clear();
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"marker of Model::Child", "Model::Root", "Model::Child"}));
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+}
+
+TEST(ManagerNodes, NodesWorkAfterTheFoundationRestarted)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        YRyxSdkManager manager;
+        YRyxNode* parent = manager.CreateYRyxNode("Parent");
+        YRyxNode* child = manager.CreateYRyxNode("Child");
+        EXPECT_TRUE(parent->AddChild(child)) << round;
+        EXPECT_EQ(parent->GetChild(0), child) << round;
+        EXPECT_EQ(child->GetParent(), parent) << round;
+        EXPECT_EQ(parent->FindChild("Child"), child) << round;
+    }
+}
+
 TEST(SdkObjectList, KeepsCreationOrderThroughGaps)
 {
     int items[200];

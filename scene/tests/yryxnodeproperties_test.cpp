@@ -1,0 +1,216 @@
+// The node's property object: its properties in order with types, flags and defaults, the
+// accessors bound into them, the enumeration texts, the pivot records, its class, and the checks
+// and registry moves of node-to-node connections.
+#include "scene/tests/scenetest.h"
+
+#include "objectmodel/yplugfilter.h"
+
+using namespace scenetest;
+
+namespace
+{
+
+using NodeProperties = SceneTest;
+
+TEST_F(NodeProperties, PropertiesAreListedInOrderWithTypesFlagsAndDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        yPropertyType type;
+        uint32_t flags;
+        const char* value;
+    };
+    const char* const zero = "{0.000000,0.000000,0.000000}";
+    const char* const one = "{1.000000,1.000000,1.000000}";
+    const Case cases[] = {
+        {"QuaternionInterpolate", ePropertyBool, 0, "False"},
+        {"RotationOffset", ePropertyVector3D, 0, zero},
+        {"RotationPivot", ePropertyVector3D, 0, zero},
+        {"RotationPivotUpdateOffset", ePropertyVector3D, ePropertyFlagNotStored, zero},
+        {"ScalingOffset", ePropertyVector3D, 0, zero},
+        {"ScalingPivot", ePropertyVector3D, 0, zero},
+        {"ScalingPivotUpdateOffset", ePropertyVector3D, ePropertyFlagNotStored, zero},
+        {"TranslationActive", ePropertyBool, 0, "False"},
+        {"TranslationMin", ePropertyVector3D, 0, zero},
+        {"TranslationMax", ePropertyVector3D, 0, zero},
+        {"TranslationMinX", ePropertyBool, 0, "False"},
+        {"TranslationMinY", ePropertyBool, 0, "False"},
+        {"TranslationMinZ", ePropertyBool, 0, "False"},
+        {"TranslationMaxX", ePropertyBool, 0, "False"},
+        {"TranslationMaxY", ePropertyBool, 0, "False"},
+        {"TranslationMaxZ", ePropertyBool, 0, "False"},
+        {"RotationOrder", ePropertyEnum, 0, "Euler XYZ"},
+        {"RotationSpaceForLimitOnly", ePropertyBool, 0, "False"},
+        {"RotationStiffnessX", ePropertyDouble, 0, "0.000000"},
+        {"RotationStiffnessY", ePropertyDouble, 0, "0.000000"},
+        {"RotationStiffnessZ", ePropertyDouble, 0, "0.000000"},
+        {"AxisLen", ePropertyDouble, 0, "0.000000"},
+        {"PreRotation", ePropertyVector3D, 0, zero},
+        {"PostRotation", ePropertyVector3D, 0, zero},
+        {"RotationActive", ePropertyBool, 0, "False"},
+        {"RotationMin", ePropertyVector3D, 0, zero},
+        {"RotationMax", ePropertyVector3D, 0, zero},
+        {"RotationMinX", ePropertyBool, 0, "False"},
+        {"RotationMinY", ePropertyBool, 0, "False"},
+        {"RotationMinZ", ePropertyBool, 0, "False"},
+        {"RotationMaxX", ePropertyBool, 0, "False"},
+        {"RotationMaxY", ePropertyBool, 0, "False"},
+        {"RotationMaxZ", ePropertyBool, 0, "False"},
+        {"InheritType", ePropertyEnum, 0, "RrSs"},
+        {"ScalingActive", ePropertyBool, 0, "False"},
+        {"ScalingMin", ePropertyVector3D, 0, zero},
+        {"ScalingMax", ePropertyVector3D, 0, zero},
+        {"ScalingMinX", ePropertyBool, 0, "False"},
+        {"ScalingMinY", ePropertyBool, 0, "False"},
+        {"ScalingMinZ", ePropertyBool, 0, "False"},
+        {"ScalingMaxX", ePropertyBool, 0, "False"},
+        {"ScalingMaxY", ePropertyBool, 0, "False"},
+        {"ScalingMaxZ", ePropertyBool, 0, "False"},
+        {"GeometricTranslation", ePropertyVector3D, 0, zero},
+        {"GeometricRotation", ePropertyVector3D, 0, zero},
+        {"GeometricScaling", ePropertyVector3D, 0, one},
+        {"LookAtProperty", ePropertyObject, ePropertyFlagBuiltIn, nullptr},
+        {"UpVectorProperty", ePropertyObject, ePropertyFlagBuiltIn, nullptr},
+        {"Show", ePropertyBool, 0, "True"},
+        {"NegativePercentShapeSupport", ePropertyBool, 0, "True"},
+        {"Lcl Translation", ePropertyVector3D, ePropertyFlagAnimated, zero},
+        {"Lcl Rotation", ePropertyVector3D, ePropertyFlagAnimated, zero},
+        {"Lcl Scaling", ePropertyVector3D, ePropertyFlagAnimated, one},
+        {"Visibility", ePropertyDouble, ePropertyFlagAnimated, "1.000000"},
+    };
+    YRyxNodeProperties* properties = MakeNode()->GetProperties();
+    ASSERT_EQ(properties->GetPropertyCount(), int(std::size(cases)));
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+    {
+        const Case& c = cases[i];
+        YProperty* property = properties->GetProperty(i);
+        EXPECT_STREQ(property->GetPropertyName(), c.name);
+        EXPECT_EQ(property->GetPropertyType(), c.type) << c.name;
+        EXPECT_EQ(property->GetPropertyFlag(), c.flags) << c.name;
+        if (c.value)
+        {
+            EXPECT_EQ(std::string(property->AsString()), c.value) << c.name;
+        }
+        // Only the four made last are animatable, each of the data type of its name.
+        const bool animatable = i >= 50;
+        EXPECT_EQ(property->IsAnimatable(), animatable) << c.name;
+        if (animatable)
+        {
+            EXPECT_EQ(property->GetPropertyDataType(), YDataTypeGet(c.name)) << c.name;
+        }
+    }
+    EXPECT_TRUE(properties->LookAtProperty.IsPropertyObjectList());
+    EXPECT_EQ(properties->LookAtProperty.GetDirection(), uint32_t(YPlug::yDirectionSrc));
+}
+
+TEST_F(NodeProperties, AccessorsAreBoundIntoTheProperties)
+{
+    YRyxNodeProperties* properties = MakeNode()->GetProperties();
+    DataListener listener;
+    properties->RegisterNotify(&listener);
+
+    // The accessors write without notifications; the data operations go through them, notified.
+    properties->SetAxisLen(2.5);
+    EXPECT_EQ(properties->AxisLen.Get(), 2.5);
+    properties->RotationStiffnessZ.Set(0.25);
+    EXPECT_EQ(properties->GetRotationStiffnessZ(), 0.25);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"20 RotationStiffnessZ", "21 RotationStiffnessZ"}));
+    properties->RemoveNotify(&listener);
+
+    // Vectors keep X, Y and Z; read back W is 1.
+    properties->SetPreRotation(YgeTVector{10, 20, 30, 7});
+    const YgeTVector pre = properties->GetPreRotation();
+    EXPECT_EQ(pre.Z, 30.0);
+    EXPECT_EQ(pre.W, 1.0);
+    EXPECT_FALSE(pre != YRyxVector4(10, 20, 30, 1));
+    EXPECT_TRUE(pre != YRyxVector4(10, 20, 30, 0));
+
+    // Enumerations hold ints and name them through the object.
+    properties->RotationOrder.Set(eSphericXYZ);
+    EXPECT_EQ(properties->RotationOrder.AsInteger(), 6);
+    EXPECT_EQ(std::string(properties->RotationOrder.AsString()), "Spheric XYZ");
+    properties->SetInheritType(eInheritRrs);
+    EXPECT_EQ(std::string(properties->InheritType.AsString()), "Rrs");
+}
+
+TEST_F(NodeProperties, EnumerationTextsCoverTheirTablesOnly)
+{
+    struct Case
+    {
+        int value;
+        const char* rotationOrder;
+        const char* inheritType;
+    };
+    const Case cases[] = {
+        {-1, nullptr, nullptr},        {0, "Euler XYZ", "RrSs"},   {1, "Euler XZY", "RrSs"},
+        {2, "Euler YZX", "Rrs"},       {3, "Euler YXZ", nullptr},  {4, "Euler ZXY", nullptr},
+        {5, "Euler ZYX", nullptr},     {6, "Spheric XYZ", nullptr}, {7, nullptr, nullptr},
+    };
+    YRyxNodeProperties* properties = MakeNode()->GetProperties();
+    for (const Case& c : cases)
+    {
+        const char* order = properties->RotationOrderAsString(c.value);
+        const char* inherit = properties->InheritTypeAsString(c.value);
+        EXPECT_EQ(order ? std::string(order) : "null", c.rotationOrder ? c.rotationOrder : "null") << c.value;
+        EXPECT_EQ(inherit ? std::string(inherit) : "null", c.inheritType ? c.inheritType : "null") << c.value;
+    }
+}
+
+TEST_F(NodeProperties, PivotRecordsStartAsStoredDataOnly)
+{
+    YRyxNodeProperties* properties = MakeNode()->GetProperties();
+    for (YRyxNode::EPivotSet set : {YRyxNode::eSourceSet, YRyxNode::eDestinationSet})
+    {
+        YRyxNodeProperties::YRyxPivot& pivot = properties->GetPivot(set);
+        EXPECT_FALSE(pivot.mRotationOffset != YRyxVector4(0, 0, 0, 1));
+        EXPECT_FALSE(pivot.mScalingPivotUpdateOffset != YRyxVector4(0, 0, 0, 1));
+        EXPECT_FALSE(pivot.mGeometricScaling != YRyxVector4(1, 1, 1, 1));
+        EXPECT_EQ(pivot.mRotationOrder, eEulerXYZ);
+        EXPECT_FALSE(pivot.mRotationSpaceForLimitOnly);
+        EXPECT_EQ(pivot.mGlobalMatrix.mData[0], 1.0);
+        EXPECT_FALSE(pivot.mGlobalMatrixValid);
+        EXPECT_EQ(pivot.mPivotState, YRyxNode::ePivotReference);
+    }
+    EXPECT_NE(&properties->GetPivot(YRyxNode::eSourceSet), &properties->GetPivot(YRyxNode::eDestinationSet));
+}
+
+TEST_F(NodeProperties, TheClassIsRegisteredUnderItsName)
+{
+    YRyxNodeProperties* properties = MakeNode()->GetProperties();
+    const int id = YRyxNodeProperties::ClassId;
+    EXPECT_GT(id, 2);
+    EXPECT_EQ(YRyxNode::GetClassID(), id);
+    EXPECT_EQ(YPlug_GetClassId("YRyxNodeProperties"), id);
+    EXPECT_STREQ(properties->GetClassIdName(), "YRyxNodeProperties");
+    for (int kind : {id, YRyxPropertyHandler::ClassId, YObject::ClassId, YPlug::ClassId})
+        EXPECT_TRUE(properties->Is(kind)) << kind;
+    EXPECT_FALSE(properties->Is(YRyxMarkerProperties::ClassId));
+}
+
+TEST_F(NodeProperties, ConnectionsMoveChildrenBetweenRegistries)
+{
+    YRyxNode* parent = MakeNode("Parent");
+    YRyxNode* child = MakeNode("Child");
+    YRyxNode* stranger = MakeNode("Stranger");
+    // Registries are only compared and handed on here, never used.
+    auto* registry = reinterpret_cast<YRyxEntity*>(&manager);
+    parent->SetEntity(registry, true);
+
+    // A node without a registry joins the parent's, and leaves it with the parent.
+    EXPECT_TRUE(parent->AddChild(child));
+    EXPECT_EQ(child->GetEntity(), registry);
+    parent->RemoveChild(child);
+    EXPECT_EQ(child->GetEntity(), nullptr);
+
+    // A node of the same registry is refused, on the would-be parent.
+    stranger->SetEntity(registry, false);
+    EXPECT_FALSE(parent->AddChild(stranger));
+    EXPECT_EQ(parent->GetLastErrorID(), YRyxNode::eCyclicGraph);
+    EXPECT_EQ(stranger->GetParent(), nullptr);
+    stranger->SetEntity(nullptr, false);
+    EXPECT_TRUE(parent->AddChild(stranger));
+    parent->SetEntity(nullptr, true);
+}
+
+} // namespace

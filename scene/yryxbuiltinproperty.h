@@ -1,0 +1,73 @@
+// Built-in properties of the scene model's property objects: each a member holding its own value,
+// with an accessor pair on its object bound into it (so the property's data operations go through
+// the accessors), and helpers that declare, define and register them from one list per class.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/ymathutils.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
+
+namespace ryxsdk_600
+{
+
+// A built-in property whose owner reads and writes the value directly (without notifications)
+// through Value.
+template <class T> class YRyxPropertyValue : public YPropertyTemplate<T>
+{
+public:
+    T& Value() { return this->mValue; }
+    const T& Value() const { return this->mValue; }
+};
+
+// Setters store X, Y and Z of a vector and R, G and B of a colour; getters give vectors W = 1.
+template <class T> void YRyxStoreValue(T& to, const T& from)
+{
+    to = from;
+}
+inline void YRyxStoreValue(YgeTVector& to, const YgeTVector& from)
+{
+    to.X = from.X;
+    to.Y = from.Y;
+    to.Z = from.Z;
+}
+inline void YRyxStoreValue(YgeRGBVector& to, const YgeRGBVector& from)
+{
+    to.R = from.R;
+    to.G = from.G;
+    to.B = from.B;
+}
+template <class T> T YRyxLoadValue(const T& value)
+{
+    return value;
+}
+inline YgeTVector YRyxLoadValue(const YgeTVector& value)
+{
+    return YgeTVector{value.X, value.Y, value.Z, 1.0};
+}
+
+// Binds the property to its owner and accessors, sets its type and flags, and lists it.
+void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char* name, YPropertyGetFunc getter,
+                                 YPropertySetFunc setter, yPropertyType type, uint32_t flags);
+
+// For a list X(value type, name, property type, property flags): the accessor pair, the member
+// (named like the property), the definitions of the accessors and the registration.
+#define YRYX_DECLARE_PROPERTY_ACCESSORS(Type, Name, PropertyType, Flags)                                     \
+    virtual void Set##Name(Type value);                                                                      \
+    virtual Type Get##Name();
+#define YRYX_DECLARE_PROPERTY_MEMBER(Type, Name, PropertyType, Flags) YRyxPropertyValue<Type> Name;
+#define YRYX_DEFINE_PROPERTY_ACCESSORS(Class, Type, Name)                                                    \
+    void Class::Set##Name(Type value)                                                                        \
+    {                                                                                                        \
+        YRyxStoreValue(Name.Value(), value);                                                                 \
+    }                                                                                                        \
+    Type Class::Get##Name()                                                                                  \
+    {                                                                                                        \
+        return YRyxLoadValue(Name.Value());                                                                  \
+    }
+#define YRYX_REGISTER_PROPERTY(Class, Type, Name, PropertyType, Flags)                                       \
+    YRyxRegisterBuiltInProperty(this, Name, #Name, YPropertyGetter(&Class::Get##Name),                       \
+                                YPropertySetter(&Class::Set##Name), PropertyType, Flags);
+
+} // namespace ryxsdk_600

@@ -1,0 +1,583 @@
+// The node: construction and destruction, hierarchy through the property objects, attribute,
+// targets, display, child names, character back-references, selection, channels and reset.
+#include "scene/yryxnode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "character/yryxcharacter.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/ydatatypes.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxnodeproperties.h"
+#include "scene/yryxsceneclasses.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+const char* const kErrorTable[] = {
+    "Take node error",
+    "Node name clash",
+    "Material name clash",
+    "Texture name clash",
+    "Video name clash",
+    "Target node is not a child of this object",
+    "Operation with a target of the entity would generate a cyclic graph",
+    "Index out of range",
+};
+constexpr int kErrorCount = int(sizeof(kErrorTable) / sizeof(kErrorTable[0]));
+
+// The node whose property object a plug of a node-filtered list is.
+YRyxNode* NodeOf(YPlug* plug)
+{
+    return plug ? static_cast<YRyxNodeProperties*>(plug)->GetYRyxNode() : nullptr;
+}
+
+// The animatable properties whose channels the node builds itself.
+const char* const kOwnChannelProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+
+bool IsOwnChannelProperty(const char* name)
+{
+    for (const char* own : kOwnChannelProperties)
+        if (std::strcmp(own, name) == 0) return true;
+    return false;
+}
+
+YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, float value, const float* color)
+{
+    YFCurveNode* channel = YFCurveNodeCreate(name, type, layerType, 0);
+    YFCurve* curve = YFCurveCreate();
+    curve->SetValue(value);
+    curve->SetColor(color);
+    channel->FCurveSet(curve, false);
+    return channel;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_childNames(16), m_error(kErrorTable, kErrorCount)
+{
+    m_properties = new YRyxNodeProperties(this);
+    m_propertiesHandle = HdlYPlug(m_properties);
+    m_limits = new YRyxNodeLimits(this);
+    Reset();
+    Init();
+    SetVisibility(true);
+    SetShadingMode(eShadingLit);
+    PublishProperties();
+}
+
+YRyxNode::~YRyxNode()
+{
+    // The characters forget this node; the records go first, so nothing finds them meanwhile.
+    std::vector<YRyxLinkToCharacter> links;
+    links.swap(m_characterLinks);
+    for (const YRyxLinkToCharacter& link : links)
+        link.character->ForgetNode(this, link.kind, link.nodeId, link.subIndex);
+    if (m_attribute && m_attribute->m_node == this) m_attribute->m_node = nullptr;
+    m_attribute = nullptr;
+    delete m_limits;
+    m_limits = nullptr;
+    // The property object may outlive the node while it is notifying: it forgets the node first.
+    if (YRyxNodeProperties* properties = Props())
+    {
+        properties->ForgetOwner();
+        properties->Destroy(0);
+    }
+    m_properties = nullptr;
+    for (int i = m_childNames.GetCount() - 1; i >= 0; --i)
+        delete m_childNames[i];
+    m_childNames.Clear();
+}
+
+void YRyxNode::Destruct()
+{
+    if (YRyxNodeProperties* properties = Props()) properties->Destruct();
+}
+
+YRyxNodeProperties* YRyxNode::Props() const
+{
+    return m_propertiesHandle.IsValid() ? m_properties : nullptr;
+}
+
+YRyxPropertyHandler* YRyxNode::GetPropertyHandler()
+{
+    return Props();
+}
+
+void YRyxNode::FillPropertyList(void* list)
+{
+    YRyxTakeNodeContainer::FillPropertyList(list);
+    if (list && m_attribute) m_attribute->FillPropertyList(list);
+}
+
+YString YRyxNode::GetTypeName()
+{
+    return m_attribute ? m_attribute->GetTypeName() : YString("Null");
+}
+
+void YRyxNode::GetTypeFlags(YStringList& flags)
+{
+    if (m_attribute)
+        m_attribute->GetTypeFlags(flags);
+    else
+        flags.Add("Null");
+}
+
+YRyxUserProperty* YRyxNode::CreateYRyxUserProperty(YProperty* property)
+{
+    return GetSdkManager().CreateYRyxUserProperty(property);
+}
+
+int YRyxNode::GetClassID()
+{
+    YRyxSceneModel_RegisterClasses();
+    return YRyxNodeProperties::ClassId;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hierarchy
+
+YRyxNode* YRyxNode::GetParent() const
+{
+    YRyxNodeProperties* properties = Props();
+    return properties ? NodeOf(properties->GetDst(GetClassID(), 0)) : nullptr;
+}
+
+bool YRyxNode::IsSelfOrAncestor(const YRyxNode* node) const
+{
+    if (!node) return false;
+    if (node == this) return true;
+    // An ancestor has children; a childless node is none, whatever the depth.
+    if (node->GetChildCount(false) == 0) return false;
+    for (const YRyxNode* up = GetParent(); up; up = up->GetParent())
+        if (up == node) return true;
+    return false;
+}
+
+bool YRyxNode::AddChild(YRyxNode* child)
+{
+    if (!child || !Props() || !child->Props()) return false;
+    if (IsSelfOrAncestor(child))
+    {
+        m_error.SetLastErrorID(eCyclicGraph);
+        return false;
+    }
+    Hold hold(this);
+    Hold holdChild(child);
+    if (YRyxNode* parent = child->GetParent()) parent->RemoveChild(child);
+    YRyxNodeProperties* properties = Props();
+    YRyxNodeProperties* childProperties = child->Props();
+    return properties && childProperties && properties->ConnectSrc(childProperties, 0);
+}
+
+YRyxNode* YRyxNode::RemoveChild(YRyxNode* child)
+{
+    if (!child) return nullptr;
+    YRyxNodeProperties* properties = Props();
+    YRyxNodeProperties* childProperties = child->Props();
+    if (properties && childProperties) properties->DisconnectSrc(childProperties);
+    return child;
+}
+
+int YRyxNode::GetChildCount(bool recursive) const
+{
+    YRyxNodeProperties* properties = Props();
+    if (!properties) return 0;
+    if (!recursive) return properties->GetSrcCount(GetClassID());
+    int count = 0;
+    VisitDescendants(
+        [&count](YRyxNode*)
+        {
+            ++count;
+            return true;
+        });
+    return count;
+}
+
+YRyxNode* YRyxNode::GetChild(int index) const
+{
+    YRyxNodeProperties* properties = Props();
+    return properties && index >= 0 ? NodeOf(properties->GetSrc(GetClassID(), index)) : nullptr;
+}
+
+template <class Visit> bool YRyxNode::VisitDescendants(Visit visit) const
+{
+    // An explicit stack: a file can hold hierarchies far deeper than the call stack allows.
+    struct Frame
+    {
+        const YRyxNode* node;
+        int next;
+    };
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next >= top.node->GetChildCount(false))
+        {
+            stack.pop_back();
+            continue;
+        }
+        YRyxNode* child = top.node->GetChild(top.next++);
+        if (!child) continue;
+        if (!visit(child)) return false;
+        stack.push_back({child, 0});
+    }
+    return true;
+}
+
+YRyxNode* YRyxNode::FindChild(const char* name, bool recursive, bool initialName) const
+{
+    if (!name) return nullptr;
+    const YString wanted = YRyxSdkManager::PrefixName("Model::", name);
+    YRyxNode* found = nullptr;
+    auto matches = [&](YRyxNode* node)
+    {
+        const char* text = initialName ? node->GetInitialName() : node->GetName();
+        if (!text || std::strcmp(text, wanted) != 0) return false;
+        found = node;
+        return true;
+    };
+    if (recursive)
+    {
+        VisitDescendants([&](YRyxNode* node) { return !matches(node); });
+        return found;
+    }
+    const int count = GetChildCount(false);
+    for (int i = 0; i < count; ++i)
+        if (YRyxNode* child = GetChild(i); child && matches(child)) return found;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attribute
+
+YRyxNodeAttribute* YRyxNode::SetNodeAttribute(YRyxNodeAttribute* attribute)
+{
+    if (attribute == m_attribute) return nullptr;
+    Hold hold(this);
+    YRyxNodeAttribute* old = m_attribute;
+    YRyxNodeAttribute::Hold holdOld(old);
+    YRyxNodeAttribute::Hold holdNew(attribute);
+    m_attribute = attribute;
+    if (old) old->UnsetNode();
+    if (attribute && m_attribute == attribute)
+    {
+        if (YRyxNode* other = attribute->GetNode(); other && other != this) other->SetNodeAttribute(nullptr);
+        if (m_attribute == attribute && !attribute->GetNode()) attribute->SetNode(*this);
+    }
+    UpdateModesFromAttribute();
+    // An old attribute destroyed by a call-out meanwhile is not handed back.
+    return old && !old->IsDestroyPending() ? old : nullptr;
+}
+
+void YRyxNode::UpdateModesFromAttribute()
+{
+    const int type = m_attribute ? m_attribute->GetAttributeType() : -1;
+    const int markerType = type == YRyxNodeAttribute::eMarker ? static_cast<YRyxMarker*>(m_attribute)->GetType() : -1;
+    m_multiLayer = markerType == YRyxMarker::eIKEffector || markerType == YRyxMarker::eFKEffector;
+    const bool singleTake = type == YRyxNodeAttribute::eLight || type == YRyxNodeAttribute::eCamera ||
+                            markerType == YRyxMarker::eOpticalMarker;
+    m_multiTakeMode = singleTake ? eMultiTakeOff : eMultiTakeOn;
+}
+
+YRyxMarker* YRyxNode::GetMarker() const
+{
+    return m_attribute && m_attribute->GetAttributeType() == YRyxNodeAttribute::eMarker
+               ? static_cast<YRyxMarker*>(m_attribute)
+               : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets
+
+void YRyxNode::ConnectTarget(YPropertyObjectList YRyxNodeProperties::*list, YRyxNode* target)
+{
+    YRyxNodeProperties* properties = Props();
+    YRyxNodeProperties* targetProperties = target ? target->Props() : nullptr;
+    if (!properties || !targetProperties) return;
+    YPropertyObjectList& property = properties->*list;
+    if (!property.IsConnectedSrc(targetProperties)) property.ConnectSrc(targetProperties, 0);
+}
+
+YRyxNode* YRyxNode::TargetOf(YPropertyObjectList YRyxNodeProperties::*list) const
+{
+    YRyxNodeProperties* properties = Props();
+    return properties ? NodeOf((properties->*list).GetSrc(GetClassID(), 0)) : nullptr;
+}
+
+void YRyxNode::SetTarget(YRyxNode* target)
+{
+    ConnectTarget(&YRyxNodeProperties::LookAtProperty, target);
+}
+
+YRyxNode* YRyxNode::GetTarget() const
+{
+    return TargetOf(&YRyxNodeProperties::LookAtProperty);
+}
+
+void YRyxNode::SetTargetUp(YRyxNode* node)
+{
+    ConnectTarget(&YRyxNodeProperties::UpVectorProperty, node);
+}
+
+YRyxNode* YRyxNode::GetTargetUp() const
+{
+    return TargetOf(&YRyxNodeProperties::UpVectorProperty);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+void YRyxNode::SetVisibility(bool visible)
+{
+    Hold hold(this);
+    if (YRyxNodeProperties* properties = Props())
+    {
+        properties->Show.SetData(&visible, 0, nullptr, nullptr);
+    }
+    if (YRyxNodeProperties* properties = Props())
+    {
+        if (YProperty* visibility = properties->FindPropertyByName("Visibility"))
+            visibility->SetDouble(visible ? 1.0 : 0.0);
+    }
+}
+
+bool YRyxNode::GetVisibility() const
+{
+    YRyxNodeProperties* properties = Props();
+    YProperty* visibility = properties ? properties->FindPropertyByName("Visibility") : nullptr;
+    return visibility && visibility->AsDouble() != 0.0;
+}
+
+void YRyxNode::SetRotationActiveProperty(bool active)
+{
+    if (YRyxNodeProperties* properties = Props()) properties->SetRotationActive(active);
+}
+
+bool YRyxNode::GetRotationActive() const
+{
+    YRyxNodeProperties* properties = Props();
+    return properties && properties->GetRotationActive();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry, child names, character back-references
+
+bool YRyxNode::SetEntity(YRyxEntity* entity, bool /*asRoot*/)
+{
+    m_entity = entity;
+    return true;
+}
+
+int YRyxNode::AddChildName(const char* name)
+{
+    return m_childNames.Add(new YString(name ? name : ""));
+}
+
+const char* YRyxNode::GetChildName(unsigned index) const
+{
+    return index < unsigned(m_childNames.GetCount()) ? m_childNames[int(index)]->ToChars() : nullptr;
+}
+
+int YRyxNode::AddCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex)
+{
+    if (!character) return -1;
+    m_characterLinks.push_back({character, kind, nodeId, subIndex});
+    return GetCharacterLinkCount() - 1;
+}
+
+int YRyxNode::FindCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex) const
+{
+    if (!character) return -1;
+    const YRyxLinkToCharacter wanted{character, kind, nodeId, subIndex};
+    const auto found = std::find(m_characterLinks.begin(), m_characterLinks.end(), wanted);
+    return found == m_characterLinks.end() ? -1 : int(found - m_characterLinks.begin());
+}
+
+int YRyxNode::RemoveCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex)
+{
+    const int index = FindCharacterLink(character, kind, nodeId, subIndex);
+    if (index >= 0) m_characterLinks.erase(m_characterLinks.begin() + index);
+    return index;
+}
+
+bool YRyxNode::GetCharacterLink(int index, YRyxCharacter** character, int* kind, int* nodeId, int* subIndex) const
+{
+    if (index < 0 || index >= GetCharacterLinkCount() || !character || !kind || !nodeId || !subIndex) return false;
+    const YRyxLinkToCharacter& link = m_characterLinks[std::size_t(index)];
+    *character = link.character;
+    *kind = link.kind;
+    *nodeId = link.nodeId;
+    *subIndex = link.subIndex;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and animation interval
+
+void YRyxNode::SetSelected(bool selected, bool recursive)
+{
+    m_selected = selected;
+    if (!recursive) return;
+    VisitDescendants(
+        [selected](YRyxNode* node)
+        {
+            node->m_selected = selected;
+            return true;
+        });
+}
+
+bool YRyxNode::GetSelected(bool recursive) const
+{
+    if (m_selected || !recursive) return m_selected;
+    return !VisitDescendants([](YRyxNode* node) { return !node->m_selected; });
+}
+
+bool YRyxNode::GetAnimationIntervalRecursive(YTime& start, YTime& stop)
+{
+    bool any = YRyxTakeNodeContainer::GetAnimationInterval(start, stop);
+    VisitDescendants(
+        [&](YRyxNode* node)
+        {
+            any = node->YRyxTakeNodeContainer::GetAnimationInterval(start, stop) || any;
+            return true;
+        });
+    return any;
+}
+
+bool YRyxNode::GetAnimationInterval(YTime& start, YTime& stop)
+{
+    YTime first = YTime::kPlusInfinity;
+    YTime last = YTime::kMinusInfinity;
+    if (!GetAnimationIntervalRecursive(first, last)) return false;
+    start = std::min(start, first);
+    stop = std::max(stop, last);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channels
+
+void YRyxNode::AddChannels(YRyxTakeNode* take)
+{
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    Hold hold(this);
+    YFCurveNode::Hold holdRoot(root);
+    const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
+
+    struct TransformChannel
+    {
+        const char* name;
+        const char* property;
+        YDataType* type;
+        int layerType;
+        double start;
+    };
+    const TransformChannel transformChannels[] = {
+        {"T", "Lcl Translation", YDataTypeLclTranslation::DataType, YFCurveNode::eLAYER_ADDITIVE, 0.0},
+        {"R", "Lcl Rotation", YDataTypeLclRotation::DataType, YFCurveNode::eLAYER_EULER_ROTATION, 0.0},
+        {"S", "Lcl Scaling", YDataTypeLclScaling::DataType, YFCurveNode::eLAYER_MULTIPLICATIVE, 1.0},
+    };
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    static const float kVisibilityColor[3] = {0.75f, 0.0f, 0.0f};
+
+    // Built apart, then added: only the additions call out.
+    YRyxNodeProperties* properties = Props();
+    YFCurveNode* transform = YFCurveNodeCreate("Transform", static_cast<YDataType*>(nullptr), 0, 0);
+    for (const TransformChannel& c : transformChannels)
+    {
+        double values[4] = {c.start, c.start, c.start, 1.0};
+        YProperty* property = properties ? properties->FindPropertyByName(c.property) : nullptr;
+        if (property) property->GetData(values, 0, nullptr, nullptr);
+        YFCurveNode* channel = YFCurveNodeCreate(c.name, c.type, c.layerType, 0);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            YFCurveNode* member = ChannelWithCurve(kAxes[axis], static_cast<YDataType*>(nullptr), 0,
+                                                   float(values[axis]), kAxisColors[axis]);
+            if (isDefault && property) RegisterDefaultTakeCallback(property, axis, member->FCurveGet());
+            channel->Add(member);
+        }
+        transform->Add(channel);
+    }
+    YProperty* visibilityProperty = properties ? properties->FindPropertyByName("Visibility") : nullptr;
+    YFCurveNode* visibility =
+        ChannelWithCurve("Visibility", YDataTypeVisibility::DataType, YFCurveNode::eLAYER_ADDITIVE,
+                         float(visibilityProperty ? visibilityProperty->AsDouble() : 1.0), kVisibilityColor);
+    if (isDefault && visibilityProperty) RegisterDefaultTakeCallback(visibilityProperty, 0, visibility->FCurveGet());
+    root->Add(transform);
+    root->Add(visibility);
+
+    for (int i = 0; (properties = Props()) && i < properties->GetPropertyCount(); ++i)
+    {
+        YProperty* property = properties->GetProperty(i);
+        if (property && property->IsAnimatable() && !IsOwnChannelProperty(property->GetPropertyName()))
+            CreateChannelsForProperty(property, take);
+    }
+    if (YRyxNodeAttribute* attribute = m_attribute)
+    {
+        YRyxNodeAttribute::Hold holdAttribute(attribute);
+        attribute->AddChannels(take);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reset
+
+bool YRyxNode::Reset()
+{
+    YRyxNodeProperties* properties = Props();
+    if (!properties) return true;
+    using P = YRyxNodeProperties;
+    static void (P::*const kZeroVectors[])(YgeTVector) = {
+        &P::SetRotationOffset, &P::SetRotationPivot,   &P::SetRotationPivotUpdateOffset,
+        &P::SetScalingOffset,  &P::SetScalingPivot,    &P::SetScalingPivotUpdateOffset,
+        &P::SetTranslationMin, &P::SetTranslationMax,  &P::SetPreRotation,
+        &P::SetPostRotation,   &P::SetRotationMin,     &P::SetRotationMax,
+        &P::SetScalingMin,     &P::SetScalingMax,      &P::SetGeometricTranslation,
+        &P::SetGeometricRotation,
+    };
+    static void (P::*const kFalseFlags[])(bool) = {
+        &P::SetTranslationActive, &P::SetRotationActive, &P::SetScalingActive,   &P::SetTranslationMinX,
+        &P::SetTranslationMinY,   &P::SetTranslationMinZ, &P::SetTranslationMaxX, &P::SetTranslationMaxY,
+        &P::SetTranslationMaxZ,   &P::SetRotationMinX,    &P::SetRotationMinY,    &P::SetRotationMinZ,
+        &P::SetRotationMaxX,      &P::SetRotationMaxY,    &P::SetRotationMaxZ,    &P::SetScalingMinX,
+        &P::SetScalingMinY,       &P::SetScalingMinZ,     &P::SetScalingMaxX,     &P::SetScalingMaxY,
+        &P::SetScalingMaxZ,       &P::SetRotationSpaceForLimitOnly,
+    };
+    for (auto setter : kZeroVectors)
+        (properties->*setter)(YgeTVector{0.0, 0.0, 0.0, 1.0});
+    properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
+    for (auto setter : kFalseFlags)
+        (properties->*setter)(false);
+    properties->SetRotationOrder(eEulerXYZ);
+    properties->SetAxisLen(0.0);
+    properties->SetInheritType(eInheritRrSs);
+
+    // These four are written with their notifications, whose listeners may destroy anything.
+    Hold hold(this);
+    YPlugHold holdProperties(properties);
+    properties->QuaternionInterpolate.Set(false);
+    properties->RotationStiffnessX.Set(0.0);
+    properties->RotationStiffnessY.Set(0.0);
+    properties->RotationStiffnessZ.Set(0.0);
+    properties->GetPivot(eSourceSet).Reset();
+    properties->GetPivot(eDestinationSet).Reset();
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,57 @@
+// The node attribute base: attaching to a node and leaving it, with the kind's channels.
+#include "scene/yryxnodeattribute.h"
+
+#include "scene/yryxnode.h"
+
+namespace ryxsdk_600
+{
+
+YRyxNodeAttribute::~YRyxNodeAttribute()
+{
+    m_deleting = true;
+    if (m_node && m_node->m_attribute == this) m_node->m_attribute = nullptr;
+}
+
+void YRyxNodeAttribute::Destroy()
+{
+    if (m_destroyPending || m_deleting) return;
+    m_destroyPending = true;
+    if (m_holdCount == 0)
+    {
+        m_deleting = true;
+        delete this;
+    }
+}
+
+YRyxNodeAttribute::Hold::~Hold()
+{
+    if (!m_attribute || --m_attribute->m_holdCount > 0) return;
+    if (m_attribute->m_destroyPending && !m_attribute->m_deleting)
+    {
+        m_attribute->m_deleting = true;
+        delete m_attribute;
+    }
+}
+
+void YRyxNodeAttribute::SetNode(YRyxNode& node)
+{
+    // The channel hooks call out; the loop stops when the attribute leaves the node meanwhile.
+    Hold hold(this);
+    YRyxTakeNodeContainer::Hold holdNode(&node);
+    m_node = &node;
+    for (int i = 0; m_node == &node && i < node.GetTakeNodeCount(); ++i)
+        AddChannels(node.GetTakeNode(i));
+}
+
+void YRyxNodeAttribute::UnsetNode()
+{
+    YRyxNode* node = m_node;
+    if (!node) return;
+    Hold hold(this);
+    YRyxTakeNodeContainer::Hold holdNode(node);
+    for (int i = 0; m_node == node && i < node->GetTakeNodeCount(); ++i)
+        RemoveChannels(node->GetTakeNode(i));
+    if (m_node == node) m_node = nullptr;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,185 @@
+// The node's property object: built-in properties with their accessors, the animatable ones, the
+// pivot records and the connection checks between nodes.
+#include "scene/yryxnodeproperties.h"
+
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yplugfilter.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsceneclasses.h"
+
+namespace ryxsdk_600
+{
+
+YPLUG_CLASS_INFO_DEFINE(YRyxNodeProperties, YRyxPropertyHandler)
+
+namespace
+{
+
+// The animatable properties, made after the built-in ones.
+YDataType* const* AnimatableTypes()
+{
+    static YDataType* const types[] = {YDataTypeLclTranslation::DataType, YDataTypeLclRotation::DataType,
+                                       YDataTypeLclScaling::DataType, YDataTypeVisibility::DataType};
+    return types;
+}
+const char* const kAnimatableNames[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
+
+} // namespace
+
+bool operator!=(const YgeTVector& a, const YRyxVector4& b)
+{
+    return a.X != b[0] || a.Y != b[1] || a.Z != b[2] || a.W != b[3];
+}
+
+void YRyxNodeProperties::YRyxPivot::Reset()
+{
+    const YRyxVector4 zero(0.0, 0.0, 0.0, 1.0);
+    mRotationOffset = mRotationPivot = mRotationPivotUpdateOffset = zero;
+    mPreRotation = mPostRotation = zero;
+    mScalingOffset = mScalingPivot = mScalingPivotUpdateOffset = zero;
+    mGeometricTranslation = mGeometricRotation = zero;
+    mGeometricScaling = YRyxVector4(1.0, 1.0, 1.0, 1.0);
+    mRotationOrder = eEulerXYZ;
+    mRotationSpaceForLimitOnly = false;
+    mGlobalMatrix = YRyxMatrix();
+    mGlobalMatrixValid = false;
+    mPivotState = YRyxNode::ePivotReference;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+#define YRYX_NODE_ACCESSORS(Type, Name, PropertyType, Flags) YRYX_DEFINE_PROPERTY_ACCESSORS(YRyxNodeProperties, Type, Name)
+YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_ACCESSORS)
+YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_ACCESSORS)
+#undef YRYX_NODE_ACCESSORS
+
+const char* YRyxNodeProperties::RotationOrderAsString(int value)
+{
+    static const char* const kTexts[] = {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ",
+                                         "Euler ZXY", "Euler ZYX", "Spheric XYZ"};
+    return value >= 0 && value < int(sizeof(kTexts) / sizeof(kTexts[0])) ? kTexts[value] : nullptr;
+}
+
+const char* YRyxNodeProperties::InheritTypeAsString(int value)
+{
+    if (value == eInheritRrSs || value == eInheritRSrs) return "RrSs";
+    return value == eInheritRrs ? "Rrs" : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char* name, YPropertyGetFunc getter,
+                                 YPropertySetFunc setter, yPropertyType type, uint32_t flags)
+{
+    property.SetPropertyInfo(name, owner, getter, setter);
+    property.SetPropertyType(type);
+    property.SetPropertyFlag(flags);
+    owner->PropertyAddToList(&property);
+}
+
+void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const char* name)
+{
+    list.Init(nullptr);
+    list.SetPropertyInfo(name, this);
+    list.SetPropertyType(ePropertyObject);
+    list.SetContentSpec(1, ClassId);
+    list.SetFilter(YPlug_GetFilter(ClassId), yTypePlain);
+    list.SetDirection(yDirectionSrc);
+    list.SetPropertyFlag(ePropertyFlagBuiltIn);
+    PropertyAddToList(&list);
+}
+
+YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
+{
+    YRyxSceneModel_RegisterClasses();
+#define YRYX_NODE_REGISTER(Type, Name, PropertyType, Flags)                                                  \
+    YRYX_REGISTER_PROPERTY(YRyxNodeProperties, Type, Name, PropertyType, Flags)
+    YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_REGISTER)
+    RegisterObjectList(LookAtProperty, "LookAtProperty");
+    RegisterObjectList(UpVectorProperty, "UpVectorProperty");
+    YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_REGISTER)
+#undef YRYX_NODE_REGISTER
+    RotationOrder.GetPropertyInfo()->SetAsStringFunc(
+        static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::RotationOrderAsString));
+    InheritType.GetPropertyInfo()->SetAsStringFunc(
+        static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::InheritTypeAsString));
+    SetShow(true);
+    SetNegativePercentShapeSupport(true);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        YDataType* type = AnimatableTypes()[i];
+        YProperty* property =
+            CreatePropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true, false, nullptr);
+        if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    }
+    if (YProperty* scaling = FindPropertyByName("Lcl Scaling"))
+    {
+        YgeTVector one{1.0, 1.0, 1.0, 1.0};
+        scaling->SetData(&one, 0, nullptr, nullptr);
+    }
+    if (YProperty* visibility = FindPropertyByName("Visibility"))
+    {
+        double one = 1.0;
+        visibility->SetData(&one, 0, nullptr, nullptr);
+    }
+}
+
+YRyxNodeProperties::~YRyxNodeProperties()
+{
+    // Destroy takes the list apart first; a plain delete must not leave the built-in members,
+    // which go with this object, in it.
+    if (GetPropertyCount() > 0) DestructProperties();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owner and connections
+
+YRyxObject* YRyxNodeProperties::GetYRyxObject()
+{
+    return m_owner;
+}
+
+void YRyxNodeProperties::DefaultValueChanged(YRyxUserProperty* property)
+{
+    if (m_owner) m_owner->PropertyDefaultValueChanged(property);
+}
+
+int YRyxNodeProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index,
+                                   YPlug* peer, yConnectionType type, YPlug* other)
+{
+    YRyxNode* node = m_owner;
+    YRyxNode* peerNode = nullptr;
+    if (plug == this && node && peer && peer->Is(ClassId))
+        peerNode = static_cast<YRyxNodeProperties*>(peer)->GetYRyxNode();
+    if (peerNode)
+    {
+        switch (action)
+        {
+        case yRequestValidSrc:
+        {
+            const bool sameRegistry = node->GetEntity() && node->GetEntity() == peerNode->GetEntity();
+            // A node under itself or under one of its descendants would make the walks endless.
+            if (sameRegistry || node->IsSelfOrAncestor(peerNode))
+            {
+                node->GetError().SetLastErrorID(YRyxNode::eCyclicGraph);
+                return 0;
+            }
+            break;
+        }
+        case yConnectSrcEnd:
+            peerNode->SetEntity(node->GetEntity(), false);
+            break;
+        case yDisconnectSrcEnd:
+            peerNode->SetEntity(nullptr, false);
+            break;
+        default:
+            break;
+        }
+    }
+    return YObject::PlugNotify(callstack, action, plug, index, peer, type, other);
+}
+
+} // namespace ryxsdk_600
