@@ -3,6 +3,7 @@
 // each written, then read back field by field. The argument is the file's size in MB (1024 and 102
 // binary, 100 and 10 ASCII: ten times apart). Every run also copies the file it made to another
 // file and reports that time, the ratio to it, and the peak memory of the operation.
+#include "bench/benchfolder.h"
 #include "io/yryx.h"
 
 #include <benchmark/benchmark.h>
@@ -32,21 +33,9 @@ constexpr int kRawPiece = 512 * 1024;
 constexpr int64_t kBinaryFieldBytes = 16 + 5 + 9 + 11;
 constexpr int64_t kAsciiFieldBytes = 30;
 
-const std::string& Folder()
-{
-    static const std::string folder = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxbench.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return pattern;
-    }();
-    return folder;
-}
-
 std::string FileFor(bool binary, int64_t megabytes)
 {
-    return Folder() + "/" + (binary ? "binary_" : "ascii_") + std::to_string(megabytes) + ".ryx";
+    return ryxbench::Folder() + "/" + (binary ? "binary_" : "ascii_") + std::to_string(megabytes) + ".ryx";
 }
 
 // Peak resident memory since the last reset, in MB.

@@ -358,7 +358,9 @@ void YFCurveNode::RyxApplyTimeWarp(int nickNumber)
 void YFCurveNode::RyxCorrectLayerType(int sectionVersion)
 {
     const YDataType* type = GetDataType();
-    const char* name = GetName();
+    // SetLayerType may add or delete children, whose listeners may rename this node.
+    const std::string held(GetName());
+    const char* name = held.c_str();
     const bool rotation = type == YDataTypeLclRotation::DataType;
     const bool translation = type == YDataTypeLclTranslation::DataType;
     const bool scaling = type == YDataTypeLclScaling::DataType;

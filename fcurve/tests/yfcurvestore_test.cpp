@@ -12,11 +12,6 @@
 #include <random>
 
 using namespace fcurvetest;
-using ryxtest::Int;
-using ryxtest::Real;
-using ryxtest::RyxField;
-using ryxtest::RyxValue;
-using ryxtest::Text;
 
 namespace
 {
@@ -680,7 +675,10 @@ TEST_F(RyxFileTest, EveryDamagedCopyOfAStoredCurveReadsCleanly)
                                  if (file.FieldReadBegin("Take") && file.FieldReadBlockBegin())
                                  {
                                      CurvePtr back = ReadFrom(file);
-                                     if (back) EXPECT_EQ(back->CheckCurve(), 1) << where;
+                                     if (back)
+                                     {
+                                         EXPECT_EQ(back->CheckCurve(), 1) << where;
+                                     }
                                  }
                              });
     }

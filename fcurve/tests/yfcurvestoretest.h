@@ -18,6 +18,13 @@
 namespace fcurvetest
 {
 
+// The field-document builders of the storage tests.
+using ryxtest::Int;
+using ryxtest::Real;
+using ryxtest::RyxField;
+using ryxtest::RyxValue;
+using ryxtest::Text;
+
 // The two encodings, for parameterised tests.
 struct Encoding
 {
