@@ -12,14 +12,15 @@ namespace ryxbench
 
 inline const std::string& Folder()
 {
-    static const std::string folder = []
+    // Never destroyed: the exit handler that removes the folder runs after static destructors.
+    static const std::string* const folder = []
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxbench.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        auto* made = new std::string((std::filesystem::temp_directory_path() / "ryxbench.XXXXXX").string());
+        if (mkdtemp(made->data()) == nullptr) std::abort();
         std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return pattern;
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 } // namespace ryxbench
