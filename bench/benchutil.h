@@ -14,17 +14,18 @@
 namespace ryxbench
 {
 
-// A folder made once per program in the temporary folder, named from prefix, removed at exit.
-inline const std::string& TempFolder(const char* prefix)
+// A folder made once per program in the temporary folder, named from prefix, removed at exit. The
+// name is never destroyed: the exit handler that removes the folder runs after static destructors.
+inline const std::string& TempFolder(const char* prefix = "ryxbench")
 {
-    static const std::string folder = [prefix]
+    static const std::string* const folder = [prefix]
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] { std::filesystem::remove_all(TempFolder(nullptr)); });
-        return pattern;
+        auto* made = new std::string((std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string());
+        if (mkdtemp(made->data()) == nullptr) std::abort();
+        std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Peak resident memory since the last reset, in MB.

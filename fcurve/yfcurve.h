@@ -18,6 +18,7 @@ namespace ryxsdk_600
 {
 
 class YFCurve;
+class YRyx;
 
 // Extrapolation modes, applied before the first and after the last key.
 enum : unsigned
@@ -376,6 +377,15 @@ public:
     void ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, float startFactor, float stopFactor,
                               bool exactSpan, bool keyKeylessSource);
 
+    // File storage: the curve's fields in the field list the file object has open ("Default",
+    // "KeyVer", "KeyCount", "Key", the extrapolation blocks, "Color"). Writes them; returns false.
+    bool RyxStore(YRyx* file, bool defaultsOnly, bool withColor, bool version5Form);
+    // Reads the curve when the list has "Default" and returns false; true (nothing read) otherwise.
+    bool RyxRetrieve(YRyx* file, bool defaultsOnly, bool withColor);
+    // Reads the curve from the open "Default" field on, keys of every key version included;
+    // returns false.
+    bool RyxInternalRetrieve(YRyx* file, bool defaultsOnly, bool withColor);
+
     // Keeps the curve alive for the length of an operation that calls out: a Destroy asked for
     // meanwhile happens when the last hold ends. Whoever works on a curve across call-outs holds it.
     class Hold
@@ -500,6 +510,10 @@ protected:
     void ReplaceSpan(YFCurve* source, YTime start, YTime stop, const ReplaceOptions& options,
                      bool bulkInsert = true);
 
+    // Removes the keys at the indices (ascending) as KeyRemove from the highest down would, with
+    // the callbacks held: each removal moves only the keys near it.
+    void KeyRemoveSorted(const std::vector<int>& indices);
+
     float mColor[3] = {1.0f, 1.0f, 1.0f};
     float mValue = 0.0f;
     std::uint32_t mUpdateId = 0; // wraps
@@ -546,6 +560,10 @@ private:
 
 // A new empty curve; give it back with Destroy.
 YFCurve* YFCurveCreate();
+// The curve of the "Default" field of the file object's current list, read into the curve given
+// (its keys cleared first) or into a new one; null, reading nothing, without that field.
+YFCurve* YFCurveCreate(YRyx* file, YFCurve* curve, bool defaultsOnly, bool withColor);
+YFCurve* YFCurveCreate(YRyx* file, bool defaultsOnly, bool withColor);
 
 // Normalised-time Bezier of a weighted segment minus u: control values 1, 1 - leftWeight,
 // rightWeight, 0 at x. Its root x gives the Bezier parameter 1 - x whose time is u.

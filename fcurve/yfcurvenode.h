@@ -22,6 +22,7 @@ namespace ryxsdk_600
 class YDataType;
 class YProperty;
 class YFCurveNode;
+class YRyx;
 
 // A node's change record: the event bits merged since the last delivery and how many events.
 struct YFCurveNodeEvent
@@ -440,6 +441,18 @@ public:
     void ReplaceForQuaternion(YFCurveNode* source, YTime start, YTime stop, double startNorm, double stopNorm,
                               bool exactSpan, bool keyKeylessSource);
 
+    // File storage: one field per channel, whose value is the name and whose block holds the user
+    // name, the time warp's nick number, the curve, the children as "Channel", the layer id and
+    // type, and the next layer as "LayerChannel". Writes the node as a field of that name
+    // ("Channel" when null); returns 0.
+    int RyxStore(YRyx* file, bool defaultsOnly, bool typeNames, bool noUserNames, const char* fieldName,
+                 bool colours, bool beforeVersion6);
+    // Reads the next "Channel" of the file object's current list into this node, its name as name
+    // and user name: 0, or 1 (nothing changed) when there is none.
+    int RyxRetrieve(YRyx* file, bool defaultsOnly, bool createMissing, bool colours);
+    // Reads the block of the current channel field into this node; returns 0.
+    int RyxInternalRetrieve(YRyx* file, bool defaultsOnly, bool createMissing, bool colours);
+
     // Keeps a node alive for the length of an operation that calls out: a destruction asked for
     // meanwhile happens when the last hold ends. Whoever works on a node across call-outs holds it.
     class Hold
@@ -553,6 +566,20 @@ protected:
     // The first (or last) key walk of KeyGetFirst and KeyGetLast.
     void InternalKeyGetEnd(YFCurveKey*& key, const bool* channels, bool withLayers, bool last);
 
+    // File reading. Blocks nest at most kMaxRyxNesting deep below the reading's start (depth counts
+    // the blocks entered); deeper channels and layers are skipped.
+    static constexpr int kMaxRyxNesting = 100;
+    struct RyxChildIndex;
+    friend YFCurveNode* YFCurveNodeCreate(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing,
+                                          bool colours);
+    friend YFCurveNode* YFCurveNodeLayerCreate(YRyx* file, YFCurveNode* node, bool defaultsOnly);
+    void RyxReadBlock(YRyx* file, bool defaultsOnly, bool createMissing, bool colours, int depth);
+    static YFCurveNode* RyxReadChannel(YRyx* file, YFCurveNode* parent, RyxChildIndex& index, bool defaultsOnly,
+                                       bool createMissing, bool colours, int depth);
+    static YFCurveNode* RyxReadLayer(YRyx* file, YFCurveNode* node, bool defaultsOnly, int depth);
+    void RyxApplyTimeWarp(int nickNumber);
+    void RyxCorrectLayerType(int sectionVersion);
+
     int mUseQuaternion = 0;
     NameInfo* mNameInfo = nullptr;
     int mFlags = kDefaultFlags;
@@ -593,5 +620,16 @@ YFCurveNode* YFCurveNodeCreate(YFCurveNode* templateNode);
 // A node of the data type's layer type (2 for rotations, 3 for scalings, else 1) with one child per
 // member when the type has more than one ("X", "Y", "Z", then " "). No curve is created.
 YFCurveNode* FCurveNodeCreateFromDataType(YDataType* type, const char* name);
+
+// The next "Channel" of the file object's current list, read into the parent's matching child (by
+// data type for "T", "R" and "S", by name ignoring case, or by the name without a suffix in
+// parentheses) or, when asked, into a new child; null when no channel is left. Channels that
+// match nothing are skipped. Each call consumes one channel at least.
+YFCurveNode* YFCurveNodeCreate(YRyx* file, YFCurveNode* parent, bool defaultsOnly, bool createMissing,
+                               bool colours);
+// One channel as a new root node.
+YFCurveNode* YFCurveNodeCreate(YRyx* file, bool defaultsOnly, bool colours);
+// The "LayerChannel" of the current list as the node's new next layer; null when there is none.
+YFCurveNode* YFCurveNodeLayerCreate(YRyx* file, YFCurveNode* node, bool defaultsOnly);
 
 } // namespace ryxsdk_600

@@ -131,6 +131,8 @@ public:
     void ProjectCloseSection();
     int ProjectGetExtensionSectionCount() const;
     int ProjectGetSectionVersion(int index) const;
+    // The index of the open section (0 the main section), -1 when none is open.
+    int ProjectGetCurrentSection() const { return m_currentSection; }
     static void ProjectConvertVersionNumber(int version, int& major, int& minor, int& revision);
 
     // ---- extension sections (binary files) ----
