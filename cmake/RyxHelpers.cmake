@@ -1,13 +1,23 @@
-# Shared build settings and the one-line library helper that records the layering.
+# Shared build settings and the one-line library and test helpers that record the layering.
 
 # Results in single and double precision are part of the contract: no contraction
 # into fused multiply-adds, never fast-math.
 set(RYX_COMMON_OPTIONS -ffp-contract=off -fno-fast-math)
 set(RYX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The sanitized build is there to check, not to be fast: -Og and line tables (enough for the
+# sanitizers' stack traces) compile in under half the time of -O2 -g, and the tests run as fast.
+set(RYX_SANITIZE_FLAGS "-Og -g1" CACHE STRING
+  "Optimisation and debug flags of the sanitized build; they follow, so override, the build type's")
+# Test sources are compiled this many to a unit: GoogleTest's headers and templates are then
+# compiled once per batch instead of once per file.
+set(RYX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: one by one)")
+
 if(RYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  separate_arguments(ryx_sanitize_flags UNIX_COMMAND "${RYX_SANITIZE_FLAGS}")
+  add_compile_options(${ryx_sanitize_flags})
 endif()
 add_compile_options(${RYX_COMMON_OPTIONS})
 
@@ -34,7 +44,10 @@ function(ryx_add_library NAME)
 endfunction()
 
 # ryx_add_tests(NAME SOURCES ... DEPENDS ...)
-# One GoogleTest program per subsystem, registered with CTest test by test.
+# One GoogleTest program per subsystem, registered with CTest test by test and labelled with its
+# folder's name (ctest -L fcurve). Its sources are compiled in batches of RYX_TEST_UNITY_BATCH,
+# so names at file scope (anonymous namespaces, static functions, type aliases) must differ
+# between the test files of a folder; helpers several files need belong in a shared test header.
 function(ryx_add_tests NAME)
   if(NOT RYX_TESTS)
     return()
@@ -46,8 +59,15 @@ function(ryx_add_tests NAME)
     target_link_libraries(${NAME} PRIVATE ryx::${dep})
   endforeach()
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(RYX_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RYX_TEST_UNITY_BATCH})
+    # Inside a unity source every test file counts as an included one, and GCC would then warn
+    # about each fixture that derives from a type of an anonymous namespace.
+    target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES LABELS ${folder} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 find_package(Threads REQUIRED)
