@@ -43,11 +43,15 @@ function(ryx_add_library NAME)
   set_property(GLOBAL APPEND PROPERTY RYX_ALL_LIBRARIES ryx::${NAME})
 endfunction()
 
+set(RYX_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RyxTestSuites.cmake)
+
 # ryx_add_tests(NAME SOURCES ... DEPENDS ...)
-# One GoogleTest program per subsystem, registered with CTest test by test and labelled with its
-# folder's name (ctest -L fcurve). Its sources are compiled in batches of RYX_TEST_UNITY_BATCH,
-# so names at file scope (anonymous namespaces, static functions, type aliases) must differ
-# between the test files of a folder; helpers several files need belong in a shared test header.
+# One GoogleTest program per subsystem. CTest runs it once per test suite (tests NAME.Suite,
+# labelled with the folder's name: ctest -L fcurve), not once per test: a sanitized process costs
+# a quarter of a CPU second to start and end, far more than most tests. Its sources are compiled in
+# batches of RYX_TEST_UNITY_BATCH, so names at file scope (anonymous namespaces, static functions,
+# type aliases) must differ between the test files of a folder; helpers several files need belong
+# in a shared test header.
 function(ryx_add_tests NAME)
   if(NOT RYX_TESTS)
     return()
@@ -66,8 +70,17 @@ function(ryx_add_tests NAME)
     target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
   endif()
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${folder} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "\
+set(RYX_TEST_PROGRAM [=[$<TARGET_FILE:${NAME}>]=])
+set(RYX_TEST_NAME [=[${NAME}]=])
+set(RYX_TEST_LABEL [=[${folder}]=])
+set(RYX_TEST_DIR [=[${CMAKE_CURRENT_BINARY_DIR}]=])
+set(RYX_TEST_ENV [=[ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1]=])
+set(RYX_TEST_LIST [=[${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites.cmake]=])
+include([=[${RYX_TEST_SUITES_SCRIPT}]=])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 find_package(Threads REQUIRED)
