@@ -2,6 +2,9 @@
 // double, int, bool, 3-vector and RGB colour, built with the typed property constructors).
 // Measures building them (heap bytes per object), and SetData / GetData through the virtual slots
 // on the 1,000,000 double properties, visited in order, with 0 and 1 listeners on every object.
+// Then one object with 10,000 and 100,000 dynamic properties, as a file can make them: all named
+// alike (each made unique with a number), all named apart, looked up by name, and the object
+// destroyed with all of them. Each should take about ten times as long at the larger size.
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 
@@ -168,5 +171,93 @@ void BM_GetData(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetData)->ArgName("listeners")->Arg(0)->Arg(1);
+
+// ---------------------------------------------------------------------------------------------
+// One object with very many properties
+
+void TwoSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->ArgName("properties")->Unit(benchmark::kMillisecond);
+}
+
+std::vector<std::string> DistinctNames(int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++)
+    {
+        std::string name = "Property";
+        name += std::to_string(int(int64_t(i) * 7919 % n));
+        names.push_back(name);
+    }
+    return names;
+}
+
+YObject* MakeWithProperties(const std::vector<std::string>& names)
+{
+    auto* object = new YObject;
+    object->Construct(nullptr);
+    for (const std::string& name : names)
+        object->CreatePropertyFromType(name.c_str(), ePropertyDouble, nullptr, true, true, nullptr);
+    return object;
+}
+
+void BM_CreateAllNamedAlike(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::string> names(size_t(n), "Color");
+    for (auto _ : state)
+    {
+        YObject* object = MakeWithProperties(names);
+        state.PauseTiming();
+        if (object->GetPropertyCount() != n) state.SkipWithError("properties missing");
+        object->Destroy(0);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CreateAllNamedAlike)->Apply(TwoSizes);
+
+void BM_CreateAllNamedApart(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::string> names = DistinctNames(n);
+    for (auto _ : state)
+    {
+        YObject* object = MakeWithProperties(names);
+        state.PauseTiming();
+        object->Destroy(0);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CreateAllNamedApart)->Apply(TwoSizes);
+
+void BM_FindEveryPropertyByName(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::string> names = DistinctNames(n);
+    YObject* object = MakeWithProperties(names);
+    for (auto _ : state)
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(object->FindPropertyByName(name.c_str()));
+    state.SetItemsProcessed(state.iterations() * n);
+    object->Destroy(0);
+}
+BENCHMARK(BM_FindEveryPropertyByName)->Apply(TwoSizes);
+
+void BM_DestroyObjectWithManyProperties(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::string> names = DistinctNames(n);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        YObject* object = MakeWithProperties(names);
+        state.ResumeTiming();
+        object->Destroy(0);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyObjectWithManyProperties)->Apply(TwoSizes);
 
 } // namespace

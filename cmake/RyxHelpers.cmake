@@ -69,7 +69,12 @@ function(ryx_add_tests NAME)
     # about each fixture that derives from a type of an anonymous namespace.
     target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
   endif()
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # The label is the folder of the test sources (scene/tests gives scene), wherever the target is made.
+  list(GET ARG_SOURCES 0 first)
+  get_filename_component(folder ${first} ABSOLUTE)
+  get_filename_component(folder ${folder} DIRECTORY)
+  get_filename_component(folder ${folder} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT "\
 set(RYX_TEST_PROGRAM [=[$<TARGET_FILE:${NAME}>]=])

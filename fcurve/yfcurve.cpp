@@ -127,15 +127,23 @@ YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()
 {
+    mDestroying = true; // a Destroy from the callbacks below does nothing
     KeyClear();
     // The callbacks always see the destruction, with whatever was still pending.
     mCallbacksEnabled = true;
     mEventsOn = true;
+    mDelivering = false; // even from inside a delivery, the destruction is not left waiting
     CallbackAddEvent(YFCurveEvent::eDESTROY, -1);
 }
 
 void YFCurve::Destroy(int /*local*/)
 {
+    if (mDestroying) return;
+    if (mHoldCount > 0)
+    {
+        mDestroyPending = true;
+        return;
+    }
     delete this;
 }
 
@@ -165,6 +173,7 @@ void YFCurve::CandidateResetTime()
 
 void YFCurve::SetValue(float value)
 {
+    Hold hold(this);
     mValue = value;
     CallbackAddEvent(YFCurveEvent::eDEFAULT_VALUE, -1);
     ++mUpdateId;
@@ -240,6 +249,7 @@ void YFCurve::KeyUnselectAll()
 
 void YFCurve::SelectAll(bool selected)
 {
+    Hold hold(this);
     int changes = 0;
     int highest = -1;
     int lowest = -1;
@@ -270,10 +280,13 @@ void YFCurve::SelectAll(bool selected)
 bool YFCurve::ReservePages(int n)
 {
     CandidateResetTime();
-    if (n > mKeyCapacity)
+    // The table grows as it would with the keys set aside in place, so that they always fit back.
+    const long long tableKeys = static_cast<long long>(n) + mAsideKeys;
+    if (tableKeys > mKeyCapacity)
     {
-        if (n > kMaxKeyCount) return false;
-        const int entries = (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
+        if (tableKeys > kMaxKeyCount) return false;
+        const int entries =
+            static_cast<int>((tableKeys + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock);
         auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(entries)));
         if (!table) return false;
         if (mKeyPages && mKeyCapacity != 0)
@@ -297,6 +310,68 @@ bool YFCurve::ReservePages(int n)
         }
     }
     return true;
+}
+
+void YFCurve::ForEachKeyInterval(const std::function<void(int)>& visit)
+{
+    Hold hold(this);
+    constexpr int kKeptPages = 2;
+    if (!mCallbacks.empty() || mAsideKeys != 0 || mKeyCount <= kKeptPages * kKeysPerPage)
+    {
+        for (int i = 0; i + 1 < mKeyCount; ++i)
+            visit(i);
+        return;
+    }
+    // Whole pages after the kept ones go aside; spare pages move down to follow the kept ones.
+    const int usedPages = (mKeyCount + kKeysPerPage - 1) / kKeysPerPage;
+    std::vector<YFCurveKey*> aside(mKeyPages + kKeptPages, mKeyPages + usedPages);
+    const int lastCount = mKeyCount - (usedPages - 1) * kKeysPerPage;
+    const int spare = mLastPage + 1 - usedPages;
+    std::memmove(mKeyPages + kKeptPages, mKeyPages + usedPages,
+                 static_cast<std::size_t>(spare) * sizeof(YFCurveKey*));
+    std::fill(mKeyPages + kKeptPages + spare, mKeyPages + mLastPage + 1, nullptr);
+    mLastPage = kKeptPages - 1 + spare;
+    mAsideKeys = mKeyCount - kKeptPages * kKeysPerPage;
+    mKeyCount = kKeptPages * kKeysPerPage;
+
+    std::size_t next = 0;
+    const auto takeBack = [&]
+    {
+        TakeBackPage(aside[next], next + 1 == aside.size() ? lastCount : kKeysPerPage);
+        ++next;
+    };
+    for (int i = 0;; ++i)
+    {
+        // Keys i to i + 2 are what the interval's evaluations and insertions read.
+        while (mKeyCount < i + 3 && next < aside.size())
+            takeBack();
+        if (i + 1 >= mKeyCount) break;
+        visit(i);
+    }
+    while (next < aside.size())
+        takeBack();
+}
+
+void YFCurve::TakeBackPage(YFCurveKey* page, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const int c = mKeyCount;
+        if (c % kKeysPerPage == 0 && c / kKeysPerPage > mLastPage)
+        {
+            // The table has room: it grew for the keys set aside too.
+            std::memmove(static_cast<void*>(page), page + k,
+                         static_cast<std::size_t>(count - k) * sizeof(YFCurveKey));
+            mKeyPages[++mLastPage] = page;
+            mKeyCount += count - k;
+            mAsideKeys -= count - k;
+            return;
+        }
+        *KeyGetPtr(c) = page[k];
+        ++mKeyCount;
+        --mAsideKeys;
+    }
+    WatchFree(page, kPageBytes);
 }
 
 void YFCurve::KeyClear()
@@ -559,8 +634,12 @@ void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
 
 void YFCurve::CallbackEnable(bool enable)
 {
-    if (enable != mCallbacksEnabled && enable && mPendingEvent.mCount >= 1) DeliverPendingEvent();
+    Hold hold(this);
+    const bool release = enable && !mCallbacksEnabled;
+    if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
     mCallbacksEnabled = enable;
+    // Recorded by a callback while the held-back event was delivered.
+    if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
 }
 
 void YFCurve::CallbackAddEvent(int type, int index)
@@ -571,27 +650,40 @@ void YFCurve::CallbackAddEvent(int type, int index)
     if (mCallbacksEnabled) DeliverPendingEvent();
 }
 
-// Calls the callbacks registered when delivery starts, in registration order. A callback may
-// register or unregister callbacks meanwhile: each next entry is looked up afresh by serial, so a
-// removed entry is skipped, a new one waits for the next event and none is called twice.
+// The event goes out as a copy, so that a callback changing the curve neither empties nor widens
+// what the later callbacks receive: its change waits in the pending record for the next round.
 void YFCurve::DeliverPendingEvent()
 {
-    if (!mCallbacks.empty())
+    if (mDelivering) return;
+    Hold hold(this);
+    mDelivering = true;
+    do
     {
-        const std::uint64_t lastSerial = mCallbacks.back().mSerial;
-        std::uint64_t called = 0;
-        for (;;)
-        {
-            const auto next = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), called,
-                                               [](std::uint64_t serial, const CallbackEntry& entry)
-                                               { return serial < entry.mSerial; });
-            if (next == mCallbacks.end() || next->mSerial > lastSerial) break;
-            called = next->mSerial;
-            const CallbackEntry entry = *next;
-            entry.mFunction(this, &mPendingEvent, entry.mData);
-        }
+        YFCurveEvent event = mPendingEvent;
+        mPendingEvent.Clear();
+        CallEachCallback(&event);
+    } while (mCallbacksEnabled && mPendingEvent.mCount >= 1);
+    mDelivering = false;
+}
+
+// A callback may register or unregister callbacks meanwhile: each next entry is looked up afresh
+// by serial, so a removed entry is skipped, a new one waits for the next event and none is called
+// twice.
+void YFCurve::CallEachCallback(YFCurveEvent* event)
+{
+    if (mCallbacks.empty()) return;
+    const std::uint64_t lastSerial = mCallbacks.back().mSerial;
+    std::uint64_t called = 0;
+    for (;;)
+    {
+        const auto next = std::upper_bound(mCallbacks.begin(), mCallbacks.end(), called,
+                                           [](std::uint64_t serial, const CallbackEntry& entry)
+                                           { return serial < entry.mSerial; });
+        if (next == mCallbacks.end() || next->mSerial > lastSerial) break;
+        called = next->mSerial;
+        const CallbackEntry entry = *next;
+        entry.mFunction(this, event, entry.mData);
     }
-    mPendingEvent.Clear();
 }
 
 } // namespace ryxsdk_600

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ryxsdk_600
@@ -71,7 +72,8 @@ public:
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
-    // Deletes the curve; the argument is ignored.
+    // Deletes the curve; the argument is ignored. Asked for while one of the curve's operations or
+    // deliveries is running (from a callback), the deletion waits until that operation ends.
     void Destroy(int local = 0);
 
     // Settings.
@@ -205,10 +207,19 @@ public:
     void KeySelectAll();
     void KeyUnselectAll();
 
+    // Calls visit(i) for i = 0, 1, ... while key i + 1 exists, reading the count again after each
+    // call. visit may only insert keys strictly between keys i and i + 1 and change those keys and
+    // the ones it inserts. On a curve without callbacks the keys after the next two pages are set
+    // aside meanwhile, so that an insertion does not move every later key; the keys come out the
+    // same.
+    void ForEachKeyInterval(const std::function<void(int)>& visit);
+
     void CallbackRegister(YFCurveCallback callback, void* data);
     void CallbackUnregister(YFCurveCallback callback, void* data);
     void CallbackEnable(bool enable);
     bool CallbackIsEnable() const { return mCallbacksEnabled; }
+    // How many callbacks are registered (whether anyone hears the curve's events).
+    int CallbackGetCount() const { return static_cast<int>(mCallbacks.size()); }
     void CallbackClear() { mPendingEvent.Clear(); }
     // The single entry of all change reporting.
     void CallbackAddEvent(int type, int index);
@@ -301,13 +312,14 @@ public:
     // neighbour, or past it, is taken out and added again, stepping by the tolerance past any key
     // already at its time. -1 for an index outside the keys.
     int KeyMove(int index, YTime time);
+    // 1 (refused, nothing changed) when a key would pass either end of the tick range.
     int KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta);
     int KeyMoveValueTo(bool selectedOnly, float value);
     int KeyScaleValue(bool selectedOnly, float factor);
     int KeyScaleValueAndTangeant(bool selectedOnly, float factor);
     int KeyScaleTangeant(bool selectedOnly, float factor);
     // Inserts every key of the source, its first key at the time; info is the first inserted
-    // key's left tangent.
+    // key's left tangent. Nothing happens when a key would land past the end of the tick range.
     void Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info);
     void Insert(YFCurve* source, YTime time, float derivative, bool weighted, float weight);
     // Change many keys while keeping the slopes on both sides of each changed key.
@@ -359,18 +371,43 @@ public:
     void ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, float startFactor, float stopFactor,
                               bool exactSpan, bool keyKeylessSource);
 
+    // Keeps the curve alive for the length of an operation that calls out: a Destroy asked for
+    // meanwhile happens when the last hold ends. Whoever works on a curve across call-outs holds it.
+    class Hold
+    {
+    public:
+        explicit Hold(YFCurve* curve) : mCurve(curve)
+        {
+            if (mCurve) ++mCurve->mHoldCount;
+        }
+        ~Hold()
+        {
+            if (mCurve && --mCurve->mHoldCount == 0 && mCurve->mDestroyPending && !mCurve->mDestroying)
+                delete mCurve;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        YFCurve* mCurve;
+    };
+
 protected:
     // A key moved closer than this to a neighbour is taken out and added again.
     static YTime GetMoveTolerance();
 
-    // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory
-    // could not be had.
+    // Makes pages exist for keys 0 to n - 1 (and the page table room for the keys set aside too)
+    // and resets the candidate time; false when memory could not be had.
     bool ReservePages(int n);
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
     // a new key would go.
     double FindKey(YTime time, int* hint, int& insertIndex, bool& exact);
+
+    // Appends the keys of a page set aside (count of them), giving the page itself back to the
+    // table when the keys reach a page boundary there.
+    void TakeBackPage(YFCurveKey* page, int count);
 
     // Block moves of keys across pages; the count is left to the caller. Down: keys from to
     // count - 1 go to index to (to < from). Up: keys from to count - 1 go up by the given number
@@ -389,6 +426,9 @@ protected:
     int KeyReAddLater(int index, YTime time, const YFCurveKey& copy);
     int KeyReAddEarlier(int index, YTime time, const YFCurveKey& copy);
     int KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& copy);
+    // Whether shifting the keys (or the selected ones) by delta carries one past either end of the
+    // tick range.
+    bool ShiftLeavesTheTickRange(bool selectedOnly, YTime delta) const;
     // The closing report of the summary operations: events on, then two key events in a bracket.
     void SummaryReport(int first, int second);
     template <class EditDefault, class EditKey>
@@ -428,6 +468,7 @@ protected:
     int mKeyCount = 0;
     int mKeyCapacity = 0; // keys the page table can address
     int mLastPage = -1;   // highest allocated page
+    int mAsideKeys = 0;   // keys set aside by ForEachKeyInterval, outside the pages
 
     unsigned mPreExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
     std::uint32_t mPreExtrapolationCount = 0; // all bits set: unlimited
@@ -448,10 +489,18 @@ private:
         void* mData;
         std::uint64_t mSerial; // rises with every registration, so entries stay sorted by it
     };
+    // Delivers the pending event and, while callbacks stay enabled, whatever the callbacks record
+    // meanwhile; nested calls leave their event to the delivery already running.
     void DeliverPendingEvent();
+    // Calls each callback registered now once with the event, in registration order.
+    void CallEachCallback(YFCurveEvent* event);
 
     std::vector<CallbackEntry> mCallbacks;
     std::uint64_t mNextCallbackSerial = 1;
+    bool mDelivering = false;
+    int mHoldCount = 0;
+    bool mDestroyPending = false;
+    bool mDestroying = false;
 };
 
 // A new empty curve; give it back with Destroy.

@@ -61,6 +61,7 @@ float YFCurve::CandidateEvaluate(YTime time, int* hint)
 int YFCurve::CandidateKey(int* hint, unsigned interpolation, unsigned tangeantMode, bool brk, bool overwrite,
                           YTime time, double indexTolerance)
 {
+    Hold hold(this);
     if (time != YTime::kPlusInfinity) mCandidateTime = time;
     if (!IsCandidate()) return 1;
     const YTime t = mCandidateTime;
@@ -171,6 +172,8 @@ int YFCurve::KeyInsert(YTime time, int* hint)
 
 void YFCurve::CopyFrom(YFCurve& source, bool withKeys)
 {
+    Hold hold(this);
+    Hold holdSource(&source);
     // Read first: the source may be this curve, and the bracket below resets the candidate.
     const float value = source.mValue;
     float color[3];
@@ -237,6 +240,7 @@ YFCurve* YFCurve::Copy(YTime start, YTime stop)
 
 bool YFCurve::Delete(int first, int last)
 {
+    Hold hold(this);
     const int n = mKeyCount;
     if (n == 0) return false;
     CandidateResetTime();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -123,6 +124,7 @@ int YFCurve::KeyAdd(YTime time, int* hint)
 
 int YFCurve::KeyRemove(int index)
 {
+    Hold hold(this);
     if (index < 0 || index >= mKeyCount) return 1;
     if (mKeyCount == 1) SetValue(KeyGetValue(0));
     if (index < mKeyCount - 1)
@@ -217,6 +219,7 @@ int YFCurve::KeyReAddEarlierShifted(int index, YTime time, const YFCurveKey& cop
 
 int YFCurve::KeyMove(int index, YTime time)
 {
+    Hold hold(this);
     if (index < 0 || index >= mKeyCount) return -1;
     const YTime tolerance = GetMoveTolerance();
     int result = index;
@@ -254,6 +257,8 @@ void YFCurve::SummaryReport(int first, int second)
 
 int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
 {
+    Hold hold(this);
+    if (ShiftLeavesTheTickRange(selectedOnly, delta)) return 1;
     CandidateResetTime();
     mEventsOn = false;
     const int n = mKeyCount;
@@ -318,11 +323,28 @@ int YFCurve::KeyMoveOf(bool selectedOnly, YTime delta, float valueDelta)
     return 0;
 }
 
+bool YFCurve::ShiftLeavesTheTickRange(bool selectedOnly, YTime delta) const
+{
+    // Keys are in time order: only the outermost moved key in the direction of the shift can
+    // leave the range.
+    const bool later = delta > YTime(0);
+    const int n = mKeyCount;
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = later ? n - 1 - k : k;
+        if (selectedOnly && !KeyGetSelected(i)) continue;
+        std::int64_t shifted;
+        return __builtin_add_overflow(KeyGetTime(i).Get(), delta.Get(), &shifted);
+    }
+    return false;
+}
+
 // With events off, gives the default value its change (editDefault, with the key count), then
 // edits every key or the selected ones; one summary report follows.
 template <class EditDefault, class EditKey>
 int YFCurve::EditKeysWithSummary(bool selectedOnly, EditDefault&& editDefault, EditKey&& editKey)
 {
+    Hold hold(this);
     CandidateResetTime();
     mEventsOn = false;
     const int n = mKeyCount;
@@ -402,6 +424,8 @@ void YFCurve::Insert(YFCurve* source, YTime time, float derivative, bool weighte
 
 void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
 {
+    Hold hold(this);
+    Hold holdSource(source);
     if (!source || source->mKeyCount == 0) return;
     if (source == this)
     {
@@ -413,7 +437,17 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
     }
     const int n = mKeyCount;
     const int sourceCount = source->mKeyCount;
-    const YTime shift = YTimeSubSat(time, source->KeyGetTime(0));
+    const std::uint64_t sourceFirst = static_cast<std::uint64_t>(source->KeyGetTime(0).Get());
+    const std::uint64_t sourceLength =
+        static_cast<std::uint64_t>(source->KeyGetTime(sourceCount - 1).Get()) - sourceFirst;
+    // Source keys landing past the end of the tick range would pile up there: refused.
+    if (sourceLength > static_cast<std::uint64_t>(INT64_MAX) - static_cast<std::uint64_t>(time.Get())) return;
+    // Each key keeps its exact distance from the first, which fits once the last one does.
+    const auto shifted = [&](YTime t)
+    {
+        return YTime(static_cast<std::int64_t>(static_cast<std::uint64_t>(time.Get()) +
+                                               (static_cast<std::uint64_t>(t.Get()) - sourceFirst)));
+    };
     const long long total = static_cast<long long>(n) + sourceCount;
     CallbackEnable(false);
     const bool room = total <= INT_MAX && ReservePages(static_cast<int>(total));
@@ -427,7 +461,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
         for (int i = 0; i < sourceCount; ++i)
         {
             YFCurveKey key = source->KeyGet(i);
-            key.SetTime(YTimeAddSat(key.GetTime(), shift));
+            key.SetTime(shifted(key.GetTime()));
             *KeyGetPtr(n + i) = key;
         }
         if (n > 0)
@@ -442,7 +476,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
         for (int i = 0; i < sourceCount; ++i)
         {
             const YFCurveKey& sourceKey = *source->KeyGetPtr(i);
-            const int e = KeyAdd(YTimeAddSat(sourceKey.GetTime(), shift), sourceKey, &mFindHint);
+            const int e = KeyAdd(shifted(sourceKey.GetTime()), sourceKey, &mFindHint);
             if (e < 0) continue;
             if (e > 0)
             {
@@ -477,6 +511,7 @@ void YFCurve::Insert(YFCurve* source, YTime time, YFCurveTangeantInfo info)
 
 void YFCurve::KeyTangeantSetInterpolation(bool selectedOnly, unsigned interpolation)
 {
+    Hold hold(this);
     CandidateResetTime();
     const unsigned wanted = interpolation & YFCURVE_INTERPOLATION_MASK;
     for (int k = mKeyCount - 1; k >= 0; --k)
@@ -504,6 +539,7 @@ void YFCurve::KeyTangeantSetInterpolation(bool selectedOnly, unsigned interpolat
 
 void YFCurve::KeyTangeantSetMode(bool selectedOnly, unsigned tangeantMode)
 {
+    Hold hold(this);
     CandidateResetTime();
     const unsigned wanted = tangeantMode & YFCURVE_TANGEANT_MASK;
     for (int k = mKeyCount - 1; k >= 0; --k)

@@ -95,6 +95,8 @@ void YFCurve::ReplaceForQuaternion(YFCurve* source, YTime start, YTime stop, flo
 void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const ReplaceOptions& options,
                           bool bulkInsert)
 {
+    Hold hold(this);
+    Hold holdSource(source);
     if (!source) return;
     if (source == this)
     {
@@ -170,6 +172,11 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
         // Saturating: an infinite end stays infinite instead of wrapping to the other one.
         // Deleting every key would make the first one's value the default: a replace keeps it.
         const float defaultValue = GetValue();
+        // The keys a keyless source sets one tick outside the span keep the values the curve had
+        // there before the deletion.
+        const bool keyKeyless = sourceCount == 0 && options.mKeyKeylessSource;
+        const float valueBefore = keyKeyless ? Evaluate(YTimeSubSat(start, tick)) : 0.0f;
+        const float valueAfter = keyKeyless ? Evaluate(YTimeAddSat(stop, tick)) : 0.0f;
         Delete(quaternion ? start : YTimeSubSat(start, tick), YTimeAddSat(stop, tick));
         mValue = defaultValue;
 
@@ -307,10 +314,8 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
                     NegateNextLeftSlope(KeyGetPtr(firstAfter - 1));
             }
         }
-        else if (options.mKeyKeylessSource)
+        else if (keyKeyless)
         {
-            // A candidate left from before must not stand for the curve's value.
-            CandidateClear();
             int hint = 0;
             const auto keyCandidate = [&]
             {
@@ -319,12 +324,12 @@ void YFCurve::ReplaceSpan(YFCurve* source, YTime start, YTime stop, const Replac
             };
             if (!fromMinusInfinity)
             {
-                CandidateEvaluate(YTimeSubSat(start, tick));
+                CandidateSet(YTimeSubSat(start, tick), valueBefore);
                 keyCandidate();
             }
             if (!toPlusInfinity)
             {
-                CandidateEvaluate(YTimeAddSat(stop, tick));
+                CandidateSet(YTimeAddSat(stop, tick), valueAfter);
                 keyCandidate();
             }
             CandidateSet(start, source->mValue);

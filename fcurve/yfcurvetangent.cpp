@@ -193,6 +193,7 @@ float YFCurve::KeyGetLeftDerivative(int index)
 
 void YFCurve::KeySetLeftDerivative(int index, float derivative)
 {
+    Hold hold(this);
     const int n = mKeyCount;
     if (index <= 0 || index > n) return;
     CandidateResetTime();
@@ -273,6 +274,7 @@ void YFCurve::KeyIncRightDerivative(int index, float delta)
 
 void YFCurve::KeyMultDerivative(int index, float factor)
 {
+    Hold hold(this);
     if (index < 0 || index >= mKeyCount) return;
     const unsigned mode = KeyGetPtr(index)->GetTangeantMode();
     if ((mode & (YFCURVE_TANGEANT_USER | YFCURVE_TANGEANT_BREAK)) == 0) return;
@@ -311,6 +313,7 @@ float YFCurve::KeyGetRightAuto(int index)
 
 void YFCurve::KeySetLeftAuto(int index, float autoValue)
 {
+    Hold hold(this);
     const int n = mKeyCount;
     if (index <= 0 || index > n) return;
     CandidateResetTime();
@@ -554,6 +557,7 @@ YFCurveTangeantInfo YFCurve::KeyGetRightDerivativeInfo(int index)
 
 void YFCurve::KeySetLeftDerivativeInfo(int index, YFCurveTangeantInfo info)
 {
+    Hold hold(this);
     if (index <= 0 || index >= mKeyCount) return;
     KeySetLeftTangeantWeight(index, info.mWeight);
     KeySetLeftTangeantWeightedMode(index, info.mWeighted);
@@ -571,6 +575,7 @@ void YFCurve::KeySetLeftDerivativeInfo(int index, YFCurveTangeantInfo info)
 
 void YFCurve::KeySetRightDerivativeInfo(int index, YFCurveTangeantInfo info)
 {
+    Hold hold(this);
     const int n = mKeyCount;
     if (index < 0 || index >= n) return;
     YFCurveKey* k = KeyGetPtr(index);

@@ -54,7 +54,9 @@ bool YBaseLib_Init()
 
 void YBaseLib_Terminate()
 {
-    if (YBaseLib_RefCount-- == 1)
+    // A stop without a start is ignored: below zero, the next start would start nothing.
+    if (YBaseLib_RefCount <= 0) return;
+    if (--YBaseLib_RefCount == 0)
     {
         YMemoryReusePool::DestroyAll();
         StopObjectLayer();

@@ -3,10 +3,9 @@
 //
 // The object layer (handle manager, class registry) lives in a higher library, and calls only go
 // downward, so it hands its start and stop functions in through YBaseLib_SetObjectLayer: the object
-// library registers YPlug_Init and YPlug_Terminate at load (from a unit that is always linked) or the
-// SDK manager does so before its first YBaseLib_Init. A layer registered while the library is
-// already running is started at once, so the order of static initialisers does not matter; the
-// last YBaseLib_Terminate stops it after the pools.
+// library registers YPlug_Init and YPlug_Terminate at load, from a unit that every program using it
+// links. A layer registered while the library is already running is started at once, so the order
+// of static initialisers does not matter; the last YBaseLib_Terminate stops it after the pools.
 #pragma once
 
 namespace ryxsdk_600
@@ -22,7 +21,8 @@ void YBaseLib_SetObjectLayer(YBaseLibLayerFunction start, YBaseLibLayerFunction 
 // user. Always true.
 bool YBaseLib_Init();
 // The call that ends the last use destroys every memory reuse pool and then stops the object
-// layer. A terminate without a matching init only drives the count below zero.
+// layer. A terminate without a matching init does nothing: the count stays at 0, so the next init
+// starts everything.
 void YBaseLib_Terminate();
 
 } // namespace ryxsdk_600

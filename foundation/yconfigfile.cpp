@@ -23,10 +23,19 @@ const char* Str(const char* text)
     return text ? text : "";
 }
 
-// Wherever keys and values are trimmed: control bytes, the space and every byte from 128.
+// Wherever keys and values are trimmed: control bytes and the space. Bytes from 128 up are text
+// (a value such as a UTF-8 path ending in "é" must come back whole), not blanks.
 bool IsBlank(unsigned char c)
 {
-    return (c >= 1 && c <= 32) || c >= 128;
+    return c >= 1 && c <= 32;
+}
+
+void Trim(const char*& begin, const char*& end)
+{
+    while (begin < end && IsBlank((unsigned char)*begin))
+        ++begin;
+    while (end > begin && IsBlank((unsigned char)end[-1]))
+        --end;
 }
 
 // Reads a file in lines of at most kLineSize - 1 bytes. The rest of a longer line comes as
@@ -68,9 +77,14 @@ private:
     bool m_continuation = false;
 };
 
+// A header's first non-blank byte is "[" and its last is "]", so a value such as a path holding
+// "[proj]" never passes for one; every header the format writes still is one.
 bool IsHeader(const char* line, size_t length)
 {
-    return std::memchr(line, '[', length) && std::memchr(line, ']', length);
+    const char* begin = line;
+    const char* end = line + length;
+    Trim(begin, end);
+    return end - begin >= 2 && *begin == '[' && end[-1] == ']';
 }
 
 // The text between the first "[" and the first "]" after it.
@@ -81,14 +95,6 @@ std::string SectionName(const char* line, size_t length)
     size_t rest = length - size_t(open + 1 - line);
     const char* close = static_cast<const char*>(std::memchr(open + 1, ']', rest));
     return close ? std::string(open + 1, close) : std::string();
-}
-
-void Trim(const char*& begin, const char*& end)
-{
-    while (begin < end && IsBlank((unsigned char)*begin))
-        ++begin;
-    while (end > begin && IsBlank((unsigned char)end[-1]))
-        --end;
 }
 
 // The value after a key: blanks and "=" skipped, trailing blanks removed.
@@ -119,9 +125,24 @@ bool EqualNoCase(const char* begin, const char* end, const char* text)
     return std::strlen(text) == n && strncasecmp(begin, text, n) == 0;
 }
 
-bool HasLineFeed(const char* text)
+// What a line can carry and read back as written: no line feed and no ";" (the comment mark has no
+// escape); a section name without "]" (its end) whose header fits into one line; a key without "="
+// (its end), not empty, not starting with "[" (the line would read as a header) and without blanks
+// at its ends; a value without blanks at its ends and not starting with "=" (both are skipped when
+// it is read).
+bool Storable(const char* section, const char* key, const char* value)
 {
-    return text && std::strchr(text, '\n');
+    auto free = [](const char* text, const char* marks) { return std::strpbrk(text, marks) == nullptr; };
+    if (!section || !*section || !free(section, "\n;]")) return false;
+    if (std::strlen(section) + 3 > size_t(YConfigFile::kLineSize - 1)) return false; // "[", "]", line feed
+    const size_t keyLength = key ? std::strlen(key) : 0;
+    if (keyLength == 0 || !free(key, "\n;=") || key[0] == '[' || IsBlank((unsigned char)key[0]) ||
+        IsBlank((unsigned char)key[keyLength - 1]))
+        return false;
+    const char* v = Str(value);
+    const size_t valueLength = std::strlen(v);
+    return free(v, "\n;") && (valueLength == 0 || (v[0] != '=' && !IsBlank((unsigned char)v[0]) &&
+                                                    !IsBlank((unsigned char)v[valueLength - 1])));
 }
 
 char* CopyText(const char* text)
@@ -141,17 +162,25 @@ void YConfigFile::ResolvePaths(const char* name, const char* directory)
     const char* dir = Str(directory);
     char path[kYPathSize];
     char backup[kYPathSize];
+    int pathLength, backupLength;
     if (n[0] == '@')
     {
         char computer[256];
         YLib_GetComputerName(computer, sizeof computer);
-        std::snprintf(path, sizeof path, "%s/%s.%s", dir, computer, n + 1);
-        std::snprintf(backup, sizeof backup, "%s/%s.%s", dir, computer, "backupfile.ini");
+        pathLength = std::snprintf(path, sizeof path, "%s/%s.%s", dir, computer, n + 1);
+        backupLength = std::snprintf(backup, sizeof backup, "%s/%s.%s", dir, computer, "backupfile.ini");
     }
     else
     {
-        std::snprintf(path, sizeof path, "%s/%s", dir, n);
-        std::snprintf(backup, sizeof backup, "%s/%s", dir, "backupfile.ini");
+        pathLength = std::snprintf(path, sizeof path, "%s/%s", dir, n);
+        backupLength = std::snprintf(backup, sizeof backup, "%s/%s", dir, "backupfile.ini");
+    }
+    // A path that does not fit is refused: cut, it would name another file.
+    if (pathLength < 0 || pathLength >= kYPathSize || backupLength < 0 || backupLength >= kYPathSize)
+    {
+        m_path.Invalidate();
+        m_backupPath.Invalidate();
+        return;
     }
     m_path = path;
     m_backupPath = backup;
@@ -199,8 +228,8 @@ const char* YConfigFile::GetWholeKey(const char* section, const char* key, const
 
 bool YConfigFile::Set(const char* section, const char* key, const char* value, const char* comment)
 {
-    if (!key) return false;
-    if (HasLineFeed(section) || HasLineFeed(key) || HasLineFeed(value) || HasLineFeed(comment)) return false;
+    if (!m_path.IsOK() || !Storable(section, key, value) || (comment && std::strchr(comment, '\n')))
+        return false;
     std::string line = std::string(key) + " = " + Str(value);
     if (comment) line += std::string(" ; ") + comment;
     line += '\n';
@@ -211,7 +240,7 @@ bool YConfigFile::Set(const char* section, const char* key, const char* value, c
         m_dirty = 1;
         return true;
     }
-    return DirectSet(Str(section), key, line.c_str());
+    return DirectSet(section, key, line.c_str());
 }
 
 bool YConfigFile::GetOrSet(const char* section, const char* key, const char* value, const char* comment)
@@ -227,6 +256,7 @@ void YConfigFile::ClearFile()
         VirtualFileClear(m_sections);
         return;
     }
+    if (!m_path.IsOK()) return;
     if (FILE* f = std::fopen(m_path, "w")) std::fclose(f);
 }
 
@@ -241,6 +271,7 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
         m_value[kLineSize - 1] = '\0';
     }
     const char* notFound = defaultValue ? m_value : nullptr;
+    if (!m_path.IsOK()) return notFound;
     FILE* f = std::fopen(m_path, "r");
     if (!f) return notFound;
     const char* sought = Str(section);
@@ -248,8 +279,18 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
     const char* k = Str(key);
     const size_t keyLength = std::strlen(k);
     bool inside = false;
-    bool havePrefixMatch = false;
-    std::string prefixValue;
+    bool exactSection = false;
+    // The first line of each kind in file order: the key whole (followed by a blank, "=" or the
+    // end), then the key as a mere prefix. The line Set writes (the exact section, the whole text
+    // before "=") is taken at once, so a value always reads back as it was written.
+    enum Kind
+    {
+        eWhole,
+        ePrefix,
+        eKinds
+    };
+    bool have[eKinds] = {};
+    std::string found[eKinds];
     LineReader lines(f);
     while (lines.Next())
     {
@@ -261,6 +302,7 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
             const char* open = static_cast<const char*>(std::memchr(line, '[', length));
             size_t after = length - size_t(open + 1 - line);
             inside = after >= sectionLength && strncasecmp(open + 1, sought, sectionLength) == 0;
+            exactSection = inside && strcasecmp(SectionName(line, length).c_str(), sought) == 0;
             continue;
         }
         if (!inside) continue;
@@ -270,28 +312,32 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
             ++begin;
         if (size_t(end - begin) < keyLength || strncasecmp(begin, k, keyLength) != 0) continue;
         const char* rest = begin + keyLength;
-        const bool whole = rest == end || IsBlank((unsigned char)*rest) || *rest == '=';
-        if (whole)
+        const Kind kind = rest == end || IsBlank((unsigned char)*rest) || *rest == '=' ? eWhole : ePrefix;
+        const char *keyBegin, *keyEnd;
+        if (kind == eWhole && exactSection && KeyBeforeEquals(line, length, keyBegin, keyEnd) &&
+            EqualNoCase(keyBegin, keyEnd, k))
         {
-            std::string value = ValueAfter(rest, end);
-            std::memcpy(m_value, value.c_str(), value.size() + 1);
-            std::fclose(f);
-            return m_value;
+            found[eWhole] = ValueAfter(rest, end);
+            have[eWhole] = true;
+            break;
         }
-        if (!wholeKeyOnly && !havePrefixMatch)
-        {
-            prefixValue = ValueAfter(rest, end);
-            havePrefixMatch = true;
-        }
+        if (have[kind] || (kind == ePrefix && wholeKeyOnly)) continue;
+        found[kind] = ValueAfter(rest, end);
+        have[kind] = true;
     }
     std::fclose(f);
-    if (!havePrefixMatch) return notFound;
-    std::memcpy(m_value, prefixValue.c_str(), prefixValue.size() + 1);
-    return m_value;
+    for (int kind = eWhole; kind < eKinds; ++kind)
+        if (have[kind])
+        {
+            std::memcpy(m_value, found[kind].c_str(), found[kind].size() + 1);
+            return m_value;
+        }
+    return notFound;
 }
 
 bool YConfigFile::DirectSet(const char* section, const char* key, const char* line)
 {
+    if (!m_path.IsOK()) return false;
     FILE* in = std::fopen(m_path, "r");
     if (!in)
     {
@@ -323,15 +369,17 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
         if (!endsLine) write("\n", 1); // an unterminated last line must not run into the next
         write(text, std::strlen(text));
     };
+    bool replacing = false; // the rest of a replaced over-long line goes with it
     LineReader lines(in);
     while (lines.Next())
     {
         const char* text = lines.Text();
         if (lines.IsContinuation())
         {
-            write(text, lines.Length());
+            if (!replacing) write(text, lines.Length());
             continue;
         }
+        replacing = false;
         anyLine = true;
         const size_t length = lines.Interpreted();
         if (IsHeader(text, length))
@@ -356,7 +404,7 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
                 EqualNoCase(keyBegin, keyEnd, key))
             {
                 writeLine(line);
-                written = true;
+                written = replacing = true;
             }
             else if (lines.Length() >= 2 || (lines.Length() == 1 && !lines.EndsLine()))
                 write(text, lines.Length()); // empty lines go; headers get theirs back
@@ -385,7 +433,7 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
 
 void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
 {
-    if (!sections) return;
+    if (!sections || !m_path.IsOK()) return;
     FILE* f = std::fopen(m_path, "r");
     if (!f) return;
     YCharPtrSet* current = nullptr;
@@ -396,26 +444,31 @@ void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
         const char* text = lines.Text();
         const size_t length = lines.Interpreted();
         if (std::strspn(text, " \t\r\n") >= length) continue;
+        // A section that comes again continues the first, and the first line of a key wins, as in
+        // a direct read; so what is dumped reads back the same.
         if (IsHeader(text, length))
         {
+            const std::string name = SectionName(text, length);
+            current = reinterpret_cast<YCharPtrSet*>(sections->Get(name.c_str()));
+            if (current) continue;
             current = new (std::nothrow) YCharPtrSet(20);
-            if (current)
-                sections->Add(SectionName(text, length).c_str(), reinterpret_cast<uintptr_t>(current));
+            if (current) sections->Add(name.c_str(), reinterpret_cast<uintptr_t>(current));
             continue;
         }
         const char *keyBegin, *keyEnd;
         if (!current || !KeyBeforeEquals(text, length, keyBegin, keyEnd)) continue;
+        const std::string key(keyBegin, keyEnd);
+        if (current->Get(key.c_str())) continue;
         const char* equals = static_cast<const char*>(std::memchr(text, '=', length));
         std::string value = ValueAfter(equals + 1, text + length);
-        if (char* copy = CopyText(value.c_str()))
-            current->Add(std::string(keyBegin, keyEnd).c_str(), reinterpret_cast<uintptr_t>(copy));
+        if (char* copy = CopyText(value.c_str())) current->Add(key.c_str(), reinterpret_cast<uintptr_t>(copy));
     }
     std::fclose(f);
 }
 
 bool YConfigFile::VirtualFileDump(YCharPtrSet* sections)
 {
-    if (!sections) return false;
+    if (!sections || !m_path.IsOK()) return false;
     YFileReplacer out;
     if (!out.Open(m_backupPath, m_path)) return false;
     for (int s = 0; s < sections->GetCount(); ++s)
@@ -452,7 +505,7 @@ const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* secti
 bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key,
                                  const char* value)
 {
-    if (!sections || !section || !key) return false;
+    if (!sections || !Storable(section, key, value)) return false;
     const char* v = Str(value);
     auto* keys = reinterpret_cast<YCharPtrSet*>(sections->Get(section));
     if (!keys)

@@ -1,6 +1,15 @@
 // YConfigFile: INI-style configuration files of "[section]" headers and "key = value" lines with
 // ";" comments, read and written in the configuration directory, either directly (every Get reads
 // the file, every Set rewrites it) or in memory (loaded once, written back sorted when changed).
+//
+// A line is a header when its first non-blank byte is "[" and its last (before any comment) is "]".
+// ";" starts a comment wherever it stands, as it always has, so Set refuses a ";" in a section,
+// key or value rather than write what would read back cut. Set also refuses whatever else would not
+// read back as written: a line feed anywhere, "]" in a section name or one too long for its header
+// line, "=" in a key, a key that is
+// empty, starts with "[" or has blanks at its ends, a value with blanks at its ends or starting
+// with "=" (a blank is any byte from 1 to 32; bytes from 128 up are
+// text, so UTF-8 values keep their last character).
 #pragma once
 
 #include "foundation/ycharptrseta.h"
@@ -16,7 +25,8 @@ public:
     static constexpr int kLineSize = 4096;
 
     // Resolved in the configuration directory; a name beginning with "@" is per-computer and gets the
-    // computer's name and a dot in front. The virtual flag loads the file into memory.
+    // computer's name and a dot in front. The virtual flag loads the file into memory. A path of
+    // 1024 bytes or more is refused: the object then reads defaults and writes nothing.
     YConfigFile(const char* name, bool isVirtual = false);
     // Resolved in the given directory (the configuration directory for null); always direct.
     YConfigFile(const char* name, const char* directory);
@@ -28,15 +38,17 @@ public:
     // The value of the key, else the default (null without one). Direct reads take the first
     // matching line in file order, a header matches every section whose name begins with the
     // sought one and a key line matches when it begins with the sought key; a line holding the whole
-    // key (followed by a blank, "=" or nothing) wins over one that only begins with it. The result
+    // key (followed by a blank, "=" or nothing) wins over one that only begins with it, and the line
+    // Set writes (the exactly named section, the whole text before "=") wins over both. The result
     // stays valid until the next Get.
     const char* Get(const char* section, const char* key, const char* defaultValue = nullptr);
     // As Get, but only a line holding the whole key matches, so that a key never reads the value of
     // a longer key it begins.
     const char* GetWholeKey(const char* section, const char* key, const char* defaultValue = nullptr);
     // Writes "key = value" (with " ; " and the comment when given) into the section, replacing the
-    // key's line; false when the file cannot be written, the line would not fit into 4095 bytes or a
-    // text holds a line feed. A failed write leaves the file as it was.
+    // key's line, all of it; false when the file cannot be written, the line would not fit into 4095
+    // bytes or a text cannot be stored (above). A failed write leaves the file as it was, and what a
+    // successful one wrote reads back the same, also after the file is opened again.
     bool Set(const char* section, const char* key, const char* value, const char* comment = nullptr);
     // True without writing when the key is present; otherwise Set.
     bool GetOrSet(const char* section, const char* key, const char* value, const char* comment = nullptr);
@@ -45,9 +57,11 @@ public:
     void ClearFile();
 
     bool IsVirtual() const { return m_sections != nullptr; }
+    // Invalid (reads as "") when the path was refused.
     const YString& GetPath() const { return m_path; }
 
     // The in-memory steps over a set of sections (section name -> YCharPtrSet* of key -> value).
+    // Loading, a section that comes again continues the first and a key's first line wins.
     void VirtualFileLoad(YCharPtrSet* sections);
     // False when the file could not be written; the old file then stays.
     bool VirtualFileDump(YCharPtrSet* sections);

@@ -1,12 +1,10 @@
 // Directory enumeration and the directory operations of YDir.
 #include "foundation/ydirent.h"
 
+#include "foundation/yhelpers.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace ryxsdk_600
 {
@@ -16,9 +14,11 @@ YDir::~YDir()
     if (m_stream) Close();
 }
 
-bool YDir::Open(const char* path)
+namespace
 {
-    if (m_stream) Close();
+// An old colon-style path (a colon and no "/") loses its volume prefix; a bare volume is "/".
+const char* WithoutVolume(const char* path)
+{
     const char* p = path ? path : "";
     const char* colon = std::strchr(p, ':');
     if (colon && !std::strchr(p, '/'))
@@ -26,8 +26,15 @@ bool YDir::Open(const char* path)
         p = colon + 1;
         if (!*p) p = "/";
     }
-    m_path = p;
-    m_stream = opendir(p);
+    return p;
+}
+} // namespace
+
+bool YDir::Open(const char* path)
+{
+    if (m_stream) Close();
+    m_path = WithoutVolume(path);
+    m_stream = opendir(m_path);
     return Next();
 }
 
@@ -74,23 +81,11 @@ bool YDir::Create(const char* path)
 
 int YDir::Delete(const char* path)
 {
-    Open(path);
-    if (m_stream)
-    {
-        // Names first: removing while reading the stream leaves the listing unspecified.
-        std::vector<std::string> names;
-        for (; m_valid; Next())
-            names.emplace_back(Name());
-        int fd = dirfd(m_stream);
-        for (const std::string& name : names)
-        {
-            struct stat st;
-            if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-                unlinkat(fd, name.c_str(), 0);
-        }
-        Close();
-    }
-    return rmdir(m_path);
+    Close();
+    m_path = WithoutVolume(path);
+    // Through descriptors that never follow a link: a link in the directory's place is not entered,
+    // so its target and the files in it stay.
+    return YDirectoryRemove(m_path, false) == 0 ? 0 : -1;
 }
 
 bool YDir::IsEmpty(const char* path)

@@ -33,7 +33,8 @@ public:
     // Creates the directory (permissions 0770; failure, as for an existing one, is ignored) and opens it.
     bool Create(const char* path);
     // Removes every entry that is not a directory (links themselves, never their targets) and then
-    // the directory; 0 when the directory was removed.
+    // the directory; 0 when the directory was removed. A link given as the path is not followed:
+    // nothing is removed and the result is -1.
     int Delete(const char* path);
     // True when the directory holds nothing but "." and "..", or cannot be opened.
     bool IsEmpty(const char* path);

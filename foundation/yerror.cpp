@@ -24,7 +24,8 @@ void YError::SetLastErrorID(int id)
 
 void YError::SetLastErrorString(const char* text)
 {
-    m_lastText = text;
+    // A null text reads as "" all the same; kept valid so that the writable text is the record's own.
+    m_lastText = text ? text : "";
 }
 
 void YError::SetLastError(int id, const char* text)

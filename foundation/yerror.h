@@ -22,11 +22,12 @@ public:
 
     // Records the id with the table's message as the text.
     void SetLastErrorID(int id);
-    // Replaces the text only; a null text leaves it invalid, which reads as "".
+    // Replaces the text only; a null text reads as "".
     void SetLastErrorString(const char* text);
     // Records the id with the owner's text in place of the table's message.
     void SetLastError(int id, const char* text);
     int GetLastErrorID() const { return m_lastId; }
+    // The record's own text (never storage shared with other strings).
     char* GetLastErrorString() { return m_lastText.Buffer(); }
     const char* GetLastErrorString() const { return m_lastText.ToChars(); }
     void ClearLastError();

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -377,6 +378,8 @@ bool TestPTFileExtension(const char* path)
 
 YString GetTempName(const char* directory, const char* prefix, bool folder)
 {
+    // The name is made inside the folder, never in another one that the prefix names.
+    if (prefix && std::strchr(prefix, '/')) return YString("");
     std::string dir;
     if (directory && *directory && IsDirectory(directory))
         dir = directory;
@@ -615,7 +618,11 @@ bool RemoveTree(int parent, const char* name, bool recursive)
 int YDirectoryRemove(const char* path, bool recursive)
 {
     if (!path || !*path) return 1;
-    return RemoveTree(AT_FDCWD, path, recursive) ? 0 : 1;
+    // A trailing "/" would make the system follow a link in the last place.
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return RemoveTree(AT_FDCWD, p.c_str(), recursive) ? 0 : 1;
 }
 
 bool YEnsureDirectoryExistance(const char* filePath)
@@ -853,13 +860,54 @@ bool KnownStyle(int style)
     return style == YPathUtilities::ePOSIXStyle || style == YPathUtilities::eHFSStyle ||
            style == YPathUtilities::eWindowsStyle;
 }
+
+const char* CharsetOf(uint32_t encoding)
+{
+    switch (encoding)
+    {
+    case YPathUtilities::eMacRoman:
+        return "MACINTOSH";
+    case YPathUtilities::eWindowsLatin1:
+        return "CP1252";
+    default:
+        return nullptr;
+    }
+}
+
+// The text in the other encoding; false for an unknown encoding or a byte that has no equivalent.
+bool Recode(const std::string& text, uint32_t from, uint32_t to, std::string& out)
+{
+    const char* fromSet = CharsetOf(from);
+    const char* toSet = CharsetOf(to);
+    if (!fromSet || !toSet) return false;
+    if (from == to)
+    {
+        out = text;
+        return true;
+    }
+    iconv_t cd = iconv_open(toSet, fromSet);
+    if (cd == iconv_t(-1)) return false;
+    // Both are single-byte encodings, so the text keeps its length.
+    out.assign(text.size(), '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* at = out.data();
+    size_t outLeft = out.size();
+    const bool ok = iconv(cd, &in, &inLeft, &at, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return ok;
+}
 } // namespace
 
-bool YPathUtilities::ConvertStyle(const char* text, uint32_t, int inputStyle, uint32_t, int outputStyle,
-                                  YString& result)
+bool YPathUtilities::ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle,
+                                  uint32_t outputEncoding, int outputStyle, YString& result)
 {
     if (!text || !KnownStyle(inputStyle) || !KnownStyle(outputStyle)) return false;
-    result = ToYString(Emit(Parse(text, inputStyle), outputStyle));
+    // The separators are the same bytes in both encodings, so the names are recoded whole.
+    std::string recoded;
+    if (!Recode(Emit(Parse(text, inputStyle), outputStyle), inputEncoding, outputEncoding, recoded)) return false;
+    result = ToYString(recoded);
     return result.IsOK();
 }
 

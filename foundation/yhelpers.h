@@ -51,7 +51,7 @@ bool TestFileExtension(const char* path, const char* extension);
 bool TestPTFileExtension(const char* path);
 // Creates a new empty file (a new folder with the folder flag) whose name begins with the prefix,
 // in the directory (the temporary directory when it is missing or not a folder), and returns its
-// path; "" when nothing could be created.
+// path; "" when nothing could be created or the prefix holds a "/".
 YString GetTempName(const char* directory, const char* prefix, bool folder = false);
 
 // Files.
@@ -82,7 +82,8 @@ bool YDirectoryExist(const char* path);
 // 0 when renamed, 1 otherwise.
 int YDirectoryRename(const char* from, const char* to);
 // Removes the files in the directory (with the flag, its subdirectories too) and then the
-// directory; symbolic links are removed, never followed. 0 when the directory itself went, else 1.
+// directory; symbolic links are removed, never followed, also when the path itself is one (with
+// or without a trailing "/"). 0 when the directory itself went, else 1.
 int YDirectoryRemove(const char* path, bool recursive);
 // Creates the directory part of the file path (up to its last "/") with every missing parent;
 // true when that directory exists afterwards.
@@ -124,8 +125,9 @@ private:
 // Conversion of path texts between the three path styles. POSIX "/Vol/a/b", HFS "Vol:a:b" and
 // Windows "\Vol\a\b" name the same file; relative paths are ":a:b" in HFS. A "/" inside an HFS name
 // is a ":" inside a POSIX name and the other way round; Windows drives ("C:") and the HFS parent
-// mark ("::") carry over. Texts are bytes: the encodings are accepted for the interface and pass
-// every byte through unchanged, as file names on this platform are byte strings.
+// mark ("::") carry over. HFS texts are in Mac OS Roman, POSIX and Windows texts in Windows Latin 1
+// (the C library's "MACINTOSH" and "CP1252"): a conversion recodes the text from the input encoding
+// to the output encoding, and fails for a byte that has no equivalent.
 class YPathUtilities
 {
 public:
@@ -141,7 +143,7 @@ public:
         eWindowsLatin1 = 0x0500
     };
 
-    // False for a null text or an unknown style.
+    // False for a null text, an unknown style or encoding, or a byte the output encoding lacks.
     static bool ConvertStyle(const char* text, uint32_t inputEncoding, int inputStyle,
                              uint32_t outputEncoding, int outputStyle, YString& result);
     // A text without a colon is taken as a POSIX path relative to the current directory.

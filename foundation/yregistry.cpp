@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,13 +16,20 @@ namespace
 // destroyed after every static finaliser that saves them.
 constinit YRegistry gRegistry;
 
-// Leading white space and a "+" sign as the C library's number scanning accepts them.
-const char* SkipToNumber(const char* text)
+// The leading number of a text, read as "%d" or "%f" would read it (white space and a "+" sign
+// first) but whatever the locale.
+template <class T> bool ParseNumber(const char* text, T& value)
 {
     while (*text && std::isspace((unsigned char)*text))
         ++text;
     if (text[0] == '+' && text[1] != '-') ++text;
-    return text;
+    auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    return error == std::errc();
+}
+
+bool SameFloat(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 } // namespace
 
@@ -41,6 +49,8 @@ bool YRegistry::Connect(const char* fileName, const char* section)
     m_section = section;
     delete m_file;
     m_file = new (std::nothrow) YConfigFile(fileName, false);
+    // A path too long to be built is refused, and nothing stays connected.
+    if (m_file && !m_file->GetPath().IsOK()) Close();
     return m_file != nullptr;
 }
 
@@ -59,22 +69,15 @@ const char* YRegistry::Find(const char* key)
 int YRegistry::ReadInt(const char*, const char* key, int defaultValue)
 {
     const char* text = Find(key);
-    if (!text) return defaultValue;
-    // Locale-independent, reading the leading number as "%d" does.
-    text = SkipToNumber(text);
     int value = 0;
-    auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
-    return error == std::errc() ? value : defaultValue;
+    return text && ParseNumber(text, value) ? value : defaultValue;
 }
 
 float YRegistry::ReadFloat(const char*, const char* key, float defaultValue)
 {
     const char* text = Find(key);
-    if (!text) return defaultValue;
-    text = SkipToNumber(text);
     float value = 0;
-    auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
-    return error == std::errc() ? value : defaultValue;
+    return text && ParseNumber(text, value) ? value : defaultValue;
 }
 
 YString& YRegistry::ReadString(const char*, const char* key, const char* defaultValue, YString& result)
@@ -91,7 +94,19 @@ bool YRegistry::WriteInt(const char*, const char* key, int value)
 
 bool YRegistry::WriteFloat(const char*, const char* key, float value)
 {
-    return m_file && m_file->Set(m_section, key, YString(value));
+    if (!m_file) return false;
+    // "%f" as always, unless its six decimals would not read back as the same float (0.0000001,
+    // 0.1234567): then the shortest text that does.
+    YString text(value);
+    float back = 0;
+    if (!ParseNumber(text.ToChars(), back) || !SameFloat(back, value))
+    {
+        char shortest[64];
+        auto [end, error] = std::to_chars(shortest, shortest + sizeof shortest - 1, value);
+        *end = '\0';
+        text = shortest;
+    }
+    return m_file->Set(m_section, key, text);
 }
 
 bool YRegistry::WriteString(const char*, const char* key, const char* value)

@@ -20,7 +20,7 @@ public:
     static YRegistry* Instance();
 
     // Binds the registry to the file (resolved as YConfigFile resolves it) and the section,
-    // replacing an earlier binding.
+    // replacing an earlier binding; false, with nothing bound, when the file's path is refused.
     bool Connect(const char* fileName, const char* section);
     bool Close();
 
@@ -30,7 +30,9 @@ public:
     int ReadInt(const char* section, const char* key, int defaultValue);
     float ReadFloat(const char* section, const char* key, float defaultValue);
     YString& ReadString(const char* section, const char* key, const char* defaultValue, YString& result);
-    // Set's result: false when nothing is connected or the file could not be written.
+    // Set's result: false when nothing is connected, the key or text cannot be stored or the file
+    // could not be written. What is written reads back the same; a float is written as "%f" unless
+    // that would not read back, and then as the shortest text that does.
     bool WriteInt(const char* section, const char* key, int value);
     bool WriteFloat(const char* section, const char* key, float value);
     bool WriteString(const char* section, const char* key, const char* value);

@@ -28,6 +28,7 @@ YSet::~YSet() = default;
 void YSet::AddAll(const YSet& other)
 {
     other.Sort();
+    other.m_records.Compact();
     for (int i = 0; i < other.m_records.Count(); ++i)
         Add(other.m_records.At(i).key, other.m_records.At(i).value);
 }
@@ -73,23 +74,16 @@ int YSet::Remove(uintptr_t key)
 int YSet::RemoveItem(uintptr_t value)
 {
     m_records.SortAll(Compare);
-    int removed = 0;
-    for (int i = m_records.Count() - 1; i >= 0; --i)
-    {
-        if (m_records.At(i).value == value)
-        {
-            m_records.EraseAt(i);
-            ++removed;
-        }
-    }
-    return removed ? 0 : 1;
+    return m_records.RemoveIf([value](const Record& r) { return r.value == value; }) ? 0 : 1;
 }
 
+// Only marks the record (the storage drops marked records before it next moves any), so removing
+// many records in a row stays near-linear.
 int YSet::RemoveFromIndex(int index)
 {
     if (index < 0 || index >= m_records.Count()) return 1;
     m_records.Consolidate(Compare);
-    m_records.EraseAt(index);
+    m_records.Kill(m_records.SlotOfLive(index));
     return 0;
 }
 
@@ -97,12 +91,14 @@ uintptr_t YSet::GetFromIndex(int index, uintptr_t* key) const
 {
     if (index < 0 || index >= m_records.Count()) return 0;
     m_records.SortAll(Compare);
-    if (key) *key = m_records.At(index).key;
-    return m_records.At(index).value;
+    const Record& record = m_records.At(m_records.SlotOfLive(index));
+    if (key) *key = record.key;
+    return record.value;
 }
 
 int YSet::Swap()
 {
+    m_records.Compact();
     for (int i = 0; i < m_records.Count(); ++i)
         std::swap(m_records.At(i).key, m_records.At(i).value);
     m_records.MarkAllUnsorted();

@@ -70,7 +70,7 @@ void YString::FreeBuffer()
 void YString::Invalidate()
 {
     FreeBuffer();
-    m_text = sInvalidWord;
+    m_text = const_cast<char*>(kInvalidWord);
 }
 
 int YString::AllocBuffer(unsigned count, char*& oldBlock)
@@ -78,7 +78,7 @@ int YString::AllocBuffer(unsigned count, char*& oldBlock)
     FreeBuffer(oldBlock);
     if (count >= 0x80000000u)
     {
-        m_text = sInvalidWord;
+        m_text = const_cast<char*>(kInvalidWord);
         return 1;
     }
     if (count <= kInlineMax)
@@ -91,7 +91,7 @@ int YString::AllocBuffer(unsigned count, char*& oldBlock)
         char* block = new (std::nothrow) char[count + 1];
         if (!block)
         {
-            m_text = sInvalidWord;
+            m_text = const_cast<char*>(kInvalidWord);
             return 1;
         }
         m_text = block;

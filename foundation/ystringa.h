@@ -22,7 +22,7 @@ public:
     static constexpr unsigned kInlineMax = kInlineSize - 2;
 
     // Constant-initialised so that a static string of another unit may rely on it at load time.
-    constexpr YString() noexcept : m_text(sEmptyWord), m_len(0), m_alloc(0), m_inline{} {}
+    constexpr YString() noexcept : m_text(const_cast<char*>(kEmptyWord)), m_len(0), m_alloc(0), m_inline{} {}
     YString(const YString& other);
     YString(YString&& other) noexcept;
     YString(const char* text);
@@ -46,7 +46,7 @@ public:
     // Storage primitives. The int results are 0 on success and 1 on failure.
     void FreeBuffer();
     void Invalidate();
-    bool IsOK() const { return m_text != sInvalidWord; }
+    bool IsOK() const { return m_text != kInvalidWord; }
     int AllocBuffer(unsigned count);
     int AssignCopy(unsigned count, const char* source);
     int ConcatCopy(unsigned count1, const char* source1, unsigned count2, const char* source2);
@@ -70,9 +70,10 @@ public:
     void Empty() { FreeBuffer(); }
     operator const char*() const { return m_text; }
     const char* ToChars() const { return m_text; }
-    // Writable only within the length of an inline or heap text.
-    char* Buffer() { return m_text; }
-    char* GetBuffer() { return m_text; }
+    // Writable only within the length. An empty string first moves to its own inline buffer, so a
+    // stray write changes no other string; the invalid word is read-only, so one faults.
+    char* Buffer() { return OwnText(); }
+    char* GetBuffer() { return OwnText(); }
     char& operator[](unsigned index);
     char operator[](unsigned index) const { return index < m_len ? m_text[index] : '\0'; }
 
@@ -120,7 +121,7 @@ public:
 protected:
     void Init()
     {
-        m_text = sEmptyWord;
+        m_text = const_cast<char*>(kEmptyWord);
         m_len = 0;
         m_alloc = 0;
     }
@@ -129,13 +130,23 @@ protected:
     int AllocBuffer(unsigned count, char*& oldBlock);
 
 private:
-    bool IsOnHeap() const { return m_text != sEmptyWord && m_text != sInvalidWord && m_text != m_inline; }
+    bool IsOnHeap() const { return m_text != kEmptyWord && m_text != kInvalidWord && m_text != m_inline; }
+    char* OwnText()
+    {
+        if (m_text == kEmptyWord)
+        {
+            m_inline[0] = '\0';
+            m_text = m_inline;
+            m_alloc = kInlineMax;
+        }
+        return m_text;
+    }
     // Builds first then second into fresh storage; both may lie in this string's own text.
     int Build(unsigned count1, const char* source1, unsigned count2, const char* source2);
 
-    // Process-wide words that read as ""; never written.
-    static inline char sEmptyWord[4] = {};
-    static inline char sInvalidWord[4] = {};
+    // Process-wide words that read as "", in read-only storage: no string ever writes them.
+    static constexpr char kEmptyWord[4] = {};
+    static constexpr char kInvalidWord[4] = {};
 
     char* m_text;
     unsigned m_len;

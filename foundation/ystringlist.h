@@ -7,13 +7,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
+#include <string>
+#include <string_view>
 #include <strings.h>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace ryxsdk_600
 {
 
-// A text with a reference that callers use for an id, an enumeration value or a pointer.
+class YStringListIndex;
+
+// A text with a reference that callers use for an id, an enumeration value or a pointer. Its
+// setters (the text operations of YString and SetReference) keep the index of the list holding it
+// in step; a text changed through a plain YString reference to the item is not seen by that index.
 class YStringListItem : public YString
 {
 public:
@@ -21,16 +31,195 @@ public:
         : YString(text), m_reference(reference)
     {
     }
+    // A copy takes the text and the reference, never the place in a list.
+    YStringListItem(const YStringListItem& other) : YString(other), m_reference(other.m_reference) {}
+    YStringListItem& operator=(const YStringListItem& other)
+    {
+        if (this != &other)
+        {
+            *this = static_cast<const YString&>(other);
+            SetReference(other.m_reference);
+        }
+        return *this;
+    }
+    ~YStringListItem() = default;
 
-    // Assigning a text keeps the reference.
-    using YString::operator=;
+    // Assigning or appending a text keeps the reference.
+    template <class V>
+        requires(!std::is_base_of_v<YStringListItem, std::remove_cvref_t<V>> &&
+                 std::is_assignable_v<YString&, const V&>)
+    YStringListItem& operator=(const V& value)
+    {
+        TextEdit edit(*this);
+        YString::operator=(value);
+        return *this;
+    }
+    template <class V> YStringListItem& operator+=(const V& value)
+    {
+        TextEdit edit(*this);
+        YString::operator+=(value);
+        return *this;
+    }
+    YStringListItem& Append(const char* text) { return *this += text; }
+    YStringListItem& AppendN(const char* source, unsigned count)
+    {
+        TextEdit edit(*this);
+        YString::AppendN(source, count);
+        return *this;
+    }
+    YStringListItem& Copy(int count, const char* text)
+    {
+        TextEdit edit(*this);
+        YString::Copy(count, text);
+        return *this;
+    }
+    void Empty() { FreeBuffer(); }
+    void FreeBuffer()
+    {
+        TextEdit edit(*this);
+        YString::FreeBuffer();
+    }
+    void Invalidate()
+    {
+        TextEdit edit(*this);
+        YString::Invalidate();
+    }
+    int FindAndReplace(const char* find, const char* replacement, unsigned start = 0)
+    {
+        TextEdit edit(*this);
+        return YString::FindAndReplace(find, replacement, start);
+    }
+    int AllocBuffer(unsigned count)
+    {
+        TextEdit edit(*this);
+        return YString::AllocBuffer(count);
+    }
+    int AssignCopy(unsigned count, const char* source)
+    {
+        TextEdit edit(*this);
+        return YString::AssignCopy(count, source);
+    }
+    int ConcatCopy(unsigned count1, const char* source1, unsigned count2, const char* source2)
+    {
+        TextEdit edit(*this);
+        return YString::ConcatCopy(count1, source1, count2, source2);
+    }
+    int ConcatInPlace(unsigned count, const char* source)
+    {
+        TextEdit edit(*this);
+        return YString::ConcatInPlace(count, source);
+    }
+    // Writable text: the list's index cannot follow what is written, so it is built again.
+    char* Buffer()
+    {
+        TextHandedOut();
+        return YString::Buffer();
+    }
+    char* GetBuffer() { return Buffer(); }
+    char& operator[](unsigned index)
+    {
+        TextHandedOut();
+        return YString::operator[](index);
+    }
+    char operator[](unsigned index) const { return YString::operator[](index); }
 
     uintptr_t GetReference() const { return m_reference; }
-    void SetReference(uintptr_t reference) { m_reference = reference; }
+    void SetReference(uintptr_t reference);
 
 private:
+    friend class YStringListIndex;
+
+    // Takes the item out of its list's index for the length of a text change.
+    class TextEdit
+    {
+    public:
+        explicit TextEdit(YStringListItem& item) : m_item(item) { m_item.TextChanging(); }
+        ~TextEdit() { m_item.TextChanged(); }
+        TextEdit(const TextEdit&) = delete;
+        TextEdit& operator=(const TextEdit&) = delete;
+
+    private:
+        YStringListItem& m_item;
+    };
+    void TextChanging();
+    void TextChanged();
+    void TextHandedOut();
+
     uintptr_t m_reference;
+    YStringListIndex* m_owner = nullptr; // the index of the list holding the item, if any
+    int m_position = -1;                 // the item's place in that list, while the index trusts it
 };
+
+// The lookup index of a string list: its items by text and by reference, each in list order, and
+// the items' places, renumbered lazily from the first place a change moved. Kept in step by the
+// list's operations and by the items' setters; lookups cost O(1) on average.
+class YStringListIndex
+{
+public:
+    // Null when the heap refuses.
+    static YStringListIndex* Make(const YArrayTemplate<YStringListItem*>& items);
+    ~YStringListIndex();
+    YStringListIndex(const YStringListIndex&) = delete;
+    YStringListIndex& operator=(const YStringListIndex&) = delete;
+
+    // False once a change could not be followed (the heap refused, or an item's text was handed
+    // out for writing): the list then drops the index and builds it again when it needs it.
+    bool IsUsable() const { return m_usable; }
+
+    // The first item in list order, or -1.
+    int FindText(const char* text);
+    int FindReference(uintptr_t reference);
+    int FindItem(const YStringListItem* item);
+
+    // The array has just taken an item at the place; is about to drop the item at the place.
+    void Inserted(int at);
+    void Removing(int at);
+
+    void TextChanging(YStringListItem* item);
+    void TextChanged(YStringListItem* item);
+    void ReferenceChanging(YStringListItem* item);
+    void ReferenceChanged(YStringListItem* item);
+    void TextHandedOut() { m_usable = false; }
+
+private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using Bucket = std::vector<YStringListItem*>; // in list order
+
+    explicit YStringListIndex(const YArrayTemplate<YStringListItem*>& items) : m_items(items) {}
+    int Position(YStringListItem* item);
+    void Enter(YStringListItem* item);
+    void Enter(Bucket& bucket, YStringListItem* item);
+    template <class Map, class Key> void Leave(Map& map, const Key& key, YStringListItem* item);
+
+    const YArrayTemplate<YStringListItem*>& m_items;
+    std::unordered_map<std::string, Bucket, TextHash, std::equal_to<>> m_byText;
+    std::unordered_map<uintptr_t, Bucket> m_byReference;
+    int m_numbered = 0; // items before this place carry their place
+    bool m_usable = true;
+};
+
+inline void YStringListItem::TextChanging()
+{
+    if (m_owner) m_owner->TextChanging(this);
+}
+inline void YStringListItem::TextChanged()
+{
+    if (m_owner) m_owner->TextChanged(this);
+}
+inline void YStringListItem::TextHandedOut()
+{
+    if (m_owner) m_owner->TextHandedOut();
+}
+inline void YStringListItem::SetReference(uintptr_t reference)
+{
+    if (m_owner) m_owner->ReferenceChanging(this);
+    m_reference = reference;
+    if (m_owner) m_owner->ReferenceChanged(this);
+}
 
 template <class T> class YStringListTemplate
 {
@@ -39,7 +228,11 @@ public:
     YStringListTemplate(const YStringListTemplate&) = delete;
     YStringListTemplate& operator=(const YStringListTemplate&) = delete;
 
-    virtual ~YStringListTemplate() { DeleteItems(); }
+    virtual ~YStringListTemplate()
+    {
+        DropIndex();
+        DeleteItems();
+    }
 
     // 0 for an index outside the list; otherwise replaces the text (null leaves it invalid) and 1.
     virtual int SetStringAt(int index, const char* text)
@@ -60,12 +253,14 @@ public:
     virtual void RemoveAt(int index)
     {
         if (!m_items.ValidateIndex(index)) return;
+        if (m_index) m_index->Removing(index);
         delete m_items[index];
         m_items.RemoveAt(index);
     }
 
     virtual void Clear()
     {
+        DropIndex();
         DeleteItems();
         m_items.Empty();
     }
@@ -105,7 +300,10 @@ public:
     int InsertItemAt(int index, T* item)
     {
         int at = m_items.InsertAt(index, item);
-        if (at < 0) delete item; // the list could not grow; it owns the item all the same
+        if (at < 0)
+            delete item; // the list could not grow; it owns the item all the same
+        else if (m_index)
+            m_index->Inserted(at);
         return at;
     }
 
@@ -122,16 +320,23 @@ public:
 
     // Searches by identity of the item.
     int Find(const T& item) const { return FindItem(&item); }
-    int FindItem(const T* item) const { return m_items.Find(const_cast<T*>(item)); }
+    int FindItem(const T* item) const
+    {
+        if (YStringListIndex* index = Index()) return index->FindItem(item);
+        return m_items.Find(const_cast<T*>(item));
+    }
+    // The first item with the reference.
     int FindIndex(uintptr_t reference) const
     {
+        if (YStringListIndex* index = Index()) return index->FindReference(reference);
         for (int i = 0; i < GetCount(); ++i)
             if (m_items[i]->GetReference() == reference) return i;
         return -1;
     }
-    // Exact byte comparison of the texts.
+    // The first item with the text, compared exactly byte by byte.
     int FindIndex(const char* text) const
     {
+        if (YStringListIndex* index = Index()) return index->FindText(text);
         for (int i = 0; i < GetCount(); ++i)
             if (m_items[i]->Compare(text) == 0) return i;
         return -1;
@@ -151,6 +356,7 @@ public:
     // Orders the items by text ignoring case.
     void Sort()
     {
+        DropIndex(); // every place changes
         T** items = m_items.GetArray();
         if (items)
             std::sort(items, items + GetCount(),
@@ -168,6 +374,26 @@ public:
     }
 
 protected:
+    // Lists shorter than this are searched by a plain scan.
+    static constexpr int kIndexFrom = 32;
+
+    // The lookup index once the list has kIndexFrom items; null otherwise or when the heap refuses.
+    YStringListIndex* Index() const
+    {
+        if constexpr (!std::is_same_v<T, YStringListItem>)
+            return nullptr;
+        else
+        {
+            if (m_index && !m_index->IsUsable()) DropIndex();
+            if (!m_index && GetCount() >= kIndexFrom) m_index = YStringListIndex::Make(m_items);
+            return m_index;
+        }
+    }
+    void DropIndex() const
+    {
+        delete m_index;
+        m_index = nullptr;
+    }
     void DeleteItems()
     {
         for (int i = 0; i < GetCount(); ++i)
@@ -181,6 +407,7 @@ protected:
     }
 
     YArrayTemplate<T*> m_items;
+    mutable YStringListIndex* m_index = nullptr;
 };
 
 class YStringList : public YStringListTemplate<YStringListItem>

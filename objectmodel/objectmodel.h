@@ -11,6 +11,7 @@
 #include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yevaluateinfo.h"
+#include "objectmodel/idata.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"

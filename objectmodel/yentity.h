@@ -179,6 +179,7 @@ class YEntityList : public YObjectListTemplate<HdlYObjectTemplate<YEntity>>
 public:
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; }
 };
 
 // The three process-wide entity handles, null at load.

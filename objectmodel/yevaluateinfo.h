@@ -7,9 +7,8 @@
 namespace ryxsdk_600
 {
 
-// The object model reads the three words below. The animation-curve layer owns the rest of the
-// context: it adds its fields after these and its operations on the display context, and keeps
-// this record the one type that both layers pass around.
+// The object model reads the three words below; nothing reads any other part of the context. A
+// field added later follows them and starts at zero.
 struct YEvaluateInfo
 {
     constexpr YEvaluateInfo() = default;
@@ -21,5 +20,10 @@ struct YEvaluateInfo
 
 // Made by constant initialisation, so it is ready before any static initialiser runs.
 extern YEvaluateInfo GlobalDisplayEvaluateInfo;
+
+// Copies the whole record into the display context and marks it set; null changes nothing.
+void SetDisplayEvaluateInfo(const YEvaluateInfo* info);
+// Whether SetDisplayEvaluateInfo has been called (false at load).
+bool IsDisplayEvaluateInfoInitialised();
 
 } // namespace ryxsdk_600

@@ -108,9 +108,10 @@ void Object_SetProjectModified(bool modified)
 // ---------------------------------------------------------------------------------------------
 
 YObject::YObject()
-    : m_properties(16), m_world(nullptr), m_worldObjectId(-2), m_fullNameDirty(1), m_eventList(nullptr),
-      m_active(0), m_objectFlags(kObjectFlagsDefault), m_statusFlags(0), m_softClassId(0), m_selectFlags(0),
-      m_selectionSerial(0), m_replaceRecords(16), m_states(16), m_stateLength(0), m_resetWord(0)
+    : m_world(nullptr), m_worldObjectId(-2), m_fullNameDirty(1), m_eventList(nullptr), m_active(0),
+      m_objectFlags(kObjectFlagsDefault), m_statusFlags(0), m_softClassId(0), m_selectFlags(0),
+      m_selectionSerial(0), m_replaceRecords(16), m_states(16), m_stateLength(0), m_resetWord(0),
+      m_properties(16)
 {
 }
 
@@ -125,11 +126,14 @@ YObject::~YObject()
 {
     // Nothing done while taking the object apart may destroy it a second time.
     SetPostponedDestroyCount(std::max(GetPostponedDestroyCount(), 1));
+    // An object deleted without Destroy (on the stack, as a member) ends as Destruct leaves one:
+    // out of its entity's selection, its dynamic properties destroyed, its ids back with the world.
+    if (m_selectFlags & kSelectFlagSelected) SetSelectFlag(m_selectFlags & ~kSelectFlagSelected);
     delete m_eventList;
     m_eventList = nullptr;
     if (GetSrcCount() > 0) ClearChildren();
     if (YPlug* entity = m_entity.GetPlug()) entity->DisconnectSrc(this);
-    // An object deleted without Destroy must not stay in its world's table.
+    DestructProperties();
     WorldDetach();
     m_softClassName.reset();
     m_name.reset();
@@ -614,6 +618,8 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
             if (r.plug == plug && r.peer == other && (r.sourceSide != 0) == sourceSide)
             {
                 m_replaceRecords.RemoveAt(i);
+                // Replacements are brief; an object merged once keeps no block for them.
+                if (m_replaceRecords.GetCount() == 0) m_replaceRecords.Clear();
                 return;
             }
         }
@@ -1185,11 +1191,9 @@ int YObject::StateMemberAdd(YStateMember* member, int size, int& end)
 
 YPLUG_CLASS_INFO_DEFINE(YGenericObjectList, YObject)
 
-int32_t YObjectList::ClassId = 0;
-YClassDefinition YObjectList::ClassDefinition = {&YObjectList::ClassId, &YGenericObjectList::ClassDefinition,
-                                                 "YObjectList", nullptr};
+YPLUG_CLASS_INFO_DEFINE(YObjectList, YGenericObjectList)
 
-YGenericObjectList::YGenericObjectList() : m_handles(16), m_target(this) {}
+YGenericObjectList::YGenericObjectList() : m_target(this) {}
 
 YGenericObjectList::~YGenericObjectList()
 {
@@ -1204,7 +1208,7 @@ bool YGenericObjectList::Notify(yObjectListEvent event, const HdlYObject& object
 
 HdlYObject* YGenericObjectList::InternalGet(int index)
 {
-    return m_handles.ValidateIndex(index) ? &m_handles[index] : nullptr;
+    return index >= 0 && index < m_handles.Count() ? &m_handles.At(index) : nullptr;
 }
 
 int YGenericObjectList::InternalAdd(const HdlYObject& object)
@@ -1212,8 +1216,8 @@ int YGenericObjectList::InternalAdd(const HdlYObject& object)
     YPlugHold hold(this);
     const HdlYObject h = object; // the argument may be an entry of this list
     if (!Notify(yObjectListEvent::AddBegin, h, 0)) return -1;
-    const int index = m_handles.Add(h);
-    if (index < 0) return -1;
+    const int index = m_handles.Count();
+    m_handles.Insert(index, h);
     Notify(yObjectListEvent::Added, h, 0);
     return index;
 }
@@ -1225,17 +1229,17 @@ int YGenericObjectList::InternalAddList(YGenericObjectList& other)
     const int count = other.GetCount();
     int accepted = 0;
     for (int i = 0; i < count && otherHandle.IsValid() && i < other.GetCount(); i++)
-        if (InternalAdd(other.m_handles[i]) >= 0) accepted++;
+        if (InternalAdd(other.m_handles.At(i)) >= 0) accepted++;
     return accepted;
 }
 
 int YGenericObjectList::InternalSetAt(int index, const HdlYObject& object)
 {
-    if (!m_handles.ValidateIndex(index)) return -1;
+    if (index < 0 || index >= m_handles.Count()) return -1;
     YPlugHold hold(this);
     const HdlYObject h = object;
-    if (!Notify(yObjectListEvent::AddBegin, h, 0) || !m_handles.ValidateIndex(index)) return -1;
-    m_handles[index] = h;
+    if (!Notify(yObjectListEvent::AddBegin, h, 0) || index >= m_handles.Count()) return -1;
+    m_handles.Set(index, h);
     Notify(yObjectListEvent::Added, h, 0);
     return index;
 }
@@ -1245,48 +1249,47 @@ int YGenericObjectList::InternalInsertAt(int index, const HdlYObject& object)
     YPlugHold hold(this);
     const HdlYObject h = object;
     if (!Notify(yObjectListEvent::AddBegin, h, 0)) return -1;
-    const int at = m_handles.InsertAt(index, h);
-    if (at < 0) return -1;
+    const int at = std::clamp(index, 0, m_handles.Count());
+    m_handles.Insert(at, h);
     Notify(yObjectListEvent::Added, h, 0);
     return at;
 }
 
 bool YGenericObjectList::InternalRemove(int index)
 {
-    if (!m_handles.ValidateIndex(index)) return false;
+    if (index < 0 || index >= m_handles.Count()) return false;
     YPlugHold hold(this);
-    const HdlYObject entry = m_handles[index];
+    const HdlYObject entry = m_handles.At(index);
     if (!Notify(yObjectListEvent::RemoveBegin, entry, index)) return false;
     // The target may have changed the list while it was asked.
-    if (!m_handles.ValidateIndex(index) || !(m_handles[index] == entry)) return false;
-    const HdlYObject removed = m_handles.RemoveAt(index);
-    return Notify(yObjectListEvent::Removed, removed, index);
+    if (index >= m_handles.Count() || !(m_handles.At(index) == entry)) return false;
+    m_handles.RemoveAt(index);
+    return Notify(yObjectListEvent::Removed, entry, index);
 }
 
 bool YGenericObjectList::InternalRemove(const HdlYObject& object)
 {
     const HdlYObject h = object;
-    int index = m_handles.FindBefore(m_handles.GetCount(), h);
+    int index = m_handles.FindLast(h);
     if (index < 0) return false;
     YPlugHold hold(this);
-    if (!Notify(yObjectListEvent::RemoveBegin, m_handles[index], index)) return false;
-    if (!m_handles.ValidateIndex(index) || !(m_handles[index] == h))
-        index = m_handles.FindBefore(m_handles.GetCount(), h);
+    if (!Notify(yObjectListEvent::RemoveBegin, h, index)) return false;
+    if (index >= m_handles.Count() || !(m_handles.At(index) == h)) index = m_handles.FindLast(h);
     if (index < 0) return false;
-    const HdlYObject removed = m_handles.RemoveAt(index);
-    Notify(yObjectListEvent::Removed, removed, index);
+    m_handles.RemoveAt(index);
+    Notify(yObjectListEvent::Removed, h, index);
     return true;
 }
 
 void YGenericObjectList::Clear(bool destroy)
 {
-    if (m_handles.GetCount() == 0) return;
+    if (m_handles.Count() == 0) return;
     YPlugHold hold(this);
     if (!Notify(yObjectListEvent::Clear, HdlNull, 0)) return;
     if (destroy)
     {
-        for (int i = m_handles.GetCount() - 1; i >= 0; i = std::min(i, m_handles.GetCount()) - 1)
-            if (YPlug* object = m_handles[i].GetPlug()) object->Destroy(0);
+        for (int i = m_handles.Count() - 1; i >= 0; i = std::min(i, m_handles.Count()) - 1)
+            if (YPlug* object = m_handles.At(i).GetPlug()) object->Destroy(0);
     }
     m_handles.Clear();
 }
@@ -1294,9 +1297,9 @@ void YGenericObjectList::Clear(bool destroy)
 bool YGenericObjectList::Cleanup()
 {
     bool removed = false;
-    for (int i = m_handles.GetCount() - 1; i >= 0; i--)
+    for (int i = m_handles.Count() - 1; i >= 0; i--)
     {
-        if (!m_handles[i].IsValid())
+        if (!m_handles.At(i).IsValid())
         {
             m_handles.RemoveAt(i);
             removed = true;
@@ -1308,9 +1311,9 @@ bool YGenericObjectList::Cleanup()
 int YGenericObjectList::FindIndex(const char* fullName)
 {
     if (!fullName) return -1;
-    for (int i = 0; i < m_handles.GetCount(); i++)
+    for (int i = 0; i < m_handles.Count(); i++)
     {
-        YObject* object = YObjectFromPlug(m_handles[i].GetPlug());
+        YObject* object = YObjectFromPlug(m_handles.At(i).GetPlug());
         if (object && std::strcmp(object->GetObjectFullName(), fullName) == 0) return i;
     }
     return -1;
@@ -1319,59 +1322,51 @@ int YGenericObjectList::FindIndex(const char* fullName)
 const HdlYObject& YGenericObjectList::Find(const char* fullName)
 {
     const int index = FindIndex(fullName);
-    return index >= 0 ? m_handles[index] : HdlNull;
+    return index >= 0 ? m_handles.At(index) : HdlNull;
 }
 
 int YGenericObjectList::FindIndex(const HdlYObject& object)
 {
-    if (!object.IsValid()) return -1;
-    for (int i = 0; i < m_handles.GetCount(); i++)
-        if (m_handles[i] == object) return i;
-    return -1;
+    // A live handle matches only live entries.
+    return object.IsValid() ? m_handles.FindFirst(object) : -1;
 }
 
 const HdlYObject& YGenericObjectList::Find(const HdlYObject& object)
 {
     const int index = FindIndex(object);
-    return index >= 0 ? m_handles[index] : HdlNull;
+    return index >= 0 ? m_handles.At(index) : HdlNull;
 }
 
 namespace
 {
 
-// Depth-first from the start object, parents before children, sources in connection order. The
-// objects on the current path are not entered again, so a loop in the connections ends; an
-// object reached along two different paths is collected for each, as the walk of a tree would.
-void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart, const YObject* pathRoot)
+// Depth-first from the start object, parents before children, sources in connection order; each
+// object once, where the walk first meets it. The list's notifications may change the graph: the
+// walk keeps handles, and holds the list.
+void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart)
 {
-    struct Frame
-    {
-        HdlYObject object;
-        YObject* key;
-        int next;
-    };
-    std::vector<Frame> path;
-    std::unordered_set<const YObject*> onPath;
-    if (pathRoot) onPath.insert(pathRoot);
+    YPlugHold holdList(&list);
+    std::vector<std::pair<HdlYObject, int>> path; // an object and its next source
+    std::unordered_set<detail::YHandleKey, detail::YHandleKeyHash> visited;
     auto enter = [&](YObject* object, bool add)
     {
-        if (add && object->Is(classId)) list.Add(HdlYObject(object));
-        path.push_back({HdlYObject(object), object, 0});
-        onPath.insert(object);
+        const HdlYObject h(object);
+        path.push_back({h, 0});
+        if (add && object->Is(classId)) list.Add(h);
     };
+    visited.insert(detail::HandleKeyOf(HdlYObject(start)));
     enter(start, addStart);
     while (!path.empty())
     {
-        Frame& frame = path.back();
-        YObject* object = frame.object.Get();
-        if (!object || frame.next >= object->GetSrcCount())
+        auto& [handle, next] = path.back();
+        YObject* object = handle.Get();
+        if (!object || next >= object->GetSrcCount())
         {
-            onPath.erase(frame.key);
             path.pop_back();
             continue;
         }
-        YObject* child = YObjectFromPlug(object->GetSrc(frame.next++));
-        if (child && !onPath.count(child)) enter(child, true);
+        YObject* child = YObjectFromPlug(object->GetSrc(next++));
+        if (child && visited.insert(detail::HandleKeyOf(HdlYObject(child))).second) enter(child, true);
     }
 }
 
@@ -1379,17 +1374,12 @@ void CollectBelow(YObject* start, YObjectList& list, int classId, bool addStart,
 
 void ObjectListGet(YObject* object, YObjectList& list, int classId)
 {
-    if (object) CollectBelow(object, list, classId, true, nullptr);
+    if (object) CollectBelow(object, list, classId, true);
 }
 
 void SelectedObjectListGet(YObject* object, YObjectList& list, int classId)
 {
-    if (!object) return;
-    if (object->Is(classId) && (object->GetSelectFlag() & kSelectFlagSelected)) list.Add(HdlYObject(object));
-    const HdlYObject self(object);
-    for (int i = 0; self.IsValid() && i < object->GetSrcCount(); i++)
-        if (YObject* child = YObjectFromPlug(object->GetSrc(i)))
-            CollectBelow(child, list, classId, true, object);
+    if (object) CollectBelow(object, list, classId, (object->GetSelectFlag() & kSelectFlagSelected) != 0);
 }
 
 } // namespace ryxsdk_600

@@ -25,6 +25,11 @@ class YProperty;
 enum yPropertyType : int32_t;
 class YWorld;
 struct YMergeInfo;
+struct YPropertyNameIndex;
+struct YPropertyNameIndexDeleter
+{
+    void operator()(YPropertyNameIndex* index) const;
+};
 
 // What drives a merge; nothing in the object model does, so both are opaque here.
 class IMergeManager
@@ -197,6 +202,7 @@ public:
 
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; }
     bool Is(int classId) const override;
     int GetClassId() const override;
     const char* GetClassIdName() const override;
@@ -287,7 +293,8 @@ public:
         yMergeReplace = 0x40,
     };
 
-    // The first property with exactly that name; null when none.
+    // The first property with exactly that name; null when none. Objects with many properties
+    // keep an index of their names, which follows renames made through the properties.
     YProperty* FindPropertyByName(const char* name);
     // A dynamic property of the type (1, 2, 4, 6 to 9, 13 to 17), its name made unique with " 0",
     // " 1", ..., limits 0 and 100; null for any other type, and for a user property on an object
@@ -399,12 +406,24 @@ public:
 
     static int GetComponentClassId();
 
-protected:
-    // The properties, in order of addition; they are also the object's owned plugs.
-    YArrayTemplate<YPlug*> m_properties;
-
 private:
     friend class YWorld;
+    friend class YProperty;
+
+    // Where a live property stands in the list, -1 when it is not listed here.
+    int ListedAt(const YProperty* property) const;
+    // The same for a pointer that may dangle: compared, never read.
+    int FindListed(const YProperty* property) const;
+    // Takes the entry out of the list, the name index and the world.
+    void RemoveListed(int index);
+    YPropertyNameIndex* NameIndex();
+    // The property's name is about to change, and has changed; the name index follows.
+    void PropertyRenaming(YProperty* property);
+    void PropertyRenamed(YProperty* property);
+    // Whether a property other than `except` has the name.
+    bool HasOtherPropertyNamed(const char* name, const YProperty* except);
+    // The name itself when free, else the first of "name 0", "name 1", ... that is free.
+    YString UniquePropertyName(const char* name);
 
     IObjectEntity* EntityLink() const;
     YObject* EntityObject() const;
@@ -433,6 +452,9 @@ private:
     YArrayTemplate<YEvaluationState*> m_states;
     int32_t m_stateLength;
     int32_t m_resetWord;
+    // The properties, in order of addition; they are also the object's owned plugs.
+    YArrayTemplate<YPlug*> m_properties;
+    std::unique_ptr<YPropertyNameIndex, YPropertyNameIndexDeleter> m_nameIndex; // made on demand
 };
 
 // The process-wide project-modified flag.
@@ -459,8 +481,9 @@ public:
     using YObject::Find;
 
     // Entries, stale ones included.
-    int GetCount() const { return m_handles.GetCount(); }
-    // The entry's address; null for an index outside the list.
+    int GetCount() const { return m_handles.Count(); }
+    // The entry's address, valid until the list changes; null for an index outside the list.
+    // Entries are changed through the list's operations, which keep its index.
     HdlYObject* InternalGet(int index);
     // Each returns the entry's index, or -1 when refused.
     int InternalAdd(const HdlYObject& object);
@@ -487,7 +510,7 @@ protected:
 private:
     bool Notify(yObjectListEvent event, const HdlYObject& object, int index);
 
-    YArrayTemplate<HdlYObject> m_handles;
+    detail::YHandleList<HdlYObject> m_handles;
     YObject* m_target;
 };
 
@@ -510,13 +533,10 @@ public:
     virtual bool Remove(const H& object) { return InternalRemove(HdlYObject(object)); }
 };
 
-// The plain object list. It has a class id of its own but answers the class queries of
-// YGenericObjectList.
+// The plain object list, a class of its own below YGenericObjectList.
 class YObjectList : public YObjectListTemplate<HdlYObject>
 {
-public:
-    static int32_t ClassId;
-    static YClassDefinition ClassDefinition;
+    YPLUG_CLASS_INFO_DECLARE()
 };
 
 // The context of a merge, made and filled by whatever drives it. The lists are searched by full
@@ -530,7 +550,8 @@ struct YMergeInfo
 };
 
 // Adds the object when it is of the class, then the objects below it, depth-first in connection
-// order. An object already on the path from the start is not entered again, so cycles end.
+// order. Each object is visited once, where the walk first meets it: a child shared by several
+// parents is listed once, and cycles end.
 void ObjectListGet(YObject* object, YObjectList& list, int classId);
 // The same, but the start object only when it is selected; the objects below it by class alone.
 void SelectedObjectListGet(YObject* object, YObjectList& list, int classId);

@@ -1,15 +1,17 @@
 // YObject's property list: properties entering and leaving it with their notifications, dynamic
 // properties made from a type, user and reference properties, transfers between objects and merges.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yworld.h"
 
 namespace ryxsdk_600
 {
@@ -113,6 +115,208 @@ void MergeDst(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The name index
+// ---------------------------------------------------------------------------------------------
+
+namespace
+{
+// Lists up to this size are searched by name directly; longer ones build the index on their first
+// search by name.
+constexpr int kNameIndexFrom = 32;
+
+// The number after the last blank of a name, as the unique-name step writes it ("Color 12" is base
+// "Color", number 12); false for any other name.
+bool SplitNumbered(const std::string& name, std::string& base, uint64_t& number)
+{
+    const size_t blank = name.rfind(' ');
+    if (blank == std::string::npos || blank + 1 == name.size()) return false;
+    const char* first = name.data() + blank + 1;
+    const char* last = name.data() + name.size();
+    if (*first == '0' && last - first > 1) return false;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last) return false;
+    base.assign(name, 0, blank);
+    return true;
+}
+} // namespace
+
+// The listed properties by name, each name's in list order. The list only grows at its end, so
+// the order of addition is the list order. Most names are held by one property, kept inline.
+struct YPropertyNameIndex
+{
+    using Entry = std::pair<uint64_t, YProperty*>; // order of addition, property
+    struct Bucket
+    {
+        Entry first;
+        std::vector<Entry> later; // in list order
+    };
+    std::unordered_map<std::string, Bucket> byName;
+    uint64_t nextOrder = 0;
+    Entry renaming{0, nullptr}; // taken out under its old name, to be filed under the new one
+    // For the unique-name step: below this counter every "base n" is taken.
+    std::unordered_map<std::string, uint64_t> takenBelow;
+
+    void File(const Entry& entry)
+    {
+        auto [it, made] = byName.try_emplace(entry.second->GetPropertyName(), Bucket{entry, {}});
+        if (made) return;
+        Bucket& bucket = it->second;
+        Entry moved = entry;
+        if (moved.first < bucket.first.first) std::swap(moved, bucket.first);
+        auto at = std::lower_bound(bucket.later.begin(), bucket.later.end(), moved,
+                                   [](const Entry& x, const Entry& y) { return x.first < y.first; });
+        bucket.later.insert(at, moved);
+    }
+
+    void Add(YProperty* property) { File({nextOrder++, property}); }
+
+    // Takes the property out from under a name; its entry, or {0, null} when it is not filed there.
+    Entry Unfile(const YProperty* property, const std::string& name)
+    {
+        auto found = byName.find(name);
+        if (found == byName.end()) return {0, nullptr};
+        Bucket& bucket = found->second;
+        Entry entry{0, nullptr};
+        if (bucket.first.second == property)
+        {
+            entry = bucket.first;
+            if (bucket.later.empty())
+                byName.erase(found);
+            else
+            {
+                bucket.first = bucket.later.front();
+                bucket.later.erase(bucket.later.begin());
+            }
+        }
+        else
+        {
+            for (size_t i = bucket.later.size(); i-- > 0;)
+            {
+                if (bucket.later[i].second == property)
+                {
+                    entry = bucket.later[i];
+                    bucket.later.erase(bucket.later.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+            }
+        }
+        if (!entry.second) return entry;
+        // A number given up may be handed out again.
+        std::string base;
+        uint64_t number = 0;
+        if (SplitNumbered(name, base, number))
+            if (auto taken = takenBelow.find(base); taken != takenBelow.end() && taken->second > number)
+                taken->second = number;
+        return entry;
+    }
+
+    // Under its current name, or wherever it is when its name was changed behind its back.
+    Entry Remove(const YProperty* property)
+    {
+        Entry entry = Unfile(property, property->GetPropertyName());
+        for (auto it = byName.begin(); !entry.second && it != byName.end();)
+        {
+            const std::string name = it->first;
+            ++it;
+            entry = Unfile(property, name);
+        }
+        return entry;
+    }
+
+    // The first listed property of that name; null when none.
+    YProperty* First(const char* name) const
+    {
+        auto found = byName.find(name);
+        return found == byName.end() ? nullptr : found->second.first.second;
+    }
+    // Whether a property other than `except` has the name.
+    bool HasOther(const char* name, const YProperty* except) const
+    {
+        auto found = byName.find(name);
+        if (found == byName.end()) return false;
+        return found->second.first.second != except || !found->second.later.empty();
+    }
+};
+
+void YPropertyNameIndexDeleter::operator()(YPropertyNameIndex* index) const
+{
+    delete index;
+}
+
+YPropertyNameIndex* YObject::NameIndex()
+{
+    if (!m_nameIndex && m_properties.GetCount() > kNameIndexFrom)
+    {
+        m_nameIndex.reset(new YPropertyNameIndex);
+        for (int i = 0; i < m_properties.GetCount(); i++)
+            m_nameIndex->Add(GetProperty(i));
+    }
+    return m_nameIndex.get();
+}
+
+void YObject::PropertyRenaming(YProperty* property)
+{
+    if (m_nameIndex) m_nameIndex->renaming = m_nameIndex->Remove(property);
+}
+
+void YObject::PropertyRenamed(YProperty* property)
+{
+    if (!m_nameIndex || m_nameIndex->renaming.second != property) return;
+    m_nameIndex->File(m_nameIndex->renaming);
+    m_nameIndex->renaming = {0, nullptr};
+}
+
+int YObject::ListedAt(const YProperty* property) const
+{
+    if (!property || property->mListHint < 0) return -1;
+    for (int i = std::min(int(property->mListHint), m_properties.GetCount() - 1); i >= 0; i--)
+        if (m_properties[i] == property) return i;
+    return -1;
+}
+
+int YObject::FindListed(const YProperty* property) const
+{
+    for (int i = m_properties.GetCount() - 1; i >= 0; i--)
+        if (m_properties[i] == property) return i;
+    return -1;
+}
+
+void YObject::RemoveListed(int index)
+{
+    auto* property = static_cast<YProperty*>(m_properties.RemoveAt(index));
+    property->mListHint = -1;
+    if (m_nameIndex) m_nameIndex->Remove(property);
+    if (m_world) m_world->UnregisterProperty(property);
+}
+
+bool YObject::HasOtherPropertyNamed(const char* name, const YProperty* except)
+{
+    if (const YPropertyNameIndex* index = NameIndex()) return index->HasOther(name, except);
+    for (int i = 0; i < m_properties.GetCount(); i++)
+    {
+        YProperty* property = GetProperty(i);
+        if (property != except && SameText(property->GetPropertyName(), name)) return true;
+    }
+    return false;
+}
+
+YString YObject::UniquePropertyName(const char* name)
+{
+    if (!FindPropertyByName(name)) return YString(name);
+    YPropertyNameIndex* index = NameIndex();
+    // Counters below the remembered one are all taken; a name given up lowers it again.
+    uint64_t counter = index ? index->takenBelow[name] : 0;
+    std::string candidate;
+    for (;; counter++)
+    {
+        candidate = std::string(name) + " " + std::to_string(counter);
+        if (!FindPropertyByName(candidate.c_str())) break;
+    }
+    if (index) index->takenBelow[name] = counter;
+    return YString(candidate.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
 // The list
 // ---------------------------------------------------------------------------------------------
 
@@ -124,6 +328,14 @@ YProperty* YObject::GetProperty(int index) const
 YProperty* YObject::FindPropertyByName(const char* name)
 {
     if (!name) return nullptr;
+    if (const YPropertyNameIndex* index = NameIndex())
+    {
+        YProperty* first = index->First(name);
+        if (!first || SameText(first->GetPropertyName(), name)) return first;
+        // Renamed behind the property's back (through its info): the index is made again.
+        m_nameIndex.reset();
+        return FindPropertyByName(name);
+    }
     for (int i = 0; i < m_properties.GetCount(); i++)
     {
         YProperty* property = GetProperty(i);
@@ -136,85 +348,83 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
                                            bool animatable, bool user, YProperty* referenced)
 {
     if (HasObjectFlags(kObjectFlagNoUserProperties) && user) return nullptr;
-    if (!name) name = "";
-
-    YString unique(name);
-    if (FindPropertyByName(name))
+    HdlYPlug made;
     {
-        // One pass over the names, so that many numbered siblings stay cheap.
-        std::unordered_set<std::string> taken;
-        for (int i = 0; i < m_properties.GetCount(); i++)
-            taken.insert(GetProperty(i)->GetPropertyName());
-        for (int counter = 0;; counter++)
+        // Listeners of the notifications of the property's construction may destroy it, or this
+        // object: the steps below then stop, and the destruction completes when the holds end.
+        YPlugHold hold(this);
+        const YString unique = UniquePropertyName(name ? name : "");
+        YProperty* property = nullptr;
+        switch (type)
         {
-            std::string candidate = std::string(name) + " " + std::to_string(counter);
-            if (!taken.count(candidate))
-            {
-                unique = candidate.c_str();
-                break;
-            }
+        case ePropertyInt:
+        case ePropertyEnum:
+            property = MakeHolder<int>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyBool:
+        case ePropertyAction:
+            property = MakeHolder<bool>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyDouble:
+            property = MakeHolder<double>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyTime:
+            property = MakeHolder<YTime>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyString:
+            property = MakeHolder<YString>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyObject:
+            property = MakeHolder<YObject*>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyVector3D:
+            property = MakeHolder<YgeTVector>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyColorRGB:
+            property = MakeHolder<YgeRGBVector>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyColorRGBA:
+            property = MakeHolder<YgeRGBAVector>(this, unique, dataType, user, nullptr);
+            break;
+        case ePropertyReference:
+            property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
+            break;
+        default:
+            return nullptr;
         }
+        if (!property) return nullptr;
+        made = HdlYPlug(property);
+        YPlugHold holdProperty(property);
+        if (property->IsDestroyPending() || IsDestroyPending()) return nullptr;
+        // The enum and action types reuse the int and bool holders.
+        if (type == ePropertyEnum || type == ePropertyAction) property->SetPropertyType(type);
+        property->GetPropertyInfo()->mMin = 0.0;
+        property->GetPropertyInfo()->mMax = 100.0;
+        if (animatable) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     }
-
-    YProperty* property = nullptr;
-    switch (type)
-    {
-    case ePropertyInt:
-    case ePropertyEnum:
-        property = MakeHolder<int>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyBool:
-    case ePropertyAction:
-        property = MakeHolder<bool>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyDouble:
-        property = MakeHolder<double>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyTime:
-        property = MakeHolder<YTime>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyString:
-        property = MakeHolder<YString>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyObject:
-        property = MakeHolder<YObject*>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyVector3D:
-        property = MakeHolder<YgeTVector>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyColorRGB:
-        property = MakeHolder<YgeRGBVector>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyColorRGBA:
-        property = MakeHolder<YgeRGBAVector>(this, unique, dataType, user, nullptr);
-        break;
-    case ePropertyReference:
-        property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
-        break;
-    default:
-        return nullptr;
-    }
-    if (!property) return nullptr;
-    // The enum and action types reuse the int and bool holders.
-    if (type == ePropertyEnum || type == ePropertyAction) property->SetPropertyType(type);
-    property->GetPropertyInfo()->mMin = 0.0;
-    property->GetPropertyInfo()->mMax = 100.0;
-    if (animatable) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
-    return property;
+    return static_cast<YProperty*>(made.GetPlug());
 }
 
 bool YObject::PropertyAddToList(YProperty* property)
 {
+    // Listed once: a second entry would be destroyed twice.
+    if (!property || ListedAt(property) >= 0) return true;
+    YPlugHold hold(this);
+    YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
-    m_properties.Add(property);
+    // The list grows geometrically: objects with very many properties are built in linear time.
+    if (m_properties.GetCount() == m_properties.GetCapacity())
+        m_properties.Reserve(2 * m_properties.GetCount());
+    property->mListHint = m_properties.Add(property);
+    if (m_nameIndex) m_nameIndex->Add(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
     return true;
 }
 
 int YObject::PropertyRemoveFromList(YProperty* property)
 {
-    return PropertyIndexRemoveFromList(m_properties.FindAfter(-1, property));
+    return PropertyIndexRemoveFromList(FindListed(property));
 }
 
 int YObject::PropertyIndexRemoveFromList(int index)
@@ -228,8 +438,9 @@ int YObject::PropertyIndexRemoveFromList(int index)
     PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);
     CleanUpPropertyBeforeRemove(property);
     // The notification and the clean-up may have removed other entries before this one.
-    const int at = m_properties.FindAfter(-1, property);
-    if (at >= 0) m_properties.RemoveAt(at);
+    const int at =
+        index < m_properties.GetCount() && m_properties[index] == property ? index : ListedAt(property);
+    if (at >= 0) RemoveListed(at);
     PropertyNotify(yObjectListEvent::PropertyRemoved, property, dynamic, nullptr);
     return 0;
 }
@@ -248,7 +459,7 @@ void YObject::CleanUpPropertyBeforeRemove(YProperty* property)
 
 int YObject::PropertyDestroy(YProperty* property)
 {
-    const int index = m_properties.FindAfter(-1, property);
+    const int index = FindListed(property);
     if (index < 0) return 1;
     return PropertyIndexDestroy(index);
 }
@@ -301,8 +512,7 @@ void YObject::RemoveUserProperty(int index)
 
 void YObject::RemoveUserProperty(YProperty* property)
 {
-    if (property && m_properties.FindAfter(-1, property) >= 0 && property->IsUserProperty())
-        PropertyDestroy(property);
+    if (FindListed(property) >= 0 && property->IsUserProperty()) PropertyDestroy(property);
 }
 
 YProperty* YObject::AddUserReferenceProperty(YProperty* referenced, const char* name)

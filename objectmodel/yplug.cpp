@@ -3,243 +3,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "objectmodel/yplugfilter.h"
 
 namespace ryxsdk_600
 {
-
-// ---------------------------------------------------------------------------------------------
-// Connection lists
-// ---------------------------------------------------------------------------------------------
-
-namespace detail
-{
-
-namespace
-{
-
-// Lists up to this size stay a plain array; longer ones get the index.
-constexpr int kSmallList = 32;
-
-struct PeerKey
-{
-    int32_t serial;
-    YHdlSlot* slot;
-    bool operator==(const PeerKey& other) const { return serial == other.serial && slot == other.slot; }
-};
-
-struct PeerKeyHash
-{
-    size_t operator()(const PeerKey& k) const
-    {
-        return std::hash<const void*>()(k.slot) ^ (size_t(uint32_t(k.serial)) * 0x9E3779B97F4A7C15ull);
-    }
-};
-
-inline int LowBit(int i)
-{
-    return i & -i;
-}
-
-} // namespace
-
-// Removed records stay in place as tombstones, counted out by a Fenwick tree over live records, so a
-// removal anywhere costs a logarithm; tombstones are squeezed out once they outnumber live records.
-struct YConnectionList::Index
-{
-    std::vector<uint8_t> dead;
-    std::vector<int32_t> tree; // 1-based; tree[0] unused
-    std::unordered_multimap<PeerKey, int32_t, PeerKeyHash> where;
-    int deadCount = 0;
-
-    // Live records among slots [0, slot].
-    int LiveUpTo(int slot) const
-    {
-        int sum = 0;
-        for (int p = slot + 1; p > 0; p -= LowBit(p))
-            sum += tree[p];
-        return sum;
-    }
-
-    // The slot of the k-th live record, k from 1.
-    int SlotOfLive(int k) const
-    {
-        int n = int(tree.size()) - 1;
-        int step = 1;
-        while (step * 2 <= n)
-            step *= 2;
-        int pos = 0;
-        for (; step > 0; step /= 2)
-        {
-            if (pos + step <= n && tree[pos + step] < k)
-            {
-                pos += step;
-                k -= tree[pos];
-            }
-        }
-        return pos;
-    }
-
-    void Append(int value)
-    {
-        int p = int(tree.size());
-        int sum = value;
-        for (int j = p - 1; j > p - LowBit(p); j -= LowBit(j))
-            sum += tree[j];
-        tree.push_back(sum);
-        dead.push_back(value ? 0 : 1);
-    }
-
-    void AddAt(int slot, int delta)
-    {
-        for (int p = slot + 1; p < int(tree.size()); p += LowBit(p))
-            tree[p] += delta;
-    }
-
-    void Forget(const YConnectionRecord& r, int slot)
-    {
-        auto range = where.equal_range(PeerKey{r.serial, r.slot});
-        for (auto it = range.first; it != range.second; ++it)
-        {
-            if (it->second == slot)
-            {
-                where.erase(it);
-                return;
-            }
-        }
-    }
-};
-
-YConnectionList::YConnectionList() : m_live(0) {}
-
-YConnectionList::~YConnectionList() = default;
-
-int YConnectionList::SlotOf(int index) const
-{
-    if (!m_index || m_index->deadCount == 0) return index;
-    return m_index->SlotOfLive(index + 1);
-}
-
-const YConnectionRecord& YConnectionList::At(int index) const
-{
-    return m_slots[size_t(SlotOf(index))];
-}
-
-void YConnectionList::BuildIndex()
-{
-    auto index = std::make_unique<Index>();
-    int n = int(m_slots.size());
-    index->dead.assign(size_t(n), 0);
-    index->tree.assign(size_t(n) + 1, 1);
-    index->tree[0] = 0;
-    for (int i = 1; i <= n; i++)
-    {
-        int j = i + LowBit(i);
-        if (j <= n) index->tree[size_t(j)] += index->tree[size_t(i)];
-    }
-    index->where.reserve(size_t(n));
-    for (int i = 0; i < n; i++)
-        index->where.emplace(PeerKey{m_slots[size_t(i)].serial, m_slots[size_t(i)].slot}, i);
-    m_index = std::move(index);
-}
-
-void YConnectionList::Compact(int insertAt, const YConnectionRecord* inserted)
-{
-    std::vector<YConnectionRecord> live;
-    live.reserve(size_t(m_live) + (inserted ? 1 : 0));
-    for (size_t slot = 0; slot < m_slots.size(); slot++)
-    {
-        if (m_index && m_index->dead[slot]) continue;
-        if (inserted && int(live.size()) == insertAt) live.push_back(*inserted);
-        live.push_back(m_slots[slot]);
-    }
-    if (inserted && insertAt >= int(live.size())) live.push_back(*inserted);
-    m_slots.swap(live);
-    m_live = int(m_slots.size());
-    m_index.reset();
-    if (m_live > kSmallList) BuildIndex();
-}
-
-void YConnectionList::Insert(int index, const YConnectionRecord& record)
-{
-    index = std::clamp(index, 0, m_live);
-    if (!m_index)
-    {
-        m_slots.insert(m_slots.begin() + index, record);
-        m_live++;
-        if (m_live > kSmallList) BuildIndex();
-        return;
-    }
-    if (index < m_live)
-    {
-        // Inserting in the middle rewrites the list once; appending, the common case, does not.
-        Compact(index, &record);
-        return;
-    }
-    int slot = int(m_slots.size());
-    m_slots.push_back(record);
-    m_index->Append(1);
-    m_index->where.emplace(PeerKey{record.serial, record.slot}, slot);
-    m_live++;
-}
-
-void YConnectionList::RemoveAt(int index)
-{
-    if (index < 0 || index >= m_live) return;
-    if (!m_index)
-    {
-        m_slots.erase(m_slots.begin() + index);
-        m_live--;
-        return;
-    }
-    Index& ix = *m_index;
-    int slot = SlotOf(index);
-    ix.Forget(m_slots[size_t(slot)], slot);
-    ix.dead[size_t(slot)] = 1;
-    ix.AddAt(slot, -1);
-    ix.deadCount++;
-    m_live--;
-    // Trailing tombstones go at once (the tree's entries never cover later slots), so lists emptied
-    // from the end never need squeezing.
-    while (!m_slots.empty() && ix.dead.back())
-    {
-        m_slots.pop_back();
-        ix.dead.pop_back();
-        ix.tree.pop_back();
-        ix.deadCount--;
-    }
-    if ((ix.deadCount > m_live && ix.deadCount >= kSmallList) || m_live <= kSmallList / 2)
-        Compact(-1, nullptr);
-}
-
-int YConnectionList::FindLast(const HdlYPlug& h) const
-{
-    if (!m_index)
-    {
-        for (int i = m_live - 1; i >= 0; i--)
-            if (m_slots[size_t(i)].Names(h)) return i;
-        return -1;
-    }
-    auto range = m_index->where.equal_range(PeerKey{h.GetSerial(), h.GetSlot()});
-    int best = -1;
-    for (auto it = range.first; it != range.second; ++it)
-        best = std::max(best, it->second);
-    if (best < 0) return -1;
-    return m_index->deadCount == 0 ? best : m_index->LiveUpTo(best) - 1;
-}
-
-void YConnectionList::Clear()
-{
-    m_slots.clear();
-    m_slots.shrink_to_fit();
-    m_live = 0;
-    m_index.reset();
-}
-
-} // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -251,9 +21,9 @@ namespace
 // Owner chains are short; a longer walk can only be a cycle of owners.
 constexpr int kMaxOwnerHops = 64;
 
-// Holds back the destruction of plugs for a scope: a Destroy called meanwhile takes effect when the
-// hold ends, so no operation goes on with a plug deleted under it. The first few plugs are kept
-// inline, so a connection allocates nothing for its holds.
+// Holds back the destruction of plugs and their owners for a scope: a Destroy called meanwhile
+// takes effect when the hold ends, so no operation goes on with a plug deleted under it. The first
+// few plugs are kept inline, so a connection allocates nothing for its holds.
 class DestroyHold
 {
 public:
@@ -263,26 +33,24 @@ public:
     ~DestroyHold()
     {
         for (int i = 0; i < m_inline; i++)
-            Release(m_first[i]);
+            YPlugHold::Release(m_first[i]);
         for (const HdlYPlug& h : m_more)
-            Release(h);
+            YPlugHold::Release(h);
     }
     void Add(YPlug* plug)
     {
-        if (!plug) return;
-        plug->PostponedDestroyBegin();
-        if (m_inline < kInline)
-            m_first[m_inline++] = HdlYPlug(plug);
-        else
-            m_more.push_back(HdlYPlug(plug));
+        YPlugHold::Take(plug,
+                        [this](const HdlYPlug& h)
+                        {
+                            if (m_inline < kInline)
+                                m_first[m_inline++] = h;
+                            else
+                                m_more.push_back(h);
+                        });
     }
 
 private:
-    static constexpr int kInline = 4;
-    static void Release(const HdlYPlug& h)
-    {
-        if (YPlug* plug = h.GetPlug()) plug->PostponedDestroyEnd();
-    }
+    static constexpr int kInline = 8;
 
     HdlYPlug m_first[kInline];
     int m_inline = 0;
@@ -357,13 +125,24 @@ const char* YPlug::GetClassGroupName() const
 YPLUG_CLASS_INFO_DEFINE(YPlugList, YPlug)
 YPLUG_CLASS_INFO_DEFINE(YDataPlug, YPlug)
 
+YPlugHold::YPlugHold(YPlug* plug) : m_count(0)
+{
+    Take(plug, [this](const HdlYPlug& h) { m_held[m_count++] = h; });
+}
+
+YPlugHold::~YPlugHold()
+{
+    for (int i = 0; i < m_count; i++)
+        Release(m_held[i]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lifetime
 // ---------------------------------------------------------------------------------------------
 
 YPlug::YPlug()
-    : m_slot(nullptr), m_owner(nullptr), m_subPlugs(16), m_flags(yDirectionSrc | yDirectionDst),
-      m_filter(nullptr), m_listeners(nullptr), m_postponedDepth(0)
+    : m_slot(nullptr), m_subPlugs(16), m_flags(yDirectionSrc | yDirectionDst), m_filter(nullptr),
+      m_listeners(nullptr), m_book(nullptr), m_postponedDepth(0)
 {
     YPlug_RegisterObjectModelClasses();
     m_filter = YPlug_GetFilter(kClassIdAny);
@@ -377,14 +156,9 @@ YPlug::~YPlug()
     m_flags &= ~kFlagDestroyPending;
     InternalClear();
     // A made sub-plug destroyed by anyone but its owner leaves the owner's list.
-    if (IsMadeSubPlug() && m_owner) m_owner->SubPlugRemove(this);
+    if (YPlug* owner = GetOwnerPlug(); owner && IsMadeSubPlug()) owner->SubPlugRemove(this);
+    DropListenerNodes();
     HdlPlugSlotGiveBack(this, m_slot);
-    while (m_listeners)
-    {
-        YPlugNotifyHandler* next = m_listeners->next;
-        delete m_listeners;
-        m_listeners = next;
-    }
 }
 
 void* YPlug::IQuery(uint32_t interfaceId, int)
@@ -466,12 +240,13 @@ YPlug* YPlug::SubPlugInstanciate(YPlugFilter*)
 
 bool YPlug::IsInReplace(YPlug* a, YPlug* b)
 {
-    return m_owner ? m_owner->IsInReplace(a, b) : false;
+    YPlug* owner = GetOwnerPlug();
+    return owner ? owner->IsInReplace(a, b) : false;
 }
 
 bool YPlug::IsInState(yPlugState)
 {
-    return m_owner != nullptr;
+    return GetOwnerPlug() != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,21 +255,22 @@ bool YPlug::IsInState(yPlugState)
 
 bool YPlug::SetOwnerPlug(YPlug* owner)
 {
-    if (owner == m_owner) return false;
+    YPlug* current = GetOwnerPlug();
+    if (owner == current) return false;
     if (owner)
     {
         // An owner cycle would pass notifications round it for ever.
         YPlug* up = owner;
-        for (int hop = 0; up; hop++, up = up->m_owner)
+        for (int hop = 0; up; hop++, up = up->GetOwnerPlug())
             if (up == this || hop >= kMaxOwnerHops) return false;
         SetOwnerPlug(nullptr);
-        m_owner = owner;
+        m_owner = HdlYPlug(owner);
         if (IsSubPlug()) owner->SubPlugAdd(this);
     }
     else
     {
-        if (IsSubPlug() && m_owner) m_owner->SubPlugRemove(this);
-        m_owner = nullptr;
+        if (IsSubPlug() && current) current->SubPlugRemove(this);
+        m_owner = HdlYPlug();
     }
     return true;
 }
@@ -511,14 +287,16 @@ YPlug* YPlug::GetOwnedPlug(int)
 
 bool YPlug::ConnectOwnedPlug(YPlug* plug)
 {
-    if (!plug || plug->m_owner == this) return false;
-    if (plug->m_owner) plug->m_owner->DisconnectOwnedPlug(plug);
+    if (!plug) return false;
+    YPlug* current = plug->GetOwnerPlug();
+    if (current == this) return false;
+    if (current) current->DisconnectOwnedPlug(plug);
     return plug->SetOwnerPlug(this);
 }
 
 bool YPlug::DisconnectOwnedPlug(YPlug* plug)
 {
-    if (!plug || plug->m_owner != this) return false;
+    if (!plug || plug->GetOwnerPlug() != this) return false;
     plug->SetOwnerPlug(nullptr);
     return true;
 }
@@ -540,7 +318,7 @@ void YPlug::SetFilter(YPlugFilter* filter, yType type)
     if ((m_flags & yTypeSubPlug) != typeBit)
     {
         m_flags = (m_flags & ~uint32_t(yTypeSubPlug)) | typeBit;
-        if (IsSubPlug() && m_owner) m_owner->SubPlugAdd(this);
+        if (YPlug* owner = GetOwnerPlug(); owner && IsSubPlug()) owner->SubPlugAdd(this);
     }
 }
 
@@ -607,7 +385,7 @@ void YPlug::SubPlugRemoveAll()
         if (sub->IsMadeSubPlug())
         {
             // It leaves with its owner; even a postponed destruction must not reach back to it.
-            sub->m_owner = nullptr;
+            sub->m_owner = HdlYPlug();
             sub->Destroy(0);
         }
     }
@@ -696,8 +474,8 @@ bool YPlug::UserConnectBefore(YPlug* source, YPlug* beforeDst, YPlug* destinatio
         if (!sourceIsSub && !destinationIsSub)
             return InternalConnectBefore(source, beforeDst, destination, beforeSrc, type);
         // Connections are made between the top-level plugs and reach sub-plugs by mirroring.
-        if (sourceIsSub) source = source->m_owner;
-        if (destinationIsSub) destination = destination->m_owner;
+        if (sourceIsSub) source = source->GetOwnerPlug();
+        if (destinationIsSub) destination = destination->GetOwnerPlug();
     }
     return false;
 }
@@ -867,8 +645,8 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
         if (!S || !D || hop >= kMaxOwnerHops) return false;
         bool sourceIsSub = S->IsSubPlug(), destinationIsSub = D->IsSubPlug();
         if (!sourceIsSub && !destinationIsSub) break;
-        if (sourceIsSub) S = S->m_owner;
-        if (destinationIsSub) D = D->m_owner;
+        if (sourceIsSub) S = S->GetOwnerPlug();
+        if (destinationIsSub) D = D->GetOwnerPlug();
     }
     const HdlYPlug hs(S), hd(D);
     int a = D->m_src.FindLast(hs);
@@ -887,10 +665,13 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
         for (const HdlYPlug& h : SnapshotSubPlugs(S))
             sSubs.push_back({h, h.GetPlug()->IsValidDst(D, 0) ? 0 : -1});
 
+    // Both ends and their owners outlive the disconnection: a Destroy from a hook or a notification
+    // takes effect at its end, the destination's first.
+    DestroyHold hold;
+    hold.Add(D);
+    hold.Add(S);
     D->DisconnectBegin();
     S->DisconnectBegin();
-    D->PostponedDestroyBegin();
-    S->PostponedDestroyBegin();
 
     if (a >= 0) D->PlugNotify(nullptr, yDisconnectSrcBegin, D, a, S, 0, nullptr);
     if (b >= 0) S->PlugNotify(nullptr, yDisconnectDstBegin, S, b, D, 0, nullptr);
@@ -933,9 +714,6 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 
     D->DisconnectEnd();
     S->DisconnectEnd();
-    // Either end may now be destroyed, and the destruction of one may take the other with it.
-    D->PostponedDestroyEnd();
-    if (YPlug* source = hs.GetPlug()) source->PostponedDestroyEnd();
     return true;
 }
 
@@ -1025,7 +803,8 @@ bool YPlug::MoveSrcAt(int from, int to)
 {
     int count = m_src.Count();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
-    if (IsSubPlug() && m_owner) return m_owner->MoveSrcAt(GetSrc(from), GetSrc(to));
+    if (YPlug* owner = GetOwnerPlug(); owner && IsSubPlug())
+        return owner->MoveSrcAt(GetSrc(from), GetSrc(to));
     return InternalMoveSrcBefore(from, to > from ? to + 1 : to);
 }
 
@@ -1184,10 +963,10 @@ YPlug* YPlug::GetDst(int classId, int index)
 int YPlug::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
                       yConnectionType type, YPlug* other)
 {
-    if (RoutesToOwner())
+    if (YPlug* owner = RoutingOwner())
     {
         YPlugCallstack record{callstack, this};
-        return m_owner->PlugNotify(&record, action, plug, index, peer, type, other);
+        return owner->PlugNotify(&record, action, plug, index, peer, type, other);
     }
     PlugNotifyHandler(m_listeners, callstack, action, plug, index, peer, type, other);
     return 1;
@@ -1196,10 +975,10 @@ int YPlug::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug
 int YPlug::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                            void* data2, int value)
 {
-    if (RoutesToOwner())
+    if (YPlug* owner = RoutingOwner())
     {
         YPlugCallstack record{callstack, this};
-        return m_owner->PlugStateNotify(&record, action, plug, data1, data2, value);
+        return owner->PlugStateNotify(&record, action, plug, data1, data2, value);
     }
     PlugStateNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
     return 1;
@@ -1208,34 +987,92 @@ int YPlug::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug*
 int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                           void* data2, int value)
 {
-    if (RoutesToOwner())
+    if (YPlug* owner = RoutingOwner())
     {
         YPlugCallstack record{callstack, this};
-        return m_owner->PlugDataNotify(&record, action, plug, data1, data2, value);
+        return owner->PlugDataNotify(&record, action, plug, data1, data2, value);
     }
     PlugDataNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
     return 1;
 }
 
+// Where listener nodes are found: the nodes of a plug's own list by listener, oldest first, and the
+// plugs whose lists name it as a listener. Listeners in the first are alive: a dying listener takes
+// its nodes with it.
+struct YPlugListenerBook
+{
+    std::unordered_map<YPlug*, std::vector<YPlugNotifyHandler*>> nodesOf;
+    std::unordered_set<YPlug*> listensTo;
+};
+
+YPlugListenerBook& YPlug::Book()
+{
+    if (!m_book) m_book = new YPlugListenerBook;
+    return *m_book;
+}
+
+void YPlug::UnlinkListenerNode(YPlugNotifyHandler* node)
+{
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        m_listeners = node->next;
+    if (node->next) node->next->previous = node->previous;
+    delete node;
+}
+
 YPlugNotifyHandler* YPlug::RegisterNotify(YPlug* listener)
 {
     if (!listener) return nullptr;
-    m_listeners = new YPlugNotifyHandler{listener, m_listeners, HdlYPlug(listener)};
-    return m_listeners;
+    auto* node = new YPlugNotifyHandler{listener, m_listeners, HdlYPlug(listener), nullptr};
+    if (m_listeners) m_listeners->previous = node;
+    m_listeners = node;
+    Book().nodesOf[listener].push_back(node);
+    listener->Book().listensTo.insert(this);
+    return node;
 }
 
 void YPlug::RemoveNotify(YPlug* listener)
 {
-    for (YPlugNotifyHandler** link = &m_listeners; *link; link = &(*link)->next)
+    if (!m_book) return;
+    auto found = m_book->nodesOf.find(listener);
+    if (found == m_book->nodesOf.end()) return;
+    // The node nearest the head is the newest registration.
+    YPlugNotifyHandler* node = found->second.back();
+    found->second.pop_back();
+    if (found->second.empty())
     {
-        if ((*link)->listener == listener)
-        {
-            YPlugNotifyHandler* node = *link;
-            *link = node->next;
-            delete node;
-            return;
-        }
+        m_book->nodesOf.erase(found);
+        listener->m_book->listensTo.erase(this);
     }
+    UnlinkListenerNode(node);
+}
+
+void YPlug::ForgetListener(YPlug* listener)
+{
+    if (!m_book) return;
+    auto found = m_book->nodesOf.find(listener);
+    if (found == m_book->nodesOf.end()) return;
+    for (YPlugNotifyHandler* node : found->second)
+        UnlinkListenerNode(node);
+    m_book->nodesOf.erase(found);
+}
+
+void YPlug::DropListenerNodes()
+{
+    if (!m_book) return;
+    for (YPlug* plug : m_book->listensTo)
+        if (plug != this) plug->ForgetListener(this);
+    for (auto& entry : m_book->nodesOf)
+        if (entry.first != this) entry.first->m_book->listensTo.erase(this);
+    while (m_listeners)
+    {
+        YPlugNotifyHandler* next = m_listeners->next;
+        delete m_listeners;
+        m_listeners = next;
+    }
+    delete m_book;
+    m_book = nullptr;
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include "foundation/yarrayul.h"
 #include "objectmodel/yevent.h"
 #include "objectmodel/yhandle.h"
+#include "objectmodel/yhandlelist.h"
 
 namespace ryxsdk_600
 {
@@ -73,6 +74,8 @@ struct YConnectionRecord
     yConnectionType type;
     YHdlSlot* slot;
 
+    int32_t GetSerial() const { return serial; }
+    YHdlSlot* GetSlot() const { return slot; }
     HdlYPlug Handle() const { return HdlYPlug(serial, slot); }
     // The peer, or null once it was destroyed.
     YPlug* Resolve() const { return Handle().GetPlug(); }
@@ -81,40 +84,7 @@ struct YConnectionRecord
 
 namespace detail
 {
-
-// An ordered list of connection records. Small lists are a plain array searched from the end; large
-// ones add an index from peer handle to record and a count tree over tombstoned removals, so that
-// appending, finding and removing any record stay cheap for a plug with very many connections.
-class YConnectionList
-{
-public:
-    YConnectionList();
-    ~YConnectionList();
-    YConnectionList(const YConnectionList&) = delete;
-    YConnectionList& operator=(const YConnectionList&) = delete;
-
-    int Count() const { return m_live; }
-    // Precondition: 0 <= index < Count().
-    const YConnectionRecord& At(int index) const;
-    // Position clamped to [0, Count()].
-    void Insert(int index, const YConnectionRecord& record);
-    void RemoveAt(int index);
-    // Position of the last record naming the handle, -1 when none does.
-    int FindLast(const HdlYPlug& h) const;
-    void Clear();
-
-private:
-    struct Index;
-
-    int SlotOf(int index) const;
-    void BuildIndex();
-    void Compact(int insertAt, const YConnectionRecord* inserted);
-
-    std::vector<YConnectionRecord> m_slots;
-    int m_live;
-    std::unique_ptr<Index> m_index; // null for small lists: every slot is then live
-};
-
+using YConnectionList = YHandleList<YConnectionRecord>;
 } // namespace detail
 
 // A stack record passed along when a plug hands a notification to its owner.
@@ -124,14 +94,17 @@ struct YPlugCallstack
     YPlug* plug;
 };
 
-// One node of a plug's listener list. The handle lets a notification skip a listener that was
-// destroyed without unregistering.
+// One node of a plug's listener list, newest first. The handle lets a notification under way skip a
+// listener destroyed meanwhile; the node itself goes when the listener unregisters or dies.
 struct YPlugNotifyHandler
 {
     YPlug* listener;
     YPlugNotifyHandler* next;
     HdlYPlug handle;
+    YPlugNotifyHandler* previous;
 };
+
+struct YPlugListenerBook;
 
 // A replacement under way, as objects record it.
 struct YReplaceActionInfo
@@ -154,6 +127,7 @@ struct YReplaceActionInfo
 public:                                                                                                      \
     static int32_t ClassId;                                                                                  \
     static YClassDefinition ClassDefinition;                                                                 \
+    static int GetClassID() { return ClassId; }                                                              \
     bool Is(int classId) const override;                                                                     \
     int GetClassId() const override;                                                                         \
     const char* GetClassIdName() const override;                                                             \
@@ -214,6 +188,7 @@ public:
 
     static int32_t ClassId;
     static YClassDefinition ClassDefinition;
+    static int GetClassID() { return ClassId; } // the same word as GetClassId, without an instance
     virtual bool Is(int classId) const;
     virtual int GetClassId() const;
     virtual const char* GetClassIdName() const;
@@ -250,6 +225,8 @@ public:
     // the sub-plugs, destroying those made by SubPlugGetOrCreate.
     void InternalClear();
     int GetPostponedDestroyCount() const { return m_postponedDepth; }
+    // Destroy was called while destruction was postponed: the plug goes when the last hold ends.
+    bool IsDestroyPending() const { return (m_flags & kFlagDestroyPending) != 0; }
     void SetPostponedDestroyCount(int depth);
     void PostponedDestroyBegin();
     void PostponedDestroyEnd();
@@ -260,7 +237,8 @@ public:
     bool IsSubPlug() const { return (m_flags & yTypeSubPlug) != 0; }
 
     // --- owner and sub-plugs ---
-    YPlug* GetOwnerPlug() const { return m_owner; }
+    // Null once the owner was destroyed: an owned plug held past its owner's end is left without one.
+    YPlug* GetOwnerPlug() const { return m_owner.GetPlug(); }
     YPlugFilter* GetFilter() const { return m_filter; }
     void SetFilter(YPlugFilter* filter, yType type);
     void SubPlugAdd(YPlug* plug);
@@ -352,7 +330,14 @@ public:
 
 private:
     bool IsMadeSubPlug() const { return (m_flags & kFlagMadeSubPlug) != 0; }
-    bool RoutesToOwner() const { return m_owner && !IsMadeSubPlug(); }
+    // The owner that notifications are passed to; null when they go to the listeners.
+    YPlug* RoutingOwner() const { return IsMadeSubPlug() ? nullptr : m_owner.GetPlug(); }
+    YPlugListenerBook& Book();
+    void UnlinkListenerNode(YPlugNotifyHandler* node);
+    // Frees the nodes of this plug's list that name the listener.
+    void ForgetListener(YPlug* listener);
+    // On destruction: frees this plug's nodes and those naming it in other plugs' lists.
+    void DropListenerNodes();
     detail::YConnectionList& List(bool sources) { return sources ? m_src : m_dst; }
     const detail::YConnectionList& List(bool sources) const { return sources ? m_src : m_dst; }
     int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
@@ -361,35 +346,50 @@ private:
     bool ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index);
 
     YHdlSlot* m_slot;
-    YPlug* m_owner;
+    HdlYPlug m_owner;
     detail::YConnectionList m_src;
     detail::YConnectionList m_dst;
     YArrayTemplate<YPlug*> m_subPlugs;
     uint32_t m_flags;
     YPlugFilter* m_filter;
     YPlugNotifyHandler* m_listeners;
+    // Where listener nodes are found, made on the first registration on either side.
+    YPlugListenerBook* m_book;
     // Kept in a word of its own: a nesting depth that wrapped to 0 would delete a plug still in use.
     int32_t m_postponedDepth;
 };
 
 // Keeps a plug alive to the end of a scope whose notifications may ask to destroy it: a Destroy
-// called meanwhile takes effect when the scope ends.
+// called meanwhile takes effect when the scope ends, the plug first, then its owners. The owners
+// are held too, since a plug embedded in its owner dies with it.
 class YPlugHold
 {
 public:
-    explicit YPlugHold(YPlug* plug) : m_handle(plug)
-    {
-        if (plug) plug->PostponedDestroyBegin();
-    }
-    ~YPlugHold()
-    {
-        if (YPlug* plug = m_handle.GetPlug()) plug->PostponedDestroyEnd();
-    }
+    static constexpr int kLevels = 4; // the plug and its owners up to this depth
+
+    explicit YPlugHold(YPlug* plug);
+    ~YPlugHold();
     YPlugHold(const YPlugHold&) = delete;
     YPlugHold& operator=(const YPlugHold&) = delete;
 
+    // Raises the postponed-destroy depth of the plug and its owners and hands each to push.
+    template <class Push> static void Take(YPlug* plug, Push&& push)
+    {
+        for (int level = 0; plug && level < kLevels; level++, plug = plug->GetOwnerPlug())
+        {
+            plug->PostponedDestroyBegin();
+            push(HdlYPlug(plug));
+        }
+    }
+    // Lowers it again, for a plug still alive.
+    static void Release(const HdlYPlug& held)
+    {
+        if (YPlug* plug = held.GetPlug()) plug->PostponedDestroyEnd();
+    }
+
 private:
-    HdlYPlug m_handle;
+    HdlYPlug m_held[kLevels];
+    int m_count;
 };
 
 // A plain list of connections; entities read the sources of one made with direction 5.

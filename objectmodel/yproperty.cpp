@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 #include "foundation/ystringlist.h"
 #include "objectmodel/ydatatypes.h"
@@ -154,10 +153,13 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
 
 YPLUG_CLASS_INFO_DEFINE(YProperty, YPlug)
 
-YProperty::YProperty() : mPropertyFlags(0), mOwnsEnumStringList(false) {}
+YProperty::YProperty() : mPropertyFlags(0), mOwnsEnumStringList(false), mListHint(-1) {}
 
 YProperty::~YProperty()
 {
+    if (mListHint >= 0)
+        if (YObject* owner = GetOwnerObject())
+            if (const int at = owner->ListedAt(this); at >= 0) owner->RemoveListed(at);
     // A user property owns its text list; so does any property that made its list itself.
     if (IsUserProperty() || mOwnsEnumStringList) delete mInfo.mEnumStringList;
     mInfo.mEnumStringList = nullptr;
@@ -255,15 +257,40 @@ bool YProperty::SetDouble(double value)
     }
 }
 
+void YProperty::Destruct()
+{
+    if (mListHint >= 0)
+        if (YObject* owner = GetOwnerObject()) owner->PropertyIndexRemoveFromList(owner->ListedAt(this));
+    YPlug::Destruct();
+}
+
 bool YProperty::SetPropertyName(const char* name, bool validate)
 {
+    // A listener may destroy the property or its owner: the rename then stops after the first
+    // notification.
+    YPlugHold hold(this);
     YString text(name);
     if (validate) ValidatePropertyName(text);
     char* newName = const_cast<char*>(text.ToChars());
-    if (!PlugStateNotify(nullptr, yNameChanging, this, newName, mInfo.mName, 0)) return false;
+    if (!PlugStateNotify(nullptr, yNameChanging, this, newName, mInfo.mName, 0) || IsDestroyPending())
+        return false;
+    NameChanging();
     mInfo.SetAllocatedName(newName);
+    NameChanged();
     PlugStateNotify(nullptr, yNameChanged, this, newName, mInfo.mName, 0);
     return true;
+}
+
+void YProperty::NameChanging()
+{
+    if (mListHint >= 0)
+        if (YObject* owner = GetOwnerObject()) owner->PropertyRenaming(this);
+}
+
+void YProperty::NameChanged()
+{
+    if (mListHint >= 0)
+        if (YObject* owner = GetOwnerObject()) owner->PropertyRenamed(this);
 }
 
 void YProperty::GetData(void*, int, YEvaluateInfo*, YWorldState*) {}
@@ -296,9 +323,11 @@ bool YProperty::CopyAnimationFrom(YProperty* source)
 // An owned name is freed first: kept with the owned flag, the caller's text would later be freed.
 void YProperty::SetBorrowedName(const char* name)
 {
+    NameChanging();
     if (mInfo.mFlags & YPropertyInfo::eAllocatedName) std::free(mInfo.mName);
     mInfo.mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
     mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
+    NameChanged();
 }
 
 void YProperty::SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFunc getter,
@@ -527,7 +556,8 @@ YProperty* YProperty::GetRefProperty()
 
 int YProperty::GetReferencePropertyCount()
 {
-    if (IsSubPlug()) return 0;
+    // Without destinations there is nothing to count, and no typed list need be made for it.
+    if (IsSubPlug() || GetDstCount() == 0) return 0;
     return GetDstCount(ReferenceClassId());
 }
 
@@ -571,16 +601,8 @@ void YProperty::ValidatePropertyName(YString& name)
 
     // A pass over the other properties that restarts at each clash amounts to trying numbers until
     // the candidate is not among their names.
-    std::unordered_set<std::string> others;
-    const int count = owner->GetOwnedPlugCount();
-    for (int i = 0; i < count; i++)
-    {
-        YPlug* plug = owner->GetOwnedPlug(i);
-        if (!plug || plug == this || !plug->Is(YProperty::ClassId)) continue;
-        others.insert(static_cast<YProperty*>(plug)->GetPropertyName());
-    }
     std::string candidate(name.ToChars(), name.GetLen());
-    while (others.count(candidate))
+    while (owner->HasOtherPropertyNamed(candidate.c_str(), this))
     {
         candidate = text + next;
         IncrementDecimal(next);
@@ -640,6 +662,9 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
                                         YProperty* referenced, uint32_t propertyFlags)
     : mValue()
 {
+    // A property cannot go before it is built: a Destroy from the notifications below only marks it.
+    PostponedDestroyBegin();
+    const HdlYPlug ownerHandle(owner);
     mPropertyFlags = propertyFlags;
     SetPropertyInfo(name, owner, nullptr, nullptr);
     SetPropertyName(name, false);
@@ -649,7 +674,10 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
     SetPropertyDataType(dataType);
     // A reference property follows the property it refers to as its source.
     if (referenced) ConnectSrc(referenced, 0);
-    if (owner) owner->PropertyAddToList(this);
+    // The owner may have gone meanwhile.
+    if (YObject* alive = YObjectFromPlug(ownerHandle.GetPlug())) alive->PropertyAddToList(this);
+    // Lowered without acting on a pending Destroy: the next hold on the property completes it.
+    SetPostponedDestroyCount(GetPostponedDestroyCount() - 1);
 }
 
 template class YPropertyTemplate<double>;

@@ -125,7 +125,11 @@ class YProperty : public YPlug
 
 public:
     YProperty();
+    // A property deleted while its owner lists it leaves the list (and the world) without
+    // notifications: a property embedded in its owner goes while the owner is taken apart.
     ~YProperty() override;
+    // Leaves the owner's list, with its notifications, before the plug is taken apart.
+    void Destruct() override;
 
     // --- virtual operations of their own, in slot order ---
     virtual int AsInteger();
@@ -220,13 +224,21 @@ protected:
     uint32_t mPropertyFlags;
 
 private:
+    friend class YObject;
+
     void SetBorrowedName(const char* name);
+    // Tell the owner that the name is about to change, and has changed.
+    void NameChanging();
+    void NameChanged();
     bool SendLimitsChanged();
     // The class filter's id when YProperty has one of its own, else -1 (the plug's own lists).
     static int ReferenceClassId();
 
     // Set when GetEnumStringList made the list, which the property then deletes with itself.
     bool mOwnsEnumStringList;
+    // Where the owner's list had the property when it was added (it can only have moved towards
+    // the front since); -1 while it is in no list.
+    int32_t mListHint;
 };
 
 // A property that hands callback registrations on to a registration interface.
@@ -347,7 +359,9 @@ template <class T> class YPropertyTemplate : public YProperty
 {
 public:
     YPropertyTemplate() : mValue() {}
-    // A dynamic property: adopted and listed by the owner, which must be a valid object.
+    // A dynamic property: adopted and listed by the owner, which must be a valid object. A Destroy
+    // asked by a listener while it is built waits for the next hold on it (CreatePropertyFromType
+    // takes one at once) or for its owner's end.
     YPropertyTemplate(YObject* owner, const char* name, YDataType* dataType, bool user, YProperty* referenced,
                       uint32_t propertyFlags);
     ~YPropertyTemplate() override = default;
@@ -362,11 +376,15 @@ public:
         if (buffer && buffer != &mValue) detail::CopyPropertyValue(*static_cast<T*>(buffer), mValue);
     }
 
-    // Announced before and after; a change cannot be refused.
+    // Announced before and after; a change cannot be refused. A listener may destroy the property
+    // or its owner: the write then stops after the first notification, and the destruction
+    // completes at the end of the write.
     void SetData(void* value, int index, YEvaluateInfo* info, YWorldState* state) override
     {
         if (!value) return;
+        YPlugHold hold(this);
         PlugDataNotify(nullptr, yPropertyDataChanging, this, value, &mValue, 0);
+        if (IsDestroyPending()) return;
         if (mInfo.mSetter && GetOwnerPlug())
             (GetOwnerPlug()->*detail::AccessorAs<void (YPlug::*)(T)>(mInfo.mSetter))(*static_cast<T*>(value));
         else if (value != &mValue)

@@ -64,8 +64,13 @@ YPropertyObjectList* YPropertyObjectList::Create(YObject* owner, const char* nam
     // An owned copy, so that the caller's text may go.
     list->mInfo.SetAllocatedName(name ? name : "");
     list->mInfo.ModifyFlag(YPropertyInfo::eDynamic, true);
-    owner->PropertyAddToList(list);
-    return list;
+    // A listener of the addition may destroy the list or its owner; it is then not handed out.
+    const HdlYPlug made(list);
+    {
+        YPlugHold hold(list);
+        owner->PropertyAddToList(list);
+    }
+    return static_cast<YPropertyObjectList*>(made.GetPlug());
 }
 
 int YPropertyObjectList::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 
 namespace ryxsdk_600
 {
@@ -41,6 +42,30 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
 
 YRyxUserProperty::~YRyxUserProperty() = default;
 
+void YRyxUserProperty::Destroy()
+{
+    if (m_holdCount > 0)
+        m_destroyPending = true;
+    else
+        delete this;
+}
+
+YRyxUserProperty::Hold::~Hold()
+{
+    if (--m_held->m_holdCount == 0 && m_held->m_destroyPending) delete m_held;
+}
+
+void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
+{
+    m_handler = handler;
+    m_handlerHandle = HdlYPlug(handler);
+}
+
+YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
+{
+    return m_handler && m_handlerHandle.IsValid() ? m_handler : nullptr;
+}
+
 YProperty* YRyxUserProperty::Bound() const
 {
     return m_property && m_propertyHandle.IsValid() ? m_property : nullptr;
@@ -55,6 +80,132 @@ void YRyxUserProperty::Bind(YProperty* property)
 bool YRyxUserProperty::operator==(YProperty* property) const
 {
     return property && property == Bound();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default values
+
+namespace
+{
+bool IsColor(const YProperty* property)
+{
+    return property->GetPropertyType() == ePropertyColorRGB ||
+           property->GetPropertyType() == ePropertyColorRGBA;
+}
+} // namespace
+
+void YRyxUserProperty::NotifyDefaultValueChanged()
+{
+    if (m_destroyPending) return;
+    if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->DefaultValueChanged(this);
+}
+
+void YRyxUserProperty::SetData(YProperty* property, void* value)
+{
+    Hold hold(this);
+    property->SetData(value, 0, nullptr, nullptr);
+    NotifyDefaultValueChanged();
+}
+
+void YRyxUserProperty::SetDefaultValue(bool value)
+{
+    SetDefaultValue(value ? 1 : 0);
+}
+
+void YRyxUserProperty::SetDefaultValue(int value)
+{
+    YProperty* property = Bound();
+    if (!property) return;
+    Hold hold(this);
+    if (property->SetInteger(value)) NotifyDefaultValueChanged();
+}
+
+void YRyxUserProperty::SetDefaultValue(double value)
+{
+    YProperty* property = Bound();
+    if (!property) return;
+    Hold hold(this);
+    if (property->SetDouble(value)) NotifyDefaultValueChanged();
+}
+
+void YRyxUserProperty::SetDefaultValue(const YRyxColor& color)
+{
+    YProperty* property = Bound();
+    if (!property || !IsColor(property)) return;
+    // Large enough for either colour type; an RGB property ignores the fourth value.
+    double value[4] = {color.mRed, color.mGreen, color.mBlue, 1.0};
+    SetData(property, value);
+}
+
+void YRyxUserProperty::SetDefaultValue(double a, double b, double c)
+{
+    YProperty* property = Bound();
+    if (!property) return;
+    if (IsColor(property))
+    {
+        SetDefaultValue(YRyxColor(a, b, c, 1.0));
+    }
+    else if (property->GetPropertyType() == ePropertyVector3D)
+    {
+        double value[4] = {a, b, c, 1.0};
+        SetData(property, value);
+    }
+}
+
+void YRyxUserProperty::GetDefaultValue(bool& value) const
+{
+    if (YProperty* property = Bound()) value = property->AsInteger() != 0;
+}
+
+void YRyxUserProperty::GetDefaultValue(int& value) const
+{
+    if (YProperty* property = Bound()) value = property->AsInteger();
+}
+
+void YRyxUserProperty::GetDefaultValue(double& value) const
+{
+    if (YProperty* property = Bound()) value = property->AsDouble();
+}
+
+void YRyxUserProperty::GetDefaultValue(YRyxColor& color) const
+{
+    YProperty* property = Bound();
+    if (!property || !IsColor(property)) return;
+    double value[4] = {0.0, 0.0, 0.0, 0.0};
+    property->GetData(value, 0, nullptr, nullptr);
+    color.Set(value[0], value[1], value[2], color.mAlpha);
+}
+
+void YRyxUserProperty::GetDefaultValue(double& a, double& b, double& c) const
+{
+    YProperty* property = Bound();
+    if (!property || (!IsColor(property) && property->GetPropertyType() != ePropertyVector3D)) return;
+    double value[4] = {0.0, 0.0, 0.0, 0.0};
+    property->GetData(value, 0, nullptr, nullptr);
+    a = value[0];
+    b = value[1];
+    c = value[2];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Description
+
+void YRyxUserProperty::ModifyFlag(int32_t flags, bool on)
+{
+    if (m_pending)
+    {
+        if (on)
+            m_pending->flags |= flags;
+        else
+            m_pending->flags &= ~flags;
+    }
+    if (YProperty* property = Bound())
+    {
+        YPropertyInfo* info = property->GetPropertyInfo();
+        if (flags & eAnimatable) info->ModifyFlag(YPropertyInfo::eAnimatable, on);
+        if (flags & eUser) info->ModifyFlag(YPropertyInfo::eUser, on);
+        if (flags & eTemporary) info->ModifyFlag(YPropertyInfo::eTemporary, on);
+    }
 }
 
 bool YRyxUserProperty::GetFlag(EFlags flag) const
@@ -97,6 +248,14 @@ YString YRyxUserProperty::GetLabel(bool fallBack) const
     return label;
 }
 
+void YRyxUserProperty::SetLabel(const YString& label)
+{
+    if (YProperty* property = Bound())
+        property->SetPropertyLabel(label);
+    else if (m_pending)
+        m_pending->label = label;
+}
+
 YRyxUserProperty::EUserPropertyType YRyxUserProperty::GetPropertyType() const
 {
     if (YProperty* property = Bound())
@@ -133,6 +292,43 @@ YRyxUserProperty::EUserPropertyType YRyxUserProperty::GetPropertyTypeFromName(co
         for (int i = 0; i < kTypeCount; i++)
             if (std::strcmp(typeName, kTypeNames[i]) == 0) return EUserPropertyType(i);
     return eUnidentified;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits
+
+void YRyxUserProperty::SetMinLimit(double minimum)
+{
+    if (m_pending) m_pending->minimum = minimum;
+    if (YProperty* property = Bound()) property->SetPropertyMin(minimum);
+}
+
+void YRyxUserProperty::SetMaxLimit(double maximum)
+{
+    if (m_pending) m_pending->maximum = maximum;
+    if (YProperty* property = Bound()) property->SetPropertyMax(maximum);
+}
+
+void YRyxUserProperty::SetLimits(double minimum, double maximum)
+{
+    if (m_pending)
+    {
+        m_pending->minimum = minimum;
+        m_pending->maximum = maximum;
+    }
+    if (YProperty* property = Bound()) property->SetPropertyMinMax(minimum, maximum);
+}
+
+double YRyxUserProperty::GetMinLimit() const
+{
+    if (YProperty* property = Bound()) return property->GetPropertyMin();
+    return m_pending ? m_pending->minimum : -std::numeric_limits<double>::infinity();
+}
+
+double YRyxUserProperty::GetMaxLimit() const
+{
+    if (YProperty* property = Bound()) return property->GetPropertyMax();
+    return m_pending ? m_pending->maximum : std::numeric_limits<double>::infinity();
 }
 
 } // namespace ryxsdk_600

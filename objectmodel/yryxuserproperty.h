@@ -1,11 +1,12 @@
 // YRyxUserProperty: a user property of an SDK object. Unbound it describes the property to be made
-// (a pending record: name, type, label, flags); bound it stands for a YProperty of the object's
-// property handler, which binds and unbinds it.
+// (a pending record: name, type, label, limits, flags); bound it stands for a YProperty of the
+// object's property handler, which binds and unbinds it, and forwards default values to it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "foundation/yryxcolor.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yhandle.h"
 
@@ -49,20 +50,72 @@ public:
     // Copies nothing.
     YRyxUserProperty& operator=(const YRyxUserProperty&) { return *this; }
 
-    void SetPropertyHandler(YRyxPropertyHandler* handler) { m_handler = handler; }
-    YRyxPropertyHandler* GetPropertyHandler() const { return m_handler; }
+    // Deletes the user property, or, while one of its own operations is running (a listener of
+    // the value it writes may destroy it), when that operation ends. The SDK manager destroys
+    // user properties this way.
+    void Destroy();
+    // Keeps a user property alive across a call-out: a Destroy asked for meanwhile happens when
+    // the last hold ends.
+    class Hold
+    {
+    public:
+        explicit Hold(YRyxUserProperty* property) : m_held(property) { ++m_held->m_holdCount; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        YRyxUserProperty* m_held;
+    };
+
+    // The handler is told about default-value changes; one destroyed elsewhere reads as null.
+    void SetPropertyHandler(YRyxPropertyHandler* handler);
+    YRyxPropertyHandler* GetPropertyHandler() const;
     YRyxSdkManager& GetSdkManager() const { return m_manager; }
 
     // True when the property is not null and is the bound one.
     bool operator==(YProperty* property) const;
+    // The bound property; null while unbound.
+    YProperty* GetBoundProperty() const { return Bound(); }
 
+    // --- default values: no-ops while unbound (getters leave their arguments alone) ---
+    // Each setter that wrote a value then tells the handler (DefaultValueChanged); a value of a
+    // type the property does not take is neither written nor announced.
+    void SetDefaultValue(bool value);
+    void SetDefaultValue(int value);
+    void SetDefaultValue(double value);
+    // A colour property takes red, green and blue; an RGBA one gets alpha 1, not the colour's.
+    void SetDefaultValue(const YRyxColor& color);
+    // A colour property takes the colour (a, b, c, 1), clamped to [0, 1]; a vector takes (a, b, c).
+    void SetDefaultValue(double a, double b, double c);
+    void GetDefaultValue(bool& value) const;
+    void GetDefaultValue(int& value) const;
+    void GetDefaultValue(double& value) const;
+    // Red, green and blue of a colour property; the colour's alpha stays.
+    void GetDefaultValue(YRyxColor& color) const;
+    // The three components of a colour or vector property.
+    void GetDefaultValue(double& a, double& b, double& c) const;
+
+    // --- description ---
     bool GetFlag(EFlags flag) const;
+    // Sets or clears user flags in the record and, once bound, the matching property-info flags.
+    void ModifyFlag(int32_t flags, bool on);
     YString GetName() const;
     // With fallBack, an empty label gives the name.
     YString GetLabel(bool fallBack) const;
+    // The bound property's label; the record's while unbound.
+    void SetLabel(const YString& label);
     EUserPropertyType GetPropertyType() const;
     // Null for a code outside 0 to 5.
     static const char* GetPropertyTypeName(EUserPropertyType type);
+
+    // --- limits: kept in the record and, once bound, in the property; minus and plus infinity
+    // while neither exists ---
+    void SetMinLimit(double minimum);
+    void SetMaxLimit(double maximum);
+    void SetLimits(double minimum, double maximum);
+    double GetMinLimit() const;
+    double GetMaxLimit() const;
 
 private:
     friend class YRyxPropertyHandler;
@@ -85,12 +138,21 @@ private:
     YProperty* Bound() const;
     void Bind(YProperty* property);
 
+    // Writes a whole value through the property's data setter, then tells the handler.
+    void SetData(YProperty* property, void* value);
+    // Tells the handler that a default value was written, unless the user property is going.
+    void NotifyDefaultValueChanged();
+
     YProperty* m_property;
     // Guards m_property: a property destroyed behind the user property's back reads as unbound.
     HdlYPlug m_propertyHandle;
     YRyxPropertyHandler* m_handler;
+    // Guards m_handler the same way.
+    HdlYPlug m_handlerHandle;
     std::unique_ptr<PendingRecord> m_pending;
     YRyxSdkManager& m_manager;
+    int m_holdCount = 0;
+    bool m_destroyPending = false;
 };
 
 } // namespace ryxsdk_600

@@ -28,6 +28,18 @@ YWorld::YWorld() : m_firstRoot(nullptr), m_secondRoot(nullptr), m_objects(16), m
 
 YWorld::~YWorld()
 {
+    // What is still registered goes on without a world.
+    for (int id = 0; id < m_objects.GetCount(); id++)
+    {
+        YObject* object = GetObjectFromId(id);
+        if (object && object->m_world == this)
+        {
+            object->m_world = nullptr;
+            object->m_worldObjectId = -1;
+        }
+    }
+    for (int id = 0; id < m_properties.GetCount(); id++)
+        if (YProperty* property = GetPropertyFromId(id)) property->GetPropertyInfo()->mPropertyId = -1;
     m_propertyIds.Clear();
     m_objects.Clear();
     m_objectIds.Clear();
@@ -114,8 +126,8 @@ int YWorld::RegisterObjectId(YObject* object)
     int id = TakeId(m_objectIds);
     if (id < 0) return -1;
     while (m_objects.GetCount() <= id)
-        m_objects.Add(nullptr);
-    m_objects[id] = object;
+        m_objects.Add(HdlYPlug());
+    m_objects[id] = HdlYPlug(object);
     return id;
 }
 
@@ -123,12 +135,12 @@ void YWorld::UnregisterObjectId(int id)
 {
     if (id < 0) return;
     m_objectIds.ClearBit(id);
-    if (id < m_objects.GetCount()) m_objects[id] = nullptr;
+    if (id < m_objects.GetCount()) m_objects[id] = HdlYPlug();
 }
 
 YObject* YWorld::GetObjectFromId(int id) const
 {
-    return id >= 0 && id < m_objects.GetCount() ? m_objects[id] : nullptr;
+    return id >= 0 && id < m_objects.GetCount() ? static_cast<YObject*>(m_objects[id].GetPlug()) : nullptr;
 }
 
 int YWorld::RegisterPropertyId(YProperty* property)
@@ -136,8 +148,8 @@ int YWorld::RegisterPropertyId(YProperty* property)
     int id = TakeId(m_propertyIds);
     if (id < 0) return -1;
     while (m_properties.GetCount() <= id)
-        m_properties.Add(nullptr);
-    m_properties[id] = property;
+        m_properties.Add(HdlYPlug());
+    m_properties[id] = HdlYPlug(property);
     return id;
 }
 
@@ -145,12 +157,13 @@ void YWorld::UnregisterPropertyId(int id)
 {
     if (id < 0) return;
     m_propertyIds.ClearBit(id);
-    if (id < m_properties.GetCount()) m_properties[id] = nullptr;
+    if (id < m_properties.GetCount()) m_properties[id] = HdlYPlug();
 }
 
 YProperty* YWorld::GetPropertyFromId(int id) const
 {
-    return id >= 0 && id < m_properties.GetCount() ? m_properties[id] : nullptr;
+    return id >= 0 && id < m_properties.GetCount() ? static_cast<YProperty*>(m_properties[id].GetPlug())
+                                                   : nullptr;
 }
 
 int YWorld::RegisterProperty(YProperty* property)

@@ -7,6 +7,7 @@
 #include "foundation/yarrayul.h"
 #include "foundation/ybitset.h"
 #include "foundation/yrecursivelock.h"
+#include "objectmodel/yhandle.h"
 
 namespace ryxsdk_600
 {
@@ -67,8 +68,8 @@ public:
 
 protected:
     YWorld();
-    // Releases the root states; objects and properties still registered are not detached, and
-    // states still held elsewhere must not outlive the world.
+    // Releases the root states and detaches the objects and properties still registered, which
+    // go on without a world. States still held elsewhere must not outlive the world.
     virtual ~YWorld();
 
 private:
@@ -82,9 +83,10 @@ private:
     YWorldState* m_secondRoot;
     YBitSet m_stateIds;
     YBitSet m_objectIds;
-    YArrayTemplate<YObject*> m_objects;
+    YArrayTemplate<HdlYPlug> m_objects;
     YBitSet m_propertyIds;
-    YArrayTemplate<YProperty*> m_properties;
+    // Both tables hold handles: what was deleted while registered is simply gone from them.
+    YArrayTemplate<HdlYPlug> m_properties;
 };
 
 class YWorldState

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and the machine lacks.
 set -euo pipefail
-need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# One line per need: the build and tests; the cipher; the bug-report window and its tests under a
+# virtual display; locales-all, so the tests of locale-independent number text run under a real
+# comma-decimal locale.
+need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+      nettle-dev
+      qt6-base-dev xvfb xauth fonts-dejavu-core
+      locales-all)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

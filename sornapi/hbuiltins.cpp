@@ -3,6 +3,7 @@
 #include "sornapi/hhost.h"
 #include "sornapi/hrecorder.h"
 #include "sornapi/hresponder.h"
+#include "sornapi/hscenecommands.h"
 #include "sornapi/hstring.h"
 #include "sornapi/huimodel.h"
 
@@ -400,6 +401,32 @@ const std::map<std::string, HCommandDef, std::less<>>& table()
              confirmDialogCommand},
             {"exists", {}, false, false, 1, 1, existsCommand},
             {"commandEcho", {{"st", nullptr, "b", C | Q}}, false, true, 0, 0, commandEchoCommand},
+            {"getAttr", {}, false, false, 1, 1, HSceneCommands::getAttr},
+            {"setAttr", {{"type", nullptr, "s", C}}, false, false, 2, 17, HSceneCommands::setAttr, true},
+            {"delete", {}, false, false, 1, 1 << 20, HSceneCommands::deleteNodes},
+            {"jointDisplayScale",
+             {{"a", "absolute", "", C | Q}},
+             false,
+             true,
+             1,
+             1,
+             HSceneCommands::jointDisplayScale,
+             false,
+             0},
+            {"sornListScene", {}, false, false, 0, 0, HSceneCommands::listScene},
+            {"file",
+             {{"o", "open", "", C},
+              {"i", "import", "", C},
+              {"ea", "exportAll", "", C},
+              {"es", "exportSelected", "", C},
+              {"type", nullptr, "s", C},
+              {"options", nullptr, "s", C},
+              {"f", "force", "", C}},
+             false,
+             false,
+             1,
+             1,
+             HSceneCommands::file},
         };
         std::map<std::string, HCommandDef, std::less<>> byVerb;
         for (const HCommandDef& def : defs)

@@ -1,6 +1,6 @@
 // HBuiltins: the host's own commands, each with its fixed table of flags: the window, layout and
 // control commands of the plug-in's dialogs, confirmDialog, exists, commandEcho, setParent, showWindow
-// and deleteUI.
+// and deleteUI, and the scene commands of hscenecommands.h.
 //
 // The stand-in's choices:
 // - a control made returns its name; edit mode returns nothing; a query returns an int for a boolean
@@ -48,6 +48,10 @@ struct HCommandDef
     int minArgs; // arguments after the flags in create mode; edit and query take one name if maxArgs > 0
     int maxArgs;
     HStatus (*run)(HHost& host, const HCall& call, HValue& result, std::string& error);
+    // flags may stand between and after the arguments ("setAttr a.m -type \"matrix\" 1 0 ...")
+    bool flagsAnywhere = false;
+    // the arguments edit and query take when that is not the one name of the rule above
+    int modeArgs = -1;
 
     const HFlagDef* flag(std::string_view written) const;
 };

@@ -1,6 +1,9 @@
 #include "sornapi/hglobal.h"
 
+#include "sornapi/hattribute.h"
 #include "sornapi/hhost.h"
+#include "sornapi/hscene.h"
+#include "sornapi/hselection.h"
 
 namespace
 {
@@ -77,4 +80,28 @@ HStatus HGlobal::executeCommand(const HString& command, HDoubleArray& result, bo
                          [&](const HValue& value) { return value.toDoubles(values); });
     if (status) result = HDoubleArray(values);
     return status;
+}
+
+HStatus HGlobal::getActiveSelectionList(HSelectionList& list)
+{
+    list = HSelectionList(HHost::instance().scene().selection());
+    return HStatus::kSuccess;
+}
+
+HStatus HGlobal::setActiveSelectionList(const HSelectionList& list)
+{
+    // items naming what was deleted are left out
+    HHost::instance().scene().setSelection(list.items());
+    return HStatus::kSuccess;
+}
+
+HStatus HGlobal::deleteNode(const HObject& object)
+{
+    HScene& scene = HHost::instance().scene();
+    if (const HSceneNode* node = scene.node(object))
+    {
+        scene.remove(node->serial);
+        return HStatus::kSuccess;
+    }
+    return HAttribute::forget(object) ? HStatus::kSuccess : HStatus::kFailure;
 }

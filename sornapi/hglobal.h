@@ -1,14 +1,21 @@
-// HGlobal: runs command strings of the host's scripting language from plug-in code.
+// HGlobal: runs command strings of the host's scripting language from plug-in code, and reaches the
+// scene's active selection and deletes objects.
 //
 // Every call is recorded in the host's record (hrecorder.h). displayEnabled echoes the command text to
 // the host's output; the stand-in has no undo, so undoEnabled is only recorded. The result is converted
 // to the kind asked for by HValue's rules (hvalue.h): text from anything, numbers only from numbers.
 // A failed command, or a result that does not convert, gives a failure (or the command's not-found)
 // status and an empty result: no elements, 0 or 0.0.
+// deleteNode deletes a scene node (as the delete command does) or throws away a dynamic attribute that
+// no node holds; anything else fails.
 #pragma once
+
+#include "sornapi/hobject.h"
 
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
+
+class HSelectionList;
 
 class HGlobal
 {
@@ -25,4 +32,8 @@ public:
                                   bool undoEnabled = false);
     static HStatus executeCommand(const HString& command, HDoubleArray& result, bool displayEnabled = false,
                                   bool undoEnabled = false);
+
+    static HStatus getActiveSelectionList(HSelectionList& list);
+    static HStatus setActiveSelectionList(const HSelectionList& list);
+    static HStatus deleteNode(const HObject& object);
 };

@@ -3,6 +3,7 @@
 #include "sornapi/hinterpreter.h"
 #include "sornapi/hrecorder.h"
 #include "sornapi/hresponder.h"
+#include "sornapi/hscene.h"
 #include "sornapi/huimodel.h"
 
 #include <algorithm>
@@ -14,10 +15,15 @@ HHost& HHost::instance()
     return host;
 }
 
+HScene& hostScene()
+{
+    return HHost::instance().scene();
+}
+
 HHost::HHost()
-    : mInterpreter(std::make_unique<HInterpreter>(*this)), mUi(std::make_unique<HUiModel>()),
-      mResponder(std::make_unique<HResponder>(*this)), mRecord(std::make_unique<HRecorder>()),
-      mOutput(&std::cout), mErrorOutput(&std::cerr)
+    : mInterpreter(std::make_unique<HInterpreter>(*this)), mScene(std::make_unique<HScene>()),
+      mUi(std::make_unique<HUiModel>()), mResponder(std::make_unique<HResponder>(*this)),
+      mRecord(std::make_unique<HRecorder>()), mOutput(&std::cout), mErrorOutput(&std::cerr)
 {
 }
 
@@ -26,6 +32,7 @@ HHost::~HHost() = default;
 void HHost::resetSession()
 {
     mInterpreter->clearVariables();
+    mScene->clear();
     mUi->clear();
     mResponder->clear();
     mRecord->clear();

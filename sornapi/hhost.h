@@ -1,6 +1,6 @@
 // HHost: the one host state that the sorn program and every plug-in it loads share through
 // libsornapi.so: loaded plug-ins, registered commands and translators, the interpreter with its
-// variables, the UI model, the responder, the record, and the output and error streams.
+// variables, the scene, the UI model, the responder, the record, and the output and error streams.
 //
 // The stand-in's choices: the host offers API 6.5 (650) unless set to 6.0 (600); command echo is off
 // at start; commands may nest (a plug-in command running commands) at most 64 deep, deeper is an error;
@@ -24,6 +24,7 @@
 class HInterpreter;
 class HRecorder;
 class HResponder;
+class HScene;
 class HUiModel;
 
 struct HCommandRegistration
@@ -65,8 +66,8 @@ public:
     HHost& operator=(const HHost&) = delete;
     ~HHost();
 
-    // Back to a fresh session: UI, variables, record, queued answers, echo and streams. Loaded plug-ins
-    // and their registrations stay.
+    // Back to a fresh session: an empty scene, UI, variables, record, queued answers, echo and streams.
+    // Loaded plug-ins and their registrations stay.
     void resetSession();
 
     std::ostream& output() { return *mOutput; }
@@ -104,6 +105,7 @@ public:
     bool commandExists(const std::string& name) const;
 
     HInterpreter& interpreter() { return *mInterpreter; }
+    HScene& scene() { return *mScene; }
     HUiModel& ui() { return *mUi; }
     HResponder& responder() { return *mResponder; }
     HRecorder& record() { return *mRecord; }
@@ -112,6 +114,7 @@ private:
     HHost();
 
     std::unique_ptr<HInterpreter> mInterpreter;
+    std::unique_ptr<HScene> mScene;
     std::unique_ptr<HUiModel> mUi;
     std::unique_ptr<HResponder> mResponder;
     std::unique_ptr<HRecorder> mRecord;

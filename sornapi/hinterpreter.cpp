@@ -10,11 +10,6 @@
 
 namespace
 {
-bool isFlag(const std::string& text, bool bare)
-{
-    return bare && text.size() >= 2 && text[0] == '-' && std::isalpha(static_cast<unsigned char>(text[1]));
-}
-
 bool argumentFits(char type, const std::string& text)
 {
     int i = 0;
@@ -96,6 +91,13 @@ const HFlagUse* HCall::flag(std::string_view name) const
     for (auto at = flags.rbegin(); at != flags.rend(); ++at)
         if (at->name == name) return &*at;
     return nullptr;
+}
+
+bool HInterpreter::isFlag(const std::string& text, bool bare)
+{
+    // the negative infinity and NaN as the host writes numbers are numbers, not flags
+    return bare && text.size() >= 2 && text[0] == '-' && std::isalpha(static_cast<unsigned char>(text[1])) &&
+           text != "-inf" && text != "-nan";
 }
 
 bool HInterpreter::isHostCommand(std::string_view name)
@@ -377,7 +379,7 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
             ++at;
             continue;
         }
-        if (!call.args.empty())
+        if (!call.args.empty() && !def->flagsAnywhere)
         {
             error = verb + ": argument \"" + call.args.back() + "\" stands before flag " + w.text;
             return HStatus::kFailure;
@@ -428,12 +430,14 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
 
     const int count = static_cast<int>(call.args.size());
     // edit and query name what they work on, except for a command that takes no names at all
-    const int named = def->maxArgs == 0 ? 0 : 1;
+    const int named = def->modeArgs >= 0 ? def->modeArgs : def->maxArgs == 0 ? 0 : 1;
     if (call.mode == HCall::Mode::Create ? (count < def->minArgs || count > def->maxArgs) : count != named)
     {
         error = verb + ": " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") +
                 " after the flags, ";
-        if (call.mode != HCall::Mode::Create)
+        if (call.mode != HCall::Mode::Create && named == 0)
+            error += "expects none in " + std::string(modeName(call.mode)) + " mode";
+        else if (call.mode != HCall::Mode::Create)
             error += "expects the name of what to " + std::string(modeName(call.mode));
         else if (def->minArgs == def->maxArgs)
             error += "expects " + std::to_string(def->minArgs);

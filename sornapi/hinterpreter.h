@@ -11,11 +11,13 @@
 // string[] takes any value's texts; int[] ints; float[] ints or doubles. A bare word that is no number
 // is no value.
 // An argument is one token: a word, a string, a variable's text or a backtick command's single
-// result. A bare word of "-" and a letter is a flag; a string, variable or result never is.
+// result. A bare word of "-" and a letter is a flag, except "-inf" and "-nan", which are numbers; a
+// string, variable or result never is.
 // Host commands take a fixed table of flags, each with its count of typed arguments (hbuiltins.h):
 // "-e"/"-edit" and "-q" choose edit and query mode, where a flag takes no arguments and exactly one
-// flag is queried; other arguments come after the flags; an unknown flag, a wrong count or type, or a
-// flag given twice that may not repeat is an error. Plug-in commands receive every argument as written.
+// flag is queried; other arguments come after the flags (or anywhere among them, for the commands whose
+// table says so); an unknown flag, a wrong count or type, or a flag given twice that may not repeat is an
+// error. Plug-in commands receive every argument as written.
 // A script stops at its first failing statement; its result is that of its last statement.
 #pragma once
 
@@ -73,6 +75,8 @@ public:
     void clearVariables() { mVariables.clear(); }
 
     static bool isHostCommand(std::string_view name);
+    // A bare word of "-" and a letter, except the numbers "-inf" and "-nan".
+    static bool isFlag(const std::string& text, bool bare);
 
 private:
     enum class VarType

@@ -1,19 +1,31 @@
 // HObject, the handle to a host object, and HFn::Type, the host's numeric kind codes.
 //
 // The stand-in's choices: an object is a kind code and a serial number the host hands out; two handles
-// are equal when they name the same object; hasFn answers for the object's own kind only (a kind that
-// counts as another, such as a spot light that is also a light, is added with the scene objects).
+// are equal when they name the same object; hasFn answers for the object's kind, the kinds it derives
+// from (a joint is a transform, a spot light a light; the table is in hkinds.h), and the further kinds
+// a scene node was given on top of its own (hscene.h). A handle whose object is gone keeps its kind.
 #pragma once
+
+#include "sornapi/hstring.h"
 
 #include <cstdint>
 
 struct HFn
 {
-    // Kind codes; the numbers are fixed because plug-ins compare them.
+    // Kind codes; the numbers are fixed because plug-ins compare them. Codes below 100 are the
+    // stand-in's own, for kinds the plug-in only reaches through other calls.
     enum Type : int
     {
         kInvalid = 0,
-        kPluginObject = 1, // the stand-in's own code for a loaded plug-in
+        kPluginObject = 1,   // a loaded plug-in
+        kDependencyNode = 2, // the base of every scene node, and a plain node of its own
+        kAnimCurve = 3,      // an animation curve node
+        kAttribute = 10,     // the base of every attribute
+        kCompoundAttribute = 11,
+        kTypedAttribute = 12, // a string attribute
+        kEnumAttribute = 13,
+        kMatrixAttribute = 14,
+        kMessageAttribute = 15,
         kDagNode = 106,
         kTransform = 109,
         kLookAt = 111,
@@ -43,8 +55,8 @@ struct HFn
         kPoseNode = 668,
         kSmoothFacet = 677,
         kWrap = 714,
-        kTripleAttribute = 721,
-        kTripleAttributeAlt = 722,
+        kTripleAttribute = 721,    // three floats (a colour or a float triple)
+        kTripleAttributeAlt = 722, // three doubles
         kLayeredTexture = 767,
         kPointLikeLightAlt = 859,
     };
@@ -58,7 +70,7 @@ public:
 
     bool isNull() const { return mType == HFn::kInvalid; }
     HFn::Type apiType() const { return mType; }
-    bool hasFn(HFn::Type type) const { return !isNull() && mType == type; }
+    bool hasFn(HFn::Type type) const;
     // The host's serial number of the object; 0 for the null object.
     std::uint64_t serial() const { return mSerial; }
 
@@ -68,3 +80,5 @@ private:
     HFn::Type mType = HFn::kInvalid;
     std::uint64_t mSerial = 0;
 };
+
+using HObjectArray = HArrayOf<HObject>;

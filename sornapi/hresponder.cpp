@@ -1,6 +1,7 @@
 #include "sornapi/hresponder.h"
 
 #include "sornapi/hhost.h"
+#include "sornapi/hstring.h"
 #include "sornapi/huimodel.h"
 
 #include <algorithm>
@@ -99,4 +100,34 @@ HStatus HResponder::selectListItems(const std::string& name, const std::vector<i
     if (target->selection == selection) return HStatus::kSuccess;
     target->selection = selection;
     return runCommand(target->changeCommand);
+}
+
+HStatus HResponder::setControl(const std::string& name, const std::string& value)
+{
+    const HUiControl* target = mHost.ui().find(name);
+    bool flag = false;
+    double number = 0.0;
+    std::vector<int> items;
+    if (target && target->kind == HUiKind::TextScrollList)
+    {
+        std::size_t start = 0;
+        int index = 0;
+        for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1)
+        {
+            comma = value.find(',', start);
+            if (!HString::parseInt(value.substr(start, comma == std::string::npos ? comma : comma - start),
+                                   index))
+                break;
+            items.push_back(index);
+            if (comma == std::string::npos) return selectListItems(name, items);
+        }
+    }
+    else if (target && target->kind == HUiKind::CheckBox && HString::parseBool(value, flag))
+        return setCheckBox(name, flag);
+    else if (target && target->kind == HUiKind::FloatField && HString::parseDouble(value, number))
+        return setFloatField(name, number);
+    else if (target && target->kind == HUiKind::RadioButton && HString::parseBool(value, flag) && flag)
+        return selectRadioButton(name);
+    mHost.showError("cannot set \"" + name + "\" to \"" + value + "\"");
+    return HStatus::kFailure;
 }

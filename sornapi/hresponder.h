@@ -46,6 +46,9 @@ public:
     HStatus selectRadioButton(const std::string& name);
     HStatus setFloatField(const std::string& name, double value);
     HStatus selectListItems(const std::string& name, const std::vector<int>& oneBased);
+    // Sets a control from text, by its kind: a check box to a boolean, a float field to a number, a
+    // radio button selected by "true" or "1", a list's selection to one-based indices joined by ",".
+    HStatus setControl(const std::string& name, const std::string& value);
 
 private:
     HUiControl* usable(const std::string& name, HUiKind kind, const char* action);

@@ -98,17 +98,33 @@ bool HScriptLexer::split(std::string_view text, std::vector<HStatementTokens>& s
         current.clear();
     };
 
+    // the call form: inside its parentheses, after one of its arguments, after its closing ")"
+    bool inCall = false;
+    bool callArgument = false;
+    bool afterCall = false;
+    std::size_t callArgs = 0;
     std::size_t at = 0;
     while (at < text.size())
     {
         const char c = text[at];
         if (c == ';' || lineEnd(c))
         {
+            if (inCall)
+            {
+                error = "call without its closing \")\"";
+                return false;
+            }
+            afterCall = false;
             endStatement();
             ++at;
         }
         else if (c == ' ' || c == '\t')
             ++at;
+        else if (afterCall)
+        {
+            error = "nothing may follow a call's closing \")\" in its statement";
+            return false;
+        }
         else if (c == '"')
         {
             HToken token{HToken::Kind::String, {}};
@@ -143,19 +159,63 @@ bool HScriptLexer::split(std::string_view text, std::vector<HStatementTokens>& s
             error = "control character " + std::to_string(static_cast<unsigned char>(c)) + " in a command";
             return false;
         }
+        else if (inCall && (c == ',' || c == ')'))
+        {
+            if (!callArgument && (c == ',' || callArgs > 0))
+            {
+                error = std::string("\"") + c + "\" without an argument before it in a call";
+                return false;
+            }
+            ++at;
+            callArgument = false;
+            if (c == ')')
+            {
+                inCall = false;
+                afterCall = true;
+            }
+        }
         else
         {
+            // the first word of a statement is a command name, which a "(" ends for the call form
+            const bool name = current.empty();
             const std::size_t start = at;
             while (at < text.size())
             {
                 const char w = text[at];
                 if (w == ';' || w == ' ' || w == '\t' || w == '"' || w == '`' || w == '$' || w == '=' ||
-                    control(w))
+                    control(w) || (name && w == '(') || (inCall && (w == ',' || w == ')')))
                     break;
                 ++at;
             }
+            if (at == start)
+            {
+                error = "\"(\" without a command name before it";
+                return false;
+            }
             current.push_back({HToken::Kind::Word, std::string(text.substr(start, at - start))});
+            if (name && at < text.size() && text[at] == '(')
+            {
+                ++at;
+                inCall = true;
+                callArgs = 0;
+                callArgument = false;
+            }
         }
+        if (inCall && current.size() > 1 + callArgs)
+        {
+            if (callArgument)
+            {
+                error = "\",\" expected between the arguments of a call";
+                return false;
+            }
+            callArgs = current.size() - 1;
+            callArgument = true;
+        }
+    }
+    if (inCall)
+    {
+        error = "call without its closing \")\"";
+        return false;
     }
     endStatement();
     return true;

@@ -9,7 +9,11 @@
 //   "left"-v are two tokens each;
 // - `...` is one token holding the command text between the backticks, run when the statement is;
 // - $name is a variable, name being a letter or "_" followed by letters, digits and "_";
-// - "=" is a token of its own.
+// - "=" is a token of its own;
+// - the function-call form `name(arg, arg)` is a statement of its own: a "(" right after a statement's
+//   first word opens the argument list, "," separates its arguments (single tokens, blanks allowed
+//   around them), ")" closes it and only the end of the statement may follow; it gives the same tokens
+//   as `name arg arg`.
 #pragma once
 
 #include <string>

@@ -9,6 +9,8 @@ HString HStatus::errorString() const
     {
     case kSuccess:
         return "Success";
+    case kInvalidParameter:
+        return "Invalid parameter";
     case kNotFound:
         return "Not found";
     case kFailure:

@@ -1,4 +1,4 @@
-// HStatus: the outcome of a host call (success, failure, not-found) and its error text.
+// HStatus: the outcome of a host call (success, failure, invalid parameter, not-found) and its error text.
 // It holds only its code (trivially copyable), so it crosses the plug-in's C entry points by value.
 #pragma once
 
@@ -12,6 +12,8 @@ public:
     {
         kSuccess = 0,
         kFailure = 1,
+        // an argument the call refuses, such as an attribute whose name the node already uses
+        kInvalidParameter = 3,
         kNotFound = 7,
     };
 
@@ -24,7 +26,7 @@ public:
     bool operator==(const HStatus& other) const { return mCode == other.mCode; }
     bool operator==(Code code) const { return mCode == code; }
 
-    // "Success", "Failure" or "Not found".
+    // "Success", "Failure", "Invalid parameter" or "Not found".
     HString errorString() const;
     // Writes "<text>: <error text>" as one line to the host's error output (and the host's record).
     void perror(const char* text) const;
@@ -33,3 +35,11 @@ public:
 private:
     Code mCode = kSuccess;
 };
+
+// Sets *status, when given, to success or failure and returns value: how host calls with an optional
+// status argument answer.
+template <typename T> T hAnswer(HStatus* status, bool ok, T value)
+{
+    if (status) *status = ok ? HStatus::kSuccess : HStatus::kFailure;
+    return value;
+}

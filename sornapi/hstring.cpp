@@ -1,6 +1,7 @@
 #include "sornapi/hstring.h"
 
 #include <cmath>
+#include <utility>
 
 std::string HString::formatDouble(double value)
 {
@@ -25,7 +26,15 @@ bool HString::parseDouble(std::string_view text, double& value)
 {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return false;
-    // from_chars would take "inf" and "nan"; only finite numbers are numbers here
+    // the spellings formatDouble writes; from_chars would also take "infinity", "NaN" and "nan(...)"
+    static const std::pair<std::string_view, double> kNotFinite[] = {
+        {"inf", HUGE_VAL}, {"-inf", -HUGE_VAL}, {"nan", std::nan("")}, {"-nan", -std::nan("")}};
+    for (const auto& [spelling, special] : kNotFinite)
+        if (text == spelling)
+        {
+            value = special;
+            return true;
+        }
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
             return false;

@@ -6,8 +6,10 @@
 //   decimal point, exponent form where shorter: 30 -> "30", 0.1 -> "0.1", 1e-7 -> "1e-07",
 //   -0.0 -> "-0", infinities and NaN -> "inf", "-inf", "nan"); a float is widened to double first;
 // - parseInt accepts an optional sign and decimal digits only, within int range;
-// - parseDouble accepts the whole text as a finite decimal or exponent number ("30", "-2.5", "1e-07",
-//   ".5"), with an optional leading "+"; no blanks, no hexadecimal, no "inf" or "nan";
+// - parseDouble accepts the whole text as a decimal or exponent number ("30", "-2.5", "1e-07", ".5"),
+//   with an optional leading "+", or as one of the texts a double is written as when it is not finite
+//   ("inf", "-inf", "nan", "-nan"), so that every number the host writes reads back to the same value;
+//   no blanks, no hexadecimal, no other spelling of the infinities, no decimal text out of range;
 // - parseBool accepts "true" and "false", or an integer text (0 is false, any other value true).
 // Anything else is no number: the parse functions return false and leave the output untouched.
 #pragma once

@@ -1,25 +1,33 @@
-// sorn: the stand-in host program. Loads one plug-in, runs the commands given with -c and then the
-// lines of a script file, prints each result on a line of its own, and unloads the plug-in.
+// sorn: the stand-in host program. Reads a scene, loads one plug-in, runs the commands given with -c
+// and the dialog actions given with --press and --set, in the order given, then the lines of a script
+// file, prints each result on a line of its own, and unloads the plug-in.
 //
-//   sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]
+//   sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...
+//        [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]
 //
-// Results go to standard output (an array as its elements joined by one blank, nothing for a command
-// without a result); errors go to standard error as "Error: ..." lines. Every command and script line
-// runs even after one failed. The exit status is 0 when everything succeeded, 1 when loading, a
-// command or unloading failed, and 2 for a bad command line.
+// --scene reads a scene description (hscenefile.h) before the plug-in is loaded; --press presses a
+// button of a shown dialog and --set sets one of its controls (HResponder::setControl), each running
+// the command the control carries. Results go to standard output (an array as its elements joined by
+// one blank, nothing for a command without a result); errors go to standard error as "Error: ..."
+// lines. Every command, action and script line runs even after one failed. The exit status is 0 when
+// everything succeeded, 1 when reading the scene, loading, a command, an action or unloading failed,
+// and 2 for a bad command line.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
 #include "sornapi/hresponder.h"
+#include "sornapi/hscenefile.h"
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 const char* const kUsage =
-    "usage: sorn [--api 6.5|6.0] [--answer LABEL | --dismiss]... [-c COMMAND]... PLUGIN [SCRIPT]";
+    "usage: sorn [--api 6.5|6.0] [--scene FILE] [--answer LABEL | --dismiss]...\n"
+    "            [-c COMMAND | --press BUTTON | --set CONTROL VALUE]... PLUGIN [SCRIPT]";
 
 int usage(const std::string& problem)
 {
@@ -40,13 +48,51 @@ bool runCommand(HHost& host, const std::string& text)
     if (!result.isNone()) host.output() << result.joined() << '\n' << std::flush;
     return true;
 }
+
+struct Action
+{
+    enum class Kind
+    {
+        Command,
+        Press,
+        Set,
+    };
+    Kind kind;
+    std::string text;
+    std::string value;
+};
+
+bool runAction(HHost& host, const Action& action)
+{
+    switch (action.kind)
+    {
+    case Action::Kind::Command:
+        return runCommand(host, action.text);
+    case Action::Kind::Press:
+        return static_cast<bool>(host.responder().press(action.text));
+    case Action::Kind::Set:
+        return static_cast<bool>(host.responder().setControl(action.text, action.value));
+    }
+    return false;
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     HHost& host = HHost::instance();
-    std::vector<std::string> commands;
+    std::vector<Action> actions;
     std::vector<std::string> positional;
+    std::string scenePath;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -56,12 +102,25 @@ int main(int argc, char** argv)
             std::cout << kUsage << '\n';
             return 0;
         }
-        if (arg == "--api" || arg == "-c" || arg == "--answer")
+        if (arg == "--set")
+        {
+            if (i + 2 >= argc) return usage("--set needs a control and a value");
+            actions.push_back({Action::Kind::Set, argv[i + 1], argv[i + 2]});
+            i += 2;
+        }
+        else if (arg == "--api" || arg == "-c" || arg == "--answer" || arg == "--press" || arg == "--scene")
         {
             if (!hasValue) return usage(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "-c")
-                commands.push_back(value);
+                actions.push_back({Action::Kind::Command, value, {}});
+            else if (arg == "--press")
+                actions.push_back({Action::Kind::Press, value, {}});
+            else if (arg == "--scene")
+            {
+                if (!scenePath.empty()) return usage("give one --scene");
+                scenePath = value;
+            }
             else if (arg == "--answer")
                 host.responder().queueAnswer(value);
             else if (value == "6.5")
@@ -89,6 +148,17 @@ int main(int argc, char** argv)
         for (std::string line; std::getline(script, line);)
             lines.push_back(line);
     }
+    if (!scenePath.empty())
+    {
+        std::string text;
+        std::string error;
+        if (!readFile(scenePath, text)) return usage("cannot read scene " + scenePath);
+        if (!HSceneFile::load(text, error))
+        {
+            std::cerr << "sorn: " << scenePath << ": " << error << '\n';
+            return 1;
+        }
+    }
 
     HPluginLoader loader;
     std::string error;
@@ -98,8 +168,8 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = true;
-    for (const std::string& command : commands)
-        ok = runCommand(host, command) && ok;
+    for (const Action& action : actions)
+        ok = runAction(host, action) && ok;
     for (const std::string& line : lines)
         if (!blank(line)) ok = runCommand(host, line) && ok;
     if (!loader.unload(error))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -22,13 +23,6 @@ YTime Ticks(std::int64_t ticks)
 }
 
 constexpr std::int64_t kSecond = YTime::kTicksPerSecond;
-
-YFCurveKey MakeKey(float value)
-{
-    YFCurveKey key;
-    key.Set(YTime(), value);
-    return key;
-}
 
 // A curve with keys at the given seconds, values 0, 1, 2, ...
 void FillSeconds(YFCurve& curve, std::initializer_list<double> seconds)
@@ -688,4 +682,179 @@ TEST(YFCurve, DestructionWithCallbacksOnDeliversTheClearingFirst)
     delete curve;
     const std::vector<Delivery> expected = {{16, -1, -1, 1, 1}, {512, -1, -1, 1, 2}};
     EXPECT_EQ(watcher.seen, expected);
+}
+
+namespace
+{
+
+// A delivery with the key count and the value of every key seen at that moment.
+struct Seen
+{
+    Delivery delivery;
+    std::vector<float> keys;
+    bool operator==(const Seen&) const = default;
+};
+
+struct KeyWatcher
+{
+    std::vector<Seen> seen;
+    static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+    {
+        static_cast<KeyWatcher*>(data)->seen.push_back(
+            {{event->mType, event->mFirst, event->mLast, event->mCount, curve->GetUpdateId()}, ValuesOf(*curve)});
+    }
+};
+
+// Destroys the curve when it hears the first event.
+void DestroyOnFirstEvent(YFCurve* curve, YFCurveEvent*, void* data)
+{
+    bool& done = *static_cast<bool*>(data);
+    if (done) return;
+    done = true;
+    curve->Destroy();
+}
+
+} // namespace
+
+// A curve destroyed by its own callback in the middle of an operation finishes the operation, with
+// the keys, events and update ids of a run without the destruction; the destruction comes last.
+TEST(YFCurve, DestroyFromACallbackWaitsForTheRunningOperation)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YFCurve&)> operation;
+    };
+    YFCurve source;
+    fcurvetest::Fill(source, {{0.5, 7.0f}, {1.5, 8.0f}});
+    const Case cases[] = {
+        {"set value", [](YFCurve& c) { c.SetValue(4.0f); }},
+        {"select all", [](YFCurve& c) { c.KeySelectAll(); }},
+        {"enable after a bracket",
+         [](YFCurve& c)
+         {
+             c.KeyModifyBegin();
+             c.KeySetValue(1, 9.0f);
+             c.CallbackEnable(true);
+         }},
+        {"remove", [](YFCurve& c) { c.KeyRemove(1); }},
+        {"move past a neighbour", [](YFCurve& c) { c.KeyMove(0, Seconds(2.5)); }},
+        {"move the selection", [](YFCurve& c) { c.KeyMoveOf(true, Seconds(1.0), 1.0f); }},
+        {"scale", [](YFCurve& c) { c.KeyScaleValue(false, 2.0f); }},
+        {"candidate key",
+         [](YFCurve& c)
+         {
+             c.CandidateSet(Seconds(1.5), 5.0);
+             c.CandidateKey(nullptr, kCubic, kAuto, true, false, YTime::kPlusInfinity, 0.0);
+         }},
+        {"insert a key", [](YFCurve& c) { c.KeyInsert(Seconds(0.5)); }},
+        {"delete a run", [](YFCurve& c) { c.Delete(1, 2); }},
+        {"copy", [&](YFCurve& c) { c.CopyFrom(source, true); }},
+        {"replace", [&](YFCurve& c) { c.Replace(&source, Seconds(0.25), Seconds(1.75), true, false); }},
+        {"insert a curve", [&](YFCurve& c) { c.Insert(&source, Seconds(1.25), 0.0f, false, 0.3f); }},
+        {"tangent mode", [](YFCurve& c) { c.KeyTangeantSetMode(false, kUser); }},
+        {"left tangent info", [](YFCurve& c) { c.KeySetLeftDerivativeInfo(2, c.KeyGetLeftDerivativeInfo(1)); }},
+    };
+    const auto make = []
+    {
+        YFCurve* curve = YFCurveCreate();
+        fcurvetest::Fill(*curve, {{0, 1.0f}, {1, 2.0f, kCubic, kUser}, {2, 3.0f}, {3, 4.0f}});
+        curve->KeySetSelected(1, true);
+        curve->KeySetSelected(2, true);
+        return curve;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KeyWatcher control;
+        YFCurve* kept = make();
+        kept->CallbackRegister(&KeyWatcher::Callback, &control);
+        c.operation(*kept);
+        const int id = kept->GetUpdateId();
+        kept->Destroy();
+        ASSERT_GE(control.seen.size(), 3u); // the operation's events, then the clearing and the destruction
+
+        KeyWatcher watcher;
+        bool done = false;
+        YFCurve* destroyed = make();
+        destroyed->CallbackRegister(&KeyWatcher::Callback, &watcher);
+        destroyed->CallbackRegister(&DestroyOnFirstEvent, &done);
+        c.operation(*destroyed);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(watcher.seen, control.seen);
+        EXPECT_EQ(watcher.seen.back().delivery, (Delivery{YFCurveEvent::eDESTROY, -1, -1, 1, id + 2}));
+    }
+}
+
+namespace
+{
+
+// Records every delivery as "name:type" and, on its first call, lets a chosen edit change the
+// curve while the event is still being delivered.
+struct Reentrant
+{
+    std::vector<std::string> log;
+    std::function<void(YFCurve&)> edit;
+    bool edited = false;
+
+    static void Record(YFCurve*, YFCurveEvent* event, void* data, const char* name)
+    {
+        static_cast<Reentrant*>(data)->log.push_back(std::string(name) + ":" + std::to_string(event->mType) +
+                                                     "/" + std::to_string(event->mCount));
+    }
+    static void A(YFCurve* curve, YFCurveEvent* event, void* data) { Record(curve, event, data, "a"); }
+    static void B(YFCurve* curve, YFCurveEvent* event, void* data)
+    {
+        Record(curve, event, data, "b");
+        auto* r = static_cast<Reentrant*>(data);
+        if (r->edited) return;
+        r->edited = true;
+        r->edit(*curve);
+    }
+    static void C(YFCurve* curve, YFCurveEvent* event, void* data) { Record(curve, event, data, "c"); }
+};
+
+} // namespace
+
+// A callback that edits the curve: the event being delivered reaches the others once and whole,
+// then the edit's own event follows, in order.
+TEST(YFCurve, AnEditDuringDeliveryIsDeliveredAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YFCurve&)> edit;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"one key value", [](YFCurve& c) { c.KeySetValue(0, 5.0f); },
+         {"a:1/1", "b:1/1", "c:1/1", "a:2048/1", "b:2048/1", "c:2048/1"}},
+        {"summary bracket", [](YFCurve& c) { c.KeyScaleValue(false, 2.0f); },
+         {"a:1/1", "b:1/1", "c:1/1", "a:16/2", "b:16/2", "c:16/2"}},
+        {"disabled", [](YFCurve& c) { c.KeyModifyBegin(); c.KeySetValue(0, 5.0f); },
+         {"a:1/1", "b:1/1", "c:1/1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reentrant r;
+        r.edit = c.edit;
+        YFCurve curve;
+        curve.KeyAdd(Seconds(0), MakeKey(1.0f));
+        curve.CallbackRegister(&Reentrant::A, &r);
+        curve.CallbackRegister(&Reentrant::B, &r);
+        curve.CallbackRegister(&Reentrant::C, &r);
+        curve.SetValue(3.0f);
+        EXPECT_EQ(r.log, c.expected);
+        r.log.clear();
+        curve.CallbackEnable(true); // what was held back comes now, once
+        if (std::string(c.name) == "disabled")
+            EXPECT_EQ(r.log, (std::vector<std::string>{"a:2048/1", "b:2048/1", "c:2048/1"}));
+        else
+            EXPECT_TRUE(r.log.empty());
+        curve.CallbackClear();
+        curve.CallbackUnregister(&Reentrant::A, &r);
+        curve.CallbackUnregister(&Reentrant::B, &r);
+        curve.CallbackUnregister(&Reentrant::C, &r);
+    }
 }

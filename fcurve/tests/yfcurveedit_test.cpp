@@ -466,3 +466,60 @@ TEST(YFCurveEdit, KeyTangeantHide)
     const std::vector<Delivery> expected = {{256u, -1, -1, 1, id + 0x10000}, {256u, -1, -1, 1, id + 0x20000}};
     EXPECT_EQ(rec.deliveries, expected);
 }
+
+// Shifting keys past either end of the tick range would pile them up at the end: such a shift is
+// refused and the curve stays as it was. A shift that ends exactly at the end is taken.
+TEST(YFCurveEdit, ShiftsPastTheEndOfTheTickRangeAreRefused)
+{
+    const std::int64_t max = INT64_MAX;
+    const std::int64_t min = INT64_MIN;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int64_t> keys;
+        int selected; // -1: all keys
+        std::int64_t delta;
+        int result;
+        std::vector<std::int64_t> after;
+    };
+    const Case cases[] = {
+        {"all past plus", {max - 10, max - 5}, -1, 100, 1, {max - 10, max - 5}},
+        {"all onto the end", {max - 10, max - 5}, -1, 5, 0, {max - 5, max}},
+        {"all past minus", {min + 5, min + 10}, -1, -100, 1, {min + 5, min + 10}},
+        {"selected last past plus", {0, max - 5}, 1, 100, 1, {0, max - 5}},
+        {"selected first past minus", {min + 5, 0}, 0, -100, 1, {min + 5, 0}},
+        {"selected within", {0, max - 5}, 0, 100, 0, {100, max - 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YFCurve curve;
+        for (std::int64_t t : c.keys)
+            curve.KeyAdd(YTime(t), MakeKey(1.0f));
+        if (c.selected >= 0) curve.KeySetSelected(c.selected, true);
+        const int id = curve.GetUpdateId();
+        EXPECT_EQ(curve.KeyMoveOf(c.selected >= 0, YTime(c.delta), 1.0f), c.result);
+        ASSERT_EQ(curve.KeyGetCount(), int(c.after.size()));
+        for (int i = 0; i < curve.KeyGetCount(); ++i)
+            EXPECT_EQ(curve.KeyGetTime(i).Get(), c.after[i]) << i;
+        if (c.result != 0)
+        {
+            EXPECT_EQ(curve.GetUpdateId(), id);
+            EXPECT_EQ(curve.KeyGetValue(0), 1.0f);
+        }
+    }
+
+    // Inserting a curve whose last key would land past the end: nothing is inserted.
+    YFCurve source;
+    Fill(source, {{0, 5}, {10, 6}});
+    for (const std::int64_t existing : {std::int64_t(0), max - 100})
+    {
+        YFCurve curve;
+        curve.KeyAdd(YTime(existing), MakeKey(1.0f));
+        const int id = curve.GetUpdateId();
+        curve.Insert(&source, YTime(existing == 0 ? max - 1000 : max - 200), YFCurveTangeantInfo());
+        ASSERT_EQ(curve.KeyGetCount(), 1);
+        EXPECT_EQ(curve.KeyGetTime(0).Get(), existing);
+        EXPECT_EQ(curve.GetUpdateId(), id);
+    }
+}

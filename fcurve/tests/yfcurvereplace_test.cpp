@@ -362,3 +362,24 @@ TEST(YFCurveReplace, BlockInsertionMatchesKeyByKey)
         }
     }
 }
+
+// On a curved destination the keys set one tick outside the span keep the values the curve had
+// there before the span's keys were deleted.
+TEST(YFCurveReplace, KeylessSourceKeepsTheOldValuesOutsideTheSpan)
+{
+    YFCurve source;
+    source.SetValue(7);
+    YFCurve curve;
+    Fill(curve, {{0, 0}, {1, 10}, {2, -5}, {3, 20}, {4, -10}, {5, 3}, {6, 0}});
+    const YTime tick(1);
+    const YTime before = YTimeSubSat(Seconds(2.5), tick);
+    const YTime after = YTimeAddSat(Seconds(4.5), tick);
+    const float oldBefore = curve.Evaluate(before);
+    const float oldAfter = curve.Evaluate(after);
+    curve.Replace(&source, Seconds(2.5), Seconds(4.5), true, true);
+    ASSERT_EQ(curve.KeyGetCount(), 9);
+    EXPECT_EQ(curve.KeyGetTime(3), before);
+    EXPECT_EQ(curve.KeyGetValue(3), oldBefore);
+    EXPECT_EQ(curve.KeyGetTime(6), after);
+    EXPECT_EQ(curve.KeyGetValue(6), oldAfter);
+}

@@ -54,6 +54,14 @@ inline void Fill(YFCurve& curve, std::initializer_list<KeySpec> keys)
     }
 }
 
+// A cubic auto key with the value; KeyAdd gives it its time.
+inline YFCurveKey MakeKey(float value)
+{
+    YFCurveKey key;
+    key.Set(YTime(), value);
+    return key;
+}
+
 inline void Extrapolate(YFCurve& curve, unsigned pre, unsigned long preCount, unsigned post,
                         unsigned long postCount)
 {

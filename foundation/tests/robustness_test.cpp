@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <map>
 #include <cstring>
 #include <random>
 #include <string>
@@ -244,6 +246,45 @@ std::string Plain(Fuzz& fuzz, size_t maxLength)
     s.back() = 'v';
     return s;
 }
+
+// Mostly plain text with the bytes that matter to the INI form put in at either end or inside:
+// brackets, the comment mark, "=", blanks, high bytes, quotes, line ends; now and then long.
+std::string IniText(Fuzz& fuzz, size_t maxLength)
+{
+    static const std::string kFormatBytes = "[]=; \t\"'\r\n\xA0";
+    const size_t length = fuzz.Chance(5) ? size_t(fuzz.Int(3000, 4200)) : size_t(fuzz.Int(1, int(maxLength)));
+    std::string s = fuzz.Text(length, "abcXYZ019_.-/ ");
+    for (int edits = fuzz.Int(0, 2); edits > 0; --edits)
+    {
+        const char c = kFormatBytes[size_t(fuzz.Int(0, int(kFormatBytes.size()) - 1))];
+        const int where = fuzz.Int(0, 2);
+        s.insert(where == 0 ? 0 : where == 1 ? s.size() : size_t(fuzz.Int(0, int(s.size()))), 1, c);
+    }
+    return s;
+}
+
+bool IsIniBlank(char c)
+{
+    return c >= 1 && c <= 32;
+}
+
+// What the INI form cannot hold, as the configuration file's header states it.
+bool Holdable(const std::string& section, const std::string& key, const std::string& value)
+{
+    auto has = [](const std::string& s, const char* bytes) { return s.find_first_of(bytes) != std::string::npos; };
+    auto endsBlank = [](const std::string& s) { return !s.empty() && (IsIniBlank(s.front()) || IsIniBlank(s.back())); };
+    return !section.empty() && !has(section, "\n;]") && !key.empty() && !has(key, "\n;=") && key[0] != '[' &&
+           !endsBlank(key) && !has(value, "\n;") && !endsBlank(value) && (value.empty() || value[0] != '=') &&
+           section.size() + 3 < size_t(YConfigFile::kLineSize) &&
+           key.size() + 3 + value.size() + 1 < size_t(YConfigFile::kLineSize);
+}
+
+std::string AsciiLower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
 } // namespace
 
 TEST_F(ConfigRobustness, HostileFilesReadAndRewriteWithoutFault)
@@ -293,9 +334,9 @@ TEST_F(ConfigRobustness, HostileFilesReadAndRewriteWithoutFault)
             memory.Get(section.c_str(), key.c_str());
             memory.Get(nullptr, nullptr);
             const std::string k = Plain(fuzz, 20), v = Plain(fuzz, 60);
-            ASSERT_TRUE(memory.Set(section.c_str(), k.c_str(), v.c_str()) ||
-                        section.find('\n') != std::string::npos);
-            if (section.find('\n') == std::string::npos)
+            const bool set = memory.Set(section.c_str(), k.c_str(), v.c_str());
+            ASSERT_EQ(set, Holdable(section, k, v)) << i;
+            if (set)
             {
                 EXPECT_STREQ(memory.Get(section.c_str(), k.c_str()), v.c_str());
             }
@@ -305,42 +346,44 @@ TEST_F(ConfigRobustness, HostileFilesReadAndRewriteWithoutFault)
 
 TEST_F(ConfigRobustness, ValuesSetAreTheValuesGot)
 {
+    // Set either refuses (and changes nothing) or writes what Get reads back, in both modes and after
+    // the file is opened again in either mode.
     Fuzz fuzz(0x5e7);
-    YConfigFile direct("direct.ini", m_dir.c_str());
-    std::vector<std::pair<std::string, std::string>> written;
-    for (int i = 0; i < 300; ++i)
+    for (bool isVirtual : {false, true})
     {
-        // keys are distinct and none begins another, so each reads its own line
-        const std::string key = "k" + std::to_string(i) + "x" + Plain(fuzz, 8);
-        const std::string value = fuzz.Chance(10) ? Plain(fuzz, 4000) : Plain(fuzz, 40);
-        const std::string section = "S" + std::to_string(fuzz.Int(0, 4));
-        ASSERT_TRUE(
-            direct.Set(section.c_str(), key.c_str(), value.c_str(), fuzz.Chance(30) ? "why" : nullptr));
-        written.emplace_back(section, key);
-        ASSERT_STREQ(direct.GetWholeKey(section.c_str(), key.c_str()), value.c_str()) << i;
-        // a line too long for one chunk is refused and changes nothing
-        EXPECT_FALSE(direct.Set(section.c_str(), key.c_str(), std::string(4100, 'v').c_str()));
-        EXPECT_STREQ(direct.GetWholeKey(section.c_str(), key.c_str()), value.c_str());
-    }
-    // an earlier key is still there after every later rewrite
-    const auto& [section, key] = written[size_t(fuzz.Int(0, int(written.size()) - 1))];
-    EXPECT_NE(direct.GetWholeKey(section.c_str(), key.c_str()), nullptr);
-
-    // the in-memory form keeps what it is given across a write and a reload
-    std::vector<std::pair<std::string, std::string>> kept;
-    {
-        YConfigFile memory("memory.ini", true);
-        for (int i = 0; i < 300; ++i)
+        const char* name = isVirtual ? "memory.ini" : "direct.ini";
+        std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> kept;
+        int stored = 0;
         {
-            const std::string key = "k" + std::to_string(i) + "x" + Plain(fuzz, 8);
-            const std::string value = Plain(fuzz, 200);
-            ASSERT_TRUE(memory.Set("M", key.c_str(), value.c_str()));
-            kept.emplace_back(key, value);
+            YConfigFile file(name, isVirtual);
+            for (int i = 0; i < 300; ++i)
+            {
+                const std::string section = fuzz.Chance(70) ? "S" + std::to_string(fuzz.Int(0, 3)) : IniText(fuzz, 6);
+                const std::string key = "k" + std::to_string(i) + IniText(fuzz, 8);
+                const std::string value = IniText(fuzz, 40);
+                const std::string before = ReadFile(Path(name));
+                const bool set =
+                    file.Set(section.c_str(), key.c_str(), value.c_str(), fuzz.Chance(20) ? "why ; [x]" : nullptr);
+                ASSERT_EQ(set, Holdable(section, key, value)) << i;
+                if (!set)
+                {
+                    ASSERT_EQ(ReadFile(Path(name)), before) << i;
+                    continue;
+                }
+                ++stored;
+                ASSERT_STREQ(file.Get(section.c_str(), key.c_str()), value.c_str()) << i;
+                kept[{AsciiLower(section), AsciiLower(key)}] = {section, value};
+            }
+        }
+        EXPECT_GT(stored, 50);
+        for (bool reopenVirtual : {false, true})
+        {
+            YConfigFile again(name, reopenVirtual);
+            for (const auto& [id, entry] : kept)
+                ASSERT_STREQ(again.Get(entry.first.c_str(), id.second.c_str()), entry.second.c_str())
+                    << isVirtual << reopenVirtual << " [" << entry.first << "] " << id.second;
         }
     }
-    YConfigFile reloaded("memory.ini", true);
-    for (const auto& [key, value] : kept)
-        ASSERT_STREQ(reloaded.Get("M", key.c_str()), value.c_str()) << key;
 }
 
 TEST_F(ConfigRobustness, RegistryKeepsWhatItWritesAndReadsGarbageWithoutFault)
@@ -351,23 +394,23 @@ TEST_F(ConfigRobustness, RegistryKeepsWhatItWritesAndReadsGarbageWithoutFault)
     for (int i = 0; i < 300; ++i)
     {
         const std::string key = "k" + std::to_string(i);
-        const std::string garbage = fuzz.Chance(50) ? fuzz.Any("0123456789.-+eE x") : Plain(fuzz, 50);
-        // a line past one 4096-byte chunk is refused
-        const bool fits = key.size() + garbage.size() + 4 < size_t(YConfigFile::kLineSize);
-        ASSERT_EQ(registry.WriteString(nullptr, key.c_str(), garbage.c_str()), fits) << i;
-        if (!fits) continue;
+        const std::string garbage = fuzz.Chance(50) ? fuzz.Any("0123456789.-+eE x") : IniText(fuzz, 50);
+        const bool written = registry.WriteString(nullptr, key.c_str(), garbage.c_str());
+        ASSERT_EQ(written, Holdable("Settings", key, garbage)) << i;
         YString back;
         registry.ReadString(nullptr, key.c_str(), "d", back);
-        // trimmed on the way back, like every INI value
-        std::string trimmed = garbage;
-        trimmed.erase(0, trimmed.find_first_not_of(' '));
-        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-        EXPECT_EQ(std::string(back.ToChars()), trimmed) << i;
+        EXPECT_EQ(std::string(back.ToChars()), written ? garbage : "d") << i;
         registry.ReadInt(nullptr, key.c_str(), 3);
         registry.ReadFloat(nullptr, key.c_str(), 3.0f);
         const int number = int(fuzz.Int64() % 2000000000);
         ASSERT_TRUE(registry.WriteInt(nullptr, key.c_str(), number));
         EXPECT_EQ(registry.ReadInt(nullptr, key.c_str(), 0), number);
+        float real;
+        const uint32_t bits = uint32_t(fuzz.Int64());
+        std::memcpy(&real, &bits, sizeof real);
+        ASSERT_TRUE(registry.WriteFloat(nullptr, key.c_str(), real));
+        const float realBack = registry.ReadFloat(nullptr, key.c_str(), 0.f);
+        EXPECT_TRUE(realBack == real || (std::isnan(real) && std::isnan(realBack))) << real;
     }
     registry.Close();
 }

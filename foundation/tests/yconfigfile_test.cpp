@@ -2,9 +2,12 @@
 #include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"
 #include "foundation/ysystem.h"
+#include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,11 +42,20 @@ TEST_F(ConfigFileTest, DirectReadFollowsTheMatchingRules)
         {"[UserParams]\nkImportSkinsOld = 5\n", "UserParams", "kImportSkins", "Old = 5"},
         {"[UserParams]\nkImportSkinsOld = 5\nkImportSkins = 2\n", "UserParams", "kImportSkins", "2"},
         {"[S]\nk = v  \r\n", "S", "k", "v"},
-        {"[S]\nk =\xA0v\xA0\n", "S", "k", "v"},
+        {"[S]\nk =\tv\x01\n", "S", "k", "v"},
+        {"[S]\nk = \xC3\xA9t\xC3\xA9\n", "S", "k", "\xC3\xA9t\xC3\xA9"},
         {"[S]\nDecimal 3\n", "S", "Decimal", "3"},
         {"[S]\n  k==  a b ;c\n", "S", "k", "a b"},
         {"[S]\nk = a;b\n", "S", "k", "a"},
         {"[S]\nk\n", "S", "k", ""},
+        // a header starts with "[" and ends with "]"; brackets inside a line make no header
+        {"[S]\nk = /home/u/[proj]/out.ryx\nj = 1\n", "S", "j", "1"},
+        {"[S]\nx [T] y\nk = 1\n", "S", "k", "1"},
+        {"[S]\n  [T]\t ; c\nk = 1\n", "S", "k", nullptr},
+        // the line a write makes wins: exact section, whole key before "="
+        {"[SOld]\nk = 1\n[S]\nk = 2\n", "S", "k", "2"},
+        {"[S]\nk x = 1\nk = 2\n", "S", "k", "2"},
+        {"[S]\nk x = 1\n", "S", "k", "x = 1"},
         {"k = 1\n[S]\nx = 2\n", "S", "k", nullptr},
         {"[S]\n; k = 1\n", "S", "k", nullptr},
         {"[ S ]\nk = 1\n", "S", "k", nullptr},
@@ -86,7 +98,7 @@ TEST_F(ConfigFileTest, DirectWriteRewritesTheFile)
 {
     struct Case
     {
-        const char* before;
+        std::string before;
         const char* section;
         const char* key;
         const char* value;
@@ -114,6 +126,13 @@ TEST_F(ConfigFileTest, DirectWriteRewritesTheFile)
         // only the first of two sections of that name takes the key
         {"[A]\nk = 1\n[A]\nk = 2\n", "A", "k", "9", nullptr, "[A]\nk = 9\n\n[A]\nk = 2\n"},
         {"[A]\n[B]\n", "A", "k", "v", nullptr, "[A]\nk = v\n\n[B]\n"},
+        // a line holding brackets is no header, so the section goes on past it
+        {"[A]\nx = [a]\ny = 1\n", "A", "y", "2", nullptr, "[A]\nx = [a]\ny = 2\n"},
+        // a replaced line goes whole, however long
+        {("[A]\nk = " + std::string(5000, 'v') + "\nj = 1\n").c_str(), "A", "k", "1", nullptr,
+         "[A]\nk = 1\nj = 1\n"},
+        {("[A]\nk = 1 ;" + std::string(9000, 'c') + "\n").c_str(), "A", "k", "2", nullptr,
+         "[A]\nk = 2\n"},
     };
     for (const Case& c : cases)
     {
@@ -204,9 +223,106 @@ TEST_F(ConfigFileTest, PerComputerNamesAndPaths)
     EXPECT_EQ(std::string(app.GetPath()), m_dir + "//" + host + ".Application.txt");
     YConfigFile plain("plain.txt", m_dir.c_str());
     EXPECT_EQ(std::string(plain.GetPath()), m_dir + "/plain.txt");
-    // a path that would pass 1023 bytes is cut there, never overrun
-    YConfigFile longName(std::string(2000, 'n').c_str());
-    EXPECT_EQ(longName.GetPath().GetLen(), 1023u);
+}
+
+TEST_F(ConfigFileTest, PathsThatDoNotFitAreRefused)
+{
+    // Cut at 1023 bytes, the name would be another file's; every such object reads defaults only.
+    const std::string fits(1023 - m_dir.size() - 2, 'n');
+    const std::string tooLong = fits + "x";
+    EXPECT_TRUE(YConfigFile(fits.c_str()).GetPath().IsOK());
+    for (bool isVirtual : {false, true})
+    {
+        {
+            YConfigFile file(tooLong.c_str(), isVirtual);
+            EXPECT_FALSE(file.GetPath().IsOK());
+            EXPECT_FALSE(file.Set("S", "k", "v"));
+            EXPECT_STREQ(file.Get("S", "k", "d"), "d");
+            file.ClearFile();
+        }
+        EXPECT_EQ(EntryCount(), 0u);
+    }
+    EXPECT_FALSE(YConfigFile(tooLong.c_str(), m_dir.c_str()).Set("S", "k", "v"));
+    EXPECT_FALSE(YRegistry::Instance()->Connect(tooLong.c_str(), "S"));
+    EXPECT_FALSE(YRegistry::Instance()->WriteInt("S", "k", 1));
+    EXPECT_EQ(EntryCount(), 0u);
+}
+
+TEST_F(ConfigFileTest, WhatIsSetReadsBackOrIsRefused)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"S", "path", "/home/u/[proj]/out.ryx", true},
+        {"S", "path", "[x]", true},
+        {"S", "quoted", "\"a b\" 'c'", true},
+        {"S", "inner", "a = b", true},
+        {"S", "empty", "", true},
+        {"S", "k[1]", "v", true},
+        {"S", "a b", "v", true},
+        {"[S", "k", "v", true},
+        {" S ", "k", "v", true},
+        {"S", "semi", "a;b", false},
+        {"S", "lead", " v", false},
+        {"S", "trail", "v\t", false},
+        {"S", "high", "caf\xC3\xA9", true},
+        {"S", "\xC3\xA9", "\xA0v\xA0", true},
+        {"S", "eq", "=v", false},
+        {"S", "k=1", "v", false},
+        {"S", " k", "v", false},
+        {"S", "k ", "v", false},
+        {"S", "[k", "v]", false},
+        {"S", "k;", "v", false},
+        {"S", "", "v", false},
+        {"S]", "k", "v", false},
+        {"S;", "k", "v", false},
+        {"", "k", "v", false},
+    };
+    for (bool isVirtual : {false, true})
+        for (const Case& c : cases)
+        {
+            const std::string before = "[S]\nold = 1\n";
+            WriteFile(Path(kFile), before);
+            const std::string what = std::string(isVirtual ? "memory " : "direct ") + c.section + "/" + c.key;
+            {
+                YConfigFile file(kFile, isVirtual);
+                EXPECT_EQ(file.Set(c.section, c.key, c.value), c.stored) << what;
+                if (c.stored)
+                {
+                    EXPECT_STREQ(file.Get(c.section, c.key), c.value) << what;
+                }
+            }
+            if (!c.stored)
+            {
+                EXPECT_EQ(ReadFile(Path(kFile)), before) << what;
+                continue;
+            }
+            for (bool reopenVirtual : {false, true})
+            {
+                YConfigFile again(kFile, reopenVirtual);
+                EXPECT_STREQ(again.Get(c.section, c.key), c.value) << what;
+                EXPECT_STREQ(again.Get("S", "old"), "1") << what;
+            }
+        }
+}
+
+TEST_F(ConfigFileTest, VirtualDuplicatesReadAsTheFirst)
+{
+    // A section that comes twice continues the first, and a key's first line wins, so a value set
+    // in memory is the one read after the dump.
+    WriteFile(Path(kFile), "[S]\nk = 1\nK = 2\n[T]\nt = 1\n[s]\nk = 3\nm = 4\n");
+    {
+        YConfigFile file(kFile, true);
+        EXPECT_STREQ(file.Get("S", "k"), "1");
+        EXPECT_STREQ(file.Get("S", "m"), "4");
+        EXPECT_TRUE(file.Set("S", "k", "9"));
+    }
+    EXPECT_EQ(ReadFile(Path(kFile)), "[S]\nk = 9\nm = 4\n\n[T]\nt = 1\n");
 }
 
 TEST_F(ConfigFileTest, GetOrSetWritesOnlyWhenMissing)
@@ -322,6 +438,37 @@ TEST_F(RegistryTest, WritesReturnTheRealResult)
               "[Sorn65]\nkImportSkins = 1\nkImportSamplingRate = 30.000000\nkImportLoadMode = kMerge\n");
     EXPECT_EQ(reg->ReadInt("x", "kImportSkins", 0), 1);
     EXPECT_EQ(reg->ReadFloat("x", "kImportSamplingRate", 0.f), 30.f);
+}
+
+TEST_F(RegistryTest, EveryWriteReadsBack)
+{
+    ScopedCommaLocale comma; // a host's locale never changes the numbers written or read
+    YRegistry* reg = YRegistry::Instance();
+    ASSERT_TRUE(reg->Connect("reg.txt", "Sorn65"));
+    ASSERT_TRUE(reg->WriteFloat("", "rate", 2.5f));
+    EXPECT_EQ(ReadFile(Path("reg.txt")), "[Sorn65]\nrate = 2.500000\n\n");
+    EXPECT_EQ(reg->ReadFloat("", "rate", 0.f), 2.5f);
+    const float floats[] = {0.f, -0.f, 30.f, 0.1234567f, 1e-7f, -3.4028235e38f, 1.17549435e-38f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float f : floats)
+    {
+        ASSERT_TRUE(reg->WriteFloat("", "f", f)) << f;
+        const float back = reg->ReadFloat("", "f", 1.f);
+        EXPECT_TRUE(back == f || (std::isnan(back) && std::isnan(f))) << f << " read " << back;
+        EXPECT_EQ(std::signbit(back), std::signbit(f)) << f;
+    }
+    const char* texts[] = {"/home/u/[proj]/out.ryx", "[x]", "a = b", "\"q\"", ""};
+    for (const char* text : texts)
+    {
+        ASSERT_TRUE(reg->WriteString("", "s", text)) << text;
+        YString back;
+        EXPECT_STREQ(reg->ReadString("", "s", "d", back), text);
+    }
+    EXPECT_FALSE(reg->WriteString("", "s", "a;b"));
+    EXPECT_FALSE(reg->WriteInt("", "k=1", 1));
+    EXPECT_FALSE(reg->WriteInt("", " k", 1));
+    YString back;
+    EXPECT_STREQ(reg->ReadString("", "s", "d", back), "");
 }
 
 TEST_F(RegistryTest, PerComputerFile)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ryxsdk_600;
 
 namespace
@@ -35,6 +37,32 @@ TEST(YError, LastErrorRecord)
     error.ClearLastError();
     EXPECT_EQ(error.GetLastErrorID(), -1);
     EXPECT_STREQ(error.GetLastErrorString(), "");
+}
+
+TEST(YError, WritableTextIsTheRecordsOwn)
+{
+    // However the record got its empty text, writing into it changes no other string.
+    YError error(kMessages, 3);
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { error.SetLastErrorString(nullptr); },
+        [&] { error.SetLastError(0, nullptr); },
+        [&] { error.ClearLastError(); },
+        [&] { error = YError(kMessages, 3); },
+    };
+    for (const auto& step : steps)
+    {
+        step();
+        char* text = error.GetLastErrorString();
+        ASSERT_GE(text, reinterpret_cast<char*>(&error));
+        ASSERT_LT(text, reinterpret_cast<char*>(&error + 1));
+        text[0] = 'X';
+        YString invalid(static_cast<const char*>(nullptr));
+        EXPECT_STREQ(invalid, "");
+        EXPECT_STREQ(YString(), "");
+        EXPECT_STREQ(YError(kMessages, 3).GetLastErrorString(), "");
+        text[0] = '\0';
+    }
 }
 
 TEST(YError, IdsOutsideTheTableReadNothing)

@@ -2,6 +2,7 @@
 #include "foundation/ydirent.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ysystem.h"
+#include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
 #include <cstdio>
@@ -275,6 +276,7 @@ TEST_F(HelpersTest, FileSizes)
         {5368709120ULL, "5.0 GB", "5368709120"},
     };
     const std::string file = Path("sized");
+    ScopedCommaLocale comma; // a host's locale never changes the decimal mark
     for (const Case& c : cases)
     {
         WriteFile(file, "");
@@ -383,10 +385,25 @@ TEST_F(HelpersTest, DirectoryRemovalNeverFollowsLinks)
     EXPECT_EQ(YDirectoryRemove(Path("tree").c_str(), true), 0);
     EXPECT_FALSE(Exists(Path("tree")));
     EXPECT_EQ(ReadFile(Path("outside/keep")), "keep");
-    // a link given as the directory itself is left alone
-    ASSERT_EQ(symlink(Path("outside").c_str(), Path("top").c_str()), 0);
-    EXPECT_EQ(YDirectoryRemove(Path("top").c_str(), true), 1);
-    EXPECT_EQ(ReadFile(Path("outside/keep")), "keep");
+}
+
+TEST_F(HelpersTest, ALinkInTheDirectorysPlaceIsNeverEntered)
+{
+    mkdir(Path("target").c_str(), 0700);
+    WriteFile(Path("target/keep"), "keep");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    for (const std::string& given : {Path("link"), Path("link/"), Path("link//")})
+    {
+        EXPECT_EQ(YDirectoryRemove(given.c_str(), true), 1) << given;
+        EXPECT_EQ(YDirectoryRemove(given.c_str(), false), 1) << given;
+        YDir dir;
+        EXPECT_EQ(dir.Delete(given.c_str()), -1) << given;
+        EXPECT_EQ(ReadFile(Path("target/keep")), "keep") << given;
+        EXPECT_TRUE(Exists(Path("link"))) << given;
+    }
+    // a real directory given with its trailing "/" goes
+    EXPECT_EQ(YDir().Delete(Path("target/").c_str()), 0);
+    EXPECT_FALSE(Exists(Path("target")));
 }
 
 TEST_F(HelpersTest, EnsureDirectoryExistance)
@@ -447,6 +464,12 @@ TEST_F(HelpersTest, TempNamesAreCreated)
     YString fallback = GetTempName(Path("missing").c_str(), "p");
     EXPECT_EQ(std::string(fallback).rfind(m_dir + "/p", 0), 0u);
     EXPECT_EQ(EntryCount(), 4u);
+    // a prefix may not lead out of the folder
+    mkdir(Path("in").c_str(), 0700);
+    for (const char* prefix : {"../p", "sub/p", "/p"})
+        for (bool asFolder : {false, true})
+            EXPECT_STREQ(GetTempName(Path("in").c_str(), prefix, asFolder), "") << prefix;
+    EXPECT_EQ(EntryCount(), 5u);
 }
 
 TEST_F(HelpersTest, DirEnumeratesAndTests)
@@ -551,4 +574,36 @@ TEST(PathStyles, Conversions)
     EXPECT_STREQ(result, "/C:/x");
     EXPECT_TRUE(P::ConvertFromPOSIXToWindows("/C:/x", result));
     EXPECT_STREQ(result, "C:\\x");
+}
+
+TEST(PathStyles, TextEncodings)
+{
+    // "é" is 0x8E in Mac OS Roman (HFS texts) and 0xE9 in Windows Latin 1 (POSIX and Windows texts).
+    using P = YPathUtilities;
+    struct Case
+    {
+        bool (*convert)(const char*, YString&);
+        const char* text;
+        const char* result; // null: refused
+    };
+    const Case cases[] = {
+        {P::ConvertFromHFSToPOSIX, "Vol:caf\x8E", "/Vol/caf\xE9"},
+        {P::ConvertFromHFSToWindows, "Vol:caf\x8E", "\\Vol\\caf\xE9"},
+        {P::ConvertFromPOSIXToHFS, "/Vol/caf\xE9", "Vol:caf\x8E"},
+        {P::ConvertFromWindowsToHFS, "\\Vol\\caf\xE9", "Vol:caf\x8E"},
+        {P::ConvertFromPOSIXToWindows, "/Vol/caf\xE9", "\\Vol\\caf\xE9"},
+        {P::ConvertFromWindowsToPOSIX, "\\Vol\\caf\xE9", "/Vol/caf\xE9"},
+        // "\xAD" (not equal to) has no Windows Latin 1 form; 0x81 is no Windows Latin 1 character
+        {P::ConvertFromHFSToPOSIX, "Vol:a\xAD", nullptr},
+        {P::ConvertFromPOSIXToHFS, "/Vol/a\x81", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        YString result("untouched");
+        EXPECT_EQ(c.convert(c.text, result), c.result != nullptr) << c.text;
+        EXPECT_STREQ(result, c.result ? c.result : "untouched") << c.text;
+    }
+    YString result;
+    EXPECT_FALSE(P::ConvertStyle("/a", 7, P::ePOSIXStyle, P::eMacRoman, P::eHFSStyle, result));
+    EXPECT_FALSE(P::ConvertStyle("/a", P::eMacRoman, P::ePOSIXStyle, 7, P::eHFSStyle, result));
 }

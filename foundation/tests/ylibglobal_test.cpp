@@ -1,5 +1,6 @@
 // Library directories and flags, the use-counted start-up, system queries and local time.
 #include "foundation/ybaselib.h"
+#include "foundation/ybitset.h"
 #include "foundation/ylibglobal.h"
 #include "foundation/ymemory.h"
 #include "foundation/ysystem.h"
@@ -104,13 +105,24 @@ TEST(BaseLib, LateObjectLayerStartsAtOnce)
     YBaseLib_SetObjectLayer(nullptr, nullptr);
 }
 
-TEST(BaseLib, UnmatchedTerminateStopsNothing)
+TEST(BaseLib, UnmatchedTerminateIsIgnored)
 {
     gEvents.clear();
     YBaseLib_SetObjectLayer(LayerStart, LayerStop);
     YBaseLib_Terminate();
-    YBaseLib_Init(); // back to a count of 0: starts nothing
+    YBaseLib_Terminate();
     EXPECT_TRUE(gEvents.empty());
+    // the next start starts everything, and bit sets store again
+    YBaseLib_Init();
+    EXPECT_EQ(gEvents, std::vector<std::string>{"start"});
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    {
+        YBitSet bits;
+        bits.SetBit(70);
+        EXPECT_EQ(bits.GetHighestSetBit(), 70);
+    }
+    YBaseLib_Terminate();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(YMemoryReusePool::GetDefault(), nullptr);
     YBaseLib_SetObjectLayer(nullptr, nullptr);
 }

@@ -334,3 +334,98 @@ TEST(YSet, InterleavedOperationsMatchModel)
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, model);
 }
+
+TEST(YSet, RemovalsInARowMatchModel)
+{
+    // Equal keys carry equal values, so the model is exact also for duplicates. The model keeps the
+    // current order: sorted at the last lookup, records added since in insertion order behind.
+    auto valueOf = [](uintptr_t key) { return key * 7 + 1; };
+    std::mt19937 rng(2024);
+    YSet set(20);
+    std::vector<uintptr_t> model;
+    auto sortModel = [&] { std::sort(model.begin(), model.end()); };
+    auto lowerBound = [&](uintptr_t key)
+    {
+        auto it = std::lower_bound(model.begin(), model.end(), key);
+        return it != model.end() && *it == key ? int(it - model.begin()) : -1;
+    };
+    for (int step = 0; step < 6000; ++step)
+    {
+        const uintptr_t key = rng() % 300;
+        switch (rng() % 8)
+        {
+        case 0:
+        case 1:
+            for (int n = int(rng() % 40); n >= 0; --n)
+            {
+                const uintptr_t k = rng() % 300;
+                set.Add(k, valueOf(k));
+                model.push_back(k);
+            }
+            break;
+        case 2:
+        {
+            int index;
+            const uintptr_t value = set.Get(key, &index);
+            sortModel();
+            const int expected = lowerBound(key);
+            ASSERT_EQ(index, expected) << step;
+            ASSERT_EQ(value, expected >= 0 ? valueOf(key) : 0u) << step;
+            break;
+        }
+        case 3:
+            // a run of removals by key
+            for (int n = int(rng() % 60); n >= 0; --n)
+            {
+                const uintptr_t k = rng() % 300;
+                sortModel();
+                const int at = lowerBound(k);
+                ASSERT_EQ(set.Remove(k), at >= 0 ? 0 : 1) << step;
+                if (at >= 0) model.erase(model.begin() + at);
+            }
+            break;
+        case 4:
+            // a run of removals by position in the current order, front, back or anywhere
+            for (int n = int(rng() % 60); n >= 0 && !model.empty(); --n)
+            {
+                const int mode = int(rng() % 3);
+                const int at = mode == 0 ? 0 : mode == 1 ? int(model.size()) - 1 : int(rng() % model.size());
+                ASSERT_EQ(set.RemoveFromIndex(at), 0) << step;
+                model.erase(model.begin() + at);
+            }
+            ASSERT_EQ(set.RemoveFromIndex(int(model.size())), 1);
+            break;
+        case 5:
+        {
+            if (model.empty()) break;
+            const int at = int(rng() % model.size());
+            uintptr_t k = 0;
+            sortModel();
+            ASSERT_EQ(set.GetFromIndex(at, &k), valueOf(model[size_t(at)])) << step;
+            ASSERT_EQ(k, model[size_t(at)]) << step;
+            break;
+        }
+        case 6:
+        {
+            sortModel();
+            const bool present = lowerBound(key) >= 0;
+            ASSERT_EQ(set.RemoveItem(valueOf(key)), present ? 0 : 1) << step;
+            model.erase(std::remove(model.begin(), model.end(), key), model.end());
+            break;
+        }
+        default:
+            if (rng() % 4 == 0)
+            {
+                set.Swap();
+                set.Swap();
+            }
+            sortModel();
+            PairList expected;
+            for (uintptr_t k : model)
+                expected.emplace_back(k, valueOf(k));
+            ASSERT_EQ(Pairs(rng() % 2 ? set : YSet(set)), expected) << step;
+            break;
+        }
+        ASSERT_EQ(set.GetCount(), int(model.size())) << step;
+    }
+}

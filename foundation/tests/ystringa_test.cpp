@@ -1,8 +1,10 @@
 #include "foundation/ystringa.h"
+#include "foundation/tests/commalocale.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -306,13 +308,13 @@ TEST(YString, ConstructionAndAssignmentForms)
 
 TEST(YString, RealTextIsLocaleIndependentAndUnbounded)
 {
-    // A host may switch the numeric locale; the text must keep its '.'.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    EXPECT_EQ(YString(3.25), "3.250000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched) GTEST_LOG_(INFO) << "no comma locale installed; checked under the default locale only";
+    {
+        // A host may switch the numeric locale; the text must keep its '.'.
+        ScopedCommaLocale comma;
+        EXPECT_EQ(YString(3.25), "3.250000");
+        EXPECT_EQ(YString(-0.5f), "-0.500000");
+        EXPECT_EQ(YString("x=") + 1.5f, "x=1.500000");
+    }
 
     // Values whose fixed text is far above 64 bytes are formatted in full.
     YString huge(1e300);
@@ -320,6 +322,44 @@ TEST(YString, RealTextIsLocaleIndependentAndUnbounded)
     EXPECT_EQ(Bytes(huge).substr(0, 4), "1000");
     EXPECT_EQ(Bytes(huge).substr(huge.GetLen() - 7), ".000000");
     EXPECT_EQ(YString(-1.7976931348623157e308).GetLen(), 1u + 309u + 7u);
+}
+
+TEST(YString, EmptyStringsHandOutTheirOwnBuffer)
+{
+    // A write through Buffer() of one empty string must never show in every other empty string.
+    YString fresh;
+    YString emptied("abc");
+    emptied.Empty();
+    YString movedFrom(std::string(80, 'm').c_str());
+    YString movedTo(std::move(movedFrom));
+    YString* const strings[] = {&fresh, &emptied, &movedFrom, &yStringEmpty};
+    for (YString* s : strings)
+    {
+        char* buffer = s->GetBuffer();
+        ASSERT_GE(buffer, reinterpret_cast<char*>(s));
+        ASSERT_LT(buffer, reinterpret_cast<char*>(s + 1));
+        buffer[0] = 'X';
+        EXPECT_STREQ(YString(), "");
+        EXPECT_STREQ(YString("abc").Mid(3), "");
+        buffer[0] = '\0';
+        EXPECT_TRUE(s->IsOK());
+        EXPECT_EQ(s->GetLen(), 0u);
+        *s += "ok";
+        EXPECT_STREQ(*s, "ok");
+        s->Empty();
+    }
+}
+
+TEST(YStringDeathTest, TheInvalidWordIsReadOnly)
+{
+    // One stray write must fault rather than turn every invalid string into text.
+    EXPECT_DEATH(
+        {
+            YString invalid(static_cast<const char*>(nullptr));
+            invalid.Buffer()[0] = 'X';
+            std::fprintf(stderr, "written\n");
+        },
+        "");
 }
 
 TEST(YString, AppendN)

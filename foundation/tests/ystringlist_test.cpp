@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,4 +166,94 @@ TEST(YStringList, Copies)
     EXPECT_EQ(Texts(target), Texts(source));
     target.CopyFrom(nullptr);
     EXPECT_EQ(target.GetCount(), 0);
+}
+
+TEST(YStringList, LookupsInLongListsMatchAScan)
+{
+    // Long enough for the lookup index, with many repeated texts and references, changed through
+    // every path: the list, the items' setters, written buffers, sorting, text form and copies.
+    std::mt19937 rng(99);
+    auto text = [&] { return std::string(1, char('a' + rng() % 12)) + (rng() % 4 ? "" : "~x"); };
+    YStringList list;
+    for (int i = 0; i < 40; ++i)
+        list.Add(text().c_str(), rng() % 6);
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int count = list.GetCount();
+        const int at = count ? int(rng() % unsigned(count)) : 0;
+        switch (rng() % 14)
+        {
+        case 0:
+            list.Add(text().c_str(), rng() % 6);
+            break;
+        case 1:
+            list.InsertAt(int(rng() % unsigned(count + 1)), text().c_str(), rng() % 6);
+            break;
+        case 2:
+            if (count) list.RemoveAt(at);
+            break;
+        case 3:
+            list.Remove(text().c_str());
+            break;
+        case 4:
+            if (count) list.Remove(list[at]);
+            break;
+        case 5:
+            list.SetStringAt(at, text().c_str());
+            break;
+        case 6:
+            if (count) list.SetReferenceAt(at, rng() % 6);
+            break;
+        case 7:
+            if (count) list[at] = text().c_str();
+            break;
+        case 8:
+            if (count) list[at] += rng() % 2 ? YString("z") : YString('\0', 1); // a NUL ends the text
+            break;
+        case 9:
+            if (count && list[at].GetLen() > 0) list[at].Buffer()[0] = char('a' + rng() % 12);
+            break;
+        case 10:
+            if (count) list.GetItemAt(at)->SetReference(rng() % 6);
+            break;
+        case 11:
+            if (rng() % 8 == 0) list.Sort();
+            break;
+        case 12:
+            if (rng() % 20 == 0)
+            {
+                YString joined;
+                list.GetText(joined);
+                list.SetText(joined);
+            }
+            break;
+        default:
+            if (rng() % 20 == 0) list = YStringList(list);
+            break;
+        }
+        if (list.GetCount() < 35)
+            for (int i = 0; i < 10; ++i)
+                list.Add(text().c_str(), rng() % 6);
+        // first matches by scanning the items as they are now
+        for (char c = 'a'; c < 'a' + 12; ++c)
+        {
+            const std::string sought(1, c);
+            int first = -1;
+            for (int i = 0; i < list.GetCount() && first < 0; ++i)
+                if (std::strcmp(list.GetStringAt(i), sought.c_str()) == 0) first = i;
+            ASSERT_EQ(list.FindIndex(sought.c_str()), first) << step << " " << sought;
+            ASSERT_EQ(list.FindReference(sought.c_str()), first < 0 ? 0u : list.GetReferenceAt(first)) << step;
+        }
+        for (uintptr_t r = 0; r < 7; ++r)
+        {
+            int first = -1;
+            for (int i = 0; i < list.GetCount() && first < 0; ++i)
+                if (list.GetReferenceAt(i) == r) first = i;
+            ASSERT_EQ(list.FindIndex(r), first) << step << " " << r;
+        }
+        const int probe = int(rng() % unsigned(list.GetCount()));
+        ASSERT_EQ(list.FindItem(list.GetItemAt(probe)), probe) << step;
+        YStringListItem stranger(list.GetStringAt(probe));
+        ASSERT_EQ(list.Find(stranger), -1) << step;
+    }
 }

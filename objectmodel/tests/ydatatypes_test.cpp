@@ -11,6 +11,7 @@
 #include "foundation/ycharptrseta.h"
 #include "foundation/ysystem.h"
 #include "foundation/ytime.h"
+#include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
 using namespace ryxsdk_600;
@@ -228,15 +229,15 @@ TEST(DataTypes, TextFormsWithTwoDecimals)
 
 TEST(DataTypes, NumberTextDoesNotFollowTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    const double vector[3] = {1, 2.5, -3};
-    std::string text = GetText(YDataTypeVector::DataType, vector);
+    std::string text;
     double back[3] = {};
-    bool parsed = YDataTypeVector::DataType->Set("{1.5,2.25,-3}", back);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched) GTEST_LOG_(INFO) << "no comma locale installed; checked under the default locale only";
+    bool parsed = false;
+    {
+        ScopedCommaLocale comma;
+        const double vector[3] = {1, 2.5, -3};
+        text = GetText(YDataTypeVector::DataType, vector);
+        parsed = YDataTypeVector::DataType->Set("{1.5,2.25,-3}", back);
+    }
     EXPECT_EQ(text, "{1.00,2.50,-3.00}");
     EXPECT_TRUE(parsed);
     EXPECT_EQ(back[0], 1.5);

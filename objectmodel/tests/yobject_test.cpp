@@ -79,13 +79,19 @@ TEST_F(ObjectTest, ObjectListClassesFollowYObjectInTheRegistry)
     EXPECT_EQ(YGenericObjectList::ClassDefinition.parent, &YObject::ClassDefinition);
     EXPECT_EQ(YObjectList::ClassDefinition.parent, &YGenericObjectList::ClassDefinition);
 
-    // A plain list answers the class queries of the generic list.
+    // A plain list answers its own class, and those above it.
     YObjectList* list = Make<YObjectList>();
-    EXPECT_EQ(list->GetClassId(), YGenericObjectList::ClassId);
-    EXPECT_STREQ(list->GetClassIdName(), "YGenericObjectList");
-    EXPECT_TRUE(list->Is(YObject::ClassId));
-    EXPECT_TRUE(list->Is(YPlug::ClassId));
+    EXPECT_EQ(list->GetClassId(), YObjectList::ClassId);
+    EXPECT_STREQ(list->GetClassIdName(), "YObjectList");
+    for (int classId : {YObjectList::ClassId, YGenericObjectList::ClassId, YObject::ClassId, YPlug::ClassId})
+        EXPECT_TRUE(list->Is(classId)) << classId;
     EXPECT_EQ(list->GetClassGroupId(), 1);
+    // So typed access by its class finds object lists among other sources.
+    TObject* holder = Make("holder");
+    holder->ConnectSrc(Make("plain"));
+    holder->ConnectSrc(list);
+    ASSERT_EQ(holder->GetSrcCount(YObjectList::ClassId), 1);
+    EXPECT_EQ(holder->GetSrc(YObjectList::ClassId, 0), list);
 }
 
 TEST_F(ObjectTest, ConnectionsBecomeTreeChildrenAndEntityEventsInOrder)

@@ -223,13 +223,40 @@ TEST_F(ObjectTest, CollectorsWalkTheGraphDepthFirst)
     SelectedObjectListGet(root, *list, TOther::ClassId);
     EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "c"}));
 
-    // An object below two parents is collected for each.
+    // An object below two parents is collected once, where the walk first meets it.
     TObject* shared = Make("shared");
     a->ConnectSrc(shared);
     b->ConnectSrc(shared);
     list->Clear(false);
     ObjectListGet(root, *list, YObject::ClassId);
-    EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "d", "shared", "b", "c", "shared"}));
+    EXPECT_EQ(Names(*list), (std::vector<std::string>{"root", "a", "d", "shared", "b", "c"}));
+
+    // A chain of diamonds (each node's two children share one grandchild) is walked once per object,
+    // not once per path: 2^16 paths to the last, 49 objects.
+    TObject* top = Make("top");
+    TObject* tip = top;
+    for (int i = 0; i < 16; i++)
+    {
+        TObject* left = Make("l");
+        TObject* right = Make("r");
+        TObject* join = Make("j");
+        tip->ConnectSrc(left);
+        tip->ConnectSrc(right);
+        left->ConnectSrc(join);
+        right->ConnectSrc(join);
+        tip = join;
+    }
+    tip->SetSelectFlag(1);
+    for (bool selected : {false, true})
+    {
+        list->Clear(false);
+        if (selected)
+            SelectedObjectListGet(top, *list, YObject::ClassId);
+        else
+            ObjectListGet(top, *list, YObject::ClassId);
+        ASSERT_EQ(list->GetCount(), selected ? 48 : 49);
+        EXPECT_EQ(Names(*list)[selected ? 1 : 2], "j") << "first met below the left branch";
+    }
 
     list->Clear(false);
     ObjectListGet(nullptr, *list, -1);

@@ -174,6 +174,49 @@ TEST_F(ObjectProperties, NewNamesAreNumberedFromZero)
     EXPECT_EQ(Names(a), expected);
 }
 
+// An object with many properties finds them by name through an index that follows additions,
+// removals and renames; names are still made unique with the lowest free number, as the plain
+// search does.
+TEST_F(ObjectProperties, ManyPropertiesAreFoundByNameThroughEveryChange)
+{
+    Holder* a = Make("A");
+    std::vector<YProperty*> colors;
+    for (int i = 0; i < 100; i++)
+        colors.push_back(a->CreatePropertyFromType("Color", ePropertyDouble, nullptr, false, false, nullptr));
+    EXPECT_STREQ(colors[99]->GetPropertyName(), "Color 98");
+    EXPECT_EQ(a->FindPropertyByName("Color 57"), colors[58]);
+    EXPECT_EQ(a->FindPropertyByName("Color 99"), nullptr);
+
+    // Numbers given up are handed out again, lowest first.
+    a->PropertyDestroy(colors[11]);
+    colors[4]->Destroy(0);
+    ASSERT_TRUE(colors[21]->SetPropertyName("Renamed", false));
+    EXPECT_EQ(a->FindPropertyByName("Color 20"), nullptr);
+    EXPECT_EQ(a->FindPropertyByName("Renamed"), colors[21]);
+    std::vector<std::string> next;
+    for (int i = 0; i < 4; i++)
+        next.push_back(a->CreatePropertyFromType("Color", ePropertyInt, nullptr, false, false, nullptr)
+                           ->GetPropertyName());
+    EXPECT_EQ(next, (std::vector<std::string>{"Color 3", "Color 10", "Color 20", "Color 99"}));
+
+    // Of two properties with one name the first in the list is found, whatever order the names
+    // were given in.
+    auto* first = new YPropertyTemplate<int>(a, "Twin", nullptr, false, nullptr, 0);
+    auto* second = new YPropertyTemplate<int>(a, "Twin", nullptr, false, nullptr, 0);
+    EXPECT_EQ(a->FindPropertyByName("Twin"), first);
+    first->SetPropertyName("Apart", false);
+    EXPECT_EQ(a->FindPropertyByName("Twin"), second);
+    first->SetPropertyName("Twin", false);
+    EXPECT_EQ(a->FindPropertyByName("Twin"), first);
+    // Validated renames skip the taken numbers.
+    ASSERT_TRUE(second->SetPropertyName("Color 1", true));
+    EXPECT_STREQ(second->GetPropertyName(), "Color 100");
+    // A name changed behind the property's back is not found under the old one.
+    first->GetPropertyInfo()->SetAllocatedName("Hidden");
+    EXPECT_EQ(a->FindPropertyByName("Twin"), nullptr);
+    EXPECT_EQ(a->FindPropertyByName("Hidden"), first);
+}
+
 TEST_F(ObjectProperties, UserPropertiesRefusedOnObjectsWithFlag0x20)
 {
     Holder* a = Make("A");

@@ -337,11 +337,52 @@ TEST_F(PlugTest, ListenersHearTheOwnerlessPlugOldestFirst)
     p->BeginChange();
     EXPECT_EQ(log, (NoteLog{"L1:16(?,-1,-,0,-)", "L3:16(?,-1,-,0,-)"}));
 
-    // A listener destroyed without unregistering is skipped; the plug frees the nodes it still has.
+    // A listener destroyed without unregistering is heard no more.
     l3->Destroy(0);
     log.clear();
     ASSERT_TRUE(p->ConnectSrc(x));
     EXPECT_EQ(log, (NoteLog{"L1:0(?,-1,?,0,-)", "L1:2(?,-1,?,0,-)", "L1:4(?,0,?,0,-)"}));
+}
+
+// Listener nodes go when their listener unregisters or dies, from every plug it listens to; the
+// newest registration is the one unregistered; a listener may destroy the plug that calls it.
+TEST_F(PlugTest, ListenerNodesGoWithTheirListener)
+{
+    YPlug* p = MakePlain();
+    YPlug* q = MakePlain();
+    TPlug* a = Make("a", &log);
+    TPlug* b = Make("b", &log);
+    auto nodes = [](YPlug* plug)
+    {
+        int n = 0;
+        for (YPlugNotifyHandler* node = plug->GetNotifyHandlers(); node; node = node->next)
+            n++;
+        return n;
+    };
+    p->RegisterNotify(a);
+    p->RegisterNotify(b);
+    p->RegisterNotify(a);
+    q->RegisterNotify(a);
+    p->RemoveNotify(a);
+    p->RemoveNotify(q); // never registered: nothing
+    p->BeginChange();
+    EXPECT_EQ(log, (NoteLog{"a:16(?,-1,-,0,-)", "b:16(?,-1,-,0,-)"})) << "the older node of a stays";
+    EXPECT_EQ(nodes(p), 2);
+
+    a->Destroy(0);
+    EXPECT_EQ(nodes(p), 1);
+    EXPECT_EQ(nodes(q), 0);
+
+    const HdlYPlug hp(p);
+    b->onNotify = [p](int action, YPlug*, int, YPlug*)
+    {
+        if (action == yBeginChange) p->Destroy(0);
+    };
+    p->BeginChange();
+    EXPECT_FALSE(hp.IsValid());
+    q->RegisterNotify(b);
+    b->Destroy(0);
+    EXPECT_EQ(nodes(q), 0);
 }
 
 TEST_F(PlugTest, OwnedPlugPassesItsNotificationsToItsOwner)

@@ -761,13 +761,13 @@ TEST_F(PropertyWorld, FlaggedPropertiesTakeIdsWithTheirObject)
 TEST_F(PropertyWorld, IdsBeyondSixteenBitsAreNotHandedOut)
 {
     // Fill every id a property can record.
-    auto* fake = reinterpret_cast<YProperty*>(uintptr_t(16));
+    auto* filler = Make<double>("filler");
     for (int i = 0; i <= INT16_MAX; i++)
-        ASSERT_EQ(world->RegisterPropertyId(fake), i);
+        ASSERT_EQ(world->RegisterPropertyId(filler), i);
     auto* p = Make<double>("p");
     EXPECT_EQ(world->RegisterProperty(p), -1);
     EXPECT_EQ(p->GetPropertyInfo()->mPropertyId, -1);
     EXPECT_EQ(world->GetPropertyFromId(INT16_MAX + 1), nullptr);
     // The id refused is free again, not lost.
-    EXPECT_EQ(world->RegisterPropertyId(fake), INT16_MAX + 1);
+    EXPECT_EQ(world->RegisterPropertyId(filler), INT16_MAX + 1);
 }

@@ -8,39 +8,61 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "foundation/ymemory.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
 
 using namespace ryxsdk_600;
 
 namespace
 {
 
-// Bit sets draw on the memory reuse pools, which exist while the library runs.
+// Bit sets draw on the memory reuse pools, which exist while the library runs. The world's tables
+// hold objects and properties by handle, so the object layer runs too.
 class World : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         YMemoryReusePool::InitAll();
+        YPlug_Init();
         world = YWorld::Create();
         ASSERT_NE(world, nullptr);
     }
     void TearDown() override
     {
         YWorld::Destroy(world);
+        YPlug_Terminate();
         YMemoryReusePool::DestroyAll();
     }
 
     YWorld* world = nullptr;
 };
 
-template <class T> T* Fake(uintptr_t n)
+// Numbered objects and properties for the id tables, alive for the test.
+struct Numbered
 {
-    return reinterpret_cast<T*>(n * 16);
-}
+    std::vector<std::unique_ptr<YObject>> objects;
+    std::vector<std::unique_ptr<YPropertyTemplate<int>>> properties;
+    Numbered()
+    {
+        for (int i = 0; i < 8; i++)
+        {
+            objects.push_back(std::make_unique<YObject>());
+            properties.push_back(std::make_unique<YPropertyTemplate<int>>());
+        }
+    }
+    template <class T> static uintptr_t NumberOf(const std::vector<std::unique_ptr<T>>& all, const void* p)
+    {
+        for (size_t i = 0; i < all.size(); i++)
+            if (all[i].get() == p) return i;
+        return 0;
+    }
+};
 
 } // namespace
 
@@ -82,13 +104,14 @@ TEST_F(World, ObjectAndPropertyIdsAreReusedLowestFirst)
         std::function<void(int)> remove;
         std::function<uintptr_t(int)> get;
     };
+    Numbered n; // entry 0 stands for "none"
     const Kind kinds[] = {
-        {"objects", [&](uintptr_t n) { return world->RegisterObjectId(Fake<YObject>(n)); },
+        {"objects", [&](uintptr_t i) { return world->RegisterObjectId(n.objects[i].get()); },
          [&](int id) { world->UnregisterObjectId(id); },
-         [&](int id) { return reinterpret_cast<uintptr_t>(world->GetObjectFromId(id)) / 16; }},
-        {"properties", [&](uintptr_t n) { return world->RegisterPropertyId(Fake<YProperty>(n)); },
+         [&](int id) { return Numbered::NumberOf(n.objects, world->GetObjectFromId(id)); }},
+        {"properties", [&](uintptr_t i) { return world->RegisterPropertyId(n.properties[i].get()); },
          [&](int id) { world->UnregisterPropertyId(id); },
-         [&](int id) { return reinterpret_cast<uintptr_t>(world->GetPropertyFromId(id)) / 16; }},
+         [&](int id) { return Numbered::NumberOf(n.properties, world->GetPropertyFromId(id)); }},
     };
     for (const Kind& k : kinds)
     {
@@ -246,18 +269,23 @@ TEST_F(World, LockIsRecursiveForItsOwnerAndExcludesOthers)
 // The id sets draw on the library's pools: without them no id is handed out twice.
 TEST(WorldWithoutPools, HandsOutNoIds)
 {
+    YPlug_Init();
     YWorld* world = YWorld::Create();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->GetFirstRootState()->GetId(), -1);
     EXPECT_EQ(world->GetSecondRootState()->GetId(), -1);
+    Numbered n;
     for (int i = 1; i <= 2; i++)
     {
-        EXPECT_EQ(world->RegisterObjectId(Fake<YObject>(i)), -1);
-        EXPECT_EQ(world->RegisterPropertyId(Fake<YProperty>(i)), -1);
+        EXPECT_EQ(world->RegisterObjectId(n.objects[size_t(i)].get()), -1);
+        EXPECT_EQ(world->RegisterPropertyId(n.properties[size_t(i)].get()), -1);
     }
     EXPECT_EQ(world->GetObjectFromId(0), nullptr);
     YWorldState* clone = world->GetFirstRootState()->Clone();
     EXPECT_EQ(clone->GetId(), -1);
     clone->Release();
     YWorld::Destroy(world);
+    n.objects.clear();
+    n.properties.clear();
+    YPlug_Terminate();
 }

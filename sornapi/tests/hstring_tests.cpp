@@ -25,17 +25,21 @@ TEST(HString, DoublesAppendAsShortestRoundTripText)
         {1e21, "1e+21"},
         {-2.5, "-2.5"},
         {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::nan(""), "nan"},
+        {-std::nan(""), "-nan"},
     };
     for (const Case& c : cases)
     {
         HString text("x=");
         text += c.value;
         EXPECT_EQ(text.str(), std::string("x=") + c.text) << c.text;
+        // every text written reads back to the same value, the infinities and NaN (with its sign) too
         double back = 0.0;
-        if (std::isfinite(c.value))
-        {
-            EXPECT_TRUE(HString::parseDouble(c.text, back) && back == c.value) << c.text;
-        }
+        ASSERT_TRUE(HString::parseDouble(c.text, back)) << c.text;
+        EXPECT_EQ(std::isnan(back), std::isnan(c.value)) << c.text;
+        EXPECT_EQ(std::signbit(back), std::signbit(c.value)) << c.text;
+        if (!std::isnan(c.value)) EXPECT_EQ(back, c.value) << c.text;
     }
 }
 
@@ -80,8 +84,10 @@ TEST(HString, ParsesWholeTextsOnly)
         {"1 ", false, 0, false, 0.0, false, false},
         {"++1", false, 0, false, 0.0, false, false},
         {"0x10", false, 0, false, 0.0, false, false},
-        {"inf", false, 0, false, 0.0, false, false},
-        {"nan", false, 0, false, 0.0, false, false},
+        {"inf", false, 0, true, std::numeric_limits<double>::infinity(), false, false},
+        {"-inf", false, 0, true, -std::numeric_limits<double>::infinity(), false, false},
+        {"infinity", false, 0, false, 0.0, false, false},
+        {"NaN", false, 0, false, 0.0, false, false},
         {"1e400", false, 0, false, 0.0, false, false},
         {"99999999999", false, 0, true, 99999999999.0, false, false},
     };

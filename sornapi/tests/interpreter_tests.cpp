@@ -105,6 +105,16 @@ TEST_F(Interpreter, PluginStringsSplitIntoVerbFlagsAndArguments)
           Mode::Create,
           {},
           {"x.divisions", "2", "-f", "/tmp/a b.ryx", "-caller", "RYXSornTranslator"}}},
+        // the function-call form gives the same words; the infinities are numbers, never flags
+        {"testPlain(1, \"a b\" ,-inf)", {"testPlain", Mode::Create, {}, {"1", "a b", "-inf"}}},
+        {"testPlain()", {"testPlain", Mode::Create, {}, {}}},
+        {"setAttr |j.bindPose -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 -inf 0 nan 1",
+         {"setAttr",
+          Mode::Create,
+          {{"-type", "type", {"matrix"}}},
+          {"|j.bindPose", "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "-inf", "0", "nan",
+           "1"}}},
+        {"jointDisplayScale -q -a", {"jointDisplayScale", Mode::Query, {{"-a", "a", {}}}, {}}},
     };
     for (const Case& c : cases)
     {
@@ -153,6 +163,13 @@ TEST_F(Interpreter, MalformedStringsFailWithAClearError)
         {"\"text\" -label x", "a statement must start with a command name"},
         {"text -label = x", "unexpected \"=\""},
         {"text -label \"a\"\x01", "control character 1 in a command"},
+        {"testPlain(1 2)", "\",\" expected between the arguments of a call"},
+        {"testPlain(1,", "call without its closing \")\""},
+        {"testPlain(,1)", "\",\" without an argument before it in a call"},
+        {"testPlain(1) 2", "nothing may follow a call's closing \")\""},
+        {"(1)", "\"(\" without a command name before it"},
+        {"jointDisplayScale -q -a 2",
+         "jointDisplayScale: 1 argument after the flags, expects none in query mode"},
     };
     for (const Case& c : cases)
     {

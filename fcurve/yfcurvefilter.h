@@ -1,0 +1,170 @@
+// YFCurveFilter, the abstract base of the curve filters (a rewrite of the keys of curves or whole
+// channel trees over a time span), the names and message tables of every filter, and two working
+// tools of the filters: a watch that learns of curves destroyed by callbacks, and a key tail set
+// aside while a long series of edits works its way through a curve.
+#pragma once
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "foundation/yerror.h"
+#include "foundation/ytime.h"
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ryxsdk_600
+{
+
+// Display names and message tables of the filters; an error id indexes its filter's table.
+inline constexpr const char kYFCurveFilterMatrixConverterName[] = "FCurve Matrix Converter";
+inline constexpr const char* kYFCurveFilterMatrixConverterMessages[] = {
+    "No key", "Left unchanged",
+    "Invalid Apply method.  Use YFCurveFilterMatrixConverter::Apply(YFCurveNode&, bool)",
+    "Missing at least a transform YFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) YFCurves"};
+inline constexpr const char kYFCurveFilterConstantKeyReducerName[] = "Constant Key Reducer";
+inline constexpr const char* kYFCurveFilterConstantKeyReducerMessages[] = {"No key", "Left unchanged"};
+inline constexpr const char kYFCurveFilterUnrollName[] = "Unroll Filter";
+inline constexpr const char* kYFCurveFilterUnrollMessages[] = {"No key", "Left unchanged",
+                                                               "Need rotation curvenode", "Unexepected"};
+inline constexpr const char kYFCurveFilterResampleName[] = "FCurve Resample";
+inline constexpr const char* kYFCurveFilterResampleMessages[] = {"Bad Period", "Bad Interval"};
+inline constexpr const char kYFCurveFilterKeyReducerName[] = "Bezier Fit/Key Reducer";
+inline constexpr const char* kYFCurveFilterKeyReducerMessages[] = {"No key", "Left unchanged"};
+inline constexpr const char kYFCurveFilterTimeShiftAndScaleName[] = "TimeShiftAndScaleFilter";
+inline constexpr const char* kYFCurveFilterTimeShiftAndScaleMessages[] = {"No key", "Left unchanged"};
+inline constexpr const char kYFCurveFilterGimbleKillerName[] = "Gimble Killer";
+inline constexpr const char* kYFCurveFilterGimbleKillerMessages[] = {"No key", "Left unchanged", "Not 3 curve",
+                                                                     "Not rotation node"};
+inline constexpr const char kYFCurveFilterKeySyncName[] = "FCurve Key Synchronizer";
+inline constexpr const char* kYFCurveFilterKeySyncMessages[] = {
+    "No key", "Left unchanged", "Multiple key count", "Unsynched keys", "Too many curves"};
+
+class YFCurveWatch;
+
+// A filter is built, given its options and span, applied any number of times and destroyed; it
+// keeps no reference to the curves between calls. The node forms visit the children first (when
+// recursive), in index order, and the node's own curve last, dispatching through the virtual
+// operations; they and the array forms return true whatever the single calls answered. A failing
+// call returns false and leaves its id and text in the error, which no success clears.
+class YFCurveFilter
+{
+public:
+    // The span starts at 0..0: concrete filters call Reset for the infinite span.
+    YFCurveFilter(const char* name, const char* const* messages, int count);
+    virtual ~YFCurveFilter();
+    YFCurveFilter(const YFCurveFilter&) = delete;
+    YFCurveFilter& operator=(const YFCurveFilter&) = delete;
+
+    virtual bool NeedApply(YFCurveNode& node, bool recursive);
+    virtual bool NeedApply(YFCurve** curves, int count);
+    virtual bool NeedApply(YFCurve& curve);
+    // Abstract, with the common recursion and loop as base bodies for the derived filters.
+    virtual bool Apply(YFCurveNode& node, bool recursive) = 0;
+    virtual bool Apply(YFCurve** curves, int count) = 0;
+    virtual bool Apply(YFCurve& curve) = 0;
+    // The span to minus and plus infinity.
+    virtual void Reset();
+    // Progress hook of long filters; does nothing here.
+    virtual void UpdateProgressInformation(YTime from, YTime to);
+
+    const char* GetName() const { return mName; }
+    YTime& GetStartTime() { return mStart; }
+    YTime& GetStopTime() { return mStop; }
+    void SetStartTime(const YTime& time) { mStart = time; }
+    void SetStopTime(const YTime& time) { mStop = time; }
+
+    // The keys of the curve in the span: from one key before the last key at or before the span
+    // start (never below 0) to one past the last key at or before the span stop; -1 without keys.
+    int GetStartKey(YFCurve& curve);
+    int GetStopKey(YFCurve& curve);
+
+    YError& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+
+protected:
+    // Keeps a node alive across the callbacks that edits of its curves may call: a node destroyed
+    // meanwhile goes when the hold ends.
+    struct NodeAccess : YFCurveNode
+    {
+        using YFCurveNode::Hold;
+    };
+    using NodeHold = NodeAccess::Hold;
+
+    // Whether a listener other than this filter's own watch hears the curve's events: only then
+    // can an edit of it call out.
+    bool IsHeard(const YFCurve& curve) const;
+
+    YError mError;
+    // The watch of the array loop running now, if any.
+    YFCurveWatch* mWatch = nullptr;
+
+private:
+    const char* mName;
+    YTime mStart;
+    YTime mStop;
+};
+
+// Whether any of the curves has a listener, that is whether editing them can call out.
+bool YFCurveAnyHeard(YFCurve* const* curves, int count);
+
+// Learns of the destruction of the curves it watches: a callback called by one curve's edit may
+// destroy any curve. It registers a callback on each curve and unregisters from those still alive
+// when it goes.
+class YFCurveWatch
+{
+public:
+    YFCurveWatch() = default;
+    ~YFCurveWatch();
+    YFCurveWatch(const YFCurveWatch&) = delete;
+    YFCurveWatch& operator=(const YFCurveWatch&) = delete;
+
+    void Watch(YFCurve* curve);
+    bool IsDestroyed(const YFCurve* curve) const { return mDestroyed.count(curve) != 0; }
+    // How many of the curve's callbacks are this watch's.
+    int GetRegistrations(const YFCurve* curve) const;
+
+private:
+    static void Heard(YFCurve* curve, YFCurveEvent* event, void* data);
+
+    std::unordered_map<YFCurve*, int> mRegistrations;
+    std::unordered_set<const YFCurve*> mDestroyed;
+};
+
+// Sets the keys above a window of a curve aside while a long series of edits works its way
+// through the curve, so that each edit moves only the window instead of the whole tail. An edit
+// reads at most a few keys on either side of the keys it changes, so with a window of several
+// keys it gives what it gives on the whole curve, as long as it stays between the first and the
+// last key (beyond them the extrapolation reads both ends). Only for curves whose events nobody
+// hears meanwhile: until the keys are restored the curve holds fewer keys.
+class YFCurveKeyTail
+{
+public:
+    // Keys kept in place above the keys an edit changes.
+    static constexpr int kWindow = 8;
+
+    explicit YFCurveKeyTail(YFCurve& curve) : mCurve(curve) {}
+    ~YFCurveKeyTail() { Restore(); }
+    YFCurveKeyTail(const YFCurveKeyTail&) = delete;
+    YFCurveKeyTail& operator=(const YFCurveKeyTail&) = delete;
+
+    // Keys of the curve, those set aside included.
+    int GetCount() const { return mCurve.KeyGetCount() + static_cast<int>(mAside.size()); }
+    bool IsEmpty() const { return mAside.empty(); }
+    // Keys index to the end go aside.
+    void SetAsideFrom(int index);
+    // Brings keys back until kWindow keys lie after the time, or none is left aside.
+    void BringBackAfter(YTime time);
+    void Restore();
+    // Makes room for n keys in all; false when memory could not be had.
+    bool Reserve(int n);
+
+private:
+    YFCurve& mCurve;
+    // Highest first: the back is the next key to come back. Small blocks, which the heap hands
+    // out again, rather than one block as large as the tail.
+    std::deque<YFCurveKey> mAside;
+};
+
+} // namespace ryxsdk_600

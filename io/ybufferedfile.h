@@ -1,0 +1,82 @@
+// YBufferedFile: the YFile operations over a POSIX descriptor with one buffer that serves reads and
+// gathers writes, so that moving back a little to patch a few bytes (a record header) costs no
+// system call. The bottom layer of every file chain that opens a named file.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/yfile-clib.h"
+
+namespace ryxsdk_600
+{
+
+class YBufferedFile : public YFile
+{
+public:
+    // Bytes the buffer holds: reads and writes of this size or more go straight to the file.
+    static constexpr unsigned kBufferSize = 1u << 20;
+
+    YBufferedFile();
+    // Writes back what is buffered and closes.
+    ~YBufferedFile() override;
+
+    bool Open(const char* name, yFileMode mode, bool text) override;
+    // "r", "r+", "w", "w+", "a", "a+", each optionally with "b" or "t" (which change nothing here);
+    // other modes are refused. An open file is closed first; the name is kept even on failure.
+    bool Open(const char* name, const char* mode) override;
+    // A failed write-back or close stays reported by GetError until the next open or ClearError,
+    // so that a caller can tell that the file on disk is not what it wrote.
+    void Close() override;
+    unsigned Read(void* buffer, unsigned count) override;
+    // One line, at most size - 1 bytes, the line feed kept; null at the end of the file before any
+    // byte (the C library's fgets).
+    char* ReadString(char* buffer, int size) override;
+    int ReadInt32(int* value, bool swap) override;
+    unsigned int ReadUInt32(unsigned int* value, bool swap) override;
+    short ReadInt16(short* value, bool swap) override;
+    unsigned short ReadUInt16(unsigned short* value, bool swap) override;
+    char ReadChar(char* value) override;
+    unsigned char ReadUChar(unsigned char* value) override;
+    unsigned Write(const void* data, unsigned count) override;
+    // A target before the start of the file is refused (the position stays).
+    void Seek(ySeekPos origin, long offset) override;
+    long GetPosition() override;
+    void SetPosition(long position) override;
+    bool IsOpened() override;
+    YString GetFullFileName() override;
+    int GetError() override;
+    void ClearError() override;
+    bool EndOfFile() override;
+    void Format(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    int Truncate(unsigned length) override;
+
+    // Writes the buffered changes to the file; false (and the error reported) when that fails.
+    bool Flush();
+
+private:
+    // Loads the buffer with bytes that hold the position (from it on, or up to the bytes held
+    // before when the position lies just before them); false at the end of the file or on an
+    // error (both recorded).
+    bool Fill();
+    template <typename T> T ReadTyped(T* value, bool swap);
+
+    int m_descriptor = -1;
+    bool m_readable = false;
+    bool m_writable = false;
+    bool m_append = false;
+    bool m_error = false;
+    bool m_endOfFile = false;
+    char* m_buffer = nullptr;
+    // The buffer holds the file's bytes [m_windowStart, m_windowStart + m_windowLength), of which
+    // [m_dirtyBegin, m_dirtyEnd) (offsets in the buffer) are not written back yet.
+    int64_t m_windowStart = 0;
+    int m_windowLength = 0;
+    int m_dirtyBegin = 0;
+    int m_dirtyEnd = 0;
+    int64_t m_position = 0;
+    // The file's length, buffered writes included.
+    int64_t m_size = 0;
+    YString m_name;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,154 @@
+// Scene-model test objects: an animatable object with a property handler that holds a few typed
+// properties, a fixture that keeps a manager alive around each test, and curve helpers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "scene/scene.h"
+
+namespace scenetest
+{
+
+using namespace ryxsdk_600;
+
+inline YTime Seconds(double seconds)
+{
+    YTime time;
+    time.SetSecondDouble(seconds);
+    return time;
+}
+
+// The handler forwards default-value changes to its object and can run a hook after a property
+// value changed (data notification 21).
+class TestHandler : public YRyxPropertyHandler
+{
+public:
+    void DefaultValueChanged(YRyxUserProperty* property) override
+    {
+        ++defaultValueChanges;
+        if (owner) owner->PropertyDefaultValueChanged(property);
+    }
+    YRyxObject* GetYRyxObject() override { return owner; }
+    int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                       int value) override
+    {
+        const int answer = YRyxPropertyHandler::PlugDataNotify(callstack, action, plug, data1, data2, value);
+        if (action == yPropertyDataChanged && onDataChanged) onDataChanged(static_cast<YProperty*>(plug));
+        return answer;
+    }
+
+    YRyxTakeNodeContainer* owner = nullptr;
+    int defaultValueChanges = 0;
+    std::function<void(YProperty*)> onDataChanged;
+};
+
+// An animatable object. Its animatable properties: "Intensity" (a number of data type Intensity),
+// "Lcl Translation" (a vector), "Count" (an int without data type), "Tint" (a colour) and
+// "Visible" (a bool of data type Bool); "Label" is a text and not animatable.
+class TestObject : public YRyxTakeNodeContainer
+{
+public:
+    TestObject(YRyxSdkManager& manager, const char* name, bool init = true)
+        : YRyxTakeNodeContainer(manager, name, &error), handler(new TestHandler), handle(handler)
+    {
+        handler->owner = this;
+        intensity = Make("Intensity", ePropertyDouble, YDataTypeIntensity::DataType);
+        translation = Make("Lcl Translation", ePropertyVector3D, YDataTypeLclTranslation::DataType);
+        count = Make("Count", ePropertyInt, nullptr);
+        tint = Make("Tint", ePropertyColorRGB, YDataTypeColor::DataType);
+        visible = Make("Visible", ePropertyBool, YDataTypeBool::DataType);
+        handler->CreatePropertyFromType("Label", ePropertyString, nullptr, false, false, nullptr);
+        if (init) Init();
+    }
+    // The handler may outlive the object while it is notifying: it forgets its owner first.
+    ~TestObject() override
+    {
+        if (YPlug* plug = handle.GetPlug())
+        {
+            handler->owner = nullptr;
+            plug->Destroy(0);
+        }
+    }
+
+    ENameSpace GetNameSpace() const override { return eNode; }
+    YRyxPropertyHandler* GetPropertyHandler() override { return handle.IsValid() ? handler : nullptr; }
+    void AddChannels(YRyxTakeNode* take) override
+    {
+        ++addChannelsCalls;
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            if (handler->GetProperty(i)->IsAnimatable())
+                CreateChannelsForProperty(handler->GetProperty(i), take);
+    }
+    YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override
+    {
+        return GetSdkManager().CreateYRyxUserProperty(property);
+    }
+
+    static constexpr const char* kErrors[] = {"Take node error"};
+    YError error{kErrors, 1};
+    TestHandler* handler;
+    HdlYPlug handle;
+    YProperty* intensity;
+    YProperty* translation;
+    YProperty* count;
+    YProperty* tint;
+    YProperty* visible;
+    int addChannelsCalls = 0;
+
+private:
+    YProperty* Make(const char* name, yPropertyType type, YDataType* dataType)
+    {
+        return handler->CreatePropertyFromType(name, type, dataType, true, false, nullptr);
+    }
+};
+
+struct ContainerDeleter
+{
+    void operator()(YRyxTakeNodeContainer* container) const { container->Destroy(); }
+};
+using ObjectPtr = std::unique_ptr<TestObject, ContainerDeleter>;
+
+// A manager alive for the whole test (it starts the object layer), made first and gone last.
+class SceneTest : public ::testing::Test
+{
+protected:
+    ObjectPtr MakeObject(const char* name = "Cube", bool init = true)
+    {
+        return ObjectPtr(new TestObject(manager, name, init));
+    }
+
+    YRyxSdkManager manager;
+};
+
+// The curve at a path of a take's channel tree; null when it is missing.
+inline YFCurve* CurveAt(YRyxTakeNode* take, const char* path)
+{
+    YFCurveNode* node =
+        take && take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive(path) : nullptr;
+    return node ? node->FCurveGet() : nullptr;
+}
+
+inline double VectorMember(YProperty* property, int member)
+{
+    double value[4] = {0.0, 0.0, 0.0, 0.0};
+    property->GetData(value, 0, nullptr, nullptr);
+    return value[member];
+}
+
+inline void SetVector(YProperty* property, double x, double y, double z)
+{
+    double value[4] = {x, y, z, 1.0};
+    property->SetData(value, 0, nullptr, nullptr);
+}
+
+} // namespace scenetest

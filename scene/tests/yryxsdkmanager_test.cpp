@@ -1,0 +1,219 @@
+// The SDK manager: name prefixing, the user-property kind made, found and destroyed through a
+// derived manager's allocators too, the object list under many destroys, and the SDK use count
+// that starts and stops the foundation library with the object layer.
+#include "scene/tests/scenetest.h"
+
+#include "foundation/ymemory.h"
+#include "objectmodel/yhandle.h"
+#include "objectmodel/yplugfilter.h"
+#include "objectmodel/yryxuserproperty.h"
+
+using namespace scenetest;
+
+namespace
+{
+
+using Manager = SceneTest;
+
+TEST(ManagerNames, PrefixNameKeepsWhatFollowsTheFirstSeparator)
+{
+    struct Case
+    {
+        const char* prefix;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Material::", "Model::Red", "Material::Red"},
+        {"Model::", "a::b::c", "Model::b::c"},
+        {"Pose::", "", "Pose::Name"},
+        {nullptr, " x:y ", " x:y "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(YRyxSdkManager::PrefixName(c.prefix, c.name)), c.expected)
+            << (c.prefix ? c.prefix : "null") << " " << (c.name ? c.name : "null");
+}
+
+TEST_F(Manager, UserPropertiesAreMadeFromADescriptionOrAProperty)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typeName;
+        const char* label;
+        bool made;
+    };
+    const Case cases[] = {
+        {"Gain", "Real", "Gain", true},
+        {"Gain", nullptr, "", true},
+        {nullptr, "Real", "", false},
+        {"Gain", "Real", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxUserProperty* user = manager.CreateYRyxUserProperty(c.name, c.typeName, c.label);
+        EXPECT_EQ(user != nullptr, c.made)
+            << (c.name ? c.name : "null") << " " << (c.label ? c.label : "null");
+        if (user) EXPECT_EQ(&user->GetSdkManager(), &manager);
+    }
+    EXPECT_EQ(manager.CreateYRyxUserProperty(static_cast<YProperty*>(nullptr)), nullptr);
+
+    ObjectPtr object = MakeObject();
+    YRyxUserProperty* bound = manager.CreateYRyxUserProperty(object->intensity);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetBoundProperty(), object->intensity);
+    EXPECT_EQ(std::string(bound->GetName()), "Intensity");
+}
+
+TEST_F(Manager, LookupsAndDestroysAnswerForWhatTheManagerHolds)
+{
+    YRyxUserProperty* first = manager.CreateYRyxUserProperty("Gain", "Real", "");
+    YRyxUserProperty* second = manager.CreateYRyxUserProperty("Gain", "Integer", "");
+    EXPECT_EQ(manager.FindYRyxUserProperty("Gain"), first);
+    EXPECT_EQ(manager.FindYRyxUserProperty("gain"), nullptr);
+    EXPECT_EQ(manager.FindYRyxUserProperty(nullptr), nullptr);
+    // A lookup that finds nothing leaves the error alone.
+    EXPECT_EQ(manager.GetLastErrorID(), -1);
+
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(first));
+    EXPECT_EQ(manager.FindYRyxUserProperty("Gain"), second);
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(first));
+    EXPECT_EQ(manager.GetLastErrorID(), 0);
+    EXPECT_STREQ(manager.GetLastErrorString(), "Object not found");
+    manager.GetError().ClearLastError();
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(nullptr));
+    EXPECT_EQ(manager.GetLastErrorID(), 0);
+
+    YRyxSdkManager other;
+    YRyxUserProperty* foreign = other.CreateYRyxUserProperty("Gain", "Real", "");
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(foreign));
+    EXPECT_EQ(other.FindYRyxUserProperty("Gain"), foreign);
+
+    manager.Clear();
+    EXPECT_EQ(manager.FindYRyxUserProperty("Gain"), nullptr);
+}
+
+// A derived manager makes its own user properties and may refuse some.
+class CountingManager : public YRyxSdkManager
+{
+public:
+    YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
+                                               const char* label) override
+    {
+        ++allocations;
+        if (name && std::string(name) == "refused") return nullptr;
+        return YRyxSdkManager::AllocateYRyxUserProperty(name, typeName, "from the derived manager");
+    }
+    using YRyxSdkManager::AllocateYRyxUserProperty;
+
+    int allocations = 0;
+};
+
+TEST(DerivedManager, AllocatesThroughItsOwnOverrides)
+{
+    auto manager = std::make_unique<CountingManager>();
+    EXPECT_EQ(manager->CreateYRyxUserProperty("refused", "Real", ""), nullptr);
+    EXPECT_EQ(manager->FindYRyxUserProperty("refused"), nullptr);
+    YRyxUserProperty* user = manager->CreateYRyxUserProperty("Gain", "Real", "");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(std::string(user->GetLabel(false)), "from the derived manager");
+    EXPECT_EQ(manager->allocations, 2);
+    YRyxSdkManager* base = manager.release();
+    delete base;
+}
+
+TEST_F(Manager, ManyUserPropertiesComeAndGoInAnyOrder)
+{
+    // Destroyed from the front, the back and the middle, with lookups between.
+    std::vector<YRyxUserProperty*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(manager.CreateYRyxUserProperty(("P" + std::to_string(i)).c_str(), "Real", ""));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(manager.DestroyYRyxUserProperty(made[size_t(i)]));
+    for (int i = 299; i >= 250; --i)
+        ASSERT_TRUE(manager.DestroyYRyxUserProperty(made[size_t(i)]));
+    for (int i = 100; i < 250; i += 2)
+        ASSERT_TRUE(manager.DestroyYRyxUserProperty(made[size_t(i)]));
+    EXPECT_EQ(manager.FindYRyxUserProperty("P99"), nullptr);
+    EXPECT_EQ(manager.FindYRyxUserProperty("P101"), made[101]);
+    EXPECT_EQ(manager.FindYRyxUserProperty("P249"), made[249]);
+    EXPECT_EQ(manager.FindYRyxUserProperty("P250"), nullptr);
+    manager.CreateYRyxUserProperty("P101", "Real", "");
+    EXPECT_EQ(manager.FindYRyxUserProperty("P101"), made[101]);
+}
+
+TEST(SdkObjectList, KeepsCreationOrderThroughGaps)
+{
+    int items[200];
+    YRyxSdkObjectList<int> list;
+    for (int& item : items)
+        list.Add(&item);
+    for (int i = 0; i < 200; i += 3)
+        EXPECT_TRUE(list.Remove(&items[i]));
+    EXPECT_FALSE(list.Remove(&items[0]));
+    std::vector<int*> expected;
+    for (int i = 0; i < 200; ++i)
+        if (i % 3) expected.push_back(&items[i]);
+    ASSERT_EQ(list.GetCount(), int(expected.size()));
+    for (int i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.Get(i), expected[size_t(i)]) << i;
+    EXPECT_EQ(list.Get(-1), nullptr);
+    EXPECT_EQ(list.Get(list.GetCount()), nullptr);
+    EXPECT_EQ(list.FindFirst([&](int* item) { return item > &items[100]; }), &items[101]);
+    std::vector<int*> cleared;
+    list.Clear([&](int* item) { cleared.push_back(item); });
+    EXPECT_EQ(cleared, expected);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+// No manager is alive around these tests: the first manager starts the foundation library and the
+// object layer, the last one stops them, unless the library's own hold keeps them.
+TEST(SdkUseCount, TheFirstManagerStartsTheFoundationAndTheLastStopsIt)
+{
+    ASSERT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+    {
+        YRyxSdkManager warmUp; // a stop from a known state: what load made is released too
+    }
+    ASSERT_EQ(YMemoryReusePool::GetDefault(), nullptr);
+    ASSERT_FALSE(YPlug_ClassRegistryIsRunning());
+    ASSERT_EQ(HdlManagerGetUseCount(), 0);
+
+    auto first = std::make_unique<YRyxSdkManager>();
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 1);
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    EXPECT_TRUE(YPlug_ClassRegistryIsRunning());
+    EXPECT_NE(YPlug_GetFilter(YPlug_GetClassId("YObject")), nullptr);
+    // Started once: the layer's own use of the handle manager and that of its class filters.
+    const int handleUses = HdlManagerGetUseCount();
+    EXPECT_EQ(handleUses, 2);
+    std::unique_ptr<YRyxSdkManager> second(YRyxSdkManager::CreateYRyxSdkManager());
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 2);
+    EXPECT_EQ(HdlManagerGetUseCount(), handleUses);
+    first.reset();
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    second.reset();
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+    EXPECT_EQ(YMemoryReusePool::GetDefault(), nullptr);
+    EXPECT_FALSE(YPlug_ClassRegistryIsRunning());
+}
+
+TEST(SdkUseCount, TheLibraryHoldKeepsTheFoundationBetweenManagers)
+{
+    ASSERT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+    YRyxSdkManager::LibraryLoadInit();
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 1);
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    {
+        YRyxSdkManager manager;
+        EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 2);
+    }
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 1);
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    YRyxSdkManager::LibraryUnloadTerminate();
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+    EXPECT_EQ(YMemoryReusePool::GetDefault(), nullptr);
+    YRyxSdkManager::LibraryUnloadTerminate();
+    EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,582 @@
+// The take node container: takes, property channels, and the default-take callbacks that keep
+// property values and default-take curves in step.
+#include "scene/yryxtakenodecontainer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+// Member channels by member index.
+const char* const kMemberNames[] = {"X", "Y", "Z", "toto"};
+constexpr int kMemberNameCount = int(sizeof(kMemberNames) / sizeof(kMemberNames[0]));
+
+// Values of these types are at most four doubles and travel as four.
+bool IsVectorType(yPropertyType type)
+{
+    return type == ePropertyVector4D || type == ePropertyVector3D || type == ePropertyColorRGB ||
+           type == ePropertyColorRGBA;
+}
+
+// The data type's member count (0 for a plain number); without one, by property type.
+int MemberCount(YProperty* property)
+{
+    if (YDataType* type = property->GetPropertyDataType()) return type->GetMemberCount();
+    switch (property->GetPropertyType())
+    {
+    case ePropertyVector3D:
+    case ePropertyColorRGB:
+        return 3;
+    case ePropertyVector4D:
+    case ePropertyColorRGBA:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// A value wider than four doubles (the matrices) is never written in either direction.
+bool FitsFourDoubles(YProperty* property)
+{
+    YDataType* type = property->GetPropertyDataType();
+    return !type || type->SizeOf() <= int(4 * sizeof(double));
+}
+
+// Sets a curve's default value without its callbacks hearing it.
+void WriteCurve(YFCurve* curve, double value)
+{
+    curve->CallbackEnable(false);
+    curve->SetValue(float(value));
+    curve->CallbackClear();
+    curve->CallbackEnable(true);
+}
+
+// A property's value into its channel: members into the children's curves, a single value into
+// the channel's own curve. A single value is read through the property's double conversion, so
+// an int or bool property gives its number.
+void WritePropertyIntoChannel(YProperty* property, YFCurveNode* channel)
+{
+    if (!FitsFourDoubles(property)) return;
+    const int count = MemberCount(property);
+    if (count == 3 || count == 4)
+    {
+        if (!IsVectorType(property->GetPropertyType())) return;
+        double value[4] = {0.0, 0.0, 0.0, 0.0};
+        property->GetData(value, 0, nullptr, nullptr);
+        for (int i = 0; i < count; ++i)
+            if (YFCurveNode* child = channel->Get(i))
+                if (YFCurve* curve = child->FCurveGet()) WriteCurve(curve, value[i]);
+    }
+    else if (YFCurve* curve = channel->FCurveGet())
+    {
+        WriteCurve(curve, property->AsDouble());
+    }
+}
+
+YFCurve* CurveOf(YFCurveNode* node)
+{
+    if (!node->FCurveGet()) node->FCurveSet(YFCurveCreate(), false);
+    return node->FCurveGet();
+}
+
+// A user property's default value into its channel, making the member channels and curves that
+// are missing.
+void WriteUserPropertyIntoChannel(YRyxUserProperty* property, YFCurveNode* channel)
+{
+    const YRyxUserProperty::EUserPropertyType type = property->GetPropertyType();
+    if (type == YRyxUserProperty::eVector || type == YRyxUserProperty::eColor)
+    {
+        double value[3] = {0.0, 0.0, 0.0};
+        property->GetDefaultValue(value[0], value[1], value[2]);
+        for (int i = 0; i < 3; ++i)
+        {
+            YFCurveNode* child = channel->Get(i);
+            if (!child)
+            {
+                child = YFCurveNodeCreate(kMemberNames[i], static_cast<YDataType*>(nullptr));
+                channel->Add(child);
+            }
+            WriteCurve(CurveOf(child), value[i]);
+        }
+    }
+    else
+    {
+        double value = 0.0;
+        property->GetDefaultValue(value);
+        WriteCurve(CurveOf(channel), value);
+    }
+}
+
+// A default-take curve's value into its member of the property. A plain number's data type counts
+// no members: it holds one value. Int, bool and enum properties take the value truncated toward
+// zero; vectors and colours change the one member.
+void WriteCurveIntoProperty(YProperty* property, int member, double value)
+{
+    if (!FitsFourDoubles(property)) return;
+    const bool vector = IsVectorType(property->GetPropertyType());
+    int count = vector ? 4 : 1;
+    if (YDataType* type = property->GetPropertyDataType()) count = std::max(1, type->GetMemberCount());
+    if (member < 0 || member >= count) return;
+    if (vector)
+    {
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+        property->GetData(values, 0, nullptr, nullptr);
+        values[member] = value;
+        property->SetData(values, 0, nullptr, nullptr);
+    }
+    else if (count == 1)
+    {
+        property->SetDouble(value);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Default-take callbacks
+
+void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* data)
+{
+    if (!curve || !event || !data) return;
+    auto* record = static_cast<YRyxDefaultTakeCallback*>(data);
+    // Everything the write needs is taken first: the record may be freed below, and the write
+    // calls out to listeners that may destroy anything.
+    const bool write = (event->mType & YFCurveEvent::eDEFAULT_VALUE) != 0;
+    YProperty* property = record->property;
+    const HdlYPlug propertyHandle = record->propertyHandle;
+    const int member = record->member;
+    const double value = record->curve ? record->curve->GetValue() : curve->GetValue();
+    if (event->mType & YFCurveEvent::eDESTROY) record->container->UnregisterDefaultTakeCallback(record);
+    if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
+}
+
+void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
+{
+    if (!property || !curve) return;
+    auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property)};
+    m_callbackIndex.emplace(record, m_callbacks.size());
+    m_callbacks.push_back(record);
+    curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
+}
+
+void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record)
+{
+    if (!record) return;
+    const auto found = m_callbackIndex.find(record);
+    if (found == m_callbackIndex.end()) return;
+    if (record->curve) record->curve->CallbackUnregister(&DefaultTakeValueChangedCallback, record);
+    // The last record takes the freed place.
+    const std::size_t place = found->second;
+    m_callbackIndex.erase(found);
+    YRyxDefaultTakeCallback* last = m_callbacks.back();
+    m_callbacks[place] = last;
+    m_callbacks.pop_back();
+    if (last != record) m_callbackIndex[last] = place;
+    delete record;
+    record = nullptr;
+}
+
+void YRyxTakeNodeContainer::UnregisterAllDefaultTakeCallback()
+{
+    while (!m_callbacks.empty())
+    {
+        YRyxDefaultTakeCallback* record = m_callbacks.front();
+        UnregisterDefaultTakeCallback(record);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and lifetime
+
+YRyxTakeNodeContainer::YRyxTakeNodeContainer(YRyxSdkManager& manager, const char* name, YError* error)
+    : YRyxObject(manager, name), m_takeNodes(16), m_currentTake(-1), m_error(error)
+{
+}
+
+YRyxTakeNodeContainer::~YRyxTakeNodeContainer()
+{
+    m_destroying = true;
+    DestroyAllTakeNodes();
+    m_currentTake = -1;
+    UnregisterAllDefaultTakeCallback();
+}
+
+void YRyxTakeNodeContainer::Destroy()
+{
+    if (m_destroying) return;
+    if (m_holdCount > 0)
+        m_destroyPending = true;
+    else
+        delete this;
+}
+
+YRyxTakeNodeContainer::Hold::~Hold()
+{
+    if (--m_container->m_holdCount == 0 && m_container->m_destroyPending && !m_container->m_destroying)
+        delete m_container;
+}
+
+void YRyxTakeNodeContainer::SetError(const char* text)
+{
+    if (m_error) m_error->SetLastError(0, text);
+}
+
+void YRyxTakeNodeContainer::DestroyAllTakeNodes()
+{
+    // Each leaves the list before it goes, so the callbacks its curves call see a sound list.
+    while (m_takeNodes.GetCount() > 0)
+        m_takeNodes.RemoveLast()->Destroy();
+}
+
+void YRyxTakeNodeContainer::Init()
+{
+    CreateTakeNode("Default");
+    m_currentTake = 0;
+}
+
+void YRyxTakeNodeContainer::Reset()
+{
+    Hold hold(this);
+    DestroyAllTakeNodes();
+    Init();
+}
+
+YRyxTakeNodeContainer& YRyxTakeNodeContainer::operator=(const YRyxTakeNodeContainer& source)
+{
+    if (&source == this) return *this;
+    Hold hold(this);
+    YRyxObject::operator=(source);
+    // The copies are made before the own takes go: their curves' callbacks may destroy the source.
+    std::vector<YRyxTakeNode*> copies;
+    copies.reserve(std::size_t(source.GetTakeNodeCount()));
+    for (int i = 0; i < source.GetTakeNodeCount(); ++i)
+        copies.push_back(new YRyxTakeNode(*source.m_takeNodes[i]));
+    const int current = source.m_currentTake;
+    DestroyAllTakeNodes();
+    for (YRyxTakeNode* take : copies)
+        m_takeNodes.Add(take);
+    m_currentTake = current;
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Takes
+
+YRyxTakeNode* YRyxTakeNodeContainer::GetTakeNode(int index)
+{
+    if (m_takeNodes.ValidateIndex(index)) return m_takeNodes[index];
+    SetError("Take node does not exist");
+    return nullptr;
+}
+
+const char* YRyxTakeNodeContainer::GetTakeNodeName(int index)
+{
+    YRyxTakeNode* take = GetTakeNode(index);
+    return take ? take->GetName() : nullptr;
+}
+
+YRyxTakeNode* YRyxTakeNodeContainer::GetDefaultTakeNode() const
+{
+    return m_takeNodes.GetCount() > 0 ? m_takeNodes[0] : nullptr;
+}
+
+YRyxTakeNode* YRyxTakeNodeContainer::GetCurrentTakeNode()
+{
+    return GetTakeNode(m_currentTake);
+}
+
+const char* YRyxTakeNodeContainer::GetCurrentTakeNodeName()
+{
+    return GetTakeNodeName(m_currentTake);
+}
+
+bool YRyxTakeNodeContainer::SetCurrentTakeNode(int index)
+{
+    if (m_takeNodes.ValidateIndex(index))
+    {
+        m_currentTake = index;
+        return true;
+    }
+    SetError("Index out of range");
+    m_currentTake = 0;
+    return false;
+}
+
+bool YRyxTakeNodeContainer::SetCurrentTakeNode(const char* name)
+{
+    for (int i = 0; name && i < m_takeNodes.GetCount(); ++i)
+    {
+        if (std::strcmp(m_takeNodes[i]->GetName(), name) == 0)
+        {
+            m_currentTake = i;
+            return true;
+        }
+    }
+    SetError("Unknown take node name");
+    m_currentTake = 0;
+    return false;
+}
+
+YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
+{
+    if (!name) name = "";
+    for (int i = 0; i < m_takeNodes.GetCount(); ++i)
+    {
+        if (std::strcmp(m_takeNodes[i]->GetName(), name) == 0)
+        {
+            SetError("Take node already exists");
+            return nullptr;
+        }
+    }
+    Hold hold(this);
+    YRyxTakeNode* take;
+    if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
+    {
+        take = new YRyxTakeNode(*defaultTake);
+        take->SetName(name);
+    }
+    else
+    {
+        take = new YRyxTakeNode(name);
+        AddChannels(take);
+    }
+    // Listed even when AddChannels destroyed the container: it then goes with the container.
+    m_takeNodes.Add(take);
+    return take;
+}
+
+bool YRyxTakeNodeContainer::RemoveTakeNodeAt(int index)
+{
+    // The current take stays the take it was; when it is the one removed, the one before it.
+    if (index <= m_currentTake) --m_currentTake;
+    Hold hold(this);
+    m_takeNodes.RemoveAt(index)->Destroy();
+    return true;
+}
+
+bool YRyxTakeNodeContainer::RemoveTakeNode(int index)
+{
+    if (index == 0)
+    {
+        SetError("Cannot remove default take node");
+        return false;
+    }
+    if (!m_takeNodes.ValidateIndex(index))
+    {
+        SetError("Index out of range");
+        return false;
+    }
+    return RemoveTakeNodeAt(index);
+}
+
+bool YRyxTakeNodeContainer::RemoveTakeNode(const char* name)
+{
+    for (int i = 0; name && i < m_takeNodes.GetCount(); ++i)
+    {
+        if (std::strcmp(m_takeNodes[i]->GetName(), name) != 0) continue;
+        if (i == 0)
+        {
+            SetError("Cannot remove default take node");
+            return false;
+        }
+        return RemoveTakeNodeAt(i);
+    }
+    SetError("Unknown take node name");
+    return false;
+}
+
+bool YRyxTakeNodeContainer::IsChannelAnimated(const char* first, const char* second, const char* third)
+{
+    for (int i = 1; i < m_takeNodes.GetCount(); ++i)
+        if (m_takeNodes[i]->IsChannelAnimated(first, second, third)) return true;
+    return false;
+}
+
+bool YRyxTakeNodeContainer::IsChannelAnimated(const char* first, const char* second, YDataType* type)
+{
+    for (int i = 1; i < m_takeNodes.GetCount(); ++i)
+        if (m_takeNodes[i]->IsChannelAnimated(first, second, type)) return true;
+    return false;
+}
+
+bool YRyxTakeNodeContainer::GetAnimationInterval(YTime& start, YTime& stop)
+{
+    if (!m_takeNodes.ValidateIndex(m_currentTake)) return false;
+    YTime first = YTime::kPlusInfinity;
+    YTime last = YTime::kMinusInfinity;
+    if (!m_takeNodes[m_currentTake]->GetAnimationInterval(first, last)) return false;
+    start = std::min(start, first);
+    stop = std::max(stop, last);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties and channels
+
+void YRyxTakeNodeContainer::FillPropertyList(void* list)
+{
+    YRyxPropertyHandler* handler = GetPropertyHandler();
+    if (!list || !handler) return;
+    auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
+    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+        properties->Add(handler->GetProperty(i));
+}
+
+void YRyxTakeNodeContainer::PublishProperties()
+{
+    YRyxPropertyHandler* handler = GetPropertyHandler();
+    if (!handler) return;
+    Hold hold(this);
+    const HdlYPlug handlerHandle(handler);
+    for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
+    {
+        YProperty* property = handler->GetProperty(i);
+        if (!property || GetProperty(property)) continue;
+        YRyxUserProperty* userProperty = CreateYRyxUserProperty(property);
+        if (!userProperty || !handlerHandle.IsValid()) continue;
+        // The handler is set first: attaching calls out, and the user property may not outlive it.
+        userProperty->SetPropertyHandler(handler);
+        AddProperty(userProperty);
+    }
+}
+
+void YRyxTakeNodeContainer::CreateChannelsForProperty(YProperty* property, YRyxTakeNode* take)
+{
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!property || !root) return;
+    const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
+    const char* name = property->GetPropertyName();
+    if (root->FindRecursive(name)) return;
+
+    const int count = MemberCount(property);
+    YFCurveNode* channel;
+    if (count < 2)
+    {
+        channel = root->FindOrCreate(name, true);
+        if (isDefault) RegisterDefaultTakeCallback(property, 0, channel->FCurveGet());
+    }
+    else
+    {
+        channel = root->FindOrCreate(name, false);
+        // A property of more members than names (the matrices) gets no member channels.
+        for (int i = 0; count <= kMemberNameCount && i < count; ++i)
+        {
+            YFCurveNode* child = channel->Get(i);
+            if (!child) child = channel->FindOrCreate(kMemberNames[i], true);
+            if (isDefault) RegisterDefaultTakeCallback(property, i, child->FCurveGet());
+        }
+    }
+    WritePropertyIntoChannel(property, channel);
+}
+
+void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
+{
+    YRyxTakeNode* take = GetDefaultTakeNode();
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    YArrayTemplate<YProperty*> properties;
+    FillPropertyList(&properties);
+    for (int i = 0; i < properties.GetCount(); ++i)
+    {
+        YProperty* property = properties[i];
+        if (!property) continue;
+        if (YFCurveNode* channel = root->FindRecursive(YRyxTakeChannelName(property->GetPropertyName())))
+            WritePropertyIntoChannel(property, channel);
+    }
+}
+
+YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userProperty, int index)
+{
+    YFCurveNode* root = m_takeNodes[index]->GetYFCurveNode();
+    if (!root) return nullptr;
+    const YString name = userProperty->GetName();
+    const char* channelName = YRyxTakeChannelName(name);
+    // The local transform channels are found, never made.
+    if (channelName != static_cast<const char*>(name)) return root->FindRecursive(channelName);
+    if (YFCurveNode* channel = root->FindRecursive(name)) return channel;
+
+    const YRyxUserProperty::EUserPropertyType type = userProperty->GetPropertyType();
+    const bool members = type == YRyxUserProperty::eVector || type == YRyxUserProperty::eColor;
+    YFCurveNode* channel = root->FindOrCreate(name, !members);
+    YProperty* property = userProperty->GetBoundProperty();
+    if (index != 0 || !property) return channel;
+    if (!members)
+    {
+        RegisterDefaultTakeCallback(property, 0, channel->FCurveGet());
+        return channel;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        YFCurveNode* child = channel->Get(i);
+        if (!child) child = channel->FindOrCreate(kMemberNames[i], true);
+        RegisterDefaultTakeCallback(property, i, child->FCurveGet());
+    }
+    return channel;
+}
+
+void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
+{
+    if (!userProperty) return;
+    Hold hold(this);
+    YRyxUserProperty::Hold holdProperty(userProperty);
+    if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->CreateYProperty(userProperty);
+    if (m_destroyPending || !userProperty->GetFlag(YRyxUserProperty::eAnimatable)) return;
+    if (YProperty* property = userProperty->GetBoundProperty())
+        property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    for (int i = 0; !m_destroyPending && i < m_takeNodes.GetCount(); ++i)
+        if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
+            WriteUserPropertyIntoChannel(userProperty, channel);
+}
+
+void YRyxTakeNodeContainer::PropertyRemoved(YRyxUserProperty* userProperty)
+{
+    if (!userProperty) return;
+    Hold hold(this);
+    YRyxUserProperty::Hold holdProperty(userProperty);
+    const YString name = userProperty->GetName();
+    for (int i = 0; i < m_takeNodes.GetCount(); ++i)
+    {
+        YFCurveNode* root = m_takeNodes[i]->GetYFCurveNode();
+        YFCurveNode* channel = root ? root->FindRecursive(name) : nullptr;
+        YFCurveNode* parent = channel ? channel->ParentGet() : nullptr;
+        const int place = parent ? parent->Find(channel) : -1;
+        if (place < 0) continue;
+        // Out of the tree and destroyed; its curves' destruction frees their callback records.
+        parent->Remove(place);
+        channel->Destroy();
+    }
+    if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->DestroyYProperty(userProperty);
+}
+
+void YRyxTakeNodeContainer::PropertyDefaultValueChanged(YRyxUserProperty* userProperty)
+{
+    if (!userProperty || !userProperty->GetFlag(YRyxUserProperty::eAnimatable)) return;
+    Hold hold(this);
+    YRyxUserProperty::Hold holdProperty(userProperty);
+    const YString name = userProperty->GetName();
+    const char* channelName = YRyxTakeChannelName(name);
+    // The current take, then the default take (the same take is written twice).
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const int index = pass == 0 ? m_currentTake : 0;
+        if (!m_takeNodes.ValidateIndex(index)) return;
+        YFCurveNode* root = m_takeNodes[index]->GetYFCurveNode();
+        if (!root) return;
+        if (YFCurveNode* channel = root->FindRecursive(channelName))
+            WriteUserPropertyIntoChannel(userProperty, channel);
+    }
+}
+
+} // namespace ryxsdk_600

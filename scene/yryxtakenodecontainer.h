@@ -1,0 +1,166 @@
+// YRyxTakeNodeContainer: the base of every animatable SDK object, with its takes. Take 0 is the
+// "Default" take, whose curves mirror the object's property values: the container writes property
+// values into them, and callbacks on them write curve values back into the properties. Later takes
+// start as copies of the default take.
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/yarrayul.h"
+#include "foundation/yerror.h"
+#include "foundation/ytime.h"
+#include "objectmodel/yhandle.h"
+#include "objectmodel/yryxobject.h"
+
+namespace ryxsdk_600
+{
+
+class YDataType;
+class YFCurve;
+struct YFCurveEvent;
+class YFCurveNode;
+class YProperty;
+class YRyxTakeNode;
+class YRyxTakeNodeContainer;
+
+// One default-take curve and the property member it writes into; owned by the container's list.
+struct YRyxDefaultTakeCallback
+{
+    YProperty* property;
+    int member; // 0 for a single value
+    YFCurve* curve;
+    YRyxTakeNodeContainer* container;
+    // Guards property: a property destroyed while its curve lives is no longer written.
+    HdlYPlug propertyHandle;
+};
+
+// Registered on default-take curves with its record as data: a new default value goes into the
+// record's property member, and the curve's destruction frees the record.
+void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* record);
+
+class YRyxTakeNodeContainer : public YRyxObject
+{
+public:
+    // Errors go to the owner's record (not owned; may be null). No take exists until Init.
+    YRyxTakeNodeContainer(YRyxSdkManager& manager, const char* name, YError* error);
+    YRyxTakeNodeContainer(const YRyxTakeNodeContainer&) = delete;
+    // The base's names and a copy of every take of the source, with its current index; the
+    // default-take callbacks are not copied.
+    YRyxTakeNodeContainer& operator=(const YRyxTakeNodeContainer& source);
+
+    // Deletes the object, or, while one of its own operations is running (its call-outs may
+    // destroy it), when that operation ends. Owners destroy containers this way, after Destruct.
+    void Destroy();
+
+    // --- virtual operations ---
+    // Appends every property of the property handler, in order, to a YArrayTemplate<YProperty*>.
+    void FillPropertyList(void* list) override;
+    // Destroys the take nodes (last first), then unregisters the default-take callbacks.
+    ~YRyxTakeNodeContainer() override;
+    void PropertyAdded(YRyxUserProperty* property) override;
+    void PropertyRemoved(YRyxUserProperty* property) override;
+    // A failure ("Index out of range", "Unknown take node name") makes take 0 current.
+    virtual bool SetCurrentTakeNode(int index);
+    // The first take of exactly that name.
+    virtual bool SetCurrentTakeNode(const char* name);
+    // Widens start and stop to the keys of the current take; false, with both unchanged, when
+    // there is no current take or it has no key.
+    virtual bool GetAnimationInterval(YTime& start, YTime& stop);
+    // Fills a new take's channel tree; called for the first take only (later ones are copies).
+    virtual void AddChannels(YRyxTakeNode* take) = 0;
+    // Makes the user property that stands for a property of the handler (through the manager).
+    virtual YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) = 0;
+
+    // --- construction ---
+    // Creates the "Default" take and makes it current; derived constructors call it.
+    void Init();
+    // Destroys every take, then Init.
+    void Reset();
+
+    // --- takes ---
+    int GetTakeNodeCount() const { return m_takeNodes.GetCount(); }
+    // Null and "Take node does not exist" outside 0 .. count - 1.
+    YRyxTakeNode* GetTakeNode(int index);
+    const char* GetTakeNodeName(int index);
+    // Take 0; null, without an error, when there is none.
+    YRyxTakeNode* GetDefaultTakeNode() const;
+    // Null and "Take node does not exist" when the current index names no take.
+    YRyxTakeNode* GetCurrentTakeNode();
+    const char* GetCurrentTakeNodeName();
+    int GetCurrentTakeNodeIndex() const { return m_currentTake; }
+    // A copy of the default take under the name, or the first take filled by AddChannels; the
+    // current take stays. Null and "Take node already exists" for a name taken exactly.
+    YRyxTakeNode* CreateTakeNode(const char* name);
+    // Take 0 cannot go. Removing a take below the current one lowers the current index by one;
+    // removing the current take makes the one before it current.
+    bool RemoveTakeNode(int index);
+    bool RemoveTakeNode(const char* name);
+    // True when the channel has a key in a take other than take 0.
+    bool IsChannelAnimated(const char* first, const char* second, const char* third);
+    bool IsChannelAnimated(const char* first, const char* second, YDataType* type);
+    bool IsChannelAnimated(const char* first, const char* second, std::nullptr_t)
+    {
+        return IsChannelAnimated(first, second, static_cast<const char*>(nullptr));
+    }
+
+    // --- properties and channels ---
+    // Gives every property of the handler that has no user property yet one, attached to this
+    // object with the handler set.
+    void PublishProperties();
+    // Makes the property's channel in the take (member channels "X", "Y", "Z", "toto" for a
+    // vector or colour, none for a property of more than four members), registers the default
+    // take's curves and writes the property's value into them. Nothing when the channel exists.
+    void CreateChannelsForProperty(YProperty* property, YRyxTakeNode* take);
+    // Writes every property's value into its channel of the default take; readers call it after
+    // loading an object's properties.
+    void UpdateDefaultTakeFromProperties();
+    // Writes an animatable user property's default value into its channel of the current take
+    // and of the default take.
+    void PropertyDefaultValueChanged(YRyxUserProperty* property);
+
+    // --- default-take callbacks ---
+    // Nothing unless both pointers are given.
+    void RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve);
+    // Nothing for null or a record not listed; otherwise frees it and nulls the caller's pointer.
+    void UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record);
+    void UnregisterAllDefaultTakeCallback();
+    int GetDefaultTakeCallbackCount() const { return static_cast<int>(m_callbacks.size()); }
+
+private:
+    // Keeps the container alive across a call-out.
+    class Hold
+    {
+    public:
+        explicit Hold(YRyxTakeNodeContainer* container) : m_container(container)
+        {
+            ++m_container->m_holdCount;
+        }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        YRyxTakeNodeContainer* m_container;
+    };
+
+    void SetError(const char* text);
+    void DestroyAllTakeNodes();
+    bool RemoveTakeNodeAt(int index);
+    // Finds or makes a user property's channel in take index; registers the default take's curves
+    // of a channel made there.
+    YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, int index);
+
+    YArrayTemplate<YRyxTakeNode*> m_takeNodes;
+    // The records in no particular order, and each record's place among them.
+    std::vector<YRyxDefaultTakeCallback*> m_callbacks;
+    std::unordered_map<YRyxDefaultTakeCallback*, std::size_t> m_callbackIndex;
+    int m_currentTake;
+    YError* m_error;
+    int m_holdCount = 0;
+    bool m_destroyPending = false;
+    bool m_destroying = false;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,1099 @@
+#include "sornapi/hscene.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <unordered_set>
+
+namespace
+{
+// Serials are never reused, so an object of a deleted node (or of an earlier scene) finds nothing.
+std::uint64_t gNextSerial = 1;
+
+constexpr int kMaxHops = 64;
+
+std::vector<std::string_view> splitPath(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t bar = text.find('|', start);
+        const std::size_t end = bar == std::string_view::npos ? text.size() : bar;
+        parts.push_back(text.substr(start, end - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+template <typename T> void eraseValue(std::vector<T>& values, const T& value)
+{
+    auto found = std::find(values.begin(), values.end(), value);
+    if (found != values.end()) values.erase(found);
+}
+
+const char* kindText(HAttribute::Kind kind)
+{
+    switch (kind)
+    {
+    case HAttribute::Kind::Numeric:
+    case HAttribute::Kind::Enum:
+        return "a number";
+    case HAttribute::Kind::Compound:
+        return "a compound";
+    case HAttribute::Kind::String:
+        return "a string";
+    case HAttribute::Kind::Matrix:
+        return "a matrix";
+    case HAttribute::Kind::Message:
+        return "a message";
+    }
+    return "?";
+}
+
+// The position of a child among its compound's children.
+int childPosition(const HAttribute& child)
+{
+    if (!child.parent) return -1;
+    const auto& siblings = child.parent->children;
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == &child) return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+HValueTree* HValueTree::child(std::uint64_t attribute, bool create)
+{
+    auto found = children.find(attribute);
+    if (found != children.end()) return found->second.get();
+    if (!create) return nullptr;
+    return children.emplace(attribute, std::make_unique<HValueTree>()).first->second.get();
+}
+
+const HValueTree* HValueTree::child(std::uint64_t attribute) const
+{
+    auto found = children.find(attribute);
+    return found == children.end() ? nullptr : found->second.get();
+}
+
+HValueTree* HValueTree::element(int index, bool create)
+{
+    auto at = std::lower_bound(elements.begin(), elements.end(), index,
+                               [](const auto& entry, int wanted) { return entry.first < wanted; });
+    if (at != elements.end() && at->first == index) return at->second.get();
+    if (!create) return nullptr;
+    return elements.emplace(at, index, std::make_unique<HValueTree>())->second.get();
+}
+
+const HValueTree* HValueTree::element(int index) const
+{
+    auto at = std::lower_bound(elements.begin(), elements.end(), index,
+                               [](const auto& entry, int wanted) { return entry.first < wanted; });
+    return at != elements.end() && at->first == index ? at->second.get() : nullptr;
+}
+
+bool HSceneNode::hasFn(HFn::Type type) const
+{
+    if (std::find(info->lineage.begin(), info->lineage.end(), type) != info->lineage.end()) return true;
+    for (HFn::Type extra : extraKinds)
+        if (HKinds::derives(extra, type)) return true;
+    return false;
+}
+
+HAttributePtr HSceneNode::findAttribute(std::string_view name) const
+{
+    if (const HAttributePtr* found = HKinds::findStatic(kind, name)) return *found;
+    auto found = dynamicNames.find(std::string(name));
+    return found == dynamicNames.end() ? nullptr : found->second;
+}
+
+bool HSceneNode::owns(const HAttribute& attribute) const
+{
+    if (attribute.dynamic) return attribute.root()->owner == serial;
+    const HAttributePtr* found = HKinds::findStatic(kind, attribute.longName);
+    return found && found->get() == &attribute;
+}
+
+const std::vector<HAttributePtr>& HSceneNode::allAttributes() const
+{
+    std::vector<HAttributePtr>& out = mAllAttributes;
+    if (!out.empty()) return out;
+    auto add = [&](auto& self, const HAttributePtr& attribute) -> void
+    {
+        out.push_back(attribute);
+        for (const HAttributePtr& child : attribute->children)
+            self(self, child);
+    };
+    for (const HAttributePtr& attribute : info->attributes)
+        add(add, attribute);
+    for (const HAttributePtr& attribute : dynamicAttributes)
+        add(add, attribute);
+    return out;
+}
+
+void HScene::clear()
+{
+    mNodes.clear();
+    mTop.clear();
+    mSiblings.clear();
+    mByName.clear();
+    mSelection.clear();
+    mSelectionKeys.clear();
+    mSettings = HSceneSettings();
+    HAttribute::forgetDynamic();
+}
+
+HSceneNode* HScene::node(std::uint64_t serial)
+{
+    auto found = mNodes.find(serial);
+    return found == mNodes.end() ? nullptr : found->second.get();
+}
+
+const HSceneNode* HScene::node(std::uint64_t serial) const
+{
+    auto found = mNodes.find(serial);
+    return found == mNodes.end() ? nullptr : found->second.get();
+}
+
+HSceneNode* HScene::node(const HObject& object)
+{
+    HSceneNode* found = object.isNull() ? nullptr : node(object.serial());
+    return found && found->kind == object.apiType() ? found : nullptr;
+}
+
+bool HScene::validName(std::string_view name)
+{
+    auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9') || c == ':'; };
+    return !name.empty() && start(name.front()) && std::all_of(name.begin(), name.end(), rest);
+}
+
+bool HScene::nameTaken(std::uint64_t parent, const std::string& name) const
+{
+    return mSiblings.find(SiblingView{parent, name}) != mSiblings.end();
+}
+
+std::string HScene::freeName(std::uint64_t parent, const std::string& base) const
+{
+    for (std::uint64_t n = 1;; ++n)
+    {
+        std::string candidate = base + std::to_string(n);
+        if (!nameTaken(parent, candidate)) return candidate;
+    }
+}
+
+void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
+{
+    auto found = mSiblings.find(SiblingView{parent, name});
+    if (found != mSiblings.end()) mSiblings.erase(found);
+}
+
+void HScene::indexName(HSceneNode& n)
+{
+    if (n.isDag())
+        for (std::uint64_t parent : n.parents)
+            mSiblings[SiblingKey{parent, n.name}] = n.serial;
+    else
+        mSiblings[SiblingKey{0, n.name}] = n.serial;
+    mByName[n.name].push_back(n.serial);
+}
+
+void HScene::unindexName(HSceneNode& n)
+{
+    if (n.isDag())
+        for (std::uint64_t parent : n.parents)
+            forgetSibling(parent, n.name);
+    else
+        forgetSibling(0, n.name);
+    auto named = mByName.find(n.name);
+    if (named == mByName.end()) return;
+    eraseValue(named->second, n.serial);
+    if (named->second.empty()) mByName.erase(named);
+}
+
+HSceneNode* HScene::create(HFn::Type kind, const std::string& name, std::uint64_t parent, bool exact,
+                           std::string& error)
+{
+    const HKindInfo* info = HKinds::info(kind);
+    if (!info || !info->creatable)
+    {
+        error = "no node can be made of kind " + HKinds::name(kind);
+        return nullptr;
+    }
+    if (parent != 0)
+    {
+        const HSceneNode* above = node(parent);
+        if (!info->dag || !above || !above->isTransform())
+        {
+            error = !info->dag ? "a " + std::string(info->name) + " node has no place in the hierarchy"
+                               : "only transforms take children";
+            return nullptr;
+        }
+    }
+    std::string chosen = name;
+    if (!name.empty() && !validName(name))
+    {
+        error = "\"" + name + "\" is no valid node name";
+        return nullptr;
+    }
+    if (name.empty() || nameTaken(parent, name))
+    {
+        if (exact)
+        {
+            error = name.empty() ? "a node needs a name" : "the name \"" + name + "\" is taken";
+            return nullptr;
+        }
+        chosen = freeName(parent, name.empty() ? std::string(info->name) : name);
+    }
+    auto made = std::make_unique<HSceneNode>();
+    made->serial = gNextSerial++;
+    made->kind = kind;
+    made->info = info;
+    made->name = chosen;
+    if (info->dag)
+    {
+        made->parents.push_back(parent);
+        if (parent == 0)
+            mTop.push_back(made->serial);
+        else
+            node(parent)->children.push_back(made->serial);
+    }
+    if (kind == HFn::kAnimCurve) made->curve = std::make_unique<HAnimCurveData>();
+    HSceneNode& stored = *mNodes.emplace(made->serial, std::move(made)).first->second;
+    indexName(stored);
+    return &stored;
+}
+
+bool HScene::isAncestor(std::uint64_t ancestor, std::uint64_t serial) const
+{
+    std::vector<std::uint64_t> pending = {serial};
+    std::unordered_set<std::uint64_t> seen;
+    while (!pending.empty())
+    {
+        const std::uint64_t at = pending.back();
+        pending.pop_back();
+        if (at == ancestor) return true;
+        if (at == 0 || !seen.insert(at).second) continue;
+        if (const HSceneNode* n = node(at))
+            pending.insert(pending.end(), n->parents.begin(), n->parents.end());
+    }
+    return false;
+}
+
+bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& error)
+{
+    HSceneNode* c = node(child);
+    HSceneNode* p = parent == 0 ? nullptr : node(parent);
+    if (!c || !c->isDag() || (parent != 0 && (!p || !p->isTransform())))
+    {
+        error = "only hierarchy nodes take parents, and only transforms take children";
+        return false;
+    }
+    if (std::find(c->parents.begin(), c->parents.end(), parent) != c->parents.end())
+    {
+        error = "\"" + c->name + "\" already sits under that parent";
+        return false;
+    }
+    if (isAncestor(child, parent))
+    {
+        error = "\"" + c->name + "\" cannot sit under itself";
+        return false;
+    }
+    if (nameTaken(parent, c->name))
+    {
+        error = "the parent already has a child named \"" + c->name + "\"";
+        return false;
+    }
+    c->parents.push_back(parent);
+    (parent == 0 ? mTop : p->children).push_back(child);
+    mSiblings[SiblingKey{parent, c->name}] = child;
+    return true;
+}
+
+bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
+{
+    HSceneNode* c = node(child);
+    if (!c || c->parents.size() < 2) return false;
+    auto found = std::find(c->parents.begin(), c->parents.end(), parent);
+    if (found == c->parents.end()) return false;
+    c->parents.erase(found);
+    eraseValue(parent == 0 ? mTop : node(parent)->children, child);
+    forgetSibling(parent, c->name);
+    return true;
+}
+
+bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error)
+{
+    HSceneNode* n = node(serial);
+    if (!n || !validName(name))
+    {
+        error = "\"" + name + "\" is no valid node name";
+        return false;
+    }
+    if (n->name == name) return true;
+    unindexName(*n);
+    std::string chosen = name;
+    const std::vector<std::uint64_t> parents = n->isDag() ? n->parents : std::vector<std::uint64_t>{0};
+    const bool taken =
+        std::any_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, name); });
+    if (taken && exact)
+    {
+        indexName(*n);
+        error = "the name \"" + name + "\" is taken";
+        return false;
+    }
+    for (std::uint64_t n2 = 1; taken; ++n2)
+    {
+        chosen = name + std::to_string(n2);
+        if (std::none_of(parents.begin(), parents.end(),
+                         [&](std::uint64_t p) { return nameTaken(p, chosen); }))
+            break;
+    }
+    n->name = chosen;
+    indexName(*n);
+    return true;
+}
+
+void HScene::dropIncoming(HSceneNode& n, const std::string& key)
+{
+    auto found = n.sources.find(key);
+    if (found == n.sources.end()) return;
+    if (HSceneNode* other = node(found->second.node))
+        if (auto list = other->destinations.find(found->second.key); list != other->destinations.end())
+        {
+            std::erase_if(list->second,
+                          [&](const HLink& back) { return back.node == n.serial && back.key == key; });
+            if (list->second.empty()) other->destinations.erase(list);
+        }
+    n.sources.erase(found);
+}
+
+void HScene::dropOutgoing(HSceneNode& n, const std::string& key)
+{
+    auto found = n.destinations.find(key);
+    if (found == n.destinations.end()) return;
+    for (const HLink& link : found->second)
+        if (HSceneNode* other = node(link.node))
+            if (auto back = other->sources.find(link.key);
+                back != other->sources.end() && back->second.node == n.serial && back->second.key == key)
+                other->sources.erase(back);
+    n.destinations.erase(found);
+}
+
+void HScene::dropLinks(HSceneNode& n, const std::function<bool(const std::string&)>& which)
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : n.sources)
+        if (which(entry.first)) keys.push_back(entry.first);
+    for (const std::string& key : keys)
+        dropIncoming(n, key);
+    keys.clear();
+    for (const auto& entry : n.destinations)
+        if (which(entry.first)) keys.push_back(entry.first);
+    for (const std::string& key : keys)
+        dropOutgoing(n, key);
+}
+
+void HScene::remove(std::uint64_t serial)
+{
+    HSceneNode* n = node(serial);
+    if (!n) return;
+    // children with another parent stay; the others go with this node
+    const std::vector<std::uint64_t> children = n->children;
+    for (std::uint64_t child : children)
+        if (!removeParent(child, serial)) remove(child);
+    n = node(serial);
+    if (!n) return;
+    for (std::uint64_t parent : n->parents)
+        if (parent == 0)
+            eraseValue(mTop, serial);
+        else if (HSceneNode* p = node(parent))
+            eraseValue(p->children, serial);
+    unindexName(*n);
+    dropLinks(*n, [](const std::string&) { return true; });
+    std::vector<HSelectionItem> kept;
+    for (const HSelectionItem& item : mSelection)
+        if (item.node != serial && std::find(item.path.begin(), item.path.end(), serial) == item.path.end())
+            kept.push_back(item);
+    if (kept.size() != mSelection.size()) setSelection(kept);
+    for (const HAttributePtr& attribute : n->dynamicAttributes)
+    {
+        attribute->owner = 0;
+        HAttribute::forget(attribute->object());
+    }
+    mNodes.erase(serial);
+}
+
+std::string HScene::selectionKey(const HSelectionItem& item)
+{
+    std::string key = std::to_string(item.node) + ":";
+    for (std::uint64_t serial : item.path)
+        key += std::to_string(serial) + "|";
+    return key + std::to_string(item.component.apiType()) + "#" + std::to_string(item.component.serial());
+}
+
+bool HScene::select(const HSelectionItem& item)
+{
+    if (!node(item.node) || (!item.path.empty() && !validPath(item.path))) return false;
+    if (mSelectionKeys.insert(selectionKey(item)).second) mSelection.push_back(item);
+    return true;
+}
+
+void HScene::setSelection(const std::vector<HSelectionItem>& items)
+{
+    mSelection.clear();
+    mSelectionKeys.clear();
+    for (const HSelectionItem& item : items)
+        select(item);
+}
+
+std::vector<std::uint64_t> HScene::nodes() const
+{
+    std::vector<std::uint64_t> out;
+    out.reserve(mNodes.size());
+    for (const auto& [serial, n] : mNodes)
+        out.push_back(serial);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const std::vector<std::uint64_t>& HScene::children(std::uint64_t parent) const
+{
+    static const std::vector<std::uint64_t> kNone;
+    if (parent == 0) return mTop;
+    const HSceneNode* p = node(parent);
+    return p ? p->children : kNone;
+}
+
+std::vector<HNodePath> HScene::pathsTo(std::uint64_t serial) const
+{
+    std::vector<HNodePath> out;
+    const HSceneNode* n = node(serial);
+    if (!n || !n->isDag()) return out;
+    for (std::uint64_t parent : n->parents)
+    {
+        if (parent == 0)
+        {
+            out.push_back({serial});
+            continue;
+        }
+        for (HNodePath& above : pathsTo(parent))
+        {
+            above.push_back(serial);
+            out.push_back(std::move(above));
+        }
+    }
+    return out;
+}
+
+bool HScene::validPath(const HNodePath& path) const
+{
+    std::uint64_t parent = 0;
+    for (std::uint64_t serial : path)
+    {
+        const HSceneNode* n = node(serial);
+        if (!n || !n->isDag() || std::find(n->parents.begin(), n->parents.end(), parent) == n->parents.end())
+            return false;
+        parent = serial;
+    }
+    return true;
+}
+
+std::string HScene::fullPathName(const HNodePath& path) const
+{
+    std::string out;
+    for (std::uint64_t serial : path)
+    {
+        const HSceneNode* n = node(serial);
+        out += '|';
+        out += n ? n->name : std::string();
+    }
+    return out;
+}
+
+bool HScene::pathMatchesTail(const HNodePath& path, const std::vector<std::string_view>& names) const
+{
+    if (path.size() < names.size()) return false;
+    const std::size_t offset = path.size() - names.size();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (node(path[offset + i])->name != names[i]) return false;
+    return true;
+}
+
+std::string HScene::partialPathName(const HNodePath& path) const
+{
+    if (!validPath(path) || path.empty()) return std::string();
+    // every path ending in a node of the same name, narrowed by one more name of the tail each round
+    std::vector<HNodePath> rivals;
+    const std::string& last = node(path.back())->name;
+    std::size_t others = 0; // nodes outside the hierarchy that the bare name also names
+    for (std::uint64_t candidate : mByName.at(last))
+    {
+        if (!node(candidate)->isDag())
+            ++others;
+        else
+            for (HNodePath& p : pathsTo(candidate))
+                if (p != path) rivals.push_back(std::move(p));
+    }
+    std::string tail = last;
+    for (std::size_t k = 1; k <= path.size(); ++k)
+    {
+        if (k > 1)
+        {
+            const std::string& name = node(path[path.size() - k])->name;
+            tail = name + "|" + tail;
+            others = 0;
+            std::erase_if(rivals, [&](const HNodePath& p)
+                          { return p.size() < k || node(p[p.size() - k])->name != name; });
+        }
+        if (rivals.empty() && others == 0) return tail;
+    }
+    return fullPathName(path);
+}
+
+std::string HScene::uniqueName(std::uint64_t serial) const
+{
+    const HSceneNode* n = node(serial);
+    if (!n) return std::string();
+    if (!n->isDag()) return n->name;
+    const std::vector<HNodePath> paths = pathsTo(serial);
+    return paths.empty() ? n->name : partialPathName(paths.front());
+}
+
+bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& path, std::string& error) const
+{
+    path.clear();
+    std::vector<std::string_view> names = splitPath(text);
+    const bool full = !text.empty() && text.front() == '|';
+    if (full) names.erase(names.begin());
+    if (names.empty() ||
+        std::any_of(names.begin(), names.end(), [](std::string_view n) { return n.empty(); }))
+    {
+        error = "\"" + std::string(text) + "\" names no object";
+        return false;
+    }
+    if (full)
+    {
+        std::uint64_t parent = 0;
+        for (std::string_view name : names)
+        {
+            auto found = mSiblings.find(SiblingView{parent, name});
+            if (found == mSiblings.end() || !node(found->second)->isDag())
+            {
+                error = "no object matches name \"" + std::string(text) + "\"";
+                return false;
+            }
+            parent = found->second;
+            path.push_back(parent);
+        }
+        serial = parent;
+        return true;
+    }
+    std::size_t matches = 0;
+    auto named = mByName.find(std::string(names.back()));
+    if (named != mByName.end())
+        for (std::uint64_t candidate : named->second)
+        {
+            const HSceneNode* n = node(candidate);
+            if (!n->isDag())
+            {
+                // names outside the hierarchy are unique, so such a name is that node
+                if (names.size() > 1) continue;
+                serial = candidate;
+                path.clear();
+                return true;
+            }
+            for (const HNodePath& p : pathsTo(candidate))
+                if (pathMatchesTail(p, names) && ++matches == 1)
+                {
+                    serial = candidate;
+                    path = p;
+                }
+        }
+    if (matches == 1) return true;
+    error = matches == 0 ? "no object matches name \"" + std::string(text) + "\""
+                         : "more than one object matches name \"" + std::string(text) + "\"";
+    path.clear();
+    return false;
+}
+
+HTransformationMatrix HScene::transformation(std::uint64_t serial) const
+{
+    HTransformationMatrix out;
+    const HSceneNode* n = node(serial);
+    if (!n || !n->isTransform()) return out;
+    auto read = [&](const char* name)
+    {
+        double value = 0.0;
+        std::string ignored;
+        readNumber(HPlug(n->object(), HPlug::stepsTo(n->findAttribute(name))), value, ignored);
+        return value;
+    };
+    auto triple = [&](const char* x, const char* y, const char* z)
+    { return HVector(read(x), read(y), read(z)); };
+    const auto order = static_cast<HEulerRotation::RotationOrder>(static_cast<int>(read("rotateOrder")));
+    HEulerRotation rotation(triple("rotateX", "rotateY", "rotateZ"), order);
+    if (n->hasFn(HFn::kJoint))
+    {
+        const HEulerRotation orient(triple("jointOrientX", "jointOrientY", "jointOrientZ"));
+        rotation = HEulerRotation::decompose(rotation.asMatrix() * orient.asMatrix(), order);
+    }
+    out.setRotation(rotation);
+    out.setTranslation(triple("translateX", "translateY", "translateZ"));
+    const double scale[3] = {read("scaleX"), read("scaleY"), read("scaleZ")};
+    out.setScale(scale);
+    out.setRotateOrientation(
+        HEulerRotation(triple("rotateAxisX", "rotateAxisY", "rotateAxisZ")).asQuaternion());
+    out.setRotatePivot(HPoint(triple("rotatePivotX", "rotatePivotY", "rotatePivotZ")));
+    out.setRotatePivotTranslation(
+        triple("rotatePivotTranslateX", "rotatePivotTranslateY", "rotatePivotTranslateZ"));
+    out.setScalePivot(HPoint(triple("scalePivotX", "scalePivotY", "scalePivotZ")));
+    out.setScalePivotTranslation(
+        triple("scalePivotTranslateX", "scalePivotTranslateY", "scalePivotTranslateZ"));
+    return out;
+}
+
+HMatrix HScene::pathMatrix(const HNodePath& path, std::size_t count) const
+{
+    HMatrix out;
+    for (std::size_t i = std::min(count, path.size()); i > 0; --i)
+        out *= transformation(path[i - 1]).asMatrix();
+    return out;
+}
+
+std::string HScene::plugKey(const std::vector<HPlugStep>& steps, std::size_t count) const
+{
+    std::string key;
+    char buffer[24];
+    for (std::size_t i = 0; i < count && i < steps.size(); ++i)
+    {
+        if (i > 0) key += '.';
+        key.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, steps[i].attribute->serial).ptr);
+        if (steps[i].index >= 0)
+        {
+            key += '[';
+            key.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, steps[i].index).ptr);
+            key += ']';
+        }
+    }
+    return key;
+}
+
+bool HScene::validPlug(const HPlug& plug) const
+{
+    const HSceneNode* n = node(plug.node().serial());
+    if (!n || n->kind != plug.node().apiType() || plug.isNull()) return false;
+    const std::vector<HPlugStep>& steps = plug.steps();
+    if (steps.front().attribute->parent || !n->owns(*steps.front().attribute)) return false;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        if (steps[i].index >= 0 && !steps[i].attribute->array) return false;
+        if (i > 0 && steps[i].attribute->parent != steps[i - 1].attribute.get()) return false;
+    }
+    return true;
+}
+
+HValueTree* HScene::tree(const HPlug& plug, bool create)
+{
+    if (!validPlug(plug)) return nullptr;
+    HValueTree* at = &node(plug.node().serial())->values;
+    const std::vector<HPlugStep>& steps = plug.steps();
+    for (std::size_t i = 0; at && i < steps.size(); ++i)
+    {
+        at = at->child(steps[i].attribute->serial, create);
+        if (at && steps[i].attribute->array)
+        {
+            if (steps[i].index < 0) return i + 1 == steps.size() ? at : nullptr;
+            at = at->element(steps[i].index, create);
+        }
+    }
+    return at;
+}
+
+const HValueTree* HScene::tree(const HPlug& plug) const
+{
+    if (!validPlug(plug)) return nullptr;
+    const HValueTree* at = &node(plug.node().serial())->values;
+    const std::vector<HPlugStep>& steps = plug.steps();
+    for (std::size_t i = 0; at && i < steps.size(); ++i)
+    {
+        at = at->child(steps[i].attribute->serial);
+        if (at && steps[i].attribute->array)
+        {
+            if (steps[i].index < 0) return i + 1 == steps.size() ? at : nullptr;
+            at = at->element(steps[i].index);
+        }
+    }
+    return at;
+}
+
+bool HScene::sourceOf(const HPlug& plug, HPlug& source) const
+{
+    if (!validPlug(plug)) return false;
+    const HSceneNode* n = node(plug.node().serial());
+    const std::vector<HPlugStep>& steps = plug.steps();
+    for (std::size_t k = steps.size(); k > 0; --k)
+    {
+        auto found = n->sources.find(plugKey(steps, k));
+        if (found == n->sources.end()) continue;
+        const HSceneNode* from = node(found->second.node);
+        if (!from) return false;
+        std::vector<HPlugStep> mapped = found->second.steps;
+        // the rest of the way follows the source's children by position
+        for (std::size_t j = k; j < steps.size(); ++j)
+        {
+            const int position = childPosition(*steps[j].attribute);
+            const auto& children = mapped.back().attribute->children;
+            if (position < 0 || static_cast<std::size_t>(position) >= children.size()) return false;
+            mapped.push_back({children[static_cast<std::size_t>(position)], steps[j].index});
+        }
+        source = HPlug(from->object(), std::move(mapped));
+        return true;
+    }
+    return false;
+}
+
+bool HScene::checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::string& error) const
+{
+    if (!validPlug(plug))
+    {
+        error = "the plug names no attribute of an existing node";
+        return false;
+    }
+    const HPlugStep& last = plug.steps().back();
+    const HAttribute::Kind have =
+        last.attribute->kind == HAttribute::Kind::Enum ? HAttribute::Kind::Numeric : last.attribute->kind;
+    std::string problem;
+    if (last.attribute->array && last.index < 0)
+        problem = "is an array: name one of its elements";
+    else if (have != kind)
+        problem = std::string("holds ") + kindText(last.attribute->kind) + ", not " + kindText(kind);
+    else
+        for (std::size_t i = 0; i + 1 < plug.steps().size(); ++i)
+            if (plug.steps()[i].attribute->array && plug.steps()[i].index < 0)
+                problem = "needs an index for its array \"" + plug.steps()[i].attribute->longName + "\"";
+    if (problem.empty()) return true;
+    error = "\"" + plugText(plug, true, false, true) + "\" " + problem;
+    return false;
+}
+
+bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve,
+                        std::string& error) const
+{
+    curve = nullptr;
+    stored = plug;
+    for (int hop = 0; hop < kMaxHops; ++hop)
+    {
+        HPlug next;
+        if (!sourceOf(stored, next)) return true;
+        const HSceneNode* from = node(next.node().serial());
+        if (from->curve && next.steps().size() == 1 && next.steps().front().attribute->longName == "output")
+        {
+            curve = from->curve.get();
+            return true;
+        }
+        stored = next;
+    }
+    error = "\"" + plugText(plug, true, false, true) + "\" reads through a loop of connections";
+    return false;
+}
+
+bool HScene::readNumber(const HPlug& plug, double& value, std::string& error) const
+{
+    if (!checkValuePlug(plug, HAttribute::Kind::Numeric, error)) return false;
+    HPlug stored;
+    const HAnimCurveData* curve = nullptr;
+    if (!readSource(plug, stored, curve, error)) return false;
+    const HAttribute& attribute = *plug.steps().back().attribute;
+    if (curve)
+    {
+        value = attribute.storedNumber(curve->evaluate(mSettings.currentTime.as(HTime::kSeconds)));
+        return true;
+    }
+    std::string ignored;
+    if (!checkValuePlug(stored, HAttribute::Kind::Numeric, ignored))
+    {
+        error = "\"" + plugText(plug, true, false, true) + "\" reads " + ignored;
+        return false;
+    }
+    const HValueTree* at = tree(stored);
+    value =
+        attribute.storedNumber(at && at->set ? at->number : stored.steps().back().attribute->defaultValue);
+    return true;
+}
+
+bool HScene::readText(const HPlug& plug, std::string& value, std::string& error) const
+{
+    HPlug stored;
+    const HAnimCurveData* curve = nullptr;
+    if (!checkValuePlug(plug, HAttribute::Kind::String, error) || !readSource(plug, stored, curve, error) ||
+        !checkValuePlug(stored, HAttribute::Kind::String, error))
+        return false;
+    const HValueTree* at = tree(stored);
+    value = at && at->set ? at->text : stored.steps().back().attribute->defaultText;
+    return true;
+}
+
+bool HScene::readMatrix(const HPlug& plug, HMatrix& value, std::string& error) const
+{
+    HPlug stored;
+    const HAnimCurveData* curve = nullptr;
+    if (!checkValuePlug(plug, HAttribute::Kind::Matrix, error) || !readSource(plug, stored, curve, error) ||
+        !checkValuePlug(stored, HAttribute::Kind::Matrix, error))
+        return false;
+    const HValueTree* at = tree(stored);
+    value = HMatrix();
+    if (at && at->matrix.size() == 16)
+        for (int i = 0; i < 16; ++i)
+            value(static_cast<unsigned>(i / 4), static_cast<unsigned>(i % 4)) =
+                at->matrix[static_cast<std::size_t>(i)];
+    return true;
+}
+
+bool HScene::writeNumber(const HPlug& plug, double value, std::string& error)
+{
+    if (!checkValuePlug(plug, HAttribute::Kind::Numeric, error)) return false;
+    HValueTree* at = tree(plug, true);
+    at->set = true;
+    at->number = plug.steps().back().attribute->storedNumber(value);
+    return true;
+}
+
+bool HScene::writeText(const HPlug& plug, const std::string& value, std::string& error)
+{
+    if (!checkValuePlug(plug, HAttribute::Kind::String, error)) return false;
+    HValueTree* at = tree(plug, true);
+    at->set = true;
+    at->text = value;
+    return true;
+}
+
+bool HScene::writeMatrix(const HPlug& plug, const HMatrix& value, std::string& error)
+{
+    if (!checkValuePlug(plug, HAttribute::Kind::Matrix, error)) return false;
+    HValueTree* at = tree(plug, true);
+    at->set = true;
+    at->matrix.assign(&value.matrix[0][0], &value.matrix[0][0] + 16);
+    return true;
+}
+
+bool HScene::connect(const HPlug& source, const HPlug& destination, std::string& error)
+{
+    if (!validPlug(source) || !validPlug(destination))
+    {
+        error = "a connection needs two plugs of existing nodes";
+        return false;
+    }
+    // names for the messages, made only when one is needed
+    auto from = [&] { return plugText(source, true, false, true); };
+    auto to = [&] { return plugText(destination, true, false, true); };
+    if (!source.steps().back().attribute->connectable || !destination.steps().back().attribute->connectable)
+    {
+        error = "\"" + from() + "\" and \"" + to() + "\" cannot both be connected";
+        return false;
+    }
+    if (source == destination)
+    {
+        error = "\"" + from() + "\" cannot feed itself";
+        return false;
+    }
+    HSceneNode* dst = node(destination.node().serial());
+    HSceneNode* src = node(source.node().serial());
+    const std::string dstKey = plugKey(destination.steps(), destination.steps().size());
+    const std::string srcKey = plugKey(source.steps(), source.steps().size());
+    if (dst->sources.count(dstKey))
+    {
+        error = "\"" + to() + "\" already has an incoming connection";
+        return false;
+    }
+    // a connected element exists from now on
+    tree(source, true);
+    tree(destination, true);
+    const std::uint64_t sequence = ++mLinkSequence;
+    dst->sources[dstKey] = HLink{src->serial, source.steps(), srcKey, sequence, destination.steps()};
+    src->destinations[srcKey].push_back(
+        HLink{dst->serial, destination.steps(), dstKey, sequence, source.steps()});
+    return true;
+}
+
+bool HScene::disconnect(const HPlug& source, const HPlug& destination)
+{
+    HSceneNode* dst = validPlug(destination) ? node(destination.node().serial()) : nullptr;
+    HSceneNode* src = validPlug(source) ? node(source.node().serial()) : nullptr;
+    if (!dst || !src) return false;
+    const std::string dstKey = plugKey(destination.steps(), destination.steps().size());
+    const std::string srcKey = plugKey(source.steps(), source.steps().size());
+    auto found = dst->sources.find(dstKey);
+    if (found == dst->sources.end() || found->second.node != src->serial || found->second.key != srcKey)
+        return false;
+    dropIncoming(*dst, dstKey);
+    return true;
+}
+
+std::vector<HPlug> HScene::connections(const HPlug& plug, bool asDestination, bool asSource) const
+{
+    std::vector<std::pair<std::uint64_t, HPlug>> found;
+    const HSceneNode* n = validPlug(plug) ? node(plug.node().serial()) : nullptr;
+    if (!n) return {};
+    const std::string key = plugKey(plug.steps(), plug.steps().size());
+    auto add = [&](const HLink& link)
+    {
+        if (const HSceneNode* other = node(link.node))
+            found.emplace_back(link.sequence, HPlug(other->object(), link.steps));
+    };
+    if (asDestination)
+        if (auto source = n->sources.find(key); source != n->sources.end()) add(source->second);
+    if (asSource)
+        if (auto list = n->destinations.find(key); list != n->destinations.end())
+            for (const HLink& link : list->second)
+                add(link);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<HPlug> out;
+    for (auto& entry : found)
+        out.push_back(std::move(entry.second));
+    return out;
+}
+
+std::vector<HScene::NodeLink> HScene::nodeLinks(const HSceneNode& n) const
+{
+    std::vector<NodeLink> out;
+    for (const auto& [key, link] : n.sources)
+        out.push_back({key, false, &link});
+    for (const auto& [key, list] : n.destinations)
+        for (const HLink& link : list)
+            out.push_back({key, true, &link});
+    std::sort(out.begin(), out.end(),
+              [](const NodeLink& a, const NodeLink& b) { return a.other->sequence < b.other->sequence; });
+    return out;
+}
+
+HStatus HScene::addAttribute(std::uint64_t serial, const HAttributePtr& attribute)
+{
+    HSceneNode* n = node(serial);
+    if (!n || !attribute || !attribute->dynamic || attribute->owner != 0 || attribute->parent)
+        return HStatus::kFailure;
+    std::vector<const HAttribute*> all;
+    auto collect = [&](auto& self, const HAttribute& at) -> void
+    {
+        all.push_back(&at);
+        for (const HAttributePtr& child : at.children)
+            self(self, *child);
+    };
+    collect(collect, *attribute);
+    for (const HAttribute* at : all)
+        if (n->findAttribute(at->longName) || n->findAttribute(at->shortName))
+            return HStatus::kInvalidParameter;
+    attribute->owner = serial;
+    n->dynamicAttributes.push_back(attribute);
+    n->attributesChanged();
+    for (const HAttribute* at : all)
+    {
+        HAttributePtr shared = std::const_pointer_cast<HAttribute>(at->shared_from_this());
+        n->dynamicNames.emplace(at->longName, shared);
+        n->dynamicNames.emplace(at->shortName, shared);
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus HScene::removeAttribute(std::uint64_t serial, const HAttributePtr& attribute)
+{
+    HSceneNode* n = node(serial);
+    if (!n || !attribute || attribute->parent || !attribute->dynamic || attribute->owner != serial)
+        return HStatus::kFailure;
+    // connections through the attribute go with it
+    const std::string id = std::to_string(attribute->serial);
+    dropLinks(*n,
+              [&](const std::string& key)
+              {
+                  return key.compare(0, id.size(), id) == 0 &&
+                         (key.size() == id.size() || key[id.size()] == '[' || key[id.size()] == '.');
+              });
+    n->values.children.erase(attribute->serial);
+    std::erase_if(n->dynamicNames,
+                  [&](const auto& entry) { return entry.second->root() == attribute.get(); });
+    eraseValue(n->dynamicAttributes, attribute);
+    n->attributesChanged();
+    attribute->owner = 0;
+    return HStatus::kSuccess;
+}
+
+bool HScene::plugFromText(std::string_view text, HPlug& plug, std::string& error) const
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
+    {
+        error = "\"" + std::string(text) + "\" is no plug name (node.attribute)";
+        return false;
+    }
+    std::uint64_t serial = 0;
+    HNodePath path;
+    if (!resolve(text.substr(0, dot), serial, path, error)) return false;
+    const HSceneNode* n = node(serial);
+    std::vector<HPlugStep> steps;
+    std::string_view rest = text.substr(dot + 1);
+    while (true)
+    {
+        const std::size_t next = rest.find('.');
+        std::string_view part = rest.substr(0, next);
+        int index = -1;
+        const std::size_t open = part.find('[');
+        if (open != std::string_view::npos)
+        {
+            const std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+            auto done = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (part.back() != ']' || digits.empty() || done.ec != std::errc() ||
+                done.ptr != digits.data() + digits.size() || index < 0)
+            {
+                error = "\"" + std::string(text) + "\": \"" + std::string(part) + "\" is no attribute index";
+                return false;
+            }
+            part = part.substr(0, open);
+        }
+        HAttributePtr attribute;
+        if (steps.empty())
+            attribute = n->findAttribute(part);
+        else
+            for (const HAttributePtr& child : steps.back().attribute->children)
+                if (child->hasName(std::string(part))) attribute = child;
+        if (!attribute)
+        {
+            error = "\"" + std::string(text) + "\": " + HKinds::name(n->kind) + " \"" + n->name +
+                    "\" has no attribute \"" + std::string(part) + "\"";
+            return false;
+        }
+        if (index >= 0 && !attribute->array)
+        {
+            error = "\"" + std::string(text) + "\": \"" + std::string(part) + "\" is no array";
+            return false;
+        }
+        if (steps.empty())
+            steps = HPlug::stepsTo(attribute);
+        else
+            steps.push_back({attribute, -1});
+        steps.back().index = index;
+        if (next == std::string_view::npos) break;
+        rest = rest.substr(next + 1);
+    }
+    plug = HPlug(n->object(), std::move(steps));
+    return true;
+}
+
+std::string HScene::plugText(const HPlug& plug, bool withNode, bool fullPath, bool longNames) const
+{
+    std::string out;
+    if (withNode) out = uniqueName(plug.node().serial()) + ".";
+    const std::vector<HPlugStep>& steps = plug.steps();
+    std::size_t first = steps.empty() ? 0 : steps.size() - 1;
+    if (!fullPath)
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+            if (steps[i].attribute->array) first = 0;
+    if (fullPath) first = 0;
+    for (std::size_t i = first; i < steps.size(); ++i)
+    {
+        if (i > first) out += '.';
+        out += longNames ? steps[i].attribute->longName : steps[i].attribute->shortName;
+        if (steps[i].index >= 0) out += "[" + std::to_string(steps[i].index) + "]";
+    }
+    return out;
+}

@@ -1,0 +1,263 @@
+// The hierarchy: kinds, names, paths with instances, the DAG walk, deletion.
+#include "sornapi/tests/scenetest.h"
+
+#include <vector>
+
+namespace
+{
+// |group
+//   |cam (transform) > camShape (camera)
+//   |arm (joint) > |hand (joint)
+// |other
+//   |cam (transform, a second node of that name) > camShape
+// |shared (a transform under |group and under |other)
+const char* const kHierarchy = "node transform group\n"
+                               "node transform cam -parent |group\n"
+                               "node camera camShape -parent |group|cam\n"
+                               "node joint arm -parent |group\n"
+                               "node joint hand -parent |group|arm\n"
+                               "node transform other\n"
+                               "node transform cam -parent |other\n"
+                               "node camera camShape -parent |other|cam\n"
+                               "node transform shared -parent |group\n"
+                               "instance |group|shared -parent |other\n";
+
+using Scene = SceneTest;
+
+TEST_F(Scene, KindsAnswerForWhatTheyDeriveFrom)
+{
+    load("node joint j\nnode spotLight spot\nnode camera c -also 275\nnode node plain");
+    struct Case
+    {
+        const char* name;
+        HFn::Type kind;
+        bool has;
+    };
+    const Case cases[] = {
+        {"j", HFn::kJoint, true},         {"j", HFn::kTransform, true},
+        {"j", HFn::kDagNode, true},       {"j", HFn::kDependencyNode, true},
+        {"j", HFn::kLookAt, false},       {"spot", HFn::kSpotLight, true},
+        {"spot", HFn::kLight, true},      {"spot", HFn::kPointLight, false},
+        {"spot", HFn::kTransform, false}, {"c", HFn::kCamera, true},
+        {"c", HFn::kPlainNullKind, true}, {"plain", HFn::kDagNode, false},
+        {"plain", HFn::kInvalid, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(object(c.name).hasFn(c.kind), c.has) << c.name << " " << c.kind;
+    EXPECT_EQ(object("j").apiType(), HFn::kJoint);
+    // a handle to a deleted node keeps its kind but no longer answers for its extra kinds
+    const HObject camera = object("c");
+    ASSERT_TRUE(run("delete c"));
+    EXPECT_TRUE(camera.hasFn(HFn::kCamera));
+    EXPECT_FALSE(camera.hasFn(HFn::kPlainNullKind));
+}
+
+TEST_F(Scene, NamesAreUniqueAmongSiblingsAndTakenNamesGetANumber)
+{
+    load(kHierarchy);
+    std::string error;
+    EXPECT_EQ(scene().create(HFn::kTransform, "cam", path("|group").nodes().back(), true, error), nullptr);
+    EXPECT_EQ(error, "the name \"cam\" is taken");
+    // top-level hierarchy nodes and other nodes share one name space
+    EXPECT_EQ(scene().create(HFn::kDependencyNode, "group", 0, true, error), nullptr);
+    EXPECT_EQ(scene().create(HFn::kTransform, "cam", path("|group").nodes().back(), false, error)->name,
+              "cam1");
+    EXPECT_EQ(scene().create(HFn::kTransform, "", 0, false, error)->name, "transform1");
+    EXPECT_EQ(scene().create(HFn::kTransform, "1bad", 0, false, error), nullptr);
+    EXPECT_EQ(scene().create(HFn::kLight, "l", 0, false, error), nullptr); // no node is only a light
+    const HSceneNode* plain = scene().create(HFn::kDependencyNode, "plain", 0, true, error);
+    EXPECT_EQ(scene().create(HFn::kCamera, "c", plain->serial, false, error),
+              nullptr); // not in the hierarchy
+
+    HFnDependencyNode fn(object("|group|arm"));
+    EXPECT_EQ(fn.setName("cam").str(), "cam2"); // its parent already has cam and cam1
+    EXPECT_EQ(fn.setName("ns:arm").str(), "ns:arm");
+    EXPECT_EQ(fn.name().str(), "ns:arm");
+}
+
+TEST_F(Scene, PathsNameNodesFullyPartiallyAndPerInstance)
+{
+    load(kHierarchy);
+    struct Case
+    {
+        const char* name;
+        const char* full;
+        const char* partial;
+        unsigned length;
+        unsigned instance;
+    };
+    const Case cases[] = {
+        {"|group|cam|camShape", "|group|cam|camShape", "group|cam|camShape", 3, 0},
+        {"other|cam", "|other|cam", "other|cam", 2, 0},
+        {"arm|hand", "|group|arm|hand", "hand", 3, 0},
+        {"hand", "|group|arm|hand", "hand", 3, 0},
+        {"|group|shared", "|group|shared", "group|shared", 2, 0},
+        {"other|shared", "|other|shared", "other|shared", 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const HDagPath p = path(c.name);
+        EXPECT_EQ(p.fullPathName().str(), c.full) << c.name;
+        EXPECT_EQ(p.partialPathName().str(), c.partial) << c.name;
+        EXPECT_EQ(p.length(), c.length) << c.name;
+        EXPECT_EQ(p.instanceNumber(), c.instance) << c.name;
+    }
+    EXPECT_TRUE(path("|other|shared").isInstanced());
+    EXPECT_FALSE(path("hand").isInstanced());
+    HDagPathArray all;
+    ASSERT_TRUE(HDagPath::getAllPathsTo(object("|group|shared"), all));
+    ASSERT_EQ(all.length(), 2u);
+    EXPECT_EQ(all[0], path("|group|shared"));
+    EXPECT_EQ(all[1], path("|other|shared"));
+    HDagPath first;
+    ASSERT_TRUE(HDagPath::getAPathTo(object("|group|shared"), first));
+    EXPECT_EQ(first, path("|group|shared"));
+    EXPECT_FALSE(path("|group|shared") == path("|other|shared"));
+
+    std::string error;
+    std::uint64_t serial = 0;
+    HNodePath nodes;
+    EXPECT_FALSE(scene().resolve("cam", serial, nodes, error));
+    EXPECT_EQ(error, "more than one object matches name \"cam\"");
+    EXPECT_FALSE(scene().resolve("shared", serial, nodes, error)); // two paths
+    EXPECT_FALSE(scene().resolve("|cam", serial, nodes, error));
+    EXPECT_EQ(error, "no object matches name \"|cam\"");
+    EXPECT_FALSE(scene().resolve("group||cam", serial, nodes, error));
+}
+
+TEST_F(Scene, PathsPopPushExtendToShapesAndFindTheirTransform)
+{
+    load(kHierarchy);
+    HDagPath cam = path("|group|cam");
+    EXPECT_TRUE(cam.hasFn(HFn::kCamera)); // a transform with one shape answers for it
+    EXPECT_EQ(cam.apiType(), HFn::kTransform);
+    EXPECT_FALSE(path("|group").hasFn(HFn::kCamera)); // several children, none a lone shape
+    EXPECT_FALSE(path("|group|arm").hasFn(HFn::kCamera));
+    EXPECT_EQ(cam.transform(), object("|group|cam"));
+    EXPECT_EQ(cam.childCount(), 1u);
+    EXPECT_EQ(cam.child(0), object("|group|cam|camShape"));
+    EXPECT_TRUE(cam.child(1).isNull());
+
+    ASSERT_TRUE(cam.extendToShape());
+    EXPECT_EQ(cam.fullPathName().str(), "|group|cam|camShape");
+    EXPECT_EQ(cam.transform(), object("|group|cam")); // a shape's transform is the one above it
+    EXPECT_TRUE(cam.extendToShape());                 // a shape stays
+    EXPECT_EQ(cam.length(), 3u);
+
+    HDagPath group = path("|group");
+    EXPECT_FALSE(group.extendToShape()); // two transforms and no shape below it
+    EXPECT_TRUE(cam.pop(2));
+    EXPECT_EQ(cam, group);
+    EXPECT_FALSE(cam.pop(2));
+    EXPECT_TRUE(cam.push(object("|group|shared")));
+    EXPECT_EQ(cam.fullPathName().str(), "|group|shared");
+    EXPECT_FALSE(cam.push(object("|other|cam"))); // not a child of shared
+    EXPECT_TRUE(cam.pop(2));
+    EXPECT_FALSE(cam.isValid());
+    EXPECT_TRUE(cam.node().isNull());
+    EXPECT_EQ(cam.fullPathName().str(), "");
+}
+
+std::vector<std::string> walk(HItDag::TraversalType type, HFn::Type filter)
+{
+    std::vector<std::string> seen;
+    for (HItDag it(type, filter); !it.isDone(); it.next())
+    {
+        HDagPath p;
+        EXPECT_TRUE(it.getPath(p));
+        seen.push_back(p.fullPathName().str());
+    }
+    return seen;
+}
+
+TEST_F(Scene, DagWalksVisitEveryPathOnceInTheirOrder)
+{
+    load(kHierarchy);
+    const std::vector<std::string> depth = {
+        "|group",        "|group|cam", "|group|cam|camShape", "|group|arm",          "|group|arm|hand",
+        "|group|shared", "|other",     "|other|cam",          "|other|cam|camShape", "|other|shared"};
+    EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kInvalid), depth);
+    const std::vector<std::string> breadth = {
+        "|group",     "|other",        "|group|cam",          "|group|arm",      "|group|shared",
+        "|other|cam", "|other|shared", "|group|cam|camShape", "|group|arm|hand", "|other|cam|camShape"};
+    EXPECT_EQ(walk(HItDag::kBreadthFirst, HFn::kInvalid), breadth);
+    // the filter reports its kind only, but the walk still goes below the others
+    EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kCamera),
+              (std::vector<std::string>{"|group|cam|camShape", "|other|cam|camShape"}));
+    EXPECT_EQ(walk(HItDag::kDepthFirst, HFn::kJoint),
+              (std::vector<std::string>{"|group|arm", "|group|arm|hand"}));
+    HStatus status;
+    HItDag bad(HItDag::kInvalidType, HFn::kInvalid, &status);
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(bad.isDone());
+}
+
+TEST_F(Scene, DagWalkSurvivesTheSceneChangingUnderIt)
+{
+    load(kHierarchy);
+    std::vector<std::string> seen;
+    for (HItDag it; !it.isDone(); it.next())
+    {
+        HDagPath p;
+        ASSERT_TRUE(it.getPath(p));
+        seen.push_back(p.fullPathName().str());
+        // deleting what comes next, and adding below what is current, while walking
+        if (seen.back() == "|group|cam") ASSERT_TRUE(run("delete |group|arm; delete |group|cam|camShape"));
+        std::string error;
+        if (seen.back() == "|other") scene().create(HFn::kTransform, "late", p.nodes().back(), true, error);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"|group", "|group|cam", "|group|shared", "|other", "|other|cam",
+                                              "|other|cam|camShape", "|other|shared", "|other|late"}));
+}
+
+TEST_F(Scene, DeleteTakesTheSubtreeButKeepsInstancesAndDropsLinks)
+{
+    load(std::string(kHierarchy) + "node node n\nattr n in double\nconnect |group|arm.translateX n.in\n"
+                                   "select |group|arm|hand\nselect |other\n");
+    const HObject shared = object("|group|shared");
+    const HObject hand = object("hand");
+    ASSERT_TRUE(plug("n.in").isConnected());
+    ASSERT_TRUE(run("delete |group"));
+    EXPECT_TRUE(hostScene().node(hand) == nullptr);
+    EXPECT_FALSE(plug("n.in").isConnected());
+    // the shared node lost one parent and lives on under the other
+    HDagPathArray paths;
+    ASSERT_TRUE(HDagPath::getAllPathsTo(shared, paths));
+    ASSERT_EQ(paths.length(), 1u);
+    EXPECT_EQ(paths[0].fullPathName().str(), "|other|shared");
+    EXPECT_EQ(path("other|cam").instanceNumber(), 0u);
+    ASSERT_EQ(scene().selection().size(), 1u); // the hand's entry went with it
+    EXPECT_EQ(scene().fullPathName(scene().selection().front().path), "|other");
+
+    EXPECT_FALSE(run("delete |other nothere"));
+    EXPECT_NE(lastError().find("delete: no object matches name \"nothere\""), std::string::npos);
+    EXPECT_TRUE(hostScene().node(object("|other")) != nullptr); // nothing went when one name failed
+}
+
+TEST_F(Scene, DagNodeFunctionSetMovesAndInstancesChildren)
+{
+    load(kHierarchy);
+    HFnDagNode other(path("|other"));
+    EXPECT_EQ(other.childCount(), 2u);
+    EXPECT_EQ(other.fullPathName().str(), "|other");
+    const HObject hand = object("hand");
+    ASSERT_TRUE(other.addChild(hand, 0));
+    EXPECT_EQ(other.child(0), hand);
+    EXPECT_EQ(path("|other|hand").fullPathName().str(), "|other|hand");
+    HFnDagNode handFn(hand);
+    EXPECT_EQ(handFn.parentCount(), 1u);
+    EXPECT_EQ(handFn.parent(0), object("|other"));
+    ASSERT_TRUE(HFnDagNode(path("|group")).addChild(hand, HFnDagNode::kNextPos, true));
+    EXPECT_EQ(handFn.parentCount(), 2u);
+    EXPECT_FALSE(HFnDagNode(path("|group|cam")).addChild(object("|group"))); // no node under itself
+    EXPECT_FALSE(HFnDagNode(path("|group")).addChild(object("|other|cam"))); // a sibling has that name
+    ASSERT_TRUE(other.removeChild(hand));
+    ASSERT_TRUE(HFnDagNode(path("|group")).removeChild(hand)); // its last parent: it moves to the top
+    EXPECT_EQ(path("|hand").length(), 1u);
+    HStatus status;
+    HFnDagNode none(HObject(), &status);
+    EXPECT_FALSE(status);
+    EXPECT_EQ(none.childCount(&status), 0u);
+    EXPECT_FALSE(status);
+}
+} // namespace
