@@ -69,6 +69,17 @@ function(ryx_add_tests NAME)
     # about each fixture that derives from a type of an anonymous namespace.
     target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
   endif()
+  # ryx_test_names: the folder's test sources checked as one unit (syntax only, no code), so that a
+  # name repeated at file scope fails where it is added, not later when the batches shift.
+  add_library(${NAME}_names OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  set_target_properties(${NAME}_names PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${NAME}_names PRIVATE ${RYX_WARNINGS} -Wno-subobject-linkage -fsyntax-only)
+  target_compile_definitions(${NAME}_names PRIVATE $<TARGET_PROPERTY:${NAME},COMPILE_DEFINITIONS>)
+  target_link_libraries(${NAME}_names PRIVATE $<TARGET_PROPERTY:${NAME},LINK_LIBRARIES>)
+  if(NOT TARGET ryx_test_names)
+    add_custom_target(ryx_test_names)
+  endif()
+  add_dependencies(ryx_test_names ${NAME}_names)
   # The label is the folder of the test sources (scene/tests gives scene), wherever the target is made.
   list(GET ARG_SOURCES 0 first)
   get_filename_component(folder ${first} ABSOLUTE)

@@ -14,7 +14,8 @@ cpu_seconds() {
 
 start=$(cpu_seconds)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON
-cmake --build build/test -j "$jobs"
+# ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
+cmake --build build/test -j "$jobs" --target all ryx_test_names
 built=$(cpu_seconds)
 status=0
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?
