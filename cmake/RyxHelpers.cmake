@@ -70,7 +70,8 @@ function(ryx_add_tests NAME)
     target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
   endif()
   # ryx_test_names: the folder's test sources checked as one unit (syntax only, no code), so that a
-  # name repeated at file scope fails where it is added, not later when the batches shift.
+  # name repeated at file scope fails where it is added, not later when the batches shift. It
+  # writes no object, so it runs again at every build that asks for it (about a minute of CPU).
   add_library(${NAME}_names OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
   set_target_properties(${NAME}_names PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_compile_options(${NAME}_names PRIVATE ${RYX_WARNINGS} -Wno-subobject-linkage -fsyntax-only)
