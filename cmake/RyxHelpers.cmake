@@ -1,13 +1,23 @@
-# Shared build settings and the one-line library helper that records the layering.
+# Shared build settings and the one-line library and test helpers that record the layering.
 
 # Results in single and double precision are part of the contract: no contraction
 # into fused multiply-adds, never fast-math.
 set(RYX_COMMON_OPTIONS -ffp-contract=off -fno-fast-math)
 set(RYX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The sanitized build is there to check, not to be fast: -Og and line tables (enough for the
+# sanitizers' stack traces) compile in under half the time of -O2 -g, and the tests run as fast.
+set(RYX_SANITIZE_FLAGS "-Og -g1" CACHE STRING
+  "Optimisation and debug flags of the sanitized build; they follow, so override, the build type's")
+# Test sources are compiled this many to a unit: GoogleTest's headers and templates are then
+# compiled once per batch instead of once per file.
+set(RYX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: one by one)")
+
 if(RYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  separate_arguments(ryx_sanitize_flags UNIX_COMMAND "${RYX_SANITIZE_FLAGS}")
+  add_compile_options(${ryx_sanitize_flags})
 endif()
 add_compile_options(${RYX_COMMON_OPTIONS})
 
@@ -33,8 +43,15 @@ function(ryx_add_library NAME)
   set_property(GLOBAL APPEND PROPERTY RYX_ALL_LIBRARIES ryx::${NAME})
 endfunction()
 
+set(RYX_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RyxTestSuites.cmake)
+
 # ryx_add_tests(NAME SOURCES ... DEPENDS ...)
-# One GoogleTest program per subsystem, registered with CTest test by test.
+# One GoogleTest program per subsystem. CTest runs it once per test suite (tests NAME.Suite,
+# labelled with the folder's name: ctest -L fcurve), not once per test: a sanitized process costs
+# a quarter of a CPU second to start and end, far more than most tests. Its sources are compiled in
+# batches of RYX_TEST_UNITY_BATCH, so names at file scope (anonymous namespaces, static functions,
+# type aliases) must differ between the test files of a folder; helpers several files need belong
+# in a shared test header.
 function(ryx_add_tests NAME)
   if(NOT RYX_TESTS)
     return()
@@ -46,8 +63,41 @@ function(ryx_add_tests NAME)
     target_link_libraries(${NAME} PRIVATE ryx::${dep})
   endforeach()
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  if(RYX_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RYX_TEST_UNITY_BATCH})
+    # Inside a unity source every test file counts as an included one, and GCC would then warn
+    # about each fixture that derives from a type of an anonymous namespace.
+    target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # ryx_test_names: the folder's test sources checked as one unit (syntax only, no code), so that a
+  # name repeated at file scope fails where it is added, not later when the batches shift. It
+  # writes no object, so it runs again at every build that asks for it (about a minute of CPU).
+  add_library(${NAME}_names OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  set_target_properties(${NAME}_names PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${NAME}_names PRIVATE ${RYX_WARNINGS} -Wno-subobject-linkage -fsyntax-only)
+  target_compile_definitions(${NAME}_names PRIVATE $<TARGET_PROPERTY:${NAME},COMPILE_DEFINITIONS>)
+  target_link_libraries(${NAME}_names PRIVATE $<TARGET_PROPERTY:${NAME},LINK_LIBRARIES>)
+  if(NOT TARGET ryx_test_names)
+    add_custom_target(ryx_test_names)
+  endif()
+  add_dependencies(ryx_test_names ${NAME}_names)
+  # The label is the folder of the test sources (scene/tests gives scene), wherever the target is made.
+  list(GET ARG_SOURCES 0 first)
+  get_filename_component(folder ${first} ABSOLUTE)
+  get_filename_component(folder ${folder} DIRECTORY)
+  get_filename_component(folder ${folder} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "\
+set(RYX_TEST_PROGRAM [=[$<TARGET_FILE:${NAME}>]=])
+set(RYX_TEST_NAME [=[${NAME}]=])
+set(RYX_TEST_LABEL [=[${folder}]=])
+set(RYX_TEST_DIR [=[${CMAKE_CURRENT_BINARY_DIR}]=])
+set(RYX_TEST_ENV [=[ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1]=])
+set(RYX_TEST_LIST [=[${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites.cmake]=])
+include([=[${RYX_TEST_SUITES_SCRIPT}]=])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 find_package(Threads REQUIRED)

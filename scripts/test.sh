@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite,
+# then prints the CPU seconds spent on each, so that a change which makes either much dearer shows up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=${RYX_JOBS:-$(nproc)}  # RYX_JOBS caps parallel jobs on a shared machine
+
+# User plus system seconds of this script's finished child processes, compilers and tests included
+# (the fields after the command name in /proc/PID/stat: 14 and 15 are cutime and cstime).
+cpu_seconds() {
+  sed 's/.*) //' "/proc/$$/stat" | awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }'
+}
+
+start=$(cpu_seconds)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYX_SANITIZE=ON -DRYX_TESTS=ON
-cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+# ryx_test_names: each folder's test sources checked as one unit, so a repeated file-scope name fails here.
+cmake --build build/test -j "$jobs" --target all ryx_test_names
+built=$(cpu_seconds)
+status=0
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 || status=$?
+tested=$(cpu_seconds)
+awk -v a="$start" -v b="$built" -v c="$tested" \
+  'BEGIN { printf "CPU seconds (user + system): build %.0f, tests %.0f\n", b - a, c - b }'
+exit "$status"

@@ -24,20 +24,8 @@ YTime Ticks(std::int64_t ticks)
 
 constexpr std::int64_t kSecond = YTime::kTicksPerSecond;
 
-// Reaches the fields that later units (editing, candidates) use directly.
-struct ProbeCurve : YFCurve
-{
-    using YFCurve::GetMoveTolerance;
-    using YFCurve::mCandidateTime;
-    using YFCurve::mEventsOn;
-    using YFCurve::mKeyCapacity;
-    using YFCurve::mKeyCount;
-    using YFCurve::mKeyPages;
-    using YFCurve::mLastPage;
-};
-
 // A curve with keys at the given seconds, values 0, 1, 2, ...
-void Fill(YFCurve& curve, std::initializer_list<double> seconds)
+void FillSeconds(YFCurve& curve, std::initializer_list<double> seconds)
 {
     float value = 0.0f;
     for (double s : seconds)
@@ -176,7 +164,7 @@ TEST(YFCurve, KeyAddNeverOverwritesANeighbourWhoseIndexTheFractionRoundsTo)
 TEST(YFCurve, KeyFindResultsAndHints)
 {
     YFCurve curve;
-    Fill(curve, {0, 1});
+    FillSeconds(curve, {0, 1});
     struct Case
     {
         double seconds;
@@ -268,7 +256,7 @@ TEST(YFCurve, KeySetRefusesKeysThatBreakTheOrder)
 {
     Recorder rec;
     ProbeCurve curve;
-    Fill(curve, {0, 1, 2});
+    FillSeconds(curve, {0, 1, 2});
     rec.Attach(curve);
     struct Case
     {
@@ -295,7 +283,7 @@ TEST(YFCurve, KeySetRefusesKeysThatBreakTheOrder)
     EXPECT_EQ(rec.deliveries, expected);
 
     YFCurve other;
-    Fill(other, {4});
+    FillSeconds(other, {4});
     EXPECT_EQ(other.KeySet(0, &curve, 1), 0);
     EXPECT_EQ(other.KeyGetTime(0), Seconds(0.5));
 }
@@ -304,7 +292,7 @@ TEST(YFCurve, KeyValueChangesReportTheKey)
 {
     Recorder rec;
     YFCurve curve;
-    Fill(curve, {0, 1, 2});
+    FillSeconds(curve, {0, 1, 2});
     rec.Attach(curve);
     curve.KeySetValue(2, 4.0f);
     curve.KeyIncValue(0, 1.5f);
@@ -393,7 +381,7 @@ TEST(YFCurve, KeyClearReportsTheWholeCurveAndKeepsTheDefault)
     Recorder rec;
     YFCurve curve;
     curve.SetValue(3.0f);
-    Fill(curve, {0, 1});
+    FillSeconds(curve, {0, 1});
     rec.Attach(curve);
     const int id = curve.GetUpdateId();
     curve.KeyClear();
@@ -551,7 +539,7 @@ TEST(YFCurve, SelectAllAndUnselectAllReportChangedKeys)
     {
         Recorder rec;
         YFCurve curve;
-        Fill(curve, {0, 1, 2, 3, 4});
+        FillSeconds(curve, {0, 1, 2, 3, 4});
         for (int i : c.selectedBefore)
             curve.KeySetSelected(i, true);
         curve.KeySetFocus(0, true);
@@ -572,7 +560,7 @@ TEST(YFCurve, SelectAllAndUnselectAllReportChangedKeys)
 TEST(YFCurve, UnselectAllDropsTheFocus)
 {
     YFCurve curve;
-    Fill(curve, {0, 1});
+    FillSeconds(curve, {0, 1});
     curve.KeySetSelected(1, true);
     curve.KeySetFocus(1, true);
     curve.KeyUnselectAll();

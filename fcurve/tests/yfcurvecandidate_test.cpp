@@ -34,14 +34,6 @@ void ExpectSameShape(const std::vector<float>& before, const std::vector<float>&
         EXPECT_NEAR(after[i], before[i], 2e-6f * (1 + std::fabs(before[i]))) << "sample " << i;
 }
 
-bool SameKeys(YFCurve& a, YFCurve& b)
-{
-    if (a.KeyGetCount() != b.KeyGetCount()) return false;
-    for (int i = 0; i < a.KeyGetCount(); ++i)
-        if (std::memcmp(a.KeyGetPtr(i), b.KeyGetPtr(i), sizeof(YFCurveKey)) != 0) return false;
-    return true;
-}
-
 // n keys one second apart with values 0, 1, 2, ... and distinct user-break slopes.
 void FillRun(YFCurve& curve, int n)
 {

@@ -15,11 +15,6 @@ using namespace fcurvetest;
 namespace
 {
 
-struct ProbeCurve : YFCurve
-{
-    using YFCurve::GetMoveTolerance;
-};
-
 constexpr double kTolerance = 1e-5; // the move tolerance in seconds
 
 void ExpectTimes(const YFCurve& curve, const std::vector<double>& expected)

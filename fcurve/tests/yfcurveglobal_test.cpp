@@ -1,6 +1,7 @@
 // Curve settings, the time-warp set and the auto-tangent conversions between auto values and
 // slopes, both directions and every branch.
 #include "fcurve/yfcurve.h"
+#include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,10 @@
 #include <vector>
 
 using namespace ryxsdk_600;
+using fcurvetest::Seconds;
 
 namespace
 {
-
-YTime Seconds(double s)
-{
-    YTime t;
-    t.SetSecondDouble(s);
-    return t;
-}
 
 double Left(double a, double l, double r)
 {

@@ -1,5 +1,6 @@
 // Curve key: the 16-bit slot encoding, the flag fields and the interpolation side effect.
 #include "fcurve/yfcurvekey.h"
+#include "fcurve/tests/yfcurvetest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <limits>
 
 using namespace ryxsdk_600;
+using fcurvetest::Seconds;
 
 namespace
 {
@@ -18,13 +20,6 @@ std::int16_t RawSlot(const YFCurveKey& key, int index)
     std::int16_t raw;
     std::memcpy(&raw, reinterpret_cast<const unsigned char*>(key.GetDataPtr()) + 8 + 2 * (index - 2), 2);
     return raw;
-}
-
-YTime Seconds(double s)
-{
-    YTime t;
-    t.SetSecondDouble(s);
-    return t;
 }
 
 } // namespace

@@ -27,14 +27,6 @@ std::vector<std::string> ChildNames(YFCurveNode* node)
     return names;
 }
 
-std::vector<int> LayerIds(YFCurveNode* node)
-{
-    std::vector<int> ids;
-    for (YFCurveNode* layer = node; layer; layer = layer->LayerGet())
-        ids.push_back(layer->GetLayerId());
-    return ids;
-}
-
 // Counts the destruction events of the nodes it is attached to.
 struct DestroyCounter
 {

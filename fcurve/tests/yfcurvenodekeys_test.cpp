@@ -14,14 +14,6 @@ using namespace fcurvetest;
 namespace
 {
 
-std::vector<int> LayerIds(YFCurveNode* node)
-{
-    std::vector<int> ids;
-    for (YFCurveNode* layer = node; layer; layer = layer->LayerGet())
-        ids.push_back(layer->GetLayerId());
-    return ids;
-}
-
 YFCurve* CurveOf(YFCurveNode* node, int child)
 {
     return node->Get(child)->FCurveGet();

@@ -42,6 +42,15 @@ inline YFCurveNode* MakeTransform()
     return transform;
 }
 
+// The layer ids of a node and of the layers stacked on it, bottom first.
+inline std::vector<int> LayerIds(YFCurveNode* node)
+{
+    std::vector<int> ids;
+    for (YFCurveNode* layer = node; layer; layer = layer->LayerGet())
+        ids.push_back(layer->GetLayerId());
+    return ids;
+}
+
 inline std::vector<double> GeneralValues(YFCurveNode* node, YTime time, bool candidate = false, int* hint = nullptr)
 {
     double out[64];

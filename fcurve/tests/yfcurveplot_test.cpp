@@ -57,14 +57,6 @@ std::vector<double> OwnValues(YFCurveNode* layer, double seconds)
     return std::vector<double>(out, out + n);
 }
 
-std::vector<int> LayerIds(YFCurveNode* node)
-{
-    std::vector<int> ids;
-    for (YFCurveNode* l = node; l; l = l->LayerGet())
-        ids.push_back(l->GetLayerId());
-    return ids;
-}
-
 // A translation channel with keyed layers 0, 1 and 2 over 0 to 3 s.
 YFCurveNode* LayeredTranslation()
 {

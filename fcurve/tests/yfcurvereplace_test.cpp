@@ -15,12 +15,6 @@ using namespace fcurvetest;
 namespace
 {
 
-struct ProbeCurve : YFCurve
-{
-    using YFCurve::ReplaceOptions;
-    using YFCurve::ReplaceSpan;
-};
-
 const YTime kMinus = YTime::kMinusInfinity;
 const YTime kPlus = YTime::kPlusInfinity;
 
@@ -45,14 +39,6 @@ void FillSource(YFCurve& curve)
                  {3.5, 35, kCubic, kBreak, 7, 8},
                  {4, 40, kCubic, kBreak, 9, 10},
                  {5, 50, kCubic, kBreak, 11, 12}});
-}
-
-bool SameKeys(YFCurve& a, YFCurve& b)
-{
-    if (a.KeyGetCount() != b.KeyGetCount()) return false;
-    for (int i = 0; i < a.KeyGetCount(); ++i)
-        if (std::memcmp(a.KeyGetPtr(i), b.KeyGetPtr(i), sizeof(YFCurveKey)) != 0) return false;
-    return true;
 }
 
 } // namespace

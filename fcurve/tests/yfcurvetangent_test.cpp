@@ -14,11 +14,6 @@ namespace
 
 constexpr float kThird = YFCURVE_DEFAULT_WEIGHT;
 
-struct ProbeCurve : YFCurve
-{
-    using YFCurve::mCandidateTime;
-};
-
 // Restores the TCB evaluation mode whatever a test did.
 struct TcbModeGuard
 {

@@ -4,6 +4,7 @@
 
 #include "fcurve/yfcurve.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <vector>
@@ -124,5 +125,28 @@ struct Recorder
     }
     void Attach(YFCurve& curve) { curve.CallbackRegister(&Callback, this); }
 };
+
+// Reaches the protected members the curve tests inspect or call directly.
+struct ProbeCurve : YFCurve
+{
+    using YFCurve::GetMoveTolerance;
+    using YFCurve::mCandidateTime;
+    using YFCurve::mEventsOn;
+    using YFCurve::mKeyCapacity;
+    using YFCurve::mKeyCount;
+    using YFCurve::mKeyPages;
+    using YFCurve::mLastPage;
+    using YFCurve::ReplaceOptions;
+    using YFCurve::ReplaceSpan;
+};
+
+// Whether two curves hold the same keys, byte for byte.
+inline bool SameKeys(YFCurve& a, YFCurve& b)
+{
+    if (a.KeyGetCount() != b.KeyGetCount()) return false;
+    for (int i = 0; i < a.KeyGetCount(); ++i)
+        if (std::memcmp(a.KeyGetPtr(i), b.KeyGetPtr(i), sizeof(YFCurveKey)) != 0) return false;
+    return true;
+}
 
 } // namespace fcurvetest

@@ -8,6 +8,8 @@
 using Block3 = std::array<double, 9>;
 using Triple = std::array<double, 3>;
 
+inline constexpr double kPi = 3.141592653589793;
+
 // The 3x3 block of a row-major 4x4 against nine values given row by row.
 inline void ExpectBlock(const double* m, const Block3& rows, double tolerance)
 {

@@ -10,7 +10,6 @@ using namespace ryxsdk_600;
 namespace
 {
 const double kS45 = std::sqrt(0.5);
-const double kPi = 3.141592653589793;
 } // namespace
 
 TEST(MathQuaternion, ValueIsComponentWise)

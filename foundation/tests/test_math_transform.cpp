@@ -11,8 +11,6 @@ using namespace ryxsdk_600;
 namespace
 {
 
-const double kPi = 3.141592653589793;
-
 YgeAMatrix Affine(const Block3& rows, double tx = 0, double ty = 0, double tz = 0)
 {
     YgeAMatrix a;

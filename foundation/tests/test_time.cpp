@@ -12,16 +12,8 @@ using namespace ryxsdk_600;
 
 namespace
 {
-constexpr int64_t T = 46186158000LL;
-constexpr int64_t F6 = 1539538600;  // 30 fps
-constexpr int64_t F8 = 1541078334;  // 29.97
 constexpr int64_t F13 = 1926349600; // 23.976
 constexpr int64_t F12 = 46186158;   // 1000 fps
-
-YTime::ETimeMode M(int m)
-{
-    return static_cast<YTime::ETimeMode>(m);
-}
 } // namespace
 
 TEST(TimeCompose, ClockComponentsGiveTicks)

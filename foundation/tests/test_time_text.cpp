@@ -9,15 +9,8 @@ using namespace ryxsdk_600;
 
 namespace
 {
-constexpr int64_t T = 46186158000LL;
-constexpr int64_t F6 = 1539538600;
-constexpr int64_t F8 = 1541078334;
 constexpr int64_t kSentinel = 777;
 
-YTime::ETimeMode M(int m)
-{
-    return static_cast<YTime::ETimeMode>(m);
-}
 YTime::ETimeProtocol P(int p)
 {
     return static_cast<YTime::ETimeProtocol>(p);

@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+// Tick values the time tests share: one second, and a frame at 30 and at 29.97 fps.
+inline constexpr int64_t T = 46186158000LL;
+inline constexpr int64_t F6 = 1539538600;
+inline constexpr int64_t F8 = 1541078334;
+
+inline ryxsdk_600::YTime::ETimeMode M(int m)
+{
+    return static_cast<ryxsdk_600::YTime::ETimeMode>(m);
+}
+
 class TimeGlobalsTest : public ::testing::Test
 {
 protected:

@@ -16,7 +16,7 @@ template <class T> std::vector<T> Items(const YArrayTemplate<T>& a)
     return std::vector<T>(a.GetArray(), a.GetArray() + a.GetCount());
 }
 
-YArrayTemplate<int> Make(std::initializer_list<int> items, int perBlock = 16)
+YArrayTemplate<int> MakeArray(std::initializer_list<int> items, int perBlock = 16)
 {
     YArrayTemplate<int> a(perBlock);
     for (int v : items)
@@ -66,7 +66,7 @@ TEST(YArray, GrowsOneBlockAtATime)
 
 TEST(YArray, InsertRemoveAndCapacity)
 {
-    YArrayTemplate<int> a = Make({1, 2, 3});
+    YArrayTemplate<int> a = MakeArray({1, 2, 3});
     EXPECT_EQ(a.InsertAt(10, 9), 3);
     EXPECT_EQ(a.InsertAt(0, 0), 0);
     EXPECT_EQ(Items(a), (std::vector<int>{0, 1, 2, 3, 9}));
@@ -103,7 +103,7 @@ TEST(YArray, InsertRemoveAndCapacity)
 
 TEST(YArray, Searches)
 {
-    const YArrayTemplate<int> a = Make({5, 7, 5, 9, 7});
+    const YArrayTemplate<int> a = MakeArray({5, 7, 5, 9, 7});
     struct Case
     {
         const char* name;
@@ -123,7 +123,7 @@ TEST(YArray, Searches)
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected) << c.name;
 
-    YArrayTemplate<int> b = Make({5, 7, 5});
+    YArrayTemplate<int> b = MakeArray({5, 7, 5});
     EXPECT_EQ(b.AddUnique(7), 1);
     EXPECT_EQ(b.GetCount(), 3);
     EXPECT_EQ(b.AddUnique(8), 3);
@@ -162,15 +162,15 @@ TEST(YArray, EqualityPerItemType)
 
 TEST(YArray, BulkOperations)
 {
-    YArrayTemplate<int> a = Make({4});
-    a.AddArrayNoDuplicate(Make({3, 3, 4}));
+    YArrayTemplate<int> a = MakeArray({4});
+    a.AddArrayNoDuplicate(MakeArray({3, 3, 4}));
     EXPECT_EQ(Items(a), (std::vector<int>{4, 3}));
 
-    YArrayTemplate<int> b = Make({1, 2, 1, 3});
-    b.RemoveArray(Make({1, 3, 9}));
+    YArrayTemplate<int> b = MakeArray({1, 2, 1, 3});
+    b.RemoveArray(MakeArray({1, 3, 9}));
     EXPECT_EQ(Items(b), (std::vector<int>{2, 1}));
 
-    YArrayTemplate<int> c = Make({1, 2}, 2);
+    YArrayTemplate<int> c = MakeArray({1, 2}, 2);
     c.AddArray(c);
     EXPECT_EQ(Items(c), (std::vector<int>{1, 2, 1, 2}));
     EXPECT_EQ(c.GetCapacity(), 4);
@@ -180,7 +180,7 @@ TEST(YArray, BulkOperations)
 
 TEST(YArray, ReserveResizeAddMultiple)
 {
-    YArrayTemplate<int> a = Make({1, 2, 3, 4, 5}, 4);
+    YArrayTemplate<int> a = MakeArray({1, 2, 3, 4, 5}, 4);
     EXPECT_EQ(a.GetCapacity(), 8);
     EXPECT_EQ(a.Reserve(0), 8);
     EXPECT_EQ(a.GetCount(), 5);
@@ -190,7 +190,7 @@ TEST(YArray, ReserveResizeAddMultiple)
     EXPECT_EQ(a.Reserve(9), 12);
     EXPECT_EQ(a.GetCount(), 2);
 
-    YArrayTemplate<int> r = Make({1, 2, 3});
+    YArrayTemplate<int> r = MakeArray({1, 2, 3});
     r.Resize(0);
     EXPECT_EQ(r.GetCount(), 0);
     EXPECT_EQ(r.GetBlockCount(), 1);
@@ -200,7 +200,7 @@ TEST(YArray, ReserveResizeAddMultiple)
     r.Resize(3);   // within the block already held: the new items are zeroed all the same
     EXPECT_EQ(Items(r), (std::vector<int>{7, 0, 0}));
 
-    YArrayTemplate<int> m = Make({9});
+    YArrayTemplate<int> m = MakeArray({9});
     m.AddMultiple(0);
     EXPECT_EQ(m.GetCount(), 1);
     EXPECT_EQ(m.GetBlockCount(), 1);

@@ -39,7 +39,7 @@ std::vector<std::pair<uintptr_t, uintptr_t>> Pairs(const YSet& set)
     return pairs;
 }
 
-using P = std::vector<std::pair<uintptr_t, uintptr_t>>;
+using PairList = std::vector<std::pair<uintptr_t, uintptr_t>>;
 
 } // namespace
 
@@ -215,7 +215,7 @@ TEST(YSet, UnsignedKeyOrder)
     set.Add(0xFFFFFFFFu, 1);
     set.Add(1, 2);
     set.Add(UINTPTR_MAX, 3);
-    EXPECT_EQ(Pairs(set), (P{{1, 2}, {0xFFFFFFFFu, 1}, {UINTPTR_MAX, 3}}));
+    EXPECT_EQ(Pairs(set), (PairList{{1, 2}, {0xFFFFFFFFu, 1}, {UINTPTR_MAX, 3}}));
     int index;
     EXPECT_EQ(set.Get(UINTPTR_MAX, &index), 3u);
     EXPECT_EQ(index, 2);
@@ -235,7 +235,7 @@ TEST(YSet, SetItemRemoveAndRemoveItem)
     EXPECT_EQ(set.Remove(7), 1); // value 0 reads as absent
     EXPECT_EQ(set.Remove(3), 0);
     EXPECT_EQ(set.RemoveItem(50), 0);
-    EXPECT_EQ(Pairs(set), (P{{7, 0}}));
+    EXPECT_EQ(Pairs(set), (PairList{{7, 0}}));
     EXPECT_EQ(set.RemoveItem(50), 1);
     EXPECT_EQ(set.RemoveFromIndex(1), 1);
     EXPECT_EQ(set.RemoveFromIndex(-1), 1);
@@ -253,7 +253,7 @@ TEST(YSet, RemoveFromIndexUsesCurrentOrder)
     set.Add(0, 1);
     // Records added since the lookup are still in insertion order behind the sorted ones.
     EXPECT_EQ(set.RemoveFromIndex(2), 0);
-    EXPECT_EQ(Pairs(set), (P{{0, 1}, {1, 1}, {5, 1}}));
+    EXPECT_EQ(Pairs(set), (PairList{{0, 1}, {1, 1}, {5, 1}}));
 }
 
 TEST(YSet, SwapCopyAndAssign)
@@ -262,7 +262,7 @@ TEST(YSet, SwapCopyAndAssign)
     set.Add(2, 5);
     set.Add(1, 10);
     EXPECT_EQ(set.Swap(), 0);
-    EXPECT_EQ(Pairs(set), (P{{5, 2}, {10, 1}}));
+    EXPECT_EQ(Pairs(set), (PairList{{5, 2}, {10, 1}}));
 
     YSet copy(set);
     EXPECT_EQ(Pairs(copy), Pairs(set));
@@ -328,7 +328,7 @@ TEST(YSet, InterleavedOperationsMatchModel)
         }
         ASSERT_EQ(set.GetCount(), int(model.size()));
     }
-    P got = Pairs(set);
+    PairList got = Pairs(set);
     std::sort(model.begin(), model.end());
     ASSERT_TRUE(std::is_sorted(got.begin(), got.end(), [](auto& a, auto& b) { return a.first < b.first; }));
     std::sort(got.begin(), got.end());
@@ -420,7 +420,7 @@ TEST(YSet, RemovalsInARowMatchModel)
                 set.Swap();
             }
             sortModel();
-            P expected;
+            PairList expected;
             for (uintptr_t k : model)
                 expected.emplace_back(k, valueOf(k));
             ASSERT_EQ(Pairs(rng() % 2 ? set : YSet(set)), expected) << step;

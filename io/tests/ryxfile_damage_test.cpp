@@ -12,7 +12,7 @@ using namespace ryxtest;
 
 namespace
 {
-const unsigned char kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const unsigned char kDamageKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // Enciphers bytes from offset base on, through the cipher layer over a memory block.
 Bytes Encipher(const Bytes& plain, int base)
@@ -21,7 +21,7 @@ Bytes Encipher(const Bytes& plain, int base)
     YChainedFile* bottom = new YChainedFile(0, nullptr, YChainedFile::eClosed, false);
     bottom->Open(image.data(), unsigned(image.size()));
     bottom->Write(plain.data(), unsigned(base));
-    YEncryptedFile cipher(kKey, base, bottom, YChainedFile::eWriting, true);
+    YEncryptedFile cipher(kDamageKey, base, bottom, YChainedFile::eWriting, true);
     cipher.Write(plain.data() + base, unsigned(plain.size() - size_t(base)));
     cipher.Close();
     return image;
@@ -66,7 +66,7 @@ TEST(RyxFileDamage, EncipheredListAfterAPlainPrefix)
         YChainedFile* bottom = new YChainedFile(0, nullptr, YChainedFile::eClosed, false);
         bottom->Open(bytes.data(), unsigned(bytes.size()));
         bottom->SetPosition(base);
-        YEncryptedFile cipher(kKey, base, bottom, YChainedFile::eReading, true);
+        YEncryptedFile cipher(kDamageKey, base, bottom, YChainedFile::eReading, true);
         return ParseAndWalk(cipher, base, true, true);
     };
     Bytes copy = good;

@@ -25,7 +25,7 @@ constexpr int kPropertyEvent = 100;
 
 // An object that runs a hook once, at the first notification of the chosen code about one of its
 // properties, and records the codes it hears.
-class Owner : public YObject
+class HookedOwner : public YObject
 {
 public:
     int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
@@ -119,35 +119,35 @@ TEST_F(Destruction, AListenerMayDestroyThePropertyOrItsOwnerAtEveryNotification)
         const char* name;
         int trigger;
         int notHeardAfter; // the operation stops before this code; -1 when it goes on
-        std::function<YProperty*(Owner*, YProperty*, YPlug*)> run; // the property it works on
+        std::function<YProperty*(HookedOwner*, YProperty*, YPlug*)> run; // the property it works on
     };
     const Case cases[] = {
         {"write, announced (20)", yPropertyDataChanging, yPropertyDataChanged,
-         [](Owner*, YProperty* p, YPlug*)
+         [](HookedOwner*, YProperty* p, YPlug*)
          {
              p->SetDouble(2.5);
              return p;
          }},
         {"write, done (21)", yPropertyDataChanged, -1,
-         [](Owner*, YProperty* p, YPlug*)
+         [](HookedOwner*, YProperty* p, YPlug*)
          {
              p->SetDouble(2.5);
              return p;
          }},
         {"rename, asked (27)", yNameChanging, yNameChanged,
-         [](Owner*, YProperty* p, YPlug*)
+         [](HookedOwner*, YProperty* p, YPlug*)
          {
              p->SetPropertyName("Renamed", false);
              return p;
          }},
         {"rename, done (28)", yNameChanged, -1,
-         [](Owner*, YProperty* p, YPlug*)
+         [](HookedOwner*, YProperty* p, YPlug*)
          {
              p->SetPropertyName("Renamed", true);
              return p;
          }},
         {"creation, listed (property event 11)", kPropertyEvent + int(yObjectListEvent::PropertyAdded), -1,
-         [](Owner* owner, YProperty*, YPlug*)
+         [](HookedOwner* owner, YProperty*, YPlug*)
          {
              YProperty* made =
                  owner->CreatePropertyFromType("Made", ePropertyDouble, nullptr, true, true, nullptr);
@@ -155,13 +155,13 @@ TEST_F(Destruction, AListenerMayDestroyThePropertyOrItsOwnerAtEveryNotification)
              return made;
          }},
         {"disconnection, asked (6)", yDisconnectSrcBegin, -1,
-         [](Owner*, YProperty* p, YPlug* source)
+         [](HookedOwner*, YProperty* p, YPlug* source)
          {
              EXPECT_TRUE(p->DisconnectSrc(source));
              return p;
          }},
         {"disconnection, done (8)", yDisconnectSrcEnd, -1,
-         [](Owner*, YProperty* p, YPlug* source)
+         [](HookedOwner*, YProperty* p, YPlug* source)
          {
              EXPECT_TRUE(p->DisconnectSrc(source));
              return p;
@@ -172,7 +172,7 @@ TEST_F(Destruction, AListenerMayDestroyThePropertyOrItsOwnerAtEveryNotification)
         for (bool destroyOwner : {false, true})
         {
             SCOPED_TRACE(std::string(c.name) + (destroyOwner ? ", owner destroyed" : ", property destroyed"));
-            auto* owner = new Owner;
+            auto* owner = new HookedOwner;
             owner->Construct(nullptr);
             auto* source = new YPlug;
             YProperty* value = MakeDouble(owner, "Value");
@@ -230,7 +230,7 @@ TEST_F(Destruction, AListenerMayDestroyThePropertyOrItsOwnerAtEveryNotification)
 // A property's own Destroy takes it out of its owner's list, announced as a removal.
 TEST_F(Destruction, APropertyDestroyedThroughItsOwnDestroyLeavesItsOwner)
 {
-    auto* owner = new Owner;
+    auto* owner = new HookedOwner;
     auto* source = new YPlug;
     YProperty* a = MakeDouble(owner, "A");
     YProperty* b = MakeDouble(owner, "B");
@@ -257,7 +257,7 @@ TEST_F(Destruction, APropertyDestroyedThroughItsOwnDestroyLeavesItsOwner)
 // the property goes on, and its later notifications reach nothing dead.
 TEST_F(Destruction, APropertyHeldPastItsOwnersEndIsLeftWithoutOwner)
 {
-    auto* owner = new Owner;
+    auto* owner = new HookedOwner;
     auto* property = new YPropertyTemplate<int>; // not embedded: it outlives its owner
     property->SetPropertyInfo("Kept", owner);
     property->SetPropertyType(ePropertyInt);

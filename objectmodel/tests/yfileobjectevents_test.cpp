@@ -16,7 +16,7 @@ using namespace ryxsdk_600;
 namespace
 {
 
-class Recorder : public ICallback
+class FileEventRecorder : public ICallback
 {
 public:
     void* IQuery(uint32_t interfaceId, int) override { return interfaceId == IID_ICallback ? this : nullptr; }
@@ -35,12 +35,12 @@ public:
     std::vector<IYObject*> objects;
 };
 
-const YCallbackFnc kOnFileEvent = YCallbackOf(&Recorder::OnFileEvent);
+const YCallbackFnc kOnFileEvent = YCallbackOf(&FileEventRecorder::OnFileEvent);
 
 TEST(FileObjectEvents, ListenersReceiveCodeAndFileObject)
 {
-    Recorder recorder;
-    Recorder fileObject;
+    FileEventRecorder recorder;
+    FileEventRecorder fileObject;
     YRyxObject_Register(&recorder, kOnFileEvent);
     YRyxObject_Register(&recorder, kOnFileEvent);
     YRyxObject_GenerateEvent(&fileObject, 16);
@@ -59,7 +59,7 @@ TEST(FileObjectEvents, ListenersReceiveCodeAndFileObject)
 TEST(FileObjectEvents, OnlyTheFileObjectEventTypeRegisters)
 {
     auto* hub = static_cast<YRyxObjectManager*>(static_cast<ICallback*>(YRyxObject_GetManager()));
-    Recorder recorder;
+    FileEventRecorder recorder;
     int before = hub->GetListenerCount();
     EXPECT_TRUE(hub->Register(kYRyxObjectEventType + 1, &recorder, kOnFileEvent, 0));
     EXPECT_TRUE(hub->Unregister(kYRyxObjectEventType + 1, &recorder, kOnFileEvent));
@@ -98,7 +98,7 @@ TEST(FileObjectEvents, DestroyedHubIsNeverMadeAgain)
     // In a child process: the hub is process-wide.
     EXPECT_EXIT(
         {
-            Recorder recorder;
+            FileEventRecorder recorder;
             YRyxObject_GetManager();
             DestroyYRyxObjectManager();
             YRyxObject_Register(&recorder, kOnFileEvent);

@@ -4,7 +4,7 @@
 using namespace ryxsdk_600;
 using namespace ryxsdk_600::test;
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 TEST_F(PlugTest, MovesAndSwapsReorderTheSources)
 {
@@ -13,7 +13,7 @@ TEST_F(PlugTest, MovesAndSwapsReorderTheSources)
         const char* what;
         std::function<bool(YPlug* p, YPlug* a, YPlug* c)> op;
         bool result;
-        Names order;
+        NameList order;
         NoteLog notes;
     };
     const Case cases[] = {
@@ -101,15 +101,15 @@ TEST_F(PlugTest, AMoveReachesTheSubPlugsFirst)
 
     log.clear();
     ASSERT_TRUE(p->MoveSrcAt(0, 2));
-    EXPECT_EQ(Sources(p), (Names{"m", "n2", "n1"}));
-    EXPECT_EQ(Sources(nodes), (Names{"n2", "n1"}));
+    EXPECT_EQ(Sources(p), (NameList{"m", "n2", "n1"}));
+    EXPECT_EQ(Sources(nodes), (NameList{"n2", "n1"}));
     EXPECT_EQ(log, (NoteLog{"P/TNode:14(P/TNode,0,n1,0,-)", "P/TNode:15(P/TNode,1,n1,0,-)",
                             "P:14(P,0,n1,0,-)", "P:15(P,2,n1,0,-)"}));
 
     // A move asked of the sub-plug is made on its owner.
     ASSERT_TRUE(nodes->MoveSrcAt(1, 0));
-    EXPECT_EQ(Sources(p), (Names{"m", "n1", "n2"}));
-    EXPECT_EQ(Sources(nodes), (Names{"n1", "n2"}));
+    EXPECT_EQ(Sources(p), (NameList{"m", "n1", "n2"}));
+    EXPECT_EQ(Sources(nodes), (NameList{"n1", "n2"}));
 }
 
 TEST_F(PlugTest, ReplacingASourceKeepsItsPlaceInsideReplaceNotifications)
@@ -121,7 +121,7 @@ TEST_F(PlugTest, ReplacingASourceKeepsItsPlaceInsideReplaceNotifications)
     ASSERT_TRUE(p->ConnectSrc(Make("B")));
     log.clear();
     ASSERT_TRUE(p->ReplaceSrcAt(0, x));
-    EXPECT_EQ(Sources(p), (Names{"X", "B"}));
+    EXPECT_EQ(Sources(p), (NameList{"X", "B"}));
     EXPECT_EQ(a->GetDstCount(), 0);
     EXPECT_EQ(log, (NoteLog{"P:12(P,-1,A,0,X)", "A:10(A,-1,P,0,X)",
                             // the old connection goes
@@ -133,7 +133,7 @@ TEST_F(PlugTest, ReplacingASourceKeepsItsPlaceInsideReplaceNotifications)
 
     log.clear();
     ASSERT_TRUE(p->ReplaceSrcAt(2, a)) << "at the count it appends";
-    EXPECT_EQ(Sources(p), (Names{"X", "B", "A"}));
+    EXPECT_EQ(Sources(p), (NameList{"X", "B", "A"}));
     EXPECT_EQ(log.front(), "P:0(P,-1,A,0,-)");
 
     log.clear();
@@ -155,15 +155,15 @@ TEST_F(PlugTest, ReplacingADestinationIsTheMirrorImage)
     log.clear();
     // The index places S among the sources of the new destination.
     ASSERT_TRUE(s->ReplaceInDst(d1, x, 0));
-    EXPECT_EQ(Destinations(s), (Names{"X", "D2"}));
-    EXPECT_EQ(Sources(x), (Names{"S", "Q"}));
+    EXPECT_EQ(Destinations(s), (NameList{"X", "D2"}));
+    EXPECT_EQ(Sources(x), (NameList{"S", "Q"}));
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front(), "S:10(S,-1,D1,0,X)");
     EXPECT_EQ(log.back(), "S:11(S,-1,D1,0,X)");
 
     log.clear();
     ASSERT_TRUE(s->ReplaceDstAt(1, d1));
-    EXPECT_EQ(Destinations(s), (Names{"X", "D1"}));
+    EXPECT_EQ(Destinations(s), (NameList{"X", "D1"}));
     EXPECT_EQ(log.front(), "D2:12(D2,-1,S,0,D1)") << "the destination side hears 12 and 13";
     EXPECT_EQ(log[1], "S:10(S,-1,D2,0,D1)");
 }
@@ -178,7 +178,7 @@ TEST_F(PlugTest, RefusedReplacementLeavesTheOldConnectionRemoved)
     ASSERT_TRUE(p->ConnectSrc(Make("B")));
     log.clear();
     EXPECT_FALSE(p->ReplaceSrcAt(0, x));
-    EXPECT_EQ(Sources(p), Names{"B"});
+    EXPECT_EQ(Sources(p), NameList{"B"});
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "P:13(P,-1,A,0,X)") << "the end notifications are still sent";
     EXPECT_FALSE(p->ReplaceSrcAt(0, nullptr));

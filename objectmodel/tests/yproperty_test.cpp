@@ -84,7 +84,7 @@ public:
 };
 
 // A plug listening on an owner.
-class Listener : public YPlug
+class PlugListener : public YPlug
 {
 public:
     int PlugDataNotify(YPlugCallstack*, yPlugAction action, YPlug*, void*, void*, int) override
@@ -381,7 +381,7 @@ TEST_F(Properties, EveryWriteIsAnnouncedBeforeAndAfter)
     EXPECT_EQ(d->Get(), 2.5);
 
     // Through the conversions, the assignment and to a listener of the owner.
-    Listener listener;
+    PlugListener listener;
     owner->RegisterNotify(&listener);
     owner->log.clear();
     d->SetDouble(1.0);
