@@ -398,13 +398,13 @@ struct FixtureRecipe
     std::function<Bytes(const std::string& folder)> make;
 };
 
-std::vector<FixtureRecipe> GoodFixtures()
+std::vector<FixtureRecipe> SectionGoodFixtures()
 {
     return {{"ryx_sections.bin", [](const std::string& folder) { return SectionsFile(folder, false); }},
             {"ryx_enciphered.bin", [](const std::string& folder) { return SectionsFile(folder, true); }}};
 }
 
-std::vector<FixtureRecipe> BadFixtures()
+std::vector<FixtureRecipe> SectionBadFixtures()
 {
     return {
         {"ryxsections_bad_trailer_loop.bin",
@@ -445,7 +445,7 @@ std::vector<FixtureRecipe> BadFixtures()
 
 TEST_F(RyxSectionsTest, SectionFixtures)
 {
-    for (const FixtureRecipe& good : GoodFixtures())
+    for (const FixtureRecipe& good : SectionGoodFixtures())
     {
         const Bytes written = good.make(m_dir);
         if (RewriteFixtures()) WriteBytes(DataPath(good.name), written);
@@ -460,7 +460,7 @@ TEST_F(RyxSectionsTest, SectionFixtures)
                   Count(fixture, "FileId") > 0 ? "main,first,second" : "main,first");
         EXPECT_TRUE(OpenAndWalk(fixture).ok) << good.name;
     }
-    for (const FixtureRecipe& bad : BadFixtures())
+    for (const FixtureRecipe& bad : SectionBadFixtures())
     {
         if (RewriteFixtures()) WriteBytes(DataPath(bad.name), bad.make(m_dir));
         int error = -1;
