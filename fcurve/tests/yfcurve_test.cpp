@@ -188,7 +188,7 @@ TEST(YFCurve, KeyFindResultsAndHints)
 }
 
 // The walk that KeyFind must match, step by step, however it searches.
-static double WalkFind(const YFCurve& curve, YTime time, int& hint)
+static double WalkFindKey(const YFCurve& curve, YTime time, int& hint)
 {
     const int n = curve.KeyGetCount();
     int h = std::clamp(hint, 0, n - 1);
@@ -246,7 +246,7 @@ TEST(YFCurve, KeyFindMatchesTheWalkForRandomTimesAndHints)
         int hint = start;
         int walkHint = start;
         const double found = curve.KeyFind(time, &hint);
-        const double walked = WalkFind(curve, time, walkHint);
+        const double walked = WalkFindKey(curve, time, walkHint);
         ASSERT_EQ(found, walked) << "time " << time.Get() << " hint " << start;
         ASSERT_EQ(hint, walkHint) << "time " << time.Get() << " hint " << start;
     }

@@ -22,7 +22,7 @@ struct ReducerProbe : YFCurveFilterConstantKeyReducer
 };
 
 // Keys at 0, 1, 2 ... seconds with the values, all of one kind.
-void Keys(YFCurve& curve, const std::vector<float>& values, unsigned interpolation = kLinear)
+void ConstantReducerKeys(YFCurve& curve, const std::vector<float>& values, unsigned interpolation = kLinear)
 {
     for (std::size_t i = 0; i < values.size(); ++i)
     {
@@ -58,7 +58,7 @@ TEST(YFCurveFilterConstantKeyReducer, RunsOfFlatKeys)
     for (const Case& c : cases)
     {
         YFCurve curve;
-        Keys(curve, c.values);
+        ConstantReducerKeys(curve, c.values);
         YFCurveFilterConstantKeyReducer reducer;
         reducer.SetKeepOneKey(c.keepOneKey);
         EXPECT_TRUE(reducer.Apply(curve));
@@ -78,7 +78,7 @@ TEST(YFCurveFilterConstantKeyReducer, HandShapedKeysSpansAndKinds)
 
     // A finite span: only keys from one before the start to the stop are tested and removed.
     YFCurve spanned;
-    Keys(spanned, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
+    ConstantReducerKeys(spanned, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
     reducer.SetStartTime(Seconds(4));
     reducer.SetStopTime(Seconds(7));
     EXPECT_TRUE(reducer.Apply(spanned));
@@ -86,7 +86,7 @@ TEST(YFCurveFilterConstantKeyReducer, HandShapedKeysSpansAndKinds)
 
     // The keep-first-and-last option is kept but changes nothing.
     YFCurve kept;
-    Keys(kept, {0, 0, 0, 0});
+    ConstantReducerKeys(kept, {0, 0, 0, 0});
     reducer.Reset();
     reducer.SetKeepFirstAndLastKeys(true);
     EXPECT_TRUE(reducer.GetKeepFirstAndLastKeys());
@@ -232,7 +232,7 @@ TEST(YFCurveFilterConstantKeyReducer, ListenerHearsEachRun)
         }
     } heard;
     YFCurve curve;
-    Keys(curve, {0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1}, kCubic);
+    ConstantReducerKeys(curve, {0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1}, kCubic);
     curve.CallbackRegister(&Counts::Callback, &heard);
     YFCurveFilterConstantKeyReducer reducer;
     EXPECT_TRUE(reducer.Apply(curve));
@@ -257,7 +257,7 @@ TEST(YFCurveFilterConstantKeyReducer, ListenerEmptyingTheCurve)
         }
     } emptier;
     YFCurve curve;
-    Keys(curve, {0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1});
+    ConstantReducerKeys(curve, {0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1});
     curve.CallbackRegister(&Emptier::Callback, &emptier);
     YFCurveFilterConstantKeyReducer reducer;
     EXPECT_TRUE(reducer.Apply(curve));

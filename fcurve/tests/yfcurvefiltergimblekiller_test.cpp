@@ -17,7 +17,7 @@ namespace
 {
 
 // A rotation channel keyed on X only (Y and Z 0) at the times.
-NodePtr RotationNode(const std::vector<std::pair<double, double>>& xKeys)
+NodePtr GimbleRotationNode(const std::vector<std::pair<double, double>>& xKeys)
 {
     NodePtr node(MakeChannel("R", YDataTypeLclRotation::DataType));
     for (const auto& [seconds, x] : xKeys)
@@ -61,7 +61,7 @@ TEST(YFCurveFilterGimbleKiller, IntermediateKeys)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        NodePtr node = RotationNode(c.keys);
+        NodePtr node = GimbleRotationNode(c.keys);
         YFCurveFilterGimbleKiller killer;
         ASSERT_TRUE(killer.Apply(*node, false));
         YFCurve& x = Axis(*node, 0);
@@ -129,14 +129,14 @@ TEST(YFCurveFilterGimbleKiller, Refusals)
         expectRefused(killer.Apply(*translation, true), 2, "Gimble Killer. ioCurveNode does not have 3 childs.");
     }
     {
-        NodePtr node = RotationNode({{0, 0}, {1, 350}});
+        NodePtr node = GimbleRotationNode({{0, 0}, {1, 350}});
         node->Get(2)->FCurveReplace(nullptr);
         expectRefused(killer.Apply(*node, true), 2, "Not 3 curve");
         EXPECT_EQ(Axis(*node, 0).KeyGetCount(), 2);
         EXPECT_EQ(Axis(*node, 0).KeyGetValue(1), 350.0f);
     }
     {
-        NodePtr node = RotationNode({});
+        NodePtr node = GimbleRotationNode({});
         expectRefused(killer.Apply(*node, true), 0, "No key");
     }
     YFCurve x, y;
@@ -160,7 +160,7 @@ TEST(YFCurveFilterGimbleKiller, RotationFilterOfTheGlobalSetting)
     {
         SCOPED_TRACE(c.setting);
         YFCURVE_SetRotationFilterToApply(c.setting);
-        NodePtr node = RotationNode({{0, 0}, {1, 350}});
+        NodePtr node = GimbleRotationNode({{0, 0}, {1, 350}});
         YFCURVE_ApplyRotationFilter(node.get(), YTime::kMinusInfinity, YTime::kPlusInfinity);
         const std::vector<float> values = ValuesOf(Axis(*node, 0));
         ASSERT_EQ(values.size(), c.values.size());
@@ -179,7 +179,7 @@ TEST(YFCurveFilterGimbleKiller, ListenerDestroyingTheNode)
     for (YFCurveFilter* filter : {static_cast<YFCurveFilter*>(&killer), static_cast<YFCurveFilter*>(&unroll)})
     {
         SCOPED_TRACE(filter->GetName());
-        YFCurveNode* node = RotationNode({{0, 0}, {1, 350}, {1.5, 20}}).release();
+        YFCurveNode* node = GimbleRotationNode({{0, 0}, {1, 350}, {1.5, 20}}).release();
         NodeDestroyer destroyer{node};
         node->Get(1)->FCurveGet()->CallbackRegister(&NodeDestroyer::Callback, &destroyer);
         filter->Apply(*node, true);

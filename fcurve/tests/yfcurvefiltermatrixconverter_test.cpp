@@ -17,7 +17,7 @@ namespace
 
 using Converter = YFCurveFilterMatrixConverter;
 
-YgeAMatrix Translation(double x, double y, double z)
+YgeAMatrix TranslationMatrix(double x, double y, double z)
 {
     YgeAMatrix m;
     m.mData[12] = x;
@@ -60,9 +60,9 @@ struct Placed
 };
 
 // Keys of the nine channels: T X, Y, Z, R X, Y, Z, S X, Y, Z, each a list of (seconds, value).
-using Keys = std::vector<std::vector<std::pair<double, float>>>;
+using MatrixKeys = std::vector<std::vector<std::pair<double, float>>>;
 
-NodePtr MakeNode(const Keys& keys)
+NodePtr MakeNode(const MatrixKeys& keys)
 {
     NodePtr root(new YFCurveNode("Root", "", nullptr));
     YFCurveNode* transform = MakeTransform();
@@ -118,7 +118,7 @@ TEST(YFCurveFilterMatrixConverter, MatricesAndFlags)
     YgeAMatrix nearlyIdentity;
     nearlyIdentity.mData[13] = 5e-7;
     converter.SetSourceMatrix(Converter::eRotationPivot, nearlyIdentity);
-    converter.SetSourceMatrix(Converter::eScalingPivot, Translation(1, 2, 3));
+    converter.SetSourceMatrix(Converter::eScalingPivot, TranslationMatrix(1, 2, 3));
     converter.SetSourceMatrix(Converter::eOuterTransform, YgeAMatrix());
     YgeAMatrix out;
     out.mData[3] = 42.0; // column 3 is not written
@@ -145,7 +145,7 @@ TEST(YFCurveFilterMatrixConverter, MatricesAndFlags)
 // under the destination model, give the source transform at every sample time.
 TEST(YFCurveFilterMatrixConverter, ConvertedCurvesRecomposeToTheSourceTransform)
 {
-    const Keys keys = {
+    const MatrixKeys keys = {
         {{0, 1.0f}, {0.5, 4.0f}, {1, -2.0f}},   {{0, 0.0f}, {1, 3.0f}},  {{0.25, 5.0f}},
         {{0, 10.0f}, {0.5, 170.0f}, {1, -100.0f}}, {{0, 89.0f}, {1, -30.0f}}, {{0, 0.0f}, {1, 179.0f}},
         {{0, 1.0f}, {1, 2.0f}},                  {{0, 1.0f}, {1, 2.0f}},  {{0, 1.0f}, {1, 2.0f}},
@@ -160,38 +160,38 @@ TEST(YFCurveFilterMatrixConverter, ConvertedCurvesRecomposeToTheSourceTransform)
     const Case cases[] = {
         {"inner rotation", {{Converter::eInnerTransform, Rotation(0, 0, 90)}}, {}, true},
         {"pivots and pre-rotation",
-         {{Converter::eRotationPivot, Translation(1, 2, 3)},
-          {Converter::eScalingPivot, Translation(-2, 0, 1)},
+         {{Converter::eRotationPivot, TranslationMatrix(1, 2, 3)},
+          {Converter::eScalingPivot, TranslationMatrix(-2, 0, 1)},
           {Converter::eRotationOuter, Rotation(30, 0, 45)}},
          {},
          false},
         {"rotated offset",
-         {{Converter::eRotatedOffset, Translation(0, 5, 0)}, {Converter::eRotationOuter, Rotation(0, 20, 0)}},
+         {{Converter::eRotatedOffset, TranslationMatrix(0, 5, 0)}, {Converter::eRotationOuter, Rotation(0, 20, 0)}},
          {},
          false},
         {"outer and translation offsets",
-         {{Converter::eOuterTransform, Times(Translation(3, 0, 0), Rotation(0, 0, 30))},
-          {Converter::eTranslationOuter, Translation(0, -1, 2)}},
+         {{Converter::eOuterTransform, Times(TranslationMatrix(3, 0, 0), Rotation(0, 0, 30))},
+          {Converter::eTranslationOuter, TranslationMatrix(0, -1, 2)}},
          {},
          false},
         {"destination pre-rotation", {}, {{Converter::eRotationOuter, Rotation(10, 20, 30)}}, false},
         {"destination translation rotation", {}, {{Converter::eTranslationInner, Rotation(0, 45, 0)}}, false},
         {"destination outer matrices",
          {{Converter::eRotationOuter, Rotation(0, 0, 60)}},
-         {{Converter::eOuterTransform, Translation(1, 1, 1)},
-          {Converter::eTranslationOuter, Translation(0, 2, 0)},
+         {{Converter::eOuterTransform, TranslationMatrix(1, 1, 1)},
+          {Converter::eTranslationOuter, TranslationMatrix(0, 2, 0)},
           {Converter::eScalingOuter, Scaling(2, 2, 2)},
-          {Converter::eInnerTransform, Translation(0, 0, -4)}},
+          {Converter::eInnerTransform, TranslationMatrix(0, 0, -4)}},
          true},
         {"both models",
-         {{Converter::eRotationPivot, Translation(0, 1, 0)}, {Converter::eRotationInner, Rotation(5, 0, 0)}},
+         {{Converter::eRotationPivot, TranslationMatrix(0, 1, 0)}, {Converter::eRotationInner, Rotation(5, 0, 0)}},
          {{Converter::eRotationInner, Rotation(0, 0, -15)}, {Converter::eScalingInner, Scaling(3, 3, 3)}},
          true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Keys caseKeys = keys;
+        MatrixKeys caseKeys = keys;
         if (c.uniformScaling) caseKeys[7] = caseKeys[8] = caseKeys[6];
         if (!c.uniformScaling) caseKeys[7] = {{0, 1.0f}, {1, 0.5f}};
         NodePtr original = MakeNode(caseKeys);
@@ -286,7 +286,7 @@ TEST(YFCurveFilterMatrixConverter, SamplingInterval)
         const double a = Frame(c.first).GetSecondDouble(), b = Frame(c.last).GetSecondDouble();
         NodePtr node = MakeNode({{{a, 1.0f}, {b, 2.0f}}});
         Converter converter;
-        converter.SetSourceMatrix(Converter::eOuterTransform, Translation(1, 0, 0));
+        converter.SetSourceMatrix(Converter::eOuterTransform, TranslationMatrix(1, 0, 0));
         YTime period = Frame(1);
         converter.SetResamplingPeriod(period);
         converter.SetGenerateLastKeyExactlyAtEndTime(c.lastAtEnd);
@@ -315,7 +315,7 @@ TEST(YFCurveFilterMatrixConverter, RefusalsAndKeylessCurves)
         Curves(*node, curves);
         const CurveState state = CurveState::Of(*curves[0]);
         Converter converter;
-        converter.SetSourceMatrix(Converter::eOuterTransform, Translation(1, 0, 0));
+        converter.SetSourceMatrix(Converter::eOuterTransform, TranslationMatrix(1, 0, 0));
         YTime period(ticks);
         converter.SetResamplingPeriod(period);
         converter.SetApplyConstantKeyReducer(false);
@@ -330,7 +330,7 @@ TEST(YFCurveFilterMatrixConverter, RefusalsAndKeylessCurves)
         NodePtr node = MakeNode({{{0, 1.0f}}});
         node->FindRecursive("S")->Delete(2);
         Converter converter;
-        converter.SetSourceMatrix(Converter::eOuterTransform, Translation(1, 0, 0));
+        converter.SetSourceMatrix(Converter::eOuterTransform, TranslationMatrix(1, 0, 0));
         EXPECT_FALSE(converter.Apply(*node, true));
         EXPECT_EQ(converter.GetLastErrorID(), 3);
         EXPECT_STREQ(converter.GetLastErrorString(), "MatrixConverter, Missing curve.");
@@ -338,7 +338,7 @@ TEST(YFCurveFilterMatrixConverter, RefusalsAndKeylessCurves)
     {
         NodePtr node = MakeNode({});
         Converter converter;
-        converter.SetSourceMatrix(Converter::eOuterTransform, Translation(1, 2, 3));
+        converter.SetSourceMatrix(Converter::eOuterTransform, TranslationMatrix(1, 2, 3));
         EXPECT_TRUE(converter.Apply(*node, true)); // no period needed without keys
         YFCurve* curves[9];
         Curves(*node, curves);
@@ -376,7 +376,7 @@ TEST(YFCurveFilterMatrixConverter, PassesAfterTheConversionAndTheRotationPivot)
         YFCurve* translation = curves[0];
         Converter converter;
         converter.SetResampleTranslation(false);
-        converter.SetSourceMatrix(Converter::eRotationPivot, Translation(0, 1, 0));
+        converter.SetSourceMatrix(Converter::eRotationPivot, TranslationMatrix(0, 1, 0));
         YTime period = Frame(1);
         converter.SetResamplingPeriod(period);
         EXPECT_TRUE(converter.Apply(*node, true));
@@ -388,7 +388,7 @@ TEST(YFCurveFilterMatrixConverter, PassesAfterTheConversionAndTheRotationPivot)
         // No "R" below the node: the unroll and resample passes are skipped.
         NodePtr node(new YFCurveNode("Root", "", nullptr));
         Converter converter;
-        converter.SetSourceMatrix(Converter::eOuterTransform, Translation(1, 0, 0));
+        converter.SetSourceMatrix(Converter::eOuterTransform, TranslationMatrix(1, 0, 0));
         EXPECT_FALSE(converter.Apply(*node, true));
         EXPECT_EQ(converter.GetLastErrorID(), 3);
     }

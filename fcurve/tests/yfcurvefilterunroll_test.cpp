@@ -16,7 +16,7 @@ namespace
 using Triples = std::vector<std::vector<double>>;
 
 // A rotation channel with one key per triple, a second apart.
-NodePtr RotationNode(const Triples& keys, int order = 0)
+NodePtr UnrollRotationNode(const Triples& keys, int order = 0)
 {
     NodePtr node(MakeChannel("R", YDataTypeLclRotation::DataType));
     node->SetRotationOrder(order);
@@ -78,7 +78,7 @@ TEST(YFCurveFilterUnroll, KeysBroughtNextToThePreviousKey)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        NodePtr node = RotationNode(c.keys, c.order);
+        NodePtr node = UnrollRotationNode(c.keys, c.order);
         YFCurveFilterUnroll unroll;
         if (c.start >= 0.0) unroll.SetStartTime(Seconds(c.start));
         unroll.SetTestForPath(c.testForPath);
@@ -136,13 +136,13 @@ TEST(YFCurveFilterUnroll, Refusals)
         expectRefused(unroll.Apply(*translation, true), 2);
     }
     {
-        NodePtr node = RotationNode({{10, 0, 0}, {380, 0, 0}});
+        NodePtr node = UnrollRotationNode({{10, 0, 0}, {380, 0, 0}});
         node->Get(1)->FCurveReplace(nullptr);
         expectRefused(unroll.Apply(*node, true), 2);
         EXPECT_EQ(node->Get(0)->FCurveGet()->KeyGetValue(1), 380.0f);
     }
     {
-        NodePtr node = RotationNode({});
+        NodePtr node = UnrollRotationNode({});
         expectRefused(unroll.Apply(*node, true), 0);
     }
     YFCurve x, y;

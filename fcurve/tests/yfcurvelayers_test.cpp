@@ -14,7 +14,7 @@ using namespace fcurvetest;
 namespace
 {
 
-YFCurveNode* Translation()
+YFCurveNode* TranslationNode()
 {
     return MakeChannel("T", YDataTypeLclTranslation::DataType);
 }
@@ -31,7 +31,7 @@ std::vector<int> IdsOf(const YArrayTemplate<YFCurveNode*>& nodes)
 
 TEST(YFCurveLayers, CompositionAndInverseByLayerType)
 {
-    NodePtr translation(Translation());
+    NodePtr translation(TranslationNode());
     NodePtr scaling(MakeChannel("S", YDataTypeLclScaling::DataType));
     NodePtr rotation(MakeChannel("R", YDataTypeLclRotation::DataType));
     NodePtr quaternion(MakeChannel("R", YDataTypeLclRotation::DataType));
@@ -84,7 +84,7 @@ TEST(YFCurveLayers, CompositionAndInverseByLayerType)
 
 TEST(YFCurveLayers, OtherTypesAndLongerSetsAreRefused)
 {
-    NodePtr other(Translation());
+    NodePtr other(TranslationNode());
     other->SetLayerType(7);
     NodePtr wide(new YFCurveNode("Wide", "Wide", nullptr, YFCurveNode::eLAYER_ADDITIVE));
     for (int i = 0; i < 5; ++i)
@@ -212,7 +212,7 @@ TEST(YFCurveLayers, SolveThenEvaluateGivesTheWantedValues)
 
 TEST(YFCurveLayers, SolveWithoutLayersKeepsTheWantedValueNextToThePreviousOne)
 {
-    NodePtr translation(Translation());
+    NodePtr translation(TranslationNode());
     NodePtr rotation(MakeChannel("R", YDataTypeLclRotation::DataType));
     NodePtr spheric(MakeChannel("R", YDataTypeLclRotation::DataType));
     spheric->SetRotationOrder(12);

@@ -788,7 +788,7 @@ namespace
 {
 
 // The first node of that name below the node, depth-first, as the plain walk finds it.
-YFCurveNode* WalkFind(YFCurveNode* node, const char* name)
+YFCurveNode* WalkFindNode(YFCurveNode* node, const char* name)
 {
     YDataType* alias = std::strcmp(name, "T") == 0   ? YDataTypeLclTranslation::DataType
                        : std::strcmp(name, "R") == 0 ? YDataTypeLclRotation::DataType
@@ -798,7 +798,7 @@ YFCurveNode* WalkFind(YFCurveNode* node, const char* name)
         YFCurveNode* child = node->Get(i);
         if (YString(child->GetName()).CompareNoCase(name) == 0 || (alias && child->GetDataType() == alias))
             return child;
-        if (YFCurveNode* below = WalkFind(child, name)) return below;
+        if (YFCurveNode* below = WalkFindNode(child, name)) return below;
     }
     return nullptr;
 }
@@ -895,7 +895,7 @@ TEST(YFCurveNode, FindRecursiveInWideTreesMatchesTheWalk)
             if (step % 4 == 0)
                 for (const char* name : names)
                 {
-                    ASSERT_EQ(root->FindRecursive(name), WalkFind(root.get(), name)) << name << " at " << step;
+                    ASSERT_EQ(root->FindRecursive(name), WalkFindNode(root.get(), name)) << name << " at " << step;
                     int first = 0;
                     while (first < root->GetCount() && YString(root->Get(first)->GetName()).CompareNoCase(name))
                         ++first;

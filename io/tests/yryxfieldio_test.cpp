@@ -46,7 +46,7 @@ size_t RecordAt(const std::string& bytes, const std::string& name)
 
 // The document the round trips write: every value type, several instances, nested and empty
 // blocks, and the names and texts that matter to the encodings.
-std::vector<RyxField> Document()
+std::vector<RyxField> FieldIoDocument()
 {
     // Longer than any line piece the ASCII reader takes at once, and a "Class::Name" text of more
     // than 4096 bytes in binary files.
@@ -92,7 +92,7 @@ TEST_F(FieldIoTest, RoundTripInBothEncodingsAndVersions)
         int version;
     };
     const Case cases[] = {{true, 6000}, {true, 5800}, {false, 6000}, {false, 5800}};
-    const std::vector<RyxField> doc = Document();
+    const std::vector<RyxField> doc = FieldIoDocument();
     for (const Case& c : cases)
     {
         const std::string label = std::string(c.binary ? "binary " : "ASCII ") + std::to_string(c.version);

@@ -40,7 +40,7 @@ protected:
 };
 
 // A section's document: where it is, values of several kinds and a block.
-std::vector<RyxField> Document(const std::string& where)
+std::vector<RyxField> SectionsDocument(const std::string& where)
 {
     return {RyxField("Where", {Text('S', where)}),
             RyxField("Values", {Int('I', -7), Real('D', 2.5), Text('R', std::string("\0\x01::", 4))}),
@@ -51,7 +51,7 @@ std::vector<RyxField> Document(const std::string& where)
 // Writes a section's document with its label.
 void WriteSection(YRyx& file, const std::string& where)
 {
-    WriteDocument(file, Document(where));
+    WriteDocument(file, SectionsDocument(where));
 }
 
 // The labels of every section of a file, read through the file object ("!" for a section that
@@ -126,7 +126,7 @@ TEST_F(RyxSectionsTest, CreatedFilesWithExtensionSectionsReadBack)
         {
             EXPECT_EQ(file.ProjectGetSectionVersion(s), 6000);
             ASSERT_TRUE(file.ProjectOpenSection(s)) << s;
-            CheckDocument(file, Document(labels[s]), labels[s]);
+            CheckDocument(file, SectionsDocument(labels[s]), labels[s]);
             EXPECT_STREQ(file.FieldReadC("CreationTime", ""), "2024-05-06 07:08:09:123");
             file.ProjectCloseSection();
         }
@@ -195,7 +195,7 @@ TEST_F(RyxSectionsTest, AppendReplaceAndRemoveOnAnOpenedFile)
     YRyx file;
     ASSERT_TRUE(file.ProjectOpen(path.c_str(), false, false, nullptr));
     ASSERT_TRUE(file.ProjectOpenExtensionSection(1));
-    CheckDocument(file, Document("second"), "second");
+    CheckDocument(file, SectionsDocument("second"), "second");
     EXPECT_STREQ(file.FieldReadC("CreationTime", ""), "2024-05-06 07:08:09:123");
     file.ProjectClose();
 

@@ -27,7 +27,7 @@ int Int(std::mt19937& rng, int lo, int hi)
     return std::uniform_int_distribution<int>(lo, hi)(rng);
 }
 
-std::string Text(std::mt19937& rng, size_t length, const std::string& alphabet)
+std::string RandomText(std::mt19937& rng, size_t length, const std::string& alphabet)
 {
     std::string s(length, ' ');
     for (char& c : s)
@@ -72,10 +72,10 @@ std::string HostileText(std::mt19937& rng, const std::string& valid)
             switch (Int(rng, 0, 3))
             {
             case 0:
-                s[at] = Text(rng, 1, alphabet)[0];
+                s[at] = RandomText(rng, 1, alphabet)[0];
                 break;
             case 1:
-                s.insert(at, Text(rng, size_t(Int(rng, 1, 3)), alphabet));
+                s.insert(at, RandomText(rng, size_t(Int(rng, 1, 3)), alphabet));
                 break;
             case 2:
                 s.erase(at, size_t(Int(rng, 1, 3)));
@@ -87,14 +87,14 @@ std::string HostileText(std::mt19937& rng, const std::string& valid)
         }
         break;
     case 1:
-        s = Text(rng, size_t(Int(rng, 0, 60)), alphabet);
+        s = RandomText(rng, size_t(Int(rng, 0, 60)), alphabet);
         break;
     case 2:
         // a number far longer than any double needs
         s = "{" + std::string(size_t(Int(rng, 300, 5000)), '9') + (Int(rng, 0, 1) ? "e99999" : ".5") + "}";
         break;
     default:
-        s = Text(rng, size_t(Int(rng, 0, 200)), "");
+        s = RandomText(rng, size_t(Int(rng, 0, 200)), "");
         break;
     }
     return s;

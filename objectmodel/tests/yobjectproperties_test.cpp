@@ -10,13 +10,14 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/tests/objecttestutil.h"
 
 using namespace ryxsdk_600;
 
 namespace
 {
 
-using Log = std::vector<std::string>;
+using test::Log;
 
 // An object that logs its property events (with the list's count when they arrive) and the value
 // writes of its properties.

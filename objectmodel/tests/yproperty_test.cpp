@@ -23,7 +23,7 @@ using namespace ryxsdk_600;
 namespace
 {
 
-std::string Text(const char* s)
+std::string CallbackText(const char* s)
 {
     return s ? s : "(null)";
 }
@@ -53,8 +53,8 @@ public:
                         int value) override
     {
         if (action == yNameChanging || action == yNameChanged)
-            log.push_back(std::to_string(action) + " " + Text(static_cast<char*>(data1)) + "|" +
-                          Text(static_cast<char*>(data2)));
+            log.push_back(std::to_string(action) + " " + CallbackText(static_cast<char*>(data1)) + "|" +
+                          CallbackText(static_cast<char*>(data2)));
         else if (plug != this)
             log.push_back(std::to_string(action));
         if (action == yNameChanging && refuseRenames) return 0;

@@ -10,6 +10,7 @@
 
 #include "objectmodel/yprogress.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/tests/objecttestutil.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
 
@@ -27,7 +28,7 @@ using namespace ryxsdk_600;
 namespace
 {
 
-using Log = std::vector<std::string>;
+using test::Log;
 using UP = YRyxUserProperty;
 
 class TestHandler : public YRyxPropertyHandler
