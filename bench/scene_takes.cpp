@@ -4,7 +4,8 @@
 //   to first.
 // - Object set-up: an object whose handler holds P = 100 or 1,000 animatable number properties:
 //   made, Init (the default take with one channel per property), then PublishProperties (one user
-//   property per property, attached); and the channels alone: Init of such an object.
+//   property per property, attached); and the channels alone: Init of such an object. Also
+//   P = 10,000, to show the growth over two decades.
 // - Takes: an object of 100 properties, T = 10 and 100 takes made (each a copy of the default
 //   take), then removed.
 // - Default-take writes: 100,000 default-value changes of one default-take curve, each written
@@ -172,8 +173,10 @@ void BM_ManagerLastToFirst10k(benchmark::State& s) { RunManager(s, 10000, true);
 void BM_ManagerLastToFirst100k(benchmark::State& s) { RunManager(s, 100000, true); }
 void BM_ObjectSetUp100(benchmark::State& s) { RunObject(s, 100); }
 void BM_ObjectSetUp1000(benchmark::State& s) { RunObject(s, 1000); }
+void BM_ObjectSetUp10000(benchmark::State& s) { RunObject(s, 10000); }
 void BM_ObjectChannels100(benchmark::State& s) { RunObject(s, 100, false); }
 void BM_ObjectChannels1000(benchmark::State& s) { RunObject(s, 1000, false); }
+void BM_ObjectChannels10000(benchmark::State& s) { RunObject(s, 10000, false); }
 void BM_Takes10(benchmark::State& s) { RunTakes(s, 10); }
 void BM_Takes100(benchmark::State& s) { RunTakes(s, 100); }
 void BM_DefaultTakeWrites(benchmark::State& s) { RunDefaultTakeWrites(s); }
@@ -188,8 +191,10 @@ BENCHMARK(BM_ManagerLastToFirst10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerLastToFirst100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectSetUp100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectSetUp1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectSetUp10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectChannels100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectChannels1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectChannels10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Takes10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Takes100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultTakeWrites)->Unit(benchmark::kMillisecond);

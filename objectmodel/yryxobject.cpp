@@ -1,6 +1,7 @@
 // The SDK object base and the SDK manager's name prefixing.
 #include "objectmodel/yryxobject.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ryxsdk_600
@@ -87,19 +88,34 @@ int YRyxObject::GetPropertyCount(YRyxUserProperty::EFlags flag) const
     return count;
 }
 
+void YRyxObject::FileBound(YRyxUserProperty* property) const
+{
+    const YProperty* bound = property->GetBoundProperty();
+    m_filedUnder[property] = bound;
+    m_byBound[bound].push_back(property);
+}
+
 void YRyxObject::AddProperty(YRyxUserProperty* property)
 {
-    if (!property || m_userProperties.FindAfter(-1, property) != -1) return;
+    if (!property || m_filedUnder.count(property) != 0) return;
     m_userProperties.Add(property);
+    FileBound(property);
     PropertyAdded(property);
 }
 
 void YRyxObject::RemoveProperty(YRyxUserProperty* property)
 {
     if (!property) return;
-    const int index = m_userProperties.FindAfter(-1, property);
-    if (index == -1) return;
-    m_userProperties.RemoveAt(index);
+    const auto filed = m_filedUnder.find(property);
+    if (filed == m_filedUnder.end()) return;
+    auto bucket = m_byBound.find(filed->second);
+    if (bucket != m_byBound.end())
+    {
+        std::erase(bucket->second, property);
+        if (bucket->second.empty()) m_byBound.erase(bucket);
+    }
+    m_filedUnder.erase(filed);
+    m_userProperties.RemoveAt(m_userProperties.FindAfter(-1, property));
     PropertyRemoved(property);
 }
 
@@ -111,8 +127,18 @@ YRyxUserProperty* YRyxObject::GetProperty(int index) const
 YRyxUserProperty* YRyxObject::GetProperty(YProperty* property) const
 {
     if (!property) return nullptr;
-    for (int i = 0; i < m_userProperties.GetCount(); i++)
-        if (*m_userProperties[i] == property) return m_userProperties[i];
+    if (m_filedAtRebind != YRyxUserProperty::GetRebindCount())
+    {
+        m_filedAtRebind = YRyxUserProperty::GetRebindCount();
+        m_filedUnder.clear();
+        m_byBound.clear();
+        for (int i = 0; i < m_userProperties.GetCount(); i++)
+            FileBound(m_userProperties[i]);
+    }
+    const auto bucket = m_byBound.find(property);
+    if (bucket == m_byBound.end()) return nullptr;
+    for (YRyxUserProperty* candidate : bucket->second)
+        if (*candidate == property) return candidate;
     return nullptr;
 }
 

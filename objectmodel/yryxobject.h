@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yname.h"
@@ -91,9 +93,19 @@ public:
     YRyxUserProperty* FindPropertyByName(const char* name) const;
 
 private:
+    // Files the user property under the property it is bound to now, after those filed before.
+    void FileBound(YRyxUserProperty* property) const;
+
     YName m_name;
     YArrayTemplate<YRyxUserProperty*> m_userProperties;
     YRyxSdkManager& m_manager;
+    // The attached user properties, each with the property it was bound to when filed, and by that
+    // property in list order, so that attaching and publishing many stay linear. A user property
+    // rebound since (YRyxUserProperty::GetRebindCount) makes the whole index filed again on the
+    // next search; one whose property was destroyed stays filed and is passed over.
+    mutable std::unordered_map<const YRyxUserProperty*, const YProperty*> m_filedUnder;
+    mutable std::unordered_map<const YProperty*, std::vector<YRyxUserProperty*>> m_byBound;
+    mutable uint64_t m_filedAtRebind = 0;
 };
 
 } // namespace ryxsdk_600

@@ -1,6 +1,7 @@
 // User properties of SDK objects.
 #include "objectmodel/yryxuserproperty.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +13,8 @@ namespace ryxsdk_600
 
 namespace
 {
+
+std::atomic<uint64_t> gRebindCount{0};
 
 const char* const kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
@@ -35,9 +38,8 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EU
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
-    : m_property(nullptr), m_handler(nullptr), m_manager(manager)
+    : m_property(property), m_propertyHandle(property), m_handler(nullptr), m_manager(manager)
 {
-    Bind(property);
 }
 
 YRyxUserProperty::~YRyxUserProperty() = default;
@@ -71,8 +73,14 @@ YProperty* YRyxUserProperty::Bound() const
     return m_property && m_propertyHandle.IsValid() ? m_property : nullptr;
 }
 
+uint64_t YRyxUserProperty::GetRebindCount()
+{
+    return gRebindCount.load(std::memory_order_relaxed);
+}
+
 void YRyxUserProperty::Bind(YProperty* property)
 {
+    gRebindCount.fetch_add(1, std::memory_order_relaxed);
     m_property = property;
     m_propertyHandle = HdlYPlug(property);
 }

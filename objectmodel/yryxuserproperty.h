@@ -77,6 +77,10 @@ public:
     bool operator==(YProperty* property) const;
     // The bound property; null while unbound.
     YProperty* GetBoundProperty() const { return Bound(); }
+    // How many times user properties were bound or unbound after their construction, all
+    // together: lists that file user properties by their bound property file them again when it
+    // has changed.
+    static uint64_t GetRebindCount();
 
     // --- default values: no-ops while unbound (getters leave their arguments alone) ---
     // Each setter that wrote a value then tells the handler (DefaultValueChanged); a value of a

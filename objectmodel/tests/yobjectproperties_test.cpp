@@ -3,7 +3,10 @@
 // and reference properties, clones, transfers and merges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objectmodel/ydatatypes.h"
@@ -30,6 +33,11 @@ public:
 
     bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
     {
+        if (event == renameOn && !renameTo.empty())
+        {
+            const std::string name = std::exchange(renameTo, std::string());
+            property->SetPropertyName(name.c_str(), false);
+        }
         log->push_back(std::string(GetObjectName()) + ":" + std::to_string(int(event)) + " " +
                        property->GetPropertyName() + (dynamic ? " dyn" : "") + " #" +
                        std::to_string(GetPropertyCount()));
@@ -48,6 +56,9 @@ public:
     Log ownLog;
     Log* log;
     YPlug* refusedSource = nullptr;
+    // The next property event of that kind renames its property once.
+    yObjectListEvent renameOn = yObjectListEvent::PropertyAdded;
+    std::string renameTo;
 };
 
 // A class derived from Holder with one built-in (static) property of its own.
@@ -228,6 +239,73 @@ TEST_F(ObjectProperties, ManyPropertiesAreFoundByNameThroughEveryChange)
     first->GetPropertyInfo()->SetAllocatedName("Hidden");
     EXPECT_EQ(a->FindPropertyByName("Twin"), nullptr);
     EXPECT_EQ(a->FindPropertyByName("Hidden"), first);
+}
+
+// Random additions (some renamed by a listener before or after they are listed), removals, plain
+// and validated renames over a few names, with duplicates, near-misses in case and blanks, double
+// quotes and numbered names: the property found by name is always the first of that name in the
+// list, and a new name is the lowest free one a walk over the list gives.
+TEST_F(ObjectProperties, FindingByNameMatchesAWalkOverTheList)
+{
+    Holder* a = Make("A");
+    std::mt19937 rng(7);
+    auto pick = [&rng](std::size_t count)
+    { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng); };
+    const std::vector<std::string> names = {"Color",    "Color 0",   "Color 1",   "Color 2",
+                                            "Color 10", "Color 01",  "color",     "Color ",
+                                            " Color",   "\"Color\"", "Co\"lor 1", ""};
+    auto walk = [a](const std::string& name) -> YProperty*
+    {
+        for (int i = 0; i < a->GetPropertyCount(); i++)
+            if (name == a->GetProperty(i)->GetPropertyName()) return a->GetProperty(i);
+        return nullptr;
+    };
+    auto lowestFree = [&walk](std::string name)
+    {
+        std::erase(name, '"');
+        if (!walk(name)) return name;
+        for (int n = 0;; n++)
+            if (!walk(name + " " + std::to_string(n))) return name + " " + std::to_string(n);
+    };
+    for (int step = 0; step < 2000; step++)
+    {
+        const std::string& name = names[pick(names.size())];
+        YProperty* some =
+            a->GetPropertyCount() ? a->GetProperty(int(pick(std::size_t(a->GetPropertyCount())))) : nullptr;
+        const std::size_t op = pick(7);
+        if (op <= 1 || !some)
+        {
+            const std::string expected = lowestFree(name);
+            YProperty* made =
+                a->CreatePropertyFromType(name.c_str(), ePropertyInt, nullptr, false, false, nullptr);
+            ASSERT_EQ(made->GetPropertyName(), expected) << "step " << step;
+        }
+        else if (op == 2)
+        {
+            a->renameOn = pick(2) ? yObjectListEvent::PropertyAdded : yObjectListEvent::PropertyAddBegin;
+            a->renameTo = names[pick(names.size())];
+            a->CreatePropertyFromType(name.c_str(), ePropertyInt, nullptr, false, false, nullptr);
+        }
+        else if (op == 3) // a second property of a taken name
+            new YPropertyTemplate<int>(a, name.c_str(), nullptr, false, nullptr, 0);
+        else if (op == 4 && a->GetPropertyCount() > 20)
+            a->PropertyDestroy(some);
+        else if (op == 5)
+            some->SetPropertyName(name.c_str(), false);
+        else if (op == 6)
+        {
+            some->SetPropertyName(name.c_str(), true);
+            EXPECT_EQ(walk(some->GetPropertyName()), some) << "a validated name is not taken before it";
+        }
+        for (const std::string& known : names)
+            ASSERT_EQ(a->FindPropertyByName(known.c_str()), walk(known)) << "step " << step << " " << known;
+        for (int n = 0; n < 12; n++)
+        {
+            const std::string numbered = "Color " + std::to_string(n);
+            ASSERT_EQ(a->FindPropertyByName(numbered.c_str()), walk(numbered)) << "step " << step;
+        }
+    }
+    EXPECT_GT(a->GetPropertyCount(), 100) << "long enough for the index";
 }
 
 TEST_F(ObjectProperties, UserPropertiesRefusedOnObjectsWithFlag0x20)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,81 @@ TEST_F(SdkObjects, AttachingAUserPropertyMakesItsProperty)
     EXPECT_FALSE(handler->DestroyYProperty(nullptr));
     EXPECT_FALSE(handler->CreateYProperty(nullptr));
     EXPECT_EQ(std::string(tint.GetName()), "Tint") << "the pending record still describes it";
+}
+
+// Random attachments (several user properties may stand for one property), detachments, rebinds
+// and properties destroyed behind the user properties' backs: the user property found for a
+// property is always the one a walk over the list finds first.
+TEST_F(SdkObjects, UserPropertyFoundForAPropertyIsTheFirstInTheList)
+{
+    TestObject node(manager, "Model::Cube", YRyxObject::eNode, handler);
+    std::mt19937 rng(23);
+    auto pick = [&rng](std::size_t count)
+    { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng); };
+    // Properties made so far, with their address kept for searches after their destruction.
+    std::vector<std::pair<YProperty*, HdlYPlug>> properties;
+    // Outlive the object, which keeps them listed.
+    std::vector<std::unique_ptr<UP>> users;
+    auto walk = [&node](YProperty* property) -> UP*
+    {
+        for (int i = 0; i < node.GetPropertyCount(); i++)
+            if (*node.GetProperty(i) == property) return node.GetProperty(i);
+        return nullptr;
+    };
+    auto keep = [&properties](YProperty* property)
+    {
+        if (property) properties.emplace_back(property, HdlYPlug(property));
+    };
+    auto attached = [&]() -> UP*
+    {
+        return node.GetPropertyCount() ? node.GetProperty(int(pick(std::size_t(node.GetPropertyCount()))))
+                                       : nullptr;
+    };
+    keep(handler->CreatePropertyFromType("P", ePropertyDouble, nullptr, false, false, nullptr));
+    for (int step = 0; step < 1500; step++)
+    {
+        const auto [someProperty, someHandle] = properties[pick(properties.size())];
+        switch (pick(7))
+        {
+        case 0:
+            keep(handler->CreatePropertyFromType("P", ePropertyDouble, nullptr, false, false, nullptr));
+            break;
+        case 1: // around a live property, which other user properties may stand for too
+            if (!someHandle.IsValid()) break;
+            users.push_back(std::make_unique<UP>(manager, someProperty));
+            node.AddProperty(users.back().get());
+            break;
+        case 2: // unbound: attaching binds it to a new property
+            users.push_back(std::make_unique<UP>(manager, "U", UP::eReal, "", 0));
+            node.AddProperty(users.back().get());
+            keep(users.back()->GetBoundProperty());
+            break;
+        case 3: // detaching destroys the bound property
+            if (UP* user = attached()) node.RemoveProperty(user);
+            break;
+        case 4: // behind the user properties' backs
+            if (someHandle.IsValid()) handler->PropertyDestroy(someProperty);
+            break;
+        case 5: // unbound or bound again while attached
+            if (UP* user = attached())
+            {
+                if (user->GetBoundProperty())
+                    handler->DestroyYProperty(user);
+                else if (handler->CreateYProperty(user))
+                    keep(user->GetBoundProperty());
+            }
+            break;
+        case 6: // attached again, or after its detachment
+            if (!users.empty()) node.AddProperty(users[pick(users.size())].get());
+            break;
+        }
+        for (int check = 0; check < 8; check++)
+        {
+            YProperty* property = properties[pick(properties.size())].first;
+            ASSERT_EQ(node.GetProperty(property), walk(property)) << "step " << step;
+        }
+    }
+    EXPECT_GT(node.GetPropertyCount(), 50);
 }
 
 TEST_F(SdkObjects, CreateYPropertyByUserType)
