@@ -95,6 +95,8 @@ void YRyxGeometry::DestroyLinks()
 void YRyxGeometry::DestroyShapes()
 {
     // Shape channels stay in the takes; the caller removes them where it must.
+    m_shapeIndex.clear();
+    m_shapeNameIndex.clear();
     while (m_shapes.GetCount() > 0)
     {
         delete m_shapeNames.RemoveLast();
@@ -165,7 +167,7 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eParameterIsNull);
         return -1;
     }
-    if (m_shapes.Find(shape) != -1)
+    if (m_shapeIndex.count(shape))
     {
         m_error.SetLastErrorID(eShapeAlreadyAdded);
         return -1;
@@ -176,16 +178,15 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eShapeNameIsInvalid);
         return -1;
     }
-    for (int i = 0; i < m_shapeNames.GetCount(); ++i)
+    if (m_shapeNameIndex.count(static_cast<const char*>(trimmed)))
     {
-        if (*m_shapeNames[i] == trimmed)
-        {
-            m_error.SetLastErrorID(eShapeNameIsAlreadyUsed);
-            return -1;
-        }
+        m_error.SetLastErrorID(eShapeNameIsAlreadyUsed);
+        return -1;
     }
     const int index = m_shapes.Add(shape);
     m_shapeNames.Add(new YString(trimmed));
+    m_shapeIndex.insert(shape);
+    m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
     if (YRyxNode* node = GetNode())
     {
         // The property and the channels call out: the node and this geometry are held, and the

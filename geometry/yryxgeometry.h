@@ -4,6 +4,9 @@
 // control points and normals.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
 #include "foundation/yryxxmatrix.h"
@@ -87,6 +90,9 @@ private:
     YArrayTemplate<YRyxLink*> m_links{16};
     YArrayTemplate<YRyxShape*> m_shapes{16};
     YArrayTemplate<YString*> m_shapeNames{16};
+    // The shapes and their names again, hashed: adding stays flat with many shapes.
+    std::unordered_set<YRyxShape*> m_shapeIndex;
+    std::unordered_set<std::string> m_shapeNameIndex;
     YRyxXMatrix m_pivot;
     YError m_error;
 };
