@@ -15,6 +15,8 @@ class YRyxLayerContainer : public YRyxNodeAttribute
 {
 public:
     explicit YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager) {}
+    // Layers are owned: copies go through CopyLayers.
+    YRyxLayerContainer& operator=(const YRyxLayerContainer&) = delete;
     ~YRyxLayerContainer() override;
 
     // Appends an empty layer; its index.
