@@ -1,6 +1,21 @@
-// Umbrella header of the geometry subsystem: weighted mappings and the uniform and NURBS surface
-// evaluators.
+// Umbrella header of the geometry subsystem: layers, geometries (meshes, NURBS surfaces, patches)
+// with their shapes and links, deformers, textures, materials and clips; weighted mappings and the
+// uniform and NURBS surface evaluators.
 #pragma once
+
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxlayercontainer.h"
+#include "geometry/yryxgeometrybase.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "geometry/yryxshape.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxvideo.h"
 
 #include "geometry/yryxweightedmapping.h"
 #include "geometry/yryxsurfaceevaluator.h"

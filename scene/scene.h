@@ -1,5 +1,5 @@
 // The scene model's scene graph: the SDK manager, take nodes, the take node container, nodes with
-// their property objects and limits, node attributes and markers.
+// their property objects and limits, node attributes: markers, nulls, optical references and skeletons.
 #pragma once
 
 #include "scene/yryxbuiltinproperty.h"
@@ -8,6 +8,9 @@
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxnodeproperties.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxsdkobjectlist.h"

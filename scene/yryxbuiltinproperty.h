@@ -50,6 +50,9 @@ inline YgeTVector YRyxLoadValue(const YgeTVector& value)
 // Binds the property to its owner and accessors, sets its type and flags, and lists it.
 void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char* name, YPropertyGetFunc getter,
                                  YPropertySetFunc setter, yPropertyType type, uint32_t flags);
+// Appends every property of the owner, in list order, to a YArrayTemplate<YProperty*> (null:
+// nothing); the attributes' FillPropertyList.
+void YRyxAppendProperties(YObject* owner, void* list);
 
 // For a list X(value type, name, property type, property flags): the accessor pair, the member
 // (named like the property), the definitions of the accessors and the registration.

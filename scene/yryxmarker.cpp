@@ -282,10 +282,7 @@ void YRyxMarker::RemoveChannels(YRyxTakeNode* take)
 
 void YRyxMarker::FillPropertyList(void* list)
 {
-    if (!list) return;
-    auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
-    for (int i = 0; i < m_properties->GetPropertyCount(); ++i)
-        properties->Add(m_properties->GetProperty(i));
+    YRyxAppendProperties(m_properties, list);
 }
 
 YString YRyxMarker::GetTypeName()

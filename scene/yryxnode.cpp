@@ -8,13 +8,19 @@
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
 #include "objectmodel/ydatatypes.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxnodeproperties.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxopticalreference.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
@@ -293,11 +299,53 @@ void YRyxNode::UpdateModesFromAttribute()
     m_multiTakeMode = singleTake ? eMultiTakeOff : eMultiTakeOn;
 }
 
+namespace
+{
+template <class T, class... Types> T* AttributeOf(YRyxNodeAttribute* attribute, Types... types)
+{
+    return attribute && ((attribute->GetAttributeType() == types) || ...) ? static_cast<T*>(attribute) : nullptr;
+}
+} // namespace
+
 YRyxMarker* YRyxNode::GetMarker() const
 {
-    return m_attribute && m_attribute->GetAttributeType() == YRyxNodeAttribute::eMarker
-               ? static_cast<YRyxMarker*>(m_attribute)
-               : nullptr;
+    return AttributeOf<YRyxMarker>(m_attribute, YRyxNodeAttribute::eMarker);
+}
+
+YRyxNull* YRyxNode::GetNull() const
+{
+    return AttributeOf<YRyxNull>(m_attribute, YRyxNodeAttribute::eNull);
+}
+
+YRyxSkeleton* YRyxNode::GetSkeleton() const
+{
+    return AttributeOf<YRyxSkeleton>(m_attribute, YRyxNodeAttribute::eSkeleton);
+}
+
+YRyxGeometry* YRyxNode::GetGeometry() const
+{
+    return AttributeOf<YRyxGeometry>(m_attribute, YRyxNodeAttribute::eMesh, YRyxNodeAttribute::eNurbs,
+                                     YRyxNodeAttribute::ePatch);
+}
+
+YRyxMesh* YRyxNode::GetMesh() const
+{
+    return AttributeOf<YRyxMesh>(m_attribute, YRyxNodeAttribute::eMesh);
+}
+
+YRyxNurb* YRyxNode::GetNurb() const
+{
+    return AttributeOf<YRyxNurb>(m_attribute, YRyxNodeAttribute::eNurbs);
+}
+
+YRyxPatch* YRyxNode::GetPatch() const
+{
+    return AttributeOf<YRyxPatch>(m_attribute, YRyxNodeAttribute::ePatch);
+}
+
+YRyxOpticalReference* YRyxNode::GetOpticalReference() const
+{
+    return AttributeOf<YRyxOpticalReference>(m_attribute, YRyxNodeAttribute::eOpticalReference);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,7 +20,14 @@ namespace ryxsdk_600
 
 class YRyxCharacter;
 class YRyxEntity;
+class YRyxGeometry;
 class YRyxMarker;
+class YRyxMesh;
+class YRyxNull;
+class YRyxNurb;
+class YRyxOpticalReference;
+class YRyxPatch;
+class YRyxSkeleton;
 class YRyxNodeAttribute;
 class YRyxNodeLimits;
 class YRyxNodeProperties;
@@ -153,6 +160,14 @@ public:
     YRyxNodeAttribute* SetNodeAttribute(YRyxNodeAttribute* attribute);
     YRyxNodeAttribute* GetNodeAttribute() const { return m_attribute; }
     YRyxMarker* GetMarker() const;
+    // The attribute when it is of that kind, else null; a geometry is a mesh, a NURBS or a patch.
+    YRyxNull* GetNull() const;
+    YRyxSkeleton* GetSkeleton() const;
+    YRyxGeometry* GetGeometry() const;
+    YRyxMesh* GetMesh() const;
+    YRyxNurb* GetNurb() const;
+    YRyxPatch* GetPatch() const;
+    YRyxOpticalReference* GetOpticalReference() const;
 
     // --- targets ---
     // Connects the target unless it is already connected; an earlier target stays, null changes

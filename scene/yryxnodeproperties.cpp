@@ -79,6 +79,14 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
     owner->PropertyAddToList(&property);
 }
 
+void YRyxAppendProperties(YObject* owner, void* list)
+{
+    if (!list) return;
+    auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
+    for (int i = 0; i < owner->GetPropertyCount(); ++i)
+        properties->Add(owner->GetProperty(i));
+}
+
 void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const char* name)
 {
     list.Init(nullptr);

@@ -1,9 +1,15 @@
 // The scene model's ordered class table.
 #include "scene/yryxsceneclasses.h"
 
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "objectmodel/yplugfilter.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeproperties.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxskeleton.h"
 
 namespace ryxsdk_600
 {
@@ -15,6 +21,13 @@ namespace
 const YClassRegistration kSceneModelClasses[] = {
     {&YRyxNodeProperties::ClassDefinition, -1},
     {&YRyxMarkerProperties::ClassDefinition, -1},
+    {&YRyxNullProperties::ClassDefinition, -1},
+    {&YRyxSkeletonProperties::ClassDefinition, -1},
+    // The geometry, material and media classes follow the scene's.
+    {&YRyxTextureProperties::ClassDefinition, -1},
+    {&YRyxMaterialProperties::ClassDefinition, -1},
+    {&YRyxVideoProperties::ClassDefinition, -1},
+    {&YRyxDeformerProperties::ClassDefinition, -1},
 };
 
 bool gSceneModelRegistered = false;

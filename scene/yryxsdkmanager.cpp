@@ -7,8 +7,20 @@
 #include "foundation/ybaselib.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "geometry/yryxshape.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxskeleton.h"
 
 namespace ryxsdk_600
 {
@@ -82,11 +94,81 @@ YRyxNode* YRyxSdkManager::CreateYRyxNode(const char* name)
     return node;
 }
 
+template <class T> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object)
+{
+    if (object) list.Add(object);
+    return object;
+}
+
+template <class T> T* YRyxSdkManager::ListedAttribute(T* attribute)
+{
+    if (attribute) m_nodeAttributes.Add(attribute);
+    return attribute;
+}
+
 YRyxMarker* YRyxSdkManager::CreateYRyxMarker()
 {
-    YRyxMarker* marker = AllocateYRyxMarker();
-    if (marker) m_nodeAttributes.Add(marker);
-    return marker;
+    return ListedAttribute(AllocateYRyxMarker());
+}
+
+YRyxNull* YRyxSdkManager::AllocateYRyxNull()
+{
+    return new YRyxNull(*this);
+}
+
+YRyxSkeleton* YRyxSdkManager::AllocateYRyxSkeleton()
+{
+    return new YRyxSkeleton(*this);
+}
+
+YRyxOpticalReference* YRyxSdkManager::AllocateYRyxOpticalReference()
+{
+    return new YRyxOpticalReference(*this);
+}
+
+YRyxMesh* YRyxSdkManager::AllocateYRyxMesh()
+{
+    return new YRyxMesh(*this);
+}
+
+YRyxNurb* YRyxSdkManager::AllocateYRyxNurb()
+{
+    return new YRyxNurb(*this);
+}
+
+YRyxPatch* YRyxSdkManager::AllocateYRyxPatch()
+{
+    return new YRyxPatch(*this);
+}
+
+YRyxNull* YRyxSdkManager::CreateYRyxNull()
+{
+    return ListedAttribute(AllocateYRyxNull());
+}
+
+YRyxSkeleton* YRyxSdkManager::CreateYRyxSkeleton()
+{
+    return ListedAttribute(AllocateYRyxSkeleton());
+}
+
+YRyxOpticalReference* YRyxSdkManager::CreateYRyxOpticalReference()
+{
+    return ListedAttribute(AllocateYRyxOpticalReference());
+}
+
+YRyxMesh* YRyxSdkManager::CreateYRyxMesh()
+{
+    return ListedAttribute(AllocateYRyxMesh());
+}
+
+YRyxNurb* YRyxSdkManager::CreateYRyxNurb()
+{
+    return ListedAttribute(AllocateYRyxNurb());
+}
+
+YRyxPatch* YRyxSdkManager::CreateYRyxPatch()
+{
+    return ListedAttribute(AllocateYRyxPatch());
 }
 
 template <class T> bool YRyxSdkManager::Unlist(YRyxSdkObjectList<T>& list, T* object)
@@ -164,6 +246,112 @@ bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Shapes, links, materials, textures, videos and deformers
+
+YRyxShape* YRyxSdkManager::AllocateYRyxShape()
+{
+    return new YRyxShape(*this);
+}
+
+YRyxLink* YRyxSdkManager::AllocateYRyxLink()
+{
+    return new YRyxLink;
+}
+
+YRyxMaterial* YRyxSdkManager::AllocateYRyxMaterial(const char* name)
+{
+    return new YRyxMaterial(*this, name);
+}
+
+YRyxTexture* YRyxSdkManager::AllocateYRyxTexture(const char* name)
+{
+    return new YRyxTexture(*this, name);
+}
+
+YRyxVideo* YRyxSdkManager::AllocateYRyxVideo(const char* name)
+{
+    return new YRyxVideo(*this, name);
+}
+
+YRyxDeformer* YRyxSdkManager::AllocateYRyxDeformer(const char* name, const char* typeName)
+{
+    return new YRyxDeformer(*this, name, typeName);
+}
+
+YRyxShape* YRyxSdkManager::CreateYRyxShape()
+{
+    return Listed(m_shapes, AllocateYRyxShape());
+}
+
+YRyxLink* YRyxSdkManager::CreateYRyxLink()
+{
+    return Listed(m_links, AllocateYRyxLink());
+}
+
+YRyxMaterial* YRyxSdkManager::CreateYRyxMaterial(const char* name)
+{
+    return Listed(m_materials, AllocateYRyxMaterial(PrefixName("Material::", name)));
+}
+
+YRyxTexture* YRyxSdkManager::CreateYRyxTexture(const char* name)
+{
+    return Listed(m_textures, AllocateYRyxTexture(PrefixName("Texture::", name)));
+}
+
+YRyxVideo* YRyxSdkManager::CreateYRyxVideo(const char* name)
+{
+    return Listed(m_videos, AllocateYRyxVideo(PrefixName("Video::", name)));
+}
+
+YRyxDeformer* YRyxSdkManager::CreateYRyxDeformer(const char* name, const char* typeName)
+{
+    const char* prefix = YRyxDeformer::IsClusterTypeName(typeName) ? "SubDeformer::" : "Deformer::";
+    return Listed(m_deformers, AllocateYRyxDeformer(PrefixName(prefix, name), typeName));
+}
+
+bool YRyxSdkManager::DestroyYRyxShape(YRyxShape* shape)
+{
+    if (!Unlist(m_shapes, shape)) return false;
+    shape->Destroy();
+    return true;
+}
+
+bool YRyxSdkManager::DestroyYRyxLink(YRyxLink* link)
+{
+    if (!Unlist(m_links, link)) return false;
+    delete link;
+    return true;
+}
+
+template <class T> bool YRyxSdkManager::DestroyContainer(YRyxSdkObjectList<T>& list, T* object)
+{
+    if (!Unlist(list, object)) return false;
+    object->Destruct();
+    object->Destroy();
+    return true;
+}
+
+bool YRyxSdkManager::DestroyYRyxMaterial(YRyxMaterial* material)
+{
+    return DestroyContainer(m_materials, material);
+}
+
+bool YRyxSdkManager::DestroyYRyxTexture(YRyxTexture* texture)
+{
+    return DestroyContainer(m_textures, texture);
+}
+
+bool YRyxSdkManager::DestroyYRyxVideo(YRyxVideo* video)
+{
+    return DestroyContainer(m_videos, video);
+}
+
+bool YRyxSdkManager::DestroyYRyxDeformer(YRyxDeformer* deformer)
+{
+    return DestroyContainer(m_deformers, deformer);
+}
+
+// ---------------------------------------------------------------------------------------------
 // User properties
 
 YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(const char* name, const char* typeName,
@@ -211,14 +399,20 @@ YRyxUserProperty* YRyxSdkManager::FindYRyxUserProperty(const char* name)
 
 void YRyxSdkManager::Clear()
 {
+    auto destroyContainer = [](YRyxTakeNodeContainer* container)
+    {
+        container->Destruct();
+        container->Destroy();
+    };
     m_nodeAttributes.Clear([](YRyxNodeAttribute* attribute) { attribute->Destroy(); });
-    m_nodes.Clear(
-        [](YRyxNode* node)
-        {
-            node->Destruct();
-            node->Destroy();
-        });
+    m_nodes.Clear(destroyContainer);
+    m_links.Clear([](YRyxLink* link) { delete link; });
+    m_materials.Clear(destroyContainer);
+    m_shapes.Clear([](YRyxShape* shape) { shape->Destroy(); });
+    m_textures.Clear(destroyContainer);
+    m_videos.Clear(destroyContainer);
     m_userProperties.Clear([](YRyxUserProperty* property) { property->Destroy(); });
+    m_deformers.Clear(destroyContainer);
 }
 
 } // namespace ryxsdk_600

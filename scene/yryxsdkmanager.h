@@ -18,10 +18,23 @@ namespace ryxsdk_600
 {
 
 class YProperty;
+class YRyxDeformer;
+class YRyxLink;
 class YRyxMarker;
+class YRyxMaterial;
+class YRyxMesh;
 class YRyxNode;
 class YRyxNodeAttribute;
+class YRyxNull;
+class YRyxNurb;
+class YRyxOpticalReference;
+class YRyxPatch;
+class YRyxShape;
+class YRyxSkeleton;
+class YRyxTakeNodeContainer;
+class YRyxTexture;
 class YRyxUserProperty;
+class YRyxVideo;
 
 class YRyxSdkManager
 {
@@ -49,6 +62,18 @@ public:
     // The name is used as given (the create operation prefixed it).
     virtual YRyxNode* AllocateYRyxNode(const char* name);
     virtual YRyxMarker* AllocateYRyxMarker();
+    virtual YRyxNull* AllocateYRyxNull();
+    virtual YRyxSkeleton* AllocateYRyxSkeleton();
+    virtual YRyxOpticalReference* AllocateYRyxOpticalReference();
+    virtual YRyxMesh* AllocateYRyxMesh();
+    virtual YRyxNurb* AllocateYRyxNurb();
+    virtual YRyxPatch* AllocateYRyxPatch();
+    virtual YRyxShape* AllocateYRyxShape();
+    virtual YRyxLink* AllocateYRyxLink();
+    virtual YRyxMaterial* AllocateYRyxMaterial(const char* name);
+    virtual YRyxTexture* AllocateYRyxTexture(const char* name);
+    virtual YRyxVideo* AllocateYRyxVideo(const char* name);
+    virtual YRyxDeformer* AllocateYRyxDeformer(const char* name, const char* typeName);
     // Null when the name or the label is null; a null type name makes an "Unidentified" one.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
                                                        const char* label);
@@ -65,6 +90,12 @@ public:
     // An attribute still attached leaves its node without attribute.
     virtual bool DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute);
     virtual bool DestroyYRyxUserProperty(YRyxUserProperty* property);
+    virtual bool DestroyYRyxShape(YRyxShape* shape);
+    virtual bool DestroyYRyxLink(YRyxLink* link);
+    virtual bool DestroyYRyxMaterial(YRyxMaterial* material);
+    virtual bool DestroyYRyxTexture(YRyxTexture* texture);
+    virtual bool DestroyYRyxVideo(YRyxVideo* video);
+    virtual bool DestroyYRyxDeformer(YRyxDeformer* deformer);
 
     // Lookups. The first user property of exactly that name; null, with the error left alone, when
     // none has it.
@@ -76,8 +107,25 @@ public:
     // --- create operations: null, with nothing recorded, when the allocator gives null ---
     // Named with the "Model::" prefix.
     YRyxNode* CreateYRyxNode(const char* name);
-    // Unattached.
+    // Unattached, unnamed node attributes.
     YRyxMarker* CreateYRyxMarker();
+    YRyxNull* CreateYRyxNull();
+    YRyxSkeleton* CreateYRyxSkeleton();
+    YRyxOpticalReference* CreateYRyxOpticalReference();
+    YRyxMesh* CreateYRyxMesh();
+    YRyxNurb* CreateYRyxNurb();
+    YRyxPatch* CreateYRyxPatch();
+    // A blend-shape target for a geometry's AddShape; the geometry destroys it through here.
+    YRyxShape* CreateYRyxShape();
+    // A link in its reset state for a geometry's AddLink; the geometry destroys it through here.
+    YRyxLink* CreateYRyxLink();
+    // Named with the "Material::", "Texture::" and "Video::" prefixes.
+    YRyxMaterial* CreateYRyxMaterial(const char* name);
+    YRyxTexture* CreateYRyxTexture(const char* name);
+    YRyxVideo* CreateYRyxVideo(const char* name);
+    // A cluster for the type name "Cluster" (any letter case), named "SubDeformer::"; otherwise a
+    // skin, named "Deformer::".
+    YRyxDeformer* CreateYRyxDeformer(const char* name, const char* typeName);
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
@@ -108,10 +156,20 @@ private:
     bool DestroyNodeAndAttribute(YRyxNode* node);
     // Takes the object out of the list; false and error 0 when it is not listed.
     template <class T> bool Unlist(YRyxSdkObjectList<T>& list, T* object);
+    template <class T> T* Listed(YRyxSdkObjectList<T>& list, T* object);
+    template <class T> T* ListedAttribute(T* attribute);
+    // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
+    template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
 
     YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
     YRyxSdkObjectList<YRyxNode> m_nodes;
+    YRyxSdkObjectList<YRyxLink> m_links;
+    YRyxSdkObjectList<YRyxMaterial> m_materials;
+    YRyxSdkObjectList<YRyxShape> m_shapes;
+    YRyxSdkObjectList<YRyxTexture> m_textures;
+    YRyxSdkObjectList<YRyxVideo> m_videos;
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
+    YRyxSdkObjectList<YRyxDeformer> m_deformers;
     YError m_error;
 };
 

@@ -8,6 +8,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/yryxxmatrix.h"
+#include "geometry/yryxgeometry.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yryxuserproperty.h"
 
@@ -227,6 +228,13 @@ bool YRyxTakeNode::AddRotationToTranslation(const YRyxVector4& rotation)
         axis->KeyModifyEnd();
     }
     return true;
+}
+
+YFCurve* YRyxTakeNode::GetShapeChannel(YRyxGeometry* geometry, int index)
+{
+    YFCurve* curve = geometry ? geometry->GetShapeChannel(this, index) : nullptr;
+    if (!curve) m_error.SetLastErrorID(eCurveNotFound);
+    return curve;
 }
 
 } // namespace ryxsdk_600

@@ -17,6 +17,7 @@ namespace ryxsdk_600
 class YDataType;
 class YFCurve;
 class YFCurveNode;
+class YRyxGeometry;
 class YRyxUserProperty;
 
 // The channel of a property: its name, except that "Lcl Translation", "Lcl Rotation" and "Lcl
@@ -73,6 +74,9 @@ public:
     // "Lcl Scaling" are "T", "R" and "S"): child number member of a channel with children, the
     // channel's own curve for member 0 of one without. Null, with error 0, otherwise.
     YFCurve* GetPropertyAnimation(YRyxUserProperty* property, unsigned member);
+    // The curve of the geometry's shape channel in this take; null, with error 0 here (and the
+    // geometry's own error), when there is none or the geometry is null.
+    YFCurve* GetShapeChannel(YRyxGeometry* geometry, int index);
 
     // Re-expresses the translation channels in a frame rotated by the Euler angles (degrees, XYZ
     // in the first three components): every axis gets a cubic auto key at each key time of any

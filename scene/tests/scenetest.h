@@ -185,6 +185,17 @@ inline std::vector<std::string> RootChannels(YRyxTakeNode* take)
 }
 
 // The curve at a path of a take's channel tree; null when it is missing.
+// The type flags of an attribute or an SDK object, in order.
+template <class T> std::vector<std::string> TypeFlagsOf(T* object)
+{
+    YStringList flags;
+    object->GetTypeFlags(flags);
+    std::vector<std::string> result;
+    for (int i = 0; i < flags.GetCount(); ++i)
+        result.push_back(flags.GetStringAt(i));
+    return result;
+}
+
 inline YFCurve* CurveAt(YRyxTakeNode* take, const char* path)
 {
     YFCurveNode* node =

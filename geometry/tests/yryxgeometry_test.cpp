@@ -1,0 +1,446 @@
+// The geometry slice: layers and their lookups by kind, a mesh's deep copy, the pivot on control
+// points and normals (a zero scale included), links and clusters, shapes with their channels and
+// node properties, the manager's creators, and clips whose file names reach their textures.
+#include "geometry/geometry.h"
+#include "scene/tests/scenetest.h"
+
+#include <iterator>
+#include <set>
+
+using namespace scenetest;
+
+namespace
+{
+
+using Layers = SceneTest;
+using Pivots = SceneTest;
+using Links = SceneTest;
+using Shapes = SceneTest;
+using Media = SceneTest;
+
+// Two layers: layer 0 with direct materials (one null entry) and normals, layer 1 with
+// index-to-direct materials and textures.
+YRyxMesh* TwoLayerMesh(YRyxSdkManager& manager, YRyxMaterial* red, YRyxMaterial* blue, YRyxTexture* wood)
+{
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(2);
+    mesh->GetControlPoints()[0] = YRyxVector4(1, 2, 3, 0.5);
+    mesh->GetControlPoints()[1] = YRyxVector4(-4, 0, 1, 1);
+    YRyxLayer* first = mesh->GetLayer(mesh->CreateLayer());
+    auto* direct = new YRyxLayerElementMaterial;
+    direct->mMappingMode = YRyxLayerElement::eByPolygon;
+    direct->mDirectArray.Add(red);
+    direct->mDirectArray.Add(nullptr);
+    first->SetMaterials(direct);
+    auto* normals = new YRyxLayerElementNormal;
+    normals->mDirectArray.Add(YRyxVector4(0, 0, 1, 0));
+    normals->mDirectArray.Add(YRyxVector4(1, 0, 0, 7));
+    first->SetNormals(normals);
+    YRyxLayer* second = mesh->GetLayer(mesh->CreateLayer());
+    auto* indexed = new YRyxLayerElementMaterial;
+    indexed->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    indexed->mDirectArray.Add(blue);
+    indexed->mIndexArray.Add(0);
+    indexed->mIndexArray.Add(0);
+    second->SetMaterials(indexed);
+    auto* textures = new YRyxLayerElementTexture;
+    textures->mDirectArray.Add(wood);
+    second->SetTextures(textures);
+    return mesh;
+}
+
+TEST_F(Layers, CountsAndLookupsByKind)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMaterial* blue = manager.CreateYRyxMaterial("Blue");
+    YRyxMesh* mesh = TwoLayerMesh(manager, red, blue, manager.CreateYRyxTexture("Wood"));
+
+    EXPECT_EQ(mesh->GetLayerCount(), 2);
+    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eMaterial), 2);
+    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eTexture), 1);
+    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 0);
+    EXPECT_EQ(mesh->GetLayer(0, YRyxLayerElement::eTexture), mesh->GetLayer(1));
+    EXPECT_EQ(mesh->GetLayer(1, YRyxLayerElement::eMaterial), mesh->GetLayer(1));
+    EXPECT_EQ(mesh->GetLayer(1, YRyxLayerElement::eTexture), nullptr);
+    EXPECT_EQ(mesh->GetLayer(-1, YRyxLayerElement::eMaterial), nullptr);
+    EXPECT_EQ(mesh->GetLayer(-1), nullptr);
+    EXPECT_EQ(mesh->GetLayer(2), nullptr);
+    for (int kind : {0, 7})
+        EXPECT_EQ(mesh->GetLayer(1)->GetLayerElementOfType(kind), nullptr) << kind;
+
+    YRyxLayerElementMaterial* direct = mesh->GetLayer(0)->GetMaterials();
+    ASSERT_EQ(direct->mDirectArray.GetCount(), 2);
+    EXPECT_EQ(direct->mDirectArray[0], red);
+    EXPECT_EQ(direct->mDirectArray[1], nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetMaterials()->mReferenceMode, YRyxLayerElement::eIndexToDirect);
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(), nullptr);
+    // A fresh texture element references index to direct, blends translucent, alpha 1.
+    YRyxLayerElementTexture* textures = mesh->GetLayer(1)->GetTextures();
+    EXPECT_EQ(textures->mReferenceMode, YRyxLayerElement::eIndexToDirect);
+    EXPECT_EQ(textures->mBlendMode, YRyxLayerElementTexture::eTranslucent);
+    EXPECT_DOUBLE_EQ(textures->mAlpha, 1.0);
+}
+
+TEST_F(Layers, MeshCopyIsDeepButSharesMaterialsAndTextures)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxMesh* source = TwoLayerMesh(manager, red, manager.CreateYRyxMaterial("Blue"), wood);
+    source->GetLayer(1)->GetTextures()->mBlendMode = YRyxLayerElementTexture::eModulate;
+    source->GetLayer(1)->GetTextures()->mAlpha = 0.25;
+    YRyxMesh* copy = manager.CreateYRyxMesh();
+    copy->CreateLayer();
+    copy->CreateLayer();
+    copy->CreateLayer();
+    copy->GetLayer(2)->SetUVs(new YRyxLayerElementUV);
+
+    *copy = *source;
+    ASSERT_EQ(copy->GetLayerCount(), 2);
+    EXPECT_EQ(copy->GetLayerCount(YRyxLayerElement::eUV), 0);
+    ASSERT_EQ(copy->GetControlPointsCount(), 2);
+    EXPECT_DOUBLE_EQ(copy->GetControlPoints()[0].mData[3], 0.5);
+    YRyxLayerElementMaterial* materials = copy->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, source->GetLayer(0)->GetMaterials());
+    EXPECT_EQ(materials->mDirectArray[0], red);
+    EXPECT_EQ(materials->mDirectArray[1], nullptr);
+    EXPECT_EQ(copy->GetLayer(1)->GetMaterials()->mIndexArray.GetCount(), 2);
+    EXPECT_EQ(copy->GetLayer(1)->GetTextures()->mDirectArray[0], wood);
+    EXPECT_EQ(copy->GetLayer(1)->GetTextures()->mBlendMode, YRyxLayerElementTexture::eModulate);
+    EXPECT_DOUBLE_EQ(copy->GetLayer(1)->GetTextures()->mAlpha, 0.25);
+    materials->mDirectArray.Add(red);
+    EXPECT_EQ(source->GetLayer(0)->GetMaterials()->mDirectArray.GetCount(), 2);
+}
+
+void ExpectVector(const YRyxVector4& v, double x, double y, double z, double w)
+{
+    EXPECT_NEAR(v.mData[0], x, 1e-12);
+    EXPECT_NEAR(v.mData[1], y, 1e-12);
+    EXPECT_NEAR(v.mData[2], z, 1e-12);
+    EXPECT_DOUBLE_EQ(v.mData[3], w);
+}
+
+TEST_F(Pivots, PointsTakeTheWholePivotAndNormalsItsRotation)
+{
+    YRyxMesh* mesh = TwoLayerMesh(manager, nullptr, nullptr, nullptr);
+    const YRyxVector4* normals = &mesh->GetNormalsElement()->mDirectArray[0];
+
+    // A mirror in X with a translation: normals turn by the rotation part (X kept, Y and Z negated).
+    YRyxXMatrix pivot;
+    pivot.mMatrix.mData[0] = -1.0;
+    pivot.mMatrix.mData[12] = 10.0;
+    pivot.mMatrix.mData[13] = 20.0;
+    mesh->SetPivot(pivot);
+    mesh->ApplyPivot();
+    ExpectVector(mesh->GetControlPoints()[0], 9, 22, 3, 0.5);
+    ExpectVector(mesh->GetControlPoints()[1], 14, 20, 1, 1);
+    ExpectVector(normals[0], 0, 0, -1, 0);
+    ExpectVector(normals[1], 1, 0, 0, 7);
+    YRyxXMatrix kept;
+    EXPECT_EQ(mesh->GetPivot(kept), pivot);
+
+    // 90 degrees about Z scaled by 3: normals are rotated, not scaled.
+    mesh->SetPivot(YRyxXMatrix(YRyxVector4(0, 0, 0), YRyxVector4(0, 0, 90), YRyxVector4(3, 3, 3)));
+    mesh->ApplyPivot();
+    ExpectVector(mesh->GetControlPoints()[1], -60, 42, 3, 1);
+    ExpectVector(normals[1], 0, 1, 0, 7);
+}
+
+TEST_F(Pivots, AZeroScaleMovesThePointsAndLeavesTheNormals)
+{
+    YRyxMesh* mesh = TwoLayerMesh(manager, nullptr, nullptr, nullptr);
+    mesh->SetPivot(YRyxXMatrix(YRyxVector4(5, 0, 0), YRyxVector4(0, 0, 0), YRyxVector4(0, 1, 1)));
+    mesh->ApplyPivot();
+    ExpectVector(mesh->GetControlPoints()[0], 5, 2, 3, 0.5);
+    const YRyxVector4* normals = &mesh->GetNormalsElement()->mDirectArray[0];
+    ExpectVector(normals[0], 0, 0, 1, 0);
+    ExpectVector(normals[1], 1, 0, 0, 7);
+
+    // Without layers there are no normals to turn.
+    YRyxPatch* patch = manager.CreateYRyxPatch();
+    patch->InitControlPoints(1);
+    patch->SetPivot(YRyxXMatrix(YRyxVector4(1, 1, 1), YRyxVector4(0, 0, 0), YRyxVector4(1, 1, 1)));
+    patch->ApplyPivot();
+    ExpectVector(patch->GetControlPoints()[0], 1, 1, 1, 0);
+}
+
+TEST_F(Links, LinksFollowTheirNodesAndCopyNewObjects)
+{
+    YRyxNode* bone = MakeNode("Bone");
+    YRyxNode* hip = MakeNode("Hip");
+    YRyxLink* link = manager.CreateYRyxLink();
+    EXPECT_EQ(link->GetLinkMode(), YRyxLink::eAdditive);
+    link->SetLink(bone);
+    link->SetLink(nullptr);
+    EXPECT_EQ(link->GetLink(), bone);
+    link->SetAssociateModel(hip);
+    link->AddControlPointIndex(-1, 0.5);
+    link->AddControlPointIndex(3, 0.5);
+    ASSERT_EQ(link->GetControlPointIndicesCount(), 1);
+    EXPECT_EQ(link->GetControlPointIndices()[0], 3);
+    bone->SetName("Femur");
+    hip->SetName("Pelvis");
+    EXPECT_EQ(std::string(link->GetLinkName()), "Model::Bone");
+    EXPECT_EQ(std::string(link->GetAssociateModelName()), "Model::Pelvis");
+
+    YRyxNurb* source = manager.CreateYRyxNurb();
+    EXPECT_EQ(source->AddLink(link), 0);
+    EXPECT_EQ(source->GetLink(0), link);
+    EXPECT_EQ(source->GetLink(1), nullptr);
+    EXPECT_EQ(source->GetLastErrorID(), YRyxGeometry::eParameterOutOfRange);
+    EXPECT_STREQ(source->GetLastErrorString(), "Parameter out of range.");
+
+    YRyxNurb* copy = manager.CreateYRyxNurb();
+    copy->AddLink(manager.CreateYRyxLink());
+    *copy = *source;
+    ASSERT_EQ(copy->GetLinkCount(), 1);
+    EXPECT_NE(copy->GetLink(0), link);
+    EXPECT_EQ(copy->GetLink(0)->GetLink(), bone);
+    EXPECT_EQ(std::string(copy->GetLink(0)->GetLinkName()), "Model::Femur");
+    EXPECT_EQ(copy->GetLink(0)->GetControlPointIndicesCount(), 1);
+    // The geometry owns its links: destroying it gives them back to the manager.
+    EXPECT_TRUE(manager.DestroyYRyxNodeAttribute(source));
+    EXPECT_FALSE(manager.DestroyYRyxLink(link));
+}
+
+TEST_F(Links, ClustersCarryALinksDataBothWays)
+{
+    YRyxLink link;
+    link.SetLinkMode(YRyxLink::eTotal1);
+    link.SetUserData("Id", "Data");
+    link.AddControlPointIndex(4, 0.75);
+    link.SetTransformMatrix(YRyxXMatrix(YRyxVector4(1, 2, 3), YRyxVector4(0, 0, 0), YRyxVector4(1, 1, 1)));
+    link.SetTransformParentMatrix(YRyxXMatrix());
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "CLUSTER");
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    *cluster = link;
+    *skin = link;
+    EXPECT_EQ(cluster->mLinkMode, YRyxLink::eTotal1);
+    EXPECT_EQ(cluster->mIndices.GetCount(), 1);
+    EXPECT_TRUE(cluster->mParent);
+    EXPECT_DOUBLE_EQ(cluster->mTransform.Get(3, 1), 2.0);
+    EXPECT_EQ(skin->mIndices.GetCount(), 0);
+    EXPECT_EQ(skin->mLinkMode, 0);
+
+    cluster->mParent = false;
+    YRyxLink back;
+    back = *cluster;
+    EXPECT_EQ(back.GetLinkMode(), YRyxLink::eTotal1);
+    EXPECT_EQ(std::string(back.GetUserData("ID")), "Data");
+    EXPECT_EQ(std::string(back.GetUserData("Other")), "");
+    ASSERT_EQ(back.GetControlPointIndicesCount(), 1);
+    EXPECT_DOUBLE_EQ(back.GetControlPointWeights()[0], 0.75);
+    EXPECT_FALSE(back.GetParentFlag());
+    YRyxXMatrix transform;
+    EXPECT_NEAR(back.GetTransformMatrix(transform).Get(3, 2), 3.0, 1e-12);
+    back = *skin;
+    EXPECT_EQ(back.GetLinkMode(), YRyxLink::eAdditive);
+    EXPECT_EQ(back.GetControlPointIndicesCount(), 0);
+}
+
+TEST_F(Shapes, AddingRefusesBadShapesAndNames)
+{
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    YRyxShape* smile = manager.CreateYRyxShape();
+    EXPECT_EQ(mesh->AddShape(smile, "  Smile\t"), 0);
+    EXPECT_STREQ(mesh->GetShapeName(0), "Smile");
+    const struct
+    {
+        YRyxShape* shape;
+        const char* name;
+        int error;
+    } refused[] = {
+        {nullptr, "Frown", YRyxGeometry::eParameterIsNull},
+        {smile, "Frown", YRyxGeometry::eShapeAlreadyAdded},
+        {manager.CreateYRyxShape(), "   ", YRyxGeometry::eShapeNameIsInvalid},
+        {manager.CreateYRyxShape(), nullptr, YRyxGeometry::eShapeNameIsInvalid},
+        {manager.CreateYRyxShape(), "Smile", YRyxGeometry::eShapeNameIsAlreadyUsed},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(mesh->AddShape(c.shape, c.name), -1) << c.error;
+        EXPECT_EQ(mesh->GetLastErrorID(), c.error);
+    }
+    EXPECT_EQ(mesh->GetShapeCount(), 1);
+    EXPECT_EQ(mesh->GetShapeName(1), nullptr);
+    EXPECT_EQ(mesh->GetShape(-1), nullptr);
+    EXPECT_STREQ(mesh->GetLastErrorString(), "Parameter out of range.");
+}
+
+TEST_F(Shapes, ChannelsFollowTheNodesTakes)
+{
+    YRyxNode* node = MakeNode();
+    node->CreateTakeNode("Walk");
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+    EXPECT_EQ(node->SetNodeAttribute(mesh), nullptr);
+    EXPECT_EQ(node->GetGeometry(), mesh);
+    EXPECT_EQ(node->GetMesh(), mesh);
+    EXPECT_EQ(node->GetNurb(), nullptr);
+    node->CreateTakeNode("Run");
+
+    // Shapes added while attached reach every take too, with the colour of their position.
+    for (int i = 1; i < 24; ++i)
+        ASSERT_EQ(mesh->AddShape(manager.CreateYRyxShape(), ("S" + std::to_string(i)).c_str()), i);
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+    {
+        YRyxTakeNode* take = node->GetTakeNode(t);
+        ASSERT_NE(take->GetShapeChannel(mesh, 0), nullptr) << take->GetName();
+        YFCurve* last = take->GetShapeChannel(mesh, 23);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(std::vector<float>(last->GetColor(), last->GetColor() + 3), (std::vector<float>{1, 1, 0}));
+    }
+    YProperty* property = node->GetPropertyHandler()->FindPropertyByName("Smile");
+    ASSERT_NE(property, nullptr);
+    EXPECT_TRUE(property->IsAnimatable());
+    EXPECT_TRUE(property->IsAnimated());
+
+    YRyxTakeNode* take = node->GetDefaultTakeNode();
+    EXPECT_EQ(take->GetShapeChannel(mesh, 24), nullptr);
+    EXPECT_EQ(take->GetLastErrorID(), YRyxTakeNode::eCurveNotFound);
+    EXPECT_EQ(mesh->GetLastErrorID(), YRyxGeometry::eNoShapeCurveFound);
+    EXPECT_EQ(take->GetShapeChannel(nullptr, 0), nullptr);
+    EXPECT_EQ(mesh->GetShapeChannel(nullptr, 0), nullptr);
+
+    // Detached, the channels leave the takes; the property stays on the node.
+    node->SetNodeAttribute(nullptr);
+    EXPECT_EQ(mesh->GetShapeChannel(take, 0), nullptr);
+    EXPECT_NE(node->GetPropertyHandler()->FindPropertyByName("Smile"), nullptr);
+}
+
+TEST_F(Shapes, CopiesMakeNewShapesUnderTheSameNames)
+{
+    YRyxNode* node = MakeNode();
+    YRyxPatch* source = manager.CreateYRyxPatch();
+    YRyxShape* smile = manager.CreateYRyxShape();
+    smile->InitControlPoints(3);
+    source->AddShape(smile, "Smile");
+    YRyxPatch* copy = manager.CreateYRyxPatch();
+    copy->AddShape(manager.CreateYRyxShape(), "Frown");
+    node->SetNodeAttribute(copy);
+
+    *copy = *source;
+    ASSERT_EQ(copy->GetShapeCount(), 1);
+    EXPECT_NE(copy->GetShape(0), smile);
+    EXPECT_STREQ(copy->GetShapeName(0), "Smile");
+    EXPECT_EQ(copy->GetShape(0)->GetControlPointsCount(), 3);
+    YRyxTakeNode* take = node->GetDefaultTakeNode();
+    EXPECT_NE(copy->GetShapeChannel(take, 0), nullptr);
+    EXPECT_EQ(take->GetYFCurveNode()->Find("Frown"), -1);
+}
+
+TEST_F(Media, ManagerNamesEachKindWithItsPrefix)
+{
+    YRyxVideo* video = manager.CreateYRyxVideo("Clip::Intro");
+    EXPECT_STREQ(video->GetName(), "Video::Intro");
+    EXPECT_EQ(video->GetNameSpace(), YRyxObject::eClip);
+    EXPECT_EQ(std::string(video->GetNameSpacePrefix()), "Video::");
+    EXPECT_EQ(std::string(video->GetTypeName()), "Clip");
+    EXPECT_EQ(TypeFlagsOf(video), (std::vector<std::string>{"Clip"}));
+    EXPECT_EQ(std::string(YRyxObject::GetDefaultNameSpacePrefix(YRyxObject::eVideo)), "Video::");
+    EXPECT_STREQ(manager.CreateYRyxMaterial("Red")->GetName(), "Material::Red");
+    YRyxTexture* texture = manager.CreateYRyxTexture("Wood");
+    EXPECT_STREQ(texture->GetName(), "Texture::Wood");
+    EXPECT_EQ(std::string(texture->GetTypeName()), "TextureVideoClip");
+    EXPECT_EQ(texture->GetTakeNodeCount(), 1);
+
+    const struct
+    {
+        const char* type;
+        const char* name;
+        YRyxDeformer::EDeformerType kind;
+        const char* typeName;
+    } deformers[] = {
+        {"cluster", "SubDeformer::Arm", YRyxDeformer::eCluster, "Cluster"},
+        {"Cluster", "SubDeformer::Arm", YRyxDeformer::eCluster, "Cluster"},
+        {"Skin", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
+        {"clusters", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
+        {nullptr, "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
+    };
+    for (const auto& d : deformers)
+    {
+        YRyxDeformer* deformer = manager.CreateYRyxDeformer("Arm", d.type);
+        EXPECT_STREQ(deformer->GetName(), d.name);
+        EXPECT_EQ(deformer->GetDeformerType(), d.kind);
+        EXPECT_EQ(std::string(deformer->GetTypeName()), d.typeName);
+        EXPECT_EQ(TypeFlagsOf(deformer), (std::vector<std::string>{"Deformer"}));
+        EXPECT_DOUBLE_EQ(deformer->mAccuracy, 50.0);
+        EXPECT_EQ(deformer->GetTakeNodeCount(), 1);
+    }
+    // Deformers carry no prefix of their own: a new name loses it.
+    YRyxDeformer* deformer = manager.CreateYRyxDeformer("Leg", "Skin");
+    deformer->SetName("Deformer::Shin");
+    EXPECT_STREQ(deformer->GetName(), "Shin");
+
+    // Each kind has its own class id; all are property handlers.
+    const int ids[] = {YRyxTexture::GetClassID(), YRyxMaterial::GetClassID(), YRyxVideo::GetClassID(),
+                       YRyxDeformer::GetClassID()};
+    EXPECT_EQ(std::set<int>(std::begin(ids), std::end(ids)).size(), 4u);
+    EXPECT_TRUE(deformer->GetPropertyHandler()->Is(YRyxPropertyHandler::ClassId));
+    EXPECT_FALSE(deformer->GetPropertyHandler()->Is(YRyxTexture::GetClassID()));
+    EXPECT_TRUE(manager.DestroyYRyxDeformer(deformer));
+    EXPECT_FALSE(manager.DestroyYRyxDeformer(deformer));
+    EXPECT_EQ(manager.GetLastErrorID(), YRyxSdkManager::eObjectNotFound);
+    EXPECT_TRUE(manager.DestroyYRyxVideo(video));
+    EXPECT_TRUE(manager.DestroyYRyxTexture(texture));
+}
+
+TEST_F(Media, ClipFileNamesReachTheirTextures)
+{
+    YRyxVideo* video = manager.CreateYRyxVideo("Intro");
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxTexture* stone = manager.CreateYRyxTexture("Stone");
+    YRyxTexture* loose = manager.CreateYRyxTexture("Loose");
+    ASSERT_TRUE(wood->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    ASSERT_TRUE(stone->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    EXPECT_EQ(wood->GetVideo(), video);
+    EXPECT_EQ(video->GetFileName(), nullptr);
+
+    for (const char* refused : {static_cast<const char*>(nullptr), ""})
+    {
+        EXPECT_FALSE(video->SetFileName(refused));
+        EXPECT_FALSE(video->SetRelativeFileName(refused));
+        EXPECT_FALSE(wood->SetFileName(refused));
+    }
+    EXPECT_EQ(video->GetFileName(), nullptr);
+
+    // Names are kept as given, quotes and blanks included.
+    const char* name = " /media/a \"b\";c.mov ";
+    EXPECT_TRUE(video->SetFileName(name));
+    EXPECT_TRUE(video->SetRelativeFileName("a.mov"));
+    for (YRyxTexture* texture : {wood, stone})
+    {
+        EXPECT_STREQ(texture->GetFileName(), name);
+        EXPECT_STREQ(texture->GetRelativeFileName(), "a.mov");
+    }
+    EXPECT_STREQ(loose->GetFileName(), "");
+
+    // A texture's new name goes back to its clip, which passes it to the other texture.
+    EXPECT_TRUE(stone->SetFileName("b.mov"));
+    EXPECT_STREQ(video->GetFileName(), "b.mov");
+    EXPECT_STREQ(wood->GetFileName(), "b.mov");
+    EXPECT_TRUE(wood->SetRelativeFileName("c.mov"));
+    EXPECT_STREQ(video->GetRelativeFileName(), "c.mov");
+    EXPECT_STREQ(stone->GetRelativeFileName(), "c.mov");
+
+    // The same name again reaches no texture (one connected since keeps its own).
+    wood->SetMediaName("kept");
+    ASSERT_TRUE(loose->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    EXPECT_TRUE(video->SetFileName("b.mov"));
+    EXPECT_STREQ(loose->GetFileName(), "");
+    EXPECT_STREQ(wood->GetMediaName(), "kept");
+}
+
+TEST_F(Media, ManagerClearFreesGeometriesWithTheirLinksAndShapes)
+{
+    YRyxNode* node = MakeNode();
+    YRyxMesh* mesh = TwoLayerMesh(manager, manager.CreateYRyxMaterial("Red"), nullptr, manager.CreateYRyxTexture("T"));
+    mesh->AddLink(manager.CreateYRyxLink());
+    mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+    node->SetNodeAttribute(mesh);
+    manager.CreateYRyxVideo("V");
+    manager.CreateYRyxDeformer("D", "Cluster");
+    manager.Clear();
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+}
+
+} // namespace

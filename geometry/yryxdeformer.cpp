@@ -1,0 +1,80 @@
+// Deformers: kind and property set, the copy from a link.
+#include "geometry/yryxdeformer.h"
+
+#include "geometry/yryxlink.h"
+#include "scene/yryxsceneclasses.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+YPLUG_CLASS_INFO_DEFINE(YRyxDeformerProperties, YRyxPropertyHandler)
+
+namespace
+{
+const char* const kErrorTable[] = {"Error"};
+} // namespace
+
+YRyxDeformerProperties::YRyxDeformerProperties(YRyxTakeNodeContainer* owner) : YRyxContainerProperties(owner)
+{
+    YRyxSceneModel_RegisterClasses();
+}
+
+YRyxDeformer::YRyxDeformer(YRyxSdkManager& manager, const char* name, const char* typeName)
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
+      m_type(IsClusterTypeName(typeName) ? eCluster : eSkin),
+      m_properties(m_type == eCluster ? static_cast<YRyxDeformerProperties*>(new YRyxClusterDeformerProperties(this))
+                                      : new YRyxSkinDeformerProperties(this))
+{
+    Init();
+}
+
+YRyxDeformer::~YRyxDeformer()
+{
+    m_properties->ForgetOwner();
+    m_properties->Destroy(0);
+}
+
+bool YRyxDeformer::IsClusterTypeName(const char* typeName)
+{
+    return typeName && YString(typeName).CompareNoCase("cluster") == 0;
+}
+
+YRyxDeformer& YRyxDeformer::operator=(const YRyxLink& link)
+{
+    if (m_type != eCluster) return *this;
+    mLinkMode = link.GetLinkMode();
+    mUserDataId = link.GetUserDataID();
+    mUserData = link.GetUserData();
+    mIndices = link.m_indices;
+    mWeights = link.m_weights;
+    mParent = link.GetParentFlag();
+    link.GetTransformMatrix(mTransform);
+    link.GetTransformLinkMatrix(mTransformLink);
+    link.GetTransformAssociateModelMatrix(mTransformAssociateModel);
+    link.GetTransformParentMatrix(mTransformParent);
+    return *this;
+}
+
+void YRyxDeformer::Destruct()
+{
+    m_properties->Destruct();
+}
+
+int YRyxDeformer::GetClassID()
+{
+    YRyxSceneModel_RegisterClasses();
+    return YRyxDeformerProperties::ClassId;
+}
+
+void YRyxDeformer::AddChannels(YRyxTakeNode* take)
+{
+    m_properties->AddChannels(take);
+}
+
+YRyxUserProperty* YRyxDeformer::CreateYRyxUserProperty(YProperty* property)
+{
+    return GetSdkManager().CreateYRyxUserProperty(property);
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,112 @@
+// Links: nodes, user data, transform sets, control points, and the copies from links and clusters.
+#include "geometry/yryxlink.h"
+
+#include "geometry/yryxdeformer.h"
+#include "scene/yryxnode.h"
+
+namespace ryxsdk_600
+{
+
+void YRyxLink::Reset()
+{
+    m_link = nullptr;
+    m_linkName.Empty();
+    m_linkMode = eAdditive;
+    m_associateModel = nullptr;
+    m_associateModelName.Empty();
+    m_userDataId.Empty();
+    m_userData.Empty();
+    for (TransformSet* set : {&m_transform, &m_transformLink, &m_transformAssociateModel, &m_transformParent})
+        *set = {YRyxVector4(0, 0, 0, 1), YRyxVector4(0, 0, 0, 1), YRyxVector4(1, 1, 1, 1)};
+    m_parent = false;
+    m_indices.Clear();
+    m_weights.Clear();
+}
+
+YRyxLink& YRyxLink::operator=(const YRyxLink& source)
+{
+    if (&source == this) return *this;
+    Reset();
+    SetLink(source.m_link);
+    SetAssociateModel(source.m_associateModel);
+    m_userDataId = source.m_userDataId;
+    m_userData = source.m_userData;
+    m_linkMode = source.m_linkMode;
+    m_transform = source.m_transform;
+    m_transformLink = source.m_transformLink;
+    m_transformAssociateModel = source.m_transformAssociateModel;
+    m_transformParent = source.m_transformParent;
+    m_parent = source.m_parent;
+    m_indices = source.m_indices;
+    m_weights = source.m_weights;
+    return *this;
+}
+
+YRyxLink& YRyxLink::operator=(const YRyxDeformer& deformer)
+{
+    Reset();
+    if (deformer.GetDeformerType() != YRyxDeformer::eCluster) return *this;
+    m_linkMode = ELinkMode(deformer.mLinkMode);
+    m_userDataId = deformer.mUserDataId;
+    m_userData = deformer.mUserData;
+    m_indices = deformer.mIndices;
+    m_weights = deformer.mWeights;
+    SetTransformMatrix(deformer.mTransform);
+    SetTransformLinkMatrix(deformer.mTransformLink);
+    SetTransformAssociateModelMatrix(deformer.mTransformAssociateModel);
+    SetTransformParentMatrix(deformer.mTransformParent);
+    m_parent = deformer.mParent;
+    return *this;
+}
+
+void YRyxLink::SetLink(YRyxNode* node)
+{
+    if (!node) return;
+    m_link = node;
+    m_linkName = node->GetName();
+}
+
+void YRyxLink::SetAssociateModel(YRyxNode* node)
+{
+    m_associateModel = node;
+    m_associateModelName = node ? node->GetName() : "";
+}
+
+YString YRyxLink::GetAssociateModelName()
+{
+    if (m_associateModel) m_associateModelName = m_associateModel->GetName();
+    return m_associateModelName;
+}
+
+void YRyxLink::SetUserData(const YString& id, const YString& data)
+{
+    m_userDataId = id;
+    m_userData = data;
+}
+
+YString YRyxLink::GetUserData(const YString& id) const
+{
+    return m_userDataId.CompareNoCase(static_cast<const char*>(id)) == 0 ? m_userData : YString();
+}
+
+void YRyxLink::AddControlPointIndex(int index, double weight)
+{
+    if (index < 0) return;
+    m_indices.Add(index);
+    m_weights.Add(weight);
+}
+
+void YRyxLink::SetSet(TransformSet& set, const YRyxXMatrix& matrix)
+{
+    set.r = matrix.GetR();
+    set.t = matrix.GetT();
+    set.s = matrix.GetS();
+}
+
+YRyxXMatrix& YRyxLink::GetSet(const TransformSet& set, YRyxXMatrix& matrix)
+{
+    matrix.SetTRS(set.t, set.r, set.s);
+    return matrix;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,111 @@
+// YRyxLink: one influence of a skin on a geometry: the node that deforms it, an associate model,
+// the link mode, the control points it moves with their weights, four transform sets and a user
+// data pair. The version 6 files store links as cluster deformers.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/yarrayul.h"
+#include "foundation/yryxvector4.h"
+#include "foundation/yryxxmatrix.h"
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxDeformer;
+class YRyxNode;
+
+class YRyxLink
+{
+public:
+    enum ELinkMode : int32_t
+    {
+        eNormalize = 0,
+        eAdditive = 1,
+        eTotal1 = 2,
+    };
+
+    YRyxLink() { Reset(); }
+    YRyxLink(const YRyxLink&) = delete;
+    virtual ~YRyxLink() = default;
+    // Everything but the names, which are taken from the nodes again.
+    YRyxLink& operator=(const YRyxLink& source);
+    // A cluster's data; a skin leaves the link reset.
+    YRyxLink& operator=(const YRyxDeformer& deformer);
+
+    // No nodes, additive, zero translations and rotations, unit scalings, no parent transform, no
+    // control points.
+    void Reset();
+
+    // A null node is ignored; otherwise the node and its name are kept.
+    void SetLink(YRyxNode* node);
+    YRyxNode* GetLink() const { return m_link; }
+    YString GetLinkName() const { return m_linkName; }
+    // Null allowed.
+    void SetAssociateModel(YRyxNode* node);
+    YRyxNode* GetAssociateModel() const { return m_associateModel; }
+    // The associate model's current name.
+    YString GetAssociateModelName();
+
+    void SetLinkMode(ELinkMode mode) { m_linkMode = mode; }
+    ELinkMode GetLinkMode() const { return m_linkMode; }
+    void SetUserData(const YString& id, const YString& data);
+    YString GetUserDataID() const { return m_userDataId; }
+    YString GetUserData() const { return m_userData; }
+    // The data when the id matches the stored one ignoring case, else empty.
+    YString GetUserData(const YString& id) const;
+
+    // The four transform sets (Euler XYZ rotations in degrees); the parent setters also mark the
+    // parent transform as given.
+    void SetTransformMatrix(const YRyxXMatrix& matrix) { SetSet(m_transform, matrix); }
+    void SetTransformLinkMatrix(const YRyxXMatrix& matrix) { SetSet(m_transformLink, matrix); }
+    void SetTransformAssociateModelMatrix(const YRyxXMatrix& matrix) { SetSet(m_transformAssociateModel, matrix); }
+    void SetTransformParentMatrix(const YRyxXMatrix& matrix)
+    {
+        SetSet(m_transformParent, matrix);
+        m_parent = true;
+    }
+    YRyxXMatrix& GetTransformMatrix(YRyxXMatrix& matrix) const { return GetSet(m_transform, matrix); }
+    YRyxXMatrix& GetTransformLinkMatrix(YRyxXMatrix& matrix) const { return GetSet(m_transformLink, matrix); }
+    YRyxXMatrix& GetTransformAssociateModelMatrix(YRyxXMatrix& matrix) const
+    {
+        return GetSet(m_transformAssociateModel, matrix);
+    }
+    YRyxXMatrix& GetTransformParentMatrix(YRyxXMatrix& matrix) const { return GetSet(m_transformParent, matrix); }
+    bool GetParentFlag() const { return m_parent; }
+
+    // A negative index is ignored.
+    void AddControlPointIndex(int index, double weight);
+    int GetControlPointIndicesCount() const { return m_indices.GetCount(); }
+    // The arrays' storage: it moves when they grow.
+    int* GetControlPointIndices() const { return m_indices.GetCount() ? &m_indices[0] : nullptr; }
+    double* GetControlPointWeights() const { return m_weights.GetCount() ? &m_weights[0] : nullptr; }
+
+private:
+    friend class YRyxDeformer;
+
+    struct TransformSet
+    {
+        YRyxVector4 t, r, s;
+    };
+    static void SetSet(TransformSet& set, const YRyxXMatrix& matrix);
+    static YRyxXMatrix& GetSet(const TransformSet& set, YRyxXMatrix& matrix);
+
+    YRyxNode* m_link = nullptr;
+    YString m_linkName;
+    ELinkMode m_linkMode = eAdditive;
+    YRyxNode* m_associateModel = nullptr;
+    YString m_associateModelName;
+    YString m_userDataId;
+    YString m_userData;
+    TransformSet m_transform;
+    TransformSet m_transformLink;
+    TransformSet m_transformAssociateModel;
+    bool m_parent = false;
+    TransformSet m_transformParent;
+    YArrayTemplate<int> m_indices{256};
+    YArrayTemplate<double> m_weights{256};
+};
+
+} // namespace ryxsdk_600
