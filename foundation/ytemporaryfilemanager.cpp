@@ -35,15 +35,16 @@ void DestroyTempFileManagerAtExit()
     if (manager) manager->Destroy(0);
 }
 
-// Path components; both separators split, empty components are dropped.
+// Path components as the system resolves them: only '/' separates (a backslash is part of a
+// name, as it is for the removal itself); empty components are dropped.
 std::vector<std::string> Components(const char* path, bool& absolute)
 {
     std::vector<std::string> parts;
-    absolute = path[0] == '/' || path[0] == '\\';
+    absolute = path[0] == '/';
     std::string part;
     for (const char* p = path;; ++p)
     {
-        if (*p == '/' || *p == '\\' || *p == '\0')
+        if (*p == '/' || *p == '\0')
         {
             if (!part.empty()) parts.push_back(part);
             part.clear();

@@ -118,6 +118,13 @@ inline const std::string& Sandbox()
     return folder;
 }
 
+// Keeps a value computed from what was read, so that the reads are not optimised away.
+inline volatile unsigned gKept;
+inline void Keep(unsigned value)
+{
+    gKept = value;
+}
+
 inline void WriteFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -139,12 +139,18 @@ TEST_F(TempFileManagerTest, RemovalStaysInsideTheSdkFolders)
     EXPECT_TRUE(Exists(Path("scene.rym/link.tif")));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("scene.rym/sub")));
 
-    // Backslashes separate too.
-    std::string inside = Make("scene.rym/in.tif");
-    std::string backslashed = inside;
-    backslashed[backslashed.rfind('/')] = '\\';
-    EXPECT_TRUE(YTemporaryFileRemove(backslashed.c_str()));
-    EXPECT_FALSE(Exists(inside));
+    // A backslash is part of a name: the file named with it goes, never the one it would split to.
+    std::string plain = Make("scene.rym/in.tif");
+    std::string plainTemp = Make("tmp/in.tif");
+    EXPECT_FALSE(YTemporaryFileRemove(Path("scene.rym\\in.tif").c_str()));
+    EXPECT_FALSE(YTemporaryFileRemove(Path("tmp\\in.tif").c_str()));
+    EXPECT_FALSE(YTemporaryFileRemove(Path("tmp/\\in.tif").c_str()));
+    EXPECT_TRUE(Exists(plain));
+    EXPECT_TRUE(Exists(plainTemp));
+    std::string named = Make("scene.rym/x\\in.tif");
+    EXPECT_TRUE(YTemporaryFileRemove(named.c_str()));
+    EXPECT_FALSE(Exists(named));
+    EXPECT_TRUE(Exists(plain));
 }
 
 // Hooks that record what the manager asked of the object model.
