@@ -3,13 +3,18 @@
 #pragma once
 
 #include "scene/yryxbuiltinproperty.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodefinder.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxnodeproperties.h"
+#include "scene/yryxpath.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxsdkobjectlist.h"
 #include "scene/yryxtakenode.h"
 #include "scene/yryxtakenodecontainer.h"
+#include "scene/yrenamingstrategy.h"

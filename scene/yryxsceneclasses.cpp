@@ -2,6 +2,7 @@
 #include "scene/yryxsceneclasses.h"
 
 #include "objectmodel/yplugfilter.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeproperties.h"
 
@@ -15,6 +16,7 @@ namespace
 const YClassRegistration kSceneModelClasses[] = {
     {&YRyxNodeProperties::ClassDefinition, -1},
     {&YRyxMarkerProperties::ClassDefinition, -1},
+    {&YRyxGenericNodeProperties::ClassDefinition, -1},
 };
 
 bool gSceneModelRegistered = false;

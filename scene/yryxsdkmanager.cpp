@@ -7,6 +7,7 @@
 #include "foundation/ybaselib.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 
@@ -208,6 +209,29 @@ YRyxUserProperty* YRyxSdkManager::FindYRyxUserProperty(const char* name)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Generic nodes
+
+YRyxGenericNode* YRyxSdkManager::AllocateYRyxGenericNode(const char* name)
+{
+    return name ? new YRyxGenericNode(*this, name) : nullptr;
+}
+
+YRyxGenericNode* YRyxSdkManager::CreateYRyxGenericNode(const char* name)
+{
+    YRyxGenericNode* genericNode = AllocateYRyxGenericNode(name);
+    if (genericNode) m_genericNodes.Add(genericNode);
+    return genericNode;
+}
+
+bool YRyxSdkManager::DestroyYRyxGenericNode(YRyxGenericNode* genericNode)
+{
+    if (!Unlist(m_genericNodes, genericNode)) return false;
+    genericNode->Destruct();
+    genericNode->Destroy();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void YRyxSdkManager::Clear()
 {
@@ -219,6 +243,12 @@ void YRyxSdkManager::Clear()
             node->Destroy();
         });
     m_userProperties.Clear([](YRyxUserProperty* property) { property->Destroy(); });
+    m_genericNodes.Clear(
+        [](YRyxGenericNode* genericNode)
+        {
+            genericNode->Destruct();
+            genericNode->Destroy();
+        });
 }
 
 } // namespace ryxsdk_600

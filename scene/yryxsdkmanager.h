@@ -18,6 +18,7 @@ namespace ryxsdk_600
 {
 
 class YProperty;
+class YRyxGenericNode;
 class YRyxMarker;
 class YRyxNode;
 class YRyxNodeAttribute;
@@ -54,6 +55,8 @@ public:
                                                        const char* label);
     // Null for a null property.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property);
+    // Null for a null name.
+    virtual YRyxGenericNode* AllocateYRyxGenericNode(const char* name);
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -65,6 +68,8 @@ public:
     // An attribute still attached leaves its node without attribute.
     virtual bool DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute);
     virtual bool DestroyYRyxUserProperty(YRyxUserProperty* property);
+    // A generic node still in a registry leaves it.
+    virtual bool DestroyYRyxGenericNode(YRyxGenericNode* genericNode);
 
     // Lookups. The first user property of exactly that name; null, with the error left alone, when
     // none has it.
@@ -81,6 +86,8 @@ public:
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
+    // The name is kept as given (generic nodes carry no prefix).
+    YRyxGenericNode* CreateYRyxGenericNode(const char* name);
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
@@ -112,6 +119,7 @@ private:
     YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
     YRyxSdkObjectList<YRyxNode> m_nodes;
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
+    YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
     YError m_error;
 };
 
