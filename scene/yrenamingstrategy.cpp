@@ -168,7 +168,8 @@ bool YRyxPluginRenamingStrategy::RenameFromRYX(YName& name)
     if (c == std::string::npos)
     {
         const std::string formerInitial = name.GetInitialName() ? name.GetInitialName() : "";
-        name.SetInitialName(name.GetCurrentName());
+        const std::string formerCurrent = name.GetCurrentName() ? name.GetCurrentName() : "";
+        name.SetInitialName(formerCurrent.c_str());
         name.SetCurrentName(formerInitial.c_str());
     }
     else
