@@ -1,5 +1,5 @@
 // Scene registry, finders and renaming. Sizes N = 10,000 and 100,000 (moves: subtrees of 1,000
-// and 10,000 nodes into a 100,000-node scene).
+// and 10,000 nodes into scenes of 10,000 and 100,000 nodes, whose size should not matter).
 // - Build: N nodes linked one AddChild at a time under a registry's root, flat (all under the
 //   root) and balanced (ten children per node, parents first); node creation not timed.
 // - Move: a subtree linked under the scene's root and taken out again.
@@ -66,7 +66,7 @@ void BM_MoveSubtree(benchmark::State& state)
     const int count = int(state.range(0));
     YRyxSdkManager manager;
     YRyxEntity entity(manager);
-    Link(entity.GetRootNode(), MakeNodes(manager, 100000, "Scene"), true);
+    Link(entity.GetRootNode(), MakeNodes(manager, int(state.range(1)), "Scene"), true);
     YRyxNode* top = manager.CreateYRyxNode("Moved");
     Link(top, MakeNodes(manager, count - 1, "Part"), true);
     for (auto _ : state)
@@ -174,7 +174,7 @@ void BM_PluginStrategy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Build)->ArgsProduct({{10000, 100000}, {0, 1}})->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveSubtree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveSubtree)->ArgsProduct({{1000, 10000}, {10000, 100000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuplicateFinder)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillNodeArray)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
