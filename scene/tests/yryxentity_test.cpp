@@ -278,9 +278,9 @@ TEST_F(EntityTest, ValidateNameSortsTheSearchedListsAndFindsTakenNames)
 TEST_F(EntityTest, FillNodeArrayByAttributeTypeInRegistryOrPreOrder)
 {
     // RootNode
-    //   A (marker)
-    //     B (marker)
-    //   C (marker)
+    //   A (null)
+    //     B (null)
+    //   C (null)
     YRyxNode* a = MakeNode("A");
     YRyxNode* b = MakeNode("B");
     YRyxNode* c = MakeNode("C");
@@ -290,18 +290,18 @@ TEST_F(EntityTest, FillNodeArrayByAttributeTypeInRegistryOrPreOrder)
     std::vector<TestAttributePtr> attributes;
     for (YRyxNode* node : {a, b, c})
     {
-        attributes.emplace_back(new TestAttribute(manager, YRyxNodeAttribute::eMarker));
+        attributes.emplace_back(new TestAttribute(manager, YRyxNodeAttribute::eNull));
         node->SetNodeAttribute(attributes.back().get());
     }
 
     YArrayTemplate<YRyxNode*> list;
     list.Add(nullptr);
-    entity.FillNodeArray(list, YRyxNodeAttribute::eMarker, false);
+    entity.FillNodeArray(list, YRyxNodeAttribute::eNull, false);
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list[0], a);
     EXPECT_EQ(list[1], c);
     EXPECT_EQ(list[2], b);
-    entity.FillNodeArray(list, YRyxNodeAttribute::eMarker, true);
+    entity.FillNodeArray(list, YRyxNodeAttribute::eNull, true);
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list[0], a);
     EXPECT_EQ(list[1], b);
