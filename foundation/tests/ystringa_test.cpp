@@ -483,8 +483,10 @@ TEST(YString, CaseFoldingIgnoresTheLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     bool singleByte = false;
+    // Read at run time: the compiler may fold a constant argument under the C locale.
+    volatile int probe = 0xE4;
     for (const char* name : {"de_DE", "de_DE.ISO-8859-1", "fr_FR", "en_US.iso885915"})
-        if (std::setlocale(LC_ALL, name) && std::toupper(0xE4) == 0xC4)
+        if (std::setlocale(LC_ALL, name) && std::toupper(probe) == 0xC4)
         {
             singleByte = true;
             break;
