@@ -569,8 +569,8 @@ int YString::CompareNoCase(const char* text) const
     const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
     for (;; ++a, ++b)
     {
-        unsigned char ca = static_cast<unsigned char>(std::toupper(*a));
-        unsigned char cb = static_cast<unsigned char>(std::toupper(*b));
+        const auto ca = static_cast<unsigned char>(YAsciiToUpper(char(*a)));
+        const auto cb = static_cast<unsigned char>(YAsciiToUpper(char(*b)));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
@@ -605,7 +605,7 @@ YString YString::Upper() const
 {
     YString res(*this);
     for (unsigned i = 0; i < res.m_len; ++i)
-        res.m_text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(res.m_text[i])));
+        res.m_text[i] = YAsciiToUpper(res.m_text[i]);
     return res;
 }
 
@@ -613,7 +613,7 @@ YString YString::Lower() const
 {
     YString res(*this);
     for (unsigned i = 0; i < res.m_len; ++i)
-        res.m_text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(res.m_text[i])));
+        res.m_text[i] = YAsciiToLower(res.m_text[i]);
     return res;
 }
 

@@ -7,6 +7,14 @@
 namespace ryxsdk_600
 {
 
+// ASCII letter classification and case, independent of the process locale (bytes above 0x7F are
+// neither letters nor digits).
+constexpr bool YAsciiIsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool YAsciiIsLower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool YAsciiIsAlnum(char c) { return YAsciiIsUpper(c) || YAsciiIsLower(c) || (c >= '0' && c <= '9'); }
+constexpr char YAsciiToUpper(char c) { return YAsciiIsLower(c) ? char(c - 'a' + 'A') : c; }
+constexpr char YAsciiToLower(char c) { return YAsciiIsUpper(c) ? char(c - 'A' + 'a') : c; }
+
 class YString
 {
 public:
@@ -91,6 +99,7 @@ public:
 
     // Comparison (byte order; only the sign matters).
     int Compare(const char* text) const;
+    // Letter case folds for ASCII letters only, whatever the process locale.
     int CompareNoCase(const char* text) const;
     bool operator==(const YString& other) const { return Compare(other.m_text) == 0; }
     bool operator!=(const YString& other) const { return Compare(other.m_text) != 0; }
@@ -110,6 +119,7 @@ public:
     YString Mid(unsigned start) const;
     YString Left(unsigned count) const;
     YString Right(unsigned count) const;
+    // ASCII letters only; other bytes are kept, whatever the process locale.
     YString Upper() const;
     YString Lower() const;
     YString Reverse() const;

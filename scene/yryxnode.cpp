@@ -12,8 +12,10 @@
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
 #include "objectmodel/ydatatypes.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodefinder.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxnull.h"
@@ -87,6 +89,8 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
 
 YRyxNode::~YRyxNode()
 {
+    // Its children left with the property object's connections; the node leaves its registry.
+    if (m_entity) m_entity->RemoveNode(this);
     // The characters forget this node; the records go first, so nothing finds them meanwhile.
     std::vector<YRyxLinkToCharacter> links;
     links.swap(m_characterLinks);
@@ -186,7 +190,9 @@ bool YRyxNode::AddChild(YRyxNode* child)
     if (YRyxNode* parent = child->GetParent()) parent->RemoveChild(child);
     YRyxNodeProperties* properties = Props();
     YRyxNodeProperties* childProperties = child->Props();
-    return properties && childProperties && properties->ConnectSrc(childProperties, 0);
+    if (!properties || !childProperties || !properties->ConnectSrc(childProperties, 0)) return false;
+    // A name clash keeps the child out of this node's registry.
+    return child->m_entity == m_entity;
 }
 
 YRyxNode* YRyxNode::RemoveChild(YRyxNode* child)
@@ -217,31 +223,6 @@ YRyxNode* YRyxNode::GetChild(int index) const
 {
     YRyxNodeProperties* properties = Props();
     return properties && index >= 0 ? NodeOf(properties->GetSrc(GetClassID(), index)) : nullptr;
-}
-
-template <class Visit> bool YRyxNode::VisitDescendants(Visit visit) const
-{
-    // An explicit stack: a file can hold hierarchies far deeper than the call stack allows.
-    struct Frame
-    {
-        const YRyxNode* node;
-        int next;
-    };
-    std::vector<Frame> stack{{this, 0}};
-    while (!stack.empty())
-    {
-        Frame& top = stack.back();
-        if (top.next >= top.node->GetChildCount(false))
-        {
-            stack.pop_back();
-            continue;
-        }
-        YRyxNode* child = top.node->GetChild(top.next++);
-        if (!child) continue;
-        if (!visit(child)) return false;
-        stack.push_back({child, 0});
-    }
-    return true;
 }
 
 YRyxNode* YRyxNode::FindChild(const char* name, bool recursive, bool initialName) const
@@ -424,9 +405,65 @@ bool YRyxNode::GetRotationActive() const
 // ---------------------------------------------------------------------------------------------
 // Registry, child names, character back-references
 
-bool YRyxNode::SetEntity(YRyxEntity* entity, bool /*asRoot*/)
+bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
 {
-    m_entity = entity;
+    if (entity == m_entity) return true;
+    YRyxNodeFinderDuplicateName finder(asRoot ? entity : nullptr);
+    finder.Apply(this);
+    const std::pair<int, EError> clashes[] = {
+        {finder.GetDuplicateNodeArray().GetCount(), eNodeNameClash},
+        {finder.GetDuplicateTextureArray().GetCount(), eTextureNameClash},
+        {finder.GetDuplicateVideoArray().GetCount(), eVideoNameClash},
+        {finder.GetDuplicateMaterialArray().GetCount(), eMaterialNameClash},
+    };
+    for (const auto& [count, error] : clashes)
+    {
+        if (count > 0)
+        {
+            m_error.SetLastErrorID(error);
+            return false;
+        }
+    }
+    YArrayTemplate<YRyxNode*>& nodes = finder.GetNodeArray();
+    // The media of the subtree, with the registry operations that list and unlist each kind.
+    struct Media
+    {
+        YArrayTemplate<YRyxObject*>& found;
+        bool (YRyxEntity::*add)(YRyxObject*);
+        bool (YRyxEntity::*remove)(YRyxObject*);
+    };
+    const Media media[] = {
+        {finder.GetMaterialArray(), &YRyxEntity::AddMaterial, &YRyxEntity::RemoveMaterial},
+        {finder.GetTextureArray(), &YRyxEntity::AddTexture, &YRyxEntity::RemoveTexture},
+        {finder.GetVideoArray(), &YRyxEntity::AddVideo, &YRyxEntity::RemoveVideo},
+    };
+    if (YRyxEntity* old = m_entity)
+    {
+        for (int i = 0; i < nodes.GetCount(); ++i)
+        {
+            old->RemoveNode(nodes[i]);
+            nodes[i]->m_entity = nullptr;
+        }
+        for (const Media& kind : media)
+            for (int i = 0; i < kind.found.GetCount(); ++i)
+                (old->*kind.remove)(kind.found[i]);
+    }
+    if (entity)
+    {
+        if (asRoot)
+        {
+            if (YRyxNode* root = entity->GetRootNode()) root->SetEntity(nullptr, true);
+            entity->Clear();
+        }
+        for (int i = 0; i < nodes.GetCount(); ++i)
+        {
+            entity->AddNode(nodes[i]);
+            nodes[i]->m_entity = entity;
+        }
+        for (const Media& kind : media)
+            for (int i = 0; i < kind.found.GetCount(); ++i)
+                (entity->*kind.add)(kind.found[i]);
+    }
     return true;
 }
 

@@ -142,7 +142,9 @@ public:
     // --- hierarchy ---
     YRyxNode* GetParent() const;
     // Takes the child from its parent first (re-adding a child makes it the last). False for null,
-    // and with error 6 for this node or one of its ancestors.
+    // and with error 6 for this node or one of its ancestors. False too when the child's subtree
+    // could not join this node's registry for a name clash: the child stays connected, outside the
+    // registry, with the clash id in its error record.
     bool AddChild(YRyxNode* child);
     // The child; null for null.
     YRyxNode* RemoveChild(YRyxNode* child);
@@ -197,7 +199,11 @@ public:
 
     // --- scene registry ---
     YRyxEntity* GetEntity() const { return m_entity; }
-    // Nothing without a registry: a node joins one only through it.
+    // Moves the node's subtree (nodes and their materials, textures and videos) from its registry
+    // into the given one (null: out of any). Name clashes are checked first, against what the
+    // subtree holds and, as new root (which empties the registry first), against the registry's
+    // tree: a clash sets error 1 (nodes), 3 (textures), 4 (videos) or 2 (materials), answers false
+    // and changes nothing. The current registry answers true at once.
     bool SetEntity(YRyxEntity* entity, bool asRoot);
 
     // --- child names a reader links later ---
@@ -237,7 +243,10 @@ public:
     int mCullingType = 0;
 
 private:
+    friend class YRyxEntity;
     friend class YRyxNodeAttribute;
+    friend class YRyxNodeFinder;
+    friend class YRyxNodeFinderDuplicateName;
     friend class YRyxNodeProperties;
 
     // The property object; null once it was destroyed.
@@ -266,5 +275,30 @@ private:
     std::vector<YRyxLinkToCharacter> m_characterLinks;
     YError m_error;
 };
+
+template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const
+{
+    // An explicit stack: a file can hold hierarchies far deeper than the call stack allows.
+    struct Frame
+    {
+        const YRyxNode* node;
+        int next;
+    };
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next >= top.node->GetChildCount(false))
+        {
+            stack.pop_back();
+            continue;
+        }
+        YRyxNode* child = top.node->GetChild(top.next++);
+        if (!child) continue;
+        if (!visit(child)) return false;
+        stack.push_back({child, 0});
+    }
+    return true;
+}
 
 } // namespace ryxsdk_600

@@ -6,6 +6,7 @@
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/yplugfilter.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxnull.h"
@@ -28,6 +29,7 @@ const YClassRegistration kSceneModelClasses[] = {
     {&YRyxMaterialProperties::ClassDefinition, -1},
     {&YRyxVideoProperties::ClassDefinition, -1},
     {&YRyxDeformerProperties::ClassDefinition, -1},
+    {&YRyxGenericNodeProperties::ClassDefinition, -1},
 };
 
 bool gSceneModelRegistered = false;

@@ -16,6 +16,7 @@
 #include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
+#include "scene/yryxgenericnode.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -396,6 +397,29 @@ YRyxUserProperty* YRyxSdkManager::FindYRyxUserProperty(const char* name)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Generic nodes
+
+YRyxGenericNode* YRyxSdkManager::AllocateYRyxGenericNode(const char* name)
+{
+    return name ? new YRyxGenericNode(*this, name) : nullptr;
+}
+
+YRyxGenericNode* YRyxSdkManager::CreateYRyxGenericNode(const char* name)
+{
+    YRyxGenericNode* genericNode = AllocateYRyxGenericNode(name);
+    if (genericNode) m_genericNodes.Add(genericNode);
+    return genericNode;
+}
+
+bool YRyxSdkManager::DestroyYRyxGenericNode(YRyxGenericNode* genericNode)
+{
+    if (!Unlist(m_genericNodes, genericNode)) return false;
+    genericNode->Destruct();
+    genericNode->Destroy();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void YRyxSdkManager::Clear()
 {
@@ -413,6 +437,12 @@ void YRyxSdkManager::Clear()
     m_videos.Clear(destroyContainer);
     m_userProperties.Clear([](YRyxUserProperty* property) { property->Destroy(); });
     m_deformers.Clear(destroyContainer);
+    m_genericNodes.Clear(
+        [](YRyxGenericNode* genericNode)
+        {
+            genericNode->Destruct();
+            genericNode->Destroy();
+        });
 }
 
 } // namespace ryxsdk_600

@@ -20,6 +20,7 @@ namespace ryxsdk_600
 class YProperty;
 class YRyxDeformer;
 class YRyxLink;
+class YRyxGenericNode;
 class YRyxMarker;
 class YRyxMaterial;
 class YRyxMesh;
@@ -79,6 +80,8 @@ public:
                                                        const char* label);
     // Null for a null property.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property);
+    // Null for a null name.
+    virtual YRyxGenericNode* AllocateYRyxGenericNode(const char* name);
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -96,6 +99,8 @@ public:
     virtual bool DestroyYRyxTexture(YRyxTexture* texture);
     virtual bool DestroyYRyxVideo(YRyxVideo* video);
     virtual bool DestroyYRyxDeformer(YRyxDeformer* deformer);
+    // A generic node still in a registry leaves it.
+    virtual bool DestroyYRyxGenericNode(YRyxGenericNode* genericNode);
 
     // Lookups. The first user property of exactly that name; null, with the error left alone, when
     // none has it.
@@ -129,6 +134,8 @@ public:
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
+    // The name is kept as given (generic nodes carry no prefix).
+    YRyxGenericNode* CreateYRyxGenericNode(const char* name);
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
@@ -170,6 +177,7 @@ private:
     YRyxSdkObjectList<YRyxVideo> m_videos;
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
     YRyxSdkObjectList<YRyxDeformer> m_deformers;
+    YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
     YError m_error;
 };
 

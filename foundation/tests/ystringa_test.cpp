@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -474,6 +475,32 @@ TEST(YString, Compare)
     EXPECT_EQ(Invalid().Compare(""), 0);
     // CompareNoCase orders as upper-cased texts: '_' (0x5F) lies above 'A'..'Z'.
     EXPECT_GT(YString("_").CompareNoCase("a"), 0);
+}
+
+// Letter case folds ASCII letters only: under a single-byte locale, where the C library would fold
+// 0xE4 and 0xC4 into each other, they stay different.
+TEST(YString, CaseFoldingIgnoresTheLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    bool singleByte = false;
+    // Read at run time: the compiler may fold a constant argument under the C locale.
+    volatile int probe = 0xE4;
+    for (const char* name : {"de_DE", "de_DE.ISO-8859-1", "fr_FR", "en_US.iso885915"})
+        if (std::setlocale(LC_ALL, name) && std::toupper(probe) == 0xC4)
+        {
+            singleByte = true;
+            break;
+        }
+    if (!singleByte)
+    {
+        std::setlocale(LC_ALL, saved.c_str());
+        GTEST_SKIP() << "no single-byte locale that folds 0xE4 is installed";
+    }
+    EXPECT_NE(YString("\xE4").CompareNoCase("\xC4"), 0);
+    EXPECT_EQ(YString("a\xE4").CompareNoCase("A\xE4"), 0);
+    EXPECT_STREQ(YString("a\xE4z").Upper().ToChars(), "A\xE4Z");
+    EXPECT_STREQ(YString("A\xC4Z").Lower().ToChars(), "a\xC4z");
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(YString, SubstringsAndTransformations)

@@ -2,6 +2,8 @@
 // properties, a fixture that keeps a manager alive around each test, and curve helpers.
 #pragma once
 
+#include <pthread.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -214,6 +216,24 @@ inline void SetVector(YProperty* property, double x, double y, double z)
 {
     double value[4] = {x, y, z, 1.0};
     property->SetData(value, 0, nullptr, nullptr);
+}
+
+// Runs the work on a thread whose stack holds a few hundred frames at most: a walk that took one
+// frame per level of a deep hierarchy would overflow it.
+inline void OnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* data) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(data))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 }
 
 } // namespace scenetest

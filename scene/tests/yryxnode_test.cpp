@@ -564,23 +564,6 @@ TEST_F(Nodes, ListenersMayDestroyTheNodeTheyHear)
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
 }
 
-// Runs the work on a thread whose stack holds a few hundred frames at most.
-void OnSmallStack(const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    auto run = [](void* data) -> void*
-    {
-        (*static_cast<const std::function<void()>*>(data))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 TEST_F(DeepHierarchy, ChainsDeeperThanTheStackAreWalkedAndDestroyed)
 {
     constexpr int kDepth = 3000;

@@ -190,12 +190,11 @@ TEST_F(NodeProperties, TheClassIsRegisteredUnderItsName)
 
 TEST_F(NodeProperties, ConnectionsMoveChildrenBetweenRegistries)
 {
-    YRyxNode* parent = MakeNode("Parent");
+    YRyxEntity entity(manager);
+    YRyxEntity* registry = &entity;
+    YRyxNode* parent = entity.GetRootNode();
     YRyxNode* child = MakeNode("Child");
     YRyxNode* stranger = MakeNode("Stranger");
-    // Registries are only compared and handed on here, never used.
-    auto* registry = reinterpret_cast<YRyxEntity*>(&manager);
-    parent->SetEntity(registry, true);
 
     // A node without a registry joins the parent's, and leaves it with the parent.
     EXPECT_TRUE(parent->AddChild(child));
@@ -210,7 +209,6 @@ TEST_F(NodeProperties, ConnectionsMoveChildrenBetweenRegistries)
     EXPECT_EQ(stranger->GetParent(), nullptr);
     stranger->SetEntity(nullptr, false);
     EXPECT_TRUE(parent->AddChild(stranger));
-    parent->SetEntity(nullptr, true);
 }
 
 } // namespace

@@ -1,0 +1,512 @@
+// The scene entity registry: membership, reference counts, lookups and name validation.
+#include "scene/yryxentity.h"
+
+#include <cstring>
+#include <utility>
+
+#include "objectmodel/yryxobject.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+const char* const kErrorTable[] = {
+    "Node is null.",
+    "Node is already owned by the entity.",
+    "Node does not belong to the entity.",
+    "Parameter is out of range.",
+    "Material still in use.",
+    "Material not found.",
+    "Texture still in use.",
+    "Texture not found.",
+    "Video still in use.",
+    "Video not found.",
+    "Video name clash.",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+};
+
+const char* NameOf(YRyxNode* node)
+{
+    return node->GetName();
+}
+
+const char* NameOf(YRyxEntity::YRyxObjectReference* reference)
+{
+    return reference->object->GetName();
+}
+
+// Ascending by byte comparison of the names; a quicksort with the middle element as pivot. The
+// left parts wait on a stack of their own rather than the call stack, which a file could make as
+// deep as its list is long; the ranges are disjoint, so the order is the one recursion gives.
+template <class T> void SortByName(std::vector<T>& items)
+{
+    if (items.size() < 2) return;
+    std::vector<std::pair<int, int>> pending{{0, int(items.size()) - 1}};
+    while (!pending.empty())
+    {
+        auto [first, last] = pending.back();
+        pending.pop_back();
+        int i = first;
+        while (i < last)
+        {
+            i = first;
+            int j = last;
+            const char* pivot = NameOf(items[std::size_t((first + last) / 2)]);
+            while (i <= j)
+            {
+                while (std::strcmp(NameOf(items[std::size_t(i)]), pivot) < 0) ++i;
+                while (std::strcmp(NameOf(items[std::size_t(j)]), pivot) > 0) --j;
+                if (i <= j)
+                {
+                    if (i != j) std::swap(items[std::size_t(i)], items[std::size_t(j)]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (first < j) pending.push_back({first, j});
+            first = i;
+        }
+    }
+}
+
+// Position of the name in a sorted list; -1 when absent.
+template <class T> int BinarySearchName(const std::vector<T>& items, const char* name)
+{
+    int first = 0;
+    int last = int(items.size()) - 1;
+    while (first <= last)
+    {
+        const int middle = first + (last - first) / 2;
+        const int order = std::strcmp(name, NameOf(items[std::size_t(middle)]));
+        if (order == 0) return middle;
+        if (order < 0)
+            last = middle - 1;
+        else
+            first = middle + 1;
+    }
+    return -1;
+}
+
+// Sorts the list when it is not empty and looks for the name.
+template <class T> int SortAndSearch(std::vector<T>& items, const char* name)
+{
+    if (items.empty()) return -1;
+    SortByName(items);
+    return BinarySearchName(items, name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Node list
+
+YRyxNode* YRyxNodeList::Get(int index)
+{
+    Compact();
+    return index >= 0 && std::size_t(index) < m_items.size() ? m_items[std::size_t(index)] : nullptr;
+}
+
+void YRyxNodeList::Add(YRyxNode* node)
+{
+    m_positions.emplace(node, m_items.size());
+    m_items.push_back(node);
+}
+
+bool YRyxNodeList::Remove(YRyxNode* node)
+{
+    auto found = m_positions.find(node);
+    if (found == m_positions.end()) return false;
+    const std::size_t position = found->second;
+    m_positions.erase(found);
+    if (position + 1 == m_items.size() && m_holes == 0)
+    {
+        m_items.pop_back();
+        return true;
+    }
+    m_items[position] = nullptr;
+    ++m_holes;
+    return true;
+}
+
+std::vector<YRyxNode*>& YRyxNodeList::Items()
+{
+    Compact();
+    return m_items;
+}
+
+void YRyxNodeList::Reindex()
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_positions[m_items[i]] = i;
+}
+
+void YRyxNodeList::Clear()
+{
+    m_items.clear();
+    m_positions.clear();
+    m_holes = 0;
+}
+
+void YRyxNodeList::Compact()
+{
+    if (m_holes == 0) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+    {
+        YRyxNode* node = m_items[i];
+        if (!node) continue;
+        if (out != i) m_positions[node] = out;
+        m_items[out++] = node;
+    }
+    m_items.resize(out);
+    m_holes = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime
+
+YRyxEntity::YRyxEntity(YRyxSdkManager& manager)
+    : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
+{
+    YRyxNode* root = manager.CreateYRyxNode("RootNode");
+    if (!root) return;
+    root->SetEntity(this, true);
+    m_root = root;
+}
+
+YRyxEntity::~YRyxEntity()
+{
+    Clear();
+    for (YRyxObjectReference* reference : m_genericNodes)
+    {
+        auto* genericNode = static_cast<YRyxGenericNode*>(reference->object);
+        if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
+    }
+    FreeReferences(m_videos);
+    FreeReferences(m_genericNodes);
+    FreeReferences(m_deformers);
+}
+
+void YRyxEntity::Clear()
+{
+    for (YRyxNode* node : m_nodes.Items())
+        node->m_entity = nullptr;
+    m_root = nullptr;
+    m_nodes.Clear();
+    FreeReferences(m_materials);
+    FreeReferences(m_textures);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+bool YRyxEntity::AddNode(YRyxNode* node)
+{
+    if (!node)
+    {
+        m_error.SetLastErrorID(eNodeIsNull);
+        return false;
+    }
+    if (m_nodes.Contains(node))
+    {
+        m_error.SetLastErrorID(eNodeAlreadyOwned);
+        return false;
+    }
+    m_nodes.Add(node);
+    return true;
+}
+
+bool YRyxEntity::RemoveNode(YRyxNode* node)
+{
+    if (!node)
+    {
+        m_error.SetLastErrorID(eNodeIsNull);
+        return false;
+    }
+    if (!m_nodes.Remove(node))
+    {
+        m_error.SetLastErrorID(eNodeNotOwned);
+        return false;
+    }
+    if (node == m_root) m_root = nullptr;
+    return true;
+}
+
+void YRyxEntity::FillNodeArray(YArrayTemplate<YRyxNode*>& list, YRyxNodeAttribute::EAttributeType type,
+                               bool recursive)
+{
+    list.Empty();
+    auto take = [&list, type](YRyxNode* node)
+    {
+        YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == type) list.Add(node);
+        return true;
+    };
+    if (!recursive)
+    {
+        for (YRyxNode* node : m_nodes.Items())
+            take(node);
+        return;
+    }
+    if (!m_root) return;
+    take(m_root);
+    m_root->VisitDescendants(take);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reference lists
+
+int YRyxEntity::IndexOfName(const References& list, const char* name)
+{
+    if (!name) return -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (std::strcmp(list[i]->object->GetName(), name) == 0) return int(i);
+    return -1;
+}
+
+int YRyxEntity::IndexOfObject(const References& list, YRyxObject* object)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->object == object) return int(i);
+    return -1;
+}
+
+YRyxObject* YRyxEntity::ReferenceAt(const References& list, int index, bool reportError)
+{
+    if (index < 0 || std::size_t(index) >= list.size())
+    {
+        if (reportError) m_error.SetLastErrorID(eParameterOutOfRange);
+        return nullptr;
+    }
+    return list[std::size_t(index)]->object;
+}
+
+bool YRyxEntity::AddReference(References& list, YRyxObject* object)
+{
+    const int index = IndexOfObject(list, object);
+    if (index >= 0)
+        ++list[std::size_t(index)]->count;
+    else
+        list.push_back(new YRyxObjectReference{object, 1});
+    return true;
+}
+
+bool YRyxEntity::RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound)
+{
+    const int index = IndexOfObject(list, object);
+    if (index < 0)
+    {
+        m_error.SetLastErrorID(notFound);
+        return false;
+    }
+    YRyxObjectReference* reference = list[std::size_t(index)];
+    if (--reference->count > 0)
+    {
+        m_error.SetLastErrorID(stillInUse);
+        return false;
+    }
+    list.erase(list.begin() + index);
+    delete reference;
+    return true;
+}
+
+void YRyxEntity::FreeReferences(References& list)
+{
+    while (!list.empty())
+    {
+        delete list.back();
+        list.pop_back();
+    }
+}
+
+YRyxObject* YRyxEntity::GetMaterial(int index)
+{
+    return ReferenceAt(m_materials, index, true);
+}
+
+YRyxObject* YRyxEntity::ReferenceNamed(const References& list, const char* name, int notFound)
+{
+    const int index = IndexOfName(list, name);
+    if (index >= 0) return list[std::size_t(index)]->object;
+    if (notFound >= 0) m_error.SetLastErrorID(notFound);
+    return nullptr;
+}
+
+YRyxObject* YRyxEntity::GetMaterial(const YString& name)
+{
+    return ReferenceNamed(m_materials, name.ToChars(), eMaterialNotFound);
+}
+
+int YRyxEntity::GetMaterialIndex(const YString& name)
+{
+    const int index = IndexOfName(m_materials, name.ToChars());
+    if (index < 0) m_error.SetLastErrorID(eMaterialNotFound);
+    return index;
+}
+
+bool YRyxEntity::AddMaterial(YRyxObject* material)
+{
+    return AddReference(m_materials, material);
+}
+
+bool YRyxEntity::RemoveMaterial(YRyxObject* material)
+{
+    return RemoveReference(m_materials, material, eMaterialStillInUse, eMaterialNotFound);
+}
+
+YRyxObject* YRyxEntity::GetTexture(int index)
+{
+    return ReferenceAt(m_textures, index, true);
+}
+
+YRyxObject* YRyxEntity::GetTexture(const YString& name)
+{
+    return ReferenceNamed(m_textures, name.ToChars(), eTextureNotFound);
+}
+
+bool YRyxEntity::AddTexture(YRyxObject* texture)
+{
+    return AddReference(m_textures, texture);
+}
+
+bool YRyxEntity::RemoveTexture(YRyxObject* texture)
+{
+    return RemoveReference(m_textures, texture, eTextureStillInUse, eTextureNotFound);
+}
+
+YRyxObject* YRyxEntity::GetVideo(int index)
+{
+    return ReferenceAt(m_videos, index, true);
+}
+
+YRyxObject* YRyxEntity::GetVideo(const YString& name)
+{
+    return ReferenceNamed(m_videos, name.ToChars(), eVideoNotFound);
+}
+
+bool YRyxEntity::AddVideo(YRyxObject* video)
+{
+    // In list order: the same video counts once more, another of the same name is a clash.
+    for (YRyxObjectReference* reference : m_videos)
+    {
+        if (reference->object == video)
+        {
+            ++reference->count;
+            return true;
+        }
+        if (std::strcmp(reference->object->GetName(), video->GetName()) == 0)
+        {
+            m_error.SetLastErrorID(eVideoNameClash);
+            return false;
+        }
+    }
+    m_videos.push_back(new YRyxObjectReference{video, 1});
+    return true;
+}
+
+bool YRyxEntity::RemoveVideo(YRyxObject* video)
+{
+    return RemoveReference(m_videos, video, eVideoStillInUse, eVideoNotFound);
+}
+
+// Only generic nodes enter this list.
+YRyxGenericNode* YRyxEntity::GetGenericNode(int index)
+{
+    return static_cast<YRyxGenericNode*>(ReferenceAt(m_genericNodes, index, true));
+}
+
+YRyxGenericNode* YRyxEntity::GetGenericNode(const char* name)
+{
+    return static_cast<YRyxGenericNode*>(ReferenceNamed(m_genericNodes, name, -1));
+}
+
+bool YRyxEntity::AddGenericNode(YRyxGenericNode* genericNode)
+{
+    return AddReference(m_genericNodes, genericNode);
+}
+
+bool YRyxEntity::RemoveGenericNode(YRyxGenericNode* genericNode)
+{
+    return RemoveReference(m_genericNodes, genericNode, eGenericNodeStillInUse, eGenericNodeNotFound);
+}
+
+YRyxObject* YRyxEntity::GetDeformer(int index)
+{
+    return ReferenceAt(m_deformers, index, false);
+}
+
+YRyxObject* YRyxEntity::GetDeformer(const char* name)
+{
+    return ReferenceNamed(m_deformers, name, -1);
+}
+
+bool YRyxEntity::AddDeformer(YRyxObject* deformer)
+{
+    return AddReference(m_deformers, deformer);
+}
+
+bool YRyxEntity::RemoveDeformer(YRyxObject* deformer)
+{
+    return RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name validation
+
+bool YRyxEntity::ValidateName(YRyxObject& object, const char* name, unsigned* index)
+{
+    if (!name) return false;
+    // Each searched list is sorted (reordering the registry) and searched; the first hit answers.
+    auto searchNodes = [&]()
+    {
+        std::vector<YRyxNode*>& nodes = m_nodes.Items();
+        const int hit = SortAndSearch(nodes, name);
+        if (!nodes.empty()) m_nodes.Reindex();
+        return hit;
+    };
+    auto searchList = [&](References& list) { return SortAndSearch(list, name); };
+
+    int hits[4] = {-1, -1, -1, -1};
+    switch (object.GetNameSpace())
+    {
+    case YRyxObject::eNode:
+        hits[0] = searchList(m_genericNodes);
+        hits[1] = searchNodes();
+        break;
+    case YRyxObject::eTexture:
+        hits[0] = searchList(m_genericNodes);
+        hits[1] = searchList(m_textures);
+        break;
+    case YRyxObject::eMaterial:
+        hits[0] = searchList(m_genericNodes);
+        hits[1] = searchList(m_materials);
+        break;
+    case YRyxObject::eNoPrefix:
+        hits[0] = searchNodes();
+        hits[1] = searchList(m_materials);
+        hits[2] = searchList(m_textures);
+        hits[3] = searchList(m_genericNodes);
+        break;
+    default:
+        return false;
+    }
+    for (int hit : hits)
+    {
+        if (hit < 0) continue;
+        if (index) *index = unsigned(hit);
+        return true;
+    }
+    return false;
+}
+
+} // namespace ryxsdk_600

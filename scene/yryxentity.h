@@ -1,0 +1,176 @@
+// YRyxEntity: the registry of one scene's objects: its root node and the flat lists of nodes,
+// materials, textures, videos, generic nodes and deformers. It lists objects without owning them
+// (the SDK manager makes and destroys them), counts how often a listed object was added, finds
+// objects by index and name, and reports misuse through its own error record.
+//
+// Nodes keep their registration order; a node-to-position index makes membership tests and
+// removals cost no scan, and removed slots are closed up in one pass at the next access by index.
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/yarrayul.h"
+#include "foundation/yerror.h"
+#include "foundation/ystringa.h"
+#include "scene/yryxnodeattribute.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxGenericNode;
+class YRyxNode;
+class YRyxObject;
+class YRyxSdkManager;
+
+// Nodes in registration order with an index from node to position. Removing leaves a hole that
+// the next access by position closes, in one pass for any number of removals.
+class YRyxNodeList
+{
+public:
+    int GetCount() const { return int(m_items.size() - m_holes); }
+    bool Contains(YRyxNode* node) const { return m_positions.count(node) != 0; }
+    // Null outside 0 .. count - 1.
+    YRyxNode* Get(int index);
+    void Add(YRyxNode* node);
+    // False when the node is not listed.
+    bool Remove(YRyxNode* node);
+    // The nodes in order, holes closed; a caller that reorders them calls Reindex.
+    std::vector<YRyxNode*>& Items();
+    void Reindex();
+    void Clear();
+
+private:
+    void Compact();
+
+    std::vector<YRyxNode*> m_items;
+    std::unordered_map<YRyxNode*, std::size_t> m_positions;
+    std::size_t m_holes = 0;
+};
+
+class YRyxEntity
+{
+public:
+    // An object with the number of times it was added and not yet removed.
+    struct YRyxObjectReference
+    {
+        YRyxObject* object;
+        int count;
+    };
+
+    enum EError
+    {
+        eNodeIsNull = 0,
+        eNodeAlreadyOwned = 1,
+        eNodeNotOwned = 2,
+        eParameterOutOfRange = 3,
+        eMaterialStillInUse = 4,
+        eMaterialNotFound = 5,
+        eTextureStillInUse = 6,
+        eTextureNotFound = 7,
+        eVideoStillInUse = 8,
+        eVideoNotFound = 9,
+        eVideoNameClash = 10,
+        eGenericNodeStillInUse = 11,
+        eGenericNodeNotFound = 12,
+        eUnused13 = 13,
+        eDeformerStillInUse = 14,
+        eDeformerNotFound = 15,
+        eUnused16 = 16,
+    };
+
+    // Makes the root, "RootNode", through the manager and registers it with its subtree.
+    explicit YRyxEntity(YRyxSdkManager& manager);
+    YRyxEntity(const YRyxEntity&) = delete;
+    YRyxEntity& operator=(const YRyxEntity&) = delete;
+    // Clear; the generic nodes still listed lose their link to this registry.
+    ~YRyxEntity();
+
+    // Unlinks every listed node, forgets the root and the nodes, frees the material and texture
+    // records; videos, generic nodes and deformers stay listed.
+    void Clear();
+
+    // --- nodes ---
+    YRyxNode* GetRootNode() const { return m_root; }
+    // The node's own registry link is left alone (YRyxNode::SetEntity sets it).
+    bool AddNode(YRyxNode* node);
+    bool RemoveNode(YRyxNode* node);
+    int GetNodeCount() const { return m_nodes.GetCount(); }
+    // Registration order; null outside 0 .. count - 1.
+    YRyxNode* GetNode(int index) { return m_nodes.Get(index); }
+    bool HasNode(YRyxNode* node) const { return m_nodes.Contains(node); }
+    // The nodes whose attribute has the type: registration order, or with the recursive flag the
+    // root's tree in pre-order (nothing without a root).
+    void FillNodeArray(YArrayTemplate<YRyxNode*>& list, YRyxNodeAttribute::EAttributeType type, bool recursive);
+
+    // --- materials, textures, videos, generic nodes, deformers ---
+    // Adding an object already listed raises its count. A removal that leaves the count above 0
+    // reports "still in use" and answers false (the decrement stays); at 0 the record goes.
+    int GetMaterialCount() const { return int(m_materials.size()); }
+    YRyxObject* GetMaterial(int index);
+    YRyxObject* GetMaterial(const YString& name);
+    int GetMaterialIndex(const YString& name);
+    bool AddMaterial(YRyxObject* material);
+    bool RemoveMaterial(YRyxObject* material);
+
+    int GetTextureCount() const { return int(m_textures.size()); }
+    YRyxObject* GetTexture(int index);
+    YRyxObject* GetTexture(const YString& name);
+    bool AddTexture(YRyxObject* texture);
+    bool RemoveTexture(YRyxObject* texture);
+
+    int GetVideoCount() const { return int(m_videos.size()); }
+    YRyxObject* GetVideo(int index);
+    YRyxObject* GetVideo(const YString& name);
+    // Error 10 when another listed video has the same name.
+    bool AddVideo(YRyxObject* video);
+    bool RemoveVideo(YRyxObject* video);
+
+    int GetGenericNodeCount() const { return int(m_genericNodes.size()); }
+    YRyxGenericNode* GetGenericNode(int index);
+    YRyxGenericNode* GetGenericNode(const char* name);
+    bool AddGenericNode(YRyxGenericNode* genericNode);
+    bool RemoveGenericNode(YRyxGenericNode* genericNode);
+
+    // Deformers of every type; typed counts and lookups wait for the deformer class.
+    int GetDeformerCount() const { return int(m_deformers.size()); }
+    YRyxObject* GetDeformer(int index);
+    YRyxObject* GetDeformer(const char* name);
+    bool AddDeformer(YRyxObject* deformer);
+    bool RemoveDeformer(YRyxObject* deformer);
+
+    // --- names ---
+    // True when a list of the object's name space holds the name; the position of the first hit
+    // goes to index. The lists searched are sorted by name in place first.
+    bool ValidateName(YRyxObject& object, const char* name, unsigned* index);
+    // False when the name is taken in the object's name space.
+    bool ValidateNewName(YRyxObject& object, const char* name) { return !ValidateName(object, name, nullptr); }
+
+    YError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
+
+private:
+    using References = std::vector<YRyxObjectReference*>;
+
+    YRyxObject* ReferenceAt(const References& list, int index, bool reportError);
+    // The first object of exactly that name; null, and the error unless it is -1, when none.
+    YRyxObject* ReferenceNamed(const References& list, const char* name, int notFound);
+    static int IndexOfName(const References& list, const char* name);
+    static int IndexOfObject(const References& list, YRyxObject* object);
+    static bool AddReference(References& list, YRyxObject* object);
+    bool RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound);
+    static void FreeReferences(References& list);
+
+    YRyxNode* m_root = nullptr;
+    YRyxNodeList m_nodes;
+    References m_materials;
+    References m_textures;
+    References m_videos;
+    References m_genericNodes;
+    References m_deformers;
+    YError m_error;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,332 @@
+// Node finders: the pre-order walk, duplicate names and bad scaling.
+#include "scene/yryxnodefinder.h"
+
+#include <cstring>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/yryxobject.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+// ---------------------------------------------------------------------------------------------
+// Base
+
+void YRyxNodeFinder::Reset()
+{
+    m_found.Empty();
+}
+
+YArrayTemplate<YRyxNode*>& YRyxNodeFinder::Apply(YRyxNode* root)
+{
+    m_root = root;
+    if (root) ApplyRecursive(root);
+    return m_found;
+}
+
+void YRyxNodeFinder::ApplyRecursive(YRyxNode* node)
+{
+    auto visit = [this](YRyxNode* each)
+    {
+        if (CheckNode(each)) m_found.Add(each);
+        return true;
+    };
+    visit(node);
+    node->VisitDescendants(visit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Duplicate names
+
+YRyxNodeFinderDuplicateName::YRyxNodeFinderDuplicateName(YRyxEntity* entity) : m_entity(entity)
+{
+}
+
+bool YRyxNodeFinderDuplicateName::GetState(int index) const
+{
+    return index >= 0 && index < 5 && m_states[index];
+}
+
+void YRyxNodeFinderDuplicateName::SetState(int index, bool on)
+{
+    if (index >= 0 && index < 5) m_states[index] = on;
+}
+
+void YRyxNodeFinderDuplicateName::Reset()
+{
+    m_nodes.Empty();
+    m_duplicateNodes.Empty();
+    for (ObjectLists& lists : m_lists)
+    {
+        lists.seen.Empty();
+        lists.clashing.Empty();
+    }
+    m_nodeSet.clear();
+    m_nodeNames.clear();
+    YRyxNodeFinder::Reset();
+}
+
+void YRyxNodeFinderDuplicateName::ApplyRecursive(YRyxNode* node)
+{
+    // The registry's tree may have changed since the last walk.
+    m_registryIndexed = false;
+    m_registryNames.clear();
+    YRyxNodeFinder::ApplyRecursive(node);
+}
+
+bool YRyxNodeFinderDuplicateName::CheckNode(YRyxNode* node)
+{
+    // Materials, textures and videos of a geometry attribute join through CheckMaterial,
+    // CheckTexture and CheckVideo once the geometry attributes exist.
+    return CheckNodeName(node);
+}
+
+bool YRyxNodeFinderDuplicateName::RegistryTreeHasName(YRyxNode* node)
+{
+    YRyxNode* root = m_entity ? m_entity->GetRootNode() : nullptr;
+    if (!root) return false;
+    if (!m_registryIndexed)
+    {
+        root->VisitDescendants(
+            [this](YRyxNode* each)
+            {
+                if (const char* name = each->GetName()) m_registryNames.insert(name);
+                return true;
+            });
+        m_registryIndexed = true;
+    }
+    const YString wanted = YRyxSdkManager::PrefixName("Model::", node->GetName());
+    return m_registryNames.count(wanted.ToChars()) != 0;
+}
+
+bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
+{
+    const char* name = node->GetName();
+    if (!m_states[eNodeName])
+    {
+        m_nodes.Add(node);
+        m_nodeSet.insert(node);
+        m_nodeNames.insert(name);
+        return false;
+    }
+    const bool clash = RegistryTreeHasName(node) || m_nodeNames.count(name) != 0;
+    if (clash) m_duplicateNodes.Add(node);
+    if (m_nodeSet.insert(node).second)
+    {
+        m_nodes.Add(node);
+        m_nodeNames.insert(name);
+    }
+    return clash;
+}
+
+bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, bool result)
+{
+    if (!object) return result;
+    ObjectLists& lists = m_lists[kind];
+    if (!m_states[kind])
+    {
+        lists.seen.Add(object);
+        return result;
+    }
+    const char* name = object->GetName();
+    auto sameName = [name](YRyxObject* other) { return other && std::strcmp(other->GetName(), name) == 0; };
+    if (m_entity)
+    {
+        const int count = kind == eMaterialName  ? m_entity->GetMaterialCount()
+                          : kind == eTextureName ? m_entity->GetTextureCount()
+                                                 : m_entity->GetVideoCount();
+        for (int i = 0; i < count; ++i)
+        {
+            YRyxObject* listed = kind == eMaterialName  ? m_entity->GetMaterial(i)
+                                 : kind == eTextureName ? m_entity->GetTexture(i)
+                                                        : m_entity->GetVideo(i);
+            if (sameName(listed))
+            {
+                lists.clashing.Add(object);
+                result = true;
+                break;
+            }
+        }
+    }
+    if (!result)
+    {
+        for (int i = 0; i < lists.seen.GetCount(); ++i)
+        {
+            if (sameName(lists.seen[i]))
+            {
+                lists.clashing.Add(object);
+                result = true;
+                break;
+            }
+        }
+    }
+    lists.seen.AddUnique(object);
+    return result;
+}
+
+bool YRyxNodeFinderDuplicateName::CheckGenericNodeName(const char* name)
+{
+    if (!name || !m_states[eGenericNodeName]) return false;
+    ObjectLists& lists = m_lists[eGenericNodeName];
+    if (m_entity)
+    {
+        for (int i = 0; i < m_entity->GetGenericNodeCount(); ++i)
+        {
+            YRyxObject* genericNode = m_entity->GetGenericNode(i);
+            if (std::strcmp(genericNode->GetName(), name) == 0)
+            {
+                lists.clashing.Add(genericNode);
+                return true;
+            }
+        }
+    }
+    for (int i = 0; i < lists.seen.GetCount(); ++i)
+    {
+        if (std::strcmp(lists.seen[i]->GetName(), name) == 0)
+        {
+            lists.clashing.Add(lists.seen[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad scale
+
+YRyxNodeFinderBadScale::YRyxNodeFinderBadScale()
+{
+    m_timeStep.SetSecondDouble(0.041666666666666664);
+}
+
+void YRyxNodeFinderBadScale::Reset()
+{
+    for (auto* list : {&m_boneStatic, &m_boneAnimated, &m_negativeStatic, &m_negativeAnimated, &m_nonUniformStatic,
+                       &m_nonUniformAnimated})
+        list->Empty();
+    YRyxNodeFinder::Reset();
+}
+
+bool YRyxNodeFinderBadScale::CheckNode(YRyxNode* node)
+{
+    const bool checkBone = m_checkBoneScale;
+    if (checkBone)
+    {
+        YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+        m_checkBoneScale = attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eSkeleton;
+    }
+    bool result = false;
+    YRyxTakeNode* defaultTake = node->GetDefaultTakeNode();
+    if (defaultTake)
+        result = CheckYFCurveNode(node, defaultTake->GetYFCurveNode(), m_boneStatic, m_negativeStatic,
+                                  m_nonUniformStatic);
+    YRyxTakeNode* currentTake = node->GetCurrentTakeNode();
+    if (currentTake && currentTake != defaultTake)
+        result = CheckYFCurveNode(node, currentTake->GetYFCurveNode(), m_boneAnimated, m_negativeAnimated,
+                                  m_nonUniformAnimated) ||
+                 result;
+    m_checkBoneScale = checkBone;
+    return result;
+}
+
+void YRyxNodeFinderBadScale::GetCurve(YFCurveNode* curveNode, YFCurve* curves[3])
+{
+    curves[0] = curves[1] = curves[2] = nullptr;
+    YFCurveNode* scaling = curveNode ? curveNode->FindRecursive("S") : nullptr;
+    if (!scaling) return;
+    const char* axes[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+        if (YFCurveNode* axis = scaling->FindRecursive(axes[i])) curves[i] = axis->FCurveGet();
+}
+
+int YRyxNodeFinderBadScale::CheckValue(const double* values, int count) const
+{
+    if (count == 0) return eScaleFine;
+    const double first = values[0];
+    for (int i = 0; i < count; ++i)
+    {
+        const double v = values[i];
+        if (m_checkBoneScale && (v < 1.0 - m_epsilon || v > 1.0 + m_epsilon)) return eBoneScaleNotOne;
+        if (m_checkNegativeScale && v < 0.0) return eNegativeScale;
+        if (m_checkNonUniformScale && (v < first - m_epsilon || v > first + m_epsilon)) return eNonUniformScale;
+    }
+    return eScaleFine;
+}
+
+int YRyxNodeFinderBadScale::CheckCurve(YFCurve* curves[3])
+{
+    double values[3];
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (curves[i]) values[count++] = curves[i]->GetValue();
+    const int staticFinding = CheckValue(values, count);
+    if (staticFinding != eScaleFine) return staticFinding;
+
+    bool keyed = false;
+    YTime start;
+    YTime end;
+    for (int i = 0; i < 3; ++i)
+    {
+        YFCurve* curve = curves[i];
+        if (!curve || curve->KeyGetCount() == 0) continue;
+        const YTime first = curve->KeyGetTime(0);
+        const YTime last = curve->KeyGetTime(curve->KeyGetCount() - 1);
+        if (!keyed || first < start) start = first;
+        if (!keyed || last > end) end = last;
+        keyed = true;
+    }
+    if (!keyed) return eScaleFine;
+
+    bool bone = false;
+    bool nonUniform = false;
+    for (YTime time = start; time <= end;)
+    {
+        count = 0;
+        for (int i = 0; i < 3; ++i)
+            if (curves[i]) values[count++] = curves[i]->Evaluate(time);
+        const int finding = CheckValue(values, count);
+        if (finding == eNegativeScale) return eNegativeScale;
+        bone = bone || finding == eBoneScaleNotOne;
+        nonUniform = nonUniform || finding == eNonUniformScale;
+        // A span ending at the top of the tick range would otherwise never be left.
+        const YTime next = YTimeAddSat(time, m_timeStep);
+        if (next == time) break;
+        time = next;
+    }
+    if (nonUniform) return eNonUniformScale;
+    return bone ? eBoneScaleNotOne : eScaleFine;
+}
+
+bool YRyxNodeFinderBadScale::CheckYFCurveNode(YRyxNode* node, YFCurveNode* curveNode, YArrayTemplate<YRyxNode*>& bone,
+                                              YArrayTemplate<YRyxNode*>& negative,
+                                              YArrayTemplate<YRyxNode*>& nonUniform)
+{
+    YFCurve* curves[3];
+    GetCurve(curveNode, curves);
+    const bool hasChildren = node->GetChildCount(false) > 0;
+    switch (CheckCurve(curves))
+    {
+    case eBoneScaleNotOne:
+        if (!hasChildren) return false;
+        bone.Add(node);
+        return true;
+    case eNegativeScale:
+        negative.Add(node);
+        return true;
+    case eNonUniformScale:
+        if (!hasChildren) return false;
+        nonUniform.Add(node);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace ryxsdk_600
