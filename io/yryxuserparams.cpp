@@ -1,6 +1,7 @@
 // The user parameters.
 #include "io/yryxuserparams.h"
 
+#include <cstring>
 #include <string>
 
 #include "foundation/yconfigfile.h"
@@ -273,7 +274,7 @@ void YRyxUserParams::SetStringParam(uint32_t index, const YString& value)
 
 bool YRyxUserParams::GetBool(const char* text)
 {
-    return text && YString(text) == "true";
+    return text && std::strcmp(text, "true") == 0;
 }
 
 double YRyxUserParams::GetDouble(const char* text)

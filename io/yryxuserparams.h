@@ -169,7 +169,8 @@ public:
 
     // Every parameter but 15 and 38, keyed by name in the section. Values are stored with a line
     // feed as backslash-n and a backslash as two backslashes (other values as they are), which Load
-    // decodes. Save answers false when a value could not be written (the others still are).
+    // decodes. Save answers false when a value could not be written (the others still are). A class
+    // that overrides Load() or Save() brings these in with a using-declaration.
     void Load(YConfigFile& file, const char* section);
     bool Save(YConfigFile& file, const char* section);
 
