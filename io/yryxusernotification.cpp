@@ -64,9 +64,8 @@ void YRyxUserNotification::InitAccumulator()
     YString folder;
     GetLogFilePath(folder);
     m_log.reset();
-    if (!folder.IsEmpty())
-        // Written by ClearAccumulator, so that a destruction without it writes nothing.
-        m_log = std::make_unique<RyxLogFile>(folder, m_logFileName, m_logHeader, true, false);
+    // Written by ClearAccumulator, so that a destruction without it writes nothing.
+    if (!folder.IsEmpty()) m_log = std::make_unique<RyxLogFile>(folder, m_logFileName, m_logHeader, true, false);
     FreeEntries();
     AccumulatorInit();
     PostAccumulatorInit();
