@@ -3,16 +3,26 @@
 #include "scene/yryxscene.h"
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "character/yryxcharacter.h"
 #include "character/yryxcharacterpose.h"
 #include "character/yryxcontrolset.h"
 #include "character/yryxpose.h"
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxgloballightsettings.h"
@@ -321,9 +331,9 @@ std::vector<YRyxTakeNodeContainer*> YRyxScene::TakeObjects(bool withGenericNodes
 
 // Every object is held for the whole walk, so a call-out that destroys one of them (or one
 // still to come) only marks it; marked objects are passed over and go when the walk ends.
-template <class Operation> bool YRyxScene::ForEachTakeObject(bool withGenericNodes, Operation operation)
+template <class Operation>
+bool YRyxScene::ForEachHeld(const std::vector<YRyxTakeNodeContainer*>& objects, Operation operation)
 {
-    const std::vector<YRyxTakeNodeContainer*> objects = TakeObjects(withGenericNodes);
     std::deque<YRyxTakeNodeContainer::Hold> holds;
     for (YRyxTakeNodeContainer* object : objects)
         holds.emplace_back(object);
@@ -331,6 +341,11 @@ template <class Operation> bool YRyxScene::ForEachTakeObject(bool withGenericNod
     for (YRyxTakeNodeContainer* object : objects)
         if (!object->IsDestroyPending() && !operation(object)) result = false;
     return result;
+}
+
+template <class Operation> bool YRyxScene::ForEachTakeObject(bool withGenericNodes, Operation operation)
+{
+    return ForEachHeld(TakeObjects(withGenericNodes), operation);
 }
 
 void YRyxScene::SetTakeError(const char* text, const char* name)
@@ -411,6 +426,240 @@ YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const
     for (int i = 0; i < m_takeInfos.GetCount(); ++i)
         if (m_takeInfos[i]->mName == name) return m_takeInfos[i];
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers, videos and deformers
+
+namespace
+{
+// The object behind a connected plug; null when the plug is no property handler.
+YRyxObject* ObjectOf(YPlug* plug)
+{
+    auto* handler = dynamic_cast<YRyxPropertyHandler*>(plug);
+    return handler ? handler->GetYRyxObject() : nullptr;
+}
+
+// The geometry of a node that is still there, held against a call-out that destroys it.
+struct HeldGeometry
+{
+    explicit HeldGeometry(YRyxTakeNodeContainer* object) : geometry(static_cast<YRyxNode*>(object)->GetGeometry())
+    {
+        if (geometry) hold.emplace(geometry);
+    }
+    YRyxGeometry* geometry;
+    std::optional<YRyxNodeAttribute::Hold> hold;
+};
+
+// The element of a layer, looked up again after every call-out (a layer may go meanwhile).
+template <class Element> Element* ElementOf(YRyxGeometry* geometry, int layer, Element* (YRyxLayer::*element)() const)
+{
+    if (geometry->IsDestroyPending()) return nullptr;
+    YRyxLayer* found = geometry->GetLayer(layer);
+    return found ? (found->*element)() : nullptr;
+}
+
+// The name after its first "::" (the whole name when it has none).
+std::string WithoutFirstPrefix(const char* name)
+{
+    const std::string text(name ? name : "");
+    const std::size_t colons = text.find("::");
+    return colons == std::string::npos ? text : text.substr(colons + 2);
+}
+} // namespace
+
+std::vector<YRyxTakeNodeContainer*> YRyxScene::RegisteredNodes() const
+{
+    std::vector<YRyxTakeNodeContainer*> nodes;
+    nodes.reserve(std::size_t(m_entity->GetNodeCount()));
+    for (int i = 0; i < m_entity->GetNodeCount(); ++i)
+        nodes.push_back(m_entity->GetNode(i));
+    return nodes;
+}
+
+template <class Element> void YRyxScene::ConnectLayerObjects(Element* (YRyxLayer::*element)() const)
+{
+    ForEachHeld(RegisteredNodes(),
+                [element](YRyxTakeNodeContainer* object)
+                {
+                    HeldGeometry held(object);
+                    if (!held.geometry) return true;
+                    for (int layer = 0; layer < held.geometry->GetLayerCount(); ++layer)
+                    {
+                        Element* found = ElementOf(held.geometry, layer, element);
+                        const int32_t mode = found ? found->mReferenceMode : -1;
+                        if (mode != YRyxLayerElement::eDirect && mode != YRyxLayerElement::eIndexToDirect) continue;
+                        for (int i = 0; (found = ElementOf(held.geometry, layer, element)) &&
+                                        i < found->mDirectArray.GetCount();
+                             ++i)
+                        {
+                            YRyxTakeNodeContainer* connected = found->mDirectArray[i];
+                            YRyxPropertyHandler* handler = object->GetPropertyHandler();
+                            if (!connected || !handler || object->IsDestroyPending()) continue;
+                            YRyxPropertyHandler* source = connected->GetPropertyHandler();
+                            if (source && !handler->IsConnectedSrc(source)) handler->ConnectSrc(source, 0);
+                        }
+                        if (mode != YRyxLayerElement::eIndexToDirect || !found) continue;
+                        const int count = found->mDirectArray.GetCount();
+                        for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            if (found->mIndexArray[i] >= count) found->mIndexArray[i] = -1;
+                    }
+                    return true;
+                });
+}
+
+void YRyxScene::ConnectMaterials()
+{
+    ConnectLayerObjects(&YRyxLayer::GetMaterials);
+}
+
+void YRyxScene::ConnectTextures()
+{
+    ConnectLayerObjects(&YRyxLayer::GetTextures);
+}
+
+void YRyxScene::ConnectVideos()
+{
+    std::vector<YRyxTakeNodeContainer*> textures;
+    for (int i = 0; i < m_entity->GetTextureCount(); ++i)
+        textures.push_back(static_cast<YRyxTexture*>(m_entity->GetTexture(i)));
+    YRyxSdkManager& manager = m_manager;
+    ForEachHeld(textures,
+                [&manager](YRyxTakeNodeContainer* object)
+                {
+                    auto* texture = static_cast<YRyxTexture*>(object);
+                    const char* fileName = texture->GetFileName();
+                    YRyxPropertyHandler* handler = texture->GetPropertyHandler();
+                    if (!fileName || !handler) return true;
+                    if (handler->GetSrcCount() > 0 && ObjectOf(handler->GetSrc(0))) return true;
+                    const char* mediaName = texture->GetMediaName();
+                    const YString videoName = mediaName && *mediaName ? YString(mediaName)
+                                                                      : texture->GetNameWithoutNameSpacePrefix();
+                    // Copies: the video's file name reaches the texture it is connected to.
+                    const YString file(fileName);
+                    const char* relative = texture->GetRelativeFileName();
+                    const YString relativeFile(relative ? relative : "");
+                    YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
+                    if (!video) return true;
+                    video->SetFileName(file.ToChars());
+                    if (relative) video->SetRelativeFileName(relativeFile.ToChars());
+                    if (!texture->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
+                    return true;
+                });
+}
+
+// Each referenced source lands once, in source order; the index entries are then renamed from
+// the original values in one pass.
+template <class Element>
+void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, int classId)
+{
+    using Item = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<Element>().mDirectArray[0])>>;
+    ForEachHeld(RegisteredNodes(),
+                [element, classId](YRyxTakeNodeContainer* object)
+                {
+                    HeldGeometry held(object);
+                    YRyxPropertyHandler* handler = object->GetPropertyHandler();
+                    if (!held.geometry || !handler) return true;
+                    std::vector<Item*> sources(std::size_t(handler->GetSrcCount(classId)));
+                    for (std::size_t k = 0; k < sources.size(); ++k)
+                        sources[k] = static_cast<Item*>(ObjectOf(handler->GetSrc(classId, int(k))));
+                    for (int layer = 0; layer < held.geometry->GetLayerCount(); ++layer)
+                    {
+                        Element* found = ElementOf(held.geometry, layer, element);
+                        if (!found) continue;
+                        if (found->mReferenceMode == YRyxLayerElement::eDirect)
+                        {
+                            while (std::size_t(found->mDirectArray.GetCount()) < sources.size())
+                                found->mDirectArray.Add(sources[std::size_t(found->mDirectArray.GetCount())]);
+                        }
+                        else if (found->mReferenceMode == YRyxLayerElement::eIndexToDirect)
+                        {
+                            std::vector<int> position(sources.size(), -1);
+                            for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            {
+                                const int k = found->mIndexArray[i];
+                                if (k >= 0 && std::size_t(k) < sources.size()) position[std::size_t(k)] = 0;
+                            }
+                            for (std::size_t k = 0; k < sources.size(); ++k)
+                                if (position[k] == 0) position[k] = found->mDirectArray.Add(sources[k]);
+                            for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            {
+                                const int k = found->mIndexArray[i];
+                                if (k >= 0 && std::size_t(k) < sources.size()) found->mIndexArray[i] = position[std::size_t(k)];
+                            }
+                        }
+                    }
+                    return true;
+                });
+}
+
+void YRyxScene::BuildMaterialLayersDirectArray()
+{
+    BuildLayersDirectArray(&YRyxLayer::GetMaterials, YRyxMaterial::GetClassID());
+}
+
+void YRyxScene::BuildTextureLayersDirectArray()
+{
+    BuildLayersDirectArray(&YRyxLayer::GetTextures, YRyxTexture::GetClassID());
+}
+
+void YRyxScene::BuildYRyxDeformerFromYRyxLink()
+{
+    // Names taken by the registry's deformers and those made here, and for each base name the
+    // next number to try, so that many links to nodes of one name stay linear.
+    std::unordered_set<std::string> taken;
+    for (int i = 0; i < m_entity->GetDeformerCount(); ++i)
+        if (YRyxObject* deformer = m_entity->GetDeformer(i)) taken.insert(deformer->GetName());
+    std::unordered_map<std::string, int> nextNumber;
+    auto clusterName = [&taken, &nextNumber](const std::string& base)
+    {
+        std::string name = "SubDeformer::" + base;
+        int& number = nextNumber[base];
+        if (number > 0 || taken.count(name))
+        {
+            do
+                name = "SubDeformer::" + base + " " + std::to_string(++number);
+            while (taken.count(name));
+        }
+        taken.insert(name);
+        return name;
+    };
+    YRyxSdkManager& manager = m_manager;
+    YRyxEntity* entity = m_entity;
+    ForEachHeld(
+        RegisteredNodes(),
+        [&](YRyxTakeNodeContainer* object)
+        {
+            auto* node = static_cast<YRyxNode*>(object);
+            HeldGeometry held(object);
+            if (!held.geometry || held.geometry->GetLinkCount() <= 0 || !node->GetPropertyHandler()) return true;
+            YRyxDeformer* skin = manager.CreateYRyxDeformer(("Skin " + WithoutFirstPrefix(node->GetName())).c_str(), "Skin");
+            if (!skin) return true;
+            YRyxTakeNodeContainer::Hold skinHold(skin);
+            entity->AddDeformer(skin);
+            node->GetPropertyHandler()->ConnectSrc(skin->GetPropertyHandler(), 0);
+            for (int i = 0; !held.geometry->IsDestroyPending() && i < held.geometry->GetLinkCount(); ++i)
+            {
+                YRyxLink* link = held.geometry->GetLink(i);
+                YRyxNode* linkNode = link ? link->GetLink() : nullptr;
+                if (!linkNode) continue;
+                YRyxDeformer* cluster = manager.CreateYRyxDeformer(
+                    clusterName("Cluster " + WithoutFirstPrefix(linkNode->GetName())).c_str(), "Cluster");
+                if (!cluster) continue;
+                YRyxTakeNodeContainer::Hold clusterHold(cluster);
+                entity->AddDeformer(cluster);
+                *cluster = *link;
+                YRyxNode* model = link->GetAssociateModel();
+                if (!cluster->IsDestroyPending() && !linkNode->IsDestroyPending())
+                    cluster->GetPropertyHandler()->ConnectSrc(linkNode->GetPropertyHandler(), 0);
+                if (model && !cluster->IsDestroyPending() && !model->IsDestroyPending())
+                    if (YProperty* reference = cluster->GetPropertyHandler()->FindPropertyByName("SrcModelReference"))
+                        reference->ConnectSrc(model->GetPropertyHandler(), 0);
+                if (!cluster->IsDestroyPending() && !skin->IsDestroyPending())
+                    skin->GetPropertyHandler()->ConnectSrc(cluster->GetPropertyHandler(), 0);
+            }
+            return true;
+        });
 }
 
 } // namespace ryxsdk_600

@@ -22,6 +22,7 @@ class YRyxEntity;
 class YRyxGenericNode;
 class YRyxGlobalLightSettings;
 class YRyxGlobalTimeSettings;
+class YRyxLayer;
 class YRyxMaterial;
 class YRyxNode;
 class YRyxObject;
@@ -117,6 +118,23 @@ public:
     // The first stored info of that name; null when none.
     YRyxTakeInfo* GetTakeInfo(const YString& name) const;
 
+    // --- layers, videos and deformers (the RYX writer and reader) ---
+    // Writer side: each material (texture) of a direct or index-to-direct layer of a registered
+    // node's geometry becomes a source of the node once; index entries past the direct array
+    // become -1.
+    void ConnectMaterials();
+    void ConnectTextures();
+    // Writer side: a video for each registered texture that names a file and has no connected
+    // source object yet.
+    void ConnectVideos();
+    // Reader side: the direct arrays of the layers of registered nodes' geometries filled from
+    // the materials (textures) connected to the node.
+    void BuildMaterialLayersDirectArray();
+    void BuildTextureLayersDirectArray();
+    // Writer side: a registered skin per node whose geometry has links, and a registered cluster
+    // per link with a link node, named "SubDeformer::Cluster <node>" with " 1", " 2" ... on a clash.
+    void BuildYRyxDeformerFromYRyxLink();
+
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
@@ -124,7 +142,15 @@ public:
 private:
     // The objects the take operations visit, in their order.
     std::vector<YRyxTakeNodeContainer*> TakeObjects(bool withGenericNodes) const;
+    // Calls the operation on each object, held for the whole walk; objects destroyed meanwhile are
+    // passed over. True when every call answered true.
+    template <class Operation>
+    static bool ForEachHeld(const std::vector<YRyxTakeNodeContainer*>& objects, Operation operation);
     template <class Operation> bool ForEachTakeObject(bool withGenericNodes, Operation operation);
+    std::vector<YRyxTakeNodeContainer*> RegisteredNodes() const;
+    template <class Element> void ConnectLayerObjects(Element* (YRyxLayer::*element)() const);
+    template <class Element>
+    void BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, int classId);
     void DestroyOwnedObjects();
     void DeleteTakeInfos();
     void ResetCameraSwitcher();

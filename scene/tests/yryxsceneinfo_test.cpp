@@ -49,7 +49,7 @@ TEST_F(SceneInfo, ThumbnailSizeInBytesByFormatAndSize)
         EXPECT_EQ(thumbnail.GetThumbnailImage() != nullptr, c.bytes != 0);
         std::vector<unsigned char> pixels(c.bytes + 1, 0x5a);
         EXPECT_EQ(thumbnail.SetThumbnailImage(pixels.data()), c.bytes != 0);
-        if (c.bytes) EXPECT_EQ(thumbnail.GetThumbnailImage()[c.bytes - 1], 0x5a);
+        if (c.bytes) { EXPECT_EQ(thumbnail.GetThumbnailImage()[c.bytes - 1], 0x5a); }
     }
 }
 
