@@ -21,6 +21,9 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxthumbnail.h"
 #include "scene/yryxskeleton.h"
 
 namespace ryxsdk_600
@@ -420,6 +423,61 @@ bool YRyxSdkManager::DestroyYRyxGenericNode(YRyxGenericNode* genericNode)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Scenes, thumbnails and scene information records
+
+YRyxScene* YRyxSdkManager::AllocateYRyxScene()
+{
+    return new YRyxScene(*this);
+}
+
+YRyxThumbnail* YRyxSdkManager::AllocateYRyxThumbnail()
+{
+    return new YRyxThumbnail;
+}
+
+YRyxSceneInfo* YRyxSdkManager::AllocateYRyxSceneInfo()
+{
+    return new YRyxSceneInfo;
+}
+
+YRyxScene* YRyxSdkManager::CreateYRyxScene()
+{
+    return Listed(m_scenes, AllocateYRyxScene());
+}
+
+YRyxThumbnail* YRyxSdkManager::CreateYRyxThumbnail()
+{
+    return Listed(m_thumbnails, AllocateYRyxThumbnail());
+}
+
+YRyxSceneInfo* YRyxSdkManager::CreateYRyxSceneInfo()
+{
+    return Listed(m_sceneInfos, AllocateYRyxSceneInfo());
+}
+
+bool YRyxSdkManager::DestroyYRyxScene(YRyxScene* scene, bool recursive)
+{
+    if (!Unlist(m_scenes, scene)) return false;
+    YRyxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    delete scene;
+    return root ? DestroyYRyxNode(root, true) : true;
+}
+
+bool YRyxSdkManager::DestroyYRyxThumbnail(YRyxThumbnail* thumbnail)
+{
+    if (!Unlist(m_thumbnails, thumbnail)) return false;
+    delete thumbnail;
+    return true;
+}
+
+bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
+{
+    if (!Unlist(m_sceneInfos, sceneInfo)) return false;
+    delete sceneInfo;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void YRyxSdkManager::Clear()
 {
@@ -428,6 +486,8 @@ void YRyxSdkManager::Clear()
         container->Destruct();
         container->Destroy();
     };
+    // Scenes first: their destructors give back their camera switchers and scene information.
+    m_scenes.Clear([](YRyxScene* scene) { delete scene; });
     m_nodeAttributes.Clear([](YRyxNodeAttribute* attribute) { attribute->Destroy(); });
     m_nodes.Clear(destroyContainer);
     m_links.Clear([](YRyxLink* link) { delete link; });
@@ -443,6 +503,8 @@ void YRyxSdkManager::Clear()
             genericNode->Destruct();
             genericNode->Destroy();
         });
+    m_thumbnails.Clear([](YRyxThumbnail* thumbnail) { delete thumbnail; });
+    m_sceneInfos.Clear([](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
 }
 
 } // namespace ryxsdk_600

@@ -30,10 +30,13 @@ class YRyxNull;
 class YRyxNurb;
 class YRyxOpticalReference;
 class YRyxPatch;
+class YRyxScene;
+class YRyxSceneInfo;
 class YRyxShape;
 class YRyxSkeleton;
 class YRyxTakeNodeContainer;
 class YRyxTexture;
+class YRyxThumbnail;
 class YRyxUserProperty;
 class YRyxVideo;
 
@@ -82,6 +85,9 @@ public:
     virtual YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property);
     // Null for a null name.
     virtual YRyxGenericNode* AllocateYRyxGenericNode(const char* name);
+    virtual YRyxScene* AllocateYRyxScene();
+    virtual YRyxThumbnail* AllocateYRyxThumbnail();
+    virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -101,6 +107,12 @@ public:
     virtual bool DestroyYRyxDeformer(YRyxDeformer* deformer);
     // A generic node still in a registry leaves it.
     virtual bool DestroyYRyxGenericNode(YRyxGenericNode* genericNode);
+    // The scene's destructor gives back its camera switcher and scene information here. With the
+    // recursive flag the root node (fetched first) then goes with its subtree, and the answer is
+    // that destruction's; without it the root and its hierarchy stay listed here.
+    virtual bool DestroyYRyxScene(YRyxScene* scene, bool recursive);
+    virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
+    virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);
 
     // Lookups. The first user property of exactly that name; null, with the error left alone, when
     // none has it.
@@ -136,6 +148,9 @@ public:
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
     // The name is kept as given (generic nodes carry no prefix).
     YRyxGenericNode* CreateYRyxGenericNode(const char* name);
+    YRyxScene* CreateYRyxScene();
+    YRyxThumbnail* CreateYRyxThumbnail();
+    YRyxSceneInfo* CreateYRyxSceneInfo();
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
@@ -168,6 +183,7 @@ private:
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
 
+    YRyxSdkObjectList<YRyxScene> m_scenes;
     YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
     YRyxSdkObjectList<YRyxNode> m_nodes;
     YRyxSdkObjectList<YRyxLink> m_links;
@@ -178,6 +194,8 @@ private:
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
     YRyxSdkObjectList<YRyxDeformer> m_deformers;
     YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
+    YRyxSdkObjectList<YRyxThumbnail> m_thumbnails;
+    YRyxSdkObjectList<YRyxSceneInfo> m_sceneInfos;
     YError m_error;
 };
 
