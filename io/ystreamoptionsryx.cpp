@@ -1,6 +1,8 @@
 // The native-format option set.
 #include "io/ystreamoptionsryx.h"
 
+#include "scene/yryxtakeinfo.h"
+
 #include <string.h> // explicit_bzero
 
 namespace ryxsdk_600
@@ -35,11 +37,10 @@ YStreamOptionsRyx::~YStreamOptionsRyx()
     YWipeString(mPassword);
 }
 
-// Take entries are copies owned by the set; the take-info type they copy belongs to the scene model
-// and is not built yet, so for now the list is only emptied.
+// Take entries are copies owned by the set, freed last to first.
 void YStreamOptionsRyx::ClearTakes()
 {
-    mTakeInfo.Empty();
+    while (mTakeInfo.GetCount() > 0) delete mTakeInfo.RemoveLast();
 }
 
 void YStreamOptionsRyx::Reset()
@@ -62,6 +63,11 @@ YStreamOptionsRyx& YStreamOptionsRyx::operator=(const YStreamOptionsRyx& other)
     if (this == &other) return *this;
     YStreamOptions::operator=(other);
     ClearTakes();
+    for (int i = 0; i < other.mTakeInfo.GetCount(); ++i)
+    {
+        const YRyxTakeInfo* take = other.mTakeInfo.GetAt(i);
+        if (take) mTakeInfo.Add(new YRyxTakeInfo(*take));
+    }
     mSceneInfo = other.mSceneInfo;
     mCurrentTakeName = other.mCurrentTakeName;
     mPasswordProtected = other.mPasswordProtected;

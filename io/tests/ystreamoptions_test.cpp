@@ -1,5 +1,6 @@
 // The native, 3DS, DXF, OBJ and motion-capture option sets.
 #include "io/io.h"
+#include "scene/yryxtakeinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,15 @@ TEST(StreamOptionsRyx, AssignmentCopiesAndSharesTheSceneInformation)
     b->SetOption(0, false);
     b->SetOption(11, true);
     b->SetContentCount(3, 42);
+    for (const char* name : {"Walk", "Run"})
+    {
+        auto* take = new YRyxTakeInfo;
+        take->mName = name;
+        b->mTakeInfo.Add(take);
+    }
+    b->mTakeInfo.Add(nullptr); // a hole is skipped, not copied
+    auto* old = new YRyxTakeInfo;
+    a->mTakeInfo.Add(old); // freed by the assignment (the leak check would see it otherwise)
     a->SetObjectName("target");
     *a = *b;
     b->Destroy(0);
@@ -79,8 +89,13 @@ TEST(StreamOptionsRyx, AssignmentCopiesAndSharesTheSceneInformation)
     EXPECT_TRUE(a->GetOption(11));
     EXPECT_EQ(a->GetContentCount(3), 42);
     EXPECT_STREQ(a->GetObjectName(), "target");
+    // The takes are the target's own copies: the source's were freed with it.
+    ASSERT_EQ(a->mTakeInfo.GetCount(), 2);
+    EXPECT_STREQ(a->mTakeInfo[0]->mName, "Walk");
+    EXPECT_STREQ(a->mTakeInfo[1]->mName, "Run");
     a->Reset();
     EXPECT_EQ(a->mSceneInfo, nullptr);
+    EXPECT_EQ(a->mTakeInfo.GetCount(), 0);
     a->Destroy(0);
 }
 
