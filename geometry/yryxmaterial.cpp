@@ -91,8 +91,8 @@ int YRyxMaterialProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction ac
 // Material
 
 YRyxMaterial::YRyxMaterial(YRyxSdkManager& manager, const char* name)
-    : YRyxTakeNodeContainer(manager, name, &m_error), m_properties(new YRyxMaterialProperties(this)),
-      m_error(kErrorTable, 1)
+    : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
+      m_properties(new YRyxMaterialProperties(this))
 {
     YRyxTakeNodeContainer::Init();
     Init();

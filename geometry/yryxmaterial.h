@@ -129,9 +129,10 @@ private:
     // Registers the default-take callbacks of the take's curves.
     void BindDefaultTake(YRyxTakeNode* take);
 
+    // Made before the property set, whose construction sends notifications.
+    YError m_error;
     YRyxMaterialProperties* m_properties = nullptr;
     YString m_shadingModel;
-    YError m_error;
     bool m_multiLayer = false;
 };
 
