@@ -8,6 +8,7 @@
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryximageconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -478,6 +479,55 @@ bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Lookups of materials, textures and clips
+
+template <class T>
+T* YRyxSdkManager::FindPrefixed(YRyxSdkObjectList<T>& list, const char* prefix, const char* name, int index)
+{
+    const YString full = PrefixName(prefix, name);
+    int seen = 0;
+    T* found = list.FindFirst([&](T* object)
+                              { return std::strcmp(object->GetName(), full) == 0 && seen++ == index; });
+    if (!found) m_error.SetLastErrorID(eObjectNotFound);
+    return found;
+}
+
+YRyxMaterial* YRyxSdkManager::FindYRyxMaterial(const char* name, int index)
+{
+    return FindPrefixed(m_materials, "Material::", name, index);
+}
+
+YRyxTexture* YRyxSdkManager::FindYRyxTexture(const char* name, int index)
+{
+    return FindPrefixed(m_textures, "Texture::", name, index);
+}
+
+YRyxVideo* YRyxSdkManager::FindYRyxVideo(const char* name, int index)
+{
+    return FindPrefixed(m_videos, "Video::", name, index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image converters
+
+YRyxImageConverter* YRyxSdkManager::AllocateYRyxImageConverter()
+{
+    return new YRyxImageConverter(*this);
+}
+
+YRyxImageConverter* YRyxSdkManager::CreateYRyxImageConverter()
+{
+    return Listed(m_imageConverters, AllocateYRyxImageConverter());
+}
+
+bool YRyxSdkManager::DestroyYRyxImageConverter(YRyxImageConverter* converter)
+{
+    if (!Unlist(m_imageConverters, converter)) return false;
+    delete converter;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void YRyxSdkManager::Clear()
 {
@@ -505,6 +555,7 @@ void YRyxSdkManager::Clear()
         });
     m_thumbnails.Clear([](YRyxThumbnail* thumbnail) { delete thumbnail; });
     m_sceneInfos.Clear([](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
+    m_imageConverters.Clear([](YRyxImageConverter* converter) { delete converter; });
 }
 
 } // namespace ryxsdk_600

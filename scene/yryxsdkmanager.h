@@ -21,6 +21,7 @@ class YProperty;
 class YRyxDeformer;
 class YRyxLink;
 class YRyxGenericNode;
+class YRyxImageConverter;
 class YRyxMarker;
 class YRyxMaterial;
 class YRyxMesh;
@@ -88,6 +89,7 @@ public:
     virtual YRyxScene* AllocateYRyxScene();
     virtual YRyxThumbnail* AllocateYRyxThumbnail();
     virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
+    virtual YRyxImageConverter* AllocateYRyxImageConverter();
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -114,7 +116,12 @@ public:
     virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
     virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);
 
-    // Lookups. The first user property of exactly that name; null, with the error left alone, when
+    // Lookups. The index-th (0 the first) material, texture or clip whose full name is exactly the
+    // name under the kind's prefix (PrefixName); null and error 0 when there is none.
+    virtual YRyxMaterial* FindYRyxMaterial(const char* name, int index);
+    virtual YRyxTexture* FindYRyxTexture(const char* name, int index);
+    virtual YRyxVideo* FindYRyxVideo(const char* name, int index);
+    // The first user property of exactly that name; null, with the error left alone, when
     // none has it.
     virtual YRyxUserProperty* FindYRyxUserProperty(const char* name);
 
@@ -151,10 +158,23 @@ public:
     YRyxScene* CreateYRyxScene();
     YRyxThumbnail* CreateYRyxThumbnail();
     YRyxSceneInfo* CreateYRyxSceneInfo();
+    // An empty converter registry; the host registers its functions with it.
+    YRyxImageConverter* CreateYRyxImageConverter();
+    // False and error 0 for one not listed here.
+    bool DestroyYRyxImageConverter(YRyxImageConverter* converter);
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
     YRyxNode* GetYRyxNode(int index) { return m_nodes.Get(index); }
+    int GetYRyxMaterialCount() const { return m_materials.GetCount(); }
+    YRyxMaterial* GetYRyxMaterial(int index) { return m_materials.Get(index); }
+    int GetYRyxTextureCount() const { return m_textures.GetCount(); }
+    YRyxTexture* GetYRyxTexture(int index) { return m_textures.Get(index); }
+    int GetYRyxVideoCount() const { return m_videos.GetCount(); }
+    YRyxVideo* GetYRyxVideo(int index) { return m_videos.Get(index); }
+    // The image converters in creation order, which the scene readers and writers try in turn.
+    int GetYRyxImageConverterCount() const { return m_imageConverters.GetCount(); }
+    YRyxImageConverter* GetYRyxImageConverter(int index) { return m_imageConverters.Get(index); }
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -182,6 +202,8 @@ private:
     template <class T> T* ListedAttribute(T* attribute);
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
+    // The index-th object whose full name equals the prefixed name; error 0 when none.
+    template <class T> T* FindPrefixed(YRyxSdkObjectList<T>& list, const char* prefix, const char* name, int index);
 
     YRyxSdkObjectList<YRyxScene> m_scenes;
     YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
@@ -196,6 +218,7 @@ private:
     YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
     YRyxSdkObjectList<YRyxThumbnail> m_thumbnails;
     YRyxSdkObjectList<YRyxSceneInfo> m_sceneInfos;
+    YRyxSdkObjectList<YRyxImageConverter> m_imageConverters;
     YError m_error;
 };
 

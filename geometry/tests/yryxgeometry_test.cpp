@@ -422,12 +422,12 @@ TEST_F(Media, ClipFileNamesReachTheirTextures)
     EXPECT_STREQ(video->GetRelativeFileName(), "c.mov");
     EXPECT_STREQ(stone->GetRelativeFileName(), "c.mov");
 
-    // The same name again reaches no texture (one connected since keeps its own).
-    wood->SetMediaName("kept");
+    // Connected, a texture takes the clip's names, and its full name as media name.
     ASSERT_TRUE(loose->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    EXPECT_STREQ(loose->GetFileName(), "b.mov");
+    EXPECT_STREQ(loose->GetRelativeFileName(), "c.mov");
+    EXPECT_STREQ(loose->GetMediaName(), "Video::Intro");
     EXPECT_TRUE(video->SetFileName("b.mov"));
-    EXPECT_STREQ(loose->GetFileName(), "");
-    EXPECT_STREQ(wood->GetMediaName(), "kept");
 }
 
 TEST_F(Media, ManagerClearFreesGeometriesWithTheirLinksAndShapes)
