@@ -37,7 +37,7 @@ bool YRyxSdkNameIndex::Renamed(YRyxObject* object)
 YRyxObject* YRyxSdkNameIndex::Find(const char* name, int index)
 {
     if (!name || index < 0) return nullptr;
-    const auto found = m_buckets.find(name);
+    const auto found = m_buckets.find(std::string_view(name));
     if (found == m_buckets.end()) return nullptr;
     Bucket& bucket = found->second;
     if (std::size_t(index) >= bucket.live) return nullptr;

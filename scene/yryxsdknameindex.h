@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +48,13 @@ private:
         std::size_t head = 0; // the entries before it are dead
         std::size_t live = 0;
     };
-    using Buckets = std::unordered_map<std::string, Bucket>;
+    // Found by a name's text without copying it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    using Buckets = std::unordered_map<std::string, Bucket, NameHash, std::equal_to<>>;
     struct Filed
     {
         uint64_t order;
