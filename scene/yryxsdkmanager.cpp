@@ -531,7 +531,10 @@ void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 void YRyxSdkManager::Clear()
 {
     // Each object leaves its list (and its name index) before it is freed, so that what its
-    // destruction calls back into meets consistent lists.
+    // destruction calls back into meets consistent lists. The kinds not made here yet take their
+    // places in the order: scenes first (their destructors call back into the lists below),
+    // thumbnails and scene informations after generic nodes, geometry and image converters,
+    // exporters and importers after deformers.
     auto destroyNamed = [](YRyxSdkNameIndex& names)
     {
         return [&names](YRyxTakeNodeContainer* container)
