@@ -354,8 +354,9 @@ TEST_F(Media, ManagerNamesEachKindWithItsPrefix)
         {"Cluster", "SubDeformer::Arm", YRyxDeformer::eCluster, "Cluster"},
         {"Skin", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
         {"clusters", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
-        {nullptr, "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
     };
+    // A deformer needs a type.
+    EXPECT_EQ(manager.CreateYRyxDeformer("Arm", nullptr), nullptr);
     for (const auto& d : deformers)
     {
         YRyxDeformer* deformer = manager.CreateYRyxDeformer("Arm", d.type);
