@@ -256,6 +256,8 @@ void YRyxNode::ConvertPivotAnimationRecursive(EPivotSet set, double frameRate, b
                 YmAA(pivot.mMatrix.mData, pivot.mMatrix.mData, change.mData);
                 geometry->SetPivot(pivot);
                 geometry->ApplyPivot();
+                // Applying leaves the geometry's pivot as it was; once in the points it is gone.
+                geometry->SetPivot(YRyxXMatrix());
             }
             const YRyxVector4 sp = XYZ(o.scalingPivot - s.scalingPivot);
             if (BeyondTolerance(sp))

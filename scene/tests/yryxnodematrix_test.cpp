@@ -625,9 +625,13 @@ TEST_F(States, ChainsDeeperThanTheStackAreComputedWithoutRecursion)
             root->ComputeGlobalState(4, true);
             root->ComputeLocalState(4, true);
             EXPECT_EQ(last->GetLocalState().mMatrix.mData[12], 1.0);
-            root->ResetPivotSet(YRyxNode::eSourceSet);
             root->SetLocalStateId(9, true);
             EXPECT_EQ(last->GetLocalStateId(), 9u);
+            // Conversions and resets walk the chain too; no pivot differs, no curve changes.
+            root->ConvertPivotAnimation(YRyxNode::eDestinationSet, 30.0, false);
+            root->ConvertPivotAnimationRecursive(YRyxNode::eDestinationSet, 30.0, false);
+            root->ResetPivotSetAndConvertAnimation();
+            EXPECT_EQ(last->GetGlobalT(YRyxNode::eSourceSet, true)[0], kDepth - 1.0);
         });
 }
 
