@@ -5,6 +5,7 @@
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxlimitsutilities.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
