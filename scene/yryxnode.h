@@ -443,7 +443,7 @@ private:
     // and the children of a node destroyed meanwhile are skipped.
     template <class Visit> void WalkSubtree(Visit visit);
     // The set matrix of this node alone, from the parent's as stored.
-    void ComputeOwnGlobalMatrix(EPivotSet set, const YRyxMatrix* parent);
+    void ComputeOwnGlobalMatrix(EPivotSet set, YRyxNode* parent);
     // One node's state operations.
     void ComputeOwnGlobalState();
     void SetCurrentTakeFromLocalStateHere(YTime time);

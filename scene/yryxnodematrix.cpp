@@ -123,43 +123,34 @@ void YRyxNode::ComputeGlobalMatrix(EPivotSet set)
     // This node's parent may compute the hierarchy first; below it every parent is done before
     // its children.
     YRyxNode* parent = GetParent();
-    ComputeOwnGlobalMatrix(set, parent ? &parent->GetGlobalMatrix(set, false) : nullptr);
+    if (parent) parent->GetGlobalMatrix(set, false);
     WalkSubtree(
-        [this, set](YRyxNode* node)
+        [this, set, parent](YRyxNode* node)
         {
-            if (node == this) return true;
-            YRyxNode* up = node->GetParent();
-            YRyxNodeProperties* upProperties = up ? up->Props() : nullptr;
-            node->ComputeOwnGlobalMatrix(set, upProperties ? &upProperties->GetPivot(set).mGlobalMatrix : nullptr);
+            node->ComputeOwnGlobalMatrix(set, node == this ? parent : node->GetParent());
             return true;
         });
 }
 
-void YRyxNode::ComputeOwnGlobalMatrix(EPivotSet set, const YRyxMatrix* parentMatrix)
+void YRyxNode::ComputeOwnGlobalMatrix(EPivotSet set, YRyxNode* up)
 {
     YRyxNodeProperties* properties = Props();
     if (!properties) return;
     Pivot& pivot = properties->GetPivot(set);
     const bool active = Active(pivot);
+    YRyxNodeProperties* upProperties = up ? up->Props() : nullptr;
+    const Pivot* upPivot = upProperties ? &upProperties->GetPivot(set) : nullptr;
 
     double parent[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (parentMatrix)
+    if (upPivot)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                parent[4 * r + c] = parentMatrix->mData[4 * r + c];
+                parent[4 * r + c] = upPivot->mGlobalMatrix.mData[4 * r + c];
 
     YRyxVector4 translation;
     GetDefaultT(translation);
     if (active) translation += pivot.mRotationPivot;
-    if (YRyxNode* up = GetParent())
-    {
-        YRyxNodeProperties* upProperties = up->Props();
-        if (upProperties && Active(upProperties->GetPivot(set)))
-        {
-            const Pivot& upPivot = upProperties->GetPivot(set);
-            translation -= YRyxRotatedBack(upPivot.mRotationPivot, upPivot.mPostRotation);
-        }
-    }
+    if (upPivot && Active(*upPivot)) translation -= YRyxRotatedBack(upPivot->mRotationPivot, upPivot->mPostRotation);
     if (active) translation += pivot.mRotationOffset;
 
     // Scaling, post-rotation, rotation, pre-rotation, translation, in the order they act.
