@@ -435,16 +435,14 @@ void YRyxNode::SetCurrentTakeFromLocalStateHere(YTime time)
 {
     const YRyxXMatrix local = m_localState.mMatrix;
     const YRyxVector4 parts[3] = {local.GetT(), local.GetR(), local.GetS()};
-    YFCurve* (YRyxTakeNode::*const curves[9])() = {
-        &YRyxTakeNode::GetTranslationX,   &YRyxTakeNode::GetTranslationY,   &YRyxTakeNode::GetTranslationZ,
-        &YRyxTakeNode::GetEulerRotationX, &YRyxTakeNode::GetEulerRotationY, &YRyxTakeNode::GetEulerRotationZ,
-        &YRyxTakeNode::GetScaleX,         &YRyxTakeNode::GetScaleY,         &YRyxTakeNode::GetScaleZ,
-    };
+    // Translation X, Y, Z, rotation X, Y, Z, scaling X, Y, Z.
+    static const char* const kChannels[3] = {"T", "R", "S"};
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 9; ++i)
     {
         // Taken again each time: the curves' callbacks may change the takes.
         YRyxTakeNode* take = GetCurrentTakeNode();
-        YFCurve* curve = take ? (take->*curves[i])() : nullptr;
+        YFCurve* curve = take ? take->GetYFCurve("Transform", kChannels[i / 3], kAxes[i % 3]) : nullptr;
         if (!curve || IsDestroyPending()) continue;
         const float value = static_cast<float>(parts[i / 3][i % 3]);
         if (take == GetDefaultTakeNode())

@@ -8,7 +8,6 @@
 #include "geometry/yryxgeometry.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodemath.h"
-#include "scene/yryxnodeproperties.h"
 #include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
@@ -17,7 +16,6 @@ namespace ryxsdk_600
 namespace
 {
 
-using Pivot = YRyxNodeProperties::YRyxPivot;
 using Converter = YFCurveFilterMatrixConverter;
 
 YRyxNode::EPivotSet Other(YRyxNode::EPivotSet set)
@@ -152,8 +150,7 @@ bool UsableRate(double frameRate)
 
 void YRyxNode::ConvertTakes(const YRyxVector4& offset, YFCurveFilterMatrixConverter* converter)
 {
-    YFCurve* (YRyxTakeNode::*const axes[3])() = {&YRyxTakeNode::GetTranslationX, &YRyxTakeNode::GetTranslationY,
-                                                 &YRyxTakeNode::GetTranslationZ};
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
     // Curve callbacks and the converter call out: takes and curves are looked up again after
     // each call, and a node destroyed meanwhile stops.
     for (int i = 0; i < GetTakeNodeCount() && !IsDestroyPending(); ++i)
@@ -161,12 +158,12 @@ void YRyxNode::ConvertTakes(const YRyxVector4& offset, YFCurveFilterMatrixConver
         for (int k = 0; k < 3; ++k)
         {
             YRyxTakeNode* take = GetTakeNode(i);
-            YFCurve* curve = take ? (take->*axes[k])() : nullptr;
+            YFCurve* curve = take ? take->GetYFCurve("Transform", "T", kAxes[k]) : nullptr;
             if (!curve) continue;
             const float delta = static_cast<float>(offset[k]);
             curve->SetValue(curve->GetValue() + delta);
             take = IsDestroyPending() ? nullptr : GetTakeNode(i);
-            if (!take || (take->*axes[k])() != curve) continue;
+            if (!take || take->GetYFCurve("Transform", "T", kAxes[k]) != curve) continue;
             // One bracket: the keys move together and the callbacks hear one event.
             curve->KeyModifyBegin();
             for (int key = 0; key < curve->KeyGetCount(); ++key)
