@@ -1,6 +1,7 @@
 // Node matrices and pivot conversion, each at two sizes 10x apart:
 // - a forced GetGlobalMatrix (every node of the hierarchy recomputed once) on a balanced hierarchy
-//   (8 children per node) of 10,000 and 100,000 nodes, and on a chain 1,000 and 10,000 deep;
+//   (8 children per node) of 10,000 and 100,000 nodes, and on a chain 1,000, 10,000 and 100,000 deep
+//   (a node takes about 50 KB: the largest sizes need some 5 GB);
 // - GetGlobalFromCurrentTake for every node of an animated rig (balanced, 4 children per node) of
 //   100 and 1,000 nodes at 1,000 increasing times (the current-take cache holds one time and
 //   reuses the channel hints);
