@@ -308,6 +308,49 @@ TEST_F(Shapes, ChannelsFollowTheNodesTakes)
     EXPECT_NE(node->GetPropertyHandler()->FindPropertyByName("Smile"), nullptr);
 }
 
+// A listener of the node's properties may destroy the node, and the mesh with it, when a shape's
+// property gets its first value: while a shape is added to the attached mesh, and while a mesh
+// with shapes is attached. A listener of a channel already named after the shape (without a
+// curve) may do the same when the shape's channel gets its curve.
+TEST_F(Shapes, ListenersMayDestroyTheNodeDuringShapeWork)
+{
+    enum Moment
+    {
+        eAddShape,
+        eAttach,
+        eChannel
+    };
+    for (Moment moment : {eAddShape, eAttach, eChannel})
+    {
+        SCOPED_TRACE(int(moment));
+        YRyxNode* node = MakeNode("Face");
+        node->CreateTakeNode("Talk");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+        if (moment != eAttach) node->SetNodeAttribute(mesh);
+        bool destroyed = false;
+        auto destroy = [&]
+        {
+            if (destroyed) return;
+            destroyed = true;
+            manager.DestroyYRyxNode(node, true);
+        };
+        DataListener listener;
+        node->GetProperties()->RegisterNotify(&listener);
+        if (moment != eChannel) listener.onNotify = destroy;
+        auto heard = [](YFCurveNode*, YFCurveNodeEvent*, void* data) { (*static_cast<decltype(destroy)*>(data))(); };
+        if (moment == eChannel)
+            node->GetTakeNode(1)->GetYFCurveNode()->FindOrCreate("Frown", false)->CallbackRegister(heard, &destroy);
+
+        if (moment == eAttach)
+            node->SetNodeAttribute(mesh);
+        else
+            EXPECT_EQ(mesh->AddShape(manager.CreateYRyxShape(), "Frown"), 1);
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+    }
+}
+
 TEST_F(Shapes, CopiesMakeNewShapesUnderTheSameNames)
 {
     YRyxNode* node = MakeNode();
