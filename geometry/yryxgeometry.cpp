@@ -37,14 +37,6 @@ const float kShapeColors[20][3] = {
     {0.78f, 1.0f, 0.61f},  {1.0f, 0.86f, 0.73f},  {0.37f, 0.0f, 0.37f},   {0.65f, 0.65f, 0.0f},
 };
 
-// Appends, doubling the capacity when it is full: growing one block at a time would copy the
-// whole array again every few appends.
-template <class T> int AppendDoubling(YArrayTemplate<T>& array, const T& item)
-{
-    if (array.GetCount() > 0 && array.GetCount() == array.GetCapacity()) array.Reserve(array.GetCount() * 2);
-    return array.Add(item);
-}
-
 // The rotation of the pivot's linear part as Euler XYZ rotation rows; false when a row has no
 // length (a zero scale), which leaves no rotation to take.
 bool PivotRotation(const YRyxXMatrix& pivot, double rotation[3][3])
@@ -151,7 +143,7 @@ YRyxLink* YRyxGeometry::GetLink(int index)
 
 int YRyxGeometry::AddLink(YRyxLink* link)
 {
-    return AppendDoubling(m_links, link);
+    return AddDoubling(m_links, link);
 }
 
 YRyxShape* YRyxGeometry::GetShape(int index)
@@ -191,8 +183,8 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eShapeNameIsAlreadyUsed);
         return -1;
     }
-    const int index = AppendDoubling(m_shapes, shape);
-    AppendDoubling(m_shapeNames, new YString(trimmed));
+    const int index = AddDoubling(m_shapes, shape);
+    AddDoubling(m_shapeNames, new YString(trimmed));
     m_shapeIndex.insert(shape);
     m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
     if (YRyxNode* node = GetNode())

@@ -269,7 +269,7 @@ void YRyxEntity::FillNodeArray(YArrayTemplate<YRyxNode*>& list, YRyxNodeAttribut
     auto take = [&list, type](YRyxNode* node)
     {
         YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute && attribute->GetAttributeType() == type) list.Add(node);
+        if (attribute && attribute->GetAttributeType() == type) AddDoubling(list, node);
         return true;
     };
     if (!recursive)

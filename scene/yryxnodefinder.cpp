@@ -40,7 +40,7 @@ void YRyxNodeFinder::ApplyRecursive(YRyxNode* node)
 {
     auto visit = [this](YRyxNode* each)
     {
-        if (CheckNode(each)) m_found.Add(each);
+        if (CheckNode(each)) AddDoubling(m_found, each);
         return true;
     };
     visit(node);
@@ -161,16 +161,16 @@ bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
     const char* name = node->GetName();
     if (!m_states[eNodeName])
     {
-        m_nodes.Add(node);
+        AddDoubling(m_nodes, node);
         m_nodeSet.insert(node);
         m_nodeNames.insert(name);
         return false;
     }
     const bool clash = RegistryTreeHasName(node) || m_nodeNames.count(name) != 0;
-    if (clash) m_duplicateNodes.Add(node);
+    if (clash) AddDoubling(m_duplicateNodes, node);
     if (m_nodeSet.insert(node).second)
     {
-        m_nodes.Add(node);
+        AddDoubling(m_nodes, node);
         m_nodeNames.insert(name);
     }
     return clash;
@@ -182,7 +182,7 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     const char* name = object->GetName();
     if (!m_states[kind])
     {
-        lists.seen.Add(object);
+        AddDoubling(lists.seen, object);
         lists.seenSet.insert(object);
         lists.seenNames.insert(name);
         return result;
@@ -190,17 +190,17 @@ bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, b
     // The first equal name in either list is all that matters: hashed names answer the same.
     if (RegistryHasName(kind, name))
     {
-        lists.clashing.Add(object);
+        AddDoubling(lists.clashing, object);
         result = true;
     }
     if (!result && lists.seenNames.count(name) != 0)
     {
-        lists.clashing.Add(object);
+        AddDoubling(lists.clashing, object);
         result = true;
     }
     if (lists.seenSet.insert(object).second)
     {
-        lists.seen.Add(object);
+        AddDoubling(lists.seen, object);
         lists.seenNames.insert(name);
     }
     return result;
@@ -384,14 +384,14 @@ bool YRyxNodeFinderBadScale::CheckYFCurveNode(YRyxNode* node, YFCurveNode* curve
     {
     case eBoneScaleNotOne:
         if (!hasChildren) return false;
-        bone.Add(node);
+        AddDoubling(bone, node);
         return true;
     case eNegativeScale:
-        negative.Add(node);
+        AddDoubling(negative, node);
         return true;
     case eNonUniformScale:
         if (!hasChildren) return false;
-        nonUniform.Add(node);
+        AddDoubling(nonUniform, node);
         return true;
     default:
         return false;
