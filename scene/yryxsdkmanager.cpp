@@ -16,7 +16,10 @@
 #include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -127,6 +130,16 @@ YRyxOpticalReference* YRyxSdkManager::AllocateYRyxOpticalReference()
     return new YRyxOpticalReference(*this);
 }
 
+YRyxCamera* YRyxSdkManager::AllocateYRyxCamera()
+{
+    return new YRyxCamera(*this);
+}
+
+YRyxLight* YRyxSdkManager::AllocateYRyxLight()
+{
+    return new YRyxLight(*this);
+}
+
 YRyxMesh* YRyxSdkManager::AllocateYRyxMesh()
 {
     return new YRyxMesh(*this);
@@ -155,6 +168,21 @@ YRyxSkeleton* YRyxSdkManager::CreateYRyxSkeleton()
 YRyxOpticalReference* YRyxSdkManager::CreateYRyxOpticalReference()
 {
     return ListedAttribute(AllocateYRyxOpticalReference());
+}
+
+YRyxCamera* YRyxSdkManager::CreateYRyxCamera()
+{
+    return ListedAttribute(AllocateYRyxCamera());
+}
+
+YRyxLight* YRyxSdkManager::CreateYRyxLight()
+{
+    return ListedAttribute(AllocateYRyxLight());
+}
+
+YRyxCameraSwitcher* YRyxSdkManager::CreateYRyxCameraSwitcher()
+{
+    return ListedAttribute(new YRyxCameraSwitcher(*this));
 }
 
 YRyxMesh* YRyxSdkManager::CreateYRyxMesh()
