@@ -19,29 +19,31 @@ const YRyxChannelSpec kCameraIndex[] = {{nullptr, "Camera Index", nullptr, 0, 1.
 
 YRyxCameraSwitcher::~YRyxCameraSwitcher()
 {
-    for (int i = m_names.GetCount() - 1; i >= 0; --i)
-        delete m_names[i];
-    m_names.Clear();
+    // Last name first.
+    while (!m_names.empty())
+        m_names.pop_back();
 }
 
 YRyxCameraSwitcher& YRyxCameraSwitcher::operator=(const YRyxCameraSwitcher& other)
 {
     YRyxNodeAttribute::operator=(other);
     // Counted first: assigning a switcher to itself doubles its names once.
-    const int count = other.GetCameraNameCount();
-    for (int i = 0; i < count; ++i)
-        AddCameraName(*other.m_names[i]);
+    const std::size_t count = other.m_names.size();
+    m_names.reserve(m_names.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_names.push_back(std::make_unique<YString>(*other.m_names[i]));
     return *this;
 }
 
 int YRyxCameraSwitcher::AddCameraName(const char* name)
 {
-    return m_names.Add(new YString(name ? name : ""));
+    m_names.push_back(std::make_unique<YString>(name ? name : ""));
+    return static_cast<int>(m_names.size()) - 1;
 }
 
 const char* YRyxCameraSwitcher::GetCameraName(unsigned index) const
 {
-    return index < unsigned(m_names.GetCount()) ? static_cast<const char*>(*m_names[int(index)]) : nullptr;
+    return index < m_names.size() ? static_cast<const char*>(*m_names[index]) : nullptr;
 }
 
 void YRyxCameraSwitcher::SetDefaultCameraIndex(int index)

@@ -3,7 +3,9 @@
 // it never checks the index against.
 #pragma once
 
-#include "foundation/yarrayul.h"
+#include <memory>
+#include <vector>
+
 #include "foundation/ystringa.h"
 #include "scene/yryxnodeattribute.h"
 
@@ -23,7 +25,7 @@ public:
     int AddCameraName(const char* name);
     // Null at or beyond the count.
     const char* GetCameraName(unsigned index) const;
-    int GetCameraNameCount() const { return m_names.GetCount(); }
+    int GetCameraNameCount() const { return static_cast<int>(m_names.size()); }
 
     // The default take's "Camera Index" curve: set as a single-precision float, read truncated
     // toward zero. Unattached (or without the curve): nothing, and 0.
@@ -38,7 +40,9 @@ public:
     // No property, no type name, no type flag.
 
 private:
-    YArrayTemplate<YString*> m_names;
+    // Grown geometrically: a file may list many names. Each name stays where it is, so a buffer
+    // handed out stays valid while names are added.
+    std::vector<std::unique_ptr<YString>> m_names;
 };
 
 } // namespace ryxsdk_600
