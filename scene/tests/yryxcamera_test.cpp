@@ -421,6 +421,21 @@ TEST_F(Cameras, ListenersMayDestroyTheNodeWhileTheCameraWritesItsProperties)
     }
 }
 
+TEST_F(Cameras, CurvesOutliveADestroyedCameraWithoutWritingIntoIt)
+{
+    YRyxNode* node = MakeNode();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    EXPECT_TRUE(manager.DestroyYRyxNodeAttribute(camera));
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    // The channels stay in the take; their bindings lead nowhere now.
+    YFCurve* fieldOfView = DefaultCurve(node, "FieldOfView");
+    ASSERT_NE(fieldOfView, nullptr);
+    fieldOfView->SetValue(10.0f);
+    DefaultCurve(node, "BackgroundColor (Color)/X")->SetValue(0.5f);
+    EXPECT_EQ(fieldOfView->GetValue(), 10.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Resolution, film back, lens and clip planes
 
