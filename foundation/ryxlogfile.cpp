@@ -6,6 +6,8 @@
 #include "foundation/ysystemtime.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 
 namespace ryxsdk_600
@@ -15,6 +17,14 @@ RyxLogFile::RyxLogFile(const char* fileName, const char* header, bool append, bo
     : m_path(YString(YLib_GetMasterDirectory()) + (fileName ? fileName : "")), m_header(header),
       m_append(append), m_writeOnDestroy(writeOnDestroy)
 {
+}
+
+RyxLogFile::RyxLogFile(const char* folder, const char* fileName, const char* header, bool append,
+                       bool writeOnDestroy)
+    : m_path(folder ? folder : ""), m_header(header), m_append(append), m_writeOnDestroy(writeOnDestroy)
+{
+    if (!m_path.IsEmpty() && m_path[m_path.GetLen() - 1] != '/') m_path += "/";
+    m_path += fileName ? fileName : "";
 }
 
 RyxLogFile::~RyxLogFile()
@@ -48,8 +58,14 @@ void RyxLogFile::OutputLog()
     }
     if (m_append)
     {
-        FILE* f = std::fopen(m_path, "a+");
-        if (!f) return;
+        const int fd = open(m_path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return;
+        FILE* f = fdopen(fd, "a");
+        if (!f)
+        {
+            close(fd);
+            return;
+        }
         std::fwrite(block.data(), 1, block.size(), f);
         std::fclose(f);
         return;

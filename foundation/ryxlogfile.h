@@ -1,5 +1,5 @@
 // RyxLogFile: the messages of one import, export or notification run, written to a log file in the
-// master directory as one dated block.
+// master directory (or a given folder) as one dated block.
 #pragma once
 
 #include "foundation/ystringa.h"
@@ -14,6 +14,8 @@ public:
     // The file is the master directory followed directly by the name (set the directory with its
     // trailing "/"). Nothing is touched until the log is written.
     RyxLogFile(const char* fileName, const char* header, bool append, bool writeOnDestroy);
+    // The file is the name in the given folder, whatever the master directory is.
+    RyxLogFile(const char* folder, const char* fileName, const char* header, bool append, bool writeOnDestroy);
     // Writes the log when asked to at construction.
     ~RyxLogFile();
     RyxLogFile(const RyxLogFile&) = delete;
@@ -22,7 +24,7 @@ public:
     RyxLogFile& operator+=(const char* text);
     // Appends (after two line feeds) or rewrites one block: "Date: d/m/yyyy h:m", the header, an
     // empty line and one tab-indented line per message. Without messages nothing is written, and
-    // a file that cannot be opened gets nothing.
+    // a file that cannot be opened gets nothing; a symbolic link in the file's place is not followed.
     void OutputLog();
 
     const YString& GetPath() const { return m_path; }

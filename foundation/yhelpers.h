@@ -110,6 +110,9 @@ public:
     bool Write(const void* data, size_t count);
     bool Write(const char* text);
     bool IsOK() const { return m_stream != nullptr && m_ok; }
+    // The new file's descriptor, for writers that need one (-1 when none is open); a writer that
+    // keeps it past Commit or Abandon dups it.
+    int GetDescriptor() const { return m_stream ? fileno(m_stream) : -1; }
     // Closes the new file and renames it over the target; on any failure removes it and gives false.
     bool Commit();
     // Closes and removes the new file.

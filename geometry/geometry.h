@@ -1,6 +1,6 @@
 // Umbrella header of the geometry subsystem: layers, geometries (meshes, NURBS surfaces, patches)
-// with their shapes and links, deformers, textures, materials and clips; weighted mappings and the
-// uniform and NURBS surface evaluators.
+// with their shapes and links, deformers, textures, materials, clips and image converters with the
+// TIFF bridge; weighted mappings and the uniform and NURBS surface evaluators.
 #pragma once
 
 #include "geometry/yryxlayer.h"
@@ -16,6 +16,7 @@
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxvideo.h"
+#include "geometry/yryximageconverter.h"
 
 #include "geometry/yryxweightedmapping.h"
 #include "geometry/yryxsurfaceevaluator.h"

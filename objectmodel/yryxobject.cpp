@@ -23,9 +23,28 @@ YRyxObject::YRyxObject(YRyxSdkManager& manager, const char* name)
 
 YRyxObject::~YRyxObject() = default;
 
+namespace
+{
+YRyxObject::NameChangedHook gNameChangedHook = nullptr;
+} // namespace
+
+void YRyxObject::SetNameChangedHook(NameChangedHook hook)
+{
+    gNameChangedHook = hook;
+}
+
+void YRyxObject::NameChanged()
+{
+    if (gNameChangedHook) gNameChangedHook(*this);
+}
+
 YRyxObject& YRyxObject::operator=(const YRyxObject& other)
 {
-    if (&other != this && other.GetNameSpace() == GetNameSpace()) m_name = other.m_name;
+    if (&other != this && other.GetNameSpace() == GetNameSpace())
+    {
+        m_name = other.m_name;
+        NameChanged();
+    }
     return *this;
 }
 
@@ -33,6 +52,13 @@ void YRyxObject::SetName(const char* name)
 {
     const YString prefix = GetNameSpacePrefix();
     m_name.SetCurrentName(YRyxPrefixName(prefix, name));
+    NameChanged();
+}
+
+void YRyxObject::SetInitialName(const char* name)
+{
+    m_name.SetInitialName(name);
+    NameChanged();
 }
 
 YString YRyxObject::GetNameWithoutNameSpacePrefix() const

@@ -68,7 +68,7 @@ public:
     const char* GetName() const { return m_name.GetCurrentName(); }
     YString GetNameWithoutNameSpacePrefix() const;
     // Also resets the current name to it.
-    void SetInitialName(const char* name) { m_name.SetInitialName(name); }
+    void SetInitialName(const char* name);
     const char* GetInitialName() const { return m_name.GetInitialName(); }
     YString GetNameSpacePrefix() const { return GetDefaultNameSpacePrefix(GetNameSpace()); }
     // "" for a value outside 1 to 12.
@@ -77,6 +77,11 @@ public:
     static YString RemovePrefix(const char* text);
 
     YRyxSdkManager& GetSdkManager() const { return m_manager; }
+
+    // Called after any change of an object's current name (the SDK manager keeps its lookups by
+    // name in step through it); null for none. One hook for the process, set by the scene model.
+    using NameChangedHook = void (*)(YRyxObject& object);
+    static void SetNameChangedHook(NameChangedHook hook);
 
     // --- user properties, in order of attachment ---
     int GetPropertyCount() const { return m_userProperties.GetCount(); }
@@ -93,6 +98,10 @@ public:
     YRyxUserProperty* FindPropertyByName(const char* name) const;
 
 private:
+    // The manager hands a new object's name to its renaming strategy before listing it.
+    friend class YRyxSdkManager;
+
+    void NameChanged();
     // Files the user property under the property it is bound to now, after those filed before.
     void FileBound(YRyxUserProperty* property) const;
 

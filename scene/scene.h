@@ -1,6 +1,7 @@
 // The scene model's scene graph: the SDK manager, take nodes, the take node container, nodes with
 // their property objects and limits, node attributes: markers, nulls, optical references, skeletons,
-// cameras, camera switchers and lights.
+// cameras, camera switchers and lights; the scene with its take and scene information, thumbnails
+// and global time and light settings.
 #pragma once
 
 #include "scene/yryxattributechannels.h"
@@ -10,6 +11,9 @@
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxgloballightsettings.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxlimitsutilities.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
@@ -21,9 +25,13 @@
 #include "scene/yryxopticalreference.h"
 #include "scene/yryxskeleton.h"
 #include "scene/yryxpath.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxsdkobjectlist.h"
 #include "scene/yryxtakenode.h"
+#include "scene/yryxtakeinfo.h"
 #include "scene/yryxtakenodecontainer.h"
+#include "scene/yryxthumbnail.h"
 #include "scene/yrenamingstrategy.h"

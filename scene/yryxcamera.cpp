@@ -281,14 +281,16 @@ YRyxCamera& YRyxCamera::operator=(const YRyxCamera& other)
 // ---------------------------------------------------------------------------------------------
 // Position
 
-void YRyxCamera::SetPosition(const YRyxVector4& /*position*/)
+void YRyxCamera::SetPosition(const YRyxVector4& position)
 {
-    // The node's default translation comes with the node transform model.
+    if (YRyxNode* node = GetNode()) node->SetDefaultT(position);
 }
 
 YRyxVector4 YRyxCamera::GetPosition() const
 {
-    return YRyxVector4();
+    YRyxVector4 position;
+    if (YRyxNode* node = GetNode()) node->GetDefaultT(position);
+    return position;
 }
 
 // ---------------------------------------------------------------------------------------------

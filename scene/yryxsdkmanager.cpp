@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "character/yryxpose.h"
 #include "foundation/ybaselib.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryximageconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -24,6 +26,10 @@
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
 #include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxthumbnail.h"
+#include "scene/yrenamingstrategy.h"
 #include "scene/yryxskeleton.h"
 
 namespace ryxsdk_600
@@ -46,12 +52,19 @@ YRyxSdkManager::YRyxSdkManager() : m_error(kErrorTable, int(sizeof(kErrorTable) 
 {
     if (gSdkUseCount == 0) YBaseLib_Init();
     ++gSdkUseCount;
+    YRyxObject::SetNameChangedHook(&YRyxSdkManager::ObjectRenamed);
 }
 
 YRyxSdkManager::~YRyxSdkManager()
 {
     // The base's Clear: a derived manager's own state is already gone.
     YRyxSdkManager::Clear();
+    for (YRenamingStrategy** strategy : {&m_nodeRenamingStrategy, &m_materialRenamingStrategy,
+                                         &m_textureRenamingStrategy, &m_videoRenamingStrategy})
+    {
+        delete *strategy;
+        *strategy = nullptr;
+    }
     if (gSdkUseCount > 0 && --gSdkUseCount == 0) YBaseLib_Terminate();
 }
 
@@ -79,6 +92,55 @@ YString YRyxSdkManager::PrefixName(const char* prefix, const char* name)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Listing, unlisting and finding
+
+void YRyxSdkManager::ObjectRenamed(YRyxObject& object)
+{
+    YRyxSdkManager& manager = object.GetSdkManager();
+    for (YRyxSdkNameIndex* names : {&manager.m_nodeNames, &manager.m_materialNames, &manager.m_textureNames,
+                                    &manager.m_videoNames, &manager.m_poseNames, &manager.m_genericNodeNames})
+        if (names->Renamed(&object)) return;
+}
+
+template <class T> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object)
+{
+    if (object) list.Add(object);
+    return object;
+}
+
+template <class T>
+T* YRyxSdkManager::ListedNamed(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names,
+                               YRenamingStrategy* strategy, T* object)
+{
+    if (!object) return nullptr;
+    if (strategy) strategy->Rename(object->m_name);
+    list.Add(object);
+    names.Add(object);
+    return object;
+}
+
+template <class T> bool YRyxSdkManager::Unlist(YRyxSdkObjectList<T>& list, T* object)
+{
+    if (list.Remove(object)) return true;
+    m_error.SetLastErrorID(eObjectNotFound);
+    return false;
+}
+
+template <class T> bool YRyxSdkManager::Unlist(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, T* object)
+{
+    if (!Unlist(list, object)) return false;
+    names.Remove(object);
+    return true;
+}
+
+template <class T> T* YRyxSdkManager::FindNamed(YRyxSdkNameIndex& names, const char* fullName, int index)
+{
+    if (YRyxObject* found = names.Find(fullName, index)) return static_cast<T*>(found);
+    m_error.SetLastErrorID(eObjectNotFound);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Nodes and node attributes
 
 YRyxNode* YRyxSdkManager::AllocateYRyxNode(const char* name)
@@ -93,15 +155,13 @@ YRyxMarker* YRyxSdkManager::AllocateYRyxMarker()
 
 YRyxNode* YRyxSdkManager::CreateYRyxNode(const char* name)
 {
-    YRyxNode* node = AllocateYRyxNode(PrefixName("Model::", name));
-    if (node) m_nodes.Add(node);
-    return node;
+    return ListedNamed(m_nodes, m_nodeNames, m_nodeRenamingStrategy,
+                       AllocateYRyxNode(PrefixName("Model::", name)));
 }
 
-template <class T> T* YRyxSdkManager::Listed(YRyxSdkObjectList<T>& list, T* object)
+YRyxNode* YRyxSdkManager::FindYRyxNode(const char* name, int index)
 {
-    if (object) list.Add(object);
-    return object;
+    return FindNamed<YRyxNode>(m_nodeNames, PrefixName("Model::", name), index);
 }
 
 template <class T> T* YRyxSdkManager::ListedAttribute(T* attribute)
@@ -200,13 +260,6 @@ YRyxPatch* YRyxSdkManager::CreateYRyxPatch()
     return ListedAttribute(AllocateYRyxPatch());
 }
 
-template <class T> bool YRyxSdkManager::Unlist(YRyxSdkObjectList<T>& list, T* object)
-{
-    if (list.Remove(object)) return true;
-    m_error.SetLastErrorID(eObjectNotFound);
-    return false;
-}
-
 bool YRyxSdkManager::DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute)
 {
     if (!Unlist(m_nodeAttributes, attribute)) return false;
@@ -229,7 +282,7 @@ bool YRyxSdkManager::DestroyNodeAndAttribute(YRyxNode* node)
 
 bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
 {
-    if (!Unlist(m_nodes, node)) return false;
+    if (!Unlist(m_nodes, m_nodeNames, node)) return false;
     if (!recursive)
     {
         node->Destruct();
@@ -266,7 +319,7 @@ bool YRyxSdkManager::DestroyYRyxNode(YRyxNode* node, bool recursive)
             continue;
         }
         YRyxNode* child = top.children[top.next++];
-        if (Unlist(m_nodes, child))
+        if (Unlist(m_nodes, m_nodeNames, child))
             stack.push_back({child, childrenOf(child), 0});
         else
             result = false;
@@ -304,7 +357,13 @@ YRyxVideo* YRyxSdkManager::AllocateYRyxVideo(const char* name)
 
 YRyxDeformer* YRyxSdkManager::AllocateYRyxDeformer(const char* name, const char* typeName)
 {
+    if (!name || !typeName) return nullptr;
     return new YRyxDeformer(*this, name, typeName);
+}
+
+YRyxPose* YRyxSdkManager::AllocateYRyxPose(const char* name, bool bindPose)
+{
+    return new YRyxPose(*this, name, bindPose);
 }
 
 YRyxShape* YRyxSdkManager::CreateYRyxShape()
@@ -319,23 +378,52 @@ YRyxLink* YRyxSdkManager::CreateYRyxLink()
 
 YRyxMaterial* YRyxSdkManager::CreateYRyxMaterial(const char* name)
 {
-    return Listed(m_materials, AllocateYRyxMaterial(PrefixName("Material::", name)));
+    return ListedNamed(m_materials, m_materialNames, m_materialRenamingStrategy,
+                       AllocateYRyxMaterial(PrefixName("Material::", name)));
 }
 
 YRyxTexture* YRyxSdkManager::CreateYRyxTexture(const char* name)
 {
-    return Listed(m_textures, AllocateYRyxTexture(PrefixName("Texture::", name)));
+    return ListedNamed(m_textures, m_textureNames, m_textureRenamingStrategy,
+                       AllocateYRyxTexture(PrefixName("Texture::", name)));
 }
 
 YRyxVideo* YRyxSdkManager::CreateYRyxVideo(const char* name)
 {
-    return Listed(m_videos, AllocateYRyxVideo(PrefixName("Video::", name)));
+    return ListedNamed(m_videos, m_videoNames, m_videoRenamingStrategy,
+                       AllocateYRyxVideo(PrefixName("Video::", name)));
 }
 
 YRyxDeformer* YRyxSdkManager::CreateYRyxDeformer(const char* name, const char* typeName)
 {
     const char* prefix = YRyxDeformer::IsClusterTypeName(typeName) ? "SubDeformer::" : "Deformer::";
-    return Listed(m_deformers, AllocateYRyxDeformer(PrefixName(prefix, name), typeName));
+    const YString fullName = PrefixName(prefix, name);
+    return Listed(m_deformers, AllocateYRyxDeformer(name ? fullName.ToChars() : nullptr, typeName));
+}
+
+YRyxPose* YRyxSdkManager::CreateYRyxPose(const char* name, bool bindPose)
+{
+    return ListedNamed(m_poses, m_poseNames, nullptr, AllocateYRyxPose(PrefixName("Pose::", name), bindPose));
+}
+
+YRyxMaterial* YRyxSdkManager::FindYRyxMaterial(const char* name, int index)
+{
+    return FindNamed<YRyxMaterial>(m_materialNames, PrefixName("Material::", name), index);
+}
+
+YRyxTexture* YRyxSdkManager::FindYRyxTexture(const char* name, int index)
+{
+    return FindNamed<YRyxTexture>(m_textureNames, PrefixName("Texture::", name), index);
+}
+
+YRyxVideo* YRyxSdkManager::FindYRyxVideo(const char* name, int index)
+{
+    return FindNamed<YRyxVideo>(m_videoNames, PrefixName("Video::", name), index);
+}
+
+YRyxPose* YRyxSdkManager::FindYRyxPose(const char* name)
+{
+    return FindNamed<YRyxPose>(m_poseNames, name, 0);
 }
 
 bool YRyxSdkManager::DestroyYRyxShape(YRyxShape* shape)
@@ -360,24 +448,38 @@ template <class T> bool YRyxSdkManager::DestroyContainer(YRyxSdkObjectList<T>& l
     return true;
 }
 
+template <class T>
+bool YRyxSdkManager::DestroyContainer(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, T* object)
+{
+    if (!Unlist(list, names, object)) return false;
+    object->Destruct();
+    object->Destroy();
+    return true;
+}
+
 bool YRyxSdkManager::DestroyYRyxMaterial(YRyxMaterial* material)
 {
-    return DestroyContainer(m_materials, material);
+    return DestroyContainer(m_materials, m_materialNames, material);
 }
 
 bool YRyxSdkManager::DestroyYRyxTexture(YRyxTexture* texture)
 {
-    return DestroyContainer(m_textures, texture);
+    return DestroyContainer(m_textures, m_textureNames, texture);
 }
 
 bool YRyxSdkManager::DestroyYRyxVideo(YRyxVideo* video)
 {
-    return DestroyContainer(m_videos, video);
+    return DestroyContainer(m_videos, m_videoNames, video);
 }
 
 bool YRyxSdkManager::DestroyYRyxDeformer(YRyxDeformer* deformer)
 {
     return DestroyContainer(m_deformers, deformer);
+}
+
+bool YRyxSdkManager::DestroyYRyxPose(YRyxPose* pose)
+{
+    return DestroyContainer(m_poses, m_poseNames, pose);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -434,43 +536,143 @@ YRyxGenericNode* YRyxSdkManager::AllocateYRyxGenericNode(const char* name)
 
 YRyxGenericNode* YRyxSdkManager::CreateYRyxGenericNode(const char* name)
 {
-    YRyxGenericNode* genericNode = AllocateYRyxGenericNode(name);
-    if (genericNode) m_genericNodes.Add(genericNode);
-    return genericNode;
+    return ListedNamed(m_genericNodes, m_genericNodeNames, nullptr, AllocateYRyxGenericNode(name));
 }
 
 bool YRyxSdkManager::DestroyYRyxGenericNode(YRyxGenericNode* genericNode)
 {
-    if (!Unlist(m_genericNodes, genericNode)) return false;
-    genericNode->Destruct();
-    genericNode->Destroy();
+    return DestroyContainer(m_genericNodes, m_genericNodeNames, genericNode);
+}
+
+YRyxGenericNode* YRyxSdkManager::FindYRyxGenericNode(const char* name)
+{
+    return FindNamed<YRyxGenericNode>(m_genericNodeNames, name, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes, thumbnails and scene information records
+
+YRyxScene* YRyxSdkManager::AllocateYRyxScene()
+{
+    return new YRyxScene(*this);
+}
+
+YRyxThumbnail* YRyxSdkManager::AllocateYRyxThumbnail()
+{
+    return new YRyxThumbnail;
+}
+
+YRyxSceneInfo* YRyxSdkManager::AllocateYRyxSceneInfo()
+{
+    return new YRyxSceneInfo;
+}
+
+YRyxScene* YRyxSdkManager::CreateYRyxScene()
+{
+    return Listed(m_scenes, AllocateYRyxScene());
+}
+
+YRyxThumbnail* YRyxSdkManager::CreateYRyxThumbnail()
+{
+    return Listed(m_thumbnails, AllocateYRyxThumbnail());
+}
+
+YRyxSceneInfo* YRyxSdkManager::CreateYRyxSceneInfo()
+{
+    return Listed(m_sceneInfos, AllocateYRyxSceneInfo());
+}
+
+bool YRyxSdkManager::DestroyYRyxScene(YRyxScene* scene, bool recursive)
+{
+    if (!Unlist(m_scenes, scene)) return false;
+    YRyxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    delete scene;
+    return root ? DestroyYRyxNode(root, true) : true;
+}
+
+bool YRyxSdkManager::DestroyYRyxThumbnail(YRyxThumbnail* thumbnail)
+{
+    if (!Unlist(m_thumbnails, thumbnail)) return false;
+    delete thumbnail;
+    return true;
+}
+
+bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
+{
+    if (!Unlist(m_sceneInfos, sceneInfo)) return false;
+    delete sceneInfo;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image converters
+
+YRyxImageConverter* YRyxSdkManager::AllocateYRyxImageConverter()
+{
+    return new YRyxImageConverter(*this);
+}
+
+YRyxImageConverter* YRyxSdkManager::CreateYRyxImageConverter()
+{
+    return Listed(m_imageConverters, AllocateYRyxImageConverter());
+}
+
+bool YRyxSdkManager::DestroyYRyxImageConverter(YRyxImageConverter* converter)
+{
+    if (!Unlist(m_imageConverters, converter)) return false;
+    delete converter;
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
+void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
+{
+    // Leaving the node calls out; the attribute stays until the hold ends.
+    YRyxNodeAttribute::Hold hold(attribute);
+    if (YRyxNode* node = attribute->GetNode())
+        if (node->GetNodeAttribute() == attribute) node->SetNodeAttribute(nullptr);
+    attribute->Destroy();
+}
+
 void YRyxSdkManager::Clear()
 {
+    // Each object leaves its list (and its name index) before it is freed, so that what its
+    // destruction calls back into meets consistent lists. Geometry converters, exporters and
+    // importers, not made here yet, take their places after deformers.
+    auto destroyNamed = [](YRyxSdkNameIndex& names)
+    {
+        return [&names](YRyxTakeNodeContainer* container)
+        {
+            names.Remove(container);
+            container->Destruct();
+            container->Destroy();
+        };
+    };
     auto destroyContainer = [](YRyxTakeNodeContainer* container)
     {
         container->Destruct();
         container->Destroy();
     };
-    m_nodeAttributes.Clear([](YRyxNodeAttribute* attribute) { attribute->Destroy(); });
-    m_nodes.Clear(destroyContainer);
+    // Scenes first: their destructors give back their camera switchers and scene information.
+    m_scenes.Clear([](YRyxScene* scene) { delete scene; });
+    m_nodeAttributes.Clear(&YRyxSdkManager::DetachAndDestroy);
+    m_nodes.Clear(destroyNamed(m_nodeNames));
     m_links.Clear([](YRyxLink* link) { delete link; });
-    m_materials.Clear(destroyContainer);
+    m_materials.Clear(destroyNamed(m_materialNames));
     m_shapes.Clear([](YRyxShape* shape) { shape->Destroy(); });
-    m_textures.Clear(destroyContainer);
-    m_videos.Clear(destroyContainer);
+    m_textures.Clear(destroyNamed(m_textureNames));
+    m_videos.Clear(destroyNamed(m_videoNames));
+    m_poses.Clear(destroyNamed(m_poseNames));
     m_userProperties.Clear([](YRyxUserProperty* property) { property->Destroy(); });
+    m_genericNodes.Clear(destroyNamed(m_genericNodeNames));
+    m_thumbnails.Clear([](YRyxThumbnail* thumbnail) { delete thumbnail; });
+    m_sceneInfos.Clear([](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
     m_deformers.Clear(destroyContainer);
-    m_genericNodes.Clear(
-        [](YRyxGenericNode* genericNode)
-        {
-            genericNode->Destruct();
-            genericNode->Destroy();
-        });
+    m_imageConverters.Clear([](YRyxImageConverter* converter) { delete converter; });
+    for (YRenamingStrategy* strategy : {m_nodeRenamingStrategy, m_materialRenamingStrategy,
+                                        m_textureRenamingStrategy, m_videoRenamingStrategy})
+        if (strategy) strategy->Clear();
 }
 
 } // namespace ryxsdk_600

@@ -8,22 +8,30 @@
 // Clear at the kind's place in the freeing order (scenes, node attributes, nodes, links, materials,
 // shapes, textures, videos, poses, user properties, generic nodes, thumbnails, scene informations,
 // deformers, geometry converters, image converters, exporters, importers).
+//
+// Kinds found by name also keep a YRyxSdkNameIndex beside their list, kept in step with renames,
+// so that finding or destroying many objects one by one stays near-linear; every answer is the
+// one a walk of the list from the front would give.
 #pragma once
 
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
+#include "scene/yryxsdknameindex.h"
 #include "scene/yryxsdkobjectlist.h"
 
 namespace ryxsdk_600
 {
 
 class YProperty;
+class YRenamingStrategy;
+class YRyxObject;
 class YRyxCamera;
 class YRyxCameraSwitcher;
 class YRyxDeformer;
 class YRyxLight;
 class YRyxLink;
 class YRyxGenericNode;
+class YRyxImageConverter;
 class YRyxMarker;
 class YRyxMaterial;
 class YRyxMesh;
@@ -33,10 +41,14 @@ class YRyxNull;
 class YRyxNurb;
 class YRyxOpticalReference;
 class YRyxPatch;
+class YRyxScene;
+class YRyxSceneInfo;
+class YRyxPose;
 class YRyxShape;
 class YRyxSkeleton;
 class YRyxTakeNodeContainer;
 class YRyxTexture;
+class YRyxThumbnail;
 class YRyxUserProperty;
 class YRyxVideo;
 
@@ -59,7 +71,8 @@ public:
     YRyxSdkManager& operator=(const YRyxSdkManager&) = delete;
 
     // --- virtual operations, in slot order ---
-    // Clear, then the last user of the SDK stops the foundation library.
+    // Clear, then the renaming strategies are deleted, then the last user of the SDK stops the
+    // foundation library.
     virtual ~YRyxSdkManager();
 
     // Allocators: a new object of the kind, or null.
@@ -79,7 +92,10 @@ public:
     virtual YRyxMaterial* AllocateYRyxMaterial(const char* name);
     virtual YRyxTexture* AllocateYRyxTexture(const char* name);
     virtual YRyxVideo* AllocateYRyxVideo(const char* name);
+    // Null when the name or the type name is null.
     virtual YRyxDeformer* AllocateYRyxDeformer(const char* name, const char* typeName);
+    // A bind pose when the flag is set, else a rest pose.
+    virtual YRyxPose* AllocateYRyxPose(const char* name, bool bindPose);
     // Null when the name or the label is null; a null type name makes an "Unidentified" one.
     virtual YRyxUserProperty* AllocateYRyxUserProperty(const char* name, const char* typeName,
                                                        const char* label);
@@ -87,6 +103,10 @@ public:
     virtual YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property);
     // Null for a null name.
     virtual YRyxGenericNode* AllocateYRyxGenericNode(const char* name);
+    virtual YRyxScene* AllocateYRyxScene();
+    virtual YRyxThumbnail* AllocateYRyxThumbnail();
+    virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
+    virtual YRyxImageConverter* AllocateYRyxImageConverter();
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -104,18 +124,39 @@ public:
     virtual bool DestroyYRyxTexture(YRyxTexture* texture);
     virtual bool DestroyYRyxVideo(YRyxVideo* video);
     virtual bool DestroyYRyxDeformer(YRyxDeformer* deformer);
+    virtual bool DestroyYRyxPose(YRyxPose* pose);
     // A generic node still in a registry leaves it.
     virtual bool DestroyYRyxGenericNode(YRyxGenericNode* genericNode);
+    // The scene's destructor gives back its camera switcher and scene information here. With the
+    // recursive flag the root node (fetched first) then goes with its subtree, and the answer is
+    // that destruction's; without it the root and its hierarchy stay listed here.
+    virtual bool DestroyYRyxScene(YRyxScene* scene, bool recursive);
+    virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
+    virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);
 
-    // Lookups. The first user property of exactly that name; null, with the error left alone, when
-    // none has it.
+    // Lookups. The object whose full name is the name given its kind's prefix, with that many
+    // objects of the same full name before it in the list (0 the first); null and error 0 when
+    // there is none.
+    virtual YRyxNode* FindYRyxNode(const char* name, int index);
+    virtual YRyxMaterial* FindYRyxMaterial(const char* name, int index);
+    virtual YRyxTexture* FindYRyxTexture(const char* name, int index);
+    virtual YRyxVideo* FindYRyxVideo(const char* name, int index);
+    // The first whose full name is exactly the name given; null and error 0 when none is.
+    virtual YRyxPose* FindYRyxPose(const char* name);
+    virtual YRyxGenericNode* FindYRyxGenericNode(const char* name);
+    // The first user property of exactly that name; null, with the error left alone, when none
+    // has it.
     virtual YRyxUserProperty* FindYRyxUserProperty(const char* name);
 
-    // Frees every object the manager holds, kind by kind in the freeing order.
+    // Frees every object the manager holds, kind by kind in the freeing order: each object leaves
+    // its list before it is freed, so what its destruction calls back into meets consistent
+    // lists; an attribute is detached from its node first. Then the renaming strategies that are
+    // set forget the names they have seen.
     virtual void Clear();
 
     // --- create operations: null, with nothing recorded, when the allocator gives null ---
-    // Named with the "Model::" prefix.
+    // Named with the "Model::" prefix. Nodes, materials, textures and videos then have their name
+    // handed to the kind's renaming strategy, when one is set, before they are listed.
     YRyxNode* CreateYRyxNode(const char* name);
     // Unattached, unnamed node attributes.
     YRyxMarker* CreateYRyxMarker();
@@ -138,17 +179,40 @@ public:
     YRyxTexture* CreateYRyxTexture(const char* name);
     YRyxVideo* CreateYRyxVideo(const char* name);
     // A cluster for the type name "Cluster" (any letter case), named "SubDeformer::"; otherwise a
-    // skin, named "Deformer::".
+    // skin, named "Deformer::". A null name or type name reaches the allocator as null.
     YRyxDeformer* CreateYRyxDeformer(const char* name, const char* typeName);
+    // Named with the "Pose::" prefix.
+    YRyxPose* CreateYRyxPose(const char* name, bool bindPose);
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
     // The name is kept as given (generic nodes carry no prefix).
     YRyxGenericNode* CreateYRyxGenericNode(const char* name);
+    YRyxScene* CreateYRyxScene();
+    YRyxThumbnail* CreateYRyxThumbnail();
+    YRyxSceneInfo* CreateYRyxSceneInfo();
+    // An empty converter registry; the host registers its functions with it.
+    YRyxImageConverter* CreateYRyxImageConverter();
+    // False and error 0 for one not listed here.
+    bool DestroyYRyxImageConverter(YRyxImageConverter* converter);
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
     YRyxNode* GetYRyxNode(int index) { return m_nodes.Get(index); }
+    // The same for materials, textures, videos, poses and links.
+    int GetYRyxMaterialCount() const { return m_materials.GetCount(); }
+    YRyxMaterial* GetYRyxMaterial(int index) { return m_materials.Get(index); }
+    int GetYRyxTextureCount() const { return m_textures.GetCount(); }
+    YRyxTexture* GetYRyxTexture(int index) { return m_textures.Get(index); }
+    int GetYRyxVideoCount() const { return m_videos.GetCount(); }
+    YRyxVideo* GetYRyxVideo(int index) { return m_videos.Get(index); }
+    // The image converters in creation order, which the scene readers and writers try in turn.
+    int GetYRyxImageConverterCount() const { return m_imageConverters.GetCount(); }
+    YRyxImageConverter* GetYRyxImageConverter(int index) { return m_imageConverters.Get(index); }
+    int GetYRyxPoseCount() const { return m_poses.GetCount(); }
+    YRyxPose* GetYRyxPose(int index) { return m_poses.Get(index); }
+    int GetYRyxLinkCount() const { return m_links.GetCount(); }
+    YRyxLink* GetYRyxLink(int index) { return m_links.Get(index); }
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -162,11 +226,34 @@ public:
     static int GetSdkUseCount();
     // The library's own hold on the SDK, taken when the library is loaded and given back when it
     // is unloaded: it starts the foundation library and keeps it started between managers. The
-    // host plug-in's load and unload hooks call these.
+    // scene model's load-time hold (yryxsdkloadhold.cpp) calls these.
     static void LibraryLoadInit();
     static void LibraryUnloadTerminate();
 
+protected:
+    // Renaming strategies for new nodes, materials, textures and videos; null after construction.
+    // A derived manager installs them here. The manager deletes those still set when it is
+    // destroyed; one that a derived manager installs for a while, it deletes and resets itself.
+    YRenamingStrategy* m_nodeRenamingStrategy = nullptr;
+    YRenamingStrategy* m_materialRenamingStrategy = nullptr;
+    YRenamingStrategy* m_textureRenamingStrategy = nullptr;
+    YRenamingStrategy* m_videoRenamingStrategy = nullptr;
+
 private:
+    // Keeps the name indexes in step with an object's new name (the objects' name hook).
+    static void ObjectRenamed(YRyxObject& object);
+    // The named kind's object with that full name and that many of the same name before it; null
+    // and error 0 when there is none.
+    template <class T> T* FindNamed(YRyxSdkNameIndex& names, const char* fullName, int index);
+    // Hands a new object's name to the strategy, when set, then lists and files it.
+    template <class T>
+    T* ListedNamed(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, YRenamingStrategy* strategy,
+                   T* object);
+    template <class T> bool Unlist(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, T* object);
+    template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, T* object);
+    // Detaches an attribute from its node, if any, and destroys it; the caller has unlisted it.
+    static void DetachAndDestroy(YRyxNodeAttribute* attribute);
+
     // The node's attribute, if any, through DestroyYRyxNodeAttribute, then the node; false when
     // the attribute was not listed.
     bool DestroyNodeAndAttribute(YRyxNode* node);
@@ -177,6 +264,7 @@ private:
     // Takes an animatable object out of its list and destroys it (Destruct, then Destroy).
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, T* object);
 
+    YRyxSdkObjectList<YRyxScene> m_scenes;
     YRyxSdkObjectList<YRyxNodeAttribute> m_nodeAttributes;
     YRyxSdkObjectList<YRyxNode> m_nodes;
     YRyxSdkObjectList<YRyxLink> m_links;
@@ -187,6 +275,16 @@ private:
     YRyxSdkObjectList<YRyxUserProperty> m_userProperties;
     YRyxSdkObjectList<YRyxDeformer> m_deformers;
     YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
+    YRyxSdkObjectList<YRyxThumbnail> m_thumbnails;
+    YRyxSdkObjectList<YRyxSceneInfo> m_sceneInfos;
+    YRyxSdkObjectList<YRyxImageConverter> m_imageConverters;
+    YRyxSdkObjectList<YRyxPose> m_poses;
+    YRyxSdkNameIndex m_nodeNames;
+    YRyxSdkNameIndex m_materialNames;
+    YRyxSdkNameIndex m_textureNames;
+    YRyxSdkNameIndex m_videoNames;
+    YRyxSdkNameIndex m_poseNames;
+    YRyxSdkNameIndex m_genericNodeNames;
     YError m_error;
 };
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and the machine lacks.
 set -euo pipefail
-# One line per need: the build and tests; the cipher; TIFF images of the host stand-in; the bug-report
-# window and its tests under a virtual display; locales-all, so the tests of locale-independent number
-# text run under a real comma-decimal locale.
+# One line per need: the build and tests; the cipher; TIFF images (host stand-in, embedded clip
+# media, with zlib for Deflate); the bug-report window and its tests under a virtual display;
+# locales-all, so the tests of locale-independent number text run under a real comma-decimal locale.
 need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       nettle-dev
-      libtiff-dev
+      libtiff-dev zlib1g-dev
       qt6-base-dev xvfb xauth fonts-dejavu-core
       locales-all)
 missing=()

@@ -123,3 +123,26 @@ TEST_F(LogFileTest, UnopenableFileIsSkipped)
     EXPECT_FALSE(Exists(Path("missing")));
     EXPECT_EQ(EntryCount(), 0u);
 }
+
+TEST_F(LogFileTest, AGivenFolderTakesThePlaceOfTheMasterDirectory)
+{
+    YLib_SetMasterDirectory("/a/b/");
+    EXPECT_STREQ(RyxLogFile("/c/d", kLog, "", true, false).GetPath(), "/c/d/ryxsornlog.txt");
+    EXPECT_STREQ(RyxLogFile("/c/d/", kLog, "", true, false).GetPath(), "/c/d/ryxsornlog.txt");
+    {
+        RyxLogFile log(m_dir.c_str(), kLog, "h", true, true);
+        log += "x";
+    }
+    EXPECT_EQ(MaskDates(ReadFile(Path(kLog))), "\n\nDate: #\nh\n\n\tx\n");
+}
+
+TEST_F(LogFileTest, AppendingDoesNotFollowALinkInTheLogsPlace)
+{
+    WriteFile(Path("elsewhere.txt"), "keep");
+    std::filesystem::create_symlink(Path("elsewhere.txt"), Path(kLog));
+    {
+        RyxLogFile log(kLog, "h", true, true);
+        log += "x";
+    }
+    EXPECT_EQ(ReadFile(Path("elsewhere.txt")), "keep");
+}

@@ -354,8 +354,9 @@ TEST_F(Media, ManagerNamesEachKindWithItsPrefix)
         {"Cluster", "SubDeformer::Arm", YRyxDeformer::eCluster, "Cluster"},
         {"Skin", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
         {"clusters", "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
-        {nullptr, "Deformer::Arm", YRyxDeformer::eSkin, "Skin"},
     };
+    // A deformer needs a type.
+    EXPECT_EQ(manager.CreateYRyxDeformer("Arm", nullptr), nullptr);
     for (const auto& d : deformers)
     {
         YRyxDeformer* deformer = manager.CreateYRyxDeformer("Arm", d.type);
@@ -422,12 +423,12 @@ TEST_F(Media, ClipFileNamesReachTheirTextures)
     EXPECT_STREQ(video->GetRelativeFileName(), "c.mov");
     EXPECT_STREQ(stone->GetRelativeFileName(), "c.mov");
 
-    // The same name again reaches no texture (one connected since keeps its own).
-    wood->SetMediaName("kept");
+    // Connected, a texture takes the clip's names, and its full name as media name.
     ASSERT_TRUE(loose->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    EXPECT_STREQ(loose->GetFileName(), "b.mov");
+    EXPECT_STREQ(loose->GetRelativeFileName(), "c.mov");
+    EXPECT_STREQ(loose->GetMediaName(), "Video::Intro");
     EXPECT_TRUE(video->SetFileName("b.mov"));
-    EXPECT_STREQ(loose->GetFileName(), "");
-    EXPECT_STREQ(wood->GetMediaName(), "kept");
 }
 
 TEST_F(Media, ManagerClearFreesGeometriesWithTheirLinksAndShapes)

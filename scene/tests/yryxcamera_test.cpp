@@ -421,6 +421,34 @@ TEST_F(Cameras, ListenersMayDestroyTheNodeWhileTheCameraWritesItsProperties)
     }
 }
 
+TEST_F(Cameras, PositionIsTheDefaultTranslationOfTheNode)
+{
+    YRyxNode* node = MakeNode();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    // Attaching leaves the node where it is; a reset moves it back.
+    EXPECT_EQ(camera->GetPosition()[2], 0.0);
+    camera->Reset();
+    YRyxVector4 translation;
+    node->GetDefaultT(translation);
+    EXPECT_EQ(translation[2], -50.0);
+    EXPECT_EQ(DefaultCurve(node, "T/Z")->GetValue(), -50.0f);
+    camera->SetPosition(YRyxVector4(1.0, 2.0, 3.0, 1.0));
+    const YRyxVector4 position = camera->GetPosition();
+    EXPECT_EQ(position[0], 1.0);
+    EXPECT_EQ(position[1], 2.0);
+    EXPECT_EQ(position[2], 3.0);
+
+    // Assignment carries the position to the other camera's node.
+    YRyxNode* other = MakeNode("Other");
+    YRyxCamera* copy = manager.CreateYRyxCamera();
+    other->SetNodeAttribute(copy);
+    *copy = *camera;
+    other->GetDefaultT(translation);
+    EXPECT_EQ(translation[1], 2.0);
+    EXPECT_EQ(DefaultCurve(other, "T/Y")->GetValue(), 2.0f);
+}
+
 TEST_F(Cameras, CurvesOutliveADestroyedCameraWithoutWritingIntoIt)
 {
     YRyxNode* node = MakeNode();

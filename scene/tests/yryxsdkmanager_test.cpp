@@ -245,7 +245,8 @@ TEST(ManagerNodes, ClearFreesAttachedAttributesAndHierarchies)
     root->AddChild(child);
     child->SetNodeAttribute(manager.CreateYRyxMarker());
     manager.Clear();
-    EXPECT_EQ(manager.log, (std::vector<std::string>{"marker of Model::Child", "Model::Root", "Model::Child"}));
+    // The attribute left its node before it was freed.
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"marker of none", "Model::Root", "Model::Child"}));
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
 }
 
@@ -287,10 +288,18 @@ TEST(SdkObjectList, KeepsCreationOrderThroughGaps)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// Gives back the library's load-time hold for its scope and takes it again after.
+struct WithoutLoadHold
+{
+    WithoutLoadHold() { YRyxSdkManager::LibraryUnloadTerminate(); }
+    ~WithoutLoadHold() { YRyxSdkManager::LibraryLoadInit(); }
+};
+
 // No manager is alive around these tests: the first manager starts the foundation library and the
 // object layer, the last one stops them, unless the library's own hold keeps them.
 TEST(SdkUseCount, TheFirstManagerStartsTheFoundationAndTheLastStopsIt)
 {
+    WithoutLoadHold withoutHold;
     ASSERT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
     {
         YRyxSdkManager warmUp; // a stop from a known state: what load made is released too
@@ -320,6 +329,11 @@ TEST(SdkUseCount, TheFirstManagerStartsTheFoundationAndTheLastStopsIt)
 
 TEST(SdkUseCount, TheLibraryHoldKeepsTheFoundationBetweenManagers)
 {
+    // Taken when the program was loaded.
+    ASSERT_EQ(YRyxSdkManager::GetSdkUseCount(), 1);
+    EXPECT_NE(YMemoryReusePool::GetDefault(), nullptr);
+    EXPECT_TRUE(YPlug_ClassRegistryIsRunning());
+    WithoutLoadHold withoutHold;
     ASSERT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
     YRyxSdkManager::LibraryLoadInit();
     EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 1);

@@ -1,0 +1,235 @@
+// The scene's conversions between geometry layers and connected materials and textures, texture
+// file names and videos, and links and deformers.
+#include <string>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "scene/tests/scenetest.h"
+
+namespace
+{
+
+using namespace scenetest;
+
+// A scene with one registered node holding a mesh.
+class SceneConversions : public SceneTest
+{
+protected:
+    SceneConversions()
+    {
+        scene = manager.CreateYRyxScene();
+        node = manager.CreateYRyxNode("Body");
+        mesh = manager.CreateYRyxMesh();
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+
+    template <class Element> Element* AddLayer(void (YRyxLayer::*set)(Element*), int32_t mode)
+    {
+        auto* element = new Element;
+        element->mReferenceMode = mode;
+        (mesh->GetLayer(mesh->CreateLayer())->*set)(element);
+        return element;
+    }
+
+    std::vector<YPlug*> Sources(YPlug* plug) const
+    {
+        std::vector<YPlug*> sources;
+        for (int i = 0; i < plug->GetSrcCount(); ++i)
+            sources.push_back(plug->GetSrc(i));
+        return sources;
+    }
+
+    YRyxScene* scene;
+    YRyxNode* node;
+    YRyxMesh* mesh;
+};
+
+TEST_F(SceneConversions, ConnectMaterialsOnceAndCutsIndexesPastTheDirectArray)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMaterial* blue = manager.CreateYRyxMaterial("Blue");
+    YRyxMaterial* green = manager.CreateYRyxMaterial("Green");
+    YRyxMaterial* unused = manager.CreateYRyxMaterial("Unused");
+    auto* direct = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eDirect);
+    direct->mDirectArray.Add(red);
+    direct->mDirectArray.Add(nullptr);
+    direct->mDirectArray.Add(blue);
+    auto* indexed = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndexToDirect);
+    for (YRyxMaterial* material : {red, blue, green})
+        indexed->mDirectArray.Add(material);
+    for (int index : {0, 5, 2, 3, -1})
+        indexed->mIndexArray.Add(index);
+    auto* byIndex = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndex);
+    byIndex->mDirectArray.Add(unused);
+    byIndex->mIndexArray.Add(7);
+
+    scene->ConnectMaterials();
+    scene->ConnectMaterials();
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    EXPECT_EQ(handler->GetSrcCount(YRyxMaterial::GetClassID()), 3);
+    EXPECT_TRUE(handler->IsConnectedSrc(red->GetPropertyHandler()));
+    EXPECT_TRUE(handler->IsConnectedSrc(blue->GetPropertyHandler()));
+    EXPECT_TRUE(handler->IsConnectedSrc(green->GetPropertyHandler()));
+    EXPECT_FALSE(handler->IsConnectedSrc(unused->GetPropertyHandler()));
+    std::vector<int> indexes;
+    for (int i = 0; i < indexed->mIndexArray.GetCount(); ++i)
+        indexes.push_back(indexed->mIndexArray[i]);
+    EXPECT_EQ(indexes, (std::vector<int>{0, -1, 2, -1, -1}));
+    EXPECT_EQ(byIndex->mIndexArray[0], 7);
+}
+
+TEST_F(SceneConversions, ConnectTexturesFromTextureLayers)
+{
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    auto* textures = AddLayer(&YRyxLayer::SetTextures, YRyxLayerElement::eIndexToDirect);
+    textures->mDirectArray.Add(wood);
+    textures->mIndexArray.Add(1);
+    // A node without geometry is passed over.
+    scene->GetRootNode()->AddChild(manager.CreateYRyxNode("Empty"));
+    scene->ConnectTextures();
+    EXPECT_EQ(Sources(node->GetPropertyHandler()), (std::vector<YPlug*>{wood->GetPropertyHandler()}));
+    EXPECT_EQ(textures->mIndexArray[0], -1);
+}
+
+TEST_F(SceneConversions, BuildMaterialLayersFromConnectedMaterials)
+{
+    YRyxMaterial* first = manager.CreateYRyxMaterial("First");
+    YRyxMaterial* second = manager.CreateYRyxMaterial("Second");
+    YRyxMaterial* kept = manager.CreateYRyxMaterial("Kept");
+    node->GetPropertyHandler()->ConnectSrc(first->GetPropertyHandler(), 0);
+    node->GetPropertyHandler()->ConnectSrc(second->GetPropertyHandler(), 0);
+    auto* direct = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eDirect);
+    auto* onlySecond = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndexToDirect);
+    onlySecond->mIndexArray.Add(1);
+    onlySecond->mIndexArray.Add(1);
+    // The direct array already holds an entry: sources land after it and every index follows its
+    // own source (renaming 0 to 1 first must not send it on to 2).
+    auto* filled = AddLayer(&YRyxLayer::SetMaterials, YRyxLayerElement::eIndexToDirect);
+    filled->mDirectArray.Add(kept);
+    for (int index : {0, 1, 9, -1})
+        filled->mIndexArray.Add(index);
+
+    scene->BuildMaterialLayersDirectArray();
+    ASSERT_EQ(direct->mDirectArray.GetCount(), 2);
+    EXPECT_EQ(direct->mDirectArray[0], first);
+    EXPECT_EQ(direct->mDirectArray[1], second);
+    ASSERT_EQ(onlySecond->mDirectArray.GetCount(), 1);
+    EXPECT_EQ(onlySecond->mDirectArray[0], second);
+    EXPECT_EQ(onlySecond->mIndexArray[0], 0);
+    EXPECT_EQ(onlySecond->mIndexArray[1], 0);
+    ASSERT_EQ(filled->mDirectArray.GetCount(), 3);
+    EXPECT_EQ(filled->mDirectArray[1], first);
+    EXPECT_EQ(filled->mDirectArray[2], second);
+    std::vector<int> indexes;
+    for (int i = 0; i < filled->mIndexArray.GetCount(); ++i)
+        indexes.push_back(filled->mIndexArray[i]);
+    EXPECT_EQ(indexes, (std::vector<int>{1, 2, 9, -1}));
+
+    // A second pass finds the direct array full.
+    scene->BuildMaterialLayersDirectArray();
+    EXPECT_EQ(direct->mDirectArray.GetCount(), 2);
+}
+
+TEST_F(SceneConversions, BuildTextureLayersFromConnectedTextures)
+{
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxMaterial* paint = manager.CreateYRyxMaterial("Paint");
+    node->GetPropertyHandler()->ConnectSrc(paint->GetPropertyHandler(), 0);
+    node->GetPropertyHandler()->ConnectSrc(wood->GetPropertyHandler(), 0);
+    auto* textures = AddLayer(&YRyxLayer::SetTextures, YRyxLayerElement::eDirect);
+    scene->BuildTextureLayersDirectArray();
+    ASSERT_EQ(textures->mDirectArray.GetCount(), 1);
+    EXPECT_EQ(textures->mDirectArray[0], wood);
+}
+
+TEST_F(SceneConversions, ConnectVideosForTexturesWithFilesAndNoSource)
+{
+    YRyxTexture* plain = manager.CreateYRyxTexture("Wood");
+    plain->SetFileName("/maps/wood.tif");
+    plain->SetRelativeFileName("maps/wood.tif");
+    YRyxTexture* named = manager.CreateYRyxTexture("Stone");
+    named->SetFileName("stone.tif");
+    named->SetMediaName("Video::Pebbles");
+    YRyxTexture* noFile = manager.CreateYRyxTexture("Blank");
+    YRyxTexture* linked = manager.CreateYRyxTexture("Linked");
+    linked->SetFileName("linked.tif");
+    YRyxVideo* existing = manager.CreateYRyxVideo("Existing");
+    linked->GetPropertyHandler()->ConnectSrc(existing->GetPropertyHandler(), 0);
+    for (YRyxTexture* texture : {plain, named, noFile, linked})
+        scene->GetEntity()->AddTexture(texture);
+
+    scene->ConnectVideos();
+    YRyxVideo* video = plain->GetVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_STREQ(video->GetName(), "Video::Wood");
+    EXPECT_STREQ(video->GetFileName(), "/maps/wood.tif");
+    EXPECT_STREQ(video->GetRelativeFileName(), "maps/wood.tif");
+    ASSERT_NE(named->GetVideo(), nullptr);
+    EXPECT_STREQ(named->GetVideo()->GetName(), "Video::Pebbles");
+    EXPECT_STREQ(named->GetVideo()->GetFileName(), "stone.tif");
+    // A texture's file name is never null: one without a file still gets its video, whose empty
+    // file name is refused.
+    ASSERT_NE(noFile->GetVideo(), nullptr);
+    EXPECT_STREQ(noFile->GetVideo()->GetName(), "Video::Blank");
+    EXPECT_EQ(Sources(linked->GetPropertyHandler()), (std::vector<YPlug*>{existing->GetPropertyHandler()}));
+
+    // Each texture now has its source: nothing more is made.
+    scene->ConnectVideos();
+    EXPECT_EQ(plain->GetVideo(), video);
+    EXPECT_EQ(plain->GetPropertyHandler()->GetSrcCount(), 1);
+}
+
+TEST_F(SceneConversions, DeformersFromLinksWithNumberedClusterNames)
+{
+    YRyxNode* leftArm = manager.CreateYRyxNode("Arm");
+    YRyxNode* rightArm = manager.CreateYRyxNode("Arm");
+    YRyxNode* model = manager.CreateYRyxNode("Model");
+    for (YRyxNode* linked : {leftArm, rightArm})
+    {
+        YRyxLink* link = manager.CreateYRyxLink();
+        link->SetLink(linked);
+        link->SetAssociateModel(model);
+        mesh->AddLink(link);
+    }
+    // A link without a link node gives no cluster.
+    mesh->AddLink(manager.CreateYRyxLink());
+    YRyxDeformer* earlier = manager.CreateYRyxDeformer("Cluster Arm", "Cluster");
+    scene->AddDeformer(earlier);
+
+    scene->BuildYRyxDeformerFromYRyxLink();
+    ASSERT_EQ(scene->GetEntity()->GetDeformerCount(), 4);
+    auto* skin = static_cast<YRyxDeformer*>(scene->GetEntity()->GetDeformer(1));
+    EXPECT_STREQ(skin->GetName(), "Deformer::Skin Body");
+    EXPECT_EQ(skin->GetDeformerType(), YRyxDeformer::eSkin);
+    auto* first = scene->GetDeformer("SubDeformer::Cluster Arm 1");
+    auto* second = scene->GetDeformer("SubDeformer::Cluster Arm 2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetDeformerType(), YRyxDeformer::eCluster);
+    EXPECT_EQ(Sources(node->GetPropertyHandler()), (std::vector<YPlug*>{skin->GetPropertyHandler()}));
+    EXPECT_EQ(Sources(skin->GetPropertyHandler()),
+              (std::vector<YPlug*>{first->GetPropertyHandler(), second->GetPropertyHandler()}));
+    EXPECT_EQ(Sources(first->GetPropertyHandler()), (std::vector<YPlug*>{leftArm->GetPropertyHandler()}));
+    EXPECT_EQ(Sources(second->GetPropertyHandler()), (std::vector<YPlug*>{rightArm->GetPropertyHandler()}));
+}
+
+TEST_F(SceneConversions, ClusterNamesWithoutAClash)
+{
+    YRyxNode* arm = manager.CreateYRyxNode("Arm");
+    YRyxNode* leg = manager.CreateYRyxNode("Leg");
+    for (YRyxNode* linked : {arm, leg, arm})
+    {
+        YRyxLink* link = manager.CreateYRyxLink();
+        link->SetLink(linked);
+        mesh->AddLink(link);
+    }
+    scene->BuildYRyxDeformerFromYRyxLink();
+    std::vector<std::string> names;
+    for (int i = 0; i < scene->GetEntity()->GetDeformerCount(); ++i)
+        names.emplace_back(scene->GetEntity()->GetDeformer(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Deformer::Skin Body", "SubDeformer::Cluster Arm",
+                                               "SubDeformer::Cluster Leg", "SubDeformer::Cluster Arm 1"}));
+}
+
+} // namespace

@@ -1,0 +1,665 @@
+// The scene: construction and destruction orders, Clear, the registry forwarding, characters and
+// poses, and the scene-wide take operations.
+#include "scene/yryxscene.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "character/yryxcharacter.h"
+#include "character/yryxcharacterpose.h"
+#include "character/yryxcontrolset.h"
+#include "character/yryxpose.h"
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxgloballightsettings.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kSceneErrors[] = {"Take error."};
+const char kCameraSwitcherName[] = "Camera Switcher";
+
+template <class T> T* ItemOrNull(const YArrayTemplate<T*>& list, int index)
+{
+    return list.ValidateIndex(index) ? list[index] : nullptr;
+}
+
+// Take-node containers (characters, control-set plugs) go through Destroy, which waits for a
+// running operation of their own; character poses are plain objects.
+void DeleteOwned(YRyxTakeNodeContainer* container)
+{
+    container->Destruct();
+    container->Destroy();
+}
+
+void DeleteOwned(YRyxCharacterPose* pose)
+{
+    pose->Destruct();
+    delete pose;
+}
+
+template <class T> void DestroyAll(YArrayTemplate<T*>& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        DeleteOwned(list[i]);
+    list.Clear();
+}
+
+template <class T> void DestroyAt(YArrayTemplate<T*>& list, int index)
+{
+    if (!list.ValidateIndex(index)) return;
+    DeleteOwned(list.RemoveAt(index));
+}
+
+template <class T> int Append(YArrayTemplate<T*>& list, T* object)
+{
+    list.Add(object);
+    return list.GetCount() - 1;
+}
+} // namespace
+
+YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSceneErrors, 1)
+{
+    m_entity = new YRyxEntity(manager);
+    m_cameraSwitcher = manager.CreateYRyxNode(kCameraSwitcherName);
+    ResetCameraSwitcher();
+    m_lightSettings = new YRyxGlobalLightSettings;
+    m_timeSettings = new YRyxGlobalTimeSettings;
+}
+
+YRyxScene::~YRyxScene()
+{
+    delete m_entity;
+    m_entity = nullptr;
+    if (m_cameraSwitcher) m_manager.DestroyYRyxNode(m_cameraSwitcher, true);
+    if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
+    DestroyOwnedObjects();
+    delete m_lightSettings;
+    delete m_timeSettings;
+    DeleteTakeInfos();
+}
+
+void YRyxScene::ResetCameraSwitcher()
+{
+    if (!m_cameraSwitcher) return;
+    m_cameraSwitcher->SetVisibility(false);
+    m_cameraSwitcher->SetShadingMode(YRyxNode::eShadingWire);
+}
+
+void YRyxScene::DestroyOwnedObjects()
+{
+    DestroyAll(m_characters);
+    DestroyAll(m_controlSetPlugs);
+    DestroyAll(m_characterPoses);
+    m_poses.Clear();
+}
+
+void YRyxScene::DeleteTakeInfos()
+{
+    for (int i = m_takeInfos.GetCount() - 1; i >= 0; --i)
+        delete m_takeInfos[i];
+    m_takeInfos.Clear();
+}
+
+void YRyxScene::Clear()
+{
+    YRyxNode* root = GetRootNode();
+    if (root)
+    {
+        while (root->GetChildCount(false) > 0)
+        {
+            YRyxNode* child = root->GetChild(root->GetChildCount(false) - 1);
+            root->RemoveChild(child);
+            m_manager.DestroyYRyxNode(child, true);
+        }
+        while (root->GetTakeNodeCount() > 1)
+            root->RemoveTakeNode(root->GetTakeNodeCount() - 1);
+    }
+    if (m_cameraSwitcher)
+    {
+        m_cameraSwitcher->SetName(kCameraSwitcherName);
+        ResetCameraSwitcher();
+        while (m_cameraSwitcher->GetTakeNodeCount() > 1)
+            m_cameraSwitcher->RemoveTakeNode(m_cameraSwitcher->GetTakeNodeCount() - 1);
+    }
+    if (m_sceneInfo)
+    {
+        m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
+        m_sceneInfo = nullptr;
+    }
+    DestroyOwnedObjects();
+    while (m_entity->GetGenericNodeCount() > 0)
+    {
+        YRyxGenericNode* genericNode = m_entity->GetGenericNode(0);
+        RemoveGenericNode(genericNode);
+        // A generic node added more than once stays listed after one removal: take out every
+        // count before it goes, so that nothing destroyed stays listed.
+        while (m_entity->GetGenericNodeCount() > 0 && m_entity->GetGenericNode(0) == genericNode)
+            m_entity->RemoveGenericNode(genericNode);
+        m_manager.DestroyYRyxGenericNode(genericNode);
+    }
+    m_lightSettings->RestoreDefaultSettings();
+    m_timeSettings->RestoreDefaultSettings();
+    m_currentTakeName = "";
+    DeleteTakeInfos();
+}
+
+YRyxNode* YRyxScene::GetRootNode() const
+{
+    return m_entity->GetRootNode();
+}
+
+void YRyxScene::ReplaceCameraSwitcher(YRyxNode* node)
+{
+    // Replacing the switcher by itself would destroy the node it keeps.
+    if (node == m_cameraSwitcher) return;
+    if (m_cameraSwitcher) m_manager.DestroyYRyxNode(m_cameraSwitcher, true);
+    m_cameraSwitcher = node;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The registry
+
+bool YRyxScene::ValidateNewName(YRyxObject& object, const char* name)
+{
+    return m_entity->ValidateNewName(object, name);
+}
+
+void YRyxScene::FillTextureArray(YArrayTemplate<YRyxTexture*>& list)
+{
+    list.Clear();
+    for (int i = 0; i < m_entity->GetTextureCount(); ++i)
+        list.Add(static_cast<YRyxTexture*>(m_entity->GetTexture(i)));
+}
+
+void YRyxScene::FillMaterialArray(YArrayTemplate<YRyxMaterial*>& list)
+{
+    list.Clear();
+    for (int i = 0; i < m_entity->GetMaterialCount(); ++i)
+        list.Add(static_cast<YRyxMaterial*>(m_entity->GetMaterial(i)));
+}
+
+int YRyxScene::GetGenericNodeCount() const
+{
+    return m_entity->GetGenericNodeCount();
+}
+
+YRyxGenericNode* YRyxScene::GetGenericNode(int index)
+{
+    return m_entity->GetGenericNode(index);
+}
+
+bool YRyxScene::AddGenericNode(YRyxGenericNode* genericNode)
+{
+    return genericNode && genericNode->SetEntity(m_entity);
+}
+
+bool YRyxScene::RemoveGenericNode(YRyxGenericNode* genericNode)
+{
+    return genericNode && genericNode->SetEntity(nullptr);
+}
+
+YRyxDeformer* YRyxScene::GetDeformer(const char* name)
+{
+    return static_cast<YRyxDeformer*>(m_entity->GetDeformer(name));
+}
+
+bool YRyxScene::AddDeformer(YRyxDeformer* deformer)
+{
+    return m_entity->AddDeformer(deformer);
+}
+
+bool YRyxScene::RemoveDeformer(YRyxDeformer* deformer)
+{
+    return m_entity->RemoveDeformer(deformer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters, control-set plugs, character poses and poses
+
+YRyxCharacter* YRyxScene::GetCharacter(int index) const
+{
+    return ItemOrNull(m_characters, index);
+}
+
+int YRyxScene::CreateCharacter(const char* name)
+{
+    return Append(m_characters, new YRyxCharacter(m_manager, YRyxSdkManager::PrefixName("Constraint::", name)));
+}
+
+void YRyxScene::DestroyCharacter(int index)
+{
+    DestroyAt(m_characters, index);
+}
+
+YRyxControlSetPlug* YRyxScene::GetControlSetPlug(int index) const
+{
+    return ItemOrNull(m_controlSetPlugs, index);
+}
+
+int YRyxScene::CreateControlSetPlug(const char* name)
+{
+    return Append(m_controlSetPlugs,
+                  new YRyxControlSetPlug(m_manager, YRyxSdkManager::PrefixName("ControlSetPlug::", name)));
+}
+
+void YRyxScene::DestroyControlSetPlug(int index)
+{
+    DestroyAt(m_controlSetPlugs, index);
+}
+
+YRyxCharacterPose* YRyxScene::GetCharacterPose(int index) const
+{
+    return ItemOrNull(m_characterPoses, index);
+}
+
+int YRyxScene::CreateCharacterPose(const char* name)
+{
+    return Append(m_characterPoses, new YRyxCharacterPose(m_manager, YRyxSdkManager::PrefixName("Pose::", name)));
+}
+
+void YRyxScene::DestroyCharacterPose(int index)
+{
+    DestroyAt(m_characterPoses, index);
+}
+
+YRyxPose* YRyxScene::GetPose(int index) const
+{
+    return ItemOrNull(m_poses, index);
+}
+
+bool YRyxScene::AddPose(YRyxPose* pose)
+{
+    if (m_poses.Find(pose) != -1) return false;
+    m_poses.Add(pose);
+    return true;
+}
+
+bool YRyxScene::RemovePose(YRyxPose* pose)
+{
+    return m_poses.RemoveIt(pose);
+}
+
+bool YRyxScene::RemovePose(int index)
+{
+    if (!m_poses.ValidateIndex(index)) return false;
+    m_poses.RemoveAt(index);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Takes
+
+std::vector<YRyxTakeNodeContainer*> YRyxScene::TakeObjects(bool withGenericNodes) const
+{
+    std::vector<YRyxTakeNodeContainer*> objects;
+    objects.reserve(std::size_t(1 + m_entity->GetNodeCount() + m_entity->GetTextureCount() +
+                                m_entity->GetMaterialCount() + m_entity->GetGenericNodeCount()));
+    if (m_cameraSwitcher) objects.push_back(m_cameraSwitcher);
+    for (int i = 0; i < m_entity->GetNodeCount(); ++i)
+        objects.push_back(m_entity->GetNode(i));
+    for (int i = 0; i < m_entity->GetTextureCount(); ++i)
+        objects.push_back(static_cast<YRyxTexture*>(m_entity->GetTexture(i)));
+    for (int i = 0; i < m_entity->GetMaterialCount(); ++i)
+        objects.push_back(static_cast<YRyxMaterial*>(m_entity->GetMaterial(i)));
+    if (withGenericNodes)
+        for (int i = 0; i < m_entity->GetGenericNodeCount(); ++i)
+            objects.push_back(m_entity->GetGenericNode(i));
+    return objects;
+}
+
+// Every object is held for the whole walk, so a call-out that destroys one of them (or one
+// still to come) only marks it; marked objects are passed over and go when the walk ends.
+template <class Operation>
+bool YRyxScene::ForEachHeld(const std::vector<YRyxTakeNodeContainer*>& objects, Operation operation)
+{
+    std::deque<YRyxTakeNodeContainer::Hold> holds;
+    for (YRyxTakeNodeContainer* object : objects)
+        holds.emplace_back(object);
+    bool result = true;
+    for (YRyxTakeNodeContainer* object : objects)
+        if (!object->IsDestroyPending() && !operation(object)) result = false;
+    return result;
+}
+
+template <class Operation> bool YRyxScene::ForEachTakeObject(bool withGenericNodes, Operation operation)
+{
+    return ForEachHeld(TakeObjects(withGenericNodes), operation);
+}
+
+void YRyxScene::SetTakeError(const char* text, const char* name)
+{
+    YString message(text);
+    if (name) message += name;
+    m_error.SetLastError(0, message.ToChars());
+}
+
+bool YRyxScene::CreateTake(const char* name)
+{
+    const bool result =
+        ForEachTakeObject(false, [name](YRyxTakeNodeContainer* object) { return object->CreateTakeNode(name) != nullptr; });
+    if (!result)
+        SetTakeError("At least one node, texture or material already has a take called ", name);
+    return result;
+}
+
+bool YRyxScene::RemoveTake(const char* name)
+{
+    const bool result =
+        ForEachTakeObject(false, [name](YRyxTakeNodeContainer* object) { return object->RemoveTakeNode(name); });
+    if (!result)
+        SetTakeError("Not all nodes, textures and materials have a take called ", name);
+    return result;
+}
+
+bool YRyxScene::SetCurrentTake(const char* name)
+{
+    m_currentTakeName = name;
+    const bool result =
+        ForEachTakeObject(true, [name](YRyxTakeNodeContainer* object) { return object->SetCurrentTakeNode(name); });
+    if (!result) SetTakeError("Not all nodes have a take node called ", name);
+    return result;
+}
+
+void YRyxScene::FillTakeNameArray(YArrayTemplate<YString*>& list)
+{
+    for (int i = list.GetCount() - 1; i >= 0; --i)
+        delete list[i];
+    list.Clear();
+    std::unordered_set<std::string> seen;
+    for (YRyxTakeNodeContainer* object : TakeObjects(true))
+    {
+        for (int take = 0; take < object->GetTakeNodeCount(); ++take)
+        {
+            const char* takeName = object->GetTakeNodeName(take);
+            if (seen.insert(takeName).second) list.Add(new YString(takeName));
+        }
+    }
+}
+
+bool YRyxScene::FindTakeName(const YString& name)
+{
+    YArrayTemplate<YString*> names;
+    FillTakeNameArray(names);
+    bool found = false;
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        if (*names[i] == name) found = true;
+        delete names[i];
+    }
+    return found;
+}
+
+bool YRyxScene::SetTakeInfo(const YRyxTakeInfo& takeInfo)
+{
+    if (!FindTakeName(takeInfo.mName)) return false;
+    if (YRyxTakeInfo* stored = GetTakeInfo(takeInfo.mName))
+        *stored = takeInfo;
+    else
+        m_takeInfos.Add(new YRyxTakeInfo(takeInfo));
+    return true;
+}
+
+YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const
+{
+    for (int i = 0; i < m_takeInfos.GetCount(); ++i)
+        if (m_takeInfos[i]->mName == name) return m_takeInfos[i];
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers, videos and deformers
+
+namespace
+{
+// The object behind a connected plug; null when the plug is no property handler.
+YRyxObject* ObjectOf(YPlug* plug)
+{
+    auto* handler = dynamic_cast<YRyxPropertyHandler*>(plug);
+    return handler ? handler->GetYRyxObject() : nullptr;
+}
+
+// The geometry of a node that is still there, held against a call-out that destroys it.
+struct HeldGeometry
+{
+    explicit HeldGeometry(YRyxTakeNodeContainer* object) : geometry(static_cast<YRyxNode*>(object)->GetGeometry())
+    {
+        if (geometry) hold.emplace(geometry);
+    }
+    YRyxGeometry* geometry;
+    std::optional<YRyxNodeAttribute::Hold> hold;
+};
+
+// The element of a layer, looked up again after every call-out (a layer may go meanwhile).
+template <class Element> Element* ElementOf(YRyxGeometry* geometry, int layer, Element* (YRyxLayer::*element)() const)
+{
+    if (geometry->IsDestroyPending()) return nullptr;
+    YRyxLayer* found = geometry->GetLayer(layer);
+    return found ? (found->*element)() : nullptr;
+}
+
+// The name after its first "::" (the whole name when it has none).
+std::string WithoutFirstPrefix(const char* name)
+{
+    const std::string text(name ? name : "");
+    const std::size_t colons = text.find("::");
+    return colons == std::string::npos ? text : text.substr(colons + 2);
+}
+} // namespace
+
+std::vector<YRyxTakeNodeContainer*> YRyxScene::RegisteredNodes() const
+{
+    std::vector<YRyxTakeNodeContainer*> nodes;
+    nodes.reserve(std::size_t(m_entity->GetNodeCount()));
+    for (int i = 0; i < m_entity->GetNodeCount(); ++i)
+        nodes.push_back(m_entity->GetNode(i));
+    return nodes;
+}
+
+template <class Element> void YRyxScene::ConnectLayerObjects(Element* (YRyxLayer::*element)() const)
+{
+    ForEachHeld(RegisteredNodes(),
+                [element](YRyxTakeNodeContainer* object)
+                {
+                    HeldGeometry held(object);
+                    if (!held.geometry) return true;
+                    for (int layer = 0; layer < held.geometry->GetLayerCount(); ++layer)
+                    {
+                        Element* found = ElementOf(held.geometry, layer, element);
+                        const int32_t mode = found ? found->mReferenceMode : -1;
+                        if (mode != YRyxLayerElement::eDirect && mode != YRyxLayerElement::eIndexToDirect) continue;
+                        for (int i = 0; (found = ElementOf(held.geometry, layer, element)) &&
+                                        i < found->mDirectArray.GetCount();
+                             ++i)
+                        {
+                            YRyxTakeNodeContainer* connected = found->mDirectArray[i];
+                            YRyxPropertyHandler* handler = object->GetPropertyHandler();
+                            if (!connected || !handler || object->IsDestroyPending()) continue;
+                            YRyxPropertyHandler* source = connected->GetPropertyHandler();
+                            if (source && !handler->IsConnectedSrc(source)) handler->ConnectSrc(source, 0);
+                        }
+                        if (mode != YRyxLayerElement::eIndexToDirect || !found) continue;
+                        const int count = found->mDirectArray.GetCount();
+                        for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            if (found->mIndexArray[i] >= count) found->mIndexArray[i] = -1;
+                    }
+                    return true;
+                });
+}
+
+void YRyxScene::ConnectMaterials()
+{
+    ConnectLayerObjects(&YRyxLayer::GetMaterials);
+}
+
+void YRyxScene::ConnectTextures()
+{
+    ConnectLayerObjects(&YRyxLayer::GetTextures);
+}
+
+void YRyxScene::ConnectVideos()
+{
+    std::vector<YRyxTakeNodeContainer*> textures;
+    for (int i = 0; i < m_entity->GetTextureCount(); ++i)
+        textures.push_back(static_cast<YRyxTexture*>(m_entity->GetTexture(i)));
+    YRyxSdkManager& manager = m_manager;
+    ForEachHeld(textures,
+                [&manager](YRyxTakeNodeContainer* object)
+                {
+                    auto* texture = static_cast<YRyxTexture*>(object);
+                    const char* fileName = texture->GetFileName();
+                    YRyxPropertyHandler* handler = texture->GetPropertyHandler();
+                    if (!fileName || !handler) return true;
+                    if (handler->GetSrcCount() > 0 && ObjectOf(handler->GetSrc(0))) return true;
+                    const char* mediaName = texture->GetMediaName();
+                    const YString videoName = mediaName && *mediaName ? YString(mediaName)
+                                                                      : texture->GetNameWithoutNameSpacePrefix();
+                    // Copies: the video's file name reaches the texture it is connected to.
+                    const YString file(fileName);
+                    const char* relative = texture->GetRelativeFileName();
+                    const YString relativeFile(relative ? relative : "");
+                    YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
+                    if (!video) return true;
+                    video->SetFileName(file.ToChars());
+                    if (relative) video->SetRelativeFileName(relativeFile.ToChars());
+                    if (!texture->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
+                    return true;
+                });
+}
+
+// Each referenced source lands once, in source order; the index entries are then renamed from
+// the original values in one pass.
+template <class Element>
+void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, int classId)
+{
+    using Item = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<Element>().mDirectArray[0])>>;
+    ForEachHeld(RegisteredNodes(),
+                [element, classId](YRyxTakeNodeContainer* object)
+                {
+                    HeldGeometry held(object);
+                    YRyxPropertyHandler* handler = object->GetPropertyHandler();
+                    if (!held.geometry || !handler) return true;
+                    std::vector<Item*> sources(std::size_t(handler->GetSrcCount(classId)));
+                    for (std::size_t k = 0; k < sources.size(); ++k)
+                        sources[k] = static_cast<Item*>(ObjectOf(handler->GetSrc(classId, int(k))));
+                    for (int layer = 0; layer < held.geometry->GetLayerCount(); ++layer)
+                    {
+                        Element* found = ElementOf(held.geometry, layer, element);
+                        if (!found) continue;
+                        if (found->mReferenceMode == YRyxLayerElement::eDirect)
+                        {
+                            while (std::size_t(found->mDirectArray.GetCount()) < sources.size())
+                                found->mDirectArray.Add(sources[std::size_t(found->mDirectArray.GetCount())]);
+                        }
+                        else if (found->mReferenceMode == YRyxLayerElement::eIndexToDirect)
+                        {
+                            std::vector<int> position(sources.size(), -1);
+                            for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            {
+                                const int k = found->mIndexArray[i];
+                                if (k >= 0 && std::size_t(k) < sources.size()) position[std::size_t(k)] = 0;
+                            }
+                            for (std::size_t k = 0; k < sources.size(); ++k)
+                                if (position[k] == 0) position[k] = found->mDirectArray.Add(sources[k]);
+                            for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            {
+                                const int k = found->mIndexArray[i];
+                                if (k >= 0 && std::size_t(k) < sources.size()) found->mIndexArray[i] = position[std::size_t(k)];
+                            }
+                        }
+                    }
+                    return true;
+                });
+}
+
+void YRyxScene::BuildMaterialLayersDirectArray()
+{
+    BuildLayersDirectArray(&YRyxLayer::GetMaterials, YRyxMaterial::GetClassID());
+}
+
+void YRyxScene::BuildTextureLayersDirectArray()
+{
+    BuildLayersDirectArray(&YRyxLayer::GetTextures, YRyxTexture::GetClassID());
+}
+
+void YRyxScene::BuildYRyxDeformerFromYRyxLink()
+{
+    // Names taken by the registry's deformers and those made here, and for each base name the
+    // next number to try, so that many links to nodes of one name stay linear.
+    std::unordered_set<std::string> taken;
+    for (int i = 0; i < m_entity->GetDeformerCount(); ++i)
+        if (YRyxObject* deformer = m_entity->GetDeformer(i)) taken.insert(deformer->GetName());
+    std::unordered_map<std::string, int> nextNumber;
+    auto clusterName = [&taken, &nextNumber](const std::string& base)
+    {
+        std::string name = "SubDeformer::" + base;
+        int& number = nextNumber[base];
+        if (number > 0 || taken.count(name))
+        {
+            do
+                name = "SubDeformer::" + base + " " + std::to_string(++number);
+            while (taken.count(name));
+        }
+        taken.insert(name);
+        return name;
+    };
+    YRyxSdkManager& manager = m_manager;
+    YRyxEntity* entity = m_entity;
+    ForEachHeld(
+        RegisteredNodes(),
+        [&](YRyxTakeNodeContainer* object)
+        {
+            auto* node = static_cast<YRyxNode*>(object);
+            HeldGeometry held(object);
+            if (!held.geometry || held.geometry->GetLinkCount() <= 0 || !node->GetPropertyHandler()) return true;
+            YRyxDeformer* skin = manager.CreateYRyxDeformer(("Skin " + WithoutFirstPrefix(node->GetName())).c_str(), "Skin");
+            if (!skin) return true;
+            YRyxTakeNodeContainer::Hold skinHold(skin);
+            entity->AddDeformer(skin);
+            node->GetPropertyHandler()->ConnectSrc(skin->GetPropertyHandler(), 0);
+            for (int i = 0; !held.geometry->IsDestroyPending() && i < held.geometry->GetLinkCount(); ++i)
+            {
+                YRyxLink* link = held.geometry->GetLink(i);
+                YRyxNode* linkNode = link ? link->GetLink() : nullptr;
+                if (!linkNode) continue;
+                YRyxDeformer* cluster = manager.CreateYRyxDeformer(
+                    clusterName("Cluster " + WithoutFirstPrefix(linkNode->GetName())).c_str(), "Cluster");
+                if (!cluster) continue;
+                YRyxTakeNodeContainer::Hold clusterHold(cluster);
+                entity->AddDeformer(cluster);
+                *cluster = *link;
+                YRyxNode* model = link->GetAssociateModel();
+                if (!cluster->IsDestroyPending() && !linkNode->IsDestroyPending())
+                    cluster->GetPropertyHandler()->ConnectSrc(linkNode->GetPropertyHandler(), 0);
+                if (model && !cluster->IsDestroyPending() && !model->IsDestroyPending())
+                    if (YProperty* reference = cluster->GetPropertyHandler()->FindPropertyByName("SrcModelReference"))
+                        reference->ConnectSrc(model->GetPropertyHandler(), 0);
+                if (!cluster->IsDestroyPending() && !skin->IsDestroyPending())
+                    skin->GetPropertyHandler()->ConnectSrc(cluster->GetPropertyHandler(), 0);
+            }
+            return true;
+        });
+}
+
+} // namespace ryxsdk_600

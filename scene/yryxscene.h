@@ -1,0 +1,175 @@
+// YRyxScene: the in-memory scene that readers fill and writers walk: its registry with the root
+// node, the camera-switcher node kept outside the hierarchy, characters, control-set plugs,
+// character poses, poses, take descriptions, scene information and the scene-wide time and light
+// settings. Takes live on the objects; the scene creates, removes and selects a take on all of its
+// animatable objects at once. Made and destroyed through the SDK manager.
+#pragma once
+
+#include <vector>
+
+#include "foundation/yarrayul.h"
+#include "foundation/yerror.h"
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxCharacter;
+class YRyxCharacterPose;
+class YRyxControlSetPlug;
+class YRyxDeformer;
+class YRyxEntity;
+class YRyxGenericNode;
+class YRyxGlobalLightSettings;
+class YRyxGlobalTimeSettings;
+class YRyxLayer;
+class YRyxMaterial;
+class YRyxNode;
+class YRyxObject;
+class YRyxPose;
+class YRyxSceneInfo;
+class YRyxSdkManager;
+class YRyxTakeInfo;
+class YRyxTakeNodeContainer;
+class YRyxTexture;
+
+class YRyxScene
+{
+public:
+    explicit YRyxScene(YRyxSdkManager& manager);
+    YRyxScene(const YRyxScene&) = delete;
+    YRyxScene& operator=(const YRyxScene&) = delete;
+    // Destroys the registry, the camera switcher and the scene information; the registry's nodes
+    // stay with the manager.
+    ~YRyxScene();
+
+    // Back to the state after construction; the root node and the registry's materials, textures,
+    // videos and deformers stay.
+    void Clear();
+
+    YRyxSdkManager& GetSdkManager() const { return m_manager; }
+    YRyxNode* GetRootNode() const;
+    YRyxEntity* GetEntity() const { return m_entity; }
+    YRyxNode* GetCameraSwitcher() const { return m_cameraSwitcher; }
+    // The current switcher node is destroyed (recursively) and the node takes its place; the
+    // current node itself is left as it is.
+    void ReplaceCameraSwitcher(YRyxNode* node);
+    YRyxGlobalLightSettings* GetGlobalLightSettings() const { return m_lightSettings; }
+    YRyxGlobalTimeSettings* GetGlobalTimeSettings() const { return m_timeSettings; }
+    YRyxSceneInfo* GetSceneInfo() const { return m_sceneInfo; }
+    // The scene owns the information from then on.
+    void SetSceneInfo(YRyxSceneInfo* sceneInfo) { m_sceneInfo = sceneInfo; }
+
+    // --- the registry ---
+    bool ValidateNewName(YRyxObject& object, const char* name);
+    // Empty the list, then every texture (material) of the registry in registry order.
+    void FillTextureArray(YArrayTemplate<YRyxTexture*>& list);
+    void FillMaterialArray(YArrayTemplate<YRyxMaterial*>& list);
+    int GetGenericNodeCount() const;
+    YRyxGenericNode* GetGenericNode(int index);
+    // False for null; otherwise the generic node moves into (out of) this scene's registry.
+    bool AddGenericNode(YRyxGenericNode* genericNode);
+    bool RemoveGenericNode(YRyxGenericNode* genericNode);
+    YRyxDeformer* GetDeformer(const char* name);
+    bool AddDeformer(YRyxDeformer* deformer);
+    bool RemoveDeformer(YRyxDeformer* deformer);
+
+    // --- characters, control-set plugs and character poses (owned) ---
+    // Create names the object with the kind's prefix and returns its index; destroy ignores an
+    // index outside the list.
+    int GetCharacterCount() const { return m_characters.GetCount(); }
+    YRyxCharacter* GetCharacter(int index) const;
+    int CreateCharacter(const char* name);
+    void DestroyCharacter(int index);
+    int GetControlSetPlugCount() const { return m_controlSetPlugs.GetCount(); }
+    YRyxControlSetPlug* GetControlSetPlug(int index) const;
+    int CreateControlSetPlug(const char* name);
+    void DestroyControlSetPlug(int index);
+    int GetCharacterPoseCount() const { return m_characterPoses.GetCount(); }
+    YRyxCharacterPose* GetCharacterPose(int index) const;
+    int CreateCharacterPose(const char* name);
+    void DestroyCharacterPose(int index);
+
+    // --- poses (listed, not owned) ---
+    int GetPoseCount() const { return m_poses.GetCount(); }
+    YRyxPose* GetPose(int index) const;
+    // False when already listed.
+    bool AddPose(YRyxPose* pose);
+    // False when not listed (out of range); the pose is not destroyed.
+    bool RemovePose(YRyxPose* pose);
+    bool RemovePose(int index);
+
+    // --- takes ---
+    // Each visits the camera switcher, the registry's nodes, textures and materials (and for
+    // SetCurrentTake the generic nodes), goes on after a failure and answers true only when every
+    // object succeeded; a failure leaves the reason in the scene's error (id 0).
+    bool CreateTake(const char* name);
+    bool RemoveTake(const char* name);
+    // Stores the name first, whatever the result.
+    bool SetCurrentTake(const char* name);
+    const char* GetCurrentTakeName() const { return m_currentTakeName.ToChars(); }
+    // Frees the list's strings, then lists every take name of the switcher, nodes, textures,
+    // materials and generic nodes once, in order of first appearance; the caller owns them.
+    void FillTakeNameArray(YArrayTemplate<YString*>& list);
+    bool FindTakeName(const YString& name);
+    // False when no object has a take of the info's name; otherwise the stored info of that
+    // name is overwritten with a copy, or a copy is appended.
+    bool SetTakeInfo(const YRyxTakeInfo& takeInfo);
+    // The first stored info of that name; null when none.
+    YRyxTakeInfo* GetTakeInfo(const YString& name) const;
+
+    // --- layers, videos and deformers (the RYX writer and reader) ---
+    // Writer side: each material (texture) of a direct or index-to-direct layer of a registered
+    // node's geometry becomes a source of the node once; index entries past the direct array
+    // become -1.
+    void ConnectMaterials();
+    void ConnectTextures();
+    // Writer side: a video for each registered texture that names a file and has no connected
+    // source object yet.
+    void ConnectVideos();
+    // Reader side: the direct arrays of the layers of registered nodes' geometries filled from
+    // the materials (textures) connected to the node.
+    void BuildMaterialLayersDirectArray();
+    void BuildTextureLayersDirectArray();
+    // Writer side: a registered skin per node whose geometry has links, and a registered cluster
+    // per link with a link node, named "SubDeformer::Cluster <node>" with " 1", " 2" ... on a clash.
+    void BuildYRyxDeformerFromYRyxLink();
+
+    YError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
+
+private:
+    // The objects the take operations visit, in their order.
+    std::vector<YRyxTakeNodeContainer*> TakeObjects(bool withGenericNodes) const;
+    // Calls the operation on each object, held for the whole walk; objects destroyed meanwhile are
+    // passed over. True when every call answered true.
+    template <class Operation>
+    static bool ForEachHeld(const std::vector<YRyxTakeNodeContainer*>& objects, Operation operation);
+    template <class Operation> bool ForEachTakeObject(bool withGenericNodes, Operation operation);
+    std::vector<YRyxTakeNodeContainer*> RegisteredNodes() const;
+    template <class Element> void ConnectLayerObjects(Element* (YRyxLayer::*element)() const);
+    template <class Element>
+    void BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, int classId);
+    void DestroyOwnedObjects();
+    void DeleteTakeInfos();
+    void ResetCameraSwitcher();
+    // Error 0 with the text followed by the take name.
+    void SetTakeError(const char* text, const char* name);
+
+    YRyxSdkManager& m_manager;
+    YRyxEntity* m_entity = nullptr;
+    YRyxNode* m_cameraSwitcher = nullptr;
+    YArrayTemplate<YRyxCharacter*> m_characters{16};
+    YArrayTemplate<YRyxControlSetPlug*> m_controlSetPlugs{16};
+    YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
+    YArrayTemplate<YRyxPose*> m_poses{16};
+    YRyxGlobalLightSettings* m_lightSettings = nullptr;
+    YRyxGlobalTimeSettings* m_timeSettings = nullptr;
+    YString m_currentTakeName;
+    YArrayTemplate<YRyxTakeInfo*> m_takeInfos{16};
+    YRyxSceneInfo* m_sceneInfo = nullptr;
+    YError m_error;
+};
+
+} // namespace ryxsdk_600
