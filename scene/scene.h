@@ -1,14 +1,20 @@
 // The scene model's scene graph: the SDK manager, take nodes, the take node container, nodes with
-// their property objects and limits, node attributes: markers, nulls, optical references and skeletons;
-// the scene with its take and scene information, thumbnails and global time and light settings.
+// their property objects and limits, node attributes: markers, nulls, optical references, skeletons,
+// cameras, camera switchers and lights; the scene with its take and scene information, thumbnails
+// and global time and light settings.
 #pragma once
 
+#include "scene/yryxattributechannels.h"
 #include "scene/yryxbuiltinproperty.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraproperties.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxgloballightsettings.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlimitsutilities.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"

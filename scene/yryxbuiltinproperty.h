@@ -3,6 +3,7 @@
 // the accessors), and helpers that declare, define and register them from one list per class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/ymathutils.h"
@@ -53,6 +54,15 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
 // Appends every property of the owner, in list order, to a YArrayTemplate<YProperty*> (null:
 // nothing); the attributes' FillPropertyList.
 void YRyxAppendProperties(YObject* owner, void* list);
+// A dynamic property of the owner with the data type of that name (its property type derived from
+// it), animatable and animated; null when the owner refuses it.
+YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName);
+
+// The text of an enumeration value from its table; null outside it.
+template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N], int value)
+{
+    return value >= 0 && static_cast<std::size_t>(value) < N ? texts[value] : nullptr;
+}
 
 // For a list X(value type, name, property type, property flags): the accessor pair, the member
 // (named like the property), the definitions of the accessors and the registration.

@@ -15,7 +15,10 @@
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodefinder.h"
@@ -330,6 +333,21 @@ YRyxPatch* YRyxNode::GetPatch() const
 YRyxOpticalReference* YRyxNode::GetOpticalReference() const
 {
     return AttributeOf<YRyxOpticalReference>(m_attribute, YRyxNodeAttribute::eOpticalReference);
+}
+
+YRyxCamera* YRyxNode::GetCamera() const
+{
+    return AttributeOf<YRyxCamera>(m_attribute, YRyxNodeAttribute::eCamera);
+}
+
+YRyxCameraSwitcher* YRyxNode::GetCameraSwitcher() const
+{
+    return AttributeOf<YRyxCameraSwitcher>(m_attribute, YRyxNodeAttribute::eCameraSwitcher);
+}
+
+YRyxLight* YRyxNode::GetLight() const
+{
+    return AttributeOf<YRyxLight>(m_attribute, YRyxNodeAttribute::eLight);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,9 +22,12 @@ namespace ryxsdk_600
 {
 
 class YFCurveFilterMatrixConverter;
+class YRyxCamera;
+class YRyxCameraSwitcher;
 class YRyxCharacter;
 class YRyxEntity;
 class YRyxGeometry;
+class YRyxLight;
 class YRyxMarker;
 class YRyxMesh;
 class YRyxNull;
@@ -209,6 +212,9 @@ public:
     YRyxNurb* GetNurb() const;
     YRyxPatch* GetPatch() const;
     YRyxOpticalReference* GetOpticalReference() const;
+    YRyxCamera* GetCamera() const;
+    YRyxCameraSwitcher* GetCameraSwitcher() const;
+    YRyxLight* GetLight() const;
 
     // --- targets ---
     // Connects the target unless it is already connected; an earlier target stays, null changes

@@ -6,7 +6,9 @@
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/yplugfilter.h"
+#include "scene/yryxcameraproperties.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxnull.h"
@@ -30,6 +32,8 @@ const YClassRegistration kSceneModelClasses[] = {
     {&YRyxVideoProperties::ClassDefinition, -1},
     {&YRyxDeformerProperties::ClassDefinition, -1},
     {&YRyxGenericNodeProperties::ClassDefinition, -1},
+    {&YRyxCameraProperties::ClassDefinition, -1},
+    {&YRyxLightProperties::ClassDefinition, -1},
 };
 
 bool gSceneModelRegistered = false;

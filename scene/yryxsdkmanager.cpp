@@ -18,7 +18,10 @@
 #include "geometry/yryxshape.h"
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -187,6 +190,16 @@ YRyxOpticalReference* YRyxSdkManager::AllocateYRyxOpticalReference()
     return new YRyxOpticalReference(*this);
 }
 
+YRyxCamera* YRyxSdkManager::AllocateYRyxCamera()
+{
+    return new YRyxCamera(*this);
+}
+
+YRyxLight* YRyxSdkManager::AllocateYRyxLight()
+{
+    return new YRyxLight(*this);
+}
+
 YRyxMesh* YRyxSdkManager::AllocateYRyxMesh()
 {
     return new YRyxMesh(*this);
@@ -215,6 +228,21 @@ YRyxSkeleton* YRyxSdkManager::CreateYRyxSkeleton()
 YRyxOpticalReference* YRyxSdkManager::CreateYRyxOpticalReference()
 {
     return ListedAttribute(AllocateYRyxOpticalReference());
+}
+
+YRyxCamera* YRyxSdkManager::CreateYRyxCamera()
+{
+    return ListedAttribute(AllocateYRyxCamera());
+}
+
+YRyxLight* YRyxSdkManager::CreateYRyxLight()
+{
+    return ListedAttribute(AllocateYRyxLight());
+}
+
+YRyxCameraSwitcher* YRyxSdkManager::CreateYRyxCameraSwitcher()
+{
+    return ListedAttribute(new YRyxCameraSwitcher(*this));
 }
 
 YRyxMesh* YRyxSdkManager::CreateYRyxMesh()

@@ -25,7 +25,10 @@ namespace ryxsdk_600
 class YProperty;
 class YRenamingStrategy;
 class YRyxObject;
+class YRyxCamera;
+class YRyxCameraSwitcher;
 class YRyxDeformer;
+class YRyxLight;
 class YRyxLink;
 class YRyxGenericNode;
 class YRyxImageConverter;
@@ -79,6 +82,8 @@ public:
     virtual YRyxNull* AllocateYRyxNull();
     virtual YRyxSkeleton* AllocateYRyxSkeleton();
     virtual YRyxOpticalReference* AllocateYRyxOpticalReference();
+    virtual YRyxCamera* AllocateYRyxCamera();
+    virtual YRyxLight* AllocateYRyxLight();
     virtual YRyxMesh* AllocateYRyxMesh();
     virtual YRyxNurb* AllocateYRyxNurb();
     virtual YRyxPatch* AllocateYRyxPatch();
@@ -158,6 +163,10 @@ public:
     YRyxNull* CreateYRyxNull();
     YRyxSkeleton* CreateYRyxSkeleton();
     YRyxOpticalReference* CreateYRyxOpticalReference();
+    YRyxCamera* CreateYRyxCamera();
+    YRyxLight* CreateYRyxLight();
+    // Constructed here directly, without an allocator.
+    YRyxCameraSwitcher* CreateYRyxCameraSwitcher();
     YRyxMesh* CreateYRyxMesh();
     YRyxNurb* CreateYRyxNurb();
     YRyxPatch* CreateYRyxPatch();

@@ -1,0 +1,87 @@
+// Adding and removing the animated channels of cameras, lights and camera switchers.
+#include "scene/yryxattributechannels.h"
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "objectmodel/yobject.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+const char* TopName(const YRyxChannelSpec& spec)
+{
+    return spec.parent ? spec.parent : spec.leaf;
+}
+
+// The channel's curve as the tree stands now: call-outs may have changed it.
+YFCurve* CurveOf(YFCurveNode* root, const YRyxChannelSpec& spec)
+{
+    YFCurveNode* node = root->Get(root->Find(TopName(spec)));
+    if (node && spec.parent) node = node->Get(node->Find(spec.leaf));
+    return node ? node->FCurveGet() : nullptr;
+}
+
+} // namespace
+
+YFCurve* YRyxDefaultTakeCurve(const YRyxNodeAttribute& attribute, YFCurve* (YRyxTakeNode::*getter)())
+{
+    YRyxNode* node = attribute.GetNode();
+    YRyxTakeNode* take = node ? node->GetDefaultTakeNode() : nullptr;
+    return take ? (take->*getter)() : nullptr;
+}
+
+void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YRyxTakeNode* take,
+                              const YRyxChannelSpec* specs, int count,
+                              const std::function<double(int)>& value)
+{
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    // Adding channels and setting curves call out to listeners that may destroy the take, the
+    // node or the attribute: the root and the attribute are held, the rest is found afresh.
+    YRyxNodeAttribute::Hold hold(&attribute);
+    YFCurveNode::Hold holdRoot(root);
+    const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
+    for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
+    {
+        const YRyxChannelSpec& spec = specs[i];
+        YFCurveNode* parent = root;
+        if (spec.parent)
+        {
+            root->FindOrCreate(spec.parent, false);
+            parent = root->Get(root->Find(spec.parent));
+        }
+        if (!parent) continue;
+        YFCurveNode::Hold holdParent(parent);
+        parent->FindOrCreate(spec.leaf, true);
+        YFCurveNode* leaf = parent->Get(parent->Find(spec.leaf));
+        YRyxNode* node = attribute.GetNode();
+        if (!isDefault || !leaf || !node || !spec.property || attribute.IsDestroyPending()) continue;
+        node->RegisterDefaultTakeCallback(properties->FindPropertyByName(spec.property), spec.member,
+                                          leaf->FCurveGet());
+    }
+    for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
+    {
+        const double v = value ? value(i) : specs[i].value;
+        if (YFCurve* curve = CurveOf(root, specs[i])) curve->SetValue(static_cast<float>(v));
+    }
+    for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
+        if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr)
+            curve->SetColor(specs[i].color);
+}
+
+void YRyxRemoveAttributeChannels(YRyxTakeNode* take, const YRyxChannelSpec* specs, int count)
+{
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    YFCurveNode::Hold holdRoot(root);
+    for (int i = 0; i < count; ++i)
+        if (YFCurveNode* channel = root->Get(root->Find(TopName(specs[i])))) root->Delete(channel);
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,45 @@
+// The animated channels that cameras, lights and camera switchers add to the takes of their node:
+// leaves under the take's root, or members "X", "Y", "Z" under an inner channel, each with the
+// value it starts with, its curve colour and the property member its default-take curve feeds.
+#pragma once
+
+#include <functional>
+
+namespace ryxsdk_600
+{
+
+class YFCurve;
+class YObject;
+class YRyxNodeAttribute;
+class YRyxTakeNode;
+
+// The curve of the attribute's node's default take that the take node's getter finds; null
+// unattached or when missing.
+YFCurve* YRyxDefaultTakeCurve(const YRyxNodeAttribute& attribute, YFCurve* (YRyxTakeNode::*getter)());
+
+// The curve colours of the "X", "Y" and "Z" members of a colour channel.
+inline constexpr float kYRyxChannelRed[3] = {1.0f, 0.0f, 0.0f};
+inline constexpr float kYRyxChannelGreen[3] = {0.0f, 1.0f, 0.0f};
+inline constexpr float kYRyxChannelBlue[3] = {0.0f, 0.0f, 1.0f};
+
+struct YRyxChannelSpec
+{
+    const char* parent;   // the inner channel under the root; null for a leaf right under it
+    const char* leaf;     // the channel holding the curve
+    const char* property; // bound on the default take; null for none
+    int member;
+    double value;       // set when added (single precision)
+    const float* color; // red, green, blue; null for none
+};
+
+// In table order: the channels found or made, each bound on a take named "Default" (in any case)
+// to its property member through the attribute's node; then the values (value(i) when given, else
+// the table's); then the colours. Stops when the attribute goes during a call-out.
+void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YRyxTakeNode* take,
+                              const YRyxChannelSpec* specs, int count,
+                              const std::function<double(int)>& value = nullptr);
+// Deletes each channel of the table found right under the take's root (an inner channel with its
+// members).
+void YRyxRemoveAttributeChannels(YRyxTakeNode* take, const YRyxChannelSpec* specs, int count);
+
+} // namespace ryxsdk_600
