@@ -7,6 +7,7 @@
 
 #include "geometry/yryxsceneregistration.h"
 #include "geometry/yryxtexture.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 
@@ -104,7 +105,13 @@ int YRyxVideoProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction actio
             if (!texture->IsDestroyPending()) texture->SetRelativeFileName(relativeName);
             if (!texture->IsDestroyPending()) texture->SetMediaName(fullName);
         }
-        // Lights are not part of the scene model yet: a node's light gets no file name here.
+        else if (owner && owner->GetNameSpace() == YRyxObject::eNode)
+        {
+            // A light node plays its gobo from the clip's file.
+            auto* node = static_cast<YRyxNode*>(owner);
+            YRyxTakeNodeContainer::Hold holdNode(node);
+            if (YRyxLight* light = node->GetLight()) light->SetFileName(video->GetFileName());
+        }
         for (int i = 0; !video->IsDestroyPending() && !peer->IsDestroyPending() && i < peer->GetDstCount(); ++i)
         {
             YPlug* destination = peer->GetDst(i);

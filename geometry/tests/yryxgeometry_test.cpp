@@ -475,6 +475,23 @@ TEST_F(Media, ClipFileNamesReachTheirTextures)
     EXPECT_TRUE(video->SetFileName("b.mov"));
 }
 
+// A clip feeding a light node gives the light its file name; with no destination of the node's set
+// the clip joins no registry.
+TEST_F(Media, ClipConnectedToALightNodeNamesTheLight)
+{
+    YRyxNode* node = MakeNode();
+    YRyxLight* light = manager.CreateYRyxLight();
+    node->SetNodeAttribute(light);
+    YRyxEntity entity(manager);
+    node->SetEntity(&entity, true);
+    YRyxVideo* video = manager.CreateYRyxVideo("Gobo");
+    ASSERT_TRUE(video->SetFileName("gobo.tif"));
+    ASSERT_TRUE(node->GetPropertyHandler()->ConnectSrc(video->GetPropertyHandler()));
+    EXPECT_STREQ(light->GetFileName(), "gobo.tif");
+    EXPECT_EQ(entity.GetVideoCount(), 0);
+    node->SetEntity(nullptr, true);
+}
+
 TEST_F(Media, ManagerClearFreesGeometriesWithTheirLinksAndShapes)
 {
     YRyxNode* node = MakeNode();
