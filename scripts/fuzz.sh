@@ -68,7 +68,8 @@ fi
 
 for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
   [ -e "$found" ] || continue
-  "$build/fuzz/fuzz_$target" -minimize_crash=1 -runs=20000 -rss_limit_mb=2048 \
+  # with the run's time limit, so that a slow input is minimised as a timeout rather than rerun whole
+  "$build/fuzz/fuzz_$target" -minimize_crash=1 -runs=20000 -rss_limit_mb=2048 -timeout=10 \
     -exact_artifact_path="$work/minimised" "$found" >/dev/null 2>&1 || true
   [ -s "$work/minimised" ] || cp "$found" "$work/minimised"
   entry=$seeds/crash-$(sha1sum "$work/minimised" | cut -c1-12)
