@@ -6,9 +6,9 @@
 #
 # Builds the clang fuzz build (build/fuzz) when needed, then fuzzes for SECONDS (60 by default).
 # Inputs that find new coverage are kept in build/fuzz/work/TARGET/corpus, run after run; with
-# RYX_FUZZ_MERGE=1 the fewest that cover the new edges are merged into fuzz/corpus/TARGET as well. A crash is
-# minimised and filed as fuzz/corpus/TARGET/crash-<hash>: CTest replays it (test fuzz.TARGET) from
-# then on, so it stays a failing test until the fault is fixed.
+# RYX_FUZZ_MERGE=1 the fewest that cover the new edges are merged into fuzz/corpus/TARGET as well.
+# A crash is minimised and filed as fuzz/corpus/TARGET/crash-<hash>: CTest replays it (test
+# fuzz.TARGET) from then on, so it stays a failing test until the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
