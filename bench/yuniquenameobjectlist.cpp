@@ -1,5 +1,6 @@
 // Unique-name lists as an entity (10 bits) uses them: 10,000 and 100,000 additions of one same name
-// (each needs the next free suffix), of distinct names, and removing and re-adding every tenth name.
+// (each needs the next free suffix), of distinct names, and removing and re-adding every tenth name;
+// clearing a list of 2^24 buckets that holds 1,000 and 10,000 names.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -69,5 +70,22 @@ void BM_RemoveAndReAdd(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (n / 10));
 }
 BENCHMARK(BM_RemoveAndReAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The widest list with n distinct names: the clear alone is timed, and costs what the list holds.
+void BM_ClearWideList(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    YUniqueNameObjectList list(24, 64);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < n; i++)
+            list.AddObject(("Joint_" + std::to_string(i)).c_str(), Obj(i));
+        state.ResumeTiming();
+        list.ClearObject();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ClearWideList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

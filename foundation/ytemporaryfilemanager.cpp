@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,7 +88,8 @@ struct FdStack
 
 bool YTemporaryFileRemove(const char* path)
 {
-    if (!path || !*path) return false;
+    // A path that ends in "/" names a folder, never the file of that name.
+    if (!path || !*path || path[std::strlen(path) - 1] == '/') return false;
     bool absolute = false;
     std::vector<std::string> parts = Components(path, absolute);
     if (parts.empty()) return false;

@@ -137,10 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         YRyx::ProjectConvertVersionNumber(file.GetVersion(), major, minor, revision);
         const int sections = file.ProjectGetExtensionSectionCount();
         FUZZ_CHECK(sections >= 0);
-        // A main section opened with the file is read first, then every section is opened anew.
+        // A main section opened with the file is read first, then every section is opened anew (the
+        // main one again, so its values are counted on their own).
         if (openMain)
         {
-            ReadFields(file, walk);
+            Walk main;
+            ReadFields(file, main);
+            FUZZ_CHECK(main.values <= static_cast<int>(rest.size()));
+            walk.sum += main.sum;
             file.ProjectCloseSection();
         }
         for (int s = 0; s <= sections && s < 64 && walk.budget > 0; ++s)

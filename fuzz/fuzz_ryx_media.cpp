@@ -76,6 +76,8 @@ bool Inside(const std::string& path, const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Made now: a merge or a crash minimisation runs no input here before its children need TMPDIR.
+    fs::create_directories(At("tmp"));
     setenv("TMPDIR", (ryxfuzz::Sandbox() + "/tmp").c_str(), 1);
     return 0;
 }

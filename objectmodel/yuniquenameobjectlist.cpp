@@ -126,16 +126,15 @@ YUniqueNameObjectList::~YUniqueNameObjectList()
 
 void YUniqueNameObjectList::ClearObject()
 {
-    if (m_buckets)
+    // Only the buckets that hold an array: a list of 2^24 buckets clears as fast as its contents.
+    for (const uint32_t b : m_allocatedBuckets)
     {
-        for (uint32_t b = 0; b <= m_mask; b++)
-        {
-            std::free(m_buckets[b]);
-            m_buckets[b] = nullptr;
-            m_bucketCapacities[b] = 0;
-            m_bucketCounts[b] = 0;
-        }
+        std::free(m_buckets[b]);
+        m_buckets[b] = nullptr;
+        m_bucketCapacities[b] = 0;
+        m_bucketCounts[b] = 0;
     }
+    m_allocatedBuckets.clear();
     std::free(m_objects);
     std::free(m_nameOffsets);
     std::free(m_nameLengths);
@@ -235,6 +234,7 @@ char* YUniqueNameObjectList::AddObjectAndStringInPool(void* object, uint32_t buc
     {
         uint64_t grown = uint64_t(m_bucketCapacities[bucket]) + GrowthFor(m_bucketCapacities[bucket]);
         if (grown > 0x7FFFFFFFu || !Reallocate(m_buckets[bucket], grown)) return nullptr;
+        if (m_bucketCapacities[bucket] == 0) m_allocatedBuckets.push_back(bucket);
         m_bucketCapacities[bucket] = static_cast<uint32_t>(grown);
     }
 

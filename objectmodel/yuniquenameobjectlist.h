@@ -73,6 +73,8 @@ private:
     uint32_t** m_buckets = nullptr;
     uint32_t* m_bucketCapacities = nullptr;
     uint32_t* m_bucketCounts = nullptr;
+    // The buckets that own an array, each once, so that a clear does not walk every bucket.
+    std::vector<uint32_t> m_allocatedBuckets;
     uint32_t m_growthStep;
     // Lowest slot that may be free, so that filling the first free slot does not rescan from 0.
     uint32_t m_firstFreeHint = 0;

@@ -6,9 +6,9 @@
 #
 # Builds the clang fuzz build (build/fuzz) when needed, then fuzzes for SECONDS (60 by default).
 # Inputs that find new coverage are kept in build/fuzz/work/TARGET/corpus, run after run; with
-# RYX_FUZZ_MERGE=1 the ones that add coverage are merged into fuzz/corpus/TARGET as well. A crash is
-# minimised and filed as fuzz/corpus/TARGET/crash-<hash>: CTest replays it (test fuzz.TARGET) from
-# then on, so it stays a failing test until the fault is fixed.
+# RYX_FUZZ_MERGE=1 the fewest that cover the new edges are merged into fuzz/corpus/TARGET as well.
+# A crash is minimised and filed as fuzz/corpus/TARGET/crash-<hash>: CTest replays it (test
+# fuzz.TARGET) from then on, so it stays a failing test until the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,12 +58,18 @@ status=0
   status=$?
 
 if [ "${RYX_FUZZ_MERGE:-0}" = 1 ]; then
-  "$build/fuzz/fuzz_$target" -merge=1 -rss_limit_mb=2048 "$seeds" "$work/corpus" 2>/dev/null
+  # The fewest inputs that cover the new edges (hit counts ignored), as CI replays each one. The
+  # control file stays in the work folder: some targets point TMPDIR into their own sandbox.
+  rm -f "$work/merge.control"
+  "$build/fuzz/fuzz_$target" -set_cover_merge=1 -use_counters=0 -merge_control_file="$work/merge.control" \
+    -rss_limit_mb=2048 "$seeds" "$work/corpus" 2>"$work/merge.log"
+  grep -E "^MERGE-OUTER: [0-9]+ new files" "$work/merge.log" || true
 fi
 
 for found in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
   [ -e "$found" ] || continue
-  "$build/fuzz/fuzz_$target" -minimize_crash=1 -runs=20000 -rss_limit_mb=2048 \
+  # with the run's time limit, so that a slow input is minimised as a timeout rather than rerun whole
+  "$build/fuzz/fuzz_$target" -minimize_crash=1 -runs=20000 -rss_limit_mb=2048 -timeout=10 \
     -exact_artifact_path="$work/minimised" "$found" >/dev/null 2>&1 || true
   [ -s "$work/minimised" ] || cp "$found" "$work/minimised"
   entry=$seeds/crash-$(sha1sum "$work/minimised" | cut -c1-12)

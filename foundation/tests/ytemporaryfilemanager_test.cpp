@@ -113,6 +113,7 @@ TEST_F(TempFileManagerTest, RemovalStaysInsideTheSdkFolders)
     std::string outside = Make("user/model.obj");
     std::string victim = Make("user/victim.txt");
     std::string victimDir = Make("userdir/file.txt");
+    Make("tmp/in");
     Make("scene.rym/x");
     std::filesystem::create_symlink(victim, Path("scene.rym/link.tif"));
     std::filesystem::create_symlink(Path("userdir"), Path("scene.rym/sub"));
@@ -129,6 +130,9 @@ TEST_F(TempFileManagerTest, RemovalStaysInsideTheSdkFolders)
         {Path("scene.rym/link.tif"), victim},           // a link in place of the file
         {Path("scene.rym/sub/file.txt"), victimDir},    // a link in place of a folder
         {Path("scene.rym"), Path("scene.rym/x")},       // the media folder itself is no file
+        {Path("scene.rym/x/"), Path("scene.rym/x")},    // a trailing "/" names a folder
+        {Path("tmp/in/"), Path("tmp/in")},
+        {Path("tmp/in//"), Path("tmp/in")},
         {"", outside},
     };
     for (const Case& c : cases)

@@ -199,6 +199,31 @@ TEST(UniqueNameList, ManyNamesSurviveGrowthAndClear)
     EXPECT_STREQ(list.AddObject("Node", Obj(1)), "Node");
 }
 
+// The clear visits only the buckets that got an array: every one of them must come back empty
+// (a missed one would still find its names, and leak when the list goes).
+TEST(UniqueNameList, ClearOfAWideListEmptiesEveryUsedBucket)
+{
+    YUniqueNameObjectList list(24, 1);
+    const std::vector<std::string> names = {"a", "Cube", "Light 7", "\xff\xfe", "take.mp3", "Node"};
+    for (int round = 0; round < 2; round++)
+    {
+        for (size_t i = 0; i < names.size(); i++)
+            ASSERT_STREQ(list.AddObject(names[i].c_str(), Obj(int(i))), names[i].c_str());
+        ASSERT_GE(list.RemoveObject("Cube", nullptr), 0); // its bucket keeps its array
+        list.ClearObject();
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(list.GetObjectByName(name.c_str()), nullptr) << name;
+            EXPECT_EQ(list.FindStringInPool(list.BucketOf(name.data(), name.size()), name.c_str(),
+                                            uint32_t(name.size())),
+                      -1)
+                << name;
+        }
+        EXPECT_EQ(list.GetEntryCount(), 0u);
+    }
+    EXPECT_STREQ(list.AddObject("Cube", Obj(1)), "Cube");
+}
+
 TEST(UniqueNameList, LongNamesAreStoredWholeAndSuffixed)
 {
     YUniqueNameObjectList list(10, 64);
