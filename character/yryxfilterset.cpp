@@ -15,6 +15,13 @@ const YFilterParamInfo* Param(int index)
 {
     return GetFilterSetInfo().GetParam(index);
 }
+
+// A record's field, or 0 outside the table.
+template <class T> T Field(int index, T YFilterParamInfo::*field)
+{
+    const YFilterParamInfo* info = Param(index);
+    return info ? info->*field : T();
+}
 } // namespace
 
 const char* YCharacter_GetPostureString(int value)
@@ -100,44 +107,37 @@ int YRyxFilterSet::GetParameterIndex(const char* name)
 
 int YRyxFilterSet::GetParameterModeType(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mModeType : 0;
+    return Field(index, &YFilterParamInfo::mModeType);
 }
 
 int YRyxFilterSet::GetParameterDefaultMode(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mDefaultMode : 0;
+    return Field(index, &YFilterParamInfo::mDefaultMode);
 }
 
 int YRyxFilterSet::GetParameterValueType(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mValueType : 0;
+    return Field(index, &YFilterParamInfo::mValueType);
 }
 
 int YRyxFilterSet::GetParameterUnit(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mUnit : 0;
+    return Field(index, &YFilterParamInfo::mUnit);
 }
 
 double YRyxFilterSet::GetParameterDefaultValue(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mDefaultValue : 0.0;
+    return Field(index, &YFilterParamInfo::mDefaultValue);
 }
 
 double YRyxFilterSet::GetParameterMinValue(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mMin : 0.0;
+    return Field(index, &YFilterParamInfo::mMin);
 }
 
 double YRyxFilterSet::GetParameterMaxValue(int index)
 {
-    const YFilterParamInfo* info = Param(index);
-    return info ? info->mMax : 0.0;
+    return Field(index, &YFilterParamInfo::mMax);
 }
 
 int YRyxFilterSet::SetParameterMode(int index, int mode)

@@ -1,6 +1,7 @@
 // The scene model's ordered class table.
 #include "scene/yryxsceneclasses.h"
 
+#include "character/yryxcontrolset.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
@@ -30,6 +31,7 @@ const YClassRegistration kSceneModelClasses[] = {
     {&YRyxVideoProperties::ClassDefinition, -1},
     {&YRyxDeformerProperties::ClassDefinition, -1},
     {&YRyxGenericNodeProperties::ClassDefinition, -1},
+    {&YRyxControlSetPlugProperties::ClassDefinition, -1},
 };
 
 bool gSceneModelRegistered = false;
