@@ -191,24 +191,29 @@ void YRyxControlSet::FromPlug(YRyxControlSetPlug& plug)
 {
     YRyxControlSetPlugProperties* properties = PlugProperties(plug);
     if (!properties) return;
+    // Reading a list entry calls out to it: the plug and the character are kept until the end,
+    // and the walk stops once either is being destroyed.
+    YRyxTakeNodeContainer::Hold holdPlug(&plug);
+    YRyxTakeNodeContainer::Hold holdOwner(&m_owner);
+    const auto gone = [&] { return plug.IsDestroyPending() || m_owner.IsDestroyPending(); };
     Reset();
     m_type = properties->GetControlSetType();
     m_useAxis = properties->GetUseAxis();
-    for (int i = 0; i < YRyxControlSetPlugProperties::kBodyPartListCount; ++i)
+    for (int i = 0; i < YRyxControlSetPlugProperties::kBodyPartListCount && !gone(); ++i)
     {
         YPropertyObjectList* list = properties->GetBodyPartList(i);
         YRyxControlSetLink link;
         if (list && list->GetCount() > 0) link.mNode = NodeAt(*list, 0);
-        SetControlSetLink(properties->GetBodyPartListId(i), link);
+        if (!gone()) SetControlSetLink(properties->GetBodyPartListId(i), link);
     }
-    for (int id = 0; id < kEffectorNodeIdCount; ++id)
+    for (int id = 0; id < kEffectorNodeIdCount && !gone(); ++id)
     {
         YPropertyObjectList* list = properties->GetEffectorList(id);
-        const int count = list ? list->GetCount() : 0;
         // Entries past the 14 auxiliary sets would be refused.
-        for (int k = 0; k < count && k <= kEffectorSetCount; ++k)
+        for (int k = 0; list && k < list->GetCount() && k <= kEffectorSetCount; ++k)
         {
             YRyxNode* node = NodeAt(*list, k);
+            if (gone()) break;
             if (k == 0)
             {
                 YRyxEffector effector;
@@ -225,26 +230,30 @@ void YRyxControlSet::ToPlug(YRyxControlSetPlug& plug) const
 {
     YRyxControlSetPlugProperties* properties = PlugProperties(plug);
     if (!properties) return;
+    // List changes notify the entries and their owners: as in FromPlug.
+    YRyxTakeNodeContainer::Hold holdPlug(&plug);
+    YRyxTakeNodeContainer::Hold holdOwner(&m_owner);
+    const auto gone = [&] { return plug.IsDestroyPending() || m_owner.IsDestroyPending(); };
     properties->SetControlSetType(m_type);
     properties->SetUseAxis(m_useAxis);
-    for (int i = 0; i < YRyxControlSetPlugProperties::kBodyPartListCount; ++i)
+    // The handler of a node, or null; read after every call-out since a node may go meanwhile.
+    const auto handlerOf = [](YRyxNode* node) { return node ? node->GetPropertyHandler() : nullptr; };
+    for (int i = 0; i < YRyxControlSetPlugProperties::kBodyPartListCount && !gone(); ++i)
     {
         YPropertyObjectList* list = properties->GetBodyPartList(i);
         if (!list) continue;
         list->Clear();
-        YRyxNode* node = m_links[properties->GetBodyPartListId(i)].mNode;
-        YRyxPropertyHandler* handler = node ? node->GetPropertyHandler() : nullptr;
+        YRyxPropertyHandler* handler = gone() ? nullptr : handlerOf(m_links[properties->GetBodyPartListId(i)].mNode);
         if (handler) list->SetAt(0, handler);
     }
-    for (int id = 0; id < kEffectorNodeIdCount; ++id)
+    for (int id = 0; id < kEffectorNodeIdCount && !gone(); ++id)
     {
         YPropertyObjectList* list = properties->GetEffectorList(id);
         if (!list) continue;
         list->Clear();
-        for (int k = 0; k <= kEffectorSetCount; ++k)
+        for (int k = 0; k <= kEffectorSetCount && !gone(); ++k)
         {
-            YRyxNode* node = k == 0 ? m_effectors[id].mNode : m_aux[id][k - 1];
-            YRyxPropertyHandler* handler = node ? node->GetPropertyHandler() : nullptr;
+            YRyxPropertyHandler* handler = handlerOf(k == 0 ? m_effectors[id].mNode : m_aux[id][k - 1]);
             if (handler) list->Add(handler);
         }
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,52 @@ TEST_F(ControlSetPlugs, RoundTripKeepsNodesAndCompactsAuxiliarySets)
     rig.ToPlug(*plug);
     EXPECT_EQ(wrist->GetCount(), 0);
     EXPECT_EQ(properties.GetBodyPartList(0)->GetCount(), 0);
+}
+
+// A list entry that destroys a container when it is asked for its object or disconnected.
+class SaboteurEntry : public YRyxPropertyHandler
+{
+public:
+    void DefaultValueChanged(YRyxUserProperty*) override {}
+    YRyxObject* GetYRyxObject() override
+    {
+        Strike();
+        return nullptr;
+    }
+    int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
+                   yConnectionType type, YPlug* other) override
+    {
+        if (action == yDisconnectDstEnd || action == yDisconnectSrcEnd) Strike();
+        return YRyxPropertyHandler::PlugNotify(callstack, action, plug, index, peer, type, other);
+    }
+    void Strike()
+    {
+        if (victim) std::exchange(victim, nullptr)->Destroy();
+    }
+    YRyxTakeNodeContainer* victim = nullptr;
+};
+
+TEST_F(ControlSetPlugs, AnEntryDestroyingCharacterOrPlugStopsTheTransfer)
+{
+    SaboteurEntry* saboteur = new SaboteurEntry;
+    YRyxNode* hips = Node("Hips");
+    Properties().GetEffectorList(eHipsEffector)->Add(saboteur);
+    Properties().GetEffectorList(eLeftAnkleEffector)->Add(hips->GetPropertyHandler());
+
+    // FromPlug reads the saboteur's object: the character goes, the loading stops.
+    saboteur->victim = character.get();
+    character.release()->GetControlSet().FromPlug(*plug);
+    EXPECT_EQ(hips->GetCharacterLinkCount(), 0);
+
+    // ToPlug clears the lists: the saboteur's disconnection destroys the plug.
+    std::unique_ptr<YRyxCharacter, DestroyContainer> other(new YRyxCharacter(manager, "Constraint::Other"));
+    YRyxEffector effector;
+    effector.mNode = hips;
+    other->GetControlSet().SetEffector(eLeftAnkleEffector, effector);
+    saboteur->victim = plug.get();
+    other->GetControlSet().ToPlug(*plug.release());
+    EXPECT_EQ(hips->GetCharacterLinkCount(), 1);
+    saboteur->Destroy(0);
 }
 
 } // namespace
