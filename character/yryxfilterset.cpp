@@ -167,7 +167,8 @@ double YRyxFilterSet::GetParameterValue(int index, int /*component*/) const
 
 void YRyxFilterSet::Reset()
 {
-    m_base = std::make_unique<YFilterSetBase>();
+    // Renewed in place, so that a reference to the base stays good.
+    *m_base = YFilterSetBase();
 }
 
 } // namespace ryxsdk_600
