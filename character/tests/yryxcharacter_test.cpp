@@ -2,6 +2,7 @@
 // references a destroyed node clears, the back-references a destroyed character removes, and the
 // kinds' names and takes.
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,7 +23,7 @@ struct ContainerDeleter
 };
 using CharacterPtr = std::unique_ptr<YRyxCharacter, ContainerDeleter>;
 
-// A node's back-references as (kind, id, sub-index), in order.
+// A node's back-references to one character as (kind, id, sub-index), in order.
 using Record = std::tuple<int, int, int>;
 std::vector<Record> Records(YRyxNode* node, YRyxCharacter* character)
 {
@@ -32,8 +33,7 @@ std::vector<Record> Records(YRyxNode* node, YRyxCharacter* character)
         YRyxCharacter* owner = nullptr;
         int kind = 0, id = 0, sub = 0;
         node->GetCharacterLink(i, &owner, &kind, &id, &sub);
-        EXPECT_EQ(owner, character);
-        records.emplace_back(kind, id, sub);
+        if (owner == character) records.emplace_back(kind, id, sub);
     }
     return records;
 }
@@ -166,6 +166,200 @@ TEST_F(Characters, ADestroyedCharacterTakesItsBackReferences)
     character.reset();
     EXPECT_EQ(hips->GetCharacterLinkCount(), 0);
     EXPECT_EQ(spine->GetCharacterLinkCount(), 0);
+}
+
+TEST(CharacterGroups, TablesHoldEveryNamedBodyPartOnce)
+{
+    const int sizes[kCharacterGroupCount] = {15, 7, 9, 8, 1, 30, 30, 5, 12, 9, 30, 30};
+    std::set<int> ids;
+    std::set<std::string> names;
+    for (int group = 0; group < kCharacterGroupCount; ++group)
+    {
+        ASSERT_EQ(YRyxCharacter::GetCharacterGroupCount(group), sizes[group]) << group;
+        for (int index = 0; index < sizes[group]; ++index)
+        {
+            const int id = YRyxCharacter::GetCharacterGroupElementByIndex(group, index);
+            const char* name = YRyxCharacter::GetCharacterGroupNameByIndex(group, index);
+            EXPECT_TRUE(ids.insert(id).second) << id;
+            EXPECT_TRUE(names.insert(name).second) << name;
+            int foundGroup = -1, foundIndex = -1, foundId = -1;
+            EXPECT_TRUE(YRyxCharacter::GetCharacterGroupIndexByElement(id, &foundGroup, &foundIndex));
+            EXPECT_EQ(foundGroup * 100 + foundIndex, group * 100 + index) << name;
+            EXPECT_TRUE(YRyxCharacter::GetCharacterNodeIdFromNodeName(name, &foundId));
+            EXPECT_EQ(foundId, id) << name;
+            const int version = YRyxCharacter::GetCharacterGroupVersionByIndex(group, index);
+            EXPECT_TRUE(version == 4000 || version == 4500) << name;
+        }
+    }
+    EXPECT_EQ(ids.size(), 186u);
+    for (int id : {67, 68, 69, 88, 89})
+        EXPECT_EQ(ids.count(id), 0u) << id;
+
+    // Sample entries: id, name, group, index, version.
+    struct Case
+    {
+        int id;
+        const char* name;
+        int group, index, version;
+    };
+    const Case cases[] = {
+        {0, "Hips", 0, 0, 4000},           {20, "Head", 0, 14, 4000},
+        {90, "LeftFingerBase", 1, 5, 4500}, {19, "Neck", 1, 4, 4000},
+        {36, "Spine9", 2, 8, 4000},         {70, "HipsTranslation", 4, 0, 4000},
+        {51, "LeftHandPinky3", 5, 14, 4000}, {101, "LeftInHandThumb", 5, 15, 4500},
+        {130, "RightHandExtraFinger4", 6, 29, 4500}, {87, "GameModeParentRightElbowRoll", 8, 11, 4000},
+        {92, "Neck1", 9, 0, 4500},          {190, "RightFootExtraFinger4", 11, 29, 4500},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(YRyxCharacter::GetCharacterGroupElementByIndex(c.group, c.index), c.id) << c.name;
+        const char* name = nullptr;
+        int version = 0;
+        EXPECT_TRUE(YRyxCharacter::GetCharacterNodeNameFromNodeId(c.id, &name));
+        EXPECT_STREQ(name, c.name);
+        EXPECT_TRUE(YRyxCharacter::GetCharacterGroupVersionByElement(c.id, &version));
+        EXPECT_EQ(version, c.version) << c.name;
+    }
+}
+
+TEST(CharacterGroups, LookupsOfUngroupedAndUnknownParts)
+{
+    int id = -1, version = 0, group = 7, index = 7;
+    const char* name = "untouched";
+    EXPECT_TRUE(YRyxCharacter::GetCharacterNodeIdFromNodeName("Reference", &id));
+    EXPECT_EQ(id, 67);
+    EXPECT_TRUE(YRyxCharacter::GetCharacterNodeNameFromNodeId(67, &name));
+    EXPECT_STREQ(name, "Reference");
+    EXPECT_TRUE(YRyxCharacter::GetCharacterGroupVersionByElement(67, &version));
+    EXPECT_EQ(version, 4000);
+    EXPECT_FALSE(YRyxCharacter::GetCharacterGroupIndexByElement(67, &group, &index));
+    name = "untouched";
+    for (int ungrouped : {68, 69, 88, 89, 191, -1})
+    {
+        EXPECT_FALSE(YRyxCharacter::GetCharacterNodeNameFromNodeId(ungrouped, &name));
+        EXPECT_FALSE(YRyxCharacter::GetCharacterGroupVersionByElement(ungrouped, &version));
+    }
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_FALSE(YRyxCharacter::GetCharacterNodeIdFromNodeName("hips", &id));
+    EXPECT_FALSE(YRyxCharacter::GetCharacterNodeIdFromNodeName(nullptr, &id));
+    EXPECT_EQ(id, 67);
+    // Out-of-range group and index give neutral answers.
+    EXPECT_EQ(YRyxCharacter::GetCharacterGroupCount(12), 0);
+    EXPECT_EQ(YRyxCharacter::GetCharacterGroupElementByIndex(4, 1), -1);
+    EXPECT_EQ(YRyxCharacter::GetCharacterGroupNameByIndex(-1, 0), nullptr);
+    EXPECT_EQ(YRyxCharacter::GetCharacterGroupVersionByIndex(0, 15), 0);
+
+    // limitToGroup searches groups 0 up to the one passed in, each found in its own group.
+    struct Case
+    {
+        const char* name;
+        bool limit;
+        int groupIn;
+        bool found;
+        int group, index;
+    };
+    const Case cases[] = {
+        {"Hips", true, 2, true, 0, 0},   {"Spine1", true, 0, false, 0, 7}, {"Spine1", true, 2, true, 2, 0},
+        {"Spine1", false, 0, true, 2, 0}, {"RightFootExtraFinger4", false, 3, true, 11, 29},
+        {"Hips", true, -1, false, -1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        group = c.groupIn;
+        index = 7;
+        EXPECT_EQ(YRyxCharacter::FindCharacterGroupIndexByName(c.name, c.limit, &group, &index), c.found) << c.name;
+        EXPECT_EQ(group, c.group) << c.name;
+        EXPECT_EQ(index, c.index) << c.name;
+    }
+}
+
+TEST_F(Characters, InputKeepsOnlyQualifyingObjects)
+{
+    EXPECT_EQ(character->GetInputType(), 4);
+    CharacterPtr other(new YRyxCharacter(manager, "Constraint::Other"));
+    struct Case
+    {
+        int type;
+        YRyxObject* object;
+        YRyxObject* kept;
+    };
+    const Case cases[] = {
+        {1, other.get(), other.get()}, {1, character.get(), nullptr}, {0, other.get(), nullptr},
+        {1, hips, nullptr},            {7, other.get(), nullptr},    {1, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        character->SetInput(c.type, c.object);
+        EXPECT_EQ(character->GetInputType(), c.type);
+        EXPECT_EQ(character->GetInputObject(), c.kept) << c.type;
+    }
+}
+
+TEST_F(Characters, ResetEmptiesNameInputAndLinksButKeepsParameters)
+{
+    character->SetInput(7, nullptr);
+    character->SetCharacterLink(3, LinkTo(hips, "LeftFoot"));
+    character->GetControlSet().SetEffectorAux(1, spine, 2);
+    character->GetFilterSet().SetParameterValue(0, 25.0);
+    character->Reset();
+    EXPECT_STREQ(character->GetName(), "");
+    EXPECT_EQ(character->GetInputType(), 4);
+    EXPECT_FALSE(character->GetCharacterLink(3, nullptr));
+    EXPECT_EQ(hips->GetCharacterLinkCount(), 0);
+    EXPECT_EQ(spine->GetCharacterLinkCount(), 0);
+    EXPECT_EQ(character->GetFilterSet().GetParameterValue(0), 25.0);
+    // Without a link property, updateProperty changes the link only.
+    EXPECT_TRUE(character->SetCharacterLink(68, LinkTo(hips), true));
+    EXPECT_EQ(Records(hips, character.get()), (std::vector<Record>{{0, 68, 0}}));
+}
+
+TEST_F(Characters, AssignmentCopiesPresentLinksParametersAndTheRig)
+{
+    CharacterPtr source(new YRyxCharacter(manager, "Constraint::Source"));
+    CharacterPtr input(new YRyxCharacter(manager, "Constraint::Input"));
+    source->SetInput(1, input.get());
+    source->SetCharacterLink(0, LinkTo(spine));
+    source->SetCharacterLink(12, LinkTo(nullptr, "LeftArm"));
+    character->SetCharacterLink(1, LinkTo(hips));
+    character->SetCharacterLink(0, LinkTo(hips));
+    source->GetFilterSet().SetParameterMode(76, 2);
+    source->GetFilterSet().SetParameterValue(0, 3.0);
+    YRyxControlSet& rig = source->GetControlSet();
+    rig.SetType(YRyxControlSet::EType(5));
+    rig.SetUseAxis(true);
+    rig.SetLockTransform(true);
+    YRyxEffector effector;
+    effector.mNode = spine;
+    effector.mRActive = true;
+    rig.SetEffector(eLeftWristEffector, effector);
+    rig.SetEffectorAux(eLeftWristEffector, hips, 1);
+    rig.SetEffectorAux(eLeftWristEffector, hips, 2);
+
+    *character = *source;
+    EXPECT_STREQ(character->GetName(), "Constraint::Source");
+    EXPECT_EQ(character->GetInputObject(), input.get());
+    YRyxCharacterLink link;
+    EXPECT_TRUE(character->GetCharacterLink(0, &link));
+    EXPECT_EQ(link.mNode, spine);
+    EXPECT_TRUE(character->GetCharacterLink(12, &link));
+    EXPECT_STREQ(link.mTemplateName, "LeftArm");
+    EXPECT_TRUE(character->GetCharacterLink(1, &link)); // the source has none at 1
+    EXPECT_EQ(link.mNode, hips);
+    EXPECT_EQ(character->GetFilterSet().GetParameterMode(76), 2);
+    EXPECT_EQ(character->GetFilterSet().GetParameterValue(0), 3.0);
+    const YRyxControlSet& copy = character->GetControlSet();
+    EXPECT_EQ(copy.GetType(), 5);
+    EXPECT_FALSE(copy.GetUseAxis());
+    EXPECT_FALSE(copy.GetLockTransform());
+    YRyxEffector out;
+    EXPECT_TRUE(copy.GetEffector(eLeftWristEffector, &out));
+    EXPECT_TRUE(out.mRActive);
+    EXPECT_TRUE(copy.GetEffectorAux(eLeftWristEffector, nullptr, 1));
+    EXPECT_FALSE(copy.GetEffectorAux(eLeftWristEffector, nullptr, 2));
+    // Back-references name the character they belong to.
+    EXPECT_EQ(Records(spine, character.get()), (std::vector<Record>{{0, 0, 0}, {2, 3, 0}}));
+    *character = *character;
+    EXPECT_EQ(spine->GetCharacterLinkCount(), 4);
 }
 
 TEST(CharacterKinds, EachKindHasItsNameSpaceNamesAndDefaultTake)
