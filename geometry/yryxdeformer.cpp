@@ -2,6 +2,7 @@
 #include "geometry/yryxdeformer.h"
 
 #include "geometry/yryxlink.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 
@@ -54,6 +55,15 @@ YRyxDeformer& YRyxDeformer::operator=(const YRyxLink& link)
     link.GetTransformAssociateModelMatrix(mTransformAssociateModel);
     link.GetTransformParentMatrix(mTransformParent);
     return *this;
+}
+
+bool YRyxDeformer::SetEntity(YRyxEntity* entity)
+{
+    if (entity == m_entity) return true;
+    if (m_entity) m_entity->RemoveDeformer(this);
+    m_entity = entity;
+    if (entity) entity->AddDeformer(this);
+    return true;
 }
 
 void YRyxDeformer::Destruct()

@@ -15,6 +15,7 @@
 namespace ryxsdk_600
 {
 
+class YRyxEntity;
 class YRyxLink;
 
 // The property set of both kinds of deformer; one class id.
@@ -64,6 +65,10 @@ public:
     static bool IsClusterTypeName(const char* typeName);
     void SetMultiLayer(bool multiLayer) { m_multiLayer = multiLayer; }
     bool GetMultiLayer() const { return m_multiLayer; }
+    // Leaves the registry held and joins the new one (none for null); the same one again does
+    // nothing. Always true.
+    bool SetEntity(YRyxEntity* entity);
+    YRyxEntity* GetEntity() const { return m_entity; }
 
     // --- object operations ---
     void Destruct() override;
@@ -94,6 +99,7 @@ public:
     bool mParent = false;
 
 private:
+    YRyxEntity* m_entity = nullptr;
     YError m_error;
     EDeformerType m_type;
     YRyxDeformerProperties* m_properties;
