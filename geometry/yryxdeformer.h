@@ -10,6 +10,7 @@
 #include "foundation/yerror.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxcontainerproperties.h"
 
 namespace ryxsdk_600
@@ -35,11 +36,16 @@ public:
     YString GetTypeName() override { return YString("Skin"); }
 };
 
+// A cluster's source models: two lists of nodes.
 class YRyxClusterDeformerProperties : public YRyxDeformerProperties
 {
 public:
-    using YRyxDeformerProperties::YRyxDeformerProperties;
+    explicit YRyxClusterDeformerProperties(YRyxTakeNodeContainer* owner);
+    ~YRyxClusterDeformerProperties() override;
     YString GetTypeName() override { return YString("Cluster"); }
+
+    YPropertyObjectList SrcModel;
+    YPropertyObjectList SrcModelReference;
 };
 
 class YRyxDeformer : public YRyxTakeNodeContainer

@@ -14,6 +14,8 @@ namespace
 using LayerElements = SceneTest;
 using LayerMedia = SceneTest;
 using GeometryBases = SceneTest;
+using LinkSets = SceneTest;
+using Deformers = SceneTest;
 
 TEST_F(LayerElements, DefaultsKindsAndCopies)
 {
@@ -289,6 +291,117 @@ TEST_F(GeometryBases, SetControlPointAtGrowsBothArrays)
     EXPECT_NE(copy->GetNormals(), shape->GetNormals());
     EXPECT_EQ(copy->GetNormals()[10].mData[2], 1.0);
     EXPECT_EQ(copy->GetAttributeType(), YRyxNodeAttribute::eShape);
+}
+
+TEST_F(LinkSets, ResetStateAndTransformVectors)
+{
+    YRyxLink link;
+    YRyxVector4 v;
+    using Get = YRyxVector4& (YRyxLink::*)(YRyxVector4&) const;
+    const Get translations[] = {&YRyxLink::GetTransformT, &YRyxLink::GetTransformLinkT,
+                                &YRyxLink::GetTransformAssociateModelT, &YRyxLink::GetTransformParentT};
+    const Get rotations[] = {&YRyxLink::GetTransformR, &YRyxLink::GetTransformLinkR,
+                             &YRyxLink::GetTransformAssociateModelR, &YRyxLink::GetTransformParentR};
+    const Get scalings[] = {&YRyxLink::GetTransformS, &YRyxLink::GetTransformLinkS,
+                            &YRyxLink::GetTransformAssociateModelS, &YRyxLink::GetTransformParentS};
+    auto expectReset = [&]
+    {
+        EXPECT_EQ(link.GetLinkMode(), YRyxLink::eAdditive);
+        EXPECT_FALSE(link.GetParentFlag());
+        EXPECT_EQ(link.GetControlPointIndicesCount(), 0);
+        for (int set = 0; set < 4; ++set)
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ((link.*translations[set])(v).mData[c], c == 3 ? 1.0 : 0.0) << set;
+                EXPECT_EQ((link.*rotations[set])(v).mData[c], c == 3 ? 1.0 : 0.0) << set;
+                EXPECT_EQ((link.*scalings[set])(v).mData[c], 1.0) << set;
+            }
+    };
+    expectReset();
+
+    link.SetTransformLinkR(YRyxVector4(0, 90, 0));
+    EXPECT_FALSE(link.GetParentFlag());
+    link.SetTransformParentT(YRyxVector4(1, 2, 3));
+    EXPECT_TRUE(link.GetParentFlag());
+    EXPECT_EQ(link.GetTransformParentT(v).mData[2], 3.0);
+    // Vectors and matrices are two views of one set.
+    link.SetTransformAssociateModelMatrix(YRyxXMatrix(YRyxVector4(4, 5, 6), YRyxVector4(0, 0, 0), YRyxVector4(2, 2, 2)));
+    EXPECT_NEAR(link.GetTransformAssociateModelT(v).mData[1], 5.0, 1e-12);
+    EXPECT_NEAR(link.GetTransformAssociateModelS(v).mData[0], 2.0, 1e-12);
+    YRyxXMatrix matrix;
+    EXPECT_NEAR(link.GetTransformParentMatrix(matrix).Get(3, 0), 1.0, 1e-12);
+
+    link.SetUserData("Id", "Data");
+    link.AddControlPointIndex(2, 0.5);
+    YRyxLink copy;
+    copy = link;
+    EXPECT_TRUE(copy.GetParentFlag());
+    EXPECT_NEAR(copy.GetTransformLinkR(v).mData[1], 90.0, 1e-12);
+    EXPECT_EQ(std::string(copy.GetUserDataID()), "Id");
+    link.Reset();
+    expectReset();
+    EXPECT_EQ(std::string(link.GetUserData()), "");
+}
+
+TEST_F(Deformers, KindDefaultsAndRegistry)
+{
+    struct Case
+    {
+        const char* typeName;
+        YRyxDeformer::EDeformerType type;
+    } cases[] = {{"cluster", YRyxDeformer::eCluster}, {"CLUSTER", YRyxDeformer::eCluster},
+                 {"Cluster", YRyxDeformer::eCluster}, {"Skin", YRyxDeformer::eSkin},
+                 {"clusters", YRyxDeformer::eSkin},   {"", YRyxDeformer::eSkin}};
+    for (const Case& c : cases)
+    {
+        YRyxDeformer* deformer = manager.CreateYRyxDeformer("D", c.typeName);
+        EXPECT_EQ(deformer->GetDeformerType(), c.type) << c.typeName;
+        const bool cluster = c.type == YRyxDeformer::eCluster;
+        EXPECT_EQ(std::string(deformer->GetTypeName()), cluster ? "Cluster" : "Skin");
+        YRyxPropertyHandler* properties = deformer->GetPropertyHandler();
+        EXPECT_EQ(properties->FindPropertyByName("SrcModel") != nullptr, cluster) << c.typeName;
+        EXPECT_EQ(properties->FindPropertyByName("SrcModelReference") != nullptr, cluster) << c.typeName;
+        EXPECT_TRUE(properties->Is(YRyxPropertyHandler::ClassId));
+        EXPECT_TRUE(properties->Is(YRyxDeformer::GetClassID()));
+        EXPECT_FALSE(properties->Is(YRyxTexture::GetClassID()));
+        EXPECT_TRUE(manager.DestroyYRyxDeformer(deformer));
+    }
+
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    EXPECT_EQ(skin->mAccuracy, 50.0);
+    EXPECT_EQ(skin->mLinkMode, 0);
+    EXPECT_FALSE(skin->mParent);
+    EXPECT_EQ(skin->GetNameSpace(), YRyxObject::eNoPrefix);
+    ASSERT_EQ(skin->GetTakeNodeCount(), 1);
+    EXPECT_STREQ(skin->GetTakeNodeName(0), "Default");
+    YStringList flags;
+    skin->GetTypeFlags(flags);
+    ASSERT_EQ(flags.GetCount(), 1);
+    EXPECT_EQ(std::string(flags[0]), "Deformer");
+
+    YRyxEntity entity(manager);
+    YRyxEntity other(manager);
+    EXPECT_TRUE(skin->SetEntity(&entity));
+    EXPECT_TRUE(skin->SetEntity(&entity));
+    EXPECT_EQ(entity.GetDeformerCount(), 1);
+    EXPECT_TRUE(skin->SetEntity(&other));
+    EXPECT_EQ(entity.GetDeformerCount(), 0);
+    EXPECT_EQ(other.GetDeformer(0), skin);
+    EXPECT_TRUE(skin->SetEntity(nullptr));
+    EXPECT_EQ(other.GetDeformerCount(), 0);
+    EXPECT_EQ(skin->GetEntity(), nullptr);
+}
+
+// A cluster's source models are node lists.
+TEST_F(Deformers, ClusterSourceModelsTakeNodes)
+{
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "Cluster");
+    auto* properties = static_cast<YRyxClusterDeformerProperties*>(cluster->GetPropertyHandler());
+    YRyxNode* bone = MakeNode("Bone");
+    EXPECT_EQ(properties->SrcModel.GetPropertyType(), ePropertyObject);
+    EXPECT_TRUE(properties->SrcModel.Add(bone->GetPropertyHandler()));
+    EXPECT_EQ(properties->SrcModel.GetCount(), 1);
+    EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
 }
 
 } // namespace
