@@ -2,6 +2,11 @@
 #include "geometry/yryxdeformer.h"
 
 #include "geometry/yryxlink.h"
+#include <utility>
+
+#include "objectmodel/yplugfilter.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxnode.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 
@@ -18,6 +23,28 @@ const char* const kErrorTable[] = {"Error"};
 YRyxDeformerProperties::YRyxDeformerProperties(YRyxTakeNodeContainer* owner) : YRyxContainerProperties(owner)
 {
     YRyxSceneModel_RegisterClasses();
+}
+
+YRyxClusterDeformerProperties::YRyxClusterDeformerProperties(YRyxTakeNodeContainer* owner)
+    : YRyxDeformerProperties(owner)
+{
+    const int nodeClass = YRyxNode::GetClassID();
+    for (auto [list, name] : {std::pair{&SrcModel, "SrcModel"}, std::pair{&SrcModelReference, "SrcModelReference"}})
+    {
+        list->Init(nullptr);
+        list->SetPropertyInfo(name, this);
+        list->SetFilter(YPlug_GetFilter(nodeClass), yTypePlain);
+        list->SetPropertyType(ePropertyObject);
+        list->SetContentSpec(1, nodeClass);
+        list->SetDirection(yDirectionSrc);
+        PropertyAddToList(list);
+    }
+}
+
+YRyxClusterDeformerProperties::~YRyxClusterDeformerProperties()
+{
+    // The lists are members: a plain delete must not leave them listed.
+    if (GetPropertyCount() > 0) DestructProperties();
 }
 
 YRyxDeformer::YRyxDeformer(YRyxSdkManager& manager, const char* name, const char* typeName)
@@ -54,6 +81,15 @@ YRyxDeformer& YRyxDeformer::operator=(const YRyxLink& link)
     link.GetTransformAssociateModelMatrix(mTransformAssociateModel);
     link.GetTransformParentMatrix(mTransformParent);
     return *this;
+}
+
+bool YRyxDeformer::SetEntity(YRyxEntity* entity)
+{
+    if (entity == m_entity) return true;
+    if (m_entity) m_entity->RemoveDeformer(this);
+    m_entity = entity;
+    if (entity) entity->AddDeformer(this);
+    return true;
 }
 
 void YRyxDeformer::Destruct()

@@ -10,11 +10,13 @@
 #include "foundation/yerror.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxcontainerproperties.h"
 
 namespace ryxsdk_600
 {
 
+class YRyxEntity;
 class YRyxLink;
 
 // The property set of both kinds of deformer; one class id.
@@ -34,11 +36,16 @@ public:
     YString GetTypeName() override { return YString("Skin"); }
 };
 
+// A cluster's source models: two lists of nodes.
 class YRyxClusterDeformerProperties : public YRyxDeformerProperties
 {
 public:
-    using YRyxDeformerProperties::YRyxDeformerProperties;
+    explicit YRyxClusterDeformerProperties(YRyxTakeNodeContainer* owner);
+    ~YRyxClusterDeformerProperties() override;
     YString GetTypeName() override { return YString("Cluster"); }
+
+    YPropertyObjectList SrcModel;
+    YPropertyObjectList SrcModelReference;
 };
 
 class YRyxDeformer : public YRyxTakeNodeContainer
@@ -64,6 +71,10 @@ public:
     static bool IsClusterTypeName(const char* typeName);
     void SetMultiLayer(bool multiLayer) { m_multiLayer = multiLayer; }
     bool GetMultiLayer() const { return m_multiLayer; }
+    // Leaves the registry held and joins the new one (none for null); the same one again does
+    // nothing. Always true.
+    bool SetEntity(YRyxEntity* entity);
+    YRyxEntity* GetEntity() const { return m_entity; }
 
     // --- object operations ---
     void Destruct() override;
@@ -94,6 +105,7 @@ public:
     bool mParent = false;
 
 private:
+    YRyxEntity* m_entity = nullptr;
     YError m_error;
     EDeformerType m_type;
     YRyxDeformerProperties* m_properties;

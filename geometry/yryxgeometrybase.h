@@ -22,6 +22,15 @@ public:
     YRyxVector4* GetControlPoints() const { return m_controlPoints.GetCount() ? &m_controlPoints[0] : nullptr; }
     // The direct array of layer 0's normals; null without layer 0 or normals there.
     YRyxLayerElementTemplate<YRyxVector4>* GetNormalsElement() const;
+    // The storage of layer 0's normals; null without layer 0 or normals there.
+    YRyxVector4* GetNormals() const;
+    // Layer 0's normals (layer and element made when missing), direct, count zero normals: by
+    // control point, or by polygon vertex when a count above 0 differs from the points'.
+    void InitNormals(int count);
+    // Stores a point and its normal, growing both arrays to reach index (new entries zero). Does
+    // nothing without layer 0's normals or for a negative index.
+    void SetControlPointAt(const YRyxVector4& point, const YRyxVector4& normal, int index);
+    using YRyxLayerContainer::Copy;
     // Replaces the control points by the source's; the layers stay.
     void Copy(const YRyxGeometryBase& source);
 

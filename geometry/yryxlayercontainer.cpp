@@ -1,8 +1,18 @@
 // Layer containers: the layer list and its lookups by kind.
 #include "geometry/yryxlayercontainer.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_set>
+
 #include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "scene/yryxentity.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsdkmanager.h"
 
 namespace ryxsdk_600
 {
@@ -50,6 +60,142 @@ int YRyxLayerContainer::GetLayerIndex(int n, int type) const
     for (int i = 0; i < m_layers.GetCount(); ++i)
         if (m_layers[i]->GetLayerElementOfType(type) && n-- == 0) return i;
     return -1;
+}
+
+int YRyxLayerContainer::GetLayerTypedIndex(int index, int type) const
+{
+    if (!m_layers.ValidateIndex(index)) return -1;
+    int count = 0;
+    for (int i = 0; i <= index; ++i)
+        if (m_layers[i]->GetLayerElementOfType(type)) ++count;
+    return count - 1;
+}
+
+void YRyxLayerContainer::Copy(const YRyxLayerContainer& source, YRyxSdkManager& /*manager*/)
+{
+    CopyLayers(source);
+}
+
+int YRyxLayerContainer::ConnectedCount(int classId) const
+{
+    YRyxNode* node = GetNode();
+    YRyxPropertyHandler* handler = node ? node->GetPropertyHandler() : nullptr;
+    return handler ? handler->GetSrcCount(classId) : 0;
+}
+
+YRyxObject* YRyxLayerContainer::Connected(int classId, int i) const
+{
+    if (i < 0 || i >= ConnectedCount(classId)) return nullptr;
+    YPlug* source = GetNode()->GetPropertyHandler()->GetSrc(classId, i);
+    return source && source->Is(classId) ? static_cast<YRyxPropertyHandler*>(source)->GetYRyxObject() : nullptr;
+}
+
+template <class T> int YRyxLayerContainer::ObjectCount(YRyxLayerElementTemplate<T*>* element, int classId) const
+{
+    if (!element) return 0;
+    if (element->mReferenceMode != YRyxLayerElement::eIndex) return element->mDirectArray.GetCount();
+    std::unordered_set<int> distinct;
+    for (int i = 0; i < element->mIndexArray.GetCount(); ++i)
+        distinct.insert(element->mIndexArray[i]);
+    return std::min(static_cast<int>(distinct.size()), ConnectedCount(classId));
+}
+
+template <class T>
+T* YRyxLayerContainer::ObjectAt(YRyxLayerElementTemplate<T*>* element, int i, int classId, YRyxObject::ENameSpace space) const
+{
+    if (!element) return nullptr;
+    if (element->mReferenceMode != YRyxLayerElement::eIndex)
+        return element->mDirectArray.ValidateIndex(i) ? element->mDirectArray[i] : nullptr;
+    YRyxObject* object = Connected(classId, i);
+    return object && object->GetNameSpace() == space ? static_cast<T*>(object) : nullptr;
+}
+
+template <class T> int YRyxLayerContainer::ObjectIndex(YRyxLayerElementTemplate<T*>* element, const char* prefix, const char* name)
+{
+    if (!element || !name) return -1;
+    const YString full = YRyxSdkManager::PrefixName(prefix, name);
+    for (int i = 0; i < element->mDirectArray.GetCount(); ++i)
+    {
+        const T* object = element->mDirectArray[i];
+        if (object && std::strcmp(object->GetName(), full.ToChars()) == 0) return i;
+    }
+    return -1;
+}
+
+YRyxLayer* YRyxLayerContainer::LayerAt(unsigned int layer) const
+{
+    return layer <= static_cast<unsigned int>(INT_MAX) ? GetLayer(static_cast<int>(layer)) : nullptr;
+}
+
+YRyxLayer* YRyxLayerContainer::LayerToAddTo(unsigned int layer)
+{
+    // A wrapped negative index would create layers until memory runs out.
+    if (layer > static_cast<unsigned int>(INT_MAX)) return nullptr;
+    while (layer >= static_cast<unsigned int>(m_layers.GetCount()))
+        CreateLayer();
+    return GetLayer(static_cast<int>(layer));
+}
+
+int YRyxLayerContainer::GTC(unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectCount(found->GetTextures(), YRyxTexture::GetClassID()) : 0;
+}
+
+YRyxTexture* YRyxLayerContainer::GT(int i, unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectAt(found->GetTextures(), i, YRyxTexture::GetClassID(), YRyxObject::eTexture) : nullptr;
+}
+
+int YRyxLayerContainer::GTI(const char* name, unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectIndex(found->GetTextures(), "Texture::", name) : -1;
+}
+
+int YRyxLayerContainer::GMC(unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectCount(found->GetMaterials(), YRyxMaterial::GetClassID()) : 0;
+}
+
+YRyxMaterial* YRyxLayerContainer::GM(int i, unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectAt(found->GetMaterials(), i, YRyxMaterial::GetClassID(), YRyxObject::eMaterial) : nullptr;
+}
+
+int YRyxLayerContainer::GMI(const char* name, unsigned int layer) const
+{
+    YRyxLayer* found = LayerAt(layer);
+    return found ? ObjectIndex(found->GetMaterials(), "Material::", name) : -1;
+}
+
+template <class T, class Element>
+int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer::*get)() const,
+                              void (YRyxLayer::*set)(Element*), bool (YRyxEntity::*list)(T*))
+{
+    YRyxLayer* found = LayerToAddTo(layer);
+    if (!found) return -1;
+    if (!(found->*get)()) (found->*set)(new Element);
+    auto& direct = (found->*get)()->mDirectArray;
+    const int existing = direct.Find(object);
+    if (existing >= 0) return existing;
+    if (m_entity && object) (m_entity->*list)(object);
+    return AddDoubling(direct, object);
+}
+
+int YRyxLayerContainer::AT(void* texture, unsigned int layer)
+{
+    return AddTo(layer, static_cast<YRyxTexture*>(texture), &YRyxLayer::GetTextures, &YRyxLayer::SetTextures,
+                 &YRyxEntity::AddTexture);
+}
+
+int YRyxLayerContainer::AM(void* material, unsigned int layer)
+{
+    return AddTo(layer, static_cast<YRyxMaterial*>(material), &YRyxLayer::GetMaterials, &YRyxLayer::SetMaterials,
+                 &YRyxEntity::AddMaterial);
 }
 
 void YRyxLayerContainer::SetEntity(YRyxEntity* entity)

@@ -4,6 +4,7 @@
 
 #include "foundation/yarrayul.h"
 #include "geometry/yryxlayer.h"
+#include "objectmodel/yryxobject.h"
 #include "scene/yryxnodeattribute.h"
 
 namespace ryxsdk_600
@@ -34,6 +35,23 @@ public:
     // The index of the n-th layer (from 0) that holds the kind; -1 when there are not that many.
     int GetLayerIndex(int n, int type) const;
     YRyxLayer* GetLayer(int n, int type) const { return GetLayer(GetLayerIndex(n, type)); }
+    // -1 outside 0 .. count - 1; else the layers from 0 to index that hold the kind, minus 1.
+    int GetLayerTypedIndex(int index, int type) const;
+    // CopyLayers; the manager is not used.
+    void Copy(const YRyxLayerContainer& source, YRyxSdkManager& manager);
+
+    // Textures (GT*, AT) and materials (GM*, AM) of a layer. An element in index mode reads the
+    // objects connected to the node instead of its direct array; AT and AM always append to the
+    // direct array, making layers and the element as needed, and list a new object with the
+    // registry. Positions out of range give null, missing layers 0 or -1.
+    int GTC(unsigned int layer) const;
+    YRyxTexture* GT(int i, unsigned int layer) const;
+    int AT(void* texture, unsigned int layer);
+    int GTI(const char* name, unsigned int layer) const;
+    int GMC(unsigned int layer) const;
+    YRyxMaterial* GM(int i, unsigned int layer) const;
+    int AM(void* material, unsigned int layer);
+    int GMI(const char* name, unsigned int layer) const;
 
     // Calls visit on each object of the layers' elements of one kind (YRyxLayer::GetMaterials or
     // GetTextures) that list their objects directly, in layer and array order, null entries skipped.
@@ -59,6 +77,22 @@ public:
     void ForgetEntity() { m_entity = nullptr; }
 
 private:
+    // The objects of one kind connected to the node's property set; 0 without a node.
+    int ConnectedCount(int classId) const;
+    YRyxObject* Connected(int classId, int i) const;
+    template <class T> int ObjectCount(YRyxLayerElementTemplate<T*>* element, int classId) const;
+    template <class T> T* ObjectAt(YRyxLayerElementTemplate<T*>* element, int i, int classId, YRyxObject::ENameSpace space) const;
+    template <class T> static int ObjectIndex(YRyxLayerElementTemplate<T*>* element, const char* prefix, const char* name);
+    // Null for an index that is not a non-negative int or has no layer.
+    YRyxLayer* LayerAt(unsigned int layer) const;
+    // The layer at an index given unsigned, created (with those before it) when missing; null for
+    // an index that is not a non-negative int.
+    YRyxLayer* LayerToAddTo(unsigned int layer);
+    // AT and AM: the element made (its kind's defaults) when missing, the object appended once.
+    template <class T, class Element>
+    int AddTo(unsigned int layer, T* object, Element* (YRyxLayer::*get)() const, void (YRyxLayer::*set)(Element*),
+              bool (YRyxEntity::*list)(T*));
+
     // Lists (true) or unlists the materials and textures of the direct elements.
     void Register(YRyxEntity& entity, bool add);
 

@@ -74,6 +74,43 @@ public:
     }
     YRyxXMatrix& GetTransformParentMatrix(YRyxXMatrix& matrix) const { return GetSet(m_transformParent, matrix); }
     bool GetParentFlag() const { return m_parent; }
+    // Each set's vectors; a getter copies into the caller's vector and returns it.
+    void SetTransformT(const YRyxVector4& v) { m_transform.t = v; }
+    YRyxVector4& GetTransformT(YRyxVector4& v) const { return v = m_transform.t; }
+    void SetTransformR(const YRyxVector4& v) { m_transform.r = v; }
+    YRyxVector4& GetTransformR(YRyxVector4& v) const { return v = m_transform.r; }
+    void SetTransformS(const YRyxVector4& v) { m_transform.s = v; }
+    YRyxVector4& GetTransformS(YRyxVector4& v) const { return v = m_transform.s; }
+    void SetTransformLinkT(const YRyxVector4& v) { m_transformLink.t = v; }
+    YRyxVector4& GetTransformLinkT(YRyxVector4& v) const { return v = m_transformLink.t; }
+    void SetTransformLinkR(const YRyxVector4& v) { m_transformLink.r = v; }
+    YRyxVector4& GetTransformLinkR(YRyxVector4& v) const { return v = m_transformLink.r; }
+    void SetTransformLinkS(const YRyxVector4& v) { m_transformLink.s = v; }
+    YRyxVector4& GetTransformLinkS(YRyxVector4& v) const { return v = m_transformLink.s; }
+    void SetTransformAssociateModelT(const YRyxVector4& v) { m_transformAssociateModel.t = v; }
+    YRyxVector4& GetTransformAssociateModelT(YRyxVector4& v) const { return v = m_transformAssociateModel.t; }
+    void SetTransformAssociateModelR(const YRyxVector4& v) { m_transformAssociateModel.r = v; }
+    YRyxVector4& GetTransformAssociateModelR(YRyxVector4& v) const { return v = m_transformAssociateModel.r; }
+    void SetTransformAssociateModelS(const YRyxVector4& v) { m_transformAssociateModel.s = v; }
+    YRyxVector4& GetTransformAssociateModelS(YRyxVector4& v) const { return v = m_transformAssociateModel.s; }
+    void SetTransformParentT(const YRyxVector4& v)
+    {
+        m_transformParent.t = v;
+        m_parent = true;
+    }
+    YRyxVector4& GetTransformParentT(YRyxVector4& v) const { return v = m_transformParent.t; }
+    void SetTransformParentR(const YRyxVector4& v)
+    {
+        m_transformParent.r = v;
+        m_parent = true;
+    }
+    YRyxVector4& GetTransformParentR(YRyxVector4& v) const { return v = m_transformParent.r; }
+    void SetTransformParentS(const YRyxVector4& v)
+    {
+        m_transformParent.s = v;
+        m_parent = true;
+    }
+    YRyxVector4& GetTransformParentS(YRyxVector4& v) const { return v = m_transformParent.s; }
 
     // A negative index is ignored.
     void AddControlPointIndex(int index, double weight);

@@ -1,0 +1,407 @@
+// Layer containers and geometry bases: layer elements and their copies, typed layer indexes, the
+// texture and material lists of a layer in the three reference modes, registry counting, normals
+// and control points, shape assignment.
+#include "geometry/geometry.h"
+#include "scene/tests/scenetest.h"
+
+#include <climits>
+
+using namespace scenetest;
+
+namespace
+{
+
+using LayerElements = SceneTest;
+using LayerMedia = SceneTest;
+using GeometryBases = SceneTest;
+using LinkSets = SceneTest;
+using Deformers = SceneTest;
+
+TEST_F(LayerElements, DefaultsKindsAndCopies)
+{
+    YRyxLayerElementTexture fresh;
+    EXPECT_EQ(fresh.mReferenceMode, YRyxLayerElement::eIndexToDirect);
+    EXPECT_EQ(fresh.mBlendMode, YRyxLayerElementTexture::eTranslucent);
+    EXPECT_EQ(fresh.mAlpha, 1.0);
+    EXPECT_EQ(YRyxLayerElementUV().mReferenceMode, YRyxLayerElement::eDirect);
+
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxLayer source;
+    source.SetNormals(new YRyxLayerElementNormal);
+    source.SetMaterials(new YRyxLayerElementMaterial);
+    source.SetTextures(new YRyxLayerElementTexture);
+    source.SetPolygonGroups(new YRyxLayerElementPolygonGroup);
+    source.SetUVs(new YRyxLayerElementUV);
+    source.SetVertexColors(new YRyxLayerElementVertexColor);
+    for (int kind : {0, 7, -1, INT_MAX})
+        EXPECT_EQ(source.GetLayerElementOfType(kind), nullptr) << kind;
+    for (int kind = 1; kind <= 6; ++kind)
+        EXPECT_NE(source.GetLayerElementOfType(kind), nullptr) << kind;
+
+    YRyxLayerElementTexture* textures = source.GetTextures();
+    textures->mBlendMode = YRyxLayerElementTexture::eModulate2;
+    textures->mAlpha = 0.25;
+    textures->mMappingMode = YRyxLayerElement::eByPolygon;
+    textures->mDirectArray.Add(wood);
+    textures->mIndexArray.Add(0);
+    YRyxLayer copy;
+    copy = source;
+    ASSERT_NE(copy.GetTextures(), textures);
+    EXPECT_EQ(copy.GetTextures()->mBlendMode, YRyxLayerElementTexture::eModulate2);
+    EXPECT_EQ(copy.GetTextures()->mAlpha, 0.25);
+    EXPECT_EQ(copy.GetTextures()->mMappingMode, YRyxLayerElement::eByPolygon);
+    EXPECT_EQ(copy.GetTextures()->mDirectArray[0], wood);
+    copy.GetTextures()->mIndexArray.Add(3);
+    EXPECT_EQ(textures->mIndexArray.GetCount(), 1);
+    for (int kind = 1; kind <= 6; ++kind)
+        EXPECT_NE(copy.GetLayerElementOfType(kind), nullptr) << kind;
+
+    // An empty source empties the destination (its elements freed, checked by the sanitizer).
+    copy = YRyxLayer();
+    for (int kind = 1; kind <= 6; ++kind)
+        EXPECT_EQ(copy.GetLayerElementOfType(kind), nullptr) << kind;
+}
+
+TEST_F(LayerElements, TypedIndexesAndContainerCopies)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    for (int i = 0; i < 4; ++i)
+        shape->CreateLayer();
+    shape->GetLayer(0)->SetUVs(new YRyxLayerElementUV);
+    shape->GetLayer(3)->SetUVs(new YRyxLayerElementUV);
+    struct Case
+    {
+        int index, kind, typed;
+    } cases[] = {{3, YRyxLayerElement::eUV, 1}, {0, YRyxLayerElement::eUV, 0}, {2, YRyxLayerElement::eUV, 0},
+                 {7, YRyxLayerElement::eUV, -1}, {-1, YRyxLayerElement::eUV, -1}, {3, YRyxLayerElement::eNormal, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shape->GetLayerTypedIndex(c.index, c.kind), c.typed) << c.index << " " << c.kind;
+    EXPECT_EQ(shape->GetLayerIndex(1, YRyxLayerElement::eUV), 3);
+    EXPECT_EQ(shape->GetLayerIndex(2, YRyxLayerElement::eUV), -1);
+
+    YRyxShape* other = manager.CreateYRyxShape();
+    other->CreateLayer();
+    other->Copy(*shape, manager);
+    EXPECT_EQ(other->GetLayerCount(), 4);
+    EXPECT_EQ(other->GetLayerCount(YRyxLayerElement::eUV), 2);
+    EXPECT_NE(other->GetLayer(3)->GetUVs(), shape->GetLayer(3)->GetUVs());
+}
+
+// AT and AM make the layers and the element they need, keep one entry per object and count it
+// once in the registry; an index that is not a non-negative int creates nothing.
+TEST_F(LayerMedia, AddingMakesLayersAndListsEachObjectOnce)
+{
+    YRyxEntity entity(manager);
+    YRyxShape* shape = manager.CreateYRyxShape();
+    shape->SetEntity(&entity);
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+
+    EXPECT_EQ(shape->AT(wood, 2), 0);
+    EXPECT_EQ(shape->GetLayerCount(), 3);
+    YRyxLayerElementTexture* textures = shape->GetLayer(2)->GetTextures();
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(textures->mReferenceMode, YRyxLayerElement::eIndexToDirect);
+    EXPECT_EQ(shape->AT(wood, 2), 0);
+    EXPECT_EQ(textures->mDirectArray.GetCount(), 1);
+    EXPECT_EQ(shape->AM(red, 0), 0);
+    EXPECT_EQ(shape->AM(red, 0), 0);
+    EXPECT_EQ(shape->GetLayer(0)->GetMaterials()->mReferenceMode, YRyxLayerElement::eDirect);
+    EXPECT_EQ(shape->AM(manager.CreateYRyxMaterial("Blue"), 0), 1);
+
+    for (unsigned int bad : {static_cast<unsigned int>(-1), static_cast<unsigned int>(INT_MAX) + 1u})
+    {
+        EXPECT_EQ(shape->AT(wood, bad), -1);
+        EXPECT_EQ(shape->AM(red, bad), -1);
+        EXPECT_EQ(shape->GTC(bad), 0);
+        EXPECT_EQ(shape->GT(0, bad), nullptr);
+        EXPECT_EQ(shape->GMI("Red", bad), -1);
+    }
+    EXPECT_EQ(shape->GetLayerCount(), 3);
+
+    // Added once each, so one unlisting drops them.
+    EXPECT_EQ(entity.GetTextureCount(), 1);
+    EXPECT_EQ(entity.GetMaterialCount(), 2);
+    shape->UnsetEntity();
+    EXPECT_EQ(entity.GetTextureCount(), 0);
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
+
+    // An index-mode element still receives into its direct array.
+    textures->mReferenceMode = YRyxLayerElement::eIndex;
+    EXPECT_EQ(shape->AT(manager.CreateYRyxTexture("Stone"), 2), 1);
+}
+
+// Two containers sharing a material: the registry keeps it until both have left.
+TEST_F(LayerMedia, RegistryCountsContainersSharingAnObject)
+{
+    YRyxEntity entity(manager);
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxShape* first = manager.CreateYRyxShape();
+    YRyxShape* second = manager.CreateYRyxShape();
+    first->AM(red, 0);
+    second->AM(red, 1);
+    first->SetEntity(&entity);
+    second->SetEntity(&entity);
+    first->UnsetEntity();
+    EXPECT_EQ(entity.GetMaterialCount(), 1);
+    second->SetEntity(nullptr);
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
+    EXPECT_EQ(second->GetEntity(), nullptr);
+}
+
+TEST_F(LayerMedia, DirectModesReadTheDirectArray)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    YRyxTexture* cube = manager.CreateYRyxTexture("Cube");
+    YRyxMaterial* cubeMaterial = manager.CreateYRyxMaterial("Cube");
+    shape->AT(manager.CreateYRyxTexture("Sphere"), 0);
+    shape->AT(cube, 0);
+    shape->AM(cubeMaterial, 0);
+    for (int mode : {YRyxLayerElement::eDirect, YRyxLayerElement::eIndexToDirect})
+    {
+        shape->GetLayer(0)->GetTextures()->mReferenceMode = mode;
+        EXPECT_EQ(shape->GTC(0), 2);
+        EXPECT_EQ(shape->GT(1, 0), cube);
+        EXPECT_EQ(shape->GT(2, 0), nullptr);
+        EXPECT_EQ(shape->GT(-1, 0), nullptr);
+    }
+    struct Case
+    {
+        const char* name;
+        int texture, material;
+    } cases[] = {{"Cube", 1, 0},          {"Texture::Cube", 1, 0}, {"Material::Cube", 1, 0}, {"cube", -1, -1},
+                 {"Sphere", 0, -1},       {nullptr, -1, -1},       {"", -1, -1},              {"Cube ", -1, -1}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(shape->GTI(c.name, 0), c.texture) << (c.name ? c.name : "null");
+        EXPECT_EQ(shape->GMI(c.name, 0), c.material) << (c.name ? c.name : "null");
+    }
+    // Missing layers and elements.
+    EXPECT_EQ(shape->GMC(1), 0);
+    EXPECT_EQ(shape->GM(0, 1), nullptr);
+    EXPECT_EQ(shape->GTI("Cube", 1), -1);
+    shape->CreateLayer();
+    EXPECT_EQ(shape->GTC(1), 0);
+    EXPECT_EQ(shape->GT(0, 1), nullptr);
+}
+
+// Index mode reads the node's connected objects: the count is the smaller of the distinct indexes
+// and the connections; a container without a node has none.
+TEST_F(LayerMedia, IndexModeReadsTheNodesConnections)
+{
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    YRyxLayer* layer = mesh->GetLayer(mesh->CreateLayer());
+    auto* textures = new YRyxLayerElementTexture;
+    textures->mReferenceMode = YRyxLayerElement::eIndex;
+    for (int index : {0, 1, 1, 0, 2})
+        textures->mIndexArray.Add(index);
+    textures->mDirectArray.Add(manager.CreateYRyxTexture("Unused"));
+    layer->SetTextures(textures);
+    auto* materials = new YRyxLayerElementMaterial;
+    materials->mReferenceMode = YRyxLayerElement::eIndex;
+    materials->mIndexArray.Add(4);
+    layer->SetMaterials(materials);
+
+    EXPECT_EQ(mesh->GTC(0), 0);
+    EXPECT_EQ(mesh->GT(0, 0), nullptr);
+
+    YRyxNode* node = MakeNode("Box");
+    node->SetNodeAttribute(mesh);
+    YRyxTexture* first = manager.CreateYRyxTexture("First");
+    YRyxTexture* second = manager.CreateYRyxTexture("Second");
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    ASSERT_TRUE(handler->ConnectSrc(first->GetPropertyHandler()));
+    ASSERT_TRUE(handler->ConnectSrc(red->GetPropertyHandler()));
+    ASSERT_TRUE(handler->ConnectSrc(second->GetPropertyHandler()));
+
+    EXPECT_EQ(mesh->GTC(0), 2);
+    EXPECT_EQ(mesh->GT(0, 0), first);
+    EXPECT_EQ(mesh->GT(1, 0), second);
+    EXPECT_EQ(mesh->GT(2, 0), nullptr);
+    EXPECT_EQ(mesh->GMC(0), 1);
+    EXPECT_EQ(mesh->GM(0, 0), red);
+    EXPECT_EQ(mesh->GM(1, 0), nullptr);
+    // Names are looked up in the direct array only.
+    EXPECT_EQ(mesh->GTI("Unused", 0), 0);
+    EXPECT_EQ(mesh->GTI("First", 0), -1);
+}
+
+TEST_F(GeometryBases, NormalsFollowTheControlPoints)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    EXPECT_EQ(shape->GetNormals(), nullptr);
+    shape->InitControlPoints(8);
+    struct Case
+    {
+        int count, normals, mapping;
+    } cases[] = {{0, 8, YRyxLayerElement::eByControlPoint}, {24, 24, YRyxLayerElement::eByPolygonVertex},
+                 {8, 8, YRyxLayerElement::eByControlPoint}, {-3, 8, YRyxLayerElement::eByControlPoint}};
+    for (const Case& c : cases)
+    {
+        shape->InitNormals(c.count);
+        YRyxLayerElementNormal* normals = shape->GetLayer(0)->GetNormals();
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(normals->mDirectArray.GetCount(), c.normals) << c.count;
+        EXPECT_EQ(normals->mMappingMode, c.mapping) << c.count;
+        EXPECT_EQ(normals->mReferenceMode, YRyxLayerElement::eDirect);
+        EXPECT_EQ(shape->GetNormals(), &normals->mDirectArray[0]);
+        for (int i = 0; i < c.normals; ++i)
+            EXPECT_EQ(normals->mDirectArray[i].mData[3], 0.0);
+    }
+    EXPECT_EQ(shape->GetLayerCount(), 1);
+}
+
+TEST_F(GeometryBases, SetControlPointAtGrowsBothArrays)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    shape->InitControlPoints(4);
+    shape->SetControlPointAt(YRyxVector4(1, 1, 1, 1), YRyxVector4(0, 1, 0, 0), 2);
+    EXPECT_EQ(shape->GetControlPointsCount(), 4) << "no normals: nothing stored";
+    EXPECT_EQ(shape->GetControlPoints()[2].mData[0], 0.0);
+
+    shape->InitNormals(0);
+    shape->GetControlPoints()[1] = YRyxVector4(5, 5, 5, 5);
+    shape->SetControlPointAt(YRyxVector4(1, 2, 3, 0.5), YRyxVector4(0, 0, 1, 0), 10);
+    ASSERT_EQ(shape->GetControlPointsCount(), 11);
+    YRyxLayerElementNormal* normals = shape->GetLayer(0)->GetNormals();
+    ASSERT_EQ(normals->mDirectArray.GetCount(), 11);
+    for (int i = 4; i < 10; ++i)
+    {
+        EXPECT_EQ(shape->GetControlPoints()[i].mData[1], 0.0) << i;
+        EXPECT_EQ(normals->mDirectArray[i].mData[2], 0.0) << i;
+    }
+    EXPECT_EQ(shape->GetControlPoints()[1].mData[0], 5.0);
+    EXPECT_EQ(shape->GetControlPoints()[10].mData[3], 0.5);
+    EXPECT_EQ(normals->mDirectArray[10].mData[2], 1.0);
+    shape->SetControlPointAt(YRyxVector4(9, 9, 9, 9), YRyxVector4(), -1);
+    shape->SetControlPointAt(YRyxVector4(9, 9, 9, 9), YRyxVector4(), INT_MAX);
+    EXPECT_EQ(shape->GetControlPointsCount(), 11);
+
+    // Filling one by one keeps the block size and stays linear (reserved ahead).
+    for (int i = 11; i < 5000; ++i)
+        shape->SetControlPointAt(YRyxVector4(i, 0, 0, 1), YRyxVector4(), i);
+    EXPECT_EQ(shape->GetControlPointsCount(), 5000);
+    EXPECT_EQ(shape->GetControlPoints()[4999].mData[0], 4999.0);
+
+    YRyxShape* copy = manager.CreateYRyxShape();
+    *copy = *shape;
+    EXPECT_EQ(copy->GetControlPointsCount(), 5000);
+    EXPECT_EQ(copy->GetLayerCount(), 1);
+    EXPECT_NE(copy->GetNormals(), shape->GetNormals());
+    EXPECT_EQ(copy->GetNormals()[10].mData[2], 1.0);
+    EXPECT_EQ(copy->GetAttributeType(), YRyxNodeAttribute::eShape);
+}
+
+TEST_F(LinkSets, ResetStateAndTransformVectors)
+{
+    YRyxLink link;
+    YRyxVector4 v;
+    using Get = YRyxVector4& (YRyxLink::*)(YRyxVector4&) const;
+    const Get translations[] = {&YRyxLink::GetTransformT, &YRyxLink::GetTransformLinkT,
+                                &YRyxLink::GetTransformAssociateModelT, &YRyxLink::GetTransformParentT};
+    const Get rotations[] = {&YRyxLink::GetTransformR, &YRyxLink::GetTransformLinkR,
+                             &YRyxLink::GetTransformAssociateModelR, &YRyxLink::GetTransformParentR};
+    const Get scalings[] = {&YRyxLink::GetTransformS, &YRyxLink::GetTransformLinkS,
+                            &YRyxLink::GetTransformAssociateModelS, &YRyxLink::GetTransformParentS};
+    auto expectReset = [&]
+    {
+        EXPECT_EQ(link.GetLinkMode(), YRyxLink::eAdditive);
+        EXPECT_FALSE(link.GetParentFlag());
+        EXPECT_EQ(link.GetControlPointIndicesCount(), 0);
+        for (int set = 0; set < 4; ++set)
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ((link.*translations[set])(v).mData[c], c == 3 ? 1.0 : 0.0) << set;
+                EXPECT_EQ((link.*rotations[set])(v).mData[c], c == 3 ? 1.0 : 0.0) << set;
+                EXPECT_EQ((link.*scalings[set])(v).mData[c], 1.0) << set;
+            }
+    };
+    expectReset();
+
+    link.SetTransformLinkR(YRyxVector4(0, 90, 0));
+    EXPECT_FALSE(link.GetParentFlag());
+    link.SetTransformParentT(YRyxVector4(1, 2, 3));
+    EXPECT_TRUE(link.GetParentFlag());
+    EXPECT_EQ(link.GetTransformParentT(v).mData[2], 3.0);
+    // Vectors and matrices are two views of one set.
+    link.SetTransformAssociateModelMatrix(YRyxXMatrix(YRyxVector4(4, 5, 6), YRyxVector4(0, 0, 0), YRyxVector4(2, 2, 2)));
+    EXPECT_NEAR(link.GetTransformAssociateModelT(v).mData[1], 5.0, 1e-12);
+    EXPECT_NEAR(link.GetTransformAssociateModelS(v).mData[0], 2.0, 1e-12);
+    YRyxXMatrix matrix;
+    EXPECT_NEAR(link.GetTransformParentMatrix(matrix).Get(3, 0), 1.0, 1e-12);
+
+    link.SetUserData("Id", "Data");
+    link.AddControlPointIndex(2, 0.5);
+    YRyxLink copy;
+    copy = link;
+    EXPECT_TRUE(copy.GetParentFlag());
+    EXPECT_NEAR(copy.GetTransformLinkR(v).mData[1], 90.0, 1e-12);
+    EXPECT_EQ(std::string(copy.GetUserDataID()), "Id");
+    link.Reset();
+    expectReset();
+    EXPECT_EQ(std::string(link.GetUserData()), "");
+}
+
+TEST_F(Deformers, KindDefaultsAndRegistry)
+{
+    struct Case
+    {
+        const char* typeName;
+        YRyxDeformer::EDeformerType type;
+    } cases[] = {{"cluster", YRyxDeformer::eCluster}, {"CLUSTER", YRyxDeformer::eCluster},
+                 {"Cluster", YRyxDeformer::eCluster}, {"Skin", YRyxDeformer::eSkin},
+                 {"clusters", YRyxDeformer::eSkin},   {"", YRyxDeformer::eSkin}};
+    for (const Case& c : cases)
+    {
+        YRyxDeformer* deformer = manager.CreateYRyxDeformer("D", c.typeName);
+        EXPECT_EQ(deformer->GetDeformerType(), c.type) << c.typeName;
+        const bool cluster = c.type == YRyxDeformer::eCluster;
+        EXPECT_EQ(std::string(deformer->GetTypeName()), cluster ? "Cluster" : "Skin");
+        YRyxPropertyHandler* properties = deformer->GetPropertyHandler();
+        EXPECT_EQ(properties->FindPropertyByName("SrcModel") != nullptr, cluster) << c.typeName;
+        EXPECT_EQ(properties->FindPropertyByName("SrcModelReference") != nullptr, cluster) << c.typeName;
+        EXPECT_TRUE(properties->Is(YRyxPropertyHandler::ClassId));
+        EXPECT_TRUE(properties->Is(YRyxDeformer::GetClassID()));
+        EXPECT_FALSE(properties->Is(YRyxTexture::GetClassID()));
+        EXPECT_TRUE(manager.DestroyYRyxDeformer(deformer));
+    }
+
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    EXPECT_EQ(skin->mAccuracy, 50.0);
+    EXPECT_EQ(skin->mLinkMode, 0);
+    EXPECT_FALSE(skin->mParent);
+    EXPECT_EQ(skin->GetNameSpace(), YRyxObject::eNoPrefix);
+    ASSERT_EQ(skin->GetTakeNodeCount(), 1);
+    EXPECT_STREQ(skin->GetTakeNodeName(0), "Default");
+    YStringList flags;
+    skin->GetTypeFlags(flags);
+    ASSERT_EQ(flags.GetCount(), 1);
+    EXPECT_EQ(std::string(flags[0]), "Deformer");
+
+    YRyxEntity entity(manager);
+    YRyxEntity other(manager);
+    EXPECT_TRUE(skin->SetEntity(&entity));
+    EXPECT_TRUE(skin->SetEntity(&entity));
+    EXPECT_EQ(entity.GetDeformerCount(), 1);
+    EXPECT_TRUE(skin->SetEntity(&other));
+    EXPECT_EQ(entity.GetDeformerCount(), 0);
+    EXPECT_EQ(other.GetDeformer(0), skin);
+    EXPECT_TRUE(skin->SetEntity(nullptr));
+    EXPECT_EQ(other.GetDeformerCount(), 0);
+    EXPECT_EQ(skin->GetEntity(), nullptr);
+}
+
+// A cluster's source models are node lists.
+TEST_F(Deformers, ClusterSourceModelsTakeNodes)
+{
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "Cluster");
+    auto* properties = static_cast<YRyxClusterDeformerProperties*>(cluster->GetPropertyHandler());
+    YRyxNode* bone = MakeNode("Bone");
+    EXPECT_EQ(properties->SrcModel.GetPropertyType(), ePropertyObject);
+    EXPECT_TRUE(properties->SrcModel.Add(bone->GetPropertyHandler()));
+    EXPECT_EQ(properties->SrcModel.GetCount(), 1);
+    EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+}
+
+} // namespace
