@@ -168,4 +168,12 @@ template <class T> bool BSearchArrayTemplate(const YArrayTemplate<T>& array, T i
                         ArrayTemplateCompareFctU32) != nullptr;
 }
 
+// Appends, doubling the capacity when it is full: a long run of appends then copies the items a
+// logarithmic number of times instead of once every block. The block size stays as it is.
+template <class T> int AddDoubling(YArrayTemplate<T>& array, T item)
+{
+    if (array.GetCount() > 0 && array.GetCount() == array.GetCapacity()) array.Reserve(array.GetCount() * 2);
+    return array.Add(item);
+}
+
 } // namespace ryxsdk_600

@@ -143,7 +143,7 @@ YRyxLink* YRyxGeometry::GetLink(int index)
 
 int YRyxGeometry::AddLink(YRyxLink* link)
 {
-    return m_links.Add(link);
+    return AddDoubling(m_links, link);
 }
 
 YRyxShape* YRyxGeometry::GetShape(int index)
@@ -183,8 +183,8 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
         m_error.SetLastErrorID(eShapeNameIsAlreadyUsed);
         return -1;
     }
-    const int index = m_shapes.Add(shape);
-    m_shapeNames.Add(new YString(trimmed));
+    const int index = AddDoubling(m_shapes, shape);
+    AddDoubling(m_shapeNames, new YString(trimmed));
     m_shapeIndex.insert(shape);
     m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
     if (YRyxNode* node = GetNode())
@@ -215,7 +215,11 @@ void YRyxGeometry::AddShapeChannel(YRyxTakeNode* take, int index)
 {
     if (!take || !take->GetYFCurveNode() || !m_shapeNames.ValidateIndex(index)) return;
     const YString& name = *m_shapeNames[index];
-    YFCurveNode* channel = take->GetYFCurveNode()->FindOrCreate(static_cast<const char*>(name), true);
+    // The channel's new curve is announced to its listeners, which may destroy the take: the
+    // channel is held until its curve has its colour.
+    YFCurveNode* channel = take->GetYFCurveNode()->FindOrCreate(static_cast<const char*>(name), false);
+    YFCurveNode::Hold holdChannel(channel);
+    if (channel && !channel->FCurveGet()) channel->FCurveSet(YFCurveCreate(), false);
     if (channel && channel->FCurveGet()) channel->FCurveGet()->SetColor(kShapeColors[index % 20]);
 }
 

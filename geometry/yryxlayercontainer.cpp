@@ -2,6 +2,7 @@
 #include "geometry/yryxlayercontainer.h"
 
 #include "geometry/yryxlayer.h"
+#include "scene/yryxentity.h"
 
 namespace ryxsdk_600
 {
@@ -49,6 +50,30 @@ int YRyxLayerContainer::GetLayerIndex(int n, int type) const
     for (int i = 0; i < m_layers.GetCount(); ++i)
         if (m_layers[i]->GetLayerElementOfType(type) && n-- == 0) return i;
     return -1;
+}
+
+void YRyxLayerContainer::SetEntity(YRyxEntity* entity)
+{
+    if (entity == m_entity) return;
+    UnsetEntity();
+    if (!entity) return;
+    m_entity = entity;
+    Register(*entity, true);
+}
+
+void YRyxLayerContainer::UnsetEntity()
+{
+    if (!m_entity) return;
+    Register(*m_entity, false);
+    m_entity = nullptr;
+}
+
+void YRyxLayerContainer::Register(YRyxEntity& entity, bool add)
+{
+    ForEachDirectObject(&YRyxLayer::GetMaterials, [&entity, add](YRyxMaterial* material)
+                        { add ? entity.AddMaterial(material) : entity.RemoveMaterial(material); });
+    ForEachDirectObject(&YRyxLayer::GetTextures, [&entity, add](YRyxTexture* texture)
+                        { add ? entity.AddTexture(texture) : entity.RemoveTexture(texture); });
 }
 
 } // namespace ryxsdk_600

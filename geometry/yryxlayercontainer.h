@@ -3,13 +3,13 @@
 #pragma once
 
 #include "foundation/yarrayul.h"
+#include "geometry/yryxlayer.h"
 #include "scene/yryxnodeattribute.h"
 
 namespace ryxsdk_600
 {
 
 class YRyxEntity;
-class YRyxLayer;
 
 class YRyxLayerContainer : public YRyxNodeAttribute
 {
@@ -35,13 +35,33 @@ public:
     int GetLayerIndex(int n, int type) const;
     YRyxLayer* GetLayer(int n, int type) const { return GetLayer(GetLayerIndex(n, type)); }
 
+    // Calls visit on each object of the layers' elements of one kind (YRyxLayer::GetMaterials or
+    // GetTextures) that list their objects directly, in layer and array order, null entries skipped.
+    template <class Element, class Visit> void ForEachDirectObject(Element* (YRyxLayer::*get)() const, Visit visit) const
+    {
+        for (int i = 0; i < m_layers.GetCount(); ++i)
+        {
+            const Element* element = (m_layers[i]->*get)();
+            if (!element || element->mReferenceMode == YRyxLayerElement::eIndex) continue;
+            for (int j = 0; j < element->mDirectArray.GetCount(); ++j)
+                if (auto* object = element->mDirectArray[j]) visit(object);
+        }
+    }
+
     // The registry the container's materials and textures are listed in; null when none.
     YRyxEntity* GetEntity() const { return m_entity; }
+    // Unlists the materials and textures from the registry held, then lists them in the new one
+    // (none for null). Only elements that list their objects directly take part.
+    void SetEntity(YRyxEntity* entity);
+    void UnsetEntity();
     // Forgets the registry without unlisting anything: the registry's Clear, which drops its lists
     // itself, calls it.
     void ForgetEntity() { m_entity = nullptr; }
 
 private:
+    // Lists (true) or unlists the materials and textures of the direct elements.
+    void Register(YRyxEntity& entity, bool add);
+
     YRyxEntity* m_entity = nullptr;
     YArrayTemplate<YRyxLayer*> m_layers{16};
 };

@@ -8,6 +8,7 @@
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxgloballightsettings.h"
 #include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxlimitsutilities.h"
 #include "scene/yryxmarker.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"

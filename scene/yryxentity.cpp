@@ -4,6 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxshape.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "objectmodel/yryxobject.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxnode.h"
@@ -34,6 +40,12 @@ const char* const kErrorTable[] = {
     "",
     "",
 };
+
+// Only deformers enter the deformer list.
+YRyxDeformer* DeformerOf(const YRyxEntity::YRyxObjectReference* reference)
+{
+    return static_cast<YRyxDeformer*>(reference->object);
+}
 
 const char* NameOf(YRyxNode* node)
 {
@@ -200,7 +212,15 @@ YRyxEntity::~YRyxEntity()
 void YRyxEntity::Clear()
 {
     for (YRyxNode* node : m_nodes.Items())
+    {
         node->m_entity = nullptr;
+        if (YRyxGeometry* geometry = node->GetGeometry())
+        {
+            geometry->ForgetEntity();
+            for (int i = 0; i < geometry->GetShapeCount(); ++i)
+                geometry->GetShape(i)->ForgetEntity();
+        }
+    }
     m_root = nullptr;
     m_nodes.Clear();
     FreeReferences(m_materials);
@@ -249,7 +269,7 @@ void YRyxEntity::FillNodeArray(YArrayTemplate<YRyxNode*>& list, YRyxNodeAttribut
     auto take = [&list, type](YRyxNode* node)
     {
         YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute && attribute->GetAttributeType() == type) list.Add(node);
+        if (attribute && attribute->GetAttributeType() == type) AddDoubling(list, node);
         return true;
     };
     if (!recursive)
@@ -293,6 +313,8 @@ YRyxObject* YRyxEntity::ReferenceAt(const References& list, int index, bool repo
 
 bool YRyxEntity::AddReference(References& list, YRyxObject* object)
 {
+    // A null record would be read by every lookup by name.
+    if (!object) return false;
     const int index = IndexOfObject(list, object);
     if (index >= 0)
         ++list[std::size_t(index)]->count;
@@ -329,9 +351,9 @@ void YRyxEntity::FreeReferences(References& list)
     }
 }
 
-YRyxObject* YRyxEntity::GetMaterial(int index)
+YRyxMaterial* YRyxEntity::GetMaterial(int index)
 {
-    return ReferenceAt(m_materials, index, true);
+    return static_cast<YRyxMaterial*>(ReferenceAt(m_materials, index, true));
 }
 
 YRyxObject* YRyxEntity::ReferenceNamed(const References& list, const char* name, int notFound)
@@ -342,9 +364,9 @@ YRyxObject* YRyxEntity::ReferenceNamed(const References& list, const char* name,
     return nullptr;
 }
 
-YRyxObject* YRyxEntity::GetMaterial(const YString& name)
+YRyxMaterial* YRyxEntity::GetMaterial(const YString& name)
 {
-    return ReferenceNamed(m_materials, name.ToChars(), eMaterialNotFound);
+    return static_cast<YRyxMaterial*>(ReferenceNamed(m_materials, name.ToChars(), eMaterialNotFound));
 }
 
 int YRyxEntity::GetMaterialIndex(const YString& name)
@@ -354,48 +376,49 @@ int YRyxEntity::GetMaterialIndex(const YString& name)
     return index;
 }
 
-bool YRyxEntity::AddMaterial(YRyxObject* material)
+bool YRyxEntity::AddMaterial(YRyxMaterial* material)
 {
     return AddReference(m_materials, material);
 }
 
-bool YRyxEntity::RemoveMaterial(YRyxObject* material)
+bool YRyxEntity::RemoveMaterial(YRyxMaterial* material)
 {
     return RemoveReference(m_materials, material, eMaterialStillInUse, eMaterialNotFound);
 }
 
-YRyxObject* YRyxEntity::GetTexture(int index)
+YRyxTexture* YRyxEntity::GetTexture(int index)
 {
-    return ReferenceAt(m_textures, index, true);
+    return static_cast<YRyxTexture*>(ReferenceAt(m_textures, index, true));
 }
 
-YRyxObject* YRyxEntity::GetTexture(const YString& name)
+YRyxTexture* YRyxEntity::GetTexture(const YString& name)
 {
-    return ReferenceNamed(m_textures, name.ToChars(), eTextureNotFound);
+    return static_cast<YRyxTexture*>(ReferenceNamed(m_textures, name.ToChars(), eTextureNotFound));
 }
 
-bool YRyxEntity::AddTexture(YRyxObject* texture)
+bool YRyxEntity::AddTexture(YRyxTexture* texture)
 {
     return AddReference(m_textures, texture);
 }
 
-bool YRyxEntity::RemoveTexture(YRyxObject* texture)
+bool YRyxEntity::RemoveTexture(YRyxTexture* texture)
 {
     return RemoveReference(m_textures, texture, eTextureStillInUse, eTextureNotFound);
 }
 
-YRyxObject* YRyxEntity::GetVideo(int index)
+YRyxVideo* YRyxEntity::GetVideo(int index)
 {
-    return ReferenceAt(m_videos, index, true);
+    return static_cast<YRyxVideo*>(ReferenceAt(m_videos, index, true));
 }
 
-YRyxObject* YRyxEntity::GetVideo(const YString& name)
+YRyxVideo* YRyxEntity::GetVideo(const YString& name)
 {
-    return ReferenceNamed(m_videos, name.ToChars(), eVideoNotFound);
+    return static_cast<YRyxVideo*>(ReferenceNamed(m_videos, name.ToChars(), eVideoNotFound));
 }
 
-bool YRyxEntity::AddVideo(YRyxObject* video)
+bool YRyxEntity::AddVideo(YRyxVideo* video)
 {
+    if (!video) return false;
     // In list order: the same video counts once more, another of the same name is a clash.
     for (YRyxObjectReference* reference : m_videos)
     {
@@ -414,7 +437,7 @@ bool YRyxEntity::AddVideo(YRyxObject* video)
     return true;
 }
 
-bool YRyxEntity::RemoveVideo(YRyxObject* video)
+bool YRyxEntity::RemoveVideo(YRyxVideo* video)
 {
     return RemoveReference(m_videos, video, eVideoStillInUse, eVideoNotFound);
 }
@@ -440,22 +463,36 @@ bool YRyxEntity::RemoveGenericNode(YRyxGenericNode* genericNode)
     return RemoveReference(m_genericNodes, genericNode, eGenericNodeStillInUse, eGenericNodeNotFound);
 }
 
-YRyxObject* YRyxEntity::GetDeformer(int index)
+int YRyxEntity::GetDeformerCount(int type) const
 {
-    return ReferenceAt(m_deformers, index, false);
+    if (type == 0) return int(m_deformers.size());
+    if (type != YRyxDeformer::eSkin && type != YRyxDeformer::eCluster) return 0;
+    int count = 0;
+    for (const YRyxObjectReference* reference : m_deformers)
+        if (DeformerOf(reference)->GetDeformerType() == type) ++count;
+    return count;
 }
 
-YRyxObject* YRyxEntity::GetDeformer(const char* name)
+YRyxDeformer* YRyxEntity::GetDeformer(int index, int type)
 {
-    return ReferenceNamed(m_deformers, name, -1);
+    if (type < 0 || type > YRyxDeformer::eCluster || index < 0) return nullptr;
+    if (type == 0) return std::size_t(index) < m_deformers.size() ? DeformerOf(m_deformers[std::size_t(index)]) : nullptr;
+    for (const YRyxObjectReference* reference : m_deformers)
+        if (DeformerOf(reference)->GetDeformerType() == type && index-- == 0) return DeformerOf(reference);
+    return nullptr;
 }
 
-bool YRyxEntity::AddDeformer(YRyxObject* deformer)
+YRyxDeformer* YRyxEntity::GetDeformer(const char* name)
+{
+    return static_cast<YRyxDeformer*>(ReferenceNamed(m_deformers, name, -1));
+}
+
+bool YRyxEntity::AddDeformer(YRyxDeformer* deformer)
 {
     return AddReference(m_deformers, deformer);
 }
 
-bool YRyxEntity::RemoveDeformer(YRyxObject* deformer)
+bool YRyxEntity::RemoveDeformer(YRyxDeformer* deformer)
 {
     return RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound);
 }

@@ -19,10 +19,14 @@
 namespace ryxsdk_600
 {
 
+class YRyxDeformer;
 class YRyxGenericNode;
+class YRyxMaterial;
 class YRyxNode;
 class YRyxObject;
 class YRyxSdkManager;
+class YRyxTexture;
+class YRyxVideo;
 
 // Nodes in registration order with an index from node to position. Removing leaves a hole that
 // the next access by position closes, in one pass for any number of removals.
@@ -87,7 +91,8 @@ public:
     // Clear; the generic nodes still listed lose their link to this registry.
     ~YRyxEntity();
 
-    // Unlinks every listed node, forgets the root and the nodes, frees the material and texture
+    // Unlinks every listed node and the geometry and shapes of each (without unlisting their
+    // materials and textures), forgets the root and the nodes, frees the material and texture
     // records; videos, generic nodes and deformers stay listed.
     void Clear();
 
@@ -108,24 +113,24 @@ public:
     // Adding an object already listed raises its count. A removal that leaves the count above 0
     // reports "still in use" and answers false (the decrement stays); at 0 the record goes.
     int GetMaterialCount() const { return int(m_materials.size()); }
-    YRyxObject* GetMaterial(int index);
-    YRyxObject* GetMaterial(const YString& name);
+    YRyxMaterial* GetMaterial(int index);
+    YRyxMaterial* GetMaterial(const YString& name);
     int GetMaterialIndex(const YString& name);
-    bool AddMaterial(YRyxObject* material);
-    bool RemoveMaterial(YRyxObject* material);
+    bool AddMaterial(YRyxMaterial* material);
+    bool RemoveMaterial(YRyxMaterial* material);
 
     int GetTextureCount() const { return int(m_textures.size()); }
-    YRyxObject* GetTexture(int index);
-    YRyxObject* GetTexture(const YString& name);
-    bool AddTexture(YRyxObject* texture);
-    bool RemoveTexture(YRyxObject* texture);
+    YRyxTexture* GetTexture(int index);
+    YRyxTexture* GetTexture(const YString& name);
+    bool AddTexture(YRyxTexture* texture);
+    bool RemoveTexture(YRyxTexture* texture);
 
     int GetVideoCount() const { return int(m_videos.size()); }
-    YRyxObject* GetVideo(int index);
-    YRyxObject* GetVideo(const YString& name);
+    YRyxVideo* GetVideo(int index);
+    YRyxVideo* GetVideo(const YString& name);
     // Error 10 when another listed video has the same name.
-    bool AddVideo(YRyxObject* video);
-    bool RemoveVideo(YRyxObject* video);
+    bool AddVideo(YRyxVideo* video);
+    bool RemoveVideo(YRyxVideo* video);
 
     int GetGenericNodeCount() const { return int(m_genericNodes.size()); }
     YRyxGenericNode* GetGenericNode(int index);
@@ -133,12 +138,15 @@ public:
     bool AddGenericNode(YRyxGenericNode* genericNode);
     bool RemoveGenericNode(YRyxGenericNode* genericNode);
 
-    // Deformers of every type; typed counts and lookups wait for the deformer class.
-    int GetDeformerCount() const { return int(m_deformers.size()); }
-    YRyxObject* GetDeformer(int index);
-    YRyxObject* GetDeformer(const char* name);
-    bool AddDeformer(YRyxObject* deformer);
-    bool RemoveDeformer(YRyxObject* deformer);
+    // Type 0 counts every deformer, 1 (YRyxDeformer::eSkin) skins and 2 (eCluster) clusters;
+    // other types count none.
+    int GetDeformerCount(int type = 0) const;
+    // The index-th deformer of the type (0: any) in list order; null, without an error, for a
+    // type outside 0 to 2 or an index outside 0 .. GetDeformerCount(type) - 1.
+    YRyxDeformer* GetDeformer(int index, int type = 0);
+    YRyxDeformer* GetDeformer(const char* name);
+    bool AddDeformer(YRyxDeformer* deformer);
+    bool RemoveDeformer(YRyxDeformer* deformer);
 
     // --- names ---
     // True when a list of the object's name space holds the name; the position of the first hit

@@ -8,9 +8,12 @@
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxmarker.h"
@@ -425,17 +428,31 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
         }
     }
     YArrayTemplate<YRyxNode*>& nodes = finder.GetNodeArray();
-    // The media of the subtree, with the registry operations that list and unlist each kind.
+    // The media of the subtree, with the registry operation that lists (true) or unlists each kind.
     struct Media
     {
         YArrayTemplate<YRyxObject*>& found;
-        bool (YRyxEntity::*add)(YRyxObject*);
-        bool (YRyxEntity::*remove)(YRyxObject*);
+        bool (*move)(YRyxEntity& entity, YRyxObject* object, bool add);
     };
     const Media media[] = {
-        {finder.GetMaterialArray(), &YRyxEntity::AddMaterial, &YRyxEntity::RemoveMaterial},
-        {finder.GetTextureArray(), &YRyxEntity::AddTexture, &YRyxEntity::RemoveTexture},
-        {finder.GetVideoArray(), &YRyxEntity::AddVideo, &YRyxEntity::RemoveVideo},
+        {finder.GetMaterialArray(),
+         [](YRyxEntity& to, YRyxObject* object, bool add)
+         {
+             auto* material = static_cast<YRyxMaterial*>(object);
+             return add ? to.AddMaterial(material) : to.RemoveMaterial(material);
+         }},
+        {finder.GetTextureArray(),
+         [](YRyxEntity& to, YRyxObject* object, bool add)
+         {
+             auto* texture = static_cast<YRyxTexture*>(object);
+             return add ? to.AddTexture(texture) : to.RemoveTexture(texture);
+         }},
+        {finder.GetVideoArray(),
+         [](YRyxEntity& to, YRyxObject* object, bool add)
+         {
+             auto* video = static_cast<YRyxVideo*>(object);
+             return add ? to.AddVideo(video) : to.RemoveVideo(video);
+         }},
     };
     if (YRyxEntity* old = m_entity)
     {
@@ -446,7 +463,7 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
         }
         for (const Media& kind : media)
             for (int i = 0; i < kind.found.GetCount(); ++i)
-                (old->*kind.remove)(kind.found[i]);
+                kind.move(*old, kind.found[i], false);
     }
     if (entity)
     {
@@ -462,7 +479,7 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
         }
         for (const Media& kind : media)
             for (int i = 0; i < kind.found.GetCount(); ++i)
-                (entity->*kind.add)(kind.found[i]);
+                kind.move(*entity, kind.found[i], true);
     }
     return true;
 }

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
+#include "foundation/yryxmatrix.h"
 #include "foundation/yryxvector4.h"
+#include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yhandle.h"
 #include "scene/yryxtakenodecontainer.h"
@@ -18,6 +21,7 @@
 namespace ryxsdk_600
 {
 
+class YFCurveFilterMatrixConverter;
 class YRyxCharacter;
 class YRyxEntity;
 class YRyxGeometry;
@@ -29,6 +33,7 @@ class YRyxOpticalReference;
 class YRyxPatch;
 class YRyxSkeleton;
 class YRyxNodeAttribute;
+class YRyxUserProperty;
 class YRyxNodeLimits;
 class YRyxNodeProperties;
 class YPropertyObjectList;
@@ -62,6 +67,40 @@ struct YRyxLinkToCharacter
     int subIndex;  // kind 3: the auxiliary set id minus one; 0 otherwise
 
     bool operator==(const YRyxLinkToCharacter&) const = default;
+};
+
+// The local and global matrices of one take, the local matrix for one time, the global matrix for
+// one time, and the channel hints carried from one evaluation to the next. Deliberately stale: only
+// the node's SetCurrentTakeNode and copying reset it.
+struct YRyxTRSCache
+{
+    YRyxTRSCache() { Reset(); }
+    // Both valid flags and the hints cleared; times and matrices kept.
+    void Reset()
+    {
+        mTHint = mRHint = mSHint = 0;
+        mLocalValid = mGlobalValid = false;
+    }
+
+    int mTHint;
+    int mRHint;
+    int mSHint;
+    YTime mLocalTime;
+    YTime mGlobalTime;
+    bool mLocalValid;
+    bool mGlobalValid;
+    YRyxXMatrix mLocalMatrix;
+    YRyxXMatrix mGlobalMatrix;
+};
+
+// A matrix with the id of the computation that made it (all bits set: none).
+struct YRyxState
+{
+    YRyxState() { Reset(); }
+    void Reset() { mId = 0xFFFFFFFFu; }
+
+    uint32_t mId;
+    YRyxXMatrix mMatrix;
 };
 
 class YRyxNode : public YRyxTakeNodeContainer
@@ -235,6 +274,142 @@ public:
     // Property values and both pivot sets back to their defaults; true.
     bool Reset();
 
+    // --- takes: both transform caches are reset first ---
+    bool SetCurrentTakeNode(int index) override;
+    bool SetCurrentTakeNode(const char* name) override;
+
+    // --- pivot sets (set 0 or 1). Getters of the offsets, pivots and rotations return the stored
+    // vector; no setter marks the set's global matrix out of date. ---
+    void SetPivotState(EPivotSet set, EPivotState state);
+    void GetPivotState(EPivotSet set, EPivotState& state) const;
+    void SetRotationOrder(EPivotSet set, ERotationOrder order);
+    void GetRotationOrder(EPivotSet set, ERotationOrder& order) const;
+    void SetUseRotationSpaceForLimitOnly(EPivotSet set, bool limitOnly);
+    bool GetUseRotationSpaceForLimitOnly(EPivotSet set) const;
+    void SetRotationOffset(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetRotationOffset(EPivotSet set) const;
+    void SetRotationPivot(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetRotationPivot(EPivotSet set) const;
+    void SetRotationPivotUpdateOffset(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetRotationPivotUpdateOffset(EPivotSet set) const;
+    void SetPreRotation(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetPreRotation(EPivotSet set) const;
+    void SetPostRotation(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetPostRotation(EPivotSet set) const;
+    void SetScalingOffset(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetScalingOffset(EPivotSet set) const;
+    void SetScalingPivot(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetScalingPivot(EPivotSet set) const;
+    void SetScalingPivotUpdateOffset(EPivotSet set, const YRyxVector4& vector);
+    const YRyxVector4& GetScalingPivotUpdateOffset(EPivotSet set) const;
+    void SetGeometricTranslation(EPivotSet set, const YRyxVector4& vector);
+    YRyxVector4 GetGeometricTranslation(EPivotSet set) const;
+    void SetGeometricRotation(EPivotSet set, const YRyxVector4& vector);
+    YRyxVector4 GetGeometricRotation(EPivotSet set) const;
+    void SetGeometricScaling(EPivotSet set, const YRyxVector4& vector);
+    YRyxVector4 GetGeometricScaling(EPivotSet set) const;
+    // On the node and its whole subtree: order 0, offsets, pivots, rotations and the geometric
+    // translation and rotation (0, 0, 0, 0), geometric scaling (1, 1, 1, 1), limit-only off. The
+    // update offsets, the pivot state and the global matrix stay.
+    void ResetPivotSet(EPivotSet set);
+
+    // --- default transform: the default values of the user properties "Lcl Translation", "Lcl
+    // Rotation" (degrees), "Lcl Scaling" and "Visibility". Without the user property a setter does
+    // nothing and a getter leaves its argument (visibility: 1). ---
+    void SetDefaultT(const YRyxVector4& translation);
+    YRyxVector4& GetDefaultT(YRyxVector4& translation) const;
+    void SetDefaultR(const YRyxVector4& rotation);
+    YRyxVector4& GetDefaultR(YRyxVector4& rotation) const;
+    void SetDefaultS(const YRyxVector4& scaling);
+    YRyxVector4& GetDefaultS(YRyxVector4& scaling) const;
+    void SetDefaultVisibility(double visibility);
+    double GetDefaultVisibility() const;
+
+    // --- rotation and inheritance settings, kept in the properties ---
+    // Through the limits, which mirror the flag into "RotationActive".
+    void SetRotationActive(bool active);
+    // "QuaternionInterpolate", with its notifications.
+    void SetUseQuaternionForInterpolation(bool use);
+    bool GetUseQuaternionForInterpolation() const;
+    void SetRotationStiffness(const YRyxVector4& stiffness);
+    // W is 1.
+    YRyxVector4 GetRotationStiffness() const;
+    // Used by no matrix of the node.
+    void SetTransformationInheritType(ETransformInheritType type);
+    void GetTransformationInheritType(ETransformInheritType& type) const;
+    // Readers call it after reading the properties: when they hold any pivot information, set 0
+    // takes them and becomes active and set 1 is reset; the limits take the properties' values
+    // when any differs (1e-6).
+    void UpdatePivotsAndLimitsFromProperties();
+    // Writers call it before writing the properties: set 0 and the limits into the properties,
+    // directly.
+    void UpdatePropertiesFromPivotsAndLimits();
+
+    // --- matrices (row vectors; YmAA (out, a, b) applies b first). Returned references live as
+    // long as the node and change with the next computation. ---
+    // The set's global matrix; when forced or not valid, the whole hierarchy is recomputed from
+    // its root first (other nodes' stored matrices change too).
+    YRyxMatrix& GetGlobalMatrix(EPivotSet set, bool force = false);
+    // This node's set matrix from its default transform and active pivots, then its subtree's.
+    void ComputeGlobalMatrix(EPivotSet set);
+    // Translation, Euler XYZ rotation (degrees) and scaling of GetGlobalMatrix; W 0. A mirrored
+    // matrix gives three negative factors; a row of no length gives finite values.
+    YRyxVector4 GetGlobalT(EPivotSet set, bool force = false);
+    YRyxVector4 GetGlobalR(EPivotSet set, bool force = false);
+    YRyxVector4 GetGlobalS(EPivotSet set, bool force = false);
+    // From the "T", "R" and "S" channels of the default take, cached until the caches are reset.
+    YRyxXMatrix& GetLocalFromDefaultTake();
+    YRyxXMatrix& GetGlobalFromDefaultTake();
+    // From the current take at the time, cached for one time.
+    YRyxXMatrix& GetLocalFromCurrentTake(YTime time);
+    YRyxXMatrix& GetGlobalFromCurrentTake(YTime time);
+    // global = YmAA (parentGlobal, local); local = YmAiA (parentGlobal, global).
+    static void ComputeGlobalMatrixRyxStyle(YRyxXMatrix& global, const YRyxXMatrix& parentGlobal,
+                                            const YRyxXMatrix& local);
+    static void ComputeLocalMatrixRyxStyle(YRyxXMatrix& local, const YRyxXMatrix& parentGlobal,
+                                           const YRyxXMatrix& global);
+    // Rotation and scaling combined apart, so a scaled parent shears no child.
+    static void ComputeGlobalMatrixDorvaneStyle(YRyxXMatrix& global, const YRyxXMatrix& parentGlobal,
+                                                const YRyxXMatrix& local);
+    static void ComputeLocalMatrixDorvaneStyle(YRyxXMatrix& local, const YRyxXMatrix& parentGlobal,
+                                               const YRyxXMatrix& global);
+
+    // --- states: a local and a global matrix with the id of the computation that made each.
+    // Recursive forms visit the node, then its subtree. ---
+    void SetLocalState(const YRyxXMatrix& matrix) { m_localState.mMatrix = matrix; }
+    YRyxXMatrix& GetLocalState() { return m_localState.mMatrix; }
+    void SetGlobalState(const YRyxXMatrix& matrix) { m_globalState.mMatrix = matrix; }
+    YRyxXMatrix& GetGlobalState() { return m_globalState.mMatrix; }
+    void SetLocalStateId(unsigned id, bool recursive);
+    unsigned GetLocalStateId() const { return m_localState.mId; }
+    void SetGlobalStateId(unsigned id, bool recursive);
+    unsigned GetGlobalStateId() const { return m_globalState.mId; }
+    void SetLocalStateFromDefaultTake(bool recursive);
+    // The default take's local matrix when the current take is the default take.
+    void SetLocalStateFromCurrentTake(YTime time, bool recursive);
+    // The local state split into the default translation, rotation and scaling.
+    void SetDefaultTakeFromLocalState(bool recursive);
+    // The default take's curve values, or a key at the time on each of the nine curves of another
+    // current take.
+    void SetCurrentTakeFromLocalState(YTime time, bool recursive);
+    // Global state = the parent's global state (computed first for the id) after the local state;
+    // a node already at the id is left with its subtree.
+    void ComputeGlobalState(unsigned id, bool recursive);
+    // Local state = the global state with the parent's stored global state undone.
+    void ComputeLocalState(unsigned id, bool recursive);
+
+    // --- pivot animation conversion: the curves of every take of the node and its subtree are
+    // re-expressed so that, with the pivots of the set given replacing those of the other set, the
+    // node looks the same. Sampled every 1 / frameRate seconds; nothing for a rate not above 0. ---
+    // Rotation pivots and offsets (also the parent's), pre- and post-rotation; a geometry's pivot
+    // is moved, not applied.
+    void ConvertPivotAnimation(EPivotSet set, double frameRate, bool reduceKeys);
+    // Rotation and scaling pivots and offsets, geometric transforms (applied to the geometry), pre-
+    // and post-rotation, rotation orders.
+    void ConvertPivotAnimationRecursive(EPivotSet set, double frameRate, bool reduceKeys);
+    // Bakes the pivots into the animation at 30 frames per second and clears both sets.
+    void ResetPivotSetAndConvertAnimation();
+
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
@@ -260,6 +435,22 @@ private:
     void ConnectTarget(YPropertyObjectList YRyxNodeProperties::*list, YRyxNode* target);
     YRyxNode* TargetOf(YPropertyObjectList YRyxNodeProperties::*list) const;
 
+    // The user property bound to the node's property of that name, or null.
+    YRyxUserProperty* DefaultValueProperty(const char* name) const;
+    // Visits this node and its subtree, each node before its children (by rising index), with no
+    // stack frame per level. Every node on the path stays held while it or a descendant is
+    // visited, since visits may call out; visit answers whether to go into the node's children,
+    // and the children of a node destroyed meanwhile are skipped.
+    template <class Visit> void WalkSubtree(Visit visit);
+    // The set matrix of this node alone, from the parent's as stored.
+    void ComputeOwnGlobalMatrix(EPivotSet set, YRyxNode* parent);
+    // One node's state operations.
+    void ComputeOwnGlobalState();
+    void SetCurrentTakeFromLocalStateHere(YTime time);
+    // One node's take pass of a pivot conversion: the translation curves moved by the offset,
+    // then the converter applied when asked.
+    void ConvertTakes(const YRyxVector4& offset, YFCurveFilterMatrixConverter* converter);
+
     YRyxNodeProperties* m_properties = nullptr;
     HdlYPlug m_propertiesHandle;
     YArrayTemplate<YString*> m_childNames;
@@ -274,6 +465,10 @@ private:
     bool m_selected = false;
     std::vector<YRyxLinkToCharacter> m_characterLinks;
     YError m_error;
+    YRyxTRSCache m_currentTakeCache;
+    YRyxTRSCache m_defaultTakeCache;
+    YRyxState m_localState;
+    YRyxState m_globalState;
 };
 
 template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const
@@ -299,6 +494,35 @@ template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const
         stack.push_back({child, 0});
     }
     return true;
+}
+
+template <class Visit> inline void YRyxNode::WalkSubtree(Visit visit)
+{
+    // A deque: the holds stay where they were made while the path grows and shrinks.
+    struct Frame
+    {
+        explicit Frame(YRyxNode* n) : node(n), hold(n) {}
+        YRyxNode* node;
+        Hold hold;
+        int next = 0;
+        bool descend = true;
+    };
+    std::deque<Frame> path;
+    path.emplace_back(this);
+    path.back().descend = visit(this);
+    while (!path.empty())
+    {
+        Frame& top = path.back();
+        if (!top.descend || top.node->IsDestroyPending() || top.next >= top.node->GetChildCount(false))
+        {
+            path.pop_back();
+            continue;
+        }
+        YRyxNode* child = top.node->GetChild(top.next++);
+        if (!child) continue;
+        path.emplace_back(child);
+        path.back().descend = visit(child);
+    }
 }
 
 } // namespace ryxsdk_600

@@ -5,6 +5,11 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "objectmodel/yryxobject.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
@@ -35,7 +40,7 @@ void YRyxNodeFinder::ApplyRecursive(YRyxNode* node)
 {
     auto visit = [this](YRyxNode* each)
     {
-        if (CheckNode(each)) m_found.Add(each);
+        if (CheckNode(each)) AddDoubling(m_found, each);
         return true;
     };
     visit(node);
@@ -67,25 +72,45 @@ void YRyxNodeFinderDuplicateName::Reset()
     {
         lists.seen.Empty();
         lists.clashing.Empty();
+        lists.seenSet.clear();
+        lists.seenNames.clear();
     }
     m_nodeSet.clear();
     m_nodeNames.clear();
     YRyxNodeFinder::Reset();
 }
 
-void YRyxNodeFinderDuplicateName::ApplyRecursive(YRyxNode* node)
+void YRyxNodeFinderDuplicateName::ForgetRegistryIndex()
 {
-    // The registry's tree may have changed since the last walk.
     m_registryIndexed = false;
     m_registryNames.clear();
+    for (ObjectLists& lists : m_lists)
+    {
+        lists.registryIndexed = false;
+        lists.registryNames.clear();
+    }
+}
+
+void YRyxNodeFinderDuplicateName::ApplyRecursive(YRyxNode* node)
+{
+    // The registry does not change during the walk (it calls nothing out), but may between walks.
+    ForgetRegistryIndex();
+    m_walking = true;
     YRyxNodeFinder::ApplyRecursive(node);
+    m_walking = false;
+    ForgetRegistryIndex();
 }
 
 bool YRyxNodeFinderDuplicateName::CheckNode(YRyxNode* node)
 {
-    // Materials, textures and videos of a geometry attribute join through CheckMaterial,
-    // CheckTexture and CheckVideo once the geometry attributes exist.
-    return CheckNodeName(node);
+    const bool nameClash = CheckNodeName(node);
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (!geometry) return nameClash;
+    const bool materialClash = CheckMaterialName(geometry);
+    const bool textureClash = CheckTextureName(geometry);
+    // A clip clash is recorded but does not count for the node.
+    CheckVideoName(geometry);
+    return nameClash || materialClash || textureClash;
 }
 
 bool YRyxNodeFinderDuplicateName::RegistryTreeHasName(YRyxNode* node)
@@ -103,7 +128,32 @@ bool YRyxNodeFinderDuplicateName::RegistryTreeHasName(YRyxNode* node)
         m_registryIndexed = true;
     }
     const YString wanted = YRyxSdkManager::PrefixName("Model::", node->GetName());
-    return m_registryNames.count(wanted.ToChars()) != 0;
+    const bool found = m_registryNames.count(wanted.ToChars()) != 0;
+    if (!m_walking) ForgetRegistryIndex();
+    return found;
+}
+
+bool YRyxNodeFinderDuplicateName::RegistryHasName(EState kind, const char* name)
+{
+    if (!m_entity) return false;
+    ObjectLists& lists = m_lists[kind];
+    if (!lists.registryIndexed)
+    {
+        const int count = kind == eMaterialName  ? m_entity->GetMaterialCount()
+                          : kind == eTextureName ? m_entity->GetTextureCount()
+                                                 : m_entity->GetVideoCount();
+        for (int i = 0; i < count; ++i)
+        {
+            YRyxObject* listed = kind == eMaterialName  ? static_cast<YRyxObject*>(m_entity->GetMaterial(i))
+                                 : kind == eTextureName ? static_cast<YRyxObject*>(m_entity->GetTexture(i))
+                                                        : static_cast<YRyxObject*>(m_entity->GetVideo(i));
+            if (listed) lists.registryNames.insert(listed->GetName());
+        }
+        lists.registryIndexed = true;
+    }
+    const bool found = lists.registryNames.count(name) != 0;
+    if (!m_walking) ForgetRegistryIndex();
+    return found;
 }
 
 bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
@@ -111,16 +161,16 @@ bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
     const char* name = node->GetName();
     if (!m_states[eNodeName])
     {
-        m_nodes.Add(node);
+        AddDoubling(m_nodes, node);
         m_nodeSet.insert(node);
         m_nodeNames.insert(name);
         return false;
     }
     const bool clash = RegistryTreeHasName(node) || m_nodeNames.count(name) != 0;
-    if (clash) m_duplicateNodes.Add(node);
+    if (clash) AddDoubling(m_duplicateNodes, node);
     if (m_nodeSet.insert(node).second)
     {
-        m_nodes.Add(node);
+        AddDoubling(m_nodes, node);
         m_nodeNames.insert(name);
     }
     return clash;
@@ -128,47 +178,66 @@ bool YRyxNodeFinderDuplicateName::CheckNodeName(YRyxNode* node)
 
 bool YRyxNodeFinderDuplicateName::CheckObject(EState kind, YRyxObject* object, bool result)
 {
-    if (!object) return result;
     ObjectLists& lists = m_lists[kind];
+    const char* name = object->GetName();
     if (!m_states[kind])
     {
-        lists.seen.Add(object);
+        AddDoubling(lists.seen, object);
+        lists.seenSet.insert(object);
+        lists.seenNames.insert(name);
         return result;
     }
-    const char* name = object->GetName();
-    auto sameName = [name](YRyxObject* other) { return other && std::strcmp(other->GetName(), name) == 0; };
-    if (m_entity)
+    // The first equal name in either list is all that matters: hashed names answer the same.
+    if (RegistryHasName(kind, name))
     {
-        const int count = kind == eMaterialName  ? m_entity->GetMaterialCount()
-                          : kind == eTextureName ? m_entity->GetTextureCount()
-                                                 : m_entity->GetVideoCount();
-        for (int i = 0; i < count; ++i)
-        {
-            YRyxObject* listed = kind == eMaterialName  ? m_entity->GetMaterial(i)
-                                 : kind == eTextureName ? m_entity->GetTexture(i)
-                                                        : m_entity->GetVideo(i);
-            if (sameName(listed))
-            {
-                lists.clashing.Add(object);
-                result = true;
-                break;
-            }
-        }
+        AddDoubling(lists.clashing, object);
+        result = true;
     }
-    if (!result)
+    if (!result && lists.seenNames.count(name) != 0)
     {
-        for (int i = 0; i < lists.seen.GetCount(); ++i)
-        {
-            if (sameName(lists.seen[i]))
-            {
-                lists.clashing.Add(object);
-                result = true;
-                break;
-            }
-        }
+        AddDoubling(lists.clashing, object);
+        result = true;
     }
-    lists.seen.AddUnique(object);
+    if (lists.seenSet.insert(object).second)
+    {
+        AddDoubling(lists.seen, object);
+        lists.seenNames.insert(name);
+    }
     return result;
+}
+
+template <class Element, class Pick>
+bool YRyxNodeFinderDuplicateName::CheckGeometry(YRyxGeometry* geometry, Element* (YRyxLayer::*get)() const, EState kind,
+                                                Pick pick)
+{
+    bool result = false;
+    if (geometry)
+        geometry->ForEachDirectObject(get,
+                                      [&](auto* object)
+                                      {
+                                          if (YRyxObject* checked = pick(object))
+                                              result = CheckObject(kind, checked, result);
+                                      });
+    return result;
+}
+
+bool YRyxNodeFinderDuplicateName::CheckMaterialName(YRyxGeometry* geometry)
+{
+    return CheckGeometry(geometry, &YRyxLayer::GetMaterials, eMaterialName,
+                         [](YRyxMaterial* material) -> YRyxObject* { return material; });
+}
+
+bool YRyxNodeFinderDuplicateName::CheckTextureName(YRyxGeometry* geometry)
+{
+    return CheckGeometry(geometry, &YRyxLayer::GetTextures, eTextureName,
+                         [](YRyxTexture* texture) -> YRyxObject* { return texture; });
+}
+
+bool YRyxNodeFinderDuplicateName::CheckVideoName(YRyxGeometry* geometry)
+{
+    // A texture's clip is the one behind the first source of its property set.
+    return CheckGeometry(geometry, &YRyxLayer::GetTextures, eVideoName,
+                         [](YRyxTexture* texture) -> YRyxObject* { return texture->GetVideo(); });
 }
 
 bool YRyxNodeFinderDuplicateName::CheckGenericNodeName(const char* name)
@@ -315,14 +384,14 @@ bool YRyxNodeFinderBadScale::CheckYFCurveNode(YRyxNode* node, YFCurveNode* curve
     {
     case eBoneScaleNotOne:
         if (!hasChildren) return false;
-        bone.Add(node);
+        AddDoubling(bone, node);
         return true;
     case eNegativeScale:
-        negative.Add(node);
+        AddDoubling(negative, node);
         return true;
     case eNonUniformScale:
         if (!hasChildren) return false;
-        nonUniform.Add(node);
+        AddDoubling(nonUniform, node);
         return true;
     default:
         return false;

@@ -15,6 +15,8 @@ namespace ryxsdk_600
 class YFCurve;
 class YFCurveNode;
 class YRyxEntity;
+class YRyxGeometry;
+class YRyxLayer;
 class YRyxNode;
 class YRyxObject;
 
@@ -80,13 +82,13 @@ public:
     // Compares the node's name with the registry's tree, else with the nodes seen; the node joins
     // the nodes seen.
     bool CheckNodeName(YRyxNode* node);
-    // One material, texture or video of a node: compared with the registry's list of that kind,
-    // then, while the call's result is still false, with the objects of that kind seen; it joins
-    // them. Answers the call's result so far, or true on a clash. The geometry walk of CheckNode
-    // feeds these.
-    bool CheckMaterial(YRyxObject* material, bool result) { return CheckObject(eMaterialName, material, result); }
-    bool CheckTexture(YRyxObject* texture, bool result) { return CheckObject(eTextureName, texture, result); }
-    bool CheckVideo(YRyxObject* video, bool result) { return CheckObject(eVideoName, video, result); }
+    // The materials (textures) of the geometry's layers whose element lists them directly, null
+    // entries skipped: each is compared with the registry's of that kind, then, while the call
+    // found no clash yet, with those seen, and joins those seen. True on any clash.
+    bool CheckMaterialName(YRyxGeometry* geometry);
+    bool CheckTextureName(YRyxGeometry* geometry);
+    // The same for the clips the geometry's textures play from.
+    bool CheckVideoName(YRyxGeometry* geometry);
     // The walk does not call this; callers check a generic node's name with it.
     bool CheckGenericNodeName(const char* name);
 
@@ -95,12 +97,25 @@ private:
     {
         YArrayTemplate<YRyxObject*> seen;
         YArrayTemplate<YRyxObject*> clashing;
+        // What seen holds again, hashed: its objects and their names.
+        std::unordered_set<YRyxObject*> seenSet;
+        std::unordered_set<std::string> seenNames;
+        // The names of the registry's objects of the kind.
+        std::unordered_set<std::string> registryNames;
+        bool registryIndexed = false;
     };
 
+    // One material, texture or clip: answers the call's result so far, or true on a clash.
     bool CheckObject(EState kind, YRyxObject* object, bool result);
-    // True when a node below the registry's root has the name (as FindChild finds it); the names
-    // are indexed once per walk.
+    // CheckObject on what pick gives for each object of the geometry's direct elements of one kind.
+    template <class Element, class Pick>
+    bool CheckGeometry(YRyxGeometry* geometry, Element* (YRyxLayer::*get)() const, EState kind, Pick pick);
+    // True when a node below the registry's root has the name (as FindChild finds it).
     bool RegistryTreeHasName(YRyxNode* node);
+    // True when the registry lists an object of the kind with the name.
+    bool RegistryHasName(EState kind, const char* name);
+    // The registry's names are indexed once per walk; outside a walk each call indexes afresh.
+    void ForgetRegistryIndex();
 
     bool m_states[5] = {true, false, false, false, true};
     YArrayTemplate<YRyxNode*> m_nodes;
@@ -112,6 +127,7 @@ private:
     std::unordered_set<std::string> m_nodeNames;
     std::unordered_set<std::string> m_registryNames;
     bool m_registryIndexed = false;
+    bool m_walking = false;
 };
 
 class YRyxNodeFinderBadScale : public YRyxNodeFinder

@@ -64,6 +64,22 @@ TEST(YArray, GrowsOneBlockAtATime)
     }
 }
 
+// AddDoubling keeps the items in order and doubles the capacity (in whole blocks) when full.
+TEST(YArray, AddDoublingDoublesWhenFull)
+{
+    YArrayTemplate<int> a(16);
+    std::vector<int> capacities;
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(AddDoubling(a, i), i);
+        if (capacities.empty() || capacities.back() != a.GetCapacity()) capacities.push_back(a.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{16, 32, 64, 128}));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a[i], i);
+    EXPECT_EQ(a.GetItemsPerBlock(), 16);
+}
+
 TEST(YArray, InsertRemoveAndCapacity)
 {
     YArrayTemplate<int> a = MakeArray({1, 2, 3});

@@ -17,6 +17,7 @@ using Pivots = SceneTest;
 using Links = SceneTest;
 using Shapes = SceneTest;
 using Media = SceneTest;
+using Registry = SceneTest;
 
 // Two layers: layer 0 with direct materials (one null entry) and normals, layer 1 with
 // index-to-direct materials and textures.
@@ -307,6 +308,49 @@ TEST_F(Shapes, ChannelsFollowTheNodesTakes)
     EXPECT_NE(node->GetPropertyHandler()->FindPropertyByName("Smile"), nullptr);
 }
 
+// A listener of the node's properties may destroy the node, and the mesh with it, when a shape's
+// property gets its first value: while a shape is added to the attached mesh, and while a mesh
+// with shapes is attached. A listener of a channel already named after the shape (without a
+// curve) may do the same when the shape's channel gets its curve.
+TEST_F(Shapes, ListenersMayDestroyTheNodeDuringShapeWork)
+{
+    enum Moment
+    {
+        eAddShape,
+        eAttach,
+        eChannel
+    };
+    for (Moment moment : {eAddShape, eAttach, eChannel})
+    {
+        SCOPED_TRACE(int(moment));
+        YRyxNode* node = MakeNode("Face");
+        node->CreateTakeNode("Talk");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+        if (moment != eAttach) node->SetNodeAttribute(mesh);
+        bool destroyed = false;
+        auto destroy = [&]
+        {
+            if (destroyed) return;
+            destroyed = true;
+            manager.DestroyYRyxNode(node, true);
+        };
+        DataListener listener;
+        node->GetProperties()->RegisterNotify(&listener);
+        if (moment != eChannel) listener.onNotify = destroy;
+        auto heard = [](YFCurveNode*, YFCurveNodeEvent*, void* data) { (*static_cast<decltype(destroy)*>(data))(); };
+        if (moment == eChannel)
+            node->GetTakeNode(1)->GetYFCurveNode()->FindOrCreate("Frown", false)->CallbackRegister(heard, &destroy);
+
+        if (moment == eAttach)
+            node->SetNodeAttribute(mesh);
+        else
+            EXPECT_EQ(mesh->AddShape(manager.CreateYRyxShape(), "Frown"), 1);
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+    }
+}
+
 TEST_F(Shapes, CopiesMakeNewShapesUnderTheSameNames)
 {
     YRyxNode* node = MakeNode();
@@ -442,6 +486,147 @@ TEST_F(Media, ManagerClearFreesGeometriesWithTheirLinksAndShapes)
     manager.CreateYRyxDeformer("D", "Cluster");
     manager.Clear();
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+}
+
+// The materials and textures a registry counts for a container.
+std::vector<std::string> Listed(YRyxEntity& entity)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < entity.GetMaterialCount(); ++i)
+        names.emplace_back(entity.GetMaterial(i)->GetName());
+    for (int i = 0; i < entity.GetTextureCount(); ++i)
+        names.emplace_back(entity.GetTexture(i)->GetName());
+    for (int i = 0; i < entity.GetVideoCount(); ++i)
+        names.emplace_back(entity.GetVideo(i)->GetName());
+    return names;
+}
+
+// A container lists the materials and textures its direct elements hold (index-only elements
+// and null entries take no part) and moves them between registries; a registry's Clear forgets
+// the geometry and the shapes of its nodes without unlisting anything.
+TEST_F(Registry, ContainersListTheirDirectMediaAndClearForgetsThem)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMesh* mesh = TwoLayerMesh(manager, red, manager.CreateYRyxMaterial("Blue"), manager.CreateYRyxTexture("Wood"));
+    auto* indexOnly = new YRyxLayerElementMaterial;
+    indexOnly->mReferenceMode = YRyxLayerElement::eIndex;
+    indexOnly->mDirectArray.Add(manager.CreateYRyxMaterial("Green"));
+    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(indexOnly);
+
+    YRyxEntity first(manager);
+    YRyxEntity second(manager);
+    mesh->SetEntity(&first);
+    mesh->SetEntity(&first);
+    EXPECT_EQ(mesh->GetEntity(), &first);
+    EXPECT_EQ(Listed(first), (std::vector<std::string>{"Material::Red", "Material::Blue", "Texture::Wood"}));
+    mesh->SetEntity(&second);
+    EXPECT_TRUE(Listed(first).empty());
+    EXPECT_EQ(Listed(second).size(), 3u);
+
+    YRyxShape* shape = manager.CreateYRyxShape();
+    auto* shapeMaterials = new YRyxLayerElementMaterial;
+    shapeMaterials->mDirectArray.Add(red);
+    shape->GetLayer(shape->CreateLayer())->SetMaterials(shapeMaterials);
+    shape->SetEntity(&second);
+    ASSERT_EQ(mesh->AddShape(shape, "Smile"), 0);
+    YRyxNode* node = MakeNode("Box");
+    node->SetNodeAttribute(mesh);
+    ASSERT_TRUE(second.GetRootNode()->AddChild(node));
+
+    second.Clear();
+    EXPECT_EQ(node->GetEntity(), nullptr);
+    EXPECT_EQ(mesh->GetEntity(), nullptr);
+    EXPECT_EQ(shape->GetEntity(), nullptr);
+    EXPECT_TRUE(Listed(second).empty());
+    // Forgotten, so leaving unlists nothing from the registry.
+    mesh->UnsetEntity();
+    EXPECT_EQ(second.GetLastErrorID(), -1);
+}
+
+// A subtree brings the materials, textures and clips of its geometries into the registry and takes
+// them out again; the registry counts one per subtree that uses them.
+TEST_F(Registry, SubtreesCarryTheMediaOfTheirGeometries)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxVideo* clip = manager.CreateYRyxVideo("Intro");
+    ASSERT_TRUE(wood->GetPropertyHandler()->ConnectSrc(clip->GetPropertyHandler()));
+    YRyxNode* box = MakeNode("Box");
+    box->SetNodeAttribute(TwoLayerMesh(manager, red, manager.CreateYRyxMaterial("Blue"), wood));
+    YRyxNode* ball = MakeNode("Ball");
+    YRyxNode* inner = MakeNode("Inner");
+    ASSERT_TRUE(ball->AddChild(inner));
+    // Both meshes of this subtree use red: it counts once for the subtree.
+    ball->SetNodeAttribute(TwoLayerMesh(manager, red, nullptr, nullptr));
+    inner->SetNodeAttribute(TwoLayerMesh(manager, red, nullptr, nullptr));
+
+    YRyxEntity entity(manager);
+    ASSERT_TRUE(entity.GetRootNode()->AddChild(box));
+    ASSERT_TRUE(entity.GetRootNode()->AddChild(ball));
+    EXPECT_EQ(Listed(entity), (std::vector<std::string>{"Material::Red", "Material::Blue", "Texture::Wood", "Video::Intro"}));
+
+    entity.GetRootNode()->RemoveChild(box);
+    EXPECT_EQ(Listed(entity), std::vector<std::string>{"Material::Red"});
+    entity.GetRootNode()->RemoveChild(ball);
+    EXPECT_TRUE(Listed(entity).empty());
+    EXPECT_EQ(entity.GetNodeCount(), 1);
+}
+
+// The finder walks the direct materials and textures of each geometry and the clips behind the
+// textures: a clash with the registry or, while the call has none yet, with what it saw earlier.
+TEST_F(Registry, DuplicateNameFinderChecksGeometryMedia)
+{
+    YRyxEntity entity(manager);
+    entity.AddMaterial(manager.CreateYRyxMaterial("Red"));
+    entity.AddVideo(manager.CreateYRyxVideo("Intro"));
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMaterial* blue = manager.CreateYRyxMaterial("Blue");
+    YRyxMaterial* blueTwin = manager.CreateYRyxMaterial("Blue");
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxVideo* intro = manager.CreateYRyxVideo("Intro");
+    ASSERT_TRUE(wood->GetPropertyHandler()->ConnectSrc(intro->GetPropertyHandler()));
+
+    // Top: red clashes with the registry, so blue (later in the same call) meets only the registry.
+    // Twin: its blue meets the blue seen before. Clip: only a clip clash, which does not count.
+    YRyxNode* top = MakeNode("Top");
+    YRyxNode* twin = MakeNode("Twin");
+    YRyxNode* clipUser = MakeNode("ClipUser");
+    ASSERT_TRUE(top->AddChild(twin));
+    ASSERT_TRUE(top->AddChild(clipUser));
+    top->SetNodeAttribute(TwoLayerMesh(manager, red, blue, nullptr));
+    twin->SetNodeAttribute(TwoLayerMesh(manager, blueTwin, nullptr, nullptr));
+    clipUser->SetNodeAttribute(TwoLayerMesh(manager, nullptr, nullptr, wood));
+    // An index-only textures element is not read.
+    YRyxMesh* indexOnly = TwoLayerMesh(manager, nullptr, nullptr, manager.CreateYRyxTexture("Wood"));
+    indexOnly->GetLayer(1)->GetTextures()->mReferenceMode = YRyxLayerElement::eIndex;
+    YRyxNode* skipped = MakeNode("Skipped");
+    skipped->SetNodeAttribute(indexOnly);
+    ASSERT_TRUE(top->AddChild(skipped));
+
+    YRyxNodeFinderDuplicateName finder(&entity);
+    for (int state : {YRyxNodeFinderDuplicateName::eMaterialName, YRyxNodeFinderDuplicateName::eTextureName,
+                      YRyxNodeFinderDuplicateName::eVideoName})
+        finder.SetState(state, true);
+    YArrayTemplate<YRyxNode*>& found = finder.Apply(top);
+    ASSERT_EQ(found.GetCount(), 2);
+    EXPECT_EQ(found[0], top);
+    EXPECT_EQ(found[1], twin);
+    ASSERT_EQ(finder.GetDuplicateMaterialArray().GetCount(), 2);
+    EXPECT_EQ(finder.GetDuplicateMaterialArray()[0], red);
+    EXPECT_EQ(finder.GetDuplicateMaterialArray()[1], blueTwin);
+    EXPECT_EQ(finder.GetMaterialArray().GetCount(), 3);
+    EXPECT_EQ(finder.GetDuplicateTextureArray().GetCount(), 0);
+    EXPECT_EQ(finder.GetTextureArray().GetCount(), 1);
+    ASSERT_EQ(finder.GetDuplicateVideoArray().GetCount(), 1);
+    EXPECT_EQ(finder.GetDuplicateVideoArray()[0], intro);
+
+    // With the checks off (the default) media are only gathered, every visit again.
+    YRyxNodeFinderDuplicateName gathering(&entity);
+    gathering.Apply(top);
+    gathering.Apply(top);
+    EXPECT_EQ(gathering.GetFound().GetCount(), 4);
+    EXPECT_EQ(gathering.GetMaterialArray().GetCount(), 6);
+    EXPECT_EQ(gathering.GetDuplicateMaterialArray().GetCount(), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "scene/tests/scenetest.h"
 
 namespace
@@ -13,7 +14,7 @@ namespace
 
 using namespace scenetest;
 
-// A test object in a chosen name space, standing for a material, texture or video.
+// A test object in a chosen name space (the name spaces that no real object here has).
 class SpacedObject : public TestObject
 {
 public:
@@ -33,7 +34,7 @@ using SpacedPtr = std::unique_ptr<SpacedObject, SpacedDeleter>;
 class EntityTest : public SceneTest
 {
 protected:
-    SpacedPtr Make(const char* name, YRyxObject::ENameSpace space = YRyxObject::eMaterial)
+    SpacedPtr Make(const char* name, YRyxObject::ENameSpace space)
     {
         return SpacedPtr(new SpacedObject(manager, name, space));
     }
@@ -149,51 +150,57 @@ TEST_F(EntityTest, SetEntityChecksOnlyWhenTheRegistryChanges)
 // by index and by exact name.
 TEST_F(EntityTest, ReferenceListsCountAndReport)
 {
-    SpacedPtr red = Make("Material::Red");
-    SpacedPtr other = Make("Material::Other");
-    YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Gen");
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMaterial* other = manager.CreateYRyxMaterial("Other");
     struct List
     {
         const char* name;
-        std::function<bool(YRyxObject*)> add;
-        std::function<bool(YRyxObject*)> remove;
+        YRyxObject* object;
+        std::function<bool(bool add)> change;
         std::function<int()> count;
         int stillInUse;
         int notFound;
     };
-    auto asGeneric = [](YRyxObject* object) { return static_cast<YRyxGenericNode*>(object); };
+    YRyxTexture* texture = manager.CreateYRyxTexture("Wood");
+    YRyxVideo* video = manager.CreateYRyxVideo("Clip");
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Skin", "Skin");
+    YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Gen");
     const List lists[] = {
-        {"material", [&](YRyxObject* o) { return entity.AddMaterial(o); },
-         [&](YRyxObject* o) { return entity.RemoveMaterial(o); }, [&] { return entity.GetMaterialCount(); }, 4, 5},
-        {"texture", [&](YRyxObject* o) { return entity.AddTexture(o); },
-         [&](YRyxObject* o) { return entity.RemoveTexture(o); }, [&] { return entity.GetTextureCount(); }, 6, 7},
-        {"video", [&](YRyxObject* o) { return entity.AddVideo(o); }, [&](YRyxObject* o) { return entity.RemoveVideo(o); },
+        {"material", red, [&](bool add) { return add ? entity.AddMaterial(red) : entity.RemoveMaterial(red); },
+         [&] { return entity.GetMaterialCount(); }, 4, 5},
+        {"texture", texture,
+         [&](bool add) { return add ? entity.AddTexture(texture) : entity.RemoveTexture(texture); },
+         [&] { return entity.GetTextureCount(); }, 6, 7},
+        {"video", video, [&](bool add) { return add ? entity.AddVideo(video) : entity.RemoveVideo(video); },
          [&] { return entity.GetVideoCount(); }, 8, 9},
-        {"deformer", [&](YRyxObject* o) { return entity.AddDeformer(o); },
-         [&](YRyxObject* o) { return entity.RemoveDeformer(o); }, [&] { return entity.GetDeformerCount(); }, 14, 15},
-        {"generic node", [&](YRyxObject* o) { return entity.AddGenericNode(asGeneric(o)); },
-         [&](YRyxObject* o) { return entity.RemoveGenericNode(asGeneric(o)); },
+        {"deformer", skin, [&](bool add) { return add ? entity.AddDeformer(skin) : entity.RemoveDeformer(skin); },
+         [&] { return entity.GetDeformerCount(); }, 14, 15},
+        {"generic node", generic,
+         [&](bool add) { return add ? entity.AddGenericNode(generic) : entity.RemoveGenericNode(generic); },
          [&] { return entity.GetGenericNodeCount(); }, 11, 12},
     };
     for (const List& list : lists)
     {
         SCOPED_TRACE(list.name);
-        YRyxObject* object = std::string(list.name) == "generic node" ? static_cast<YRyxObject*>(generic) : red.get();
-        EXPECT_TRUE(list.add(object));
-        EXPECT_TRUE(list.add(object));
+        EXPECT_TRUE(list.change(true));
+        EXPECT_TRUE(list.change(true));
         EXPECT_EQ(list.count(), 1);
-        EXPECT_FALSE(list.remove(object));
+        EXPECT_FALSE(list.change(false));
         EXPECT_EQ(entity.GetLastErrorID(), list.stillInUse);
-        EXPECT_TRUE(list.remove(object));
+        EXPECT_TRUE(list.change(false));
         EXPECT_EQ(list.count(), 0);
-        EXPECT_FALSE(list.remove(object));
+        EXPECT_FALSE(list.change(false));
         EXPECT_EQ(entity.GetLastErrorID(), list.notFound);
     }
+    // A null object is never listed (lookups by name would read it).
+    EXPECT_FALSE(entity.AddMaterial(nullptr));
+    EXPECT_FALSE(entity.AddVideo(nullptr));
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
 
-    entity.AddMaterial(other.get());
-    entity.AddMaterial(red.get());
-    EXPECT_EQ(entity.GetMaterial(1), red.get());
-    EXPECT_EQ(entity.GetMaterial(YString("Material::Red")), red.get());
+    entity.AddMaterial(other);
+    entity.AddMaterial(red);
+    EXPECT_EQ(entity.GetMaterial(1), red);
+    EXPECT_EQ(entity.GetMaterial(YString("Material::Red")), red);
     EXPECT_EQ(entity.GetMaterialIndex(YString("Material::Red")), 1);
     entity.GetError().ClearLastError();
     EXPECT_EQ(entity.GetMaterial(YString("Material::red")), nullptr);
@@ -204,21 +211,60 @@ TEST_F(EntityTest, ReferenceListsCountAndReport)
         EXPECT_EQ(entity.GetMaterial(index), nullptr);
         EXPECT_EQ(entity.GetLastErrorID(), YRyxEntity::eParameterOutOfRange);
     }
+    entity.AddTexture(texture);
+    entity.AddVideo(video);
+    EXPECT_EQ(entity.GetTexture(YString("Texture::Wood")), texture);
+    EXPECT_EQ(entity.GetVideo(0), video);
+    EXPECT_EQ(entity.GetVideo(YString("Video::Clip")), video);
     entity.GetError().ClearLastError();
-    EXPECT_EQ(entity.GetDeformer(3), nullptr);
+    EXPECT_EQ(entity.GetVideo(YString("Video::Other")), nullptr);
+    EXPECT_EQ(entity.GetLastErrorID(), YRyxEntity::eVideoNotFound);
+}
+
+// Deformers by type: counts and positions among those of the type, in list order; types outside
+// 0 to 2 and positions out of range give nothing and no error.
+TEST_F(EntityTest, DeformersCountAndAnswerByType)
+{
+    YRyxDeformer* skinA = manager.CreateYRyxDeformer("SkinA", "Skin");
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "Cluster");
+    YRyxDeformer* skinB = manager.CreateYRyxDeformer("SkinB", "Skin");
+    for (YRyxDeformer* deformer : {skinA, cluster, skinB})
+        entity.AddDeformer(deformer);
+    EXPECT_EQ(entity.GetDeformerCount(), 3);
+    EXPECT_EQ(entity.GetDeformerCount(YRyxDeformer::eSkin), 2);
+    EXPECT_EQ(entity.GetDeformerCount(YRyxDeformer::eCluster), 1);
+    EXPECT_EQ(entity.GetDeformerCount(3), 0);
+    EXPECT_EQ(entity.GetDeformerCount(-1), 0);
+
+    struct Case
+    {
+        int index;
+        int type;
+        YRyxDeformer* expected;
+    };
+    const Case cases[] = {
+        {0, 0, skinA},       {1, 0, cluster},    {2, 0, skinB},  {3, 0, nullptr},        {-1, 0, nullptr},
+        {0, 1, skinA},       {1, 1, skinB},      {2, 1, nullptr}, {0, 2, cluster},        {1, 2, nullptr},
+        {0, 3, nullptr},     {0, -1, nullptr},
+    };
+    entity.GetError().ClearLastError();
+    for (const Case& c : cases)
+        EXPECT_EQ(entity.GetDeformer(c.index, c.type), c.expected) << c.index << " of type " << c.type;
     EXPECT_EQ(entity.GetLastErrorID(), -1);
+    EXPECT_EQ(entity.GetDeformer("SubDeformer::Arm"), cluster);
+    EXPECT_EQ(entity.GetDeformer("Arm"), nullptr);
 }
 
 TEST_F(EntityTest, VideoOfATakenNameClashesButTheSameVideoCountsAgain)
 {
-    SpacedPtr first = Make("Video::Clip", YRyxObject::eClip);
-    SpacedPtr namesake = Make("Video::Clip", YRyxObject::eClip);
-    EXPECT_TRUE(entity.AddVideo(first.get()));
-    EXPECT_FALSE(entity.AddVideo(namesake.get()));
+    YRyxVideo* first = manager.CreateYRyxVideo("Clip");
+    YRyxVideo* namesake = manager.CreateYRyxVideo("Clip");
+    EXPECT_TRUE(entity.AddVideo(first));
+    EXPECT_FALSE(entity.AddVideo(namesake));
     EXPECT_EQ(entity.GetLastErrorID(), YRyxEntity::eVideoNameClash);
-    EXPECT_TRUE(entity.AddVideo(first.get()));
+    EXPECT_TRUE(entity.AddVideo(first));
     EXPECT_EQ(entity.GetVideoCount(), 1);
-    EXPECT_FALSE(entity.RemoveVideo(first.get()));
+    EXPECT_FALSE(entity.RemoveVideo(first));
     EXPECT_EQ(entity.GetLastErrorID(), YRyxEntity::eVideoStillInUse);
 }
 
@@ -226,7 +272,6 @@ TEST_F(EntityTest, VideoOfATakenNameClashesButTheSameVideoCountsAgain)
 // taken, and the first hit's position is stored.
 TEST_F(EntityTest, ValidateNameSortsTheSearchedListsAndFindsTakenNames)
 {
-    std::vector<SpacedPtr> textures;
     std::vector<std::string> names;
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i)
@@ -234,10 +279,9 @@ TEST_F(EntityTest, ValidateNameSortsTheSearchedListsAndFindsTakenNames)
         // Duplicates, shared prefixes, case and bytes that sort around letters.
         std::string name = "Texture::" + std::string(1, "aAb_Z~"[random() % 6]) + std::to_string(random() % 150);
         names.push_back(name);
-        textures.push_back(Make(name.c_str(), YRyxObject::eTexture));
-        entity.AddTexture(textures.back().get());
+        entity.AddTexture(manager.CreateYRyxTexture(name.c_str()));
     }
-    SpacedPtr probe = Make("Texture::Probe", YRyxObject::eTexture);
+    YRyxTexture* probe = manager.CreateYRyxTexture("Probe");
     unsigned index = 9999;
     EXPECT_TRUE(entity.ValidateName(*probe, names[123].c_str(), &index));
     ASSERT_LT(index, unsigned(entity.GetTextureCount()));
@@ -250,8 +294,8 @@ TEST_F(EntityTest, ValidateNameSortsTheSearchedListsAndFindsTakenNames)
     // Which lists a name space searches.
     ASSERT_TRUE(entity.GetRootNode()->AddChild(MakeNode("Zed")));
     ASSERT_TRUE(entity.GetRootNode()->AddChild(MakeNode("Alpha")));
-    SpacedPtr material = Make("Material::Red");
-    entity.AddMaterial(material.get());
+    YRyxMaterial* material = manager.CreateYRyxMaterial("Red");
+    entity.AddMaterial(material);
     YRyxNode* node = MakeNode("Probe");
     SpacedPtr noPrefix = Make("Probe", YRyxObject::eNoPrefix);
     SpacedPtr character = Make("Probe", YRyxObject::eCharacter);
@@ -262,8 +306,8 @@ TEST_F(EntityTest, ValidateNameSortsTheSearchedListsAndFindsTakenNames)
         bool taken;
     };
     const Case cases[] = {
-        {node, "Model::Zed", true},          {node, "Material::Red", false}, {material.get(), "Material::Red", true},
-        {material.get(), "Model::Zed", false}, {noPrefix.get(), "Model::Zed", true},
+        {node, "Model::Zed", true},          {node, "Material::Red", false}, {material, "Material::Red", true},
+        {material, "Model::Zed", false}, {noPrefix.get(), "Model::Zed", true},
         {noPrefix.get(), "Material::Red", true}, {noPrefix.get(), names[5].c_str(), true},
         {character.get(), "Model::Zed", false},
     };

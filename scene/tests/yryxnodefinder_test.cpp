@@ -1,5 +1,6 @@
-// Node finders: duplicate names against the walk and a registry (nodes, media, generic nodes), the
-// check states, and bad scaling of bones, negative and non-uniform scales, static and sampled.
+// Node finders: duplicate names against the walk and a registry (nodes, generic nodes; media of
+// geometry in the geometry tests), the check states, and bad scaling of bones, negative and
+// non-uniform scales, static and sampled.
 #include <string>
 #include <vector>
 
@@ -10,13 +11,6 @@ namespace
 {
 
 using namespace scenetest;
-
-class MaterialObject : public TestObject
-{
-public:
-    using TestObject::TestObject;
-    ENameSpace GetNameSpace() const override { return eMaterial; }
-};
 
 std::vector<std::string> Names(YArrayTemplate<YRyxNode*>& nodes)
 {
@@ -94,34 +88,6 @@ TEST_F(DuplicateNames, NamesOfTheRegistryTreeAreTaken)
     finder.Reset();
     finder.Apply(top);
     EXPECT_EQ(finder.GetFound().GetCount(), 0);
-}
-
-// Materials compare with the registry's, then, while the call found nothing yet, with those seen.
-TEST_F(DuplicateNames, MaterialsCompareWithTheRegistryThenWithThoseSeen)
-{
-    YRyxEntity entity(manager);
-    std::vector<std::unique_ptr<MaterialObject, ContainerDeleter>> materials;
-    for (const char* name : {"Material::Red", "Material::Red", "Material::Blue", "Material::Blue"})
-        materials.emplace_back(new MaterialObject(manager, name));
-    entity.AddMaterial(materials[0].get());
-
-    YRyxNodeFinderDuplicateName finder(&entity);
-    finder.SetState(YRyxNodeFinderDuplicateName::eMaterialName, true);
-    EXPECT_FALSE(finder.CheckMaterial(materials[2].get(), false));
-    EXPECT_TRUE(finder.CheckMaterial(materials[1].get(), false));
-    // The call's result is already true: the second Blue is compared with the registry only.
-    EXPECT_TRUE(finder.CheckMaterial(materials[3].get(), true));
-    ASSERT_EQ(finder.GetDuplicateMaterialArray().GetCount(), 1);
-    EXPECT_EQ(finder.GetDuplicateMaterialArray()[0], materials[1].get());
-    // Checked again in a call of its own, it meets the first Blue.
-    EXPECT_TRUE(finder.CheckMaterial(materials[3].get(), false));
-    EXPECT_EQ(finder.GetDuplicateMaterialArray().GetCount(), 2);
-    EXPECT_EQ(finder.GetMaterialArray().GetCount(), 3);
-
-    // Switched off, every material is listed and none clashes.
-    finder.SetState(YRyxNodeFinderDuplicateName::eMaterialName, false);
-    EXPECT_FALSE(finder.CheckMaterial(materials[0].get(), false));
-    EXPECT_EQ(finder.GetMaterialArray().GetCount(), 4);
 }
 
 TEST_F(DuplicateNames, GenericNodeNamesCompareWithTheRegistry)
