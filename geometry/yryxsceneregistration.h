@@ -18,8 +18,9 @@ inline YRyxNode* YRyxNodeOfPropertySet(YPlug* plug)
 }
 
 // Adds the object to the node's registry unless one of its full name is listed there already.
-inline void YRyxRegisterInScene(YRyxNode* node, YRyxObject* object, YRyxObject* (YRyxEntity::*get)(const YString&),
-                                bool (YRyxEntity::*add)(YRyxObject*))
+template <class T>
+inline void YRyxRegisterInScene(YRyxNode* node, T* object, T* (YRyxEntity::*get)(const YString&),
+                                bool (YRyxEntity::*add)(T*))
 {
     YRyxEntity* entity = node && object ? node->GetEntity() : nullptr;
     if (entity && !(entity->*get)(YString(object->GetName()))) (entity->*add)(object);

@@ -1,10 +1,12 @@
 // Umbrella header of the I/O framework library: option sets, streams, user parameters, user
-// notification, the reader and writer bases, the importer and the exporter, over the file container.
+// notification, the reader and writer bases, the importer, the exporter and the
+// plug-in translator bases, over the file container.
 #pragma once
 #include "io/ryxfile.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/yryxio.h"
+#include "io/yryxpluginbase.h"
 #include "io/yryxreader.h"
 #include "io/yryxwriter.h"
 #include "io/ystream.h"
