@@ -170,6 +170,11 @@ TEST_F(ImporterTest, TakeQueriesReadTheFileOptionsOnce)
     ASSERT_NE(scene->GetSceneInfo(), nullptr);
     EXPECT_NE(scene->GetSceneInfo(), importer->GetSceneInfo());
     EXPECT_STREQ(scene->GetSceneInfo()->mTitle, "From the file");
+
+    // Initialize resets the importer, its password included.
+    ASSERT_TRUE(importer->Initialize("a.ryx"));
+    ASSERT_TRUE(importer->Import(*scene));
+    EXPECT_EQ(gScript.password, "");
 }
 
 TEST_F(ImporterTest, ImportWithoutQueryTakesTheFileOptions)
