@@ -1,7 +1,8 @@
 // The checks and preprocessing of the translator bases over N top nodes (1,000 and 10,000; nodes
 // are large, so the scene is built once per size and only the operation is timed):
 // duplicate-name and blank-in-name checks over the tree, and an import's preprocessing with the
-// question whether each node needs a pattern root, as the host import asks it for every node.
+// question whether each node needs a pattern root, as the host import asks it for every node (with
+// and without the preprocessing).
 #include "io/yryxpluginbase.h"
 #include "io/yryxreader.h"
 #include "io/yryxwriter.h"
@@ -87,4 +88,23 @@ void PreprocessAndAsk(benchmark::State& state)
 }
 BENCHMARK(PreprocessAndAsk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace
+{
+// The question alone, after one preprocessing: hash lookups, so it should grow with N.
+void AskOnly(benchmark::State& state)
+{
+    Scene scene(int(state.range(0)));
+    IdentityImport import;
+    import.Preprocess(scene.scene->GetRootNode());
+    for (auto _ : state)
+    {
+        int needed = 0;
+        for (YRyxNode* node : scene.nodes) needed += import.NeedRyxRoot(node);
+        benchmark::DoNotOptimize(needed);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(AskOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
