@@ -41,6 +41,10 @@ const char* const kErrorTable[] = {"Object not found"};
 
 // Managers and the library's hold; a plain integer, used on the loading thread only.
 int gSdkUseCount = 0;
+
+// Filled by the I/O library when it loads; constant-initialised, so its order against other
+// static initialisers does not matter.
+constinit YRyxSdkManager::IOConstructors gIOConstructors{};
 } // namespace
 
 YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
@@ -605,6 +609,49 @@ bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Exporters and importers
+
+void YRyxSdkManager::SetIOConstructors(const IOConstructors& constructors)
+{
+    gIOConstructors = constructors;
+}
+
+YRyxExporter* YRyxSdkManager::AllocateYRyxExporter()
+{
+    return gIOConstructors.newExporter ? gIOConstructors.newExporter(*this) : nullptr;
+}
+
+YRyxImporter* YRyxSdkManager::AllocateYRyxImporter()
+{
+    return gIOConstructors.newImporter ? gIOConstructors.newImporter(*this) : nullptr;
+}
+
+YRyxExporter* YRyxSdkManager::CreateYRyxExporter()
+{
+    return Listed(m_exporters, AllocateYRyxExporter());
+}
+
+YRyxImporter* YRyxSdkManager::CreateYRyxImporter()
+{
+    return Listed(m_importers, AllocateYRyxImporter());
+}
+
+// Only the I/O library makes these objects, so its deleters are registered whenever one exists.
+bool YRyxSdkManager::DestroyYRyxExporter(YRyxExporter* exporter)
+{
+    if (!Unlist(m_exporters, exporter)) return false;
+    gIOConstructors.deleteExporter(exporter);
+    return true;
+}
+
+bool YRyxSdkManager::DestroyYRyxImporter(YRyxImporter* importer)
+{
+    if (!Unlist(m_importers, importer)) return false;
+    gIOConstructors.deleteImporter(importer);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Image converters
 
 YRyxImageConverter* YRyxSdkManager::AllocateYRyxImageConverter()
@@ -638,8 +685,8 @@ void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 void YRyxSdkManager::Clear()
 {
     // Each object leaves its list (and its name index) before it is freed, so that what its
-    // destruction calls back into meets consistent lists. Geometry converters, exporters and
-    // importers, not made here yet, take their places after deformers.
+    // destruction calls back into meets consistent lists. Geometry converters, not made here yet,
+    // take their place after deformers.
     auto destroyNamed = [](YRyxSdkNameIndex& names)
     {
         return [&names](YRyxTakeNodeContainer* container)
@@ -670,6 +717,9 @@ void YRyxSdkManager::Clear()
     m_sceneInfos.Clear([](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
     m_deformers.Clear(destroyContainer);
     m_imageConverters.Clear([](YRyxImageConverter* converter) { delete converter; });
+    // Last: an importer's scene information, already freed above, is given back by pointer only.
+    m_exporters.Clear([](YRyxExporter* exporter) { gIOConstructors.deleteExporter(exporter); });
+    m_importers.Clear([](YRyxImporter* importer) { gIOConstructors.deleteImporter(importer); });
     for (YRenamingStrategy* strategy : {m_nodeRenamingStrategy, m_materialRenamingStrategy,
                                         m_textureRenamingStrategy, m_videoRenamingStrategy})
         if (strategy) strategy->Clear();

@@ -29,9 +29,11 @@ class YRyxCamera;
 class YRyxCameraSwitcher;
 class YRyxDeformer;
 class YRyxLight;
+class YRyxExporter;
 class YRyxLink;
 class YRyxGenericNode;
 class YRyxImageConverter;
+class YRyxImporter;
 class YRyxMarker;
 class YRyxMaterial;
 class YRyxMesh;
@@ -107,6 +109,9 @@ public:
     virtual YRyxThumbnail* AllocateYRyxThumbnail();
     virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
     virtual YRyxImageConverter* AllocateYRyxImageConverter();
+    // Through the constructors the I/O library registers; null while none is registered.
+    virtual YRyxExporter* AllocateYRyxExporter();
+    virtual YRyxImporter* AllocateYRyxImporter();
 
     // Destroy operations: false and error 0 "Object not found" for an object not listed here
     // (already destroyed, made elsewhere, or null).
@@ -195,6 +200,22 @@ public:
     YRyxImageConverter* CreateYRyxImageConverter();
     // False and error 0 for one not listed here.
     bool DestroyYRyxImageConverter(YRyxImageConverter* converter);
+    YRyxExporter* CreateYRyxExporter();
+    YRyxImporter* CreateYRyxImporter();
+    // False and error 0 for one not listed here.
+    bool DestroyYRyxExporter(YRyxExporter* exporter);
+    bool DestroyYRyxImporter(YRyxImporter* importer);
+
+    // The importer and exporter live in the I/O library above this one, which registers how to
+    // make and delete them when it loads.
+    struct IOConstructors
+    {
+        YRyxExporter* (*newExporter)(YRyxSdkManager& manager) = nullptr;
+        void (*deleteExporter)(YRyxExporter* exporter) = nullptr;
+        YRyxImporter* (*newImporter)(YRyxSdkManager& manager) = nullptr;
+        void (*deleteImporter)(YRyxImporter* importer) = nullptr;
+    };
+    static void SetIOConstructors(const IOConstructors& constructors);
 
     // Every node made here and not destroyed, in creation order; null outside 0 .. count - 1.
     int GetYRyxNodeCount() const { return m_nodes.GetCount(); }
@@ -278,6 +299,8 @@ private:
     YRyxSdkObjectList<YRyxThumbnail> m_thumbnails;
     YRyxSdkObjectList<YRyxSceneInfo> m_sceneInfos;
     YRyxSdkObjectList<YRyxImageConverter> m_imageConverters;
+    YRyxSdkObjectList<YRyxExporter> m_exporters;
+    YRyxSdkObjectList<YRyxImporter> m_importers;
     YRyxSdkObjectList<YRyxPose> m_poses;
     YRyxSdkNameIndex m_nodeNames;
     YRyxSdkNameIndex m_materialNames;

@@ -1,0 +1,217 @@
+// Exporter: the format table with its export modes, states and options, the writer made for each
+// export, failures under the I/O table's ids, the password and scene information handed to the
+// writer, the file-object forms and the manager's exporter kind.
+#include "io/tests/yryxiofakes.h"
+#include "io/iryxobject.h"
+#include "io/yryxobjectglobal.h"
+#include "scene/yryxscene.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace ryxsdk_600;
+using ryxiotest::gScript;
+
+class ExporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ryxiotest::RegisterFakes();
+        ASSERT_NE(exporter, nullptr);
+        ASSERT_TRUE(exporter->Initialize("out.ryx"));
+    }
+
+    YRyxSdkManager manager;
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    YRyxScene* scene = manager.CreateYRyxScene();
+};
+
+TEST_F(ExporterTest, DefaultsWriteVersion6BinaryWithoutMedia)
+{
+    ASSERT_TRUE(exporter->Export(*scene));
+    EXPECT_EQ(gScript.kind, "ryx6");
+    EXPECT_EQ(gScript.exportMode, 1);
+    EXPECT_EQ(gScript.openedName, "out.ryx");
+    // Options 3 and 11 keep their defaults; option 12 (embed media) follows state 3, off.
+    const std::vector<bool> expected = {true, true, true, true, true, true, true, true, true, true, true, false, false};
+    EXPECT_EQ(gScript.options, expected);
+    EXPECT_EQ(gScript.passwordFlag, 0);
+    EXPECT_EQ(gScript.alive, 0) << "the writer is deleted after every export";
+    YString message;
+    exporter->GetMessage(message);
+    EXPECT_STREQ(message, "write remarks");
+
+    exporter->SetState(3, true);
+    exporter->SetState(10, false);
+    ASSERT_TRUE(exporter->Export(*scene));
+    EXPECT_EQ(gScript.made, 2) << "a second export builds a new writer";
+    EXPECT_TRUE(gScript.options[YStreamOptionsRyx::eEmbedMedia]);
+    EXPECT_FALSE(gScript.options[10]);
+    exporter->Reset();
+    EXPECT_FALSE(exporter->GetState(3));
+    EXPECT_TRUE(exporter->GetState(10));
+}
+
+TEST_F(ExporterTest, NativeRowsGetTheirWriterAndMode)
+{
+    const struct
+    {
+        int index;
+        const char* kind;
+        int mode;
+        bool binary;
+    } rows[] = {{0, "ryx6", 1, true}, {1, "ryx6", 0, false}, {2, "ryx6", 2, false}, {3, "ryx5", 1, true}, {4, "ryx5", 0, false}};
+    for (const auto& row : rows)
+    {
+        exporter->SetFileFormat(row.index);
+        EXPECT_EQ(exporter->IsFileModeBinary(), row.binary) << row.index;
+        ASSERT_TRUE(exporter->Export(*scene)) << row.index;
+        EXPECT_EQ(gScript.kind, row.kind) << row.index;
+        EXPECT_EQ(gScript.exportMode, row.mode) << row.index;
+    }
+    exporter->SetFileModeBinary(false);
+    EXPECT_EQ(exporter->GetFileFormat(), YRyxExporter::eRyxAscii);
+    exporter->SetFileModeBinary(true);
+    EXPECT_EQ(exporter->GetFileFormat(), YRyxExporter::eRyxBinary);
+    EXPECT_STREQ(YRyxExporter::GetFileFormatDescription(3), "RYX 5.0 binary (*.ryx)");
+    EXPECT_STREQ(YRyxExporter::GetFileFormatExtension(18), "obj");
+}
+
+TEST_F(ExporterTest, OtherFormatsNeedAnOptionSet)
+{
+    exporter->SetFileFormat(YRyxExporter::eAutocadDxf);
+    EXPECT_FALSE(exporter->Export(*scene));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet);
+    EXPECT_EQ(gScript.made, 0);
+    YStreamOptions* options = exporter->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(exporter->Export(*scene, options));
+    EXPECT_EQ(gScript.kind, "dxf");
+    EXPECT_EQ(gScript.made, 1) << "the writer made for the options serves the export";
+    exporter->ReleaseExportOptions(options);
+}
+
+TEST_F(ExporterTest, IndicesWithoutAWriterFailWithFileNotCreated)
+{
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    for (int index : {-1, int(YRyxExporter::eWavefrontMov), int(YRyxExporter::eFileFormatCount), 1 << 30})
+    {
+        exporter->SetFileFormat(index);
+        EXPECT_FALSE(exporter->FileCreatePart1()) << index;
+        EXPECT_FALSE(exporter->Export(*scene, options)) << index;
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << index;
+        EXPECT_EQ(exporter->GetExportOptions(), nullptr);
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated) << index;
+        EXPECT_FALSE(exporter->Export(*scene)) << "no options for a non-native index";
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet);
+    }
+    EXPECT_STREQ(YRyxExporter::GetFileFormatDescription(19), "");
+    EXPECT_STREQ(YRyxExporter::GetFileFormatExtension(-1), "");
+    EXPECT_FALSE(YRyxExporter::RegisterWriter(YRyxExporter::eRyx5Ascii, nullptr));
+    options->Destroy(0);
+}
+
+TEST_F(ExporterTest, CreateAndWriteFailures)
+{
+    ASSERT_TRUE(exporter->Initialize(""));
+    EXPECT_FALSE(exporter->FileCreatePart2());
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eUninitializedFilename);
+    EXPECT_FALSE(exporter->Export(*scene));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_STREQ(exporter->GetLastErrorString(), "File not created");
+
+    ASSERT_TRUE(exporter->Initialize("out.ryx"));
+    gScript.createOk = false;
+    for (const auto& [writerId, exporterId] : {std::pair{0, 0}, {2, 4}, {1, 7}, {3, 7}, {5, 7}})
+    {
+        gScript.createError = writerId;
+        EXPECT_FALSE(exporter->FileCreatePart2()) << writerId;
+        EXPECT_EQ(exporter->GetLastErrorID(), exporterId) << writerId;
+        EXPECT_STREQ(exporter->GetLastErrorString(), "writer's create text");
+        EXPECT_FALSE(exporter->Export(*scene));
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+        EXPECT_EQ(gScript.alive, 0);
+    }
+    gScript.createOk = true;
+    gScript.writeOk = false;
+    for (int writerId : {0, 2, 4})
+    {
+        gScript.writeError = writerId;
+        EXPECT_FALSE(exporter->Export(*scene));
+        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace) << writerId;
+        EXPECT_EQ(gScript.alive, 0);
+    }
+    gScript.writeOptionsGiven = false;
+    EXPECT_EQ(exporter->GetExportOptions(), nullptr);
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eUnidentifiedError);
+}
+
+TEST_F(ExporterTest, PasswordAndSceneInformationReachTheWriter)
+{
+    exporter->SetPassword("secret");
+    YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
+    info->mTitle = "Mine";
+    scene->SetSceneInfo(info);
+    ASSERT_TRUE(exporter->Export(*scene));
+    EXPECT_EQ(gScript.password, "secret");
+    EXPECT_EQ(gScript.passwordFlag, 1);
+    EXPECT_EQ(gScript.sceneInfoTitle, "Mine");
+    EXPECT_EQ(scene->GetSceneInfo(), info);
+    EXPECT_STREQ(info->mTitle, "Mine");
+    ASSERT_NE(gScript.sceneInfo, info);
+    EXPECT_FALSE(manager.DestroyYRyxSceneInfo(gScript.sceneInfo)) << "the copy is given back";
+    // Initialize resets: the password is gone.
+    ASSERT_TRUE(exporter->Initialize("again.ryx"));
+    ASSERT_TRUE(exporter->Export(*scene));
+    EXPECT_EQ(gScript.password, "");
+    EXPECT_EQ(gScript.passwordFlag, 0);
+}
+
+TEST_F(ExporterTest, FileObjectFormsUseTheVersion5Writer)
+{
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    EXPECT_FALSE(exporter->Export(*scene, nullptr, nullptr));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eStreamOptionsNotSet);
+    EXPECT_FALSE(exporter->Export(*scene, options, nullptr));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+    EXPECT_EQ(exporter->GetExportOptions(static_cast<IRyxObject*>(nullptr)), nullptr);
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+
+    IRyxObject* file = YRyxObjectCreate();
+    ASSERT_TRUE(exporter->Export(*scene, options, file));
+    EXPECT_EQ(gScript.kind, "ryx5");
+    EXPECT_TRUE(gScript.sawFileObject);
+    EXPECT_EQ(gScript.alive, 0);
+    YStreamOptions* given = exporter->GetExportOptions(file);
+    ASSERT_NE(given, nullptr);
+    exporter->ReleaseExportOptions(given);
+    gScript.writeOk = false;
+    EXPECT_FALSE(exporter->Export(*scene, options, file));
+    EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace);
+    file->Destroy(0);
+    options->Destroy(0);
+}
+
+TEST(ExporterKind, ManagerMakesListsAndDestroysExporters)
+{
+    ryxiotest::RegisterFakes();
+    YRyxSdkManager manager;
+    YRyxExporter* first = manager.CreateYRyxExporter();
+    YRyxExporter* second = manager.CreateYRyxExporter();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(manager.DestroyYRyxExporter(first));
+    EXPECT_FALSE(manager.DestroyYRyxExporter(first));
+    EXPECT_EQ(manager.GetLastErrorID(), YRyxSdkManager::eObjectNotFound);
+    // One left holding a writer: Clear frees both.
+    YStreamOptions* options = second->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    second->ReleaseExportOptions(options);
+    EXPECT_EQ(gScript.alive, 1);
+    manager.Clear();
+    EXPECT_EQ(gScript.alive, 0);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "io/yryxexporter.h"
+
+#include "io/yryxwriter.h"
+#include "io/ystreamoptionsryx.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+struct ExportFormat
+{
+    const char* description;
+    const char* extension;
+    int exportMode; // of the native rows: 0 ASCII, 1 binary, 2 binary enciphered
+};
+
+const ExportFormat kExportFormats[YRyxExporter::eFileFormatCount] = {
+    {"RYX binary (*.ryx)", "ryx", 1},
+    {"RYX ascii (*.ryx)", "ryx", 0},
+    {"RYX encrypted (*.ryx)", "ryx", 2},
+    {"RYX 5.0 binary (*.ryx)", "ryx", 1},
+    {"RYX 5.0 ascii (*.ryx)", "ryx", 0},
+    {"Biovision (*.bvh)", "bvh", -1},
+    {"Motion Analysis HTR (*.htr)", "htr", -1},
+    {"Motion Analysis TRC (*.trc)", "trc", -1},
+    {"Acclaim ASF (*.asf)", "asf", -1},
+    {"Acclaim AMC (*.amc)", "amc", -1},
+    {"Vicon C3D (*.c3d)", "c3d", -1},
+    {"Adaptive Optics AOA (*.aoa)", "aoa", -1},
+    {"Superfluo MCD (*.mcd)", "mcd", -1},
+    {"Puppeteer VPM (*.vpm)", "vpm", -1},
+    {"Wavefront MOV (*.mov)", "mov", -1},
+    {"Ascension BRD (*.brd)", "brd", -1},
+    {"Autocad DXF (*.dxf)", "dxf", -1},
+    {"3D Studio 3DS (*.3ds)", "3ds", -1},
+    {"Ostal OBJ (*.obj)", "obj", -1}};
+
+YRyxExporter::NativeWriterConstructor gVersion6Writer = nullptr;
+YRyxExporter::NativeWriterConstructor gVersion5Writer = nullptr;
+YRyxExporter::WriterConstructor gWriters[YRyxExporter::eFileFormatCount] = {};
+
+constexpr int kEmbedMediaState = 3;
+} // namespace
+
+void YRyxExporter::RegisterNativeWriters(NativeWriterConstructor version6, NativeWriterConstructor version5)
+{
+    gVersion6Writer = version6;
+    gVersion5Writer = version5;
+}
+
+bool YRyxExporter::RegisterWriter(int index, WriterConstructor constructor)
+{
+    if (index <= eRyx5Ascii || index >= eFileFormatCount) return false;
+    gWriters[index] = constructor;
+    return true;
+}
+
+const char* YRyxExporter::GetFileFormatDescription(int index)
+{
+    return index >= 0 && index < eFileFormatCount ? kExportFormats[index].description : "";
+}
+
+const char* YRyxExporter::GetFileFormatExtension(int index)
+{
+    return index >= 0 && index < eFileFormatCount ? kExportFormats[index].extension : "";
+}
+
+YRyxExporter::YRyxExporter(YRyxSdkManager& manager) : YRyxIO(manager)
+{
+    ResetConfiguration();
+}
+
+YRyxExporter::~YRyxExporter()
+{
+    Reset();
+}
+
+bool YRyxExporter::Initialize(const char* fileName)
+{
+    Reset();
+    return YRyxIO::Initialize(fileName);
+}
+
+void YRyxExporter::ResetConfiguration()
+{
+    for (bool& state : m_states) state = true;
+    m_states[kEmbedMediaState] = false;
+}
+
+void YRyxExporter::Reset()
+{
+    FileClose();
+    ResetConfiguration();
+    m_message = "";
+    YWipeString(m_password);
+}
+
+void YRyxExporter::FileClose()
+{
+    delete m_writer;
+    m_writer = nullptr;
+}
+
+YRyxNativeWriter* YRyxExporter::MakeVersion5Writer()
+{
+    return gVersion5Writer ? gVersion5Writer(m_manager, *this) : nullptr;
+}
+
+bool YRyxExporter::FileCreatePart1()
+{
+    FileClose();
+    if (IsNative())
+    {
+        YRyxNativeWriter* writer =
+            m_fileFormat <= eRyxEncrypted ? (gVersion6Writer ? gVersion6Writer(m_manager, *this) : nullptr)
+                                          : MakeVersion5Writer();
+        if (writer) writer->SetExportMode(kExportFormats[m_fileFormat].exportMode);
+        m_writer = writer;
+    }
+    else if (m_fileFormat >= 0 && m_fileFormat < eFileFormatCount && gWriters[m_fileFormat])
+    {
+        m_writer = gWriters[m_fileFormat](m_manager);
+    }
+    return m_writer != nullptr;
+}
+
+bool YRyxExporter::FileCreatePart2()
+{
+    if (m_fileName.IsEmpty())
+    {
+        m_error.SetLastErrorID(eUninitializedFilename);
+        return false;
+    }
+    if (!m_writer && !FileCreatePart1())
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return false;
+    }
+    if (m_writer->FileCreate(m_fileName)) return true;
+    const int writerId = m_writer->GetLastErrorID();
+    const int id = writerId == YRyxWriter::eFileCorrupted    ? eFileCorrupted
+                   : writerId == YRyxWriter::eFileNotCreated ? eFileNotCreated
+                                                             : eUnidentifiedError;
+    SetError(id, m_writer->GetLastErrorString());
+    FileClose();
+    return false;
+}
+
+void YRyxExporter::CopyTo(YStreamOptionsRyx& options) const
+{
+    options.Reset();
+    if (!m_password.IsEmpty())
+    {
+        options.mPasswordProtected = 1;
+        options.mPassword = m_password;
+    }
+    for (int state = 0; state < eStateCount; ++state)
+        options.SetOption(uint32_t(state == kEmbedMediaState ? YStreamOptionsRyx::eEmbedMedia : state),
+                          m_states[state]);
+}
+
+void YRyxExporter::ExchangeSceneInfo(YRyxScene& scene, YStreamOptionsRyx& options)
+{
+    if (YRyxSceneInfo* sceneInfo = scene.GetSceneInfo())
+    {
+        if (!options.mSceneInfo) options.mSceneInfo = m_manager.CreateYRyxSceneInfo();
+        if (options.mSceneInfo) *options.mSceneInfo = *sceneInfo;
+    }
+    else if (options.mSceneInfo)
+    {
+        scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
+        if (YRyxSceneInfo* copy = scene.GetSceneInfo()) *copy = *options.mSceneInfo;
+    }
+}
+
+bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
+{
+    YStreamOptionsRyx* local = nullptr;
+    if (!options)
+    {
+        if (!IsNative())
+        {
+            m_error.SetLastErrorID(eStreamOptionsNotSet);
+            return false;
+        }
+        local = YStreamOptionsRyxCreate();
+        CopyTo(*local);
+        ExchangeSceneInfo(scene, *local);
+        options = local;
+    }
+    bool written = false;
+    if (!FileCreatePart2())
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+    }
+    else
+    {
+        if (IsNative()) m_optionsUnderWay = options;
+        written = m_writer->Write(scene, options);
+        m_writer->GetMessage(m_message);
+        m_optionsUnderWay = nullptr;
+        FileClose();
+        if (!written) m_error.SetLastErrorID(eOutOfDiskSpace);
+    }
+    if (local)
+    {
+        // The record made for the local set is the manager's; give it back with the set.
+        if (local->mSceneInfo) m_manager.DestroyYRyxSceneInfo(local->mSceneInfo);
+        local->Destroy(0);
+    }
+    return written;
+}
+
+bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject* file)
+{
+    if (!options)
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    YRyxNativeWriter* writer = file ? MakeVersion5Writer() : nullptr;
+    if (!writer)
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return false;
+    }
+    const bool written = writer->Write(scene, options, file);
+    writer->GetMessage(m_message);
+    delete writer;
+    if (!written) m_error.SetLastErrorID(eOutOfDiskSpace);
+    return written;
+}
+
+YStreamOptions* YRyxExporter::GetExportOptions()
+{
+    if (!FileCreatePart1())
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return nullptr;
+    }
+    YStreamOptions* options = m_writer->GetWriteOptions();
+    if (!options) m_error.SetLastErrorID(eUnidentifiedError);
+    return options;
+}
+
+YStreamOptions* YRyxExporter::GetExportOptions(IRyxObject* file)
+{
+    YRyxNativeWriter* writer = file ? MakeVersion5Writer() : nullptr;
+    if (!writer)
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return nullptr;
+    }
+    YStreamOptions* options = writer->GetWriteOptions(file);
+    delete writer;
+    if (!options) m_error.SetLastErrorID(eUnidentifiedError);
+    return options;
+}
+
+void YRyxExporter::ReleaseExportOptions(YStreamOptions* options)
+{
+    if (options) options->Destroy(0);
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,378 @@
+#include "io/yryximporter.h"
+
+#include <string>
+
+#include "io/yryxreader.h"
+#include "io/ystreamoptionsryx.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+struct ImportFormat
+{
+    const char* description;
+    const char* extension;
+};
+
+const ImportFormat kImportFormats[YRyxImporter::eFileFormatCount] = {
+    {"RYX ascii (*.ryx)", "ryx"},
+    {"RYX binary (*.ryx)", "ryx"},
+    {"RYX encrypted (*.ryx)", "ryx"},
+    {"Biovision (*.bvh)", "bvh"},
+    {"Motion Analysis (*.htr)", "htr"},
+    {"Motion Analysis (*.trc)", "trc"},
+    {"Acclaim ASF (*.asf)", "asf"},
+    {"Acclaim AMC (*.amc)", "amc"},
+    {"Vicon C3D (*.c3d)", "c3d"},
+    {"Adaptive Optics AOA (*.aoa)", "aoa"},
+    {"Superfluo MCD (*.mcd)", "mcd"},
+    {"Puppeteer VPM (*.vpm)", "vpm"},
+    {"Wavefront MOV (*.mov)", "mov"},
+    {"Ascension BRD (*.brd)", "brd"},
+    {"Autocad DXF (*.dxf)", "dxf"},
+    {"3D Studio 3DS (*.3ds)", "3ds"},
+    {"Ostal OBJ (*.obj)", "obj"}};
+
+YRyxImporter::NativeReaderConstructor gNativeReader = nullptr;
+YRyxImporter::ReaderConstructor gReaders[YRyxImporter::eFileFormatCount] = {};
+
+const char* const kWrongPassword = "File is password protected and the provided password is wrong.";
+
+// States 0 to 2 drive options 0 to 2, states 3 to 10 options 4 to 11.
+uint32_t OptionOfState(int state)
+{
+    return uint32_t(state < 3 ? state : state + 1);
+}
+
+// True when the extension of the name's last component, lower-cased, contains "ryx".
+bool HasNativeExtension(const char* fileName)
+{
+    const std::string name(fileName);
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = YAsciiToLower(c);
+    return extension.find(kImportFormats[YRyxImporter::eRyxAscii].extension) != std::string::npos;
+}
+} // namespace
+
+void YRyxImporter::RegisterNativeReader(NativeReaderConstructor constructor)
+{
+    gNativeReader = constructor;
+}
+
+bool YRyxImporter::RegisterReader(int index, ReaderConstructor constructor)
+{
+    if (index <= eRyxEncrypted || index >= eFileFormatCount) return false;
+    gReaders[index] = constructor;
+    return true;
+}
+
+const char* YRyxImporter::GetFileFormatDescription(int index)
+{
+    return index >= 0 && index < eFileFormatCount ? kImportFormats[index].description : "";
+}
+
+const char* YRyxImporter::GetFileFormatExtension(int index)
+{
+    return index >= 0 && index < eFileFormatCount ? kImportFormats[index].extension : "";
+}
+
+YRyxImporter::YRyxImporter(YRyxSdkManager& manager) : YRyxIO(manager)
+{
+    ResetConfiguration();
+}
+
+YRyxImporter::~YRyxImporter()
+{
+    Reset();
+}
+
+bool YRyxImporter::Initialize(const char* fileName)
+{
+    Reset();
+    YRyxIO::Initialize(fileName);
+    if (HasNativeExtension(m_fileName)) return FileOpen();
+    return true;
+}
+
+void YRyxImporter::ResetConfiguration()
+{
+    for (bool& state : m_states) state = true;
+}
+
+void YRyxImporter::FreeTakes()
+{
+    while (m_takeInfo.GetCount() > 0) delete m_takeInfo.RemoveLast();
+}
+
+void YRyxImporter::Reset()
+{
+    FileClose();
+    FreeTakes();
+    if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
+    m_sceneInfo = nullptr;
+    m_currentTakeName = "";
+    ResetConfiguration();
+    m_version[0] = m_version[1] = m_version[2] = 0;
+    m_hasRenderResolution = false;
+    m_renderCamera = "";
+    m_renderMode = "";
+    m_renderWidth = m_renderHeight = 0.0;
+    m_message = "";
+    YWipeString(m_password);
+}
+
+YRyxNativeReader* YRyxImporter::MakeNativeReader()
+{
+    return gNativeReader ? gNativeReader(m_manager, *this) : nullptr;
+}
+
+YRyxReader* YRyxImporter::MakeReader()
+{
+    if (IsNative()) return m_nativeReader = MakeNativeReader();
+    if (m_fileFormat < 0 || m_fileFormat >= eFileFormatCount || !gReaders[m_fileFormat]) return nullptr;
+    return gReaders[m_fileFormat](m_manager);
+}
+
+void YRyxImporter::FileClose()
+{
+    delete m_reader;
+    m_reader = nullptr;
+    m_nativeReader = nullptr;
+    m_takeInfoRead = false;
+}
+
+bool YRyxImporter::FileOpen()
+{
+    if (m_fileName.IsEmpty())
+    {
+        m_error.SetLastErrorID(eUninitializedFilename);
+        return false;
+    }
+    FileClose();
+    m_reader = MakeReader();
+    if (!m_reader)
+    {
+        m_error.SetLastErrorID(eIndexOutOfRange);
+        return false;
+    }
+    if (m_reader->FileOpen(m_fileName))
+    {
+        if (!m_nativeReader) return true;
+        const int mode = m_nativeReader->GetImportMode();
+        if (mode >= eRyxAscii && mode <= eRyxEncrypted) m_fileFormat = mode;
+        m_nativeReader->GetVersion(m_version[0], m_version[1], m_version[2]);
+        m_hasRenderResolution = m_nativeReader->GetDefaultRenderResolution(m_renderCamera, m_renderMode,
+                                                                           m_renderWidth, m_renderHeight);
+        return true;
+    }
+    const int readerId = m_reader->GetLastErrorID();
+    int id = eUnidentifiedError;
+    if (readerId >= YRyxReader::eFileCorrupted && readerId <= YRyxReader::eFileNotOpened) id = readerId;
+    if (m_nativeReader && (id == eFileVersionNotSupportedYet || id == eFileVersionNotSupportedAnymore))
+        m_nativeReader->GetVersion(m_version[0], m_version[1], m_version[2]);
+    SetError(id, m_reader->GetLastErrorString());
+    FileClose();
+    return false;
+}
+
+void YRyxImporter::CopyFrom(const YStreamOptionsRyx& options)
+{
+    FreeTakes();
+    for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
+        if (const YRyxTakeInfo* take = options.mTakeInfo.GetAt(i)) m_takeInfo.Add(new YRyxTakeInfo(*take));
+    if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
+    m_sceneInfo = nullptr;
+    if (options.mSceneInfo && (m_sceneInfo = m_manager.CreateYRyxSceneInfo())) *m_sceneInfo = *options.mSceneInfo;
+    m_currentTakeName = options.mCurrentTakeName;
+    for (int state = 0; state < eStateCount; ++state) m_states[state] = options.GetOption(OptionOfState(state));
+}
+
+void YRyxImporter::CopyTo(YStreamOptionsRyx& options) const
+{
+    while (options.mTakeInfo.GetCount() > 0) delete options.mTakeInfo.RemoveLast();
+    for (int i = 0; i < m_takeInfo.GetCount(); ++i) options.mTakeInfo.Add(new YRyxTakeInfo(*m_takeInfo.GetAt(i)));
+    options.mCurrentTakeName = m_currentTakeName;
+    YWipeString(options.mPassword);
+    options.mPassword = m_password;
+    for (int state = 0; state < eStateCount; ++state) options.SetOption(OptionOfState(state), m_states[state]);
+}
+
+YStreamOptions* YRyxImporter::GetImportOptions(int generation)
+{
+    if (!m_reader && !FileOpen()) return nullptr;
+    YStreamOptions* options = m_reader->GetReadOptions(generation == 0);
+    if (!options)
+    {
+        if (generation == 0) m_error.SetLastErrorID(eUnidentifiedError);
+        return nullptr;
+    }
+    if (const auto* native = dynamic_cast<const YStreamOptionsRyx*>(options)) CopyFrom(*native);
+    return options;
+}
+
+YStreamOptionsRyx* YRyxImporter::GetImportOptions(IRyxObject* file)
+{
+    if (!file)
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return nullptr;
+    }
+    YRyxNativeReader* reader = MakeNativeReader();
+    YStreamOptions* options = reader ? reader->GetReadOptions(file, true) : nullptr;
+    delete reader;
+    auto* native = dynamic_cast<YStreamOptionsRyx*>(options);
+    if (!native)
+    {
+        if (options) options->Destroy(0);
+        m_error.SetLastErrorID(eUnidentifiedError);
+    }
+    return native;
+}
+
+void YRyxImporter::ReleaseImportOptions(YStreamOptions* options)
+{
+    if (options) options->Destroy(0);
+}
+
+bool YRyxImporter::UpdateImportOptions(YStreamOptions* options)
+{
+    if (!IsNative() || !m_nativeReader || !dynamic_cast<YStreamOptionsRyx*>(options)) return false;
+    return m_nativeReader->UpdateImportOptions(options);
+}
+
+void YRyxImporter::GetFileVersion(int& major, int& minor, int& revision) const
+{
+    if (m_version[0] >= 1 && m_version[0] <= 4)
+    {
+        major = 5;
+        minor = revision = 0;
+        return;
+    }
+    major = m_version[0];
+    minor = m_version[1];
+    revision = m_version[2];
+}
+
+bool YRyxImporter::GetDefaultRenderResolution(YString& camera, YString& mode, double& width, double& height) const
+{
+    if (!m_hasRenderResolution) return false;
+    camera = m_renderCamera;
+    mode = m_renderMode;
+    width = m_renderWidth;
+    height = m_renderHeight;
+    return true;
+}
+
+bool YRyxImporter::ReadTakeInformation()
+{
+    if (!IsNative()) return false;
+    if (m_takeInfoRead) return true;
+    YStreamOptions* options = GetImportOptions(0);
+    if (!options) return false;
+    options->Destroy(0);
+    m_takeInfoRead = true;
+    return true;
+}
+
+int YRyxImporter::GetTakeCount()
+{
+    return ReadTakeInformation() ? m_takeInfo.GetCount() : 0;
+}
+
+YRyxTakeInfo* YRyxImporter::GetTakeInfo(int index)
+{
+    if (!ReadTakeInformation() || index < 0 || index >= m_takeInfo.GetCount()) return nullptr;
+    return m_takeInfo.GetAt(index);
+}
+
+YString YRyxImporter::GetCurrentTakeName()
+{
+    return ReadTakeInformation() ? m_currentTakeName : YString("");
+}
+
+YRyxSceneInfo* YRyxImporter::GetSceneInfo()
+{
+    return ReadTakeInformation() ? m_sceneInfo : nullptr;
+}
+
+bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!m_reader && !FileOpen()) return false;
+    YStreamOptions* owned = nullptr;
+    if (!options)
+    {
+        if (IsNative() && m_takeInfoRead)
+        {
+            YStreamOptionsRyx* local = YStreamOptionsRyxCreate();
+            CopyTo(*local);
+            owned = local;
+        }
+        else
+        {
+            owned = GetImportOptions(0);
+            if (!owned) return false;
+            m_takeInfoRead = true;
+        }
+        options = owned;
+    }
+    // Reading the options may have closed a reader that failed; nothing is left to read with.
+    if (!m_reader)
+    {
+        if (owned) owned->Destroy(0);
+        return false;
+    }
+    m_optionsUnderWay = options;
+    const bool read = m_reader->Read(scene, options);
+    if (read && m_sceneInfo)
+    {
+        if (!scene.GetSceneInfo()) scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
+        if (YRyxSceneInfo* target = scene.GetSceneInfo()) *target = *m_sceneInfo;
+    }
+    m_reader->GetMessage(m_message);
+    m_optionsUnderWay = nullptr;
+    if (!read)
+    {
+        if (m_reader->GetLastErrorID() == YRyxReader::eWrongPassword)
+            SetError(ePasswordError, kWrongPassword);
+        else
+            m_error.SetLastErrorID(eUnidentifiedError);
+    }
+    if (owned) owned->Destroy(0);
+    return read;
+}
+
+bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject* file)
+{
+    if (!options)
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!file)
+    {
+        m_error.SetLastErrorID(eFileNotCreated);
+        return false;
+    }
+    YRyxNativeReader* reader = MakeNativeReader();
+    if (!reader)
+    {
+        m_error.SetLastErrorID(eIndexOutOfRange);
+        return false;
+    }
+    const bool read = reader->Read(scene, options, file);
+    reader->GetMessage(m_message);
+    delete reader;
+    if (!read) m_error.SetLastErrorID(eUnidentifiedError);
+    return read;
+}
+
+} // namespace ryxsdk_600

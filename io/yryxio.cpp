@@ -1,0 +1,106 @@
+#include "io/yryxio.h"
+
+#include "io/ystream.h"
+#include "io/ystreamoptionsryx.h"
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kIOErrors[YRyxIO::eErrorCount] = {
+    "File is corrupted",
+    "File version is not supported yet",
+    "File version is not supported anymore",
+    "File not opened",
+    "File not created",
+    "Out of disk space",
+    "Uninitialized filename, use method Initialize(yCharPtr pFilename) first",
+    "Unidentified error",
+    "Index out of range",
+    "Password error",
+    "Stream options not set"};
+
+// The manager makes and deletes importers and exporters through these; they are registered when
+// the library loads (the linker keeps this unit, see io/CMakeLists.txt).
+struct IORegistrar
+{
+    IORegistrar()
+    {
+        YRyxSdkManager::IOConstructors constructors;
+        constructors.newExporter = [](YRyxSdkManager& manager) { return new YRyxExporter(manager); };
+        constructors.deleteExporter = [](YRyxExporter* exporter) { delete exporter; };
+        constructors.newImporter = [](YRyxSdkManager& manager) { return new YRyxImporter(manager); };
+        constructors.deleteImporter = [](YRyxImporter* importer) { delete importer; };
+        YRyxSdkManager::SetIOConstructors(constructors);
+    }
+};
+const IORegistrar gIORegistrar;
+} // namespace
+
+extern "C" const int ryxsdk_600_IORegistration = 0;
+
+YRyxIO::YRyxIO(YRyxSdkManager& manager) : m_error(kIOErrors, eErrorCount), m_manager(manager)
+{
+}
+
+YRyxIO::~YRyxIO()
+{
+    YWipeString(m_password);
+}
+
+void YRyxIO::SetState(int state, bool value)
+{
+    if (state >= 0 && state < eStateCount) m_states[state] = value;
+}
+
+bool YRyxIO::GetState(int state) const
+{
+    return state >= 0 && state < eStateCount && m_states[state];
+}
+
+void YRyxIO::SetPassword(const char* password)
+{
+    YWipeString(m_password);
+    m_password = password ? password : "";
+}
+
+bool YRyxIO::Initialize(const char* fileName)
+{
+    m_fileName = fileName ? fileName : "";
+    return true;
+}
+
+YString YRyxIO::GetFileName()
+{
+    return m_fileName;
+}
+
+void YRyxIO::ProgressUpdate(const char* title, const char* text, const char* detail, float percent)
+{
+    if (!m_optionsUnderWay || !m_optionsUnderWay->ProgressCallback) return;
+    if (!detail)
+    {
+        m_optionsUnderWay->ProgressCallback(title, text, percent);
+        return;
+    }
+    YString full(text ? text : "");
+    if (*detail)
+    {
+        full += " - ";
+        full += detail;
+    }
+    m_optionsUnderWay->ProgressCallback(title, full, percent);
+}
+
+void YRyxIO::GetCurrentVersion(int& major, int& minor, int& revision)
+{
+    major = 6;
+    minor = 0;
+    revision = 0;
+}
+
+} // namespace ryxsdk_600
