@@ -25,6 +25,7 @@
 #include "scene/yryxopticalreference.h"
 #include "scene/yryxskeleton.h"
 #include "scene/yryxpath.h"
+#include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsceneclasses.h"

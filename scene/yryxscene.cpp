@@ -225,6 +225,16 @@ YRyxDeformer* YRyxScene::GetDeformer(const char* name)
     return static_cast<YRyxDeformer*>(m_entity->GetDeformer(name));
 }
 
+int YRyxScene::GetDeformerCount(int type) const
+{
+    return m_entity->GetDeformerCount(type);
+}
+
+YRyxDeformer* YRyxScene::GetDeformer(int index, int type)
+{
+    return m_entity->GetDeformer(index, type);
+}
+
 bool YRyxScene::AddDeformer(YRyxDeformer* deformer)
 {
     return m_entity->AddDeformer(deformer);
@@ -660,6 +670,67 @@ void YRyxScene::BuildYRyxDeformerFromYRyxLink()
             }
             return true;
         });
+}
+
+void YRyxScene::BuildYRyxLinkFromYRyxDeformer()
+{
+    std::vector<YRyxTakeNodeContainer*> skins;
+    for (int i = 0; i < m_entity->GetDeformerCount(YRyxDeformer::eSkin); ++i)
+        skins.push_back(m_entity->GetDeformer(i, YRyxDeformer::eSkin));
+    YRyxSdkManager& manager = m_manager;
+    ForEachHeld(
+        skins,
+        [&manager](YRyxTakeNodeContainer* object)
+        {
+            YRyxPropertyHandler* skin = object->GetPropertyHandler();
+            for (int d = 0; skin && !object->IsDestroyPending() && d < skin->GetDstCount(); ++d)
+            {
+                auto* node = dynamic_cast<YRyxNode*>(ObjectOf(skin->GetDst(d)));
+                if (!node) continue;
+                YRyxTakeNodeContainer::Hold nodeHold(node);
+                HeldGeometry held(node);
+                for (int s = 0; held.geometry && !held.geometry->IsDestroyPending() && !object->IsDestroyPending() &&
+                                s < skin->GetSrcCount(YRyxDeformer::GetClassID());
+                     ++s)
+                {
+                    auto* cluster = dynamic_cast<YRyxDeformer*>(ObjectOf(skin->GetSrc(YRyxDeformer::GetClassID(), s)));
+                    if (!cluster || cluster->GetDeformerType() != YRyxDeformer::eCluster) continue;
+                    YRyxTakeNodeContainer::Hold clusterHold(cluster);
+                    YRyxLink* link = manager.CreateYRyxLink();
+                    if (!link) continue;
+                    *link = *cluster;
+                    YRyxPropertyHandler* handler = cluster->GetPropertyHandler();
+                    if (handler && handler->GetSrcCount(YRyxNode::GetClassID()) > 0)
+                        link->SetLink(dynamic_cast<YRyxNode*>(ObjectOf(handler->GetSrc(YRyxNode::GetClassID(), 0))));
+                    YProperty* reference = handler ? handler->FindPropertyByName("SrcModelReference") : nullptr;
+                    if (reference && reference->GetSrcCount(YRyxNode::GetClassID()) > 0)
+                        link->SetAssociateModel(
+                            dynamic_cast<YRyxNode*>(ObjectOf(reference->GetSrc(YRyxNode::GetClassID(), 0))));
+                    held.geometry->AddLink(link);
+                }
+            }
+            return true;
+        });
+}
+
+void YRyxScene::RemoveAndDestroyDeformers(int type)
+{
+    while (m_entity->GetDeformerCount(type) > 0)
+    {
+        YRyxDeformer* deformer = m_entity->GetDeformer(0, type);
+        // A deformer added more than once stays listed after one removal: take out every count
+        // before it goes, so that nothing destroyed stays listed.
+        while (!m_entity->RemoveDeformer(deformer) && m_entity->GetLastErrorID() == YRyxEntity::eDeformerStillInUse)
+        {
+        }
+        m_manager.DestroyYRyxDeformer(deformer);
+    }
+}
+
+void YRyxScene::RemoveYRyxDeformers()
+{
+    RemoveAndDestroyDeformers(YRyxDeformer::eCluster);
+    RemoveAndDestroyDeformers(0);
 }
 
 } // namespace ryxsdk_600

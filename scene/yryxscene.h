@@ -71,6 +71,9 @@ public:
     bool AddGenericNode(YRyxGenericNode* genericNode);
     bool RemoveGenericNode(YRyxGenericNode* genericNode);
     YRyxDeformer* GetDeformer(const char* name);
+    // Type 0 every deformer, 1 skins, 2 clusters; null for a type or index out of range.
+    int GetDeformerCount(int type = 0) const;
+    YRyxDeformer* GetDeformer(int index, int type = 0);
     bool AddDeformer(YRyxDeformer* deformer);
     bool RemoveDeformer(YRyxDeformer* deformer);
 
@@ -134,6 +137,12 @@ public:
     // Writer side: a registered skin per node whose geometry has links, and a registered cluster
     // per link with a link node, named "SubDeformer::Cluster <node>" with " 1", " 2" ... on a clash.
     void BuildYRyxDeformerFromYRyxLink();
+    // Reader side: for each registered skin, each geometry node it is connected to gets a link per
+    // cluster connected to the skin, with the cluster's node and associate model.
+    void BuildYRyxLinkFromYRyxDeformer();
+    // Unregisters and destroys every deformer, clusters first; one registered more than once is
+    // destroyed once, after its last registration is gone.
+    void RemoveYRyxDeformers();
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -152,6 +161,7 @@ private:
     template <class Element>
     void BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, int classId);
     void DestroyOwnedObjects();
+    void RemoveAndDestroyDeformers(int type);
     void DeleteTakeInfos();
     void ResetCameraSwitcher();
     // Error 0 with the text followed by the take name.

@@ -1,5 +1,6 @@
 // The scene's conversions between geometry layers and connected materials and textures, texture
 // file names and videos, and links and deformers.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,98 @@ TEST_F(SceneConversions, ClusterNamesWithoutAClash)
         names.emplace_back(scene->GetEntity()->GetDeformer(i)->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Deformer::Skin Body", "SubDeformer::Cluster Arm",
                                                "SubDeformer::Cluster Leg", "SubDeformer::Cluster Arm 1"}));
+}
+
+TEST_F(SceneConversions, TypedDeformerLists)
+{
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Skin", "Skin");
+    YRyxDeformer* first = manager.CreateYRyxDeformer("A", "Cluster");
+    YRyxDeformer* second = manager.CreateYRyxDeformer("B", "Cluster");
+    for (YRyxDeformer* deformer : {first, skin, second})
+        scene->AddDeformer(deformer);
+    const struct
+    {
+        int type, count;
+        std::vector<YRyxDeformer*> listed;
+    } cases[] = {{0, 3, {first, skin, second}}, {1, 1, {skin}}, {2, 2, {first, second}}, {3, 0, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(scene->GetDeformerCount(c.type), c.count);
+        for (int i = 0; i < int(c.listed.size()); ++i)
+            EXPECT_EQ(scene->GetDeformer(i, c.type), c.listed[std::size_t(i)]);
+        EXPECT_EQ(scene->GetDeformer(c.count, c.type), nullptr);
+    }
+    EXPECT_EQ(scene->GetDeformer(0, -1), nullptr);
+}
+
+// Links made into deformers come back as links on every geometry node the skin is connected to,
+// with their link nodes. (Associate models travel through the cluster's "SrcModelReference"
+// property, which clusters do not have yet.)
+TEST_F(SceneConversions, LinksFromDeformersRoundTrip)
+{
+    YRyxNode* arm = manager.CreateYRyxNode("Arm");
+    YRyxNode* leg = manager.CreateYRyxNode("Leg");
+    YRyxNode* model = manager.CreateYRyxNode("Model");
+    for (YRyxNode* linked : {arm, leg, model})
+        scene->GetRootNode()->AddChild(linked);
+    for (YRyxNode* linked : {arm, leg})
+    {
+        YRyxLink* link = manager.CreateYRyxLink();
+        link->SetLink(linked);
+        mesh->AddLink(link);
+    }
+    scene->BuildYRyxDeformerFromYRyxLink();
+    YRyxDeformer* skin = scene->GetDeformer(0, YRyxDeformer::eSkin);
+    ASSERT_NE(skin, nullptr);
+
+    // A second geometry node connected to the same skin, and a node without geometry.
+    YRyxNode* copy = manager.CreateYRyxNode("Copy");
+    YRyxMesh* copyMesh = manager.CreateYRyxMesh();
+    copy->SetNodeAttribute(copyMesh);
+    scene->GetRootNode()->AddChild(copy);
+    copy->GetPropertyHandler()->ConnectSrc(skin->GetPropertyHandler(), 0);
+    model->GetPropertyHandler()->ConnectSrc(skin->GetPropertyHandler(), 0);
+
+    scene->BuildYRyxLinkFromYRyxDeformer();
+    ASSERT_EQ(mesh->GetLinkCount(), 4);
+    ASSERT_EQ(copyMesh->GetLinkCount(), 2);
+    EXPECT_EQ(model->GetGeometry(), nullptr);
+    for (YRyxGeometry* geometry : {static_cast<YRyxGeometry*>(copyMesh), static_cast<YRyxGeometry*>(mesh)})
+    {
+        const int first = geometry->GetLinkCount() - 2;
+        EXPECT_EQ(geometry->GetLink(first)->GetLink(), arm);
+        EXPECT_EQ(geometry->GetLink(first + 1)->GetLink(), leg);
+    }
+}
+
+// Counts deformer destructions.
+class DeformerCountingManager : public YRyxSdkManager
+{
+public:
+    bool DestroyYRyxDeformer(YRyxDeformer* deformer) override
+    {
+        ++destroyed[deformer];
+        return YRyxSdkManager::DestroyYRyxDeformer(deformer);
+    }
+    std::map<YRyxDeformer*, int> destroyed;
+};
+
+TEST(SceneDeformers, RemoveDestroysEachDeformerOnceEvenWhenAddedTwice)
+{
+    DeformerCountingManager counting;
+    YRyxScene* scene = counting.CreateYRyxScene();
+    YRyxDeformer* skin = counting.CreateYRyxDeformer("Skin", "Skin");
+    YRyxDeformer* twice = counting.CreateYRyxDeformer("Twice", "Cluster");
+    YRyxDeformer* once = counting.CreateYRyxDeformer("Once", "Cluster");
+    for (YRyxDeformer* deformer : {skin, twice, skin, once, twice})
+        scene->AddDeformer(deformer);
+    scene->RemoveYRyxDeformers();
+    EXPECT_EQ(scene->GetDeformerCount(0), 0);
+    EXPECT_EQ(counting.destroyed, (std::map<YRyxDeformer*, int>{{skin, 1}, {twice, 1}, {once, 1}}));
+    scene->RemoveYRyxDeformers();
+    EXPECT_EQ(counting.destroyed.size(), 3u);
+    counting.DestroyYRyxScene(scene, true);
 }
 
 } // namespace
