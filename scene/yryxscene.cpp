@@ -14,6 +14,7 @@
 #include "character/yryxcharacterpose.h"
 #include "character/yryxcontrolset.h"
 #include "character/yryxpose.h"
+#include "foundation/yhelpers.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxgeometry.h"
 #include "geometry/yryxlayer.h"
@@ -23,9 +24,11 @@
 #include "geometry/yryxvideo.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxgloballightsettings.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsceneinfo.h"
@@ -84,6 +87,7 @@ YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSce
     m_entity = new YRyxEntity(manager);
     m_cameraSwitcher = manager.CreateYRyxNode(kCameraSwitcherName);
     ResetCameraSwitcher();
+    if (m_cameraSwitcher) m_cameraSwitcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
     m_lightSettings = new YRyxGlobalLightSettings;
     m_timeSettings = new YRyxGlobalTimeSettings;
 }
@@ -140,6 +144,7 @@ void YRyxScene::Clear()
     {
         m_cameraSwitcher->SetName(kCameraSwitcherName);
         ResetCameraSwitcher();
+        if (YRyxCameraSwitcher* switcher = m_cameraSwitcher->GetCameraSwitcher()) switcher->SetDefaultCameraIndex(0);
         while (m_cameraSwitcher->GetTakeNodeCount() > 1)
             m_cameraSwitcher->RemoveTakeNode(m_cameraSwitcher->GetTakeNodeCount() - 1);
     }
@@ -528,6 +533,26 @@ void YRyxScene::ConnectTextures()
     ConnectLayerObjects(&YRyxLayer::GetTextures);
 }
 
+namespace
+{
+// Gives the object a new clip playing the file, unless it has no file or its first source is an
+// object already. The texts are copies: the clip's file name reaches the object it joins.
+void ConnectNewVideo(YRyxSdkManager& manager, YRyxTakeNodeContainer* object, const char* fileName,
+                     const char* relativeFileName, const YString& videoName)
+{
+    YRyxPropertyHandler* handler = object->GetPropertyHandler();
+    if (!fileName || !handler) return;
+    if (handler->GetSrcCount() > 0 && ObjectOf(handler->GetSrc(0))) return;
+    const YString file(fileName);
+    const YString relativeFile(relativeFileName ? relativeFileName : "");
+    YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
+    if (!video) return;
+    video->SetFileName(file.ToChars());
+    if (relativeFileName) video->SetRelativeFileName(relativeFile.ToChars());
+    if (!object->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
+}
+} // namespace
+
 void YRyxScene::ConnectVideos()
 {
     std::vector<YRyxTakeNodeContainer*> textures;
@@ -538,22 +563,26 @@ void YRyxScene::ConnectVideos()
                 [&manager](YRyxTakeNodeContainer* object)
                 {
                     auto* texture = static_cast<YRyxTexture*>(object);
-                    const char* fileName = texture->GetFileName();
-                    YRyxPropertyHandler* handler = texture->GetPropertyHandler();
-                    if (!fileName || !handler) return true;
-                    if (handler->GetSrcCount() > 0 && ObjectOf(handler->GetSrc(0))) return true;
                     const char* mediaName = texture->GetMediaName();
                     const YString videoName = mediaName && *mediaName ? YString(mediaName)
                                                                       : texture->GetNameWithoutNameSpacePrefix();
-                    // Copies: the video's file name reaches the texture it is connected to.
+                    ConnectNewVideo(manager, texture, texture->GetFileName(), texture->GetRelativeFileName(),
+                                    videoName);
+                    return true;
+                });
+    // Light gobos: every node the manager made, not only this scene's. The clip is named after
+    // the file and gets no relative file name.
+    std::vector<YRyxTakeNodeContainer*> nodes;
+    for (int i = 0; i < manager.GetYRyxNodeCount(); ++i)
+        nodes.push_back(manager.GetYRyxNode(i));
+    ForEachHeld(nodes,
+                [&manager](YRyxTakeNodeContainer* object)
+                {
+                    YRyxLight* light = static_cast<YRyxNode*>(object)->GetLight();
+                    const char* fileName = light ? light->GetFileName() : nullptr;
+                    if (!fileName) return true;
                     const YString file(fileName);
-                    const char* relative = texture->GetRelativeFileName();
-                    const YString relativeFile(relative ? relative : "");
-                    YRyxVideo* video = manager.CreateYRyxVideo(videoName.ToChars());
-                    if (!video) return true;
-                    video->SetFileName(file.ToChars());
-                    if (relative) video->SetRelativeFileName(relativeFile.ToChars());
-                    if (!texture->IsDestroyPending()) handler->ConnectSrc(video->GetPropertyHandler(), 0);
+                    ConnectNewVideo(manager, object, file.ToChars(), nullptr, ExtractFileName(file.ToChars(), true));
                     return true;
                 });
 }

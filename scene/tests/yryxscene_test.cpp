@@ -109,6 +109,8 @@ TEST_F(SceneTest, NewScene)
     EXPECT_EQ(switcher->GetEntity(), nullptr);
     EXPECT_FALSE(switcher->GetVisibility());
     EXPECT_EQ(switcher->GetShadingMode(), YRyxNode::eShadingWire);
+    ASSERT_NE(switcher->GetCameraSwitcher(), nullptr);
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 1);
     EXPECT_EQ(scene->GetCharacterCount(), 0);
     EXPECT_EQ(scene->GetControlSetPlugCount(), 0);
     EXPECT_EQ(scene->GetCharacterPoseCount(), 0);
@@ -271,6 +273,7 @@ TEST_F(Scene, ClearBringsBackTheNewStateAndKeepsRootMaterialsAndTextures)
     YRyxNode* switcher = scene->GetCameraSwitcher();
     switcher->SetName("Renamed");
     switcher->SetVisibility(true);
+    switcher->GetCameraSwitcher()->SetDefaultCameraIndex(3);
     scene->SetSceneInfo(manager.CreateYRyxSceneInfo());
     scene->CreateCharacter("Hero");
     scene->CreateControlSetPlug("Rig");
@@ -295,6 +298,7 @@ TEST_F(Scene, ClearBringsBackTheNewStateAndKeepsRootMaterialsAndTextures)
     EXPECT_EQ(scene->GetCameraSwitcher(), switcher);
     EXPECT_STREQ(switcher->GetName(), "Model::Camera Switcher");
     EXPECT_FALSE(switcher->GetVisibility());
+    EXPECT_EQ(switcher->GetCameraSwitcher()->GetDefaultCameraIndex(), 0);
     EXPECT_EQ(TakeNames(switcher), (std::vector<std::string>{"Default"}));
     EXPECT_EQ(scene->GetSceneInfo(), nullptr);
     EXPECT_EQ(scene->GetCharacterCount() + scene->GetControlSetPlugCount() + scene->GetCharacterPoseCount(), 0);

@@ -181,6 +181,33 @@ TEST_F(SceneConversions, ConnectVideosForTexturesWithFilesAndNoSource)
     EXPECT_EQ(plain->GetPropertyHandler()->GetSrcCount(), 1);
 }
 
+// Light gobos: every node of the manager with a light file gets a clip named after the file, once.
+TEST_F(SceneConversions, ConnectVideosForLightGobos)
+{
+    YRyxNode* lamp = manager.CreateYRyxNode("Lamp"); // outside the scene
+    lamp->SetNodeAttribute(manager.CreateYRyxLight());
+    lamp->GetLight()->SetFileName("/maps/gobo.tif");
+    YRyxNode* dark = manager.CreateYRyxNode("Dark");
+    dark->SetNodeAttribute(manager.CreateYRyxLight());
+    const int clipsBefore = manager.GetYRyxVideoCount();
+
+    scene->ConnectVideos();
+    YRyxPropertyHandler* handler = lamp->GetPropertyHandler();
+    ASSERT_EQ(handler->GetSrcCount(), 1);
+    auto* video = dynamic_cast<YRyxVideo*>(static_cast<YRyxPropertyHandler*>(handler->GetSrc(0))->GetYRyxObject());
+    ASSERT_NE(video, nullptr);
+    EXPECT_STREQ(video->GetName(), "Video::gobo.tif");
+    EXPECT_STREQ(video->GetFileName(), "/maps/gobo.tif");
+    const char* relative = video->GetRelativeFileName();
+    EXPECT_TRUE(!relative || !*relative) << relative;
+    EXPECT_STREQ(lamp->GetLight()->GetFileName(), "/maps/gobo.tif");
+    EXPECT_EQ(dark->GetPropertyHandler()->GetSrcCount(), 0);
+    EXPECT_EQ(manager.GetYRyxVideoCount(), clipsBefore + 1);
+
+    scene->ConnectVideos();
+    EXPECT_EQ(manager.GetYRyxVideoCount(), clipsBefore + 1);
+}
+
 TEST_F(SceneConversions, DeformersFromLinksWithNumberedClusterNames)
 {
     YRyxNode* leftArm = manager.CreateYRyxNode("Arm");
