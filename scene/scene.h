@@ -1,7 +1,7 @@
 // The scene model's scene graph: the SDK manager, take nodes, the take node container, nodes with
 // their property objects and limits, node attributes: markers, nulls, optical references, skeletons,
 // cameras, camera switchers and lights; the scene with its take and scene information, thumbnails
-// and global time and light settings.
+// and global time, light and camera settings.
 #pragma once
 
 #include "scene/yryxattributechannels.h"
@@ -11,6 +11,7 @@
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxgloballightsettings.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlimitsutilities.h"

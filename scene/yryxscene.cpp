@@ -27,6 +27,7 @@
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxgloballightsettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -89,6 +90,7 @@ YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSce
     ResetCameraSwitcher();
     if (m_cameraSwitcher) m_cameraSwitcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
     m_lightSettings = new YRyxGlobalLightSettings;
+    m_cameraSettings = new YRyxGlobalCameraSettings(manager, *this);
     m_timeSettings = new YRyxGlobalTimeSettings;
 }
 
@@ -100,6 +102,7 @@ YRyxScene::~YRyxScene()
     if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
     DestroyOwnedObjects();
     delete m_lightSettings;
+    delete m_cameraSettings;
     delete m_timeSettings;
     DeleteTakeInfos();
 }
@@ -165,6 +168,7 @@ void YRyxScene::Clear()
         m_manager.DestroyYRyxGenericNode(genericNode);
     }
     m_lightSettings->RestoreDefaultSettings();
+    m_cameraSettings->RestoreDefaultSettings();
     m_timeSettings->RestoreDefaultSettings();
     m_currentTakeName = "";
     DeleteTakeInfos();

@@ -1,8 +1,8 @@
 // YRyxScene: the in-memory scene that readers fill and writers walk: its registry with the root
 // node, the camera-switcher node kept outside the hierarchy, characters, control-set plugs,
-// character poses, poses, take descriptions, scene information and the scene-wide time and light
-// settings. Takes live on the objects; the scene creates, removes and selects a take on all of its
-// animatable objects at once. Made and destroyed through the SDK manager.
+// character poses, poses, take descriptions, scene information and the scene-wide time, light and
+// camera settings. Takes live on the objects; the scene creates, removes and selects a take on all
+// of its animatable objects at once. Made and destroyed through the SDK manager.
 #pragma once
 
 #include <vector>
@@ -20,6 +20,7 @@ class YRyxControlSetPlug;
 class YRyxDeformer;
 class YRyxEntity;
 class YRyxGenericNode;
+class YRyxGlobalCameraSettings;
 class YRyxGlobalLightSettings;
 class YRyxGlobalTimeSettings;
 class YRyxLayer;
@@ -55,6 +56,7 @@ public:
     // current node itself is left as it is.
     void ReplaceCameraSwitcher(YRyxNode* node);
     YRyxGlobalLightSettings* GetGlobalLightSettings() const { return m_lightSettings; }
+    YRyxGlobalCameraSettings* GetGlobalCameraSettings() const { return m_cameraSettings; }
     YRyxGlobalTimeSettings* GetGlobalTimeSettings() const { return m_timeSettings; }
     YRyxSceneInfo* GetSceneInfo() const { return m_sceneInfo; }
     // The scene owns the information from then on.
@@ -175,6 +177,7 @@ private:
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
     YArrayTemplate<YRyxPose*> m_poses{16};
     YRyxGlobalLightSettings* m_lightSettings = nullptr;
+    YRyxGlobalCameraSettings* m_cameraSettings = nullptr;
     YRyxGlobalTimeSettings* m_timeSettings = nullptr;
     YString m_currentTakeName;
     YArrayTemplate<YRyxTakeInfo*> m_takeInfos{16};

@@ -370,9 +370,10 @@ TEST_F(SceneTest, DestroySceneWithAndWithoutTheHierarchy)
     YRyxScene* kept = manager.CreateYRyxScene();
     kept->GetRootNode()->AddChild(MakeNode("Child"));
     YRyxNode* keptRoot = kept->GetRootNode();
-    EXPECT_EQ(manager.GetYRyxNodeCount(), before + 3);
+    // The root, its child, the camera switcher and the seven producer cameras' nodes.
+    EXPECT_EQ(manager.GetYRyxNodeCount(), before + 10);
     EXPECT_TRUE(manager.DestroyYRyxScene(kept, false));
-    // The root and its child stay; the camera switcher went with the scene.
+    // The root and its child stay; the camera switcher and the producer nodes went with the scene.
     EXPECT_EQ(manager.GetYRyxNodeCount(), before + 2);
     EXPECT_EQ(keptRoot->GetChildCount(false), 1);
     EXPECT_FALSE(manager.DestroyYRyxScene(kept, false));
