@@ -1,14 +1,19 @@
 // Characters: body-part links and their node back-references.
 #include "character/yryxcharacter.h"
 
+#include <array>
+#include <climits>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "character/yryxcontrolset.h"
 #include "character/yryxfilterset.h"
+#include "objectmodel/yplugfilter.h"
 #include "objectmodel/ypropertyobjectlist.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
 
 namespace ryxsdk_600
@@ -316,11 +321,17 @@ YRyxCharacter::YRyxCharacter(YRyxSdkManager& manager, const char* name)
     : YRyxTakeNodeContainer(manager, name, &m_error), m_error(kErrorTable, 1),
       m_controlSet(new YRyxControlSet(*this)), m_filterSet(new YRyxFilterSet)
 {
+    // The default take's channels come from the property object's animatable properties.
+    m_properties = new YRyxCharacterProperties(this);
     Init();
 }
 
 YRyxCharacter::~YRyxCharacter()
 {
+    // Notifications of the property object's end no longer reach the character.
+    m_properties->ForgetOwner();
+    m_properties->Destroy(0);
+    m_properties = nullptr;
     Reset();
     delete m_controlSet;
     delete m_filterSet;
@@ -329,10 +340,15 @@ YRyxCharacter::~YRyxCharacter()
 YRyxCharacter& YRyxCharacter::operator=(const YRyxCharacter& other)
 {
     if (&other == this) return *this;
+    // Setting a link notifies its link property's listeners, which may destroy either character.
+    Hold hold(this);
+    Hold holdOther(const_cast<YRyxCharacter*>(&other));
+    const auto gone = [&] { return IsDestroyPending() || other.IsDestroyPending(); };
     YRyxObject::operator=(other);
     SetInput(other.m_inputType, other.m_inputObject);
-    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    for (int id = 0; id < kCharacterNodeIdCount && !gone(); ++id)
         if (other.m_links[id].IsPresent()) SetCharacterLink(id, other.m_links[id], true);
+    if (gone()) return *this;
     for (int i = 0; i < YRyxFilterSet::GetParameterCount(); ++i)
     {
         m_filterSet->SetParameterMode(i, other.m_filterSet->GetParameterMode(i));
@@ -374,9 +390,19 @@ void YRyxCharacter::GetTypeFlags(YStringList& flags)
     flags.Add("Character");
 }
 
-void YRyxCharacter::AddChannels(YRyxTakeNode* /*take*/)
+void YRyxCharacter::Destruct()
 {
-    // A character's animatable values live in its property object, which it does not have yet.
+    m_properties->Destruct();
+}
+
+YRyxPropertyHandler* YRyxCharacter::GetPropertyHandler()
+{
+    return m_properties;
+}
+
+void YRyxCharacter::AddChannels(YRyxTakeNode* take)
+{
+    m_properties->AddChannels(take);
 }
 
 YRyxUserProperty* YRyxCharacter::CreateYRyxUserProperty(YProperty* property)
@@ -393,6 +419,8 @@ bool YRyxCharacter::SetCharacterLink(int id, const YRyxCharacterLink& link, bool
     if (slot.mNode) slot.mNode->AddCharacterLink(this, eCharacterLinkBodyPart, id, 0);
     if (updateProperty && slot.mPropertyLink)
     {
+        // The list notifies its listeners, which may destroy this character.
+        Hold hold(this);
         YRyxPropertyHandler* handler = slot.mNode ? slot.mNode->GetPropertyHandler() : nullptr;
         if (handler)
             slot.mPropertyLink->SetAt(0, handler);
@@ -496,6 +524,393 @@ void YRyxCharacter::ForgetNode(YRyxNode* node, int kind, int nodeId, int subInde
         m_controlSet->ForgetNode(node, kind, nodeId, subIndex);
     else if (IsNodeId(nodeId) && m_links[nodeId].mNode == node)
         m_links[nodeId].mNode = nullptr;
+}
+
+} // namespace ryxsdk_600
+
+// ---------------------------------------------------------------------------------------------
+// Character properties
+
+namespace ryxsdk_600
+{
+
+YPLUG_CLASS_INFO_DEFINE(YRyxCharacterProperties, YRyxPropertyHandler)
+
+namespace
+{
+// Places of the typed properties in the property list.
+#define YRYX_CHARACTER_BUILD_INDEX(Name, Type, Setter, Copy, Param, Flags, Build) kBuild##Name = Build - 1,
+enum : int
+{
+    YRYX_CHARACTER_PROPERTIES(YRYX_CHARACTER_BUILD_INDEX)
+};
+#undef YRYX_CHARACTER_BUILD_INDEX
+#define YRYX_CHARACTER_COUNT(Name, Type, Setter, Copy, Param, Flags, Build) +1
+constexpr int kTypedPropertyCount = 0 YRYX_CHARACTER_PROPERTIES(YRYX_CHARACTER_COUNT);
+#undef YRYX_CHARACTER_COUNT
+static_assert(kTypedPropertyCount == 191);
+
+enum : uint32_t
+{
+    kRowReadOnly = 1,
+    kRowAnimatable = 2,
+    kRowFlagsP = 0,
+    kRowFlagsA = kRowAnimatable,
+    kRowFlagsRA = kRowReadOnly | kRowAnimatable,
+};
+
+template <class T> constexpr yPropertyType PropertyTypeOf()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return ePropertyBool;
+    else if constexpr (std::is_same_v<T, double>)
+        return ePropertyDouble;
+    else if constexpr (std::is_same_v<T, YgeTVector>)
+        return ePropertyVector3D;
+    else
+        return ePropertyEnum;
+}
+
+// A parameter value toward zero; a value outside the int range (a file may hold any double) gives
+// the nearest end, and NaN gives 0.
+int Truncated(double value)
+{
+    if (!(value == value)) return 0;
+    if (value <= double(INT_MIN)) return INT_MIN;
+    if (value >= double(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+double Clamped(double value, double low, double high)
+{
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+constexpr double kPullCountMin = 0.0;
+constexpr double kPullCountMax = 30.0;
+constexpr double kLengthMin = 0.01;
+constexpr double kLengthMax = 1000.0;
+
+// What FilterSetToProperties does per copy kind.
+template <class T> void CopyStored(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    property.Value() = filters.GetParameterValue(parameter);
+}
+template <class T> void CopyTruncated(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    property.Value() = static_cast<T>(Truncated(filters.GetParameterValue(parameter)));
+}
+template <class T> void CopyModeStored(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    property.Value() = static_cast<T>(filters.GetParameterMode(parameter));
+}
+template <class T> void CopyNonZero(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    property.Value() = filters.GetParameterMode(parameter) != 0;
+}
+template <class T> void CopySetData(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    T value = filters.GetParameterValue(parameter);
+    property.SetData(&value, 0, nullptr, nullptr);
+}
+template <class T> void CopyModeSetData(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    T value = static_cast<T>(filters.GetParameterMode(parameter));
+    property.SetData(&value, 0, nullptr, nullptr);
+}
+template <class T> void CopyVector(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    T value{filters.GetParameterValue(parameter), filters.GetParameterValue(parameter + 1),
+            filters.GetParameterValue(parameter + 2), 1.0};
+    property.SetData(&value, 0, nullptr, nullptr);
+}
+} // namespace
+
+// One typed property: how to reach its member, its binding and what FilterSetToProperties does.
+struct YRyxCharacterProperties::Row
+{
+    YProperty& (*member)(YRyxCharacterProperties& properties);
+    const char* name;
+    YPropertyGetFunc getter;
+    YPropertySetFunc setter;
+    yPropertyType type;
+    uint32_t flags;
+    YPropertyAsStringFunc asString;
+    // Null for a property the filter set does not fill.
+    void (*copy)(YRyxCharacterProperties& properties, const YRyxFilterSet& filters);
+};
+
+// Accessors.
+template <class T> void YRyxCharacterProperties::Store(YRyxPropertyValue<T>& property, T value)
+{
+    YRyxStoreValue(property.Value(), value);
+}
+
+void YRyxCharacterProperties::WriteMode(int parameter, int mode)
+{
+    if (YRyxCharacter* character = GetYRyxCharacter()) character->GetFilterSet().SetParameterMode(parameter, mode);
+}
+
+void YRyxCharacterProperties::WriteValue(int parameter, double value)
+{
+    if (YRyxCharacter* character = GetYRyxCharacter()) character->GetFilterSet().SetParameterValue(parameter, value);
+}
+
+#define YRYX_CHARACTER_SET_Store(Name, T, Param)                                                             \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        Store(Name, value);                                                                                  \
+    }
+#define YRYX_CHARACTER_SET_ModeBool(Name, T, Param)                                                          \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        Store(Name, value);                                                                                  \
+        WriteMode(Param, value ? 1 : 0);                                                                     \
+    }
+#define YRYX_CHARACTER_SET_ModeEnum(Name, T, Param)                                                          \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        Store(Name, value);                                                                                  \
+        WriteMode(Param, static_cast<int>(value));                                                           \
+    }
+#define YRYX_CHARACTER_SET_ValueEnum(Name, T, Param)                                                         \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        Store(Name, value);                                                                                  \
+        WriteValue(Param, static_cast<double>(value));                                                       \
+    }
+#define YRYX_CHARACTER_SET_ClampCount(Name, T, Param)                                                        \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        value = Clamped(value, kPullCountMin, kPullCountMax);                                                \
+        Store(Name, value);                                                                                  \
+        WriteValue(Param, value);                                                                            \
+    }
+#define YRYX_CHARACTER_SET_ClampLength(Name, T, Param)                                                       \
+    void YRyxCharacterProperties::Name##Set(T value)                                                         \
+    {                                                                                                        \
+        value = Clamped(value, kLengthMin, kLengthMax);                                                      \
+        Store(Name, value);                                                                                  \
+        WriteValue(Param, value);                                                                            \
+    }
+#define YRYX_CHARACTER_SET_ReadOnly(Name, T, Param)
+#define YRYX_CHARACTER_DEFINE_ACCESSORS(Name, Type, Setter, Copy, Param, Flags, Build)                       \
+    YRYX_CHARACTER_SET_##Setter(Name, character_property::Type, Param)                                       \
+    character_property::Type YRyxCharacterProperties::Name##Get()                                            \
+    {                                                                                                        \
+        return YRyxLoadValue(Name.Value());                                                                  \
+    }
+YRYX_CHARACTER_PROPERTIES(YRYX_CHARACTER_DEFINE_ACCESSORS)
+#undef YRYX_CHARACTER_DEFINE_ACCESSORS
+
+#define YRYX_CHARACTER_DEFINE_AS_STRING(Name, Text)                                                          \
+    const char* YRyxCharacterProperties::Name##AsString(int value)                                           \
+    {                                                                                                        \
+        return Text(value);                                                                                  \
+    }
+YRYX_CHARACTER_ENUM_PROPERTIES(YRYX_CHARACTER_DEFINE_AS_STRING)
+#undef YRYX_CHARACTER_DEFINE_AS_STRING
+
+const YRyxCharacterProperties::Row* YRyxCharacterProperties::Rows()
+{
+#define YRYX_CHARACTER_SETTER_OF_ReadOnly(Name) nullptr
+#define YRYX_CHARACTER_SETTER_OF_Store(Name) YPropertySetter(&YRyxCharacterProperties::Name##Set)
+#define YRYX_CHARACTER_SETTER_OF_ModeBool YRYX_CHARACTER_SETTER_OF_Store
+#define YRYX_CHARACTER_SETTER_OF_ModeEnum YRYX_CHARACTER_SETTER_OF_Store
+#define YRYX_CHARACTER_SETTER_OF_ValueEnum YRYX_CHARACTER_SETTER_OF_Store
+#define YRYX_CHARACTER_SETTER_OF_ClampCount YRYX_CHARACTER_SETTER_OF_Store
+#define YRYX_CHARACTER_SETTER_OF_ClampLength YRYX_CHARACTER_SETTER_OF_Store
+#define YRYX_CHARACTER_COPY_OF_None(Name, Param) nullptr
+#define YRYX_CHARACTER_COPY(Name, Param, How)                                                                \
+    [](YRyxCharacterProperties& p, const YRyxFilterSet& filters) { How(p.Name, filters, Param); }
+#define YRYX_CHARACTER_COPY_OF_Stored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyStored)
+#define YRYX_CHARACTER_COPY_OF_Truncated(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyTruncated)
+#define YRYX_CHARACTER_COPY_OF_ModeStored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyModeStored)
+#define YRYX_CHARACTER_COPY_OF_NonZero(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyNonZero)
+#define YRYX_CHARACTER_COPY_OF_SetData(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopySetData)
+#define YRYX_CHARACTER_COPY_OF_ModeSetData(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyModeSetData)
+#define YRYX_CHARACTER_COPY_OF_Vector(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyVector)
+#define YRYX_CHARACTER_ROW(Name, Type, Setter, Copy, Param, Flags, Build)                                    \
+    rows[Build - 1] = Row{[](YRyxCharacterProperties& p) -> YProperty& { return p.Name; },                   \
+                          #Name,                                                                             \
+                          YPropertyGetter(&YRyxCharacterProperties::Name##Get),                              \
+                          YRYX_CHARACTER_SETTER_OF_##Setter(Name),                                           \
+                          PropertyTypeOf<character_property::Type>(),                                        \
+                          kRowFlags##Flags,                                                                  \
+                          nullptr,                                                                           \
+                          YRYX_CHARACTER_COPY_OF_##Copy(Name, Param)};
+#define YRYX_CHARACTER_AS_STRING_ROW(Name, Text)                                                             \
+    rows[kBuild##Name].asString = static_cast<YPropertyAsStringFunc>(&YRyxCharacterProperties::Name##AsString);
+    static const std::array<Row, kTypedPropertyCount> table = []
+    {
+        std::array<Row, kTypedPropertyCount> rows{};
+        YRYX_CHARACTER_PROPERTIES(YRYX_CHARACTER_ROW)
+        YRYX_CHARACTER_ENUM_PROPERTIES(YRYX_CHARACTER_AS_STRING_ROW)
+        return rows;
+    }();
+    return table.data();
+#undef YRYX_CHARACTER_AS_STRING_ROW
+#undef YRYX_CHARACTER_ROW
+#undef YRYX_CHARACTER_COPY
+}
+
+YRyxCharacterProperties::YRyxCharacterProperties(YRyxCharacter* character) : YRyxContainerProperties(character)
+{
+    YRyxSceneModel_RegisterClasses();
+    const Row* rows = Rows();
+    for (int i = 0; i < kTypedPropertyCount; ++i)
+    {
+        const Row& row = rows[i];
+        YProperty& property = row.member(*this);
+        PropertyAddToList(&property);
+        // An enumeration is untyped until its texts are in place.
+        property.SetPropertyType(row.type == ePropertyEnum ? ePropertyUnknown : row.type);
+        property.SetPropertyInfo(row.name, this, row.getter, row.setter);
+        if (row.asString)
+        {
+            property.SetPropertyType(ePropertyEnum);
+            property.GetPropertyInfo()->SetAsStringFunc(row.asString);
+        }
+        if (row.flags & kRowReadOnly) property.SetReadOnly(true);
+    }
+    Active.Set(true);
+    Lock.Set(false);
+    Weight.Set(100.0);
+    for (int i = 0; i < kTypedPropertyCount; ++i)
+        if (rows[i].flags & kRowAnimatable)
+            rows[i].member(*this).GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
+    FilterSetToProperties();
+
+    // One object list per named body part, which lists the node's handler as its source.
+    constexpr uint32_t kBothDirections = 3;
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        character->m_links[id].mPropertyLink = nullptr;
+        const char* partName = nullptr;
+        if (!YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &partName)) continue;
+        YString name(partName);
+        name += "Link";
+        YPropertyObjectList* list =
+            YPropertyObjectList::Create(this, name, YPlug::yTypePlain, kClassIdAny, 1, kBothDirections, 0);
+        if (!list) continue;
+        m_linkIds[list] = id;
+        character->m_links[id].mPropertyLink = list;
+    }
+
+    struct ListSpec
+    {
+        YPropertyObjectList& list;
+        const char* name;
+        YPlug::yType plugType;
+        uint32_t direction;
+    };
+    const ListSpec lists[] = {
+        {SourceObject, "SourceObject", YPlug::yTypeSubPlug, YPlug::yDirectionSrc},
+        {DestinationObject, "DestinationObject", YPlug::yTypeSubPlug, YPlug::yDirectionDst},
+        {Actor, "Actor", YPlug::yTypePlain, YPlug::yDirectionSrc},
+        {Character, "Character", YPlug::yTypePlain, YPlug::yDirectionSrc},
+        {ControlSet, "ControlSet", YPlug::yTypePlain, YPlug::yDirectionSrc},
+    };
+    for (const ListSpec& spec : lists)
+    {
+        PropertyAddToList(&spec.list);
+        spec.list.Init(nullptr);
+        // A list has no value of its own, so nothing is bound to its data operations.
+        spec.list.SetPropertyInfo(spec.name, this);
+        spec.list.SetFilter(YPlug_GetFilter(kClassIdAny), spec.plugType);
+        spec.list.SetPropertyType(ePropertyObject);
+        spec.list.SetContentSpec(1, kClassIdAny);
+        spec.list.SetDirection(spec.direction);
+    }
+}
+
+YRyxCharacterProperties::~YRyxCharacterProperties()
+{
+    // The members go with this object: a plain delete must not leave them listed.
+    if (GetPropertyCount() > 0) DestructProperties();
+}
+
+YRyxCharacter* YRyxCharacterProperties::GetYRyxCharacter()
+{
+    return static_cast<YRyxCharacter*>(GetYRyxObject());
+}
+
+int YRyxCharacterProperties::GetLinkListId(const YPlug* plug) const
+{
+    const auto found = m_linkIds.find(plug);
+    return found == m_linkIds.end() ? -1 : found->second;
+}
+
+void YRyxCharacterProperties::FilterSetToProperties()
+{
+    YRyxCharacter* character = GetYRyxCharacter();
+    if (!character) return;
+    // SetData notifies listeners, which may destroy the character: it is kept until the end, and the
+    // copy stops once it is being destroyed.
+    YRyxTakeNodeContainer::Hold hold(character);
+    const YRyxFilterSet& filters = character->GetFilterSet();
+    const Row* rows = Rows();
+    for (int i = 0; i < kTypedPropertyCount && !character->IsDestroyPending(); ++i)
+        if (rows[i].copy) rows[i].copy(*this, filters);
+}
+
+template <class T> T* YRyxCharacterProperties::ObjectBehind(YPlug* plug)
+{
+    if (!plug || !plug->Is(YRyxPropertyHandler::ClassId)) return nullptr;
+    return dynamic_cast<T*>(static_cast<YRyxPropertyHandler*>(plug)->GetYRyxObject());
+}
+
+int YRyxCharacterProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index,
+                                        YPlug* other, yConnectionType type, YPlug* third)
+{
+    const int id = GetLinkListId(plug);
+    const bool toControlSet = plug == &ControlSet && action == yConnectSrcEnd;
+    const bool toLink = id >= 0 && (action == yConnectSrcEnd || action == yDisconnectSrcBegin);
+    if (!toControlSet && !toLink) return YObject::PlugNotify(callstack, action, plug, index, other, type, third);
+
+    YRyxCharacter* character = GetYRyxCharacter();
+    if (!character) return 0;
+    // Asking the handler for its object calls out, which may destroy the character.
+    YRyxTakeNodeContainer::Hold hold(character);
+    if (toControlSet)
+    {
+        // Anything but a control set plug's handler leaves the control set as it is.
+        YRyxControlSetPlug* controlSetPlug = ObjectBehind<YRyxControlSetPlug>(other);
+        if (controlSetPlug && !character->IsDestroyPending()) character->GetControlSet().FromPlug(*controlSetPlug);
+        return 0;
+    }
+    YRyxCharacterLink link = character->m_links[id];
+    if (action == yConnectSrcEnd)
+    {
+        // Anything but a scene node's handler leaves the link as it is.
+        link.mNode = ObjectBehind<YRyxNode>(other);
+        if (!link.mNode || character->IsDestroyPending()) return 0;
+    }
+    else
+    {
+        link.mNode = nullptr;
+    }
+    character->SetCharacterLink(id, link, false);
+    return 0;
+}
+
+bool YRyxCharacterProperties::PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic,
+                                             const char* text)
+{
+    if (event == yObjectListEvent::PropertyRemoveBegin)
+    {
+        const auto found = m_linkIds.find(property);
+        if (found != m_linkIds.end())
+        {
+            YRyxCharacter* character = GetYRyxCharacter();
+            if (character && character->m_links[found->second].mPropertyLink == property)
+                character->m_links[found->second].mPropertyLink = nullptr;
+            m_linkIds.erase(found);
+        }
+    }
+    return YRyxContainerProperties::PropertyNotify(event, property, dynamic, text);
 }
 
 } // namespace ryxsdk_600

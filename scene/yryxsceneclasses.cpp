@@ -1,6 +1,7 @@
 // The scene model's ordered class table.
 #include "scene/yryxsceneclasses.h"
 
+#include "character/yryxcharacter.h"
 #include "character/yryxcontrolset.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxmaterial.h"
@@ -35,6 +36,7 @@ const YClassRegistration kSceneModelClasses[] = {
     {&YRyxGenericNodeProperties::ClassDefinition, -1},
     {&YRyxCameraProperties::ClassDefinition, -1},
     {&YRyxLightProperties::ClassDefinition, -1},
+    {&YRyxCharacterProperties::ClassDefinition, -1},
     {&YRyxControlSetPlugProperties::ClassDefinition, -1},
 };
 
