@@ -3,6 +3,7 @@
 
 #include "character/yryxcharacter.h"
 #include "character/yryxcontrolset.h"
+#include "character/yryxpose.h"
 #include "geometry/yryxdeformer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
@@ -36,6 +37,7 @@ const YClassRegistration kSceneModelClasses[] = {
     {&YRyxGenericNodeProperties::ClassDefinition, -1},
     {&YRyxCameraProperties::ClassDefinition, -1},
     {&YRyxLightProperties::ClassDefinition, -1},
+    {&YRyxPoseProperties::ClassDefinition, -1},
     {&YRyxCharacterProperties::ClassDefinition, -1},
     {&YRyxControlSetPlugProperties::ClassDefinition, -1},
 };

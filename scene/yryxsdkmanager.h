@@ -230,6 +230,9 @@ public:
     // The image converters in creation order, which the scene readers and writers try in turn.
     int GetYRyxImageConverterCount() const { return m_imageConverters.GetCount(); }
     YRyxImageConverter* GetYRyxImageConverter(int index) { return m_imageConverters.Get(index); }
+    // The scenes in creation order, which pose lookups search; null outside 0 .. count - 1.
+    int GetYRyxSceneCount() const { return m_scenes.GetCount(); }
+    YRyxScene* GetYRyxScene(int index) { return m_scenes.Get(index); }
     int GetYRyxPoseCount() const { return m_poses.GetCount(); }
     YRyxPose* GetYRyxPose(int index) { return m_poses.Get(index); }
     int GetYRyxLinkCount() const { return m_links.GetCount(); }
