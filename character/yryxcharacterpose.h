@@ -1,5 +1,5 @@
 // YRyxCharacterPose: a stored posture of a character, which lives in a scene apart from the
-// scene's nodes.
+// scene's nodes: a private scene holding copies of the nodes and one character mapped onto them.
 #pragma once
 
 #include "objectmodel/yryxobject.h"
@@ -7,14 +7,37 @@
 namespace ryxsdk_600
 {
 
+class YRyxCharacter;
+class YRyxNode;
+class YRyxScene;
+
 class YRyxCharacterPose : public YRyxObject
 {
 public:
-    YRyxCharacterPose(YRyxSdkManager& manager, const char* name) : YRyxObject(manager, name) {}
+    // The private scene comes from the manager, with the character "PoseCharacter".
+    YRyxCharacterPose(YRyxSdkManager& manager, const char* name);
     YRyxCharacterPose(const YRyxCharacterPose&) = delete;
-    YRyxCharacterPose& operator=(const YRyxCharacterPose&) = delete;
+    // The name, then copies of the other's nodes and character beside what this pose holds.
+    YRyxCharacterPose& operator=(const YRyxCharacterPose& other);
+    // The manager destroys the private scene with all its nodes.
+    ~YRyxCharacterPose() override;
 
     ENameSpace GetNameSpace() const override { return eCharacterPose; }
+
+    // Empties the private scene and makes a fresh "PoseCharacter".
+    void Reset();
+    YRyxNode* GetRootNode() const;
+    YRyxCharacter* GetCharacter() const;
+
+    // Copies the source's children, depth first, as new children of the target; returns the
+    // source's child count. Nothing is copied into the source's own subtree (it would never end).
+    int CopyNode(YRyxNode* source, YRyxNode* target);
+    // The source's input, its links, parameters and control set onto the target, each node
+    // replaced by its namesake below root; what has no namesake is left out.
+    void CopyCharacter(YRyxCharacter* source, YRyxCharacter* target, YRyxNode* root);
+
+private:
+    YRyxScene* m_scene;
 };
 
 } // namespace ryxsdk_600
