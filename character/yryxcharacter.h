@@ -2,6 +2,8 @@
 // part (the node that plays it, a template name, offsets) and the character's control set. Each
 // node a link names carries a back-reference to the character, so that a node that goes clears
 // the link.
+// YRyxCharacterProperties: the character's property object, which shows its solver settings as
+// typed properties and its links as object lists.
 #pragma once
 
 #include <cstdint>

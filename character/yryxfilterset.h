@@ -2,6 +2,7 @@
 // the static accessors of the parameter table, and the solver enumerations with their texts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "character/yfiltersetbase.h"
@@ -9,54 +10,55 @@
 namespace ryxsdk_600
 {
 
-enum yCharacterPosture
+// Enumerators are 32-bit words that may hold any value a file or a caller gives.
+enum yCharacterPosture : int32_t
 {
     eCharacterBiped,
     eCharacterQuadruped,
 };
-enum yCharacterOffAutoUser
+enum yCharacterOffAutoUser : int32_t
 {
     eCharacterOffAutoUserOff,
     eCharacterOffAutoUserAuto,
     eCharacterOffAutoUserUser,
 };
-enum yCharacterAutoUser
+enum yCharacterAutoUser : int32_t
 {
     eCharacterAutoUserAuto,
     eCharacterAutoUserUser,
 };
-enum yCharacterRollExtractionMode
+enum yCharacterRollExtractionMode : int32_t
 {
     eCharacterRelativeRollExtraction,
     eCharacterAbsoluteRollExtraction,
 };
 // Foot pivots: auto, ankle, toes; hand pivots: auto, wrist, fingers.
-enum yCharacterFloorPivot
+enum yCharacterFloorPivot : int32_t
 {
     eCharacterPivotAuto,
     eCharacterPivotAnkleOrWrist,
     eCharacterPivotToesOrFingers,
 };
 // Foot contacts: normal, ankle, toe base, hoof; hand contacts: normal, wrist, finger base, hoof.
-enum yCharacterFloorContactType
+enum yCharacterFloorContactType : int32_t
 {
     eCharacterContactNormal,
     eCharacterContactAnkleOrWrist,
     eCharacterContactToeOrFingerBase,
     eCharacterContactHoof,
 };
-enum yCharacterFingerContactMode
+enum yCharacterFingerContactMode : int32_t
 {
     eCharacterFingerContactSticky,
     eCharacterFingerContactSpread,
     eCharacterFingerContactStickySpread,
 };
-enum yCharacterHipsTranslationMode
+enum yCharacterHipsTranslationMode : int32_t
 {
     eCharacterHipsTranslationWorldRigid,
     eCharacterHipsTranslationBodyRigid,
 };
-enum yCharacterContactBehaviour
+enum yCharacterContactBehaviour : int32_t
 {
     eCharacterContactNeverSync,
     eCharacterContactSyncOnKey,
