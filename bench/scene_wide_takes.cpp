@@ -5,7 +5,12 @@
 // - Clear: the whole hierarchy destroyed (building it is not timed).
 // Counters: heap bytes per node (a node with its default take, "Transform" and "Visibility"
 // channels) and per node per take (one more take on every node).
-// Every operation is linear in N, so times should grow about tenfold.
+// Every operation is linear in N, so times should grow about tenfold. SetCurrentTake grows 25-100
+// times on a loaded machine: its instructions per node are the same at both sizes (about 160 per
+// node and switch), but each node and switch reads about a dozen cache lines (the node, its take
+// list, two takes and their names) scattered over some 50 KB of heap per node. At 1,000 nodes they
+// stay in the caches; at 10,000 (half a gigabyte of heap) nearly each read misses the caches and
+// the address translation buffers. A bare read of every node's take names grows alike.
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>

@@ -152,7 +152,13 @@ public:
     // user property for each of its properties.
     YRyxNode(YRyxSdkManager& manager, const char* name);
     YRyxNode(const YRyxNode&) = delete;
-    YRyxNode& operator=(const YRyxNode&) = delete;
+    // Copies the source's target settings, attribute (one of the same kind is made through this
+    // node's manager when needed; the one it replaces goes through the manager that made it),
+    // display and take modes, pivots, limits, culling and takes. Shapes and optical references
+    // are not carried over: the node is left without attribute. The name, hierarchy, registry,
+    // selection, child names and character links stay; the limits keep this node as their
+    // limited node. A copy whose node or source a call-out destroys stops there.
+    YRyxNode& operator=(YRyxNode& source);
 
     // --- virtual operations ---
     // Takes the property object apart (all its connections: parent, children, targets).

@@ -256,8 +256,15 @@ void YRyxTakeNodeContainer::Reset()
 YRyxTakeNodeContainer& YRyxTakeNodeContainer::operator=(const YRyxTakeNodeContainer& source)
 {
     if (&source == this) return *this;
-    Hold hold(this);
     YRyxObject::operator=(source);
+    CopyTakeNodes(source);
+    return *this;
+}
+
+void YRyxTakeNodeContainer::CopyTakeNodes(const YRyxTakeNodeContainer& source)
+{
+    if (&source == this) return;
+    Hold hold(this);
     // The copies are made before the own takes go: their curves' callbacks may destroy the source.
     std::vector<YRyxTakeNode*> copies;
     copies.reserve(std::size_t(source.GetTakeNodeCount()));
@@ -268,7 +275,6 @@ YRyxTakeNodeContainer& YRyxTakeNodeContainer::operator=(const YRyxTakeNodeContai
     for (YRyxTakeNode* take : copies)
         m_takeNodes.Add(take);
     m_currentTake = current;
-    return *this;
 }
 
 // ---------------------------------------------------------------------------------------------

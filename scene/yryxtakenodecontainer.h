@@ -148,6 +148,11 @@ public:
         YRyxTakeNodeContainer* m_container;
     };
 
+protected:
+    // Replaces the own takes by a copy of every take of the source, with its current index; the
+    // names and the default-take callbacks are not copied.
+    void CopyTakeNodes(const YRyxTakeNodeContainer& source);
+
 private:
     void SetError(const char* text);
     void DestroyAllTakeNodes();

@@ -284,8 +284,7 @@ TEST_F(SceneConversions, TypedDeformerLists)
 }
 
 // Links made into deformers come back as links on every geometry node the skin is connected to,
-// with their link nodes. (Associate models travel through the cluster's "SrcModelReference"
-// property, which clusters do not have yet.)
+// with their link nodes and associate models (through the cluster's "SrcModelReference").
 TEST_F(SceneConversions, LinksFromDeformersRoundTrip)
 {
     YRyxNode* arm = manager.CreateYRyxNode("Arm");
@@ -297,11 +296,23 @@ TEST_F(SceneConversions, LinksFromDeformersRoundTrip)
     {
         YRyxLink* link = manager.CreateYRyxLink();
         link->SetLink(linked);
+        if (linked == arm) link->SetAssociateModel(model);
         mesh->AddLink(link);
     }
     scene->BuildYRyxDeformerFromYRyxLink();
     YRyxDeformer* skin = scene->GetDeformer(0, YRyxDeformer::eSkin);
     ASSERT_NE(skin, nullptr);
+    YRyxDeformer* armCluster = scene->GetDeformer(0, YRyxDeformer::eCluster);
+    ASSERT_NE(armCluster, nullptr);
+    YProperty* reference = armCluster->GetPropertyHandler()->FindPropertyByName("SrcModelReference");
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(reference->GetSrcCount(), 1);
+    EXPECT_EQ(reference->GetSrc(0), model->GetPropertyHandler());
+    EXPECT_EQ(scene->GetDeformer(1, YRyxDeformer::eCluster)
+                  ->GetPropertyHandler()
+                  ->FindPropertyByName("SrcModelReference")
+                  ->GetSrcCount(),
+              0);
 
     // A second geometry node connected to the same skin, and a node without geometry.
     YRyxNode* copy = manager.CreateYRyxNode("Copy");
@@ -319,7 +330,9 @@ TEST_F(SceneConversions, LinksFromDeformersRoundTrip)
     {
         const int first = geometry->GetLinkCount() - 2;
         EXPECT_EQ(geometry->GetLink(first)->GetLink(), arm);
+        EXPECT_EQ(geometry->GetLink(first)->GetAssociateModel(), model);
         EXPECT_EQ(geometry->GetLink(first + 1)->GetLink(), leg);
+        EXPECT_EQ(geometry->GetLink(first + 1)->GetAssociateModel(), nullptr);
     }
 }
 

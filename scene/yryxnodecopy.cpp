@@ -1,0 +1,159 @@
+// The node's copy: one node's settings, attribute, pivots, limits and takes into another.
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxnodeproperties.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+using Pivot = YRyxNodeProperties::YRyxPivot;
+
+// The vectors of a pivot set that a copy takes; the scaling offset and the geometric transform
+// stay, as do the rotation order, the limit-only flag and the pivot state.
+YRyxVector4 Pivot::*const kCopiedPivotVectors[] = {
+    &Pivot::mRotationOffset, &Pivot::mRotationPivot,   &Pivot::mRotationPivotUpdateOffset,
+    &Pivot::mPreRotation,    &Pivot::mPostRotation,    &Pivot::mScalingPivot,
+    &Pivot::mScalingPivotUpdateOffset,
+};
+
+// An attribute kind that a copy carries over: how the manager makes one and how one is assigned.
+struct CopiedKind
+{
+    YRyxNodeAttribute::EAttributeType type;
+    YRyxNodeAttribute* (*create)(YRyxSdkManager& manager);
+    void (*assign)(YRyxNodeAttribute& to, const YRyxNodeAttribute& from);
+};
+
+template <class T, T* (YRyxSdkManager::*Create)()> YRyxNodeAttribute* CreateKind(YRyxSdkManager& manager)
+{
+    return (manager.*Create)();
+}
+
+template <class T> void AssignKind(YRyxNodeAttribute& to, const YRyxNodeAttribute& from)
+{
+    static_cast<T&>(to) = static_cast<const T&>(from);
+}
+
+#define YRYX_COPIED_KIND(Type, Class) {YRyxNodeAttribute::Type, &CreateKind<Class, &YRyxSdkManager::Create##Class>, &AssignKind<Class>}
+// Shapes and optical references are not carried over: the copy loses its attribute. A switcher
+// is made like the others when the node has none (used as a switcher, another kind would be
+// written through the wrong type).
+const CopiedKind kCopiedKinds[] = {
+    YRYX_COPIED_KIND(eNull, YRyxNull),         YRYX_COPIED_KIND(eMarker, YRyxMarker),
+    YRYX_COPIED_KIND(eSkeleton, YRyxSkeleton), YRYX_COPIED_KIND(eMesh, YRyxMesh),
+    YRYX_COPIED_KIND(eNurbs, YRyxNurb),        YRYX_COPIED_KIND(ePatch, YRyxPatch),
+    YRYX_COPIED_KIND(eCamera, YRyxCamera),     YRYX_COPIED_KIND(eCameraSwitcher, YRyxCameraSwitcher),
+    YRYX_COPIED_KIND(eLight, YRyxLight),
+};
+#undef YRYX_COPIED_KIND
+
+const CopiedKind* FindCopiedKind(const YRyxNodeAttribute* attribute)
+{
+    if (!attribute) return nullptr;
+    for (const CopiedKind& kind : kCopiedKinds)
+        if (kind.type == attribute->GetAttributeType()) return &kind;
+    return nullptr;
+}
+
+bool Interrupted(const YRyxNode& node, const YRyxNode& source)
+{
+    return node.IsDestroyPending() || source.IsDestroyPending();
+}
+
+// Attaches the attribute; the one it replaces goes through the manager that made it (one made
+// elsewhere is left to its maker).
+void ReplaceAttribute(YRyxNode& node, YRyxNodeAttribute* attribute)
+{
+    if (YRyxNodeAttribute* old = node.SetNodeAttribute(attribute)) old->GetSdkManager().DestroyYRyxNodeAttribute(old);
+}
+
+// Gives the node an attribute of the source's kind, made through the node's manager when it has
+// none of that kind, and assigns the source's into it. False when a call-out destroyed either node.
+bool CopyAttribute(YRyxNode& node, YRyxNode& source)
+{
+    YRyxNodeAttribute* from = source.GetNodeAttribute();
+    YRyxNodeAttribute::Hold holdFrom(from);
+    const CopiedKind* kind = FindCopiedKind(from);
+    if (!kind)
+    {
+        ReplaceAttribute(node, nullptr);
+        return !Interrupted(node, source);
+    }
+    YRyxNodeAttribute* to = node.GetNodeAttribute();
+    if (!to || to->GetAttributeType() != kind->type)
+    {
+        to = kind->create(node.GetSdkManager());
+        if (!to) return true;
+        YRyxNodeAttribute::Hold holdTo(to);
+        ReplaceAttribute(node, to);
+        if (Interrupted(node, source)) return false;
+        if (node.GetNodeAttribute() != to || from->IsDestroyPending()) return true;
+    }
+    kind->assign(*to, *from);
+    return !Interrupted(node, source);
+}
+
+} // namespace
+
+YRyxNode& YRyxNode::operator=(YRyxNode& source)
+{
+    if (&source == this) return *this;
+    // Connections, attribute changes, the visibility writes and the takes' destruction call out:
+    // both nodes are held, and the copy stops when either of them was destroyed meanwhile.
+    Hold hold(this);
+    Hold holdSource(&source);
+    SetTarget(source.GetTarget());
+    m_postTargetRotation = source.m_postTargetRotation;
+    m_targetUpVector = source.m_targetUpVector;
+    if (Interrupted(*this, source) || !CopyAttribute(*this, source)) return *this;
+    SetVisibility(source.GetVisibility());
+    if (Interrupted(*this, source)) return *this;
+    m_shadingMode = source.m_shadingMode;
+    m_multiLayer = source.m_multiLayer;
+    m_multiTakeMode = source.m_multiTakeMode;
+
+    YRyxNodeProperties* properties = Props();
+    YRyxNodeProperties* sourceProperties = source.Props();
+    for (EPivotSet set : {eSourceSet, eDestinationSet})
+    {
+        if (!properties || !sourceProperties) break;
+        Pivot& to = properties->GetPivot(set);
+        const Pivot& from = sourceProperties->GetPivot(set);
+        for (YRyxVector4 Pivot::*vector : kCopiedPivotVectors)
+            to.*vector = from.*vector;
+    }
+    m_currentTakeCache.Reset();
+    m_defaultTakeCache.Reset();
+    m_localState.Reset();
+    m_globalState.Reset();
+
+    // The limited node stays this node: through the source's, the copy's rotation flag would be
+    // written into the source's "RotationActive".
+    const YRyxNodeLimits& limits = *source.m_limits;
+    m_limits->mTranslationLimits = limits.mTranslationLimits;
+    m_limits->mRotationLimits = limits.mRotationLimits;
+    m_limits->mScalingLimits = limits.mScalingLimits;
+    m_limits->SetTranslationLimitActive(limits.GetTranslationLimitActive());
+    m_limits->SetRotationLimitActive(limits.GetRotationLimitActive());
+    m_limits->SetScalingLimitActive(limits.GetScalingLimitActive());
+
+    mCullingType = source.mCullingType;
+    CopyTakeNodes(source);
+    return *this;
+}
+
+} // namespace ryxsdk_600
