@@ -2,7 +2,6 @@
 #include "character/yryxcharacterpose.h"
 
 #include <deque>
-#include <type_traits>
 
 #include "character/yryxcharacter.h"
 #include "character/yryxcontrolset.h"
@@ -20,13 +19,6 @@ namespace
 YRyxNode* Namesake(YRyxNode* root, YRyxNode* node)
 {
     return root && node ? root->FindChild(node->GetName(), true) : nullptr;
-}
-
-// A node's content. Node assignment comes with the scene graph's node copying; until then only the
-// name is copied, by the creation of the copy.
-template <class Node> void CopyContent(Node& to, const Node& from)
-{
-    if constexpr (std::is_copy_assignable_v<Node>) to = from;
 }
 
 bool IsInSubtree(const YRyxNode* node, const YRyxNode* top)
@@ -105,8 +97,10 @@ int YRyxCharacterPose::CopyNode(YRyxNode* source, YRyxNode* target)
         YRyxTakeNodeContainer::Hold holdChild(child);
         YRyxNode* copy = GetSdkManager().CreateYRyxNode(child->GetName());
         if (!copy) continue;
-        CopyContent(*copy, *child);
-        if (child->IsDestroyPending() || top.target->IsDestroyPending()) continue;
+        YRyxTakeNodeContainer::Hold holdCopy(copy);
+        *copy = *child; // the node copy's call-outs may destroy any of the three
+        if (child->IsDestroyPending() || copy->IsDestroyPending() || top.target->IsDestroyPending())
+            continue;
         top.target->AddChild(copy);
         path.emplace_back(child, copy);
     }

@@ -155,14 +155,20 @@ TEST_F(CharacterPoses, CopyNodeNeverCopiesIntoItsOwnSubtree)
 {
     YRyxCharacterPose* pose = MakePose("Self");
     YRyxNode* hips = Child(pose->GetRootNode(), "Hips");
-    Child(hips, "Spine");
+    YRyxNode* spine = Child(hips, "Spine");
+    spine->SetVisibility(false);
+    spine->SetShadingMode(YRyxNode::eShadingWire);
     EXPECT_EQ(pose->CopyNode(pose->GetRootNode(), hips), 1);
     EXPECT_EQ(pose->CopyNode(hips, hips), 1);
     EXPECT_EQ(hips->GetChildCount(true), 1);
     // Into another branch it copies.
     YRyxNode* other = Child(pose->GetRootNode(), "Other");
     EXPECT_EQ(pose->CopyNode(hips, other), 1);
-    EXPECT_NE(other->FindChild("Spine"), nullptr);
+    YRyxNode* copied = other->FindChild("Spine");
+    ASSERT_NE(copied, nullptr);
+    // The node's content comes with it, not only its name.
+    EXPECT_FALSE(copied->GetVisibility());
+    EXPECT_EQ(copied->GetShadingMode(), YRyxNode::eShadingWire);
 }
 
 } // namespace
