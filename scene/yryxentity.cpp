@@ -204,6 +204,8 @@ YRyxEntity::~YRyxEntity()
         auto* genericNode = static_cast<YRyxGenericNode*>(reference->object);
         if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
     }
+    for (YRyxObjectReference* reference : m_deformers)
+        DeformerOf(reference)->Unlisted(this);
     FreeReferences(m_videos);
     FreeReferences(m_genericNodes);
     FreeReferences(m_deformers);
@@ -489,12 +491,34 @@ YRyxDeformer* YRyxEntity::GetDeformer(const char* name)
 
 bool YRyxEntity::AddDeformer(YRyxDeformer* deformer)
 {
-    return AddReference(m_deformers, deformer);
+    if (!deformer) return false;
+    const int index = IndexOfObject(m_deformers, deformer);
+    if (index >= 0)
+    {
+        ++m_deformers[std::size_t(index)]->count;
+        return true;
+    }
+    m_deformers.push_back(new YRyxObjectReference{deformer, 1});
+    deformer->m_listedIn.push_back(this);
+    return true;
 }
 
 bool YRyxEntity::RemoveDeformer(YRyxDeformer* deformer)
 {
-    return RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound);
+    if (!RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound)) return false;
+    deformer->Unlisted(this);
+    return true;
+}
+
+void YRyxEntity::DropDeformer(YRyxDeformer* deformer)
+{
+    const int index = IndexOfObject(m_deformers, deformer);
+    if (index >= 0)
+    {
+        delete m_deformers[std::size_t(index)];
+        m_deformers.erase(m_deformers.begin() + index);
+    }
+    deformer->Unlisted(this);
 }
 
 // ---------------------------------------------------------------------------------------------

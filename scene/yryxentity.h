@@ -145,6 +145,8 @@ public:
     // type outside 0 to 2 or an index outside 0 .. GetDeformerCount(type) - 1.
     YRyxDeformer* GetDeformer(int index, int type = 0);
     YRyxDeformer* GetDeformer(const char* name);
+    // The deformer learns which registries list it: it leaves them when destroyed, and a
+    // registry destroyed first, or that unlists it, is forgotten by it.
     bool AddDeformer(YRyxDeformer* deformer);
     bool RemoveDeformer(YRyxDeformer* deformer);
 
@@ -160,7 +162,11 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    friend class YRyxDeformer;
     using References = std::vector<YRyxObjectReference*>;
+
+    // A deformer being destroyed: its record goes whatever its count, without an error.
+    void DropDeformer(YRyxDeformer* deformer);
 
     YRyxObject* ReferenceAt(const References& list, int index, bool reportError);
     // The first object of exactly that name; null, and the error unless it is -1, when none.

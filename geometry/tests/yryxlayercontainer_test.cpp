@@ -392,6 +392,45 @@ TEST_F(Deformers, KindDefaultsAndRegistry)
     EXPECT_EQ(skin->GetEntity(), nullptr);
 }
 
+// Registries and deformers may go in either order: a destroyed deformer leaves every registry
+// listing it (however often and however it was added), and a registry that goes or unlists the
+// deformer is forgotten by it.
+TEST_F(Deformers, RegistryAndDeformerOutliveEachOther)
+{
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "Cluster");
+    YRyxEntity kept(manager);
+    {
+        YRyxEntity gone(manager);
+        skin->SetEntity(&gone);
+        gone.AddDeformer(cluster);
+        gone.AddDeformer(cluster);
+        kept.AddDeformer(cluster);
+        ASSERT_EQ(skin->GetEntity(), &gone);
+    }
+    EXPECT_EQ(skin->GetEntity(), nullptr);
+    EXPECT_TRUE(skin->SetEntity(&kept));
+    EXPECT_EQ(kept.GetDeformerCount(), 2);
+
+    kept.AddDeformer(skin);
+    EXPECT_TRUE(manager.DestroyYRyxDeformer(skin));
+    EXPECT_TRUE(manager.DestroyYRyxDeformer(cluster));
+    EXPECT_EQ(kept.GetDeformerCount(), 0);
+    EXPECT_EQ(kept.GetDeformer(0), nullptr);
+
+    // Unlisted by the registry itself, the deformer no longer holds it.
+    YRyxDeformer* other = manager.CreateYRyxDeformer("Leg", "Skin");
+    {
+        YRyxEntity unlisting(manager);
+        other->SetEntity(&unlisting);
+        EXPECT_TRUE(unlisting.RemoveDeformer(other));
+        EXPECT_EQ(other->GetEntity(), nullptr);
+        other->SetEntity(&unlisting);
+    }
+    EXPECT_TRUE(other->SetEntity(&kept));
+    EXPECT_EQ(kept.GetDeformer(0), other);
+}
+
 // A cluster's source models are node lists.
 TEST_F(Deformers, ClusterSourceModelsTakeNodes)
 {
