@@ -5,6 +5,8 @@
 #include "scene/tests/scenetest.h"
 
 #include <climits>
+#include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -225,6 +227,62 @@ TEST_F(LayerMedia, IndexModeReadsTheNodesConnections)
     // Names are looked up in the direct array only.
     EXPECT_EQ(mesh->GTI("Unused", 0), 0);
     EXPECT_EQ(mesh->GTI("First", 0), -1);
+
+    // Any value counts as an index, up to the number of connections (now three).
+    ASSERT_TRUE(handler->ConnectSrc(manager.CreateYRyxTexture("Third")->GetPropertyHandler()));
+    struct Case
+    {
+        std::vector<int> indexes;
+        int count;
+    } cases[] = {{{0, 1, 1, 0, 2}, 3}, {{0, 0, 0}, 1}, {{-5, 1000000, -5}, 2}, {{}, 0}, {{4, 5, 6, 7}, 3},
+                 {{INT_MIN, INT_MAX, 2}, 3}};
+    for (const Case& c : cases)
+    {
+        textures->mIndexArray.Clear();
+        for (int index : c.indexes)
+            textures->mIndexArray.Add(index);
+        EXPECT_EQ(mesh->GTC(0), c.count) << ::testing::PrintToString(c.indexes);
+    }
+}
+
+// With many objects on a layer, AT and AM find those present through an index that follows
+// what callers write into the direct array themselves.
+TEST_F(LayerMedia, ManyObjectsKeepTheirFirstPositions)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    std::vector<YRyxTexture*> textures;
+    for (int i = 0; i < 100; ++i)
+    {
+        textures.push_back(manager.CreateYRyxTexture(("T" + std::to_string(i)).c_str()));
+        ASSERT_EQ(shape->AT(textures.back(), 0), i);
+    }
+    for (int i = 99; i >= 0; --i)
+        EXPECT_EQ(shape->AT(textures[std::size_t(i)], 0), i);
+    auto& direct = shape->GetLayer(0)->GetTextures()->mDirectArray;
+
+    // Written by a caller: an added item, an item written over, a repeated item.
+    YRyxTexture* added = manager.CreateYRyxTexture("Added");
+    direct.Add(added);
+    EXPECT_EQ(shape->AT(added, 0), 100);
+    direct[5] = textures[70];
+    EXPECT_EQ(shape->AT(textures[5], 0), 101);
+    EXPECT_EQ(shape->AT(textures[70], 0), 5);
+    EXPECT_EQ(shape->AT(nullptr, 0), 102);
+    EXPECT_EQ(shape->AT(nullptr, 0), 102);
+    EXPECT_EQ(direct.GetCount(), 103);
+
+    // A copied layer finds the same positions; emptied, it starts again.
+    YRyxShape* copy = manager.CreateYRyxShape();
+    copy->CopyLayers(*shape);
+    EXPECT_EQ(copy->AT(textures[99], 0), 99);
+    copy->GetLayer(0)->GetTextures()->mDirectArray.Empty();
+    EXPECT_EQ(copy->AT(textures[99], 0), 0);
+
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    for (int i = 0; i < 40; ++i)
+        shape->AM(manager.CreateYRyxMaterial("M"), 1);
+    EXPECT_EQ(shape->AM(red, 1), 40);
+    EXPECT_EQ(shape->AM(red, 1), 40);
 }
 
 TEST_F(GeometryBases, NormalsFollowTheControlPoints)
