@@ -5,6 +5,7 @@
 #include "scene/tests/scenetest.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,59 @@ TEST_F(Deformers, ClusterSourceModelsTakeNodes)
     EXPECT_TRUE(properties->SrcModel.Add(bone->GetPropertyHandler()));
     EXPECT_EQ(properties->SrcModel.GetCount(), 1);
     EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+}
+
+// Shapes are constructed by the manager itself; links and deformers come from the allocators,
+// and nothing is listed when those give none.
+class RefusingManager : public YRyxSdkManager
+{
+public:
+    YRyxShape* AllocateYRyxShape() override { return nullptr; }
+    YRyxLink* AllocateYRyxLink() override { return nullptr; }
+    YRyxDeformer* AllocateYRyxDeformer(const char*, const char*) override { return nullptr; }
+};
+
+TEST(ManagerGeometryKinds, ShapesLinksAndDeformers)
+{
+    {
+        RefusingManager refusing;
+        EXPECT_NE(refusing.CreateYRyxShape(), nullptr);
+        EXPECT_EQ(refusing.CreateYRyxLink(), nullptr);
+        EXPECT_EQ(refusing.GetYRyxLinkCount(), 0);
+        EXPECT_EQ(refusing.CreateYRyxDeformer("D", "Skin"), nullptr);
+    }
+
+    YRyxSdkManager manager;
+    YRyxShape* shape = manager.CreateYRyxShape();
+    YRyxLink* link = manager.CreateYRyxLink();
+    YRyxDeformer* deformer = manager.CreateYRyxDeformer("D", "Cluster");
+    ASSERT_TRUE(shape && link && deformer);
+    const std::function<bool()> destroys[] = {[&] { return manager.DestroyYRyxShape(shape); },
+                                              [&] { return manager.DestroyYRyxLink(link); },
+                                              [&] { return manager.DestroyYRyxDeformer(deformer); }};
+    for (const auto& destroy : destroys)
+    {
+        manager.GetError().ClearLastError();
+        EXPECT_TRUE(destroy());
+        EXPECT_EQ(manager.GetLastErrorID(), -1);
+        EXPECT_FALSE(destroy());
+        EXPECT_EQ(manager.GetLastErrorID(), 0);
+    }
+    EXPECT_FALSE(manager.DestroyYRyxShape(nullptr));
+    EXPECT_EQ(manager.GetYRyxLinkCount(), 0);
+
+    // Whatever is still alive goes with Clear: a free shape, one a mesh owns, links, and a
+    // deformer listed in a scene's registry.
+    manager.CreateYRyxShape();
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+    mesh->AddLink(manager.CreateYRyxLink());
+    manager.CreateYRyxLink();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    manager.CreateYRyxDeformer("Body", "Skin")->SetEntity(scene->GetEntity());
+    manager.Clear();
+    EXPECT_EQ(manager.GetYRyxLinkCount(), 0);
+    EXPECT_EQ(manager.CreateYRyxShape()->GetLayerCount(), 0);
 }
 
 } // namespace
