@@ -286,6 +286,53 @@ TEST_F(LayerMedia, ManyObjectsKeepTheirFirstPositions)
     EXPECT_EQ(shape->AM(red, 1), 40);
 }
 
+// Adding media, joining and leaving a registry and reading index-mode elements call no one: a
+// listener on the node and on every medium, which would destroy the node and its mesh, never runs.
+// (Were one to run, these operations would have to hold the container and its node across it.)
+TEST_F(LayerMedia, ContainerOperationsCallNoListener)
+{
+    YRyxEntity entity(manager);
+    YRyxEntity other(manager);
+    YRyxNode* node = MakeNode("Box");
+    node->SetEntity(&entity, false);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    node->GetPropertyHandler()->ConnectSrc(wood->GetPropertyHandler());
+    node->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler());
+
+    bool destroyed = false;
+    DataListener listener;
+    listener.onNotify = [&]
+    {
+        if (!destroyed) manager.DestroyYRyxNode(node, true);
+        destroyed = true;
+    };
+    node->GetProperties()->RegisterNotify(&listener);
+    wood->GetPropertyHandler()->RegisterNotify(&listener);
+    red->GetPropertyHandler()->RegisterNotify(&listener);
+
+    const std::function<void()> steps[] = {
+        [&] { mesh->AT(wood, 1); },
+        [&] { mesh->AM(red, 1); },
+        [&] { mesh->SetEntity(&other); },
+        [&] { mesh->SetEntity(&entity); },
+        [&] { mesh->UnsetEntity(); },
+        [&]
+        {
+            mesh->GetLayer(1)->GetTextures()->mReferenceMode = YRyxLayerElement::eIndex;
+            mesh->GetLayer(1)->GetTextures()->mIndexArray.Add(0);
+            EXPECT_EQ(mesh->GTC(1), 1);
+            EXPECT_EQ(mesh->GT(0, 1), wood);
+        },
+    };
+    for (const auto& step : steps)
+        if (!destroyed) step();
+    EXPECT_EQ(listener.heard, std::vector<std::string>{});
+    EXPECT_FALSE(destroyed);
+}
+
 TEST_F(GeometryBases, NormalsFollowTheControlPoints)
 {
     YRyxShape* shape = manager.CreateYRyxShape();
@@ -500,6 +547,21 @@ TEST_F(Deformers, ClusterSourceModelsTakeNodes)
     EXPECT_TRUE(properties->SrcModel.Add(bone->GetPropertyHandler()));
     EXPECT_EQ(properties->SrcModel.GetCount(), 1);
     EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+
+    // Only nodes: other objects are refused however they are offered.
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    for (YPropertyObjectList* list : {&properties->SrcModel, &properties->SrcModelReference})
+        for (YRyxPropertyHandler* other : {wood->GetPropertyHandler(), skin->GetPropertyHandler()})
+        {
+            EXPECT_FALSE(list->Add(other)) << list->GetPropertyName();
+            EXPECT_FALSE(list->InsertAt(0, other)) << list->GetPropertyName();
+            EXPECT_FALSE(list->SetAt(list->GetCount(), other)) << list->GetPropertyName();
+        }
+    EXPECT_EQ(properties->SrcModel.GetCount(), 1);
+    EXPECT_EQ(properties->SrcModel.GetAt(0), bone->GetPropertyHandler());
+    EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+    EXPECT_EQ(wood->GetPropertyHandler()->GetDstCount(), 0);
 }
 
 // Shapes are constructed by the manager itself; links and deformers come from the allocators,
