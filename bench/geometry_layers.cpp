@@ -4,6 +4,7 @@
 //   registry and with one (N = 1,000 and 10,000).
 // - GTC and GMC of a layer in index mode whose index array has N entries over 8 connected objects
 //   (N = 100,000 and 1,000,000), one call per iteration.
+// - SetEntity and UnsetEntity of a shape with N textures and N materials (N = 1,000 and 10,000).
 #include "geometry/geometry.h"
 #include "scene/scene.h"
 
@@ -65,6 +66,28 @@ void BM_AddMaterials(benchmark::State& state)
         [](YRyxShape& shape, YRyxMaterial* material) { return shape.AM(material, 0); });
 }
 BENCHMARK(BM_AddMaterials)->ArgsProduct({{1000, 10000}, {eNoRegistry, eRegistry}})->Unit(benchmark::kMillisecond);
+
+// A shape with N distinct textures and N distinct materials on one layer joins a registry and
+// leaves it again.
+void BM_JoinAndLeaveRegistry(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    YRyxSdkManager manager;
+    YRyxEntity entity(manager);
+    YRyxShape* shape = manager.CreateYRyxShape();
+    for (int i = 0; i < count; ++i)
+    {
+        shape->AT(manager.CreateYRyxTexture("T"), 0);
+        shape->AM(manager.CreateYRyxMaterial("M"), 0);
+    }
+    for (auto _ : state)
+    {
+        shape->SetEntity(&entity);
+        shape->UnsetEntity();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_JoinAndLeaveRegistry)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A mesh on a node with 8 textures and 8 materials connected, both elements of layer 0 in index
 // mode over the same N indexes.

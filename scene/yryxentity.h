@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -163,7 +165,9 @@ public:
 
 private:
     friend class YRyxDeformer;
-    using References = std::vector<YRyxObjectReference*>;
+    // A double-ended queue: objects leave mostly in the order they came, so removals near the
+    // front cost no shift of the rest.
+    using References = std::deque<YRyxObjectReference*>;
 
     // A deformer being destroyed: its record goes whatever its count, without an error.
     void DropDeformer(YRyxDeformer* deformer);
@@ -172,10 +176,15 @@ private:
     // The first object of exactly that name; null, and the error unless it is -1, when none.
     YRyxObject* ReferenceNamed(const References& list, const char* name, int notFound);
     static int IndexOfName(const References& list, const char* name);
-    static int IndexOfObject(const References& list, YRyxObject* object);
-    static bool AddReference(References& list, YRyxObject* object);
+    // The object's record in the list; null when it is not listed there.
+    YRyxObjectReference* RecordOf(const References& list, YRyxObject* object) const;
+    // A new record at the end of the list.
+    void AppendReference(References& list, YRyxObject* object);
+    // Takes the record out of its list and frees it.
+    void EraseReference(References& list, YRyxObjectReference* reference);
+    bool AddReference(References& list, YRyxObject* object);
     bool RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound);
-    static void FreeReferences(References& list);
+    void FreeReferences(References& list);
 
     YRyxNode* m_root = nullptr;
     YRyxNodeList m_nodes;
@@ -184,6 +193,16 @@ private:
     References m_videos;
     References m_genericNodes;
     References m_deformers;
+    // The record of every object of the five lists above, by list and object: adding and counting
+    // need no search.
+    struct RecordKeyHash
+    {
+        std::size_t operator()(const std::pair<const References*, const YRyxObject*>& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (std::hash<const void*>()(key.second) * 31);
+        }
+    };
+    std::unordered_map<std::pair<const References*, const YRyxObject*>, YRyxObjectReference*, RecordKeyHash> m_records;
     YError m_error;
 };
 

@@ -150,6 +150,15 @@ TEST_F(LayerMedia, RegistryCountsContainersSharingAnObject)
     second->SetEntity(nullptr);
     EXPECT_EQ(entity.GetMaterialCount(), 0);
     EXPECT_EQ(second->GetEntity(), nullptr);
+
+    // AT takes any pointer: an object given as both kinds is counted in each list apart.
+    first->SetEntity(&entity);
+    first->AT(red, 3);
+    EXPECT_EQ(entity.GetTextureCount(), 1);
+    EXPECT_EQ(entity.GetMaterialCount(), 1);
+    first->UnsetEntity();
+    EXPECT_EQ(entity.GetTextureCount(), 0);
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
 }
 
 TEST_F(LayerMedia, DirectModesReadTheDirectArray)
@@ -566,7 +575,7 @@ TEST_F(Deformers, ClusterSourceModelsTakeNodes)
 
 // Shapes are constructed by the manager itself; links and deformers come from the allocators,
 // and nothing is listed when those give none.
-class RefusingManager : public YRyxSdkManager
+class RefusingLinkManager : public YRyxSdkManager
 {
 public:
     YRyxShape* AllocateYRyxShape() override { return nullptr; }
@@ -577,7 +586,7 @@ public:
 TEST(ManagerGeometryKinds, ShapesLinksAndDeformers)
 {
     {
-        RefusingManager refusing;
+        RefusingLinkManager refusing;
         EXPECT_NE(refusing.CreateYRyxShape(), nullptr);
         EXPECT_EQ(refusing.CreateYRyxLink(), nullptr);
         EXPECT_EQ(refusing.GetYRyxLinkCount(), 0);
