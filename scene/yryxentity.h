@@ -195,14 +195,15 @@ private:
     References m_deformers;
     // The record of every object of the five lists above, by list and object: adding and counting
     // need no search.
+    using RecordKey = std::pair<const References*, const YRyxObject*>;
     struct RecordKeyHash
     {
-        std::size_t operator()(const std::pair<const References*, const YRyxObject*>& key) const
+        std::size_t operator()(const RecordKey& key) const
         {
             return std::hash<const void*>()(key.first) ^ (std::hash<const void*>()(key.second) * 31);
         }
     };
-    std::unordered_map<std::pair<const References*, const YRyxObject*>, YRyxObjectReference*, RecordKeyHash> m_records;
+    std::unordered_map<RecordKey, YRyxObjectReference*, RecordKeyHash> m_records;
     YError m_error;
 };
 
