@@ -2,6 +2,7 @@
 #include "geometry/yryxdeformer.h"
 
 #include "geometry/yryxlink.h"
+
 #include <utility>
 
 #include "objectmodel/yplugfilter.h"
@@ -58,6 +59,8 @@ YRyxDeformer::YRyxDeformer(YRyxSdkManager& manager, const char* name, const char
 
 YRyxDeformer::~YRyxDeformer()
 {
+    while (!m_listedIn.empty())
+        m_listedIn.back()->DropDeformer(this);
     m_properties->ForgetOwner();
     m_properties->Destroy(0);
 }
@@ -90,6 +93,12 @@ bool YRyxDeformer::SetEntity(YRyxEntity* entity)
     m_entity = entity;
     if (entity) entity->AddDeformer(this);
     return true;
+}
+
+void YRyxDeformer::Unlisted(YRyxEntity* entity)
+{
+    std::erase(m_listedIn, entity);
+    if (m_entity == entity) m_entity = nullptr;
 }
 
 void YRyxDeformer::Destruct()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
@@ -72,7 +73,7 @@ public:
     void SetMultiLayer(bool multiLayer) { m_multiLayer = multiLayer; }
     bool GetMultiLayer() const { return m_multiLayer; }
     // Leaves the registry held and joins the new one (none for null); the same one again does
-    // nothing. Always true.
+    // nothing. Always true. A registry that unlists the deformer or goes first is forgotten.
     bool SetEntity(YRyxEntity* entity);
     YRyxEntity* GetEntity() const { return m_entity; }
 
@@ -105,7 +106,14 @@ public:
     bool mParent = false;
 
 private:
+    friend class YRyxEntity;
+    // Called by a registry that no longer lists this deformer.
+    void Unlisted(YRyxEntity* entity);
+
     YRyxEntity* m_entity = nullptr;
+    // Every registry whose list holds this deformer, however it got there: the destructor leaves
+    // each, so that no registry keeps a destroyed deformer.
+    std::vector<YRyxEntity*> m_listedIn;
     YError m_error;
     EDeformerType m_type;
     YRyxDeformerProperties* m_properties;

@@ -1,10 +1,10 @@
 // Layer containers: the layer list and its lookups by kind.
 #include "geometry/yryxlayercontainer.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
@@ -90,14 +90,43 @@ YRyxObject* YRyxLayerContainer::Connected(int classId, int i) const
     return source && source->Is(classId) ? static_cast<YRyxPropertyHandler*>(source)->GetYRyxObject() : nullptr;
 }
 
+namespace
+{
+
+// The number of distinct values in the array, counted no further than cap. Values below cap are
+// marked in a table; the others, at most cap of them, go to a set.
+int DistinctUpTo(const YArrayTemplate<int>& values, int cap)
+{
+    if (cap <= 0) return 0;
+    std::vector<bool> seen(static_cast<std::size_t>(cap));
+    std::unordered_set<int> others;
+    int distinct = 0;
+    for (int i = 0; i < values.GetCount() && distinct < cap; ++i)
+    {
+        const int value = values[i];
+        bool fresh;
+        if (value >= 0 && value < cap)
+        {
+            fresh = !seen[static_cast<std::size_t>(value)];
+            seen[static_cast<std::size_t>(value)] = true;
+        }
+        else
+        {
+            fresh = others.insert(value).second;
+        }
+        if (fresh) ++distinct;
+    }
+    return distinct;
+}
+
+} // namespace
+
 template <class T> int YRyxLayerContainer::ObjectCount(YRyxLayerElementTemplate<T*>* element, int classId) const
 {
     if (!element) return 0;
     if (element->mReferenceMode != YRyxLayerElement::eIndex) return element->mDirectArray.GetCount();
-    std::unordered_set<int> distinct;
-    for (int i = 0; i < element->mIndexArray.GetCount(); ++i)
-        distinct.insert(element->mIndexArray[i]);
-    return std::min(static_cast<int>(distinct.size()), ConnectedCount(classId));
+    // The smaller of the distinct indexes and the connections.
+    return DistinctUpTo(element->mIndexArray, ConnectedCount(classId));
 }
 
 template <class T>
@@ -179,11 +208,13 @@ int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer
     YRyxLayer* found = LayerToAddTo(layer);
     if (!found) return -1;
     if (!(found->*get)()) (found->*set)(new Element);
-    auto& direct = (found->*get)()->mDirectArray;
-    const int existing = direct.Find(object);
+    Element* element = (found->*get)();
+    const int existing = element->mObjectIndex.Find(element->mDirectArray, object);
     if (existing >= 0) return existing;
     if (m_entity && object) (m_entity->*list)(object);
-    return AddDoubling(direct, object);
+    const int position = AddDoubling(element->mDirectArray, object);
+    element->mObjectIndex.Appended(element->mDirectArray, object);
+    return position;
 }
 
 int YRyxLayerContainer::AT(void* texture, unsigned int layer)

@@ -1,6 +1,7 @@
 // The scene entity registry: membership, reference counts, lookups and name validation.
 #include "scene/yryxentity.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -60,7 +61,7 @@ const char* NameOf(YRyxEntity::YRyxObjectReference* reference)
 // Ascending by byte comparison of the names; a quicksort with the middle element as pivot. The
 // left parts wait on a stack of their own rather than the call stack, which a file could make as
 // deep as its list is long; the ranges are disjoint, so the order is the one recursion gives.
-template <class T> void SortByName(std::vector<T>& items)
+template <class Items> void SortByName(Items& items)
 {
     if (items.size() < 2) return;
     std::vector<std::pair<int, int>> pending{{0, int(items.size()) - 1}};
@@ -92,7 +93,7 @@ template <class T> void SortByName(std::vector<T>& items)
 }
 
 // Position of the name in a sorted list; -1 when absent.
-template <class T> int BinarySearchName(const std::vector<T>& items, const char* name)
+template <class Items> int BinarySearchName(const Items& items, const char* name)
 {
     int first = 0;
     int last = int(items.size()) - 1;
@@ -110,7 +111,7 @@ template <class T> int BinarySearchName(const std::vector<T>& items, const char*
 }
 
 // Sorts the list when it is not empty and looks for the name.
-template <class T> int SortAndSearch(std::vector<T>& items, const char* name)
+template <class Items> int SortAndSearch(Items& items, const char* name)
 {
     if (items.empty()) return -1;
     SortByName(items);
@@ -204,6 +205,8 @@ YRyxEntity::~YRyxEntity()
         auto* genericNode = static_cast<YRyxGenericNode*>(reference->object);
         if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
     }
+    for (YRyxObjectReference* reference : m_deformers)
+        DeformerOf(reference)->Unlisted(this);
     FreeReferences(m_videos);
     FreeReferences(m_genericNodes);
     FreeReferences(m_deformers);
@@ -294,13 +297,6 @@ int YRyxEntity::IndexOfName(const References& list, const char* name)
     return -1;
 }
 
-int YRyxEntity::IndexOfObject(const References& list, YRyxObject* object)
-{
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i]->object == object) return int(i);
-    return -1;
-}
-
 YRyxObject* YRyxEntity::ReferenceAt(const References& list, int index, bool reportError)
 {
     if (index < 0 || std::size_t(index) >= list.size())
@@ -311,34 +307,51 @@ YRyxObject* YRyxEntity::ReferenceAt(const References& list, int index, bool repo
     return list[std::size_t(index)]->object;
 }
 
+YRyxEntity::YRyxObjectReference* YRyxEntity::RecordOf(const References& list, YRyxObject* object) const
+{
+    const auto found = m_records.find({&list, object});
+    return found == m_records.end() ? nullptr : found->second;
+}
+
+void YRyxEntity::AppendReference(References& list, YRyxObject* object)
+{
+    auto* reference = new YRyxObjectReference{object, 1};
+    list.push_back(reference);
+    m_records.emplace(std::pair{&list, object}, reference);
+}
+
+void YRyxEntity::EraseReference(References& list, YRyxObjectReference* reference)
+{
+    list.erase(std::find(list.begin(), list.end(), reference));
+    m_records.erase({&list, reference->object});
+    delete reference;
+}
+
 bool YRyxEntity::AddReference(References& list, YRyxObject* object)
 {
     // A null record would be read by every lookup by name.
     if (!object) return false;
-    const int index = IndexOfObject(list, object);
-    if (index >= 0)
-        ++list[std::size_t(index)]->count;
+    if (YRyxObjectReference* reference = RecordOf(list, object))
+        ++reference->count;
     else
-        list.push_back(new YRyxObjectReference{object, 1});
+        AppendReference(list, object);
     return true;
 }
 
 bool YRyxEntity::RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound)
 {
-    const int index = IndexOfObject(list, object);
-    if (index < 0)
+    YRyxObjectReference* reference = RecordOf(list, object);
+    if (!reference)
     {
         m_error.SetLastErrorID(notFound);
         return false;
     }
-    YRyxObjectReference* reference = list[std::size_t(index)];
     if (--reference->count > 0)
     {
         m_error.SetLastErrorID(stillInUse);
         return false;
     }
-    list.erase(list.begin() + index);
-    delete reference;
+    EraseReference(list, reference);
     return true;
 }
 
@@ -346,6 +359,7 @@ void YRyxEntity::FreeReferences(References& list)
 {
     while (!list.empty())
     {
+        m_records.erase({&list, list.back()->object});
         delete list.back();
         list.pop_back();
     }
@@ -433,7 +447,7 @@ bool YRyxEntity::AddVideo(YRyxVideo* video)
             return false;
         }
     }
-    m_videos.push_back(new YRyxObjectReference{video, 1});
+    AppendReference(m_videos, video);
     return true;
 }
 
@@ -489,12 +503,24 @@ YRyxDeformer* YRyxEntity::GetDeformer(const char* name)
 
 bool YRyxEntity::AddDeformer(YRyxDeformer* deformer)
 {
-    return AddReference(m_deformers, deformer);
+    if (!deformer) return false;
+    const bool listed = RecordOf(m_deformers, deformer) != nullptr;
+    AddReference(m_deformers, deformer);
+    if (!listed) deformer->m_listedIn.push_back(this);
+    return true;
 }
 
 bool YRyxEntity::RemoveDeformer(YRyxDeformer* deformer)
 {
-    return RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound);
+    if (!RemoveReference(m_deformers, deformer, eDeformerStillInUse, eDeformerNotFound)) return false;
+    deformer->Unlisted(this);
+    return true;
+}
+
+void YRyxEntity::DropDeformer(YRyxDeformer* deformer)
+{
+    if (YRyxObjectReference* reference = RecordOf(m_deformers, deformer)) EraseReference(m_deformers, reference);
+    deformer->Unlisted(this);
 }
 
 // ---------------------------------------------------------------------------------------------

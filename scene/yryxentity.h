@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -145,6 +147,8 @@ public:
     // type outside 0 to 2 or an index outside 0 .. GetDeformerCount(type) - 1.
     YRyxDeformer* GetDeformer(int index, int type = 0);
     YRyxDeformer* GetDeformer(const char* name);
+    // The deformer learns which registries list it: it leaves them when destroyed, and a
+    // registry destroyed first, or that unlists it, is forgotten by it.
     bool AddDeformer(YRyxDeformer* deformer);
     bool RemoveDeformer(YRyxDeformer* deformer);
 
@@ -160,16 +164,27 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
-    using References = std::vector<YRyxObjectReference*>;
+    friend class YRyxDeformer;
+    // A double-ended queue: objects leave mostly in the order they came, so removals near the
+    // front cost no shift of the rest.
+    using References = std::deque<YRyxObjectReference*>;
+
+    // A deformer being destroyed: its record goes whatever its count, without an error.
+    void DropDeformer(YRyxDeformer* deformer);
 
     YRyxObject* ReferenceAt(const References& list, int index, bool reportError);
     // The first object of exactly that name; null, and the error unless it is -1, when none.
     YRyxObject* ReferenceNamed(const References& list, const char* name, int notFound);
     static int IndexOfName(const References& list, const char* name);
-    static int IndexOfObject(const References& list, YRyxObject* object);
-    static bool AddReference(References& list, YRyxObject* object);
+    // The object's record in the list; null when it is not listed there.
+    YRyxObjectReference* RecordOf(const References& list, YRyxObject* object) const;
+    // A new record at the end of the list.
+    void AppendReference(References& list, YRyxObject* object);
+    // Takes the record out of its list and frees it.
+    void EraseReference(References& list, YRyxObjectReference* reference);
+    bool AddReference(References& list, YRyxObject* object);
     bool RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound);
-    static void FreeReferences(References& list);
+    void FreeReferences(References& list);
 
     YRyxNode* m_root = nullptr;
     YRyxNodeList m_nodes;
@@ -178,6 +193,17 @@ private:
     References m_videos;
     References m_genericNodes;
     References m_deformers;
+    // The record of every object of the five lists above, by list and object: adding and counting
+    // need no search.
+    using RecordKey = std::pair<const References*, const YRyxObject*>;
+    struct RecordKeyHash
+    {
+        std::size_t operator()(const RecordKey& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (std::hash<const void*>()(key.second) * 31);
+        }
+    };
+    std::unordered_map<RecordKey, YRyxObjectReference*, RecordKeyHash> m_records;
     YError m_error;
 };
 

@@ -372,7 +372,8 @@ YRyxPose* YRyxSdkManager::AllocateYRyxPose(const char* name, bool bindPose)
 
 YRyxShape* YRyxSdkManager::CreateYRyxShape()
 {
-    return Listed(m_shapes, AllocateYRyxShape());
+    // Constructed directly: a derived manager's shape allocator is not used here.
+    return Listed(m_shapes, new YRyxShape(*this));
 }
 
 YRyxLink* YRyxSdkManager::CreateYRyxLink()

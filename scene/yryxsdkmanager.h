@@ -176,6 +176,7 @@ public:
     YRyxNurb* CreateYRyxNurb();
     YRyxPatch* CreateYRyxPatch();
     // A blend-shape target for a geometry's AddShape; the geometry destroys it through here.
+    // Constructed here directly, without the allocator.
     YRyxShape* CreateYRyxShape();
     // A link in its reset state for a geometry's AddLink; the geometry destroys it through here.
     YRyxLink* CreateYRyxLink();

@@ -5,6 +5,9 @@
 #include "scene/tests/scenetest.h"
 
 #include <climits>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -147,6 +150,15 @@ TEST_F(LayerMedia, RegistryCountsContainersSharingAnObject)
     second->SetEntity(nullptr);
     EXPECT_EQ(entity.GetMaterialCount(), 0);
     EXPECT_EQ(second->GetEntity(), nullptr);
+
+    // AT takes any pointer: an object given as both kinds is counted in each list apart.
+    first->SetEntity(&entity);
+    first->AT(red, 3);
+    EXPECT_EQ(entity.GetTextureCount(), 1);
+    EXPECT_EQ(entity.GetMaterialCount(), 1);
+    first->UnsetEntity();
+    EXPECT_EQ(entity.GetTextureCount(), 0);
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
 }
 
 TEST_F(LayerMedia, DirectModesReadTheDirectArray)
@@ -225,6 +237,109 @@ TEST_F(LayerMedia, IndexModeReadsTheNodesConnections)
     // Names are looked up in the direct array only.
     EXPECT_EQ(mesh->GTI("Unused", 0), 0);
     EXPECT_EQ(mesh->GTI("First", 0), -1);
+
+    // Any value counts as an index, up to the number of connections (now three).
+    ASSERT_TRUE(handler->ConnectSrc(manager.CreateYRyxTexture("Third")->GetPropertyHandler()));
+    struct Case
+    {
+        std::vector<int> indexes;
+        int count;
+    } cases[] = {{{0, 1, 1, 0, 2}, 3}, {{0, 0, 0}, 1}, {{-5, 1000000, -5}, 2}, {{}, 0}, {{4, 5, 6, 7}, 3},
+                 {{INT_MIN, INT_MAX, 2}, 3}};
+    for (const Case& c : cases)
+    {
+        textures->mIndexArray.Clear();
+        for (int index : c.indexes)
+            textures->mIndexArray.Add(index);
+        EXPECT_EQ(mesh->GTC(0), c.count) << ::testing::PrintToString(c.indexes);
+    }
+}
+
+// With many objects on a layer, AT and AM find those present through an index that follows
+// what callers write into the direct array themselves.
+TEST_F(LayerMedia, ManyObjectsKeepTheirFirstPositions)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    std::vector<YRyxTexture*> textures;
+    for (int i = 0; i < 100; ++i)
+    {
+        textures.push_back(manager.CreateYRyxTexture(("T" + std::to_string(i)).c_str()));
+        ASSERT_EQ(shape->AT(textures.back(), 0), i);
+    }
+    for (int i = 99; i >= 0; --i)
+        EXPECT_EQ(shape->AT(textures[std::size_t(i)], 0), i);
+    auto& direct = shape->GetLayer(0)->GetTextures()->mDirectArray;
+
+    // Written by a caller: an added item, an item written over, a repeated item.
+    YRyxTexture* added = manager.CreateYRyxTexture("Added");
+    direct.Add(added);
+    EXPECT_EQ(shape->AT(added, 0), 100);
+    direct[5] = textures[70];
+    EXPECT_EQ(shape->AT(textures[5], 0), 101);
+    EXPECT_EQ(shape->AT(textures[70], 0), 5);
+    EXPECT_EQ(shape->AT(nullptr, 0), 102);
+    EXPECT_EQ(shape->AT(nullptr, 0), 102);
+    EXPECT_EQ(direct.GetCount(), 103);
+
+    // A copied layer finds the same positions; emptied, it starts again.
+    YRyxShape* copy = manager.CreateYRyxShape();
+    copy->CopyLayers(*shape);
+    EXPECT_EQ(copy->AT(textures[99], 0), 99);
+    copy->GetLayer(0)->GetTextures()->mDirectArray.Empty();
+    EXPECT_EQ(copy->AT(textures[99], 0), 0);
+
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    for (int i = 0; i < 40; ++i)
+        shape->AM(manager.CreateYRyxMaterial("M"), 1);
+    EXPECT_EQ(shape->AM(red, 1), 40);
+    EXPECT_EQ(shape->AM(red, 1), 40);
+}
+
+// Adding media, joining and leaving a registry and reading index-mode elements call no one: a
+// listener on the node and on every medium, which would destroy the node and its mesh, never runs.
+// (Were one to run, these operations would have to hold the container and its node across it.)
+TEST_F(LayerMedia, ContainerOperationsCallNoListener)
+{
+    YRyxEntity entity(manager);
+    YRyxEntity other(manager);
+    YRyxNode* node = MakeNode("Box");
+    node->SetEntity(&entity, false);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    node->GetPropertyHandler()->ConnectSrc(wood->GetPropertyHandler());
+    node->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler());
+
+    bool destroyed = false;
+    DataListener listener;
+    listener.onNotify = [&]
+    {
+        if (!destroyed) manager.DestroyYRyxNode(node, true);
+        destroyed = true;
+    };
+    node->GetProperties()->RegisterNotify(&listener);
+    wood->GetPropertyHandler()->RegisterNotify(&listener);
+    red->GetPropertyHandler()->RegisterNotify(&listener);
+
+    const std::function<void()> steps[] = {
+        [&] { mesh->AT(wood, 1); },
+        [&] { mesh->AM(red, 1); },
+        [&] { mesh->SetEntity(&other); },
+        [&] { mesh->SetEntity(&entity); },
+        [&] { mesh->UnsetEntity(); },
+        [&]
+        {
+            mesh->GetLayer(1)->GetTextures()->mReferenceMode = YRyxLayerElement::eIndex;
+            mesh->GetLayer(1)->GetTextures()->mIndexArray.Add(0);
+            EXPECT_EQ(mesh->GTC(1), 1);
+            EXPECT_EQ(mesh->GT(0, 1), wood);
+        },
+    };
+    for (const auto& step : steps)
+        if (!destroyed) step();
+    EXPECT_EQ(listener.heard, std::vector<std::string>{});
+    EXPECT_FALSE(destroyed);
 }
 
 TEST_F(GeometryBases, NormalsFollowTheControlPoints)
@@ -392,6 +507,45 @@ TEST_F(Deformers, KindDefaultsAndRegistry)
     EXPECT_EQ(skin->GetEntity(), nullptr);
 }
 
+// Registries and deformers may go in either order: a destroyed deformer leaves every registry
+// listing it (however often and however it was added), and a registry that goes or unlists the
+// deformer is forgotten by it.
+TEST_F(Deformers, RegistryAndDeformerOutliveEachOther)
+{
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    YRyxDeformer* cluster = manager.CreateYRyxDeformer("Arm", "Cluster");
+    YRyxEntity kept(manager);
+    {
+        YRyxEntity gone(manager);
+        skin->SetEntity(&gone);
+        gone.AddDeformer(cluster);
+        gone.AddDeformer(cluster);
+        kept.AddDeformer(cluster);
+        ASSERT_EQ(skin->GetEntity(), &gone);
+    }
+    EXPECT_EQ(skin->GetEntity(), nullptr);
+    EXPECT_TRUE(skin->SetEntity(&kept));
+    EXPECT_EQ(kept.GetDeformerCount(), 2);
+
+    kept.AddDeformer(skin);
+    EXPECT_TRUE(manager.DestroyYRyxDeformer(skin));
+    EXPECT_TRUE(manager.DestroyYRyxDeformer(cluster));
+    EXPECT_EQ(kept.GetDeformerCount(), 0);
+    EXPECT_EQ(kept.GetDeformer(0), nullptr);
+
+    // Unlisted by the registry itself, the deformer no longer holds it.
+    YRyxDeformer* other = manager.CreateYRyxDeformer("Leg", "Skin");
+    {
+        YRyxEntity unlisting(manager);
+        other->SetEntity(&unlisting);
+        EXPECT_TRUE(unlisting.RemoveDeformer(other));
+        EXPECT_EQ(other->GetEntity(), nullptr);
+        other->SetEntity(&unlisting);
+    }
+    EXPECT_TRUE(other->SetEntity(&kept));
+    EXPECT_EQ(kept.GetDeformer(0), other);
+}
+
 // A cluster's source models are node lists.
 TEST_F(Deformers, ClusterSourceModelsTakeNodes)
 {
@@ -402,6 +556,74 @@ TEST_F(Deformers, ClusterSourceModelsTakeNodes)
     EXPECT_TRUE(properties->SrcModel.Add(bone->GetPropertyHandler()));
     EXPECT_EQ(properties->SrcModel.GetCount(), 1);
     EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+
+    // Only nodes: other objects are refused however they are offered.
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    YRyxDeformer* skin = manager.CreateYRyxDeformer("Body", "Skin");
+    for (YPropertyObjectList* list : {&properties->SrcModel, &properties->SrcModelReference})
+        for (YRyxPropertyHandler* other : {wood->GetPropertyHandler(), skin->GetPropertyHandler()})
+        {
+            EXPECT_FALSE(list->Add(other)) << list->GetPropertyName();
+            EXPECT_FALSE(list->InsertAt(0, other)) << list->GetPropertyName();
+            EXPECT_FALSE(list->SetAt(list->GetCount(), other)) << list->GetPropertyName();
+        }
+    EXPECT_EQ(properties->SrcModel.GetCount(), 1);
+    EXPECT_EQ(properties->SrcModel.GetAt(0), bone->GetPropertyHandler());
+    EXPECT_EQ(properties->SrcModelReference.GetCount(), 0);
+    EXPECT_EQ(wood->GetPropertyHandler()->GetDstCount(), 0);
+}
+
+// Shapes are constructed by the manager itself; links and deformers come from the allocators,
+// and nothing is listed when those give none.
+class RefusingLinkManager : public YRyxSdkManager
+{
+public:
+    YRyxShape* AllocateYRyxShape() override { return nullptr; }
+    YRyxLink* AllocateYRyxLink() override { return nullptr; }
+    YRyxDeformer* AllocateYRyxDeformer(const char*, const char*) override { return nullptr; }
+};
+
+TEST(ManagerGeometryKinds, ShapesLinksAndDeformers)
+{
+    {
+        RefusingLinkManager refusing;
+        EXPECT_NE(refusing.CreateYRyxShape(), nullptr);
+        EXPECT_EQ(refusing.CreateYRyxLink(), nullptr);
+        EXPECT_EQ(refusing.GetYRyxLinkCount(), 0);
+        EXPECT_EQ(refusing.CreateYRyxDeformer("D", "Skin"), nullptr);
+    }
+
+    YRyxSdkManager manager;
+    YRyxShape* shape = manager.CreateYRyxShape();
+    YRyxLink* link = manager.CreateYRyxLink();
+    YRyxDeformer* deformer = manager.CreateYRyxDeformer("D", "Cluster");
+    ASSERT_TRUE(shape && link && deformer);
+    const std::function<bool()> destroys[] = {[&] { return manager.DestroyYRyxShape(shape); },
+                                              [&] { return manager.DestroyYRyxLink(link); },
+                                              [&] { return manager.DestroyYRyxDeformer(deformer); }};
+    for (const auto& destroy : destroys)
+    {
+        manager.GetError().ClearLastError();
+        EXPECT_TRUE(destroy());
+        EXPECT_EQ(manager.GetLastErrorID(), -1);
+        EXPECT_FALSE(destroy());
+        EXPECT_EQ(manager.GetLastErrorID(), 0);
+    }
+    EXPECT_FALSE(manager.DestroyYRyxShape(nullptr));
+    EXPECT_EQ(manager.GetYRyxLinkCount(), 0);
+
+    // Whatever is still alive goes with Clear: a free shape, one a mesh owns, links, and a
+    // deformer listed in a scene's registry.
+    manager.CreateYRyxShape();
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->AddShape(manager.CreateYRyxShape(), "Smile");
+    mesh->AddLink(manager.CreateYRyxLink());
+    manager.CreateYRyxLink();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    manager.CreateYRyxDeformer("Body", "Skin")->SetEntity(scene->GetEntity());
+    manager.Clear();
+    EXPECT_EQ(manager.GetYRyxLinkCount(), 0);
+    EXPECT_EQ(manager.CreateYRyxShape()->GetLayerCount(), 0);
 }
 
 } // namespace
