@@ -158,7 +158,7 @@ TEST_F(Pivots, AZeroScaleMovesThePointsAndLeavesTheNormals)
 
     // Without layers there are no normals to turn.
     YRyxPatch* patch = manager.CreateYRyxPatch();
-    patch->InitControlPoints(1);
+    patch->InitControlPoints(1, YRyxPatch::eLinear, 1, YRyxPatch::eLinear);
     patch->SetPivot(YRyxXMatrix(YRyxVector4(1, 1, 1), YRyxVector4(0, 0, 0), YRyxVector4(1, 1, 1)));
     patch->ApplyPivot();
     ExpectVector(patch->GetControlPoints()[0], 1, 1, 1, 0);
@@ -549,6 +549,7 @@ TEST_F(Registry, ContainersListTheirDirectMediaAndClearForgetsThem)
     YRyxNode* node = MakeNode("Box");
     node->SetNodeAttribute(mesh);
     ASSERT_TRUE(second.GetRootNode()->AddChild(node));
+    EXPECT_EQ(shape->GetEntity(), &second);
 
     second.Clear();
     EXPECT_EQ(node->GetEntity(), nullptr);
@@ -556,12 +557,13 @@ TEST_F(Registry, ContainersListTheirDirectMediaAndClearForgetsThem)
     EXPECT_EQ(shape->GetEntity(), nullptr);
     EXPECT_TRUE(Listed(second).empty());
     // Forgotten, so leaving unlists nothing from the registry.
+    second.GetError().ClearLastError();
     mesh->UnsetEntity();
     EXPECT_EQ(second.GetLastErrorID(), -1);
 }
 
 // A subtree brings the materials, textures and clips of its geometries into the registry and takes
-// them out again; the registry counts one per subtree that uses them.
+// them out again; materials and textures count once per geometry that names them.
 TEST_F(Registry, SubtreesCarryTheMediaOfTheirGeometries)
 {
     YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
