@@ -575,8 +575,19 @@ void YRyxGeometry::CleanShapeChannels(YRyxTakeNode* take)
     if (!root) return;
     Hold hold(this);
     YFCurveNode::Hold holdRoot(root);
+    // Shape i's version 5 child ("<name> (Shape)", else "Shape NN (Shape)") and its own child;
+    // null when missing.
+    auto lookUp = [this, root](int i, PlacedChannel& from, YFCurveNode*& to)
+    {
+        const YString name(*m_shapeNames[i]);
+        from.position = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
+        if (from.position < 0) from.position = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
+        from.node = root->Get(from.position);
+        to = root->Get(root->Find(static_cast<const char*>(name)));
+        return from.node && to && from.node != to;
+    };
     // The moves are found first and the version 5 children deleted together at the end, unless a
-    // lookup finds a child an earlier move deletes: then it goes shape by shape.
+    // lookup finds a child that an earlier move deletes: then it goes shape by shape.
     struct Move
     {
         YFCurveNode* from;
@@ -585,38 +596,28 @@ void YRyxGeometry::CleanShapeChannels(YRyxTakeNode* take)
     std::vector<Move> moves;
     std::vector<PlacedChannel> doomed;
     std::unordered_set<YFCurveNode*> doomedSet;
-    bool together = true;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
     {
-        for (int i = 0; i < m_shapes.GetCount(); ++i)
+        PlacedChannel from{};
+        YFCurveNode* to = nullptr;
+        const bool move = lookUp(i, from, to);
+        if (doomedSet.count(from.node) || doomedSet.count(to))
         {
-            const YString name(*m_shapeNames[i]);
-            int found = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
-            if (found < 0) found = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
-            const int own = root->Find(static_cast<const char*>(name));
-            YFCurveNode* from = root->Get(found);
-            YFCurveNode* to = root->Get(own);
-            if (pass == 0 && (doomedSet.count(from) || doomedSet.count(to)))
+            for (int k = 0; k < m_shapes.GetCount(); ++k)
             {
-                together = false;
-                break;
+                if (!lookUp(k, from, to)) continue;
+                YFCurveNode::Hold holdFrom(from.node);
+                YFCurveNode::Hold holdTo(to);
+                to->CopyFrom(from.node, true);
+                root->Delete(from.node);
             }
-            if (!from || !to || from == to) continue;
-            if (pass == 0)
-            {
-                moves.push_back({from, to});
-                doomed.push_back({found, from});
-                doomedSet.insert(from);
-                continue;
-            }
-            YFCurveNode::Hold holdFrom(from);
-            YFCurveNode::Hold holdTo(to);
-            to->CopyFrom(from, true);
-            root->Delete(from);
+            return;
         }
-        if (together) break;
+        if (!move) continue;
+        moves.push_back({from.node, to});
+        doomed.push_back(from);
+        doomedSet.insert(from.node);
     }
-    if (!together) return;
     std::deque<YFCurveNode::Hold> holds;
     for (const Move& move : moves)
     {
