@@ -1,7 +1,16 @@
 // Geometries: links, shapes with their channels and node properties, pivot, assignment.
 #include "geometry/yryxgeometry.h"
 
+#include <algorithm>
+#include <climits>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -12,6 +21,7 @@
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
@@ -73,6 +83,40 @@ bool PivotRotation(const YRyxXMatrix& pivot, double rotation[3][3])
     return true;
 }
 
+// Channel names compare without regard to case: the key they compare by.
+std::string FoldedName(const char* name)
+{
+    std::string folded(name ? name : "");
+    for (char& c : folded)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// A child of a take's root curve node at the position it had when found.
+struct PlacedChannel
+{
+    int position;
+    YFCurveNode* node;
+};
+
+// Deletes the root's children, the last first: taking a child from the middle moves every later
+// one, so going from the end keeps the work in proportion to the children deleted. Each child
+// stays alive until all are gone, since deleting calls out.
+void DeleteChannels(YFCurveNode* root, std::vector<PlacedChannel> channels)
+{
+    std::deque<YFCurveNode::Hold> holds;
+    for (const PlacedChannel& channel : channels)
+        holds.emplace_back(channel.node);
+    std::sort(channels.begin(), channels.end(),
+              [](const PlacedChannel& a, const PlacedChannel& b) { return a.position > b.position; });
+    for (const PlacedChannel& channel : channels)
+    {
+        // A listener may have moved the children meanwhile.
+        const int position = root->Get(channel.position) == channel.node ? channel.position : root->Find(channel.node);
+        if (position >= 0) root->Delete(position);
+    }
+}
+
 } // namespace
 
 YRyxGeometry::YRyxGeometry(YRyxSdkManager& manager)
@@ -80,10 +124,40 @@ YRyxGeometry::YRyxGeometry(YRyxSdkManager& manager)
 {
 }
 
+template <class Work> void YRyxGeometry::ForEachTake(Work work)
+{
+    YRyxNode* node = GetNode();
+    if (!node) return;
+    Hold hold(this);
+    YRyxTakeNodeContainer::Hold holdNode(node);
+    for (int t = 0; GetNode() == node && t < node->GetTakeNodeCount(); ++t)
+    {
+        YRyxTakeNode* take = node->GetTakeNode(t);
+        YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+        YFCurveNode::Hold holdRoot(root);
+        if (root) work(root);
+    }
+}
+
 YRyxGeometry::~YRyxGeometry()
 {
+    // Gone while attached: nothing stays counted for it in the node's registry.
+    MoveToEntity(nullptr);
     DestroyLinks();
-    DestroyShapes();
+    // Shape channels stay in the takes.
+    m_shapeIndex.clear();
+    m_shapeNameIndex.clear();
+    while (m_shapes.GetCount() > 0)
+        GetSdkManager().DestroyYRyxShape(m_shapes.RemoveLast());
+    DestroyNames(m_shapeNames);
+    ClearTemporaryShapeNames();
+}
+
+void YRyxGeometry::DestroyNames(YArrayTemplate<YString*>& names)
+{
+    while (names.GetCount() > 0)
+        delete names.RemoveLast();
+    names.Clear();
 }
 
 void YRyxGeometry::DestroyLinks()
@@ -92,24 +166,25 @@ void YRyxGeometry::DestroyLinks()
         GetSdkManager().DestroyYRyxLink(m_links.RemoveLast());
 }
 
-void YRyxGeometry::DestroyShapes()
-{
-    // Shape channels stay in the takes; the caller removes them where it must.
-    m_shapeIndex.clear();
-    m_shapeNameIndex.clear();
-    while (m_shapes.GetCount() > 0)
-    {
-        delete m_shapeNames.RemoveLast();
-        GetSdkManager().DestroyYRyxShape(m_shapes.RemoveLast());
-    }
-}
-
 YRyxGeometry& YRyxGeometry::operator=(const YRyxGeometry& source)
 {
     if (&source == this) return *this;
     Hold hold(this);
+    // The layers listed in the registry go; the copied ones are listed in their place.
+    YRyxEntity* entity = GetEntity();
+    UnsetEntity();
     CopyLayers(source);
+    SetEntity(entity);
     Copy(source);
+    CopyLinks(source);
+    CopyShapes(source);
+    CopyPivot(source);
+    return *this;
+}
+
+void YRyxGeometry::CopyLinks(const YRyxGeometry& source)
+{
+    if (&source == this) return;
     DestroyLinks();
     for (int i = 0; i < source.m_links.GetCount(); ++i)
     {
@@ -118,20 +193,29 @@ YRyxGeometry& YRyxGeometry::operator=(const YRyxGeometry& source)
         *link = *source.m_links[i];
         AddLink(link);
     }
-    // Channels of the old shapes leave the takes of the node first.
-    if (YRyxNode* node = GetNode())
-        for (int t = 0; t < node->GetTakeNodeCount(); ++t)
-            RemoveChannels(node->GetTakeNode(t));
-    DestroyShapes();
+}
+
+void YRyxGeometry::CopyShapes(const YRyxGeometry& source)
+{
+    if (&source == this) return;
+    // Adding a shape calls out: both geometries stay while this runs.
+    Hold hold(this);
+    Hold holdSource(const_cast<YRyxGeometry*>(&source));
+    // The shapes leave the takes and the registry before they are destroyed.
+    std::vector<YRyxShape*> old(m_shapes.GetCount());
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+        old[std::size_t(i)] = m_shapes[i];
+    ClearShape();
+    for (YRyxShape* shape : old)
+        GetSdkManager().DestroyYRyxShape(shape);
     for (int i = 0; i < source.m_shapes.GetCount(); ++i)
     {
         YRyxShape* shape = GetSdkManager().CreateYRyxShape();
         if (!shape) continue;
         *shape = *source.m_shapes[i];
-        if (AddShape(shape, static_cast<const char*>(*source.m_shapeNames[i])) < 0) GetSdkManager().DestroyYRyxShape(shape);
+        const YString name(*source.m_shapeNames[i]);
+        if (AddShape(shape, static_cast<const char*>(name)) < 0) GetSdkManager().DestroyYRyxShape(shape);
     }
-    m_pivot = source.m_pivot;
-    return *this;
 }
 
 YRyxLink* YRyxGeometry::GetLink(int index)
@@ -144,6 +228,18 @@ YRyxLink* YRyxGeometry::GetLink(int index)
 int YRyxGeometry::AddLink(YRyxLink* link)
 {
     return AddDoubling(m_links, link);
+}
+
+YRyxLink* YRyxGeometry::RemoveLink(int index)
+{
+    if (m_links.ValidateIndex(index)) return m_links.RemoveAt(index);
+    m_error.SetLastErrorID(eParameterOutOfRange);
+    return nullptr;
+}
+
+void YRyxGeometry::ClearLink()
+{
+    m_links.Clear();
 }
 
 YRyxShape* YRyxGeometry::GetShape(int index)
@@ -187,17 +283,38 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
     AddDoubling(m_shapeNames, new YString(trimmed));
     m_shapeIndex.insert(shape);
     m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
+    // The property and the channels call out: the node and this geometry are held, and the work
+    // stops when the geometry leaves the node or loses the shape meanwhile.
+    Hold hold(this);
     if (YRyxNode* node = GetNode())
     {
-        // The property and the channels call out: the node and this geometry are held, and the
-        // loop stops when the geometry leaves the node meanwhile.
-        Hold hold(this);
         YRyxTakeNodeContainer::Hold holdNode(node);
         AddShapeProperty(*node, static_cast<const char*>(trimmed));
-        for (int t = 0; GetNode() == node && t < node->GetTakeNodeCount(); ++t)
-            AddShapeChannel(node->GetTakeNode(t), index);
+        ForEachTake([this, index](YFCurveNode* root) { AddShapeChannel(root, index); });
     }
+    if (m_shapes.ValidateIndex(index) && m_shapes[index] == shape) shape->SetEntity(GetEntity());
     return index;
+}
+
+void YRyxGeometry::ClearShape()
+{
+    Hold hold(this);
+    ForEachTake([this](YFCurveNode* root) { RemoveShapeChannels(root); });
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+        m_shapes[i]->UnsetEntity();
+    m_shapes.Clear();
+    m_shapeIndex.clear();
+    m_shapeNameIndex.clear();
+    DestroyNames(m_shapeNames);
+}
+
+void YRyxGeometry::RenameShape(int index, const YString& name)
+{
+    YString& current = *m_shapeNames[index];
+    const auto found = m_shapeNameIndex.find(static_cast<const char*>(current));
+    if (found != m_shapeNameIndex.end()) m_shapeNameIndex.erase(found);
+    current = name;
+    m_shapeNameIndex.insert(static_cast<const char*>(current));
 }
 
 void YRyxGeometry::AddShapeProperty(YRyxNode& node, const char* name)
@@ -211,16 +328,38 @@ void YRyxGeometry::AddShapeProperty(YRyxNode& node, const char* name)
     property->SetDouble(0.0);
 }
 
-void YRyxGeometry::AddShapeChannel(YRyxTakeNode* take, int index)
+void YRyxGeometry::AddShapeChannel(YFCurveNode* root, int index)
 {
-    if (!take || !take->GetYFCurveNode() || !m_shapeNames.ValidateIndex(index)) return;
-    const YString& name = *m_shapeNames[index];
+    if (!m_shapeNames.ValidateIndex(index) || m_shapeNames[index]->IsEmpty()) return;
+    const YString name(*m_shapeNames[index]);
     // The channel's new curve is announced to its listeners, which may destroy the take: the
     // channel is held until its curve has its colour.
-    YFCurveNode* channel = take->GetYFCurveNode()->FindOrCreate(static_cast<const char*>(name), false);
+    YFCurveNode* channel = root->FindOrCreate(static_cast<const char*>(name), false);
     YFCurveNode::Hold holdChannel(channel);
     if (channel && !channel->FCurveGet()) channel->FCurveSet(YFCurveCreate(), false);
     if (channel && channel->FCurveGet()) channel->FCurveGet()->SetColor(kShapeColors[index % 20]);
+}
+
+void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root)
+{
+    // Found all before any goes; one by one when two shapes find the same child, since taking it
+    // lets the second find another.
+    std::vector<PlacedChannel> found;
+    std::unordered_set<YFCurveNode*> seen;
+    for (int i = 0; i < m_shapeNames.GetCount(); ++i)
+    {
+        const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
+        if (position < 0) continue;
+        YFCurveNode* channel = root->Get(position);
+        if (!seen.insert(channel).second)
+        {
+            for (int k = 0; k < m_shapeNames.GetCount(); ++k)
+                if (const int at = root->Find(static_cast<const char*>(*m_shapeNames[k])); at >= 0) root->Delete(at);
+            return;
+        }
+        found.push_back({position, channel});
+    }
+    DeleteChannels(root, std::move(found));
 }
 
 YFCurve* YRyxGeometry::GetShapeChannel(YRyxTakeNode* take, int index)
@@ -233,29 +372,273 @@ YFCurve* YRyxGeometry::GetShapeChannel(YRyxTakeNode* take, int index)
     return curve;
 }
 
+void YRyxGeometry::SetDefaultShape(int index, double value)
+{
+    YRyxNode* node = GetNode();
+    if (!node) return;
+    if (YFCurve* curve = GetShapeChannel(node->GetDefaultTakeNode(), index)) curve->SetValue(float(value));
+}
+
+double YRyxGeometry::GetDefaultShape(int index)
+{
+    YRyxNode* node = GetNode();
+    YFCurve* curve = node ? GetShapeChannel(node->GetDefaultTakeNode(), index) : nullptr;
+    return curve ? curve->GetValue() : 0.0;
+}
+
 void YRyxGeometry::SetNode(YRyxNode& node)
 {
     Hold hold(this);
     YRyxTakeNodeContainer::Hold holdNode(&node);
     YRyxGeometryBase::SetNode(node);
-    for (int i = 0; GetNode() == &node && i < m_shapeNames.GetCount(); ++i)
-        AddShapeProperty(node, static_cast<const char*>(*m_shapeNames[i]));
+    // The registry is read again after each call-out: a listener may have moved the node.
+    for (int i = 0; GetNode() == &node && i < m_shapes.GetCount(); ++i)
+    {
+        m_shapes[i]->SetEntity(node.GetEntity());
+        const YString name(*m_shapeNames[i]);
+        AddShapeProperty(node, static_cast<const char*>(name));
+    }
+    if (GetNode() == &node) SetEntity(node.GetEntity());
+}
+
+void YRyxGeometry::UnsetNode()
+{
+    MoveToEntity(nullptr);
+    YRyxGeometryBase::UnsetNode();
+}
+
+void YRyxGeometry::MoveToEntity(YRyxEntity* entity)
+{
+    SetEntity(entity);
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+        m_shapes[i]->SetEntity(entity);
 }
 
 void YRyxGeometry::AddChannels(YRyxTakeNode* take)
 {
-    for (int i = 0; i < m_shapes.GetCount(); ++i)
-        AddShapeChannel(take, i);
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    YFCurveNode::Hold holdRoot(root);
+    for (int i = 0; root && i < m_shapes.GetCount(); ++i)
+        AddShapeChannel(root, i);
 }
 
 void YRyxGeometry::RemoveChannels(YRyxTakeNode* take)
 {
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
-    if (!root) return;
-    for (int i = 0; i < m_shapeNames.GetCount(); ++i)
+    YFCurveNode::Hold holdRoot(root);
+    if (root) RemoveShapeChannels(root);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Version 5 names
+
+namespace
+{
+
+const char kShapeSuffix[] = " (Shape)";
+
+// The name without trailing blanks followed by " (Shape)", unless it already ends so.
+YString SuffixedChannelName(const YString& name)
+{
+    const YString trimmed = name.UnPad(YString::ePadEnd);
+    const unsigned length = sizeof(kShapeSuffix) - 1;
+    if (trimmed.GetLen() >= length && trimmed.Right(length) == kShapeSuffix) return trimmed;
+    return trimmed + kShapeSuffix;
+}
+
+// "Shape 01" for position 0, with " (Shape)" for a channel.
+YString NumberedShapeName(int index, bool channel)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "Shape %02d%s", index + 1, channel ? kShapeSuffix : "");
+    return YString(text);
+}
+
+// Replaces the root's child at the position by a new last child of that name holding a copy of
+// its curves.
+void ReplaceChannel(YFCurveNode* root, int position, const char* name)
+{
+    YFCurveNode* old = root->Get(position);
+    YFCurveNode* fresh = YFCurveNodeCreate(name, static_cast<YDataType*>(nullptr));
+    // Deleting and adding children call out: both nodes stay until this ends.
+    YFCurveNode::Hold holdOld(old);
+    YFCurveNode::Hold holdFresh(fresh);
+    if (!old || !fresh) return;
+    fresh->CopyFrom(old, false);
+    // The copy reaches only the new node's (empty) listeners, so the old one is mostly still there.
+    const int current = root->Get(position) == old ? position : root->Find(old);
+    if (current >= 0) root->Delete(current);
+    root->Add(fresh);
+}
+
+// For each (from, to) in order, ReplaceChannel on the root's first child named from, if any. The
+// children are looked up first, all old ones deleted, then the new ones appended, which leaves
+// the same children as going step by step as long as no step finds what an earlier one replaced
+// or made; otherwise it goes step by step.
+void ReplaceChannels(YFCurveNode* root, const std::vector<std::pair<YString, YString>>& renames)
+{
+    std::vector<PlacedChannel> found(renames.size(), PlacedChannel{-1, nullptr});
+    std::unordered_set<YFCurveNode*> claimed;
+    std::unordered_set<std::string> made;
+    bool together = true;
+    for (std::size_t i = 0; together && i < renames.size(); ++i)
     {
-        const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
-        if (position >= 0) root->Delete(position);
+        const int position = root->Find(static_cast<const char*>(renames[i].first));
+        if (position >= 0)
+        {
+            found[i] = {position, root->Get(position)};
+            together = claimed.insert(found[i].node).second;
+            made.insert(FoldedName(static_cast<const char*>(renames[i].second)));
+        }
+        else
+        {
+            together = made.count(FoldedName(static_cast<const char*>(renames[i].first))) == 0;
+        }
+    }
+    if (!together)
+    {
+        for (const auto& [from, to] : renames)
+            if (const int position = root->Find(static_cast<const char*>(from)); position >= 0)
+                ReplaceChannel(root, position, static_cast<const char*>(to));
+        return;
+    }
+    // The copies reach only the new nodes, whose listeners are none yet.
+    std::deque<YFCurveNode::Hold> holds;
+    std::vector<YFCurveNode*> fresh;
+    std::vector<PlacedChannel> old;
+    for (std::size_t i = 0; i < renames.size(); ++i)
+    {
+        if (!found[i].node) continue;
+        YFCurveNode* node = YFCurveNodeCreate(static_cast<const char*>(renames[i].second), static_cast<YDataType*>(nullptr));
+        if (!node) continue;
+        holds.emplace_back(node);
+        node->CopyFrom(found[i].node, false);
+        fresh.push_back(node);
+        old.push_back(found[i]);
+    }
+    DeleteChannels(root, std::move(old));
+    for (YFCurveNode* node : fresh)
+        root->Add(node);
+}
+
+} // namespace
+
+void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
+{
+    YFCurveNode* root = GetNode() && take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    Hold hold(this);
+    YFCurveNode::Hold holdRoot(root);
+    const bool mesh = GetAttributeType() == eMesh;
+    std::vector<std::pair<YString, YString>> renames;
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+    {
+        // The three lists grow together, record i after record i - 1.
+        if (i == m_v6ShapeNames.GetCount())
+        {
+            const YString& name = *m_shapeNames[i];
+            AddDoubling(m_v6ShapeNames, new YString(name));
+            AddDoubling(m_v5ShapeNames, new YString(mesh ? name : NumberedShapeName(i, false)));
+            AddDoubling(m_v5ChannelNames, new YString(mesh ? SuffixedChannelName(name) : NumberedShapeName(i, true)));
+        }
+        renames.emplace_back(*m_v6ShapeNames[i], *m_v5ChannelNames[i]);
+        RenameShape(i, *m_v5ShapeNames[i]);
+    }
+    ReplaceChannels(root, renames);
+}
+
+void YRyxGeometry::RevertShapeNamesToV6Format(YRyxTakeNode* take)
+{
+    YFCurveNode* root = GetNode() && take ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    Hold hold(this);
+    YFCurveNode::Hold holdRoot(root);
+    std::vector<std::pair<YString, YString>> renames;
+    for (int i = 0; i < m_shapes.GetCount() && i < m_v6ShapeNames.GetCount(); ++i)
+    {
+        renames.emplace_back(*m_v5ChannelNames[i], *m_v6ShapeNames[i]);
+        RenameShape(i, *m_v6ShapeNames[i]);
+    }
+    ReplaceChannels(root, renames);
+}
+
+void YRyxGeometry::ClearTemporaryShapeNames()
+{
+    DestroyNames(m_v6ShapeNames);
+    DestroyNames(m_v5ShapeNames);
+    DestroyNames(m_v5ChannelNames);
+}
+
+void YRyxGeometry::CleanShapeChannels(YRyxTakeNode* take)
+{
+    YFCurveNode* root = GetNode() && take && GetAttributeType() != eMesh ? take->GetYFCurveNode() : nullptr;
+    if (!root) return;
+    Hold hold(this);
+    YFCurveNode::Hold holdRoot(root);
+    // Shape i's version 5 child ("<name> (Shape)", else "Shape NN (Shape)") and its own child;
+    // null when missing.
+    auto lookUp = [this, root](int i, PlacedChannel& from, YFCurveNode*& to)
+    {
+        const YString name(*m_shapeNames[i]);
+        from.position = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
+        if (from.position < 0) from.position = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
+        from.node = root->Get(from.position);
+        to = root->Get(root->Find(static_cast<const char*>(name)));
+        return from.node && to && from.node != to;
+    };
+    // The moves are found first and the version 5 children deleted together at the end, unless a
+    // lookup finds a child that an earlier move deletes: then it goes shape by shape.
+    struct Move
+    {
+        YFCurveNode* from;
+        YFCurveNode* to;
+    };
+    std::vector<Move> moves;
+    std::vector<PlacedChannel> doomed;
+    std::unordered_set<YFCurveNode*> doomedSet;
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+    {
+        PlacedChannel from{};
+        YFCurveNode* to = nullptr;
+        const bool move = lookUp(i, from, to);
+        if (doomedSet.count(from.node) || doomedSet.count(to))
+        {
+            for (int k = 0; k < m_shapes.GetCount(); ++k)
+            {
+                if (!lookUp(k, from, to)) continue;
+                YFCurveNode::Hold holdFrom(from.node);
+                YFCurveNode::Hold holdTo(to);
+                to->CopyFrom(from.node, true);
+                root->Delete(from.node);
+            }
+            return;
+        }
+        if (!move) continue;
+        moves.push_back({from.node, to});
+        doomed.push_back(from);
+        doomedSet.insert(from.node);
+    }
+    std::deque<YFCurveNode::Hold> holds;
+    for (const Move& move : moves)
+    {
+        holds.emplace_back(move.from);
+        holds.emplace_back(move.to);
+    }
+    for (const Move& move : moves)
+        move.to->CopyFrom(move.from, true);
+    DeleteChannels(root, std::move(doomed));
+}
+
+void YRyxGeometry::InitGrid(int& uCount, int& vCount)
+{
+    uCount = std::max(uCount, 0);
+    vCount = std::max(vCount, 0);
+    const long long points = static_cast<long long>(uCount) * vCount;
+    if (points <= INT_MAX) InitControlPoints(int(points));
+    if (points > INT_MAX || GetControlPointsCount() != points)
+    {
+        uCount = vCount = 0;
+        InitControlPoints(0);
     }
 }
 

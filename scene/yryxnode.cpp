@@ -8,11 +8,9 @@
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
-#include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxpatch.h"
-#include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
 #include "scene/yryxcamera.h"
@@ -102,7 +100,12 @@ YRyxNode::~YRyxNode()
     links.swap(m_characterLinks);
     for (const YRyxLinkToCharacter& link : links)
         link.character->ForgetNode(this, link.kind, link.nodeId, link.subIndex);
-    if (m_attribute && m_attribute->m_node == this) m_attribute->m_node = nullptr;
+    if (m_attribute && m_attribute->m_node == this)
+    {
+        // The node's registry no longer counts what its geometry names.
+        if (YRyxGeometry* geometry = GetGeometry()) geometry->MoveToEntity(nullptr);
+        m_attribute->m_node = nullptr;
+    }
     m_attribute = nullptr;
     delete m_limits;
     m_limits = nullptr;
@@ -446,42 +449,19 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
         }
     }
     YArrayTemplate<YRyxNode*>& nodes = finder.GetNodeArray();
-    // The media of the subtree, with the registry operation that lists (true) or unlists each kind.
-    struct Media
-    {
-        YArrayTemplate<YRyxObject*>& found;
-        bool (*move)(YRyxEntity& entity, YRyxObject* object, bool add);
-    };
-    const Media media[] = {
-        {finder.GetMaterialArray(),
-         [](YRyxEntity& to, YRyxObject* object, bool add)
-         {
-             auto* material = static_cast<YRyxMaterial*>(object);
-             return add ? to.AddMaterial(material) : to.RemoveMaterial(material);
-         }},
-        {finder.GetTextureArray(),
-         [](YRyxEntity& to, YRyxObject* object, bool add)
-         {
-             auto* texture = static_cast<YRyxTexture*>(object);
-             return add ? to.AddTexture(texture) : to.RemoveTexture(texture);
-         }},
-        {finder.GetVideoArray(),
-         [](YRyxEntity& to, YRyxObject* object, bool add)
-         {
-             auto* video = static_cast<YRyxVideo*>(object);
-             return add ? to.AddVideo(video) : to.RemoveVideo(video);
-         }},
-    };
+    // Materials and textures are counted by the geometries that name them (and their shapes),
+    // which follow their nodes here; clips, which no geometry counts, move with the subtree.
+    YArrayTemplate<YRyxObject*>& videos = finder.GetVideoArray();
     if (YRyxEntity* old = m_entity)
     {
         for (int i = 0; i < nodes.GetCount(); ++i)
         {
             old->RemoveNode(nodes[i]);
             nodes[i]->m_entity = nullptr;
+            if (YRyxGeometry* geometry = nodes[i]->GetGeometry()) geometry->MoveToEntity(nullptr);
         }
-        for (const Media& kind : media)
-            for (int i = 0; i < kind.found.GetCount(); ++i)
-                kind.move(*old, kind.found[i], false);
+        for (int i = 0; i < videos.GetCount(); ++i)
+            old->RemoveVideo(static_cast<YRyxVideo*>(videos[i]));
     }
     if (entity)
     {
@@ -494,10 +474,10 @@ bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
         {
             entity->AddNode(nodes[i]);
             nodes[i]->m_entity = entity;
+            if (YRyxGeometry* geometry = nodes[i]->GetGeometry()) geometry->MoveToEntity(entity);
         }
-        for (const Media& kind : media)
-            for (int i = 0; i < kind.found.GetCount(); ++i)
-                kind.move(*entity, kind.found[i], true);
+        for (int i = 0; i < videos.GetCount(); ++i)
+            entity->AddVideo(static_cast<YRyxVideo*>(videos[i]));
     }
     return true;
 }
