@@ -19,6 +19,8 @@ namespace ryxsdk_600
 
 YRyxLayerContainer::~YRyxLayerContainer()
 {
+    // Its media leave the registry, which forgets the container.
+    UnsetEntity();
     ClearLayers();
 }
 
@@ -235,6 +237,7 @@ void YRyxLayerContainer::SetEntity(YRyxEntity* entity)
     UnsetEntity();
     if (!entity) return;
     m_entity = entity;
+    entity->m_containers.insert(this);
     Register(*entity, true);
 }
 
@@ -242,6 +245,7 @@ void YRyxLayerContainer::UnsetEntity()
 {
     if (!m_entity) return;
     Register(*m_entity, false);
+    m_entity->m_containers.erase(this);
     m_entity = nullptr;
 }
 

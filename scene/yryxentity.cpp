@@ -224,6 +224,9 @@ void YRyxEntity::Clear()
                 geometry->GetShape(i)->ForgetEntity();
         }
     }
+    for (YRyxLayerContainer* container : m_containers)
+        container->ForgetEntity();
+    m_containers.clear();
     m_root = nullptr;
     m_nodes.Clear();
     FreeReferences(m_materials);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace ryxsdk_600
 
 class YRyxDeformer;
 class YRyxGenericNode;
+class YRyxLayerContainer;
 class YRyxMaterial;
 class YRyxNode;
 class YRyxObject;
@@ -165,6 +167,7 @@ public:
 
 private:
     friend class YRyxDeformer;
+    friend class YRyxLayerContainer;
     // A double-ended queue: objects leave mostly in the order they came, so removals near the
     // front cost no shift of the rest.
     using References = std::deque<YRyxObjectReference*>;
@@ -204,6 +207,9 @@ private:
         }
     };
     std::unordered_map<RecordKey, YRyxObjectReference*, RecordKeyHash> m_records;
+    // The layer containers (geometries and shapes) listing their media here, attached to a node or
+    // not: Clear and the destructor make each forget this registry.
+    std::unordered_set<YRyxLayerContainer*> m_containers;
     YError m_error;
 };
 

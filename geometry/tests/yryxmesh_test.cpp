@@ -369,6 +369,28 @@ TEST_F(MeshLayers, ResetUnlistsTheLayersMediaFromTheRegistry)
     EXPECT_EQ(entity->GetMaterialCount(), 1);
 }
 
+// A mesh listing its media in a registry without a node: whichever goes first, the other is left
+// with nothing pointing at it.
+TEST_F(MeshLayers, UnattachedMeshAndItsRegistryOutliveEachOther)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxMesh* early = manager.CreateYRyxMesh();
+    early->AM(red, 0);
+    early->SetEntity(scene->GetEntity());
+    YRyxMesh* late = manager.CreateYRyxMesh();
+    late->AM(red, 0);
+    late->SetEntity(scene->GetEntity());
+    // The mesh going first takes its count out of the registry.
+    manager.DestroyYRyxNodeAttribute(early);
+    EXPECT_EQ(scene->GetEntity()->GetMaterialCount(), 1);
+    // The registry going first is forgotten by the mesh.
+    manager.DestroyYRyxScene(scene, true);
+    EXPECT_EQ(late->GetEntity(), nullptr);
+    late->AM(manager.CreateYRyxMaterial("Blue"), 0);
+    manager.DestroyYRyxNodeAttribute(late);
+}
+
 // A manager whose meshes are its own, refusing one in two.
 class MeshManager : public YRyxSdkManager
 {
