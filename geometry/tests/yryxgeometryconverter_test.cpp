@@ -6,7 +6,10 @@
 #include "scene/tests/scenetest.h"
 #include "scene/yryxcamera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
