@@ -417,7 +417,8 @@ void ReplaceChannel(YFCurveNode* root, int position, const char* name)
     YFCurveNode::Hold holdFresh(fresh);
     if (!old || !fresh) return;
     fresh->CopyFrom(old, false);
-    const int current = root->Find(old);
+    // The copy reaches only the new node's (empty) listeners, so the old one is mostly still there.
+    const int current = root->Get(position) == old ? position : root->Find(old);
     if (current >= 0) root->Delete(current);
     root->Add(fresh);
 }
@@ -433,9 +434,10 @@ void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
     const bool mesh = GetAttributeType() == eMesh;
     for (int i = 0; i < m_shapes.GetCount(); ++i)
     {
-        const bool recorded = i < m_v6ShapeNames.GetCount() && i < m_v5ShapeNames.GetCount() &&
-                              i < m_v5ChannelNames.GetCount();
-        if (!recorded)
+        // The three lists grow together, record i after record i - 1; a listener clearing them
+        // midway leaves the later shapes as they are.
+        if (i > m_v6ShapeNames.GetCount()) break;
+        if (i == m_v6ShapeNames.GetCount())
         {
             const YString& name = *m_shapeNames[i];
             AddDoubling(m_v6ShapeNames, new YString(name));
@@ -459,7 +461,7 @@ void YRyxGeometry::RevertShapeNamesToV6Format(YRyxTakeNode* take)
     YFCurveNode::Hold holdRoot(root);
     for (int i = 0; i < m_shapes.GetCount(); ++i)
     {
-        if (i >= m_v6ShapeNames.GetCount() || i >= m_v5ShapeNames.GetCount() || i >= m_v5ChannelNames.GetCount()) continue;
+        if (i >= m_v6ShapeNames.GetCount()) break;
         const YString v6Name(*m_v6ShapeNames[i]);
         const YString channelName(*m_v5ChannelNames[i]);
         RenameShape(i, v6Name);

@@ -5,6 +5,7 @@
 #include "scene/tests/scenetest.h"
 
 #include <iterator>
+#include <memory>
 #include <set>
 
 using namespace scenetest;
@@ -589,6 +590,109 @@ TEST_F(Registry, SubtreesCarryTheMediaOfTheirGeometries)
     entity.GetRootNode()->RemoveChild(ball);
     EXPECT_TRUE(Listed(entity).empty());
     EXPECT_EQ(entity.GetNodeCount(), 1);
+}
+
+// A shape whose layer 0 lists the texture directly.
+YRyxShape* ShapeWithTexture(YRyxSdkManager& manager, YRyxTexture* texture)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    shape->AT(texture, 0);
+    return shape;
+}
+
+// Attaching lists what the geometry and its shapes name in the node's registry, once per
+// container that names it; a shape added while attached joins; detaching takes all of it out.
+TEST_F(Registry, AttachingCountsTheGeometryAndItsShapesInTheNodesRegistry)
+{
+    YRyxEntity entity(manager);
+    YRyxNode* node = MakeNode("Box");
+    ASSERT_TRUE(entity.GetRootNode()->AddChild(node));
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMesh* mesh = TwoLayerMesh(manager, red, nullptr, nullptr);
+    YRyxShape* shape = ShapeWithTexture(manager, manager.CreateYRyxTexture("Wood"));
+    shape->AM(red, 0);
+    mesh->AddShape(shape, "Smile");
+    EXPECT_EQ(shape->GetEntity(), nullptr);
+
+    node->SetNodeAttribute(mesh);
+    EXPECT_EQ(mesh->GetEntity(), &entity);
+    EXPECT_EQ(shape->GetEntity(), &entity);
+    EXPECT_EQ(Listed(entity), (std::vector<std::string>{"Material::Red", "Texture::Wood"}));
+    mesh->AddShape(ShapeWithTexture(manager, manager.CreateYRyxTexture("Stone")), "Frown");
+    EXPECT_EQ(Listed(entity), (std::vector<std::string>{"Material::Red", "Texture::Wood", "Texture::Stone"}));
+
+    // Red counts twice (the mesh and the shape): it goes with the second.
+    node->SetNodeAttribute(nullptr);
+    EXPECT_TRUE(Listed(entity).empty());
+    EXPECT_EQ(mesh->GetEntity(), nullptr);
+    EXPECT_EQ(shape->GetEntity(), nullptr);
+}
+
+// A subtree moving between registries takes its geometries' counts along: nothing stays behind,
+// nothing is counted twice, and detaching afterwards unlists from the registry the node is in.
+TEST_F(Registry, RegistrationFollowsTheNodeBetweenRegistries)
+{
+    YRyxEntity first(manager);
+    YRyxEntity second(manager);
+    YRyxNode* group = MakeNode("Group");
+    YRyxNode* box = MakeNode("Box");
+    ASSERT_TRUE(group->AddChild(box));
+    ASSERT_TRUE(first.GetRootNode()->AddChild(group));
+    YRyxMesh* mesh = TwoLayerMesh(manager, manager.CreateYRyxMaterial("Red"), nullptr, nullptr);
+    YRyxShape* shape = ShapeWithTexture(manager, manager.CreateYRyxTexture("Wood"));
+    mesh->AddShape(shape, "Smile");
+    box->SetNodeAttribute(mesh);
+    EXPECT_EQ(Listed(first).size(), 2u);
+
+    ASSERT_TRUE(second.GetRootNode()->AddChild(group));
+    EXPECT_TRUE(Listed(first).empty());
+    EXPECT_EQ(Listed(second), (std::vector<std::string>{"Material::Red", "Texture::Wood"}));
+    EXPECT_EQ(mesh->GetEntity(), &second);
+    EXPECT_EQ(shape->GetEntity(), &second);
+
+    first.GetError().ClearLastError();
+    second.GetError().ClearLastError();
+    box->SetNodeAttribute(nullptr);
+    EXPECT_TRUE(Listed(second).empty());
+    EXPECT_EQ(first.GetLastErrorID(), -1);
+    EXPECT_EQ(second.GetLastErrorID(), -1);
+}
+
+// The registry, its node or the geometry going first leaves no count and no pointer behind.
+TEST_F(Registry, WhateverGoesFirstLeavesNoStaleRegistration)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxEntity kept(manager);
+    // A node joins as a child of the registry's root, or on its own (no parent to leave first).
+    auto attachedIn = [&](YRyxEntity& entity, const char* name, bool child = true)
+    {
+        YRyxNode* node = MakeNode(name);
+        EXPECT_TRUE(child ? entity.GetRootNode()->AddChild(node) : node->SetEntity(&entity, false));
+        YRyxMesh* mesh = TwoLayerMesh(manager, red, nullptr, nullptr);
+        mesh->AddShape(ShapeWithTexture(manager, manager.CreateYRyxTexture(name)), "Smile");
+        node->SetNodeAttribute(mesh);
+        return mesh;
+    };
+
+    // The registry first: the geometry and its shape forget it, and can join another.
+    auto doomed = std::make_unique<YRyxEntity>(manager);
+    YRyxMesh* orphan = attachedIn(*doomed, "Orphan");
+    doomed.reset();
+    EXPECT_EQ(orphan->GetEntity(), nullptr);
+    EXPECT_EQ(orphan->GetShape(0)->GetEntity(), nullptr);
+    YRyxNode* host = MakeNode("Host");
+    ASSERT_TRUE(kept.GetRootNode()->AddChild(host));
+    host->SetNodeAttribute(orphan);
+    EXPECT_EQ(Listed(kept), (std::vector<std::string>{"Material::Red", "Texture::Orphan"}));
+    host->SetNodeAttribute(nullptr);
+
+    // The node first, then the geometry while attached.
+    YRyxMesh* widowed = attachedIn(kept, "Widowed", false);
+    EXPECT_TRUE(manager.DestroyYRyxNode(widowed->GetNode(), false));
+    EXPECT_TRUE(Listed(kept).empty());
+    EXPECT_EQ(widowed->GetEntity(), nullptr);
+    EXPECT_TRUE(manager.DestroyYRyxNodeAttribute(attachedIn(kept, "Gone")));
+    EXPECT_TRUE(Listed(kept).empty());
 }
 
 // The finder walks the direct materials and textures of each geometry and the clips behind the
