@@ -556,7 +556,11 @@ bool YRyxMesh::SplitPointsForHardEdge(SplitList& list)
         }
     }
 
-    // Points: the first use keeps the point; each further one gets a copy at its new index.
+    // Points: the first use keeps the point; each further one gets a copy at its new index. The
+    // arrays grow to their final size at once (the last index is written again below): growing
+    // them one point at a time would zero a whole block each time.
+    const int split = count + int(added);
+    if (split > count) SetControlPointAt(YRyxVector4(), YRyxVector4(), split - 1);
     for (int i = 0; i < count; ++i)
     {
         if (!list[i] || list[i]->GetCount() == 0) continue;
@@ -569,7 +573,6 @@ bool YRyxMesh::SplitPointsForHardEdge(SplitList& list)
             m_polygonVertices[uses[r].mPolygonVertexIndex] = uses[r].mNewIndex;
         }
     }
-    const int split = count + int(added);
 
     // Shapes: each further use takes its point's shape point and normal.
     for (int s = 0; s < GetShapeCount(); ++s)
