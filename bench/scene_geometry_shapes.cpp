@@ -6,6 +6,7 @@
 // - Assigning a surface with N shapes onto the attached one: its N shapes cleared, destroyed and
 //   replaced, each new one with a node property and a channel per take.
 #include "geometry/geometry.h"
+#include "fcurve/yfcurvenode.h"
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -76,6 +81,40 @@ bool PivotRotation(const YRyxXMatrix& pivot, double rotation[3][3])
         for (int c = 0; c < 3; ++c)
             rotation[r][c] = result[r][c];
     return true;
+}
+
+// Channel names compare without regard to case: the key they compare by.
+std::string FoldedName(const char* name)
+{
+    std::string folded(name ? name : "");
+    for (char& c : folded)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// A child of a take's root curve node at the position it had when found.
+struct PlacedChannel
+{
+    int position;
+    YFCurveNode* node;
+};
+
+// Deletes the root's children, the last first: taking a child from the middle moves every later
+// one, so going from the end keeps the work in proportion to the children deleted. Each child
+// stays alive until all are gone, since deleting calls out.
+void DeleteChannels(YFCurveNode* root, std::vector<PlacedChannel> channels)
+{
+    std::deque<YFCurveNode::Hold> holds;
+    for (const PlacedChannel& channel : channels)
+        holds.emplace_back(channel.node);
+    std::sort(channels.begin(), channels.end(),
+              [](const PlacedChannel& a, const PlacedChannel& b) { return a.position > b.position; });
+    for (const PlacedChannel& channel : channels)
+    {
+        // A listener may have moved the children meanwhile.
+        const int position = root->Get(channel.position) == channel.node ? channel.position : root->Find(channel.node);
+        if (position >= 0) root->Delete(position);
+    }
 }
 
 } // namespace
@@ -260,12 +299,7 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
 void YRyxGeometry::ClearShape()
 {
     Hold hold(this);
-    ForEachTake(
-        [this](YFCurveNode* root)
-        {
-            for (int i = 0; i < m_shapeNames.GetCount(); ++i)
-                RemoveShapeChannel(root, i);
-        });
+    ForEachTake([this](YFCurveNode* root) { RemoveShapeChannels(root); });
     for (int i = 0; i < m_shapes.GetCount(); ++i)
         m_shapes[i]->UnsetEntity();
     m_shapes.Clear();
@@ -306,11 +340,26 @@ void YRyxGeometry::AddShapeChannel(YFCurveNode* root, int index)
     if (channel && channel->FCurveGet()) channel->FCurveGet()->SetColor(kShapeColors[index % 20]);
 }
 
-void YRyxGeometry::RemoveShapeChannel(YFCurveNode* root, int index)
+void YRyxGeometry::RemoveShapeChannels(YFCurveNode* root)
 {
-    if (!m_shapeNames.ValidateIndex(index)) return;
-    const int position = root->Find(static_cast<const char*>(*m_shapeNames[index]));
-    if (position >= 0) root->Delete(position);
+    // Found all before any goes; one by one when two shapes find the same child, since taking it
+    // lets the second find another.
+    std::vector<PlacedChannel> found;
+    std::unordered_set<YFCurveNode*> seen;
+    for (int i = 0; i < m_shapeNames.GetCount(); ++i)
+    {
+        const int position = root->Find(static_cast<const char*>(*m_shapeNames[i]));
+        if (position < 0) continue;
+        YFCurveNode* channel = root->Get(position);
+        if (!seen.insert(channel).second)
+        {
+            for (int k = 0; k < m_shapeNames.GetCount(); ++k)
+                if (const int at = root->Find(static_cast<const char*>(*m_shapeNames[k])); at >= 0) root->Delete(at);
+            return;
+        }
+        found.push_back({position, channel});
+    }
+    DeleteChannels(root, std::move(found));
 }
 
 YFCurve* YRyxGeometry::GetShapeChannel(YRyxTakeNode* take, int index)
@@ -377,8 +426,7 @@ void YRyxGeometry::RemoveChannels(YRyxTakeNode* take)
 {
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
     YFCurveNode::Hold holdRoot(root);
-    for (int i = 0; root && i < m_shapeNames.GetCount(); ++i)
-        RemoveShapeChannel(root, i);
+    if (root) RemoveShapeChannels(root);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,6 +471,56 @@ void ReplaceChannel(YFCurveNode* root, int position, const char* name)
     root->Add(fresh);
 }
 
+// For each (from, to) in order, ReplaceChannel on the root's first child named from, if any. The
+// children are looked up first, all old ones deleted, then the new ones appended, which leaves
+// the same children as going step by step as long as no step finds what an earlier one replaced
+// or made; otherwise it goes step by step.
+void ReplaceChannels(YFCurveNode* root, const std::vector<std::pair<YString, YString>>& renames)
+{
+    std::vector<PlacedChannel> found(renames.size(), PlacedChannel{-1, nullptr});
+    std::unordered_set<YFCurveNode*> claimed;
+    std::unordered_set<std::string> made;
+    bool together = true;
+    for (std::size_t i = 0; together && i < renames.size(); ++i)
+    {
+        const int position = root->Find(static_cast<const char*>(renames[i].first));
+        if (position >= 0)
+        {
+            found[i] = {position, root->Get(position)};
+            together = claimed.insert(found[i].node).second;
+            made.insert(FoldedName(static_cast<const char*>(renames[i].second)));
+        }
+        else
+        {
+            together = made.count(FoldedName(static_cast<const char*>(renames[i].first))) == 0;
+        }
+    }
+    if (!together)
+    {
+        for (const auto& [from, to] : renames)
+            if (const int position = root->Find(static_cast<const char*>(from)); position >= 0)
+                ReplaceChannel(root, position, static_cast<const char*>(to));
+        return;
+    }
+    // The copies reach only the new nodes, whose listeners are none yet.
+    std::deque<YFCurveNode::Hold> holds;
+    std::vector<YFCurveNode*> fresh;
+    std::vector<PlacedChannel> old;
+    for (std::size_t i = 0; i < renames.size(); ++i)
+    {
+        if (!found[i].node) continue;
+        YFCurveNode* node = YFCurveNodeCreate(static_cast<const char*>(renames[i].second), static_cast<YDataType*>(nullptr));
+        if (!node) continue;
+        holds.emplace_back(node);
+        node->CopyFrom(found[i].node, false);
+        fresh.push_back(node);
+        old.push_back(found[i]);
+    }
+    DeleteChannels(root, std::move(old));
+    for (YFCurveNode* node : fresh)
+        root->Add(node);
+}
+
 } // namespace
 
 void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
@@ -432,11 +530,10 @@ void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
     Hold hold(this);
     YFCurveNode::Hold holdRoot(root);
     const bool mesh = GetAttributeType() == eMesh;
+    std::vector<std::pair<YString, YString>> renames;
     for (int i = 0; i < m_shapes.GetCount(); ++i)
     {
-        // The three lists grow together, record i after record i - 1; a listener clearing them
-        // midway leaves the later shapes as they are.
-        if (i > m_v6ShapeNames.GetCount()) break;
+        // The three lists grow together, record i after record i - 1.
         if (i == m_v6ShapeNames.GetCount())
         {
             const YString& name = *m_shapeNames[i];
@@ -444,13 +541,10 @@ void YRyxGeometry::ConvertShapeNamesToV5Format(YRyxTakeNode* take)
             AddDoubling(m_v5ShapeNames, new YString(mesh ? name : NumberedShapeName(i, false)));
             AddDoubling(m_v5ChannelNames, new YString(mesh ? SuffixedChannelName(name) : NumberedShapeName(i, true)));
         }
-        // Copies: replacing the channel calls out, and a listener may clear the records.
-        const YString v6Name(*m_v6ShapeNames[i]);
-        const YString channelName(*m_v5ChannelNames[i]);
+        renames.emplace_back(*m_v6ShapeNames[i], *m_v5ChannelNames[i]);
         RenameShape(i, *m_v5ShapeNames[i]);
-        const int position = root->Find(static_cast<const char*>(v6Name));
-        if (position >= 0) ReplaceChannel(root, position, static_cast<const char*>(channelName));
     }
+    ReplaceChannels(root, renames);
 }
 
 void YRyxGeometry::RevertShapeNamesToV6Format(YRyxTakeNode* take)
@@ -459,15 +553,13 @@ void YRyxGeometry::RevertShapeNamesToV6Format(YRyxTakeNode* take)
     if (!root) return;
     Hold hold(this);
     YFCurveNode::Hold holdRoot(root);
-    for (int i = 0; i < m_shapes.GetCount(); ++i)
+    std::vector<std::pair<YString, YString>> renames;
+    for (int i = 0; i < m_shapes.GetCount() && i < m_v6ShapeNames.GetCount(); ++i)
     {
-        if (i >= m_v6ShapeNames.GetCount()) break;
-        const YString v6Name(*m_v6ShapeNames[i]);
-        const YString channelName(*m_v5ChannelNames[i]);
-        RenameShape(i, v6Name);
-        const int position = root->Find(static_cast<const char*>(channelName));
-        if (position >= 0) ReplaceChannel(root, position, static_cast<const char*>(v6Name));
+        renames.emplace_back(*m_v5ChannelNames[i], *m_v6ShapeNames[i]);
+        RenameShape(i, *m_v6ShapeNames[i]);
     }
+    ReplaceChannels(root, renames);
 }
 
 void YRyxGeometry::ClearTemporaryShapeNames()
@@ -483,20 +575,58 @@ void YRyxGeometry::CleanShapeChannels(YRyxTakeNode* take)
     if (!root) return;
     Hold hold(this);
     YFCurveNode::Hold holdRoot(root);
-    for (int i = 0; i < m_shapes.GetCount(); ++i)
+    // Shape i's version 5 child ("<name> (Shape)", else "Shape NN (Shape)") and its own child;
+    // null when missing.
+    auto lookUp = [this, root](int i, PlacedChannel& from, YFCurveNode*& to)
     {
         const YString name(*m_shapeNames[i]);
-        int found = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
-        if (found < 0) found = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
-        const int own = root->Find(static_cast<const char*>(name));
-        if (found < 0 || own < 0 || found == own) continue;
-        YFCurveNode* from = root->Get(found);
-        YFCurveNode* to = root->Get(own);
-        YFCurveNode::Hold holdFrom(from);
-        YFCurveNode::Hold holdTo(to);
-        to->CopyFrom(from, true);
-        root->Delete(from);
+        from.position = root->Find(static_cast<const char*>(SuffixedChannelName(name)));
+        if (from.position < 0) from.position = root->Find(static_cast<const char*>(NumberedShapeName(i, true)));
+        from.node = root->Get(from.position);
+        to = root->Get(root->Find(static_cast<const char*>(name)));
+        return from.node && to && from.node != to;
+    };
+    // The moves are found first and the version 5 children deleted together at the end, unless a
+    // lookup finds a child that an earlier move deletes: then it goes shape by shape.
+    struct Move
+    {
+        YFCurveNode* from;
+        YFCurveNode* to;
+    };
+    std::vector<Move> moves;
+    std::vector<PlacedChannel> doomed;
+    std::unordered_set<YFCurveNode*> doomedSet;
+    for (int i = 0; i < m_shapes.GetCount(); ++i)
+    {
+        PlacedChannel from{};
+        YFCurveNode* to = nullptr;
+        const bool move = lookUp(i, from, to);
+        if (doomedSet.count(from.node) || doomedSet.count(to))
+        {
+            for (int k = 0; k < m_shapes.GetCount(); ++k)
+            {
+                if (!lookUp(k, from, to)) continue;
+                YFCurveNode::Hold holdFrom(from.node);
+                YFCurveNode::Hold holdTo(to);
+                to->CopyFrom(from.node, true);
+                root->Delete(from.node);
+            }
+            return;
+        }
+        if (!move) continue;
+        moves.push_back({from.node, to});
+        doomed.push_back(from);
+        doomedSet.insert(from.node);
     }
+    std::deque<YFCurveNode::Hold> holds;
+    for (const Move& move : moves)
+    {
+        holds.emplace_back(move.from);
+        holds.emplace_back(move.to);
+    }
+    for (const Move& move : moves)
+        move.to->CopyFrom(move.from, true);
+    DeleteChannels(root, std::move(doomed));
 }
 
 void YRyxGeometry::InitGrid(int& uCount, int& vCount)

@@ -134,9 +134,10 @@ protected:
 
 private:
     void DestroyLinks();
-    // The shape's channel under a take's root curve node, made or deleted.
+    // The shape's channel under a take's root curve node, made.
     void AddShapeChannel(YFCurveNode* root, int index);
-    void RemoveShapeChannel(YFCurveNode* root, int index);
+    // Every shape's channel under a take's root curve node, deleted.
+    void RemoveShapeChannels(YFCurveNode* root);
     void AddShapeProperty(YRyxNode& node, const char* name);
     // Renames a shape, keeping the name index in step.
     void RenameShape(int index, const YString& name);

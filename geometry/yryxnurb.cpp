@@ -17,10 +17,10 @@ long long KnotCount(int count, unsigned order, YRyxNurb::ENurbType type)
     return std::clamp(count + span, 0LL, static_cast<long long>(INT_MAX));
 }
 
-// A vector of count items, or null for none or when the allocator refuses.
+// A vector of count zero items, or null for none or when the allocator refuses.
 template <class T> std::unique_ptr<T[]> NewVector(long long count)
 {
-    return std::unique_ptr<T[]>(count > 0 ? new (std::nothrow) T[std::size_t(count)] : nullptr);
+    return std::unique_ptr<T[]>(count > 0 ? new (std::nothrow) T[std::size_t(count)]() : nullptr);
 }
 
 template <class T> void CopyVector(T* to, const T* from, int count)

@@ -35,9 +35,9 @@ public:
     void SetOrder(unsigned uOrder, unsigned vOrder);
     void SetStep(int uStep, int vStep);
     void SetSurfaceMode(ESurfaceMode mode) { m_surfaceMode = mode; }
-    // U count times V count points (0, 0, 0, 0), knot vectors sized by the orders set now (values
-    // left to the caller), multiplicities 1. A negative count counts as 0; counts whose grid is
-    // beyond an int or cannot be allocated leave both counts 0 and no points.
+    // U count times V count points (0, 0, 0, 0), knot vectors sized by the orders set now (zero
+    // until the caller fills them), multiplicities 1. A negative count counts as 0; counts whose
+    // grid is beyond an int or cannot be allocated leave both counts 0 and no points.
     void InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbType vType);
 
     unsigned GetUOrder() const { return m_uOrder; }

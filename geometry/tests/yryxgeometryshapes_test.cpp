@@ -258,6 +258,35 @@ TEST_F(ShapeNamesV5, CleaningMovesVersion5CurvesIntoTheShapeChannels)
     }
 }
 
+// Channel names compare without regard to case: two shapes whose names differ only in case share a
+// channel, and a step that takes a child lets the next step find another of that name. The
+// results are those of going shape by shape.
+TEST_F(ShapeNamesV5, NamesEqualButForCaseGoShapeByShape)
+{
+    YRyxNode* node = MakeNode("Sheet");
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    nurb->AddShape(manager.CreateYRyxShape(), "Smile");
+    nurb->AddShape(manager.CreateYRyxShape(), "smile");
+    node->SetNodeAttribute(nurb);
+    YRyxTakeNode* take = node->GetDefaultTakeNode();
+    YFCurveNode* root = take->GetYFCurveNode();
+    const std::size_t before = RootChannels(take).size();
+    root->Add(YFCurveNodeCreate("SMILE", static_cast<YDataType*>(nullptr)));
+
+    nurb->ConvertShapeNamesToV5Format(take);
+    std::vector<std::string> channels = RootChannels(take);
+    ASSERT_EQ(channels.size(), before + 1);
+    EXPECT_EQ(std::vector<std::string>(channels.end() - 2, channels.end()),
+              (std::vector<std::string>{"Shape 01 (Shape)", "Shape 02 (Shape)"}));
+    nurb->RevertShapeNamesToV6Format(take);
+    channels = RootChannels(take);
+    EXPECT_EQ(std::vector<std::string>(channels.end() - 2, channels.end()), (std::vector<std::string>{"Smile", "smile"}));
+
+    nurb->ClearShape();
+    EXPECT_EQ(RootChannels(take).size(), before - 1);
+    EXPECT_FALSE(HasChannel(take, "smile"));
+}
+
 // A listener of a shape channel destroys the node, and the surface with it, when the conversion
 // replaces that channel: the conversion ends on what it holds.
 TEST_F(ShapeNamesV5, ListenerDestroyingTheNodeDuringConversion)

@@ -89,6 +89,7 @@ TEST_F(Surfaces, InitControlPointsSizesPointsKnotsAndMultiplicities)
     EXPECT_EQ(std::vector<int>(nurb->GetVMultiplicityVector(), nurb->GetVMultiplicityVector() + 3), std::vector<int>(3, 1));
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(nurb->GetControlPoints()[i], YRyxVector4(0, 0, 0, 0)) << i;
+    EXPECT_EQ(std::vector<double>(nurb->GetUKnotVector(), nurb->GetUKnotVector() + 8), std::vector<double>(8, 0.0));
 
     // Counts from a damaged file: negative ones count as 0, a grid beyond an int gives none.
     const struct
