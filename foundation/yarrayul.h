@@ -66,6 +66,8 @@ public:
         if (this == &other) return *this;
         Clear();
         m_itemsPerBlock = other.m_itemsPerBlock;
+        // The blocks the items need, at once: adding them one by one would reallocate per block.
+        Reserve(other.m_count);
         for (int i = 0; i < other.m_count; ++i)
             Add(other.GetArray()[i]);
         return *this;

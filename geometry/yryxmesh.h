@@ -15,6 +15,8 @@
 namespace ryxsdk_600
 {
 
+class YRyxGeometryConverter;
+
 class YRyxMesh : public YRyxGeometry
 {
 public:
@@ -132,6 +134,9 @@ public:
     bool MergePointsForPolygonVerteNormals(const YArrayTemplate<int>& list);
 
 private:
+    // The converter empties the polygons of a copy, keeping everything else.
+    friend class YRyxGeometryConverter;
+
     struct YPolygon
     {
         int mFirst;
