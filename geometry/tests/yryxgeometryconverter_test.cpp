@@ -471,26 +471,42 @@ TEST_F(TriangulateSurfaces, SurfacesOutsideTheDomainGiveAnEmptyMesh)
     EXPECT_EQ(mesh->GetPivot(copied), pivot);
 }
 
-// A cubic NURBS of one span samples the same surface as the Bezier patch of its points: with
-// step 12 against the patch's 4 (12 samples per segment) the points agree, the last ones up to
-// the span's end falling just inside it.
+// The NURBS of a patch samples the patch's surface: a Bezier patch (12 samples per segment at
+// step 4) against its one-span NURBS at step 12, and a B-spline patch closed in U (periodic NURBS,
+// control indices wrapping) at the same step. The points agree, the NURBS's last samples of a span
+// falling just inside it; the triangles and UVs match too.
 TEST_F(TriangulateSurfaces, NurbOfAPatchSamplesThePatchesSurface)
 {
-    YRyxPatch* patch = ConverterPatch(manager, 4, 4, YRyxPatch::eBezier, YRyxPatch::eBezier);
+    struct Case
+    {
+        YRyxPatch::EPatchType type;
+        int u, v, patchStep, nurbStep;
+        bool uClosed;
+    };
+    const Case cases[] = {{YRyxPatch::eBezier, 4, 4, 4, 12, false}, {YRyxPatch::eBSpline, 8, 5, 3, 3, true}};
     YRyxGeometryConverter converter(manager);
-    YRyxNurb* nurb = converter.CreateNurbFromPatch(patch);
-    nurb->SetStep(12, 12);
-    // Weights other than 1 on every point: a rational surface of equal weights is the same one.
-    for (int i = 0; i < 16; ++i)
-        nurb->GetControlPoints()[i].mData[3] = 3.0;
-    YRyxMesh* fromPatch = converter.TriangulatePatch(patch);
-    YRyxMesh* fromNurb = converter.TriangulateNurb(nurb);
-    ASSERT_EQ(fromNurb->GetControlPointsCount(), 169);
-    EXPECT_EQ(fromNurb->GetPolygonCount(), 288);
-    for (int i = 0; i < 169; ++i)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(fromNurb->GetControlPoints()[i].mData[c], fromPatch->GetControlPoints()[i].mData[c], 1e-6) << i;
-    EXPECT_EQ(fromNurb->GetControlPoints()[0].mData[3], 1.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        YRyxPatch* patch = ConverterPatch(manager, c.u, c.v, c.type, c.type, c.patchStep, c.uClosed, false);
+        YRyxNurb* nurb = converter.CreateNurbFromPatch(patch);
+        nurb->SetStep(c.nurbStep, c.nurbStep);
+        // Weights other than 1 on every point: a rational surface of equal weights is the same one.
+        for (int i = 0; i < nurb->GetControlPointsCount(); ++i)
+            nurb->GetControlPoints()[i].mData[3] = 3.0;
+        YRyxMesh* fromPatch = converter.TriangulatePatch(patch);
+        YRyxMesh* fromNurb = converter.TriangulateNurb(nurb);
+        const int count = fromPatch->GetControlPointsCount();
+        ASSERT_GT(count, 0);
+        ASSERT_EQ(fromNurb->GetControlPointsCount(), count);
+        EXPECT_EQ(TriangleCorners(fromNurb), TriangleCorners(fromPatch));
+        EXPECT_EQ(fromNurb->GetTextureUVCount(), fromPatch->GetTextureUVCount());
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(fromNurb->GetControlPoints()[i].mData[k], fromPatch->GetControlPoints()[i].mData[k], 1e-6)
+                    << i;
+        EXPECT_EQ(fromNurb->GetControlPoints()[0].mData[3], 1.0);
+    }
 }
 
 // A curve with one key at the value, at one second.
