@@ -5,6 +5,8 @@
 // - Cleaning version 5 channels after a read: N "<name> (Shape)" channels moved into the shapes'.
 // - Assigning a surface with N shapes onto the attached one: its N shapes cleared, destroyed and
 //   replaced, each new one with a node property and a channel per take.
+// - Assigning a cubic surface of 100 x N control points with its knots and multiplicities
+//   (N = 1,000 and 10,000: 100,000 and 1,000,000 points).
 #include "geometry/geometry.h"
 #include "fcurve/yfcurvenode.h"
 #include "scene/scene.h"
@@ -85,5 +87,22 @@ void BM_AssignOntoAttachedShapes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AssignOntoAttachedShapes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AssignSurfaceGrid(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    YRyxSdkManager manager;
+    YRyxNurb* source = manager.CreateYRyxNurb();
+    source->SetOrder(4, 4);
+    source->InitControlPoints(100, YRyxNurb::eOpen, rows, YRyxNurb::eOpen);
+    for (int i = 0; i < source->GetVKnotCount(); ++i)
+        source->GetVKnotVector()[i] = i;
+    YRyxNurb* copy = manager.CreateYRyxNurb();
+    for (auto _ : state)
+        *copy = *source;
+    benchmark::DoNotOptimize(copy->GetControlPoints());
+    state.SetItemsProcessed(state.iterations() * 100 * rows);
+}
+BENCHMARK(BM_AssignSurfaceGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
