@@ -22,3 +22,4 @@
 #include "geometry/yryxsurfaceevaluator.h"
 #include "geometry/yryxuniformsurfaceutils.h"
 #include "geometry/yryxnurbsurfaceevaluator.h"
+#include "geometry/yryxgeometryconverter.h"

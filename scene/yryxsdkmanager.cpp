@@ -9,6 +9,7 @@
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmaterial.h"
@@ -653,6 +654,26 @@ bool YRyxSdkManager::DestroyYRyxImporter(YRyxImporter* importer)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Geometry converters
+
+YRyxGeometryConverter* YRyxSdkManager::AllocateYRyxGeometryConverter()
+{
+    return new YRyxGeometryConverter(*this);
+}
+
+YRyxGeometryConverter* YRyxSdkManager::CreateYRyxGeometryConverter()
+{
+    return Listed(m_geometryConverters, AllocateYRyxGeometryConverter());
+}
+
+bool YRyxSdkManager::DestroyYRyxGeometryConverter(YRyxGeometryConverter* converter)
+{
+    if (!Unlist(m_geometryConverters, converter)) return false;
+    delete converter;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Image converters
 
 YRyxImageConverter* YRyxSdkManager::AllocateYRyxImageConverter()
@@ -686,8 +707,7 @@ void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 void YRyxSdkManager::Clear()
 {
     // Each object leaves its list (and its name index) before it is freed, so that what its
-    // destruction calls back into meets consistent lists. Geometry converters, not made here yet,
-    // take their place after deformers.
+    // destruction calls back into meets consistent lists.
     auto destroyNamed = [](YRyxSdkNameIndex& names)
     {
         return [&names](YRyxTakeNodeContainer* container)
@@ -717,6 +737,7 @@ void YRyxSdkManager::Clear()
     m_thumbnails.Clear([](YRyxThumbnail* thumbnail) { delete thumbnail; });
     m_sceneInfos.Clear([](YRyxSceneInfo* sceneInfo) { delete sceneInfo; });
     m_deformers.Clear(destroyContainer);
+    m_geometryConverters.Clear([](YRyxGeometryConverter* converter) { delete converter; });
     m_imageConverters.Clear([](YRyxImageConverter* converter) { delete converter; });
     // Last: an importer's scene information, already freed above, is given back by pointer only.
     m_exporters.Clear([](YRyxExporter* exporter) { gIOConstructors.deleteExporter(exporter); });

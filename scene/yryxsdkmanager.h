@@ -32,6 +32,7 @@ class YRyxLight;
 class YRyxExporter;
 class YRyxLink;
 class YRyxGenericNode;
+class YRyxGeometryConverter;
 class YRyxImageConverter;
 class YRyxImporter;
 class YRyxMarker;
@@ -108,6 +109,7 @@ public:
     virtual YRyxScene* AllocateYRyxScene();
     virtual YRyxThumbnail* AllocateYRyxThumbnail();
     virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
+    virtual YRyxGeometryConverter* AllocateYRyxGeometryConverter();
     virtual YRyxImageConverter* AllocateYRyxImageConverter();
     // Through the constructors the I/O library registers; null while none is registered.
     virtual YRyxExporter* AllocateYRyxExporter();
@@ -197,6 +199,10 @@ public:
     YRyxScene* CreateYRyxScene();
     YRyxThumbnail* CreateYRyxThumbnail();
     YRyxSceneInfo* CreateYRyxSceneInfo();
+    // A converter working through this manager.
+    YRyxGeometryConverter* CreateYRyxGeometryConverter();
+    // False and error 0 for one not listed here.
+    bool DestroyYRyxGeometryConverter(YRyxGeometryConverter* converter);
     // An empty converter registry; the host registers its functions with it.
     YRyxImageConverter* CreateYRyxImageConverter();
     // False and error 0 for one not listed here.
@@ -302,6 +308,7 @@ private:
     YRyxSdkObjectList<YRyxGenericNode> m_genericNodes;
     YRyxSdkObjectList<YRyxThumbnail> m_thumbnails;
     YRyxSdkObjectList<YRyxSceneInfo> m_sceneInfos;
+    YRyxSdkObjectList<YRyxGeometryConverter> m_geometryConverters;
     YRyxSdkObjectList<YRyxImageConverter> m_imageConverters;
     YRyxSdkObjectList<YRyxExporter> m_exporters;
     YRyxSdkObjectList<YRyxImporter> m_importers;
