@@ -39,6 +39,7 @@ void YRyxNurb::Reset()
 {
     m_uKnots.reset();
     m_vKnots.reset();
+    m_knotsMade = false;
     m_uMultiplicities.reset();
     m_vMultiplicities.reset();
     m_uOrder = m_vOrder = 0;
@@ -51,8 +52,20 @@ void YRyxNurb::Reset()
 
 void YRyxNurb::SetOrder(unsigned uOrder, unsigned vOrder)
 {
+    const int uKnots = GetUKnotCount(), vKnots = GetVKnotCount();
     m_uOrder = uOrder;
     m_vOrder = vOrder;
+    if (!m_knotsMade) return;
+    // Readers of the vectors take the knot count as their length.
+    const auto resize = [](std::unique_ptr<double[]>& knots, int from, int to)
+    {
+        if (from == to) return;
+        std::unique_ptr<double[]> resized = NewVector<double>(to);
+        CopyVector(resized.get(), knots.get(), std::min(from, to));
+        knots = std::move(resized);
+    };
+    resize(m_uKnots, uKnots, GetUKnotCount());
+    resize(m_vKnots, vKnots, GetVKnotCount());
 }
 
 void YRyxNurb::SetStep(int uStep, int vStep)
@@ -70,6 +83,7 @@ void YRyxNurb::InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbT
     m_vType = vType;
     m_uKnots = NewVector<double>(GetUKnotCount());
     m_vKnots = NewVector<double>(GetVKnotCount());
+    m_knotsMade = true;
     m_uMultiplicities = NewVector<int>(m_uCount);
     m_vMultiplicities = NewVector<int>(m_vCount);
     if (m_uMultiplicities) std::fill_n(m_uMultiplicities.get(), m_uCount, 1);

@@ -32,6 +32,8 @@ public:
 
     // Frees the vectors and returns every setting to its value after construction.
     void Reset();
+    // After InitControlPoints, the knot vectors follow the new knot counts (entries kept, new ones
+    // zero), so that they always hold GetUKnotCount and GetVKnotCount entries.
     void SetOrder(unsigned uOrder, unsigned vOrder);
     void SetStep(int uStep, int vStep);
     void SetSurfaceMode(ESurfaceMode mode) { m_surfaceMode = mode; }
@@ -83,6 +85,7 @@ private:
     ESurfaceMode m_surfaceMode = ESurfaceMode(4);
     bool m_applyFlipUV = false;
     bool m_applyFlipLinks = false;
+    bool m_knotsMade = false; // by InitControlPoints, until Reset
 };
 
 } // namespace ryxsdk_600

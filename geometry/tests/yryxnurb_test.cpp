@@ -115,6 +115,29 @@ TEST_F(Surfaces, InitControlPointsSizesPointsKnotsAndMultiplicities)
     }
 }
 
+// Orders changed after the grid: the knot vectors follow the knot counts, so that every reader
+// taking the count as the length (a copy among them) stays inside them.
+TEST_F(Surfaces, KnotVectorsFollowOrdersSetAfterTheGrid)
+{
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    nurb->SetOrder(4, 4);
+    nurb->InitControlPoints(6, YRyxNurb::eOpen, 4, YRyxNurb::ePeriodic);
+    ASSERT_EQ(nurb->GetUKnotCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        nurb->GetUKnotVector()[i] = i + 1;
+    nurb->SetOrder(6, 2);
+    ASSERT_EQ(nurb->GetUKnotCount(), 12);
+    ASSERT_EQ(nurb->GetVKnotCount(), 7);
+    const std::vector<double> grown{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0};
+    EXPECT_EQ(std::vector<double>(nurb->GetUKnotVector(), nurb->GetUKnotVector() + 12), grown);
+    YRyxNurb* copy = manager.CreateYRyxNurb();
+    *copy = *nurb;
+    EXPECT_EQ(std::vector<double>(copy->GetUKnotVector(), copy->GetUKnotVector() + 12), grown);
+    nurb->SetOrder(1, 2);
+    EXPECT_EQ(std::vector<double>(nurb->GetUKnotVector(), nurb->GetUKnotVector() + 7),
+              std::vector<double>(grown.begin(), grown.begin() + 7));
+}
+
 // A copy has the source's values in vectors of its own, with the geometry's part (points, links,
 // shapes, pivot) and every setting.
 TEST_F(Surfaces, AssignmentCopiesSettingsAndOwnVectors)
