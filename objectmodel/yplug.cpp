@@ -750,14 +750,6 @@ bool YPlug::ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index)
     if (!oldPeer) return false;
     int a = List(sources).FindLast(HdlYPlug(oldPeer));
     if (a < 0) return false;
-    // A peer whose class or direction the new connection refuses would be refused only after the
-    // old connection is gone, losing it: such a replacement changes nothing. (These checks make no
-    // call-out; a refusal by notification still comes after the disconnection.)
-    YPlug* newSource = sources ? newPeer : this;
-    YPlug* newDestination = sources ? this : newPeer;
-    if (newPeer && (!newDestination->IsValidSrc(newSource, 0) ||
-                    (!(newDestination->m_flags & yDirectionOneWay) && !newSource->IsValidDst(newDestination, 0))))
-        return false;
     // All three plugs outlive the replacement, so its end notifications reach them.
     DestroyHold hold;
     hold.Add(this);

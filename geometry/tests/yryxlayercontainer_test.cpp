@@ -566,8 +566,6 @@ TEST_F(Deformers, ClusterSourceModelsTakeNodes)
             EXPECT_FALSE(list->Add(other)) << list->GetPropertyName();
             EXPECT_FALSE(list->InsertAt(0, other)) << list->GetPropertyName();
             EXPECT_FALSE(list->SetAt(list->GetCount(), other)) << list->GetPropertyName();
-            // Over an entry, a refused object leaves the entry in place.
-            EXPECT_FALSE(list->SetAt(0, other)) << list->GetPropertyName();
         }
     EXPECT_EQ(properties->SrcModel.GetCount(), 1);
     EXPECT_EQ(properties->SrcModel.GetAt(0), bone->GetPropertyHandler());

@@ -136,22 +136,6 @@ TEST_F(PlugTest, ReplacingASourceKeepsItsPlaceInsideReplaceNotifications)
     EXPECT_EQ(Sources(p), (NameList{"X", "B", "A"}));
     EXPECT_EQ(log.front(), "P:0(P,-1,A,0,-)");
 
-    // A replacement the new peer's class or direction refuses keeps the old connection.
-    for (const auto& refuse : std::vector<std::function<void(TPlug*)>>{
-             [](TPlug* q) { q->SetFilter(YPlug_GetFilter(TMat::ClassId), YPlug::yTypePlain); },
-             [](TPlug*) {}})
-    {
-        TPlug* q = Make("Q");
-        TPlug* kept = Make("K");
-        ASSERT_TRUE(q->ConnectSrc(kept));
-        refuse(q);
-        TPlug* refused = Make("R");
-        refused->SetDirection(YPlug::yDirectionSrc);
-        EXPECT_FALSE(q->ReplaceSrcAt(0, refused));
-        EXPECT_EQ(Sources(q), (NameList{"K"}));
-        EXPECT_EQ(kept->GetDstCount(), 1);
-    }
-
     log.clear();
     EXPECT_FALSE(p->ReplaceInSrc(Make("never"), x, -1));
     EXPECT_FALSE(p->ReplaceSrcAt(-1, x));
