@@ -158,8 +158,11 @@ bool ReplaceGeometry(YRyxSdkManager& manager, YRyxNode& node, YRyxGeometry& oldG
             channel->CopyFrom(*copy, true);
             if (node.GetNodeAttribute() != &newGeometry || t >= node.GetTakeNodeCount()) break;
         }
+    // A listener may have put the old geometry back or kept the new one off the node: destroy
+    // only what no node holds.
     const bool replaced = node.GetNodeAttribute() == &newGeometry;
-    manager.DestroyYRyxNodeAttribute(&oldGeometry);
+    if (!oldGeometry.GetNode()) manager.DestroyYRyxNodeAttribute(&oldGeometry);
+    if (!replaced && !newGeometry.GetNode()) manager.DestroyYRyxNodeAttribute(&newGeometry);
     for (size_t i = saved.size(); i-- > 0;)
         if (saved[i]) saved[i]->Destroy();
     return replaced;
@@ -723,11 +726,8 @@ void YRyxGeometryConverter::BuildLinkToSourceMapping(YArrayTemplate<YRyxLink*>& 
 
 void YRyxGeometryConverter::CheckLinkToSourceMapping(YRyxWeightedMapping* linkMapping)
 {
-    if (!linkMapping) return;
-    double total = 0.0;
-    for (int p = 0; p < linkMapping->GetElementCount(Mapping::eDestination); ++p)
-        total += linkMapping->GetRelationSum(Mapping::eDestination, p, false);
-    (void)total;
+    // The sums it would read change nothing, so nothing is read.
+    (void)linkMapping;
 }
 
 void YRyxGeometryConverter::ConvertLink(int link, YRyxWeightedMapping* linkMapping, YRyxWeightedMapping* pointMapping,

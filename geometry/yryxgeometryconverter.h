@@ -67,7 +67,7 @@ public:
                       int newCount, YRyxWeightedMapping* pointMapping);
     // Links (source set) to the control points they hold (destination set).
     void BuildLinkToSourceMapping(YArrayTemplate<YRyxLink*>& links, YRyxWeightedMapping* linkMapping);
-    // Reads the link weight sum of every control point; changes nothing.
+    // A check of the link weight sums that changes nothing: kept as a step, reads nothing.
     void CheckLinkToSourceMapping(YRyxWeightedMapping* linkMapping);
     // Gives the new link, for every new point that link number i reaches, the absolute sum of the
     // products of link and point weights, in increasing point order.

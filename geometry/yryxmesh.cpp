@@ -31,16 +31,6 @@ void StoreLast(YArrayTemplate<int>& indices, int count, int value)
     if (count > 0 && indices.GetCount() == count) indices[count - 1] = value;
 }
 
-// A copy of the source's items with its block size, made in one allocation.
-template <class T> void CopyArray(YArrayTemplate<T>& destination, const YArrayTemplate<T>& source)
-{
-    destination = YArrayTemplate<T>(source.GetItemsPerBlock());
-    destination.Reserve(source.GetCount());
-    destination.SetCount(source.GetCount());
-    for (int i = 0; i < destination.GetCount(); ++i)
-        destination[i] = source[i];
-}
-
 // The element's mapping mode when it is one of the two, else no mapping.
 YRyxLayerElement::EMappingMode ModeAmong(const YRyxLayerElement* element, YRyxLayerElement::EMappingMode one,
                                          YRyxLayerElement::EMappingMode other)
@@ -165,8 +155,9 @@ YRyxMesh& YRyxMesh::operator=(const YRyxMesh& source)
 {
     if (&source == this) return *this;
     YRyxGeometry::operator=(source);
-    CopyArray(m_polygons, source.m_polygons);
-    CopyArray(m_polygonVertices, source.m_polygonVertices);
+    // Array assignment keeps the source's block size and allocates once.
+    m_polygons = source.m_polygons;
+    m_polygonVertices = source.m_polygonVertices;
     return *this;
 }
 

@@ -134,9 +134,6 @@ public:
     bool MergePointsForPolygonVerteNormals(const YArrayTemplate<int>& list);
 
 private:
-    // The converter empties the polygons of a copy, keeping everything else.
-    friend class YRyxGeometryConverter;
-
     struct YPolygon
     {
         int mFirst;

@@ -626,6 +626,30 @@ TEST_F(TriangulateInPlaces, AListenerMayDestroyTheNodeWhileTheMeshIsAttached)
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
 }
 
+// The listener puts the old mesh back instead: the conversion reports false, the node keeps its
+// mesh alive, and the new one, held by no node, goes.
+TEST_F(TriangulateInPlaces, AListenerMayPutTheOldMeshBack)
+{
+    YRyxMesh* mesh = ConverterMesh(manager, {{0, 1, 2, 3}});
+    YRyxNode* node = ShapedNode(manager, mesh, 4);
+    YFCurveNode* spare = YFCurveNodeCreate("A", static_cast<YDataType*>(nullptr));
+    node->GetTakeNode(1)->GetYFCurveNode()->Add(spare);
+    bool restored = false;
+    auto restore = [&]
+    {
+        if (restored) return;
+        restored = true;
+        node->SetNodeAttribute(mesh);
+    };
+    spare->CallbackRegister([](YFCurveNode*, YFCurveNodeEvent*, void* data) { (*static_cast<decltype(restore)*>(data))(); },
+                            &restore);
+    EXPECT_FALSE(YRyxGeometryConverter(manager).TriangulateInPlace(node));
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(node->GetMesh(), mesh);
+    EXPECT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetNode(), node);
+}
+
 // A cube of 8 points and 6 quads with 24 normals: one point per polygon vertex, each a copy of
 // its corner's point; a link's entry on a corner reaches the three points made from it.
 TEST_F(NormalsByPolygonVertex, EveryPolygonVertexGetsItsOwnPoint)
