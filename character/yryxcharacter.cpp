@@ -583,7 +583,7 @@ int Truncated(double value)
 
 double Clamped(double value, double low, double high)
 {
-    if (value < low) return low;
+    if (!(value >= low)) return low; // NaN included: a clamped value is always in range
     if (value > high) return high;
     return value;
 }

@@ -100,7 +100,11 @@ int YRyxCharacterPose::CopyNode(YRyxNode* source, YRyxNode* target)
         YRyxTakeNodeContainer::Hold holdCopy(copy);
         *copy = *child; // the node copy's call-outs may destroy any of the three
         if (child->IsDestroyPending() || copy->IsDestroyPending() || top.target->IsDestroyPending())
+        {
+            // A copy left outside the pose's scene would stay with the manager until it clears.
+            if (!copy->IsDestroyPending()) GetSdkManager().DestroyYRyxNode(copy, false);
             continue;
+        }
         top.target->AddChild(copy);
         path.emplace_back(child, copy);
     }

@@ -192,6 +192,8 @@ TEST_F(CharacterProperties, SettersClampStoreAndWriteBack)
         {"HandOutToWrist", -1.0, 0.01, 61},
         {"LeftHandThumbTip", 2000.0, 1000.0, 141},
         {"RightFootExtraFingerTip", 0.001, 0.01, 164},
+        {"FootBottomToAnkle", std::nan(""), 0.01, 45},
+        {"PullIterationCount", std::nan(""), 0.0, 0},
         {"LeftUpLegRoll", 80.0, 80.0, -1},
         {"OrientationDamping", 3.0, 3.0, -1},
         {"Weight", 40.0, 40.0, -1},
