@@ -1,7 +1,8 @@
-// Layer media: work over what a file can make large. Sizes 10x apart; each operation touches every
-// item a bounded number of times, so times should grow about tenfold.
+// Layer media: work over what a file can make large. Sizes 10x apart; the operations below touch
+// every item a bounded number of times, so times should grow about tenfold, except:
 // - AT and AM of N distinct textures or materials onto one layer of a fresh shape, without a
-//   registry and with one (N = 1,000 and 10,000).
+//   registry and with one (N = 1,000 and 10,000). Each searches the layer's direct array, which
+//   callers may write themselves (no index of it could be trusted), so N adds are quadratic.
 // - GTC and GMC of a layer in index mode whose index array has N entries over 8 connected objects
 //   (N = 100,000 and 1,000,000), one call per iteration.
 // - SetEntity and UnsetEntity of a shape with N textures and N materials (N = 1,000 and 10,000).

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yryxcolor.h"
@@ -51,88 +50,12 @@ public:
     int32_t mReferenceMode = eDirect;
 };
 
-// Where each object of a direct array of materials or textures first sits, so that adding many
-// distinct objects does not search the array each time. Short arrays are searched. The index serves
-// only while the array has the storage and count it last saw (an array written directly is indexed
-// again), and a position it gives is checked against the array. Copies start empty.
-template <class T> class YRyxLayerObjectIndex
-{
-public:
-    YRyxLayerObjectIndex() = default;
-    YRyxLayerObjectIndex(const YRyxLayerObjectIndex&) {}
-    YRyxLayerObjectIndex& operator=(const YRyxLayerObjectIndex&)
-    {
-        Forget();
-        return *this;
-    }
-
-    // The first position of the object in the array; -1 when absent.
-    int Find(const YArrayTemplate<T*>& array, T* object)
-    {
-        const int count = array.GetCount();
-        if (count < kSearched)
-        {
-            Forget();
-            return array.Find(object);
-        }
-        if (array.GetArray() != m_items || count != m_count) Build(array);
-        auto found = m_positions.find(object);
-        if (found != m_positions.end() && array[found->second] != object)
-        {
-            // An item was written over in place.
-            Build(array);
-            found = m_positions.find(object);
-        }
-        return found == m_positions.end() ? -1 : found->second;
-    }
-
-    // The array's owner has just appended the object, right after a Find that missed it.
-    void Appended(const YArrayTemplate<T*>& array, T* object)
-    {
-        if (m_items == nullptr || m_count != array.GetCount() - 1) return;
-        m_positions.emplace(object, m_count);
-        m_items = array.GetArray();
-        m_count = array.GetCount();
-    }
-
-private:
-    static constexpr int kSearched = 32;
-
-    void Build(const YArrayTemplate<T*>& array)
-    {
-        m_positions.clear();
-        for (int i = 0; i < array.GetCount(); ++i)
-            m_positions.emplace(array[i], i);
-        m_items = array.GetArray();
-        m_count = array.GetCount();
-    }
-    void Forget()
-    {
-        m_positions.clear();
-        m_items = nullptr;
-        m_count = 0;
-    }
-
-    std::unordered_map<T*, int> m_positions;
-    const T* const* m_items = nullptr;
-    int m_count = 0;
-};
-
 template <class T> class YRyxLayerElementTemplate : public YRyxLayerElement
 {
 public:
     // Items may be null for the pointer kinds.
     YArrayTemplate<T> mDirectArray{16};
     YArrayTemplate<int> mIndexArray{16};
-};
-
-// Materials and textures: AT and AM find objects already present through an index.
-template <class T> class YRyxLayerElementTemplate<T*> : public YRyxLayerElement
-{
-public:
-    YArrayTemplate<T*> mDirectArray{16};
-    YArrayTemplate<int> mIndexArray{16};
-    YRyxLayerObjectIndex<T> mObjectIndex;
 };
 
 using YRyxLayerElementNormal = YRyxLayerElementTemplate<YRyxVector4>;

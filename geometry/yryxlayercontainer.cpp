@@ -211,12 +211,11 @@ int YRyxLayerContainer::AddTo(unsigned int layer, T* object, Element* (YRyxLayer
     if (!found) return -1;
     if (!(found->*get)()) (found->*set)(new Element);
     Element* element = (found->*get)();
-    const int existing = element->mObjectIndex.Find(element->mDirectArray, object);
+    // A search: callers may write the public array directly, so no index of it could be trusted.
+    const int existing = element->mDirectArray.Find(object);
     if (existing >= 0) return existing;
     if (m_entity && object) (m_entity->*list)(object);
-    const int position = AddDoubling(element->mDirectArray, object);
-    element->mObjectIndex.Appended(element->mDirectArray, object);
-    return position;
+    return AddDoubling(element->mDirectArray, object);
 }
 
 int YRyxLayerContainer::AT(void* texture, unsigned int layer)

@@ -255,8 +255,8 @@ TEST_F(LayerMedia, IndexModeReadsTheNodesConnections)
     }
 }
 
-// With many objects on a layer, AT and AM find those present through an index that follows
-// what callers write into the direct array themselves.
+// With many objects on a layer, AT and AM find each at its first position, whatever callers
+// wrote into the direct array themselves.
 TEST_F(LayerMedia, ManyObjectsKeepTheirFirstPositions)
 {
     YRyxShape* shape = manager.CreateYRyxShape();
@@ -279,6 +279,15 @@ TEST_F(LayerMedia, ManyObjectsKeepTheirFirstPositions)
     EXPECT_EQ(shape->AT(textures[70], 0), 5);
     EXPECT_EQ(shape->AT(nullptr, 0), 102);
     EXPECT_EQ(shape->AT(nullptr, 0), 102);
+    EXPECT_EQ(direct.GetCount(), 103);
+    // A new object written over an entry, and one replacing the last: count and storage unchanged.
+    YRyxTexture* over = manager.CreateYRyxTexture("Over");
+    direct[7] = over;
+    EXPECT_EQ(shape->AT(over, 0), 7);
+    YRyxTexture* last = manager.CreateYRyxTexture("Last");
+    direct.RemoveLast();
+    direct.Add(last);
+    EXPECT_EQ(shape->AT(last, 0), 102);
     EXPECT_EQ(direct.GetCount(), 103);
 
     // A copied layer finds the same positions; emptied, it starts again.
