@@ -215,15 +215,9 @@ YRyxEntity::~YRyxEntity()
 void YRyxEntity::Clear()
 {
     for (YRyxNode* node : m_nodes.Items())
-    {
         node->m_entity = nullptr;
-        if (YRyxGeometry* geometry = node->GetGeometry())
-        {
-            geometry->ForgetEntity();
-            for (int i = 0; i < geometry->GetShapeCount(); ++i)
-                geometry->GetShape(i)->ForgetEntity();
-        }
-    }
+    // Geometries and shapes listing media here, whichever node holds them; one listed in another
+    // registry is that registry's to forget.
     for (YRyxLayerContainer* container : m_containers)
         container->ForgetEntity();
     m_containers.clear();

@@ -391,6 +391,25 @@ TEST_F(MeshLayers, UnattachedMeshAndItsRegistryOutliveEachOther)
     manager.DestroyYRyxNodeAttribute(late);
 }
 
+// A mesh on a node of one registry that lists its media in another: clearing the node's registry
+// leaves it to the other, which the mesh leaves when it goes.
+TEST_F(MeshLayers, ClearingOneRegistryLeavesAMeshListedInAnother)
+{
+    YRyxEntity nodes(manager);
+    YRyxEntity media(manager);
+    YRyxNode* node = manager.CreateYRyxNode("Box");
+    node->SetEntity(&nodes, false);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    mesh->AM(manager.CreateYRyxMaterial("Red"), 0);
+    mesh->SetEntity(&media);
+    ASSERT_EQ(media.GetMaterialCount(), 1);
+    nodes.Clear();
+    EXPECT_EQ(mesh->GetEntity(), &media);
+    manager.DestroyYRyxNode(node, true);
+    EXPECT_EQ(media.GetMaterialCount(), 0);
+}
+
 // A manager whose meshes are its own, refusing one in two.
 class MeshManager : public YRyxSdkManager
 {
