@@ -150,6 +150,8 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
     m_limits->SetTranslationLimitActive(limits.GetTranslationLimitActive());
     m_limits->SetRotationLimitActive(limits.GetRotationLimitActive());
     m_limits->SetScalingLimitActive(limits.GetScalingLimitActive());
+    // The limit setters write the "...Active" properties, whose listeners may destroy either node.
+    if (Interrupted(*this, source)) return *this;
 
     mCullingType = source.mCullingType;
     CopyTakeNodes(source);

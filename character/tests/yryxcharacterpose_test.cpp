@@ -172,3 +172,45 @@ TEST_F(CharacterPoses, CopyNodeNeverCopiesIntoItsOwnSubtree)
 }
 
 } // namespace
+
+namespace
+{
+
+// A manager that destroys a chosen node when the node copy makes its camera.
+class PoseCopyCutManager : public YRyxSdkManager
+{
+public:
+    YRyxCamera* AllocateYRyxCamera() override
+    {
+        if (YRyxNode* node = victim)
+        {
+            victim = nullptr;
+            DestroyYRyxNode(node, true);
+        }
+        return YRyxSdkManager::AllocateYRyxCamera();
+    }
+    YRyxNode* victim = nullptr;
+};
+
+// The node being copied goes while its copy is made: the copy is not left with the manager.
+TEST(CharacterPoseCopies, ACopyCutShortIsDestroyed)
+{
+    PoseCopyCutManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxCharacterPose* pose = scene->GetCharacterPose(scene->CreateCharacterPose("Cut"));
+    YRyxNode* rig = manager.CreateYRyxNode("Rig");
+    pose->GetRootNode()->AddChild(rig);
+    YRyxNode* camera = manager.CreateYRyxNode("Cam");
+    rig->AddChild(camera);
+    camera->SetNodeAttribute(manager.CreateYRyxCamera());
+    YRyxNode* target = manager.CreateYRyxNode("Target");
+    pose->GetRootNode()->AddChild(target);
+    const int before = manager.GetYRyxNodeCount();
+    manager.victim = camera;
+    pose->CopyNode(rig, target);
+    EXPECT_EQ(manager.victim, nullptr);
+    EXPECT_EQ(target->GetChildCount(), 0);
+    EXPECT_EQ(manager.GetYRyxNodeCount(), before - 1);
+}
+
+} // namespace
