@@ -5,7 +5,7 @@
 // matched by name. Sizes ten times apart: the times should be too.
 #include "bench/benchutil.h"
 #include "fcurve/fcurve.h"
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 #include "objectmodel/ydatatypes.h"
 
 #include <benchmark/benchmark.h>

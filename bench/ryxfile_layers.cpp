@@ -1,9 +1,9 @@
 // File container: the cipher and CRC layers over a 256 MB memory file (sequential write and read,
 // 4-byte patches every 40 bytes, the CRC of the whole file) next to a memcpy of the same bytes; and
 // record parsing of binary and ASCII lists at two sizes ten times apart.
-#include "io/ycrcfile.h"
-#include "io/yencryptedfile.h"
-#include "io/yryxfieldlist.h"
+#include "ryxfile/ycrcfile.h"
+#include "ryxfile/yencryptedfile.h"
+#include "ryxfile/yryxfieldlist.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // again into its media folder, as one file and as 1,000 files of 500 KB. Each run reports its time,
 // the time of copying the same bytes from file to file (copy_s) and the ratio to it, and the peak
 // memory of the operation (the extraction holds the parsed file, media included, in memory).
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 
 #include "bench/benchutil.h"
 

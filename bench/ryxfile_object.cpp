@@ -4,7 +4,7 @@
 // binary, 100 and 10 ASCII: ten times apart). The binary file is also written and read enciphered
 // (every byte after the key block through the cipher layer). Every run also copies the file it made
 // to another file and reports that time, the ratio to it, and the peak memory of the operation.
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 
 #include "bench/benchutil.h"
 

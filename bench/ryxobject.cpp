@@ -3,8 +3,8 @@
 // one object's entries removed; beside it a standard hash multimap of the same names), a property
 // list written and read back ("Properties60", binary), and many small media that share one short
 // name extracted into numbered subfolders.
-#include "io/iryxobject.h"
-#include "io/yryxobjectglobal.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"

@@ -2,7 +2,7 @@
 // "LayerChannel"), written through the file object, and read back into an existing tree by
 // matching stored channels to its children, or into new nodes.
 #include "fcurve/yfcurvenode.h"
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 #include "objectmodel/ydatatypes.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 // count, one "Key" field with every key's run of values, the extrapolation blocks, the colour), and
 // their reading in every key version, with the key formats of older files and their conversion.
 #include "fcurve/yfcurve.h"
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // The file container's record parser: the input as a binary list (either byte order) or an ASCII list,
 // parsed and walked through every field, instance, value and typed access, every block entered. A
 // damaged list parses with a clean failure; nothing is read outside the file.
-#include "io/ychainedfile.h"
-#include "io/yryxfieldlist.h"
+#include "ryxfile/ychainedfile.h"
+#include "ryxfile/yryxfieldlist.h"
 #include "fuzz/fuzzinput.h"
 
 #include <vector>

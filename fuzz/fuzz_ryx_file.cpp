@@ -3,7 +3,7 @@
 // sections) is opened, a protected one is given the password from the input, every field instance
 // is read value by value and by name, every block entered, and the whole-file check run. A damaged
 // file opens or fails with an error set; nothing is read outside the file.
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 #include "fuzz/fuzzinput.h"
 
 #include <cstring>

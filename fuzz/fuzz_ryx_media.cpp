@@ -4,7 +4,7 @@
 // from memory) a private temporary folder. Links planted in the folders point outside. Whatever
 // the names, nothing outside the folder extracted into changes, and each file reported lies in it
 // and holds the value's bytes.
-#include "io/yryx.h"
+#include "ryxfile/yryx.h"
 #include "fuzz/fuzzinput.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // version 5 one ("Properties" with a "Version", one field per property), into an object that holds a
 // property of every stored kind, with or without making the properties the list lacks. Whatever
 // the file, the object's property names stay unique and every value reads back as text.
-#include "io/yryxobjectglobal.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "fuzz/fuzzinput.h"
 
 #include <cstring>

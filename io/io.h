@@ -2,7 +2,7 @@
 // notification, the reader and writer bases, the importer, the exporter and the
 // plug-in translator bases, over the file container.
 #pragma once
-#include "io/ryxfile.h"
+#include "ryxfile/ryxfile.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/yryxio.h"

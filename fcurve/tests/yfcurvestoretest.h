@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fcurve/tests/yfcurvetest.h"
-#include "io/tests/yryxtestutil.h"
-#include "io/yryx.h"
+#include "ryxfile/tests/yryxtestutil.h"
+#include "ryxfile/yryx.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // export, failures under the I/O table's ids, the password and scene information handed to the
 // writer, the file-object forms and the manager's exporter kind.
 #include "io/tests/yryxiofakes.h"
-#include "io/iryxobject.h"
-#include "io/yryxobjectglobal.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "scene/yryxscene.h"
 
 #include <gtest/gtest.h>

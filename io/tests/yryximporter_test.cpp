@@ -2,8 +2,8 @@
 // scene information read once, states and options, progress, the file-object forms and the
 // manager's importer kind.
 #include "io/tests/yryxiofakes.h"
-#include "io/iryxobject.h"
-#include "io/yryxobjectglobal.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "scene/yryxscene.h"
 
 #include <gtest/gtest.h>

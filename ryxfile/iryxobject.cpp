@@ -1,0 +1,874 @@
+// IRyxObject: the name registry, property lists in the version 6 and version 5 layouts, extraction
+// recorded with the temporary-file manager, and the generic persistence of storable objects.
+//
+// Property values, stores and retrieves call out to listeners and objects that may destroy
+// anything: the properties and objects worked on are held (destruction waits for the hold to end)
+// or reached again through their handles, and a file object destroyed meanwhile stops the loop.
+#include "ryxfile/iryxobject.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/yhelpers.h"
+#include "foundation/ystringlist.h"
+#include "foundation/ytemporaryfilemanager.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yentity.h"
+#include "objectmodel/ylibrary.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yobjectset.h"
+#include "objectmodel/yproperty.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+constexpr char kStorableGroup[] = "RyxStorable/";
+// The "Version" of a version 5 "Properties" block from which its properties are read.
+constexpr int kPropertiesVersion = 100;
+
+YObject* AsYObject(IYObject* object)
+{
+    return static_cast<YObject*>(IQUERYFNC(object, IID_YObject, 0));
+}
+
+// Truncated toward zero and held in the int range; NaN gives 0.
+int32_t Truncated(double value)
+{
+    if (std::isnan(value)) return 0;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
+    if (value <= double(INT32_MIN)) return INT32_MIN;
+    return int32_t(value);
+}
+
+bool IsVectorType(yPropertyType type)
+{
+    return type == ePropertyVector4D || type == ePropertyVector3D || type == ePropertyColorRGB ||
+           type == ePropertyColorRGBA;
+}
+
+int VectorSize(yPropertyType type)
+{
+    return type == ePropertyVector3D || type == ePropertyColorRGB ? 3 : 4;
+}
+
+// Time and vector values move through a property's data accessors only when the property holds
+// that kind of value: a buffer of another layout would be read as the wrong type.
+YTime TimeOf(YProperty* property)
+{
+    YTime time;
+    if (property->GetPropertyType() == ePropertyTime) property->GetData(&time, 0, nullptr, nullptr);
+    return time;
+}
+
+void VectorOf(YProperty* property, double value[4])
+{
+    value[0] = value[1] = value[2] = value[3] = 0.0;
+    if (IsVectorType(property->GetPropertyType())) property->GetData(value, 0, nullptr, nullptr);
+}
+
+YString TextOf(YProperty* property)
+{
+    const YString text = property->AsString();
+    return text.IsOK() ? text : YString();
+}
+
+// Handles of the list's properties, taken before any call-out.
+std::vector<HdlYPlug> Handles(YArrayTemplate<YProperty*>& properties)
+{
+    std::vector<HdlYPlug> handles;
+    handles.reserve(size_t(properties.GetCount()));
+    for (int i = 0; i < properties.GetCount(); ++i)
+        handles.emplace_back(properties[i]);
+    return handles;
+}
+
+YProperty* PropertyOf(const HdlYPlug& handle)
+{
+    return static_cast<YProperty*>(handle.GetPlug());
+}
+
+// Runs apply on a YObject with the list of its own properties; true in any case.
+template <class Apply> bool WithOwnProperties(IYObject* object, Apply apply)
+{
+    YObject* owner = AsYObject(object);
+    if (owner == nullptr) return true;
+    YPlugHold hold(owner);
+    YArrayTemplate<YProperty*> properties;
+    properties.Reserve(owner->GetPropertyCount());
+    for (int i = 0; i < owner->GetPropertyCount(); ++i)
+        properties.Add(owner->GetProperty(i));
+    apply(owner, properties);
+    return true;
+}
+
+bool HasFlag(const YString& flags, char flag)
+{
+    return flags.Find(flag) >= 0;
+}
+} // namespace
+
+// Keys keep their case; a name may be registered more than once (a lookup finds one entry).
+struct IRyxObject::Registry
+{
+    std::unordered_multimap<std::string, IYObject*> byName;
+    std::unordered_multimap<IYObject*, std::string> byObject;
+
+    void Add(const std::string& name, IYObject* object)
+    {
+        byName.emplace(name, object);
+        byObject.emplace(object, name);
+    }
+    bool Has(const std::string& name) const { return byName.count(name) > 0; }
+    IYObject* Find(const std::string& name) const
+    {
+        const auto found = byName.find(name);
+        return found != byName.end() ? found->second : nullptr;
+    }
+    // Removes the entry {name, object} from the map of one side.
+    template <class Map, class Key, class Value> static void EraseOne(Map& map, const Key& key, const Value& value)
+    {
+        const auto range = map.equal_range(key);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            if (entry->second == value)
+            {
+                map.erase(entry);
+                return;
+            }
+    }
+    void RemoveName(const std::string& name)
+    {
+        const auto found = byName.find(name);
+        if (found == byName.end()) return;
+        EraseOne(byObject, found->second, name);
+        byName.erase(found);
+    }
+    void RemoveObject(IYObject* object)
+    {
+        const auto range = byObject.equal_range(object);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            EraseOne(byName, entry->second, object);
+        byObject.erase(object);
+    }
+};
+
+struct IRyxObject::PropertyIndex
+{
+    explicit PropertyIndex(YArrayTemplate<YProperty*>& properties)
+    {
+        byName.reserve(size_t(properties.GetCount()));
+        for (int i = 0; i < properties.GetCount(); ++i)
+            if (properties[i] != nullptr) byName.emplace(properties[i]->GetPropertyName(), HdlYPlug(properties[i]));
+    }
+    YProperty* Find(const char* name) const
+    {
+        const auto found = byName.find(name);
+        return found != byName.end() ? PropertyOf(found->second) : nullptr;
+    }
+    // The first property of a name wins, as a search of the list in order would give.
+    std::unordered_map<std::string, HdlYPlug> byName;
+};
+
+IRyxObject::IRyxObject()
+    : m_registry(std::make_unique<Registry>()), m_persistSet(20), m_alive(std::make_shared<bool>(true))
+{
+}
+
+IRyxObject::~IRyxObject()
+{
+    *m_alive = false;
+}
+
+void* IRyxObject::IQuery(uint32_t interfaceId, int)
+{
+    // The first base sits at the start of the object: the same address serves as IYObject,
+    // ICallback and IRyxObject.
+    if (interfaceId == IID_IYObject || interfaceId == IID_IRyxObject) return static_cast<ICallback*>(this);
+    if (interfaceId == IID_IVTObjectHolder) return static_cast<IVTObjectHolder*>(this);
+    return nullptr;
+}
+
+void IRyxObject::Destroy(int)
+{
+    delete this;
+}
+
+bool IRyxObject::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, const char* folder,
+                                       bool* extracted)
+{
+    bool wrote = false;
+    const bool ok = YRyx::FieldReadEmbeddedFile(fileName, relativeFileName, folder, &wrote);
+    // Recorded by its full path, which stays right whatever the current folder is at clean-up.
+    if (ok)
+        if (YTemporaryFileManager* manager = GetTempFileManager()) manager->AddFile(YFullPath(fileName), wrote);
+    if (extracted != nullptr) *extracted = wrote;
+    return ok;
+}
+
+void IRyxObject::SetSkipEmbedWarningMessage(int embedType, bool skip)
+{
+    if (embedType >= 0 && embedType <= 3) m_skipEmbedWarning[embedType] = skip;
+}
+
+bool IRyxObject::GetSkipEmbedWarningMessage(int embedType) const
+{
+    return embedType >= 0 && embedType <= 3 && m_skipEmbedWarning[embedType];
+}
+
+// ---- the name registry ----
+
+YString IRyxObject::RegistryKey(const char* name)
+{
+    YString key = name != nullptr ? name : "";
+    const unsigned length = key.GetLen();
+    if (key.Find("::") >= 0 && length >= 5 && key[length - 1] == '&' && key[length - 5] == '&')
+        return key.Left(length - 5);
+    return key;
+}
+
+void IRyxObject::ObjectRegister(const char* name, IYObject* object)
+{
+    if (name == nullptr) return;
+    const YString key = RegistryKey(name);
+    if (key.Find("::") >= 0 && key.GetLen() == std::strlen(name))
+    {
+        if (YObject* named = AsYObject(object))
+        {
+            const YString label = named->GetObjectLabelName(false);
+            if (!label.IsEmpty() && label.GetLen() < key.GetLen() && !m_registry->Has(label.ToChars()))
+                m_registry->Add(label.ToChars(), object);
+        }
+    }
+    m_registry->Add(key.ToChars(), object);
+}
+
+void IRyxObject::ObjectNameUnregister(const char* name)
+{
+    m_registry->RemoveName(RegistryKey(name).ToChars());
+}
+
+void IRyxObject::ObjectUnregister(IYObject* object)
+{
+    m_registry->RemoveObject(object);
+}
+
+IYObject* IRyxObject::ObjectFetch(const char* name)
+{
+    return m_registry->Find(RegistryKey(name).ToChars());
+}
+
+int IRyxObject::ObjectGetRegisteredCount() const
+{
+    return int(m_registry->byName.size());
+}
+
+// ---- writing property lists ----
+
+bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5)
+{
+    double vector[4];
+    switch (type)
+    {
+    case ePropertyInt:
+    case ePropertyEnum:
+        FieldWriteI(Truncated(property->AsDouble()));
+        return true;
+    case ePropertyAction:
+        if (version5) return false;
+        [[fallthrough]];
+    case ePropertyBool:
+        FieldWriteI(property->AsDouble() != 0.0 ? 1 : 0);
+        return true;
+    case ePropertyDouble:
+        FieldWriteD(property->AsDouble());
+        return true;
+    case ePropertyCharPtr:
+        if (version5) return false;
+        [[fallthrough]];
+    case ePropertyString:
+        FieldWriteC(TextOf(property));
+        return true;
+    case ePropertyTime:
+        FieldWriteT(TimeOf(property));
+        return true;
+    case ePropertyVector4D:
+    case ePropertyVector3D:
+    case ePropertyColorRGB:
+    case ePropertyColorRGBA:
+        VectorOf(property, vector);
+        for (int i = 0; i < VectorSize(type); ++i)
+            FieldWriteD(vector[i]);
+        return true;
+    case ePropertyObject:
+    case ePropertyReference:
+        return true; // no value in either layout
+    default:
+        return false;
+    }
+}
+
+void IRyxObject::WritePropertyRecord(YProperty* property)
+{
+    const bool animatable = property->IsAnimatable();
+    const bool user = property->IsUserProperty();
+    YDataType* dataType = property->GetPropertyDataType();
+    const yPropertyType type = animatable ? DataTypeToPropertyType(dataType) : property->GetPropertyType();
+    const char* typeName = !animatable ? property->GetPropertyTypeName() : dataType != nullptr ? dataType->GetName() : "";
+    std::string flags;
+    if (animatable) flags += property->IsAnimated() ? "A+" : "A";
+    if (user) flags += 'U';
+
+    FieldWriteBegin("Property");
+    FieldWriteC(property->GetPropertyName());
+    FieldWriteC(typeName);
+    FieldWriteC(flags.c_str());
+    WritePropertyValue(property, type, false);
+    if (user)
+    {
+        if (dataType == YDataTypeEnum::DataType)
+        {
+            if (YStringList* texts = property->GetEnumStringList(false))
+            {
+                YString text;
+                texts->GetText(text);
+                FieldWriteC(text);
+            }
+        }
+        else
+        {
+            FieldWriteD(property->GetPropertyMin());
+            FieldWriteD(property->GetPropertyMax());
+        }
+    }
+    FieldWriteEnd();
+}
+
+bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties)
+{
+    const std::vector<HdlYPlug> handles = Handles(properties);
+    const AliveFlag alive = m_alive;
+    FieldWriteBegin(m_beforeVersion6 ? "Properties" : "Properties60");
+    FieldWriteBlockBegin();
+    if (m_beforeVersion6)
+    {
+        FieldWriteBegin("Version");
+        FieldWriteI(kPropertiesVersion);
+        FieldWriteEnd();
+    }
+    for (const HdlYPlug& handle : handles)
+    {
+        YProperty* property = PropertyOf(handle);
+        if (property == nullptr || property->GetPropertyFlag(ePropertyFlagNotStored)) continue;
+        YPlugHold hold(property);
+        if (m_beforeVersion6)
+            FieldWriteProperty(property);
+        else
+            WritePropertyRecord(property);
+        if (!*alive) return true;
+    }
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+    return true;
+}
+
+bool IRyxObject::FieldWritePropertiesObject(IYObject* object)
+{
+    return WithOwnProperties(object, [this](YObject*, YArrayTemplate<YProperty*>& properties)
+                             { FieldWritePropertiesList(properties); });
+}
+
+bool IRyxObject::FieldWriteProperty(YProperty* property)
+{
+    // Animatable properties are stored elsewhere in the version 5 layout.
+    if (property == nullptr || property->GetPropertyFlag(ePropertyFlagNotStored) || property->IsAnimatable())
+        return false;
+    FieldWriteBegin(property->GetPropertyName());
+    const bool stored = WritePropertyValue(property, property->GetPropertyType(), true);
+    FieldWriteEnd();
+    return stored;
+}
+
+// ---- reading property lists ----
+
+void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive)
+{
+    const YString typeName = FieldReadC();
+    const YString flags = FieldReadC();
+    const bool animatable = HasFlag(flags, 'A');
+    const bool user = HasFlag(flags, 'U');
+    YDataType* dataType = animatable ? YDataTypeGet(typeName) : nullptr;
+    const yPropertyType type =
+        animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName);
+
+    YProperty* property = index.Find(name);
+    if (property == nullptr && object != nullptr)
+    {
+        property = object->CreatePropertyFromType(name, type, dataType, animatable, user, nullptr);
+        if (property == nullptr && animatable && *alive)
+            property = object->CreatePropertyFromType(name, type, dataType, false, user, nullptr);
+        if (!*alive) return;
+        if (property != nullptr)
+        {
+            if (!user) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eTemporary, true);
+            index.byName.emplace(name, HdlYPlug(property));
+        }
+    }
+    if (property == nullptr) return;
+    YPlugHold hold(property);
+    if (HasFlag(flags, '+')) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+
+    // The value by the record's type, set in the property's own form: numbers through the number
+    // setter, which converts to whatever the property holds; times and vectors only into a
+    // property that holds that kind of value.
+    double vector[4] = {0.0, 0.0, 0.0, 0.0};
+    switch (type)
+    {
+    case ePropertyInt:
+    case ePropertyEnum:
+        property->SetDouble(FieldReadI());
+        break;
+    case ePropertyBool:
+    case ePropertyAction:
+        property->SetDouble(FieldReadI() != 0 ? 1.0 : 0.0);
+        break;
+    case ePropertyDouble:
+        property->SetDouble(FieldReadD());
+        break;
+    case ePropertyCharPtr:
+    case ePropertyString:
+        property->SetString(FieldReadC());
+        break;
+    case ePropertyTime:
+    {
+        YTime time = FieldReadT();
+        if (property->GetPropertyType() == ePropertyTime) property->SetData(&time, 0, nullptr, nullptr);
+        break;
+    }
+    case ePropertyVector4D:
+    case ePropertyVector3D:
+    case ePropertyColorRGB:
+    case ePropertyColorRGBA:
+        for (int i = 0; i < VectorSize(type); ++i)
+            vector[i] = FieldReadD();
+        if (IsVectorType(property->GetPropertyType())) property->SetData(vector, 0, nullptr, nullptr);
+        break;
+    default:
+        break; // no value, or none this layout knows
+    }
+    if (!*alive || property->IsDestroyPending() || !user) return;
+    // A user property's texts or limits: one value left is the enumeration texts, two the limits.
+    const int left = FieldReadGetRemain();
+    if (left == 1)
+    {
+        if (YStringList* texts = property->GetEnumStringList(true)) texts->SetText(FieldReadC());
+    }
+    else if (left >= 2)
+    {
+        const double minimum = FieldReadD();
+        const double maximum = FieldReadD();
+        property->SetPropertyMinMax(minimum, maximum);
+    }
+}
+
+bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties, YObject* object)
+{
+    const AliveFlag alive = m_alive;
+    YPlugHold holdObject(object);
+    if (m_beforeVersion6)
+    {
+        if (!FieldReadBegin("Properties")) return true;
+        if (FieldReadBlockBegin())
+        {
+            if (FieldReadI("Version", 0) >= kPropertiesVersion)
+            {
+                for (const HdlYPlug& handle : Handles(properties))
+                {
+                    FieldReadProperty(PropertyOf(handle));
+                    if (!*alive) return true;
+                }
+            }
+            FieldReadBlockEnd();
+        }
+        FieldReadEnd();
+        return true;
+    }
+
+    if (!FieldReadBegin("Properties60")) return true;
+    if (FieldReadBlockBegin())
+    {
+        PropertyIndex index(properties);
+        const int records = FieldGetInstanceCount("Property");
+        // Without "Property" records the block is the older layout: one field per property.
+        const int count = records > 0 ? records : FieldGetCount();
+        for (int n = 0; n < count; ++n)
+        {
+            YString name;
+            if (records > 0)
+            {
+                if (!FieldReadBegin("Property", n)) continue;
+                name = FieldReadC();
+            }
+            else
+            {
+                name = FieldGetName(n);
+                if (!FieldReadBegin(n, 0)) continue;
+            }
+            ReadPropertyRecord(name, object, index, alive);
+            if (!*alive) return true;
+            FieldReadEnd();
+        }
+        FieldReadBlockEnd();
+    }
+    FieldReadEnd();
+    return true;
+}
+
+bool IRyxObject::FieldReadPropertiesObject(IYObject* object)
+{
+    return WithOwnProperties(object, [this](YObject* owner, YArrayTemplate<YProperty*>& properties)
+                             { FieldReadPropertiesList(properties, owner); });
+}
+
+bool IRyxObject::FieldReadProperty(YProperty* property)
+{
+    if (property == nullptr || property->GetPropertyFlag(ePropertyFlagNotStored) || property->IsAnimatable())
+        return false;
+    if (!FieldReadBegin(property->GetPropertyName())) return false;
+    const AliveFlag alive = m_alive;
+    YPlugHold hold(property);
+    // The values the field has replace the current ones; those it lacks stay.
+    const bool hasValue = FieldReadGetRemain() > 0;
+    bool known = true;
+    double vector[4];
+    switch (property->GetPropertyType())
+    {
+    case ePropertyInt:
+    case ePropertyBool:
+    case ePropertyEnum:
+        if (hasValue) property->SetInteger(FieldReadI());
+        break;
+    case ePropertyDouble:
+        if (hasValue) property->SetDouble(FieldReadD());
+        break;
+    case ePropertyTime:
+        if (hasValue)
+        {
+            YTime time = FieldReadT();
+            property->SetData(&time, 0, nullptr, nullptr);
+        }
+        break;
+    case ePropertyString:
+        if (hasValue) property->SetString(FieldReadC());
+        break;
+    case ePropertyVector4D:
+    case ePropertyVector3D:
+    case ePropertyColorRGB:
+    case ePropertyColorRGBA:
+        if (!hasValue) break;
+        VectorOf(property, vector);
+        for (int i = 0; i < VectorSize(property->GetPropertyType()) && FieldReadGetRemain() > 0; ++i)
+            vector[i] = FieldReadD();
+        property->SetData(vector, 0, nullptr, nullptr);
+        break;
+    case ePropertyObject:
+    case ePropertyReference:
+        break;
+    default:
+        known = false;
+        break;
+    }
+    // A listener of the value may have destroyed this file object.
+    if (*alive) FieldReadEnd();
+    return known;
+}
+
+// ---- generic persistence ----
+
+IRyxStorable* IRyxObject::Storable(IYObject* object)
+{
+    return static_cast<IRyxStorable*>(IQUERYFNC(object, IID_IRyxStorable, 0));
+}
+
+YString IRyxObject::StorableObjectName(IYObject* object, IRyxStorable* storable)
+{
+    if (YObject* named = AsYObject(object)) return named->GetObjectReferenceName();
+    return YString(storable->GetStorableName());
+}
+
+bool IRyxObject::RetrieveMade(IYObject* made, int stage, bool& gone)
+{
+    gone = false;
+    bool retrieved = false;
+    if (IRyxStorable* storable = Storable(made))
+    {
+        const AliveFlag alive = m_alive;
+        {
+            YPlugHold hold(AsYObject(made));
+            retrieved = storable->Retrieve(this, stage);
+        }
+        gone = !*alive;
+    }
+    if (!retrieved && made != nullptr) made->Destroy(0);
+    return retrieved;
+}
+
+bool IRyxObject::FieldWriteObjectBegin(IYObject* object)
+{
+    IRyxStorable* storable = Storable(object);
+    if (storable == nullptr) return false;
+    FieldWriteObjectBegin(storable->GetStorableTypeName(), StorableObjectName(object, storable),
+                          storable->GetStorableSubType());
+    return true;
+}
+
+bool IRyxObject::FieldWriteObject(IYObject* object)
+{
+    if (!FieldWriteObjectBegin(object)) return false;
+    const AliveFlag alive = m_alive;
+    YPlugHold hold(AsYObject(object));
+    const bool stored = Storable(object)->Store(this, kStoreStage);
+    if (*alive) FieldWriteObjectEnd();
+    return stored;
+}
+
+bool IRyxObject::FieldWriteObjectReference(const char* fieldName, IYObject* object)
+{
+    IRyxStorable* storable = Storable(object);
+    if (storable == nullptr) return false;
+    FieldWriteBegin(fieldName);
+    FieldWriteC(StorableObjectName(object, storable));
+    FieldWriteEnd();
+    return true;
+}
+
+bool IRyxObject::FieldWriteObjectReference(IYObject* object)
+{
+    IRyxStorable* storable = Storable(object);
+    if (storable == nullptr) return false;
+    FieldWriteC(StorableObjectName(object, storable));
+    return true;
+}
+
+bool IRyxObject::FieldReadBeginObject(IYObject* object, const char* fieldName, int stage)
+{
+    if (!FieldReadBegin(fieldName)) return false;
+    if (!FieldReadBlockBegin())
+    {
+        FieldReadEnd();
+        return false;
+    }
+    if (IRyxStorable* storable = Storable(object))
+    {
+        const AliveFlag alive = m_alive;
+        YPlugHold hold(AsYObject(object));
+        if (storable->Retrieve(this, stage) && *alive) MarkObjectAsPersisted(storable->GetStorableName(), object);
+    }
+    return true;
+}
+
+IYObject* IRyxObject::FieldReadBeginObject(const char* fieldName, int stage)
+{
+    return FieldReadBeginObjectAppend("", fieldName, nullptr, 0, stage, nullptr);
+}
+
+IYObject* IRyxObject::FieldReadBeginObject(const char* fieldName, int stage, bool* found)
+{
+    return FieldReadBeginObjectAppend("", fieldName, nullptr, 0, stage, found);
+}
+
+IYObject* IRyxObject::FieldReadBeginObject(const char* fieldName, char* nameBuffer, int bufferSize, int stage,
+                                           bool* found)
+{
+    return FieldReadBeginObjectAppend("", fieldName, nameBuffer, bufferSize, stage, found);
+}
+
+IYObject* IRyxObject::FieldReadBeginObjectAppend(const char* suffix, const char* fieldName, int stage)
+{
+    return FieldReadBeginObjectAppend(suffix, fieldName, nullptr, 0, stage, nullptr);
+}
+
+namespace
+{
+// The "Type" of the object's block; "Default" when missing or empty.
+YString ObjectType(YRyx& file)
+{
+    YString type = file.FieldReadC("Type", "");
+    return type.IsEmpty() ? YString("Default") : type;
+}
+
+YString StorableGroup(const char* fieldName)
+{
+    return YString(kStorableGroup) + (fieldName != nullptr ? fieldName : "");
+}
+} // namespace
+
+IYObject* IRyxObject::FieldReadBeginObjectAppend(const char* suffix, const char* fieldName, char* nameBuffer,
+                                                 int bufferSize, int stage, bool* found)
+{
+    if (found != nullptr) *found = false;
+    if (!FieldReadBegin(fieldName)) return nullptr;
+    YString name = FieldReadC();
+    const YString cut = suffix != nullptr ? suffix : "";
+    while (!cut.IsEmpty() && name.GetLen() >= cut.GetLen() && name.Right(cut.GetLen()) == cut)
+        name = name.Left(name.GetLen() - cut.GetLen());
+    const YString key = name + cut;
+    IYObject* registered = found != nullptr ? ObjectFetch(key) : nullptr;
+    if (!FieldReadBlockBegin())
+    {
+        FieldReadEnd();
+        return nullptr;
+    }
+    if (registered != nullptr)
+    {
+        *found = true;
+        return registered;
+    }
+    IYObject* made = Object_Create(StorableGroup(fieldName), ObjectType(*this), nullptr, name, nullptr, 0);
+    bool gone = false;
+    const bool retrieved = RetrieveMade(made, stage, gone);
+    if (gone) return retrieved ? made : nullptr;
+    if (retrieved)
+    {
+        if (nameBuffer != nullptr && bufferSize > 0)
+        {
+            const size_t length = name.GetLen() < unsigned(bufferSize) ? name.GetLen() : size_t(bufferSize) - 1;
+            std::memcpy(nameBuffer, name.ToChars(), length);
+            nameBuffer[length] = '\0';
+        }
+        ObjectRegister(key, made);
+        MarkObjectAsPersisted(name, made);
+        return made;
+    }
+    FieldReadBlockEnd();
+    FieldReadEnd();
+    return nullptr;
+}
+
+IYObject* IRyxObject::FieldReadBeginObjectWithDuplicate(const char* fieldName, int stage, IYObject** previous)
+{
+    if (previous != nullptr) *previous = nullptr;
+    if (!FieldReadBegin(fieldName)) return nullptr;
+    YString name = FieldReadC();
+    if (!FieldReadBlockBegin())
+    {
+        FieldReadEnd();
+        return nullptr;
+    }
+    const YString type = ObjectType(*this);
+    const YString group = StorableGroup(fieldName);
+    IYObject* made = Object_Create(group, type, nullptr, name, nullptr, 0);
+    IRyxStorable* storable = Storable(made);
+    if (storable != nullptr && (type == "BindPose" || type == "RestPose")) name = storable->GetStorableName();
+    if (previous != nullptr)
+    {
+        *previous = ObjectFetch(name);
+        if (*previous != nullptr) ObjectUnregister(*previous);
+    }
+    bool gone = false;
+    const bool retrieved = RetrieveMade(made, stage, gone);
+    if (gone) return retrieved ? made : nullptr;
+    if (retrieved)
+    {
+        ObjectRegister(name, made);
+        MarkObjectAsPersisted(name, made);
+        return made;
+    }
+    if (fieldName != nullptr && strcasecmp(fieldName, "Model") == 0)
+    {
+        if (IYObject* fallback = Object_Create(group, "Null", nullptr, name, nullptr, 0))
+        {
+            ObjectRegister(name, fallback);
+            return fallback;
+        }
+    }
+    FieldReadBlockEnd();
+    FieldReadEnd();
+    return nullptr;
+}
+
+void IRyxObject::FieldReadEndObject()
+{
+    FieldReadBlockEnd();
+    FieldReadEnd();
+}
+
+IYObject* IRyxObject::FieldReadObjectReference(const char* fieldName)
+{
+    return FieldReadObjectReferenceAppend(fieldName, "");
+}
+
+IYObject* IRyxObject::FieldReadObjectReference()
+{
+    return FieldReadObjectReferenceAppend("");
+}
+
+IYObject* IRyxObject::FieldReadObjectReferenceAppend(const char* fieldName, const char* suffix)
+{
+    if (!FieldReadBegin(fieldName)) return nullptr;
+    IYObject* object = FieldReadObjectReferenceAppend(suffix);
+    FieldReadEnd();
+    return object;
+}
+
+IYObject* IRyxObject::FieldReadObjectReferenceAppend(const char* suffix)
+{
+    return ObjectFetch(YString(FieldReadC()) + (suffix != nullptr ? suffix : ""));
+}
+
+void IRyxObject::MarkObjectAsPersisted(const char* name, IYObject* object)
+{
+    if (name != nullptr) m_persisted.emplace(name, HdlYObject(AsYObject(object)));
+}
+
+// ---- persist and cleanup lists ----
+
+void IRyxObject::SpecifyObjectsToPersist(YObjectSet* set, bool restrict)
+{
+    m_persistEntity = set != nullptr ? set->GetEntity() : HdlYObjectTemplate<YEntity>();
+    m_persistRestrict = restrict;
+    m_persistSet.Clear();
+    if (!restrict || set == nullptr) return;
+    YObjectList members;
+    set->ListObjects(members, -1);
+    for (int i = 0; i < members.GetCount(); ++i)
+        if (YObject* member = members[i].Get()) m_persistSet.Add(reinterpret_cast<uintptr_t>(member), 1);
+}
+
+bool IRyxObject::MustPersist(IYObject* object)
+{
+    YObject* named = AsYObject(object);
+    if (named != nullptr && !named->IsPartOfEntity(m_persistEntity)) return false;
+    if (!m_persistRestrict) return true;
+    if (object == nullptr) return false;
+    return m_persistSet.Get(reinterpret_cast<uintptr_t>(named)) != 0;
+}
+
+bool IRyxObject::AddToCleanupCallback(YObject* object)
+{
+    if (!m_beforeVersion6) return false;
+    if (m_cleanupList == nullptr) m_cleanupList = std::make_unique<std::vector<HdlYObject>>();
+    m_cleanupList->emplace_back(object);
+    return true;
+}
+
+void IRyxObject::DoCleanupCallback()
+{
+    if (m_cleanupList == nullptr) return;
+    // A copy: a retrieve may add to the list, destroy listed objects or the file object itself.
+    const std::vector<HdlYObject> listed = *m_cleanupList;
+    const AliveFlag alive = m_alive;
+    for (const HdlYObject& handle : listed)
+    {
+        YObject* object = handle.Get();
+        IRyxStorable* storable = Storable(object);
+        if (storable == nullptr) continue;
+        YPlugHold hold(object);
+        storable->Retrieve(this, kCleanupStage);
+        if (!*alive) return;
+    }
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,783 @@
+// IRyxObject: interfaces and flags, the name registry, property lists in both layouts and both
+// encodings, listeners that destroy what is being read, extraction recorded with the
+// temporary-file manager and cleaned up through the event hub, the generic persistence of storable
+// objects, and the persist and cleanup lists.
+#include "ryxfile/iryxobject.h"
+#include "ryxfile/tests/yryxtestutil.h"
+#include "ryxfile/yryxobjectglobal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "foundation/ystringlist.h"
+#include "foundation/ytemporaryfilemanager.h"
+#include "objectmodel/ydatatypes.h"
+#include "objectmodel/yentity.h"
+#include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/ylibrary.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yobjectset.h"
+#include "objectmodel/yproperty.h"
+
+using namespace ryxsdk_600;
+using namespace ryxtest;
+namespace fs = std::filesystem;
+
+namespace
+{
+// An object whose owner hears its properties' value changes.
+class Owner : public YObject
+{
+public:
+    int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1, void* data2,
+                       int value) override
+    {
+        const int result = YObject::PlugDataNotify(callstack, action, plug, data1, data2, value);
+        if (action == yPropertyDataChanged && onChanged) onChanged(static_cast<YProperty*>(plug));
+        return result;
+    }
+    std::function<void(YProperty*)> onChanged;
+};
+
+// A storable object: stores and retrieves its "Value"; the test steers what a retrieve does.
+class Storable : public YObject, public IRyxStorable
+{
+public:
+    void* IQuery(uint32_t interfaceId, int param) override
+    {
+        if (interfaceId == IID_IRyxStorable) return static_cast<IRyxStorable*>(this);
+        return YObject::IQuery(interfaceId, param);
+    }
+    void Destroy(int param) override { YObject::Destroy(param); }
+    const char* GetStorableName() override { return storableName.c_str(); }
+    const char* GetStorableTypeName() override { return "Thing"; }
+    const char* GetStorableSubType() override { return "Other"; }
+    bool Store(IRyxObject* file, int stage) override
+    {
+        stages.push_back(stage);
+        file->FieldWriteBegin("Value");
+        file->FieldWriteI(value);
+        file->FieldWriteEnd();
+        return true;
+    }
+    bool Retrieve(IRyxObject* file, int stage) override
+    {
+        stages.push_back(stage);
+        if (destroyOnRetrieve) destroyOnRetrieve->Destroy(0);
+        if (destroyOnRetrieve) return true;
+        value = file->FieldReadI("Value", -1);
+        return !failRetrieve;
+    }
+
+    std::string storableName = "stored";
+    int value = 0;
+    std::vector<int> stages;
+    static inline bool failRetrieve = false;
+    static inline IRyxObject* destroyOnRetrieve = nullptr;
+};
+
+IYObject* MakeStorable(IYObject*, const char* objectName, void*)
+{
+    auto* made = new Storable;
+    made->Construct(nullptr);
+    made->SetObjectName(objectName);
+    return static_cast<YObject*>(made);
+}
+
+class RyxObjectTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        YPlug_Init();
+        Storable::failRetrieve = false;
+        Storable::destroyOnRetrieve = nullptr;
+    }
+    void TearDown() override
+    {
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+            if (YPlug* plug = it->GetPlug()) plug->Destroy(0);
+        m_made.clear();
+        YPlug_Terminate();
+        TempFolderTest::TearDown();
+    }
+
+    template <class T = Owner> T* Make(const char* name)
+    {
+        T* object = new T;
+        object->Construct(nullptr);
+        object->SetObjectName(name);
+        m_made.emplace_back(object);
+        return object;
+    }
+    void Keep(IYObject* object)
+    {
+        if (YObject* made = static_cast<YObject*>(IQUERYFNC(object, IID_YObject, 0))) m_made.emplace_back(made);
+    }
+
+    // Writes path through an IRyxObject (creation time fixed), as version 6 or 5.
+    void Write(const std::string& path, bool binary, bool version5, const std::function<void(IRyxObject&)>& write)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        ASSERT_NE(file, nullptr);
+        file->SetCreationTimeFields(FixedTime());
+        file->SetIsBeforeVersion6(version5);
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = version5 ? 5800 : 6000;
+        ASSERT_TRUE(file->ProjectCreateDirect(path.c_str(), binary, false, &info));
+        write(*file);
+        EXPECT_TRUE(file->ProjectClose()) << file->GetLastErrorString();
+        file->Destroy(0);
+    }
+    // Opens path on a new IRyxObject (the caller destroys it).
+    IRyxObject* Open(const std::string& path, bool version5 = false)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        file->SetIsBeforeVersion6(version5);
+        EXPECT_TRUE(file->ProjectOpen(path.c_str(), false, true, nullptr)) << file->GetLastErrorString();
+        return file;
+    }
+
+    static YProperty* Add(YObject* object, const char* name, yPropertyType type, YDataType* dataType = nullptr,
+                          bool animatable = false, bool user = false)
+    {
+        YProperty* property = object->CreatePropertyFromType(name, type, dataType, animatable, user, nullptr);
+        EXPECT_NE(property, nullptr) << name;
+        return property;
+    }
+    static std::map<std::string, std::string> Values(YObject* object)
+    {
+        std::map<std::string, std::string> values;
+        for (int i = 0; i < object->GetPropertyCount(); ++i)
+            values[object->GetProperty(i)->GetPropertyName()] = object->GetProperty(i)->AsString().ToChars();
+        return values;
+    }
+    static YArrayTemplate<YProperty*> List(YObject* object)
+    {
+        YArrayTemplate<YProperty*> list;
+        for (int i = 0; i < object->GetPropertyCount(); ++i)
+            list.Add(object->GetProperty(i));
+        return list;
+    }
+
+    std::vector<HdlYPlug> m_made;
+};
+
+TEST_F(RyxObjectTest, InterfacesAndFlags)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    EXPECT_EQ(file->IQuery(IID_IYObject, 0), static_cast<ICallback*>(file));
+    EXPECT_EQ(static_cast<IRyxObject*>(static_cast<ICallback*>(file->IQuery(IID_IRyxObject, 0))), file);
+    EXPECT_EQ(file->IQuery(IID_IVTObjectHolder, 0), static_cast<IVTObjectHolder*>(file));
+    EXPECT_EQ(file->IQuery(IID_IRyxStorable, 0), nullptr);
+    EXPECT_NE(file->GetVTHolder(), nullptr);
+    for (int type = -1; type <= 4; ++type)
+    {
+        file->SetSkipEmbedWarningMessage(type, true);
+        EXPECT_EQ(file->GetSkipEmbedWarningMessage(type), type >= 0 && type <= 3) << type;
+    }
+    EXPECT_FALSE(file->IsBeforeVersion6() || file->GetConvertImageToTiff() || file->GetIsSaveAs());
+    file->SetConvertImageToTiff(true);
+    file->SetIsSaveAs(true);
+    EXPECT_TRUE(file->GetConvertImageToTiff() && file->GetIsSaveAs());
+    file->Destroy(0);
+}
+
+TEST_F(RyxObjectTest, NameRegistry)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    Owner* cube = Make("Cube");
+    Owner* other = Make("Other");
+    file->ObjectRegister("Model::Cube&abc&", cube);
+    EXPECT_EQ(file->ObjectFetch("Model::Cube"), cube);
+    EXPECT_EQ(file->ObjectFetch("Model::Cube&xyz&"), cube) << "fetched without the mark";
+    EXPECT_EQ(file->ObjectFetch("model::cube"), nullptr) << "keys keep their case";
+    EXPECT_EQ(file->ObjectFetch("Cube"), nullptr) << "no label for a marked name";
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), 1);
+
+    // A name with "::" and no mark is registered under the object's label name too.
+    file->ObjectRegister("Model::Other", other);
+    EXPECT_EQ(file->ObjectFetch("Other"), other);
+    EXPECT_EQ(file->ObjectFetch("Model::Other"), other);
+    file->ObjectRegister("Plain&abc&", other); // no "::": the name as it is
+    EXPECT_EQ(file->ObjectFetch("Plain&abc&"), other);
+    EXPECT_EQ(file->ObjectFetch("Plain"), nullptr);
+    file->ObjectRegister("Model::Cube&ab&", cube); // a four-character mark is no mark
+    EXPECT_EQ(file->ObjectFetch("Model::Cube&ab&"), cube);
+
+    // Duplicate keys are kept; one unregistration takes one.
+    file->ObjectRegister("Model::Twin", cube);
+    file->ObjectRegister("Model::Twin", other);
+    const int before = file->ObjectGetRegisteredCount();
+    file->ObjectNameUnregister("Model::Twin");
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), before - 1);
+    EXPECT_NE(file->ObjectFetch("Model::Twin"), nullptr);
+    file->ObjectNameUnregister("Model::Cube&zzz&");
+    EXPECT_EQ(file->ObjectFetch("Model::Cube"), nullptr);
+
+    // Every entry of an object goes.
+    file->ObjectUnregister(other);
+    for (const char* name : {"Other", "Model::Other", "Plain&abc&"})
+        EXPECT_EQ(file->ObjectFetch(name), nullptr) << name;
+    file->Destroy(0);
+}
+
+TEST_F(RyxObjectTest, AnAnimatedUserNumberRoundTripsWithFlagsAndLimits)
+{
+    for (bool binary : {true, false})
+    {
+        Owner* source = Make("Source");
+        YProperty* weight = Add(source, "Weight", ePropertyDouble, YDataTypeNumber::DataType, true, true);
+        weight->SetDouble(2.5);
+        weight->SetPropertyMinMax(0.0, 10.0);
+        weight->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+        YArrayTemplate<YProperty*> list = List(source);
+        Write(Path("props.ryx"), binary, false, [&](IRyxObject& f) { f.FieldWritePropertiesList(list); });
+
+        IRyxObject* file = Open(Path("props.ryx"));
+        ASSERT_TRUE(file->FieldReadBegin("Properties60"));
+        ASSERT_TRUE(file->FieldReadBlockBegin());
+        ASSERT_TRUE(file->FieldReadBegin("Property"));
+        EXPECT_STREQ(file->FieldReadC(), "Weight");
+        EXPECT_STREQ(file->FieldReadC(), "Number");
+        EXPECT_STREQ(file->FieldReadC(), "A+U");
+        EXPECT_EQ(file->FieldReadD(), 2.5);
+        EXPECT_EQ(file->FieldReadD(), 0.0);
+        EXPECT_EQ(file->FieldReadD(), 10.0);
+        EXPECT_EQ(file->FieldReadGetRemain(), 0);
+        file->Destroy(0);
+
+        // Read into an object that lacks it: made with the same flags, value and limits.
+        Owner* target = Make("Target");
+        YArrayTemplate<YProperty*> none;
+        file = Open(Path("props.ryx"));
+        EXPECT_TRUE(file->FieldReadPropertiesList(none, target));
+        file->Destroy(0);
+        YProperty* read = target->FindPropertyByName("Weight");
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->IsAnimatable() && read->IsAnimated() && read->IsUserProperty()) << binary;
+        EXPECT_FALSE(read->IsTemporary());
+        EXPECT_EQ(read->GetPropertyDataType(), YDataTypeNumber::DataType);
+        EXPECT_EQ(read->AsDouble(), 2.5);
+        EXPECT_EQ(read->GetPropertyMin(), 0.0);
+        EXPECT_EQ(read->GetPropertyMax(), 10.0);
+    }
+}
+
+// Properties of every stored kind, with values (or left at their defaults).
+void AddEveryKind(YObject* object, bool withValues)
+{
+    auto set = [&](YProperty* property, const std::function<void(YProperty*)>& value)
+    {
+        if (withValues) value(property);
+    };
+    set(object->CreatePropertyFromType("Int", ePropertyInt, nullptr, false, false, nullptr),
+        [](YProperty* p) { p->SetInteger(-7); });
+    set(object->CreatePropertyFromType("Bool", ePropertyBool, nullptr, false, false, nullptr),
+        [](YProperty* p) { p->SetInteger(1); });
+    set(object->CreatePropertyFromType("Double", ePropertyDouble, nullptr, false, false, nullptr),
+        [](YProperty* p) { p->SetDouble(-1.25); });
+    YProperty* enumeration =
+        object->CreatePropertyFromType("Enum", ePropertyEnum, YDataTypeEnum::DataType, false, true, nullptr);
+    enumeration->GetEnumStringList(true)->SetText("a~b~c");
+    set(enumeration, [](YProperty* p) { p->SetInteger(2); });
+    set(object->CreatePropertyFromType("Time", ePropertyTime, nullptr, false, false, nullptr),
+        [](YProperty* p)
+        {
+            YTime time(123456789);
+            p->SetData(&time, 0, nullptr, nullptr);
+        });
+    set(object->CreatePropertyFromType("Text", ePropertyString, nullptr, false, false, nullptr),
+        [](YProperty* p) { p->SetString("hello {world}, ~x~"); });
+    set(object->CreatePropertyFromType("Vector", ePropertyVector3D, nullptr, false, false, nullptr),
+        [](YProperty* p)
+        {
+            double v[4] = {1.5, -2, 3, 1};
+            p->SetData(v, 0, nullptr, nullptr);
+        });
+    set(object->CreatePropertyFromType("Rgb", ePropertyColorRGB, nullptr, false, false, nullptr),
+        [](YProperty* p)
+        {
+            double v[4] = {0.25, 0.5, 0.75, 1};
+            p->SetData(v, 0, nullptr, nullptr);
+        });
+    set(object->CreatePropertyFromType("Rgba", ePropertyColorRGBA, nullptr, false, false, nullptr),
+        [](YProperty* p)
+        {
+            double v[4] = {0.1, 0.2, 0.3, 0.4};
+            p->SetData(v, 0, nullptr, nullptr);
+        });
+    // Four components: no factory type makes one, so a holder of four doubles is typed by hand.
+    auto* v4 = new YPropertyTemplate<YgeRGBAVector>(object, "Vector4", nullptr, false, nullptr, 0);
+    v4->SetPropertyType(ePropertyVector4D);
+    set(v4, [](YProperty* p)
+        {
+            double v[4] = {4, 3, 2, 1};
+            p->SetData(v, 0, nullptr, nullptr);
+        });
+    set(object->CreatePropertyFromType("Action", ePropertyAction, nullptr, false, false, nullptr),
+        [](YProperty* p) { p->SetInteger(1); });
+    set(object->CreatePropertyFromType("AnimColor", ePropertyColorRGB, YDataTypeColor::DataType, true, false,
+                                       nullptr),
+        [](YProperty* p)
+        {
+            double v[4] = {0.5, 0.25, 0.125, 1};
+            p->SetData(v, 0, nullptr, nullptr);
+        });
+    set(object->CreatePropertyFromType("AnimInt", ePropertyInt, YDataTypeInteger::DataType, true, true, nullptr),
+        [](YProperty* p) { p->SetInteger(42); });
+}
+
+TEST_F(RyxObjectTest, EveryKindRoundTripsInBothLayoutsAndEncodings)
+{
+    // Version 5 stores neither animatable properties nor actions in this block.
+    const std::vector<std::string> notInVersion5 = {"Action", "AnimColor", "AnimInt"};
+    for (bool version5 : {false, true})
+        for (bool binary : {true, false})
+        {
+            const std::string where = std::string(version5 ? "v5" : "v6") + (binary ? " binary" : " ascii");
+            Owner* source = Make("Source");
+            AddEveryKind(source, true);
+            YArrayTemplate<YProperty*> list = List(source);
+            Write(Path("props.ryx"), binary, version5, [&](IRyxObject& f) { f.FieldWritePropertiesList(list); });
+
+            Owner* target = Make("Target");
+            AddEveryKind(target, false);
+            const auto defaults = Values(target);
+            YArrayTemplate<YProperty*> targetList = List(target);
+            IRyxObject* file = Open(Path("props.ryx"), version5);
+            EXPECT_TRUE(file->FieldReadPropertiesList(targetList, target));
+            file->Destroy(0);
+
+            const auto expected = Values(source);
+            const auto read = Values(target);
+            ASSERT_EQ(read.size(), expected.size()) << where << ": nothing made for listed properties";
+            for (const auto& [name, value] : expected)
+            {
+                const bool kept = version5 && std::count(notInVersion5.begin(), notInVersion5.end(), name) > 0;
+                EXPECT_EQ(read.at(name), kept ? defaults.at(name) : value) << where << " " << name;
+            }
+        }
+}
+
+TEST_F(RyxObjectTest, MissingPropertiesAreMadeOnlyOnAGivenObject)
+{
+    Owner* source = Make("Source");
+    AddEveryKind(source, true);
+    Add(source, "Hidden", ePropertyDouble)->ModifyPropertyFlag(ePropertyFlagNotStored, true);
+    YArrayTemplate<YProperty*> list = List(source);
+    Write(Path("props.ryx"), true, false,
+          [&](IRyxObject& f)
+          {
+              f.FieldWritePropertiesList(list);
+              f.FieldWriteBegin("After");
+              f.FieldWriteI(5);
+              f.FieldWriteEnd();
+          });
+
+    // Without an object the records are skipped and the block is left as a whole.
+    YArrayTemplate<YProperty*> none;
+    IRyxObject* file = Open(Path("props.ryx"));
+    EXPECT_TRUE(file->FieldReadPropertiesList(none, nullptr));
+    EXPECT_EQ(file->FieldReadI("After", 0), 5);
+    file->Destroy(0);
+
+    // With one, each is made; those without U are marked temporary. The flagged one was never
+    // written.
+    Owner* target = Make("Target");
+    file = Open(Path("props.ryx"));
+    EXPECT_TRUE(file->FieldReadPropertiesList(none, target));
+    EXPECT_EQ(file->FieldReadI("After", 0), 5);
+    file->Destroy(0);
+    EXPECT_EQ(target->FindPropertyByName("Hidden"), nullptr);
+    // The hand-typed four-component property has no factory type: it cannot be made.
+    EXPECT_EQ(target->FindPropertyByName("Vector4"), nullptr);
+    for (const char* name : {"Int", "Double", "Text", "Vector", "Rgb", "Rgba", "Time", "Action"})
+    {
+        YProperty* made = target->FindPropertyByName(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_TRUE(made->IsTemporary()) << name;
+        EXPECT_EQ(made->AsString(), source->FindPropertyByName(name)->AsString()) << name;
+    }
+    // A user property keeps its texts (or its limits).
+    YProperty* enumeration = target->FindPropertyByName("Enum");
+    EXPECT_FALSE(enumeration->IsTemporary());
+    ASSERT_NE(enumeration->GetEnumStringList(false), nullptr);
+    YString texts;
+    enumeration->GetEnumStringList(false)->GetText(texts);
+    EXPECT_STREQ(texts, "a~b~c");
+    EXPECT_STREQ(enumeration->AsString(), "c");
+    EXPECT_EQ(target->FindPropertyByName("AnimInt")->AsInteger(), 42);
+    EXPECT_EQ(target->FindPropertyByName("AnimInt")->GetPropertyMax(), 100.0);
+    EXPECT_TRUE(target->FindPropertyByName("AnimColor")->IsAnimatable());
+}
+
+TEST_F(RyxObjectTest, HandWrittenBlocks)
+{
+    // The older "Properties60" layout (fields named after the properties), a version 5 block too
+    // old to read, a version 5 field for each kind, and a record whose type is unknown.
+    Write(Path("props.ryx"), true, false,
+          [&](IRyxObject& f)
+          {
+              f.FieldWriteBegin("Properties60");
+              f.FieldWriteBlockBegin();
+              f.FieldWriteBegin("Intensity");
+              f.FieldWriteC("Number");
+              f.FieldWriteC("A");
+              f.FieldWriteD(3.5);
+              f.FieldWriteEnd();
+              f.FieldWriteBegin("Mystery");
+              f.FieldWriteC("nothing-known");
+              f.FieldWriteC("");
+              f.FieldWriteD(9);
+              f.FieldWriteEnd();
+              f.FieldWriteBlockEnd();
+              f.FieldWriteEnd();
+          });
+    Owner* target = Make("Target");
+    YProperty* intensity = Add(target, "Intensity", ePropertyDouble, YDataTypeNumber::DataType, true);
+    YArrayTemplate<YProperty*> list = List(target);
+    IRyxObject* file = Open(Path("props.ryx"));
+    EXPECT_TRUE(file->FieldReadPropertiesList(list, target));
+    file->Destroy(0);
+    EXPECT_EQ(intensity->AsDouble(), 3.5);
+    EXPECT_EQ(target->FindPropertyByName("Mystery"), nullptr) << "an unknown type makes nothing";
+
+    for (int version : {99, 100})
+    {
+        Write(Path("v5.ryx"), true, true,
+              [&](IRyxObject& f)
+              {
+                  f.FieldWriteBegin("Properties");
+                  f.FieldWriteBlockBegin();
+                  f.FieldWriteBegin("Version");
+                  f.FieldWriteI(version);
+                  f.FieldWriteEnd();
+                  f.FieldWriteBegin("Count");
+                  f.FieldWriteI(12);
+                  f.FieldWriteEnd();
+                  f.FieldWriteBlockEnd();
+                  f.FieldWriteEnd();
+              });
+        Owner* v5 = Make("V5");
+        YProperty* count = Add(v5, "Count", ePropertyInt);
+        YProperty* absent = Add(v5, "Absent", ePropertyInt);
+        absent->SetInteger(3);
+        YArrayTemplate<YProperty*> v5List = List(v5);
+        file = Open(Path("v5.ryx"), true);
+        EXPECT_TRUE(file->FieldReadPropertiesList(v5List, v5));
+        file->Destroy(0);
+        EXPECT_EQ(count->AsInteger(), version >= 100 ? 12 : 0) << version;
+        EXPECT_EQ(absent->AsInteger(), 3);
+    }
+}
+
+TEST_F(RyxObjectTest, VersionFiveFieldsOfEachType)
+{
+    Owner* source = Make("Source");
+    struct Case
+    {
+        YProperty* property;
+        bool stored;
+        int values;
+    };
+    auto* text = new YPropertyTemplate<char*>(source, "CharPtr", nullptr, false, nullptr, 0);
+    const Case cases[] = {
+        {Add(source, "Int", ePropertyInt), true, 1},
+        {Add(source, "Time", ePropertyTime), true, 1},
+        {Add(source, "Vector", ePropertyVector3D), true, 3},
+        {Add(source, "Rgba", ePropertyColorRGBA), true, 4},
+        {Add(source, "Object", ePropertyObject), true, 0},
+        {text, false, 0},
+        {Add(source, "Action", ePropertyAction), false, 0},
+    };
+    std::vector<bool> results;
+    Write(Path("v5.ryx"), true, true,
+          [&](IRyxObject& f)
+          {
+              for (const Case& c : cases)
+                  results.push_back(f.FieldWriteProperty(c.property));
+              EXPECT_FALSE(f.FieldWriteProperty(Add(source, "Anim", ePropertyDouble, nullptr, true)));
+          });
+    IRyxObject* file = Open(Path("v5.ryx"), true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const char* name = cases[i].property->GetPropertyName();
+        EXPECT_EQ(results[i], cases[i].stored) << name;
+        ASSERT_TRUE(file->FieldReadBegin(name)) << name;
+        EXPECT_EQ(file->FieldReadGetCount(), cases[i].values) << name;
+        file->FieldReadEnd();
+        file->FieldReadResetPosition();
+        EXPECT_EQ(file->FieldReadProperty(cases[i].property), cases[i].stored) << name;
+    }
+    EXPECT_EQ(file->FieldGetInstanceCount("Anim"), 0);
+    EXPECT_FALSE(file->FieldReadProperty(Add(source, "NotThere", ePropertyInt)));
+    file->Destroy(0);
+}
+
+TEST_F(RyxObjectTest, ListenersThatDestroyWhatIsBeingRead)
+{
+    Owner* source = Make("Source");
+    Add(source, "A", ePropertyDouble)->SetDouble(1);
+    Add(source, "B", ePropertyDouble)->SetDouble(2);
+    Add(source, "C", ePropertyDouble)->SetDouble(3);
+    YArrayTemplate<YProperty*> sourceList = List(source);
+    Write(Path("props.ryx"), true, false, [&](IRyxObject& f) { f.FieldWritePropertiesList(sourceList); });
+    Write(Path("props5.ryx"), true, true, [&](IRyxObject& f) { f.FieldWritePropertiesList(sourceList); });
+
+    // A listener destroys the property that changed, then one it has not reached yet.
+    Owner* target = Make("Target");
+    YProperty* a = Add(target, "A", ePropertyDouble);
+    Add(target, "B", ePropertyDouble);
+    YProperty* c = Add(target, "C", ePropertyDouble);
+    target->onChanged = [&](YProperty* changed)
+    {
+        if (changed == a) changed->Destroy(0);
+        if (changed == a) target->PropertyDestroy(target->FindPropertyByName("B"));
+    };
+    YArrayTemplate<YProperty*> list = List(target);
+    IRyxObject* file = Open(Path("props.ryx"));
+    EXPECT_TRUE(file->FieldReadPropertiesList(list, nullptr));
+    file->Destroy(0);
+    EXPECT_EQ(target->FindPropertyByName("A"), nullptr);
+    EXPECT_EQ(target->FindPropertyByName("B"), nullptr);
+    EXPECT_EQ(c->AsDouble(), 3.0) << "the read went on";
+
+    // A listener destroys the object that is being read into, or the file object itself, in
+    // either layout.
+    const std::pair<bool, bool> runs[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [destroyFile, version5] : runs)
+    {
+        SCOPED_TRACE(version5 ? "version 5" : "version 6");
+        Owner* doomed = Make("Doomed");
+        Add(doomed, "A", ePropertyDouble);
+        YProperty* later = Add(doomed, "C", ePropertyDouble);
+        file = Open(Path(version5 ? "props5.ryx" : "props.ryx"), version5);
+        doomed->onChanged = [&, destroyFile = destroyFile, fired = false](YProperty*) mutable
+        {
+            if (fired) return;
+            fired = true;
+            if (destroyFile)
+                file->Destroy(0);
+            else
+                doomed->Destroy(0);
+        };
+        const HdlYPlug held(doomed);
+        YArrayTemplate<YProperty*> doomedList = List(doomed);
+        EXPECT_TRUE(file->FieldReadPropertiesList(doomedList, doomed));
+        if (destroyFile)
+        {
+            EXPECT_EQ(later->AsDouble(), 0.0) << "the read stopped with its file object";
+        }
+        else
+        {
+            EXPECT_FALSE(held.IsValid()) << "gone once the read let go of it";
+            file->Destroy(0);
+        }
+    }
+}
+
+TEST_F(RyxObjectTest, ExtractedFilesAreRecordedAndCleanedUpThroughTheHub)
+{
+    const std::string scene = Path("scene.ryx");
+    WriteRyx(scene, true, 6000,
+             [](YRyx& f)
+             {
+                 for (const char* value : {"media", "again"})
+                 {
+                     f.FieldWriteBegin("Content");
+                     f.FieldWriteR(value, 5);
+                     f.FieldWriteEnd();
+                 }
+             });
+    WriteFile(Path("own.tif"), "own");
+    YTemporaryFileManager* manager = GetTempFileManager();
+    ASSERT_NE(manager, nullptr);
+    const bool keepAll = manager->GetKeepAllFileOverride();
+    manager->SetKeepAllFileOverride(false);
+    const int before = manager->GetFileCount();
+
+    // The plain file object records nothing.
+    {
+        YRyx plain;
+        ASSERT_TRUE(plain.ProjectOpen(scene.c_str(), false, true, nullptr));
+        ASSERT_TRUE(plain.FieldReadBegin("Content"));
+        YString name = "plain.tif", relative;
+        EXPECT_TRUE(plain.FieldReadEmbeddedFile(name, relative, nullptr, nullptr));
+        EXPECT_EQ(manager->GetFileCount(), before);
+    }
+
+    IRyxObject* file = Open(scene);
+    ASSERT_TRUE(file->FieldReadBegin("Content", 0));
+    YString name = "tex.tif", relative;
+    bool extracted = false;
+    ASSERT_TRUE(file->FieldReadEmbeddedFile(name, relative, nullptr, &extracted));
+    EXPECT_TRUE(extracted);
+    const std::string written(name);
+    // A file used as it is (here the caller's own) is recorded without the delete flag.
+    ASSERT_TRUE(file->FieldReadBegin("Content", 1));
+    YString own = Path("own.tif").c_str(), ownRelative;
+    ScopedEnv noTemp("TMPDIR", Path("missing").c_str());
+    const std::string noFolder = Path("own.tif") + "/sub"; // no folder can be made below a file
+    ASSERT_TRUE(file->FieldReadEmbeddedFile(own, ownRelative, noFolder.c_str(), &extracted));
+    EXPECT_FALSE(extracted);
+
+    ASSERT_EQ(manager->GetFileCount(), before + 2);
+    EXPECT_EQ(std::string(manager->GetFile(before)->path), written);
+    EXPECT_TRUE(manager->GetFile(before)->deleteFlag);
+    EXPECT_EQ(std::string(manager->GetFile(before + 1)->path), Path("own.tif"));
+    EXPECT_FALSE(manager->GetFile(before + 1)->deleteFlag);
+
+    // Code 15 through the hub: the extracted file goes, the caller's file stays.
+    YRyxObject_GenerateEvent(static_cast<ICallback*>(file), 15);
+    EXPECT_FALSE(Exists(written));
+    EXPECT_EQ(ReadFile(Path("own.tif")), "own");
+    manager->SetKeepAllFileOverride(keepAll);
+    file->Destroy(0);
+}
+
+TEST_F(RyxObjectTest, StorableObjectsAreWrittenAndReadThroughTheFactory)
+{
+    Object_Register("RyxStorable/Thing", "Other", "", MakeStorable, 0, "", HdlNull);
+    Object_Register("RyxStorable/Thing", "BindPose", "", MakeStorable, 0, "", HdlNull);
+    Object_Register("RyxStorable/model", "Null", "", MakeStorable, 0, "", HdlNull);
+    Storable* a = Make<Storable>("A");
+    a->value = 42;
+    YObject* stored = a;
+    Owner* plain = Make("Plain");
+    Write(Path("objects.ryx"), true, false,
+          [&](IRyxObject& f)
+          {
+              EXPECT_TRUE(f.FieldWriteObject(stored));
+              EXPECT_TRUE(f.FieldWriteObject(stored)); // the same name again, for the found flag
+              EXPECT_FALSE(f.FieldWriteObject(plain));
+              EXPECT_TRUE(f.FieldWriteObjectReference("Ref", stored));
+              EXPECT_FALSE(f.FieldWriteObjectReference("Ref", plain));
+              f.FieldWriteObjectBegin("Thing", "B_x_x", "Other");
+              f.FieldWriteObjectEnd();
+              f.FieldWriteObjectBegin("Thing", "Failing", "Other");
+              f.FieldWriteObjectEnd();
+              f.FieldWriteObjectBegin("Thing", "Pose", "BindPose");
+              f.FieldWriteObjectEnd();
+              f.FieldWriteObjectBegin("Model", "Model::Cube", "Unknown");
+              f.FieldWriteObjectEnd();
+              f.FieldWriteBegin("After");
+              f.FieldWriteI(7);
+              f.FieldWriteEnd();
+          });
+    EXPECT_EQ(a->stages, (std::vector<int>{IRyxObject::kStoreStage, IRyxObject::kStoreStage}));
+
+    IRyxObject* file = Open(Path("objects.ryx"));
+    IYObject* read = file->FieldReadBeginObject("Thing", 1);
+    ASSERT_NE(read, nullptr);
+    Keep(read);
+    auto* thing = static_cast<Storable*>(static_cast<YObject*>(read->IQuery(IID_YObject, 0)));
+    EXPECT_EQ(thing->value, 42);
+    EXPECT_EQ(thing->stages, std::vector<int>{1});
+    EXPECT_STREQ(thing->GetObjectName(), "A");
+    file->FieldReadEndObject();
+    EXPECT_EQ(file->ObjectFetch("A"), read);
+    EXPECT_EQ(file->FieldReadObjectReference("Ref"), read);
+
+    bool found = false;
+    EXPECT_EQ(file->FieldReadBeginObject("Thing", 1, &found), read);
+    EXPECT_TRUE(found);
+    file->FieldReadEndObject();
+
+    // The suffix is cut as often as it ends the name; the key keeps it once.
+    char name[2];
+    IYObject* b = file->FieldReadBeginObjectAppend("_x", "Thing", name, int(sizeof name), 1, &found);
+    ASSERT_NE(b, nullptr);
+    Keep(b);
+    EXPECT_FALSE(found);
+    EXPECT_STREQ(name, "B");
+    file->FieldReadEndObject();
+    EXPECT_EQ(file->ObjectFetch("B_x"), b);
+
+    // A retrieve that fails: nothing made, the parser back at the top level.
+    Storable::failRetrieve = true;
+    EXPECT_EQ(file->FieldReadBeginObject("Thing", 1), nullptr);
+    Storable::failRetrieve = false;
+
+    // A pose takes its storable name; the object registered before comes back and leaves.
+    IYObject* previous = nullptr;
+    file->ObjectRegister("stored", plain);
+    IYObject* pose = file->FieldReadBeginObjectWithDuplicate("Thing", 2, &previous);
+    ASSERT_NE(pose, nullptr);
+    Keep(pose);
+    EXPECT_EQ(previous, plain);
+    EXPECT_EQ(file->ObjectFetch("stored"), pose);
+    file->FieldReadEndObject();
+
+    // A model of an unknown type falls back to "Null".
+    IYObject* model = file->FieldReadBeginObjectWithDuplicate("Model", 2, nullptr);
+    ASSERT_NE(model, nullptr);
+    Keep(model);
+    EXPECT_EQ(file->ObjectFetch("Model::Cube"), model);
+    file->FieldReadEndObject();
+    EXPECT_EQ(file->FieldReadI("After", 0), 7);
+    EXPECT_EQ(file->FieldReadBeginObject("Missing", 1), nullptr);
+    file->Destroy(0);
+
+    // A retrieve that destroys the file object reading it.
+    file = Open(Path("objects.ryx"));
+    Storable::destroyOnRetrieve = file;
+    IYObject* orphan = file->FieldReadBeginObject("Thing", 1);
+    Storable::destroyOnRetrieve = nullptr;
+    ASSERT_NE(orphan, nullptr);
+    Keep(orphan);
+    Object_UnregisterAll();
+}
+
+TEST_F(RyxObjectTest, PersistAndCleanupLists)
+{
+    YEntity* scene = YEntityCreate("Scene").Get();
+    YEntity* elsewhere = YEntityCreate("Elsewhere").Get();
+    m_made.emplace_back(scene);
+    m_made.emplace_back(elsewhere);
+    auto* set = new YObjectSet;
+    set->Construct(nullptr);
+    m_made.emplace_back(set);
+    scene->ConnectSrc(set, 0);
+    Owner* chosen = Make("Chosen");
+    Owner* other = Make("Other");
+    Owner* outside = Make("Outside");
+    scene->ConnectSrc(chosen, 0);
+    scene->ConnectSrc(other, 0);
+    elsewhere->ConnectSrc(outside, 0);
+    set->ConnectSrc(chosen, 0);
+
+    IRyxObject* file = YRyxObjectCreate();
+    EXPECT_TRUE(file->MustPersist(outside)) << "no entity yet";
+    file->SpecifyObjectsToPersist(set, false);
+    EXPECT_TRUE(file->MustPersist(chosen));
+    EXPECT_TRUE(file->MustPersist(other));
+    EXPECT_FALSE(file->MustPersist(outside));
+    EXPECT_TRUE(file->MustPersist(nullptr));
+    file->SpecifyObjectsToPersist(set, true);
+    EXPECT_TRUE(file->MustPersist(chosen));
+    EXPECT_FALSE(file->MustPersist(other));
+    EXPECT_FALSE(file->MustPersist(nullptr));
+    file->SpecifyObjectsToPersist(nullptr, true);
+    EXPECT_FALSE(file->MustPersist(chosen));
+
+    // The cleanup list takes objects for version 5 files only; each storable one retrieves itself
+    // with the cleanup stage, even when an earlier one destroyed it.
+    Storable* first = Make<Storable>("First");
+    Storable* second = Make<Storable>("Second");
+    EXPECT_FALSE(file->AddToCleanupCallback(first));
+    file->SetIsBeforeVersion6(true);
+    EXPECT_TRUE(file->AddToCleanupCallback(first));
+    EXPECT_TRUE(file->AddToCleanupCallback(other));
+    EXPECT_TRUE(file->AddToCleanupCallback(second));
+    second->Destroy(0);
+    file->DoCleanupCallback();
+    EXPECT_EQ(first->stages, std::vector<int>{IRyxObject::kCleanupStage});
+    file->Destroy(0);
+}
+
+} // namespace

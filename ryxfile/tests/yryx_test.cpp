@@ -1,0 +1,647 @@
+// The RYX file object: headers and version rules, the header extension, sections found from their
+// trailers, section identity, opening by name and data folder, creating through a twin, the
+// creation time, and the fixtures (good files and "_bad_" files that must fail with error 0).
+#include "ryxfile/tests/yryxtestutil.h"
+#include "ryxfile/yryxformatconstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace ryxsdk_600;
+using namespace ryxtest;
+
+namespace
+{
+class RyxFileTest : public TempFolderTest
+{
+};
+
+Bytes ToBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// ---- fixtures ----
+
+// The good fixtures: the same small document in both encodings, written with a fixed creation time.
+void WriteExamples(YRyx& f)
+{
+    f.FieldWriteBegin("A");
+    f.FieldWriteI(1);
+    f.FieldWriteD(2.5);
+    f.FieldWriteEnd();
+    f.FieldWriteObjectBegin("Model", "Model::Cube", "Mesh");
+    f.FieldWriteBegin("Values");
+    f.FieldWriteI(1);
+    f.FieldWriteI(2);
+    f.FieldWriteI(3);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Label");
+    f.FieldWriteC("first");
+    f.FieldWriteC("second");
+    f.FieldWriteF(100.0f);
+    f.FieldWriteF(0.25f);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Time");
+    f.FieldWriteT(YTime(46186158000LL));
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Raw");
+    f.FieldWriteR("\x00\x01\x02", 3);
+    f.FieldWriteEnd();
+    f.FieldWriteObjectEnd();
+    f.FieldWriteBegin("Holder");
+    f.FieldWriteBlockBegin();
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+}
+
+const char* const kExamplesWalk = "A: I1, D2.5\n"
+                                  "CreationTime: \"2024-05-06 07:08:09:123\"\n"
+                                  "Creator: \"RYX SDK/RYX Plugins build ????????\"\n"
+                                  "FileId: R16\n"
+                                  "Holder:\n"
+                                  "Model: \"Model::Cube\"\n"
+                                  "  Label: \"first\", \"second\", F100, F0.25\n"
+                                  "  Raw: R3\n"
+                                  "  Time: L46186158000\n"
+                                  "  Type: \"Mesh\"\n"
+                                  "  Values: I1, I2, I3\n";
+
+// Damaged copies of the binary examples; each must fail to open with error 0.
+struct BadFixture
+{
+    const char* name;
+    std::function<Bytes(const Bytes& good)> make;
+};
+
+// The last source check of the fixed creation time in a file.
+size_t SourceCheckAt(const Bytes& bytes)
+{
+    YRyx stamp;
+    stamp.SetCreationTimeFields(FixedTime());
+    unsigned char check[16];
+    stamp.CreateSourceCheck(check);
+    const auto at = std::find_end(bytes.begin(), bytes.end(), check, check + 16);
+    return at == bytes.end() ? std::string::npos : size_t(at - bytes.begin());
+}
+
+std::vector<BadFixture> BadFixtures()
+{
+    return {
+        {"ryx_bad_header.bin",
+         [](Bytes b)
+         {
+             b[3] ^= 0x20; // the magic text, case aside, no longer matches
+             b[4] = '!';
+             return b;
+         }},
+        {"ryx_bad_header_extension.bin",
+         [](Bytes b)
+         {
+             // The first record inside the extension's block ends past the block.
+             const size_t inner = Find(b, "\x10RYXHeaderVersion") - 12;
+             b[inner] = 0x7F;
+             return b;
+         }},
+        {"ryx_bad_source_check.bin",
+         [](Bytes b)
+         {
+             b[SourceCheckAt(b) + 3] ^= 1;
+             return b;
+         }},
+        {"ryx_bad_identity.bin",
+         [](Bytes b)
+         {
+             b[Find(b, "FileIdR") + 7 + 4 + 5] ^= 0x40;
+             return b;
+         }},
+        {"ryx_bad_creation_time.bin",
+         [](Bytes b)
+         {
+             b[Find(b, "2024-05-06") + 3] = '5';
+             return b;
+         }},
+        {"ryx_bad_short_fileid.bin",
+         [](Bytes b)
+         {
+             b[Find(b, "FileIdR") + 7 + 3] = 8; // an 8-byte identity (the rest of the record unread)
+             return b;
+         }},
+        {"ryx_bad_trailer_before_section0.bin",
+         [](const Bytes&)
+         {
+             // A main section without identity followed by a section whose trailer points before
+             // the main section: the walk stops, so the main section is the last and bytes
+             // follow it.
+             Bytes old = OldBinaryFile([](RecordBuilder& r) { r.Begin("A").I(1).End(); });
+             Bytes out = AppendSection(old, 6000, true, [](RecordBuilder& r) { r.Begin("B").I(2).End(); });
+             const size_t trailer = out.size() - 144;
+             out[trailer] = 0x10; // a distance of more than 256 MB
+             return out;
+         }},
+        {"ryx_bad_ascii_header.txt",
+         [](const Bytes&) { return ToBytes("; RYX 6.0.0 project fil\nA: 1\n"); }},
+    };
+}
+
+TEST_F(RyxFileTest, ExamplesMatchTheirFixturesByteForByte)
+{
+    for (bool binary : {true, false})
+    {
+        const std::string fixture = binary ? "ryx_examples.bin" : "ryx_examples.txt";
+        const Bytes written = WriteRyx(Path("examples.ryx"), binary, 6000, WriteExamples);
+        if (RewriteFixtures()) WriteBytes(DataPath(fixture), written);
+        EXPECT_EQ(written, ReadFixture(fixture)) << fixture;
+        int error = -1;
+        const RyxWalk walk = OpenAndWalk(ReadFixture(fixture), &error);
+        EXPECT_TRUE(walk.ok) << fixture << " error " << error;
+        if (binary)
+        {
+            EXPECT_EQ(walk.text, kExamplesWalk);
+        }
+    }
+    if (!RewriteFixtures()) return;
+    for (const BadFixture& bad : BadFixtures())
+        WriteBytes(DataPath(bad.name), bad.make(ReadFixture("ryx_examples.bin")));
+}
+
+TEST_F(RyxFileTest, BadFixturesFailWithErrorZero)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(RYX_RYXFILE_TEST_DATA))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ryx_bad_", 0) == 0) names.push_back(name);
+    }
+    EXPECT_EQ(names.size(), BadFixtures().size());
+    for (const std::string& name : names)
+    {
+        WriteBytes(Path("bad.ryx"), ReadFixture(name));
+        YRyx file;
+        EXPECT_FALSE(file.ProjectOpen(Path("bad.ryx").c_str(), false, true, nullptr)) << name;
+        EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileCorrupted) << name;
+        // From memory, the same.
+        int error = -1;
+        EXPECT_FALSE(OpenAndWalk(ReadFixture(name), &error).ok) << name;
+        EXPECT_EQ(error, YRyx::eFileCorrupted) << name;
+    }
+}
+
+// ---- headers and versions ----
+
+TEST_F(RyxFileTest, AsciiVersionLines)
+{
+    struct Case
+    {
+        const char* line;
+        int version; // -1: no header
+    };
+    const Case cases[] = {
+        {"; Vantory 4.5 project file", 4050},
+        {"; Vantory 1.5 project file", 1000},
+        {"; Vantory 2.7 project file", 2001},
+        {"; Vantory 4.6 project file", 4600},
+        {"; RYX 6.0.0 project file", 6000},
+        {"; RYX 5.5 project file", 5500},
+        {"; Other 4.5 project file", 4500},
+        {"; Vantory 4.5.0 project file", 4500}, // the table is for the two-number form only
+        {";RYX 6.1.2 PROJECT FILE", 6102},
+        {"; RYX 6.12.345 project file", 6245},
+        {"; RYX 6.0.0 project files", -1},
+        {"; RYX 6,0,0 project file", -1},
+        {"# RYX 6.0.0 project file", -1},
+        {"; RYX six project file", -1},
+        {"; RYX 6.0.0 project", -1},
+        {"", -1},
+        {";", -1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Path("version.ryx");
+        WriteFile(path, std::string(c.line) + "\nA: 1\n");
+        YRyx file;
+        const bool opened = file.ProjectOpen(path.c_str(), false, true, nullptr);
+        EXPECT_EQ(opened, c.version >= 0) << c.line;
+        if (c.version >= 0)
+        {
+            EXPECT_EQ(file.GetVersion(), c.version) << c.line;
+            EXPECT_EQ(file.ProjectGetSectionVersion(0), c.version) << c.line;
+            EXPECT_EQ(file.FieldReadI("A", 0), 1) << c.line;
+        }
+        else
+        {
+            EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileCorrupted) << c.line;
+            EXPECT_EQ(std::string(file.GetLastErrorString()), "File is corrupted " + path) << c.line;
+        }
+    }
+}
+
+TEST_F(RyxFileTest, VersionSevenAndAboveIsRefused)
+{
+    for (const char* line : {"; RYX 7.0.0 project file", "; RYX 99999999999.9.99 project file"})
+    {
+        const std::string path = Path("seven.ryx");
+        WriteFile(path, std::string(line) + "\n");
+        YRyx file;
+        EXPECT_FALSE(file.ProjectOpen(path.c_str(), false, true, nullptr)) << line;
+        EXPECT_EQ(file.GetLastErrorID(), YRyx::eVersionNotSupportedYet) << line;
+    }
+    YRyx file;
+    WriteFile(Path("seven.ryx"), "; RYX 7.0.0 project file\n");
+    file.ProjectOpen(Path("seven.ryx").c_str(), false, true, nullptr);
+    EXPECT_STREQ(file.GetLastErrorString(), "RYX file version 7.0.0 is not supported in this product");
+    EXPECT_EQ(file.ProjectGetSectionVersion(0), 7000);
+}
+
+TEST_F(RyxFileTest, AHeaderlessTextOpensOnlyDirectly)
+{
+    const std::string path = Path("plain.ryx");
+    WriteFile(path, "A: 5\nB: \"text\"\n");
+    YRyx direct;
+    ASSERT_TRUE(direct.ProjectOpenDirect(path.c_str(), false, true, nullptr));
+    EXPECT_FALSE(direct.IsBinary());
+    EXPECT_EQ(direct.GetVersion(), 1000);
+    EXPECT_EQ(direct.FieldReadI("A", 0), 5);
+    EXPECT_STREQ(direct.FieldReadC("B", ""), "text");
+    YRyx named;
+    EXPECT_FALSE(named.ProjectOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(named.GetLastErrorID(), YRyx::eFileCorrupted);
+}
+
+TEST_F(RyxFileTest, HeaderVersionAndHeaderInformation)
+{
+    struct Case
+    {
+        int asked;
+        int version;
+        uint32_t headerVersion;
+    };
+    const Case cases[] = {{6000, 6000, 6000}, {5800, 5800, 3000}, {7000, 6000, 6000}, {0, 6000, 6000}};
+    for (const Case& c : cases)
+    {
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = c.asked;
+        info.mCameraResolutionPresent = 1;
+        info.mCameraName = "Producer Perspective";
+        info.mCameraResolutionMode = "Fixed Resolution";
+        info.mCameraResolutionW = 640;
+        info.mCameraResolutionH = 480.5;
+        YRyx file;
+        file.SetCreationTimeFields(FixedTime());
+        const std::string path = Path("info.ryx");
+        ASSERT_TRUE(file.ProjectCreateDirect(path.c_str(), true, false, &info));
+        EXPECT_EQ(info.mFileVersion, c.version);
+        ASSERT_TRUE(file.ProjectClose());
+        const std::string bytes = ReadFile(path);
+        const uint32_t header = uint32_t(uint8_t(bytes[23])) << 24 | uint32_t(uint8_t(bytes[24])) << 16 |
+                                uint32_t(uint8_t(bytes[25])) << 8 | uint8_t(bytes[26]);
+        EXPECT_EQ(header, c.headerVersion) << c.asked;
+
+        YRyxFileHeaderInfo read;
+        YRyx back;
+        ASSERT_TRUE(back.ProjectOpen(path.c_str(), false, false, &read));
+        EXPECT_EQ(back.GetVersion(), c.version);
+        EXPECT_EQ(read.mCameraResolutionPresent, 1u);
+        EXPECT_EQ(std::string(read.mCameraName), "Producer Perspective");
+        EXPECT_EQ(std::string(read.mCameraResolutionMode), "Fixed Resolution");
+        EXPECT_EQ(read.mCameraResolutionH, 480.5);
+        EXPECT_EQ(read.mCreationTimeStampPresent, 1u);
+        EXPECT_EQ(read.mYear, 2024);
+        EXPECT_EQ(read.mMillisecond, 123);
+        EXPECT_EQ(std::string(read.mCreator), kRyxCreator);
+        EXPECT_EQ(read.mPLE, 0u);
+    }
+}
+
+TEST_F(RyxFileTest, UnknownEncryptionTypeIsRefused)
+{
+    const Bytes file = OldBinaryFile(
+        [](RecordBuilder& r)
+        {
+            r.Begin("RYXHeaderExtension");
+            r.Begin("RYXHeaderVersion").I(1003).End();
+            r.Begin("EncryptionType").I(2).End();
+            r.BlockEnd().End();
+            r.Begin("A").I(1).End();
+        });
+    WriteBytes(Path("cipher.ryx"), file);
+    YRyx f;
+    EXPECT_FALSE(f.ProjectOpen(Path("cipher.ryx").c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eVersionNotSupportedYet);
+    EXPECT_STREQ(f.GetLastErrorString(), "Encryption type is not supported");
+}
+
+// ---- sections ----
+
+TEST_F(RyxFileTest, ExtensionSectionsAreFoundFromTheEnd)
+{
+    const Bytes main = WriteRyx(Path("main.ryx"), true, 6000,
+                                [](YRyx& f)
+                                {
+                                    f.FieldWriteBegin("Where");
+                                    f.FieldWriteC("main");
+                                    f.FieldWriteEnd();
+                                });
+    Bytes file = AppendSection(main, 6100, true, [](RecordBuilder& r) { r.Begin("Where").S("first").End(); });
+    file = AppendSection(file, 0, true, [](RecordBuilder& r) { r.Begin("Where").S("second").End(); });
+    const std::string path = Path("sections.ryx");
+    WriteBytes(path, file);
+
+    YRyx f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, false, nullptr)) << f.GetLastErrorString();
+    EXPECT_EQ(f.ProjectGetExtensionSectionCount(), 2);
+    EXPECT_EQ(f.ProjectGetSectionVersion(0), 6000);
+    EXPECT_EQ(f.ProjectGetSectionVersion(1), 6100);
+    EXPECT_EQ(f.ProjectGetSectionVersion(2), 4000); // a trailer version of 0
+    EXPECT_EQ(f.ProjectGetSectionVersion(3), 0);
+    const char* const expected[] = {"main", "first", "second"};
+    for (int s = 0; s < 3; ++s)
+    {
+        ASSERT_TRUE(f.ProjectOpenSection(s)) << s << f.GetLastErrorString();
+        EXPECT_FALSE(f.ProjectOpenSection(s)); // one section at a time
+        EXPECT_STREQ(f.FieldReadC("Where", ""), expected[s]);
+        f.ProjectCloseSection();
+    }
+    EXPECT_FALSE(f.ProjectOpenSection(5));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eSectionDoesNotExist);
+
+    // The last section's check altered: only that section is refused.
+    Bytes damaged = file;
+    damaged[SourceCheckAt(damaged) + 2] ^= 0x55;
+    WriteBytes(path, damaged);
+    YRyx g;
+    ASSERT_TRUE(g.ProjectOpen(path.c_str(), false, true, nullptr));
+    g.ProjectCloseSection();
+    EXPECT_TRUE(g.ProjectOpenExtensionSection(0));
+    g.ProjectCloseSection();
+    EXPECT_FALSE(g.ProjectOpenExtensionSection(1));
+    EXPECT_EQ(g.GetLastErrorID(), YRyx::eFileCorrupted);
+}
+
+TEST_F(RyxFileTest, TrailerWalkStopsAtBadDistances)
+{
+    const Bytes main = WriteRyx(Path("main.ryx"), true, 6000, [](YRyx&) {});
+    const size_t sectionZero = Find(main, "\x06" "FileIdR") - 12;
+    const Bytes good = AppendSection(main, 6000, true, [](RecordBuilder& r) { r.Begin("X").I(1).End(); });
+    const size_t trailer = good.size() - 144;
+    // Back to the main section's start, past the file's start, and far past it.
+    for (const uint32_t distance : {uint32_t(trailer - sectionZero), uint32_t(trailer + 1), 0xFF000000u})
+    {
+        Bytes file = good;
+        for (int k = 0; k < 4; ++k)
+            file[trailer + size_t(k)] = uint8_t(distance >> (24 - 8 * k));
+        WriteBytes(Path("walk.ryx"), file);
+        YRyx f;
+        ASSERT_TRUE(f.ProjectOpen(Path("walk.ryx").c_str(), false, false, nullptr)) << distance;
+        EXPECT_EQ(f.ProjectGetExtensionSectionCount(), 0) << distance;
+        EXPECT_TRUE(f.ProjectOpenMainSection()) << distance;
+    }
+}
+
+TEST_F(RyxFileTest, OldFilesWithoutIdentity)
+{
+    const Bytes old = OldBinaryFile([](RecordBuilder& r) { r.Begin("A").I(1).End(); });
+    const std::string path = Path("old.ryx");
+    WriteBytes(path, old);
+    YRyx f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, true, nullptr)) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetVersion(), 4000);
+    EXPECT_EQ(f.FieldReadI("A", 0), 1);
+    f.ProjectClose();
+
+    Bytes trailing = old;
+    trailing.push_back(0);
+    WriteBytes(path, trailing);
+    EXPECT_FALSE(f.ProjectOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileCorrupted);
+
+    // Only one of identity and creation time: refused.
+    f.GetError().ClearLastError();
+    WriteBytes(path, OldBinaryFile([](RecordBuilder& r) { r.Begin("CreationTime").S("2024-05-06 07:08:09:123").End(); }));
+    EXPECT_FALSE(f.ProjectOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileCorrupted);
+}
+
+TEST_F(RyxFileTest, MainSectionIsParsedOnce)
+{
+    const std::string path = Path("once.ryx");
+    WriteRyx(path, true, 6000,
+             [](YRyx& f)
+             {
+                 f.FieldWriteBegin("A");
+                 f.FieldWriteI(1);
+                 f.FieldWriteEnd();
+             });
+    TestRyx f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, true, nullptr));
+    YRyxFieldList* first = f.GetCurrentList();
+    EXPECT_EQ(f.FieldReadI("A", 0), 1);
+    EXPECT_FALSE(f.FieldReadBegin("A"));
+    f.ProjectCloseSection();
+    EXPECT_EQ(f.FieldReadI("A", 0), 0); // no section open
+    ASSERT_TRUE(f.ProjectOpenMainSection());
+    EXPECT_EQ(f.GetCurrentList(), first);
+    EXPECT_EQ(f.FieldReadI("A", 0), 1); // rewound
+}
+
+TEST_F(RyxFileTest, BlocksNestedPastTheLimitAreCorrupt)
+{
+    const int depth = YRyxFieldList::kMaxDepth + 1;
+    const Bytes file = OldBinaryFile(
+        [&](RecordBuilder& r)
+        {
+            for (int d = 0; d < depth; ++d)
+                r.Begin("L");
+            for (int d = 0; d < depth; ++d)
+                r.BlockEnd().End();
+        });
+    const std::string path = Path("nested.ryx");
+    WriteBytes(path, file);
+    YRyx f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, true, nullptr)) << f.GetLastErrorString();
+    int entered = 0;
+    while (f.FieldReadBegin("L") && f.FieldReadBlockBegin())
+        ++entered;
+    EXPECT_EQ(entered, YRyxFieldList::kMaxDepth);
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileCorrupted);
+}
+
+// ---- opening and creating ----
+
+TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
+{
+    const std::string base = Path("scene");
+    WriteRyx(base + ".ryx", false, 6000,
+             [](YRyx& f)
+             {
+                 f.FieldWriteBegin("From");
+                 f.FieldWriteC("file");
+                 f.FieldWriteEnd();
+             });
+    YRyx f;
+    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr)); // ".ryx" added
+    EXPECT_STREQ(f.FieldReadC("From", ""), "file");
+    EXPECT_STREQ(f.GetFilename(), "scene.ryx");
+    EXPECT_EQ(f.GetOpenMode(), YRyx::eOpenReadWrite);
+    EXPECT_STREQ(f.GetDataDirectory(false), "");
+
+    // A data folder is read in the file's place: "Project.txt", else "Project.bin".
+    ASSERT_EQ(mkdir((base + ".ryd").c_str(), 0777), 0);
+    WriteRyx(base + ".ryd/Project.bin", true, 6000,
+             [](YRyx& w)
+             {
+                 w.FieldWriteBegin("From");
+                 w.FieldWriteC("bin");
+                 w.FieldWriteEnd();
+             });
+    ASSERT_TRUE(f.ProjectOpen((base + ".RYX").c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.FieldReadC("From", ""), "bin");
+    EXPECT_STREQ(f.GetFilename(), "Project");
+    EXPECT_EQ(std::string(f.GetDataDirectory(false)), base + ".ryd/");
+    std::filesystem::copy_file(base + ".ryx", base + ".ryd/Project.txt");
+    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.FieldReadC("From", ""), "file");
+
+    EXPECT_FALSE(f.ProjectOpen(Path("missing").c_str(), false, true, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotOpened);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to open file " + Path("missing.ryx"));
+
+    // Read-only files open for reading.
+    chmod((base + ".ryd/Project.txt").c_str(), 0444);
+    if (geteuid() != 0)
+    {
+        ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+        EXPECT_EQ(f.GetOpenMode(), YRyx::eOpenRead);
+    }
+}
+
+TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
+{
+    const std::string target = Path("scene.ryx");
+    WriteFile(target, "old");
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(mkdir(Path("scene.ryd").c_str(), 0777), 0);
+    WriteFile(Path("scene.ryd/Project.txt"), "stale");
+    // A link inside the old data folder is removed, never followed.
+    WriteFile(Path("outside"), "keep");
+    std::filesystem::create_symlink(Path("outside"), Path("scene.ryd/link"));
+
+    YRyx f;
+    ASSERT_TRUE(f.ProjectCreate(Path("scene").c_str(), true, false, nullptr));
+    EXPECT_EQ(ReadFile(target), "old"); // nothing replaced before the close
+    EXPECT_TRUE(Exists(Path("scene.ryd")));
+    f.FieldWriteBegin("New");
+    f.FieldWriteEnd();
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_NE(ReadFile(target), "old");
+    EXPECT_FALSE(Exists(Path("scene.ryd")));
+    EXPECT_EQ(ReadFile(Path("outside")), "keep");
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(EntryCount(), 2u); // the file and "outside"
+    ASSERT_TRUE(f.ProjectOpen(target.c_str(), false, true, nullptr));
+    EXPECT_EQ(f.FieldGetInstanceCount("New"), 1);
+    f.ProjectClose();
+
+    // Direct: the name as given ("tmp" or not), the data folder kept.
+    ASSERT_EQ(mkdir(Path("direct.ryd").c_str(), 0777), 0);
+    ASSERT_TRUE(f.ProjectCreateDirect(Path("direct").c_str(), false, false, nullptr));
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_TRUE(Exists(Path("direct")));
+    EXPECT_TRUE(Exists(Path("direct.ryd")));
+    ASSERT_TRUE(f.ProjectCreate(Path("save.tmp").c_str(), false, false, nullptr));
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_TRUE(Exists(Path("save.tmp")));
+
+    // A folder that does not exist: error 4, nothing made anywhere.
+    EXPECT_FALSE(f.ProjectCreate(Path("no/such/scene").c_str(), true, false, nullptr));
+    EXPECT_EQ(f.GetLastErrorID(), YRyx::eFileNotCreated);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to create file " + Path("no/such/scene.ryx"));
+    f.ProjectClose();
+
+    // An error left set before creating: no write happens, the file that is there stays.
+    WriteFile(target, "old again");
+    EXPECT_FALSE(f.ProjectCreate(target.c_str(), true, false, nullptr));
+    EXPECT_FALSE(f.ProjectClose());
+    EXPECT_EQ(ReadFile(target), "old again");
+    EXPECT_EQ(EntryCount(), 5u); // scene.ryx, outside, direct, direct.ryd, save.tmp
+}
+
+// ---- creation time and identity ----
+
+TEST_F(RyxFileTest, CreationTimeTextAndKeyText)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"2024-05-06 07:08:09:123", "2024-05-06 07:08:09:123", "2024050607080912"},
+        {"1999-12-31 23:59:59:999", "1999-12-31 23:59:59:999", "1999123123595999"},
+        {"2001-2-3", "2001-02-03 07:08:09:123", "2001020307080912"}, // the rest keeps its values
+        {"2001/02/03", "2001-05-06 07:08:09:123", "2001050607080912"},
+        {"x", "2024-05-06 07:08:09:123", "2024050607080912"},
+        {"12345-1-1  1:2:3:45", "12345-01-01 01:02:03:045", "2345010101020304"},
+        {"-5-1-1 0:0:0:0", "-005-01-01 00:00:00:000", "9995010100000000"},
+    };
+    for (const Case& c : cases)
+    {
+        YRyx f;
+        f.SetCreationTimeFields(FixedTime());
+        f.SetCreationTime(c.text);
+        EXPECT_EQ(std::string(f.GetCreationTime()), c.expected) << c.text;
+        char key[16];
+        f.GetKeyText(key);
+        EXPECT_EQ(std::string(key, 16), c.key) << c.text;
+    }
+}
+
+TEST_F(RyxFileTest, SourceCheckAgreesWithTheIdentityOfTheSameTime)
+{
+    const unsigned char key[16] = {'2', '0', '2', '4', '0', '5', '0', '6', '0', '7', '0', '8', '0', '9', '1', '2'};
+    unsigned char block[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    unsigned char copy[16];
+    std::memcpy(copy, block, 16);
+    YRyx::EncryptSourceCheck(block, key);
+    EXPECT_NE(std::memcmp(block, copy, 16), 0);
+    YRyx::DecryptSourceCheck(block, key);
+    EXPECT_EQ(std::memcmp(block, copy, 16), 0);
+
+    YRyx f;
+    f.SetCreationTimeFields(FixedTime());
+    unsigned char identity[16];
+    unsigned char check[16];
+    f.CreateIdentity(identity);
+    f.CreateSourceCheck(check);
+    EXPECT_TRUE(f.TestSourceCheck(check, identity));
+    check[15] ^= 1;
+    EXPECT_FALSE(f.TestSourceCheck(check, identity));
+    check[15] ^= 1;
+    f.SetCreationTime("2024-05-06 07:08:09:133"); // another hundredth: another key
+    EXPECT_FALSE(f.TestSourceCheck(check, identity));
+}
+
+TEST_F(RyxFileTest, CreateTakesTheTimeNowAndDirectKeepsIt)
+{
+    YRyx f;
+    f.SetCreationTimeFields(FixedTime());
+    ASSERT_TRUE(f.ProjectCreateDirect(Path("a.ryx").c_str(), true, false, nullptr));
+    EXPECT_EQ(f.GetCreationTimeFields().year, 2024);
+    f.ProjectClose();
+    ASSERT_TRUE(f.ProjectCreate(Path("b.ryx").c_str(), true, false, nullptr));
+    EXPECT_GE(f.GetCreationTimeFields().year, 2020);
+    EXPECT_LT(f.GetCreationTimeFields().millisecond, 1000);
+    f.ProjectClose();
+    // Each file's sections read back with the time they were written with.
+    YRyx back;
+    ASSERT_TRUE(back.ProjectOpen(Path("a.ryx").c_str(), false, true, nullptr));
+    EXPECT_EQ(std::string(back.GetCreationTime()), "2024-05-06 07:08:09:123");
+}
+
+} // namespace

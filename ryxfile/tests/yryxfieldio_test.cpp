@@ -1,0 +1,592 @@
+// Field write and read operations of the RYX file object: the exact bytes and text they produce,
+// a round trip of every value type in both encodings and versions, sticky write errors, and reads.
+#include "ryxfile/tests/yryxtestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace ryxsdk_600;
+using namespace ryxtest;
+
+namespace
+{
+class FieldIoTest : public TempFolderTest
+{
+protected:
+    // The file's text (ASCII) or bytes, written through the given operations.
+    std::string Write(bool binary, const std::function<void(YRyx&)>& write, int version = 6000)
+    {
+        const Bytes bytes = WriteRyx(Path(binary ? "out.ryx" : "out.txt"), binary, version, write);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The lines of an ASCII file after its header extension (what the field operations wrote).
+    std::string Body(const std::function<void(YRyx&)>& write)
+    {
+        const std::string text = Write(false, write);
+        const std::string marker = "Creator: \"RYX SDK/RYX Plugins build ????????\"\n";
+        const size_t at = text.rfind(marker);
+        return at == std::string::npos ? text : text.substr(at + marker.size());
+    }
+};
+
+uint32_t Be32(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The offset of the record with this name (its length byte and name are unique in the file).
+size_t RecordAt(const std::string& bytes, const std::string& name)
+{
+    const size_t at = bytes.find(char(name.size()) + name);
+    return at == std::string::npos || at < 12 ? std::string::npos : at - 12;
+}
+
+// The document the round trips write: every value type, several instances, nested and empty
+// blocks, and the names and texts that matter to the encodings.
+std::vector<RyxField> FieldIoDocument()
+{
+    // Longer than any line piece the ASCII reader takes at once, and a "Class::Name" text of more
+    // than 4096 bytes in binary files.
+    const std::string longText = std::string(3000, 'x') + ",:;@{}\" " + std::string(2000, 'y') + "::Name";
+    std::vector<RyxField> doc = {
+        {"Values",
+         {Int('C', 'q'), Text('S', "plain"), Int('I', -123456), Int('L', int64_t(-5000000000LL)), Real('F', 0.1),
+          Real('D', -1e300), Text('R', std::string("\0\x01\xff raw", 7)), Int('T', 46186158000LL * 3 + 7)}},
+        {"Texts",
+         {Text('S', ""), Text('S', " padded "), Text('S', "a,b:c;d@e{f}g"), Text('S', "quote\"inside"),
+          Text('S', "line\nbreak\r"), Text('S', "Model::Cube"), Text('S', "A::B::C"), Text('S', longText)}},
+        {"Reals",
+         {Real('F', 1e-7), Real('F', 100.0), Real('F', -0.25), Real('F', 3.4e38), Real('D', 0.1), Real('D', 2.5)}},
+        {"Repeated", {Int('I', 1)}},
+        {"Repeated", {Int('I', 2)}},
+        {"with blank", {Int('I', 3)}},
+        {" both ends ", {Int('I', 4)}},
+        {"colon:comma,semi;at@", {Int('I', 5)}},
+        {"{brace}", {Int('I', 6)}},
+        {"", {Int('I', 7)}},
+        {"quote\"in name", {Int('I', 8)}},
+        {std::string(200, 'n'), {Int('I', 9)}},
+        {"Many", {}},
+        {"EmptyBlock", {}, true},
+        {"Object",
+         {Text('S', "Model::Cube")},
+         true,
+         {{"Type", {Text('S', "Mesh")}},
+          {"Inner", {}, true, {{"Leaf", {Real('D', 0.5)}, true, {{"Deepest", {Int('C', 'z')}}}}}},
+          {"Type", {Text('S', "Second")}}}},
+        {"After", {Int('I', 42)}},
+    };
+    for (int i = 0; i < 300; ++i)
+        doc[12].values.push_back(Real('D', i * 0.125));
+    return doc;
+}
+
+TEST_F(FieldIoTest, RoundTripInBothEncodingsAndVersions)
+{
+    struct Case
+    {
+        bool binary;
+        int version;
+    };
+    const Case cases[] = {{true, 6000}, {true, 5800}, {false, 6000}, {false, 5800}};
+    const std::vector<RyxField> doc = FieldIoDocument();
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.binary ? "binary " : "ASCII ") + std::to_string(c.version);
+        const std::string path = Path("roundtrip.ryx");
+        int replaced = -1;
+        WriteRyx(path, c.binary, c.version,
+                 [&](YRyx& file)
+                 {
+                     WriteDocument(file, doc);
+                     replaced = file.GetReplacedCharacterCount();
+                 });
+        // '"' in two texts and a name, two line ends.
+        EXPECT_EQ(replaced, c.binary ? 0 : 5) << label;
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(path.c_str(), false, true, nullptr)) << label << file.GetLastErrorString();
+        EXPECT_EQ(file.GetVersion(), c.version) << label;
+        EXPECT_EQ(file.IsBinary(), c.binary) << label;
+        CheckDocument(file, doc, label);
+        // Nothing else came back (the header's own fields aside).
+        EXPECT_FALSE(file.FieldReadBegin("After")) << label;
+        EXPECT_EQ(file.GetLastErrorID(), -1) << label;
+    }
+}
+
+TEST_F(FieldIoTest, BinaryRecordsAsLaidOut)
+{
+    const std::string bytes = Write(true,
+                                    [](YRyx& file)
+                                    {
+                                        file.FieldWriteBegin("A");
+                                        file.FieldWriteI(1);
+                                        file.FieldWriteD(2.5);
+                                        file.FieldWriteEnd();
+                                        file.FieldWriteBegin("Holder");
+                                        file.FieldWriteBlockBegin();
+                                        file.FieldWriteBegin("Inside");
+                                        file.FieldWriteEnd();
+                                        file.FieldWriteBlockEnd();
+                                        file.FieldWriteEnd();
+                                        file.FieldWriteBegin("Name");
+                                        file.FieldWriteC("Model::Cube");
+                                        file.FieldWriteEnd();
+                                        file.FieldWriteBegin("Time");
+                                        file.FieldWriteT(YTime(5));
+                                        file.FieldWriteEnd();
+                                    });
+    // A with 1 ('I') and 2.5 ('D'): 12 header bytes, the length byte, the name and 14 value bytes.
+    const size_t a = bytes.find(std::string("\x01"
+                                            "AI\0\0\0\x01",
+                                            7)) -
+                     12;
+    ASSERT_LT(a, bytes.size());
+    EXPECT_EQ(Be32(bytes, a), a + 28);
+    EXPECT_EQ(Be32(bytes, a + 4), 2u);
+    EXPECT_EQ(Be32(bytes, a + 8), 14u);
+    EXPECT_EQ(bytes.substr(a + 14, 14), std::string("I\0\0\0\x01"
+                                                     "D\x40\x04\0\0\0\0\0\0",
+                                                     14));
+    // A block without values: no value count or bytes, the end behind the nested null record.
+    const size_t holder = RecordAt(bytes, "Holder");
+    const size_t inside = RecordAt(bytes, "Inside");
+    EXPECT_EQ(Be32(bytes, holder + 4), 0u);
+    EXPECT_EQ(Be32(bytes, holder + 8), 0u);
+    EXPECT_EQ(Be32(bytes, inside), inside + 19);
+    EXPECT_EQ(bytes.substr(inside + 19, 13), std::string(13, '\0'));
+    EXPECT_EQ(Be32(bytes, holder), inside + 19 + 13);
+    // "Model::Cube" as Cube, 0x00, 0x01, Model.
+    const size_t name = RecordAt(bytes, "Name");
+    EXPECT_EQ(bytes.substr(name + 17, 16), std::string("S\0\0\0\x0b"
+                                                        "Cube\0\x01Model",
+                                                        16));
+    // A time in a 6000 section is an 'L' tick count.
+    const size_t time = RecordAt(bytes, "Time");
+    EXPECT_EQ(bytes.substr(time + 17, 9), std::string("L\0\0\0\0\0\0\0\x05", 9));
+    // The file ends with a trailer signature on a multiple of 16.
+    EXPECT_EQ(bytes.size() % 16, 0u);
+}
+
+TEST_F(FieldIoTest, AsciiTextAsWritten)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(YRyx&)> write;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"values at depth 1",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("Outer");
+             f.FieldWriteBlockBegin();
+             f.FieldWriteBegin("Values");
+             f.FieldWriteI(1);
+             f.FieldWriteI(2);
+             f.FieldWriteI(3);
+             f.FieldWriteEnd();
+             f.FieldWriteBlockEnd();
+             f.FieldWriteEnd();
+         },
+         "Outer:  {\n    Values: 1,2,3\n}\n"},
+        {"later strings after \", \", later numbers after \",\"",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("Mixed");
+             f.FieldWriteC("a");
+             f.FieldWriteC("b");
+             f.FieldWriteLL(-7);
+             f.FieldWriteCH('x');
+             f.FieldWriteD(0.1);
+             f.FieldWriteEnd();
+         },
+         "Mixed: \"a\", \"b\",-7,x,0.1\n"},
+        {"floats trimmed, and exact when trimming would lose them",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("F");
+             f.FieldWriteF(100.0f);
+             f.FieldWriteF(0.25f);
+             f.FieldWriteF(0.0f);
+             f.FieldWriteF(1e-7f);
+             f.FieldWriteF(1.00000012f);
+             f.FieldWriteEnd();
+         },
+         "F: 100,0.25,0,1.00000001e-07,1.00000012\n"},
+        {"names quoted when they must be, never twice",
+         [](YRyx& f)
+         {
+             for (const char* name : {"with blank", "\"quoted\"", "\"open", "close\"", "", "a{b", "plain"})
+             {
+                 f.FieldWriteBegin(name);
+                 f.FieldWriteEnd();
+             }
+         },
+         "\"with blank\": \n\"quoted\": \n\"open\": \n\"close\": \n\"\": \n\"a{b\": \nplain: \n"},
+        {"'\"' and line ends in texts, names and comments",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("say\"so");
+             f.FieldWriteC("he said \"hi\"\nbye");
+             f.FieldWriteEnd();
+             f.WriteComments("two\nlines");
+             f.WriteComments("");
+         },
+         "say'so: \"he said 'hi' bye\"\n;two lines\n\n"},
+        {"a time is a tick count",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("T");
+             f.FieldWriteTS(YTimeSpan(YTime(-1), YTime(46186158000LL)));
+             f.FieldWriteEnd();
+         },
+         "T: -1,46186158000\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Body(c.write), c.expected) << c.label;
+}
+
+TEST_F(FieldIoTest, AsciiLongArraysWrapAtTheSquareOfTheDepth)
+{
+    const std::string body = Body(
+        [](YRyx& f)
+        {
+            f.FieldWriteBegin("A");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("B");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Long");
+            for (int i = 0; i < 60; ++i)
+                f.FieldWriteI(1000 + i);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        });
+    // Depth 2: the line starts counting at 2 * 2 + 4 = 8, continuation lines begin with 8 blanks.
+    std::string expected = "A:  {\n    B:  {\n        Long: ";
+    int length = 8;
+    for (int i = 0; i < 60; ++i)
+    {
+        const std::string value = (i == 0 ? "" : ",") + std::to_string(1000 + i);
+        expected += value;
+        length += int(value.size());
+        if (length > 120)
+        {
+            expected += "\n        ";
+            length = 8;
+        }
+    }
+    expected += "\n    }\n}\n";
+    EXPECT_EQ(body, expected);
+}
+
+TEST_F(FieldIoTest, ErrorsAreStickyAndSayWhy)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(YRyx&)> misuse;
+        const char* message;
+        // What reads back: a field written before the error, and whether the field after it is there.
+        bool laterFieldWritten;
+    };
+    const Case cases[] = {
+        {"begin while a field is open", [](YRyx& f) { f.FieldWriteBegin("Open"); f.FieldWriteBegin("Second"); },
+         "Begin Field error last field not closed", false},
+        {"value with no open field", [](YRyx& f) { f.FieldWriteI(5); }, "Write field error : Field not opened", false},
+        {"block with no open field", [](YRyx& f) { f.FieldWriteBlockBegin(); },
+         "Write field error : Field not opened", false},
+        {"null text",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("Text");
+             f.FieldWriteC(nullptr);
+             f.FieldWriteEnd();
+         },
+         "Write field error : Y_NULL value", false},
+        {"raw size with no open field", [](YRyx& f) { EXPECT_FALSE(f.BinaryWriteRawSize(4)); },
+         "Write field error : Field not opened", false},
+        {"block end with no block", [](YRyx& f) { f.FieldWriteBlockEnd(); }, "Write field error : no block open", false},
+    };
+    for (bool binary : {true, false})
+    {
+        for (const Case& c : cases)
+        {
+            const std::string label = std::string(binary ? "binary: " : "ASCII: ") + c.label;
+            const std::string path = Path("sticky.ryx");
+            YRyx file;
+            file.SetCreationTimeFields(FixedTime());
+            ASSERT_TRUE(file.ProjectCreateDirect(path.c_str(), binary, false, nullptr));
+            file.FieldWriteBegin("Before");
+            file.FieldWriteI(1);
+            file.FieldWriteEnd();
+            c.misuse(file);
+            EXPECT_EQ(file.GetLastErrorID(), YRyx::eInvalidData) << label;
+            EXPECT_STREQ(file.GetLastErrorString(), c.message) << label;
+            file.FieldWriteBegin("After");
+            file.FieldWriteI(2);
+            file.FieldWriteEnd();
+            // The file is put in place (every write went through): what was written before the
+            // error reads back, nothing after it.
+            EXPECT_TRUE(file.ProjectClose()) << label;
+            YRyx back;
+            ASSERT_TRUE(back.ProjectOpen(path.c_str(), false, true, nullptr)) << label << back.GetLastErrorString();
+            EXPECT_EQ(back.FieldReadI("Before", 0), 1) << label;
+            EXPECT_EQ(back.FieldReadBegin("After"), c.laterFieldWritten) << label;
+        }
+    }
+}
+
+TEST_F(FieldIoTest, RawValuesStreamInPiecesAndKeepTheirSize)
+{
+    const std::string path = Path("raw.ryx");
+    WriteRyx(path, true, 6000,
+             [](YRyx& f)
+             {
+                 f.FieldWriteBegin("Streamed");
+                 EXPECT_TRUE(f.BinaryWriteRawSize(10));
+                 EXPECT_TRUE(f.BinaryWriteRawBlock("0123", 4));
+                 EXPECT_TRUE(f.BinaryWriteRawBlock("456789", 6));
+                 f.FieldWriteI(11);
+                 f.FieldWriteEnd();
+                 f.FieldWriteBegin("Empty");
+                 f.FieldWriteR(nullptr, 0);
+                 f.FieldWriteEnd();
+             });
+    YRyx back;
+    ASSERT_TRUE(back.ProjectOpen(path.c_str(), false, true, nullptr));
+    ASSERT_TRUE(back.FieldReadBegin("Streamed"));
+    int length = 0;
+    const char* bytes = back.FieldReadR(length);
+    EXPECT_EQ(std::string(bytes, size_t(length)), "0123456789");
+    EXPECT_EQ(back.FieldReadI(), 11);
+    ASSERT_TRUE(back.FieldReadBegin("Empty"));
+    EXPECT_EQ(back.FieldReadGetType(), 'R');
+    EXPECT_EQ(back.FieldReadR(length), nullptr);
+    EXPECT_EQ(length, 0);
+
+    // More bytes than announced are refused; fewer are an error at the field's end. Either way the
+    // missing bytes are zeros and the file stays readable.
+    struct Case
+    {
+        int written;
+        bool accepted;
+        std::string readBack;
+    };
+    const Case cases[] = {{5, false, std::string(4, '\0')}, {3, true, std::string("abc\0", 4)}};
+    for (const Case& c : cases)
+    {
+        const std::string bad = Path("rawbad.ryx");
+        {
+            YRyx file;
+            ASSERT_TRUE(file.ProjectCreateDirect(bad.c_str(), true, false, nullptr));
+            file.FieldWriteBegin("Raw");
+            file.BinaryWriteRawSize(4);
+            EXPECT_EQ(file.BinaryWriteRawBlock("abcde", c.written), c.accepted) << c.written;
+            file.FieldWriteEnd();
+            EXPECT_EQ(file.GetLastErrorID(), YRyx::eInvalidData) << c.written;
+            EXPECT_TRUE(file.ProjectClose());
+        }
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(bad.c_str(), false, true, nullptr)) << c.written;
+        int rawLength = 0;
+        const char* raw = file.FieldReadR("Raw", rawLength);
+        EXPECT_EQ(std::string(raw != nullptr ? raw : "", size_t(rawLength)), c.readBack) << c.written;
+    }
+}
+
+TEST_F(FieldIoTest, BinaryNamesAndNesting)
+{
+    // 255 bytes and quoted names are stored; 256 bytes and a lone quote write no record.
+    const std::string path = Path("names.ryx");
+    WriteRyx(path, true, 6000,
+             [](YRyx& f)
+             {
+                 for (const std::string& name : {std::string(255, 'k'), std::string("\"quoted\""), std::string("\"open")})
+                 {
+                     f.FieldWriteBegin(name.c_str());
+                     f.FieldWriteEnd();
+                 }
+             });
+    YRyx back;
+    ASSERT_TRUE(back.ProjectOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(back.FieldGetInstanceCount(std::string(255, 'k').c_str()), 1);
+    EXPECT_EQ(back.FieldGetInstanceCount("quoted"), 1);
+    EXPECT_EQ(back.FieldGetInstanceCount("open"), 1);
+    for (const std::string& name : {std::string(256, 'k'), std::string("\"")})
+    {
+        YRyx file;
+        ASSERT_TRUE(file.ProjectCreateDirect(Path("bad.ryx").c_str(), true, false, nullptr));
+        EXPECT_EQ(file.GetOpenMode(), YRyx::eOpenCreated);
+        file.FieldWriteBegin(name.c_str());
+        EXPECT_EQ(file.GetLastErrorID(), YRyx::eInvalidData) << name.size();
+    }
+
+    // 199 blocks nest and read back; the 200th is refused in both encodings.
+    for (bool binary : {true, false})
+    {
+        const std::string deep = Path(binary ? "deep.ryx" : "deep_ascii.ryx");
+        int refusedAt = -1;
+        WriteRyx(deep, binary, 6000,
+                 [&](YRyx& f)
+                 {
+                     for (int level = 0; level < YRyx::kMaxLevels; ++level)
+                     {
+                         f.FieldWriteBegin("L");
+                         f.FieldWriteI(level);
+                         f.FieldWriteBlockBegin();
+                         if (f.GetLastErrorID() != -1 && refusedAt < 0) refusedAt = level;
+                     }
+                     f.GetError().ClearLastError();
+                     for (int level = 0; level < YRyx::kMaxLevels - 1; ++level)
+                     {
+                         f.FieldWriteBlockEnd();
+                         f.FieldWriteEnd();
+                     }
+                 });
+        EXPECT_EQ(refusedAt, YRyx::kMaxLevels - 1);
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(deep.c_str(), false, true, nullptr)) << file.GetLastErrorString();
+        int depth = 0;
+        while (file.FieldReadBegin("L") && file.FieldReadBlockBegin())
+            ++depth;
+        EXPECT_EQ(depth, YRyx::kMaxLevels - 1) << binary;
+        EXPECT_EQ(file.GetLastErrorID(), -1);
+    }
+}
+
+TEST_F(FieldIoTest, ReadsByNameInstanceAndIndex)
+{
+    const std::string path = Path("reads.ryx");
+    for (bool binary : {true, false})
+    {
+        WriteRyx(path, binary, 6000,
+                 [](YRyx& f)
+                 {
+                     for (int i = 1; i <= 2; ++i)
+                     {
+                         f.FieldWriteBegin("Twice");
+                         f.FieldWriteI(i);
+                         f.FieldWriteF(0.5f * float(i));
+                         f.FieldWriteEnd();
+                     }
+                     f.FieldWriteBegin("Vector");
+                     f.FieldWriteD(1);
+                     f.FieldWriteD(2);
+                     f.FieldWriteEnd();
+                 });
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(path.c_str(), false, true, nullptr));
+        for (int i = 1; i <= 2; ++i)
+        {
+            ASSERT_TRUE(file.FieldReadBegin("twice")) << i; // case ignored
+            EXPECT_EQ(file.FieldReadGetCount(), 2);
+            EXPECT_EQ(file.FieldReadGetType(), binary ? 'I' : 'S');
+            EXPECT_EQ(file.FieldReadI(), i);
+            EXPECT_EQ(file.FieldReadGetRemain(), 1);
+            EXPECT_EQ(file.FieldReadF(), 0.5f * float(i));
+            EXPECT_EQ(file.FieldReadGetRemain(), 0);
+            EXPECT_EQ(file.FieldReadI(), 0); // past the values
+            file.FieldReadEnd();
+        }
+        EXPECT_FALSE(file.FieldReadBegin("Twice"));
+        EXPECT_EQ(file.FieldReadI(), 0); // nothing selected
+        EXPECT_EQ(file.FieldReadGetType(), 'S');
+        EXPECT_TRUE(file.FieldReadBegin("Twice", 0));
+        EXPECT_EQ(file.FieldReadI(), 1);
+        EXPECT_FALSE(file.FieldReadBegin("Twice", 2));
+        EXPECT_FALSE(file.FieldReadBegin("Missing", 0));
+        EXPECT_EQ(file.FieldReadI("Missing", 7), 7);
+        EXPECT_STREQ(file.FieldReadC("Missing", "none"), "none");
+        EXPECT_EQ(file.FieldReadT("Missing").Get(), 0);
+        int index = -1;
+        for (int i = 0; i < file.FieldGetCount(); ++i)
+            if (std::string(file.FieldGetName(i)) == "Vector") index = i;
+        ASSERT_TRUE(file.FieldReadBegin(index, 0));
+        EXPECT_EQ(file.FieldReadD(), 1.0);
+        double values[3] = {};
+        const double defaults[3] = {7, 8, 9};
+        EXPECT_TRUE(file.FieldReadDn("Vector", values, defaults, 2));
+        EXPECT_EQ(values[1], 2.0);
+        EXPECT_FALSE(file.FieldReadDn("Missing", values, defaults, 3));
+        EXPECT_EQ(values[2], 9.0);
+        float floats[2] = {};
+        const float floatDefaults[2] = {4, 5};
+        EXPECT_FALSE(file.FieldReadFn("Missing", floats, floatDefaults, 2));
+        EXPECT_EQ(floats[1], 5.0f);
+        EXPECT_EQ(file.FieldGetInstanceCount("Twice"), 2);
+        EXPECT_EQ(file.FieldGetInstanceCount("Missing"), 0);
+        EXPECT_STREQ(file.FieldGetName(1000), "");
+    }
+}
+
+TEST_F(FieldIoTest, AsciiTimesBySectionVersion)
+{
+    // Up to version 2.0.0 a time is a number of seconds; later, a tick count.
+    struct Case
+    {
+        const char* text;
+        int64_t ticks;
+    };
+    const Case cases[] = {
+        {"; RYX 2.0.0 project file\nT: 1.5\n", 46186158000LL * 3 / 2},
+        {"; RYX 6.0.0 project file\nT: 123\n", 123},
+        {"; RYX 2.0.1 project file\nT: 123\n", 123},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Path("t.ryx"), c.text);
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(Path("t.ryx").c_str(), false, true, nullptr)) << c.text;
+        EXPECT_EQ(file.FieldReadT("T").Get(), c.ticks) << c.text;
+    }
+}
+
+TEST_F(FieldIoTest, CommentsNeedAnOpenFile)
+{
+    YRyx file;
+    file.WriteComments("nothing open");
+    EXPECT_EQ(file.GetLastErrorID(), YRyx::eFileNotOpened);
+}
+
+// A write the device refuses (here: past the process's file size limit), plain or below the cipher
+// layer, is error 11, stops the writing, and the user's file stays as it was.
+TEST_F(FieldIoTest, AFailedWriteKeepsTheOldFile)
+{
+    for (const bool enciphered : {false, true})
+    {
+        const std::string path = Path("keep.ryx");
+        WriteFile(path, "old content");
+        bool created = false;
+        bool closed = true;
+        int error = -1;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            YRyx file;
+            created = file.ProjectCreate(path.c_str(), true, enciphered, nullptr);
+            const std::string block(64 * 1024, 'b');
+            for (int i = 0; i < 40; ++i)
+            {
+                file.FieldWriteBegin("Block");
+                file.FieldWriteR(block.data(), int(block.size()));
+                file.FieldWriteEnd();
+            }
+            closed = file.ProjectClose();
+            error = file.GetLastErrorID();
+        }
+        EXPECT_TRUE(created) << enciphered;
+        EXPECT_FALSE(closed) << enciphered;
+        EXPECT_EQ(error, YRyx::eNoSpaceLeftOnDevice) << enciphered;
+        EXPECT_EQ(ReadFile(path), "old content") << enciphered;
+        EXPECT_EQ(EntryCount(), 1u) << enciphered; // no twin left behind
+    }
+}
+
+} // namespace

@@ -1,0 +1,474 @@
+#include "ryxfile/tests/ryxtestutil.h"
+#include "ryxfile/yryxfieldlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <strings.h>
+
+using namespace ryxsdk_600;
+using namespace ryxtest;
+
+namespace
+{
+// Records nested depth deep, each holding the next in its block.
+Bytes NestedList(int depth)
+{
+    RecordBuilder b(true);
+    for (int d = 0; d < depth; ++d)
+        b.Begin("L");
+    for (int d = 0; d < depth; ++d)
+        b.BlockEnd().End();
+    b.Null();
+    return b.Get();
+}
+
+std::string NestedText(int depth)
+{
+    std::string text;
+    for (int d = 0; d < depth; ++d)
+        text += "L: {\n";
+    for (int d = 0; d < depth; ++d)
+        text += "}\n";
+    return text;
+}
+
+// Damaged binary lists: each breaks one rule of the record layout.
+Bytes BadList(const std::string& kind)
+{
+    RecordBuilder b(true, kind == "loop" ? 4 : 0);
+    if (kind == "loop")
+    {
+        b.Begin("A").I(1).End();
+        const size_t second = b.Size();
+        b.Begin("B").I(2).End().Null();
+        b.Patch32(second, 4); // points back at the first record
+    }
+    else if (kind == "past_end")
+    {
+        b.Begin("A").I(1).End().Null();
+        b.Patch32(0, 1000);
+    }
+    else if (kind == "value_past_record")
+    {
+        b.Begin("A").I(1).End().Begin("B").I(2).End().Null();
+        b.Patch32(8, 100);
+    }
+    else if (kind == "string_length")
+    {
+        b.Begin("A").S("abc").End().Null();
+        b.Patch32(13 + 1 + 1, 1000); // the length word after the 'S'
+    }
+    else if (kind == "type")
+    {
+        b.Begin("A").Raw('Z', "1234").End().Null();
+    }
+    else if (kind == "count")
+    {
+        b.Begin("A").I(1).End().Null();
+        b.Patch32(4, 3);
+    }
+    else if (kind == "child_past_parent")
+    {
+        b.Begin("Object").I(1);
+        const size_t inner = b.Size();
+        b.Begin("Inner").I(2).End().BlockEnd().End();
+        b.Begin("After").S(std::string(40, 'x')).End().Null();
+        b.Patch32(inner, static_cast<uint32_t>(b.Size() - 10));
+    }
+    return b.Get();
+}
+
+struct FixtureFile
+{
+    std::string name;
+    std::function<Bytes()> make;
+};
+
+std::vector<FixtureFile> Fixtures()
+{
+    auto text = [](std::string t) { return [t] { return Bytes(t.begin(), t.end()); }; };
+    std::vector<FixtureFile> files = {
+        {"fieldlist_be.bin", [] { return GoodList(true); }},
+        {"fieldlist_le.bin", [] { return GoodList(false); }},
+        {"fieldlist_bad_nested300.bin", [] { return NestedList(300); }},
+        {"fieldlist_bad_nested300.txt", text(NestedText(300))},
+        {"fieldlist_bad_block_back.txt", text("A: 1 {\n  B: 2\n}\nC: 3@\nD: 0@, 7\nE: 6@\n")},
+    };
+    for (const char* kind :
+         {"loop", "past_end", "value_past_record", "string_length", "type", "count", "child_past_parent"})
+        files.push_back({std::string("fieldlist_bad_") + kind + ".bin", [kind] { return BadList(kind); }});
+    return files;
+}
+
+TEST(FieldListFixtures, MatchTheirBuilders)
+{
+    // RYX_WRITE_FIXTURES=1 rewrites the generated fixtures (the ASCII examples are written by hand).
+    const bool write = std::getenv("RYX_WRITE_FIXTURES") != nullptr;
+    for (const FixtureFile& file : Fixtures())
+    {
+        const Bytes made = file.make();
+        if (write)
+            std::ofstream(DataPath(file.name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size()));
+        EXPECT_EQ(ReadFixture(file.name), made) << file.name;
+    }
+}
+
+TEST(FieldListBinary, BothByteOrdersReadTheSameTree)
+{
+    for (const char* name : {"fieldlist_be.bin", "fieldlist_le.bin"})
+    {
+        const WalkResult walk =
+            ParseAndWalk(ReadFixture(name), 0, true, std::string(name).find("_be") != std::string::npos);
+        EXPECT_TRUE(walk.ok) << name;
+        EXPECT_EQ(walk.text, kGoodListText) << name;
+    }
+}
+
+TEST(FieldListBinary, RecordLayoutOfTheWriterExample)
+{
+    // A with 1 ('I') and 2.5 ('D'): 12 header bytes, the length byte, one name byte, 14 value bytes.
+    RecordBuilder b(true);
+    b.Begin("A").I(1).D(2.5).End().Null();
+    const Bytes bytes = b.Get();
+    ASSERT_EQ(bytes.size(), 28u + 13u);
+    EXPECT_EQ(bytes[3], 28);
+    Bytes copy = bytes;
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(copy.data(), unsigned(copy.size())));
+    YRyxFieldList list(&file, 0, true, true);
+    ASSERT_TRUE(list.Parse());
+    YRyxFieldInstance* a = list.FindField("a")->GetInstance(0);
+    EXPECT_EQ(a->GetValueCount(), 2);
+    EXPECT_EQ(a->GetExtensionPosition(), 0); // values end exactly at the end offset: no block
+}
+
+TEST(FieldListBinary, EmptyListAndClosedFile)
+{
+    const WalkResult empty = ParseAndWalk(Bytes(13, 0), 0, true, true);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.fields, 0);
+
+    YChainedFile closed(0, nullptr, YChainedFile::eClosed, false);
+    YRyxFieldList list(&closed, 0, true, true);
+    EXPECT_TRUE(list.Parse());
+    EXPECT_EQ(list.GetFieldCount(), 0);
+}
+
+TEST(FieldListBinary, DamagedListsFailCleanly)
+{
+    struct Case
+    {
+        const char* file;
+        bool parses; // the top level parses; the failure comes when a block is entered
+    };
+    const Case cases[] = {
+        {"fieldlist_bad_loop.bin", false},
+        {"fieldlist_bad_past_end.bin", false},
+        {"fieldlist_bad_value_past_record.bin", false},
+        {"fieldlist_bad_string_length.bin", false},
+        {"fieldlist_bad_type.bin", false},
+        {"fieldlist_bad_count.bin", false},
+        {"fieldlist_bad_child_past_parent.bin", true},
+        {"fieldlist_bad_nested300.bin", true},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes bytes = ReadFixture(c.file);
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        const int start = std::string(c.file).find("loop") != std::string::npos ? 4 : 0;
+        Bytes copy = bytes;
+        YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+        ASSERT_TRUE(file.Open(copy.data(), unsigned(copy.size())));
+        YRyxFieldList list(&file, start, true, true);
+        EXPECT_EQ(list.Parse(), c.parses) << c.file;
+        WalkResult walk;
+        WalkList(list, walk); // what was read before the damage is still safe to read
+        EXPECT_TRUE(!c.parses || !walk.ok) << c.file;
+    }
+}
+
+TEST(FieldListBinary, NestingStopsAtTheDepthCap)
+{
+    for (const char* name : {"fieldlist_bad_nested300.bin", "fieldlist_bad_nested300.txt"})
+    {
+        const bool binary = std::string(name).ends_with(".bin");
+        const WalkResult walk = ParseAndWalk(ReadFixture(name), 0, binary, true);
+        EXPECT_FALSE(walk.ok) << name;
+        EXPECT_EQ(walk.blocks, YRyxFieldList::kMaxDepth + 1) << name; // the last one is refused
+    }
+    const WalkResult deepest = ParseAndWalk(NestedList(YRyxFieldList::kMaxDepth), 0, true, true);
+    EXPECT_TRUE(deepest.ok);
+    EXPECT_EQ(deepest.blocks, YRyxFieldList::kMaxDepth);
+}
+
+TEST(FieldListBinary, ChildValuesShareTheParentBuffer)
+{
+    Bytes bytes = GoodList(true);
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(bytes.data(), unsigned(bytes.size())));
+    YRyxFieldList list(&file, 0, true, true);
+    ASSERT_TRUE(list.Parse());
+    YRyxFieldInstance* object = list.FindField("Object")->GetInstance(0);
+    int length = 0;
+    const char* parentValue = object->GetValueR(0, true, &length);
+    YRyxFieldList* child =
+        list.CreateChildFieldList(object->GetExtensionPosition(), object->GetExtensionEnd());
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->Parse());
+    EXPECT_EQ(child->GetParentFieldList(), &list);
+    EXPECT_EQ(child->GetDepth(), 1);
+    // The child's values follow the parent's in the one allocation sized for the whole list.
+    const char* childValue = child->FindField("Type")->GetInstance(0)->GetValueR(0, true, &length);
+    EXPECT_GT(childValue, parentValue);
+    EXPECT_LT(childValue - parentValue, std::ptrdiff_t(bytes.size()));
+}
+
+TEST(FieldList, FieldsInstancesAndCursors)
+{
+    YRyxFieldList list(nullptr, 0, false, false);
+    YRyxField* a = list.AddField("version");
+    YRyxField* again = list.AddField("VERSION");
+    EXPECT_EQ(a, again);
+    EXPECT_EQ(a->GetInstanceCount(), 2);
+    EXPECT_EQ(a->GetCurrent(), a->GetInstance(1));
+    list.AddField("Alpha");
+    EXPECT_EQ(list.GetFieldCount(), 2);
+    EXPECT_STREQ(list.GetFieldName(0), "Alpha");
+    EXPECT_STREQ(list.GetFieldName(1), "version");
+    EXPECT_STREQ(list.GetFieldName(2), "");
+    int index = 7;
+    EXPECT_EQ(list.FindField("missing", &index), nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(list.FindField("Version", &index), a);
+    EXPECT_EQ(index, 1);
+
+    a->IncReadCurrent();
+    a->IncReadCurrent();
+    EXPECT_EQ(a->GetReadCurrent(), nullptr);
+    list.SetCurrentField(1);
+    EXPECT_EQ(list.GetCurrentField(), a);
+    list.SetCurrentField(5);
+    EXPECT_EQ(list.GetCurrentField(), nullptr);
+    list.ResetPosition();
+    EXPECT_EQ(a->GetReadCurrent(), a->GetInstance(0));
+    EXPECT_EQ(a->GetCurrent(), a->GetInstance(0));
+    EXPECT_EQ(list.GetCurrentField(), list.GetField(0));
+}
+
+// Many names, added in a scrambled order with lookups and enumerations in between: the sorted
+// view, the lookup table and the case folding agree with a plain sort ignoring case.
+TEST(FieldList, ManyNamesStaySortedAndFound)
+{
+    YRyxFieldList list(nullptr, 0, false, false);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back((i % 3 == 0 ? "Key_" : i % 3 == 1 ? "key[" : "KEY") + std::to_string(i * 7919 % 3001));
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        ASSERT_NE(list.AddField(names[i].c_str()), nullptr);
+        if (i % 500 == 0)
+        {
+            EXPECT_NE(list.GetField(0), nullptr); // sorts what was added so far
+        }
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    ASSERT_EQ(list.GetFieldCount(), int(sorted.size()));
+    for (int i = 0; i < list.GetFieldCount(); ++i)
+    {
+        ASSERT_STREQ(list.GetFieldName(i), sorted[size_t(i)].c_str());
+        std::string upper = sorted[size_t(i)];
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        int index = -1;
+        EXPECT_EQ(list.FindField(upper.c_str(), &index), list.GetField(i));
+        EXPECT_EQ(index, i);
+    }
+    EXPECT_EQ(list.AddField("kEy_0"), list.FindField("KEY_0"));
+    EXPECT_EQ(list.FindField("KEY_0")->GetInstanceCount(), 2);
+    EXPECT_EQ(list.GetFieldCount(), int(sorted.size()));
+}
+
+class FieldListAscii : public ::testing::Test
+{
+protected:
+    WalkResult Walk(const std::string& text)
+    {
+        m_bytes.assign(text.begin(), text.end());
+        return ParseAndWalk(m_bytes, 0, false, false);
+    }
+    Bytes m_bytes;
+};
+
+TEST_F(FieldListAscii, ExamplesOfTheEncoding)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"A: 1,2,3\n4,5\n", "A: \"1\", \"2\", \"3\", \"4\", \"5\"\n"},
+        {"Q: \"\",x\n", "Q: \"\", \"x\"\n"},
+        {"NameOnly:\n", "NameOnly:\n"},
+        {"S: \"a { b\", \"c } d\"\nT: 1\n", "S: \"a { b\", \"c } d\"\nT: \"1\"\n"},
+        {"My Name: 1\n", "My Name: \"1\"\n"},
+        {"1 B: 2\n", "1 B: \"2\"\n"},
+        {"\"Quoted Name\": \"a b\"\n", "Quoted Name: \"a b\"\n"},
+        {"; comment: {\n\n   \t\nA: 1 ; not a comment\n", "A: \"1\", \";\", \"not\", \"a\", \"comment\"\n"},
+        {"A: 1,,2 , 3\n", "A: \"1\", \"2\", \"3\"\n"},
+        {"1, 2\nA: 3\n", ": \"1\", \"2\"\nA: \"3\"\n"},
+        {"A: 1\n}\nB: 2\n", "A: \"1\"\n"},
+        {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
+        {"A: \"unterminated\n", "A: \"unterminated\n\"\n"},
+        {"Top: 1 {\n    Inner: 2\n", "Top: \"1\" {\n  Inner: \"2\"\n}\n"},
+        {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const WalkResult walk = Walk(c.text);
+        EXPECT_TRUE(walk.ok) << c.text;
+        EXPECT_EQ(walk.text, c.tree) << c.text;
+    }
+}
+
+TEST_F(FieldListAscii, FixtureFromTheEncodingExamples)
+{
+    const Bytes bytes = ReadFixture("fieldlist.txt");
+    ASSERT_FALSE(bytes.empty());
+    const WalkResult walk = ParseAndWalk(bytes, 0, false, false);
+    EXPECT_TRUE(walk.ok);
+    EXPECT_EQ(walk.text, "1 B: \"2\"\n"
+                         "A: \"1\", \"2\", \"3\", \"4\", \"5\"\n"
+                         "Last: \"9\"\n"
+                         "My Name: \"1\"\n"
+                         "NameOnly:\n"
+                         "Object: \"Model::Cube\" {\n"
+                         "  After: \"4\"\n"
+                         "  Inner: \"1\" {\n"
+                         "    Deep: \"3\"\n"
+                         "  }\n"
+                         "  Type: \"Mesh\"\n"
+                         "}\n"
+                         "Q: \"\", \"x\"\n"
+                         "Quoted Name: \"a b\"\n"
+                         "S: \"brace { inside\", \"close } inside\"\n"
+                         "version: \"1\"\n"
+                         "version: \"2\"\n");
+}
+
+TEST_F(FieldListAscii, BlockPositionsWrittenInTheTextAreRefused)
+{
+    // Only the braces of the list open blocks: "3@", "0@" and "6@" (the offset of A's own block)
+    // in the text give no block.
+    const WalkResult walk = ParseAndWalk(ReadFixture("fieldlist_bad_block_back.txt"), 0, false, false);
+    EXPECT_TRUE(walk.ok);
+    EXPECT_EQ(walk.text, "A: \"1\" {\n  B: \"2\"\n}\nC:\nD: \"7\"\nE:\n");
+}
+
+TEST_F(FieldListAscii, BlockPositionIsTheOffsetAfterTheBrace)
+{
+    const std::string text = "A: 1\nObject: \"x\" {\n  B: 2\n}\n";
+    m_bytes.assign(text.begin(), text.end());
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(m_bytes.data(), unsigned(m_bytes.size())));
+    YRyxFieldList list(&file, 0, false, false);
+    ASSERT_TRUE(list.Parse());
+    EXPECT_EQ(list.FindField("Object")->GetInstance(0)->GetExtensionPosition(), int(text.find('{')) + 1);
+    EXPECT_EQ(list.FindField("A")->GetInstance(0)->GetExtensionPosition(), 0);
+}
+
+TEST_F(FieldListAscii, LongLinesComeBackWhole)
+{
+    // Past the 4095-byte pieces a line is read in: braces in a long quoted text open nothing, and
+    // neither texts nor numbers are split where a piece ends.
+    std::string longText(4090, 'a');
+    longText += "{ still text }";
+    longText += std::string(5000, 'b');
+    std::string numbers;
+    std::string expectedNumbers;
+    for (int i = 0; i < 1500; ++i)
+    {
+        numbers += (i ? "," : "") + std::to_string(100000 + i);
+        expectedNumbers += (i ? ", \"" : " \"") + std::to_string(100000 + i) + "\"";
+    }
+    const WalkResult walk = Walk("Long: \"" + longText + "\"\nNums: " + numbers + "\nNext: 1\n");
+    EXPECT_EQ(walk.text, "Long: \"" + longText + "\"\nNext: \"1\"\nNums:" + expectedNumbers + "\n");
+    // A long comment stays a comment over all its pieces.
+    EXPECT_EQ(Walk(";" + std::string(9000, 'c') + " X: {\nA: 1\n").text, "A: \"1\"\n");
+}
+
+TEST_F(FieldListAscii, NumbersConvertUnderTheCRules)
+{
+    EXPECT_EQ(Walk("A: 1.5, -2e3, 0x10, \" 42abc\", nan\n").values, 5);
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(m_bytes.data(), unsigned(m_bytes.size())));
+    YRyxFieldList list(&file, 0, false, false);
+    ASSERT_TRUE(list.Parse());
+    YRyxFieldInstance* a = list.FindField("A")->GetInstance(0);
+    EXPECT_EQ(a->GetValueD(0, false), 1.5);
+    EXPECT_EQ(a->GetValueF(1, false), -2000.0f);
+    EXPECT_EQ(a->GetValueI(2, false), 0);    // atoi stops at the x
+    EXPECT_EQ(a->GetValueD(2, false), 16.0); // atof reads hexadecimal
+    EXPECT_EQ(a->GetValueLL(3, false), 42);  // leading blank skipped, trailing text ignored
+    EXPECT_TRUE(std::isnan(a->GetValueD(4, false)));
+    EXPECT_EQ(a->GetValueCH(0, false), '1');
+    EXPECT_EQ(a->GetValueType(0), 'S');
+    int length = 5;
+    EXPECT_EQ(a->GetValueR(0, false, &length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
+TEST(FieldListFirstBlock, MovesIntoTheNamedBlock)
+{
+    RecordBuilder b(true);
+    b.Begin("RYXHeaderExtension").Begin("Version").I(1003).End().BlockEnd().End();
+    const size_t end = b.Size();
+    b.Null();
+    b.Begin("Rest").I(2).End().Null();
+    Bytes bytes = b.Get();
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(bytes.data(), unsigned(bytes.size())));
+
+    int after = -1;
+    YRyxFieldList wrongCase(&file, 0, true, true);
+    EXPECT_FALSE(wrongCase.SetPositionToFirstBlock("RyxHeaderExtension", after));
+    EXPECT_EQ(after, -1);
+
+    YRyxFieldList list(&file, 0, true, true);
+    ASSERT_TRUE(list.SetPositionToFirstBlock("RYXHeaderExtension", after));
+    EXPECT_EQ(after, int(end) + 13); // behind the null record that follows
+    ASSERT_TRUE(list.Parse());
+    EXPECT_EQ(list.GetFieldCount(), 1);
+    EXPECT_EQ(list.FindField("Version")->GetInstance(0)->GetValueI(0, true), 1003);
+
+    YRyxFieldList rest(&file, int(end) + 13, true, true);
+    EXPECT_FALSE(rest.SetPositionToFirstBlock("Rest", after)); // no block
+
+    const std::string text = "; header\nRYXHeaderExtension:  {\n    Version: 1003\n}\nRest: 2\n";
+    Bytes ascii(text.begin(), text.end());
+    ASSERT_TRUE(file.Open(ascii.data(), unsigned(ascii.size())));
+    YRyxFieldList asciiList(&file, 0, false, false);
+    after = -1;
+    ASSERT_TRUE(asciiList.SetPositionToFirstBlock("RYXHeaderExtension", after));
+    EXPECT_EQ(after, -1);
+    EXPECT_EQ(asciiList.GetStartOffset(), int(text.find('{')) + 1);
+    ASSERT_TRUE(asciiList.Parse());
+    EXPECT_EQ(asciiList.FindField("Version")->GetInstance(0)->GetValueI(0, false), 1003);
+    EXPECT_EQ(asciiList.FindField("Rest"), nullptr);
+
+    const std::string other = "Other: 1\nRYXHeaderExtension: {\n}\n";
+    Bytes otherBytes(other.begin(), other.end());
+    ASSERT_TRUE(file.Open(otherBytes.data(), unsigned(otherBytes.size())));
+    YRyxFieldList otherList(&file, 0, false, false);
+    EXPECT_FALSE(otherList.SetPositionToFirstBlock("RYXHeaderExtension", after));
+    EXPECT_EQ(otherList.GetStartOffset(), 0);
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+// YBufferedFile: positioned reads and writes through one window buffer.
+#include "ryxfile/ybufferedfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+// Every byte or an error (-1); fewer bytes only at the end of the file.
+int64_t ReadAll(int descriptor, char* buffer, size_t count, int64_t position)
+{
+    size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t got = pread(descriptor, buffer + done, count - done, off_t(position + int64_t(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+bool WriteAll(int descriptor, const char* buffer, size_t count, int64_t position)
+{
+    size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t put = pwrite(descriptor, buffer + done, count - done, off_t(position + int64_t(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += size_t(put);
+    }
+    return true;
+}
+} // namespace
+
+YBufferedFile::YBufferedFile() = default;
+
+YBufferedFile::~YBufferedFile()
+{
+    Close();
+    std::free(m_buffer);
+}
+
+bool YBufferedFile::Open(const char* name, yFileMode mode, bool text)
+{
+    static const char* const kModes[] = {"r", "w", "w+", "a"};
+    if (mode < yFileRead || mode > yFileAppend) return false;
+    return Open(name, kModes[mode]);
+}
+
+bool YBufferedFile::Open(const char* name, const char* mode)
+{
+    Close();
+    m_name = name != nullptr ? name : "";
+    m_error = m_endOfFile = false;
+    m_windowStart = m_position = m_size = 0;
+    m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
+    if (name == nullptr || mode == nullptr) return false;
+    const char kind = mode[0];
+    bool plus = false;
+    for (const char* m = mode + 1; *m != '\0'; ++m)
+    {
+        if (*m == '+')
+            plus = true;
+        else if (*m != 'b' && *m != 't')
+            return false;
+    }
+    int flags = O_CLOEXEC;
+    switch (kind)
+    {
+    case 'r':
+        flags |= plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+        break;
+    default:
+        return false;
+    }
+    if (m_buffer == nullptr) m_buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (m_buffer == nullptr) return false;
+    int descriptor;
+    do
+        descriptor = open(name, flags, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
+    {
+        close(descriptor);
+        return false;
+    }
+    m_descriptor = descriptor;
+    m_readable = kind == 'r' || plus;
+    m_writable = kind != 'r' || plus;
+    m_append = kind == 'a';
+    m_size = status.st_size;
+    return true;
+}
+
+void YBufferedFile::Close()
+{
+    if (m_descriptor < 0) return;
+    const bool flushed = Flush();
+    const bool closed = close(m_descriptor) == 0;
+    m_descriptor = -1;
+    m_windowLength = 0;
+    if (!flushed || !closed) m_error = true;
+}
+
+bool YBufferedFile::Flush()
+{
+    if (m_dirtyEnd <= m_dirtyBegin) return true;
+    const bool written = m_descriptor >= 0 && WriteAll(m_descriptor, m_buffer + m_dirtyBegin,
+                                                       size_t(m_dirtyEnd - m_dirtyBegin),
+                                                       m_windowStart + m_dirtyBegin);
+    m_dirtyBegin = m_dirtyEnd = 0;
+    if (!written) m_error = true;
+    return written;
+}
+
+bool YBufferedFile::Fill()
+{
+    // Just before the bytes held: the buffer ends where they began, so that a walk back through
+    // the file (the section trailers) reads each byte once.
+    int64_t start = m_position;
+    if (m_windowLength > 0 && m_position < m_windowStart && m_windowStart - m_position <= int64_t(kBufferSize))
+        start = std::max<int64_t>(0, m_windowStart - int64_t(kBufferSize));
+    m_windowStart = start;
+    m_windowLength = 0;
+    const int64_t got = ReadAll(m_descriptor, m_buffer, kBufferSize, start);
+    if (got < 0)
+    {
+        m_error = true;
+        return false;
+    }
+    m_windowLength = static_cast<int>(got);
+    if (m_position >= start + got)
+    {
+        m_endOfFile = true;
+        return false;
+    }
+    return true;
+}
+
+unsigned YBufferedFile::Read(void* buffer, unsigned count)
+{
+    if (m_descriptor < 0 || buffer == nullptr) return 0;
+    if (!m_readable)
+    {
+        m_error = true;
+        return 0;
+    }
+    char* out = static_cast<char*>(buffer);
+    unsigned done = 0;
+    while (done < count)
+    {
+        const int64_t windowEnd = m_windowStart + m_windowLength;
+        if (m_position >= m_windowStart && m_position < windowEnd)
+        {
+            const unsigned n = unsigned(std::min<int64_t>(count - done, windowEnd - m_position));
+            std::memcpy(out + done, m_buffer + (m_position - m_windowStart), n);
+            m_position += n;
+            done += n;
+            continue;
+        }
+        if (!Flush()) break;
+        const unsigned left = count - done;
+        if (left >= kBufferSize)
+        {
+            // Large reads go straight into the caller's memory.
+            const int64_t got = ReadAll(m_descriptor, out + done, left, m_position);
+            if (got < 0)
+            {
+                m_error = true;
+                break;
+            }
+            m_position += got;
+            done += unsigned(got);
+            if (unsigned(got) < left) m_endOfFile = true;
+            break;
+        }
+        if (!Fill()) break;
+    }
+    return done;
+}
+
+char* YBufferedFile::ReadString(char* buffer, int size)
+{
+    if (m_descriptor < 0 || buffer == nullptr || size < 1) return nullptr;
+    if (!m_readable)
+    {
+        m_error = true;
+        return nullptr;
+    }
+    int done = 0;
+    while (done < size - 1)
+    {
+        const int64_t windowEnd = m_windowStart + m_windowLength;
+        if (m_position < m_windowStart || m_position >= windowEnd)
+        {
+            if (!Flush() || !Fill()) break;
+            continue;
+        }
+        const char* from = m_buffer + (m_position - m_windowStart);
+        const size_t available = size_t(std::min<int64_t>(size - 1 - done, windowEnd - m_position));
+        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', available));
+        const size_t n = lineEnd != nullptr ? size_t(lineEnd - from) + 1 : available;
+        std::memcpy(buffer + done, from, n);
+        done += int(n);
+        m_position += int64_t(n);
+        if (lineEnd != nullptr) break;
+    }
+    if (done == 0 && size > 1) return nullptr;
+    buffer[done] = '\0';
+    return buffer;
+}
+
+template <typename T> T YBufferedFile::ReadTyped(T* value, bool swap)
+{
+    if (value == nullptr) return 0;
+    Read(value, sizeof(T));
+    if (swap) *value = ySwab(*value);
+    return *value;
+}
+
+int YBufferedFile::ReadInt32(int* value, bool swap)
+{
+    return ReadTyped(value, swap);
+}
+
+unsigned int YBufferedFile::ReadUInt32(unsigned int* value, bool swap)
+{
+    return ReadTyped(value, swap);
+}
+
+short YBufferedFile::ReadInt16(short* value, bool swap)
+{
+    return ReadTyped(value, swap);
+}
+
+unsigned short YBufferedFile::ReadUInt16(unsigned short* value, bool swap)
+{
+    return ReadTyped(value, swap);
+}
+
+char YBufferedFile::ReadChar(char* value)
+{
+    if (value == nullptr) return 0;
+    Read(value, 1);
+    return *value;
+}
+
+unsigned char YBufferedFile::ReadUChar(unsigned char* value)
+{
+    if (value == nullptr) return 0;
+    Read(value, 1);
+    return *value;
+}
+
+unsigned YBufferedFile::Write(const void* data, unsigned count)
+{
+    if (m_descriptor < 0 || data == nullptr) return 0;
+    if (!m_writable)
+    {
+        m_error = true;
+        return 0;
+    }
+    if (m_append) m_position = m_size;
+    const char* in = static_cast<const char*>(data);
+    unsigned done = 0;
+    while (done < count)
+    {
+        // Inside the buffered bytes or right behind them, with room left: copy.
+        if (m_position >= m_windowStart && m_position <= m_windowStart + m_windowLength &&
+            m_position < m_windowStart + int64_t(kBufferSize))
+        {
+            const int offset = static_cast<int>(m_position - m_windowStart);
+            const unsigned n = std::min<unsigned>(count - done, kBufferSize - unsigned(offset));
+            std::memcpy(m_buffer + offset, in + done, n);
+            if (m_dirtyEnd <= m_dirtyBegin)
+            {
+                m_dirtyBegin = offset;
+                m_dirtyEnd = offset + int(n);
+            }
+            else
+            {
+                m_dirtyBegin = std::min(m_dirtyBegin, offset);
+                m_dirtyEnd = std::max(m_dirtyEnd, offset + int(n));
+            }
+            m_windowLength = std::max(m_windowLength, offset + int(n));
+            m_position += n;
+            done += n;
+            m_size = std::max(m_size, m_position);
+            continue;
+        }
+        if (!Flush()) break;
+        const unsigned left = count - done;
+        if (left >= kBufferSize)
+        {
+            // Large writes go straight to the file; the buffer may hold some of those bytes.
+            m_windowLength = 0;
+            if (!WriteAll(m_descriptor, in + done, left, m_position))
+            {
+                m_error = true;
+                break;
+            }
+            m_position += left;
+            done += left;
+            m_size = std::max(m_size, m_position);
+            break;
+        }
+        // A new, empty buffer from the position on.
+        m_windowStart = m_position;
+        m_windowLength = 0;
+    }
+    return done;
+}
+
+void YBufferedFile::Seek(ySeekPos origin, long offset)
+{
+    if (m_descriptor < 0) return;
+    const int64_t base = origin == ySeekCurrent ? m_position : origin == ySeekEnd ? m_size : 0;
+    if (offset < 0 ? base < -int64_t(offset) : base > INT64_MAX - offset) return;
+    m_position = base + offset;
+    m_endOfFile = false;
+}
+
+long YBufferedFile::GetPosition()
+{
+    return m_descriptor >= 0 ? long(m_position) : 0;
+}
+
+void YBufferedFile::SetPosition(long position)
+{
+    if (m_descriptor < 0 || position < 0) return;
+    m_position = position;
+    m_endOfFile = false;
+}
+
+bool YBufferedFile::IsOpened()
+{
+    return m_descriptor >= 0;
+}
+
+YString YBufferedFile::GetFullFileName()
+{
+    return m_name;
+}
+
+int YBufferedFile::GetError()
+{
+    return m_error ? 1 : 0;
+}
+
+void YBufferedFile::ClearError()
+{
+    m_error = false;
+    m_endOfFile = false;
+}
+
+bool YBufferedFile::EndOfFile()
+{
+    return m_descriptor >= 0 && m_endOfFile;
+}
+
+void YBufferedFile::Format(const char* format, ...)
+{
+    if (m_descriptor < 0) return;
+    va_list args;
+    va_start(args, format);
+    YFormattedText text(format, args);
+    va_end(args);
+    Write(text.GetText(), text.GetLength());
+}
+
+int YBufferedFile::Truncate(unsigned length)
+{
+    if (m_descriptor < 0 || !Flush()) return -1;
+    if (ftruncate(m_descriptor, off_t(length)) != 0) return -1;
+    m_size = length;
+    if (m_windowStart + m_windowLength > int64_t(length))
+        m_windowLength = m_windowStart < int64_t(length) ? int(int64_t(length) - m_windowStart) : 0;
+    return 0;
+}
+
+} // namespace ryxsdk_600

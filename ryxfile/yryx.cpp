@@ -1,0 +1,928 @@
+// YRyx: state, opening and creating, the binary and ASCII headers, the header extension, sections
+// with their footers and trailers, and the project data folder lookup.
+#include "ryxfile/yryx.h"
+
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/yhelpers.h"
+#include "ryxfile/yryxformatconstants.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kErrorMessages[YRyx::eErrorCount] = {
+    "File is corrupted",
+    "File version is not supported yet",
+    "File version is not supported anymore",
+    "File not opened",
+    "File not created",
+    "Directory not created",
+    "CRC check failed",
+    "Section does not exist",
+    "Operation canceled",
+    "Count error",
+    "Invalid data",
+    "No space left on device",
+    "Read error",
+};
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+uint32_t Load32(const unsigned char* bytes, bool bigEndian)
+{
+    return detail::LoadU32(bytes, bigEndian);
+}
+
+// The words of the ASCII version line, scanned as "%c %s %d%c%d%c%d %s %s" would (or the seven-item
+// form without the revision), each word bounded by the line it comes from.
+struct VersionLine
+{
+    char mark = 0;
+    std::string name;
+    uint32_t major = 0;
+    char separator1 = 0;
+    uint32_t minor = 0;
+    char separator2 = '.';
+    uint32_t revision = 0;
+    std::string word1;
+    std::string word2;
+};
+
+class LineScanner
+{
+public:
+    explicit LineScanner(const char* text) : m_at(text) {}
+    void SkipBlanks()
+    {
+        while (detail::IsCSpace(*m_at))
+            ++m_at;
+    }
+    bool Char(char& c)
+    {
+        if (*m_at == '\0') return false;
+        c = *m_at++;
+        return true;
+    }
+    bool Word(std::string& word)
+    {
+        SkipBlanks();
+        const char* start = m_at;
+        while (*m_at != '\0' && !detail::IsCSpace(*m_at))
+            ++m_at;
+        word.assign(start, size_t(m_at - start));
+        return m_at != start;
+    }
+    // "%d": blanks, a sign and digits, kept as the 32-bit pattern the C library would store.
+    bool Number(uint32_t& value)
+    {
+        SkipBlanks();
+        const char* p = m_at;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (*p < '0' || *p > '9') return false;
+        uint64_t magnitude = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            magnitude = magnitude > UINT32_MAX ? magnitude : magnitude * 10 + uint64_t(*p - '0');
+        // Beyond the int range the value saturates, as strtol does.
+        const int64_t saturated =
+            negative ? (magnitude > uint64_t(INT32_MAX) + 1 ? INT32_MIN : -int64_t(magnitude))
+                     : (magnitude > uint64_t(INT32_MAX) ? INT32_MAX : int64_t(magnitude));
+        value = static_cast<uint32_t>(static_cast<int32_t>(saturated));
+        m_at = p;
+        return true;
+    }
+
+private:
+    const char* m_at;
+};
+
+// The number of items the nine-item (withRevision) or seven-item form assigns: the scan stops at
+// the first item that does not match.
+int ScanVersionLine(const char* line, bool withRevision, VersionLine& out)
+{
+    LineScanner s(line);
+    int items = 0;
+    auto item = [&items](bool matched) { return matched && ++items > 0; };
+    item(s.Char(out.mark)) && item(s.Word(out.name)) && item(s.Number(out.major)) && item(s.Char(out.separator1)) &&
+        item(s.Number(out.minor)) &&
+        (!withRevision || (item(s.Char(out.separator2)) && item(s.Number(out.revision)))) &&
+        item(s.Word(out.word1)) && item(s.Word(out.word2));
+    return items;
+}
+} // namespace
+
+YRyx::YRyx() : m_error(kErrorMessages, eErrorCount)
+{
+    ProjectClear();
+}
+
+YRyx::~YRyx()
+{
+    ProjectClose();
+}
+
+// ---- state ----
+
+void YRyx::ProjectClear()
+{
+    m_version = 6000;
+    m_binary = m_byteSwapped = m_enciphered = false;
+    m_openMode = eOpenRead;
+    ProjectClearSection();
+    DropKeptMainList();
+    m_restoreSize = -1;
+    m_restoreNullRecord = false;
+    delete m_top; // owns the layers below it
+    m_top = m_bottom = nullptr;
+    std::free(m_stage);
+    m_stage = nullptr;
+    m_stageLength = 0;
+    if (!m_twinPath.IsEmpty()) unlink(m_twinPath);
+    m_twinPath.Empty();
+    m_targetPath.Empty();
+    m_removeDataFolder = m_writeFailed = m_headerWritten = false;
+    m_projectFolder.Empty();
+    m_fullName.Empty();
+    m_fileName.Empty();
+    m_filePath.Empty();
+    m_scratchPath.Empty();
+    m_sectionStarts.Clear();
+    m_sectionVersions.Clear();
+    m_embeddedNames.Clear();
+    m_extractedTargets.clear();
+    m_takenNumbers.clear();
+    m_generatedNames = 0;
+}
+
+void YRyx::ProjectReset()
+{
+    ProjectClose();
+    m_replacedCharacters = 0;
+    m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
+    m_top = m_bottom;
+}
+
+bool YRyx::ProjectClose()
+{
+    if (m_top != nullptr && m_top->IsOpened())
+    {
+        ProjectCloseSection();
+        FlushStage();
+        m_top->Close();
+    }
+    const bool placed = FinishTwin();
+    ProjectClear();
+    return placed;
+}
+
+bool YRyx::FinishTwin()
+{
+    if (m_twinPath.IsEmpty()) return true;
+    // The bottom layer keeps a failed write-back or close reported after closing.
+    if (m_bottom != nullptr && m_bottom->GetError() != 0) m_writeFailed = true;
+    if (m_writeFailed) m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
+    // A misuse error (sticky, the writes after it skipped) does not keep the file out of place:
+    // only a write that failed or a create that did not succeed does.
+    const bool written = !m_writeFailed && m_headerWritten;
+    if (!written || std::rename(m_twinPath, m_targetPath) != 0)
+    {
+        if (written) m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_targetPath)).c_str());
+        unlink(m_twinPath);
+        m_twinPath.Empty();
+        return false;
+    }
+    m_twinPath.Empty();
+    if (m_removeDataFolder)
+    {
+        const YString folder = ChangeFileExtension(m_targetPath, ".ryd");
+        struct stat status;
+        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && YDirectoryRemove(folder, true) != 0)
+        {
+            m_error.SetLastError(eFileNotCreated, ("Unable to remove the older data folder " + Text(folder)).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void YRyx::ProjectClearSection()
+{
+    if (m_sectionList != nullptr && m_sectionList != m_keptMainList) delete m_sectionList;
+    if (m_keptMainList != nullptr) m_keptMainList->ResetPosition();
+    m_sectionList = m_currentList = nullptr;
+    m_currentSection = -1;
+    m_writingSection = false;
+    ForgetPassword();
+    m_openFields = m_level = m_depth = m_asciiIndent = m_asciiLineLength = 0;
+    m_rawRemaining = 0;
+    for (PendingRecord& pending : m_pending)
+        pending = {};
+}
+
+int YRyx::ProjectGetExtensionSectionCount() const
+{
+    return m_sectionStarts.GetCount() > 1 ? m_sectionStarts.GetCount() - 1 : 0;
+}
+
+int YRyx::ProjectGetSectionVersion(int index) const
+{
+    return m_sectionVersions.ValidateIndex(index) ? m_sectionVersions[index] : 0;
+}
+
+void YRyx::ProjectConvertVersionNumber(int version, int& major, int& minor, int& revision)
+{
+    major = version / 1000;
+    minor = (version % 1000) / 100;
+    revision = version % 100;
+}
+
+void YRyx::SetFileNames(const char* fullName, const char* path, const char* projectFolder, const char* fileName)
+{
+    m_fullName = fullName;
+    m_filePath = path;
+    m_projectFolder = projectFolder;
+    m_fileName = fileName;
+}
+
+// ---- project folders ----
+
+const char* YRyx::GetDirectory(bool create, const char* extension)
+{
+    m_scratchPath.Empty();
+    if (m_fullName.IsEmpty()) return m_scratchPath; // a file in memory has no folders
+    YString folder = ChangeFileExtension(m_fullName, extension != nullptr ? extension : "");
+    const unsigned length = folder.GetLen();
+    if (length == 0 || (folder[length - 1] != '/' && folder[length - 1] != '\\')) folder += "/";
+    m_scratchPath = folder;
+    struct stat status;
+    if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return m_scratchPath;
+    if (!create)
+    {
+        m_scratchPath.Empty();
+        return m_scratchPath;
+    }
+    if (mkdir(folder, 0777) != 0) m_error.SetLastError(eDirectoryNotCreated, ("Unable to create directory " + Text(folder)).c_str());
+    return m_scratchPath;
+}
+
+// ---- opening ----
+
+bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
+{
+    if (m_bottom == nullptr) return false;
+    if (m_bottom->Open(path, "r+b") != 0)
+    {
+        mode = eOpenReadWrite;
+        return true;
+    }
+    if (m_bottom->Open(path, "rb") != 0)
+    {
+        mode = eOpenRead;
+        return true;
+    }
+    return false;
+}
+
+bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
+{
+    ProjectReset();
+    YString fullName = name != nullptr ? name : "";
+    if (!TestFileExtension(fullName, "ryx")) fullName += ".ryx";
+    m_fullName = fullName;
+    const YString dataFolder = GetDataDirectory(false);
+    YString path = fullName;
+    bool opened;
+    if (dataFolder.IsEmpty())
+    {
+        SetFileNames(fullName, path, ExtractDirectoryFromFilePath(fullName), ExtractFileName(fullName, true));
+        opened = OpenBottom(path, m_openMode);
+    }
+    else
+    {
+        path = dataFolder + "Project.txt";
+        opened = OpenBottom(path, m_openMode);
+        if (!opened)
+        {
+            path = dataFolder + "Project.bin";
+            opened = OpenBottom(path, m_openMode);
+        }
+        SetFileNames(fullName, path, dataFolder, "Project");
+    }
+    if (!opened)
+    {
+        m_error.SetLastError(eFileNotOpened, ("Unable to open file " + Text(path)).c_str());
+        return false;
+    }
+    return ProjectReadHeader(true, checkCRC, openMainSection, info);
+}
+
+bool YRyx::ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
+{
+    ProjectReset();
+    if (m_bottom == nullptr || m_bottom->Open(buffer, size) == 0)
+    {
+        m_error.SetLastError(eFileNotOpened, "Unable to open file ");
+        return false;
+    }
+    m_openMode = eOpenReadWrite;
+    return ProjectReadHeader(true, checkCRC, openMainSection, info);
+}
+
+bool YRyx::ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
+{
+    ProjectReset();
+    const YString path = name != nullptr ? name : "";
+    SetFileNames(path, path, ExtractDirectoryFromFilePath(path), ExtractFileName(path, true));
+    if (!OpenBottom(path, m_openMode))
+    {
+        m_error.SetLastError(eFileNotOpened, ("Unable to open file " + Text(path)).c_str());
+        return false;
+    }
+    return ProjectReadHeader(false, checkCRC, openMainSection, info);
+}
+
+bool YRyx::BinaryReadHeader()
+{
+    if (m_top == nullptr || !m_top->IsOpened()) return false;
+    const int start = m_top->GetPosition();
+    unsigned char header[kRyxBinaryHeaderSize];
+    const bool complete = m_top->Read(header, sizeof header) == sizeof header;
+    // The magic text and its NUL, case ignored.
+    bool magic = complete && header[kRyxBinaryMagicLength] == 0;
+    for (int i = 0; magic && i < kRyxBinaryMagicLength; ++i)
+        magic = std::tolower(header[i]) == std::tolower(static_cast<unsigned char>(kRyxBinaryMagic[i]));
+    if (!magic)
+    {
+        m_top->SetPosition(start);
+        return false;
+    }
+    m_binary = true;
+    m_byteSwapped = header[22] != kRyxBigEndianOrderByte;
+    m_version = static_cast<int32_t>(Load32(header + 23, BigEndian()));
+    return true;
+}
+
+bool YRyx::AsciiReadHeader()
+{
+    if (m_top == nullptr || !m_top->IsOpened()) return false;
+    const int start = m_top->GetPosition();
+    char line[64] = {};
+    const bool read = m_top->ReadString(line, sizeof line) != nullptr;
+    m_top->SetPosition(start);
+    if (!read) return false;
+    VersionLine v;
+    const bool nine = ScanVersionLine(line, true, v) == 9;
+    if (!nine)
+    {
+        v = VersionLine();
+        if (ScanVersionLine(line, false, v) != 7) return false;
+    }
+    if (v.mark != ';' || v.separator1 != '.' || v.separator2 != '.' || strcasecmp(v.word1.c_str(), "project") != 0 ||
+        strcasecmp(v.word2.c_str(), "file") != 0)
+        return false;
+    m_binary = false;
+    if (!nine && v.name == "Vantory")
+    {
+        struct Mapping
+        {
+            uint32_t major, minor;
+            int32_t version;
+        };
+        static const Mapping kVantory[] = {{1, 5, 1000}, {2, 7, 2001}, {3, 0, 3000},
+                                           {4, 0, 4000}, {4, 1, 4001}, {4, 5, 4050}};
+        for (const Mapping& m : kVantory)
+        {
+            if (v.major == m.major && v.minor == m.minor)
+            {
+                m_version = m.version;
+                return true;
+            }
+        }
+    }
+    // Held below 2^32 (the major is taken modulo 4294966), then kept within the int range.
+    const uint64_t version = uint64_t(v.major % 4294966u) * 1000 + (v.minor % 10) * 100 + v.revision % 100;
+    m_version = version > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(version);
+    return true;
+}
+
+bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
+{
+    if (info != nullptr) info->mCameraResolutionPresent = info->mCreationTimeStampPresent = 0;
+    if (!BinaryReadHeader() && !AsciiReadHeader())
+    {
+        if (headerRequired)
+        {
+            m_error.SetLastError(eFileCorrupted, ("File is corrupted " + Text(m_filePath)).c_str());
+            return false;
+        }
+        m_binary = false;
+        m_version = 1000;
+    }
+    int position = m_top->GetPosition();
+    if (!ProjectReadExtendedHeader(position, info)) return false;
+    m_top->SetPosition(m_binary ? position : 0);
+
+    // Major 7 and above; a version that reads negative is no version this system knows either.
+    if (uint32_t(m_version) / 1000 >= 7)
+    {
+        int major, minor, revision;
+        ProjectConvertVersionNumber(m_version, major, minor, revision);
+        m_error.SetLastError(eVersionNotSupportedYet, ("RYX file version " + std::to_string(major) + "." +
+                                                       std::to_string(minor) + "." + std::to_string(revision) +
+                                                       " is not supported in this product")
+                                                          .c_str());
+        m_sectionVersions.Clear();
+        m_sectionVersions.Add(m_version);
+        return false;
+    }
+    if (m_enciphered && !OpenCipherLayer(false, checkCRC)) return false;
+
+    if (m_binary)
+    {
+        BinaryReadSectionPosition();
+    }
+    else
+    {
+        m_sectionStarts.Clear();
+        m_sectionVersions.Clear();
+        m_sectionStarts.Add(m_top->GetPosition());
+        m_sectionVersions.Add(m_version);
+    }
+    return !openMainSection || ProjectOpenMainSection();
+}
+
+bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
+{
+    YRyxFieldList list(m_top, m_top->GetPosition(), m_binary, BigEndian());
+    int after = position;
+    if (!list.SetPositionToFirstBlock("RYXHeaderExtension", after)) return true;
+    if (!list.Parse())
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    position = after;
+    // The field reads below address the extension's list.
+    YRyxFieldList* saved = m_currentList;
+    EnterList(&list);
+    bool ok = true;
+    const int headerVersion = FieldReadI("RYXHeaderVersion", 0);
+    if (FieldReadBegin("RYXVersion"))
+    {
+        m_version = FieldReadI();
+        FieldReadEnd();
+    }
+    if (m_binary)
+    {
+        const int type = FieldReadI("EncryptionType", 0);
+        m_enciphered = type == 1;
+        if (type != 0 && type != 1)
+        {
+            m_error.SetLastError(eVersionNotSupportedYet, "Encryption type is not supported");
+            ok = false;
+        }
+    }
+    // Enters a block of the extension, reads it, and leaves it; a block that fails to parse fails
+    // the header.
+    auto readBlock = [&](const char* name, auto&& read)
+    {
+        if (!FieldReadBegin(name) || !FieldReadIsBlock()) return;
+        if (FieldReadBlockBegin())
+            read();
+        else
+            ok = false;
+        FieldReadBlockEnd();
+        FieldReadEnd();
+    };
+    if (info != nullptr && headerVersion > 1000)
+    {
+        readBlock("CurrentCameraResolution",
+                  [&]
+                  {
+                      info->mCameraName = FieldReadC("CameraName", "");
+                      info->mCameraResolutionMode = FieldReadC("CameraResolutionMode", "");
+                      info->mCameraResolutionW = FieldReadD("CameraResolutionW", 0.0);
+                      info->mCameraResolutionH = FieldReadD("CameraResolutionH", 0.0);
+                      info->mCameraResolutionPresent = 1;
+                  });
+    }
+    if (info != nullptr && headerVersion > 1001)
+    {
+        readBlock("CreationTimeStamp",
+                  [&]
+                  {
+                      if (FieldReadI("Version", 0) < 1000) return;
+                      info->mYear = FieldReadI("Year", 0);
+                      info->mMonth = FieldReadI("Month", 0);
+                      info->mDay = FieldReadI("Day", 0);
+                      info->mHour = FieldReadI("Hour", 0);
+                      info->mMinute = FieldReadI("Minute", 0);
+                      info->mSecond = FieldReadI("Second", 0);
+                      info->mMillisecond = FieldReadI("Millisecond", 0);
+                      info->mCreationTimeStampPresent = 1;
+                  });
+        info->mCreator = FieldReadC("Creator", "");
+    }
+    if (info != nullptr && headerVersion > 1002)
+        readBlock("OtherFlags", [&] { info->mPLE = FieldReadI("FlagPLE", 0) == 1 ? 1 : 0; });
+    m_currentList = saved;
+    return ok;
+}
+
+void YRyx::BinaryReadSectionPosition()
+{
+    const int sectionZero = m_top->GetPosition();
+    m_top->Seek(ySeekEnd, 0);
+    int end = m_top->GetPosition();
+    int mainVersion = m_version;
+    // Collected from the last section back, then stored in file order.
+    std::vector<int32_t> starts;
+    std::vector<int32_t> versions;
+    int start;
+    int version;
+    while (end > sectionZero && BinaryReadExtensionCode(end, start, version))
+    {
+        if (start == 0)
+        {
+            if (version != 0) mainVersion = version;
+            break;
+        }
+        // A distance that wraps or reaches back to the main section's start ends the walk.
+        if (start <= sectionZero || start >= end) break;
+        starts.push_back(start);
+        versions.push_back(version != 0 ? version : 4000);
+        end = start;
+    }
+    m_sectionStarts.Clear();
+    m_sectionVersions.Clear();
+    m_sectionStarts.Reserve(int(starts.size()) + 1);
+    m_sectionVersions.Reserve(int(starts.size()) + 1);
+    m_sectionStarts.Add(sectionZero);
+    m_sectionVersions.Add(mainVersion);
+    for (size_t i = starts.size(); i-- > 0;)
+    {
+        m_sectionStarts.Add(starts[i]);
+        m_sectionVersions.Add(versions[i]);
+    }
+    m_top->SetPosition(sectionZero);
+}
+
+bool YRyx::BinaryReadExtensionCode(int end, int& start, int& version)
+{
+    const int trailer = (end & ~15) - kRyxTrailerSize - kRyxTrailerSignatureSize;
+    if (trailer < 0) return false;
+    unsigned char bytes[kRyxTrailerSize + kRyxTrailerSignatureSize];
+    m_top->SetPosition(trailer);
+    const bool complete = m_top->GetPosition() == trailer && m_top->Read(bytes, sizeof bytes) == sizeof bytes;
+    m_top->SetPosition(end);
+    if (!complete || std::memcmp(bytes + kRyxTrailerSize, kRyxTrailerSignature, kRyxTrailerSignatureSize) != 0)
+        return false;
+    const uint32_t distance = Load32(bytes, BigEndian());
+    version = static_cast<int32_t>(Load32(bytes + 4, BigEndian()));
+    // A distance larger than the trailer's offset would wrap: it names no section.
+    start = distance == 0 ? 0 : distance > uint32_t(trailer) ? -1 : trailer - int(distance);
+    return true;
+}
+
+// ---- sections ----
+
+bool YRyx::ProjectOpenSection(int index)
+{
+    if (m_currentSection != -1 || m_top == nullptr || !m_top->IsOpened()) return false;
+    if (index < 0 || index >= m_sectionStarts.GetCount())
+    {
+        m_error.SetLastErrorID(eSectionDoesNotExist);
+        return false;
+    }
+    m_currentSection = index;
+    if (index == 0 && m_mainListKept && m_keptMainList != nullptr)
+    {
+        m_sectionList = m_keptMainList;
+        EnterList(m_keptMainList);
+        // The main section's time becomes the creation time again, as when it was first opened.
+        YRyxField* time = m_binary ? m_keptMainList->FindField("CreationTime") : nullptr;
+        if (time != nullptr) SetCreationTime(time->GetInstance(0)->GetValueC(0, BigEndian()));
+    }
+    else
+    {
+        YRyxFieldList* list =
+            new (std::nothrow) YRyxFieldList(m_top, m_sectionStarts[index], m_binary, BigEndian());
+        m_sectionList = list;
+        EnterList(list);
+        // A section's records end before the next section starts.
+        if (list != nullptr && index + 1 < m_sectionStarts.GetCount()) list->SetEndBound(m_sectionStarts[index + 1]);
+        if (list == nullptr || !list->Parse() || (m_binary && !BinaryReadSectionHeader(index)))
+        {
+            ProjectClearSection();
+            m_error.SetLastErrorID(eFileCorrupted);
+            return false;
+        }
+        if (index == 0)
+        {
+            delete m_keptMainList;
+            m_keptMainList = list;
+            m_mainListKept = true;
+        }
+    }
+    m_writingSection = false;
+    if (m_binary) BinaryReadSectionPassword();
+    return true;
+}
+
+bool YRyx::BinaryReadSectionHeader(int index)
+{
+    YRyxFieldList* list = m_sectionList;
+    const bool be = BigEndian();
+    // The identity: "FileId" raw bytes, else the text of "Source"; fewer than 16 bytes name none
+    // that could match, so the section is refused.
+    unsigned char identity[16];
+    bool hasIdentity = false;
+    bool identityTooShort = false;
+    if (YRyxField* field = list->FindField("FileId"))
+    {
+        int length = 0;
+        const char* bytes = field->GetInstance(0)->GetValueR(0, be, &length);
+        hasIdentity = true;
+        identityTooShort = bytes == nullptr || length < 16;
+        if (!identityTooShort) std::memcpy(identity, bytes, 16);
+    }
+    else if (YRyxField* source = list->FindField("Source"))
+    {
+        const char* text = source->GetInstance(0)->GetValueC(0, be);
+        hasIdentity = true;
+        identityTooShort = std::strlen(text) < 16;
+        if (!identityTooShort) std::memcpy(identity, text, 16);
+    }
+    bool hasCreationTime = false;
+    if (YRyxField* time = list->FindField("CreationTime"))
+    {
+        SetCreationTime(time->GetInstance(0)->GetValueC(0, be));
+        hasCreationTime = true;
+    }
+    const int listEnd = list->GetEndOffset();
+    unsigned char check[16];
+    const int here = m_top->GetPosition();
+    m_top->SetPosition(listEnd);
+    const bool checkRead = m_top->GetPosition() == listEnd && m_top->Read(check, sizeof check) == sizeof check;
+    m_top->SetPosition(here);
+
+    if (hasIdentity && hasCreationTime) return !identityTooShort && checkRead && TestSourceCheck(check, identity);
+    if (hasIdentity || hasCreationTime) return false;
+    if (index + 1 < m_sectionStarts.GetCount()) return true;
+    // An old file without identity: accepted unless something follows its last list.
+    m_top->Seek(ySeekEnd, 0);
+    const int fileEnd = m_top->GetPosition();
+    m_top->SetPosition(here);
+    return fileEnd <= listEnd;
+}
+
+void YRyx::ProjectCloseSection()
+{
+    if (m_currentSection == -1) return;
+    const bool upgrading = !m_writingSection && BeginOldFileUpgrade();
+    if (m_writingSection)
+    {
+        CloseOpenBlocks();
+        if (m_binary && m_top != nullptr && m_top->IsOpened())
+        {
+            BinaryCloseFieldList();
+            BinaryWriteSectionFooter();
+        }
+        EndInPlaceWrite(true);
+    }
+    ProjectClearSection();
+    // Parsed again when next opened, with the identity it has now.
+    if (upgrading) DropKeptMainList();
+}
+
+void YRyx::CloseOpenBlocks()
+{
+    if (m_depth == 0 && m_level == 0 && m_rawRemaining == 0) return;
+    CheckRawComplete();
+    if (m_depth != 0 && GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : block not closed");
+    while (m_binary && m_level > 0)
+    {
+        BinaryCloseFieldList();
+        --m_level;
+    }
+    // ASCII: the closing braces, written even after the error so that the file stays balanced.
+    while (!m_binary && m_depth > 0 && m_top != nullptr && m_top->IsOpened())
+    {
+        --m_depth;
+        WriteBytes("\n", 1);
+        AsciiWriteIndent();
+        WriteBytes("}", 1);
+    }
+    m_depth = 0;
+}
+
+bool YRyx::BinaryWriteExtensionCode(int sectionStart, int version)
+{
+    static const unsigned char kZeros[kRyxTrailerSize] = {};
+    const int position = WritePosition();
+    if (position < 0) return FailWrite(); // past the 32-bit range
+    const int padding = 16 - position % 16;
+    if (!WriteBytes(kZeros, unsigned(padding))) return false;
+    const int trailer = position + padding;
+    const uint32_t distance = sectionStart != 0 && sectionStart < position ? uint32_t(trailer - sectionStart) : 0;
+    return WriteU32(distance) && WriteU32(uint32_t(version)) && WriteBytes(kZeros, kRyxTrailerSize - 8) &&
+           WriteBytes(kRyxTrailerSignature, kRyxTrailerSignatureSize);
+}
+
+void YRyx::BinaryWriteSectionFooter()
+{
+    unsigned char check[16];
+    CreateSourceCheck(check);
+    if (!WriteBytes(check, sizeof check)) return;
+    const int section = m_currentSection >= 0 ? m_currentSection : 0;
+    BinaryWriteExtensionCode(section == 0 ? 0 : m_sectionStarts[section], SectionVersion());
+}
+
+int YRyx::SectionVersion() const
+{
+    return m_sectionVersions.ValidateIndex(m_currentSection) ? m_sectionVersions[m_currentSection] : m_version;
+}
+
+// ---- creating ----
+
+bool YRyx::ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info)
+{
+    return Create(name, binary, enciphered, info, false);
+}
+
+bool YRyx::ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info)
+{
+    return Create(name, binary, enciphered, info, true);
+}
+
+bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info, bool direct)
+{
+    ProjectReset();
+    if (!direct) m_creationTime = CurrentLocalTime();
+    m_binary = binary;
+    m_enciphered = binary && enciphered;
+    if (info != nullptr && info->mFileVersion != 6000 && info->mFileVersion != 5800) info->mFileVersion = 6000;
+    m_version = info != nullptr ? info->mFileVersion : 6000;
+
+    YString target = name != nullptr ? name : "";
+    if (!direct && !TestFileExtension(target, "ryx") && !TestFileExtension(target, "tmp")) target += ".ryx";
+    const YString folder = ExtractDirectoryFromFilePath(target);
+    SetFileNames(target, target, folder, ExtractFileName(name != nullptr ? name : "", true));
+
+    // The file is written beside the target and put in its place by ProjectClose.
+    std::string twinFolder = !folder.IsEmpty() ? Text(folder) : target[0] == '/' ? "/" : ".";
+    std::string prefix = ".";
+    prefix.append(ExtractFileName(target, true)).append(".");
+    const YString twin = GetTempName(twinFolder.c_str(), prefix.c_str());
+    if (twinFolder.back() != '/') twinFolder += '/';
+    if (!twin.IsEmpty() && Text(twin).rfind(twinFolder + prefix, 0) != 0)
+    {
+        // Made elsewhere (the target's folder does not exist): no rename could put it in place.
+        unlink(twin);
+    }
+    else if (!twin.IsEmpty())
+    {
+        m_twinPath = twin;
+        m_targetPath = target;
+        m_removeDataFolder = !direct;
+        // The permissions the target has, or those a new file gets under the umask.
+        struct stat status;
+        mode_t mode;
+        if (stat(target, &status) == 0 && S_ISREG(status.st_mode))
+        {
+            mode = status.st_mode & 07777;
+        }
+        else
+        {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        chmod(twin, mode);
+        if (m_bottom != nullptr) m_bottom->Open(twin, binary ? "w+b" : "w+t");
+    }
+    m_openMode = eOpenCreated;
+    return ProjectWriteHeader(info);
+}
+
+bool YRyx::ProjectWriteHeader(YRyxFileHeaderInfo* info)
+{
+    if (m_top == nullptr || !m_top->IsOpened())
+    {
+        m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_filePath)).c_str());
+        return false;
+    }
+    if (!CanWrite()) return false;
+    if (m_binary)
+    {
+        unsigned char header[kRyxBinaryHeaderSize] = {};
+        std::memcpy(header, kRyxBinaryMagic, kRyxBinaryMagicLength);
+        header[21] = kRyxBinaryMarkByte;
+        header[22] = kRyxBigEndianOrderByte;
+        m_byteSwapped = false;
+        WriteBytes(header, 23);
+        WriteU32(m_version < 6000 ? kRyxOldHeaderVersion : uint32_t(m_version));
+    }
+    else
+    {
+        int major, minor, revision;
+        ProjectConvertVersionNumber(m_version, major, minor, revision);
+        const std::string first = " RYX " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                                  std::to_string(revision) + " project file";
+        WriteComments(first.c_str());
+        WriteComments(kRyxAsciiNoticeLine1);
+        WriteComments(kRyxAsciiNoticeLine2);
+        WriteComments((" " + std::string(kRyxAsciiRuleLength, '-')).c_str());
+        WriteComments("");
+    }
+    m_writingSection = true;
+    m_sectionStarts.Clear();
+    m_sectionVersions.Clear();
+    m_currentSection = 0;
+    ProjectWriteExtendedHeader(info);
+    if (m_enciphered)
+    {
+        BinaryCloseFieldList();
+        m_pending[0] = {};
+        if (!OpenCipherLayer(true, false)) return false;
+    }
+    if (GetLastErrorID() != -1) return false;
+    m_sectionStarts.Add(WritePosition());
+    m_sectionVersions.Add(m_version);
+    m_headerWritten = ProjectWriteSectionHeader();
+    return m_headerWritten;
+}
+
+void YRyx::ProjectWriteExtendedHeader(YRyxFileHeaderInfo* info)
+{
+    auto writeI = [this](const char* name, int value)
+    {
+        FieldWriteBegin(name);
+        FieldWriteI(value);
+        FieldWriteEnd();
+    };
+    FieldWriteBegin("RYXHeaderExtension");
+    FieldWriteBlockBegin();
+    writeI("RYXHeaderVersion", 1003);
+    writeI("RYXVersion", m_version);
+    if (m_binary) writeI("EncryptionType", m_enciphered ? 1 : 0);
+    if (info != nullptr && info->mCameraResolutionPresent != 0 && !info->mCameraResolutionMode.IsEmpty())
+    {
+        FieldWriteBegin("CurrentCameraResolution");
+        FieldWriteBlockBegin();
+        FieldWriteBegin("CameraName");
+        FieldWriteC(info->mCameraName);
+        FieldWriteEnd();
+        FieldWriteBegin("CameraResolutionMode");
+        FieldWriteC(info->mCameraResolutionMode);
+        FieldWriteEnd();
+        FieldWriteBegin("CameraResolutionW");
+        FieldWriteD(info->mCameraResolutionW);
+        FieldWriteEnd();
+        FieldWriteBegin("CameraResolutionH");
+        FieldWriteD(info->mCameraResolutionH);
+        FieldWriteEnd();
+        FieldWriteBlockEnd();
+        FieldWriteEnd();
+    }
+    FieldWriteBegin("CreationTimeStamp");
+    FieldWriteBlockBegin();
+    writeI("Version", 1000);
+    writeI("Year", m_creationTime.year);
+    writeI("Month", m_creationTime.month);
+    writeI("Day", m_creationTime.day);
+    writeI("Hour", m_creationTime.hour);
+    writeI("Minute", m_creationTime.minute);
+    writeI("Second", m_creationTime.second);
+    writeI("Millisecond", m_creationTime.millisecond);
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+    FieldWriteBegin("Creator");
+    FieldWriteC(kRyxCreator);
+    FieldWriteEnd();
+    FieldWriteBegin("OtherFlags");
+    FieldWriteBlockBegin();
+    writeI("FlagPLE", 0);
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+}
+
+} // namespace ryxsdk_600

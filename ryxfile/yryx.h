@@ -1,0 +1,485 @@
+// YRyx: the RYX file object. Opens and creates RYX files in the binary and ASCII encodings (headers,
+// version rules, header extension, sections with their footers and trailers), writes and reads
+// their fields, and keeps each binary section's identity. Binary files may carry extension sections,
+// a password and a cipher. YRyxFileHeaderInfo: what a reader learns from the header and a writer
+// passes to it.
+//
+// The cipher and the password are obfuscation, not protection: an enciphered file carries its own
+// key in its key block, and the password is kept in the file scrambled with a fixed text, so anyone
+// who holds the file and knows the format can undo both. They keep content from casual reading and
+// make a reader ask for the password; nothing more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/yerror.h"
+#include "foundation/ystringa.h"
+#include "foundation/ysystemtime.h"
+#include "foundation/ytime.h"
+#include "ryxfile/ychainedfile.h"
+#include "ryxfile/yryxfieldlist.h"
+
+namespace ryxsdk_600
+{
+
+struct YRyxFileHeaderInfo
+{
+    uint32_t mCameraResolutionPresent = 0;
+    YString mCameraName;
+    YString mCameraResolutionMode;
+    double mCameraResolutionW = 0.0;
+    double mCameraResolutionH = 0.0;
+    uint32_t mCreationTimeStampPresent = 0;
+    int32_t mYear = 0;
+    int32_t mMonth = 0;
+    int32_t mDay = 0;
+    int32_t mHour = 0;
+    int32_t mMinute = 0;
+    int32_t mSecond = 0;
+    int32_t mMillisecond = 0;
+    YString mCreator;
+    // A writer asks for 6000 or 5800; any other value is written as 6000.
+    int32_t mFileVersion = 6000;
+    uint32_t mPLE = 0;
+};
+
+class YRyx
+{
+public:
+    enum EError : int
+    {
+        eFileCorrupted = 0,
+        eVersionNotSupportedYet = 1,
+        eVersionNotSupportedAnymore = 2,
+        eFileNotOpened = 3,
+        eFileNotCreated = 4,
+        eDirectoryNotCreated = 5,
+        eCRCCheckFailed = 6,
+        eSectionDoesNotExist = 7,
+        eOperationCanceled = 8,
+        eCountError = 9,
+        eInvalidData = 10,
+        eNoSpaceLeftOnDevice = 11,
+        eReadError = 12,
+        eErrorCount
+    };
+
+    enum EOpenMode : int32_t
+    {
+        eOpenRead = 0,
+        eOpenCreated = 1,
+        eOpenReadWrite = 2
+    };
+
+    // Binary blocks nest at most this deep (levels 0 to kMaxLevels - 1).
+    static constexpr int kMaxLevels = 200;
+    // ASCII values wrap once a line passes this many columns.
+    static constexpr int kAsciiWrapColumn = 120;
+
+    YRyx();
+    // Closes the file (a created file is put in place only when every write succeeded).
+    virtual ~YRyx();
+    YRyx(const YRyx&) = delete;
+    YRyx& operator=(const YRyx&) = delete;
+
+    // ---- state ----
+    // Forgets the file without closing it: the layers are destroyed and a created file's twin
+    // removed. The error is kept.
+    void ProjectClear();
+    void ProjectReset();
+    // Closes the open section and the file. For a created file the written twin replaces the
+    // target only when the create succeeded and every write, the section's end and the close went
+    // through; otherwise the twin is removed, the user's file stays, and the result is false
+    // (error 11 for a failed write or close, 4 when the twin cannot be put in place).
+    bool ProjectClose();
+    YError& GetError() { return m_error; }
+    int GetLastErrorID() const { return m_error.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
+    const char* GetFilename() const { return m_fileName; }
+    int GetVersion() const { return m_version; }
+    bool IsBinary() const { return m_binary; }
+    bool IsEnciphered() const { return m_enciphered; }
+    int GetOpenMode() const { return m_openMode; }
+    // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
+    // and blanks since the file was opened or created (the format has no escape for them).
+    int GetReplacedCharacterCount() const { return m_replacedCharacters; }
+
+    // ---- opening and creating ----
+    // ".ryx" is added unless the name ends in it; a project data folder beside the file is read
+    // in its place. The header is required.
+    bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
+    // A file in the caller's memory, which must outlive the file object's use of it.
+    bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
+                     YRyxFileHeaderInfo* info);
+    // Exactly the named file; a file without a header reads as ASCII version 1000.
+    bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
+    // Writes into a new file beside the target, which ProjectClose puts in place; the target's old
+    // project data folder is removed then. The main section is open for writing on success.
+    bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
+    // The name exactly as given, the creation time kept, no data folder removed.
+    bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
+
+    // ---- sections ----
+    bool ProjectOpenMainSection() { return ProjectOpenSection(0); }
+    bool ProjectOpenExtensionSection(int index) { return ProjectOpenSection(index + 1); }
+    bool ProjectOpenSection(int index);
+    void ProjectCloseSection();
+    int ProjectGetExtensionSectionCount() const;
+    int ProjectGetSectionVersion(int index) const;
+    // The index of the open section (0 the main section), -1 when none is open.
+    int ProjectGetCurrentSection() const { return m_currentSection; }
+    static void ProjectConvertVersionNumber(int version, int& major, int& minor, int& revision);
+
+    // ---- extension sections (binary files) ----
+    // Starts a section after the last one, open for writing, stamped with the creation time: at
+    // the end of a created file (its main section closed), or at the end of a plain file opened
+    // for reading and writing. There an old file without trailers gets its main section's trailer
+    // first, and with replaceLast the last extension section is cut off and replaced. A write into
+    // an opened file that does not go through is cut back when the section closes, so the file
+    // reads as its earlier sections (error 11).
+    bool ProjectCreateExtensionSection(bool replaceLast);
+    // Cuts the last extension section off a plain binary file opened for reading and writing.
+    bool ProjectRemoveLastExtensionSection();
+    // The whole-file CRC check of an enciphered binary file that is opened (error 6 when it
+    // fails); true for every other file. The system never writes such a CRC: only callers that
+    // ask get the check.
+    bool CheckCRC();
+
+    // ---- password (binary files) ----
+    // Writes the scrambled password ("NodeId") into the section being written and marks it
+    // protected. Only in the section's top-level list, with no field open: false, and nothing
+    // written, inside a block, in an ASCII file, when already protected or without a password.
+    bool WritePassword(const char* password);
+    // True when the open section is not protected, or when the password is the one stored (then
+    // the section is no longer protected). Compared in constant time; never logged or kept.
+    bool CheckPassword(const char* password);
+    bool IsPasswordProtected() const { return m_passwordProtected; }
+    // Takes the stored password of the section being read: "NodeId", else "Param2a".
+    void BinaryReadSectionPassword();
+    // The password scramble and its inverse, byte for byte (a scrambled byte may be 0). The empty
+    // password scrambles to one byte, which unscrambles to the empty password again.
+    static void EncryptPasswordV1(std::string_view in, std::string& out);
+    static void DecryptPasswordV1(std::string_view in, std::string& out);
+
+    // ---- project folders ----
+    // The full name with its extension replaced (".ryd", ".rym") and a "/" added: the text when
+    // that folder exists; otherwise "" without create, or the text after making the folder
+    // (error 5 when that fails). Valid until the next path operation.
+    const char* GetDirectory(bool create, const char* extension);
+    const char* GetDataDirectory(bool create) { return GetDirectory(create, ".ryd"); }
+    const char* GetMediaDirectory(bool create) { return GetDirectory(create, ".rym"); }
+    // Paths against the project folder: a folder's or a file's path relative to it, and a path
+    // made absolute from it (one that starts with '/' stays). Valid until the next path operation.
+    const char* GetRelativePath(const char* folder);
+    const char* GetRelativeFilePath(const char* file);
+    const char* GetFullPath(const char* path);
+    const char* GetFullFilePath(const char* path);
+
+    // ---- embedded media (yryxmedia.cpp) ----
+    // Sources larger than this are refused: a raw value counts its bytes in a signed 32-bit word.
+    static constexpr int64_t kMaxEmbeddedSize = 0x7FFFFFFF;
+    // Binary files: the content of the regular file named fileName (else relativeFileName) as the
+    // next raw value of the open field, once per source and file (case ignored; a source embedded
+    // before writes nothing and gives true). False when nothing opens, the source is too large,
+    // or a write fails; a source that gives fewer bytes than its size sets error 11.
+    bool FieldWriteEmbeddedFile(YString fileName, YString relativeFileName);
+    // Extracts the next raw value of the current field into the folder given, else the media
+    // folder beside the file, else a private temporary folder; the file name becomes the path of
+    // the file used and the relative name its path relative to the project folder. Files are only
+    // ever created: a name that is taken, on disk or by an earlier extraction, moves to a numbered
+    // subfolder. extracted (when given) tells whether this call wrote the file.
+    virtual bool FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, const char* folder,
+                                       bool* extracted);
+    // folder + name, or folder + N + "/" + name for the first N from 1 whose path is neither an
+    // embedded name nor an entry on disk (nor behind a subfolder that is no real folder); with
+    // createFolder, the numbered subfolder is made.
+    void GetUnusedEmbeddedName(YString& folder, YString& name, YString& outPath, bool createFolder);
+
+    // ---- saving through a ".tmp" twin ----
+    // The name with ".ryx" (unless it has that extension, case ignored), then ".tmp" in place of
+    // the extension. One process-wide text, valid until the next call.
+    static const char* GetTmpProjectName(const char* name);
+    // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
+    // old project data folder. 0 on success; 1 with the reason in message (when given).
+    static int SwapFromTmpProject(const char* name, YString* message);
+
+    // ---- creation time and section identity ----
+    YString GetCreationTime() const;
+    // "%d-%d-%d %d:%d:%d:%d"; the fields after the first one that does not scan keep their values.
+    void SetCreationTime(const char* text);
+    const yLocalTime& GetCreationTimeFields() const { return m_creationTime; }
+    void SetCreationTimeFields(const yLocalTime& time) { m_creationTime = time; }
+    // The 16 digits of the creation time; each field is taken modulo its width (a year of 12345
+    // gives "2345") so that the text always has 16 characters. key gets no terminator.
+    void GetKeyText(char key[16]) const;
+    static void EncryptSourceCheck(unsigned char block[16], const unsigned char key[16]);
+    static void DecryptSourceCheck(unsigned char block[16], const unsigned char key[16]);
+    // The source check of the current creation time.
+    void CreateSourceCheck(unsigned char check[16]) const;
+    // The identity ("FileId") of the current creation time.
+    void CreateIdentity(unsigned char identity[16]) const;
+    bool TestSourceCheck(const unsigned char check[16], const unsigned char identity[16]) const;
+    // "FileId" (binary), "CreationTime" and "Creator"; true when no error is set.
+    bool ProjectWriteSectionHeader();
+
+    // ---- field writing ----
+    void FieldWriteBegin(const char* name);
+    void FieldWriteCH(char value);
+    void FieldWriteC(const char* text);
+    void FieldWriteI(int32_t value);
+    void FieldWriteLL(int64_t value);
+    void FieldWriteF(float value);
+    void FieldWriteD(double value);
+    void FieldWriteR(const void* buffer, int length);
+    void FieldWriteT(YTime time);
+    void FieldWriteTS(YTimeSpan span);
+    bool BinaryWriteRawSize(int length);
+    bool BinaryWriteRawBlock(const void* buffer, int length);
+    void FieldWriteEnd();
+    void FieldWriteBlockBegin();
+    void FieldWriteBlockEnd();
+    void FieldWriteObjectBegin(const char* name, const char* objectName, const char* type);
+    void FieldWriteObjectEnd();
+    void WriteComments(const char* text);
+    void BinaryCompleteLastField(int endOffset);
+    void BinaryCloseFieldList();
+
+    // ---- field reading ----
+    void FieldReadResetPosition();
+    int FieldGetCount() const;
+    const char* FieldGetName(int index) const;
+    int FieldGetInstanceCount(const char* name) const;
+    bool FieldReadBegin(const char* name);
+    bool FieldReadBegin(const char* name, int instance);
+    bool FieldReadBegin(int fieldIndex, int instance);
+    void FieldReadEnd();
+    bool FieldReadIsBlock() const;
+    bool FieldReadBlockBegin();
+    void FieldReadBlockEnd();
+    int FieldReadGetCount() const;
+    int FieldReadGetRemain() const;
+    char FieldReadGetType() const;
+    char FieldReadCH();
+    const char* FieldReadC();
+    int32_t FieldReadI();
+    int64_t FieldReadLL();
+    float FieldReadF();
+    double FieldReadD();
+    const char* FieldReadR(int& length);
+    YTime FieldReadT();
+    YTimeSpan FieldReadTS();
+    char FieldReadCH(const char* name, char defaultValue);
+    const char* FieldReadC(const char* name, const char* defaultValue);
+    int32_t FieldReadI(const char* name, int32_t defaultValue);
+    int64_t FieldReadLL(const char* name, int64_t defaultValue);
+    float FieldReadF(const char* name, float defaultValue);
+    double FieldReadD(const char* name, double defaultValue);
+    const char* FieldReadR(const char* name, int& length);
+    YTime FieldReadT(const char* name);
+    YTimeSpan FieldReadTS(const char* name);
+    bool FieldReadFn(const char* name, float* values, const float* defaults, int count);
+    bool FieldReadDn(const char* name, double* values, const double* defaults, int count);
+
+protected:
+    // The list field reads address: the section's list or a block inside it.
+    YRyxFieldList* GetCurrentList() const { return m_currentList; }
+
+private:
+    // Record writer state of one binary nesting level: the record whose header is not filled in.
+    struct PendingRecord
+    {
+        int start; // 0: none
+        int end;
+        int64_t count;
+        int64_t bytes;
+    };
+
+    // The local time now, with its milliseconds.
+    static yLocalTime CurrentLocalTime();
+
+    // Opening.
+    void SetFileNames(const char* fullName, const char* path, const char* projectFolder,
+                      const char* fileName);
+    bool OpenBottom(const char* path, EOpenMode& mode);
+    bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
+    bool BinaryReadHeader();
+    bool AsciiReadHeader();
+    bool ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info);
+    // Installs the cipher layer of an enciphered file that is being opened (after the CRC check
+    // when asked for) or created, over the key block that follows the header extension.
+    bool OpenCipherLayer(bool writing, bool checkCRC);
+    // The 160-byte key block, through the plain top layer: written from the system's random
+    // source, or read; key gets the cipher key it holds.
+    bool WriteEncryptionKey(unsigned char key[16]);
+    bool ReadEncryptionKey(unsigned char key[16]);
+    void BinaryReadSectionPosition();
+    bool BinaryReadExtensionCode(int end, int& start, int& version);
+    bool BinaryReadSectionHeader(int index);
+
+    // Creating.
+    bool Create(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info, bool direct);
+    bool ProjectWriteHeader(YRyxFileHeaderInfo* info);
+    void ProjectWriteExtendedHeader(YRyxFileHeaderInfo* info);
+    bool BinaryWriteExtensionCode(int sectionStart, int version);
+    void BinaryWriteSectionFooter();
+    // Closes blocks a writer left open when its section ends, so the file stays readable.
+    void CloseOpenBlocks();
+    // Puts a created file's twin in place or removes it; false when it was not put in place.
+    bool FinishTwin();
+    void ProjectClearSection();
+
+    // Writing into a file opened for reading and writing.
+    // Positions over the null record of an old main section (no identity, no trailer) that is
+    // being closed and marks it as being written, when the upgrade applies; false otherwise.
+    bool BeginOldFileUpgrade();
+    // Places the section start for a section appended to the opened file; false when it cannot be.
+    bool PrepareAppend(bool replaceLast);
+    // Remembers how to undo the write that starts: cut the file back to restoreSize, and with
+    // nullRecord write a null record again over its last 13 bytes.
+    void BeginInPlaceWrite(int restoreSize, bool nullRecord);
+    // Ends it: with keep, and when every write went through, the file ends where the writing
+    // ended; otherwise it is restored (error 11).
+    void EndInPlaceWrite(bool keep);
+    void DropKeptMainList();
+    // Clears the section's password state and wipes the stored password.
+    void ForgetPassword();
+
+    // Writing primitives.
+    // The checks every write operation starts with: no error set and the top layer open.
+    bool CanWrite() const;
+    // Writes at the end of what was written so far: small writes gather in the stage, which goes
+    // to the top layer when full, before the file is repositioned and at the section's end. A
+    // short or failed write sets error 11 and marks the file as not written.
+    bool WriteBytes(const void* data, unsigned size);
+    bool WriteThrough(const void* data, unsigned size);
+    bool FlushStage();
+    // Where the next write goes; -1 past the 32-bit range.
+    int WritePosition() const;
+    // A 32-bit number in the file's byte order.
+    void Store32(unsigned char* bytes, uint32_t value) const;
+    bool WriteU32(uint32_t value);
+    // Records a write that did not go through: error 11 and the file not written.
+    bool FailWrite();
+    bool WriteU64(uint64_t value);
+    // ASCII text of one value with its line bookkeeping and wrap.
+    void AsciiWriteValue(const char* text, unsigned length);
+    // The line bookkeeping after a value of that many characters, and the wrap past the column.
+    void AsciiEndValue(unsigned length);
+    // A value's start in both encodings: the open-field check (error 10) and, in binary files, the
+    // type code counted into the pending record with the value's size.
+    bool BeginValue(char type, int valueBytes);
+    void EndValue() { ++m_openFields; }
+    // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
+    // ASCII files.
+    template <class Format> void WriteNumberValue(char type, uint64_t bits, int bytes, Format format);
+    // Writes an ASCII text with '"' as '\'' and line ends as blanks, counted.
+    void AsciiWriteClean(const char* text, size_t length);
+    void AsciiWriteBlanks(int count);
+    // Four blanks per nesting depth.
+    void AsciiWriteIndent();
+    int SectionVersion() const;
+    // When a raw value announced by BinaryWriteRawSize did not get all its bytes: the rest as
+    // zeros and error 10. False when an error is set.
+    bool CheckRawComplete();
+
+    // Embedded media (yryxmedia.cpp).
+    // The first number (0: none) that GetUnusedEmbeddedName would give for name in folder.
+    int UnusedEmbeddedNumber(const YString& folder, const YString& name, int first);
+    // The private folder of extractions without a folder beside a file, made when missing.
+    YString PrivateMediaFolder();
+    // Creates and fills a new file for the current raw value in the folder (opened as folderFd),
+    // at the name or in a numbered subfolder; the path is put in target. 1 written, 0 refused
+    // (empty value or failed write: nothing left behind), -1 nothing could be created.
+    int ExtractInto(int folderFd, const YString& folder, const YString& name, YString& target);
+    // The file name as it may be created: its last component, or a generated name for one that
+    // could leave the folder or is no plain name.
+    YString EmbeddedShortName(const char* fileName);
+    static std::string EmbeddedKey(const char* path);
+
+    // Reading primitives.
+    YRyxFieldInstance* SelectedInstance() const;
+    // The next value of the selected instance through get, or none when nothing is selected.
+    template <class T, class Get> T NextValue(T none, Get get);
+    // FieldReadBegin(name), one value through read, FieldReadEnd; the default when the field
+    // cannot be selected.
+    template <class T, class Read> T ReadNamed(const char* name, T defaultValue, Read read);
+    // count values through read when the field can be selected; else the defaults (when given).
+    template <class T, class Read>
+    bool ReadArray(const char* name, T* values, const T* defaults, int count, Read read);
+    // Makes list the current list with no field selected.
+    void EnterList(YRyxFieldList* list);
+    bool BigEndian() const { return !m_byteSwapped; }
+
+    int32_t m_version = 6000;
+    EOpenMode m_openMode = eOpenRead;
+    YChainedFile* m_bottom = nullptr;
+    YChainedFile* m_top = nullptr;
+    bool m_binary = false;
+    bool m_byteSwapped = false;
+    bool m_enciphered = false;
+    YString m_projectFolder;
+    YString m_fullName;
+    YString m_fileName;
+    YString m_filePath;
+    YString m_scratchPath;
+    YArrayTemplate<int32_t> m_sectionStarts;
+    YArrayTemplate<int32_t> m_sectionVersions;
+    int m_currentSection = -1;
+    bool m_writingSection = false;
+    yLocalTime m_creationTime;
+    bool m_passwordProtected = false;
+    // The scrambled password as stored: bytes with their length.
+    std::string m_storedPassword;
+    YCharPtrSet m_embeddedNames;
+    // The target each source of the open file was extracted to (key: the source in lower case),
+    // how many leading numbers of a folder and name are known to be embedded names, and how many
+    // names were generated.
+    std::unordered_map<std::string, std::string> m_extractedTargets;
+    std::unordered_map<std::string, int> m_takenNumbers;
+    int m_generatedNames = 0;
+    // Made once per file object, in the temporary folder, readable by the user only.
+    YString m_privateMediaFolder;
+    YRyxFieldList* m_sectionList = nullptr;
+    YRyxFieldList* m_currentList = nullptr;
+    bool m_mainListKept = false;
+    YRyxFieldList* m_keptMainList = nullptr;
+
+    // Record writer state.
+    int m_openFields = 0;
+    int m_level = 0;
+    PendingRecord m_pending[kMaxLevels] = {};
+    int m_depth = 0;
+    int m_asciiIndent = 0;
+    int m_asciiLineLength = 0;
+    // Bytes a raw value announced by BinaryWriteRawSize still waits for.
+    int64_t m_rawRemaining = 0;
+    // Written bytes not yet handed to the top layer: they belong at m_stageStart on. Record headers
+    // inside it are filled in place.
+    static constexpr int kStageSize = 64 * 1024;
+    char* m_stage = nullptr;
+    int64_t m_stageStart = 0;
+    int m_stageLength = 0;
+    int m_replacedCharacters = 0;
+
+    // A created file: the twin written in its place, the target, whether the data folder goes,
+    // and whether every write went through (kept apart from the clearable error).
+    YString m_twinPath;
+    YString m_targetPath;
+    bool m_removeDataFolder = false;
+    bool m_writeFailed = false;
+    bool m_headerWritten = false;
+
+    // A write into a file opened for reading and writing: the size to cut back to when it fails
+    // (-1: none), and whether a null record is written again before that size.
+    int m_restoreSize = -1;
+    bool m_restoreNullRecord = false;
+
+    YError m_error;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,832 @@
+// YRyx: field writing in the binary and ASCII encodings (records with headers filled in when the
+// next record of their level starts, values, blocks, comments) and field reading from the current
+// record list.
+#include "ryxfile/yryx.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+constexpr char kFieldNotOpened[] = "Write field error : Field not opened";
+constexpr char kNullValue[] = "Write field error : Y_NULL value";
+
+// Characters that make an ASCII name need quotes (braces would open or close a block).
+constexpr char kNameSpecials[] = "@:;,{} \t\n\r";
+
+constexpr char kBlanks[] = "                                                                ";
+
+// "%f" of a float with its trailing zeros and point removed, kept when it reads back as the same
+// float; otherwise "%.9g", which always does. Returns the end of the text.
+char* FloatTextEnd(char* buffer, char* last, float value)
+{
+    char* end = std::to_chars(buffer, last, double(value), std::chars_format::fixed, 6).ptr;
+    if (std::memchr(buffer, '.', size_t(end - buffer)) != nullptr)
+    {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.') --end;
+    }
+    float back = 0.0f;
+    const auto parsed = std::from_chars(buffer, end, back);
+    const bool same = parsed.ec == std::errc() && parsed.ptr == end &&
+                      (std::isnan(value) ? std::isnan(back) : std::memcmp(&back, &value, sizeof value) == 0);
+    if (!same) end = std::to_chars(buffer, last, double(value), std::chars_format::general, 9).ptr;
+    return end;
+}
+} // namespace
+
+// ---- writing primitives ----
+
+bool YRyx::CanWrite() const
+{
+    return GetLastErrorID() == -1 && m_top != nullptr && m_top->IsOpened();
+}
+
+bool YRyx::FailWrite()
+{
+    m_writeFailed = true;
+    if (GetLastErrorID() == -1) m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
+    return false;
+}
+
+bool YRyx::WriteThrough(const void* data, unsigned size)
+{
+    if (m_top->Write(data, size) != size || m_top->GetError() != 0) return FailWrite();
+    return true;
+}
+
+bool YRyx::FlushStage()
+{
+    if (m_stageLength == 0) return true;
+    const unsigned length = unsigned(m_stageLength);
+    m_stageLength = 0;
+    return m_top != nullptr && WriteThrough(m_stage, length);
+}
+
+int YRyx::WritePosition() const
+{
+    if (m_stageLength == 0) return m_top->GetPosition();
+    const int64_t position = m_stageStart + m_stageLength;
+    return position > YChainedFile::kMaxPosition ? -1 : int(position);
+}
+
+bool YRyx::WriteBytes(const void* data, unsigned size)
+{
+    if (size == 0) return true;
+    if (unsigned(m_stageLength) + size > unsigned(kStageSize) && !FlushStage()) return false;
+    if (size >= unsigned(kStageSize)) return WriteThrough(data, size);
+    if (m_stage == nullptr)
+    {
+        m_stage = static_cast<char*>(std::malloc(kStageSize));
+        if (m_stage == nullptr) return WriteThrough(data, size);
+    }
+    if (m_stageLength == 0) m_stageStart = m_top->GetPosition();
+    if (m_stageStart < 0) return FailWrite(); // past the 32-bit range
+    std::memcpy(m_stage + m_stageLength, data, size);
+    m_stageLength += int(size);
+    return true;
+}
+
+void YRyx::Store32(unsigned char* bytes, uint32_t value) const
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[BigEndian() ? k : 3 - k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+}
+
+bool YRyx::WriteU32(uint32_t value)
+{
+    unsigned char bytes[4];
+    Store32(bytes, value);
+    return WriteBytes(bytes, 4);
+}
+
+bool YRyx::WriteU64(uint64_t value)
+{
+    const uint32_t high = static_cast<uint32_t>(value >> 32);
+    const uint32_t low = static_cast<uint32_t>(value);
+    return BigEndian() ? WriteU32(high) && WriteU32(low) : WriteU32(low) && WriteU32(high);
+}
+
+void YRyx::AsciiWriteClean(const char* text, size_t length)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (c != '"' && c != '\n' && c != '\r') continue;
+        WriteBytes(text + start, unsigned(i - start));
+        const char replacement = c == '"' ? '\'' : ' ';
+        WriteBytes(&replacement, 1);
+        ++m_replacedCharacters;
+        start = i + 1;
+    }
+    WriteBytes(text + start, unsigned(length - start));
+}
+
+void YRyx::AsciiWriteBlanks(int count)
+{
+    constexpr int kPiece = int(sizeof kBlanks) - 1;
+    for (; count > 0; count -= kPiece)
+        WriteBytes(kBlanks, unsigned(count < kPiece ? count : kPiece));
+}
+
+void YRyx::AsciiWriteIndent()
+{
+    AsciiWriteBlanks(4 * m_depth);
+}
+
+void YRyx::AsciiEndValue(unsigned length)
+{
+    m_asciiLineLength += int(length);
+    if (m_asciiLineLength <= kAsciiWrapColumn) return;
+    WriteBytes("\n", 1);
+    AsciiWriteBlanks(m_asciiIndent);
+    m_asciiLineLength = m_asciiIndent;
+}
+
+void YRyx::AsciiWriteValue(const char* text, unsigned length)
+{
+    WriteBytes(text, length);
+    AsciiEndValue(length);
+}
+
+bool YRyx::CheckRawComplete()
+{
+    if (m_rawRemaining == 0) return GetLastErrorID() == -1;
+    // The missing bytes are written as zeros, so that the record still holds what its header
+    // counts and the file stays readable; the error says the value is incomplete.
+    static const char kZeros[4096] = {};
+    while (m_rawRemaining > 0 && m_binary && m_top != nullptr && m_top->IsOpened())
+    {
+        const unsigned piece = unsigned(m_rawRemaining < int64_t(sizeof kZeros) ? m_rawRemaining : sizeof kZeros);
+        if (!WriteBytes(kZeros, piece)) break;
+        m_rawRemaining -= piece;
+    }
+    m_rawRemaining = 0;
+    if (GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : raw value shorter than its size");
+    return false;
+}
+
+bool YRyx::BeginValue(char type, int valueBytes)
+{
+    if (!CanWrite() || !CheckRawComplete()) return false;
+    // The value is still written: the error stops what follows.
+    if (m_openFields == 0) m_error.SetLastError(eInvalidData, kFieldNotOpened);
+    if (!m_binary) return true;
+    PendingRecord& pending = m_pending[m_level];
+    pending.count += 1;
+    pending.bytes += valueBytes;
+    return WriteBytes(&type, 1);
+}
+
+// ---- fields and values ----
+
+void YRyx::FieldWriteBegin(const char* name)
+{
+    if (!CanWrite() || !CheckRawComplete()) return;
+    if (name == nullptr)
+    {
+        m_error.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    const size_t length = std::strlen(name);
+    if (m_binary)
+    {
+        // Surrounding quotes are not part of a binary name.
+        const char* stored = name;
+        size_t storedLength = length;
+        if (length > 0 && name[0] == '"')
+        {
+            ++stored;
+            --storedLength;
+            if (storedLength > 0 && stored[storedLength - 1] == '"') --storedLength;
+        }
+        if (storedLength > 255 || (length == 1 && name[0] == '"'))
+        {
+            m_error.SetLastError(eInvalidData, "Write field error : invalid field name");
+            return;
+        }
+        if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
+        m_openFields = 1;
+        const int position = WritePosition();
+        if (position < 0)
+        {
+            FailWrite();
+            return;
+        }
+        BinaryCompleteLastField(position);
+        m_pending[m_level] = {position, 0, 0, 0};
+        static const unsigned char kPlaceholders[12] = {};
+        const unsigned char lengthByte = static_cast<unsigned char>(storedLength);
+        WriteBytes(kPlaceholders, sizeof kPlaceholders);
+        WriteBytes(&lengthByte, 1);
+        WriteBytes(stored, unsigned(storedLength));
+    }
+    else
+    {
+        if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
+        m_openFields = 1;
+        // The quotes a name starts or ends with are kept (and completed); a name with characters
+        // that would split it gets them.
+        const bool leading = length > 0 && name[0] == '"';
+        const bool trailing = length > 1 && name[length - 1] == '"';
+        const char* core = name + (leading ? 1 : 0);
+        const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
+        bool quoted = leading || trailing || coreLength == 0;
+        for (size_t i = 0; i < coreLength && !quoted; ++i)
+            quoted = std::strchr(kNameSpecials, core[i]) != nullptr;
+        AsciiWriteIndent();
+        if (quoted) WriteBytes("\"", 1);
+        AsciiWriteClean(core, coreLength);
+        WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
+    }
+    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+}
+
+void YRyx::FieldWriteCH(char value)
+{
+    if (!BeginValue('C', 2)) return;
+    if (m_binary)
+    {
+        WriteBytes(&value, 1);
+    }
+    else
+    {
+        const bool first = m_openFields <= 1;
+        if (!first) WriteBytes(",", 1);
+        AsciiWriteClean(&value, 1);
+        AsciiEndValue(first ? 1 : 2);
+    }
+    EndValue();
+}
+
+void YRyx::FieldWriteC(const char* text)
+{
+    if (!CanWrite()) return;
+    if (text == nullptr)
+    {
+        m_error.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    if (length > 0x7FFFFFFF - 5u)
+    {
+        m_error.SetLastError(eInvalidData, "Write field error : text too long");
+        return;
+    }
+    if (!BeginValue('S', int(length) + 5)) return;
+    if (m_binary)
+    {
+        // "Class::Name" is stored as Name, 0x00, 0x01, Class.
+        WriteU32(uint32_t(length));
+        const char* split = std::strstr(text, "::");
+        if (split == nullptr)
+        {
+            WriteBytes(text, unsigned(length));
+        }
+        else
+        {
+            const size_t before = size_t(split - text);
+            WriteBytes(split + 2, unsigned(length - before - 2));
+            WriteBytes("\0\x01", 2);
+            WriteBytes(text, unsigned(before));
+        }
+    }
+    else
+    {
+        const bool first = m_openFields <= 1;
+        WriteBytes(first ? "\"" : ", \"", first ? 1 : 3);
+        AsciiWriteClean(text, length);
+        WriteBytes("\"", 1);
+        AsciiEndValue(unsigned(length) + (first ? 2 : 4));
+    }
+    EndValue();
+}
+
+template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)
+{
+    if (!BeginValue(type, bytes + 1)) return;
+    if (m_binary)
+    {
+        if (bytes == 4)
+            WriteU32(static_cast<uint32_t>(bits));
+        else
+            WriteU64(bits);
+    }
+    else
+    {
+        char text[80] = {','};
+        const char* end = format(text + 1, text + sizeof text);
+        const bool first = m_openFields <= 1;
+        AsciiWriteValue(text + (first ? 1 : 0), unsigned(end - text) - (first ? 1 : 0));
+    }
+    EndValue();
+}
+
+void YRyx::FieldWriteI(int32_t value)
+{
+    WriteNumberValue('I', static_cast<uint32_t>(value), 4,
+                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+}
+
+void YRyx::FieldWriteLL(int64_t value)
+{
+    WriteNumberValue('L', static_cast<uint64_t>(value), 8,
+                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+}
+
+void YRyx::FieldWriteF(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteNumberValue('F', bits, 4, [value](char* first, char* last) { return FloatTextEnd(first, last, value); });
+}
+
+void YRyx::FieldWriteD(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteNumberValue('D', bits, 8,
+                     [value](char* first, char* last)
+                     { return std::to_chars(first, last, value, std::chars_format::general, 15).ptr; });
+}
+
+void YRyx::FieldWriteR(const void* buffer, int length)
+{
+    if (!m_binary) return;
+    if (BinaryWriteRawSize(length)) BinaryWriteRawBlock(buffer, length);
+}
+
+void YRyx::FieldWriteT(YTime time)
+{
+    if (SectionVersion() > 2000)
+        FieldWriteLL(time.Get());
+    else
+        FieldWriteD(time.GetSecondDouble());
+}
+
+void YRyx::FieldWriteTS(YTimeSpan span)
+{
+    FieldWriteT(span.GetStart());
+    FieldWriteT(span.GetStop());
+}
+
+bool YRyx::BinaryWriteRawSize(int length)
+{
+    if (!CanWrite() || !CheckRawComplete()) return false;
+    if (m_openFields == 0 || length < 0)
+    {
+        m_error.SetLastError(eInvalidData, m_openFields == 0 ? kFieldNotOpened : "Write field error : negative length");
+        return false;
+    }
+    if (m_binary)
+    {
+        PendingRecord& pending = m_pending[m_level];
+        pending.count += 1;
+        pending.bytes += int64_t(length) + 5;
+        const char type = 'R';
+        if (WriteBytes(&type, 1) && WriteU32(uint32_t(length))) m_rawRemaining = length;
+    }
+    ++m_openFields;
+    return GetLastErrorID() == -1;
+}
+
+bool YRyx::BinaryWriteRawBlock(const void* buffer, int length)
+{
+    // Written even after an error (like the other operations that end records), but never more
+    // bytes than the raw value announced.
+    if (length < 0 || (buffer == nullptr && length > 0))
+    {
+        if (GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, kNullValue);
+        return false;
+    }
+    if (!m_binary || length == 0) return true;
+    if (m_top == nullptr || !m_top->IsOpened()) return false;
+    if (length > m_rawRemaining)
+    {
+        if (GetLastErrorID() == -1) m_error.SetLastError(eInvalidData, "Write field error : raw value longer than its size");
+        return false;
+    }
+    m_rawRemaining -= length;
+    return WriteBytes(buffer, unsigned(length));
+}
+
+void YRyx::FieldWriteEnd()
+{
+    if (!CanWrite() || !CheckRawComplete()) return;
+    if (!m_binary) WriteBytes("\n", 1);
+    m_openFields = 0;
+}
+
+void YRyx::FieldWriteBlockBegin()
+{
+    if (!CanWrite() || !CheckRawComplete()) return;
+    if (m_openFields == 0) m_error.SetLastError(eInvalidData, kFieldNotOpened);
+    if (m_depth >= kMaxLevels - 1)
+    {
+        m_error.SetLastError(eInvalidData, "Write field error : blocks nested too deep");
+        return;
+    }
+    m_openFields = 0;
+    if (m_binary)
+    {
+        ++m_level;
+        m_pending[m_level] = {};
+    }
+    else
+    {
+        WriteBytes(" {\n", 3);
+    }
+    ++m_depth;
+}
+
+void YRyx::FieldWriteBlockEnd()
+{
+    if (!CanWrite() || !CheckRawComplete()) return;
+    if (m_depth == 0)
+    {
+        m_error.SetLastError(eInvalidData, "Write field error : no block open");
+        return;
+    }
+    --m_depth;
+    if (m_binary)
+    {
+        BinaryCloseFieldList();
+        --m_level;
+    }
+    else
+    {
+        AsciiWriteIndent();
+        WriteBytes("}", 1);
+        m_openFields = 0;
+    }
+}
+
+void YRyx::FieldWriteObjectBegin(const char* name, const char* objectName, const char* type)
+{
+    FieldWriteBegin(name);
+    FieldWriteC(objectName);
+    FieldWriteBlockBegin();
+    if (type == nullptr) return;
+    FieldWriteBegin("Type");
+    FieldWriteC(type);
+    FieldWriteEnd();
+}
+
+void YRyx::FieldWriteObjectEnd()
+{
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+}
+
+void YRyx::WriteComments(const char* text)
+{
+    if (GetLastErrorID() != -1) return;
+    if (m_top == nullptr || !m_top->IsOpened())
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return;
+    }
+    if (m_binary) return;
+    if (text == nullptr || *text == '\0')
+    {
+        WriteBytes("\n", 1);
+        return;
+    }
+    // A line end would turn the rest of the text into records.
+    AsciiWriteIndent();
+    WriteBytes(";", 1);
+    AsciiWriteClean(text, std::strlen(text));
+    WriteBytes("\n", 1);
+}
+
+void YRyx::BinaryCompleteLastField(int endOffset)
+{
+    if (!m_binary || m_top == nullptr || !m_top->IsOpened()) return;
+    PendingRecord& pending = m_pending[m_level];
+    if (pending.start == 0) return;
+    pending.end = endOffset;
+    unsigned char header[12];
+    Store32(header, uint32_t(endOffset));
+    Store32(header + 4, uint32_t(pending.count));
+    Store32(header + 8, uint32_t(pending.bytes));
+    // Most records are still in the stage: filled in there.
+    if (m_stageLength > 0 && pending.start >= m_stageStart &&
+        pending.start + int64_t(sizeof header) <= m_stageStart + m_stageLength)
+    {
+        std::memcpy(m_stage + (pending.start - m_stageStart), header, sizeof header);
+        return;
+    }
+    if (!FlushStage()) return;
+    const int here = m_top->GetPosition();
+    m_top->SetPosition(pending.start);
+    if (m_top->GetPosition() != pending.start)
+    {
+        FailWrite();
+        return;
+    }
+    WriteThrough(header, sizeof header);
+    m_top->SetPosition(here);
+}
+
+void YRyx::BinaryCloseFieldList()
+{
+    if (!m_binary || m_top == nullptr || !m_top->IsOpened()) return;
+    const int position = WritePosition();
+    if (position < 0)
+    {
+        FailWrite();
+        return;
+    }
+    BinaryCompleteLastField(position);
+    // The null record is never completed into a real record: the level forgets it.
+    m_pending[m_level] = {};
+    static const unsigned char kNullRecord[13] = {};
+    WriteBytes(kNullRecord, sizeof kNullRecord);
+}
+
+// ---- reading ----
+
+void YRyx::EnterList(YRyxFieldList* list)
+{
+    m_currentList = list;
+    if (list != nullptr) list->SetCurrentField(static_cast<YRyxField*>(nullptr));
+}
+
+YRyxFieldInstance* YRyx::SelectedInstance() const
+{
+    if (m_currentList == nullptr) return nullptr;
+    const YRyxField* field = m_currentList->GetCurrentField();
+    return field != nullptr ? field->GetReadCurrent() : nullptr;
+}
+
+template <class T, class Get> T YRyx::NextValue(T none, Get get)
+{
+    YRyxFieldInstance* instance = SelectedInstance();
+    if (instance == nullptr) return none;
+    const int cursor = instance->GetValueCursor();
+    if (cursor < instance->GetValueCount()) instance->SetValueCursor(cursor + 1);
+    return get(instance, cursor);
+}
+
+void YRyx::FieldReadResetPosition()
+{
+    if (m_currentList == nullptr) return;
+    m_currentList->ResetPosition();
+    EnterList(m_currentList);
+}
+
+int YRyx::FieldGetCount() const
+{
+    return m_currentList != nullptr ? m_currentList->GetFieldCount() : 0;
+}
+
+const char* YRyx::FieldGetName(int index) const
+{
+    return m_currentList != nullptr ? m_currentList->GetFieldName(index) : "";
+}
+
+int YRyx::FieldGetInstanceCount(const char* name) const
+{
+    const YRyxField* field = m_currentList != nullptr ? m_currentList->FindField(name) : nullptr;
+    return field != nullptr ? field->GetInstanceCount() : 0;
+}
+
+bool YRyx::FieldReadBegin(const char* name)
+{
+    if (m_currentList == nullptr) return false;
+    YRyxField* field = m_currentList->FindField(name);
+    m_currentList->SetCurrentField(field);
+    YRyxFieldInstance* instance = field != nullptr ? field->GetReadCurrent() : nullptr;
+    if (instance == nullptr) return false;
+    instance->SetValueCursor(0);
+    return true;
+}
+
+bool YRyx::FieldReadBegin(const char* name, int instance)
+{
+    if (m_currentList == nullptr) return false;
+    YRyxField* field = m_currentList->FindField(name);
+    m_currentList->SetCurrentField(field);
+    if (field == nullptr || field->GetInstance(instance) == nullptr) return false;
+    field->SetReadCurrent(instance);
+    field->GetInstance(instance)->SetValueCursor(0);
+    return true;
+}
+
+bool YRyx::FieldReadBegin(int fieldIndex, int instance)
+{
+    if (m_currentList == nullptr) return false;
+    YRyxField* field = m_currentList->GetField(fieldIndex);
+    m_currentList->SetCurrentField(field);
+    if (field == nullptr || field->GetInstance(instance) == nullptr) return false;
+    field->SetReadCurrent(instance);
+    field->GetInstance(instance)->SetValueCursor(0);
+    return true;
+}
+
+void YRyx::FieldReadEnd()
+{
+    YRyxField* field = m_currentList != nullptr ? m_currentList->GetCurrentField() : nullptr;
+    if (field != nullptr && field->GetReadCursor() < field->GetInstanceCount()) field->IncReadCurrent();
+}
+
+bool YRyx::FieldReadIsBlock() const
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    return instance != nullptr && instance->GetExtensionPosition() != 0;
+}
+
+bool YRyx::FieldReadBlockBegin()
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    if (instance == nullptr || instance->GetExtensionPosition() == 0) return false;
+    YRyxFieldList* child =
+        m_currentList->CreateChildFieldList(instance->GetExtensionPosition(), instance->GetExtensionEnd());
+    if (child == nullptr)
+    {
+        // Nested deeper than a list tree goes, or no memory: the current list stays.
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    EnterList(child);
+    if (!child->Parse())
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    return true;
+}
+
+void YRyx::FieldReadBlockEnd()
+{
+    YRyxFieldList* parent = m_currentList != nullptr ? m_currentList->GetParentFieldList() : nullptr;
+    if (parent == nullptr) return;
+    m_currentList = parent;
+    parent->DeleteChildFieldList();
+}
+
+int YRyx::FieldReadGetCount() const
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    return instance != nullptr ? instance->GetValueCount() : 0;
+}
+
+int YRyx::FieldReadGetRemain() const
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    if (instance == nullptr) return 0;
+    const int remain = instance->GetValueCount() - instance->GetValueCursor();
+    return remain > 0 ? remain : 0;
+}
+
+char YRyx::FieldReadGetType() const
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    if (instance == nullptr || !m_binary) return 'S';
+    return instance->GetValueType(instance->GetValueCursor());
+}
+
+char YRyx::FieldReadCH()
+{
+    return NextValue<char>(0, [this](YRyxFieldInstance* i, int c) { return i->GetValueCH(c, BigEndian()); });
+}
+
+const char* YRyx::FieldReadC()
+{
+    return NextValue<const char*>("", [this](YRyxFieldInstance* i, int c) { return i->GetValueC(c, BigEndian()); });
+}
+
+int32_t YRyx::FieldReadI()
+{
+    return NextValue<int32_t>(0, [this](YRyxFieldInstance* i, int c) { return i->GetValueI(c, BigEndian()); });
+}
+
+int64_t YRyx::FieldReadLL()
+{
+    return NextValue<int64_t>(0, [this](YRyxFieldInstance* i, int c) { return i->GetValueLL(c, BigEndian()); });
+}
+
+float YRyx::FieldReadF()
+{
+    return NextValue<float>(0.0f, [this](YRyxFieldInstance* i, int c) { return i->GetValueF(c, BigEndian()); });
+}
+
+double YRyx::FieldReadD()
+{
+    return NextValue<double>(0.0, [this](YRyxFieldInstance* i, int c) { return i->GetValueD(c, BigEndian()); });
+}
+
+const char* YRyx::FieldReadR(int& length)
+{
+    length = 0;
+    return NextValue<const char*>(nullptr, [this, &length](YRyxFieldInstance* i, int c)
+                                  { return i->GetValueR(c, BigEndian(), &length); });
+}
+
+YTime YRyx::FieldReadT()
+{
+    const YRyxFieldInstance* instance = SelectedInstance();
+    if (instance == nullptr) return YTime();
+    const bool ticks = m_binary ? instance->GetValueType(instance->GetValueCursor()) == 'L' : SectionVersion() > 2000;
+    if (ticks) return YTime(FieldReadLL());
+    YTime time;
+    time.SetSecondDouble(FieldReadD());
+    return time;
+}
+
+YTimeSpan YRyx::FieldReadTS()
+{
+    const YTime start = FieldReadT();
+    const YTime stop = FieldReadT();
+    return YTimeSpan(start, stop);
+}
+
+template <class T, class Read> T YRyx::ReadNamed(const char* name, T defaultValue, Read read)
+{
+    if (!FieldReadBegin(name)) return defaultValue;
+    const T value = read();
+    FieldReadEnd();
+    return value;
+}
+
+char YRyx::FieldReadCH(const char* name, char defaultValue)
+{
+    return ReadNamed<char>(name, defaultValue, [this] { return FieldReadCH(); });
+}
+
+const char* YRyx::FieldReadC(const char* name, const char* defaultValue)
+{
+    return ReadNamed<const char*>(name, defaultValue, [this] { return FieldReadC(); });
+}
+
+int32_t YRyx::FieldReadI(const char* name, int32_t defaultValue)
+{
+    return ReadNamed<int32_t>(name, defaultValue, [this] { return FieldReadI(); });
+}
+
+int64_t YRyx::FieldReadLL(const char* name, int64_t defaultValue)
+{
+    return ReadNamed<int64_t>(name, defaultValue, [this] { return FieldReadLL(); });
+}
+
+float YRyx::FieldReadF(const char* name, float defaultValue)
+{
+    return ReadNamed<float>(name, defaultValue, [this] { return FieldReadF(); });
+}
+
+double YRyx::FieldReadD(const char* name, double defaultValue)
+{
+    return ReadNamed<double>(name, defaultValue, [this] { return FieldReadD(); });
+}
+
+const char* YRyx::FieldReadR(const char* name, int& length)
+{
+    length = 0;
+    if (!FieldReadBegin(name)) return nullptr;
+    const char* value = FieldReadR(length);
+    FieldReadEnd();
+    return value;
+}
+
+YTime YRyx::FieldReadT(const char* name)
+{
+    return ReadNamed<YTime>(name, YTime(), [this] { return FieldReadT(); });
+}
+
+YTimeSpan YRyx::FieldReadTS(const char* name)
+{
+    return ReadNamed<YTimeSpan>(name, YTimeSpan(), [this] { return FieldReadTS(); });
+}
+
+template <class T, class Read> bool YRyx::ReadArray(const char* name, T* values, const T* defaults, int count, Read read)
+{
+    if (values == nullptr || count < 0) count = 0;
+    if (FieldReadBegin(name))
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = read();
+        FieldReadEnd();
+        return true;
+    }
+    if (defaults != nullptr && count > 0) std::memcpy(values, defaults, size_t(count) * sizeof(T));
+    return false;
+}
+
+bool YRyx::FieldReadFn(const char* name, float* values, const float* defaults, int count)
+{
+    return ReadArray(name, values, defaults, count, [this] { return FieldReadF(); });
+}
+
+bool YRyx::FieldReadDn(const char* name, double* values, const double* defaults, int count)
+{
+    return ReadArray(name, values, defaults, count, [this] { return FieldReadD(); });
+}
+
+} // namespace ryxsdk_600

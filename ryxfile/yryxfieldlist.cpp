@@ -1,0 +1,710 @@
+// YRyxFieldList: binary record parsing against the bytes that remain, and the ASCII reader that
+// gathers one list level into statements and tokenizes them.
+#include "ryxfile/yryxfieldlist.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+
+namespace ryxsdk_600
+{
+
+struct YRyxFieldList::RecordHeader
+{
+    int position;
+    uint32_t end;
+    uint32_t count;
+    uint32_t bytes;
+    uint32_t nameLength;
+};
+
+struct YRyxFieldList::Token
+{
+    enum EKind
+    {
+        eName,
+        eValue,
+        eBlockPosition
+    };
+    const char* text; // NUL-terminated inside the statement buffer
+    int length;
+    EKind kind;
+    bool emptyQuoted;
+};
+
+namespace
+{
+// Characters that end an unquoted token (a blank ends a value unless a name follows, see below).
+bool EndsToken(char c)
+{
+    return c == ':' || c == ',' || c == '@' || c == '\n' || c == '\r' || c == '\0' || c == ' ';
+}
+
+// Characters that stop the look-ahead from a blank to the colon of a name with blanks.
+bool StopsNameLookAhead(char c)
+{
+    return c == '\0' || c == '\n' || c == '\r' || c == '"' || c == ',' || c == '@';
+}
+
+// Longest piece of a line read at once: a longer line comes in several pieces.
+constexpr int kLinePiece = 4095;
+
+// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
+unsigned char Fold(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+int FoldCompare(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const int difference = int(Fold(*a)) - int(Fold(*b));
+        if (difference != 0 || *a == '\0') return difference;
+    }
+}
+
+uint32_t FoldHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ Fold(*name)) * 16777619u;
+    // The table takes the low bits: mix the high ones down (names that differ in their last digits
+    // otherwise crowd together).
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+} // namespace
+
+YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer,
+                             int capacity)
+    : m_file(file), m_startOffset(startOffset), m_binary(binary), m_bigEndian(bigEndian),
+      m_buffer(binary ? buffer : nullptr), m_ownsBuffer(false),
+      m_capacity(binary && buffer != nullptr && capacity > 0 ? capacity : 0)
+{
+    if (m_capacity == 0) m_buffer = nullptr;
+}
+
+YRyxFieldList::~YRyxFieldList()
+{
+    Clear(false);
+    delete m_spareChild;
+}
+
+void YRyxFieldList::Clear(bool keepStorage)
+{
+    DeleteChildFieldList();
+    for (int i = 0; i < m_fields.Count(); ++i)
+        m_fields[i]->~YRyxField();
+    // A small table is cheaper to clear than to make again; a large one would make every later
+    // small list pay for it.
+    constexpr uint32_t kKeptTable = 4096;
+    if (keepStorage && m_tableSize <= kKeptTable)
+    {
+        m_fields.SetCount(0);
+        m_sorted.SetCount(0);
+        if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
+        m_arena.Reset();
+    }
+    else
+    {
+        m_fields.Release();
+        m_sorted.Release();
+        std::free(m_table);
+        m_table = nullptr;
+        m_tableSize = 0;
+        if (keepStorage)
+            m_arena.Reset();
+        else
+            m_arena.Release();
+    }
+    m_currentField = 0;
+    m_currentFieldPointer = nullptr;
+    m_endOffset = 0;
+    m_fill = 0;
+    if (m_ownsBuffer)
+    {
+        std::free(m_buffer);
+        m_buffer = nullptr;
+        m_capacity = 0;
+        m_ownsBuffer = false;
+    }
+    ReleaseStatements();
+}
+
+bool YRyxFieldList::Parse()
+{
+    Clear(true);
+    return m_binary ? BinaryParse() : AsciiParse();
+}
+
+bool YRyxFieldList::SetPositionToFirstBlock(const char* name, int& after)
+{
+    if (name == nullptr) return false;
+    return m_binary ? BinaryFirstBlock(name, after) : AsciiFirstBlock(name);
+}
+
+bool YRyxFieldList::NameLess(const YRyxField* a, const YRyxField* b)
+{
+    return FoldCompare(a->m_name, b->m_name) < 0;
+}
+
+bool YRyxFieldList::SortFields() const
+{
+    const int sorted = m_sorted.Count();
+    const int count = m_fields.Count();
+    if (sorted == count) return true;
+    if (!m_sorted.Append(m_fields.Data() + sorted, count - sorted)) return false;
+    YRyxField** all = m_sorted.Data();
+    std::sort(all + sorted, all + count, NameLess);
+    std::inplace_merge(all, all + sorted, all + count, NameLess);
+    return true;
+}
+
+YRyxField* YRyxFieldList::GetField(int index) const
+{
+    if (index < 0 || index >= m_fields.Count() || !SortFields()) return nullptr;
+    return m_sorted[index];
+}
+
+const char* YRyxFieldList::GetFieldName(int index) const
+{
+    const YRyxField* field = GetField(index);
+    return field != nullptr ? field->m_name : "";
+}
+
+uint32_t YRyxFieldList::FindSlot(const char* name, uint32_t hash) const
+{
+    const uint32_t mask = m_tableSize - 1;
+    uint32_t slot = hash & mask;
+    while (m_table[slot].field != 0 &&
+           (m_table[slot].hash != hash || FoldCompare(m_fields[int(m_table[slot].field - 1)]->m_name, name) != 0))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool YRyxFieldList::GrowTable()
+{
+    const uint32_t size = m_tableSize == 0 ? 16 : m_tableSize * 2;
+    if (size == 0 || size > (uint32_t(1) << 31)) return false;
+    Slot* table = static_cast<Slot*>(std::calloc(size, sizeof(Slot)));
+    if (table == nullptr) return false;
+    std::free(m_table);
+    m_table = table;
+    m_tableSize = size;
+    for (int i = 0; i < m_fields.Count(); ++i)
+    {
+        const YRyxField* field = m_fields[i];
+        m_table[FindSlot(field->m_name, field->m_hash)] = {uint32_t(i) + 1, field->m_hash};
+    }
+    return true;
+}
+
+YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
+{
+    YRyxField* field = nullptr;
+    if (name != nullptr && m_tableSize != 0)
+        if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field) field = m_fields[int(found - 1)];
+    if (index != nullptr)
+    {
+        *index = -1;
+        if (field != nullptr && SortFields())
+        {
+            YRyxField** all = m_sorted.Data();
+            *index = static_cast<int>(std::lower_bound(all, all + m_sorted.Count(), field, NameLess) - all);
+        }
+    }
+    return field;
+}
+
+YRyxField* YRyxFieldList::AddField(const char* name)
+{
+    if (name == nullptr) name = "";
+    if (uint64_t(m_fields.Count()) * 2 + 2 > m_tableSize && !GrowTable()) return nullptr;
+    const uint32_t hash = FoldHash(name);
+    const uint32_t slot = FindSlot(name, hash);
+    YRyxField* field = m_table[slot].field != 0 ? m_fields[int(m_table[slot].field - 1)] : nullptr;
+    if (field == nullptr)
+    {
+        const size_t length = std::strlen(name);
+        char* copy = static_cast<char*>(m_arena.Allocate(length + 1, 1));
+        void* place = m_arena.Allocate(sizeof(YRyxField), alignof(YRyxField));
+        if (copy == nullptr || place == nullptr) return nullptr;
+        field = new (place) YRyxField(&m_arena);
+        if (!m_fields.Append(field))
+        {
+            field->~YRyxField();
+            return nullptr;
+        }
+        std::memcpy(copy, name, length + 1);
+        field->m_name = copy;
+        field->m_hash = hash;
+        m_table[slot] = {uint32_t(m_fields.Count()), hash};
+    }
+    return field->AddInstance() >= 0 ? field : nullptr;
+}
+
+void YRyxFieldList::ResetPosition()
+{
+    DeleteChildFieldList();
+    SetCurrentField(0);
+    for (int i = 0; i < m_fields.Count(); ++i)
+        m_fields[i]->ResetPosition();
+}
+
+YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
+{
+    if (m_depth >= kMaxDepth) return nullptr;
+    DeleteChildFieldList();
+    // A binary child stores its values in the free tail of this list's buffer.
+    char* tail = m_binary && m_buffer != nullptr ? m_buffer + m_fill : nullptr;
+    const int capacity = tail != nullptr ? m_capacity - m_fill : 0;
+    if (m_spareChild != nullptr)
+    {
+        m_child = m_spareChild;
+        m_spareChild = nullptr;
+        m_child->m_startOffset = position;
+        m_child->m_buffer = tail != nullptr && capacity > 0 ? tail : nullptr;
+        m_child->m_capacity = m_child->m_buffer != nullptr ? capacity : 0;
+        m_child->m_ownsBuffer = false;
+    }
+    else
+    {
+        m_child = new (std::nothrow) YRyxFieldList(m_file, position, m_binary, m_bigEndian, tail, capacity);
+        if (m_child == nullptr) return nullptr;
+    }
+    m_child->SetParentFieldList(this);
+    m_child->m_endBound = end > 0 ? end : m_endBound;
+    return m_child;
+}
+
+void YRyxFieldList::DeleteChildFieldList()
+{
+    if (m_child == nullptr) return;
+    m_child->Clear(true);
+    delete m_spareChild;
+    m_spareChild = m_child;
+    m_child = nullptr;
+}
+
+void YRyxFieldList::SetParentFieldList(YRyxFieldList* parent)
+{
+    m_parent = parent;
+    m_depth = parent != nullptr ? parent->m_depth + 1 : 0;
+}
+
+// ---- binary ----
+
+int YRyxFieldList::FileEnd()
+{
+    if (m_endBound > 0) return m_endBound;
+    const int here = m_file->GetPosition();
+    m_file->Seek(ySeekEnd, 0);
+    const int size = m_file->GetPosition();
+    if (here >= 0) m_file->SetPosition(here);
+    return size;
+}
+
+bool YRyxFieldList::ReadAt(int position, void* buffer, int size)
+{
+    m_file->SetPosition(position);
+    return m_file->GetPosition() == position && m_file->Read(buffer, unsigned(size)) == unsigned(size);
+}
+
+bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bool& isNull)
+{
+    isNull = false;
+    if (position < 0 || bound - position < 4) return false;
+    unsigned char raw[kRecordHeaderSize];
+    const int available = bound - position < kRecordHeaderSize ? bound - position : kRecordHeaderSize;
+    if (!ReadAt(position, raw, available)) return false;
+    header.position = position;
+    header.end = detail::LoadU32(raw, m_bigEndian);
+    if (header.end == 0)
+    {
+        isNull = true;
+        return true;
+    }
+    if (available < kRecordHeaderSize) return false;
+    header.count = detail::LoadU32(raw + 4, m_bigEndian);
+    header.bytes = detail::LoadU32(raw + 8, m_bigEndian);
+    header.nameLength = raw[12];
+    // A record moves forward, ends inside what encloses it and holds its header, name and values.
+    if (header.end <= uint32_t(position) || header.end > uint32_t(bound)) return false;
+    const uint64_t needed = uint64_t(kRecordHeaderSize) + header.nameLength + header.bytes;
+    if (uint64_t(header.end) - uint32_t(position) < needed) return false;
+    return header.count <= header.bytes / 2;
+}
+
+bool YRyxFieldList::BinaryParse()
+{
+    if (m_file == nullptr || !m_file->IsOpened()) return true;
+    const int bound = FileEnd();
+    if (bound <= 0) return false;
+
+    // The extent: every record header of this level, up to the null record.
+    detail::YGrowArray<RecordHeader> headers;
+    int position = m_startOffset;
+    for (;;)
+    {
+        RecordHeader header;
+        bool isNull;
+        if (!ReadHeader(position, bound, header, isNull)) return false;
+        if (isNull) break;
+        if (!headers.Append(header)) return false;
+        position = static_cast<int>(header.end);
+    }
+    const uint32_t size = uint32_t(position - m_startOffset) + 1;
+    if (size <= kSharedBufferLimit && m_buffer == nullptr)
+    {
+        m_buffer = static_cast<char*>(detail::AllocateLarge(size));
+        m_ownsBuffer = m_buffer != nullptr;
+        m_capacity = m_buffer != nullptr ? static_cast<int>(size) : 0;
+    }
+    const bool shared = size <= kSharedBufferLimit && m_buffer != nullptr;
+
+    for (int r = 0; r < headers.Count(); ++r)
+    {
+        const RecordHeader& header = headers[r];
+        char name[256];
+        if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength))) return false;
+        name[header.nameLength] = '\0';
+        YRyxField* field = AddField(name);
+        if (field == nullptr) return false;
+        YRyxFieldInstance* instance = field->GetCurrent();
+        if (header.count != 0)
+        {
+            char* values;
+            if (shared)
+            {
+                if (header.bytes > uint32_t(m_capacity - m_fill)) return false;
+                values = m_buffer + m_fill;
+                m_fill += static_cast<int>(header.bytes);
+            }
+            else
+            {
+                // A list too large for one buffer: each record's values get their own piece, from
+                // the arena (a large piece is an allocation of its own there).
+                values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
+                if (values == nullptr) return false;
+            }
+            if (m_file->Read(values, header.bytes) != header.bytes) return false;
+            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
+                return false;
+        }
+        const uint32_t valuesEnd =
+            uint32_t(header.position) + kRecordHeaderSize + header.nameLength + header.bytes;
+        if (valuesEnd < header.end)
+        {
+            instance->SetExtensionPosition(static_cast<int>(valuesEnd));
+            instance->SetExtensionEnd(static_cast<int>(header.end));
+        }
+    }
+    m_endOffset = position <= 0x7FFFFFFF - kRecordHeaderSize ? position + kRecordHeaderSize : 0x7FFFFFFF;
+    return true;
+}
+
+bool YRyxFieldList::BinaryFirstBlock(const char* name, int& after)
+{
+    if (m_file == nullptr || !m_file->IsOpened()) return false;
+    const int bound = FileEnd();
+    RecordHeader header;
+    bool isNull;
+    if (!ReadHeader(m_startOffset, bound, header, isNull) || isNull) return false;
+    char recordName[256];
+    if (!ReadAt(m_startOffset + kRecordHeaderSize, recordName, int(header.nameLength))) return false;
+    if (std::strlen(name) != header.nameLength || std::memcmp(recordName, name, header.nameLength) != 0)
+        return false;
+    const uint32_t valuesEnd = uint32_t(m_startOffset) + kRecordHeaderSize + header.nameLength + header.bytes;
+    if (valuesEnd >= header.end) return false;
+    m_startOffset = static_cast<int>(valuesEnd);
+    m_endBound = static_cast<int>(header.end);
+    after = static_cast<int>(header.end);
+    unsigned char word[4];
+    if (bound - int(header.end) >= 4 && ReadAt(int(header.end), word, 4) &&
+        detail::LoadU32(word, m_bigEndian) == 0)
+        after = static_cast<int>(header.end) + kRecordHeaderSize;
+    return true;
+}
+
+// ---- ASCII ----
+
+void YRyxFieldList::ReleaseStatements()
+{
+    m_statements.Release();
+    m_blockPositions.Release();
+    m_cursor = 0;
+    m_blocksTaken = 0;
+    m_noColonBefore = 0;
+}
+
+bool YRyxFieldList::AppendStatement(const char* text, int length)
+{
+    return m_statements.Append(text, length);
+}
+
+void YRyxFieldList::Gather(bool stopAtBlock)
+{
+    ReleaseStatements();
+    m_endOfList = false;
+    m_file->SetPosition(m_startOffset);
+    int position = m_file->GetPosition();
+    bool ok = position == m_startOffset;
+    bool stop = false;
+    int depth = 0;
+    // State of one line across its pieces: a piece that does not end the line is continued by the
+    // next one, with its quotes, its comment mark and its open statement.
+    bool continues = false;
+    bool quoted = false;
+    bool comment = false;
+    bool leading = true;
+    bool statementOpen = false;
+    char line[kLinePiece + 1];
+    while (ok && !stop)
+    {
+        const int lineStart = position;
+        if (m_file->ReadString(line, sizeof line) == nullptr) break;
+        position = m_file->GetPosition();
+        if (position < lineStart) break;
+        const int length = static_cast<int>(std::strlen(line));
+        if (length == 0)
+        {
+            if (position == lineStart || m_file->EndOfFile()) break;
+            continues = false;
+            continue;
+        }
+        if (!continues)
+        {
+            quoted = comment = statementOpen = false;
+            leading = true;
+        }
+        continues = length == kLinePiece && line[length - 1] != '\n';
+        if (comment) continue;
+        int i = 0;
+        if (leading)
+        {
+            while (i < length && detail::IsCSpace(line[i]))
+                ++i;
+            if (i == length) continue;
+            leading = false;
+            if (line[i] == ';')
+            {
+                comment = true;
+                continue;
+            }
+        }
+        // Appends line[from, to) to the open statement, opening one (a blank first) when needed.
+        auto take = [&](int from, int to)
+        {
+            if (!statementOpen) ok = ok && AppendStatement(" ", 1);
+            statementOpen = true;
+            ok = ok && AppendStatement(line + from, to - from);
+        };
+        int segment = i;
+        for (; i < length && ok; ++i)
+        {
+            const char c = line[i];
+            if (c == '"') quoted = !quoted;
+            if (quoted || (c != '{' && c != '}')) continue;
+            if (c == '}')
+            {
+                if (depth == 0)
+                {
+                    m_endOfList = stop = true;
+                    break;
+                }
+                --depth;
+            }
+            else if (depth++ == 0)
+            {
+                // The block's position: the offset just after its brace.
+                const int blockPosition = lineStart + i + 1;
+                char marker[16];
+                marker[0] = ' ';
+                char* end = std::to_chars(marker + 1, marker + sizeof marker - 1, blockPosition).ptr;
+                *end++ = '@';
+                take(segment, i);
+                ok = ok && AppendStatement(marker, int(end - marker)) &&
+                     m_blockPositions.Append(blockPosition);
+                if (stopAtBlock)
+                {
+                    stop = true;
+                    break;
+                }
+            }
+            segment = i + 1;
+            statementOpen = false;
+        }
+        if (!stop && depth == 0 && segment < length) take(segment, length);
+    }
+    ok = ok && AppendStatement("", 1);
+    if (!ok) ReleaseStatements();
+}
+
+int YRyxFieldList::TakeBlockPosition(const char* text, int length)
+{
+    int position = 0;
+    std::from_chars(text, text + length, position);
+    // Only the blocks this level opened, each once and in order: a number written as a block
+    // position in the text never sends a reader elsewhere.
+    if (m_blocksTaken >= m_blockPositions.Count() || position != m_blockPositions[m_blocksTaken]) return 0;
+    ++m_blocksTaken;
+    return position;
+}
+
+bool YRyxFieldList::NextToken(Token& token)
+{
+    char* s = m_statements.Data();
+    if (s == nullptr) return false;
+    int c = m_cursor;
+    for (;;)
+    {
+        while (detail::IsCSpace(s[c]))
+            ++c;
+        if (s[c] == '\0')
+        {
+            m_cursor = c;
+            return false;
+        }
+        int start;
+        int end;
+        int separator;
+        token.emptyQuoted = false;
+        if (s[c] == '"')
+        {
+            start = c + 1;
+            end = start;
+            while (s[end] != '"' && s[end] != '\0')
+                ++end;
+            token.emptyQuoted = end == start;
+            // What follows the closing quote decides the kind; a blank there ends a value.
+            separator = s[end] == '"' ? end + 1 : end;
+            while (!EndsToken(s[separator]))
+                ++separator;
+        }
+        else
+        {
+            start = c;
+            end = c;
+            while (!EndsToken(s[end]))
+                ++end;
+            separator = end;
+            if (end == start)
+            {
+                c = end + 1; // nothing before ',', ':' or '@'
+                continue;
+            }
+            if (s[end] == ' ' && end >= m_noColonBefore)
+            {
+                // A word followed by a blank starts a name with blanks when only name characters
+                // lie between it and the next colon.
+                int k = end;
+                while (s[k] != ':' && !StopsNameLookAhead(s[k]))
+                    ++k;
+                if (s[k] == ':')
+                    end = separator = k;
+                else
+                    m_noColonBefore = k; // later words before k need not look again
+            }
+        }
+        const char kind = s[separator];
+        token.kind = kind == ':' ? Token::eName : kind == '@' ? Token::eBlockPosition : Token::eValue;
+        m_cursor = kind == '\0' ? separator : separator + 1;
+        s[end] = '\0';
+        token.text = s + start;
+        token.length = end - start;
+        return true;
+    }
+}
+
+bool YRyxFieldList::AsciiParse()
+{
+    if (m_file == nullptr || !m_file->IsOpened()) return true;
+    Gather(false);
+    YRyxFieldInstance* current = nullptr;
+    // Token texts stay in the statement buffer until the end of the parse.
+    const char* name = "";
+    // The values of the current instance are handed over together, in one allocation.
+    detail::YGrowArray<const char*> pending;
+    int pendingBytes = 0;
+    auto handOver = [&]()
+    {
+        if (current != nullptr && pending.Count() > 0)
+        {
+            current->ReserveValues(pending.Count(), pendingBytes);
+            for (int v = 0; v < pending.Count(); ++v)
+                current->AddValue(pending[v]);
+        }
+        pending.SetCount(0);
+        pendingBytes = 0;
+    };
+    // Values and block positions before any name go to the field of the current name ("").
+    auto ensureInstance = [&]()
+    {
+        if (current == nullptr)
+            if (YRyxField* field = AddField(name)) current = field->GetCurrent();
+        return current != nullptr;
+    };
+    Token token;
+    while (NextToken(token))
+    {
+        switch (token.kind)
+        {
+        case Token::eName:
+            handOver();
+            name = token.text;
+            current = nullptr;
+            ensureInstance();
+            break;
+        case Token::eValue:
+            if ((token.length != 0 || token.emptyQuoted) && ensureInstance() && pending.Append(token.text))
+                pendingBytes += token.length + 1;
+            break;
+        case Token::eBlockPosition:
+            if (const int position = TakeBlockPosition(token.text, token.length))
+                if (ensureInstance()) current->SetExtensionPosition(position);
+            break;
+        }
+    }
+    handOver();
+    ReleaseStatements();
+    return true;
+}
+
+bool YRyxFieldList::AsciiFirstBlock(const char* name)
+{
+    if (m_file == nullptr || !m_file->IsOpened()) return false;
+    Gather(true);
+    bool named = false;
+    bool matches = false;
+    bool found = false;
+    Token token;
+    while (NextToken(token))
+    {
+        if (token.kind == Token::eName)
+        {
+            if (named) break;
+            named = true;
+            matches = std::strcmp(token.text, name) == 0;
+        }
+        else if (token.kind == Token::eBlockPosition)
+        {
+            const int position = TakeBlockPosition(token.text, token.length);
+            if (position == 0) continue;
+            if (matches)
+            {
+                m_startOffset = position;
+                found = true;
+            }
+            break;
+        }
+    }
+    ReleaseStatements();
+    return found;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,156 @@
+// YRyxFieldList: one level of a RYX file's tree of records, parsed from the binary or the ASCII
+// encoding. A list notes where each nested block starts; a block is parsed when it is entered.
+#pragma once
+
+#include <cstdint>
+
+#include "ryxfile/ychainedfile.h"
+#include "ryxfile/yryxfield.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxFieldList
+{
+public:
+    // Deepest block a list tree enters; a deeper child list is refused.
+    static constexpr int kMaxDepth = 200;
+    // Largest binary list whose values share one allocation; larger lists allocate per record.
+    static constexpr uint32_t kSharedBufferLimit = 0xFA00000u;
+    // Bytes of a binary record before its name: end offset, value count, value bytes, name length.
+    static constexpr int kRecordHeaderSize = 13;
+
+    // bigEndian follows the file's byte-order byte (1 means big-endian). A binary list given a
+    // buffer stores its values there (capacity bytes, not owned); otherwise it allocates its own.
+    YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer = nullptr,
+                  int capacity = 0);
+    ~YRyxFieldList();
+    YRyxFieldList(const YRyxFieldList&) = delete;
+    YRyxFieldList& operator=(const YRyxFieldList&) = delete;
+
+    // Binary: false when the records are damaged (the fields read so far stay). ASCII: always true.
+    bool Parse();
+    // When the list's first field has this name (case counts) and a block, the list moves into
+    // that block. Binary: after gets the offset behind the record, or behind the null record that
+    // follows it; ASCII: after is left as it is.
+    bool SetPositionToFirstBlock(const char* name, int& after);
+
+    // Fields are indexed in case-insensitive sorted order, not in file order.
+    int GetFieldCount() const { return m_fields.Count(); }
+    YRyxField* GetField(int index) const;
+    const char* GetFieldName(int index) const;
+    YRyxField* FindField(const char* name, int* index = nullptr) const;
+    // The field of that name (case ignored), made when absent, with a new current instance; null
+    // when memory is refused.
+    YRyxField* AddField(const char* name);
+    // The current field, by sorted index or by the field itself (no sorting needed).
+    void SetCurrentField(int index)
+    {
+        m_currentField = index;
+        m_currentFieldPointer = nullptr;
+    }
+    void SetCurrentField(YRyxField* field)
+    {
+        m_currentField = -1;
+        m_currentFieldPointer = field;
+    }
+    YRyxField* GetCurrentField() const
+    {
+        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : GetField(m_currentField);
+    }
+    // Rewinds every field and deletes the child list.
+    void ResetPosition();
+
+    // Makes the child list at position (replacing any child). end bounds a binary block (the end
+    // offset of the record that holds it; 0 means this list's own bound). Null when the child
+    // would nest deeper than kMaxDepth or memory is refused. A deleted child's storage is reused.
+    YRyxFieldList* CreateChildFieldList(int position, int end = 0);
+    void DeleteChildFieldList();
+    YRyxFieldList* GetChildFieldList() const { return m_child; }
+    YRyxFieldList* GetParentFieldList() const { return m_parent; }
+    void SetParentFieldList(YRyxFieldList* parent);
+
+    int GetStartOffset() const { return m_startOffset; }
+    bool IsBinary() const { return m_binary; }
+    bool IsBigEndian() const { return m_bigEndian; }
+    // 0 for a top list, one more per block level.
+    int GetDepth() const { return m_depth; }
+    // Binary: no record of the list may end past this offset (0: the end of the file).
+    void SetEndBound(int end) { m_endBound = end; }
+    // Binary, after a successful Parse: the offset just past the list's null record; 0 otherwise.
+    int GetEndOffset() const { return m_endOffset; }
+
+private:
+    struct Token;
+    struct RecordHeader;
+
+    // Empties the list; with keepStorage the arena's largest chunk and a small lookup table stay
+    // for the next parse.
+    void Clear(bool keepStorage);
+    static bool NameLess(const YRyxField* a, const YRyxField* b);
+    // Sorts the fields added since the last enumeration into the sorted view; false when memory
+    // is refused.
+    bool SortFields() const;
+    // The slot of the hash table that holds the name, or the empty slot where it would go.
+    uint32_t FindSlot(const char* name, uint32_t hash) const;
+    bool GrowTable();
+    int FileEnd();
+    bool ReadAt(int position, void* buffer, int size);
+    bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
+    bool BinaryParse();
+    bool BinaryFirstBlock(const char* name, int& after);
+    bool AsciiParse();
+    bool AsciiFirstBlock(const char* name);
+    // Reads this level's lines into statements; with stopAtBlock it stops after the first block.
+    void Gather(bool stopAtBlock);
+    bool AppendStatement(const char* text, int length);
+    bool NextToken(Token& token);
+    // The position of a block-position token, or 0 when it names no block this level opened.
+    int TakeBlockPosition(const char* text, int length);
+    void ReleaseStatements();
+
+    int m_currentField = 0;
+    YRyxField* m_currentFieldPointer = nullptr;
+    // Fields, names, instances and value indexes of the list.
+    detail::YArena m_arena;
+    // The fields as they were added, and in sorted order: the sorted view is brought up to date
+    // when the fields are enumerated, never while they are added.
+    detail::YGrowArray<YRyxField*> m_fields;
+    mutable detail::YGrowArray<YRyxField*> m_sorted;
+    // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
+    // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
+    struct Slot
+    {
+        uint32_t field;
+        uint32_t hash;
+    };
+    Slot* m_table = nullptr;
+    uint32_t m_tableSize = 0;
+    YChainedFile* m_file;
+    int m_startOffset;
+    bool m_binary;
+    bool m_bigEndian;
+    int m_endBound = 0;
+    int m_endOffset = 0;
+    int m_depth = 0;
+    // Binary: the value buffer and its fill mark.
+    char* m_buffer;
+    bool m_ownsBuffer;
+    int m_capacity;
+    int m_fill = 0;
+    // ASCII: the statements of this level, the read cursor in them, the block positions the
+    // statements carry (rising) and how many of those were taken.
+    detail::YGrowArray<char> m_statements;
+    int m_cursor = 0;
+    detail::YGrowArray<int32_t> m_blockPositions;
+    int m_blocksTaken = 0;
+    // Words that end before this statement offset have no name colon ahead of them.
+    int m_noColonBefore = 0;
+    bool m_endOfList = false;
+    YRyxFieldList* m_child = nullptr;
+    // The last child deleted, emptied but with its storage, for the next child to reuse.
+    YRyxFieldList* m_spareChild = nullptr;
+    YRyxFieldList* m_parent = nullptr;
+};
+
+} // namespace ryxsdk_600

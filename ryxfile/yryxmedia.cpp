@@ -1,0 +1,473 @@
+// YRyx: embedded media (a file copied into a raw value, and extracted again into the media folder
+// beside the file, a caller's folder or a private temporary folder), the paths relative to the
+// project folder, and the save through a ".tmp" twin.
+//
+// Extraction only ever creates: a file is made with O_CREAT | O_EXCL | O_NOFOLLOW relative to its
+// folder's descriptor, so an entry already there (a file, a planted link) is never followed,
+// truncated or overwritten; a taken name moves to a numbered subfolder instead. Names from the
+// file keep only their last component, and one that is no plain name is replaced by a generated
+// one, so nothing is written outside the target folder.
+#include "ryxfile/yryx.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/yhelpers.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+constexpr int kEmbedPiece = 512 * 1024;
+// Longest file name a folder takes.
+constexpr size_t kMaxNameLength = 255;
+// Longest extension kept on a generated name.
+constexpr size_t kMaxExtensionLength = 16;
+// Creations that may find their name taken since it was checked before extraction gives up.
+constexpr int kMaxRaces = 64;
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+// Closes the descriptor it holds when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Reset(int fd)
+    {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool EndsWithSeparator(const YString& path)
+{
+    const unsigned length = path.GetLen();
+    return length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+}
+
+// The folder's path without the separator it ends with, so that O_NOFOLLOW applies to the folder
+// itself (a trailing "/" would make the kernel follow a link).
+std::string WithoutSeparator(const YString& folder)
+{
+    std::string path = Text(folder);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+YString NumberedPath(const YString& folder, const YString& name, int number)
+{
+    if (number == 0) return folder + name;
+    return folder + std::to_string(number).c_str() + "/" + name;
+}
+
+// A folder for extraction. The media folder and the private folder are opened without following
+// a link in their place; the private folder must also still be the user's own and closed to
+// others, since its name in the shared temporary folder could have been taken over.
+int OpenFolder(const YString& folder, bool noFollow, bool privateFolder)
+{
+    const int fd = open(WithoutSeparator(folder).c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0 || !privateFolder) return fd;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || status.st_uid != geteuid() || (status.st_mode & 077) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsRegularAt(int folderFd, const YString& name)
+{
+    struct stat status;
+    return folderFd >= 0 && fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+}
+
+bool WriteFully(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+// Reads until the buffer is full or the file ends or fails; the bytes read.
+size_t ReadFully(int fd, char* buffer, size_t size)
+{
+    size_t total = 0;
+    while (total < size)
+    {
+        const ssize_t got = read(fd, buffer + total, size - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += size_t(got);
+    }
+    return total;
+}
+
+// A source to embed: a regular file only (a pipe or a device would never end), opened without
+// waiting for a writer.
+int OpenSource(const char* path, struct stat& status)
+{
+    if (path == nullptr || *path == '\0') return -1;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+// ---- project paths ----
+
+namespace
+{
+// The base the relative-path helpers take: a file in the project folder ("" stands for the
+// current folder, as the helpers read a path without a folder).
+YString ProjectBase(const YString& projectFolder)
+{
+    return projectFolder.IsEmpty() ? YString() : projectFolder + "/";
+}
+} // namespace
+
+const char* YRyx::GetRelativePath(const char* folder)
+{
+    m_scratchPath = ryxsdk_600::GetRelativePath(ProjectBase(m_projectFolder), folder != nullptr ? folder : "");
+    return m_scratchPath;
+}
+
+const char* YRyx::GetRelativeFilePath(const char* file)
+{
+    m_scratchPath = ryxsdk_600::GetRelativeFilePath(ProjectBase(m_projectFolder), file != nullptr ? file : "");
+    return m_scratchPath;
+}
+
+const char* YRyx::GetFullPath(const char* path)
+{
+    m_scratchPath = MakeFullPath(m_projectFolder, path != nullptr ? path : "");
+    return m_scratchPath;
+}
+
+const char* YRyx::GetFullFilePath(const char* path)
+{
+    return GetFullPath(path);
+}
+
+// ---- embedding ----
+
+bool YRyx::FieldWriteEmbeddedFile(YString fileName, YString relativeFileName)
+{
+    if (!m_binary) return false;
+    struct stat status;
+    Descriptor source(OpenSource(fileName, status));
+    if (source.Get() < 0) source.Reset(OpenSource(relativeFileName, status));
+    if (source.Get() < 0) return false;
+    if (m_embeddedNames.Get(fileName) != 0) return true;
+    // The length of a raw value is a signed 32-bit count: larger sources are refused before
+    // anything is written.
+    const int64_t size = status.st_size;
+    if (size > kMaxEmbeddedSize) return false;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size < kEmbedPiece ? size : kEmbedPiece) + 1]);
+    if (buffer == nullptr || !BinaryWriteRawSize(int(size))) return false;
+    for (int64_t remaining = size; remaining > 0;)
+    {
+        const size_t piece = size_t(remaining < kEmbedPiece ? remaining : kEmbedPiece);
+        const size_t got = ReadFully(source.Get(), buffer.get(), piece);
+        if (got > 0 && !BinaryWriteRawBlock(buffer.get(), int(got))) return false;
+        if (got < piece)
+        {
+            // The source shrank or failed: the value would be short, so the file is not kept.
+            m_writeFailed = true;
+            if (GetLastErrorID() == -1)
+                m_error.SetLastError(eNoSpaceLeftOnDevice, ("Unable to read the embedded file " + Text(fileName)).c_str());
+            return false;
+        }
+        remaining -= int64_t(piece);
+    }
+    m_embeddedNames.Add(fileName, 1);
+    return true;
+}
+
+// ---- extraction ----
+
+std::string YRyx::EmbeddedKey(const char* path)
+{
+    std::string key = Text(path);
+    for (char& c : key)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+YString YRyx::EmbeddedShortName(const char* fileName)
+{
+    const char* text = fileName != nullptr ? fileName : "";
+    const char* last = text;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') last = p + 1;
+    const std::string name(last);
+    bool plain = !name.empty() && name != "." && name != ".." && name.size() <= kMaxNameLength;
+    for (unsigned char c : name)
+        plain = plain && c >= 0x20 && c != 0x7F;
+    if (plain) return YString(name.c_str());
+    // A generated name keeps the extension when that is letters and digits.
+    std::string extension;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot + 1 < name.size() && name.size() - dot - 1 <= kMaxExtensionLength)
+    {
+        extension = name.substr(dot);
+        for (size_t i = 1; i < extension.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(extension[i]))) extension.clear();
+    }
+    return YString(("media" + std::to_string(++m_generatedNames) + extension).c_str());
+}
+
+int YRyx::UnusedEmbeddedNumber(const YString& folder, const YString& name, int first)
+{
+    // The leading numbers known to be embedded names stay so until the names are cleared, so the
+    // count starts after them: many sources with one short name cost no quadratic search.
+    int& known = m_takenNumbers[EmbeddedKey(folder + name)];
+    for (int number = first > known ? first : known; number < INT_MAX; ++number)
+    {
+        const YString path = NumberedPath(folder, name, number);
+        if (m_embeddedNames.Get(path) != 0)
+        {
+            if (number == known) known = number + 1;
+            continue;
+        }
+        struct stat status;
+        if (number > 0)
+        {
+            const YString subfolder = folder + std::to_string(number).c_str();
+            if (lstat(subfolder, &status) == 0 && !S_ISDIR(status.st_mode)) continue;
+        }
+        // An entry there is taken; any other answer than "absent" is left to the creation to
+        // report, so that an unreadable folder ends the search.
+        if (lstat(path, &status) == 0) continue;
+        return number;
+    }
+    return INT_MAX;
+}
+
+void YRyx::GetUnusedEmbeddedName(YString& folder, YString& name, YString& outPath, bool createFolder)
+{
+    const int number = UnusedEmbeddedNumber(folder, name, 0);
+    outPath = NumberedPath(folder, name, number);
+    if (number > 0 && createFolder) mkdir(folder + std::to_string(number).c_str(), 0777);
+}
+
+YString YRyx::PrivateMediaFolder()
+{
+    if (!m_privateMediaFolder.IsEmpty())
+    {
+        struct stat status;
+        const std::string path = WithoutSeparator(m_privateMediaFolder);
+        if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+            (status.st_mode & 077) == 0)
+            return m_privateMediaFolder;
+    }
+    // Made by mkdtemp (mode 0700) inside the temporary folder.
+    const YString made = GetTempName(nullptr, "ryxmedia.", true);
+    m_privateMediaFolder = made.IsEmpty() ? YString() : made + "/";
+    return m_privateMediaFolder;
+}
+
+int YRyx::ExtractInto(int folderFd, const YString& folder, const YString& name, YString& target)
+{
+    int first = 0;
+    for (int race = 0; race < kMaxRaces; ++race)
+    {
+        const int number = UnusedEmbeddedNumber(folder, name, first);
+        if (number == INT_MAX) return -1;
+        first = number + 1;
+        const std::string subfolder = std::to_string(number);
+        Descriptor sub;
+        bool madeSubfolder = false;
+        int at = folderFd;
+        if (number > 0)
+        {
+            madeSubfolder = mkdirat(folderFd, subfolder.c_str(), 0777) == 0;
+            if (!madeSubfolder && errno != EEXIST) return -1;
+            sub.Reset(openat(folderFd, subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.Get() < 0) continue; // a link or a file took its place
+            at = sub.Get();
+        }
+        const int fd = openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0)
+        {
+            const int error = errno;
+            if (madeSubfolder) unlinkat(folderFd, subfolder.c_str(), AT_REMOVEDIR);
+            if (error == EEXIST) continue; // made since it was checked
+            return -1;
+        }
+        int length = 0;
+        const char* value = FieldReadR(length);
+        const bool written = value != nullptr && length > 0 && WriteFully(fd, value, size_t(length));
+        const bool closed = close(fd) == 0;
+        if (written && closed)
+        {
+            target = NumberedPath(folder, name, number);
+            return 1;
+        }
+        // Only what this call made goes: the file, and its numbered subfolder.
+        unlinkat(at, name, 0);
+        if (madeSubfolder) unlinkat(folderFd, subfolder.c_str(), AT_REMOVEDIR);
+        return 0;
+    }
+    return -1;
+}
+
+bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, const char* folder, bool* extracted)
+{
+    if (extracted != nullptr) *extracted = false;
+    // The target folder: the caller's (made when missing), else the media folder beside the file,
+    // else the private temporary folder.
+    YString targetFolder;
+    Descriptor folderFd;
+    if (folder != nullptr && *folder != '\0')
+    {
+        targetFolder = folder;
+        if (!EndsWithSeparator(targetFolder)) targetFolder += "/";
+        YEnsureDirectoryExistance(targetFolder);
+        folderFd.Reset(OpenFolder(targetFolder, false, false));
+    }
+    else if (!m_fullName.IsEmpty())
+    {
+        targetFolder = GetMediaDirectory(true);
+        folderFd.Reset(OpenFolder(targetFolder, true, false));
+    }
+    else
+    {
+        targetFolder = PrivateMediaFolder();
+        if (!targetFolder.IsEmpty()) folderFd.Reset(OpenFolder(targetFolder, true, true));
+    }
+
+    YString used;
+    bool wrote = false;
+    if (m_embeddedNames.Get(fileName) != 0)
+    {
+        // Extracted before: the file this source went to.
+        const auto known = m_extractedTargets.find(EmbeddedKey(fileName));
+        used = known != m_extractedTargets.end() ? YString(known->second.c_str())
+                                                 : targetFolder + EmbeddedShortName(fileName);
+    }
+    else
+    {
+        const YString shortName = EmbeddedShortName(fileName);
+        YString target;
+        int result = folderFd.Get() >= 0 ? ExtractInto(folderFd.Get(), targetFolder, shortName, target) : -1;
+        if (result < 0)
+        {
+            // Nothing could be made there: the file already there, a private folder, or the files
+            // the names give, whichever comes first.
+            m_error.ClearLastError();
+            if (IsRegularAt(folderFd.Get(), shortName))
+            {
+                used = targetFolder + shortName;
+            }
+            else if (const YString privateFolder = PrivateMediaFolder(); !privateFolder.IsEmpty())
+            {
+                Descriptor privateFd(OpenFolder(privateFolder, true, true));
+                if (privateFd.Get() >= 0) result = ExtractInto(privateFd.Get(), privateFolder, shortName, target);
+                if (result < 0 && IsRegularAt(privateFd.Get(), shortName)) used = privateFolder + shortName;
+            }
+            if (result < 0 && used.IsEmpty())
+            {
+                const YString full = GetFullFilePath(relativeFileName);
+                if (FileExist(fileName))
+                    used = fileName;
+                else if (!relativeFileName.IsEmpty() && FileExist(full))
+                    used = full;
+            }
+        }
+        if (result == 0) return false;
+        if (result == 1)
+        {
+            m_embeddedNames.Add(fileName, 1);
+            m_embeddedNames.Add(target, 1);
+            m_extractedTargets[EmbeddedKey(fileName)] = Text(target);
+            used = target;
+            wrote = true;
+        }
+        if (used.IsEmpty()) return false;
+    }
+    fileName = used;
+    relativeFileName = GetRelativeFilePath(used);
+    if (extracted != nullptr) *extracted = wrote;
+    return true;
+}
+
+// ---- saving through a ".tmp" twin ----
+
+const char* YRyx::GetTmpProjectName(const char* name)
+{
+    static YString text;
+    YString project = name != nullptr ? name : "";
+    if (!TestFileExtension(project, "ryx")) project += ".ryx";
+    text = ChangeFileExtension(project, ".tmp");
+    return text;
+}
+
+int YRyx::SwapFromTmpProject(const char* name, YString* message)
+{
+    YString target = name != nullptr ? name : "";
+    if (!TestFileExtension(target, "ryx")) target += ".ryx";
+    const YString temporary = GetTmpProjectName(name);
+    auto fail = [message](const std::string& reason)
+    {
+        if (message != nullptr) *message = reason.c_str();
+        return 1;
+    };
+    struct stat status;
+    if (lstat(target, &status) != 0)
+    {
+        if (lstat(temporary, &status) == 0 && std::rename(temporary, target) == 0) return 0;
+        return fail("Failed at renaming the new saved " + Text(temporary) + " file to " + Text(target) +
+                    "   Current saved file will be named " + Text(temporary));
+    }
+    // One rename over the target, never a removal first: a failure leaves both files as they were.
+    if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
+    // The old data folder goes without following links: a link in its place is removed itself.
+    const YString dataFolder = ChangeFileExtension(target, ".ryd");
+    if (lstat(dataFolder, &status) != 0) return 0;
+    const bool removed = S_ISLNK(status.st_mode)  ? unlink(dataFolder) == 0
+                         : S_ISDIR(status.st_mode) ? YDirectoryRemove(dataFolder, true) == 0
+                                                   : true;
+    if (!removed)
+        return fail("Failed at remove the older version of the file " + Text(dataFolder) +
+                    ". File will remain on disk");
+    return 0;
+}
+
+} // namespace ryxsdk_600
