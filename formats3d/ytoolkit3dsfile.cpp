@@ -3,6 +3,7 @@
 #include "formats3d/ychunk3ds.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -922,7 +923,7 @@ bool Measure3ds(chunk3ds& chunk, uint64_t& length)
 class Output3ds
 {
 public:
-    explicit Output3ds(YFileReplacer& file) : m_file(file) { m_buffer.reserve(kSize); }
+    Output3ds(YFileReplacer& file, uint64_t total) : m_file(file) { m_buffer.reserve(size_t(std::min<uint64_t>(total, kSize))); }
     void Write(const chunk3ds& chunk)
     {
         ChunkWriter3ds out(m_buffer);
@@ -973,7 +974,7 @@ void YToolkit3ds::WriteDatabase3ds(file3ds* file, database3ds* database)
         uint64_t length;
         if (!Measure3ds(*database->root, length))
             return Fail(eWriteFailed3ds, "The database is too large for a 3DS file");
-        Output3ds out(file->m_output);
+        Output3ds out(file->m_output, length);
         out.Write(*database->root);
         if (!out.Finish()) return Fail(eWriteFailed3ds, "Cannot write " + file->m_name + ": " + std::strerror(errno));
         file->m_written = true;

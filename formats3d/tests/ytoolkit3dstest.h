@@ -169,8 +169,11 @@ inline Bytes ReadBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// A new file each time: truncating one in place makes some file systems flush it to disk on close.
 inline void WriteBytes(const std::string& path, const Bytes& bytes)
 {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
