@@ -294,6 +294,33 @@ chunk3ds* FindByName3ds(const std::unordered_map<std::string, chunk3ds*>& byName
     const auto found = byName.find(name);
     return found == byName.end() ? nullptr : found->second;
 }
+
+using NodeList3ds = std::vector<chunk3ds*> database3ds::Lists::*;
+using NodeNames3ds = std::unordered_map<std::string, chunk3ds*> database3ds::Lists::*;
+
+// Hands out the light or camera named by the index-th node of its kind, with its target; visit reads
+// the tracks of the kind (the position track aside).
+template <class Motion, class Visit>
+void GetTargetMotion3ds(YToolkit3ds& kit, database3ds* database, uint32_t index, Motion** motion,
+                        const char* operation, NodeList3ds nodes, NodeNames3ds byName, NodeNames3ds targetByName,
+                        Visit visit)
+{
+    if (!motion) return kit.Fail(eBadArgument3ds, std::string(operation) + " needs a record pointer");
+    if (!database) return;
+    Guard3ds(kit, operation,
+             [&]
+             {
+                 const database3ds::Lists& lists = database->GetLists();
+                 if (index >= (lists.*nodes).size()) return;
+                 const std::string name = NodeName3ds(*(lists.*nodes)[index]);
+                 Motion read;
+                 if (ReadTargetMotion3ds(kit, *FindByName3ds(lists.*byName, name),
+                                         FindByName3ds(lists.*targetByName, name), read,
+                                         [&](const chunk3ds& chunk, bool& longName)
+                                         { return visit(read, chunk, longName); }))
+                     Deliver3ds(motion, std::move(read));
+             });
+}
 } // namespace
 
 // ---- object nodes
@@ -459,30 +486,20 @@ uint32_t YToolkit3ds::GetSpotlightNodeCount3ds(database3ds* database)
 
 void YToolkit3ds::GetSpotlightMotionByIndex3ds(database3ds* database, uint32_t index, spotmotion3ds** motion)
 {
-    if (!motion) return Fail(eBadArgument3ds, "GetSpotlightMotionByIndex3ds needs a record pointer");
-    if (!database) return;
-    Guard3ds(*this, "GetSpotlightMotionByIndex3ds",
-             [&]
-             {
-                 const auto& lists = database->GetLists();
-                 if (index >= lists.spotNodes.size()) return;
-                 const std::string name = NodeName3ds(*lists.spotNodes[index]);
-                 spotmotion3ds read;
-                 if (ReadTargetMotion3ds(*this, *FindByName3ds(lists.spotByName, name),
-                                         FindByName3ds(lists.spotTargetByName, name), read,
-                                         [&](const chunk3ds& chunk, bool& longName)
-                                         {
-                                             switch (chunk.id)
-                                             {
-                                             case eColorTrack3ds: return ReadTrack3ds(chunk, read.color, longName);
-                                             case eHotspotTrack3ds: return ReadTrack3ds(chunk, read.hotspot, longName);
-                                             case eFalloffTrack3ds: return ReadTrack3ds(chunk, read.falloff, longName);
-                                             case eRollTrack3ds: return ReadTrack3ds(chunk, read.roll, longName);
-                                             default: return true;
-                                             }
-                                         }))
-                     Deliver3ds(motion, std::move(read));
-             });
+    using Lists = database3ds::Lists;
+    GetTargetMotion3ds(*this, database, index, motion, "GetSpotlightMotionByIndex3ds", &Lists::spotNodes,
+                       &Lists::spotByName, &Lists::spotTargetByName,
+                       [](spotmotion3ds& read, const chunk3ds& chunk, bool& longName)
+                       {
+                           switch (chunk.id)
+                           {
+                           case eColorTrack3ds: return ReadTrack3ds(chunk, read.color, longName);
+                           case eHotspotTrack3ds: return ReadTrack3ds(chunk, read.hotspot, longName);
+                           case eFalloffTrack3ds: return ReadTrack3ds(chunk, read.falloff, longName);
+                           case eRollTrack3ds: return ReadTrack3ds(chunk, read.roll, longName);
+                           default: return true;
+                           }
+                       });
 }
 
 void YToolkit3ds::InitSpotlightMotion3ds(spotmotion3ds** motion, uint32_t positionKeys, uint32_t colorKeys,
@@ -547,26 +564,15 @@ uint32_t YToolkit3ds::GetCameraNodeCount3ds(database3ds* database)
 
 void YToolkit3ds::GetCameraMotionByIndex3ds(database3ds* database, uint32_t index, cameramotion3ds** motion)
 {
-    if (!motion) return Fail(eBadArgument3ds, "GetCameraMotionByIndex3ds needs a record pointer");
-    if (!database) return;
-    Guard3ds(*this, "GetCameraMotionByIndex3ds",
-             [&]
-             {
-                 const auto& lists = database->GetLists();
-                 if (index >= lists.cameraNodes.size()) return;
-                 const std::string name = NodeName3ds(*lists.cameraNodes[index]);
-                 cameramotion3ds read;
-                 if (ReadTargetMotion3ds(*this, *FindByName3ds(lists.cameraByName, name),
-                                         FindByName3ds(lists.cameraTargetByName, name), read,
-                                         [&](const chunk3ds& chunk, bool& longName)
-                                         {
-                                             if (chunk.id == eFovTrack3ds)
-                                                 return ReadTrack3ds(chunk, read.fieldOfView, longName);
-                                             if (chunk.id == eRollTrack3ds) return ReadTrack3ds(chunk, read.roll, longName);
-                                             return true;
-                                         }))
-                     Deliver3ds(motion, std::move(read));
-             });
+    using Lists = database3ds::Lists;
+    GetTargetMotion3ds(*this, database, index, motion, "GetCameraMotionByIndex3ds", &Lists::cameraNodes,
+                       &Lists::cameraByName, &Lists::cameraTargetByName,
+                       [](cameramotion3ds& read, const chunk3ds& chunk, bool& longName)
+                       {
+                           if (chunk.id == eFovTrack3ds) return ReadTrack3ds(chunk, read.fieldOfView, longName);
+                           if (chunk.id == eRollTrack3ds) return ReadTrack3ds(chunk, read.roll, longName);
+                           return true;
+                       });
 }
 
 void YToolkit3ds::InitCameraMotion3ds(cameramotion3ds** motion, uint32_t positionKeys, uint32_t fieldOfViewKeys,
