@@ -332,10 +332,9 @@ inline int16_t Int16Of3ds(float value)
     return static_cast<int16_t>(value);
 }
 
-// The colour of a chunk's colour sub-chunks: the last plain one, unless a gamma-corrected one follows
-// it or precedes it (the gamma-corrected colour wins); 8-bit components divided by divisor. False
-// when none is there; a short one clears ok.
-bool ReadColor3ds(const chunk3ds& parent, float divisor, bool gammaWins, fcolor3ds& color, bool& ok);
+// The colour of a chunk's colour sub-chunks: the last gamma-corrected one wherever it stands, else the
+// last plain one; 8-bit components divided by divisor. False when none is there; a short one clears ok.
+bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool& ok);
 // A percentage sub-chunk as a fraction (the last one); false when none is there.
 bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok);
 

@@ -258,14 +258,13 @@ std::string Hex3ds(uint16_t id)
     return text;
 }
 
-bool ReadColor3ds(const chunk3ds& parent, float divisor, bool gammaWins, fcolor3ds& color, bool& ok)
+bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool& ok)
 {
     bool plainFound = false, gammaFound = false;
     fcolor3ds plain, gamma;
     for (const auto& child : parent.children)
     {
         const bool isGamma = child->id == eGammaColorF3ds || child->id == eGammaColor24_3ds;
-        if (isGamma && !gammaWins) continue;
         if (child->id != eColorF3ds && child->id != eColor24_3ds && !isGamma) continue;
         ChunkReader3ds in(*child);
         const fcolor3ds c = child->id == eColorF3ds || child->id == eGammaColorF3ds ? in.Color() : in.Color24(divisor);

@@ -194,7 +194,7 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
                 kit.Fail(eMissingChunk3ds, where + " has no 8-bit colour");
                 return false;
             }
-            ReadColor3ds(*child, 255.0f, true, *color, ok);
+            ReadColor3ds(*child, 255.0f, *color, ok);
         }
         if (percent) ReadPercent3ds(*child, *percent, ok);
         if (!in.ok || !ok)

@@ -103,7 +103,7 @@ void YToolkit3ds::GetMeshSet3ds(database3ds* database, meshset3ds** record)
                      case eShadowFilter3ds: set.shadowFilter = in.F32(); break;
                      case eRayTraceBias3ds: set.rayTraceBias = in.F32(); break;
                      case eConstructionPlane3ds: set.constructionPlane = in.Point(); break;
-                     case eAmbientLight3ds: ReadColor3ds(*child, kAmbientDivisor3ds, true, set.ambientLight, ok); break;
+                     case eAmbientLight3ds: ReadColor3ds(*child, kAmbientDivisor3ds, set.ambientLight, ok); break;
                      default: break;
                      }
                      if (!ok) in.ok = false;
@@ -165,7 +165,7 @@ void YToolkit3ds::GetBackground3ds(database3ds* database, background3ds** record
                      {
                      case eBitmapBackground3ds: in.String(background.bitmap); break;
                      case eSolidBackground3ds:
-                         ReadColor3ds(*child, kColorDivisor3ds, true, background.solid, ok);
+                         ReadColor3ds(*child, kColorDivisor3ds, background.solid, ok);
                          break;
                      case eGradientBackground3ds:
                      {
