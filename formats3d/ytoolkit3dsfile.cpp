@@ -175,7 +175,7 @@ void ChunkReader3ds::String(char* out, size_t longest)
     out[0] = 0;
     if (!ok) return;
     const size_t window = std::min(m_size - m_at, longest + 1);
-    const void* nul = std::memchr(m_bytes + m_at, 0, window);
+    const void* nul = window ? std::memchr(m_bytes + m_at, 0, window) : nullptr;
     if (!nul)
     {
         tooLong = window == longest + 1;
