@@ -656,17 +656,17 @@ public:
         const uint8_t* p = m_bytes.data() + at;
         auto chunk = std::make_unique<chunk3ds>(uint16_t(p[0] | p[1] << 8));
         chunk->length = uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24;
-        const std::string where = "Chunk " + Hex3ds(chunk->id) + " at offset " + std::to_string(at);
+        auto where = [&] { return "Chunk " + Hex3ds(chunk->id) + " at offset " + std::to_string(at); };
         if (chunk->length < 6 || chunk->length > end - at)
-            return Error(eReadFailed3ds, where + ": length " + std::to_string(chunk->length) + " runs past its parent");
-        if (depth > kMaxDepth3ds) return Error(eReadFailed3ds, where + ": chunks nested too deep");
+            return Error(eReadFailed3ds, where() + ": length " + std::to_string(chunk->length) + " runs past its parent");
+        if (depth > kMaxDepth3ds) return Error(eReadFailed3ds, where() + ": chunks nested too deep");
         const size_t dataAt = at + 6, chunkEnd = at + chunk->length;
         size_t header = 0;
         bool tooLong = false;
         const Layout3ds layout = ChunkLayout3ds(chunk->id, p + 6, chunkEnd - dataAt, header, tooLong);
         if (layout == Layout3ds::eError)
             return Error(tooLong ? eStringTooLong3ds : eReadFailed3ds,
-                         where + (tooLong ? ": name too long" : ": data cut short"));
+                         where() + (tooLong ? ": name too long" : ": data cut short"));
         if (layout == Layout3ds::eLeaf) header = chunkEnd - dataAt;
         chunk->data.assign(p + 6, p + 6 + header);
         if (layout == Layout3ds::eChildren)

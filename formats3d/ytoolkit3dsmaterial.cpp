@@ -123,10 +123,10 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
     bool falloffIn = false;
     for (const auto& child : entry.children)
     {
-        const std::string where = "Material chunk " + Hex3ds(child->id);
+        auto where = [&] { return "Material chunk " + Hex3ds(child->id); };
         if (!Accepted3ds(child->id))
         {
-            kit.Fail(eInvalidChunk3ds, where + " is not a material chunk");
+            kit.Fail(eInvalidChunk3ds, where() + " is not a material chunk");
             return false;
         }
         ChunkReader3ds in(*child);
@@ -191,7 +191,7 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
         {
             if (!child->Find(eColor24_3ds))
             {
-                kit.Fail(eMissingChunk3ds, where + " has no 8-bit colour");
+                kit.Fail(eMissingChunk3ds, where() + " has no 8-bit colour");
                 return false;
             }
             ReadColor3ds(*child, 255.0f, *color, ok);
@@ -200,7 +200,7 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
         if (!in.ok || !ok)
         {
             const bool longName = tooLong || in.tooLong;
-            kit.Fail(longName ? eStringTooLong3ds : eReadFailed3ds, where + (longName ? ": name too long" : ": data cut short"));
+            kit.Fail(longName ? eStringTooLong3ds : eReadFailed3ds, where() + (longName ? ": name too long" : ": data cut short"));
             return false;
         }
     }

@@ -55,13 +55,16 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
     return all;
 }
 
-// A chunk to encode: its data, then its sub-chunks; the length is computed unless one is forced.
+// A chunk to encode: its data, then its sub-chunks.
 struct Chunk
 {
-    uint16_t id = 0;
+    Chunk(uint16_t chunkId, Bytes chunkData = {}, std::vector<Chunk> chunkChildren = {})
+        : id(chunkId), data(std::move(chunkData)), children(std::move(chunkChildren))
+    {
+    }
+    uint16_t id;
     Bytes data;
     std::vector<Chunk> children;
-    int64_t forcedLength = -1;
 };
 
 inline Bytes Encode(const Chunk& chunk)
@@ -72,8 +75,7 @@ inline Bytes Encode(const Chunk& chunk)
         const Bytes b = Encode(child);
         body.insert(body.end(), b.begin(), b.end());
     }
-    const uint32_t length = chunk.forcedLength >= 0 ? uint32_t(chunk.forcedLength) : uint32_t(body.size() + 6);
-    return Cat({U16(chunk.id), U32(length), body});
+    return Cat({U16(chunk.id), U32(uint32_t(body.size() + 6)), body});
 }
 
 // ---- listing a file
