@@ -219,8 +219,10 @@ bool YRyx::FinishTwin()
     m_twinPath.Empty();
     if (m_removeDataFolder)
     {
+        // Only the user's own: another user's folder there was never this file's, and is left alone.
         const YString folder = ChangeFileExtension(m_targetPath, ".ryd");
-        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && YDirectoryRemove(folder, true) != 0)
+        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+            YDirectoryRemove(folder, true) != 0)
         {
             m_error.SetLastError(eFileNotCreated, ("Unable to remove the older data folder " + Text(folder)).c_str());
             return false;

@@ -127,7 +127,8 @@ public:
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // Writes into a new file beside the target, which ProjectClose puts in place; the target's old
-    // project data folder is removed then. The main section is open for writing on success.
+    // project data folder is removed then (unless another user owns it). The main section is open for writing
+    // on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
@@ -217,7 +218,8 @@ public:
     // the extension. One process-wide text, valid until the next call.
     static const char* GetTmpProjectName(const char* name);
     // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
-    // old project data folder. 0 on success; 1 with the reason in message (when given).
+    // old project data folder (unless another user owns it). 0 on success; 1 with the reason in message (when
+    // given).
     static int SwapFromTmpProject(const char* name, YString* message);
 
     // ---- creation time and section identity ----

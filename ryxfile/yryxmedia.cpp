@@ -450,11 +450,13 @@ int YRyx::SwapFromTmpProject(const char* name, YString* message)
     // One rename over the target, never a removal first: a failure leaves both files as they were.
     if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
     // The old data folder goes without following links: a link in its place is removed itself.
+    // Another user's folder there was never this file's, and is left alone.
     const YString dataFolder = ChangeFileExtension(target, ".ryd");
     if (lstat(dataFolder, &status) != 0) return 0;
-    const bool removed = S_ISLNK(status.st_mode)  ? unlink(dataFolder) == 0
-                         : S_ISDIR(status.st_mode) ? YDirectoryRemove(dataFolder, true) == 0
-                                                   : true;
+    const bool removed = S_ISLNK(status.st_mode) ? unlink(dataFolder) == 0
+                         : S_ISDIR(status.st_mode) && status.st_uid == geteuid()
+                             ? YDirectoryRemove(dataFolder, true) == 0
+                             : true;
     if (!removed)
         return fail("Failed at remove the older version of the file " + Text(dataFolder) +
                     ". File will remain on disk");

@@ -588,6 +588,20 @@ TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
     YRyx f;
     ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
     EXPECT_STREQ(f.GetNotice(), "");
+
+    // Saving removes the user's own old data folder, whatever its mode, never another user's.
+    if (geteuid() != 0) return;
+    for (const uid_t owner : {geteuid(), uid_t(65534)})
+    {
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        WriteFile(folder + "/Project.txt", "planted");
+        ASSERT_EQ(chown(folder.c_str(), owner, gid_t(-1)), 0);
+        ASSERT_TRUE(f.ProjectCreate(base.c_str(), true, false, nullptr));
+        ASSERT_TRUE(f.ProjectClose());
+        EXPECT_EQ(Exists(folder + "/Project.txt"), owner != geteuid()) << owner;
+    }
 }
 
 TEST_F(RyxFileTest, CreatingReplacesTheFileOnlyWhenDone)
