@@ -82,13 +82,18 @@ int YBufferedFile::ModeFlags(const char* mode)
     }
 }
 
-bool YBufferedFile::Open(const char* name, const char* mode)
+void YBufferedFile::Restart(const char* name)
 {
     Close();
     m_name = name != nullptr ? name : "";
     m_error = m_endOfFile = false;
     m_windowStart = m_position = m_size = 0;
     m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
+}
+
+bool YBufferedFile::Open(const char* name, const char* mode)
+{
+    Restart(name);
     const int flags = ModeFlags(mode);
     if (name == nullptr || flags < 0) return false;
     int descriptor;
@@ -101,11 +106,7 @@ bool YBufferedFile::Open(const char* name, const char* mode)
 
 bool YBufferedFile::OpenDescriptor(int descriptor, const char* name, const char* mode)
 {
-    Close();
-    m_name = name != nullptr ? name : "";
-    m_error = m_endOfFile = false;
-    m_windowStart = m_position = m_size = 0;
-    m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
+    Restart(name);
     const int flags = ModeFlags(mode);
     const int given = descriptor >= 0 ? fcntl(descriptor, F_GETFL) : -1;
     const int access = flags & O_ACCMODE;

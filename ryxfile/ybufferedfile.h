@@ -63,6 +63,8 @@ private:
     // error (both recorded).
     bool Fill();
     template <typename T> T ReadTyped(T* value, bool swap);
+    // Closes an open file and starts over with nothing read or written, under the name.
+    void Restart(const char* name);
     // The open flags of a mode ("r", "w+b", ...); -1 for one Open refuses.
     static int ModeFlags(const char* mode);
     // Makes the descriptor, opened with the flags, this file's; false (descriptor closed) when it

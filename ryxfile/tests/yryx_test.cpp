@@ -526,21 +526,19 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
 TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
 {
     const std::string base = Path("scene");
-    WriteRyx(base + ".ryx", true, 6000,
-             [](YRyx& f)
-             {
-                 f.FieldWriteBegin("From");
-                 f.FieldWriteC("file");
-                 f.FieldWriteEnd();
-             });
+    const auto writeFrom = [](const std::string& path, bool binary, const char* from)
+    {
+        WriteRyx(path, binary, 6000,
+                 [from](YRyx& f)
+                 {
+                     f.FieldWriteBegin("From");
+                     f.FieldWriteC(from);
+                     f.FieldWriteEnd();
+                 });
+    };
+    writeFrom(base + ".ryx", true, "file");
     ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0755), 0);
-    WriteRyx(Path("elsewhere/Project.txt"), false, 6000,
-             [](YRyx& f)
-             {
-                 f.FieldWriteBegin("From");
-                 f.FieldWriteC("planted");
-                 f.FieldWriteEnd();
-             });
+    writeFrom(Path("elsewhere/Project.txt"), false, "planted");
     struct Case
     {
         const char* what;
