@@ -59,7 +59,8 @@ struct SdkLoadHold
     SdkLoadHold& operator=(const SdkLoadHold&) = delete;
 } gSdkLoadHold;
 
-// The foundation library started with the object layer, whatever made the first plug yet.
+// Starts the foundation library with its object layer registered, so that the layer starts first
+// even when no plug has been made yet.
 void StartFoundation()
 {
     YPlug_RegisterObjectLayer();
