@@ -385,9 +385,9 @@ void YRyxCharacter::SetInput(int type, YRyxObject* object)
     m_inputObject = IsInput(type, object) ? object : nullptr;
 }
 
-void YRyxCharacter::GetTypeFlags(YStringList& flags)
+YStringList YRyxCharacter::GetTypeFlags()
 {
-    flags.Add("Character");
+    return YStringListOf({"Character"});
 }
 
 void YRyxCharacter::Destruct()

@@ -298,7 +298,7 @@ public:
     ENameSpace GetNameSpace() const override { return eCharacter; }
     YRyxPropertyHandler* GetPropertyHandler() override;
     YString GetTypeName() override { return YString("Character"); }
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
 

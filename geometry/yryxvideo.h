@@ -96,7 +96,7 @@ public:
     YRyxPropertyHandler* GetPropertyHandler() override;
     YRyxVideoProperties* GetProperties() const { return m_properties; }
     YString GetTypeName() override { return YString("Clip"); }
-    void GetTypeFlags(YStringList& flags) override { flags.Add("Clip"); }
+    YStringList GetTypeFlags() override { return YStringListOf({"Clip"}); }
     // Channels for animatable properties only (user properties; the clip's own are not).
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;

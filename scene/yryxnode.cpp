@@ -147,12 +147,9 @@ YString YRyxNode::GetTypeName()
     return m_attribute ? m_attribute->GetTypeName() : YString("Null");
 }
 
-void YRyxNode::GetTypeFlags(YStringList& flags)
+YStringList YRyxNode::GetTypeFlags()
 {
-    if (m_attribute)
-        m_attribute->GetTypeFlags(flags);
-    else
-        flags.Add("Null");
+    return m_attribute ? m_attribute->GetTypeFlags() : YStringListOf({"Null"});
 }
 
 YRyxUserProperty* YRyxNode::CreateYRyxUserProperty(YProperty* property)

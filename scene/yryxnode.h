@@ -173,7 +173,7 @@ public:
     // The attribute's; "Null" without one.
     YString GetTypeName() override;
     // The attribute's; "Null" without one.
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     // Widens the interval by the current take of every node of the subtree; false, with the
     // interval unchanged, when none of them has a key.
     bool GetAnimationInterval(YTime& start, YTime& stop) override;

@@ -389,8 +389,7 @@ TEST(CharacterKinds, EachKindHasItsNameSpaceNamesAndDefaultTake)
     {
         EXPECT_EQ(c.object->GetNameSpace(), c.nameSpace) << c.typeName;
         EXPECT_STREQ(c.object->GetTypeName(), c.typeName);
-        YStringList flags;
-        c.object->GetTypeFlags(flags);
+        YStringList flags = c.object->GetTypeFlags();
         EXPECT_EQ(flags.GetCount(), c.flagCount) << c.typeName;
         if (c.flagCount)
         {

@@ -4,6 +4,7 @@
 // and a seeded damage sweep over small files.
 #include "geometry/geometry.h"
 #include "foundation/tests/tempfolderfixture.h"
+#include "scene/yryxsdkmanager.h"
 
 #include <sys/stat.h>
 

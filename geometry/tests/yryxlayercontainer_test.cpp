@@ -498,8 +498,7 @@ TEST_F(Deformers, KindDefaultsAndRegistry)
     EXPECT_EQ(skin->GetNameSpace(), YRyxObject::eNoPrefix);
     ASSERT_EQ(skin->GetTakeNodeCount(), 1);
     EXPECT_STREQ(skin->GetTakeNodeName(0), "Default");
-    YStringList flags;
-    skin->GetTypeFlags(flags);
+    YStringList flags = skin->GetTypeFlags();
     ASSERT_EQ(flags.GetCount(), 1);
     EXPECT_EQ(std::string(flags[0]), "Deformer");
 

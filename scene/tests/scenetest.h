@@ -190,8 +190,7 @@ inline std::vector<std::string> RootChannels(YRyxTakeNode* take)
 // The type flags of an attribute or an SDK object, in order.
 template <class T> std::vector<std::string> TypeFlagsOf(T* object)
 {
-    YStringList flags;
-    object->GetTypeFlags(flags);
+    YStringList flags = object->GetTypeFlags();
     std::vector<std::string> result;
     for (int i = 0; i < flags.GetCount(); ++i)
         result.push_back(flags.GetStringAt(i));

@@ -48,8 +48,7 @@ TEST_F(Nodes, ANewNodeIsAVisibleNullWithItsTransformChannels)
     EXPECT_EQ(node->GetEntity(), nullptr);
     EXPECT_EQ(node->mCullingType, 0);
     EXPECT_STREQ(node->GetTypeName(), "Null");
-    YStringList flags;
-    node->GetTypeFlags(flags);
+    YStringList flags = node->GetTypeFlags();
     ASSERT_EQ(flags.GetCount(), 1);
     EXPECT_STREQ(flags.GetStringAt(0), "Null");
     // One user property per property of the node.
