@@ -56,12 +56,14 @@ HStatus RyxSornImport::Import()
 
     const YString fileName = m_importer ? m_importer->GetFileName() : YString("");
     const YString error = m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
+    if (scene) m_manager.DestroyYRyxScene(scene, true);
     {
         YString header("File import: ");
         header += fileName;
         RyxLogFile log("ryxsornlog.txt", header, true, true);
         log += error;
     }
+    // Last: the dialog is a call-out, after which nothing of this object is touched.
     if (RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
     {
         RyxSornConfirmDialog dialog;
@@ -70,6 +72,5 @@ HStatus RyxSornImport::Import()
         dialog.Button(0, "Ok");
         dialog.Pop();
     }
-    if (scene) m_manager.DestroyYRyxScene(scene, true);
     return HStatus::kFailure;
 }

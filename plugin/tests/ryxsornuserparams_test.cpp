@@ -3,6 +3,7 @@
 #include "plugin/ryxsornuserparams.h"
 
 #include "foundation/tests/commalocale.h"
+#include "plugin/ryxsornbuild.h"
 #include "plugin/tests/ryxsorntest.h"
 
 #include <cstdio>
@@ -47,6 +48,10 @@ protected:
 TEST_F(RyxSornUserParamsTest, FreshSystemDefaultsAndTheSaveAtDestruction)
 {
     EXPECT_STREQ(RyxSornUserParams::GetRegistryPath(), "ryxplugins6.0.2registry.txt");
+    // the tests link the 6.5 build
+    EXPECT_EQ(RyxSornBuild::HostVersion(), 65);
+    EXPECT_EQ(RyxSornBuild::RequiredApiVersion(), 6.5);
+    EXPECT_STREQ(RyxSornBuild::ApiVersionString(), "650");
     {
         UserParamsUnderTest params;
         EXPECT_STREQ(params.GetApplicationName(), "Sorn65");
