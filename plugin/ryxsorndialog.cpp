@@ -56,43 +56,16 @@ RyxSornConfirmDialog::RyxSornConfirmDialog()
 
 RyxSornConfirmDialog::~RyxSornConfirmDialog() = default;
 
-void RyxSornConfirmDialog::Title(const YString& title)
-{
-    m_title = title;
-}
-
-void RyxSornConfirmDialog::Title(const char* title)
-{
-    m_title = title;
-}
-
-void RyxSornConfirmDialog::Message(const YString& message)
-{
-    m_message = message;
-    m_editable = 0;
-}
-
 void RyxSornConfirmDialog::Message(const char* message)
 {
     m_message = message;
     m_editable = 0;
 }
 
-void RyxSornConfirmDialog::EditMessage(const YString& message)
-{
-    m_message = message;
-    m_editable = 1;
-}
-
 void RyxSornConfirmDialog::EditMessage(const char* message)
 {
     m_message = message;
     m_editable = 1;
-}
-
-void RyxSornConfirmDialog::Button(int index, const YString& label)
-{
-    Button(index, label.ToChars());
 }
 
 void RyxSornConfirmDialog::Button(int index, const char* label)
@@ -146,31 +119,6 @@ RyxSorn3ButtonDialog::RyxSorn3ButtonDialog()
 }
 
 RyxSorn3ButtonDialog::~RyxSorn3ButtonDialog() = default;
-
-void RyxSorn3ButtonDialog::Title(const YString& title)
-{
-    m_title = title;
-}
-
-void RyxSorn3ButtonDialog::Title(const char* title)
-{
-    m_title = title;
-}
-
-void RyxSorn3ButtonDialog::Message(const YString& message)
-{
-    m_message = message;
-}
-
-void RyxSorn3ButtonDialog::Message(const char* message)
-{
-    m_message = message;
-}
-
-void RyxSorn3ButtonDialog::Button(int index, const YString& label)
-{
-    Button(index, label.ToChars());
-}
 
 void RyxSorn3ButtonDialog::Button(int index, const char* label)
 {

@@ -15,17 +15,17 @@ public:
     RyxSornConfirmDialog();
     ~RyxSornConfirmDialog();
 
-    void Title(const ryxsdk_600::YString& title);
-    void Title(const char* title);
+    void Title(const char* title) { m_title = title; }
+    void Title(const ryxsdk_600::YString& title) { Title(title.ToChars()); }
     // Sets the message and switches the editable mode off.
-    void Message(const ryxsdk_600::YString& message);
     void Message(const char* message);
+    void Message(const ryxsdk_600::YString& message) { Message(message.ToChars()); }
     // Sets the message and switches the editable mode on.
-    void EditMessage(const ryxsdk_600::YString& message);
     void EditMessage(const char* message);
+    void EditMessage(const ryxsdk_600::YString& message) { EditMessage(message.ToChars()); }
     // Index 0 labels the first button, index 1 the second (and makes two); others are ignored.
-    void Button(int index, const ryxsdk_600::YString& label);
     void Button(int index, const char* label);
+    void Button(int index, const ryxsdk_600::YString& label) { Button(index, label.ToChars()); }
 
     // Shows the dialog and waits: 1 when the second button was pressed, else 0. The editable
     // window is shown without waiting, and -1 is returned.
@@ -49,13 +49,13 @@ public:
     RyxSorn3ButtonDialog();
     ~RyxSorn3ButtonDialog();
 
-    void Title(const ryxsdk_600::YString& title);
-    void Title(const char* title);
-    void Message(const ryxsdk_600::YString& message);
-    void Message(const char* message);
+    void Title(const char* title) { m_title = title; }
+    void Title(const ryxsdk_600::YString& title) { Title(title.ToChars()); }
+    void Message(const char* message) { m_message = message; }
+    void Message(const ryxsdk_600::YString& message) { Message(message.ToChars()); }
     // Index 0, 1 or 2 labels that button (1 and 2 also set the count); others are ignored.
-    void Button(int index, const ryxsdk_600::YString& label);
     void Button(int index, const char* label);
+    void Button(int index, const ryxsdk_600::YString& label) { Button(index, label.ToChars()); }
 
     // Shows all three buttons, whatever the count, and waits: the index of the first label equal
     // to the answer, 0 when none is (a dismissed dialog).

@@ -306,7 +306,7 @@ const char* RyxSornUtility::Replace(const char* text, const char* find, const ch
     if (!pattern.empty())
     {
         const bool repeat = with.find(pattern) == std::string::npos;
-        constexpr std::size_t kTextLimit = std::size_t(16) << 20;
+        constexpr std::size_t kTextLimit = std::size_t(1) << 20;
         std::size_t processed = 0;
         do
         {

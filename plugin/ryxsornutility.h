@@ -62,7 +62,7 @@ public:
 
     // The text with every occurrence of find replaced, pass after pass until none is left. An
     // empty find changes nothing; a replacement that holds find is applied in one pass (the
-    // repetition would never end), and the passes stop once they have gone through 16 MiB of text
+    // repetition would never end), and the passes stop once they have gone through 1 MiB of text
     // (some overlapping replacements grow the text at every pass). The text returned stays valid
     // until the next call.
     static const char* Replace(const char* text, const char* find, const char* replacement);

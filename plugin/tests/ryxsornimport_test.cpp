@@ -10,6 +10,8 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "scene/yryxscene.h"
 
+#include <cstdio>
+
 using namespace ryxsdk_600;
 
 namespace

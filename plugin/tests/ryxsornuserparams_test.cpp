@@ -85,23 +85,23 @@ TEST_F(RyxSornUserParamsTest, FreshSystemDefaultsAndTheSaveAtDestruction)
 // Every key written from changed values comes back, in the C locale and under a decimal comma.
 TEST_F(RyxSornUserParamsTest, AllKeysRoundTrip)
 {
+    UserParamsUnderTest written;
+    for (uint32_t i = 0; i < uint32_t(written.GetNbParameters()); ++i)
+    {
+        YRyxUserParamEntry* entry = written.Entry(i);
+        if (entry->mType == YRyxUserParamEntry::eBool)
+            written.SetBoolParam(i, !written.GetBoolParam(i));
+        else if (entry->mType == YRyxUserParamEntry::eDouble)
+            written.SetDoubleParam(i, written.GetDoubleParam(i) + 1.5);
+        else
+            written.SetStringParam(i, ("first line \\ " + std::to_string(i) + "\nsecond line").c_str());
+    }
+    written.SetImportType(YRyxUserParams::kExclusiveMerge);
     for (const bool comma : {false, true})
     {
         std::unique_ptr<ScopedCommaLocale> locale;
         if (comma) locale = std::make_unique<ScopedCommaLocale>();
         std::remove(SettingsPath().c_str());
-        UserParamsUnderTest written;
-        for (uint32_t i = 0; i < uint32_t(written.GetNbParameters()); ++i)
-        {
-            YRyxUserParamEntry* entry = written.Entry(i);
-            if (entry->mType == YRyxUserParamEntry::eBool)
-                written.SetBoolParam(i, !written.GetBoolParam(i));
-            else if (entry->mType == YRyxUserParamEntry::eDouble)
-                written.SetDoubleParam(i, written.GetDoubleParam(i) + 1.5);
-            else
-                written.SetStringParam(i, ("first line \\ " + std::to_string(i) + "\nsecond line").c_str());
-        }
-        written.SetImportType(YRyxUserParams::kExclusiveMerge);
         written.Save();
         EXPECT_STREQ(written.GetStringParam(YRyxUserParams::kImportLoadMode), "kExclusiveMerge");
         EXPECT_EQ(SettingsLines().at("kExportSamplingRate"), "31.500000");
@@ -129,18 +129,23 @@ TEST_F(RyxSornUserParamsTest, LoadModeTextsAndUnreadableValues)
         {"kCreate", YRyxUserParams::kCreate},
         {"kcreate", YRyxUserParams::kMerge},
     };
+    // the first case at construction, the others by a later load
+    std::unique_ptr<UserParamsUnderTest> params;
     for (const Case& c : cases)
     {
         WriteFile(SettingsPath(), std::string("[Sorn65]\nkImportLoadMode = ") + c.text +
                                       "\nkImportShowUI = 0\nkExportShowUI = yes\nkExportSamplingRate = fast\n"
                                       "kImportSamplingRate = 24\n[Sorn60]\nkImportHardEdges = 1\n");
-        UserParamsUnderTest params;
-        EXPECT_EQ(params.GetImportType(), c.mode) << c.text;
-        EXPECT_FALSE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
-        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kExportShowUI)) << "a value that does not parse";
-        EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kExportSamplingRate), 30.0);
-        EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kImportSamplingRate), 24.0);
-        EXPECT_FALSE(params.GetBoolParam(RyxSornUserParams::kImportHardEdges)) << "another build's section";
+        if (params)
+            params->Load();
+        else
+            params = std::make_unique<UserParamsUnderTest>();
+        EXPECT_EQ(params->GetImportType(), c.mode) << c.text;
+        EXPECT_FALSE(params->GetBoolParam(RyxSornUserParams::kImportShowUI));
+        EXPECT_TRUE(params->GetBoolParam(RyxSornUserParams::kExportShowUI)) << "a value that does not parse";
+        EXPECT_EQ(params->GetDoubleParam(YRyxUserParams::kExportSamplingRate), 30.0);
+        EXPECT_EQ(params->GetDoubleParam(YRyxUserParams::kImportSamplingRate), 24.0);
+        EXPECT_FALSE(params->GetBoolParam(RyxSornUserParams::kImportHardEdges)) << "another build's section";
     }
 }
 

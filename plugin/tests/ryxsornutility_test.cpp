@@ -175,7 +175,7 @@ TEST(RyxSornUtilityStrings, Replace)
     // each pass makes a new occurrence here: the passes stop at their limit
     const std::string grown = RyxSornUtility::Replace("aaba", "aba", "baab");
     EXPECT_GT(grown.size(), 4u);
-    EXPECT_LE(grown.size(), std::size_t(17) << 20);
+    EXPECT_LE(grown.size(), std::size_t(2) << 20);
 }
 
 TEST(RyxSornUtilityStrings, TokensNamesAndReadablePaths)
