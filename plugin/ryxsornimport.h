@@ -38,7 +38,8 @@ public:
     // in an "RYX import Error" dialog, and gives the failure status.
     HStatus Import();
 
-    RyxSornSdkManager& GetSdkManager() { return m_manager; }
+    // Read-only: the importer and the scene are destroyed through this object alone.
+    const RyxSornSdkManager& GetSdkManager() const { return m_manager; }
     // Null until a project is opened.
     ryxsdk_600::YRyxImporter* GetImporter() const { return m_importer; }
     // The scene of the last import that succeeded, until the next Import or CloseProject; else null.

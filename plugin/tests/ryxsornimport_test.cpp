@@ -102,10 +102,6 @@ TEST_F(RyxSornImportTest, ImportReadsTheChosenTakeIntoAnSdkScene)
     EXPECT_STREQ(arm->GetName(), "Model::ns:Arm_ncl1_1");
     EXPECT_NE(dynamic_cast<RyxSornNode*>(arm->GetChild(0)), nullptr);
     EXPECT_EQ(arm->GetDagPath(), nullptr);
-    // the names as the shell's renaming gives them
-    import.GetSdkManager().ResolveNameClashing();
-    EXPECT_STREQ(arm->GetName(), "Model::Arm");
-    EXPECT_STREQ(arm->mNameSpace, "ns");
 
     // nothing in the host
     EXPECT_EQ(host().scene().nodeCount(), hostNodes);
