@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -103,6 +104,47 @@ BENCHMARK(BM_ImportRenaming)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// For reference, two plain loops that grow as the renaming does from 10,000 to 100,000 nodes on a
+// machine whose caches the 100,000 nodes (a few kilobytes each) overflow, and whose page faults are
+// dear: the same walk over the nodes and their names as the renaming's, without the strategy and
+// without allocating (each node's name read and given back as initial and current name, twice), and
+// the renaming's allocations without nodes (six new strings per node).
+void BM_ReferenceNameWalk(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::vector<std::string> names = PluginBenchNames(count, 0);
+    RyxSornSdkManager manager(RyxSornSdkManager::eExport);
+    const std::vector<RyxSornNode*> nodes = PluginBenchNodes(manager, names);
+    char full[256];
+    for (auto _ : state)
+        for (int pass = 0; pass < 2; ++pass)
+            for (RyxSornNode* node : nodes)
+            {
+                std::strncpy(full, node->GetName(), sizeof full - 1);
+                full[sizeof full - 1] = '\0';
+                node->SetInitialName(full);
+                node->SetName(full);
+            }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReferenceNameWalk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReferenceStrings(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::vector<std::string> names = PluginBenchNames(count, 0);
+    for (auto _ : state)
+    {
+        std::vector<std::string> made;
+        for (int pass = 0; pass < 6; ++pass)
+            for (const std::string& name : names)
+                made.push_back("Model::" + name + "_ncl1_");
+        benchmark::DoNotOptimize(made.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ReferenceStrings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NameClashTable(benchmark::State& state)
 {

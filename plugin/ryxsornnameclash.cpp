@@ -10,8 +10,6 @@
 #include "scene/yryxnode.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 using namespace ryxsdk_600;
@@ -91,33 +89,6 @@ template <class NameOf> int UpperBound(int count, const char* name, NameOf nameO
     return low;
 }
 
-const char kCaseSuffix[] = "_ncl2_";
-
-// A case mask as the renaming strategy reads it: the decimal number at the text, as atoi reads it,
-// its low 32 bits.
-uint32_t ReadCaseMask(const char* text)
-{
-    return uint32_t(uint64_t(std::strtoll(text, nullptr, 10)));
-}
-
-// Masks written on export count their bits from the first character of the full name, kind prefix
-// included; the name given here has lost that prefix, so each mask moves down by its length.
-std::string ShiftCaseMasks(const std::string& bare, std::size_t prefixLength)
-{
-    const std::size_t at = bare.find(kCaseSuffix);
-    if (at == std::string::npos || prefixLength == 0) return bare;
-    const std::string tail = bare.substr(at);
-    const std::size_t ulAt = tail.find("ul");
-    const std::size_t luAt = tail.find("lu");
-    uint32_t ul = ulAt == std::string::npos ? 0 : ReadCaseMask(tail.c_str() + ulAt + 2);
-    uint32_t lu = luAt == std::string::npos ? 0 : ReadCaseMask(tail.c_str() + luAt + 2);
-    ul = prefixLength < 32 ? ul >> prefixLength : 0;
-    lu = prefixLength < 32 ? lu >> prefixLength : 0;
-    // The strategy reads the two numbers after the first "ul" and "lu" from the suffix on and
-    // nothing else after it.
-    return bare.substr(0, at) + kCaseSuffix + "ul" + std::to_string(ul) + "lu" + std::to_string(lu);
-}
-
 // What the import's renaming gives one name.
 struct Restored
 {
@@ -125,11 +96,14 @@ struct Restored
     std::string restored; // suffixes undone, host-legal
 };
 
+// Case masks written on export count from the first character of the full name, kind prefix
+// included; the name renamed here has lost that prefix.
 Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& bare, std::size_t prefixLength)
 {
-    YName name(ShiftCaseMasks(bare, prefixLength).c_str());
+    strategy.SetCaseMaskOffset(unsigned(prefixLength));
+    YName name(bare.c_str());
     strategy.Rename(name);
-    return {bare, name.GetCurrentName()};
+    return {name.GetInitialName(), name.GetCurrentName()};
 }
 } // namespace
 
