@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,11 +18,49 @@
 namespace ryxsdk_600
 {
 
+namespace
+{
+// The live containers of each manager.
+std::unordered_map<const YRyxSdkManager*, std::unordered_set<YRyxLayerContainer*>>& LiveContainers()
+{
+    static std::unordered_map<const YRyxSdkManager*, std::unordered_set<YRyxLayerContainer*>> containers;
+    return containers;
+}
+
+template <class Element> void NullEntries(Element* element, const void* object)
+{
+    if (!element) return;
+    for (int i = 0; i < element->mDirectArray.GetCount(); ++i)
+        if (element->mDirectArray[i] == object) element->mDirectArray[i] = nullptr;
+}
+} // namespace
+
+YRyxLayerContainer::YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager)
+{
+    LiveContainers()[&manager].insert(this);
+}
+
 YRyxLayerContainer::~YRyxLayerContainer()
 {
     // Its media leave the registry, which forgets the container.
     UnsetEntity();
     ClearLayers();
+    const auto found = LiveContainers().find(&GetSdkManager());
+    if (found == LiveContainers().end()) return;
+    found->second.erase(this);
+    if (found->second.empty()) LiveContainers().erase(found);
+}
+
+void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* object)
+{
+    const auto found = LiveContainers().find(&manager);
+    if (!object || found == LiveContainers().end()) return;
+    for (YRyxLayerContainer* container : found->second)
+        for (int i = 0; i < container->m_layers.GetCount(); ++i)
+        {
+            NullEntries(container->m_layers[i]->GetMaterials(), object);
+            NullEntries(container->m_layers[i]->GetTextures(), object);
+        }
 }
 
 int YRyxLayerContainer::CreateLayer()

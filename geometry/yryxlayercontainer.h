@@ -15,10 +15,15 @@ class YRyxEntity;
 class YRyxLayerContainer : public YRyxNodeAttribute
 {
 public:
-    explicit YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager) {}
+    explicit YRyxLayerContainer(YRyxSdkManager& manager);
     // Layers are owned: copies go through CopyLayers.
     YRyxLayerContainer& operator=(const YRyxLayerContainer&) = delete;
     ~YRyxLayerContainer() override;
+
+    // Every layer of every container made with the manager stops naming the material or texture:
+    // its entries in the direct arrays become null (positions, and so index arrays, stay). The
+    // object's destructor calls it.
+    static void ForgetObject(YRyxSdkManager& manager, const void* object);
 
     // Appends an empty layer; its index.
     int CreateLayer();

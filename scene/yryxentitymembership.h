@@ -1,0 +1,29 @@
+// YRyxEntityMembership: the scene registries whose lists hold a material, texture or clip. The
+// object leaves all of them when it is destroyed, whatever its counts there, and each follows its
+// renames.
+#pragma once
+
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+class YRyxEntity;
+class YRyxObject;
+
+class YRyxEntityMembership
+{
+public:
+    YRyxEntityMembership() = default;
+    YRyxEntityMembership(const YRyxEntityMembership&) = delete;
+    YRyxEntityMembership& operator=(const YRyxEntityMembership&) = delete;
+
+    // The owner's destructor calls it.
+    void LeaveAll(YRyxObject* object);
+
+private:
+    friend class YRyxEntity;
+    std::vector<YRyxEntity*> m_entities;
+};
+
+} // namespace ryxsdk_600
