@@ -88,7 +88,7 @@ void BM_ConnectMedia(benchmark::State& state)
 }
 BENCHMARK(BM_ConnectMedia)
     ->ArgsProduct({{3000, 30000}, {0, 1, 2}})
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // Order 0 arrival, 1 reverse, 2 shuffled.
@@ -147,6 +147,6 @@ void BM_NodeCharacterLinks(benchmark::State& state)
     state.counters["bytes_per_reference"] = bytes;
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_NodeCharacterLinks)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeCharacterLinks)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

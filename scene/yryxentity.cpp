@@ -353,14 +353,10 @@ const YRyxEntity::Record* YRyxEntity::RecordNamed(const References& list, const 
         YRyxObject* object = list.names->Find(name, 0);
         return object ? RecordOf(list, object) : nullptr;
     }
-    const Record* found = nullptr;
-    const_cast<YRyxStableList<Record*>&>(list.records)
-        .ForEach(
-            [&found, name](std::size_t, Record* record)
-            {
-                if (!found && std::strcmp(record->object->GetName(), name) == 0) found = record;
-            });
-    return found;
+    for (std::size_t slot = 0; slot < list.records.GetSlotCount(); ++slot)
+        if (list.records.IsFilled(slot) && std::strcmp(list.records.AtSlot(slot)->object->GetName(), name) == 0)
+            return list.records.AtSlot(slot);
+    return nullptr;
 }
 
 void YRyxEntity::AppendReference(References& list, YRyxObject* object)

@@ -87,6 +87,7 @@ public:
             if (m_filled[slot]) visit(slot, m_items[slot]);
     }
 
+
     // Squeezes the empty slots out and hands the items over in order (slot = position), for a
     // caller that reorders them in place.
     std::vector<T>& Items()
