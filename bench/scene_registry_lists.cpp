@@ -7,6 +7,9 @@
 //   10,000 and 100,000. Bytes per object: the heap the registry's records take.
 // - N character back-references on one node: added, each found, then removed shuffled; N = 10,000
 //   and 100,000. Bytes per reference: the heap the node's records take.
+// - Destroying 100 materials while N meshes are alive, each naming its own material in a layer
+//   (every layer of the manager lets go of a destroyed material); N = 1,000 and 10,000. Each
+//   destroy visits the N meshes' layers, so this one grows with N too.
 #include "character/character.h"
 #include "geometry/geometry.h"
 #include "scene/scene.h"
@@ -148,5 +151,31 @@ void BM_NodeCharacterLinks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_NodeCharacterLinks)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyNamedMaterials(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    constexpr int kDestroyed = 100;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto manager = std::make_unique<YRyxSdkManager>();
+        std::vector<YRyxMaterial*> materials;
+        for (int i = 0; i < count; ++i)
+        {
+            YRyxMesh* mesh = manager->CreateYRyxMesh();
+            materials.push_back(manager->CreateYRyxMaterial(("Paint" + std::to_string(i)).c_str()));
+            mesh->AM(materials.back(), 0);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < kDestroyed; ++i)
+            manager->DestroyYRyxMaterial(materials[std::size_t(i) * std::size_t(count / kDestroyed)]);
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDestroyed);
+}
+BENCHMARK(BM_DestroyNamedMaterials)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

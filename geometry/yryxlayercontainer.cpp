@@ -20,10 +20,11 @@ namespace ryxsdk_600
 
 namespace
 {
-// The live containers of each manager.
-std::unordered_map<const YRyxSdkManager*, std::unordered_set<YRyxLayerContainer*>>& LiveContainers()
+// The live containers of each manager, in a flat list (a destroyed material or texture visits them
+// all); each container knows its place in it.
+std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>& LiveContainers()
 {
-    static std::unordered_map<const YRyxSdkManager*, std::unordered_set<YRyxLayerContainer*>> containers;
+    static std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>> containers;
     return containers;
 }
 
@@ -37,7 +38,9 @@ template <class Element> void NullEntries(Element* element, const void* object)
 
 YRyxLayerContainer::YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager)
 {
-    LiveContainers()[&manager].insert(this);
+    std::vector<YRyxLayerContainer*>& live = LiveContainers()[&manager];
+    m_livePosition = live.size();
+    live.push_back(this);
 }
 
 YRyxLayerContainer::~YRyxLayerContainer()
@@ -47,8 +50,11 @@ YRyxLayerContainer::~YRyxLayerContainer()
     ClearLayers();
     const auto found = LiveContainers().find(&GetSdkManager());
     if (found == LiveContainers().end()) return;
-    found->second.erase(this);
-    if (found->second.empty()) LiveContainers().erase(found);
+    std::vector<YRyxLayerContainer*>& live = found->second;
+    live[m_livePosition] = live.back();
+    live[m_livePosition]->m_livePosition = m_livePosition;
+    live.pop_back();
+    if (live.empty()) LiveContainers().erase(found);
 }
 
 void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* object)

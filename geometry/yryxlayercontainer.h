@@ -2,6 +2,8 @@
 // geometries and shapes. It remembers the scene registry its materials and textures belong to.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/yarrayul.h"
 #include "geometry/yryxlayer.h"
 #include "objectmodel/yryxobject.h"
@@ -103,6 +105,8 @@ private:
 
     YRyxEntity* m_entity = nullptr;
     YArrayTemplate<YRyxLayer*> m_layers{16};
+    // The place in its manager's list of live containers.
+    std::size_t m_livePosition = 0;
 };
 
 } // namespace ryxsdk_600
