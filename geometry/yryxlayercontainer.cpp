@@ -21,11 +21,12 @@ namespace ryxsdk_600
 namespace
 {
 // The live containers of each manager, in a flat list (a destroyed material or texture visits them
-// all); each container knows its place in it.
+// all); each container knows its place in it. Never destroyed: a manager that outlives the static
+// destructors still finds it.
 std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>& LiveContainers()
 {
-    static std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>> containers;
-    return containers;
+    static auto* const containers = new std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>;
+    return *containers;
 }
 
 template <class Element> void NullEntries(Element* element, const void* object)

@@ -116,8 +116,7 @@ bool YRyxNurb::InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbT
     InitGrid(uCount, vCount);
     if (uCount != uAsked || vCount != vAsked)
     {
-        // The allocator refused the points: both counts are 0, and the vectors follow them (orders
-        // that fitted the grid asked for fit no grid larger than that).
+        // The allocator refused the points: both counts are 0, and the vectors follow them.
         uKnots = NewVector<double>(KnotCount(0, m_uOrder, uType));
         vKnots = NewVector<double>(KnotCount(0, m_vOrder, vType));
         uMultiplicities.reset();

@@ -190,21 +190,44 @@ void YRyxNodeList::Compact()
 
 namespace
 {
-template <class T> YRyxEntityMembership* MembershipOf(YRyxObject* object)
+// The registries listing a material, texture or clip; null for any other object. By the object's
+// own kind, not the list's: AT and AM take any pointer, so a list may hold an object of another
+// kind.
+YRyxEntityMembership* MembershipOf(YRyxObject* object)
 {
-    return &static_cast<T*>(object)->GetEntityMembership();
+    switch (object->GetNameSpace())
+    {
+    case YRyxObject::eMaterial:
+        if (auto* material = dynamic_cast<YRyxMaterial*>(object)) return &material->GetEntityMembership();
+        break;
+    case YRyxObject::eTexture:
+        if (auto* texture = dynamic_cast<YRyxTexture*>(object)) return &texture->GetEntityMembership();
+        break;
+    case YRyxObject::eClip:
+        if (auto* video = dynamic_cast<YRyxVideo*>(object)) return &video->GetEntityMembership();
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+// One entry per list record: an object in two lists of a registry is listed there twice.
+void Unlisted(YRyxEntityMembership::Entities& entities, YRyxEntity* entity)
+{
+    const auto found = std::find(entities.begin(), entities.end(), entity);
+    if (found != entities.end()) entities.erase(found);
 }
 } // namespace
 
 YRyxEntity::YRyxEntity(YRyxSdkManager& manager)
     : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
 {
+    for (References* list : {&m_materials, &m_textures, &m_videos})
+        list->media = true;
     m_materials.names = &m_materialNames;
-    m_materials.membershipOf = &MembershipOf<YRyxMaterial>;
     m_textures.names = &m_textureNames;
-    m_textures.membershipOf = &MembershipOf<YRyxTexture>;
     m_videos.names = &m_videoNames;
-    m_videos.membershipOf = &MembershipOf<YRyxVideo>;
     YRyxNode* root = manager.CreateYRyxNode("RootNode");
     if (!root) return;
     root->SetEntity(this, true);
@@ -249,25 +272,11 @@ void YRyxEntityMembership::LeaveAll(YRyxObject* object)
 
 void YRyxEntity::ObjectRenamed(YRyxObject& object)
 {
-    YRyxEntityMembership* membership = nullptr;
-    switch (object.GetNameSpace())
-    {
-    case YRyxObject::eMaterial:
-        if (auto* material = dynamic_cast<YRyxMaterial*>(&object)) membership = &material->GetEntityMembership();
-        break;
-    case YRyxObject::eTexture:
-        if (auto* texture = dynamic_cast<YRyxTexture*>(&object)) membership = &texture->GetEntityMembership();
-        break;
-    case YRyxObject::eClip:
-        if (auto* video = dynamic_cast<YRyxVideo*>(&object)) membership = &video->GetEntityMembership();
-        break;
-    default:
-        break;
-    }
+    YRyxEntityMembership* membership = MembershipOf(&object);
     if (!membership) return;
     for (YRyxEntity* entity : membership->m_entities)
         for (YRyxSdkNameIndex* names : {&entity->m_materialNames, &entity->m_textureNames, &entity->m_videoNames})
-            if (names->Renamed(&object)) break;
+            names->Renamed(&object);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,7 +374,8 @@ void YRyxEntity::AppendReference(References& list, YRyxObject* object)
     record->slot = list.records.Append(record);
     m_records.emplace(std::pair{&list, object}, record);
     if (list.names) list.names->Add(object);
-    if (list.membershipOf) list.membershipOf(object)->m_entities.push_back(this);
+    if (YRyxEntityMembership* membership = list.media ? MembershipOf(object) : nullptr)
+        membership->m_entities.push_back(this);
 }
 
 void YRyxEntity::EraseReference(References& list, Record* record)
@@ -374,7 +384,8 @@ void YRyxEntity::EraseReference(References& list, Record* record)
         list.records.ForEach([](std::size_t slot, Record* moved) { moved->slot = slot; });
     m_records.erase({&list, record->object});
     if (list.names) list.names->Remove(record->object);
-    if (list.membershipOf) std::erase(list.membershipOf(record->object)->m_entities, this);
+    if (YRyxEntityMembership* membership = list.media ? MembershipOf(record->object) : nullptr)
+        Unlisted(membership->m_entities, this);
     delete record;
 }
 
@@ -412,7 +423,8 @@ void YRyxEntity::FreeReferences(References& list)
         [this, &list](std::size_t, Record* record)
         {
             m_records.erase({&list, record->object});
-            if (list.membershipOf) std::erase(list.membershipOf(record->object)->m_entities, this);
+            if (YRyxEntityMembership* membership = list.media ? MembershipOf(record->object) : nullptr)
+                Unlisted(membership->m_entities, this);
             delete record;
         });
     list.records.Clear();

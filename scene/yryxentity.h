@@ -185,12 +185,12 @@ private:
         std::size_t slot;
     };
     // One list: the records in registration order; the media lists also index them by name and
-    // tell their objects which registries list them.
+    // tell the materials, textures and clips they hold which registries list them.
     struct References
     {
         YRyxStableList<Record*> records;
         YRyxSdkNameIndex* names = nullptr;
-        YRyxEntityMembership* (*membershipOf)(YRyxObject* object) = nullptr;
+        bool media = false;
     };
 
     // A deformer being destroyed: its record goes whatever its count, without an error.

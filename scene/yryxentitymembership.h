@@ -21,9 +21,12 @@ public:
     // The owner's destructor calls it.
     void LeaveAll(YRyxObject* object);
 
+    using Entities = std::vector<YRyxEntity*>;
+
 private:
     friend class YRyxEntity;
-    std::vector<YRyxEntity*> m_entities;
+    // One entry per record that lists the object.
+    Entities m_entities;
 };
 
 } // namespace ryxsdk_600
