@@ -138,7 +138,8 @@ void BM_NodeCharacterLinks(benchmark::State& state)
         const double before = HeapBytes();
         for (int i = 0; i < count; ++i)
             node->AddCharacterLink(character, eCharacterLinkBodyPart, i, 0);
-        bytes = (HeapBytes() - before) / count;
+        // Later rounds may find the room the first one left.
+        bytes = std::max(bytes, (HeapBytes() - before) / count);
         for (int i = 0; i < count; ++i)
             benchmark::DoNotOptimize(node->FindCharacterLink(character, eCharacterLinkBodyPart, i, 0));
         for (int i : order)

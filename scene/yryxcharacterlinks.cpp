@@ -26,18 +26,44 @@ struct RecordHash
 
 struct YRyxCharacterLinks::Indexed
 {
-    YRyxStableList<YRyxLinkToCharacter> records;
-    // The slots of each distinct record, rising.
-    std::unordered_map<YRyxLinkToCharacter, std::vector<std::size_t>, RecordHash> slots;
-
-    // The slots were renumbered: the index follows.
-    void Reindex()
+    static constexpr std::size_t kNone = ~std::size_t(0);
+    // The slots of the equal records, in order, as a chain through next.
+    struct Chain
     {
-        slots.clear();
-        records.ForEach([this](std::size_t slot, const YRyxLinkToCharacter& record) { slots[record].push_back(slot); });
+        std::size_t first;
+        std::size_t last;
+    };
+
+    YRyxStableList<YRyxLinkToCharacter> records;
+    std::unordered_map<YRyxLinkToCharacter, Chain, RecordHash> chains;
+    // By slot: the slot of the next equal record, or none.
+    std::vector<std::size_t> next;
+
+    void Append(const YRyxLinkToCharacter& record)
+    {
+        const std::size_t slot = records.Append(record);
+        next.resize(records.GetSlotCount(), kNone);
+        const auto [found, made] = chains.try_emplace(record, Chain{slot, slot});
+        if (made) return;
+        next[found->second.last] = slot;
+        found->second.last = slot;
+    }
+
+    // The slots were renumbered: the chains follow.
+    void Rechain()
+    {
+        chains.clear();
+        next.assign(records.GetSlotCount(), kNone);
+        records.ForEach(
+            [this](std::size_t slot, const YRyxLinkToCharacter& record)
+            {
+                const auto [found, made] = chains.try_emplace(record, Chain{slot, slot});
+                if (made) return;
+                next[found->second.last] = slot;
+                found->second.last = slot;
+            });
     }
 };
-
 YRyxCharacterLinks::YRyxCharacterLinks() = default;
 YRyxCharacterLinks::~YRyxCharacterLinks() = default;
 
@@ -55,7 +81,7 @@ void YRyxCharacterLinks::BuildIndex()
 {
     m_indexed = std::make_unique<Indexed>();
     for (const YRyxLinkToCharacter& record : m_plain)
-        m_indexed->slots[record].push_back(m_indexed->records.Append(record));
+        m_indexed->Append(record);
     std::vector<YRyxLinkToCharacter>().swap(m_plain);
 }
 
@@ -67,7 +93,7 @@ int YRyxCharacterLinks::Add(const YRyxLinkToCharacter& record)
         m_plain.push_back(record);
         return int(m_plain.size()) - 1;
     }
-    m_indexed->slots[record].push_back(m_indexed->records.Append(record));
+    m_indexed->Append(record);
     return GetCount() - 1;
 }
 
@@ -78,8 +104,8 @@ int YRyxCharacterLinks::Find(const YRyxLinkToCharacter& record) const
         const auto found = std::find(m_plain.begin(), m_plain.end(), record);
         return found == m_plain.end() ? -1 : int(found - m_plain.begin());
     }
-    const auto found = m_indexed->slots.find(record);
-    return found == m_indexed->slots.end() ? -1 : int(m_indexed->records.PositionOf(found->second.front()));
+    const auto found = m_indexed->chains.find(record);
+    return found == m_indexed->chains.end() ? -1 : int(m_indexed->records.PositionOf(found->second.first));
 }
 
 int YRyxCharacterLinks::Remove(const YRyxLinkToCharacter& record)
@@ -90,13 +116,18 @@ int YRyxCharacterLinks::Remove(const YRyxLinkToCharacter& record)
         if (index >= 0) m_plain.erase(m_plain.begin() + index);
         return index;
     }
-    const auto found = m_indexed->slots.find(record);
-    if (found == m_indexed->slots.end()) return -1;
-    const std::size_t slot = found->second.front();
+    const auto found = m_indexed->chains.find(record);
+    if (found == m_indexed->chains.end()) return -1;
+    const std::size_t slot = found->second.first;
     const int index = int(m_indexed->records.PositionOf(slot));
-    found->second.erase(found->second.begin());
-    if (found->second.empty()) m_indexed->slots.erase(found);
-    if (m_indexed->records.Erase(slot)) m_indexed->Reindex();
+    if (slot == found->second.last)
+        m_indexed->chains.erase(found);
+    else
+        found->second.first = m_indexed->next[slot];
+    if (m_indexed->records.Erase(slot))
+        m_indexed->Rechain();
+    else
+        m_indexed->next.resize(m_indexed->records.GetSlotCount());
     return index;
 }
 
