@@ -14,22 +14,17 @@ namespace
 
 using namespace scenetest;
 
-// A scene with one registered node holding a quad mesh.
-class Ownership : public SceneTest
+// The mesh is a quad.
+class Ownership : public MeshSceneTest
 {
 protected:
     Ownership()
     {
-        scene = manager.CreateYRyxScene();
-        node = manager.CreateYRyxNode("Body");
-        mesh = manager.CreateYRyxMesh();
         mesh->InitControlPoints(4);
         mesh->BeginPolygon(-1, -1, -1);
         for (int i = 0; i < 4; ++i)
             mesh->AddPolygon(i, -1);
         mesh->EndPolygon();
-        node->SetNodeAttribute(mesh);
-        scene->GetRootNode()->AddChild(node);
     }
 
     // The node's take operations and conversions, each of which walks what the scene lists.
@@ -45,10 +40,6 @@ protected:
         for (int i = 0; i < takes.GetCount(); ++i)
             delete takes[i];
     }
-
-    YRyxScene* scene;
-    YRyxNode* node;
-    YRyxMesh* mesh;
 };
 
 TEST_F(Ownership, DestroyedMaterialsAndTexturesLeaveRegistriesAndLayers)
