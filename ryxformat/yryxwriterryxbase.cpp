@@ -1,6 +1,7 @@
 #include "ryxformat/yryxwriterryxbase.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "foundation/yhelpers.h"
 #include "io/yryxexporter.h"
@@ -216,13 +217,17 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
     summary.contentCounts[YStreamOptionsRyx::eMediaCount] = mediaCount;
     summary.sceneInfo = scene.GetSceneInfo();
     summary.currentTake = scene.GetCurrentTakeName();
+    // The first info of each name, as the scene's lookup by name gives it, found in one pass.
+    std::unordered_map<std::string, const YRyxTakeInfo*> infos;
+    for (int i = scene.GetTakeInfoCount() - 1; i >= 0; --i)
+        if (const YRyxTakeInfo* info = scene.GetTakeInfo(i)) infos[info->mName.ToChars()] = info;
     YArrayTemplate<YString*> names;
     scene.FillTakeNameArray(names);
     for (int i = 0; i < names.GetCount(); ++i)
     {
         if (*names[i] == kDefaultTake) continue;
-        const YRyxTakeInfo* take = scene.GetTakeInfo(*names[i]);
-        if (take != nullptr && take->mSelect != 0) summary.takes.push_back(take);
+        const auto found = infos.find(names[i]->ToChars());
+        if (found != infos.end() && found->second->mSelect != 0) summary.takes.push_back(found->second);
     }
     YRyxWriteSummary(*m_file, summary, !m_version5);
     for (int i = 0; i < names.GetCount(); ++i)
