@@ -100,19 +100,8 @@ bool YRyxReaderRyx::FileClose()
         m_error.SetLastErrorID(eFileNotOpened);
         return false;
     }
-    IRyxObject* file = m_ownFile;
-    m_ownFile = m_file = nullptr;
-    const bool closed = file->ProjectClose();
-    const int fileError = file->GetLastErrorID();
-    const YString message = file->GetLastErrorString();
-    file->Destroy(0);
-    if (closed) return true;
-    const int id = YRyxReaderErrorOfClose(fileError);
-    if (id == eFileNotOpened)
-        m_error.SetLastErrorID(id);
-    else
-        m_error.SetLastError(id, message);
-    return false;
+    m_file = nullptr;
+    return YRyxCloseOwnFile(m_ownFile, m_error, YRyxReaderErrorOfClose);
 }
 
 int YRyxReaderRyx::GetImportMode()

@@ -60,6 +60,31 @@ protected:
     std::unique_ptr<YRyxSdkManager> manager;
 };
 
+// With an importer, an exporter, a scene and native options, for the tests of the reader and the
+// writers.
+class RyxFrameTest : public RyxFormatTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxFormatTest::SetUp();
+        importer = manager->CreateYRyxImporter();
+        exporter = manager->CreateYRyxExporter();
+        scene = manager->CreateYRyxScene();
+        options = YStreamOptionsRyxCreate();
+    }
+    void TearDown() override
+    {
+        options->Destroy(0);
+        RyxFormatTest::TearDown();
+    }
+
+    YRyxImporter* importer = nullptr;
+    YRyxExporter* exporter = nullptr;
+    YRyxScene* scene = nullptr;
+    YStreamOptionsRyx* options = nullptr;
+};
+
 // The exporter's native rows.
 struct RyxEncoding
 {

@@ -26,22 +26,9 @@ public:
     using YRyxReaderRyx::YRyxReaderRyx;
 };
 
-class RyxReaderTest : public RyxFormatTest
+class RyxReaderTest : public RyxFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        RyxFormatTest::SetUp();
-        importer = manager->CreateYRyxImporter();
-        scene = manager->CreateYRyxScene();
-        options = YStreamOptionsRyxCreate();
-    }
-    void TearDown() override
-    {
-        options->Destroy(0);
-        RyxFormatTest::TearDown();
-    }
-
     // An empty scene exported through the row, with the password (or none).
     std::string Exported(const std::string& name, int row, const std::string& password = "")
     {
@@ -65,9 +52,6 @@ protected:
         return Path(name);
     }
 
-    YRyxImporter* importer = nullptr;
-    YRyxScene* scene = nullptr;
-    YStreamOptionsRyx* options = nullptr;
 };
 
 TEST_F(RyxReaderTest, OpenAndCloseReportTheFileObjectsFailures)

@@ -56,25 +56,8 @@ bool WriteText(ScriptedWriter& writer, const char* name, const char* text)
     return true;
 }
 
-class RyxWriterTest : public RyxFormatTest
+class RyxWriterTest : public RyxFrameTest
 {
-protected:
-    void SetUp() override
-    {
-        RyxFormatTest::SetUp();
-        exporter = manager->CreateYRyxExporter();
-        scene = manager->CreateYRyxScene();
-        options = YStreamOptionsRyxCreate();
-    }
-    void TearDown() override
-    {
-        options->Destroy(0);
-        RyxFormatTest::TearDown();
-    }
-
-    YRyxExporter* exporter = nullptr;
-    YRyxScene* scene = nullptr;
-    YStreamOptionsRyx* options = nullptr;
 };
 
 TEST_F(RyxWriterTest, CreateCloseAndTheChecksOfAWrite)
