@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "io/ystreamoptionsryx.h"
-#include "objectmodel/yryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxsummary.h"
 #include "scene/yryxsceneinfo.h"
@@ -18,17 +17,8 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kContentCountNames[YStreamOptionsRyx::eContentCountCount] = {
-    "Model", "Device", "Character", "Actor", "Constraint", "Media"};
-// The node name that marks a scene written as a template: the part after the name's last ':'.
-const char* const kTemplateMark = "~ryxexport~";
 // Takes live in take files, which carry their own spans and comments, from this version on.
 constexpr int kTakeFileVersion = 2000;
-
-bool IsTemplateName(const char* name)
-{
-    return name != nullptr && YRyxObject::RemovePrefix(name) == kTemplateMark;
-}
 
 // "Comments", "LocalTime" and "ReferenceTime" of the current list.
 void ReadTakeTexts(IRyxObject& file, YRyxTakeInfo& take)
@@ -121,7 +111,7 @@ bool YRyxReaderRyx::ReadOptionsInExtensionSection(int& index)
                                                   {
                                                       for (int i = 0; i < YStreamOptionsRyx::eContentCountCount; ++i)
                                                           options.SetContentCount(
-                                                              uint32_t(i), m_file->FieldReadI(kContentCountNames[i], 0));
+                                                              uint32_t(i), m_file->FieldReadI(kRyxContentCountNames[i], 0));
                                                   });
                                // Version 100 carried no scene information: the options keep theirs.
                                if (version > 100) ReplaceSceneInfo(options, ReadSceneInfo());
@@ -198,7 +188,7 @@ void YRyxReaderRyx::ReadOptionsInMainSection()
     for (int i = 0; i < models; ++i)
     {
         if (!file.FieldReadBegin("Model", i)) break;
-        const bool mark = IsTemplateName(file.FieldReadC());
+        const bool mark = YRyxIsTemplateName(file.FieldReadC());
         file.FieldReadEnd();
         if (mark)
         {

@@ -1,5 +1,6 @@
 #include "ryxformat/yryxsummary.h"
 
+#include "objectmodel/yryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxtakeinfo.h"
@@ -12,8 +13,6 @@ namespace
 {
 constexpr int32_t kSummaryVersion = 101;
 constexpr int32_t kBlockVersion = 100;
-const char* const kContentCountNames[YStreamOptionsRyx::eContentCountCount] = {
-    "Model", "Device", "Character", "Actor", "Constraint", "Media"};
 
 void WriteTake(IRyxObject& file, const YRyxTakeInfo& take)
 {
@@ -33,6 +32,11 @@ void WriteTake(IRyxObject& file, const YRyxTakeInfo& take)
                          });
 }
 } // namespace
+
+bool YRyxIsTemplateName(const char* name)
+{
+    return name != nullptr && YRyxObject::RemovePrefix(name) == "~ryxexport~";
+}
 
 void YRyxWriteThumbnail(IRyxObject& file, const YRyxThumbnail* thumbnail)
 {
@@ -93,7 +97,7 @@ void YRyxWriteSummary(IRyxObject& file, const YRyxSummary& summary, bool sceneIn
                                     // A text, not a number, in every file of the format.
                                     YRyxWriteField(file, "Version", "100");
                                     for (int i = 0; i < YStreamOptionsRyx::eContentCountCount; ++i)
-                                        YRyxWriteField(file, kContentCountNames[i], summary.contentCounts[i]);
+                                        YRyxWriteField(file, kRyxContentCountNames[i], summary.contentCounts[i]);
                                 });
             if (summary.sceneInfo != nullptr) YRyxWriteSceneInfo(file, *summary.sceneInfo, sceneInfoUserData);
             YRyxWriteBlockField(file, "Takes",

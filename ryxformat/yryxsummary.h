@@ -17,6 +17,10 @@ class YRyxSceneInfo;
 class YRyxTakeInfo;
 class YRyxThumbnail;
 
+// The fields of "ContentCount" in the order of the options' content counts.
+inline constexpr const char* kRyxContentCountNames[YStreamOptionsRyx::eContentCountCount] = {
+    "Model", "Device", "Character", "Actor", "Constraint", "Media"};
+
 struct YRyxSummary
 {
     int32_t isTemplate = 0;
@@ -35,5 +39,9 @@ void YRyxWriteSummary(IRyxObject& file, const YRyxSummary& summary, bool sceneIn
 void YRyxWriteSceneInfo(IRyxObject& file, const YRyxSceneInfo& sceneInfo, bool userDataValue);
 // Nothing for null or a thumbnail without a size.
 void YRyxWriteThumbnail(IRyxObject& file, const YRyxThumbnail* thumbnail);
+
+// True for the name of a node that marks a scene written as a template: the part after its last
+// ':' is exactly "~ryxexport~".
+bool YRyxIsTemplateName(const char* name);
 
 } // namespace ryxsdk_600

@@ -8,7 +8,6 @@
 #include "io/ystreamoptionsmotion.h"
 #include "io/ystreamoptionsryx.h"
 #include "objectmodel/yprogress.h"
-#include "objectmodel/yryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
@@ -23,7 +22,6 @@ namespace ryxsdk_600
 
 namespace
 {
-const char* const kTemplateMark = "~ryxexport~";
 const char* const kDefaultTake = "Default";
 
 int SelectedTakes(const YStreamOptionsRyx& options)
@@ -189,7 +187,7 @@ void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
         for (int i = 0; i < entity->GetNodeCount(); ++i)
         {
             const YRyxNode* node = entity->GetNode(i);
-            if (node != nullptr && YRyxObject::RemovePrefix(node->GetName()) == kTemplateMark)
+            if (node != nullptr && YRyxIsTemplateName(node->GetName()))
             {
                 summary.isTemplate = 1;
                 break;
