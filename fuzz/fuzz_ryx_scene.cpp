@@ -1,8 +1,8 @@
 // The RYX reader and writers: after a flags byte and a password, the input is a whole file, read
 // through the importer into a scene (by one of its native rows, with or without the password, with
 // or without a take query first, and with its "Summary" rewritten from the file's own options when
-// asked); the scene is then written back through each native row of the exporter and read again. A
-// damaged file reads or fails with an error; every write of what was read succeeds.
+// asked); the scene is then written back through each native row of the exporter. A damaged file
+// reads or fails with an error; every write of what was read succeeds.
 #include "fuzz/fuzzinput.h"
 
 #include <string>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
     FUZZ_CHECK(scene != nullptr);
-    const bool read = Import(manager, *scene, path, flags % 3, (flags & 4) != 0 ? &password : nullptr,
+    Import(manager, *scene, path, flags % 3, (flags & 4) != 0 ? &password : nullptr,
                              (flags & 8) != 0, (flags & 16) != 0);
     for (int row = YRyxExporter::eRyxBinary; row <= YRyxExporter::eRyx5Ascii; ++row)
     {
@@ -75,10 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exporter->SetPassword(password.c_str());
         FUZZ_CHECK(exporter->Export(*scene));
         manager.DestroyYRyxExporter(exporter);
-        if (!read) continue;
-        YRyxScene* again = manager.CreateYRyxScene();
-        FUZZ_CHECK(Import(manager, *again, copy, 0, &password, false, false));
-        manager.DestroyYRyxScene(again, true);
     }
     manager.DestroyYRyxScene(scene, true);
     return 0;

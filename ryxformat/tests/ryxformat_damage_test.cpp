@@ -1,6 +1,7 @@
 // Seeded damage over the content of small good files (every byte overwritten in turn, and every
-// cut), each copy read through the importer (options, take queries, the read): success or a clean
-// error, never a crash, a hang or an unbounded allocation. Each kind of content adds documents.
+// cut), each copy read as the importer reads (options, take descriptions, the read with the
+// password): success or a clean error, never a crash, a hang or an unbounded allocation. Each kind
+// of content adds documents.
 #include "ryxformat/tests/ryxformattest.h"
 
 #include <fstream>
@@ -30,20 +31,15 @@ protected:
         return ryxtest::ReadBytes(Path("good.ryx"));
     }
 
-    // The bytes from `from` on damaged and cut, each copy imported with the password.
+    // The bytes from `from` on damaged and cut, each copy read with the password.
     void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed)
     {
-        ryxtest::WriteRyx(Path("a.tak"), true, 6000,
-                          [](YRyx& file) { ryxtest::WriteDocument(file, {RyxField("Comments", {Text('S', "t")})}); });
         YRyxScene* scene = manager->CreateYRyxScene();
         YRyxImporter* importer = manager->CreateYRyxImporter();
-        const std::string path = Path("damaged.ryx");
+        MemoryReader reader(*manager, *importer);
         DamageSweepFrom(good, from, seed, alphabet,
-                        [&](Bytes& damaged, const std::string& label)
-                        {
-                            OverwriteFile(path, damaged);
-                            ReadDamaged(*importer, *scene, path, "pw", label);
-                        });
+                        [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); });
+        reader.FileClose();
         manager->DestroyYRyxImporter(importer);
         manager->DestroyYRyxScene(scene, true);
     }
@@ -56,17 +52,19 @@ TEST_F(RyxDamageTest, BinarySummary)
     Sweep(binary, ryxtest::Find(binary, "Summary") - 13, ryxtest::kBinaryDamage, 61);
 }
 
-// The same "Summary" enciphered ends the enciphered file.
+// The same "Summary" enciphered ends the enciphered file: its takes and the file's end, through
+// the cipher layer.
 TEST_F(RyxDamageTest, EncipheredSummary)
 {
     const Bytes binary = Exported(YRyxExporter::eRyxBinary);
-    const size_t tail = binary.size() - (ryxtest::Find(binary, "Summary") - 13);
+    const size_t tail = binary.size() - (ryxtest::Find(binary, "Takes") - 13);
     const Bytes enciphered = Exported(YRyxExporter::eRyxEncrypted);
     Sweep(enciphered, enciphered.size() - tail, ryxtest::kBinaryDamage, 62);
 }
 
-// An ASCII main section with the fields options are computed from, a take file named, and scene
-// information with a thumbnail of a size a thumbnail cannot have.
+// An ASCII main section with the fields options are computed from, a take file named (none opens
+// for a file read from memory), and scene information with a thumbnail of a size a thumbnail
+// cannot have.
 TEST_F(RyxDamageTest, AsciiMainSection)
 {
     const std::vector<RyxField> main = {

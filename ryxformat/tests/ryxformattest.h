@@ -11,7 +11,9 @@
 #include "io/ystreamoptionsryx.h"
 #include "ryxfile/tests/yryxtestutil.h"
 #include "ryxfile/yryx.h"
+#include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "ryxformat/yryxreaderryx.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
@@ -26,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -296,37 +297,49 @@ inline Bytes FuzzInput(const Bytes& file, const std::string& password, uint8_t f
     return input;
 }
 
-// Imports a damaged copy through the importer (reused, as the scene is, since making them costs
-// more than a read): success, or a failure with an error id. The importer appends a "Summary" to
-// a copy without one, as it does to any file it may write.
-inline void ReadDamaged(YRyxImporter& importer, YRyxScene& scene, const std::string& path, const std::string& password,
+// A reader that reads a file object opened from memory as its own: a damage sweep reads thousands
+// of copies, and opening each from disk costs far more than reading it (the file layer's read
+// buffer, above all in the sanitized build).
+class MemoryReader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    // The copy must outlive the read; false when its header does not open.
+    bool OpenCopy(Bytes& copy)
+    {
+        copy.reserve(copy.size() + 1); // an empty copy still gives a block to point at
+        IRyxObject* file = YRyxObjectCreate();
+        if (m_ownFile != nullptr) FileClose();
+        m_ownFile = m_file = file;
+        return file->ProjectOpen(copy.data(), unsigned(copy.size()), false, false, nullptr);
+    }
+    int FileError() const { return m_ownFile != nullptr ? m_ownFile->GetLastErrorID() : -1; }
+};
+
+// Reads a damaged copy as the importer would: its options (which read the Summary, or compute
+// them and try to add one), every take description, then the document with the password. Success
+// or a failure with an error id.
+inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, const std::string& password,
                         const std::string& where)
 {
-    bool ok = importer.Initialize(path.c_str());
-    if (ok)
+    if (!reader.OpenCopy(copy))
     {
-        importer.SetPassword(password.c_str());
-        for (int i = 0; i < importer.GetTakeCount(); ++i)
-        {
-            EXPECT_NE(importer.GetTakeInfo(i), nullptr) << where;
-        }
-        ok = importer.Import(scene);
+        EXPECT_GE(reader.FileError(), 0) << where;
+        return;
     }
-    if (!ok)
+    auto* options = dynamic_cast<YStreamOptionsRyx*>(reader.GetReadOptions(true));
+    if (options == nullptr) options = YStreamOptionsRyxCreate();
+    for (int i = 0; i < options->mTakeInfo.GetCount(); ++i)
     {
-        EXPECT_GE(importer.GetLastErrorID(), 0) << where;
+        EXPECT_NE(options->mTakeInfo.GetAt(i), nullptr) << where;
     }
-}
-
-// Writes the bytes over the file's own, in place: a damage sweep writes thousands of copies, and
-// freeing and taking the file's blocks again each time costs far more than the read.
-inline void OverwriteFile(const std::string& path, const Bytes& bytes)
-{
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(descriptor, 0) << path;
-    EXPECT_EQ(pwrite(descriptor, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
-    EXPECT_EQ(ftruncate(descriptor, off_t(bytes.size())), 0);
-    close(descriptor);
+    options->mPassword = password.c_str();
+    if (!reader.Read(scene, options))
+    {
+        EXPECT_GE(reader.GetLastErrorID(), 0) << where;
+    }
+    options->Destroy(0);
 }
 
 // The seeded damage sweep over the bytes from `from` on, where the format's content lies (the
