@@ -315,6 +315,13 @@ public:
         return file->ProjectOpen(copy.data(), unsigned(copy.size()), false, false, nullptr);
     }
     int FileError() const { return m_ownFile != nullptr ? m_ownFile->GetLastErrorID() : -1; }
+    // Options the reader made, with their scene information (the manager's).
+    void Release(YStreamOptionsRyx* options)
+    {
+        if (options->mSceneInfo != nullptr) m_manager.DestroyYRyxSceneInfo(options->mSceneInfo);
+        options->mSceneInfo = nullptr;
+        options->Destroy(0);
+    }
 };
 
 // Reads a damaged copy as the importer would: its options (which read the Summary, or compute
@@ -339,7 +346,7 @@ inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, con
     {
         EXPECT_GE(reader.GetLastErrorID(), 0) << where;
     }
-    options->Destroy(0);
+    reader.Release(options);
 }
 
 // The seeded damage sweep over the bytes from `from` on, where the format's content lies (the
