@@ -134,6 +134,7 @@ void YRyxReaderRyx::ReadTakeOptions()
                             {
                                 options.mCurrentTakeName = m_file->FieldReadC("Current", "");
                                 const int count = m_file->FieldGetInstanceCount("Take");
+                                options.mTakeInfo.Reserve(count);
                                 for (int i = 0; i < count; ++i)
                                 {
                                     if (!m_file->FieldReadBegin("Take")) break;
