@@ -2,6 +2,7 @@
 // their "Summary" section and the registration that hands them to the importer and exporter.
 #pragma once
 
+#include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "ryxformat/yryxreaderryx.h"

@@ -251,6 +251,31 @@ TEST_F(RyxSummaryTest, OptionsFromTheMainSectionAndTheSummaryAddedToTheFile)
     }
 }
 
+TEST_F(RyxSummaryTest, AnOldFileGetsItsSummaryOnlyAfterACompleteTrailer)
+{
+    const Bytes old = ryxtest::OldBinaryFile([](ryxtest::RecordBuilder& b) { b.Begin("Model").S("Model::A").End(); });
+    const std::string path = Path("old.ryx");
+    ryxtest::WriteBytes(path, old);
+    {
+        // The disk refuses the append: the options still come, and the file reads as before.
+        ryxtest::FileSizeLimit limit(old.size() + 40);
+        SummaryOptions read(*manager, path, true);
+        ASSERT_NE(read.Get(), nullptr);
+        EXPECT_EQ(read.Counts()[0], 1);
+    }
+    EXPECT_TRUE(ryxtest::OpenAndWalk(ryxtest::ReadBytes(path)).ok);
+    {
+        SummaryOptions read(*manager, path, true);
+        ASSERT_NE(read.Get(), nullptr);
+    }
+    const ryxtest::RyxWalk walk = ryxtest::OpenAndWalk(ryxtest::ReadBytes(path));
+    EXPECT_TRUE(walk.ok);
+    EXPECT_NE(walk.text.find("Summary"), std::string::npos) << walk.text;
+    SummaryOptions fromSummary(*manager, path, false);
+    ASSERT_NE(fromSummary.Get(), nullptr);
+    EXPECT_EQ(fromSummary.Counts()[0], 1);
+}
+
 TEST_F(RyxSummaryTest, TheLaterSummaryWinsAndOnlyVersion101CarriesSceneInformation)
 {
     const ryxtest::Bytes main = ryxtest::WriteRyx(Path("base.ryx"), true, 6000, [](YRyx&) {});
