@@ -126,6 +126,12 @@ public:
     bool SetTakeInfo(const YRyxTakeInfo& takeInfo);
     // The first stored info of that name; null when none.
     YRyxTakeInfo* GetTakeInfo(const YString& name) const;
+    // The stored infos in the order they were stored; null outside 0 .. count - 1.
+    int GetTakeInfoCount() const { return m_takeInfos.GetCount(); }
+    YRyxTakeInfo* GetTakeInfo(int index) const
+    {
+        return index >= 0 && index < m_takeInfos.GetCount() ? m_takeInfos[index] : nullptr;
+    }
 
     // --- layers, videos and deformers (the RYX writer and reader) ---
     // Writer side: each material (texture) of a direct or index-to-direct layer of a registered
