@@ -534,6 +534,80 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     return table;
 }
 
+
+// ---- hand-made version 6 documents ----
+
+inline ryxtest::RyxField Doc6Object(const std::string& type, const std::string& name, const std::string& subtype,
+                                    std::vector<ryxtest::RyxField> fields = {})
+{
+    using ryxtest::Text;
+    return ryxtest::RyxField(type, {Text('S', name), Text('S', subtype)}, true, std::move(fields));
+}
+
+inline ryxtest::RyxField Doc6Connect(const std::string& kind, const std::string& source, const std::string& destination)
+{
+    using ryxtest::Text;
+    return ryxtest::RyxField("Connect", {Text('S', kind), Text('S', source), Text('S', destination)});
+}
+
+// A main section with "Definitions" listing the types (in that order, repeats kept), "Objects"
+// and "Connections".
+inline std::vector<ryxtest::RyxField> Doc6(const std::vector<std::string>& types,
+                                           std::vector<ryxtest::RyxField> objects,
+                                           std::vector<ryxtest::RyxField> connections)
+{
+    using ryxtest::Int;
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> definitions = {RyxField("Version", {Int('I', 100)})};
+    for (const std::string& type : types)
+        definitions.push_back(RyxField("ObjectType", {Text('S', type)}, true, {RyxField("Count", {Int('I', 1)})}));
+    return {RyxField("Definitions", {}, true, definitions), RyxField("Objects", {}, true, std::move(objects)),
+            RyxField("Connections", {}, true, std::move(connections))};
+}
+
+// A null "Model" object, or one of the type given.
+inline ryxtest::RyxField Doc6Model(const std::string& name, const std::string& type = "Null")
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    return Doc6Object("Model", "Model::" + name, type, {RyxField("Type", {Text('S', type)})});
+}
+
+// Documents a reader must take apart soundly: a connection that would put a node under its own
+// descendant, connections naming a camera switcher the producer pass replaced, an object type
+// this reader does not know, "Model" listed twice. Each is read by its test and by the damage
+// sweep, and seeds the fuzz corpus.
+struct RyxBadDocument
+{
+    std::string name;
+    std::vector<ryxtest::RyxField> main;
+};
+
+inline std::vector<RyxBadDocument> RyxBadDocuments()
+{
+    return {
+        {"_bad_oo_cycle",
+         Doc6({"Model"}, {Doc6Model("A"), Doc6Model("B"), Doc6Model("C")},
+              {Doc6Connect("OO", "Model::A", "Model::Scene"), Doc6Connect("OO", "Model::A", "Model::Scene"),
+               Doc6Connect("OO", "Model::B", "Model::A"), Doc6Connect("OO", "Model::C", "Model::B"),
+               Doc6Connect("OO", "Model::A", "Model::C"), Doc6Connect("OO", "Model::A", "Model::A"),
+               Doc6Connect("OO", "Model::Scene", "Model::B")})},
+        {"_bad_replaced_switcher",
+         Doc6({"Model"},
+              {Doc6Model("Switch 1", "CameraSwitcher"), Doc6Model("Switch 2", "CameraSwitcher"), Doc6Model("Child")},
+              {Doc6Connect("OO", "Model::Switch 1", "Model::Scene"), Doc6Connect("OO", "Model::Child", "Model::Switch 1"),
+               Doc6Connect("OO", "Model::Switch 2", "Model::Scene"),
+               Doc6Connect("OP", "Model::Child", "Model::Switch 1"), Doc6Connect("OO", "Model::Child", "Model::Scene")})},
+        {"_bad_unknown_type",
+         Doc6({"Device", "Model"}, {Doc6Object("Device", "Device::D", "Model", {}), Doc6Model("M")},
+              {Doc6Connect("OO", "Device::D", "Model::Scene"), Doc6Connect("OO", "Model::M", "Model::Scene"),
+               Doc6Connect("PO", "Model::M", "Model::Scene")})},
+        {"_bad_model_twice",
+         Doc6({"Model", "Model"}, {Doc6Model("Once")}, {Doc6Connect("OO", "Model::Once", "Model::Scene")})},
+    };
+}
+
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)
