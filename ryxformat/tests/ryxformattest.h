@@ -257,8 +257,9 @@ inline std::vector<std::string> Outline(const YRyxScene& scene)
     return lines;
 }
 
-// The limits of a node as the version 5 "Limits" block sees them.
-inline std::string LimitsText(YRyxNode* node)
+// The limits of a node as the version 5 "Limits" block sees them; with manualOnly, the values of
+// automatic channels (which that block does not carry) are left out.
+inline std::string LimitsText(YRyxNode* node, bool manualOnly = false)
 {
     YRyxLimitsUtilities limits(node->GetLimits());
     std::ostringstream text;
@@ -266,6 +267,11 @@ inline std::string LimitsText(YRyxNode* node)
     {
         const auto type = YRyxLimitsUtilities::ELimitType(c);
         text << "TRS"[c] << " a" << limits.GetAuto(type) << " e" << limits.GetEnable(type);
+        if (manualOnly && limits.GetAuto(type))
+        {
+            text << "; ";
+            continue;
+        }
         for (const YRyxVector4& v : {limits.GetDefault(type), limits.GetMin(type), limits.GetMax(type)})
             text << " " << v[0] << "," << v[1] << "," << v[2];
         text << "; ";
