@@ -320,7 +320,11 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
         else
             YRyxReadFieldBlock(*m_file, "Version5", [&] { ReadGlobalSettings(scene); });
     }
-    if (version6) ReadConnectionSection(scene);
+    if (version6)
+    {
+        ReadConnectionSection(scene);
+        DestroyModelsOutsideTheScene(scene);
+    }
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;
     if (version6) PostPass(scene);

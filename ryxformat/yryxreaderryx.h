@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -226,8 +227,16 @@ private:
     void ReplaceSceneInfo(YStreamOptionsRyx& options, YRyxSceneInfo* sceneInfo);
     // The steps of the document, run by Read after the checks.
     bool ReadDocument(YRyxScene& scene);
-    // Nodes about to be destroyed leave the file's name registry and the four name sets.
+    // Nodes about to be destroyed leave the file's name registry and the four name sets. The sets
+    // only compare the pointers they hold, so they may also be cleaned after the destruction,
+    // once for many nodes (each pass costs the sets' size).
     void ForgetNodes(const std::vector<YRyxNode*>& nodes);
+    void UnregisterNodes(const std::vector<YRyxNode*>& nodes);
+    void RemoveFromNameSets(const std::unordered_set<uintptr_t>& nodes);
+    // Version 6, after "Connections": the models the scene does not hold (no parent, neither the
+    // root nor the switcher: the producer cameras once copied, models no connection placed) are
+    // destroyed with their subtrees, so that a read leaves nothing behind in the manager.
+    void DestroyModelsOutsideTheScene(YRyxScene& scene);
 
     bool m_hasRenderResolution = false;
     YString m_renderCamera;

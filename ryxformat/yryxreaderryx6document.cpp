@@ -52,6 +52,22 @@ YRyxNode* NodeOf(YPlug* plug)
 // True when the node is the other one or one of its ancestors. A node without children is no
 // node's ancestor, which keeps a file's records, each child linked before its own children, from
 // walking the whole chain above them.
+// The node and every node below it.
+std::vector<YRyxNode*> SubtreeOf(YRyxNode* top)
+{
+    std::vector<YRyxNode*> nodes;
+    std::vector<YRyxNode*> pending{top};
+    while (!pending.empty())
+    {
+        YRyxNode* next = pending.back();
+        pending.pop_back();
+        nodes.push_back(next);
+        for (int c = 0; c < next->GetChildCount(); ++c)
+            if (YRyxNode* child = next->GetChild(c)) pending.push_back(child);
+    }
+    return nodes;
+}
+
 bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
 {
     if (node == other) return true;
@@ -208,22 +224,27 @@ void YRyxReaderRyx::PublishYRyxProperties(YRyxTakeNodeContainer& object)
     object.PublishProperties();
 }
 
-void YRyxReaderRyx::ForgetNodes(const std::vector<YRyxNode*>& nodes)
+void YRyxReaderRyx::UnregisterNodes(const std::vector<YRyxNode*>& nodes)
+{
+    for (YRyxNode* node : nodes)
+        if (YRyxPropertyHandler* handler = node->GetPropertyHandler()) m_file->ObjectUnregister(handler);
+}
+
+void YRyxReaderRyx::RemoveFromNameSets(const std::unordered_set<uintptr_t>& nodes)
 {
     if (nodes.empty()) return;
-    const std::unordered_set<uintptr_t> gone = [&]
-    {
-        std::unordered_set<uintptr_t> values;
-        for (YRyxNode* node : nodes)
-        {
-            values.insert(reinterpret_cast<uintptr_t>(node));
-            if (YRyxPropertyHandler* handler = node->GetPropertyHandler()) m_file->ObjectUnregister(handler);
-        }
-        return values;
-    }();
     for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
         for (int i = set->GetCount() - 1; i >= 0; --i)
-            if (gone.count(set->GetFromIndex(i)) != 0) set->RemoveFromIndex(i);
+            if (nodes.count(set->GetFromIndex(i)) != 0) set->RemoveFromIndex(i);
+}
+
+void YRyxReaderRyx::ForgetNodes(const std::vector<YRyxNode*>& nodes)
+{
+    UnregisterNodes(nodes);
+    std::unordered_set<uintptr_t> values;
+    for (YRyxNode* node : nodes)
+        values.insert(reinterpret_cast<uintptr_t>(node));
+    RemoveFromNameSets(values);
 }
 
 void YRyxReaderRyx::InstallProducerCameras(YRyxScene& scene)
@@ -244,30 +265,46 @@ void YRyxReaderRyx::InstallProducerCameras(YRyxScene& scene)
         }
     }
     // The scene keeps the last in name order. Each replacement destroys the node installed before
-    // it with its subtree: those nodes leave the registry and the name sets first, so that no
-    // "Connect" reaches them.
+    // it with its subtree: those nodes leave the registry first, so that no "Connect" reaches
+    // them, and the name sets after the loop.
+    std::unordered_set<uintptr_t> gone;
     for (YRyxNode* node : switchers)
     {
-        std::vector<YRyxNode*> gone;
+        if (gone.count(reinterpret_cast<uintptr_t>(node)) != 0) continue;
+        std::vector<YRyxNode*> subtree;
         if (YRyxNode* current = scene.GetCameraSwitcher(); current != nullptr && current != node)
         {
-            std::vector<YRyxNode*> pending{current};
-            while (!pending.empty())
-            {
-                YRyxNode* next = pending.back();
-                pending.pop_back();
-                gone.push_back(next);
-                for (int c = 0; c < next->GetChildCount(); ++c)
-                    if (YRyxNode* child = next->GetChild(c)) pending.push_back(child);
-            }
+            subtree = SubtreeOf(current);
             // A later switcher inside the subtree goes with it and is not installed.
-            if (std::find(gone.begin(), gone.end(), node) != gone.end()) continue;
+            if (std::find(subtree.begin(), subtree.end(), node) != subtree.end()) continue;
         }
-        ForgetNodes(gone);
+        UnregisterNodes(subtree);
+        for (YRyxNode* below : subtree)
+            gone.insert(reinterpret_cast<uintptr_t>(below));
         scene.ReplaceCameraSwitcher(node);
-        for (YRyxNode*& other : switchers)
-            if (std::find(gone.begin(), gone.end(), other) != gone.end()) other = nullptr;
     }
+    RemoveFromNameSets(gone);
+}
+
+void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
+{
+    std::vector<YRyxNode*> outside;
+    for (int i = 0; i < m_models.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
+        if (node != nullptr && node->GetParent() == nullptr && node != scene.GetRootNode() &&
+            node != scene.GetCameraSwitcher())
+            outside.push_back(node);
+    }
+    // Without parents, their subtrees do not overlap. Forgotten at once: each pass over the name
+    // sets costs their size.
+    std::vector<YRyxNode*> gone;
+    for (YRyxNode* node : outside)
+        for (YRyxNode* below : SubtreeOf(node))
+            gone.push_back(below);
+    ForgetNodes(gone);
+    for (YRyxNode* node : outside)
+        m_manager.DestroyYRyxNode(node, true);
 }
 
 bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)

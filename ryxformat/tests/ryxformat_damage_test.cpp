@@ -91,4 +91,32 @@ TEST_F(RyxDamageTest, AsciiMainSection)
     }
 }
 
+// The hand-made version 6 documents the reader must take apart soundly, from "Definitions" on:
+// damaged type lists, objects and connections.
+TEST_F(RyxDamageTest, Version6Documents)
+{
+    uint32_t seed = 64;
+    for (const RyxBadDocument& document : RyxBadDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        const Bytes ascii = ryxtest::WriteRyx(Path("bad.ryx"), false, 6000,
+                                              [&](YRyx& file) { ryxtest::WriteDocument(file, document.main); });
+        Sweep(ascii, ryxtest::Find(ascii, "Definitions"), ryxtest::kAsciiDamage, seed++);
+    }
+}
+
+// The connections of a binary document the writer made, a hierarchy with a target, and what
+// follows them.
+TEST_F(RyxDamageTest, BinaryConnections)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    YRyxNode* parent = AddNode(*manager, scene->GetRootNode(), "parent");
+    YRyxNode* child = AddNode(*manager, parent, "child");
+    parent->SetTarget(child);
+    EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("good.ryx"), "pw"));
+    manager->DestroyYRyxScene(scene, true);
+    const Bytes binary = ryxtest::ReadBytes(Path("good.ryx"));
+    Sweep(binary, ryxtest::Find(binary, "Connections") - 13, ryxtest::kBinaryDamage, 70);
+}
+
 } // namespace

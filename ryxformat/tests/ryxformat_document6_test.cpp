@@ -176,6 +176,22 @@ TEST_F(RyxDocument6Test, OnlyTheTypesDefinitionsListsAreRead)
     EXPECT_EQ(manager->FindYRyxNode("Model::not listed", 0), nullptr);
 }
 
+// The producer cameras and the switcher of a document are models too: read again and again into
+// one scene, a document leaves the manager holding what the scene holds, no more.
+TEST_F(RyxDocument6Test, ReadingAgainLeavesNothingBehind)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    AddNode(*manager, AddNode(*manager, source->GetRootNode(), "parent"), "child");
+    ASSERT_TRUE(ExportScene(*manager, *source, YRyxExporter::eRyxBinary, Path("again.ryx"), ""));
+    manager->DestroyYRyxScene(source, true);
+    EXPECT_TRUE(ReadFile(Path("again.ryx"), ""));
+    const int nodes = manager->GetYRyxNodeCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadFile(Path("again.ryx"), ""));
+    EXPECT_EQ(manager->GetYRyxNodeCount(), nodes);
+    EXPECT_NE(Child("parent"), nullptr);
+}
+
 TEST_F(RyxDocument6Test, AProtectedDocumentAsksForItsPassword)
 {
     YRyxScene* source = manager->CreateYRyxScene();
