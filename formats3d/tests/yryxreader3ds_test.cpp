@@ -101,7 +101,7 @@ std::string Reader3dsOutline(const YRyxScene& scene)
     return out;
 }
 
-void ExpectVector3ds(const YRyxVector4& v, double x, double y, double z, const char* what)
+void Reader3dsExpectVector(const YRyxVector4& v, double x, double y, double z, const char* what)
 {
     SCOPED_TRACE(what);
     EXPECT_NEAR(v[0], x, 1e-5);
@@ -109,19 +109,19 @@ void ExpectVector3ds(const YRyxVector4& v, double x, double y, double z, const c
     EXPECT_NEAR(v[2], z, 1e-5);
 }
 
-YRyxVector4 DefaultT3ds(YRyxNode* node)
+YRyxVector4 Reader3dsDefaultT(YRyxNode* node)
 {
     YRyxVector4 v;
     return node->GetDefaultT(v);
 }
 
-YRyxVector4 DefaultS3ds(YRyxNode* node)
+YRyxVector4 Reader3dsDefaultS(YRyxNode* node)
 {
     YRyxVector4 v;
     return node->GetDefaultS(v);
 }
 
-YTime Frame3ds(int frame)
+YTime Reader3dsFrame(int frame)
 {
     YTime time;
     time.SetTime(0, 0, 0, frame, 0, YTime::eMode30);
@@ -129,7 +129,7 @@ YTime Frame3ds(int frame)
 }
 
 // "frame:value" of each key of a curve of the node's current take.
-std::string Keys3ds(YRyxNode* node, YFCurve* (YRyxTakeNode::*channel)())
+std::string Reader3dsKeys(YRyxNode* node, YFCurve* (YRyxTakeNode::*channel)())
 {
     YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
     YFCurve* curve = take ? (take->*channel)() : nullptr;
@@ -148,7 +148,7 @@ std::string Keys3ds(YRyxNode* node, YFCurve* (YRyxTakeNode::*channel)())
 
 // ---- building files
 
-database3ds* NewScene3ds(YToolkit3ds& kit)
+database3ds* Reader3dsNewScene(YToolkit3ds& kit)
 {
     database3ds* database = nullptr;
     kit.InitDatabase3ds(&database);
@@ -156,7 +156,7 @@ database3ds* NewScene3ds(YToolkit3ds& kit)
     return database;
 }
 
-void PutMeshSet3ds(YToolkit3ds& kit, database3ds* database, float masterScale)
+void Reader3dsPutMeshSet(YToolkit3ds& kit, database3ds* database, float masterScale)
 {
     meshset3ds* set = nullptr;
     kit.InitMeshSet3ds(&set);
@@ -167,7 +167,7 @@ void PutMeshSet3ds(YToolkit3ds& kit, database3ds* database, float masterScale)
 }
 
 // A mesh with identity local axes unless more changes them.
-void PutMesh3ds(YToolkit3ds& kit, database3ds* database, const char* name, const std::vector<point3ds>& vertices,
+void Reader3dsPutMesh(YToolkit3ds& kit, database3ds* database, const char* name, const std::vector<point3ds>& vertices,
                 const std::vector<face3ds>& faces, const std::function<void(mesh3ds&)>& more = {})
 {
     mesh3ds* mesh = nullptr;
@@ -182,12 +182,12 @@ void PutMesh3ds(YToolkit3ds& kit, database3ds* database, const char* name, const
     kit.RelMeshObj3ds(&mesh);
 }
 
-void PutUnitMesh3ds(YToolkit3ds& kit, database3ds* database, const char* name)
+void Reader3dsPutUnitMesh(YToolkit3ds& kit, database3ds* database, const char* name)
 {
-    PutMesh3ds(kit, database, name, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}});
+    Reader3dsPutMesh(kit, database, name, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}});
 }
 
-void PutFaceGroup3ds(YToolkit3ds& kit, mesh3ds& mesh, const char* material, const std::vector<uint16_t>& faces)
+void Reader3dsPutFaceGroup(YToolkit3ds& kit, mesh3ds& mesh, const char* material, const std::vector<uint16_t>& faces)
 {
     const uint16_t group = mesh.faceGroupCount++;
     kit.InitMeshObjField3ds(&mesh, eMeshFaceGroups3ds);
@@ -196,7 +196,7 @@ void PutFaceGroup3ds(YToolkit3ds& kit, mesh3ds& mesh, const char* material, cons
     std::copy(faces.begin(), faces.end(), mesh.faceGroups[group].faces.begin());
 }
 
-void PutMaterial3ds(YToolkit3ds& kit, database3ds* database, const char* name, const char* map,
+void Reader3dsPutMaterial(YToolkit3ds& kit, database3ds* database, const char* name, const char* map,
                     const char* map2, const std::function<void(material3ds&)>& more = {})
 {
     material3ds* material = nullptr;
@@ -210,7 +210,7 @@ void PutMaterial3ds(YToolkit3ds& kit, database3ds* database, const char* name, c
 }
 
 // An object node with the given key counts, filled by more.
-void PutObjectNode3ds(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
+void Reader3dsPutObjectNode(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
                       uint32_t positionKeys, uint32_t rotationKeys, const std::function<void(objectmotion3ds&)>& more = {})
 {
     objectmotion3ds* motion = nullptr;
@@ -222,7 +222,7 @@ void PutObjectNode3ds(YToolkit3ds& kit, database3ds* database, const char* name,
     kit.ReleaseObjectMotion3ds(&motion);
 }
 
-void PutCamera3ds(YToolkit3ds& kit, database3ds* database, const char* name)
+void Reader3dsPutCamera(YToolkit3ds& kit, database3ds* database, const char* name)
 {
     camera3ds* camera = nullptr;
     kit.InitCamera3ds(&camera);
@@ -234,7 +234,7 @@ void PutCamera3ds(YToolkit3ds& kit, database3ds* database, const char* name)
     kit.ReleaseCamera3ds(&camera);
 }
 
-void PutSpot3ds(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
+void Reader3dsPutSpot(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
                 const char* targetParent)
 {
     light3ds* light = nullptr;
@@ -258,41 +258,41 @@ void PutSpot3ds(YToolkit3ds& kit, database3ds* database, const char* name, const
 
 // "Unit": three unit vertices in all-zero local axes (as InitMeshObj3ds leaves them) and a node with one
 // position key (1, 2, 3); the mesh-data settings carry the master scale.
-void BuildUnit3ds(YToolkit3ds& kit, database3ds* database, float masterScale)
+void Reader3dsBuildUnit(YToolkit3ds& kit, database3ds* database, float masterScale)
 {
-    PutMeshSet3ds(kit, database, masterScale);
-    PutMesh3ds(kit, database, "Unit", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}},
+    Reader3dsPutMeshSet(kit, database, masterScale);
+    Reader3dsPutMesh(kit, database, "Unit", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}},
                [](mesh3ds& mesh) { std::fill(mesh.localMatrix, mesh.localMatrix + 12, 0.0f); });
-    PutObjectNode3ds(kit, database, "Unit", "", 1, 0, [](objectmotion3ds& m) { m.position.values[0] = {1, 2, 3}; });
+    Reader3dsPutObjectNode(kit, database, "Unit", "", 1, 0, [](objectmotion3ds& m) { m.position.values[0] = {1, 2, 3}; });
 }
 
-void ExpectUnit3ds(Reader3dsRead& r, double f, double tf)
+void Reader3dsExpectUnit(Reader3dsRead& r, double f, double tf)
 {
     YRyxMesh* mesh = r.Mesh("Unit");
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-    ExpectVector3ds(mesh->GetControlPoints()[0], f, 0, 0, "file X");
-    ExpectVector3ds(mesh->GetControlPoints()[1], 0, 0, -f, "file Y");
-    ExpectVector3ds(mesh->GetControlPoints()[2], 0, f, 0, "file Z");
-    ExpectVector3ds(DefaultT3ds(r.Node("Unit")), tf, 3 * tf, -2 * tf, "translation");
+    Reader3dsExpectVector(mesh->GetControlPoints()[0], f, 0, 0, "file X");
+    Reader3dsExpectVector(mesh->GetControlPoints()[1], 0, 0, -f, "file Y");
+    Reader3dsExpectVector(mesh->GetControlPoints()[2], 0, f, 0, "file Z");
+    Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Unit")), tf, 3 * tf, -2 * tf, "translation");
 }
 
 // Smoothing: in "Smooth", faces 0 and 1 share group 1 and vertices 0 and 2; face 2, of group 2, uses
 // vertices 0 and 3 again. In "Flat" no face has a group.
-void BuildSmoothing3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildSmoothing(YToolkit3ds& kit, database3ds* database)
 {
-    PutMesh3ds(kit, database, "Smooth", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}},
+    Reader3dsPutMesh(kit, database, "Smooth", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}},
                {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 3, 4, 0}},
                [&kit](mesh3ds& mesh)
                {
                    kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
                    mesh.smoothing = {1, 1, 2};
                });
-    PutMesh3ds(kit, database, "Flat", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 2, 3, 0}},
+    Reader3dsPutMesh(kit, database, "Flat", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 2, 3, 0}},
                [&kit](mesh3ds& mesh) { kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds); });
 }
 
-std::string Corners3ds(const YRyxMesh* mesh)
+std::string Reader3dsCorners(const YRyxMesh* mesh)
 {
     std::string out;
     for (int p = 0; p < mesh->GetPolygonCount(); ++p)
@@ -305,9 +305,9 @@ std::string Corners3ds(const YRyxMesh* mesh)
 }
 
 // A material with a texture and a second texture, on the one face of a mesh with texture vertices.
-void BuildTwoMaps3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildTwoMaps(YToolkit3ds& kit, database3ds* database)
 {
-    PutMaterial3ds(kit, database, "Duo", "a.tga", "b.tga",
+    Reader3dsPutMaterial(kit, database, "Duo", "a.tga", "b.tga",
                    [](material3ds& m)
                    {
                        m.ambient = {0.2f, 0.4f, 0.6f};
@@ -327,21 +327,21 @@ void BuildTwoMaps3ds(YToolkit3ds& kit, database3ds* database)
                        second.rotation = 30;
                        second.tiling = eDecal3ds;
                    });
-    PutMesh3ds(kit, database, "Quad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
+    Reader3dsPutMesh(kit, database, "Quad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
                [&kit](mesh3ds& mesh)
                {
                    mesh.textureVertexCount = 3;
                    mesh.textureVertices = {{0, 0}, {1, 0}, {0, 1}};
-                   PutFaceGroup3ds(kit, mesh, "Duo", {0});
+                   Reader3dsPutFaceGroup(kit, mesh, "Duo", {0});
                });
 }
 
 // An object node whose position keys come at frames 0, 10, 10, 5 and 20 (x = 0 to 4); key 1 carries
 // a tension.
-void BuildPositionTrack3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildPositionTrack(YToolkit3ds& kit, database3ds* database)
 {
-    PutUnitMesh3ds(kit, database, "Box");
-    PutObjectNode3ds(kit, database, "Box", "", 5, 0,
+    Reader3dsPutUnitMesh(kit, database, "Box");
+    Reader3dsPutObjectNode(kit, database, "Box", "", 5, 0,
                      [](objectmotion3ds& m)
                      {
                          const uint32_t frames[5] = {0, 10, 10, 5, 20};
@@ -355,10 +355,10 @@ void BuildPositionTrack3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // Eleven position keys on a straight line, frames 0 to 100.
-void BuildLinearTrack3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildLinearTrack(YToolkit3ds& kit, database3ds* database)
 {
-    PutUnitMesh3ds(kit, database, "Box");
-    PutObjectNode3ds(kit, database, "Box", "", 11, 0,
+    Reader3dsPutUnitMesh(kit, database, "Box");
+    Reader3dsPutObjectNode(kit, database, "Box", "", 11, 0,
                      [](objectmotion3ds& m)
                      {
                          for (uint32_t k = 0; k < 11; ++k)
@@ -370,10 +370,10 @@ void BuildLinearTrack3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // Two rotation keys of a quarter turn about the file's Z axis, at frames 0 and 10.
-void BuildRotation3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildRotation(YToolkit3ds& kit, database3ds* database)
 {
-    PutUnitMesh3ds(kit, database, "Box");
-    PutObjectNode3ds(kit, database, "Box", "", 0, 2,
+    Reader3dsPutUnitMesh(kit, database, "Box");
+    Reader3dsPutObjectNode(kit, database, "Box", "", 0, 2,
                      [](objectmotion3ds& m)
                      {
                          for (uint32_t k = 0; k < 2; ++k)
@@ -385,7 +385,7 @@ void BuildRotation3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // An omni light of multiplier 1.5 whose node has one colour key and one position key.
-void BuildOmni3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildOmni(YToolkit3ds& kit, database3ds* database)
 {
     light3ds* light = nullptr;
     kit.InitLight3ds(&light);
@@ -403,9 +403,9 @@ void BuildOmni3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // A camera whose node has two field-of-view keys, one roll key and a target with two position keys.
-void BuildCamera3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildCamera(YToolkit3ds& kit, database3ds* database)
 {
-    PutCamera3ds(kit, database, "Cam");
+    Reader3dsPutCamera(kit, database, "Cam");
     cameramotion3ds* motion = nullptr;
     kit.InitCameraMotion3ds(&motion, 1, 2, 1, 2);
     SetName3ds(motion->name, "Cam");
@@ -420,11 +420,11 @@ void BuildCamera3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // Two nodes of one mesh: "Box" with pivot (1, 0, 0) and its child "Box.Copy" with pivot (0, 1, 0).
-void BuildInstances3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildInstances(YToolkit3ds& kit, database3ds* database)
 {
-    PutUnitMesh3ds(kit, database, "Box");
-    PutObjectNode3ds(kit, database, "Box", "", 0, 0, [](objectmotion3ds& m) { m.pivot = {1, 0, 0}; });
-    PutObjectNode3ds(kit, database, "Box", "Box", 0, 0,
+    Reader3dsPutUnitMesh(kit, database, "Box");
+    Reader3dsPutObjectNode(kit, database, "Box", "", 0, 0, [](objectmotion3ds& m) { m.pivot = {1, 0, 0}; });
+    Reader3dsPutObjectNode(kit, database, "Box", "Box", 0, 0,
                      [](objectmotion3ds& m)
                      {
                          m.pivot = {0, 1, 0};
@@ -433,11 +433,11 @@ void BuildInstances3ds(YToolkit3ds& kit, database3ds* database)
 }
 
 // A face naming vertex 7 of three, and a face group naming face 9 of two.
-void BuildBadFaces3ds(YToolkit3ds& kit, database3ds* database)
+void Reader3dsBuildBadFaces(YToolkit3ds& kit, database3ds* database)
 {
-    PutMaterial3ds(kit, database, "M", "", "");
-    PutMesh3ds(kit, database, "Bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 1, 7, 0}},
-               [&kit](mesh3ds& mesh) { PutFaceGroup3ds(kit, mesh, "M", {0, 1, 9}); });
+    Reader3dsPutMaterial(kit, database, "M", "", "");
+    Reader3dsPutMesh(kit, database, "Bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 1, 7, 0}},
+               [&kit](mesh3ds& mesh) { Reader3dsPutFaceGroup(kit, mesh, "M", {0, 1, 9}); });
 }
 
 struct Reader3dsCase
@@ -453,7 +453,7 @@ const Reader3dsCase kReader3dsCases[] = {
     {"one_mesh",
      [](YToolkit3ds& kit, database3ds* db)
      {
-         PutMesh3ds(kit, db, "Tri", {{3, 1, 0}, {4, 1, 0}, {3, 2, 0}}, {{0, 1, 2, 0}},
+         Reader3dsPutMesh(kit, db, "Tri", {{3, 1, 0}, {4, 1, 0}, {3, 2, 0}}, {{0, 1, 2, 0}},
                     [](mesh3ds& mesh) { mesh.localMatrix[9] = 2; });
      },
      nullptr, "Model::Tri Mesh\n",
@@ -463,34 +463,34 @@ const Reader3dsCase kReader3dsCases[] = {
          YRyxMesh* mesh = r.Mesh("Tri");
          ASSERT_NE(mesh, nullptr);
          ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-         ExpectVector3ds(mesh->GetControlPoints()[0], 2.54, 0, -2.54, "point 0");
-         ExpectVector3ds(mesh->GetControlPoints()[1], 5.08, 0, -2.54, "point 1");
-         ExpectVector3ds(mesh->GetControlPoints()[2], 2.54, 0, -5.08, "point 2");
-         for (int k = 0; k < 3; ++k) ExpectVector3ds(mesh->GetNormals()[k], 0, 1, 0, "normal");
-         EXPECT_EQ(Corners3ds(mesh), "0,1,2");
+         Reader3dsExpectVector(mesh->GetControlPoints()[0], 2.54, 0, -2.54, "point 0");
+         Reader3dsExpectVector(mesh->GetControlPoints()[1], 5.08, 0, -2.54, "point 1");
+         Reader3dsExpectVector(mesh->GetControlPoints()[2], 2.54, 0, -5.08, "point 2");
+         for (int k = 0; k < 3; ++k) Reader3dsExpectVector(mesh->GetNormals()[k], 0, 1, 0, "normal");
+         EXPECT_EQ(Reader3dsCorners(mesh), "0,1,2");
          EXPECT_EQ(mesh->GetTextureUVIndex(0, 2), 2);
          YRyxNode* node = r.Node("Tri");
-         ExpectVector3ds(DefaultT3ds(node), 0, 0, 0, "at the origin");
-         ExpectVector3ds(DefaultS3ds(node), 1, 1, 1, "unit scale");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetTranslationX), "");
+         Reader3dsExpectVector(Reader3dsDefaultT(node), 0, 0, 0, "at the origin");
+         Reader3dsExpectVector(Reader3dsDefaultS(node), 1, 1, 1, "unit scale");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetTranslationX), "");
          EXPECT_STREQ(node->GetCurrentTakeNodeName(), "default take");
          // No curve holds a key: frames 0 to 150; the default ambient of the file.
          YRyxTakeInfo* take = r.scene->GetTakeInfo(YString("default take"));
          ASSERT_NE(take, nullptr);
-         EXPECT_EQ(take->mLocalTimeSpan.GetStart(), Frame3ds(0));
-         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Frame3ds(150));
-         EXPECT_EQ(take->mReferenceTimeSpan.GetStop(), Frame3ds(150));
+         EXPECT_EQ(take->mLocalTimeSpan.GetStart(), Reader3dsFrame(0));
+         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Reader3dsFrame(150));
+         EXPECT_EQ(take->mReferenceTimeSpan.GetStop(), Reader3dsFrame(150));
          EXPECT_NEAR(r.scene->GetGlobalLightSettings()->GetAmbientColor().mRed, 0.39216, 1e-6);
      }},
-    {"rescale_master_half", [](YToolkit3ds& kit, database3ds* db) { BuildUnit3ds(kit, db, 0.5f); }, nullptr,
+    {"rescale_master_half", [](YToolkit3ds& kit, database3ds* db) { Reader3dsBuildUnit(kit, db, 0.5f); }, nullptr,
      "Model::Unit Mesh\n",
      [](Reader3dsRead& r)
      {
          // 2.54 x 0.5; the all-zero local axes count as none.
-         ExpectUnit3ds(r, 1.27, 1.27);
+         Reader3dsExpectUnit(r, 1.27, 1.27);
          EXPECT_NEAR(r.scene->GetGlobalLightSettings()->GetAmbientColor().mGreen, 0.5, 1e-6);
      }},
-    {"no_rescale_master_zero", [](YToolkit3ds& kit, database3ds* db) { BuildUnit3ds(kit, db, 0.0f); },
+    {"no_rescale_master_zero", [](YToolkit3ds& kit, database3ds* db) { Reader3dsBuildUnit(kit, db, 0.0f); },
      [](YStreamOptions3ds& o)
      {
          o.SetOption(14, 0);
@@ -499,14 +499,17 @@ const Reader3dsCase kReader3dsCases[] = {
      "Model::Unit Mesh\n",
      [](Reader3dsRead& r)
      {
-         ExpectUnit3ds(r, 1.0, 1.0);
+         Reader3dsExpectUnit(r, 1.0, 1.0);
          EXPECT_EQ(r.scene->GetGlobalLightSettings()->GetAmbientColor().mGreen, 0.0); // "Ambient Light" off
      }},
+    {"rescale_two_is_off", [](YToolkit3ds& kit, database3ds* db) { Reader3dsBuildUnit(kit, db, 1.0f); },
+     [](YStreamOptions3ds& o) { o.SetOption(14, 2); }, "Model::Unit Mesh\n",
+     [](Reader3dsRead& r) { Reader3dsExpectUnit(r, 1.0, 1.0); }}, // on only when exactly 1
     {"reference_node",
      [](YToolkit3ds& kit, database3ds* db)
      {
-         BuildUnit3ds(kit, db, 1.0f);
-         PutCamera3ds(kit, db, "Cam");
+         Reader3dsBuildUnit(kit, db, 1.0f);
+         Reader3dsPutCamera(kit, db, "Cam");
      },
      [](YStreamOptions3ds& o) { o.SetOption(1, 1); },
      "Model::Ryx_Root Null\n  Model::Unit Mesh\n  Model::Cam Camera -> Model::Cam.Target\n  Model::Cam.Target Marker\n",
@@ -514,32 +517,32 @@ const Reader3dsCase kReader3dsCases[] = {
      {
          // The reference node carries the factor; vertices and translations stay unscaled, the
          // camera's planes do not.
-         ExpectVector3ds(DefaultS3ds(r.Node("Ryx_Root")), 2.54, 2.54, 2.54, "reference scaling");
-         ExpectUnit3ds(r, 1.0, 1.0);
+         Reader3dsExpectVector(Reader3dsDefaultS(r.Node("Ryx_Root")), 2.54, 2.54, 2.54, "reference scaling");
+         Reader3dsExpectUnit(r, 1.0, 1.0);
          YRyxCamera* camera = r.Node("Cam")->GetCamera();
          ASSERT_NE(camera, nullptr);
          EXPECT_NEAR(camera->GetNearPlane(), 25.4, 1e-4);
          EXPECT_NEAR(camera->GetFarPlane(), 25400, 1e-2);
      }},
-    {"smoothing", BuildSmoothing3ds, nullptr, "Model::Smooth Mesh\nModel::Flat Mesh\n",
+    {"smoothing", Reader3dsBuildSmoothing, nullptr, "Model::Smooth Mesh\nModel::Flat Mesh\n",
      [](Reader3dsRead& r)
      {
          // Face 2's vertices 0 and 3 get copies 5 and 6; vertex 4 is its own; "Flat" shares all.
          EXPECT_EQ(r.Mesh("Smooth")->GetControlPointsCount(), 7);
-         EXPECT_EQ(Corners3ds(r.Mesh("Smooth")), "0,1,2 0,2,3 5,6,4");
-         ExpectVector3ds(r.Mesh("Smooth")->GetControlPoints()[5], 0, 0, 0, "copy of vertex 0");
-         ExpectVector3ds(r.Mesh("Smooth")->GetControlPoints()[6], 0, 0, -2.54, "copy of vertex 3");
+         EXPECT_EQ(Reader3dsCorners(r.Mesh("Smooth")), "0,1,2 0,2,3 5,6,4");
+         Reader3dsExpectVector(r.Mesh("Smooth")->GetControlPoints()[5], 0, 0, 0, "copy of vertex 0");
+         Reader3dsExpectVector(r.Mesh("Smooth")->GetControlPoints()[6], 0, 0, -2.54, "copy of vertex 3");
          EXPECT_EQ(r.Mesh("Flat")->GetControlPointsCount(), 4);
-         EXPECT_EQ(Corners3ds(r.Mesh("Flat")), "0,1,2 0,2,3");
+         EXPECT_EQ(Reader3dsCorners(r.Mesh("Flat")), "0,1,2 0,2,3");
      }},
-    {"smoothing_off", BuildSmoothing3ds, [](YStreamOptions3ds& o) { o.SetOption(16, 0); },
+    {"smoothing_off", Reader3dsBuildSmoothing, [](YStreamOptions3ds& o) { o.SetOption(16, 0); },
      "Model::Smooth Mesh\nModel::Flat Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(r.Mesh("Smooth")->GetControlPointsCount(), 5);
-         EXPECT_EQ(Corners3ds(r.Mesh("Smooth")), "0,1,2 0,2,3 0,3,4");
+         EXPECT_EQ(Reader3dsCorners(r.Mesh("Smooth")), "0,1,2 0,2,3 0,3,4");
      }},
-    {"two_maps", BuildTwoMaps3ds, nullptr, "Model::Quad Mesh\n",
+    {"two_maps", Reader3dsBuildTwoMaps, nullptr, "Model::Quad Mesh\n",
      [](Reader3dsRead& r)
      {
          YRyxMesh* mesh = r.Mesh("Quad");
@@ -591,7 +594,7 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(second->GetWrapModeV(), YRyxTexture::eClamp);
          EXPECT_NEAR(second->GetDefaultAlpha(), 0.5, 1e-6);
      }},
-    {"no_textures", BuildTwoMaps3ds, [](YStreamOptions3ds& o) { o.SetOption(8, 0); }, "Model::Quad Mesh\n",
+    {"no_textures", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(8, 0); }, "Model::Quad Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(r.Mesh("Quad")->GTC(0), 0);
@@ -599,7 +602,7 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(r.Mesh("Quad")->GMC(0), 1);
          EXPECT_EQ(r.manager->GetYRyxTextureCount(), 0);
      }},
-    {"no_materials", BuildTwoMaps3ds, [](YStreamOptions3ds& o) { o.SetOption(7, 0); }, "Model::Quad Mesh\n",
+    {"no_materials", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(7, 0); }, "Model::Quad Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(r.Mesh("Quad")->GMC(0), 0);
@@ -608,8 +611,8 @@ const Reader3dsCase kReader3dsCases[] = {
     {"duplicate_textures",
      [](YToolkit3ds& kit, database3ds* db)
      {
-         PutMaterial3ds(kit, db, "M1", "a.tga", "b.tga");
-         PutMaterial3ds(kit, db, "M2", "a.tga", "b.tga");
+         Reader3dsPutMaterial(kit, db, "M1", "a.tga", "b.tga");
+         Reader3dsPutMaterial(kit, db, "M2", "a.tga", "b.tga");
      },
      nullptr, "",
      [](Reader3dsRead& r)
@@ -622,27 +625,27 @@ const Reader3dsCase kReader3dsCases[] = {
          }
          EXPECT_EQ(r.manager->GetYRyxTextureCount(), 4);
      }},
-    {"position_track", BuildPositionTrack3ds, nullptr, "Model::Box Mesh\n",
+    {"position_track", Reader3dsBuildPositionTrack, nullptr, "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
          // Frames that do not rise are dropped; values scaled and turned Y-up.
          YRyxNode* node = r.Node("Box");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetTranslationX), "0:0 10:2.54 20:10.16");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetTranslationZ), "0:-0 10:-0 20:-0");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetTranslationX), "0:0 10:2.54 20:10.16");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetTranslationZ), "0:-0 10:-0 20:-0");
          YFCurve* x = node->GetCurrentTakeNode()->GetTranslationX();
          EXPECT_EQ(x->KeyGetDataFloat(1, EYFCurveDataIndex(0)), 0.5f); // the tension of key 1
          EXPECT_EQ(x->KeyGetDataFloat(2, EYFCurveDataIndex(0)), 0.0f);
          YRyxTakeInfo* take = r.scene->GetTakeInfo(YString("default take"));
          ASSERT_NE(take, nullptr);
-         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Frame3ds(20));
+         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Reader3dsFrame(20));
      }},
-    {"anim_off", BuildPositionTrack3ds, [](YStreamOptions3ds& o) { o.SetOption(9, 0); }, "Model::Box Mesh\n",
+    {"anim_off", Reader3dsBuildPositionTrack, [](YStreamOptions3ds& o) { o.SetOption(9, 0); }, "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
-         EXPECT_EQ(Keys3ds(r.Node("Box"), &YRyxTakeNode::GetTranslationX), "");
-         ExpectVector3ds(DefaultT3ds(r.Node("Box")), 0, 0, 0, "the first key");
+         EXPECT_EQ(Reader3dsKeys(r.Node("Box"), &YRyxTakeNode::GetTranslationX), "");
+         Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Box")), 0, 0, 0, "the first key");
      }},
-    {"reduce_keys", BuildLinearTrack3ds, [](YStreamOptions3ds& o) { o.SetOption(15, 1); }, "Model::Box Mesh\n",
+    {"reduce_keys", Reader3dsBuildLinearTrack, [](YStreamOptions3ds& o) { o.SetOption(15, 1); }, "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
          YFCurve* x = r.Node("Box")->GetCurrentTakeNode()->GetTranslationX();
@@ -650,13 +653,13 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_GE(x->KeyGetCount(), 2);
          EXPECT_NEAR(x->KeyGetValue(x->KeyGetCount() - 1), 25.4, 1e-4);
      }},
-    {"rotation", BuildRotation3ds, nullptr, "Model::Box Mesh\n",
+    {"rotation", Reader3dsBuildRotation, nullptr, "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
          YRyxTakeNode* take = r.Node("Box")->GetCurrentTakeNode();
          YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
          ASSERT_EQ(curves[0]->KeyGetCount(), 2);
-         EXPECT_EQ(curves[0]->KeyGetTime(1), Frame3ds(10));
+         EXPECT_EQ(curves[0]->KeyGetTime(1), Reader3dsFrame(10));
          auto turned = [&](int key, const YRyxVector4& v)
          {
              const YRyxVector4 angles(curves[0]->KeyGetValue(key), curves[1]->KeyGetValue(key),
@@ -667,26 +670,26 @@ const Reader3dsCase kReader3dsCases[] = {
          YRyxXMatrix quarter;
          quarter.SetQ(YRyxQuaternion(0, -std::sin(M_PI / 4), 0, std::cos(M_PI / 4)));
          const YRyxVector4 x = quarter.MultT(YRyxVector4(1, 0, 0));
-         ExpectVector3ds(turned(0, YRyxVector4(1, 0, 0)), x[0], x[1], x[2], "key 0 turns X");
+         Reader3dsExpectVector(turned(0, YRyxVector4(1, 0, 0)), x[0], x[1], x[2], "key 0 turns X");
          EXPECT_NEAR(std::fabs(x[2]), 1.0, 1e-6);
-         ExpectVector3ds(turned(0, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 0 keeps Y");
-         ExpectVector3ds(turned(1, YRyxVector4(1, 0, 0)), -1, 0, 0, "key 1 turns X over");
-         ExpectVector3ds(turned(1, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 1 keeps Y");
+         Reader3dsExpectVector(turned(0, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 0 keeps Y");
+         Reader3dsExpectVector(turned(1, YRyxVector4(1, 0, 0)), -1, 0, 0, "key 1 turns X over");
+         Reader3dsExpectVector(turned(1, YRyxVector4(0, 1, 0)), 0, 1, 0, "key 1 keeps Y");
      }},
-    {"omni", BuildOmni3ds, nullptr, "Model::Lamp Light\n",
+    {"omni", Reader3dsBuildOmni, nullptr, "Model::Lamp Light\n",
      [](Reader3dsRead& r)
      {
          YRyxNode* node = r.Node("Lamp");
          YRyxLight* light = node->GetLight();
          ASSERT_NE(light, nullptr);
          EXPECT_EQ(light->GetLightType(), YRyxLight::ePoint);
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetColorR), "0:0.25");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetColorB), "0:0.75");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetColorR), "0:0.25");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetColorB), "0:0.75");
          YRyxColor color;
          light->GetDefaultColor(color);
          EXPECT_NEAR(color.mGreen, 0.5, 1e-6);
          EXPECT_NEAR(light->GetDefaultIntensity(), 150.0, 1e-4);
-         ExpectVector3ds(DefaultT3ds(node), 0, 25.4, 0, "position");
+         Reader3dsExpectVector(Reader3dsDefaultT(node), 0, 25.4, 0, "position");
      }},
     {"omni_without_keyframes",
      [](YToolkit3ds& kit, database3ds* db)
@@ -701,21 +704,21 @@ const Reader3dsCase kReader3dsCases[] = {
      [](Reader3dsRead& r)
      {
          // White, keyed at frame 0: the take spans frame 0 to frame 0.
-         EXPECT_EQ(Keys3ds(r.Node("Lamp"), &YRyxTakeNode::GetColorG), "0:1");
+         EXPECT_EQ(Reader3dsKeys(r.Node("Lamp"), &YRyxTakeNode::GetColorG), "0:1");
          EXPECT_NEAR(r.Node("Lamp")->GetLight()->GetDefaultIntensity(), 100.0, 1e-4);
          YRyxTakeInfo* take = r.scene->GetTakeInfo(YString("default take"));
          ASSERT_NE(take, nullptr);
-         EXPECT_EQ(take->mLocalTimeSpan.GetStart(), Frame3ds(0));
-         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Frame3ds(0));
+         EXPECT_EQ(take->mLocalTimeSpan.GetStart(), Reader3dsFrame(0));
+         EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Reader3dsFrame(0));
      }},
-    {"lights_off", BuildOmni3ds, [](YStreamOptions3ds& o) { o.SetOption(11, 0); }, "", nullptr},
+    {"lights_off", Reader3dsBuildOmni, [](YStreamOptions3ds& o) { o.SetOption(11, 0); }, "", nullptr},
     {"spots",
      [](YToolkit3ds& kit, database3ds* db)
      {
-         PutUnitMesh3ds(kit, db, "Box");
-         PutObjectNode3ds(kit, db, "Box", "", 0, 0);
-         PutSpot3ds(kit, db, "Spot", "Box", "");
-         PutSpot3ds(kit, db, "Spot2", "", "Nowhere");
+         Reader3dsPutUnitMesh(kit, db, "Box");
+         Reader3dsPutObjectNode(kit, db, "Box", "", 0, 0);
+         Reader3dsPutSpot(kit, db, "Spot", "Box", "");
+         Reader3dsPutSpot(kit, db, "Spot2", "", "Nowhere");
      },
      nullptr,
      "Model::Box Mesh\n  Model::Spot Light -> Model::Spot.Target\n  Model::Spot.Target Marker\n"
@@ -727,13 +730,13 @@ const Reader3dsCase kReader3dsCases[] = {
          ASSERT_NE(light, nullptr);
          EXPECT_EQ(light->GetLightType(), YRyxLight::eSpot);
          EXPECT_STREQ(light->GetFileName(), "slide.tga");
-         ExpectVector3ds(node->GetPostTargetRotation(), 0, 0, 90, "post-target rotation");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetLightConeAngle), "0:30");
+         Reader3dsExpectVector(node->GetPostTargetRotation(), 0, 0, 90, "post-target rotation");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetLightConeAngle), "0:30");
          EXPECT_NEAR(light->GetDefaultConeAngle(), 30.0, 1e-5);
          EXPECT_NEAR(light->GetDefaultIntensity(), 200.0, 1e-4);
-         ExpectVector3ds(DefaultT3ds(r.Node("Spot.Target")), 0, 2.54, 0, "target position");
+         Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Spot.Target")), 0, 2.54, 0, "target position");
      }},
-    {"camera", BuildCamera3ds, nullptr, "Model::Cam Camera -> Model::Cam.Target\nModel::Cam.Target Marker\n",
+    {"camera", Reader3dsBuildCamera, nullptr, "Model::Cam Camera -> Model::Cam.Target\nModel::Cam.Target Marker\n",
      [](Reader3dsRead& r)
      {
          YRyxNode* node = r.Node("Cam");
@@ -743,15 +746,15 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_NEAR(camera->GetNearPlane(), 25.4, 1e-4);
          EXPECT_NEAR(camera->GetFarPlane(), 25400, 1e-2); // ten times the range
          EXPECT_EQ(int(camera->GetApertureMode()), 1);
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetCameraFieldOfView), "0:45 10:60");
-         EXPECT_EQ(Keys3ds(node, &YRyxTakeNode::GetCameraRoll), "0:5");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetCameraFieldOfView), "0:45 10:60");
+         EXPECT_EQ(Reader3dsKeys(node, &YRyxTakeNode::GetCameraRoll), "0:5");
          EXPECT_NEAR(camera->GetDefaultRoll(), 5.0, 1e-6);
-         ExpectVector3ds(node->GetPostTargetRotation(), 0, 0, 0, "no post-target rotation");
-         ExpectVector3ds(DefaultT3ds(node), 0, 0, 25.4, "position");
-         EXPECT_EQ(Keys3ds(r.Node("Cam.Target"), &YRyxTakeNode::GetTranslationY), "0:0 20:2.54");
+         Reader3dsExpectVector(node->GetPostTargetRotation(), 0, 0, 0, "no post-target rotation");
+         Reader3dsExpectVector(Reader3dsDefaultT(node), 0, 0, 25.4, "position");
+         EXPECT_EQ(Reader3dsKeys(r.Node("Cam.Target"), &YRyxTakeNode::GetTranslationY), "0:0 20:2.54");
      }},
-    {"camera_off", BuildCamera3ds, [](YStreamOptions3ds& o) { o.SetOption(12, 0); }, "", nullptr},
-    {"instances", BuildInstances3ds, nullptr, "Model::Box Mesh\n  Model::Box.Copy Mesh\n",
+    {"camera_off", Reader3dsBuildCamera, [](YStreamOptions3ds& o) { o.SetOption(12, 0); }, "", nullptr},
+    {"instances", Reader3dsBuildInstances, nullptr, "Model::Box Mesh\n  Model::Box.Copy Mesh\n",
      [](Reader3dsRead& r)
      {
          // Each node holds its own mesh, moved by its own pivot only.
@@ -760,20 +763,20 @@ const Reader3dsCase kReader3dsCases[] = {
          ASSERT_NE(box, nullptr);
          ASSERT_NE(copy, nullptr);
          EXPECT_NE(box, copy);
-         ExpectVector3ds(box->GetControlPoints()[0], 0, 0, 0, "file X less pivot X");
-         ExpectVector3ds(copy->GetControlPoints()[0], 2.54, 0, 2.54, "file X less pivot Y");
-         ExpectVector3ds(copy->GetControlPoints()[1], 0, 0, 0, "file Y less pivot Y");
-         EXPECT_EQ(Corners3ds(copy), "0,1,2");
+         Reader3dsExpectVector(box->GetControlPoints()[0], 0, 0, 0, "file X less pivot X");
+         Reader3dsExpectVector(copy->GetControlPoints()[0], 2.54, 0, 2.54, "file X less pivot Y");
+         Reader3dsExpectVector(copy->GetControlPoints()[1], 0, 0, 0, "file Y less pivot Y");
+         EXPECT_EQ(Reader3dsCorners(copy), "0,1,2");
      }},
-    {"geometries_off", BuildInstances3ds, [](YStreamOptions3ds& o) { o.SetOption(10, 0); },
+    {"geometries_off", Reader3dsBuildInstances, [](YStreamOptions3ds& o) { o.SetOption(10, 0); },
      "Model::Box Null\n  Model::Box.Copy Null\n", nullptr},
-    {"bad_face_out_of_range", BuildBadFaces3ds, nullptr, "Model::Bad Mesh\n",
+    {"bad_face_out_of_range", Reader3dsBuildBadFaces, nullptr, "Model::Bad Mesh\n",
      [](Reader3dsRead& r)
      {
          // The face and the group entry that name nothing are left out, and the message says so.
          YRyxMesh* mesh = r.Mesh("Bad");
          ASSERT_NE(mesh, nullptr);
-         EXPECT_EQ(Corners3ds(mesh), "0,1,2");
+         EXPECT_EQ(Reader3dsCorners(mesh), "0,1,2");
          EXPECT_EQ(mesh->GMC(0), 1);
          EXPECT_EQ(r.message, "Mesh Bad: 1 faces naming a missing vertex dropped, 1 face-group entries naming a "
                               "missing face ignored.\n");
@@ -800,7 +803,7 @@ TEST_P(Reader3dsTable, ReadsTheExpectedScene)
     ftest3ds::Folder folder;
     const std::string path = folder.Path(std::string("reader_") + c.name + ".3ds");
     YToolkit3ds kit;
-    database3ds* database = NewScene3ds(kit);
+    database3ds* database = Reader3dsNewScene(kit);
     c.build(kit, database);
     ASSERT_FALSE(ftest3ds::WriteDatabase(kit, database, path).empty()) << kit.GetLastErrorText();
     kit.ReleaseDatabase3ds(&database);
@@ -838,8 +841,8 @@ TEST(Reader3dsOptions, MissingOrForeignOptionsKeepTheDefaults)
 {
     ftest3ds::Folder folder;
     YToolkit3ds kit;
-    database3ds* database = NewScene3ds(kit);
-    BuildUnit3ds(kit, database, 1.0f);
+    database3ds* database = Reader3dsNewScene(kit);
+    Reader3dsBuildUnit(kit, database, 1.0f);
     ASSERT_FALSE(ftest3ds::WriteDatabase(kit, database, folder.Path("unit.3ds")).empty());
     kit.ReleaseDatabase3ds(&database);
     for (bool foreign : {false, true})
@@ -852,7 +855,7 @@ TEST(Reader3dsOptions, MissingOrForeignOptionsKeepTheDefaults)
         EXPECT_TRUE(reader.Read(*read.scene, options));
         EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
         EXPECT_STREQ(reader.GetLastErrorString(), "Stream options not set");
-        ExpectUnit3ds(read, 2.54, 2.54);
+        Reader3dsExpectUnit(read, 2.54, 2.54);
         if (options) options->Destroy(0);
     }
     Reader3dsRead missing;
@@ -930,25 +933,25 @@ TEST(Reader3dsFiles, ThroughTheImporter)
 TEST(Reader3dsDamage, SweepThroughRead)
 {
     YToolkit3ds kit;
-    database3ds* database = NewScene3ds(kit);
-    PutMaterial3ds(kit, database, "M", "a.tga", "");
-    PutMesh3ds(kit, database, "Q", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
+    database3ds* database = Reader3dsNewScene(kit);
+    Reader3dsPutMaterial(kit, database, "M", "a.tga", "");
+    Reader3dsPutMesh(kit, database, "Q", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
                [&kit](mesh3ds& mesh)
                {
                    mesh.textureVertexCount = 3;
                    mesh.textureVertices.resize(3);
                    kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
                    mesh.smoothing = {1};
-                   PutFaceGroup3ds(kit, mesh, "M", {0});
+                   Reader3dsPutFaceGroup(kit, mesh, "M", {0});
                });
-    PutObjectNode3ds(kit, database, "Q", "", 2, 2,
+    Reader3dsPutObjectNode(kit, database, "Q", "", 2, 2,
                      [](objectmotion3ds& m)
                      {
                          m.position.keys[1] = ftest3ds::Key(10);
                          m.rotation.keys[1] = ftest3ds::Key(10);
                          m.rotation.values[1] = {1, 0, 1, 0};
                      });
-    PutObjectNode3ds(kit, database, "Q", "Q", 0, 0, [](objectmotion3ds& m) { SetName3ds(m.instance, "I"); });
+    Reader3dsPutObjectNode(kit, database, "Q", "Q", 0, 0, [](objectmotion3ds& m) { SetName3ds(m.instance, "I"); });
     ftest3ds::Folder folder;
     const ryxtest::Bytes good = ftest3ds::WriteDatabase(kit, database, folder.Path("good.3ds"));
     kit.ReleaseDatabase3ds(&database);
