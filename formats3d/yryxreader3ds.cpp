@@ -266,6 +266,7 @@ bool YRyxReader3DS::Read(YRyxScene& scene, YStreamOptions* options)
     // Whatever happened, nothing of the file stays held.
     ReleaseAll();
     m_scene = nullptr;
+    m_referenceNode = nullptr;
     return result == 1;
 }
 
@@ -315,6 +316,8 @@ void YRyxReader3DS::ReleaseRecords()
     m_cameraNodes.clear();
     for (auto* names : {&m_meshNames, &m_omniNames, &m_spotNames, &m_cameraNames, &m_materialNames})
         names->clear();
+    m_nodesByName.clear();
+    m_materialsByName.clear();
     m_kit.ReleaseMeshSet3ds(&m_meshSet);
     m_kit.ReleaseDatabase3ds(&m_database);
     m_texturePairNames.Clear();
@@ -355,9 +358,16 @@ YRyxNode* YRyxReader3DS::HierarchyRoot() const
     return m_referenceNode ? m_referenceNode : m_scene->GetRootNode();
 }
 
+YRyxNode* YRyxReader3DS::Listed(YRyxNode* node)
+{
+    if (node) m_nodesByName.emplace(node->GetName(), node);
+    return node;
+}
+
 int YRyxReader3DS::ImportScene(YRyxScene& scene)
 {
     m_scene = &scene;
+    m_referenceNode = nullptr;
     const YRyxColor ambient =
         m_flags.ambientLight ? YRyxColor(m_ambient[0], m_ambient[1], m_ambient[2]) : YRyxColor(0, 0, 0);
     if (YRyxGlobalLightSettings* light = scene.GetGlobalLightSettings()) light->SetAmbientColor(ambient);
@@ -381,7 +391,7 @@ int YRyxReader3DS::ImportScene(YRyxScene& scene)
 
     if (m_flags.createReferenceNode)
     {
-        m_referenceNode = m_manager.CreateYRyxNode(kReferenceNodeName);
+        m_referenceNode = Listed(m_manager.CreateYRyxNode(kReferenceNodeName));
         if (!m_referenceNode) return 0;
         scene.GetRootNode()->AddChild(m_referenceNode);
         m_referenceNode->SetDefaultS(YRyxVector4(m_factor, m_factor, m_factor));
@@ -471,6 +481,7 @@ int YRyxReader3DS::ImportMaterials()
         YRyxMaterial* material = m_manager.CreateYRyxMaterial(record.name);
         if (!material) return 0;
         m_materials[i] = material;
+        m_materialsByName.emplace(material->GetName(), material);
 
         const map3ds& map1 = record.maps[eTextureMap3ds];
         const map3ds& map2 = record.maps[eTexture2Map3ds];
@@ -664,7 +675,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     {
         const facegroup3ds& group = record.faceGroups[g];
         int materialIndex = 0, texture1 = 0, texture2 = 0;
-        YRyxMaterial* material = m_manager.FindYRyxMaterial(group.material, 0);
+        const auto named = m_materialsByName.find(YRyxSdkManager::PrefixName("Material::", group.material).ToChars());
+        YRyxMaterial* material = named == m_materialsByName.end() ? nullptr : named->second;
         if (material && m_flags.materials)
         {
             materialIndex = mesh.AM(material, 0);
@@ -844,7 +856,7 @@ int YRyxReader3DS::Create3DSNodeToYModelLookup()
     for (size_t i = 0; i < m_objectMotions.size(); ++i)
     {
         const objectmotion3ds& motion = *m_objectMotions[i];
-        YRyxNode* node = m_manager.CreateYRyxNode(NodeName(motion.name, motion.instance).c_str());
+        YRyxNode* node = Listed(m_manager.CreateYRyxNode(NodeName(motion.name, motion.instance).c_str()));
         if (!node) return 0;
         m_objectNodes[i] = node;
         if (YRyxMesh* mesh = nodeMesh[i])
@@ -866,7 +878,7 @@ int YRyxReader3DS::Create3DSNodeToYModelLookup()
     for (size_t i = 0; i < m_omniMotions.size(); ++i)
     {
         TargetNode& entry = m_omniNodes[i];
-        entry.node = m_manager.CreateYRyxNode(m_omniMotions[i]->name);
+        entry.node = Listed(m_manager.CreateYRyxNode(m_omniMotions[i]->name));
         if (!entry.node) return 0;
         entry.record = m_flags.lights ? FindNamed(m_omniNames, m_omniMotions[i]->name) : -1;
         if (entry.record >= 0 && m_omnis[size_t(entry.record)])
@@ -883,8 +895,8 @@ int YRyxReader3DS::Create3DSNodeToYModelLookup()
         {
             TargetNode& entry = nodes[i];
             const char* name = motions[i]->name;
-            entry.node = m_manager.CreateYRyxNode(name);
-            entry.target = m_manager.CreateYRyxNode((std::string(name) + ".Target").c_str());
+            entry.node = Listed(m_manager.CreateYRyxNode(name));
+            entry.target = Listed(m_manager.CreateYRyxNode((std::string(name) + ".Target").c_str()));
             if (!entry.node || !entry.target) return 0;
             entry.record = on ? FindNamed(names, name) : -1;
             if (entry.record < 0) continue;
@@ -901,8 +913,9 @@ int YRyxReader3DS::Create3DSNodeToYModelLookup()
 
 bool YRyxReader3DS::UniteWithParent(YRyxNode* node, const char* parent)
 {
-    YRyxNode* found = m_manager.FindYRyxNode(parent, 0);
-    if (!found) return false;
+    const auto named = m_nodesByName.find(YRyxSdkManager::PrefixName("Model::", parent).ToChars());
+    if (named == m_nodesByName.end()) return false;
+    YRyxNode* found = named->second;
     found->AddChild(node);
     return node->GetParent() == found;
 }

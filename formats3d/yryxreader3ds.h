@@ -79,8 +79,8 @@ protected:
     int ImportOmnilightHierarchy();
     int ImportSpotlightHierarchy();
     int ImportCameraHierarchy();
-    // Makes the node a child of the first node of the manager named parent; false when there is
-    // none, or when it cannot take the node (the node itself or one of its children).
+    // Makes the node a child of the first node of this read named parent; false when there is none,
+    // or when it cannot take the node (the node itself or one of its ancestors).
     bool UniteWithParent(YRyxNode* node, const char* parent);
     int ImportMeshAnim();
     int ImportOmnilightAnim();
@@ -146,6 +146,8 @@ private:
     void ScenePoint(const point3ds& point, double out[3]) const;
     double PositionFactor() const { return m_flags.createReferenceNode ? 1.0 : m_factor; }
     YRyxNode* HierarchyRoot() const;
+    // A node made by this read: null or listed under its full name.
+    YRyxNode* Listed(YRyxNode* node);
     void UniteTargetNode(const TargetNode& entry, const targetmotion3ds& motion);
     // The three curves of the current take's channel, false when one is missing.
     static bool TransformCurves(YRyxNode* node, char channel, YFCurve* curves[3]);
@@ -191,6 +193,10 @@ private:
     std::vector<TargetNode> m_cameraNodes;
     // The first record of each name, for the lookups by name.
     std::unordered_map<std::string, int> m_meshNames, m_omniNames, m_spotNames, m_cameraNames, m_materialNames;
+    // The first node and material of each full name made by this read: parents and face materials are
+    // found among them, never among the objects of other scenes of the manager.
+    std::unordered_map<std::string, YRyxNode*> m_nodesByName;
+    std::unordered_map<std::string, YRyxMaterial*> m_materialsByName;
 
     // Material name to 1 + the index of its texture pair.
     YCharPtrSet m_texturePairNames{20};

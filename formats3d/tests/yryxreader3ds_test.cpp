@@ -45,9 +45,9 @@ struct Reader3dsRead
     Reader3dsRead() : manager(YRyxSdkManager::CreateYRyxSdkManager()), scene(manager->CreateYRyxScene()) {}
 
     // Reads the file with options at their defaults changed by set (no options at all without
-    // withOptions).
+    // withOptions), into the scene or another of the manager.
     void Run(const std::string& path, const std::function<void(YStreamOptions3ds&)>& set = {},
-             bool withOptions = true)
+             bool withOptions = true, YRyxScene* into = nullptr)
     {
         YRyxReader3DS reader(*manager);
         if (!reader.FileOpen(path.c_str()))
@@ -57,7 +57,7 @@ struct Reader3dsRead
         }
         YStreamOptions* options = withOptions ? reader.GetReadOptions(false) : nullptr;
         if (options && set) set(*static_cast<YStreamOptions3ds*>(options));
-        ok = reader.Read(*scene, options);
+        ok = reader.Read(into ? *into : *scene, options);
         error = reader.GetLastErrorID();
         errorText = reader.GetLastErrorString();
         YString text;
@@ -861,6 +861,47 @@ TEST(Reader3dsOptions, MissingOrForeignOptionsKeepTheDefaults)
     Reader3dsRead missing;
     missing.Run(folder.Path("none.3ds"));
     EXPECT_EQ(missing.error, YRyxReader::eFileNotOpened);
+}
+
+// Two files read into two scenes of one manager: parents and face materials are found among the
+// objects of their own file, never among those of the other scene or its producer cameras.
+TEST(Reader3dsFiles, ParentsAndMaterialsOfTheirOwnFile)
+{
+    ftest3ds::Folder folder;
+    YToolkit3ds kit;
+    database3ds* database = Reader3dsNewScene(kit);
+    Reader3dsBuildInstances(kit, database);
+    Reader3dsBuildTwoMaps(kit, database);
+    Reader3dsPutObjectNode(kit, database, "Stray", "Producer Top", 0, 0);
+    Reader3dsPutObjectNode(kit, database, "Quad", "", 0, 0);
+    ASSERT_FALSE(ftest3ds::WriteDatabase(kit, database, folder.Path("twice.3ds")).empty());
+    kit.ReleaseDatabase3ds(&database);
+    Reader3dsRead read;
+    YRyxScene* second = read.manager->CreateYRyxScene();
+    read.Run(folder.Path("twice.3ds"));
+    ASSERT_TRUE(read.ok);
+    read.Run(folder.Path("twice.3ds"), {}, true, second);
+    ASSERT_TRUE(read.ok);
+    const char* outline = "Model::Box Mesh\n  Model::Box.Copy Mesh\nModel::Stray Null\nModel::Quad Mesh\n";
+    EXPECT_EQ(Reader3dsOutline(*read.scene), outline);
+    EXPECT_EQ(Reader3dsOutline(*second), outline);
+    YRyxMesh* quad = read.manager->FindYRyxNode("Quad", 1)->GetMesh();
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GM(0, 0), read.manager->FindYRyxMaterial("Duo", 1));
+}
+
+// A file of a root the chunk layer does not know is no error: the scene gets the reference node alone,
+// and no object holds the take to describe.
+TEST(Reader3dsFiles, AnotherRootGivesAnEmptyScene)
+{
+    ftest3ds::Folder folder;
+    ftest3ds::WriteBytes(folder.Path("other.3ds"), ftest3ds::Encode(ftest3ds::Chunk(0x1234, {1, 2, 3})));
+    Reader3dsRead read;
+    read.Run(folder.Path("other.3ds"), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
+    ASSERT_TRUE(read.ok) << read.errorText;
+    EXPECT_EQ(Reader3dsOutline(*read.scene), "Model::Ryx_Root Null\n");
+    YRyxTakeInfo* take = read.scene->GetTakeInfo(YString("default take"));
+    EXPECT_EQ(take, nullptr);
 }
 
 // Files the chunk layer refuses give error 0 with its text, hold no file afterwards, and leave the
