@@ -3,6 +3,7 @@
 // position, rotation and scale keys, read into a new scene with the default options. Two sizes ten
 // times apart: 6,553 or 65,535 vertices and faces, 1,000 or 10,000 keys per track.
 #include "bench/benchutil.h"
+#include "bench/formats3d_scene.h"
 #include "formats3d/yryxreader3ds.h"
 #include "io/ystreamoptions3ds.h"
 #include "scene/yryxsdkmanager.h"
@@ -48,55 +49,12 @@ void PutReaderScene(YToolkit3ds& kit, database3ds* database, int64_t scale)
     }
     kit.ReleaseMaterial3ds(&material);
 
-    const uint16_t n = ReaderVertices(scale);
-    mesh3ds* mesh = nullptr;
-    kit.InitMeshObj3ds(&mesh, n, n, eMeshTextureVertices3ds | eMeshSmoothing3ds);
-    const float axes[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    std::copy(axes, axes + 12, mesh->localMatrix);
-    for (uint16_t k = 0; k < n; ++k)
-    {
-        mesh->vertices[k] = {float(k), float(k % 100), 1.0f};
-        mesh->textureVertices[k] = {float(k) / n, 0.5f};
-        mesh->faces[k] = {k, uint16_t((k + 1) % n), uint16_t((k + 2) % n), 7};
-        mesh->smoothing[k] = 1u << (k % 32);
-    }
-    mesh->faceGroupCount = 2;
-    kit.InitMeshObjField3ds(mesh, eMeshFaceGroups3ds);
-    for (uint16_t g = 0; g < 2; ++g)
-    {
-        const uint16_t half = uint16_t(g == 0 ? n / 2 : n - n / 2);
-        kit.InitMatArrayIndex3ds(mesh, g, half);
-        for (uint16_t k = 0; k < half; ++k)
-            mesh->faceGroups[g].faces[k] = uint16_t(g * (n / 2) + k);
-    }
-    for (int m = 0; m < kReaderMeshes; ++m)
-    {
-        SetName3ds(mesh->name, ("Mesh" + std::to_string(m)).c_str());
-        for (uint16_t g = 0; g < 2; ++g)
-            SetName3ds(mesh->faceGroups[g].material, MaterialName(2 * m + g).c_str());
-        kit.PutMesh3ds(database, mesh);
-    }
-    kit.RelMeshObj3ds(&mesh);
-
-    const uint32_t keys = ReaderKeys(scale);
-    objectmotion3ds* motion = nullptr;
-    kit.InitObjectMotion3ds(&motion, keys, keys, keys, 0, 0);
-    for (uint32_t k = 0; k < keys; ++k)
-    {
-        motion->position.keys[k].frame = motion->rotation.keys[k].frame = motion->scale.keys[k].frame = k;
-        motion->position.values[k] = {float(k), 0, 1};
-        motion->rotation.values[k] = {0.01f, 0, 0, 1};
-        motion->scale.values[k] = {1, 1, 1};
-    }
-    for (int node = 0; node < kReaderNodes; ++node)
-    {
-        // The first twenty nodes carry the meshes.
-        SetName3ds(motion->name, ((node < kReaderMeshes ? "Mesh" : "Node") + std::to_string(node)).c_str());
-        const std::string parent = (node - 1 < kReaderMeshes ? "Mesh" : "Node") + std::to_string(node - 1);
-        SetName3ds(motion->parent, node ? parent.c_str() : "");
-        kit.PutObjectMotion3ds(database, motion);
-    }
-    kit.ReleaseObjectMotion3ds(&motion);
+    ryxbench::PutMeshes3ds(kit, database, ReaderVertices(scale), kReaderMeshes,
+                           [](int mesh, int group) { return MaterialName(2 * mesh + group); });
+    // The first nodes carry the meshes.
+    ryxbench::PutNodes3ds(kit, database, ReaderKeys(scale), kReaderNodes,
+                          [](int node)
+                          { return (node < kReaderMeshes ? "Mesh" : "Node") + std::to_string(node); });
 }
 
 std::string ReaderFile(int64_t scale)
@@ -143,8 +101,10 @@ void BM_Reader3dsRead(benchmark::State& state)
     const double faces = double(kReaderMeshes) * ReaderVertices(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
     state.counters["file_MB"] = double(bytes) / (1 << 20);
-    state.counters["keys_per_second"] = benchmark::Counter(keys * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["faces_per_second"] = benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["keys_per_second"] =
+        benchmark::Counter(keys * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces_per_second"] =
+        benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
     // Memory of the scene read, per key and face of the file.
     state.counters["bytes_per_object"] = (ryxbench::PeakMemoryMB() - before) * (1 << 20) / (keys + faces);
 }

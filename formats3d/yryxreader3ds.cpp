@@ -187,8 +187,8 @@ bool YRyxReader3DS::ReadRecords()
         return true;
     };
     database3ds* db = m_database;
-    if (!fetch([&] { return kit.GetMeshCount3ds(db); }, [&](uint32_t i, mesh3ds** r) { kit.GetMeshByIndex3ds(db, i, r); },
-               m_meshRecords))
+    if (!fetch([&] { return kit.GetMeshCount3ds(db); },
+               [&](uint32_t i, mesh3ds** r) { kit.GetMeshByIndex3ds(db, i, r); }, m_meshRecords))
         return false;
     if (m_flags.lights &&
         (!fetch([&] { return kit.GetOmnilightCount3ds(db); },
@@ -196,8 +196,9 @@ bool YRyxReader3DS::ReadRecords()
          !fetch([&] { return kit.GetSpotlightCount3ds(db); },
                 [&](uint32_t i, light3ds** r) { kit.GetSpotlightByIndex3ds(db, i, r); }, m_spotRecords)))
         return false;
-    if (m_flags.camera && !fetch([&] { return kit.GetCameraCount3ds(db); },
-                                 [&](uint32_t i, camera3ds** r) { kit.GetCameraByIndex3ds(db, i, r); }, m_cameraRecords))
+    if (m_flags.camera &&
+        !fetch([&] { return kit.GetCameraCount3ds(db); },
+               [&](uint32_t i, camera3ds** r) { kit.GetCameraByIndex3ds(db, i, r); }, m_cameraRecords))
         return false;
     if (!fetch([&] { return kit.GetMaterialCount3ds(db); },
                [&](uint32_t i, material3ds** r) { kit.GetMaterialByIndex3ds(db, i, r); }, m_materialRecords))
@@ -222,12 +223,14 @@ bool YRyxReader3DS::ReadRecords()
     };
     if (!nodes([&] { return kit.GetObjectNodeCount3ds(db); },
                [&](uint32_t i, objectmotion3ds** r) { kit.GetObjectMotionByIndex3ds(db, i, r); },
-               [&](objectmotion3ds** r) { kit.InitObjectMotion3ds(r, 0, 0, 0, 0, 0); }, m_objectMotions, m_meshRecords))
+               [&](objectmotion3ds** r) { kit.InitObjectMotion3ds(r, 0, 0, 0, 0, 0); }, m_objectMotions,
+               m_meshRecords))
         return false;
     if (m_flags.lights &&
         (!nodes([&] { return kit.GetOmnilightNodeCount3ds(db); },
                 [&](uint32_t i, omnimotion3ds** r) { kit.GetOmnilightMotionByIndex3ds(db, i, r); },
-                [&](omnimotion3ds** r) { kit.InitOmnilightMotion3ds(r, 0, 0); }, m_omniMotions, m_omniRecords) ||
+                [&](omnimotion3ds** r) { kit.InitOmnilightMotion3ds(r, 0, 0); }, m_omniMotions,
+                m_omniRecords) ||
          !nodes([&] { return kit.GetSpotlightNodeCount3ds(db); },
                 [&](uint32_t i, spotmotion3ds** r) { kit.GetSpotlightMotionByIndex3ds(db, i, r); },
                 [&](spotmotion3ds** r) { kit.InitSpotlightMotion3ds(r, 0, 0, 0, 0, 0, 0); }, m_spotMotions,
@@ -236,7 +239,8 @@ bool YRyxReader3DS::ReadRecords()
     if (m_flags.camera &&
         !nodes([&] { return kit.GetCameraNodeCount3ds(db); },
                [&](uint32_t i, cameramotion3ds** r) { kit.GetCameraMotionByIndex3ds(db, i, r); },
-               [&](cameramotion3ds** r) { kit.InitCameraMotion3ds(r, 0, 0, 0, 0); }, m_cameraMotions, m_cameraRecords))
+               [&](cameramotion3ds** r) { kit.InitCameraMotion3ds(r, 0, 0, 0, 0); }, m_cameraMotions,
+               m_cameraRecords))
         return false;
     return true;
 }
@@ -285,15 +289,24 @@ int YRyxReader3DS::CleanupRead()
 
 void YRyxReader3DS::ReleaseRecords()
 {
-    for (mesh3ds*& r : m_meshRecords) m_kit.RelMeshObj3ds(&r);
-    for (light3ds*& r : m_omniRecords) m_kit.ReleaseLight3ds(&r);
-    for (light3ds*& r : m_spotRecords) m_kit.ReleaseLight3ds(&r);
-    for (camera3ds*& r : m_cameraRecords) m_kit.ReleaseCamera3ds(&r);
-    for (material3ds*& r : m_materialRecords) m_kit.ReleaseMaterial3ds(&r);
-    for (objectmotion3ds*& r : m_objectMotions) m_kit.ReleaseObjectMotion3ds(&r);
-    for (omnimotion3ds*& r : m_omniMotions) m_kit.ReleaseOmnilightMotion3ds(&r);
-    for (spotmotion3ds*& r : m_spotMotions) m_kit.ReleaseSpotlightMotion3ds(&r);
-    for (cameramotion3ds*& r : m_cameraMotions) m_kit.ReleaseCameraMotion3ds(&r);
+    for (mesh3ds*& r : m_meshRecords)
+        m_kit.RelMeshObj3ds(&r);
+    for (light3ds*& r : m_omniRecords)
+        m_kit.ReleaseLight3ds(&r);
+    for (light3ds*& r : m_spotRecords)
+        m_kit.ReleaseLight3ds(&r);
+    for (camera3ds*& r : m_cameraRecords)
+        m_kit.ReleaseCamera3ds(&r);
+    for (material3ds*& r : m_materialRecords)
+        m_kit.ReleaseMaterial3ds(&r);
+    for (objectmotion3ds*& r : m_objectMotions)
+        m_kit.ReleaseObjectMotion3ds(&r);
+    for (omnimotion3ds*& r : m_omniMotions)
+        m_kit.ReleaseOmnilightMotion3ds(&r);
+    for (spotmotion3ds*& r : m_spotMotions)
+        m_kit.ReleaseSpotlightMotion3ds(&r);
+    for (cameramotion3ds*& r : m_cameraMotions)
+        m_kit.ReleaseCameraMotion3ds(&r);
     m_meshRecords.clear();
     m_omniRecords.clear();
     m_spotRecords.clear();
@@ -377,7 +390,8 @@ int YRyxReader3DS::ImportScene(YRyxScene& scene)
     if (YRyxGlobalCameraSettings* cameras = scene.GetGlobalCameraSettings())
     {
         using S = YRyxGlobalCameraSettings;
-        for (S::EProducer which : {S::eBack, S::eBottom, S::eFront, S::eLeft, S::ePerspective, S::eRight, S::eTop})
+        for (S::EProducer which :
+             {S::eBack, S::eBottom, S::eFront, S::eLeft, S::ePerspective, S::eRight, S::eTop})
             if (YRyxCamera* camera = cameras->GetCameraProducer(which))
                 camera->SetDefaultBackgroundColor(YRyxColor(solid.r, solid.g, solid.b));
     }
@@ -402,8 +416,9 @@ int YRyxReader3DS::ImportScene(YRyxScene& scene)
     ImportSpotlightHierarchy();
     ImportCameraHierarchy();
 
-    for (int (YRyxReader3DS::*step)() : {&YRyxReader3DS::ImportMeshAnim, &YRyxReader3DS::ImportOmnilightAnim,
-                                         &YRyxReader3DS::ImportSpotlightAnim, &YRyxReader3DS::ImportCameraAnim})
+    for (int (YRyxReader3DS::*step)() :
+         {&YRyxReader3DS::ImportMeshAnim, &YRyxReader3DS::ImportOmnilightAnim,
+          &YRyxReader3DS::ImportSpotlightAnim, &YRyxReader3DS::ImportCameraAnim})
     {
         if (const int result = (this->*step)(); result != 1) return result;
     }
@@ -453,7 +468,8 @@ void YRyxReader3DS::PlaceTexture(YRyxTexture& texture, const map3ds& map, bool f
 {
     texture.SetDefaultAlpha(map.strength);
     if (first)
-        texture.SetMaterialUse(map.strength >= 1.0f ? YRyxTexture::EMaterialUse(1) : YRyxTexture::EMaterialUse(0));
+        texture.SetMaterialUse(map.strength >= 1.0f ? YRyxTexture::EMaterialUse(1)
+                                                    : YRyxTexture::EMaterialUse(0));
     texture.SetBlendMode(YRyxTexture::eTranslucent);
     const double su = map.uScale, sv = map.vScale, ou = map.uOffset, ov = map.vOffset, r = map.rotation;
     if (r == 0)
@@ -527,20 +543,23 @@ int YRyxReader3DS::ImportAllObjects()
     }
     m_omnis.assign(m_omniRecords.size(), nullptr);
     for (size_t i = 0; i < m_omniRecords.size(); ++i)
-        if ((m_omnis[i] = m_manager.CreateYRyxLight())) ConvertOmnilight3DStoVT(*m_omniRecords[i], *m_omnis[i]);
+        if ((m_omnis[i] = m_manager.CreateYRyxLight()))
+            ConvertOmnilight3DStoVT(*m_omniRecords[i], *m_omnis[i]);
     m_spots.assign(m_spotRecords.size(), nullptr);
     m_spotTargets.assign(m_spotRecords.size(), nullptr);
     for (size_t i = 0; i < m_spotRecords.size(); ++i)
     {
         m_spotTargets[i] = m_manager.CreateYRyxMarker();
-        if ((m_spots[i] = m_manager.CreateYRyxLight())) ConvertSpotlight3DStoVT(*m_spotRecords[i], *m_spots[i]);
+        if ((m_spots[i] = m_manager.CreateYRyxLight()))
+            ConvertSpotlight3DStoVT(*m_spotRecords[i], *m_spots[i]);
     }
     m_cameras.assign(m_cameraRecords.size(), nullptr);
     m_cameraTargets.assign(m_cameraRecords.size(), nullptr);
     for (size_t i = 0; i < m_cameraRecords.size(); ++i)
     {
         m_cameraTargets[i] = m_manager.CreateYRyxMarker();
-        if ((m_cameras[i] = m_manager.CreateYRyxCamera()) && !ConvertCamera3DStoVT(*m_cameraRecords[i], *m_cameras[i]))
+        if ((m_cameras[i] = m_manager.CreateYRyxCamera()) &&
+            !ConvertCamera3DStoVT(*m_cameraRecords[i], *m_cameras[i]))
             return 0;
     }
     return 1;
@@ -585,7 +604,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     const int vertexCount = int(Usable(record.vertexCount, record.vertices));
     const int faceCount = int(Usable(record.faceCount, record.faces));
     const int uvCount = int(Usable(record.textureVertexCount, record.textureVertices));
-    const bool split = m_flags.smoothGroup && !record.smoothing.empty() && record.smoothing.size() >= size_t(faceCount);
+    const bool split =
+        m_flags.smoothGroup && !record.smoothing.empty() && record.smoothing.size() >= size_t(faceCount);
 
     // A face naming a vertex the mesh does not have is dropped.
     std::vector<char> kept(size_t(faceCount), 1);
@@ -620,7 +640,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     if (split)
     {
         last.resize(size_t(vertexCount));
-        for (int v = 0; v < vertexCount; ++v) last[size_t(v)] = v;
+        for (int v = 0; v < vertexCount; ++v)
+            last[size_t(v)] = v;
         for (int f = 0; f < faceCount; ++f)
         {
             if (!kept[size_t(f)]) continue;
@@ -675,7 +696,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     {
         const facegroup3ds& group = record.faceGroups[g];
         int materialIndex = 0, texture1 = 0, texture2 = 0;
-        const auto named = m_materialsByName.find(YRyxSdkManager::PrefixName("Material::", group.material).ToChars());
+        const auto named =
+            m_materialsByName.find(YRyxSdkManager::PrefixName("Material::", group.material).ToChars());
         YRyxMaterial* material = named == m_materialsByName.end() ? nullptr : named->second;
         if (material && m_flags.materials)
         {
@@ -717,7 +739,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     YRyxLayer* layer1 = nullptr;
     if (secondLayer)
     {
-        while (mesh.GetLayerCount() < 2) mesh.CreateLayer();
+        while (mesh.GetLayerCount() < 2)
+            mesh.CreateLayer();
         layer1 = mesh.GetLayer(1);
         if (!layer1->GetMaterials()) layer1->SetMaterials(new YRyxLayerElementMaterial);
         if (!layer1->GetTextures()) layer1->SetTextures(new YRyxLayerElementTexture);
@@ -750,8 +773,10 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
     {
         if (!kept[size_t(f)]) continue;
         const face3ds& face = record.faces[size_t(f)];
-        const int materialIndex = m_flags.materials && faceMaterial[size_t(f)] >= 0 ? faceMaterial[size_t(f)] : 0;
-        const int texture1 = m_flags.textureMapping && faceTexture1[size_t(f)] >= 0 ? faceTexture1[size_t(f)] : 0;
+        const int materialIndex =
+            m_flags.materials && faceMaterial[size_t(f)] >= 0 ? faceMaterial[size_t(f)] : 0;
+        const int texture1 =
+            m_flags.textureMapping && faceTexture1[size_t(f)] >= 0 ? faceTexture1[size_t(f)] : 0;
         const bool hasSecond = m_flags.textureMapping && faceTexture2[size_t(f)] >= 1;
         mesh.BeginPolygon(materialIndex, hasSecond ? faceTexture2[size_t(f)] : texture1, -1);
         if (layer1)
@@ -767,7 +792,8 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
             if (uvs)
             {
                 if (v < uvCount)
-                    uvs[v] = YRyxVector2(record.textureVertices[size_t(v)].u, record.textureVertices[size_t(v)].v);
+                    uvs[v] =
+                        YRyxVector2(record.textureVertices[size_t(v)].u, record.textureVertices[size_t(v)].v);
                 else
                     uvs[v] = YRyxVector2(0, 0);
             }
@@ -798,15 +824,18 @@ int YRyxReader3DS::ConvertMesh3DStoVT(const mesh3ds& record, YRyxMesh& mesh)
         const int count = mesh.GetControlPointsCount();
         for (int p = 0; p < mesh.GetPolygonCount(); ++p)
         {
-            const int c0 = mesh.GetPolygonVertex(p, 0), c1 = mesh.GetPolygonVertex(p, 1), c2 = mesh.GetPolygonVertex(p, 2);
+            const int c0 = mesh.GetPolygonVertex(p, 0), c1 = mesh.GetPolygonVertex(p, 1),
+                      c2 = mesh.GetPolygonVertex(p, 2);
             const YRyxVector4 n = (points[c2] - points[c1]).CrossProduct(points[c0] - points[c1]);
             for (int k = 0; k < mesh.GetPolygonSize(p); ++k)
             {
                 YRyxVector4& normal = normals[mesh.GetPolygonVertex(p, k)];
-                for (int axis = 0; axis < 3; ++axis) normal[axis] += n[axis];
+                for (int axis = 0; axis < 3; ++axis)
+                    normal[axis] += n[axis];
             }
         }
-        for (int i = 0; i < count; ++i) normals[i].Normalize();
+        for (int i = 0; i < count; ++i)
+            normals[i].Normalize();
     }
 
     if (droppedFaces > 0 || ignoredEntries > 0)
@@ -905,8 +934,10 @@ int YRyxReader3DS::Create3DSNodeToYModelLookup()
         }
         return 1;
     };
-    if (!withTargets(m_spotMotions, m_spotNodes, m_flags.lights, m_spotNames, m_spots, m_spotTargets)) return 0;
-    if (!withTargets(m_cameraMotions, m_cameraNodes, m_flags.camera, m_cameraNames, m_cameras, m_cameraTargets))
+    if (!withTargets(m_spotMotions, m_spotNodes, m_flags.lights, m_spotNames, m_spots, m_spotTargets))
+        return 0;
+    if (!withTargets(m_cameraMotions, m_cameraNodes, m_flags.camera, m_cameraNames, m_cameras,
+                     m_cameraTargets))
         return 0;
     return 1;
 }
@@ -1080,7 +1111,8 @@ template <class Value>
 void YRyxReader3DS::SetKeys(YFCurve* const* curves, int curveCount, uint32_t count, const keyheader3ds* keys,
                             Value value)
 {
-    for (int c = 0; c < curveCount; ++c) curves[c]->KeyModifyBegin(int(count));
+    for (int c = 0; c < curveCount; ++c)
+        curves[c]->KeyModifyBegin(int(count));
     int kept = 0;
     int64_t lastFrame = INT32_MIN;
     double values[3] = {0, 0, 0};
@@ -1100,7 +1132,8 @@ void YRyxReader3DS::SetKeys(YFCurve* const* curves, int curveCount, uint32_t cou
             curves[c]->KeySetTCB(kept, time, float(values[c]), tension, continuity, bias);
         ++kept;
     }
-    for (int c = 0; c < curveCount; ++c) curves[c]->KeyModifyEnd(kept);
+    for (int c = 0; c < curveCount; ++c)
+        curves[c]->KeyModifyEnd(kept);
 }
 
 void YRyxReader3DS::ReduceKeys(YFCurve* const* curves, int curveCount) const
@@ -1136,7 +1169,8 @@ int YRyxReader3DS::CreateTransDataFrom3DSAnim(YRyxNode* node, uint32_t count, co
     }
     double point[3] = {0, 0, 0};
     if (count > 0) ScenePoint(values[0], point);
-    for (int c = 0; c < 3; ++c) curves[c]->SetValue(float(point[c]));
+    for (int c = 0; c < 3; ++c)
+        curves[c]->SetValue(float(point[c]));
     node->SetDefaultT(YRyxVector4(point[0], point[1], point[2]));
     return 1;
 }
@@ -1155,11 +1189,13 @@ void AccumulateRotation(double q[4], const kfrotkey3ds& key, double angles[3])
     YmQQ(q, k, q);
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (length > 0)
-        for (int i = 0; i < 4; ++i) q[i] /= length;
+        for (int i = 0; i < 4; ++i)
+            q[i] /= length;
     YRyxXMatrix matrix;
     matrix.SetQ(YRyxQuaternion(q[0], q[1], q[2], q[3]));
     const YRyxVector4 euler = matrix.GetR();
-    for (int i = 0; i < 3; ++i) angles[i] = euler[i];
+    for (int i = 0; i < 3; ++i)
+        angles[i] = euler[i];
 }
 } // namespace
 
@@ -1172,7 +1208,8 @@ int YRyxReader3DS::CreateRotDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
     if (Animated(count))
     {
         // Sequential: each kept key turns the rotation of the one before.
-        SetKeys(curves, 3, count, keys, [&](uint32_t k, double* out) { AccumulateRotation(q, values[k], out); });
+        SetKeys(curves, 3, count, keys,
+                [&](uint32_t k, double* out) { AccumulateRotation(q, values[k], out); });
         YFCurveFilterUnroll unroll;
         unroll.SetTestForPath(true);
         unroll.SetQualityTolerance(0.25);
@@ -1182,7 +1219,8 @@ int YRyxReader3DS::CreateRotDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
     }
     double angles[3] = {0, 0, 0};
     if (count > 0) AccumulateRotation(q, values[0], angles);
-    for (int c = 0; c < 3; ++c) curves[c]->SetValue(float(angles[c]));
+    for (int c = 0; c < 3; ++c)
+        curves[c]->SetValue(float(angles[c]));
     node->SetDefaultR(YRyxVector4(angles[0], angles[1], angles[2]));
     return 1;
 }
@@ -1206,7 +1244,8 @@ int YRyxReader3DS::CreateScaleDataFrom3DSAnim(YRyxNode* node, uint32_t count, co
     }
     double s[3] = {1, 1, 1};
     if (count > 0) scale(0, s);
-    for (int c = 0; c < 3; ++c) curves[c]->SetValue(float(s[c]));
+    for (int c = 0; c < 3; ++c)
+        curves[c]->SetValue(float(s[c]));
     node->SetDefaultS(YRyxVector4(s[0], s[1], s[2]));
     return 1;
 }
@@ -1241,8 +1280,8 @@ int YRyxReader3DS::CreateColorDataFrom3DSAnim(YRyxNode* node, uint32_t count, co
 }
 
 int YRyxReader3DS::ScalarTrackFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
-                                          const float* values, YFCurve* (YRyxTakeNode::*channel)(), double none,
-                                          void (*setDefault)(YRyxNode& node, double value))
+                                          const float* values, YFCurve* (YRyxTakeNode::*channel)(),
+                                          double none, void (*setDefault)(YRyxNode& node, double value))
 {
     YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
     if (!take) return 1;
@@ -1276,7 +1315,8 @@ int YRyxReader3DS::CreateFOVDataFrom3DSAnim(YRyxNode* node, uint32_t count, cons
     return ScalarTrackFrom3DSAnim(node, count, keys, values, &YRyxTakeNode::GetCameraFieldOfView, 45.0,
                                   [](YRyxNode& n, double v)
                                   {
-                                      if (YRyxCamera* camera = n.GetCamera()) camera->SetDefaultFieldOfView(v);
+                                      if (YRyxCamera* camera = n.GetCamera())
+                                          camera->SetDefaultFieldOfView(v);
                                   });
 }
 

@@ -97,9 +97,12 @@ protected:
     int CreateColorDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
                                    const fcolor3ds* values);
     // The cone angle of a spot light (its hotspot track).
-    int CreateScalarDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys, const float* values);
-    int CreateFOVDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys, const float* values);
-    int CreateRollDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys, const float* values);
+    int CreateScalarDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
+                                    const float* values);
+    int CreateFOVDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
+                                 const float* values);
+    int CreateRollDataFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys,
+                                  const float* values);
     // A one-curve track: the channel of the current take, the value without keys, and the default
     // of the node's attribute, set in the constant case.
     int ScalarTrackFrom3DSAnim(YRyxNode* node, uint32_t count, const keyheader3ds* keys, const float* values,
@@ -153,7 +156,8 @@ private:
     static bool TransformCurves(YRyxNode* node, char channel, YFCurve* curves[3]);
     // Sets the kept keys of an animated track on its curves; value(k, out) gives file key k's values.
     template <class Value>
-    void SetKeys(YFCurve* const* curves, int curveCount, uint32_t count, const keyheader3ds* keys, Value value);
+    void SetKeys(YFCurve* const* curves, int curveCount, uint32_t count, const keyheader3ds* keys,
+                 Value value);
     // The key reducer over the curves when "Reduce Keys" is on.
     void ReduceKeys(YFCurve* const* curves, int curveCount) const;
     // One key at time 0 on each curve (the constant colour, cone, field of view and roll).
@@ -192,7 +196,8 @@ private:
     std::vector<cameramotion3ds*> m_cameraMotions;
     std::vector<TargetNode> m_cameraNodes;
     // The first record of each name, for the lookups by name.
-    std::unordered_map<std::string, int> m_meshNames, m_omniNames, m_spotNames, m_cameraNames, m_materialNames;
+    std::unordered_map<std::string, int> m_meshNames, m_omniNames, m_spotNames, m_cameraNames,
+        m_materialNames;
     // The first node and material of each full name made by this read: parents and face materials are
     // found among them, never among the objects of other scenes of the manager.
     std::unordered_map<std::string, YRyxNode*> m_nodesByName;

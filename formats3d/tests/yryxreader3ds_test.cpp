@@ -30,9 +30,6 @@
 #include <functional>
 #include <memory>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 using namespace ryxsdk_600;
 
 namespace
@@ -167,8 +164,9 @@ void Reader3dsPutMeshSet(YToolkit3ds& kit, database3ds* database, float masterSc
 }
 
 // A mesh with identity local axes unless more changes them.
-void Reader3dsPutMesh(YToolkit3ds& kit, database3ds* database, const char* name, const std::vector<point3ds>& vertices,
-                const std::vector<face3ds>& faces, const std::function<void(mesh3ds&)>& more = {})
+void Reader3dsPutMesh(YToolkit3ds& kit, database3ds* database, const char* name,
+                      const std::vector<point3ds>& vertices, const std::vector<face3ds>& faces,
+                      const std::function<void(mesh3ds&)>& more = {})
 {
     mesh3ds* mesh = nullptr;
     kit.InitMeshObj3ds(&mesh, uint16_t(vertices.size()), uint16_t(faces.size()), 0);
@@ -187,7 +185,8 @@ void Reader3dsPutUnitMesh(YToolkit3ds& kit, database3ds* database, const char* n
     Reader3dsPutMesh(kit, database, name, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}});
 }
 
-void Reader3dsPutFaceGroup(YToolkit3ds& kit, mesh3ds& mesh, const char* material, const std::vector<uint16_t>& faces)
+void Reader3dsPutFaceGroup(YToolkit3ds& kit, mesh3ds& mesh, const char* material,
+                           const std::vector<uint16_t>& faces)
 {
     const uint16_t group = mesh.faceGroupCount++;
     kit.InitMeshObjField3ds(&mesh, eMeshFaceGroups3ds);
@@ -197,7 +196,7 @@ void Reader3dsPutFaceGroup(YToolkit3ds& kit, mesh3ds& mesh, const char* material
 }
 
 void Reader3dsPutMaterial(YToolkit3ds& kit, database3ds* database, const char* name, const char* map,
-                    const char* map2, const std::function<void(material3ds&)>& more = {})
+                          const char* map2, const std::function<void(material3ds&)>& more = {})
 {
     material3ds* material = nullptr;
     kit.InitMaterial3ds(&material);
@@ -211,7 +210,8 @@ void Reader3dsPutMaterial(YToolkit3ds& kit, database3ds* database, const char* n
 
 // An object node with the given key counts, filled by more.
 void Reader3dsPutObjectNode(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
-                      uint32_t positionKeys, uint32_t rotationKeys, const std::function<void(objectmotion3ds&)>& more = {})
+                            uint32_t positionKeys, uint32_t rotationKeys,
+                            const std::function<void(objectmotion3ds&)>& more = {})
 {
     objectmotion3ds* motion = nullptr;
     kit.InitObjectMotion3ds(&motion, positionKeys, rotationKeys, 0, 0, 0);
@@ -235,7 +235,7 @@ void Reader3dsPutCamera(YToolkit3ds& kit, database3ds* database, const char* nam
 }
 
 void Reader3dsPutSpot(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
-                const char* targetParent)
+                      const char* targetParent)
 {
     light3ds* light = nullptr;
     kit.InitSpotlight3ds(&light);
@@ -262,8 +262,11 @@ void Reader3dsBuildUnit(YToolkit3ds& kit, database3ds* database, float masterSca
 {
     Reader3dsPutMeshSet(kit, database, masterScale);
     Reader3dsPutMesh(kit, database, "Unit", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}},
-               [](mesh3ds& mesh) { std::fill(mesh.localMatrix, mesh.localMatrix + 12, 0.0f); });
-    Reader3dsPutObjectNode(kit, database, "Unit", "", 1, 0, [](objectmotion3ds& m) { m.position.values[0] = {1, 2, 3}; });
+                     [](mesh3ds& mesh) { std::fill(mesh.localMatrix, mesh.localMatrix + 12, 0.0f); });
+    Reader3dsPutObjectNode(kit, database, "Unit", "", 1, 0,
+                           [](objectmotion3ds& m) {
+                               m.position.values[0] = {1, 2, 3};
+                           });
 }
 
 void Reader3dsExpectUnit(Reader3dsRead& r, double f, double tf)
@@ -282,14 +285,15 @@ void Reader3dsExpectUnit(Reader3dsRead& r, double f, double tf)
 void Reader3dsBuildSmoothing(YToolkit3ds& kit, database3ds* database)
 {
     Reader3dsPutMesh(kit, database, "Smooth", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}},
-               {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 3, 4, 0}},
-               [&kit](mesh3ds& mesh)
-               {
-                   kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
-                   mesh.smoothing = {1, 1, 2};
-               });
-    Reader3dsPutMesh(kit, database, "Flat", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 2, 3, 0}},
-               [&kit](mesh3ds& mesh) { kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds); });
+                     {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 3, 4, 0}},
+                     [&kit](mesh3ds& mesh)
+                     {
+                         kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
+                         mesh.smoothing = {1, 1, 2};
+                     });
+    Reader3dsPutMesh(kit, database, "Flat", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                     {{0, 1, 2, 0}, {0, 2, 3, 0}},
+                     [&kit](mesh3ds& mesh) { kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds); });
 }
 
 std::string Reader3dsCorners(const YRyxMesh* mesh)
@@ -308,65 +312,63 @@ std::string Reader3dsCorners(const YRyxMesh* mesh)
 void Reader3dsBuildTwoMaps(YToolkit3ds& kit, database3ds* database)
 {
     Reader3dsPutMaterial(kit, database, "Duo", "a.tga", "b.tga",
-                   [](material3ds& m)
-                   {
-                       m.ambient = {0.2f, 0.4f, 0.6f};
-                       m.diffuse = {1.0f, 0.6f, 0.2f};
-                       m.specular = {0.6f, 0.6f, 0.6f};
-                       m.shininessStrength = 0.75f;
-                       m.shininess = 0.3f;
-                       m.selfIllumination = 0.5f;
-                       m.transparency = 0.25f;
-                       map3ds& first = m.maps[eTextureMap3ds];
-                       first.strength = 1.0f;
-                       first.uScale = 2.0f;
-                       first.uOffset = 0.25f;
-                       first.tiling = eTile3ds;
-                       map3ds& second = m.maps[eTexture2Map3ds];
-                       second.strength = 0.5f;
-                       second.rotation = 30;
-                       second.tiling = eDecal3ds;
-                   });
+                         [](material3ds& m)
+                         {
+                             m.ambient = {0.2f, 0.4f, 0.6f};
+                             m.diffuse = {1.0f, 0.6f, 0.2f};
+                             m.specular = {0.6f, 0.6f, 0.6f};
+                             m.shininessStrength = 0.75f;
+                             m.shininess = 0.3f;
+                             m.selfIllumination = 0.5f;
+                             m.transparency = 0.25f;
+                             map3ds& first = m.maps[eTextureMap3ds];
+                             first.strength = 1.0f;
+                             first.uScale = 2.0f;
+                             first.uOffset = 0.25f;
+                             first.tiling = eTile3ds;
+                             map3ds& second = m.maps[eTexture2Map3ds];
+                             second.strength = 0.5f;
+                             second.rotation = 30;
+                             second.tiling = eDecal3ds;
+                         });
     Reader3dsPutMesh(kit, database, "Quad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
-               [&kit](mesh3ds& mesh)
-               {
-                   mesh.textureVertexCount = 3;
-                   mesh.textureVertices = {{0, 0}, {1, 0}, {0, 1}};
-                   Reader3dsPutFaceGroup(kit, mesh, "Duo", {0});
-               });
+                     [&kit](mesh3ds& mesh)
+                     {
+                         mesh.textureVertexCount = 3;
+                         mesh.textureVertices = {{0, 0}, {1, 0}, {0, 1}};
+                         Reader3dsPutFaceGroup(kit, mesh, "Duo", {0});
+                     });
 }
 
-// An object node whose position keys come at frames 0, 10, 10, 5 and 20 (x = 0 to 4); key 1 carries
-// a tension.
-void Reader3dsBuildPositionTrack(YToolkit3ds& kit, database3ds* database)
+// "Box" with position keys at the frames, x = 0, 1, 2 ...
+void Reader3dsPutKeyedBox(YToolkit3ds& kit, database3ds* database, const std::vector<uint32_t>& frames,
+                          const std::function<void(objectmotion3ds&)>& more = {})
 {
     Reader3dsPutUnitMesh(kit, database, "Box");
-    Reader3dsPutObjectNode(kit, database, "Box", "", 5, 0,
-                     [](objectmotion3ds& m)
-                     {
-                         const uint32_t frames[5] = {0, 10, 10, 5, 20};
-                         for (uint32_t k = 0; k < 5; ++k)
-                         {
-                             m.position.keys[k] = ftest3ds::Key(frames[k]);
-                             m.position.values[k] = {float(k), 0, 0};
-                         }
-                         m.position.keys[1] = ftest3ds::Key(10, eTension3ds, 0.5f);
-                     });
+    Reader3dsPutObjectNode(kit, database, "Box", "", uint32_t(frames.size()), 0,
+                           [&](objectmotion3ds& m)
+                           {
+                               for (uint32_t k = 0; k < frames.size(); ++k)
+                               {
+                                   m.position.keys[k] = ftest3ds::Key(frames[k]);
+                                   m.position.values[k] = {float(k), 0, 0};
+                               }
+                               if (more) more(m);
+                           });
+}
+
+// Position keys at frames 0, 10, 10, 5 and 20; key 1 carries a tension.
+void Reader3dsBuildPositionTrack(YToolkit3ds& kit, database3ds* database)
+{
+    Reader3dsPutKeyedBox(kit, database, {0, 10, 10, 5, 20},
+                         [](objectmotion3ds& m)
+                         { m.position.keys[1] = ftest3ds::Key(10, eTension3ds, 0.5f); });
 }
 
 // Eleven position keys on a straight line, frames 0 to 100.
 void Reader3dsBuildLinearTrack(YToolkit3ds& kit, database3ds* database)
 {
-    Reader3dsPutUnitMesh(kit, database, "Box");
-    Reader3dsPutObjectNode(kit, database, "Box", "", 11, 0,
-                     [](objectmotion3ds& m)
-                     {
-                         for (uint32_t k = 0; k < 11; ++k)
-                         {
-                             m.position.keys[k] = ftest3ds::Key(10 * k);
-                             m.position.values[k] = {float(k), 0, 0};
-                         }
-                     });
+    Reader3dsPutKeyedBox(kit, database, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
 }
 
 // Two rotation keys of a quarter turn about the file's Z axis, at frames 0 and 10.
@@ -374,14 +376,14 @@ void Reader3dsBuildRotation(YToolkit3ds& kit, database3ds* database)
 {
     Reader3dsPutUnitMesh(kit, database, "Box");
     Reader3dsPutObjectNode(kit, database, "Box", "", 0, 2,
-                     [](objectmotion3ds& m)
-                     {
-                         for (uint32_t k = 0; k < 2; ++k)
-                         {
-                             m.rotation.keys[k] = ftest3ds::Key(10 * k);
-                             m.rotation.values[k] = {float(M_PI / 2), 0, 0, 1};
-                         }
-                     });
+                           [](objectmotion3ds& m)
+                           {
+                               for (uint32_t k = 0; k < 2; ++k)
+                               {
+                                   m.rotation.keys[k] = ftest3ds::Key(10 * k);
+                                   m.rotation.values[k] = {float(M_PI / 2), 0, 0, 1};
+                               }
+                           });
 }
 
 // An omni light of multiplier 1.5 whose node has one colour key and one position key.
@@ -425,11 +427,11 @@ void Reader3dsBuildInstances(YToolkit3ds& kit, database3ds* database)
     Reader3dsPutUnitMesh(kit, database, "Box");
     Reader3dsPutObjectNode(kit, database, "Box", "", 0, 0, [](objectmotion3ds& m) { m.pivot = {1, 0, 0}; });
     Reader3dsPutObjectNode(kit, database, "Box", "Box", 0, 0,
-                     [](objectmotion3ds& m)
-                     {
-                         m.pivot = {0, 1, 0};
-                         SetName3ds(m.instance, "Copy");
-                     });
+                           [](objectmotion3ds& m)
+                           {
+                               m.pivot = {0, 1, 0};
+                               SetName3ds(m.instance, "Copy");
+                           });
 }
 
 // A face naming vertex 7 of three, and a face group naming face 9 of two.
@@ -437,7 +439,9 @@ void Reader3dsBuildBadFaces(YToolkit3ds& kit, database3ds* database)
 {
     Reader3dsPutMaterial(kit, database, "M", "", "");
     Reader3dsPutMesh(kit, database, "Bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}, {0, 1, 7, 0}},
-               [&kit](mesh3ds& mesh) { Reader3dsPutFaceGroup(kit, mesh, "M", {0, 1, 9}); });
+                     [&kit](mesh3ds& mesh) {
+                         Reader3dsPutFaceGroup(kit, mesh, "M", {0, 1, 9});
+                     });
 }
 
 struct Reader3dsCase
@@ -454,7 +458,7 @@ const Reader3dsCase kReader3dsCases[] = {
      [](YToolkit3ds& kit, database3ds* db)
      {
          Reader3dsPutMesh(kit, db, "Tri", {{3, 1, 0}, {4, 1, 0}, {3, 2, 0}}, {{0, 1, 2, 0}},
-                    [](mesh3ds& mesh) { mesh.localMatrix[9] = 2; });
+                          [](mesh3ds& mesh) { mesh.localMatrix[9] = 2; });
      },
      nullptr, "Model::Tri Mesh\n",
      [](Reader3dsRead& r)
@@ -466,7 +470,8 @@ const Reader3dsCase kReader3dsCases[] = {
          Reader3dsExpectVector(mesh->GetControlPoints()[0], 2.54, 0, -2.54, "point 0");
          Reader3dsExpectVector(mesh->GetControlPoints()[1], 5.08, 0, -2.54, "point 1");
          Reader3dsExpectVector(mesh->GetControlPoints()[2], 2.54, 0, -5.08, "point 2");
-         for (int k = 0; k < 3; ++k) Reader3dsExpectVector(mesh->GetNormals()[k], 0, 1, 0, "normal");
+         for (int k = 0; k < 3; ++k)
+             Reader3dsExpectVector(mesh->GetNormals()[k], 0, 1, 0, "normal");
          EXPECT_EQ(Reader3dsCorners(mesh), "0,1,2");
          EXPECT_EQ(mesh->GetTextureUVIndex(0, 2), 2);
          YRyxNode* node = r.Node("Tri");
@@ -482,8 +487,8 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(take->mReferenceTimeSpan.GetStop(), Reader3dsFrame(150));
          EXPECT_NEAR(r.scene->GetGlobalLightSettings()->GetAmbientColor().mRed, 0.39216, 1e-6);
      }},
-    {"rescale_master_half", [](YToolkit3ds& kit, database3ds* db) { Reader3dsBuildUnit(kit, db, 0.5f); }, nullptr,
-     "Model::Unit Mesh\n",
+    {"rescale_master_half", [](YToolkit3ds& kit, database3ds* db) { Reader3dsBuildUnit(kit, db, 0.5f); },
+     nullptr, "Model::Unit Mesh\n",
      [](Reader3dsRead& r)
      {
          // 2.54 x 0.5; the all-zero local axes count as none.
@@ -512,7 +517,8 @@ const Reader3dsCase kReader3dsCases[] = {
          Reader3dsPutCamera(kit, db, "Cam");
      },
      [](YStreamOptions3ds& o) { o.SetOption(1, 1); },
-     "Model::Ryx_Root Null\n  Model::Unit Mesh\n  Model::Cam Camera -> Model::Cam.Target\n  Model::Cam.Target Marker\n",
+     "Model::Ryx_Root Null\n  Model::Unit Mesh\n  Model::Cam Camera -> Model::Cam.Target\n  "
+     "Model::Cam.Target Marker\n",
      [](Reader3dsRead& r)
      {
          // The reference node carries the factor; vertices and translations stay unscaled, the
@@ -594,7 +600,8 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(second->GetWrapModeV(), YRyxTexture::eClamp);
          EXPECT_NEAR(second->GetDefaultAlpha(), 0.5, 1e-6);
      }},
-    {"no_textures", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(8, 0); }, "Model::Quad Mesh\n",
+    {"no_textures", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(8, 0); },
+     "Model::Quad Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(r.Mesh("Quad")->GTC(0), 0);
@@ -602,7 +609,8 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_EQ(r.Mesh("Quad")->GMC(0), 1);
          EXPECT_EQ(r.manager->GetYRyxTextureCount(), 0);
      }},
-    {"no_materials", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(7, 0); }, "Model::Quad Mesh\n",
+    {"no_materials", Reader3dsBuildTwoMaps, [](YStreamOptions3ds& o) { o.SetOption(7, 0); },
+     "Model::Quad Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(r.Mesh("Quad")->GMC(0), 0);
@@ -639,13 +647,15 @@ const Reader3dsCase kReader3dsCases[] = {
          ASSERT_NE(take, nullptr);
          EXPECT_EQ(take->mLocalTimeSpan.GetStop(), Reader3dsFrame(20));
      }},
-    {"anim_off", Reader3dsBuildPositionTrack, [](YStreamOptions3ds& o) { o.SetOption(9, 0); }, "Model::Box Mesh\n",
+    {"anim_off", Reader3dsBuildPositionTrack, [](YStreamOptions3ds& o) { o.SetOption(9, 0); },
+     "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
          EXPECT_EQ(Reader3dsKeys(r.Node("Box"), &YRyxTakeNode::GetTranslationX), "");
          Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Box")), 0, 0, 0, "the first key");
      }},
-    {"reduce_keys", Reader3dsBuildLinearTrack, [](YStreamOptions3ds& o) { o.SetOption(15, 1); }, "Model::Box Mesh\n",
+    {"reduce_keys", Reader3dsBuildLinearTrack, [](YStreamOptions3ds& o) { o.SetOption(15, 1); },
+     "Model::Box Mesh\n",
      [](Reader3dsRead& r)
      {
          YFCurve* x = r.Node("Box")->GetCurrentTakeNode()->GetTranslationX();
@@ -657,7 +667,8 @@ const Reader3dsCase kReader3dsCases[] = {
      [](Reader3dsRead& r)
      {
          YRyxTakeNode* take = r.Node("Box")->GetCurrentTakeNode();
-         YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+         YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(),
+                               take->GetEulerRotationZ()};
          ASSERT_EQ(curves[0]->KeyGetCount(), 2);
          EXPECT_EQ(curves[0]->KeyGetTime(1), Reader3dsFrame(10));
          auto turned = [&](int key, const YRyxVector4& v)
@@ -736,7 +747,8 @@ const Reader3dsCase kReader3dsCases[] = {
          EXPECT_NEAR(light->GetDefaultIntensity(), 200.0, 1e-4);
          Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Spot.Target")), 0, 2.54, 0, "target position");
      }},
-    {"camera", Reader3dsBuildCamera, nullptr, "Model::Cam Camera -> Model::Cam.Target\nModel::Cam.Target Marker\n",
+    {"camera", Reader3dsBuildCamera, nullptr,
+     "Model::Cam Camera -> Model::Cam.Target\nModel::Cam.Target Marker\n",
      [](Reader3dsRead& r)
      {
          YRyxNode* node = r.Node("Cam");
@@ -778,8 +790,9 @@ const Reader3dsCase kReader3dsCases[] = {
          ASSERT_NE(mesh, nullptr);
          EXPECT_EQ(Reader3dsCorners(mesh), "0,1,2");
          EXPECT_EQ(mesh->GMC(0), 1);
-         EXPECT_EQ(r.message, "Mesh Bad: 1 faces naming a missing vertex dropped, 1 face-group entries naming a "
-                              "missing face ignored.\n");
+         EXPECT_EQ(r.message,
+                   "Mesh Bad: 1 faces naming a missing vertex dropped, 1 face-group entries naming a "
+                   "missing face ignored.\n");
      }},
 };
 
@@ -829,8 +842,8 @@ std::string Reader3dsDataPath(const std::string& name)
 int Reader3dsOpenFiles()
 {
     int count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator();
-         ++it)
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+         it != std::filesystem::directory_iterator(); ++it)
         ++count;
     return count;
 }
@@ -977,31 +990,31 @@ TEST(Reader3dsDamage, SweepThroughRead)
     database3ds* database = Reader3dsNewScene(kit);
     Reader3dsPutMaterial(kit, database, "M", "a.tga", "");
     Reader3dsPutMesh(kit, database, "Q", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 0}},
-               [&kit](mesh3ds& mesh)
-               {
-                   mesh.textureVertexCount = 3;
-                   mesh.textureVertices.resize(3);
-                   kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
-                   mesh.smoothing = {1};
-                   Reader3dsPutFaceGroup(kit, mesh, "M", {0});
-               });
-    Reader3dsPutObjectNode(kit, database, "Q", "", 2, 2,
-                     [](objectmotion3ds& m)
+                     [&kit](mesh3ds& mesh)
                      {
-                         m.position.keys[1] = ftest3ds::Key(10);
-                         m.rotation.keys[1] = ftest3ds::Key(10);
-                         m.rotation.values[1] = {1, 0, 1, 0};
+                         mesh.textureVertexCount = 3;
+                         mesh.textureVertices.resize(3);
+                         kit.InitMeshObjField3ds(&mesh, eMeshSmoothing3ds);
+                         mesh.smoothing = {1};
+                         Reader3dsPutFaceGroup(kit, mesh, "M", {0});
                      });
-    Reader3dsPutObjectNode(kit, database, "Q", "Q", 0, 0, [](objectmotion3ds& m) { SetName3ds(m.instance, "I"); });
+    Reader3dsPutObjectNode(kit, database, "Q", "", 2, 2,
+                           [](objectmotion3ds& m)
+                           {
+                               m.position.keys[1] = ftest3ds::Key(10);
+                               m.rotation.keys[1] = ftest3ds::Key(10);
+                               m.rotation.values[1] = {1, 0, 1, 0};
+                           });
+    Reader3dsPutObjectNode(kit, database, "Q", "Q", 0, 0,
+                           [](objectmotion3ds& m) { SetName3ds(m.instance, "I"); });
     ftest3ds::Folder folder;
     const ryxtest::Bytes good = ftest3ds::WriteDatabase(kit, database, folder.Path("good.3ds"));
     kit.ReleaseDatabase3ds(&database);
     ASSERT_GT(good.size(), 300u);
     ASSERT_LT(good.size(), 800u);
     const std::string alphabet("\x00\x01\x06\x7F\x80\xFF\x3D\x4D\x41\xA0\xB0\x10\x11", 13);
-    const int fd = memfd_create("reader3ds", MFD_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::string input = "/proc/self/fd/" + std::to_string(fd);
+    ftest3ds::MemoryInput input;
+    ASSERT_TRUE(input.IsOpen());
     Reader3dsRead read;
     YRyxSdkManager& manager = *read.manager;
     const int nodes = manager.GetYRyxNodeCount();
@@ -1010,11 +1023,10 @@ TEST(Reader3dsDamage, SweepThroughRead)
                          [&](ryxtest::Bytes& bytes, const std::string& label)
                          {
                              SCOPED_TRACE(label);
-                             ASSERT_EQ(ftruncate(fd, 0), 0);
-                             ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+                             ASSERT_TRUE(input.Write(bytes));
                              {
                                  YRyxReader3DS reader(manager);
-                                 ASSERT_TRUE(reader.FileOpen(input.c_str()));
+                                 ASSERT_TRUE(reader.FileOpen(input.Path().c_str()));
                                  if (reader.Read(*read.scene, nullptr))
                                      ++accepted;
                                  else
@@ -1024,12 +1036,15 @@ TEST(Reader3dsDamage, SweepThroughRead)
                                  }
                              }
                              YRyxNode* root = read.scene->GetRootNode();
-                             while (root->GetChildCount() > 0) manager.DestroyYRyxNode(root->GetChild(0), true);
+                             while (root->GetChildCount() > 0)
+                                 manager.DestroyYRyxNode(root->GetChild(0), true);
                              while (manager.GetYRyxNodeCount() > nodes)
-                                 manager.DestroyYRyxNode(manager.GetYRyxNode(manager.GetYRyxNodeCount() - 1), true);
-                             while (manager.GetYRyxMaterialCount() > 0) manager.DestroyYRyxMaterial(manager.GetYRyxMaterial(0));
-                             while (manager.GetYRyxTextureCount() > 0) manager.DestroyYRyxTexture(manager.GetYRyxTexture(0));
+                                 manager.DestroyYRyxNode(manager.GetYRyxNode(manager.GetYRyxNodeCount() - 1),
+                                                         true);
+                             while (manager.GetYRyxMaterialCount() > 0)
+                                 manager.DestroyYRyxMaterial(manager.GetYRyxMaterial(0));
+                             while (manager.GetYRyxTextureCount() > 0)
+                                 manager.DestroyYRyxTexture(manager.GetYRyxTexture(0));
                          });
-    close(fd);
     EXPECT_GT(accepted, 0);
 }
