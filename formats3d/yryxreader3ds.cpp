@@ -216,7 +216,7 @@ bool YRyxReader3DS::ReadRecords()
             typename std::remove_reference_t<decltype(table)>::value_type record = nullptr;
             init(&record);
             if (record) table.push_back(record);
-            if (ToolkitFailed()) return false;
+            if (ToolkitFailed() || !record) return false;
             SetName3ds(record->name, object->name);
         }
         return true;
@@ -261,12 +261,9 @@ bool YRyxReader3DS::Read(YRyxScene& scene, YStreamOptions* options)
         IndexNames(m_cameraRecords, m_cameraNames);
         IndexNames(m_materialRecords, m_materialNames);
         result = ImportScene(scene);
-        if (result == 1)
-            result = CleanupRead();
-        else if (!ToolkitFailed())
-            m_error.SetLastErrorID(eUnidentifiedError);
+        if (result == 1) result = CleanupRead();
+        if (result != 1 && !ToolkitFailed()) m_error.SetLastErrorID(eUnidentifiedError);
     }
-    if (result != 1) ToolkitFailed();
     // Whatever happened, nothing of the file stays held.
     ReleaseAll();
     m_scene = nullptr;
