@@ -211,10 +211,10 @@ void Reader3dsPutMaterial(YToolkit3ds& kit, database3ds* database, const char* n
 // An object node with the given key counts, filled by more.
 void Reader3dsPutObjectNode(YToolkit3ds& kit, database3ds* database, const char* name, const char* parent,
                             uint32_t positionKeys, uint32_t rotationKeys,
-                            const std::function<void(objectmotion3ds&)>& more = {})
+                            const std::function<void(objectmotion3ds&)>& more = {}, uint32_t scaleKeys = 0)
 {
     objectmotion3ds* motion = nullptr;
-    kit.InitObjectMotion3ds(&motion, positionKeys, rotationKeys, 0, 0, 0);
+    kit.InitObjectMotion3ds(&motion, positionKeys, rotationKeys, scaleKeys, 0, 0);
     SetName3ds(motion->name, name);
     SetName3ds(motion->parent, parent);
     if (more) more(*motion);
@@ -257,18 +257,23 @@ void Reader3dsPutSpot(YToolkit3ds& kit, database3ds* database, const char* name,
 }
 
 // "Unit": three unit vertices in all-zero local axes (as InitMeshObj3ds leaves them) and a node with one
-// position key (1, 2, 3); the mesh-data settings carry the master scale.
+// position key (1, 2, 3) and one scale key (2, 3, 4); the mesh-data settings carry the master scale.
 void Reader3dsBuildUnit(YToolkit3ds& kit, database3ds* database, float masterScale)
 {
     Reader3dsPutMeshSet(kit, database, masterScale);
     Reader3dsPutMesh(kit, database, "Unit", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 0}},
                      [](mesh3ds& mesh) { std::fill(mesh.localMatrix, mesh.localMatrix + 12, 0.0f); });
-    Reader3dsPutObjectNode(kit, database, "Unit", "", 1, 0,
-                           [](objectmotion3ds& m) {
-                               m.position.values[0] = {1, 2, 3};
-                           });
+    Reader3dsPutObjectNode(
+        kit, database, "Unit", "", 1, 0,
+        [](objectmotion3ds& m)
+        {
+            m.position.values[0] = {1, 2, 3};
+            m.scale.values[0] = {2, 3, 4};
+        },
+        1);
 }
 
+// The points and translation scaled by f and tf; the scaling turned (x, z, y) and never scaled.
 void Reader3dsExpectUnit(Reader3dsRead& r, double f, double tf)
 {
     YRyxMesh* mesh = r.Mesh("Unit");
@@ -278,6 +283,7 @@ void Reader3dsExpectUnit(Reader3dsRead& r, double f, double tf)
     Reader3dsExpectVector(mesh->GetControlPoints()[1], 0, 0, -f, "file Y");
     Reader3dsExpectVector(mesh->GetControlPoints()[2], 0, f, 0, "file Z");
     Reader3dsExpectVector(Reader3dsDefaultT(r.Node("Unit")), tf, 3 * tf, -2 * tf, "translation");
+    Reader3dsExpectVector(Reader3dsDefaultS(r.Node("Unit")), 2, 4, 3, "scaling");
 }
 
 // Smoothing: in "Smooth", faces 0 and 1 share group 1 and vertices 0 and 2; face 2, of group 2, uses
@@ -874,6 +880,37 @@ TEST(Reader3dsOptions, MissingOrForeignOptionsKeepTheDefaults)
     Reader3dsRead missing;
     missing.Run(folder.Path("none.3ds"));
     EXPECT_EQ(missing.error, YRyxReader::eFileNotOpened);
+}
+
+// A manager that can make no texture.
+class Reader3dsNoTextureManager : public YRyxSdkManager
+{
+public:
+    YRyxTexture* AllocateYRyxTexture(const char*) override { return nullptr; }
+};
+
+// A texture that cannot be made is named in the message; its material comes without it.
+TEST(Reader3dsFiles, TextureThatCannotBeMade)
+{
+    ftest3ds::Folder folder;
+    YToolkit3ds kit;
+    database3ds* database = Reader3dsNewScene(kit);
+    Reader3dsBuildTwoMaps(kit, database);
+    ASSERT_FALSE(ftest3ds::WriteDatabase(kit, database, folder.Path("maps.3ds")).empty());
+    kit.ReleaseDatabase3ds(&database);
+    Reader3dsNoTextureManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxReader3DS reader(manager);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("maps.3ds").c_str()));
+    EXPECT_TRUE(reader.Read(*scene, nullptr));
+    YString message;
+    reader.GetMessage(message);
+    EXPECT_STREQ(message.ToChars(),
+                 "Unable to load texture file: a.tga .\nUnable to load texture file: b.tga .\n");
+    YRyxNode* quad = manager.FindYRyxNode("Quad", 0);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetMesh()->GTC(0), 0);
+    EXPECT_EQ(quad->GetMesh()->GMC(0), 1);
 }
 
 // Two files read into two scenes of one manager: parents and face materials are found among the
