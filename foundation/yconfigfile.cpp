@@ -148,6 +148,15 @@ bool Storable(const char* section, const char* key, const char* value)
                                                     !IsBlank((unsigned char)v[valueLength - 1])));
 }
 
+// Whether the key line that Set writes fits into one line as the reader takes it: key, " = ",
+// value, " ; " and the comment when given, and the line feed. A longer line would read back cut.
+bool LineFits(const char* key, const char* value, const char* comment)
+{
+    size_t length = std::strlen(key) + 3 + std::strlen(Str(value)) + 1;
+    if (comment) length += 3 + std::strlen(comment);
+    return length <= size_t(YConfigFile::kLineSize - 1);
+}
+
 char* CopyText(const char* text)
 {
     size_t n = std::strlen(text) + 1;
@@ -258,12 +267,12 @@ const char* YConfigFile::GetWholeKey(const char* section, const char* key, const
 
 bool YConfigFile::Set(const char* section, const char* key, const char* value, const char* comment)
 {
-    if (!m_path.IsOK() || !Storable(section, key, value) || (comment && std::strchr(comment, '\n')))
+    if (!m_path.IsOK() || !Storable(section, key, value) || (comment && std::strchr(comment, '\n')) ||
+        !LineFits(key, value, comment))
         return false;
     std::string line = std::string(key) + " = " + Str(value);
     if (comment) line += std::string(" ; ") + comment;
     line += '\n';
-    if (line.size() > size_t(kLineSize - 1)) return false;
     if (m_sections)
     {
         if (!VirtualFileSet(m_sections, section, key, Str(value))) return false;
@@ -546,7 +555,7 @@ const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* secti
 bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key,
                                  const char* value)
 {
-    if (!sections || !Storable(section, key, value)) return false;
+    if (!sections || !Storable(section, key, value) || !LineFits(key, value, nullptr)) return false;
     const char* v = Str(value);
     auto* keys = reinterpret_cast<YCharPtrSet*>(sections->Get(section));
     if (!keys)

@@ -71,6 +71,8 @@ public:
     bool VirtualFileDump(YCharPtrSet* sections);
     const char* VirtualFileGet(YCharPtrSet* sections, const char* section, const char* key,
                                const char* defaultValue);
+    // False, with nothing changed, for what Set refuses: a text that cannot be stored or a line
+    // that would not fit into 4095 bytes.
     bool VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key, const char* value);
     void VirtualFileClear(YCharPtrSet* sections);
 

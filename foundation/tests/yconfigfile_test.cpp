@@ -1,4 +1,5 @@
 // Configuration files (direct and in memory) and the settings registry.
+#include "foundation/ycharptrseta.h"
 #include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"
 #include "foundation/ysystem.h"
@@ -436,6 +437,30 @@ TEST_F(ConfigFileTest, VirtualModeWritesOnlyWhenChanged)
         EXPECT_TRUE(absent.Set("N", "a", "2"));
     }
     EXPECT_EQ(ReadFile(Path("absent.ini")), "[N]\na = 2\n");
+}
+
+// The in-memory steps refuse, as Set does, a value whose line the file could not give back whole.
+TEST_F(ConfigFileTest, VirtualStepsRefuseALineTooLong)
+{
+    YConfigFile file(kFile, true);
+    YCharPtrSet sections(20);
+    const std::string longest(4095 - 5, 'v'); // "k = ", the value and the line feed
+    for (const std::string& value : {std::string(5000, 'x'), longest + "v"})
+    {
+        EXPECT_FALSE(file.VirtualFileSet(&sections, "S", "k", value.c_str())) << value.size();
+        EXPECT_EQ(file.VirtualFileGet(&sections, "S", "k", nullptr), nullptr) << value.size();
+    }
+    ASSERT_TRUE(file.VirtualFileSet(&sections, "S", "k", "short"));
+    EXPECT_FALSE(file.VirtualFileSet(&sections, "S", "k", std::string(5000, 'x').c_str()));
+    EXPECT_STREQ(file.VirtualFileGet(&sections, "S", "k", nullptr), "short");
+    ASSERT_TRUE(file.VirtualFileSet(&sections, "S", "k", longest.c_str()));
+    ASSERT_TRUE(file.VirtualFileDump(&sections));
+    file.VirtualFileClear(&sections);
+    file.VirtualFileLoad(&sections);
+    const char* back = file.VirtualFileGet(&sections, "S", "k", nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back), longest);
+    file.VirtualFileClear(&sections);
 }
 
 namespace
