@@ -1,4 +1,4 @@
-// Every public header of formats3d: the 3DS chunk layer, the 3DS reader and the registration of the readers and writers.
+// Every public header of formats3d: the 3DS chunk layer and the registration of the readers and writers.
 #pragma once
 
 #include "formats3d/ytoolkit3ds.h"
