@@ -22,16 +22,6 @@ constexpr int kReaderMeshes = 20;
 constexpr int kReaderMaterials = 50;
 constexpr int kReaderNodes = 100;
 
-uint16_t ReaderVertices(int64_t scale)
-{
-    return scale == 1 ? 65535 : 6553;
-}
-
-uint32_t ReaderKeys(int64_t scale)
-{
-    return scale == 1 ? 10000 : 1000;
-}
-
 std::string MaterialName(int index)
 {
     return "Mat" + std::to_string(index % kReaderMaterials);
@@ -49,10 +39,10 @@ void PutReaderScene(YToolkit3ds& kit, database3ds* database, int64_t scale)
     }
     kit.ReleaseMaterial3ds(&material);
 
-    ryxbench::PutMeshes3ds(kit, database, ReaderVertices(scale), kReaderMeshes,
+    ryxbench::PutMeshes3ds(kit, database, ryxbench::Vertices3ds(scale), kReaderMeshes,
                            [](int mesh, int group) { return MaterialName(2 * mesh + group); });
     // The first nodes carry the meshes.
-    ryxbench::PutNodes3ds(kit, database, ReaderKeys(scale), kReaderNodes,
+    ryxbench::PutNodes3ds(kit, database, ryxbench::Keys3ds(scale), kReaderNodes,
                           [](int node)
                           { return (node < kReaderMeshes ? "Mesh" : "Node") + std::to_string(node); });
 }
@@ -97,8 +87,8 @@ void BM_Reader3dsRead(benchmark::State& state)
         delete manager;
         state.ResumeTiming();
     }
-    const double keys = double(kReaderNodes) * 3 * ReaderKeys(state.range(0));
-    const double faces = double(kReaderMeshes) * ReaderVertices(state.range(0));
+    const double keys = double(kReaderNodes) * 3 * ryxbench::Keys3ds(state.range(0));
+    const double faces = double(kReaderMeshes) * ryxbench::Vertices3ds(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
     state.counters["file_MB"] = double(bytes) / (1 << 20);
     state.counters["keys_per_second"] =

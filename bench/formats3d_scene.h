@@ -4,11 +4,23 @@
 
 #include "formats3d/ytoolkit3ds.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace ryxbench
 {
+
+// The two sizes of the 3DS benchmarks, ten times apart: vertices and faces per mesh, keys per track.
+inline uint16_t Vertices3ds(int64_t scale)
+{
+    return scale == 1 ? 65535 : 6553;
+}
+
+inline uint32_t Keys3ds(int64_t scale)
+{
+    return scale == 1 ? 10000 : 1000;
+}
 
 // count meshes "Mesh0" ... of n vertices and n faces; group g of mesh m uses material(m, g).
 inline void PutMeshes3ds(ryxsdk_600::YToolkit3ds& kit, ryxsdk_600::database3ds* database, uint16_t n,

@@ -18,28 +18,18 @@ namespace
 constexpr int kMeshes = 20;
 constexpr int kNodes = 100;
 
-uint16_t ToolkitVertices(int64_t scale)
-{
-    return scale == 1 ? 65535 : 6553;
-}
-
-uint32_t ToolkitKeys(int64_t scale)
-{
-    return scale == 1 ? 10000 : 1000;
-}
-
 void PutToolkitScene(YToolkit3ds& kit, database3ds* database, int64_t scale)
 {
-    ryxbench::PutMeshes3ds(kit, database, ToolkitVertices(scale), kMeshes,
+    ryxbench::PutMeshes3ds(kit, database, ryxbench::Vertices3ds(scale), kMeshes,
                            [](int, int group) { return std::string(group == 0 ? "Red" : "Blue"); });
-    ryxbench::PutNodes3ds(kit, database, ToolkitKeys(scale), kNodes,
+    ryxbench::PutNodes3ds(kit, database, ryxbench::Keys3ds(scale), kNodes,
                           [](int node) { return "Node" + std::to_string(node); });
 }
 
 // Vertices, faces and keys of the scene: the objects the bytes per object count.
 double ToolkitObjects(int64_t scale)
 {
-    return double(kMeshes) * 2 * ToolkitVertices(scale) + double(kNodes) * 3 * ToolkitKeys(scale);
+    return double(kMeshes) * 2 * ryxbench::Vertices3ds(scale) + double(kNodes) * 3 * ryxbench::Keys3ds(scale);
 }
 
 std::string ToolkitFile(int64_t scale)
