@@ -126,8 +126,10 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& na
 bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, int& number, double& seconds)
 {
     char c = 0;
-    if (!GetInteger(number) || !GetChar(c) || !IsWhite(c) || !GetDouble(seconds, 1.0) || !GetChar(c) || !IsWhite(c))
-        return false;
+    if (!GetInteger(number) || !GetChar(c) || !IsWhite(c) || !GetDouble(seconds, 1.0)) return false;
+    // A line that ends with the time holds no marker (other writers leave such frames).
+    if (*m_cursor == '\0') return true;
+    if (!GetChar(c) || !IsWhite(c)) return false;
     // Markers as long as the line allows; one cut short by the line's end is left out.
     for (;;)
     {

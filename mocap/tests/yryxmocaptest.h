@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurveglobal.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
@@ -58,6 +59,27 @@ inline YTime Seconds(double seconds)
     time.SetSecondDouble(seconds);
     return time;
 }
+
+// One frame at the rate, as the motion options give it.
+inline YTime PeriodOf(double rate)
+{
+    YStreamOptionsMotion options;
+    options.SetTimeMode(YTime::eModeGlobal, rate);
+    return options.GetFramePeriod();
+}
+
+// Reads keep every key while it lives: the constant-key reducer is turned off.
+class ReducerOff
+{
+public:
+    ReducerOff() : m_was(YFCURVE_GetUseConstantKeyReducer()) { YFCURVE_SetUseConstantKeyReducer(false); }
+    ~ReducerOff() { YFCURVE_SetUseConstantKeyReducer(m_was); }
+    ReducerOff(const ReducerOff&) = delete;
+    ReducerOff& operator=(const ReducerOff&) = delete;
+
+private:
+    bool m_was;
+};
 
 // A fresh temporary folder, a manager and a scene per test; the TRC reader's switches put back.
 class MocapTest : public ::testing::Test
