@@ -37,15 +37,17 @@ public:
 
     // From the file's start: the marker count, the first frame's time, the frame count, the frame
     // rate and the factor the reader applies to every coordinate.
-    virtual bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale) = 0;
+    virtual bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate,
+                            double& scale) = 0;
     // Fills the names (the array holds markerCount empty strings).
     virtual bool ReadAnimationHeader(YArrayTemplate<YString*>& names, bool keepActorPrefix) = 0;
     // Appends the frame's points to the empty array, in the order of the names.
-    virtual bool ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time, int& frame,
-                                    YTime period, bool exactZeroIsOccluded) = 0;
+    virtual bool ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time,
+                                    int& frame, YTime period, bool exactZeroIsOccluded) = 0;
     virtual bool ReadFooter() = 0;
 
-    virtual void PrintHeader(int markerCount, YTime start, int frameCount, double frameRate, double scale) = 0;
+    virtual void PrintHeader(int markerCount, YTime start, int frameCount, double frameRate,
+                             double scale) = 0;
     virtual void PrintAnimationHeader(YArrayTemplate<YString*>& names) = 0;
     virtual void PrintAnimationFrame(YRyxVector4* points, int count, YTime time, int frame) = 0;
     virtual void PrintFooter() = 0;

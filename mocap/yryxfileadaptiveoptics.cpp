@@ -4,9 +4,7 @@
 namespace ryxsdk_600
 {
 
-YRyxFileAdaptiveOptics::YRyxFileAdaptiveOptics() : YTextFile("AOA", " \t\r\n", nullptr, true, false)
-{
-}
+YRyxFileAdaptiveOptics::YRyxFileAdaptiveOptics() : YTextFile("AOA", " \t\r\n", nullptr, true, false) {}
 
 YRyxFileAdaptiveOptics::~YRyxFileAdaptiveOptics() = default;
 
@@ -39,8 +37,8 @@ bool YRyxFileAdaptiveOptics::ReadHeader(int& markerCount, YTime& start, int& fra
     int frames = 0, markers = 0;
     double rate = 0.0;
     if (!ExpectWord("=") || !GetInteger(frames) || frames < 0 || !ExpectWord("markers") || !ExpectWord("=") ||
-        !GetInteger(markers) || markers < 0 || !ExpectWord("Hz") || !ExpectWord("=") || !GetDouble(rate, 1.0) ||
-        !YRyxIsUsableFrameRate(rate))
+        !GetInteger(markers) || markers < 0 || !ExpectWord("Hz") || !ExpectWord("=") ||
+        !GetDouble(rate, 1.0) || !YRyxIsUsableFrameRate(rate))
         return false;
     if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return false;
     m_markerCount = markers;
@@ -63,8 +61,9 @@ bool YRyxFileAdaptiveOptics::ReadAnimationHeader(YArrayTemplate<YString*>& names
     return true;
 }
 
-bool YRyxFileAdaptiveOptics::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time,
-                                                int& frame, YTime period, bool exactZeroIsOccluded)
+bool YRyxFileAdaptiveOptics::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount,
+                                                YTime& time, int& frame, YTime period,
+                                                bool exactZeroIsOccluded)
 {
     for (int i = 0; i < markerCount; ++i)
     {
@@ -81,7 +80,8 @@ bool YRyxFileAdaptiveOptics::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& poi
 void YRyxFileAdaptiveOptics::PrintHeader(int markerCount, YTime, int frameCount, double frameRate, double)
 {
     char rate[kNumberTextSize];
-    Print(0, "frames = %d markers = %d Hz = %s\n", frameCount, markerCount, PrintNumber(rate, frameRate, 'g', 6));
+    Print(0, "frames = %d markers = %d Hz = %s\n", frameCount, markerCount,
+          PrintNumber(rate, frameRate, 'g', 6));
 }
 
 void YRyxFileAdaptiveOptics::PrintAnimationFrame(YRyxVector4* points, int count, YTime, int)

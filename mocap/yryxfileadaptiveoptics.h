@@ -21,7 +21,8 @@ public:
 
     // Skips the lines before the one whose first word is "frames"; the words of the header are
     // compared without regard to case. Start 0, scale 1.
-    bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale) override;
+    bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate,
+                    double& scale) override;
     // "Marker1", "Marker2", ...
     bool ReadAnimationHeader(YArrayTemplate<YString*>& names, bool keepActorPrefix) override;
     // One line of three numbers per marker; with the flag, exactly 0 0 0 is occluded.

@@ -12,7 +12,8 @@ namespace
 const char* const kTrcDelimiters = "\t\r\n";
 } // namespace
 
-YRyxFileMotionAnalysisTrc::YRyxFileMotionAnalysisTrc() : YTextFile("TRC", kTrcDelimiters, nullptr, true, false)
+YRyxFileMotionAnalysisTrc::YRyxFileMotionAnalysisTrc()
+    : YTextFile("TRC", kTrcDelimiters, nullptr, true, false)
 {
 }
 
@@ -27,7 +28,8 @@ YString YRyxFileMotionAnalysisTrc::GetReadPosition()
 
 void YRyxFileMotionAnalysisTrc::SkipBlanks()
 {
-    while (*m_cursor == ' ') ++m_cursor;
+    while (*m_cursor == ' ')
+        ++m_cursor;
 }
 
 bool YRyxFileMotionAnalysisTrc::MatchWord(const char* word)
@@ -84,7 +86,8 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     {
         double originalRate = 0.0;
         int startFrame = 0, originalFrames = 0;
-        if (!GetDouble(originalRate, 1.0) || !GetInteger(startFrame) || !GetInteger(originalFrames)) return false;
+        if (!GetDouble(originalRate, 1.0) || !GetInteger(startFrame) || !GetInteger(originalFrames))
+            return false;
         first.SetSecondDouble((double(startFrame) - 1.0) / rate);
     }
     if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return false;
@@ -149,8 +152,8 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
     }
 }
 
-bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int, YTime& time, int& frame,
-                                                   YTime, bool)
+bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int, YTime& time,
+                                                   int& frame, YTime, bool)
 {
     if (!NextLine()) return false;
     // Every tab counts inside a frame line.
@@ -165,16 +168,21 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& 
     return true;
 }
 
-void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int frameCount, double frameRate, double)
+void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int frameCount, double frameRate,
+                                            double)
 {
     char rate[kNumberTextSize];
     PrintNumber(rate, frameRate, 'f', 2);
     // The first frame's number, rounded with halves up.
     const double first = std::floor(start.GetSecondDouble() * frameRate + 1.0 + 0.5);
-    const int startFrame = first >= double(INT_MAX) ? INT_MAX : first <= double(INT_MIN) ? INT_MIN : int(first);
+    const int startFrame = first >= double(INT_MAX)   ? INT_MAX
+                           : first <= double(INT_MIN) ? INT_MIN
+                                                      : int(first);
     Print(0, "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n");
-    Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n");
-    Print(0, "%s\t%s\t%d\t%d\tmm\t%s\t%d\t%d\t\n", rate, rate, frameCount, markerCount, rate, startFrame, frameCount);
+    Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFr"
+             "ames\t\n");
+    Print(0, "%s\t%s\t%d\t%d\tmm\t%s\t%d\t%d\t\n", rate, rate, frameCount, markerCount, rate, startFrame,
+          frameCount);
 }
 
 void YRyxFileMotionAnalysisTrc::PrintAnimationHeader(YArrayTemplate<YString*>& names)

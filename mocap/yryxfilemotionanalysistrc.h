@@ -23,7 +23,8 @@ public:
     // PathFileType 3 or 4; units m, cm or mm (scale 100, 1, 0.1); type 4 gives the start from
     // OrigDataStartFrame. Header words are compared without regard to case, and blanks before one
     // are passed over (a first line separated by blanks reads too).
-    bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale) override;
+    bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate,
+                    double& scale) override;
     // Blanks in names become '_'; a name holding "Unnamed" becomes "*Unnamed_" and its number.
     bool ReadAnimationHeader(YArrayTemplate<YString*>& names, bool keepActorPrefix) override;
     // As many points as the line holds: an empty coordinate is 0 and makes the point occluded.

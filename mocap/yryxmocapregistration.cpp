@@ -12,17 +12,23 @@ namespace ryxsdk_600
 
 void YRyxMocap_RegisterFormats()
 {
-    YRyxImporter::RegisterReader(YRyxImporter::eMotionAnalysisTrc, [](YRyxSdkManager& manager) -> YRyxReader*
+    YRyxImporter::RegisterReader(YRyxImporter::eMotionAnalysisTrc,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
                                  { return new YRyxReaderMotionAnalysisTrc(manager); });
-    YRyxImporter::RegisterReader(YRyxImporter::eAdaptiveOpticsAoa, [](YRyxSdkManager& manager) -> YRyxReader*
+    YRyxImporter::RegisterReader(YRyxImporter::eAdaptiveOpticsAoa,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
                                  { return new YRyxReaderAdaptiveOptics(manager, false); });
-    YRyxImporter::RegisterReader(YRyxImporter::eSuperfluoMcd, [](YRyxSdkManager& manager) -> YRyxReader*
+    YRyxImporter::RegisterReader(YRyxImporter::eSuperfluoMcd,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
                                  { return new YRyxReaderAdaptiveOptics(manager, true); });
-    YRyxExporter::RegisterWriter(YRyxExporter::eMotionAnalysisTrc, [](YRyxSdkManager& manager) -> YRyxWriter*
+    YRyxExporter::RegisterWriter(YRyxExporter::eMotionAnalysisTrc,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterMotionAnalysisTrc(manager); });
-    YRyxExporter::RegisterWriter(YRyxExporter::eAdaptiveOpticsAoa, [](YRyxSdkManager& manager) -> YRyxWriter*
+    YRyxExporter::RegisterWriter(YRyxExporter::eAdaptiveOpticsAoa,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterAdaptiveOptics(manager, false); });
-    YRyxExporter::RegisterWriter(YRyxExporter::eSuperfluoMcd, [](YRyxSdkManager& manager) -> YRyxWriter*
+    YRyxExporter::RegisterWriter(YRyxExporter::eSuperfluoMcd,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterAdaptiveOptics(manager, true); });
 }
 

@@ -6,7 +6,8 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderAdaptiveOptics::YRyxReaderAdaptiveOptics(YRyxSdkManager& manager, bool mcd) : YRyxReaderMotionBase(manager)
+YRyxReaderAdaptiveOptics::YRyxReaderAdaptiveOptics(YRyxSdkManager& manager, bool mcd)
+    : YRyxReaderMotionBase(manager)
 {
     m_description = mcd ? "Superfluo MCD File Importer" : "Adaptive Optics AOA File Importer";
     m_extension = mcd ? "MCD" : "AOA";
@@ -25,7 +26,8 @@ void YRyxReaderAdaptiveOptics::SetReadOptions(YStreamOptionsMotion* options)
     if (!options) return;
     options->SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, YStreamOptionsMotion::eOn);
     options->SetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition,
+                       YStreamOptionsMotion::eOn);
 }
 
 } // namespace ryxsdk_600

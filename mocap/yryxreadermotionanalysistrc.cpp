@@ -55,15 +55,24 @@ YTime::ETimeMode ModeOfRate(float rate)
     if (!(rate > -1e9f && rate < 1e9f)) return YTime::eModeGlobal;
     switch (int(rate))
     {
-    case 24: return YTime::eMode24;
-    case 25: return YTime::eModePal;
-    case 29: return YTime::eModeNtscDrop;
-    case 30: return YTime::eMode30;
-    case 50: return YTime::eMode50;
-    case 60: return YTime::eMode60;
-    case 100: return YTime::eMode100;
-    case 120: return YTime::eMode120;
-    default: return YTime::eModeGlobal;
+    case 24:
+        return YTime::eMode24;
+    case 25:
+        return YTime::eModePal;
+    case 29:
+        return YTime::eModeNtscDrop;
+    case 30:
+        return YTime::eMode30;
+    case 50:
+        return YTime::eMode50;
+    case 60:
+        return YTime::eMode60;
+    case 100:
+        return YTime::eMode100;
+    case 120:
+        return YTime::eMode120;
+    default:
+        return YTime::eModeGlobal;
     }
 }
 
@@ -74,7 +83,8 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 
 } // namespace
 
-YRyxReaderMotionAnalysisTrc::YRyxReaderMotionAnalysisTrc(YRyxSdkManager& manager) : YRyxReaderMotionBase(manager)
+YRyxReaderMotionAnalysisTrc::YRyxReaderMotionAnalysisTrc(YRyxSdkManager& manager)
+    : YRyxReaderMotionBase(manager)
 {
     m_description = "Motion Analysis TRC File Importer";
     m_extension = "TRC";
@@ -93,7 +103,8 @@ void YRyxReaderMotionAnalysisTrc::SetReadOptions(YStreamOptionsMotion* options)
     if (!options) return;
     options->SetOption(YStreamOptionsMotion::eUnusedSegments, YStreamOptionsMotion::eOn);
     options->SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition,
+                       YStreamOptionsMotion::eOn);
     GetTimeOffset(options);
 }
 

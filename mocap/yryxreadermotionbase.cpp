@@ -44,12 +44,11 @@ void YRyxReaderMotionBase::NodeHolds::Add(YRyxNode* node)
 
 YRyxReaderMotionBase::NameArray::~NameArray()
 {
-    for (int i = 0; i < GetCount(); ++i) delete GetAt(i);
+    for (int i = 0; i < GetCount(); ++i)
+        delete GetAt(i);
 }
 
-YRyxReaderMotionBase::YRyxReaderMotionBase(YRyxSdkManager& manager) : YRyxReader(manager)
-{
-}
+YRyxReaderMotionBase::YRyxReaderMotionBase(YRyxSdkManager& manager) : YRyxReader(manager) {}
 
 YRyxReaderMotionBase::~YRyxReaderMotionBase()
 {
@@ -158,7 +157,8 @@ void YRyxReaderMotionBase::RenameDuplicates(NameArray& names, const ReadSettings
         name = unique;
     }
     if (report.IsEmpty() || !settings.messageBox) return;
-    const YString text = YString("Some objects have been renamed due to naming conflicts:\n") + report + "\n\n";
+    const YString text =
+        YString("Some objects have been renamed due to naming conflicts:\n") + report + "\n\n";
     settings.messageBox("Warning", text, "Ok", nullptr, nullptr, 1);
 }
 
@@ -174,12 +174,14 @@ bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const 
             unnamed = "*Unnamed_";
             unnamed += i + 1;
         }
-        YRyxNode* node = m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
+        YRyxNode* node =
+            m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
         YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
         if (!marker)
         {
             if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes) m_manager.DestroyYRyxNode(made, true);
+            for (YRyxNode* made : nodes)
+                m_manager.DestroyYRyxNode(made, true);
             nodes.clear();
             return false;
         }
@@ -191,7 +193,8 @@ bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const 
 }
 
 bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene,
-                                                  std::vector<YRyxNode*>& nodes, NodeHolds& holds, YRyxNode*& parent)
+                                                  std::vector<YRyxNode*>& nodes, NodeHolds& holds,
+                                                  YRyxNode*& parent)
 {
     parent = m_manager.CreateYRyxNode(m_extension + (settings.optical ? ":optical" : ":reference"));
     holds.Add(parent);
@@ -217,7 +220,8 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
     const int count = int(nodes.size());
     for (int k = 0; k < count; ++k)
     {
-        Progress(settings.progress, "Loading animation frames in nodes", float(k) * 50.0f / float(count) + 50.0f);
+        Progress(settings.progress, "Loading animation frames in nodes",
+                 float(k) * 50.0f / float(count) + 50.0f);
         YRyxNode* node = nodes[size_t(k)];
         if (node->IsDestroyPending() || !node->CreateTakeNode(takeName)) continue;
         node->SetCurrentTakeNode(takeName.ToChars());
@@ -227,7 +231,8 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
         YFCurve* curves[4] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
                               take->GetOcclusion()};
         if (!curves[0] || !curves[1] || !curves[2] || !curves[3]) continue;
-        for (YFCurve* curve : curves) curve->KeyModifyBegin(n);
+        for (YFCurve* curve : curves)
+            curve->KeyModifyBegin(n);
         for (int f = 0; f < n; ++f)
         {
             const YTime time = settings.start + settings.period * f;
@@ -244,11 +249,13 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             }
             else
             {
-                for (int axis = 0; axis < 3; ++axis) curves[axis]->KeySet(f, time, 0.0f);
+                for (int axis = 0; axis < 3; ++axis)
+                    curves[axis]->KeySet(f, time, 0.0f);
                 curves[3]->KeySet(f, time, 1.0f, YFCURVE_INTERPOLATION_CONSTANT);
             }
         }
-        for (YFCurve* curve : curves) curve->KeyModifyEnd(n);
+        for (YFCurve* curve : curves)
+            curve->KeyModifyEnd(n);
         if (YFCURVE_GetUseConstantKeyReducer() && !node->IsDestroyPending())
         {
             YFCurveFilterConstantKeyReducer reducer;
@@ -295,7 +302,8 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
 
     NameArray names;
     names.Reserve(markerCount);
-    for (int i = 0; i < markerCount; ++i) names.Add(new YString);
+    for (int i = 0; i < markerCount; ++i)
+        names.Add(new YString);
     if (!m_file->ReadAnimationHeader(names, settings.keepActorPrefix)) return FailCorrupted(true);
     if (settings.renameDuplicates) RenameDuplicates(names, settings);
 
@@ -329,7 +337,8 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     NodeHolds holds;
-    for (YRyxNode* node : nodes) holds.Add(node);
+    for (YRyxNode* node : nodes)
+        holds.Add(node);
     YRyxNode* parent = nullptr;
     if (!InsertNodeArrayInScene(settings, scene, nodes, holds, parent))
     {
@@ -352,7 +361,8 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     scene.SetTakeInfo(info);
     scene.SetCurrentTake(takeName);
     if (settings.timeMode != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(settings.timeMode);
+        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
+            time->SetTimeMode(settings.timeMode);
     return true;
 }
 

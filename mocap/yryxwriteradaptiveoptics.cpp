@@ -6,7 +6,8 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterAdaptiveOptics::YRyxWriterAdaptiveOptics(YRyxSdkManager& manager, bool mcd) : YRyxWriterMotionBase(manager)
+YRyxWriterAdaptiveOptics::YRyxWriterAdaptiveOptics(YRyxSdkManager& manager, bool mcd)
+    : YRyxWriterMotionBase(manager)
 {
     m_description = mcd ? "Superfluo MCD File Exporter" : "Adaptive Optics AOA File Exporter";
 }
@@ -21,7 +22,8 @@ IYRyxFileMotionBase* YRyxWriterAdaptiveOptics::CreateFileObject(const char* file
 
 void YRyxWriterAdaptiveOptics::SetWriteOptions(YStreamOptionsMotion* options)
 {
-    if (options) options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    if (options)
+        options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
 }
 
 } // namespace ryxsdk_600

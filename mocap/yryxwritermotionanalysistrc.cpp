@@ -6,7 +6,8 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterMotionAnalysisTrc::YRyxWriterMotionAnalysisTrc(YRyxSdkManager& manager) : YRyxWriterMotionBase(manager)
+YRyxWriterMotionAnalysisTrc::YRyxWriterMotionAnalysisTrc(YRyxSdkManager& manager)
+    : YRyxWriterMotionBase(manager)
 {
     m_description = "Motion Analysis TRC File Exporter";
 }

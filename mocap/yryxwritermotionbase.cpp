@@ -25,15 +25,14 @@ struct OwnedNames : YArrayTemplate<YString*>
     OwnedNames() : YArrayTemplate<YString*>(16) {}
     ~OwnedNames()
     {
-        for (int i = 0; i < GetCount(); ++i) delete GetAt(i);
+        for (int i = 0; i < GetCount(); ++i)
+            delete GetAt(i);
     }
 };
 
 } // namespace
 
-YRyxWriterMotionBase::YRyxWriterMotionBase(YRyxSdkManager& manager) : YRyxWriter(manager)
-{
-}
+YRyxWriterMotionBase::YRyxWriterMotionBase(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
 YRyxWriterMotionBase::~YRyxWriterMotionBase()
 {
@@ -169,11 +168,13 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     FillNodeArray(root);
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     holds.reserve(m_nodes.size());
-    for (YRyxNode* node : m_nodes) holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    for (YRyxNode* node : m_nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
 
     OwnedNames names;
     names.Reserve(int(m_nodes.size()));
-    for (YRyxNode* node : m_nodes) names.Add(new YString(MarkerName(node->GetName())));
+    for (YRyxNode* node : m_nodes)
+        names.Add(new YString(MarkerName(node->GetName())));
     m_points.assign(m_nodes.size(), YRyxVector4());
     for (size_t k = 0; k < m_nodes.size(); ++k)
     {

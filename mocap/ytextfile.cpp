@@ -48,14 +48,11 @@ double OutOfRange(const char* first, const char* last, bool hex)
 
 } // namespace
 
-YTextFile::YTextFile(const char* formatName, const char* delimiters, const char* comments, bool exactCaseInfinity,
-                     bool messagesEnabled)
-    : m_formatName(formatName ? formatName : ""),
-      m_delimiters(delimiters ? delimiters : ""),
-      m_stringDelimiters(m_delimiters),
-      m_comments(comments ? comments : ""),
-      m_exactCaseInfinity(exactCaseInfinity),
-      m_messagesEnabled(messagesEnabled)
+YTextFile::YTextFile(const char* formatName, const char* delimiters, const char* comments,
+                     bool exactCaseInfinity, bool messagesEnabled)
+    : m_formatName(formatName ? formatName : ""), m_delimiters(delimiters ? delimiters : ""),
+      m_stringDelimiters(m_delimiters), m_comments(comments ? comments : ""),
+      m_exactCaseInfinity(exactCaseInfinity), m_messagesEnabled(messagesEnabled)
 {
     m_buffer = static_cast<char*>(std::malloc(m_bufferSize));
     if (!m_buffer) std::abort();
@@ -75,7 +72,8 @@ YTextFile::~YTextFile()
 void YTextFile::FillTable(bool* table, const char* set)
 {
     std::fill(table, table + 256, false);
-    for (const char* p = set; p && *p; ++p) table[static_cast<unsigned char>(YAsciiToLower(*p))] = true;
+    for (const char* p = set; p && *p; ++p)
+        table[static_cast<unsigned char>(YAsciiToLower(*p))] = true;
 }
 
 bool YTextFile::IsWhite(char c)
@@ -156,7 +154,8 @@ const char* YTextFile::SetStringDel(const char* set)
 const char* YTextFile::Strip(const char* text) const
 {
     if (!text) return nullptr;
-    while (m_isDelimiter[static_cast<unsigned char>(*text)]) ++text;
+    while (m_isDelimiter[static_cast<unsigned char>(*text)])
+        ++text;
     return text;
 }
 
@@ -177,7 +176,8 @@ const char* YTextFile::CmpTok(const char* text, const char* token)
 
 void YTextFile::SkipDelimiters()
 {
-    while (m_isDelimiter[static_cast<unsigned char>(*m_cursor)]) ++m_cursor;
+    while (m_isDelimiter[static_cast<unsigned char>(*m_cursor)])
+        ++m_cursor;
 }
 
 bool YTextFile::LoadLineInBuffer(size_t offset)
@@ -231,7 +231,8 @@ bool YTextFile::NextLine()
     {
         if (m_lineNumber < INT_MAX) ++m_lineNumber;
         char* p = m_buffer;
-        while (m_isDelimiter[static_cast<unsigned char>(*p)]) ++p;
+        while (m_isDelimiter[static_cast<unsigned char>(*p)])
+            ++p;
         if (*p == '\0' || m_isComment[static_cast<unsigned char>(*p)]) continue;
         char* end = p + std::strlen(p);
         if (end[-1] == '\n') end[-1] = '\0';
@@ -247,7 +248,8 @@ bool YTextFile::NextLine()
 
 void YTextFile::InitTokens(YToken* table)
 {
-    for (int i = 0; table && table[i].mToken && table[i].mToken[0]; ++i) table[i].mCount = 0;
+    for (int i = 0; table && table[i].mToken && table[i].mToken[0]; ++i)
+        table[i].mCount = 0;
 }
 
 int YTextFile::Handle(YToken* table)
@@ -371,7 +373,8 @@ bool YTextFile::GetPair(double* pair, double scale)
             v = read * scale;
             p = after;
         }
-        while (m_isDelimiter[static_cast<unsigned char>(*p)]) ++p;
+        while (m_isDelimiter[static_cast<unsigned char>(*p)])
+            ++p;
     }
     pair[0] = values[0];
     pair[1] = values[1];
@@ -410,7 +413,8 @@ const char* YTextFile::ScanDouble(const char* text, double& value)
 {
     if (!text) return nullptr;
     const char* p = text;
-    while (IsWhite(*p)) ++p;
+    while (IsWhite(*p))
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-')
     {
@@ -419,7 +423,8 @@ const char* YTextFile::ScanDouble(const char* text, double& value)
     }
     if (*p == '+' || *p == '-') return nullptr;
     const char* last = p;
-    while (IsNumberChar(*last)) ++last;
+    while (IsNumberChar(*last))
+        ++last;
     double v = 0.0;
     std::from_chars_result result{nullptr, std::errc::invalid_argument};
     bool hex = false;
@@ -439,10 +444,12 @@ const char* YTextFile::ScanInteger(const char* text, int& value)
 {
     if (!text) return nullptr;
     const char* p = text;
-    while (IsWhite(*p)) ++p;
+    while (IsWhite(*p))
+        ++p;
     if (*p == '+') ++p;
     const char* last = *p == '-' ? p + 1 : p;
-    while (*last >= '0' && *last <= '9') ++last;
+    while (*last >= '0' && *last <= '9')
+        ++last;
     int v = 0;
     const std::from_chars_result result = std::from_chars(p, last, v);
     if (result.ec != std::errc()) return nullptr;
@@ -467,7 +474,8 @@ bool YTextFile::WriteText(const char* text, size_t length)
 int YTextFile::Print(int indent, const char* format, ...)
 {
     if (!m_writing || !format) return -1;
-    for (int i = 0; i < indent; ++i) WriteText("  ", 2);
+    for (int i = 0; i < indent; ++i)
+        WriteText("  ", 2);
     va_list args;
     va_start(args, format);
     va_list again;
@@ -485,7 +493,8 @@ int YTextFile::Print(int indent, const char* format, ...)
     return length;
 }
 
-int YTextFile::Message(YTextFileCallback callback, const char* kind, int result, const char* format, va_list args)
+int YTextFile::Message(YTextFileCallback callback, const char* kind, int result, const char* format,
+                       va_list args)
 {
     if (!m_messagesEnabled || !callback || !format) return result;
     char prefix[64];

@@ -32,9 +32,13 @@ protected:
                                  std::unique_ptr<YRyxReaderMotionBase> reader(make());
                                  const bool ok = ReadInto(*reader, m_path);
                                  ++(ok ? read : failed);
-                                 if (!ok) { EXPECT_EQ(root->GetChildCount(), 0) << label; }
+                                 if (!ok)
+                                 {
+                                     EXPECT_EQ(root->GetChildCount(), 0) << label;
+                                 }
                                  EXPECT_LE(root->GetChildCount(), 1) << label;
-                                 while (root->GetChildCount() > 0) m_manager.DestroyYRyxNode(root->GetChild(0), true);
+                                 while (root->GetChildCount() > 0)
+                                     m_manager.DestroyYRyxNode(root->GetChild(0), true);
                              });
         EXPECT_GT(read, 0);
         EXPECT_GT(failed, 0);

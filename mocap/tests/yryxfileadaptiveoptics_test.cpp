@@ -80,7 +80,10 @@ TEST_F(AdaptiveOpticsTest, MarkerLinesGiveThreeNumbers)
     for (const Case& c : cases)
     {
         YRyxFileAdaptiveOptics file;
-        ASSERT_EQ(file.Open(Put("f.aoa", "frames = 1 markers = 2 Hz = 60\n" + c.body + "padding padding\n").c_str(), "r"), 0);
+        ASSERT_EQ(
+            file.Open(Put("f.aoa", "frames = 1 markers = 2 Hz = 60\n" + c.body + "padding padding\n").c_str(),
+                      "r"),
+            0);
         int markers = 0, frames = 0, frame = 0;
         double rate = 0.0, scale = 0.0;
         YTime start, time;
@@ -90,7 +93,8 @@ TEST_F(AdaptiveOpticsTest, MarkerLinesGiveThreeNumbers)
         ASSERT_EQ(file.ReadAnimationFrame(points, markers, time, frame, period, c.exactZero), c.ok) << c.body;
         if (!c.ok) continue;
         Frames read;
-        for (int i = 0; i < points.GetCount(); ++i) read.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
+        for (int i = 0; i < points.GetCount(); ++i)
+            read.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
         ExpectFrames(read, c.points, 0.0, c.body);
         EXPECT_EQ(frame, 1);
         EXPECT_EQ(time.Get(), period.Get());
@@ -102,13 +106,14 @@ TEST_F(AdaptiveOpticsTest, WrittenTextAndRateInTheShortestForm)
     for (const double rate : {29.97, 60.0})
     {
         YRyxNode* set = AddMarkerSet();
-        AddMarker(set, "Subject:LKNE", {{1.5, -2.25, 1e-5, 0}, {123456.75, 0.1, 0.0, 1}}, YTime(), PeriodOf(rate));
+        AddMarker(set, "Subject:LKNE", {{1.5, -2.25, 1e-5, 0}, {123456.75, 0.1, 0.0, 1}}, YTime(),
+                  PeriodOf(rate));
         AddMarker(set, "RKNE", {{1, 2, 3, 0}, {4, 5, 6, 0}}, YTime(), PeriodOf(rate));
         YRyxWriterAdaptiveOptics writer(m_manager, false);
         ASSERT_TRUE(WriteFrom(writer, Path("out.aoa"), 2, YTime(), rate));
         const std::string hz = rate == 60.0 ? "60" : "29.97";
-        EXPECT_EQ(ReadFile(Path("out.aoa")), "frames = 2 markers = 2 Hz = " + hz +
-                                                 "\n1.5 -2.25 1e-05\n1 2 3\n123457 0.1 0\n4 5 6\n");
+        EXPECT_EQ(ReadFile(Path("out.aoa")),
+                  "frames = 2 markers = 2 Hz = " + hz + "\n1.5 -2.25 1e-05\n1 2 3\n123457 0.1 0\n4 5 6\n");
         m_manager.DestroyYRyxNode(set, true);
     }
 }

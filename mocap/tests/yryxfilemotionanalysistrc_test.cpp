@@ -13,7 +13,8 @@ namespace trctest
 {
 using namespace ryxmocaptest;
 
-const std::string kTrcLine2 = "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n";
+const std::string kTrcLine2 =
+    "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n";
 const std::string kTrcNames = "Frame#\tTime\tA\t\t\tB\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\n\n";
 
 // What the question box was asked, and what it answers.
@@ -43,8 +44,8 @@ protected:
     // The start the reader's default options get for a TRC file with a time-code file beside it.
     YTime StartWithTimeCode(const std::string& timeCode, bool withFile = true)
     {
-        const std::string path = Put("take.trc", "PathFileType\t4\t(X/Y/Z)\tt\n" + kTrcLine2 +
-                                                     "30\t30\t0\t0\tmm\t30\t31\t0\n");
+        const std::string path =
+            Put("take.trc", "PathFileType\t4\t(X/Y/Z)\tt\n" + kTrcLine2 + "30\t30\t0\t0\tmm\t30\t31\t0\n");
         if (withFile)
             Put("take.tc", timeCode);
         else
@@ -71,18 +72,24 @@ TEST_F(TrcTest, HeaderTypesUnitsAndStart)
         int markers, frames;
         double rate, scale, start;
     } cases[] = {
-        {"PathFileType\t3\t(X/Y/Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\n", true, 0, 0,
-         60.0, 0.1, 0.0},
-        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60.00\t60.00\t0\t0\tMM\t60.00\t121\t0\n", true, 0, 0, 60.0, 0.1, 2.0},
-        {"pathfiletype\t4\t(x/y/z)\tf\n" + kTrcLine2 + "100\t1\t0\t0\tm\t100\t1\t0\n", true, 0, 0, 100.0, 100.0, 0.0},
-        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "50\t50\t       0\t0\tcm  \t7\n", true, 0, 0, 50.0, 1.0, 0.0},
-        {"PathFileType    4   (X/Y/Z) f.trc\r\n" + kTrcLine2 + "30\t30\t1\t0\tmm\t30\t1\t1\r\n", true, 0, 1, 30.0, 0.1, 0.0},
+        {"PathFileType\t3\t(X/Y/"
+         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\n",
+         true, 0, 0, 60.0, 0.1, 0.0},
+        {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60.00\t60.00\t0\t0\tMM\t60.00\t121\t0\n", true, 0, 0,
+         60.0, 0.1, 2.0},
+        {"pathfiletype\t4\t(x/y/z)\tf\n" + kTrcLine2 + "100\t1\t0\t0\tm\t100\t1\t0\n", true, 0, 0, 100.0,
+         100.0, 0.0},
+        {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "50\t50\t       0\t0\tcm  \t7\n", true, 0, 0, 50.0,
+         1.0, 0.0},
+        {"PathFileType    4   (X/Y/Z) f.trc\r\n" + kTrcLine2 + "30\t30\t1\t0\tmm\t30\t1\t1\r\n", true, 0, 1,
+         30.0, 0.1, 0.0},
         {"PathFileType\t5\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\t1\t0\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tin\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmmx\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "0\t60\t0\t0\tmm\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t-1\t0\tmm\n", false, 0, 0, 0, 0, 0},
-        {"PathFileType\t4\t(X/Y/Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\t60\t1\t0\n",
+        {"PathFileType\t4\t(X/Y/"
+         "Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n60\t60\t0\t0\tmm\t60\t1\t0\n",
          false, 0, 0, 0, 0, 0},
         {"PathFileType\t4\t(X/Y/Z)\tf\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\n", false, 0, 0, 0, 0, 0},
         {"PathFileType\t4\t(X/Y/Z)\n" + kTrcLine2 + "60\t60\t0\t0\tmm\t60\t1\t0\n", false, 0, 0, 0, 0, 0},
@@ -113,7 +120,8 @@ TEST_F(TrcTest, NamesAndCoordinateLabels)
         bool ok;
         std::vector<std::string> names;
     } cases[] = {
-        {"Frame#\tTime\tLeft Knee \t\t\tmy Unnamed7\t\t\tC\n\t\tX1\tY1\tZ1\tx2\ty2\tz2\tXa\tYb\tZc\n", true,
+        {"Frame#\tTime\tLeft Knee \t\t\tmy Unnamed7\t\t\tC\n\t\tX1\tY1\tZ1\tx2\ty2\tz2\tXa\tYb\tZc\n",
+         true,
          {"Left_Knee_", "*Unnamed_2", "C"}},
         {"Frame#\tTime\tA\nB\nC\n\t\tX1\tY1\tZ1\nX2\tY2\tZ2\tX3\nY3\tZ3\n", true, {"A", "B", "C"}},
         {"frame#\ttime\tA\tB\tC\n\t\tX\tY\tZ\tX\tY\tZ\tX\tY\tZ  \r\n", true, {"A", "B", "C"}},
@@ -131,11 +139,13 @@ TEST_F(TrcTest, NamesAndCoordinateLabels)
         YTime start;
         ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale)) << c.lines;
         YRyxReaderMotionBase::NameArray names;
-        for (int i = 0; i < markers; ++i) names.Add(new YString);
+        for (int i = 0; i < markers; ++i)
+            names.Add(new YString);
         ASSERT_EQ(file.ReadAnimationHeader(names, false), c.ok) << c.lines;
         if (!c.ok) continue;
         std::vector<std::string> read;
-        for (int i = 0; i < names.GetCount(); ++i) read.push_back(names[i]->ToChars());
+        for (int i = 0; i < names.GetCount(); ++i)
+            read.push_back(names[i]->ToChars());
         EXPECT_EQ(read, c.names) << c.lines;
     }
 }
@@ -171,8 +181,8 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
     for (const Case& c : cases)
     {
         YRyxFileMotionAnalysisTrc file;
-        const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t1\t2\tmm\n" + kTrcNames + c.line +
-                                 "\n" + std::string(60, 'p') + "\n";
+        const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t1\t2\tmm\n" +
+                                 kTrcNames + c.line + "\n" + std::string(60, 'p') + "\n";
         ASSERT_EQ(file.Open(Put("f.trc", text).c_str(), "r"), 0);
         int markers = 0, frames = 0, frame = 0;
         double rate = 0.0, scale = 0.0;
@@ -187,7 +197,8 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         EXPECT_STREQ(file.GetDel(), "\t\r\n");
         if (!c.ok) continue;
         Frames read;
-        for (int i = 0; i < points.GetCount(); ++i) read.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
+        for (int i = 0; i < points.GetCount(); ++i)
+            read.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
         ExpectFrames(read, c.points, 0.0, c.line);
         EXPECT_EQ(frame, c.frame);
         EXPECT_EQ(time.Get(), Seconds(c.time).Get());
@@ -206,19 +217,24 @@ TEST_F(TrcTest, WrittenText)
     {
         YRyxNode* set = AddMarkerSet();
         const YTime period = PeriodOf(c.rate);
-        AddMarker(set, "Subject:Left\tKnee\n", {{1.5, -2.25, 0.000001, 0}, {7, 8, 9, 1}}, Seconds(c.start), period);
+        AddMarker(set, "Subject:Left\tKnee\n", {{1.5, -2.25, 0.000001, 0}, {7, 8, 9, 1}}, Seconds(c.start),
+                  period);
         AddMarker(set, "Head", {{100, 200, 300, 0}, {-1, -2, -3, 0}}, Seconds(c.start), period);
         YRyxWriterMotionAnalysisTrc writer(m_manager);
         ASSERT_TRUE(WriteFrom(writer, Path("out.trc"), 2, Seconds(c.start), c.rate));
         char rate[16], times[2][16];
         std::snprintf(rate, sizeof rate, "%.2f", c.rate);
-        for (int i = 0; i < 2; ++i) std::snprintf(times[i], sizeof times[i], "%.3f", (Seconds(c.start) + period * i).GetSecondDouble());
+        for (int i = 0; i < 2; ++i)
+            std::snprintf(times[i], sizeof times[i], "%.3f",
+                          (Seconds(c.start) + period * i).GetSecondDouble());
         EXPECT_EQ(ReadFile(Path("out.trc")),
-                  "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n" + std::string("DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t") +
-                      "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n" + rate + "\t" + rate + "\t2\t2\tmm\t" + rate + "\t" +
-                      c.startFrame + "\t2\t\n" + "Frame#\tTime\tLeft_Knee_\t\t\tHead\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" +
-                      "1\t" + times[0] + "\t15.00000\t-22.50000\t0.00001\t1000.00000\t2000.00000\t3000.00000 \n" + "2\t" +
-                      times[1] + "\t\t\t\t-10.00000\t-20.00000\t-30.00000 \n");
+                  "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n" +
+                      std::string("DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t") +
+                      "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n" + rate + "\t" + rate +
+                      "\t2\t2\tmm\t" + rate + "\t" + c.startFrame + "\t2\t\n" +
+                      "Frame#\tTime\tLeft_Knee_\t\t\tHead\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" + "1\t" +
+                      times[0] + "\t15.00000\t-22.50000\t0.00001\t1000.00000\t2000.00000\t3000.00000 \n" +
+                      "2\t" + times[1] + "\t\t\t\t-10.00000\t-20.00000\t-30.00000 \n");
         m_manager.DestroyYRyxNode(set, true);
     }
 }
@@ -244,7 +260,8 @@ TEST_F(TrcTest, RoundTripKeepsNamesStartAndGaps)
             {
                 EXPECT_EQ(options.GetStart().Get(), Seconds(2.0).Get());
                 if (!hold)
-                    options.SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOff);
+                    options.SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition,
+                                      YStreamOptionsMotion::eOff);
             },
             scene));
         YRyxNode* parent = scene->GetRootNode()->GetChild(0);
@@ -295,7 +312,10 @@ TEST_F(TrcTest, TimeCodeLines)
         ASSERT_NE(file, nullptr);
         YTime time = Seconds(-5.0);
         EXPECT_EQ(YRyxReaderMotionAnalysisTrc::GetTCFileTimecode(file, time), c.ok) << c.text;
-        if (c.ok) { EXPECT_EQ(time.Get(), c.time.Get()) << c.text; }
+        if (c.ok)
+        {
+            EXPECT_EQ(time.Get(), c.time.Get()) << c.text;
+        }
         std::fclose(file);
     }
 }
@@ -332,7 +352,12 @@ TEST_F(TrcTest, TheQuestionAndTheSwitches)
         {"10:00:00:00\nSMPTE\n30\n", 2, false, false, {"Time Code File|Load take.tc?|Yes|No"}, true},
         {"10:00:00:00\nSMPTE\n30\n", 2, true, false, {"Time Code File|Load take.tc?|Yes|No"}, false},
         {"10:00:00:00\nSMPTE\n30\n", 1, true, true, {"Time Code File|Load take.tc?|Yes|No"}, true},
-        {"bad\n", 1, false, false, {"Time Code File|Load take.tc?|Yes|No", "Time Code File|take.tc is invalid|Ok|-"}, true},
+        {"bad\n",
+         1,
+         false,
+         false,
+         {"Time Code File|Load take.tc?|Yes|No", "Time Code File|take.tc is invalid|Ok|-"},
+         true},
     };
     for (const Case& c : cases)
     {
@@ -384,16 +409,65 @@ TEST_F(TrcTest, FilesOfOtherWriters)
         int lastMarker;
         Point last; // that marker in the last frame
     } cases[] = {
-        {"test_file_01.trc", 2, 2, 4, 60.0, "HeadTop", "ForeHead", {-289.41709, 166.31084, -325.551221, 0}, 1,
+        {"test_file_01.trc",
+         2,
+         2,
+         4,
+         60.0,
+         "HeadTop",
+         "ForeHead",
+         {-289.41709, 166.31084, -325.551221, 0},
+         1,
          {-283.076855, 153.533289, -316.100732, 0}},
-        {"test_file_02.trc", 37, 37, 936, 200.0, "LAS1", "LACR1", {32.495004, 94.487946, -74.072955, 0}, 36,
+        {"test_file_02.trc",
+         37,
+         37,
+         936,
+         200.0,
+         "LAS1",
+         "LACR1",
+         {32.495004, 94.487946, -74.072955, 0},
+         36,
          {27.029837, 140.21954, -63.966968, 0}},
-        {"test_file_03.trc", 46, 130, 466, 60.0, "HeadTop", "Floor4", {0, 0, 0, 1}, 45, {416.269824, 2.296745, 490.616846, 0}},
-        {"test_file_04.trc", 37, 37, 2, 200.0, "LASI", "LACR1", {32.495004, 94.487946, -74.072955, 0}, 36,
+        {"test_file_03.trc",
+         46,
+         130,
+         466,
+         60.0,
+         "HeadTop",
+         "Floor4",
+         {0, 0, 0, 1},
+         45,
+         {416.269824, 2.296745, 490.616846, 0}},
+        {"test_file_04.trc",
+         37,
+         37,
+         2,
+         200.0,
+         "LASI",
+         "LACR1",
+         {32.495004, 94.487946, -74.072955, 0},
+         36,
          {27.034781, 140.39229, -63.139935, 0}},
-        {"test_file_05.trc", 8, 8, 4, 100.0, "PEL_MO", "HED_MP", {24.004201, -105.766003, 95.2255, 0}, 3,
+        {"test_file_05.trc",
+         8,
+         8,
+         4,
+         100.0,
+         "PEL_MO",
+         "HED_MP",
+         {24.004201, -105.766003, 95.2255, 0},
+         3,
          {24.112875, -98.632684, 114.113745, 0}},
-        {"test_file_06_2tab_one_space.trc", 9, 9, 1091, 100.0, "gu", "ai", {-7.4708, -2.2067, 16.3892, 0}, 8,
+        {"test_file_06_2tab_one_space.trc",
+         9,
+         9,
+         1091,
+         100.0,
+         "gu",
+         "ai",
+         {-7.4708, -2.2067, 16.3892, 0},
+         8,
          {-14.382, -8.0366, 4.3984, 0}},
     };
     const ReducerOff reducerOff;
@@ -421,10 +495,14 @@ TEST_F(TrcTest, FilesOfOtherWriters)
         ASSERT_EQ(int(names.size()), c.nodes) << c.file;
         EXPECT_EQ(names.front(), c.firstName) << c.file;
         EXPECT_EQ(names[size_t(c.markers) - 1], c.lastName) << c.file;
-        if (c.nodes > c.markers) { EXPECT_EQ(names.back(), "*Unnamed_" + std::to_string(c.nodes)) << c.file; }
+        if (c.nodes > c.markers)
+        {
+            EXPECT_EQ(names.back(), "*Unnamed_" + std::to_string(c.nodes)) << c.file;
+        }
         const Frames first = Sample(parent->GetChild(0), start, period, 1);
         ExpectFrames(first, {c.first}, 1e-6, c.file);
-        const Frames last = Sample(parent->GetChild(c.lastMarker), start + period * (c.frames - 1), period, 1);
+        const Frames last =
+            Sample(parent->GetChild(c.lastMarker), start + period * (c.frames - 1), period, 1);
         ExpectFrames(last, {c.last}, 1e-6, c.file);
         EXPECT_EQ(parent->GetChild(0)->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount() > 0, true);
         m_manager.DestroyYRyxScene(scene, true);

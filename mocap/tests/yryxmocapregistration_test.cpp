@@ -26,10 +26,21 @@ TEST_F(MocapRegistrationTest, ImporterAndExporterRowsReachTheFormats)
         const char* parent;
         std::vector<std::string> names;
     } cases[] = {
-        {YRyxExporter::eMotionAnalysisTrc, YRyxImporter::eMotionAnalysisTrc, "take.trc", "Model::TRC:optical", {"A", "B"}},
-        {YRyxExporter::eAdaptiveOpticsAoa, YRyxImporter::eAdaptiveOpticsAoa, "take.aoa", "Model::AOA:optical",
+        {YRyxExporter::eMotionAnalysisTrc,
+         YRyxImporter::eMotionAnalysisTrc,
+         "take.trc",
+         "Model::TRC:optical",
+         {"A", "B"}},
+        {YRyxExporter::eAdaptiveOpticsAoa,
+         YRyxImporter::eAdaptiveOpticsAoa,
+         "take.aoa",
+         "Model::AOA:optical",
          {"Marker1", "Marker2"}},
-        {YRyxExporter::eSuperfluoMcd, YRyxImporter::eSuperfluoMcd, "take.mcd", "Model::MCD:optical", {"Marker1", "Marker2"}},
+        {YRyxExporter::eSuperfluoMcd,
+         YRyxImporter::eSuperfluoMcd,
+         "take.mcd",
+         "Model::MCD:optical",
+         {"Marker1", "Marker2"}},
     };
     YRyxMocap_RegisterFormats();
     const YTime period = PeriodOf(30.0);

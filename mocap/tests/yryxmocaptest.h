@@ -128,8 +128,8 @@ protected:
 
     // Creates the file, takes the default options with the take's frames, lets the test change
     // them, writes and closes.
-    bool WriteFrom(YRyxWriterMotionBase& writer, const std::string& path, int frames, YTime start, double rate,
-                   const std::function<void(YStreamOptionsMotion&)>& adjust = {})
+    bool WriteFrom(YRyxWriterMotionBase& writer, const std::string& path, int frames, YTime start,
+                   double rate, const std::function<void(YStreamOptionsMotion&)>& adjust = {})
     {
         if (!writer.FileCreate(path.c_str())) return false;
         YStreamOptions* options = writer.GetWriteOptions();
@@ -145,8 +145,8 @@ protected:
     }
 
     // A marker node under the parent, keyed once per frame in the take (made current), selected.
-    YRyxNode* AddMarker(YRyxNode* parent, const std::string& name, const Frames& frames, YTime start, YTime period,
-                        const char* take = "Take")
+    YRyxNode* AddMarker(YRyxNode* parent, const std::string& name, const Frames& frames, YTime start,
+                        YTime period, const char* take = "Take")
     {
         YRyxNode* node = m_manager.CreateYRyxNode(name.c_str());
         YRyxMarker* marker = m_manager.CreateYRyxMarker();
@@ -156,8 +156,8 @@ protected:
         node->CreateTakeNode(take);
         node->SetCurrentTakeNode(take);
         YRyxTakeNode* takeNode = node->GetCurrentTakeNode();
-        YFCurve* curves[4] = {takeNode->GetTranslationX(), takeNode->GetTranslationY(), takeNode->GetTranslationZ(),
-                              takeNode->GetOcclusion()};
+        YFCurve* curves[4] = {takeNode->GetTranslationX(), takeNode->GetTranslationY(),
+                              takeNode->GetTranslationZ(), takeNode->GetOcclusion()};
         const int n = int(frames.size());
         for (int c = 0; c < 4; ++c)
         {
@@ -210,14 +210,16 @@ protected:
         for (int f = 0; f < n; ++f)
         {
             Point point{};
-            for (int c = 0; c < 4; ++c) point[size_t(c)] = curves[c] ? curves[c]->Evaluate(start + period * f) : -99.0;
+            for (int c = 0; c < 4; ++c)
+                point[size_t(c)] = curves[c] ? curves[c]->Evaluate(start + period * f) : -99.0;
             frames.push_back(point);
         }
         return frames;
     }
 
     // Each coordinate within the tolerance (absolute plus relative), occlusion exactly.
-    static void ExpectFrames(const Frames& actual, const Frames& expected, double tolerance, const std::string& label)
+    static void ExpectFrames(const Frames& actual, const Frames& expected, double tolerance,
+                             const std::string& label)
     {
         ASSERT_EQ(actual.size(), expected.size()) << label;
         for (size_t f = 0; f < expected.size(); ++f)

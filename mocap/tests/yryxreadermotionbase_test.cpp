@@ -31,10 +31,12 @@ int ReaderRecordBox(const char* title, const char* text, const char*, const char
 // A TRC text of the given names and frame lines (in millimetres, PathFileType 3, 30 Hz).
 std::string ReaderTrc(const std::vector<std::string>& names, const std::vector<std::string>& frames)
 {
-    std::string text = "PathFileType\t3\t(X/Y/Z)\tx.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n";
+    std::string text =
+        "PathFileType\t3\t(X/Y/Z)\tx.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n";
     text += "30\t30\t" + std::to_string(frames.size()) + "\t" + std::to_string(names.size()) + "\tmm\n";
     text += "Frame#\tTime";
-    for (const std::string& name : names) text += "\t" + name + "\t\t";
+    for (const std::string& name : names)
+        text += "\t" + name + "\t\t";
     text += "\n\t";
     for (size_t i = 1; i <= names.size(); ++i)
     {
@@ -121,13 +123,14 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
         gReaderBoxes.clear();
         YRyxReaderMotionAnalysisTrc reader(m_manager);
         const int nodes = m_manager.GetYRyxNodeCount();
-        const bool read = ReadInto(reader, path,
-                                   [&](YStreamOptionsMotion& options)
-                                   {
-                                       options.ErrorBoxCallback = ReaderRecordBox;
-                                       options.SetOption(YStreamOptionsMotion::eRenameDuplicateNames,
-                                                         rename ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
-                                   });
+        const bool read =
+            ReadInto(reader, path,
+                     [&](YStreamOptionsMotion& options)
+                     {
+                         options.ErrorBoxCallback = ReaderRecordBox;
+                         options.SetOption(YStreamOptionsMotion::eRenameDuplicateNames,
+                                           rename ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                     });
         ASSERT_EQ(gReaderBoxes.size(), 1u);
         if (rename)
         {
@@ -137,8 +140,9 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
             EXPECT_EQ(names[0], "LeftKnee");
             EXPECT_NE(names[2], "LeftKnee");
             EXPECT_EQ(gReaderBoxes[0].title, "Warning");
-            EXPECT_EQ(gReaderBoxes[0].text, "Some objects have been renamed due to naming conflicts:\nLeftKnee  -->  " +
-                                                names[2] + "\n\n\n");
+            EXPECT_EQ(gReaderBoxes[0].text,
+                      "Some objects have been renamed due to naming conflicts:\nLeftKnee  -->  " + names[2] +
+                          "\n\n\n");
             m_manager.DestroyYRyxNode(TopNode("Model::TRC:optical"), true);
         }
         else
@@ -157,8 +161,9 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
 TEST_F(ReaderBaseTest, SurplusPointsBecomeUnnamedMarkers)
 {
     YRyxReaderMotionAnalysisTrc reader(m_manager);
-    ASSERT_TRUE(ReadInto(reader, Put("surplus.trc", ReaderTrc({"A", "B"}, {"10\t20\t30",
-                                                                           "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3"}))));
+    ASSERT_TRUE(ReadInto(
+        reader, Put("surplus.trc",
+                    ReaderTrc({"A", "B"}, {"10\t20\t30", "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3"}))));
     YRyxNode* parent = TopNode("Model::TRC:optical");
     EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4"}));
     ASSERT_EQ(parent->GetChildCount(), 4);
@@ -177,9 +182,15 @@ TEST_F(ReaderBaseTest, OccludedPointsHoldTheirLastPositionWhenAsked)
         YStreamOptionsMotion::EThreeStateOption exactZero, hold;
         Frames marker2;
     } cases[] = {
-        {YStreamOptionsMotion::eOn, YStreamOptionsMotion::eOn, {{10, 20, 30, 0}, {10, 20, 30, 1}, {10, 20, 30, 1}, {13, 23, 33, 0}}},
-        {YStreamOptionsMotion::eOn, YStreamOptionsMotion::eOff, {{10, 20, 30, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {13, 23, 33, 0}}},
-        {YStreamOptionsMotion::eOff, YStreamOptionsMotion::eOn, {{10, 20, 30, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {13, 23, 33, 0}}},
+        {YStreamOptionsMotion::eOn,
+         YStreamOptionsMotion::eOn,
+         {{10, 20, 30, 0}, {10, 20, 30, 1}, {10, 20, 30, 1}, {13, 23, 33, 0}}},
+        {YStreamOptionsMotion::eOn,
+         YStreamOptionsMotion::eOff,
+         {{10, 20, 30, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {13, 23, 33, 0}}},
+        {YStreamOptionsMotion::eOff,
+         YStreamOptionsMotion::eOn,
+         {{10, 20, 30, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {13, 23, 33, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -189,7 +200,8 @@ TEST_F(ReaderBaseTest, OccludedPointsHoldTheirLastPositionWhenAsked)
             reader, DataPath("markers.aoa"),
             [&](YStreamOptionsMotion& options)
             {
-                EXPECT_EQ(options.GetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded), YStreamOptionsMotion::eOn);
+                EXPECT_EQ(options.GetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded),
+                          YStreamOptionsMotion::eOn);
                 EXPECT_EQ(options.GetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition),
                           YStreamOptionsMotion::eOn);
                 options.SetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded, c.exactZero);
@@ -199,7 +211,8 @@ TEST_F(ReaderBaseTest, OccludedPointsHoldTheirLastPositionWhenAsked)
         YRyxNode* parent = scene->GetRootNode()->GetChild(0);
         EXPECT_STREQ(parent->GetName(), "Model::AOA:optical");
         EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"Marker1", "Marker2", "Marker3"}));
-        ExpectFrames(Sample(parent->GetChild(1), YTime(), Seconds(1.0 / 60.0), 4), c.marker2, 1e-7, "Marker2");
+        ExpectFrames(Sample(parent->GetChild(1), YTime(), Seconds(1.0 / 60.0), 4), c.marker2, 1e-7,
+                     "Marker2");
         m_manager.DestroyYRyxScene(scene, true);
     }
 }
@@ -229,7 +242,8 @@ TEST_F(ReaderBaseTest, TheParentNamesTheFormatAndTheKindOfSegments)
         const std::string path = DataPath(c.trc ? "markers.trc" : c.mcd ? "markers.mcd" : "markers.aoa");
         ASSERT_TRUE(ReadInto(
             *reader, path,
-            [&](YStreamOptionsMotion& options) { options.SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, c.optical); },
+            [&](YStreamOptionsMotion& options)
+            { options.SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, c.optical); },
             scene));
         YRyxNode* parent = scene->GetRootNode()->GetChild(0);
         EXPECT_STREQ(parent->GetName(), c.parent);
@@ -322,7 +336,8 @@ TEST_F(ReaderBaseTest, ShortLinesCannotMakeASmallFileClaimAVastAnimation)
     // One line of many surplus points and many frames without points: each of the markers would
     // be keyed in every frame.
     std::string many;
-    for (int i = 0; i < 300; ++i) many += "\t\t\t";
+    for (int i = 0; i < 300; ++i)
+        many += "\t\t\t";
     std::vector<std::string> frames(400, "1\t2\t3");
     frames[0] = "1\t2\t3" + many;
     YRyxReaderMotionAnalysisTrc reader(m_manager);
@@ -336,7 +351,8 @@ const char* gReaderVictim = nullptr;
 void ReaderDestroyingProgress(const char*, const char* text, float)
 {
     if (!gReaderVictim || std::string(text) != "Loading animation frames in nodes") return;
-    if (YRyxNode* node = gReaderManager->FindYRyxNode(gReaderVictim, 0)) gReaderManager->DestroyYRyxNode(node, true);
+    if (YRyxNode* node = gReaderManager->FindYRyxNode(gReaderVictim, 0))
+        gReaderManager->DestroyYRyxNode(node, true);
     gReaderVictim = nullptr;
 }
 
@@ -349,7 +365,8 @@ TEST_F(ReaderBaseTest, AProgressCallbackMayDestroyAMarkerBeingRead)
         gReaderVictim = victim;
         YRyxReaderAdaptiveOptics reader(m_manager, false);
         ASSERT_TRUE(ReadInto(
-            reader, DataPath("markers.aoa"), [](YStreamOptionsMotion& options) { options.ProgressCallback = ReaderDestroyingProgress; },
+            reader, DataPath("markers.aoa"),
+            [](YStreamOptionsMotion& options) { options.ProgressCallback = ReaderDestroyingProgress; },
             scene));
         EXPECT_EQ(gReaderVictim, nullptr);
         EXPECT_EQ(m_manager.FindYRyxNode(victim, 0), nullptr);

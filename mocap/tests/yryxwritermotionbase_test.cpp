@@ -40,7 +40,10 @@ public:
     int Close() override { return m_log.closeResult; }
     bool ReadHeader(int&, YTime&, int&, double&, double&) override { return false; }
     bool ReadAnimationHeader(YArrayTemplate<YString*>&, bool) override { return false; }
-    bool ReadAnimationFrame(YArrayTemplate<YRyxVector4>&, int, YTime&, int&, YTime, bool) override { return false; }
+    bool ReadAnimationFrame(YArrayTemplate<YRyxVector4>&, int, YTime&, int&, YTime, bool) override
+    {
+        return false;
+    }
     bool ReadFooter() override { return false; }
     void PrintHeader(int markers, YTime start, int frames, double rate, double scale) override
     {
@@ -52,12 +55,14 @@ public:
     }
     void PrintAnimationHeader(YArrayTemplate<YString*>& names) override
     {
-        for (int i = 0; i < names.GetCount(); ++i) m_log.names.push_back(names[i]->ToChars());
+        for (int i = 0; i < names.GetCount(); ++i)
+            m_log.names.push_back(names[i]->ToChars());
     }
     void PrintAnimationFrame(YRyxVector4* points, int count, YTime time, int frame) override
     {
         Frames points4;
-        for (int i = 0; i < count; ++i) points4.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
+        for (int i = 0; i < count; ++i)
+            points4.push_back({points[i][0], points[i][1], points[i][2], points[i][3]});
         m_log.frames.push_back(points4);
         m_log.numbers.push_back(frame);
         m_log.times.push_back(time);
@@ -74,7 +79,8 @@ public:
     RecordingWriter(YRyxSdkManager& manager, WriterLog& log) : YRyxWriterMotionBase(manager), m_log(log) {}
     IYRyxFileMotionBase* CreateFileObject(const char* fileName) override
     {
-        return std::string(fileName).find("missing") == std::string::npos ? new RecordingFile(m_log) : nullptr;
+        return std::string(fileName).find("missing") == std::string::npos ? new RecordingFile(m_log)
+                                                                          : nullptr;
     }
     void SetWriteOptions(YStreamOptionsMotion* options) override
     {
@@ -148,8 +154,10 @@ TEST_F(WriterBaseTest, PositionsAreRelativeToTheChosenRoot)
     {
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        ASSERT_TRUE(WriteFrom(writer, "out", 1, YTime(), 30.0, [&](YStreamOptionsMotion& options)
-                              { options.SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, c.global); }));
+        ASSERT_TRUE(
+            WriteFrom(writer, "out", 1, YTime(), 30.0,
+                      [&](YStreamOptionsMotion& options)
+                      { options.SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, c.global); }));
         EXPECT_EQ(m_log.names, (std::vector<std::string>{"Root", "M"}));
         ASSERT_EQ(m_log.frames.size(), 1u);
         ExpectFrames(m_log.frames[0], c.expected, 1e-6, "root");
@@ -159,29 +167,33 @@ TEST_F(WriterBaseTest, PositionsAreRelativeToTheChosenRoot)
 TEST_F(WriterBaseTest, OcclusionAboveOneHalfIsAGapUnlessGapsAreValid)
 {
     YRyxNode* set = AddMarkerSet();
-    AddMarker(set, "M", {{1, 1, 1, 0.5}, {2, 2, 2, 0.51}, {3, 3, 3, 1.0}, {4, 4, 4, 0.0}}, Seconds(2.0), Frame30());
+    AddMarker(set, "M", {{1, 1, 1, 0.5}, {2, 2, 2, 0.51}, {3, 3, 3, 1.0}, {4, 4, 4, 0.0}}, Seconds(2.0),
+              Frame30());
     // A second child, so that the marker itself does not become the root.
     AddMarker(set, "Other", {{0, 0, 0, 0}}, YTime(), Frame30())->SetSelected(false);
     for (const bool gapsValid : {false, true})
     {
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        ASSERT_TRUE(WriteFrom(writer, "out", 4, Seconds(2.0), 30.0,
-                              [&](YStreamOptionsMotion& options)
-                              {
-                                  options.SetOption(YStreamOptionsMotion::eExportGapsAsValidData,
-                                                    gapsValid ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
-                                  options.SetOption(YStreamOptionsMotion::eExportC3DRealFormat, YStreamOptionsMotion::eOn);
-                              }));
+        ASSERT_TRUE(WriteFrom(
+            writer, "out", 4, Seconds(2.0), 30.0,
+            [&](YStreamOptionsMotion& options)
+            {
+                options.SetOption(YStreamOptionsMotion::eExportGapsAsValidData,
+                                  gapsValid ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                options.SetOption(YStreamOptionsMotion::eExportC3DRealFormat, YStreamOptionsMotion::eOn);
+            }));
         EXPECT_EQ(m_log.headerScale, -1.0);
         EXPECT_EQ(m_log.headerStart.Get(), Seconds(2.0).Get());
         EXPECT_EQ(m_log.headerRate, 30.0);
         const double gap = gapsValid ? 0.0 : 1.0;
         ASSERT_EQ(m_log.frames.size(), 4u);
-        const Frames points = {m_log.frames[0][0], m_log.frames[1][0], m_log.frames[2][0], m_log.frames[3][0]};
+        const Frames points = {m_log.frames[0][0], m_log.frames[1][0], m_log.frames[2][0],
+                               m_log.frames[3][0]};
         ExpectFrames(points, {{1, 1, 1, 0}, {2, 2, 2, gap}, {3, 3, 3, gap}, {4, 4, 4, 0}}, 1e-6, "occlusion");
         EXPECT_EQ(m_log.numbers, (std::vector<int>{1, 2, 3, 4}));
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(m_log.times[size_t(i)].Get(), (Seconds(2.0) + Frame30() * i).Get());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m_log.times[size_t(i)].Get(), (Seconds(2.0) + Frame30() * i).Get());
     }
 }
 
@@ -202,7 +214,8 @@ TEST_F(WriterBaseTest, ErrorsOfTheBase)
     // A close that reports a failure is a failed write.
     m_log.closeResult = 1;
     YStreamOptions* options = writer.GetWriteOptions();
-    EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options)->GetOption(YStreamOptionsMotion::eExportFromGlobalPosition),
+    EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options)->GetOption(
+                  YStreamOptionsMotion::eExportFromGlobalPosition),
               YStreamOptionsMotion::eOff);
     EXPECT_FALSE(writer.Write(*m_scene, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
@@ -252,7 +265,8 @@ TEST_F(WriterBaseTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheOldFile)
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
     // No temporary file is left beside them.
     size_t entries = 0;
-    for (auto it = std::filesystem::directory_iterator(m_dir); it != std::filesystem::directory_iterator(); ++it)
+    for (auto it = std::filesystem::directory_iterator(m_dir); it != std::filesystem::directory_iterator();
+         ++it)
         ++entries;
     EXPECT_EQ(entries, 2u);
 }
@@ -263,7 +277,8 @@ const char* gWriterVictim = nullptr;
 void WriterDestroyingProgress(const char*, const char*, float)
 {
     if (!gWriterVictim) return;
-    if (YRyxNode* node = gWriterManager->FindYRyxNode(gWriterVictim, 0)) gWriterManager->DestroyYRyxNode(node, true);
+    if (YRyxNode* node = gWriterManager->FindYRyxNode(gWriterVictim, 0))
+        gWriterManager->DestroyYRyxNode(node, true);
     gWriterVictim = nullptr;
 }
 
@@ -278,7 +293,8 @@ TEST_F(WriterBaseTest, AProgressCallbackMayDestroyANodeBeingWritten)
         gWriterVictim = victim;
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        ASSERT_TRUE(WriteFrom(writer, "out", 2, YTime(), 30.0, [](YStreamOptionsMotion& options)
+        ASSERT_TRUE(WriteFrom(writer, "out", 2, YTime(), 30.0,
+                              [](YStreamOptionsMotion& options)
                               { options.ProgressCallback = WriterDestroyingProgress; }));
         EXPECT_EQ(m_manager.FindYRyxNode(victim, 0), nullptr);
         EXPECT_EQ(m_log.frames.size(), 2u);

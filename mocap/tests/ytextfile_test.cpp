@@ -19,7 +19,8 @@ using namespace ryxmocaptest;
 class TextFile : public YTextFile
 {
 public:
-    explicit TextFile(bool exactCase = true, bool messages = true) : YTextFile("TXT", " \t\r\n", "#", exactCase, messages)
+    explicit TextFile(bool exactCase = true, bool messages = true)
+        : YTextFile("TXT", " \t\r\n", "#", exactCase, messages)
     {
     }
 };
@@ -64,8 +65,7 @@ TEST_F(YTextFileTest, LinesComeWholeWithoutBlankOrCommentLines)
         OpenText(file, c.text);
         std::vector<std::string> lines;
         std::vector<int> numbers;
-        if (!file.IsAtEnd())
-            do
+        if (!file.IsAtEnd()) do
             {
                 lines.push_back(file.GetCursor());
                 numbers.push_back(file.GetLineNumber());
@@ -75,7 +75,10 @@ TEST_F(YTextFileTest, LinesComeWholeWithoutBlankOrCommentLines)
         EXPECT_TRUE(file.IsAtEnd());
         YString word;
         EXPECT_FALSE(file.GetString(word));
-        if (c.text.size() > 20000) { EXPECT_GT(file.GetBufferSize(), 25000u); }
+        if (c.text.size() > 20000)
+        {
+            EXPECT_GT(file.GetBufferSize(), 25000u);
+        }
         // The buffer never outgrows the whole file by more than its terminator.
         EXPECT_LE(file.GetBufferSize(), std::max<size_t>(YTextFile::kBufferStep, c.text.size() + 2));
     }
@@ -154,14 +157,16 @@ TEST_F(YTextFileTest, TokenTablesMatchPrefixesInTheirOrder)
         TextFile file;
         OpenText(file, std::string(c.line) + "\n");
         std::vector<YToken> table;
-        for (const char* token : c.tokens) table.push_back({token, 7});
+        for (const char* token : c.tokens)
+            table.push_back({token, 7});
         table.push_back({"", 0});
         YTextFile::InitTokens(table.data());
         EXPECT_EQ(file.Check(table.data()), c.index) << c.line;
         EXPECT_STREQ(file.GetCursor(), c.line);
         EXPECT_EQ(file.Handle(table.data()), c.index) << c.line;
         EXPECT_STREQ(file.GetCursor(), c.cursorAfter) << c.line;
-        for (size_t i = 0; i < c.tokens.size(); ++i) EXPECT_EQ(table[i].mCount, int(i) == c.index ? 1 : 0);
+        for (size_t i = 0; i < c.tokens.size(); ++i)
+            EXPECT_EQ(table[i].mCount, int(i) == c.index ? 1 : 0);
     }
     EXPECT_STREQ(YTextFile::CmpTok("Frames", "frame"), "s");
     EXPECT_EQ(YTextFile::CmpTok("Fram", "frame"), nullptr);
@@ -204,7 +209,10 @@ TEST_F(YTextFileTest, NumbersAndTheInfinityWords)
         OpenText(file, std::string(c.line) + "\n");
         double value = 0.0;
         EXPECT_EQ(file.GetDouble(value, c.scale), c.ok) << c.line;
-        if (c.ok) { EXPECT_EQ(value, c.value) << c.line; }
+        if (c.ok)
+        {
+            EXPECT_EQ(value, c.value) << c.line;
+        }
         EXPECT_STREQ(file.GetCursor(), c.cursorAfter) << c.line;
     }
     TextFile file;
@@ -225,12 +233,8 @@ TEST_F(YTextFileTest, PairsAndVectorsScaleEachNumberOnce)
         bool ok;
         double first, second;
     } cases[] = {
-        {"1 2", true, 10.0, 20.0},
-        {"inf 5", true, inf, 50.0},
-        {"-inf -INF", true, -inf, -inf},
-        {"Inf\t-3", true, inf, -30.0},
-        {"1 x", false, 0.0, 0.0},
-        {"1", false, 0.0, 0.0},
+        {"1 2", true, 10.0, 20.0},     {"inf 5", true, inf, 50.0}, {"-inf -INF", true, -inf, -inf},
+        {"Inf\t-3", true, inf, -30.0}, {"1 x", false, 0.0, 0.0},   {"1", false, 0.0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -240,7 +244,10 @@ TEST_F(YTextFileTest, PairsAndVectorsScaleEachNumberOnce)
         EXPECT_EQ(file.GetPair(pair, 10.0), c.ok) << c.line;
         EXPECT_EQ(pair[0], c.ok ? c.first : -1.0) << c.line;
         EXPECT_EQ(pair[1], c.ok ? c.second : -1.0) << c.line;
-        if (!c.ok) { EXPECT_STREQ(file.GetCursor(), c.line); }
+        if (!c.ok)
+        {
+            EXPECT_STREQ(file.GetCursor(), c.line);
+        }
     }
     TextFile file;
     OpenText(file, "1 2 3 end\n1 2\n");
@@ -256,7 +263,8 @@ TEST_F(YTextFileTest, PairsAndVectorsScaleEachNumberOnce)
 
 TEST_F(YTextFileTest, NumberTextIsThatOfTheCFormats)
 {
-    const double values[] = {0.0, -0.0, 1.0, 29.97, 60.0, 1e-5, 123456789.0, -2894.1709, 0.1 + 0.2, 1e300, 5e-324};
+    const double values[] = {0.0,         -0.0,       1.0,       29.97, 60.0,  1e-5,
+                             123456789.0, -2894.1709, 0.1 + 0.2, 1e300, 5e-324};
     for (const double value : values)
     {
         char ours[YTextFile::kNumberTextSize];
