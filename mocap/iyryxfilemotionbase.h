@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yryxvector4.h"
@@ -60,6 +61,14 @@ public:
 inline bool YRyxIsUsableFrameRate(double rate)
 {
     return rate > 0.0 && rate <= double(YTime::kTicksPerSecond);
+}
+
+// A coordinate as a key value: beyond the single-precision range it is an infinity of its sign.
+inline float YRyxToKeyValue(double value)
+{
+    if (value > double(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+    if (value < -double(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+    return float(value);
 }
 
 // Whether the bytes left after a header can hold its counts: a marker needs at least one byte in

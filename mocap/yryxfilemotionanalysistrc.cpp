@@ -175,7 +175,8 @@ void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int fr
     PrintNumber(rate, frameRate, 'f', 2);
     // The first frame's number, rounded with halves up.
     const double first = std::floor(start.GetSecondDouble() * frameRate + 1.0 + 0.5);
-    const int startFrame = first >= double(INT_MAX)   ? INT_MAX
+    const int startFrame = std::isnan(first)          ? 1
+                           : first >= double(INT_MAX) ? INT_MAX
                            : first <= double(INT_MIN) ? INT_MIN
                                                       : int(first);
     Print(0, "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n");

@@ -8,6 +8,7 @@
 
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/iyryxfilemotionbase.h"
 #include "mocap/yryxfilemotionanalysistrc.h"
 #include "mocap/ytextfile.h"
 
@@ -118,7 +119,7 @@ bool YRyxReaderMotionAnalysisTrc::GetTCFileTimecode(FILE* file, YTime& time)
     double rate = 0.0;
     if (!ScanTimeCode(lines[0], fields) || !YTextFile::ScanDouble(lines[2], rate)) return false;
     // Read as "%f" does: single precision.
-    const float frameRate = float(rate);
+    const float frameRate = YRyxToKeyValue(rate);
     const int frames = fields[3];
     YTime::ETimeMode mode = ModeOfRate(frameRate);
     if (std::strncmp(lines[1], "SMPTE", 5) == 0)

@@ -243,9 +243,9 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
                 for (int axis = 0; axis < 3; ++axis)
                 {
                     point[axis] *= scale;
-                    curves[axis]->KeySet(f, time, float(point[axis]));
+                    curves[axis]->KeySet(f, time, YRyxToKeyValue(point[axis]));
                 }
-                curves[3]->KeySet(f, time, float(point[3]), YFCURVE_INTERPOLATION_CONSTANT);
+                curves[3]->KeySet(f, time, YRyxToKeyValue(point[3]), YFCURVE_INTERPOLATION_CONSTANT);
             }
             else
             {
