@@ -180,8 +180,8 @@ void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int fr
                            : first <= double(INT_MIN) ? INT_MIN
                                                       : int(first);
     Print(0, "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n");
-    Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFr"
-             "ames\t\n");
+    Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t"
+             "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n");
     Print(0, "%s\t%s\t%d\t%d\tmm\t%s\t%d\t%d\t\n", rate, rate, frameCount, markerCount, rate, startFrame,
           frameCount);
 }
