@@ -17,6 +17,19 @@ namespace ryxsdk_600
 
 inline constexpr uint32_t IID_IYRyxFileMotionBase = 39402;
 
+// Marker names handed between the bases and a marker file, owned by the array.
+struct YRyxMarkerNameArray : YArrayTemplate<YString*>
+{
+    YRyxMarkerNameArray() : YArrayTemplate<YString*>(16) {}
+    ~YRyxMarkerNameArray()
+    {
+        for (int i = 0; i < GetCount(); ++i)
+            delete GetAt(i);
+    }
+    YRyxMarkerNameArray(const YRyxMarkerNameArray&) = delete;
+    YRyxMarkerNameArray& operator=(const YRyxMarkerNameArray&) = delete;
+};
+
 class IYRyxFileMotionBase : public IYObject
 {
 public:

@@ -1,8 +1,6 @@
 #include "mocap/yryxreadermotionanalysistrc.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -27,17 +25,6 @@ bool IsRegularFile(const char* path)
 {
     struct stat st;
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The file, when it is still a regular one once opened (a FIFO must not block the open).
-FILE* OpenRegularFile(const char* path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-    if (!file) ::close(fd);
-    return file;
 }
 
 // "%d:%d:%d:%d"
@@ -159,7 +146,7 @@ void YRyxReaderMotionAnalysisTrc::GetTimeOffset(YStreamOptionsMotion* options)
             return;
         }
     }
-    FILE* file = OpenRegularFile(path);
+    FILE* file = YTextFile::OpenRegularFile(path);
     if (!file)
     {
         if (ask) ask(kTimeCodeTitle, YString("Unable to open ") + name, "Ok", nullptr, nullptr, 1);

@@ -42,12 +42,6 @@ void YRyxReaderMotionBase::NodeHolds::Add(YRyxNode* node)
     if (node) m_holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
 }
 
-YRyxReaderMotionBase::NameArray::~NameArray()
-{
-    for (int i = 0; i < GetCount(); ++i)
-        delete GetAt(i);
-}
-
 YRyxReaderMotionBase::YRyxReaderMotionBase(YRyxSdkManager& manager) : YRyxReader(manager) {}
 
 YRyxReaderMotionBase::~YRyxReaderMotionBase()
@@ -140,7 +134,7 @@ void YRyxReaderMotionBase::UpdateOccludedAnimationData(YArrayTemplate<YRyxVector
     }
 }
 
-void YRyxReaderMotionBase::RenameDuplicates(NameArray& names, const ReadSettings& settings)
+void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings)
 {
     YUniqueNameObjectList list(8, 64);
     YString report;
@@ -162,7 +156,8 @@ void YRyxReaderMotionBase::RenameDuplicates(NameArray& names, const ReadSettings
     settings.messageBox("Warning", text, "Ok", nullptr, nullptr, 1);
 }
 
-bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const NameArray& names, int surplus)
+bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
+                                           int surplus)
 {
     const int total = names.GetCount() + surplus;
     nodes.reserve(size_t(total));
@@ -300,7 +295,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     settings.messageBox = options.ErrorBoxCallback;
     const int n = settings.frameCount;
 
-    NameArray names;
+    YRyxMarkerNameArray names;
     names.Reserve(markerCount);
     for (int i = 0; i < markerCount; ++i)
         names.Add(new YString);

@@ -46,12 +46,6 @@ public:
     const YString& GetDescription() const { return m_description; }
     const YString& GetExtension() const { return m_extension; }
 
-    // Names owned by the array.
-    struct NameArray : YArrayTemplate<YString*>
-    {
-        NameArray() : YArrayTemplate<YString*>(16) {}
-        ~NameArray();
-    };
     using Samples = std::vector<std::unique_ptr<YArrayTemplate<YRyxVector4>>>;
 
     // Where the current frame has an occluded point i and the previous frame a point i, the
@@ -89,10 +83,10 @@ protected:
 
     // Replaces duplicated names by the unique names a name list gives them and reports each change
     // in a "Warning" box.
-    void RenameDuplicates(NameArray& names, const ReadSettings& settings);
+    void RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings);
     // One optical marker node per name, then the surplus ones "*Unnamed_" + number; false (none
     // left) when the manager cannot make one.
-    bool CreateNodeArray(std::vector<YRyxNode*>& nodes, const NameArray& names, int surplus);
+    bool CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names, int surplus);
     // The parent node, its optical reference and its children; false (and nothing inserted) for
     // clashing names, which an "Error" box lists.
     bool InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene, std::vector<YRyxNode*>& nodes,

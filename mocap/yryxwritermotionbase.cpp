@@ -16,22 +16,6 @@
 namespace ryxsdk_600
 {
 
-namespace
-{
-
-// Names owned by the array.
-struct OwnedNames : YArrayTemplate<YString*>
-{
-    OwnedNames() : YArrayTemplate<YString*>(16) {}
-    ~OwnedNames()
-    {
-        for (int i = 0; i < GetCount(); ++i)
-            delete GetAt(i);
-    }
-};
-
-} // namespace
-
 YRyxWriterMotionBase::YRyxWriterMotionBase(YRyxSdkManager& manager) : YRyxWriter(manager) {}
 
 YRyxWriterMotionBase::~YRyxWriterMotionBase()
@@ -171,7 +155,7 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     for (YRyxNode* node : m_nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
 
-    OwnedNames names;
+    YRyxMarkerNameArray names;
     names.Reserve(int(m_nodes.size()));
     for (YRyxNode* node : m_nodes)
         names.Add(new YString(MarkerName(node->GetName())));

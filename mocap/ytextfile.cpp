@@ -90,19 +90,9 @@ int YTextFile::Open(const char* path, const char* mode)
     if (mode[0] == 'r')
     {
         // Only a regular file has a known size, which bounds the line buffer and the counts a
-        // header may claim; a FIFO must not block the open either.
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return 1;
-        struct stat st;
-        FILE* file = nullptr;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = fdopen(fd, "r");
-        if (!file)
-        {
-            ::close(fd);
-            return 1;
-        }
-        m_file = file;
-        m_fileSize = uint64_t(st.st_size);
+        // header may claim.
+        m_file = OpenRegularFile(path, &m_fileSize);
+        if (!m_file) return 1;
     }
     else if (mode[0] == 'w')
     {
@@ -114,6 +104,21 @@ int YTextFile::Open(const char* path, const char* mode)
     m_atEnd = false;
     FirstLine();
     return 0;
+}
+
+FILE* YTextFile::OpenRegularFile(const char* path, uint64_t* size)
+{
+    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!file)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = uint64_t(st.st_size);
+    return file;
 }
 
 int YTextFile::Close()

@@ -44,19 +44,16 @@ TEST_F(AdaptiveOpticsTest, HeaderFollowsThePatternInAnyCase)
     {
         YRyxFileAdaptiveOptics file;
         ASSERT_EQ(file.Open(Put("h.aoa", c.text).c_str(), "r"), 0);
-        int markers = -1, frames = -1;
-        double rate = 0.0, scale = 0.0;
-        YTime start = Seconds(9.0);
-        ASSERT_EQ(file.ReadHeader(markers, start, frames, rate, scale), c.ok) << c.text;
+        const HeaderRead header = ReadHeaderOf(file);
+        ASSERT_EQ(header.ok, c.ok) << c.text;
         if (!c.ok) continue;
-        EXPECT_EQ(markers, c.markers) << c.text;
-        EXPECT_EQ(frames, c.frames) << c.text;
-        EXPECT_EQ(rate, c.rate) << c.text;
-        EXPECT_EQ(scale, 1.0);
-        EXPECT_EQ(start.Get(), 0);
+        EXPECT_EQ(header.markers, c.markers) << c.text;
+        EXPECT_EQ(header.frames, c.frames) << c.text;
+        EXPECT_EQ(header.rate, c.rate) << c.text;
+        EXPECT_EQ(header.scale, 1.0);
+        EXPECT_EQ(header.start.Get(), 0);
         // Asked again, the header reads the same.
-        ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
-        EXPECT_EQ(markers, c.markers);
+        EXPECT_EQ(ReadHeaderOf(file).markers, c.markers);
     }
 }
 
@@ -84,13 +81,14 @@ TEST_F(AdaptiveOpticsTest, MarkerLinesGiveThreeNumbers)
             file.Open(Put("f.aoa", "frames = 1 markers = 2 Hz = 60\n" + c.body + "padding padding\n").c_str(),
                       "r"),
             0);
-        int markers = 0, frames = 0, frame = 0;
-        double rate = 0.0, scale = 0.0;
-        YTime start, time;
-        ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
+        const HeaderRead header = ReadHeaderOf(file);
+        ASSERT_TRUE(header.ok);
         YArrayTemplate<YRyxVector4> points(32);
         const YTime period = Seconds(1.0 / 60.0);
-        ASSERT_EQ(file.ReadAnimationFrame(points, markers, time, frame, period, c.exactZero), c.ok) << c.body;
+        YTime time;
+        int frame = 0;
+        ASSERT_EQ(file.ReadAnimationFrame(points, header.markers, time, frame, period, c.exactZero), c.ok)
+            << c.body;
         if (!c.ok) continue;
         Frames read;
         for (int i = 0; i < points.GetCount(); ++i)

@@ -99,16 +99,14 @@ TEST_F(TrcTest, HeaderTypesUnitsAndStart)
     {
         YRyxFileMotionAnalysisTrc file;
         ASSERT_EQ(file.Open(Put("h.trc", c.text).c_str(), "r"), 0);
-        int markers = -1, frames = -1;
-        double rate = 0.0, scale = 0.0;
-        YTime start = Seconds(9.0);
-        ASSERT_EQ(file.ReadHeader(markers, start, frames, rate, scale), c.ok) << c.text;
+        const HeaderRead header = ReadHeaderOf(file);
+        ASSERT_EQ(header.ok, c.ok) << c.text;
         if (!c.ok) continue;
-        EXPECT_EQ(markers, c.markers) << c.text;
-        EXPECT_EQ(frames, c.frames) << c.text;
-        EXPECT_EQ(rate, c.rate) << c.text;
-        EXPECT_EQ(scale, c.scale) << c.text;
-        EXPECT_EQ(start.Get(), Seconds(c.start).Get()) << c.text;
+        EXPECT_EQ(header.markers, c.markers) << c.text;
+        EXPECT_EQ(header.frames, c.frames) << c.text;
+        EXPECT_EQ(header.rate, c.rate) << c.text;
+        EXPECT_EQ(header.scale, c.scale) << c.text;
+        EXPECT_EQ(header.start.Get(), Seconds(c.start).Get()) << c.text;
     }
 }
 
@@ -134,12 +132,10 @@ TEST_F(TrcTest, NamesAndCoordinateLabels)
         YRyxFileMotionAnalysisTrc file;
         const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t0\t3\tmm\n" + c.lines;
         ASSERT_EQ(file.Open(Put("n.trc", text).c_str(), "r"), 0);
-        int markers = 0, frames = 0;
-        double rate = 0.0, scale = 0.0;
-        YTime start;
-        ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale)) << c.lines;
-        YRyxReaderMotionBase::NameArray names;
-        for (int i = 0; i < markers; ++i)
+        const HeaderRead header = ReadHeaderOf(file);
+        ASSERT_TRUE(header.ok) << c.lines;
+        YRyxMarkerNameArray names;
+        for (int i = 0; i < header.markers; ++i)
             names.Add(new YString);
         ASSERT_EQ(file.ReadAnimationHeader(names, false), c.ok) << c.lines;
         if (!c.ok) continue;
@@ -184,16 +180,17 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         const std::string text = "PathFileType\t3\t(X/Y/Z)\tf\n" + kTrcLine2 + "30\t30\t1\t2\tmm\n" +
                                  kTrcNames + c.line + "\n" + std::string(60, 'p') + "\n";
         ASSERT_EQ(file.Open(Put("f.trc", text).c_str(), "r"), 0);
-        int markers = 0, frames = 0, frame = 0;
-        double rate = 0.0, scale = 0.0;
-        YTime start, time;
-        ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
-        YRyxReaderMotionBase::NameArray names;
+        const HeaderRead header = ReadHeaderOf(file);
+        ASSERT_TRUE(header.ok);
+        YRyxMarkerNameArray names;
         names.Add(new YString);
         names.Add(new YString);
         ASSERT_TRUE(file.ReadAnimationHeader(names, false));
         YArrayTemplate<YRyxVector4> points(32);
-        ASSERT_EQ(file.ReadAnimationFrame(points, markers, time, frame, Seconds(1.0), false), c.ok) << c.line;
+        YTime time;
+        int frame = 0;
+        ASSERT_EQ(file.ReadAnimationFrame(points, header.markers, time, frame, Seconds(1.0), false), c.ok)
+            << c.line;
         EXPECT_STREQ(file.GetDel(), "\t\r\n");
         if (!c.ok) continue;
         Frames read;

@@ -60,6 +60,24 @@ inline YTime Seconds(double seconds)
     return time;
 }
 
+// What a marker file's ReadHeader gave.
+struct HeaderRead
+{
+    bool ok = false;
+    int markers = -1;
+    int frames = -1;
+    double rate = 0.0;
+    double scale = 0.0;
+    YTime start = YTime(-1);
+};
+
+inline HeaderRead ReadHeaderOf(IYRyxFileMotionBase& file)
+{
+    HeaderRead header;
+    header.ok = file.ReadHeader(header.markers, header.start, header.frames, header.rate, header.scale);
+    return header;
+}
+
 // One frame at the rate, as the motion options give it.
 inline YTime PeriodOf(double rate)
 {
