@@ -30,6 +30,11 @@ bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption opt
     return options.GetOption(option) == YStreamOptionsMotion::eOn;
 }
 
+// The curves a read keys, in order: translation X, Y, Z, then occlusion.
+YFCurve* (YRyxTakeNode::*const kAnimatedCurves[4])() = {
+    &YRyxTakeNode::GetTranslationX, &YRyxTakeNode::GetTranslationY, &YRyxTakeNode::GetTranslationZ,
+    &YRyxTakeNode::GetOcclusion};
+
 void Progress(YStreamProgressCallback callback, const char* text, float percent)
 {
     if (callback) callback(nullptr, text, percent);
@@ -223,39 +228,32 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
         YRyxTakeNode* take = node->GetCurrentTakeNode();
         if (!take || node->IsDestroyPending()) continue;
         YRyxTakeNode::Hold holdTake(take);
-        YFCurve* curves[4] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
-                              take->GetOcclusion()};
-        if (!curves[0] || !curves[1] || !curves[2] || !curves[3]) continue;
-        for (YFCurve* curve : curves)
-            curve->KeyModifyBegin(n);
-        for (int f = 0; f < n; ++f)
+        // Each curve is fetched again after the last one's keys went in: closing a bracket calls out.
+        for (int c = 0; c < 4 && !node->IsDestroyPending(); ++c)
         {
-            const YTime time = settings.start + settings.period * f;
-            YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
-            if (k < points.GetCount())
+            YFCurve* curve = (take->*kAnimatedCurves[c])();
+            if (!curve) continue;
+            const unsigned interpolation =
+                c < 3 ? YFCURVE_INTERPOLATION_CUBIC : YFCURVE_INTERPOLATION_CONSTANT;
+            curve->KeyModifyBegin(n);
+            for (int f = 0; f < n; ++f)
             {
-                YRyxVector4& point = points[k];
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    point[axis] *= scale;
-                    curves[axis]->KeySet(f, time, YRyxToKeyValue(point[axis]));
-                }
-                curves[3]->KeySet(f, time, YRyxToKeyValue(point[3]), YFCURVE_INTERPOLATION_CONSTANT);
+                YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
+                // A marker without a point in the frame is at 0 and occluded.
+                double value = c < 3 ? 0.0 : 1.0;
+                if (k < points.GetCount()) value = c < 3 ? (points[k][c] *= scale) : points[k][3];
+                curve->KeySet(f, settings.start + settings.period * f, YRyxToKeyValue(value), interpolation);
             }
-            else
-            {
-                for (int axis = 0; axis < 3; ++axis)
-                    curves[axis]->KeySet(f, time, 0.0f);
-                curves[3]->KeySet(f, time, 1.0f, YFCURVE_INTERPOLATION_CONSTANT);
-            }
-        }
-        for (YFCurve* curve : curves)
             curve->KeyModifyEnd(n);
+        }
         if (YFCURVE_GetUseConstantKeyReducer() && !node->IsDestroyPending())
         {
             YFCurveFilterConstantKeyReducer reducer;
-            reducer.Apply(curves, 3);
-            reducer.Apply(curves + 3, 1);
+            YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(),
+                                       take->GetTranslationZ()};
+            if (translation[0] && translation[1] && translation[2]) reducer.Apply(translation, 3);
+            if (YFCurve* occlusion = node->IsDestroyPending() ? nullptr : take->GetOcclusion())
+                reducer.Apply(*occlusion);
         }
     }
 }
