@@ -98,6 +98,27 @@ TEST_F(YTextFileTest, FirstLineRewindsWithoutResettingTheLineNumber)
     EXPECT_EQ(file.Close(), 1);
 }
 
+TEST_F(YTextFileTest, OpeningAgainClosesTheFileFirst)
+{
+    auto openFiles = []
+    {
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+             it != std::filesystem::directory_iterator(); ++it)
+            ++n;
+        return n;
+    };
+    const size_t before = openFiles();
+    {
+        TextFile file;
+        OpenText(file, "first\n");
+        ASSERT_EQ(file.Open(Put("second.txt", "second\n").c_str(), "r"), 0);
+        EXPECT_STREQ(file.GetCursor(), "second");
+        EXPECT_EQ(openFiles(), before + 1);
+    }
+    EXPECT_EQ(openFiles(), before);
+}
+
 TEST_F(YTextFileTest, OpensOnlyRegularFilesForReading)
 {
     const std::string fifo = Path("fifo");
