@@ -31,9 +31,20 @@ bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption opt
 }
 
 // The curves a read keys, in order: translation X, Y, Z, then occlusion.
-YFCurve* (YRyxTakeNode::*const kAnimatedCurves[4])() = {
-    &YRyxTakeNode::GetTranslationX, &YRyxTakeNode::GetTranslationY, &YRyxTakeNode::GetTranslationZ,
-    &YRyxTakeNode::GetOcclusion};
+YFCurve* AnimatedCurve(YRyxTakeNode& take, int index)
+{
+    switch (index)
+    {
+    case 0:
+        return take.GetTranslationX();
+    case 1:
+        return take.GetTranslationY();
+    case 2:
+        return take.GetTranslationZ();
+    default:
+        return take.GetOcclusion();
+    }
+}
 
 void Progress(YStreamProgressCallback callback, const char* text, float percent)
 {
@@ -231,7 +242,7 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
         // Each curve is fetched again after the last one's keys went in: closing a bracket calls out.
         for (int c = 0; c < 4 && !node->IsDestroyPending(); ++c)
         {
-            YFCurve* curve = (take->*kAnimatedCurves[c])();
+            YFCurve* curve = AnimatedCurve(*take, c);
             if (!curve) continue;
             const unsigned interpolation =
                 c < 3 ? YFCURVE_INTERPOLATION_CUBIC : YFCURVE_INTERPOLATION_CONSTANT;
