@@ -1,7 +1,8 @@
 // The marker files on long captures: generated TRC and AOA files of 100 markers, read through their
 // readers into a scene, and that scene written back through their writers. The argument is the
-// frame count (7,200 and 72,000: ten times apart). Reported beside the time: MB/s of the file,
-// frames per second, the peak memory of the operation and its bytes per marker and frame.
+// frame count (7,200 and 72,000: ten times apart). Reported beside the time: MB/s of the file and
+// frames per second (both by the process's CPU time, steadier than the wall clock on a shared
+// machine), the peak memory of the operation and its bytes per marker and frame.
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxreaderadaptiveoptics.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
@@ -15,7 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +30,21 @@ using namespace ryxbench;
 namespace
 {
 constexpr int kMarkers = 100;
+
+// User and system seconds of the process.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Gives freed memory back first, so that the peak is this operation's.
+void StartPeak()
+{
+    malloc_trim(0);
+    ResetPeakMemory();
+}
 constexpr double kRate = 120.0;
 
 // A smooth path per marker, each occluded for 10 frames out of 500.
@@ -121,10 +138,10 @@ void ReadBench(benchmark::State& state, bool trc)
     for (auto _ : state)
     {
         YRyxSdkManager manager;
-        ResetPeakMemory();
-        const auto start = std::chrono::steady_clock::now();
+        StartPeak();
+        const double start = CpuSeconds();
         YRyxScene* scene = Read(manager, trc, path);
-        seconds += ryxbench::Seconds(start);
+        seconds += CpuSeconds() - start;
         peak = std::max(peak, PeakMemoryMB());
         benchmark::DoNotOptimize(scene);
     }
@@ -152,8 +169,8 @@ void WriteBench(benchmark::State& state, bool trc)
         else
             writer = std::make_unique<YRyxWriterAdaptiveOptics>(manager, false);
         state.ResumeTiming();
-        ResetPeakMemory();
-        const auto start = std::chrono::steady_clock::now();
+        StartPeak();
+        const double start = CpuSeconds();
         if (!writer->FileCreate(path.c_str())) std::abort();
         YStreamOptions* options = writer->GetWriteOptions();
         auto* motion = static_cast<YStreamOptionsMotion*>(options);
@@ -162,7 +179,7 @@ void WriteBench(benchmark::State& state, bool trc)
         if (!writer->Write(*scene, options)) std::abort();
         options->Destroy(0);
         writer->FileClose();
-        seconds += ryxbench::Seconds(start);
+        seconds += CpuSeconds() - start;
         peak = std::max(peak, PeakMemoryMB());
     }
     Report(state, path, frames, seconds, peak);
