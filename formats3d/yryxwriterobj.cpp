@@ -49,12 +49,14 @@ void AppendTriple(std::string& out, const char* keyword, double a, double b, dou
     out += '\n';
 }
 
-// A name for one line of the file: line breaks and other control characters become '_'.
+// A name for one line of the file: line breaks and other control characters become '_', and so does
+// a closing backslash, which would join the next line to this one.
 std::string LineName(const char* name)
 {
     std::string text = name ? name : "";
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (!text.empty() && text.back() == '\\') text.back() = '_';
     return text;
 }
 

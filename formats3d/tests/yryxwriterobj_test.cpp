@@ -264,14 +264,14 @@ TEST_F(ObjWriter, NamesStayOnTheirLine)
 {
     YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "two\nlines", kWriterTriangle, {{0, 1, 2}});
     mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
-    mesh->AM(Material("tab\there", 0.25), 0);
+    mesh->AM(Material("tab\there\\", 0.25), 0);
     mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
     mesh->AT(Texture("odd", folder.Path("odd\rname.png")), 0);
     const std::string text = Write();
     EXPECT_NE(text.find("g two_lines\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("usemtl tab_here\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("usemtl tab_here_\n"), std::string::npos) << "nor joined to the next one: " << text;
     const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
-    EXPECT_NE(mtl.find("newmtl tab_here\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
     EXPECT_EQ(message, "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
         << "a name with a control character is not copied";
 }
