@@ -1000,7 +1000,8 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
         bool missing = false;
         int index = -1;
     };
-    std::vector<int> slots;
+    // Per vertex, its sum while a smoothing group is summed; -1 otherwise (kept for every mesh).
+    std::vector<int>& slots = m_vertexSlots;
     std::vector<Sum> sums;
     std::vector<int> touched;
     for (size_t start = 0; start < order.size();)
@@ -1026,7 +1027,7 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
         {
             // Per vertex: the normals its corners name and the flat normals of the faces whose
             // corner names none, summed in file order; the sum serves the corners without one.
-            if (slots.empty()) slots.assign(m_vertices.size(), -1);
+            if (slots.size() < m_vertices.size()) slots.resize(m_vertices.size(), -1);
             for (size_t k = start; k < stop; ++k)
             {
                 const YObjMesh::Face& face = mesh.mFaces[order[k]];

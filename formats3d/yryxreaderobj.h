@@ -206,6 +206,8 @@ private:
     std::vector<YRyxVector2> m_textureVertices;
     std::vector<YRyxVector4> m_normals;
     std::vector<YRyxVector4> m_parameterVertices;
+    // The smoothing-group sums' index per vertex, -1 between uses.
+    std::vector<int> m_vertexSlots;
 
     // What a read is at: the group (and its mesh once a face needed it), smoothing group, material
     // and curve settings.

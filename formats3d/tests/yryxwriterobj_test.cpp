@@ -2,7 +2,9 @@
 // entries, texture vertices in their three kinds), triangulation, names on one line, and the
 // failures: options, a folder in the way, a write that does not reach the disk.
 #include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxformats3d.h"
 #include "geometry/yryxnurb.h"
+#include "io/yryxexporter.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,34 @@ TEST_F(ObjWriter, NamesStayOnTheirLine)
     EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
     EXPECT_EQ(message, "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
         << "a name with a control character is not copied";
+}
+
+TEST_F(ObjWriter, WithoutAnObjExtensionThereIsNoMaterialFile)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Plate", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(Material("steel", 0.5), 0);
+    const std::string text = Write("plate.txt");
+    EXPECT_EQ(text.find("mtllib"), std::string::npos);
+    EXPECT_NE(text.find("usemtl steel\nf 1 2 3\n"), std::string::npos) << "the file is complete all the same";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ObjWriter, TheExporterWritesThroughItsRow)
+{
+    YRyxFormats3D_Register();
+    ftestobj::AddCube(manager, Root(), "Cube", false);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    ASSERT_TRUE(exporter->Initialize(folder.Path("exported.obj").c_str()));
+    exporter->SetFileFormat(YRyxExporter::eOstalObj);
+    YStreamOptions* options = exporter->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->Is(YStreamOptionsObj::ClassId));
+    EXPECT_EQ(static_cast<YStreamOptionsObj*>(options)->GetOption(3), 1);
+    ASSERT_TRUE(exporter->Export(*scene, options));
+    exporter->ReleaseExportOptions(options);
+    EXPECT_NE(ftestobj::ReadText(folder.Path("exported.obj")).find("g Cube\nv 0.000000"), std::string::npos);
+    manager.DestroyYRyxExporter(exporter);
 }
 
 TEST_F(ObjWriter, FailuresLeaveTheOldFile)
