@@ -317,7 +317,7 @@ public:
         }
     }
 
-    int GetWordLine() const { return m_wordLine; }
+    int64_t GetWordLine() const { return m_wordLine; }
     uint64_t GetOffset() const { return m_blockOffset + uint64_t(m_at - m_begin); }
     bool Seek(uint64_t offset)
     {
@@ -350,8 +350,8 @@ private:
     const char* m_at = nullptr;
     const char* m_end = nullptr;
     uint64_t m_blockOffset = 0;
-    int m_line = 1;
-    int m_wordLine = 1;
+    int64_t m_line = 1;
+    int64_t m_wordLine = 1;
     bool m_afterCR = false;
 };
 
@@ -496,22 +496,17 @@ YStreamOptions* YRyxReaderObj::GetReadOptions(bool)
     return YStreamOptionsObjCreate();
 }
 
-bool YRyxReaderObj::Fail(int line)
+bool YRyxReaderObj::Fail(int64_t line)
 {
-    YString text = "File is corrupted";
-    if (line > 0)
-    {
-        text += " (line ";
-        text += line;
-        text += ")";
-    }
-    m_error.SetLastError(eFileCorrupted, text);
+    std::string text = "File is corrupted";
+    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    m_error.SetLastError(eFileCorrupted, text.c_str());
     CloseMtlLibrary();
     DeleteObjMeshes();
     return false;
 }
 
-bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int& line)
+bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line)
 {
     if (!in.ReadWord(keyword, 20)) return false;
     line = in.GetWordLine();
@@ -792,7 +787,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
 
     YObjLineReader in(m_file, size_t(1) << 20);
     std::string keyword, text;
-    int line = 0;
+    int64_t line = 0;
     YObjFace face;
     while (ReadLine(in, keyword, text, line))
     {
@@ -902,7 +897,7 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
     }
     ParseObjSurf(surf, text);
     std::string keyword, line;
-    int number = 0;
+    int64_t number = 0;
     cutShort = true;
     while (ReadLine(in, keyword, line, number))
     {

@@ -167,8 +167,9 @@ private:
     };
     struct Library;
 
-    bool Fail(int line);
-    bool ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int& line);
+    // Error 0 with the line in its text (none for 0); what the read holds is let go.
+    bool Fail(int64_t line);
+    bool ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line);
     bool OpenLibrary(const std::string& text);
     void CloseMtlLibrary();
     bool ReadMaterial(const std::string& name, YRyxMaterial*& material, YRyxTexture*& texture);
