@@ -2,7 +2,8 @@
 // 100): 1,000 groups of triangle grids with positions, texture coordinates and normals, 100
 // materials (half of them with a diffuse map). The file is read by our reader and, in the same run,
 // by tinyobjloader (when it is installed), and the scene read is written back by our writer. Each
-// reports MB/s of file, its peak memory and that memory per face.
+// reports MB/s of file, its peak memory (the process's, scenes held for writing included) and that
+// memory per face.
 #include "bench/benchutil.h"
 #include "formats3d/tests/yryxobjtest.h"
 
@@ -13,6 +14,7 @@
 #endif
 
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,8 +34,8 @@ struct ObjBenchFile
     double faces = 0;
 };
 
-// Writes (once per size) the file and its library; a group is an n x n grid of vertices, each with
-// its texture vertex and normal, in 2 (n - 1)^2 triangles.
+// Writes (once per size) the file and its library; a group is a grid of vertices, each with its
+// texture vertex and normal, in two triangles per grid cell.
 const ObjBenchFile& GeneratedObj(int64_t megabytes)
 {
     static std::map<int64_t, ObjBenchFile> files;
@@ -50,34 +52,47 @@ const ObjBenchFile& GeneratedObj(int64_t megabytes)
         }
         std::fclose(mtl);
     }
-    // About 85 bytes per vertex and 75 per triangle.
-    const double perGroup = double(megabytes) * 1e6 / kObjGroups;
-    const int n = std::max(2, int(std::sqrt(perGroup / (85.0 + 2 * 75.0))));
+    // Grids of a fixed width whose rows follow the bytes still to write, so that the file comes out
+    // at its size: each group gets its share of what is left.
+    const double target = double(megabytes) * 1e6;
+    const int width = std::max(2, int(std::sqrt(target / kObjGroups / 230.0)));
     FILE* out = std::fopen(file.path.c_str(), "w");
     std::fprintf(out, "# generated\nmtllib bench.mtl\n");
     long base = 0;
+    double rowBytes = 230.0 * width;
     for (int g = 0; g < kObjGroups; ++g)
     {
+        const long before = std::ftell(out);
+        const int rows = std::max(2, int((target - double(before)) / (kObjGroups - g) / rowBytes + 0.5));
         std::fprintf(out, "g group_%d\nusemtl mat_%d\ns %d\n", g, g % kObjMaterials, g % 3);
-        for (int i = 0; i < n * n; ++i)
+        for (int i = 0; i < width * rows; ++i)
         {
-            const double x = g + double(i % n) / n, y = double(i / n) / n;
-            std::fprintf(out, "v %f %f %f\nvt %f %f\nvn %f %f %f\n", x, y, std::sin(x) * std::cos(y), double(i % n) / n,
-                         double(i / n) / n, 0.267261, 0.534522, 0.801784);
+            const double x = g + double(i % width) / width, y = double(i / width) / rows;
+            std::fprintf(out, "v %f %f %f\nvt %f %f\nvn %f %f %f\n", x, y, std::sin(x) * std::cos(y), double(i % width) / width,
+                         y, 0.267261, 0.534522, 0.801784);
         }
-        for (int r = 0; r + 1 < n; ++r)
-            for (int c = 0; c + 1 < n; ++c)
+        for (int r = 0; r + 1 < rows; ++r)
+            for (int c = 0; c + 1 < width; ++c)
             {
-                const long a = base + r * n + c + 1, b = a + 1, d = a + n, e = d + 1;
+                const long a = base + r * width + c + 1, b = a + 1, d = a + width, e = d + 1;
                 std::fprintf(out, "f %ld/%ld/%ld %ld/%ld/%ld %ld/%ld/%ld\nf %ld/%ld/%ld %ld/%ld/%ld %ld/%ld/%ld\n", a, a, a, b,
                              b, b, e, e, e, a, a, a, e, e, e, d, d, d);
                 file.faces += 2;
             }
-        base += long(n) * n;
+        base += long(width) * rows;
+        rowBytes = double(std::ftell(out) - before) / rows;
     }
     std::fclose(out);
     file.bytes = double(std::filesystem::file_size(file.path));
     return file;
+}
+
+// The peak is counted from here: what earlier runs freed is given back first, so that it does not
+// stand in for memory this one needs.
+void StartPeak()
+{
+    malloc_trim(0);
+    ryxbench::ResetPeakMemory();
 }
 
 void ReportObj(benchmark::State& state, const ObjBenchFile& file, double bytes, double peakMB)
@@ -98,7 +113,7 @@ void BM_ObjRead(benchmark::State& state)
         state.PauseTiming();
         auto* manager = new YRyxSdkManager;
         YRyxScene* scene = manager->CreateYRyxScene();
-        ryxbench::ResetPeakMemory();
+        StartPeak();
         state.ResumeTiming();
         const ftestobj::ReadResult result = ftestobj::ReadObj(*manager, *scene, file.path);
         state.PauseTiming();
@@ -119,7 +134,7 @@ void BM_ObjReadTinyObj(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        ryxbench::ResetPeakMemory();
+        StartPeak();
         auto* reader = new tinyobj::ObjReader;
         tinyobj::ObjReaderConfig config;
         config.triangulate = false;
@@ -146,7 +161,7 @@ void BM_ObjWrite(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        ryxbench::ResetPeakMemory();
+        StartPeak();
         state.ResumeTiming();
         if (!ftestobj::WriteObj(manager, *scene, out).ok) state.SkipWithError("write failed");
         state.PauseTiming();
