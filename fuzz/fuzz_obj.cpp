@@ -1,5 +1,5 @@
-// The OBJ reader: the input split into a choice of the reference node, an OBJ text and the MTL text its first "mtllib" names, both
-// written into the target's own folder and read into a scene. A read ends in success or a clean
+// The OBJ reader: the input split into a choice of the reference node, an OBJ text and the MTL text
+// its first "mtllib" names, both written into the target's own folder and read into a scene. A read ends in success or a clean
 // error; what was read names only points, UVs, materials and textures that exist; and the writer's
 // file of it reads back with at least as many faces.
 #include "formats3d/formats3d.h"
