@@ -727,6 +727,11 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
     return false;
 }
 
+bool YRyxReaderObj::MaterialEntry::IsGone() const
+{
+    return !material.Get() || (textured && !texture.Get());
+}
+
 void YRyxReaderObj::UseMaterial(const std::string& text)
 {
     const char* at = text.data();
@@ -734,7 +739,7 @@ void YRyxReaderObj::UseMaterial(const std::string& text)
     if (name.empty()) return;
     const std::string key = LowerKey(name);
     auto known = m_materialIndex.find(key);
-    if (known != m_materialIndex.end())
+    if (known != m_materialIndex.end() && !m_materials[size_t(known->second)].IsGone())
     {
         m_material = known->second;
         return;
@@ -748,18 +753,28 @@ void YRyxReaderObj::UseMaterial(const std::string& text)
         m_message += "\" in .mtl file\n";
     }
     if (texture) m_texturedMaterial = true;
+    MaterialEntry entry;
+    entry.material.Set(material);
+    entry.texture.Set(texture);
+    entry.textured = texture != nullptr;
+    if (known != m_materialIndex.end())
+    {
+        m_material = known->second;
+        m_materials[size_t(m_material)] = entry;
+        return;
+    }
     m_material = int(m_materials.size());
-    m_materials.push_back({material, texture});
+    m_materials.push_back(entry);
     m_materialIndex.emplace(key, m_material);
 }
 
 YRyxMaterial* YRyxReaderObj::DefaultMaterial()
 {
     auto named = m_materialIndex.find("default");
-    if (named != m_materialIndex.end() && m_materials[size_t(named->second)].material)
-        return m_materials[size_t(named->second)].material;
-    if (!m_defaultMaterial) m_defaultMaterial = m_manager.CreateYRyxMaterial("default");
-    return m_defaultMaterial;
+    if (named != m_materialIndex.end())
+        if (YRyxMaterial* material = m_materials[size_t(named->second)].material.Get()) return material;
+    if (!m_defaultMaterial.Get()) m_defaultMaterial.Set(m_manager.CreateYRyxMaterial("default"));
+    return m_defaultMaterial.Get();
 }
 
 // ---- reading
@@ -822,7 +837,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (keyword == "f")
         {
             YObjMesh& mesh = CurrentMesh();
-            face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture);
+            face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
             // A face left with fewer than three corners is dropped.
             if (ParseObjFace(face, text) && face.GetCount() >= 3 && !mesh.AddFace(face, m_smoothingGroup))
                 return Fail(line);
@@ -892,8 +907,8 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
     surf.mDegreeV = m_degreeV;
     if (m_material >= 0)
     {
-        surf.mMaterial = m_materials[size_t(m_material)].material;
-        surf.mTexture = m_materials[size_t(m_material)].texture;
+        surf.mMaterial = m_materials[size_t(m_material)].material.Get();
+        surf.mTexture = m_materials[size_t(m_material)].texture.Get();
     }
     ParseObjSurf(surf, text);
     std::string keyword, line;
@@ -1155,7 +1170,7 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     std::unordered_map<YRyxTexture*, int> textureIndex;
     const auto indexOfMaterial = [&](int entry)
     {
-        YRyxMaterial* material = entry >= 0 ? m_materials[size_t(entry)].material : nullptr;
+        YRyxMaterial* material = entry >= 0 ? m_materials[size_t(entry)].material.Get() : nullptr;
         // A face before any material takes material 0, "default" when the mesh has none yet.
         if (!material && mesh->GMC(0) > 0) return 0;
         if (!material) material = DefaultMaterial();
@@ -1172,7 +1187,7 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     };
     const auto indexOfTexture = [&](const YObjMesh::Face& face)
     {
-        YRyxTexture* texture = face.mMaterial >= 0 ? m_materials[size_t(face.mMaterial)].texture : nullptr;
+        YRyxTexture* texture = face.mMaterial >= 0 ? m_materials[size_t(face.mMaterial)].texture.Get() : nullptr;
         if (!(face.mFlags & YObjMesh::eFaceTextured) || !texture) return 0;
         auto [known, added] = textureIndex.try_emplace(texture, 0);
         if (added) known->second = std::max(mesh->AT(texture, 0), 0);

@@ -9,6 +9,7 @@
 #include "foundation/ystringa.h"
 #include "io/yryxreader.h"
 #include "scene/yrenamingstrategy.h"
+#include "scene/yryxobjectref.h"
 
 #include <cstdint>
 #include <memory>
@@ -155,10 +156,14 @@ public:
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
+    // Kept from one read to the next, so the material and texture read null once destroyed; such
+    // an entry is read again from the libraries when it is next used.
     struct MaterialEntry
     {
-        YRyxMaterial* material;
-        YRyxTexture* texture;
+        YRyxObjectRef<YRyxMaterial> material;
+        YRyxObjectRef<YRyxTexture> texture;
+        bool textured = false;
+        bool IsGone() const;
     };
     struct Group
     {
@@ -200,7 +205,7 @@ private:
     std::unordered_map<std::string, int> m_groupIndex;
     std::vector<MaterialEntry> m_materials;
     std::unordered_map<std::string, int> m_materialIndex;
-    YRyxMaterial* m_defaultMaterial = nullptr;
+    YRyxObjectRef<YRyxMaterial> m_defaultMaterial;
     std::vector<std::shared_ptr<Library>> m_libraries;
 
     std::vector<YRyxVector4> m_vertices;

@@ -38,6 +38,8 @@ protected:
         return mesh ? ftestobj::DescribeMesh(*mesh, normals) : "no mesh " + name;
     }
 
+    YRyxNode* Root() { return scene->GetRootNode(); }
+
     ftestobj::Folder folder;
     YRyxSdkManager manager;
     YRyxScene* scene = manager.CreateYRyxScene();
@@ -244,6 +246,49 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
     EXPECT_EQ(mesh->GetTextureIndices()[4], 1);
     EXPECT_EQ(mesh->GetTextureIndices()[3], 0);
     EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
+}
+
+TEST_F(ObjReader, AReaderUsedAgainReadsADestroyedMaterialAnew)
+{
+    ftestobj::WriteText(folder.Path("lib.mtl"), "newmtl wood\nKd 0.5 0.25 0\nmap_Kd wood.png\n");
+    const std::string text = std::string(kReaderSquare) + "mtllib lib.mtl\nusemtl wood\nf 1 2 3\nusemtl plain\nf 2 3 4\n";
+    ftestobj::WriteText(folder.Path("a.obj"), text);
+    YRyxReaderObj reader(manager);
+    YStreamOptionsObj* options = YStreamOptionsObjCreate();
+    options->SetOption(1, 0);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("a.obj").c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    ASSERT_TRUE(reader.FileClose());
+    // The one mesh node under the root (the renaming strategy numbers the later reads' names).
+    const auto onlyMesh = [&]() -> YRyxMesh*
+    { return Root()->GetChildCount() == 1 ? Root()->GetChild(0)->GetMesh() : nullptr; };
+    // The material, then the texture of the first read go, each before a read of its own.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        YRyxMesh* first = onlyMesh();
+        ASSERT_NE(first, nullptr);
+        if (round == 0)
+            manager.DestroyYRyxMaterial(first->GM(first->GetMaterialIndices()[0], 0));
+        else
+            manager.DestroyYRyxTexture(first->GT(first->GetTextureIndices()[0], 0));
+        manager.DestroyYRyxNode(Root()->GetChild(0), true);
+
+        ASSERT_TRUE(reader.FileOpen(folder.Path("a.obj").c_str()));
+        ASSERT_TRUE(reader.Read(*scene, options));
+        ASSERT_TRUE(reader.FileClose());
+        YRyxMesh* again = onlyMesh();
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->GetPolygonCount(), 2);
+        YRyxMaterial* wood = again->GM(again->GetMaterialIndices()[0], 0);
+        ASSERT_NE(wood, nullptr);
+        EXPECT_STREQ(wood->GetNameWithoutNameSpacePrefix().ToChars(), "wood");
+        EXPECT_NEAR(wood->GetDiffuse().mGreen, 0.25, 1e-6);
+        YRyxTexture* texture = again->GT(again->GetTextureIndices()[0], 0);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetFileName(), "wood.png");
+    }
+    options->Destroy(0);
 }
 
 TEST_F(ObjReader, MissingLibrariesAreNotedAndTheirMaterialsKeepDefaults)
