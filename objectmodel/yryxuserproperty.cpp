@@ -209,10 +209,13 @@ void YRyxUserProperty::ModifyFlag(int32_t flags, bool on)
     }
     if (YProperty* property = Bound())
     {
-        YPropertyInfo* info = property->GetPropertyInfo();
-        if (flags & eAnimatable) info->ModifyFlag(YPropertyInfo::eAnimatable, on);
-        if (flags & eUser) info->ModifyFlag(YPropertyInfo::eUser, on);
-        if (flags & eTemporary) info->ModifyFlag(YPropertyInfo::eTemporary, on);
+        // Only a change is written: a built-in property keeps sharing its class's description.
+        uint32_t bits = 0;
+        if (flags & eAnimatable) bits |= YPropertyInfo::eAnimatable;
+        if (flags & eUser) bits |= YPropertyInfo::eUser;
+        if (flags & eTemporary) bits |= YPropertyInfo::eTemporary;
+        const uint32_t current = static_cast<const YProperty*>(property)->GetPropertyInfo()->mFlags;
+        if ((on ? current & bits : ~current & bits) != bits) property->GetPropertyInfo()->ModifyFlag(bits, on);
     }
 }
 

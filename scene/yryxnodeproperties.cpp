@@ -79,6 +79,13 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
     owner->PropertyAddToList(&property);
 }
 
+void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
+{
+    property.SetSharedPropertyInfo(shared, owner);
+    property.SetPropertyFlag(flags);
+    owner->PropertyAddToList(&property);
+}
+
 void YRyxAppendProperties(YObject* owner, void* list)
 {
     if (!list) return;
@@ -109,9 +116,9 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
     RegisterObjectList(UpVectorProperty, "UpVectorProperty");
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_REGISTER)
 #undef YRYX_NODE_REGISTER
-    RotationOrder.GetPropertyInfo()->SetAsStringFunc(
+    RotationOrder.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::RotationOrderAsString));
-    InheritType.GetPropertyInfo()->SetAsStringFunc(
+    InheritType.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::InheritTypeAsString));
     SetShow(true);
     SetNegativePercentShapeSupport(true);
