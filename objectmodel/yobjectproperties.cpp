@@ -261,6 +261,7 @@ void YObject::PropertyRenaming(YProperty* property)
 
 void YObject::PropertyRenamed(YProperty* property)
 {
+    ++m_propertyListChanges;
     if (!m_nameIndex || m_nameIndex->renaming.second != property) return;
     m_nameIndex->File(m_nameIndex->renaming);
     m_nameIndex->renaming = {0, nullptr};
@@ -284,6 +285,7 @@ int YObject::FindListed(const YProperty* property) const
 void YObject::RemoveListed(int index)
 {
     auto* property = static_cast<YProperty*>(m_properties.RemoveAt(index));
+    ++m_propertyListChanges;
     property->mListHint = -1;
     if (m_nameIndex) m_nameIndex->Remove(property);
     if (m_world) m_world->UnregisterProperty(property);
@@ -357,7 +359,27 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
         std::string filtered;
         for (const char* c = name ? name : ""; *c; ++c)
             if (YPropertyInfo::PropertyNameCharIsValid(*c)) filtered += *c;
-        const YString unique = UniquePropertyName(filtered.c_str());
+        made = MakeDynamicProperty(UniquePropertyName(filtered.c_str()), type, dataType, animatable, user, referenced);
+    }
+    return static_cast<YProperty*>(made.GetPlug());
+}
+
+YProperty* YObject::CreateFixedPropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
+                                                bool animatable)
+{
+    HdlYPlug made;
+    {
+        YPlugHold hold(this);
+        made = MakeDynamicProperty(name, type, dataType, animatable, false, nullptr);
+    }
+    return static_cast<YProperty*>(made.GetPlug());
+}
+
+HdlYPlug YObject::MakeDynamicProperty(const char* unique, yPropertyType type, YDataType* dataType,
+                                      bool animatable, bool user, YProperty* referenced)
+{
+    HdlYPlug made;
+    {
         YProperty* property = nullptr;
         switch (type)
         {
@@ -394,19 +416,19 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
             property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
             break;
         default:
-            return nullptr;
+            return HdlYPlug();
         }
-        if (!property) return nullptr;
+        if (!property) return HdlYPlug();
         made = HdlYPlug(property);
         YPlugHold holdProperty(property);
-        if (property->IsDestroyPending() || IsDestroyPending()) return nullptr;
+        if (property->IsDestroyPending() || IsDestroyPending()) return HdlYPlug();
         // The enum and action types reuse the int and bool holders.
         if (type == ePropertyEnum || type == ePropertyAction) property->SetPropertyType(type);
         property->GetPropertyInfo()->mMin = 0.0;
         property->GetPropertyInfo()->mMax = 100.0;
         if (animatable) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     }
-    return static_cast<YProperty*>(made.GetPlug());
+    return made;
 }
 
 bool YObject::PropertyAddToList(YProperty* property)
@@ -421,6 +443,7 @@ bool YObject::PropertyAddToList(YProperty* property)
     if (m_properties.GetCount() == m_properties.GetCapacity())
         m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
+    ++m_propertyListChanges;
     if (m_nameIndex) m_nameIndex->Add(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
     return true;

@@ -2,6 +2,8 @@
 // pivot records and the connection checks between nodes.
 #include "scene/yryxnodeproperties.h"
 
+#include <cstring>
+
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yplugfilter.h"
 #include "scene/yryxnode.h"
@@ -123,23 +125,66 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
     SetShow(true);
     SetNegativePercentShapeSupport(true);
 
-    for (int i = 0; i < 4; ++i)
+    // Their names differ from the built-in ones': they are made without a search, and found again
+    // without one.
+    for (int i = 0; i < eAnimatableCount; ++i)
     {
         YDataType* type = AnimatableTypes()[i];
         YProperty* property =
-            CreatePropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true, false, nullptr);
+            CreateFixedPropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true);
         if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+        m_animatable[i] = property;
     }
-    if (YProperty* scaling = FindPropertyByName("Lcl Scaling"))
+    m_animatableFoundAt = GetPropertyListChangeCount();
+    m_animatableFound = true;
+    if (YProperty* scaling = FindAnimatable(eLclScaling))
     {
         YgeTVector one{1.0, 1.0, 1.0, 1.0};
         scaling->SetData(&one, 0, nullptr, nullptr);
     }
-    if (YProperty* visibility = FindPropertyByName("Visibility"))
+    if (YProperty* visibility = FindAnimatable(eVisibility))
     {
         double one = 1.0;
         visibility->SetData(&one, 0, nullptr, nullptr);
     }
+}
+
+const char* YRyxNodeProperties::GetAnimatableName(EAnimatable which)
+{
+    return kAnimatableNames[which];
+}
+
+YProperty* YRyxNodeProperties::FindAnimatable(EAnimatable which)
+{
+    // A name changed behind the list's back (through the description) is searched for again.
+    YProperty* kept = m_animatable[which];
+    if (m_animatableFound && m_animatableFoundAt == GetPropertyListChangeCount() &&
+        (!kept || std::strcmp(kept->GetPropertyName(), kAnimatableNames[which]) == 0))
+        return kept;
+    for (int i = 0; i < eAnimatableCount; ++i)
+        m_animatable[i] = FindPropertyByName(kAnimatableNames[i]);
+    m_animatableFoundAt = GetPropertyListChangeCount();
+    m_animatableFound = true;
+    m_userPropertiesFound = false;
+    return m_animatable[which];
+}
+
+YRyxUserProperty* YRyxNodeProperties::FindAnimatableUserProperty(EAnimatable which)
+{
+    YProperty* property = FindAnimatable(which);
+    if (!m_owner || !property) return nullptr;
+    if (!m_userPropertiesFound || m_userPropertiesFoundAt != m_owner->GetPropertyChangeCount() ||
+        m_userPropertiesRebinds != YRyxUserProperty::GetRebindCount())
+    {
+        for (int i = 0; i < eAnimatableCount; ++i)
+            m_animatableUserProperties[i] = m_animatable[i] ? m_owner->GetProperty(m_animatable[i]) : nullptr;
+        m_userPropertiesFoundAt = m_owner->GetPropertyChangeCount();
+        m_userPropertiesRebinds = YRyxUserProperty::GetRebindCount();
+        m_userPropertiesFound = true;
+    }
+    // Kept only while bound to it: a property destroyed since reads as unbound.
+    YRyxUserProperty* kept = m_animatableUserProperties[which];
+    return kept && *kept == property ? kept : m_owner->GetProperty(property);
 }
 
 YRyxNodeProperties::~YRyxNodeProperties()

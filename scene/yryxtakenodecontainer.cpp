@@ -446,15 +446,34 @@ void YRyxTakeNodeContainer::PublishProperties()
     if (!handler) return;
     Hold hold(this);
     const HdlYPlug handlerHandle(handler);
+    // While the object had no user property when the walk began, and nothing but the walk attaches
+    // or binds user properties or changes the handler's list (whose properties are distinct), the
+    // user properties attached are those made here for the properties walked so far: a property not
+    // walked yet has none, and needs no search.
+    bool onlyOwn = GetPropertyCount() == 0;
+    const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
+    const uint32_t listChanges = handler->GetPropertyListChangeCount();
+    uint32_t changes = GetPropertyChangeCount();
     for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
-        if (!property || GetProperty(property)) continue;
+        if (!property) continue;
+        onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
+                  listChanges == handler->GetPropertyListChangeCount() && changes == GetPropertyChangeCount();
+        if (!onlyOwn && GetProperty(property)) continue;
         YRyxUserProperty* userProperty = CreateYRyxUserProperty(property);
         if (!userProperty || !handlerHandle.IsValid()) continue;
+        // One made for another property would have to be found when that one's turn comes. One made
+        // for this property is not attached yet: those attached are bound to other properties.
+        onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
+                  changes == GetPropertyChangeCount() && *userProperty == property;
         // The handler is set first: attaching calls out, and the user property may not outlive it.
         userProperty->SetPropertyHandler(handler);
-        AddProperty(userProperty);
+        if (onlyOwn)
+            AddUnattachedProperty(userProperty);
+        else
+            AddProperty(userProperty);
+        ++changes;
     }
 }
 
