@@ -75,6 +75,39 @@ void YFCurveNodeEvent::Clear()
 // ---------------------------------------------------------------------------------------------
 // Construction, factories and destruction
 
+YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
+{
+    text = TextOrEmpty(text);
+    const std::size_t n = std::strlen(text) + 1;
+    if (n <= kInline)
+    {
+        // The text may be this name's own heap copy: it is moved in before that is freed.
+        std::memmove(m_inline, text, n);
+        std::free(m_heap);
+        m_heap = nullptr;
+        return *this;
+    }
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (!copy) return *this;
+    std::memcpy(copy, text, n);
+    std::free(m_heap);
+    m_heap = copy;
+    return *this;
+}
+
+int YFCurveNode::NameText::CompareNoCase(const char* text) const
+{
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(ToChars());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
+    for (;; ++a, ++b)
+    {
+        const auto ca = static_cast<unsigned char>(YAsciiToUpper(char(*a)));
+        const auto cb = static_cast<unsigned char>(YAsciiToUpper(char(*b)));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
     : mNameInfo(new NameInfo), mLayerId(layerId)
 {

@@ -162,28 +162,57 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
 }
 
+namespace
+{
+// Up to this many records are searched directly; more make the index of their places.
+constexpr std::size_t kCallbackIndexFrom = 32;
+constexpr std::size_t kNotListed = std::size_t(-1);
+} // namespace
+
+std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* record) const
+{
+    if (m_callbackIndex)
+    {
+        const auto found = m_callbackIndex->find(record);
+        return found == m_callbackIndex->end() ? kNotListed : found->second;
+    }
+    const auto found = std::find(m_callbacks.begin(), m_callbacks.end(), record);
+    return found == m_callbacks.end() ? kNotListed : std::size_t(found - m_callbacks.begin());
+}
+
 void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
 {
     if (!property || !curve) return;
     auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property)};
-    m_callbackIndex.emplace(record, m_callbacks.size());
     m_callbacks.push_back(record);
+    if (m_callbackIndex)
+    {
+        m_callbackIndex->emplace(record, m_callbacks.size() - 1);
+    }
+    else if (m_callbacks.size() > kCallbackIndexFrom)
+    {
+        m_callbackIndex = std::make_unique<std::unordered_map<const YRyxDefaultTakeCallback*, std::size_t>>();
+        for (std::size_t i = 0; i < m_callbacks.size(); ++i)
+            m_callbackIndex->emplace(m_callbacks[i], i);
+    }
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
 }
 
 void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record)
 {
     if (!record) return;
-    const auto found = m_callbackIndex.find(record);
-    if (found == m_callbackIndex.end()) return;
+    const std::size_t place = FindCallback(record);
+    if (place == kNotListed) return;
     if (record->curve) record->curve->CallbackUnregister(&DefaultTakeValueChangedCallback, record);
     // The last record takes the freed place.
-    const std::size_t place = found->second;
-    m_callbackIndex.erase(found);
     YRyxDefaultTakeCallback* last = m_callbacks.back();
     m_callbacks[place] = last;
     m_callbacks.pop_back();
-    if (last != record) m_callbackIndex[last] = place;
+    if (m_callbackIndex)
+    {
+        m_callbackIndex->erase(record);
+        if (last != record) (*m_callbackIndex)[last] = place;
+    }
     delete record;
     record = nullptr;
 }
