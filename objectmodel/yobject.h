@@ -417,6 +417,7 @@ public:
 private:
     friend class YWorld;
     friend class YProperty;
+    friend struct YPropertyNameIndex;
 
     // Where a live property stands in the list, -1 when it is not listed here.
     int ListedAt(const YProperty* property) const;

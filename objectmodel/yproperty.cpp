@@ -149,9 +149,10 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
 }
 
 const YPropertyInfo* YPropertyInfo::MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
-                                               yPropertyType type)
+                                               yPropertyType type, uint32_t flags)
 {
     auto* info = new YPropertyInfo;
+    info->mFlags = flags & ~uint32_t(eAllocatedName);
     info->mName = const_cast<char*>(name ? name : gEmptyName);
     info->mGetter = getter;
     info->mSetter = setter;

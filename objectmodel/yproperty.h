@@ -107,11 +107,11 @@ public:
     void SetAsStringFunc(YPropertyAsStringFunc function);
 
     // A description that the instances of a class share for one of their built-in properties: a
-    // borrowed name, the owner's accessors and the property type, all else as a new description
-    // has it. Made once and kept for the process; a property that changes it first takes a copy
+    // borrowed name, the owner's accessors, the property type and the flags, all else as a new
+    // description has it. Made once and kept for the process; a property that changes it first takes a copy
     // of its own (see YProperty::SetSharedPropertyInfo).
     static const YPropertyInfo* MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
-                                           yPropertyType type);
+                                           yPropertyType type, uint32_t flags = 0);
     bool IsShared() const { return mShared; }
 
     uint32_t mFlags;

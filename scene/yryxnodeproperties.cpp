@@ -96,11 +96,10 @@ void YRyxAppendProperties(YObject* owner, void* list)
         properties->Add(owner->GetProperty(i));
 }
 
-void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const char* name)
+void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared)
 {
-    list.Init(nullptr);
-    list.SetPropertyInfo(name, this);
-    list.SetPropertyType(ePropertyObject);
+    // The description Init, SetPropertyInfo (name, this) and SetPropertyType (object) give it.
+    list.SetSharedPropertyInfo(shared, this);
     list.SetContentSpec(1, ClassId);
     list.SetFilter(YPlug_GetFilter(ClassId), yTypePlain);
     list.SetDirection(yDirectionSrc);
@@ -114,8 +113,13 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
 #define YRYX_NODE_REGISTER(Type, Name, PropertyType, Flags)                                                  \
     YRYX_REGISTER_PROPERTY(YRyxNodeProperties, Type, Name, PropertyType, Flags)
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_REGISTER)
-    RegisterObjectList(LookAtProperty, "LookAtProperty");
-    RegisterObjectList(UpVectorProperty, "UpVectorProperty");
+    static const uint32_t kListFlags = YPropertyInfo::eList | YPropertyInfo::eObjectList;
+    static const YPropertyInfo* const lookAt =
+        YPropertyInfo::MakeShared("LookAtProperty", nullptr, nullptr, ePropertyObject, kListFlags);
+    static const YPropertyInfo* const upVector =
+        YPropertyInfo::MakeShared("UpVectorProperty", nullptr, nullptr, ePropertyObject, kListFlags);
+    RegisterObjectList(LookAtProperty, lookAt);
+    RegisterObjectList(UpVectorProperty, upVector);
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_REGISTER)
 #undef YRYX_NODE_REGISTER
     RotationOrder.SetAsStringFunc(

@@ -156,7 +156,7 @@ public:
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_DECLARE_PROPERTY_MEMBER)
 
 private:
-    void RegisterObjectList(YPropertyObjectList& list, const char* name);
+    void RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared);
 
     YRyxPivot m_pivots[2];
     YRyxNode* m_owner;
