@@ -229,17 +229,6 @@ void YPlug::SetPostponedDestroyCount(int depth)
     m_postponedDepth = std::max(depth, 0);
 }
 
-void YPlug::PostponedDestroyBegin()
-{
-    if (m_postponedDepth < INT32_MAX) m_postponedDepth++;
-}
-
-void YPlug::PostponedDestroyEnd()
-{
-    // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
-    if (m_postponedDepth <= 0) return;
-    if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
-}
 
 void YPlug::SetDirection(uint32_t direction)
 {

@@ -244,8 +244,16 @@ public:
     // Destroy was called while destruction was postponed: the plug goes when the last hold ends.
     bool IsDestroyPending() const { return (m_flags & kFlagDestroyPending) != 0; }
     void SetPostponedDestroyCount(int depth);
-    void PostponedDestroyBegin();
-    void PostponedDestroyEnd();
+    void PostponedDestroyBegin()
+    {
+        if (m_postponedDepth < INT32_MAX) m_postponedDepth++;
+    }
+    // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
+    void PostponedDestroyEnd()
+    {
+        if (m_postponedDepth <= 0) return;
+        if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
+    }
 
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetDirection() const { return m_flags & 7u; }

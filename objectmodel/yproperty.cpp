@@ -241,6 +241,7 @@ void YProperty::SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owne
         // A description already changed keeps what was changed in it.
         SetPropertyInfo(shared->mName, owner, shared->mGetter, shared->mSetter);
         SetPropertyType(shared->mType);
+        if (shared->mFlags & ~mInfo->mFlags) OwnInfo().ModifyFlag(shared->mFlags, true);
         return;
     }
     if (owner) owner->ConnectOwnedPlug(this);

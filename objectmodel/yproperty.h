@@ -176,9 +176,9 @@ public:
     void SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFunc getter = nullptr,
                          YPropertySetFunc setter = nullptr);
     void SetPropertyInfo(const char* name, yPropertyType type);
-    // The same as SetPropertyInfo (name, owner, getter, setter) then SetPropertyType with the
-    // shared description's values (YPropertyInfo::MakeShared), which a property with a new
-    // description reads from there until it changes its description.
+    // The same as SetPropertyInfo (name, owner, getter, setter), SetPropertyType and setting the
+    // flags with the shared description's values (YPropertyInfo::MakeShared), which a property
+    // with a new description reads from there until it changes its description.
     void SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owner);
     const char* GetPropertyName() const { return mInfo->mName; }
     const char* GetPropertyLabel() const { return mInfo->mLabel; }

@@ -104,10 +104,10 @@ private:
         }
     }
 
-    // Enters slot number slot into the table, which stays at most half full.
+    // Enters slot number slot into the table, which stays at most three quarters full.
     void File(std::size_t slot)
     {
-        if ((m_live + m_tombstones) * 2 > m_table.size())
+        if ((m_live + m_tombstones) * 4 > m_table.size() * 3)
             Rebuild();
         else
             Enter(slot);
@@ -122,11 +122,11 @@ private:
         m_table[i] = static_cast<uint32_t>(slot + 1);
     }
 
-    // A table for the live objects at their present slots, at most a quarter full.
+    // A table for the live objects at their present slots, at most half full.
     void Rebuild()
     {
         std::size_t size = 16;
-        while (size < 4 * m_live)
+        while (size < 2 * m_live)
             size *= 2;
         m_table.assign(size, 0);
         m_tombstones = 0;
