@@ -141,11 +141,10 @@ YPlugHold::~YPlugHold()
 // ---------------------------------------------------------------------------------------------
 
 YPlug::YPlug()
-    : m_slot(nullptr), m_links(nullptr), m_filter(nullptr), m_flags(yDirectionSrc | yDirectionDst),
+    : m_slot(nullptr), m_links(nullptr), m_flags(yDirectionSrc | yDirectionDst),
       m_postponedDepth(0)
 {
     YPlug_RegisterObjectModelClasses();
-    m_filter = YPlug_GetFilter(kClassIdAny);
     m_slot = HdlPlugSlotTake(this);
 }
 
@@ -161,6 +160,11 @@ YPlug::~YPlug()
     HdlPlugSlotGiveBack(this, m_slot);
     delete m_links;
     m_links = nullptr;
+}
+
+YPlugFilter* YPlug::GetFilter() const
+{
+    return m_links && m_links->filterSet ? m_links->filter : YPlug_GetFilter(kClassIdAny);
 }
 
 const detail::YConnectionList& YPlug::List(bool sources) const
@@ -317,7 +321,8 @@ void YPlug::EndChange()
 
 void YPlug::SetFilter(YPlugFilter* filter, yType type)
 {
-    m_filter = filter;
+    Links().filter = filter;
+    m_links->filterSet = true;
     uint32_t typeBit = uint32_t(type) & yTypeSubPlug;
     if ((m_flags & yTypeSubPlug) != typeBit)
     {
@@ -347,7 +352,7 @@ YPlug* YPlug::SubPlugFind(YPlugFilter* filter)
     for (int i = GetSubPlugCount() - 1; i >= 0; i--)
     {
         YPlug* sub = m_links->subPlugs[i];
-        if (sub->m_filter && filter->IsSameFilter(sub->m_filter)) return sub;
+        if (YPlugFilter* own = sub->GetFilter(); own && filter->IsSameFilter(own)) return sub;
     }
     return nullptr;
 }
@@ -402,12 +407,14 @@ void YPlug::SubPlugRemoveAll()
 bool YPlug::IsValidSrc(YPlug* peer, yConnectionType type)
 {
     // A plug without a filter (the catch-all filter itself) accepts every peer.
-    return (m_flags & yDirectionSrc) && (!m_filter || m_filter->Accepts(peer, type));
+    YPlugFilter* filter = AcceptingFilter();
+    return (m_flags & yDirectionSrc) && (!filter || filter->Accepts(peer, type));
 }
 
 bool YPlug::IsValidDst(YPlug* peer, yConnectionType type)
 {
-    return (m_flags & yDirectionDst) && (!m_filter || m_filter->Accepts(peer, type));
+    YPlugFilter* filter = AcceptingFilter();
+    return (m_flags & yDirectionDst) && (!filter || filter->Accepts(peer, type));
 }
 
 bool YPlug::RequestValidSrc(YPlug* peer, yConnectionType type)

@@ -102,6 +102,9 @@ struct YPlugLinks
     YPlugNotifyHandler* listeners = nullptr;
     // Where listener nodes are found, made on the first registration on either side.
     YPlugListenerBook* book = nullptr;
+    // The filter given by SetFilter; until then the plug has the catch-all filter.
+    YPlugFilter* filter = nullptr;
+    bool filterSet = false;
 };
 } // namespace detail
 
@@ -263,7 +266,8 @@ public:
     // --- owner and sub-plugs ---
     // Null once the owner was destroyed: an owned plug held past its owner's end is left without one.
     YPlug* GetOwnerPlug() const { return m_owner.GetPlug(); }
-    YPlugFilter* GetFilter() const { return m_filter; }
+    // The catch-all filter (YPlug_GetFilter (-1)) until SetFilter gives another.
+    YPlugFilter* GetFilter() const;
     void SetFilter(YPlugFilter* filter, yType type);
     void SubPlugAdd(YPlug* plug);
     void SubPlugRemove(YPlug* plug);
@@ -368,6 +372,9 @@ private:
     const detail::YConnectionList& Src() const { return List(true); }
     const detail::YConnectionList& Dst() const { return List(false); }
     detail::YPlugLinks& Links();
+    // The filter that decides which peers the plug accepts; null accepts every peer, as the
+    // catch-all filter does.
+    YPlugFilter* AcceptingFilter() const { return m_links && m_links->filterSet ? m_links->filter : nullptr; }
     int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
     YPlug* TypedSubPlug(int classId);
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
@@ -375,9 +382,9 @@ private:
 
     YHdlSlot* m_slot;
     HdlYPlug m_owner;
-    // Connections, sub-plugs and listeners; null until the plug first has any.
+    // Connections, sub-plugs, listeners and a filter other than the catch-all; null until the plug
+    // first has any.
     detail::YPlugLinks* m_links;
-    YPlugFilter* m_filter;
     uint32_t m_flags;
     // Kept in a word of its own: a nesting depth that wrapped to 0 would delete a plug still in use.
     int32_t m_postponedDepth;

@@ -200,6 +200,37 @@ YProperty::~YProperty()
     mInfo = nullptr;
 }
 
+const YPropertyInfo* YPropertyInfo::MakeShared(const YPropertyInfo& model)
+{
+    YPropertyInfo* shared = YProperty::CloneInfo(model);
+    shared->mShared = true;
+    return shared;
+}
+
+namespace
+{
+bool SameText(const char* a, const char* b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+} // namespace
+
+void YProperty::ShareDescription(const YPropertyInfo* shared)
+{
+    const YPropertyInfo& own = *mInfo;
+    if (!shared || !shared->mShared || own.mShared || own.mOwnsEnumStringList) return;
+    const bool same = own.mFlags == shared->mFlags && SameText(own.mName, shared->mName) &&
+                      SameText(own.mLabel, shared->mLabel) && own.mDataType == shared->mDataType &&
+                      own.mGetter == shared->mGetter && own.mSetter == shared->mSetter && own.mMin == shared->mMin &&
+                      own.mMax == shared->mMax && own.mType == shared->mType &&
+                      own.mEnumStringList == shared->mEnumStringList && own.mAsStringFunc == shared->mAsStringFunc &&
+                      own.mPropertyId == shared->mPropertyId;
+    if (!same) return;
+    // The name is the same text: the index that files the property by it needs no news.
+    delete mInfo;
+    mInfo = const_cast<YPropertyInfo*>(shared);
+}
+
 YPropertyInfo* YProperty::CloneInfo(const YPropertyInfo& from)
 {
     auto* copy = new YPropertyInfo;

@@ -112,6 +112,9 @@ public:
     // of its own (see YProperty::SetSharedPropertyInfo).
     static const YPropertyInfo* MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
                                            yPropertyType type, uint32_t flags = 0);
+    // A shared description holding what the model holds (an owned name stays marked owned: a
+    // property that copies the description copies the name).
+    static const YPropertyInfo* MakeShared(const YPropertyInfo& model);
     bool IsShared() const { return mShared; }
 
     uint32_t mFlags;
@@ -176,6 +179,9 @@ public:
     void SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFunc getter = nullptr,
                          YPropertySetFunc setter = nullptr);
     void SetPropertyInfo(const char* name, yPropertyType type);
+    // When the property's own description holds exactly what the shared one does, the property
+    // reads the shared one from now on and frees its own; otherwise nothing changes.
+    void ShareDescription(const YPropertyInfo* shared);
     // The same as SetPropertyInfo (name, owner, getter, setter), SetPropertyType and setting the
     // flags with the shared description's values (YPropertyInfo::MakeShared), which a property
     // with a new description reads from there until it changes its description.
@@ -262,6 +268,7 @@ protected:
 
 private:
     friend class YObject;
+    friend class YPropertyInfo;
 
     // Replaces a shared description by a copy of its own.
     YPropertyInfo& CopyInfo();

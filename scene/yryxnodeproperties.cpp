@@ -2,6 +2,7 @@
 // pivot records and the connection checks between nodes.
 #include "scene/yryxnodeproperties.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "objectmodel/ydatatypes.h"
@@ -131,12 +132,28 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
 
     // Their names differ from the built-in ones': they are made without a search, and found again
     // without one.
+    // Every node's are described alike: they share the descriptions of the first node's.
+    static std::atomic<const YPropertyInfo*> shared[eAnimatableCount];
     for (int i = 0; i < eAnimatableCount; ++i)
     {
         YDataType* type = AnimatableTypes()[i];
         YProperty* property =
             CreateFixedPropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true);
-        if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+        if (property)
+        {
+            property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+            const YPropertyInfo* model = shared[i].load(std::memory_order_acquire);
+            if (!model)
+            {
+                const YPropertyInfo* made =
+                    YPropertyInfo::MakeShared(*static_cast<const YProperty*>(property)->GetPropertyInfo());
+                if (shared[i].compare_exchange_strong(model, made, std::memory_order_acq_rel))
+                    model = made;
+                else
+                    delete made;
+            }
+            property->ShareDescription(model);
+        }
         m_animatable[i] = property;
     }
     m_animatableFoundAt = GetPropertyListChangeCount();
