@@ -112,21 +112,6 @@ void RunNodes(benchmark::State& state, NodeKind kind)
     }
 }
 
-void BM_EmptyNodes(benchmark::State& state)
-{
-    RunNodes(state, NodeKind::Empty);
-}
-
-void BM_AnimatedNodes(benchmark::State& state)
-{
-    RunNodes(state, NodeKind::Animated);
-}
-
-void BM_UserPropertyNodes(benchmark::State& state)
-{
-    RunNodes(state, NodeKind::UserProperties);
-}
-
 void BM_CurveKeys(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -146,9 +131,19 @@ void BM_CurveKeys(benchmark::State& state)
 }
 
 // The smaller size first: the larger one reports its growth over it.
-BENCHMARK(BM_EmptyNodes)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnimatedNodes)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UserPropertyNodes)
+BENCHMARK_CAPTURE(RunNodes, Empty, NodeKind::Empty)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunNodes, Animated, NodeKind::Animated)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunNodes, UserProperties, NodeKind::UserProperties)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(1)

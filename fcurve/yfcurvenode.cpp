@@ -95,18 +95,6 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
     return *this;
 }
 
-int YFCurveNode::NameText::CompareNoCase(const char* text) const
-{
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(ToChars());
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
-    for (;; ++a, ++b)
-    {
-        const auto ca = static_cast<unsigned char>(YAsciiToUpper(char(*a)));
-        const auto cb = static_cast<unsigned char>(YAsciiToUpper(char(*b)));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
-}
 
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
     : mNameInfo(new NameInfo), mLayerId(layerId)

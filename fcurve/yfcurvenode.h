@@ -100,7 +100,7 @@ public:
         const char* ToChars() const { return m_heap ? m_heap : m_inline; }
         operator const char*() const { return ToChars(); }
         // As YString::CompareNoCase.
-        int CompareNoCase(const char* text) const;
+        int CompareNoCase(const char* text) const { return YCompareNoCase(ToChars(), text); }
 
     private:
         static constexpr std::size_t kInline = 16;
