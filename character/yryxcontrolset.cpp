@@ -308,9 +308,9 @@ int YRyxControlSetPlug::GetClassID()
     return YRyxControlSetPlugProperties::ClassId;
 }
 
-void YRyxControlSetPlug::GetTypeFlags(YStringList& flags)
+YStringList YRyxControlSetPlug::GetTypeFlags()
 {
-    flags.Add("ControlSetPlug");
+    return YStringListOf({"ControlSetPlug"});
 }
 
 void YRyxControlSetPlug::AddChannels(YRyxTakeNode* take)

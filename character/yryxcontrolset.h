@@ -197,7 +197,7 @@ public:
     ENameSpace GetNameSpace() const override { return eControlSetPlug; }
     YRyxPropertyHandler* GetPropertyHandler() override;
     YString GetTypeName() override { return YString("ControlSetPlug"); }
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();

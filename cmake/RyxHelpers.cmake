@@ -100,4 +100,29 @@ include([=[${RYX_TEST_SUITES_SCRIPT}]=])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# ryx_add_plain_link_test(NAME SOURCE file LIBS lib... SYSTEM lib...)
+# A test program linked as an SDK user's own build links the static libraries: -L and -l options in
+# layer order (LIBS, names without the ryx:: prefix), then the system libraries (SYSTEM), and
+# nothing of the library targets' own link settings, so that no behaviour hangs on a link option.
+# The program answers 0 when every check passed; CTest runs it as test NAME, labelled with the
+# folder.
+function(ryx_add_plain_link_test NAME)
+  if(NOT RYX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS;SYSTEM" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCE})
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${NAME} PRIVATE ${RYX_WARNINGS})
+  foreach(lib IN LISTS ARG_LIBS)
+    add_dependencies(${NAME} ${lib})
+    target_link_libraries(${NAME} PRIVATE "-L$<TARGET_LINKER_FILE_DIR:${lib}>" "-l${lib}")
+  endforeach()
+  target_link_libraries(${NAME} PRIVATE ${ARG_SYSTEM})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  add_test(NAME ${NAME} COMMAND ${NAME})
+  set_tests_properties(${NAME} PROPERTIES LABELS ${folder}
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
 find_package(Threads REQUIRED)

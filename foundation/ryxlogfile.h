@@ -2,6 +2,9 @@
 // master directory (or a given folder) as one dated block.
 #pragma once
 
+#include <string>
+
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "foundation/ystringlist.h"
 
@@ -14,8 +17,13 @@ public:
     // The file is the master directory followed directly by the name (set the directory with its
     // trailing "/"). Nothing is touched until the log is written.
     RyxLogFile(const char* fileName, const char* header, bool append, bool writeOnDestroy);
-    // The file is the name in the given folder, whatever the master directory is.
-    RyxLogFile(const char* folder, const char* fileName, const char* header, bool append, bool writeOnDestroy);
+    // The file is the name in the given folder, whatever the master directory is. The name is one
+    // path component: its last one is taken (a name that ends in "/", ".", ".." or is empty gets no
+    // log). With a check other than eAny the folder is checked (YOpenFolder) each time the log is
+    // written, and the log is written through the checked folder's descriptor: a folder that fails
+    // the check gets nothing.
+    RyxLogFile(const char* folder, const char* fileName, const char* header, bool append, bool writeOnDestroy,
+               YFolderCheck check = YFolderCheck::eAny);
     // Writes the log when asked to at construction.
     ~RyxLogFile();
     RyxLogFile(const RyxLogFile&) = delete;
@@ -28,13 +36,24 @@ public:
     void OutputLog();
 
     const YString& GetPath() const { return m_path; }
+    // Moves a log made with a folder to another folder (the same check applies there).
+    void SetFolder(const char* folder);
     int GetLineCount() const { return m_lines.GetCount(); }
 
 private:
+    // Writes the block through the folder's descriptor: appended, or in a new file renamed over
+    // the log.
+    void WriteInFolder(const std::string& block);
+
     YString m_path;
     YString m_header;
     bool m_append;
     bool m_writeOnDestroy;
+    // The folder form: the folder, the name in it, and how the folder is checked.
+    YString m_folder;
+    YString m_name;
+    bool m_inFolder = false;
+    YFolderCheck m_check = YFolderCheck::eAny;
     YStringList m_lines;
 };
 

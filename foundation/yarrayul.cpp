@@ -1,4 +1,5 @@
-// YBaseArray: block-wise growth, insertion and removal by byte moves, bulk sizing.
+// YBaseArray: block-wise capacity over a buffer that grows ahead, insertion and removal by byte
+// moves, bulk sizing.
 #include "foundation/yarrayul.h"
 
 #include <cstring>
@@ -33,15 +34,54 @@ unsigned YBaseArray::BlocksFor(unsigned count) const
     return blocks ? blocks : 1;
 }
 
-bool YBaseArray::Reallocate(unsigned blocks)
+namespace
 {
-    // Capacities beyond the signed 32-bit count are out of reach: treated as a refusal.
-    uint64_t items = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
-    if (items > 0x7FFFFFFFu) return false;
-    size_t bytes = size_t(items) * size_t(m_itemSize);
-    void* buffer = std::realloc(m_buffer, bytes ? bytes : 1);
-    if (!buffer) return false;
-    m_buffer = static_cast<char*>(buffer);
+// Capacities beyond the signed 32-bit count are out of reach.
+constexpr uint64_t kMaxItems = 0x7FFFFFFFu;
+// A buffer of this size or more grows ahead of its capacity; smaller ones, most arrays, keep
+// exactly their capacity, and copying them once per block costs little.
+constexpr uint64_t kGrowAheadFromBytes = 4096;
+} // namespace
+
+bool YBaseArray::Reallocate(unsigned blocks, bool ahead)
+{
+    const uint64_t items = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
+    if (items > kMaxItems) return false;
+    const uint64_t allocated = uint64_t(m_allocated);
+    auto resized = [this](uint64_t room)
+    {
+        size_t bytes = size_t(room) * size_t(m_itemSize);
+        return std::realloc(m_buffer, bytes ? bytes : 1);
+    };
+    if (items > allocated)
+    {
+        uint64_t room = items;
+        if (ahead && allocated * uint64_t(m_itemSize) >= kGrowAheadFromBytes)
+        {
+            room = allocated + allocated / 2;
+            if (room > kMaxItems) room = kMaxItems;
+            if (room < items) room = items;
+        }
+        void* buffer = resized(room);
+        // Room ahead is a saving, not a need: without it, the capacity alone.
+        if (!buffer && room > items)
+        {
+            room = items;
+            buffer = resized(room);
+        }
+        if (!buffer) return false;
+        m_buffer = static_cast<char*>(buffer);
+        m_allocated = static_cast<int>(room);
+    }
+    else if (items < allocated && !ahead)
+    {
+        // A buffer that cannot shrink keeps its room.
+        if (void* buffer = resized(items))
+        {
+            m_buffer = static_cast<char*>(buffer);
+            m_allocated = static_cast<int>(items);
+        }
+    }
     m_blockCount = static_cast<int>(blocks);
     return true;
 }
@@ -50,7 +90,7 @@ int YBaseArray::InsertAt(int index, const void* item)
 {
     if (index > m_count) index = m_count;
     if (index < 0) index = 0;
-    if (m_count >= GetCapacity() && !Reallocate(static_cast<unsigned>(m_blockCount) + 1)) return -1;
+    if (m_count >= GetCapacity() && !Reallocate(static_cast<unsigned>(m_blockCount) + 1, true)) return -1;
     if (index < m_count)
         std::memmove(ItemAddress(index + 1), ItemAddress(index),
                      size_t(m_count - index) * size_t(m_itemSize));
@@ -74,6 +114,7 @@ void YBaseArray::Clear()
     m_buffer = nullptr;
     m_count = 0;
     m_blockCount = 0;
+    m_allocated = 0;
 }
 
 int YBaseArray::Reserve(int count)
@@ -98,7 +139,9 @@ void YBaseArray::Resize(int count)
     if (count < 0) return;
     int oldBlocks = m_blockCount;
     unsigned blocks = BlocksFor(static_cast<unsigned>(count));
-    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks)) return;
+    // Growing step by step, as SetCount does, must not reallocate at every block either.
+    const bool grows = blocks > static_cast<unsigned>(oldBlocks);
+    if (blocks != static_cast<unsigned>(oldBlocks) && !Reallocate(blocks, grows)) return;
     char* end = ItemAddress(GetCapacity());
     if (static_cast<int>(blocks) > oldBlocks)
         std::memset(ItemAddress(m_count), 0, size_t(end - ItemAddress(m_count)));
@@ -115,7 +158,7 @@ void YBaseArray::AddMultiple(int count)
     uint64_t total = uint64_t(m_count) + uint64_t(count);
     if (total > 0x7FFFFFFFu) return;
     unsigned blocks = BlocksFor(static_cast<unsigned>(total));
-    if (static_cast<int>(blocks) > m_blockCount && !Reallocate(blocks)) return;
+    if (static_cast<int>(blocks) > m_blockCount && !Reallocate(blocks, true)) return;
     // Zeroes through the end of the blocks the new count needs, never beyond the buffer.
     uint64_t zeroEnd = uint64_t(blocks) * uint64_t(m_itemsPerBlock);
     if (zeroEnd > uint64_t(GetCapacity())) zeroEnd = uint64_t(GetCapacity());

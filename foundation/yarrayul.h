@@ -1,5 +1,7 @@
-// YBaseArray and YArrayTemplate: growable arrays of plain fixed-size items that grow one block of
-// items at a time; QSortArrayTemplate and BSearchArrayTemplate for sorted 32-bit integer arrays.
+// YBaseArray and YArrayTemplate: growable arrays of plain fixed-size items whose capacity grows one
+// block of items at a time; QSortArrayTemplate and BSearchArrayTemplate for sorted 32-bit integer
+// arrays. Behind the capacity, the buffer of a large array grows geometrically, so appending one
+// item at a time costs constant time per item at any size.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,8 @@ public:
     void AddMultiple(int count);
     void SetCount(int count);
 
-    // Capacity bookkeeping, for owners that size their arrays.
+    // Capacity bookkeeping, for owners that size their arrays: the capacity grows and shrinks in
+    // whole blocks as the operations say, whatever room the buffer keeps beyond it.
     int GetBlockCount() const { return m_blockCount; }
     int GetItemsPerBlock() const { return m_itemsPerBlock; }
     int GetCapacity() const { return m_blockCount * m_itemsPerBlock; }
@@ -40,8 +43,11 @@ public:
 protected:
     // Blocks that n items need, at least one.
     unsigned BlocksFor(unsigned count) const;
-    // Reallocates to the given number of blocks; false (and nothing changed) when the heap refuses.
-    bool Reallocate(unsigned blocks);
+    // Sets the capacity to the given number of blocks; false (and nothing changed) when the heap
+    // refuses. Growth with the ahead flag leaves the buffer room for half as many items again, once
+    // the buffer is large, so that a run of appends reallocates a logarithmic number of times;
+    // otherwise the buffer holds the capacity exactly.
+    bool Reallocate(unsigned blocks, bool ahead = false);
     char* ItemAddress(int index) const { return m_buffer + size_t(index) * size_t(m_itemSize); }
 
     int m_count;
@@ -49,6 +55,8 @@ protected:
     int m_itemsPerBlock;
     int m_itemSize;
     char* m_buffer;
+    // Items the buffer has room for: the capacity or more.
+    int m_allocated = 0;
 };
 
 template <class T> class YArrayTemplate : public YBaseArray

@@ -3,9 +3,11 @@
 //
 // The object layer (handle manager, class registry) lives in a higher library, and calls only go
 // downward, so it hands its start and stop functions in through YBaseLib_SetObjectLayer: the object
-// library registers YPlug_Init and YPlug_Terminate at load, from a unit that every program using it
-// links. A layer registered while the library is already running is started at once, so the order
-// of static initialisers does not matter; the last YBaseLib_Terminate stops it after the pools.
+// library registers YPlug_Init and YPlug_Terminate from what every user of it calls (the
+// registration of its classes, which every plug asks for, and the SDK manager's start-up). A layer
+// registered while the library is already running is started at once, so neither the order of
+// start-up nor how a program was linked matters; the last YBaseLib_Terminate stops it after the
+// pools.
 #pragma once
 
 namespace ryxsdk_600

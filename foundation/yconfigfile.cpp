@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ryxsdk_600
 {
@@ -145,6 +148,15 @@ bool Storable(const char* section, const char* key, const char* value)
                                                     !IsBlank((unsigned char)v[valueLength - 1])));
 }
 
+// Whether the key line that Set writes fits into one line as the reader takes it: key, " = ",
+// value, " ; " and the comment when given, and the line feed. A longer line would read back cut.
+bool LineFits(const char* key, const char* value, const char* comment)
+{
+    size_t length = std::strlen(key) + 3 + std::strlen(Str(value)) + 1;
+    if (comment) length += 3 + std::strlen(comment);
+    return length <= size_t(YConfigFile::kLineSize - 1);
+}
+
 char* CopyText(const char* text)
 {
     size_t n = std::strlen(text) + 1;
@@ -152,14 +164,41 @@ char* CopyText(const char* text)
     if (copy) std::memcpy(copy, text, n);
     return copy;
 }
-} // namespace
 
 // ---- construction
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config; "" when neither is known.
+std::string UserConfigDirectory()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config";
+    return std::string();
+}
+
+// A settings file that is missing is made exclusively and never through a link in its place; the
+// descriptor opened for writing, -1 when it cannot be.
+int CreateNewFile(const char* path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+} // namespace
 
 void YConfigFile::ResolvePaths(const char* name, const char* directory)
 {
     const char* n = Str(name);
-    const char* dir = Str(directory);
+    // An unset folder is the user's configuration folder, never the root of the file system.
+    const std::string userDirectory = Str(directory)[0] == '\0' ? UserConfigDirectory() : std::string();
+    const char* dir = userDirectory.empty() ? Str(directory) : userDirectory.c_str();
+    if (!*dir)
+    {
+        m_path.Invalidate();
+        m_backupPath.Invalidate();
+        return;
+    }
+    if (!userDirectory.empty()) mkdir(dir, 0700); // made when missing, as the user's own
     char path[kYPathSize];
     char backup[kYPathSize];
     int pathLength, backupLength;
@@ -228,12 +267,12 @@ const char* YConfigFile::GetWholeKey(const char* section, const char* key, const
 
 bool YConfigFile::Set(const char* section, const char* key, const char* value, const char* comment)
 {
-    if (!m_path.IsOK() || !Storable(section, key, value) || (comment && std::strchr(comment, '\n')))
+    if (!m_path.IsOK() || !Storable(section, key, value) || (comment && std::strchr(comment, '\n')) ||
+        !LineFits(key, value, comment))
         return false;
     std::string line = std::string(key) + " = " + Str(value);
     if (comment) line += std::string(" ; ") + comment;
     line += '\n';
-    if (line.size() > size_t(kLineSize - 1)) return false;
     if (m_sections)
     {
         if (!VirtualFileSet(m_sections, section, key, Str(value))) return false;
@@ -257,7 +296,9 @@ void YConfigFile::ClearFile()
         return;
     }
     if (!m_path.IsOK()) return;
-    if (FILE* f = std::fopen(m_path, "w")) std::fclose(f);
+    // Emptied where it is, never through a link in its place.
+    const int fd = open(m_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
 }
 
 // ---- direct mode
@@ -343,8 +384,17 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
     {
         // Only a missing file is made anew; one that exists but cannot be read is left alone.
         if (errno != ENOENT) return false;
-        FILE* out = std::fopen(m_path, "w");
-        if (!out) return false;
+        const int fd = CreateNewFile(m_path);
+        FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (!out)
+        {
+            if (fd >= 0)
+            {
+                close(fd);
+                std::remove(m_path);
+            }
+            return false;
+        }
         bool ok = std::fprintf(out, "[%s]\n%s\n", section, line) > 0;
         if (std::fclose(out) != 0) ok = false;
         if (!ok) std::remove(m_path);
@@ -505,7 +555,7 @@ const char* YConfigFile::VirtualFileGet(YCharPtrSet* sections, const char* secti
 bool YConfigFile::VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key,
                                  const char* value)
 {
-    if (!sections || !Storable(section, key, value)) return false;
+    if (!sections || !Storable(section, key, value) || !LineFits(key, value, nullptr)) return false;
     const char* v = Str(value);
     auto* keys = reinterpret_cast<YCharPtrSet*>(sections->Get(section));
     if (!keys)

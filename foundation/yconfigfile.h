@@ -26,9 +26,13 @@ public:
 
     // Resolved in the configuration directory; a name beginning with "@" is per-computer and gets the
     // computer's name and a dot in front. The virtual flag loads the file into memory. A path of
-    // 1024 bytes or more is refused: the object then reads defaults and writes nothing.
+    // 1024 bytes or more is refused: the object then reads defaults and writes nothing. While the
+    // configuration directory is unset (""), files resolve in the user's configuration folder,
+    // $XDG_CONFIG_HOME or else ~/.config (made, owner only, when missing); with neither known the
+    // path is refused. A missing file is created exclusively, never through a link in its place.
     YConfigFile(const char* name, bool isVirtual = false);
-    // Resolved in the given directory (the configuration directory for null); always direct.
+    // Resolved in the given directory (the configuration directory for null, the user's
+    // configuration folder for ""); always direct.
     YConfigFile(const char* name, const char* directory);
     // In memory: writes the sections back when a Set changed them.
     ~YConfigFile();
@@ -67,6 +71,8 @@ public:
     bool VirtualFileDump(YCharPtrSet* sections);
     const char* VirtualFileGet(YCharPtrSet* sections, const char* section, const char* key,
                                const char* defaultValue);
+    // False, with nothing changed, for what Set refuses: a text that cannot be stored or a line
+    // that would not fit into 4095 bytes.
     bool VirtualFileSet(YCharPtrSet* sections, const char* section, const char* key, const char* value);
     void VirtualFileClear(YCharPtrSet* sections);
 

@@ -403,6 +403,48 @@ YString GetTempName(const char* directory, const char* prefix, bool folder)
     return ToYString(name);
 }
 
+int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode)
+{
+    path.Empty();
+    if (!prefix) return -1;
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kChars[NextRandom() % (sizeof kChars - 1)];
+        // O_EXCL never follows a link in the name's place; open applies the umask to the mode.
+        const int fd =
+            open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode & 07777));
+        if (fd >= 0)
+        {
+            path = name.c_str();
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+int YOpenFolder(const char* path, YFolderCheck check)
+{
+    if (!path || !*path) return -1;
+    // A trailing "/" would make the system follow a link in the last place.
+    std::string p(path);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || check == YFolderCheck::eAny) return fd;
+    struct stat st;
+    const mode_t others = check == YFolderCheck::ePrivate ? mode_t(077) : mode_t(022);
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & others) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // ---- files
 
 bool FileExist(const char* path)
@@ -690,18 +732,9 @@ bool YFileReplacer::Open(const char* prefix, const char* target)
 {
     Abandon();
     if (!prefix || !target || !*target) return false;
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    int fd = -1;
-    std::string name;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        name = std::string(prefix) + ".";
-        for (int i = 0; i < 6; ++i)
-            name += kChars[NextRandom() % (sizeof kChars - 1)];
-        // 0666 under the umask, as a newly written file would get.
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    // 0666 under the umask, as a newly written file would get.
+    YString name;
+    const int fd = YCreateUniqueFile((std::string(prefix) + ".").c_str(), name, 0666);
     if (fd < 0) return false;
     struct stat st;
     if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
@@ -709,11 +742,11 @@ bool YFileReplacer::Open(const char* prefix, const char* target)
     if (!m_stream)
     {
         close(fd);
-        unlink(name.c_str());
+        unlink(name);
         return false;
     }
     m_ok = true;
-    m_tempName = name.c_str();
+    m_tempName = name;
     m_target = target;
     return true;
 }

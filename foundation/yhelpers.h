@@ -53,6 +53,22 @@ bool TestPTFileExtension(const char* path);
 // in the directory (the temporary directory when it is missing or not a folder), and returns its
 // path; "" when nothing could be created or the prefix holds a "/".
 YString GetTempName(const char* directory, const char* prefix, bool folder = false);
+// Creates a new file named prefix (which may begin with its folder) followed by six random
+// characters, exclusively and never through a link, open for reading and writing and closed on
+// exec, with the mode less the process's umask (open applies it; the umask is never changed).
+// The descriptor, with the name in path; -1 (path emptied) when none could be made there.
+int YCreateUniqueFile(const char* prefix, YString& path, unsigned mode = 0666);
+
+// How far a folder opened by YOpenFolder must be the user's own.
+enum class YFolderCheck
+{
+    eAny,    // whoever owns it
+    eOwn,    // the user's, and neither group nor others may write to it
+    ePrivate // the user's, and no one else has any access to it
+};
+// Opens a folder as a descriptor (read only, closed on exec) without following a link in its
+// place, also when the path ends with "/"; -1 when it does not open or fails the check.
+int YOpenFolder(const char* path, YFolderCheck check);
 
 // Files.
 bool FileExist(const char* path);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -421,5 +422,14 @@ public:
     // Replaces the items by copies of the other list's texts and references.
     void CopyFrom(const YStringList* other);
 };
+
+// A list of the texts in order, each with reference 0.
+inline YStringList YStringListOf(std::initializer_list<const char*> texts)
+{
+    YStringList list;
+    for (const char* text : texts)
+        list.Add(text);
+    return list;
+}
 
 } // namespace ryxsdk_600

@@ -1,5 +1,5 @@
-// The RYX file object: the input as a whole file (either encoding), opened from memory or from a file
-// in the target's own folder, with or without the CRC check; then every section (main and extension
+// The RYX file object: the input as a whole file (either encoding), opened from memory or (one input
+// in sixteen, by its hash) from a file in the target's own folder, with or without the CRC check; then every section (main and extension
 // sections) is opened, a protected one is given the password from the input, every field instance
 // is read value by value and by name, every block entered, and the whole-file check run. A damaged
 // file opens or fails with an error set; nothing is read outside the file.
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ryxfuzz::Input in(data, size);
     const uint8_t flags = in.Byte();
-    const bool fromDisk = flags & 1;
+    const bool fromDisk = ryxfuzz::InSlice(data, size, 16);
     const bool checkCRC = flags & 2;
     const bool openMain = flags & 4;
     const std::string password = in.Text(64);

@@ -1,11 +1,15 @@
-// Embedded-media extraction with hostile names: a binary file of "Content" fields is written from
-// the input (each a source name, a relative name and the bytes), opened, and each value extracted
+// Embedded-media extraction with hostile names: a binary file of "Content" fields is made from the
+// input (each a source name, a relative name and the bytes), opened, and each value extracted
 // under its names into a caller's folder, the media folder beside the file, or (for a file read
 // from memory) a private temporary folder. Links planted in the folders point outside. Whatever
 // the names, nothing outside the folder extracted into changes, and each file reported lies in it
 // and holds the value's bytes.
+//
+// Most inputs build the file in memory and open it from there; one in eight (by its hash) writes it
+// through the file object and opens it from disk, the only way to the media folder.
 #include "ryxfile/yryx.h"
 #include "fuzz/fuzzinput.h"
+#include "ryxfile/yryxformatconstants.h"
 
 #include <filesystem>
 #include <map>
@@ -40,13 +44,14 @@ std::map<std::string, std::string> Snapshot(const std::string& root)
     return entries;
 }
 
-// Drops what earlier inputs extracted, then plants the folders, the outside files and the links.
+// Plants the folders, the outside files and the links.
 void Layout()
 {
-    for (const char* folder : {"given", "project/scene.rym", "tmp"})
-        fs::remove_all(At(folder));
     for (const char* folder : {"outside/dir", "given", "project/scene.rym", "tmp"})
         fs::create_directories(At(folder));
+    // The media folder is used only while others cannot write to it, whatever the umask.
+    fs::permissions(At("project/scene.rym"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
     ryxfuzz::WriteFile(At("outside/target.tif"), "outside");
     ryxfuzz::WriteFile(At("given/exists.tif"), "taken");
     ryxfuzz::WriteFile(At("project/scene.rym/exists.tif"), "taken");
@@ -58,12 +63,56 @@ void Layout()
     }
 }
 
+// The sandbox every input starts from: laid out once; what an input adds is removed after it.
+const std::map<std::string, std::string>& Baseline()
+{
+    static const std::map<std::string, std::string> baseline = []
+    {
+        Layout();
+        return Snapshot(ryxfuzz::Sandbox());
+    }();
+    return baseline;
+}
+
 struct Source
 {
     std::string name;
     std::string relative;
     std::string content;
 };
+
+void Put32(std::string& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>(value >> shift));
+}
+
+// The file the writer makes, less the identity records it adds: the binary header, one "Content"
+// record per source holding its bytes as a raw value, and the null record that ends the list.
+std::string SceneImage(const std::vector<Source>& sources)
+{
+    std::string bytes(kRyxBinaryMagic, kRyxBinaryMagicLength);
+    bytes += '\0';
+    bytes += static_cast<char>(kRyxBinaryMarkByte);
+    bytes += static_cast<char>(kRyxBigEndianOrderByte);
+    Put32(bytes, 6000);
+    static const std::string kName = "Content";
+    for (const Source& source : sources)
+    {
+        const size_t start = bytes.size();
+        const uint32_t valueBytes = 1 + 4 + static_cast<uint32_t>(source.content.size());
+        Put32(bytes, static_cast<uint32_t>(start + 13 + kName.size() + valueBytes));
+        Put32(bytes, 1);
+        Put32(bytes, valueBytes);
+        bytes += static_cast<char>(kName.size());
+        bytes += kName;
+        bytes += 'R';
+        Put32(bytes, static_cast<uint32_t>(source.content.size()));
+        bytes += source.content;
+    }
+    bytes.append(13, '\0');
+    return bytes;
+}
 
 bool Inside(const std::string& path, const std::string& folder)
 {
@@ -85,7 +134,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ryxfuzz::Input in(data, size);
-    const int where = in.Int(0, 2); // a caller's folder, the media folder, memory: a private folder
+    // a caller's folder, else the media folder of a file read from disk, or the private folder of
+    // one read from memory
+    const bool fromDisk = ryxfuzz::InSlice(data, size, 8);
+    const int where = in.Int(0, 2) == 0 ? 0 : fromDisk ? 1 : 2;
     std::vector<Source> sources;
     while (!in.Empty() && sources.size() < 8)
     {
@@ -95,9 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         source.content = in.Text(4096);
         sources.push_back(std::move(source));
     }
-    Layout();
+    const auto& before = Baseline();
 
     const std::string scene = At("project/scene.ryx");
+    std::string image;
+    if (fromDisk)
     {
         YRyx writer;
         YRyxFileHeaderInfo info;
@@ -110,14 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         FUZZ_CHECK(writer.ProjectClose());
     }
-    std::string image = ryxfuzz::ReadFile(scene);
+    else
+        image = SceneImage(sources);
     image.reserve(image.size() + 1);
-    const auto before = Snapshot(ryxfuzz::Sandbox());
 
     YRyx file;
-    const bool opened = where == 2 ? file.ProjectOpen(image.data(), static_cast<unsigned>(image.size()), false, true,
-                                                      nullptr)
-                                   : file.ProjectOpenDirect(scene.c_str(), false, true, nullptr);
+    const bool opened = fromDisk ? file.ProjectOpenDirect(scene.c_str(), false, true, nullptr)
+                                 : file.ProjectOpen(image.data(), static_cast<unsigned>(image.size()), false, true,
+                                                    nullptr);
     FUZZ_CHECK(opened);
     const std::string given = At("given/");
     const std::string folder = where == 0 ? given : where == 1 ? At("project/scene.rym/") : At("tmp/");
@@ -142,8 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     file.ProjectClose();
 
-    // What changed lies in the folder extracted into and is what was written there.
-    const auto after = Snapshot(ryxfuzz::Sandbox());
+    // What changed lies in the folder extracted into and is what was written there (the file read
+    // is the input's own).
+    auto after = Snapshot(ryxfuzz::Sandbox());
+    after.erase(scene);
     for (const auto& [path, entry] : before)
     {
         const auto found = after.find(path);
@@ -163,5 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(false);
         }
     }
+    // Back to the baseline for the next input: what appeared goes, inner entries first.
+    for (auto it = after.rbegin(); it != after.rend(); ++it)
+        if (!before.count(it->first)) fs::remove(it->first);
     return 0;
 }

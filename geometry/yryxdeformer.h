@@ -83,7 +83,7 @@ public:
     YRyxPropertyHandler* GetPropertyHandler() override { return m_properties; }
     // "Skin" or "Cluster".
     YString GetTypeName() override { return m_properties->GetTypeName(); }
-    void GetTypeFlags(YStringList& flags) override { flags.Add("Deformer"); }
+    YStringList GetTypeFlags() override { return YStringListOf({"Deformer"}); }
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();

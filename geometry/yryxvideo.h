@@ -11,6 +11,7 @@
 #include "foundation/ytime.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcontainerproperties.h"
+#include "scene/yryxentitymembership.h"
 
 namespace ryxsdk_600
 {
@@ -96,11 +97,14 @@ public:
     YRyxPropertyHandler* GetPropertyHandler() override;
     YRyxVideoProperties* GetProperties() const { return m_properties; }
     YString GetTypeName() override { return YString("Clip"); }
-    void GetTypeFlags(YStringList& flags) override { flags.Add("Clip"); }
+    YStringList GetTypeFlags() override { return YStringListOf({"Clip"}); }
     // Channels for animatable properties only (user properties; the clip's own are not).
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();
+
+    // The scene registries listing it, which it leaves when destroyed.
+    YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
 
     // The error holder shared by all clips.
     static YError& GetError();
@@ -112,6 +116,7 @@ private:
     void PushToTextures(bool (YRyxTexture::*set)(const char*), const char* name);
 
     YRyxVideoProperties* m_properties = nullptr;
+    YRyxEntityMembership m_entityMembership;
 };
 
 // The clip's properties before and after "Path", in list order.

@@ -24,24 +24,39 @@ const char* const kIOErrors[YRyxIO::eErrorCount] = {
     "Password error",
     "Stream options not set"};
 
-// The manager makes and deletes importers and exporters through these; they are registered when
-// the library loads (the linker keeps this unit, see io/CMakeLists.txt).
-struct IORegistrar
+// How the manager makes and deletes importers and exporters, registered by the first call that
+// makes one, so that no program depends on how it was linked to have them.
+void RegisterIOConstructors()
 {
-    IORegistrar()
-    {
-        YRyxSdkManager::IOConstructors constructors;
-        constructors.newExporter = [](YRyxSdkManager& manager) { return new YRyxExporter(manager); };
-        constructors.deleteExporter = [](YRyxExporter* exporter) { delete exporter; };
-        constructors.newImporter = [](YRyxSdkManager& manager) { return new YRyxImporter(manager); };
-        constructors.deleteImporter = [](YRyxImporter* importer) { delete importer; };
-        YRyxSdkManager::SetIOConstructors(constructors);
-    }
-};
-const IORegistrar gIORegistrar;
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    YRyxSdkManager::IOConstructors constructors;
+    constructors.newExporter = [](YRyxSdkManager& manager) { return new YRyxExporter(manager); };
+    constructors.deleteExporter = [](YRyxExporter* exporter) { delete exporter; };
+    constructors.newImporter = [](YRyxSdkManager& manager) { return new YRyxImporter(manager); };
+    constructors.deleteImporter = [](YRyxImporter* importer) { delete importer; };
+    YRyxSdkManager::SetIOConstructors(constructors);
+}
 } // namespace
 
-extern "C" const int ryxsdk_600_IORegistration = 0;
+// The manager's makers of the objects of this library live here: a program that asks the manager
+// for an importer or an exporter links this unit, and the call registers how they are made.
+YRyxExporter* YRyxSdkManager::CreateYRyxExporter()
+{
+    RegisterIOConstructors();
+    YRyxExporter* exporter = AllocateYRyxExporter();
+    if (exporter) m_exporters.Add(exporter);
+    return exporter;
+}
+
+YRyxImporter* YRyxSdkManager::CreateYRyxImporter()
+{
+    RegisterIOConstructors();
+    YRyxImporter* importer = AllocateYRyxImporter();
+    if (importer) m_importers.Add(importer);
+    return importer;
+}
 
 YRyxIO::YRyxIO(YRyxSdkManager& manager) : m_error(kIOErrors, eErrorCount), m_manager(manager)
 {

@@ -5,6 +5,8 @@
 #include "foundation/yhelpers.h"
 #include "scene/yryxnode.h"
 
+#include <unistd.h>
+
 namespace ryxsdk_600
 {
 
@@ -18,10 +20,20 @@ void FreeEntry(YRyxUserNotification::AccumulatorEntry* entry)
     delete entry;
 }
 
-// Made owner-only with mkdtemp on first use and kept for the process; tried again while it fails.
-YString& NotificationFolder()
+// Made owner-only with mkdtemp and kept while it stays so: checked at each call (the user's own,
+// no access for others, not a link), and made anew when it is not, for a temporary-file cleaner
+// may remove it and another user make a folder of that name.
+YString NotificationFolder()
 {
     static YString folder;
+    if (!folder.IsEmpty())
+    {
+        const int fd = YOpenFolder(folder, YFolderCheck::ePrivate);
+        if (fd >= 0)
+            close(fd);
+        else
+            folder.Empty();
+    }
     if (folder.IsEmpty())
     {
         char temp[kYPathSize];
@@ -65,7 +77,9 @@ void YRyxUserNotification::InitAccumulator()
     GetLogFilePath(folder);
     m_log.reset();
     // Written by ClearAccumulator, so that a destruction without it writes nothing.
-    if (!folder.IsEmpty()) m_log = std::make_unique<RyxLogFile>(folder, m_logFileName, m_logHeader, true, false);
+    if (!folder.IsEmpty())
+        m_log = std::make_unique<RyxLogFile>(folder, m_logFileName, m_logHeader, true, false,
+                                             YFolderCheck::ePrivate);
     FreeEntries();
     AccumulatorInit();
     PostAccumulatorInit();
@@ -76,8 +90,15 @@ bool YRyxUserNotification::ClearAccumulator()
     PreAccumulatorClear();
     AccumulatorClear();
     FreeEntries();
-    // The lines go to the file as one dated block.
-    if (m_log) m_log->OutputLog();
+    // The lines go to the file as one dated block, in the folder as it is now: one that is no
+    // longer private gives way to a new one, and the log checks it again as it opens the file.
+    if (m_log)
+    {
+        YString folder;
+        GetLogFilePath(folder);
+        m_log->SetFolder(folder);
+        if (!folder.IsEmpty()) m_log->OutputLog();
+    }
     m_log.reset();
     m_terminated = PostTerminate() ? 1 : 0;
     return m_terminated != 0;

@@ -31,8 +31,11 @@ public:
     YRyxUserNotification(const YRyxUserNotification&) = delete;
     YRyxUserNotification& operator=(const YRyxUserNotification&) = delete;
 
-    // The log's folder: a private folder made once per process in the temporary directory; "" when
-    // it cannot be made, and then no log is kept.
+    // The log's folder: a private folder in the temporary directory, kept for the process while it
+    // stays the user's own with no access for others (checked at each call), else made anew; ""
+    // when it cannot be made, and then no log is kept. Whatever folder an override gives, the log
+    // is written only while that folder passes the same check, and the log file name counts as
+    // one path component (its last).
     virtual void GetLogFilePath(YString& path);
     virtual void AccumulatorInit() = 0;
     virtual void AccumulatorClear() = 0;
@@ -48,7 +51,8 @@ public:
     // Opens the log (appended, written when closed) and empties the list. The master directory is
     // left alone: the log gets its folder explicitly.
     void InitAccumulator();
-    // Empties the list, writes and closes the log; the answer of PostTerminate.
+    // Empties the list, writes and closes the log (in the folder GetLogFilePath gives now); the
+    // answer of PostTerminate.
     bool ClearAccumulator();
 
     // The new entry's index.

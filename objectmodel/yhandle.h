@@ -137,5 +137,10 @@ int32_t HdlNextSerial(uint32_t& counter);
 // Start and stop of the object layer, counted; each start holds one use of the handle manager.
 void YPlug_Init();
 void YPlug_Terminate();
+// Hands YPlug_Init and YPlug_Terminate to the foundation library once, so that YBaseLib_Init and
+// YBaseLib_Terminate start and stop the object layer; a library already started starts it at once.
+// Called by the registration of the object model's classes (so by every plug's construction and at
+// load) and by the SDK manager's start-up: no program reaches the object layer without it.
+void YPlug_RegisterObjectLayer();
 
 } // namespace ryxsdk_600

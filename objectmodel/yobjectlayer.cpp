@@ -1,18 +1,25 @@
-// Hands the object layer's start and stop to the foundation library at load, so YBaseLib_Init
-// starts the handle manager and the class registry and the last YBaseLib_Terminate stops them.
-// The build links this unit into every program that links the object model (by its symbol
-// below), and the foundation side accepts the registration at any point of start-up, so nothing
-// depends on the order of static initialisers.
+// The object layer's start and stop handed to the foundation library, which lies below it, so that
+// YBaseLib_Init starts the handle manager and the class registry and the last YBaseLib_Terminate
+// stops them. Registered by what every user of the object layer calls, never by a static
+// initialiser of its own, so nothing depends on how a program is linked.
 #include "foundation/ybaselib.h"
 #include "objectmodel/yhandle.h"
 
+namespace ryxsdk_600
+{
+
 namespace
 {
-bool RegisterObjectLayer()
-{
-    ryxsdk_600::YBaseLib_SetObjectLayer(ryxsdk_600::YPlug_Init, ryxsdk_600::YPlug_Terminate);
-    return true;
-}
+bool gObjectLayerRegistered = false;
 } // namespace
 
-extern "C" const bool ryxsdk_600_ObjectLayerRegistered = RegisterObjectLayer();
+void YPlug_RegisterObjectLayer()
+{
+    if (gObjectLayerRegistered) return;
+    // Flagged first: a foundation library already started starts the layer at once, which makes
+    // plugs, and every plug comes back here.
+    gObjectLayerRegistered = true;
+    YBaseLib_SetObjectLayer(YPlug_Init, YPlug_Terminate);
+}
+
+} // namespace ryxsdk_600

@@ -6,6 +6,7 @@
 
 #include "foundation/ycharptrseta.h"
 #include "objectmodel/yentity.h"
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/ypropertyobjectlist.h"
@@ -193,6 +194,8 @@ void YPlug_RegisterObjectModelClasses()
     gObjectModelRegistered = true;
     YPlug_RegisterClasses(kObjectModelClasses,
                           int(sizeof(kObjectModelClasses) / sizeof(kObjectModelClasses[0])));
+    // The classes are there before a foundation library already running starts the layer.
+    YPlug_RegisterObjectLayer();
 }
 
 int YPlug_RegisterSDKClassId(const char* name)

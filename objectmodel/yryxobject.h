@@ -56,8 +56,8 @@ public:
     // Frees the list of user properties; the user properties themselves belong to the manager.
     virtual ~YRyxObject();
     virtual YString GetTypeName() { return YString(); }
-    // Adds the kind's type flags to the list (a list cannot be handed back by value); none here.
-    virtual void GetTypeFlags(YStringList& /*flags*/) {}
+    // The kind's type flags; none here.
+    virtual YStringList GetTypeFlags() { return YStringList(); }
     // Hooks called after a user property was attached or detached.
     virtual void PropertyAdded(YRyxUserProperty*) {}
     virtual void PropertyRemoved(YRyxUserProperty*) {}

@@ -282,13 +282,25 @@ void BugReporter::Submit()
                                  "information."));
         return;
     }
+    // The attachment's path is one line of the report.
+    if (HasLineBreak(m_Pathname->text()))
+    {
+        RunSheetAlertPanel(
+            QStringLiteral("Your attachment"),
+            QStringLiteral("The attachment's name holds a line break. Please rename it, or choose "
+                           "another file or folder."),
+            QStringLiteral("OK"), [this] { m_Pathname->setFocus(); });
+        return;
+    }
 
+    // The description goes through the script's standard input, "-" in its place among the
+    // arguments: a command line is readable by every user while the script runs.
     const QStringList arguments = {
         m_Setup.scriptPath,
         BundleValueOrUnknown(m_Setup.version, QStringLiteral("DEVELOPMENT_VERSION")),
         email,
         QStringLiteral("user submitted bug"),
-        m_Description->toPlainText(),
+        QStringLiteral("-"),
         m_Pathname->text(),
         BundleValueOrUnknown(m_Setup.buildNumber, QStringLiteral("DEVELOPMENT_BUILD_NUMBER")),
         QString::number(issueType),
@@ -305,7 +317,6 @@ void BugReporter::Submit()
     // An argument vector straight to the shell: the user's texts are never parsed as commands.
     auto* task = new QProcess(this);
     task->setProcessChannelMode(QProcess::ForwardedChannels);
-    task->setStandardInputFile(QProcess::nullDevice());
     connect(task, &QProcess::finished, this, &BugReporter::FinishedSubmission);
     task->start(m_Setup.shellPath, arguments);
     if (!task->waitForStarted())
@@ -315,6 +326,9 @@ void BugReporter::Submit()
                            [this] { terminate(); });
         return;
     }
+    // Written as the script reads it; the end of the input ends the description.
+    task->write(m_Description->toPlainText().toUtf8());
+    task->closeWriteChannel();
     m_Task = task;
     m_Progress = new ProgressSheet(this);
     m_Progress->show();

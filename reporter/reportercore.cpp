@@ -44,9 +44,30 @@ int LaunchTypeFromArguments(int argc, const char* const* argv)
     return type;
 }
 
+bool HasLineBreak(const QString& text)
+{
+    for (const QChar c : text)
+    {
+        switch (c.unicode())
+        {
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool IsValidEmail(const std::optional<QString>& text)
 {
-    return text.has_value() && text->contains(QLatin1Char('@'));
+    return text.has_value() && text->contains(QLatin1Char('@')) && !HasLineBreak(*text);
 }
 
 QString BundleValueOrUnknown(const std::optional<QString>& value, const QString& developmentPlaceholder)

@@ -34,7 +34,12 @@ extern const QString kHelpUrl;
 // The issue type fixed by the launch arguments, -1 when none; argv[0] counts, the last match wins.
 int LaunchTypeFromArguments(int argc, const char* const* argv);
 
-// True when the text exists and contains an '@'.
+// True when the text holds a line break (line feed, carriage return, vertical tab, form feed, next
+// line, line or paragraph separator): a single-line field that holds one could add lines of its own
+// to the report.
+bool HasLineBreak(const QString& text);
+
+// True when the text exists, contains an '@' and holds no line break.
 bool IsValidEmail(const std::optional<QString>& text);
 
 // A version or build number as sent to the script: missing, empty or the development

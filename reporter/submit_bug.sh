@@ -3,7 +3,13 @@
 # folder per report. It sends nothing anywhere: whatever delivers the outbox takes it from there.
 #
 # Arguments after the script's own path: version, e-mail, source, description, attachment path
-# (may be empty), build number, issue type, reproducibility. Exit status 0: the report is filed.
+# (may be empty), build number, issue type, reproducibility. A description of "-" is read from
+# standard input (the reporter hands it so, as a command line is readable by every user while the
+# script runs). Exit status 0: the report is filed.
+#
+# report.txt holds one line per field: a line break, carriage return or backslash in a field is
+# written as \n, \r or \\, so that no field adds lines of its own. Links inside an attached folder
+# are left out (their content would be lost and their target could lie anywhere) and named there.
 
 set -u
 umask 077
@@ -11,6 +17,14 @@ umask 077
 fail() {
     printf 'submit_bug.sh: %s\n' "$1" >&2
     exit 1
+}
+
+# Writes its argument as one line's text: backslashes, line feeds and carriage returns escaped.
+ONE_LINE='H;${x;s/\\/\\\\/g;s/\n/\\n/g;s/\r/\\r/g;s/^\\n//;s/\.$//;p;}'
+export ONE_LINE
+one_line() {
+    # The dot keeps a trailing line feed from being taken for the end of the input.
+    printf '%s.' "$1" | LC_ALL=C sed -n "$ONE_LINE"
 }
 
 [ "$#" -eq 8 ] || fail "expected 8 arguments, got $#"
@@ -43,21 +57,33 @@ trap 'rm -rf -- "$partial"' EXIT
 trap 'exit 1' HUP INT TERM
 
 {
-    printf 'Version: %s\n' "$version"
-    printf 'Build number: %s\n' "$build"
-    printf 'E-mail: %s\n' "$email"
-    printf 'Source: %s\n' "$origin"
-    printf 'Issue type: %s\n' "$issue_type"
-    printf 'Reproducible: %s\n' "$reproducible"
-    printf 'Attachment: %s\n' "$attachment"
+    printf 'Version: %s\n' "$(one_line "$version")"
+    printf 'Build number: %s\n' "$(one_line "$build")"
+    printf 'E-mail: %s\n' "$(one_line "$email")"
+    printf 'Source: %s\n' "$(one_line "$origin")"
+    printf 'Issue type: %s\n' "$(one_line "$issue_type")"
+    printf 'Reproducible: %s\n' "$(one_line "$reproducible")"
+    printf 'Attachment: %s\n' "$(one_line "$attachment")"
     printf 'Filed: %s\n' "$(date -u '+%Y-%m-%dT%H:%M:%SZ')"
 } >"$partial/report.txt" || fail "cannot write the report"
-printf '%s' "$description" >"$partial/description.txt" || fail "cannot write the description"
+if [ "$description" = "-" ]; then
+    cat >"$partial/description.txt" || fail "cannot write the description"
+else
+    printf '%s' "$description" >"$partial/description.txt" || fail "cannot write the description"
+fi
 
 if [ -n "$attachment" ]; then
     if [ -f "$attachment" ] || [ -d "$attachment" ]; then
         mkdir -- "$partial/attachment" || fail "cannot create the attachment folder"
-        cp -R -- "$attachment" "$partial/attachment/" || fail "cannot copy the attachment"
+        # -H: an attachment that is itself a link is copied as what it names.
+        cp -R -H -- "$attachment" "$partial/attachment/" || fail "cannot copy the attachment"
+        # Links inside a folder are copied as links: each is removed and named in the report.
+        find "$partial/attachment" -type l -exec sh -c '
+            for link; do
+                printf "Left out, a link: %s\n" "$(printf "%s." "${link#"$0"/}" | LC_ALL=C sed -n "$ONE_LINE")"
+                rm -f -- "$link" || exit 1
+            done' "$partial/attachment" {} + >>"$partial/report.txt" ||
+            fail "cannot leave the links out of the attachment"
     else
         fail "the attachment is neither a regular file nor a folder: $attachment"
     fi

@@ -58,55 +58,83 @@ bool YBufferedFile::Open(const char* name, yFileMode mode, bool text)
     return Open(name, kModes[mode]);
 }
 
-bool YBufferedFile::Open(const char* name, const char* mode)
+int YBufferedFile::ModeFlags(const char* mode)
 {
-    Close();
-    m_name = name != nullptr ? name : "";
-    m_error = m_endOfFile = false;
-    m_windowStart = m_position = m_size = 0;
-    m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
-    if (name == nullptr || mode == nullptr) return false;
-    const char kind = mode[0];
+    if (mode == nullptr || *mode == '\0') return -1;
     bool plus = false;
     for (const char* m = mode + 1; *m != '\0'; ++m)
     {
         if (*m == '+')
             plus = true;
         else if (*m != 'b' && *m != 't')
-            return false;
+            return -1;
     }
-    int flags = O_CLOEXEC;
-    switch (kind)
+    switch (mode[0])
     {
     case 'r':
-        flags |= plus ? O_RDWR : O_RDONLY;
-        break;
+        return O_CLOEXEC | (plus ? O_RDWR : O_RDONLY);
     case 'w':
-        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        break;
+        return O_CLOEXEC | (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
     case 'a':
-        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT;
-        break;
+        return O_CLOEXEC | (plus ? O_RDWR : O_WRONLY) | O_CREAT;
     default:
-        return false;
+        return -1;
     }
-    if (m_buffer == nullptr) m_buffer = static_cast<char*>(std::malloc(kBufferSize));
-    if (m_buffer == nullptr) return false;
+}
+
+void YBufferedFile::Restart(const char* name)
+{
+    Close();
+    m_name = name != nullptr ? name : "";
+    m_error = m_endOfFile = false;
+    m_windowStart = m_position = m_size = 0;
+    m_windowLength = m_dirtyBegin = m_dirtyEnd = 0;
+}
+
+bool YBufferedFile::Open(const char* name, const char* mode)
+{
+    Restart(name);
+    const int flags = ModeFlags(mode);
+    if (name == nullptr || flags < 0) return false;
     int descriptor;
     do
         descriptor = open(name, flags, 0666);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return false;
+    return Adopt(descriptor, flags, mode);
+}
+
+bool YBufferedFile::OpenDescriptor(int descriptor, const char* name, const char* mode)
+{
+    Restart(name);
+    const int flags = ModeFlags(mode);
+    const int given = descriptor >= 0 ? fcntl(descriptor, F_GETFL) : -1;
+    const int access = flags & O_ACCMODE;
+    // The descriptor must allow every access the mode asks for.
+    const bool fits =
+        flags >= 0 && given >= 0 && ((given & O_ACCMODE) == O_RDWR || (given & O_ACCMODE) == access);
+    if (!fits || ((flags & O_TRUNC) != 0 && ftruncate(descriptor, 0) != 0))
+    {
+        if (descriptor >= 0) close(descriptor);
+        return false;
+    }
+    return Adopt(descriptor, flags, mode);
+}
+
+bool YBufferedFile::Adopt(int descriptor, int flags, const char* mode)
+{
+    if (m_buffer == nullptr) m_buffer = static_cast<char*>(std::malloc(kBufferSize));
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
+    if (m_buffer == nullptr || fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
     {
         close(descriptor);
         return false;
     }
     m_descriptor = descriptor;
-    m_readable = kind == 'r' || plus;
-    m_writable = kind != 'r' || plus;
-    m_append = kind == 'a';
+    const int access = flags & O_ACCMODE;
+    m_readable = access != O_WRONLY;
+    m_writable = access != O_RDONLY;
+    m_append = mode[0] == 'a';
     m_size = status.st_size;
     return true;
 }

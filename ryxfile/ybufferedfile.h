@@ -27,6 +27,10 @@ public:
     // A failed write-back or close stays reported by GetError until the next open or ClearError,
     // so that a caller can tell that the file on disk is not what it wrote.
     void Close() override;
+    // Takes over an open descriptor (closed with the file, also when this fails) in place of
+    // opening name: the mode is read as Open reads it, and a "w" mode empties the file. False for
+    // a mode Open refuses, a folder, or a descriptor that does not allow what the mode asks.
+    bool OpenDescriptor(int descriptor, const char* name, const char* mode);
     unsigned Read(void* buffer, unsigned count) override;
     // One line, at most size - 1 bytes, the line feed kept; null at the end of the file before any
     // byte (the C library's fgets).
@@ -59,6 +63,13 @@ private:
     // error (both recorded).
     bool Fill();
     template <typename T> T ReadTyped(T* value, bool swap);
+    // Closes an open file and starts over with nothing read or written, under the name.
+    void Restart(const char* name);
+    // The open flags of a mode ("r", "w+b", ...); -1 for one Open refuses.
+    static int ModeFlags(const char* mode);
+    // Makes the descriptor, opened with the flags, this file's; false (descriptor closed) when it
+    // is a folder or no buffer can be had.
+    bool Adopt(int descriptor, int flags, const char* mode);
 
     int m_descriptor = -1;
     bool m_readable = false;

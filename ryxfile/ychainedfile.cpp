@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "foundation/ymemoryfile.h"
 #include "ryxfile/ybufferedfile.h"
@@ -50,6 +51,28 @@ int YChainedFile::Open(const char* name, const char* mode)
         delete m_ownFile;
         m_ownFile = new (std::nothrow) YBufferedFile();
         opened = m_ownFile != nullptr && m_ownFile->Open(name, mode) ? 1 : 0;
+    }
+    const bool reading = mode != nullptr && std::strchr(mode, 'r') != nullptr;
+    m_mode = opened == 0 ? eClosed : (reading ? eReading : eWriting);
+    return opened;
+}
+
+int YChainedFile::OpenDescriptor(int descriptor, const char* name, const char* mode)
+{
+    int opened = 0;
+    if (m_next != nullptr)
+    {
+        opened = m_next->OpenDescriptor(descriptor, name, mode);
+    }
+    else
+    {
+        delete m_ownFile;
+        YBufferedFile* file = new (std::nothrow) YBufferedFile();
+        m_ownFile = file;
+        if (file != nullptr)
+            opened = file->OpenDescriptor(descriptor, name, mode) ? 1 : 0;
+        else if (descriptor >= 0)
+            close(descriptor);
     }
     const bool reading = mode != nullptr && std::strchr(mode, 'r') != nullptr;
     m_mode = opened == 0 ? eClosed : (reading ? eReading : eWriting);

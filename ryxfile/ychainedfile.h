@@ -34,6 +34,9 @@ public:
     virtual int Open(const char* name, const char* mode);
     // A memory file over the caller's block, which must outlive the layer's use of it.
     virtual int Open(void* buffer, unsigned size);
+    // An open descriptor (the layer's to close, also on failure) in place of opening name, with
+    // the mode text as above; a layer with a next layer hands it down.
+    int OpenDescriptor(int descriptor, const char* name, const char* mode);
     virtual void Close();
     virtual unsigned Read(void* buffer, unsigned size);
     virtual char* ReadString(char* buffer, int size);

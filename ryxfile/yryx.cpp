@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <strings.h>
@@ -155,6 +156,8 @@ void YRyx::ProjectClear()
     m_stageLength = 0;
     if (!m_twinPath.IsEmpty()) unlink(m_twinPath);
     m_twinPath.Empty();
+    m_twinDevice = m_twinInode = 0;
+    m_createFailed = false;
     m_targetPath.Empty();
     m_removeDataFolder = m_writeFailed = m_headerWritten = false;
     m_projectFolder.Empty();
@@ -173,6 +176,7 @@ void YRyx::ProjectClear()
 void YRyx::ProjectReset()
 {
     ProjectClose();
+    m_notice.Empty();
     m_replacedCharacters = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
     m_top = m_bottom;
@@ -193,26 +197,32 @@ bool YRyx::ProjectClose()
 
 bool YRyx::FinishTwin()
 {
-    if (m_twinPath.IsEmpty()) return true;
+    // A create that made no file is no success either.
+    if (m_twinPath.IsEmpty()) return !m_createFailed;
     // The bottom layer keeps a failed write-back or close reported after closing.
     if (m_bottom != nullptr && m_bottom->GetError() != 0) m_writeFailed = true;
     if (m_writeFailed) m_error.SetLastErrorID(eNoSpaceLeftOnDevice);
     // A misuse error (sticky, the writes after it skipped) does not keep the file out of place:
     // only a write that failed or a create that did not succeed does.
     const bool written = !m_writeFailed && m_headerWritten;
-    if (!written || std::rename(m_twinPath, m_targetPath) != 0)
+    // The name must still be the file written: one put in its place is never made the target.
+    struct stat status;
+    const bool same = lstat(m_twinPath, &status) == 0 && uint64_t(status.st_dev) == m_twinDevice &&
+                      uint64_t(status.st_ino) == m_twinInode;
+    if (!written || !same || std::rename(m_twinPath, m_targetPath) != 0)
     {
         if (written) m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_targetPath)).c_str());
-        unlink(m_twinPath);
+        if (same) unlink(m_twinPath);
         m_twinPath.Empty();
         return false;
     }
     m_twinPath.Empty();
     if (m_removeDataFolder)
     {
+        // Only the user's own: another user's folder there was never this file's, and is left alone.
         const YString folder = ChangeFileExtension(m_targetPath, ".ryd");
-        struct stat status;
-        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && YDirectoryRemove(folder, true) != 0)
+        if (lstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+            YDirectoryRemove(folder, true) != 0)
         {
             m_error.SetLastError(eFileNotCreated, ("Unable to remove the older data folder " + Text(folder)).c_str());
             return false;
@@ -270,15 +280,41 @@ const char* YRyx::GetDirectory(bool create, const char* extension)
     const unsigned length = folder.GetLen();
     if (length == 0 || (folder[length - 1] != '/' && folder[length - 1] != '\\')) folder += "/";
     m_scratchPath = folder;
+    const int fd = YOpenFolder(folder, YFolderCheck::eOwn);
+    if (fd >= 0)
+    {
+        close(fd);
+        return m_scratchPath;
+    }
+    // A folder or link there that is not the user's own (another user could have planted it or
+    // can write into it) is passed over as if absent; it cannot be made either.
     struct stat status;
-    if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return m_scratchPath;
+    std::string entry = Text(folder);
+    entry.pop_back();
+    const bool taken = lstat(entry.c_str(), &status) == 0;
+    if (taken && (S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode)))
+    {
+        NoteUnusedFolder(folder);
+        m_scratchPath.Empty();
+        return m_scratchPath;
+    }
     if (!create)
     {
         m_scratchPath.Empty();
         return m_scratchPath;
     }
-    if (mkdir(folder, 0777) != 0) m_error.SetLastError(eDirectoryNotCreated, ("Unable to create directory " + Text(folder)).c_str());
+    // Closed to others' writes whatever the umask, so that it passes the check above.
+    if (mkdir(folder, 0755) != 0)
+        m_error.SetLastError(eDirectoryNotCreated, ("Unable to create directory " + Text(folder)).c_str());
     return m_scratchPath;
+}
+
+void YRyx::NoteUnusedFolder(const char* folder)
+{
+    if (!m_notice.IsEmpty()) return;
+    m_notice = ("The folder " + Text(folder) +
+                " was not used: it is a link, belongs to another user, or others can write to it")
+                   .c_str();
 }
 
 // ---- opening ----
@@ -299,6 +335,24 @@ bool YRyx::OpenBottom(const char* path, EOpenMode& mode)
     return false;
 }
 
+bool YRyx::OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode)
+{
+    if (m_bottom == nullptr) return false;
+    int fd = openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 && m_bottom->OpenDescriptor(fd, path, "r+b") != 0)
+    {
+        mode = eOpenReadWrite;
+        return true;
+    }
+    fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 && m_bottom->OpenDescriptor(fd, path, "rb") != 0)
+    {
+        mode = eOpenRead;
+        return true;
+    }
+    return false;
+}
+
 bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info)
 {
     ProjectReset();
@@ -306,9 +360,13 @@ bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YR
     if (!TestFileExtension(fullName, "ryx")) fullName += ".ryx";
     m_fullName = fullName;
     const YString dataFolder = GetDataDirectory(false);
+    // Read through the folder's descriptor, checked again, so that a folder swapped in since the
+    // lookup is never read.
+    const int folderFd = dataFolder.IsEmpty() ? -1 : YOpenFolder(dataFolder, YFolderCheck::eOwn);
+    if (!dataFolder.IsEmpty() && folderFd < 0) NoteUnusedFolder(dataFolder);
     YString path = fullName;
     bool opened;
-    if (dataFolder.IsEmpty())
+    if (folderFd < 0)
     {
         SetFileNames(fullName, path, ExtractDirectoryFromFilePath(fullName), ExtractFileName(fullName, true));
         opened = OpenBottom(path, m_openMode);
@@ -316,12 +374,13 @@ bool YRyx::ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YR
     else
     {
         path = dataFolder + "Project.txt";
-        opened = OpenBottom(path, m_openMode);
+        opened = OpenBottomAt(folderFd, "Project.txt", path, m_openMode);
         if (!opened)
         {
             path = dataFolder + "Project.bin";
-            opened = OpenBottom(path, m_openMode);
+            opened = OpenBottomAt(folderFd, "Project.bin", path, m_openMode);
         }
+        close(folderFd);
         SetFileNames(fullName, path, dataFolder, "Project");
     }
     if (!opened)
@@ -785,37 +844,31 @@ bool YRyx::Create(const char* name, bool binary, bool enciphered, YRyxFileHeader
     const YString folder = ExtractDirectoryFromFilePath(target);
     SetFileNames(target, target, folder, ExtractFileName(name != nullptr ? name : "", true));
 
-    // The file is written beside the target and put in its place by ProjectClose.
-    std::string twinFolder = !folder.IsEmpty() ? Text(folder) : target[0] == '/' ? "/" : ".";
-    std::string prefix = ".";
-    prefix.append(ExtractFileName(target, true)).append(".");
-    const YString twin = GetTempName(twinFolder.c_str(), prefix.c_str());
-    if (twinFolder.back() != '/') twinFolder += '/';
-    if (!twin.IsEmpty() && Text(twin).rfind(twinFolder + prefix, 0) != 0)
-    {
-        // Made elsewhere (the target's folder does not exist): no rename could put it in place.
-        unlink(twin);
-    }
-    else if (!twin.IsEmpty())
+    // The file is written beside the target, through the descriptor that created it (never
+    // opened again by name), and put in its place by ProjectClose.
+    const std::string twinFolder = !folder.IsEmpty() ? Text(folder) + "/" : target[0] == '/' ? "/" : "";
+    std::string stem = Text(ExtractFileName(target, true));
+    if (stem.size() > kMaxTwinStem) stem.resize(kMaxTwinStem);
+    YString twin;
+    const int fd = YCreateUniqueFile((twinFolder + "." + stem + ".").c_str(), twin, 0666);
+    m_createFailed = fd < 0;
+    if (fd >= 0)
     {
         m_twinPath = twin;
         m_targetPath = target;
         m_removeDataFolder = !direct;
-        // The permissions the target has, or those a new file gets under the umask.
+        // The permissions the target has; a new file has those open gave it under the umask.
         struct stat status;
-        mode_t mode;
-        if (stat(target, &status) == 0 && S_ISREG(status.st_mode))
+        if (stat(target, &status) == 0 && S_ISREG(status.st_mode)) fchmod(fd, status.st_mode & 07777);
+        if (fstat(fd, &status) == 0)
         {
-            mode = status.st_mode & 07777;
+            m_twinDevice = uint64_t(status.st_dev);
+            m_twinInode = uint64_t(status.st_ino);
         }
+        if (m_bottom != nullptr)
+            m_bottom->OpenDescriptor(fd, twin, binary ? "w+b" : "w+t");
         else
-        {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        chmod(twin, mode);
-        if (m_bottom != nullptr) m_bottom->Open(twin, binary ? "w+b" : "w+t");
+            close(fd);
     }
     m_openMode = eOpenCreated;
     return ProjectWriteHeader(info);

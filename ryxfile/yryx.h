@@ -76,6 +76,9 @@ public:
         eOpenReadWrite = 2
     };
 
+    // The twin a create writes is named "." + the target's name + "." + six characters; a longer
+    // name is cut to this many bytes there, so that the twin's name stays within 255 bytes.
+    static constexpr size_t kMaxTwinStem = 255 - 8;
     // Binary blocks nest at most this deep (levels 0 to kMaxLevels - 1).
     static constexpr int kMaxLevels = 200;
     // ASCII values wrap once a line passes this many columns.
@@ -95,7 +98,8 @@ public:
     // Closes the open section and the file. For a created file the written twin replaces the
     // target only when the create succeeded and every write, the section's end and the close went
     // through; otherwise the twin is removed, the user's file stays, and the result is false
-    // (error 11 for a failed write or close, 4 when the twin cannot be put in place).
+    // (error 11 for a failed write or close, 4 when no twin could be made or put in place, also
+    // when something else took the twin's name meanwhile).
     bool ProjectClose();
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -105,13 +109,17 @@ public:
     bool IsBinary() const { return m_binary; }
     bool IsEnciphered() const { return m_enciphered; }
     int GetOpenMode() const { return m_openMode; }
+    // What the file object says without failing: a folder beside the file that it passed over
+    // (a link, another user's, or one others can write to), said once per open or create; ""
+    // when there is nothing to say.
+    const char* GetNotice() const { return m_notice; }
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
 
     // ---- opening and creating ----
     // ".ryx" is added unless the name ends in it; a project data folder beside the file is read
-    // in its place. The header is required.
+    // in its place when it is the user's own (GetDirectory). The header is required.
     bool ProjectOpen(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // A file in the caller's memory, which must outlive the file object's use of it.
     bool ProjectOpen(void* buffer, unsigned size, bool checkCRC, bool openMainSection,
@@ -119,7 +127,8 @@ public:
     // Exactly the named file; a file without a header reads as ASCII version 1000.
     bool ProjectOpenDirect(const char* name, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     // Writes into a new file beside the target, which ProjectClose puts in place; the target's old
-    // project data folder is removed then. The main section is open for writing on success.
+    // project data folder is removed then (unless another user owns it). The main section is open for writing
+    // on success.
     bool ProjectCreate(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
     // The name exactly as given, the creation time kept, no data folder removed.
     bool ProjectCreateDirect(const char* name, bool binary, bool enciphered, YRyxFileHeaderInfo* info);
@@ -156,7 +165,9 @@ public:
     // written, inside a block, in an ASCII file, when already protected or without a password.
     bool WritePassword(const char* password);
     // True when the open section is not protected, or when the password is the one stored (then
-    // the section is no longer protected). Compared in constant time; never logged or kept.
+    // the section is no longer protected, and the record's value in the parsed section is wiped;
+    // the section is protected again when next opened). Compared in constant time; never logged
+    // or kept.
     bool CheckPassword(const char* password);
     bool IsPasswordProtected() const { return m_passwordProtected; }
     // Takes the stored password of the section being read: "NodeId", else "Param2a".
@@ -169,7 +180,9 @@ public:
     // ---- project folders ----
     // The full name with its extension replaced (".ryd", ".rym") and a "/" added: the text when
     // that folder exists; otherwise "" without create, or the text after making the folder
-    // (error 5 when that fails). Valid until the next path operation.
+    // (error 5 when that fails). A folder there that is a link, another user's, or writable by
+    // group or others is taken as absent and cannot be made: "" (and the notice says so). Valid
+    // until the next path operation.
     const char* GetDirectory(bool create, const char* extension);
     const char* GetDataDirectory(bool create) { return GetDirectory(create, ".ryd"); }
     const char* GetMediaDirectory(bool create) { return GetDirectory(create, ".rym"); }
@@ -205,8 +218,17 @@ public:
     // the extension. One process-wide text, valid until the next call.
     static const char* GetTmpProjectName(const char* name);
     // Puts the ".tmp" twin of name in place of the file with one rename over it, then removes the
-    // old project data folder. 0 on success; 1 with the reason in message (when given).
+    // old project data folder (unless another user owns it). 0 on success; 1 with the reason in message (when
+    // given).
     static int SwapFromTmpProject(const char* name, YString* message);
+
+    // ---- tests only ----
+    // While pinned, every file created takes this creation time in place of the clock, and every
+    // key block of an enciphered file is drawn from the seed in place of the system's random
+    // source, so that two writes of the same content give the same bytes. Process-wide, off until
+    // a test pins; UnpinForTests turns it off again.
+    static void PinForTests(const yLocalTime& creationTime, uint32_t keySeed);
+    static void UnpinForTests();
 
     // ---- creation time and section identity ----
     YString GetCreationTime() const;
@@ -299,13 +321,20 @@ private:
         int64_t bytes;
     };
 
-    // The local time now, with its milliseconds.
+    // The local time now, with its milliseconds (the pinned time while tests pin one).
     static yLocalTime CurrentLocalTime();
+    // True, with the block filled from the pinned seed, while tests pin one (yryxtestpins.cpp).
+    static bool PinnedKeyBlock(unsigned char* block, unsigned size);
+    static bool PinnedCreationTime(yLocalTime& time);
 
     // Opening.
     void SetFileNames(const char* fullName, const char* path, const char* projectFolder,
                       const char* fileName);
     bool OpenBottom(const char* path, EOpenMode& mode);
+    // As OpenBottom, for the file named name in the folder open as folderFd; path names it.
+    bool OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode);
+    // Says once, in the notice, that the folder was passed over.
+    void NoteUnusedFolder(const char* folder);
     bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     bool BinaryReadHeader();
     bool AsciiReadHeader();
@@ -348,6 +377,8 @@ private:
     void DropKeptMainList();
     // Clears the section's password state and wipes the stored password.
     void ForgetPassword();
+    // Wipes the value of the open section's password record in its parsed list.
+    void WipeStoredPasswordRecord();
 
     // Writing primitives.
     // The checks every write operation starts with: no error set and the top layer open.
@@ -427,6 +458,7 @@ private:
     YString m_fileName;
     YString m_filePath;
     YString m_scratchPath;
+    YString m_notice;
     YArrayTemplate<int32_t> m_sectionStarts;
     YArrayTemplate<int32_t> m_sectionVersions;
     int m_currentSection = -1;
@@ -473,6 +505,10 @@ private:
     bool m_removeDataFolder = false;
     bool m_writeFailed = false;
     bool m_headerWritten = false;
+    // The twin's identity on disk, and whether a create made no twin at all.
+    uint64_t m_twinDevice = 0;
+    uint64_t m_twinInode = 0;
+    bool m_createFailed = false;
 
     // A write into a file opened for reading and writing: the size to cut back to when it fails
     // (-1: none), and whether a null record is written again before that size.

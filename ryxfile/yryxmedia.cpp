@@ -84,21 +84,10 @@ YString NumberedPath(const YString& folder, const YString& name, int number)
     return folder + std::to_string(number).c_str() + "/" + name;
 }
 
-// A folder for extraction. The media folder and the private folder are opened without following
-// a link in their place; the private folder must also still be the user's own and closed to
-// others, since its name in the shared temporary folder could have been taken over.
-int OpenFolder(const YString& folder, bool noFollow, bool privateFolder)
+// The caller's own folder for extraction, a link in its place followed as the caller asked.
+int OpenGivenFolder(const YString& folder)
 {
-    const int fd = open(WithoutSeparator(folder).c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
-    if (fd < 0 || !privateFolder) return fd;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || status.st_uid != geteuid() || (status.st_mode & 077) != 0)
-    {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return open(WithoutSeparator(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 bool IsRegularAt(int folderFd, const YString& name)
@@ -291,11 +280,8 @@ YString YRyx::PrivateMediaFolder()
 {
     if (!m_privateMediaFolder.IsEmpty())
     {
-        struct stat status;
-        const std::string path = WithoutSeparator(m_privateMediaFolder);
-        if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
-            (status.st_mode & 077) == 0)
-            return m_privateMediaFolder;
+        const Descriptor still(YOpenFolder(m_privateMediaFolder, YFolderCheck::ePrivate));
+        if (still.Get() >= 0) return m_privateMediaFolder;
     }
     // Made by mkdtemp (mode 0700) inside the temporary folder.
     const YString made = GetTempName(nullptr, "ryxmedia.", true);
@@ -360,17 +346,22 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
         targetFolder = folder;
         if (!EndsWithSeparator(targetFolder)) targetFolder += "/";
         YEnsureDirectoryExistance(targetFolder);
-        folderFd.Reset(OpenFolder(targetFolder, false, false));
+        folderFd.Reset(OpenGivenFolder(targetFolder));
     }
     else if (!m_fullName.IsEmpty())
     {
+        // The media folder only when it is the user's own (checked again on the descriptor used,
+        // as it could have been swapped since); another one is passed over as if absent.
         targetFolder = GetMediaDirectory(true);
-        folderFd.Reset(OpenFolder(targetFolder, true, false));
+        if (!targetFolder.IsEmpty()) folderFd.Reset(YOpenFolder(targetFolder, YFolderCheck::eOwn));
+        if (!targetFolder.IsEmpty() && folderFd.Get() < 0 && GetLastErrorID() == -1)
+            NoteUnusedFolder(targetFolder);
     }
     else
     {
+        // Its name in the shared temporary folder could have been taken over: checked again.
         targetFolder = PrivateMediaFolder();
-        if (!targetFolder.IsEmpty()) folderFd.Reset(OpenFolder(targetFolder, true, true));
+        if (!targetFolder.IsEmpty()) folderFd.Reset(YOpenFolder(targetFolder, YFolderCheck::ePrivate));
     }
 
     YString used;
@@ -398,7 +389,7 @@ bool YRyx::FieldReadEmbeddedFile(YString& fileName, YString& relativeFileName, c
             }
             else if (const YString privateFolder = PrivateMediaFolder(); !privateFolder.IsEmpty())
             {
-                Descriptor privateFd(OpenFolder(privateFolder, true, true));
+                Descriptor privateFd(YOpenFolder(privateFolder, YFolderCheck::ePrivate));
                 if (privateFd.Get() >= 0) result = ExtractInto(privateFd.Get(), privateFolder, shortName, target);
                 if (result < 0 && IsRegularAt(privateFd.Get(), shortName)) used = privateFolder + shortName;
             }
@@ -459,11 +450,13 @@ int YRyx::SwapFromTmpProject(const char* name, YString* message)
     // One rename over the target, never a removal first: a failure leaves both files as they were.
     if (std::rename(temporary, target) != 0) return fail("Can't overwrite " + Text(target) + ". File is read-only.");
     // The old data folder goes without following links: a link in its place is removed itself.
+    // Another user's folder there was never this file's, and is left alone.
     const YString dataFolder = ChangeFileExtension(target, ".ryd");
     if (lstat(dataFolder, &status) != 0) return 0;
-    const bool removed = S_ISLNK(status.st_mode)  ? unlink(dataFolder) == 0
-                         : S_ISDIR(status.st_mode) ? YDirectoryRemove(dataFolder, true) == 0
-                                                   : true;
+    const bool removed = S_ISLNK(status.st_mode) ? unlink(dataFolder) == 0
+                         : S_ISDIR(status.st_mode) && status.st_uid == geteuid()
+                             ? YDirectoryRemove(dataFolder, true) == 0
+                             : true;
     if (!removed)
         return fail("Failed at remove the older version of the file " + Text(dataFolder) +
                     ". File will remain on disk");

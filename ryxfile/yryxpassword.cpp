@@ -1,6 +1,9 @@
 // YRyx: the section password. It is stored scrambled with a fixed text, so the scramble hides it
-// from casual reading only. Every buffer that held it, plain or scrambled, is wiped once used, and
-// it never goes into a message.
+// from casual reading only. What is wiped: the scrambles made here (the password being written,
+// the candidate being checked), the copy of the stored scramble kept while the section is
+// protected, and, once a check succeeds, the record's value in the parsed section. Not wiped: the
+// file itself, the file layer's read buffer, and a text read from the record by the caller. The
+// password never goes into a message.
 #include "ryxfile/yryx.h"
 
 #include <algorithm>
@@ -149,7 +152,24 @@ bool YRyx::CheckPassword(const char* password)
     Wipe(candidate);
     if (!same) return false;
     ForgetPassword();
+    WipeStoredPasswordRecord();
     return true;
+}
+
+void YRyx::WipeStoredPasswordRecord()
+{
+    if (m_sectionList == nullptr) return;
+    YRyxField* field = m_sectionList->FindField("NodeId");
+    if (field == nullptr) field = m_sectionList->FindField("Param2a");
+    YRyxFieldInstance* instance = field != nullptr ? field->GetInstance(0) : nullptr;
+    if (instance == nullptr || instance->GetValueCount() == 0 || instance->GetValueType(0) != 'S') return;
+    int length = 0;
+    // The parsed values are the list's own copy of the file's bytes.
+    char* bytes = const_cast<char*>(instance->GetValueR(0, BigEndian(), &length));
+    if (bytes != nullptr && length > 0) explicit_bzero(bytes, size_t(length));
+    // The main section's list is kept for the next opening, which must find the password again:
+    // that opening parses the section anew.
+    if (m_sectionList == m_keptMainList) m_mainListKept = false;
 }
 
 void YRyx::ForgetPassword()

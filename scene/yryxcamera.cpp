@@ -631,9 +631,9 @@ void YRyxCamera::FillPropertyList(void* list)
     YRyxAppendProperties(m_properties, list);
 }
 
-void YRyxCamera::GetTypeFlags(YStringList& flags)
+YStringList YRyxCamera::GetTypeFlags()
 {
-    flags.Add("Camera");
+    return YStringListOf({"Camera"});
 }
 
 } // namespace ryxsdk_600

@@ -212,7 +212,7 @@ public:
     // "Camera".
     YString GetTypeName() override { return YString("Camera"); }
     // "Camera".
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     YRyxCameraProperties* GetPropertyHandler() const { return m_properties; }
 
 private:

@@ -63,9 +63,9 @@ YRyxPropertyHandler* YRyxGenericNode::GetPropertyHandler()
     return Props();
 }
 
-void YRyxGenericNode::GetTypeFlags(YStringList& flags)
+YStringList YRyxGenericNode::GetTypeFlags()
 {
-    flags.Add("GenericNode");
+    return YStringListOf({"GenericNode"});
 }
 
 void YRyxGenericNode::AddChannels(YRyxTakeNode* take)

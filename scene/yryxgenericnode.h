@@ -46,7 +46,7 @@ public:
     YRyxPropertyHandler* GetPropertyHandler() override;
     ~YRyxGenericNode() override;
     YString GetTypeName() override { return YString("GenericNode"); }
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     // A channel per animatable property, in list order.
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;

@@ -251,9 +251,9 @@ void YRyxLight::FillPropertyList(void* list)
     YRyxAppendProperties(m_properties, list);
 }
 
-void YRyxLight::GetTypeFlags(YStringList& flags)
+YStringList YRyxLight::GetTypeFlags()
 {
-    flags.Add("Light");
+    return YStringListOf({"Light"});
 }
 
 } // namespace ryxsdk_600

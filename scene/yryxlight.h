@@ -75,7 +75,7 @@ public:
     // "Light".
     YString GetTypeName() override { return YString("Light"); }
     // "Light".
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     YRyxLightProperties* GetPropertyHandler() const { return m_properties; }
 
 private:

@@ -300,9 +300,9 @@ YString YRyxMarker::GetTypeName()
     }
 }
 
-void YRyxMarker::GetTypeFlags(YStringList& flags)
+YStringList YRyxMarker::GetTypeFlags()
 {
-    flags.Add("Marker");
+    return YStringListOf({"Marker"});
 }
 
 } // namespace ryxsdk_600

@@ -88,7 +88,7 @@ public:
     // By type: "Marker", "OpticalMarker", "IKEffector", "FKEffector" ("Marker" for any other).
     YString GetTypeName() override;
     // "Marker".
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     YRyxMarkerProperties* GetPropertyHandler() const { return m_properties; }
 
 private:

@@ -53,8 +53,8 @@ public:
     // Appends the properties of the kind's property object to a YArrayTemplate<YProperty*>.
     virtual void FillPropertyList(void* /*list*/) {}
     virtual YString GetTypeName() { return YString(); }
-    // Adds the kind's type flags to the list (a list cannot be handed back by value).
-    virtual void GetTypeFlags(YStringList& /*flags*/) {}
+    // The kind's type flags; none here.
+    virtual YStringList GetTypeFlags() { return YStringList(); }
 
     YRyxNode* GetNode() const { return m_node; }
     YRyxSdkManager& GetSdkManager() const { return m_manager; }

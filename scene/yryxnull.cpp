@@ -69,9 +69,9 @@ void YRyxNull::FillPropertyList(void* list)
     YRyxAppendProperties(m_properties, list);
 }
 
-void YRyxNull::GetTypeFlags(YStringList& flags)
+YStringList YRyxNull::GetTypeFlags()
 {
-    flags.Add("Null");
+    return YStringListOf({"Null"});
 }
 
 } // namespace ryxsdk_600

@@ -33,7 +33,7 @@ public:
     // "Null".
     YString GetTypeName() override { return YString("Null"); }
     // "Null".
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     YRyxNullProperties* GetPropertyHandler() const { return m_properties; }
 
 private:

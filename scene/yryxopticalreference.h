@@ -18,7 +18,7 @@ public:
     // "Optical".
     YString GetTypeName() override { return YString("Optical"); }
     // "Marker": files and hosts treat the group node as a marker.
-    void GetTypeFlags(YStringList& flags) override { flags.Add("Marker"); }
+    YStringList GetTypeFlags() override { return YStringListOf({"Marker"}); }
 };
 
 } // namespace ryxsdk_600

@@ -6,6 +6,7 @@
 
 #include "character/yryxpose.h"
 #include "foundation/ybaselib.h"
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "geometry/yryxdeformer.h"
@@ -21,6 +22,7 @@
 #include "geometry/yryxvideo.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
@@ -43,9 +45,28 @@ const char* const kErrorTable[] = {"Object not found"};
 // Managers and the library's hold; a plain integer, used on the loading thread only.
 int gSdkUseCount = 0;
 
-// Filled by the I/O library when it loads; constant-initialised, so its order against other
-// static initialisers does not matter.
+// Filled by the I/O library when it first makes an importer or exporter; constant-initialised, so
+// its order against static initialisers does not matter.
 constinit YRyxSdkManager::IOConstructors gIOConstructors{};
+
+// The library's hold on the SDK while it is loaded, in the manager's own unit so that every program
+// that makes a manager has it, however it was linked. The foundation library takes its object layer
+// at any point of start-up, so the order of static initialisers does not matter.
+struct SdkLoadHold
+{
+    SdkLoadHold() { YRyxSdkManager::LibraryLoadInit(); }
+    ~SdkLoadHold() { YRyxSdkManager::LibraryUnloadTerminate(); }
+    SdkLoadHold(const SdkLoadHold&) = delete;
+    SdkLoadHold& operator=(const SdkLoadHold&) = delete;
+} gSdkLoadHold;
+
+// Starts the foundation library with its object layer registered, so that the layer starts first
+// even when no plug has been made yet.
+void StartFoundation()
+{
+    YPlug_RegisterObjectLayer();
+    YBaseLib_Init();
+}
 } // namespace
 
 YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
@@ -55,7 +76,7 @@ YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
 
 YRyxSdkManager::YRyxSdkManager() : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
 {
-    if (gSdkUseCount == 0) YBaseLib_Init();
+    if (gSdkUseCount == 0) StartFoundation();
     ++gSdkUseCount;
     YRyxObject::SetNameChangedHook(&YRyxSdkManager::ObjectRenamed);
 }
@@ -80,7 +101,7 @@ int YRyxSdkManager::GetSdkUseCount()
 
 void YRyxSdkManager::LibraryLoadInit()
 {
-    YBaseLib_Init();
+    StartFoundation();
     ++gSdkUseCount;
 }
 
@@ -101,6 +122,8 @@ YString YRyxSdkManager::PrefixName(const char* prefix, const char* name)
 
 void YRyxSdkManager::ObjectRenamed(YRyxObject& object)
 {
+    // The scene registries listing a material, texture or clip look them up by name too.
+    YRyxEntity::ObjectRenamed(object);
     YRyxSdkManager& manager = object.GetSdkManager();
     for (YRyxSdkNameIndex* names : {&manager.m_nodeNames, &manager.m_materialNames, &manager.m_textureNames,
                                     &manager.m_videoNames, &manager.m_poseNames, &manager.m_genericNodeNames})
@@ -606,6 +629,9 @@ bool YRyxSdkManager::DestroyYRyxThumbnail(YRyxThumbnail* thumbnail)
 bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
 {
     if (!Unlist(m_sceneInfos, sceneInfo)) return false;
+    // A scene that holds it is left without information rather than with a freed one.
+    for (int i = 0; i < m_scenes.GetCount(); ++i)
+        if (YRyxScene* scene = m_scenes.Get(i); scene->GetSceneInfo() == sceneInfo) scene->SetSceneInfo(nullptr);
     delete sceneInfo;
     return true;
 }
@@ -626,16 +652,6 @@ YRyxExporter* YRyxSdkManager::AllocateYRyxExporter()
 YRyxImporter* YRyxSdkManager::AllocateYRyxImporter()
 {
     return gIOConstructors.newImporter ? gIOConstructors.newImporter(*this) : nullptr;
-}
-
-YRyxExporter* YRyxSdkManager::CreateYRyxExporter()
-{
-    return Listed(m_exporters, AllocateYRyxExporter());
-}
-
-YRyxImporter* YRyxSdkManager::CreateYRyxImporter()
-{
-    return Listed(m_importers, AllocateYRyxImporter());
 }
 
 // Only the I/O library makes these objects, so its deleters are registered whenever one exists.

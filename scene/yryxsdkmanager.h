@@ -111,7 +111,8 @@ public:
     virtual YRyxSceneInfo* AllocateYRyxSceneInfo();
     virtual YRyxGeometryConverter* AllocateYRyxGeometryConverter();
     virtual YRyxImageConverter* AllocateYRyxImageConverter();
-    // Through the constructors the I/O library registers; null while none is registered.
+    // Through the constructors the I/O library registers (at its first CreateYRyxExporter or
+    // CreateYRyxImporter); null while none is registered.
     virtual YRyxExporter* AllocateYRyxExporter();
     virtual YRyxImporter* AllocateYRyxImporter();
 
@@ -139,6 +140,7 @@ public:
     // that destruction's; without it the root and its hierarchy stay listed here.
     virtual bool DestroyYRyxScene(YRyxScene* scene, bool recursive);
     virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
+    // Every scene of this manager that holds the information is left without.
     virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);
 
     // Lookups. The object whose full name is the name given its kind's prefix, with that many
@@ -207,6 +209,8 @@ public:
     YRyxImageConverter* CreateYRyxImageConverter();
     // False and error 0 for one not listed here.
     bool DestroyYRyxImageConverter(YRyxImageConverter* converter);
+    // Defined by the I/O library, to which the importer and the exporter belong (io/yryxio.cpp): a
+    // program that calls them links it, and the call registers how they are made and deleted.
     YRyxExporter* CreateYRyxExporter();
     YRyxImporter* CreateYRyxImporter();
     // False and error 0 for one not listed here.
@@ -214,7 +218,7 @@ public:
     bool DestroyYRyxImporter(YRyxImporter* importer);
 
     // The importer and exporter live in the I/O library above this one, which registers how to
-    // make and delete them when it loads.
+    // make and delete them before it makes the first.
     struct IOConstructors
     {
         YRyxExporter* (*newExporter)(YRyxSdkManager& manager) = nullptr;
@@ -257,7 +261,7 @@ public:
     static int GetSdkUseCount();
     // The library's own hold on the SDK, taken when the library is loaded and given back when it
     // is unloaded: it starts the foundation library and keeps it started between managers. The
-    // scene model's load-time hold (yryxsdkloadhold.cpp) calls these.
+    // load-time hold in the manager's own unit calls these.
     static void LibraryLoadInit();
     static void LibraryUnloadTerminate();
 

@@ -141,21 +141,18 @@ YString YRyxSkeleton::GetTypeName()
     return YString();
 }
 
-void YRyxSkeleton::GetTypeFlags(YStringList& flags)
+YStringList YRyxSkeleton::GetTypeFlags()
 {
     switch (m_type)
     {
     case eLimb:
     case eLimbNode:
-        flags.Add("Skeleton");
-        break;
+        return YStringListOf({"Skeleton"});
     case eRoot:
     case eEffector:
-        flags.Add("Null");
-        flags.Add("Skeleton");
-        flags.Add("Root");
-        break;
+        return YStringListOf({"Null", "Skeleton", "Root"});
     }
+    return YStringList();
 }
 
 } // namespace ryxsdk_600

@@ -66,7 +66,7 @@ public:
     // "Root" (roots and effectors), "Limb", "LimbNode"; empty for any other value.
     YString GetTypeName() override;
     // "Skeleton" for limbs and limb nodes; "Null", "Skeleton", "Root" for roots and effectors.
-    void GetTypeFlags(YStringList& flags) override;
+    YStringList GetTypeFlags() override;
     YRyxSkeletonProperties* GetPropertyHandler() const { return m_properties; }
 
 private:

@@ -3,7 +3,7 @@
 # then prints the CPU seconds spent on each, so that a change which makes either much dearer shows up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 jobs=${RYX_JOBS:-$(nproc)}  # RYX_JOBS caps parallel jobs on a shared machine
 
 # User plus system seconds of this script's finished child processes, compilers and tests included

@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <new>
 #include <string>
 
 namespace
@@ -28,22 +32,17 @@ std::map<std::string, std::string>& addedFormats()
     return formats;
 }
 
-// The bytes of a regular file; false for anything else or a failed read.
-bool readAll(const std::string& path, std::vector<unsigned char>& bytes)
+// Every byte asked for, from the offset on; false for a short or failed read.
+bool readAt(int fd, unsigned char* buffer, std::size_t count, std::uint64_t offset)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) bytes.resize(static_cast<std::size_t>(info.st_size));
-    for (std::size_t done = 0; ok && done < bytes.size();)
+    for (std::size_t done = 0; done < count;)
     {
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        ok = got > 0;
-        done += ok ? static_cast<std::size_t>(got) : 0;
+        const ssize_t got = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
     }
-    close(fd);
-    return ok;
+    return true;
 }
 
 std::uint32_t u32(const std::vector<unsigned char>& b, std::size_t at)
@@ -77,11 +76,14 @@ int maskByte(std::uint32_t mask)
     return -1;
 }
 
-bool readBmp(const std::vector<unsigned char>& b, std::vector<unsigned char>& pixels, unsigned& width,
+// Reads the header, then only the rows it gives, one at a time: the file's size bounds nothing.
+bool readBmp(int fd, std::uint64_t size, std::vector<unsigned char>& pixels, unsigned& width,
              unsigned& height)
 {
-    const std::size_t size = b.size();
     if (size < 14 + 40) return false;
+    // the file header, the 40-byte information header and the masks after it
+    std::vector<unsigned char> b(static_cast<std::size_t>(std::min<std::uint64_t>(size, 14 + 56)));
+    if (!readAt(fd, b.data(), b.size(), 0)) return false;
     const std::uint32_t dataOffset = u32(b, 10);
     const std::uint32_t headerSize = u32(b, 14);
     if (headerSize < 40 || headerSize > size - 14) return false;
@@ -116,16 +118,17 @@ bool readBmp(const std::vector<unsigned char>& b, std::vector<unsigned char>& pi
     const std::uint64_t stride = (columns * bits + 31) / 32 * 4;
     if (dataOffset > size || stride * rows > size - dataOffset) return false;
     pixels.assign(static_cast<std::size_t>(columns * rows * 4), 0);
+    std::vector<unsigned char> line(static_cast<std::size_t>(stride));
     bool anyAlpha = false;
     const unsigned step = bits / 8;
     for (std::uint64_t row = 0; row < rows; ++row)
     {
-        const std::size_t from =
-            dataOffset + static_cast<std::size_t>((topDown ? row : rows - 1 - row) * stride);
+        if (!readAt(fd, line.data(), line.size(), dataOffset + (topDown ? row : rows - 1 - row) * stride))
+            return false;
         unsigned char* to = pixels.data() + row * columns * 4;
         for (std::uint64_t x = 0; x < columns; ++x, to += 4)
         {
-            const unsigned char* p = b.data() + from + x * step;
+            const unsigned char* p = line.data() + x * step;
             to[0] = p[red];
             to[1] = p[green];
             to[2] = p[blue];
@@ -183,45 +186,47 @@ std::vector<unsigned char> bmpBytes(const std::vector<unsigned char>& pixels, un
     return b;
 }
 
-// libtiff reads the file from memory; its messages are dropped (a failed read says enough).
-struct Memory
+// libtiff reads the file through its descriptor, only what it asks for; its messages are dropped
+// (a failed read says enough).
+struct Source
 {
-    const std::vector<unsigned char>* bytes;
+    int fd;
+    std::uint64_t size;
     std::uint64_t at = 0;
 };
 
-tmsize_t memoryRead(thandle_t handle, void* buffer, tmsize_t size)
+tmsize_t sourceRead(thandle_t handle, void* buffer, tmsize_t size)
 {
-    auto* m = static_cast<Memory*>(handle);
-    const std::uint64_t left = m->at < m->bytes->size() ? m->bytes->size() - m->at : 0;
+    auto* s = static_cast<Source*>(handle);
+    const std::uint64_t left = s->at < s->size ? s->size - s->at : 0;
     const std::uint64_t count =
         std::min<std::uint64_t>(left, size < 0 ? 0 : static_cast<std::uint64_t>(size));
-    if (count) std::memcpy(buffer, m->bytes->data() + m->at, count);
-    m->at += count;
+    if (count == 0 || !readAt(s->fd, static_cast<unsigned char*>(buffer), count, s->at)) return 0;
+    s->at += count;
     return static_cast<tmsize_t>(count);
 }
 
-tmsize_t memoryWrite(thandle_t, void*, tmsize_t)
+tmsize_t sourceWrite(thandle_t, void*, tmsize_t)
 {
     return 0;
 }
 
-toff_t memorySeek(thandle_t handle, toff_t offset, int whence)
+toff_t sourceSeek(thandle_t handle, toff_t offset, int whence)
 {
-    auto* m = static_cast<Memory*>(handle);
-    const std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->bytes->size();
-    m->at = base + offset;
-    return m->at;
+    auto* s = static_cast<Source*>(handle);
+    const std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->at : s->size;
+    s->at = base + offset;
+    return s->at;
 }
 
-int memoryClose(thandle_t)
+int sourceClose(thandle_t)
 {
     return 0;
 }
 
-toff_t memorySize(thandle_t handle)
+toff_t sourceSize(thandle_t handle)
 {
-    return static_cast<Memory*>(handle)->bytes->size();
+    return static_cast<Source*>(handle)->size;
 }
 
 int quiet(TIFF*, void*, const char*, const char*, va_list)
@@ -274,19 +279,19 @@ bool readTiffScanlines(TIFF* tif, unsigned width, unsigned height, std::vector<u
     return true;
 }
 
-bool readTiff(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& pixels, unsigned& width,
+bool readTiff(int fd, std::uint64_t size, std::vector<unsigned char>& pixels, unsigned& width,
               unsigned& height)
 {
-    Memory memory{&bytes};
+    Source source{fd, size};
     TIFFOpenOptions* options = tiffOptions();
-    TIFF* tif = TIFFClientOpenExt("image", "rm", &memory, memoryRead, memoryWrite, memorySeek, memoryClose,
-                                  memorySize, nullptr, nullptr, options);
+    TIFF* tif = TIFFClientOpenExt("image", "rm", &source, sourceRead, sourceWrite, sourceSeek, sourceClose,
+                                  sourceSize, nullptr, nullptr, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return false;
     std::uint32_t w = 0, h = 0;
     bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
               w > 0 && h > 0 && std::uint64_t(w) * h <= kMaxPixels &&
-              std::uint64_t(w) * h * 4 <= bytes.size() * kMaxExpansion;
+              std::uint64_t(w) * h * 4 / kMaxExpansion <= size;
     if (ok && !readTiffScanlines(tif, w, h, pixels))
     {
         char message[1024];
@@ -340,25 +345,42 @@ bool writeTiff(int fd, const std::string& name, const std::vector<unsigned char>
     return ok;
 }
 
+// A new file in the folder (a path ending in "/", or "" for the current one) named ".himage-" and
+// six random characters, made exclusively with 0666 less the umask (open applies it; the umask is
+// never changed); the descriptor, -1 when none could be made.
+int createTemporary(const std::string& folder, std::string& name)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t state = (std::uint64_t(getpid()) << 32) ^ std::uint64_t(std::time(nullptr)) ^
+                          (++counter * 0x9E3779B97F4A7C15ULL);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        name = folder + ".himage-";
+        for (int i = 0; i < 6; ++i)
+        {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            name += kChars[state % (sizeof kChars - 1)];
+        }
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 // Writes through a temporary file beside path and renames it into place.
 template <typename Write> bool replaceFile(const std::string& path, Write write)
 {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? "" : folder) + ".himage-XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = createTemporary(slash == std::string::npos ? "" : path.substr(0, slash + 1), temporary);
     if (fd < 0) return false;
+    // an existing file keeps its permissions
     struct stat existing;
-    mode_t mode = 0;
-    if (stat(path.c_str(), &existing) == 0)
-        mode = existing.st_mode & 07777;
-    else
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0 && write(fd, temporary);
+    bool ok = stat(path.c_str(), &existing) != 0 || fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && write(fd, temporary);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -381,18 +403,32 @@ bool writeBytes(int fd, const std::vector<unsigned char>& bytes)
 
 HStatus HImage::readFromFile(const HString& path)
 {
-    std::vector<unsigned char> bytes;
-    if (!readAll(path.str(), bytes) || bytes.size() < 4) return HStatus::kFailure;
+    // a regular file only (a pipe or a device would never end), opened without waiting for a writer
+    const int fd = open(path.str().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return HStatus::kFailure;
+    struct stat info;
+    unsigned char bytes[4];
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 4 && readAt(fd, bytes, 4, 0);
     std::vector<unsigned char> pixels;
     unsigned width = 0;
     unsigned height = 0;
-    const bool bmp = bytes[0] == 'B' && bytes[1] == 'M';
-    const bool tiff = (bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
-                      (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42) ||
-                      (bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 43 && bytes[3] == 0) ||
-                      (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 43);
-    if (!(bmp ? readBmp(bytes, pixels, width, height) : tiff && readTiff(bytes, pixels, width, height)))
-        return HStatus::kFailure;
+    const bool bmp = ok && bytes[0] == 'B' && bytes[1] == 'M';
+    const bool tiff = ok && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                             (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42) ||
+                             (bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 43 && bytes[3] == 0) ||
+                             (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 43));
+    const std::uint64_t size = ok ? static_cast<std::uint64_t>(info.st_size) : 0;
+    try
+    {
+        ok = bmp ? readBmp(fd, size, pixels, width, height)
+                 : tiff && readTiff(fd, size, pixels, width, height);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ok = false; // an image too large for the memory left is refused like any other
+    }
+    close(fd);
+    if (!ok) return HStatus::kFailure;
     mPixels = std::move(pixels);
     mWidth = width;
     mHeight = height;

@@ -6,14 +6,17 @@
 //   first image of the file, whatever libtiff reads; 8-bit RGB, RGBA and grey images keep their exact
 //   values, others go through libtiff's RGBA conversion). A 32-bit BMP whose alpha bytes are all 0 and
 //   that gives no alpha mask is taken as opaque;
-// - files are hostile input: a header whose sizes do not fit the bytes present, an unknown layout, an
-//   image over 2^28 pixels, or a TIFF whose pixels would take more than 4096 times its bytes fails the
-//   read with the failure status and leaves the image as it was;
+// - files are hostile input: only a regular file is read, and only the parts its header gives (a BMP's
+//   header, then its rows one at a time), so the file's own size never sizes a buffer; a header whose
+//   sizes do not fit the bytes present, an unknown layout, an image over 2^28 pixels, a TIFF whose
+//   pixels would take more than 4096 times its bytes, or an image the memory left cannot hold fails
+//   the read with the failure status and leaves the image as it was;
 // - writeToFile takes the format names "bmp" (32 bits per pixel with an alpha mask, bottom row first)
 //   and "tif" or "tiff" (uncompressed RGBA, unassociated alpha), and any name added by addFormat (a
 //   test's stand-in for another format, written as one of those); any other name fails. The file is
-//   written beside its target under a temporary name and renamed over it, so a failed write leaves an
-//   existing file as it was;
+//   written beside its target under a new name (made exclusively: a new file gets 0666 less the umask,
+//   which is never changed; a replaced one keeps its permissions) and renamed over it, so a failed write
+//   leaves an existing file as it was;
 // - pixels() is null until the image has pixels; create makes a black, opaque image.
 #pragma once
 

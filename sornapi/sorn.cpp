@@ -12,12 +12,21 @@
 // errors go to standard error as "Error: ..." lines. Every command, action and script line runs even after
 // one failed. The exit status is 0 when everything succeeded, 1 when reading the scene, loading, a command,
 // an action or unloading failed, and 2 for a bad command line.
+//
+// The scene and the script must be regular files of at most 64 MiB (kMaxInputBytes); anything else (a
+// pipe, a device such as /dev/zero, a larger file) is refused as unreadable before a byte is read.
 #include "sornapi/hhost.h"
 #include "sornapi/hpluginloader.h"
 #include "sornapi/hresponder.h"
 #include "sornapi/hscenefile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -76,14 +85,62 @@ bool runAction(HHost& host, const Action& action)
     return false;
 }
 
-bool readFile(const std::string& path, std::string& text)
+// The most a scene or script file may hold.
+constexpr std::uint64_t kMaxInputBytes = std::uint64_t(64) << 20;
+
+// The bytes of a regular file of at most kMaxInputBytes; false (with the reason) for anything else.
+bool readFile(const std::string& path, std::string& text, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
+    // opened without waiting for a writer, in case it is a pipe
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+    {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode))
+    {
+        reason = "not a regular file";
+        ok = false;
+    }
+    else if (ok && std::uint64_t(info.st_size) > kMaxInputBytes)
+    {
+        reason = "larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB";
+        ok = false;
+    }
+    text.clear();
+    // up to the size it had and one byte more, so that a file still growing is seen
+    const std::size_t limit = ok ? std::size_t(info.st_size) + 1 : 0;
+    if (ok) text.resize(limit);
+    std::size_t done = 0;
+    while (ok && done < limit)
+    {
+        const ssize_t got = read(fd, text.data() + done, limit - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) reason = std::strerror(errno);
+        ok = got >= 0;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    close(fd);
+    if (ok && done == limit)
+    {
+        reason = "changed while it was read";
+        ok = false;
+    }
+    text.resize(ok ? done : 0);
+    return ok;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 } // namespace
 
@@ -143,18 +200,20 @@ int main(int argc, char** argv)
 
     // read before loading, so a missing script fails before the plug-in runs anything
     std::vector<std::string> lines;
+    std::string reason;
     if (positional.size() == 2)
     {
-        std::ifstream script(positional[1]);
-        if (!script) return usage("cannot read script " + positional[1]);
-        for (std::string line; std::getline(script, line);)
-            lines.push_back(line);
+        std::string text;
+        if (!readFile(positional[1], text, reason))
+            return usage("cannot read script " + positional[1] + ": " + reason);
+        lines = splitLines(text);
     }
     if (!scenePath.empty())
     {
         std::string text;
         std::string error;
-        if (!readFile(scenePath, text)) return usage("cannot read scene " + scenePath);
+        if (!readFile(scenePath, text, reason))
+            return usage("cannot read scene " + scenePath + ": " + reason);
         if (!HSceneFile::load(text, error))
         {
             std::cerr << "sorn: " << scenePath << ": " << error << '\n';

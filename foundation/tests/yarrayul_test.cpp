@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -61,6 +63,47 @@ TEST(YArray, GrowsOneBlockAtATime)
         one.Add(1);
         one.Add(2);
         EXPECT_EQ(one.GetCapacity(), 2);
+    }
+}
+
+// Appending a large array one item at a time, by Add or by SetCount: the capacity still follows
+// the blocks, but the buffer is resized a logarithmic number of times, not once per block (100,000
+// ints in blocks of 16 made 6,250 reallocations, each a copy of the whole buffer).
+TEST(YArray, LargeArraysGrowTheirBufferAhead)
+{
+    constexpr int kItems = 100000;
+    for (bool bySetCount : {false, true})
+    {
+        YArrayTemplate<int> a(16);
+        int resizes = 0;
+        size_t bytes = 0;
+        bool blockwise = true;
+        for (int i = 0; i < kItems; ++i)
+        {
+            if (bySetCount)
+            {
+                a.SetCount(i + 1);
+                a[i] = i;
+            }
+            else
+                a.Add(i);
+            blockwise = blockwise && a.GetCapacity() == (i + 16) / 16 * 16;
+            const size_t now = malloc_usable_size(a.GetArray());
+            resizes += now != bytes;
+            bytes = now;
+        }
+        EXPECT_TRUE(blockwise) << bySetCount;
+        // One per block below 4 KiB (64), then a growth by half each time.
+        EXPECT_LE(resizes, 100) << bySetCount;
+        bool ordered = a.GetCount() == kItems;
+        for (int i = 0; ordered && i < kItems; ++i)
+            ordered = a[i] == i;
+        EXPECT_TRUE(ordered) << bySetCount;
+        // Sizing down gives the room back.
+        a.Resize(10);
+        EXPECT_EQ(a.GetCapacity(), 16);
+        EXPECT_LT(malloc_usable_size(a.GetArray()), 8192u);
+        EXPECT_EQ(Items(a), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 }
 

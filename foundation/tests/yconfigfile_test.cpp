@@ -1,4 +1,5 @@
 // Configuration files (direct and in memory) and the settings registry.
+#include "foundation/ycharptrseta.h"
 #include "foundation/yconfigfile.h"
 #include "foundation/yregistry.h"
 #include "foundation/ysystem.h"
@@ -6,6 +7,7 @@
 #include "foundation/tests/tempfolderfixture.h"
 
 #include <cmath>
+#include <filesystem>
 #include <csignal>
 #include <limits>
 #include <string>
@@ -154,6 +156,52 @@ TEST_F(ConfigFileTest, DirectWriteCreatesAMissingFile)
     EXPECT_TRUE(file.Set("S", "b", "2"));
     EXPECT_EQ(ReadFile(Path(kFile)), "[S]\na = 1\nb = 2\n");
     EXPECT_STREQ(file.Get("S", "b"), "2");
+}
+
+// A link planted in a shared configuration folder, dangling or not, is never written through:
+// a missing file is created exclusively and emptying works on the name itself.
+TEST_F(ConfigFileTest, ALinkInTheFilesPlaceIsNeverWrittenThrough)
+{
+    WriteFile(Path("victim.txt"), "keep");
+    std::filesystem::create_symlink(Path("made-by-the-link"), Path("dangling.ini"));
+    std::filesystem::create_symlink(Path("victim.txt"), Path("linked.ini"));
+    EXPECT_FALSE(YConfigFile("dangling.ini").Set("S", "k", "v"));
+    EXPECT_FALSE(Exists(Path("made-by-the-link")));
+    YConfigFile("linked.ini").ClearFile();
+    EXPECT_EQ(ReadFile(Path("victim.txt")), "keep");
+    YConfigFile("dangling.ini").ClearFile();
+    EXPECT_FALSE(Exists(Path("made-by-the-link")));
+}
+
+// An unset configuration folder is the user's own configuration folder, never the root.
+TEST_F(ConfigFileTest, AnUnsetFolderIsTheUsersConfigurationFolder)
+{
+    YLib_SetConfigDirectory("");
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", Path("xdg").c_str());
+        YConfigFile file(kFile);
+        EXPECT_EQ(std::string(file.GetPath()), Path("xdg") + "/" + kFile);
+        EXPECT_TRUE(file.Set("S", "k", "v"));
+        EXPECT_EQ(ReadFile(Path("xdg/settings.ini")), "[S]\nk = v\n\n");
+        struct stat st;
+        ASSERT_EQ(stat(Path("xdg").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(std::string(YConfigFile(kFile, "").GetPath()), Path("xdg") + "/" + kFile);
+    }
+    {
+        ScopedEnv relative("XDG_CONFIG_HOME", "relative");
+        ScopedEnv home("HOME", Path("home").c_str());
+        ASSERT_EQ(mkdir(Path("home").c_str(), 0700), 0);
+        EXPECT_EQ(std::string(YConfigFile(kFile).GetPath()), Path("home/.config") + "/" + kFile);
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv home("HOME", nullptr);
+        YConfigFile file(kFile);
+        EXPECT_FALSE(file.GetPath().IsOK());
+        EXPECT_FALSE(file.Set("S", "k", "v"));
+    }
+    EXPECT_FALSE(Exists(std::string("/") + kFile));
 }
 
 TEST_F(ConfigFileTest, DirectWriteRefusesWhatItCannotStore)
@@ -389,6 +437,30 @@ TEST_F(ConfigFileTest, VirtualModeWritesOnlyWhenChanged)
         EXPECT_TRUE(absent.Set("N", "a", "2"));
     }
     EXPECT_EQ(ReadFile(Path("absent.ini")), "[N]\na = 2\n");
+}
+
+// The in-memory steps refuse, as Set does, a value whose line the file could not give back whole.
+TEST_F(ConfigFileTest, VirtualStepsRefuseALineTooLong)
+{
+    YConfigFile file(kFile, true);
+    YCharPtrSet sections(20);
+    const std::string longest(4095 - 5, 'v'); // "k = ", the value and the line feed
+    for (const std::string& value : {std::string(5000, 'x'), longest + "v"})
+    {
+        EXPECT_FALSE(file.VirtualFileSet(&sections, "S", "k", value.c_str())) << value.size();
+        EXPECT_EQ(file.VirtualFileGet(&sections, "S", "k", nullptr), nullptr) << value.size();
+    }
+    ASSERT_TRUE(file.VirtualFileSet(&sections, "S", "k", "short"));
+    EXPECT_FALSE(file.VirtualFileSet(&sections, "S", "k", std::string(5000, 'x').c_str()));
+    EXPECT_STREQ(file.VirtualFileGet(&sections, "S", "k", nullptr), "short");
+    ASSERT_TRUE(file.VirtualFileSet(&sections, "S", "k", longest.c_str()));
+    ASSERT_TRUE(file.VirtualFileDump(&sections));
+    file.VirtualFileClear(&sections);
+    file.VirtualFileLoad(&sections);
+    const char* back = file.VirtualFileGet(&sections, "S", "k", nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back), longest);
+    file.VirtualFileClear(&sections);
 }
 
 namespace

@@ -431,8 +431,7 @@ TEST(MeshKind, MadeThroughTheAllocatorAndDestroyedWithTheirNodes)
     EXPECT_EQ(manager.CreateYRyxMesh(), nullptr);
     EXPECT_EQ(mesh->GetAttributeType(), YRyxNodeAttribute::eMesh);
     EXPECT_STREQ(mesh->GetTypeName(), "Mesh");
-    YStringList flags;
-    mesh->GetTypeFlags(flags);
+    YStringList flags = mesh->GetTypeFlags();
     EXPECT_EQ(flags.GetCount(), 0);
 
     EXPECT_TRUE(manager.DestroyYRyxNodeAttribute(mesh));

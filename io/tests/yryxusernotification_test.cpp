@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -237,7 +238,7 @@ TEST_F(UserNotificationTest, LogFolderIsPrivateAndTheMasterDirectoryStays)
 TEST_F(UserNotificationTest, APlantedLinkIsNotFollowed)
 {
     WriteFile(Path("target.txt"), "keep");
-    std::filesystem::create_directory(Path("logs"));
+    ASSERT_EQ(mkdir(Path("logs").c_str(), 0700), 0);
     std::filesystem::create_symlink(Path("target.txt"), Path("logs/notify.log"));
     RecordingNotification notification(Path("logs"));
     notification.InitAccumulator();
@@ -246,6 +247,58 @@ TEST_F(UserNotificationTest, APlantedLinkIsNotFollowed)
     notification.Output(0, false);
     notification.ClearAccumulator();
     EXPECT_EQ(ReadFile(Path("target.txt")), "keep");
+}
+
+// The private folder removed (as a temporary-file cleaner does) and made again by someone else,
+// open to all, while entries are collected: the entries go to a new private folder, none to that one.
+TEST_F(UserNotificationTest, AFolderMadeAgainByOthersGetsNoEntries)
+{
+    ScopedEnv tmp("TMPDIR", m_dir.c_str());
+    RecordingNotification notification("", "taken.log");
+    YString folder;
+    notification.GetLogFilePath(folder);
+    ASSERT_FALSE(folder.IsEmpty());
+    notification.InitAccumulator();
+    notification.AddEntry("Warn", "Missing");
+    notification.AddDetail(0, YString("a"), false);
+    notification.Output(0, false);
+    std::filesystem::remove_all(std::string(folder));
+    ASSERT_EQ(mkdir(folder, 0700), 0);
+    ASSERT_EQ(chmod(folder, 0777), 0);
+    notification.ClearAccumulator();
+    EXPECT_TRUE(std::filesystem::is_empty(std::string(folder)));
+
+    YString again;
+    notification.GetLogFilePath(again);
+    ASSERT_FALSE(again.IsEmpty());
+    EXPECT_NE(again, folder);
+    struct stat info;
+    ASSERT_EQ(lstat(again, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_NE(ReadFile(std::string(again) + "/taken.log").find("\t[Warn] Missing a\n"), std::string::npos);
+}
+
+// A log name is one path component: "../escape.log" writes "escape.log" in the log's folder.
+TEST_F(UserNotificationTest, ALogNameIsOnePathComponent)
+{
+    ASSERT_EQ(mkdir(Path("logs").c_str(), 0700), 0);
+    for (const char* name : {"../escape.log", "..", "sub/"})
+    {
+        RecordingNotification notification(Path("logs"), name);
+        notification.InitAccumulator();
+        notification.AddEntry("Warn", "Missing");
+        notification.AddDetail(0, YString("a"), false);
+        notification.Output(0, false);
+        notification.ClearAccumulator();
+    }
+    EXPECT_FALSE(Exists(Path("escape.log")));
+    EXPECT_NE(ReadFile(Path("logs/escape.log")).find("\t[Warn] Missing a\n"), std::string::npos);
+    size_t entries = 0;
+    for (auto it = std::filesystem::directory_iterator(Path("logs"));
+         it != std::filesystem::directory_iterator(); ++it)
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(EntryCount(), 1u); // "logs" alone
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The real object layer started and stopped by the foundation library's use count. Nothing here
-// registers it: the object model's own registrar must have done so.
+// registers it: the registration of the object model's classes must have done so.
 #include "foundation/ybaselib.h"
 #include "foundation/ymemory.h"
 #include "objectmodel/yhandle.h"

@@ -54,8 +54,20 @@ TEST(IsValidEmail, NeedsTextWithAnAt)
         bool expected;
     };
     const Case cases[] = {
-        {std::nullopt, false}, {QString(), false}, {"", false},     {"nobody", false},
-        {"a@b.c", true},       {"@", true},        {" x@y ", true}, {"\"quoted\"@host", true},
+        {std::nullopt, false},
+        {QString(), false},
+        {"", false},
+        {"nobody", false},
+        {"a@b.c", true},
+        {"@", true},
+        {" x@y ", true},
+        {"\"quoted\"@host", true},
+        // a line break would add a line of its own to the report
+        {"a@b.c\nSource: FORGED", false},
+        {"a@b.c\r", false},
+        {"a@b\u0085.c", false},
+        {"a@b\u2029c", false},
+        {"a@b.c\t", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidEmail(c.text), c.expected) << (c.text ? c.text->toStdString() : "<none>");

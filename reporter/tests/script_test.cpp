@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
 
@@ -41,15 +44,21 @@ protected:
         return {"-e", " -n a@b.c ", "user submitted bug", kHostileText, attachment, "%d", "6", "FirstTime"};
     }
 
-    int Run(const QStringList& arguments)
+    // Runs the script; input, when given, is its standard input (else it reads nothing).
+    int Run(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt)
     {
         QProcess script;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         script.setProcessEnvironment(env);
         script.setWorkingDirectory(dir.path());
-        script.setStandardInputFile(QProcess::nullDevice());
+        if (!input) script.setStandardInputFile(QProcess::nullDevice());
         script.start("/bin/sh", QStringList{REPORTER_SHIPPED_SCRIPT} + arguments);
+        if (input)
+        {
+            script.write(*input);
+            script.closeWriteChannel();
+        }
         if (!script.waitForFinished(30000)) return -2;
         stderrText = script.readAllStandardError();
         return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
@@ -96,6 +105,87 @@ TEST_F(ShippedScript, FilesTheReportVerbatimAndPrivately)
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]);
     EXPECT_TRUE(lines[expected.size()].startsWith("Filed: "));
+}
+
+TEST_F(ShippedScript, ADescriptionOfADashIsReadFromStandardInput)
+{
+    QStringList arguments = Arguments("");
+    arguments[3] = QStringLiteral("-");
+    const QByteArray text = kHostileText.toUtf8() + QByteArray(200000, 'd') + QByteArray("\0after a NUL", 12);
+    ASSERT_EQ(Run(arguments, text), 0) << stderrText.toStdString();
+    const QStringList entries = OutboxEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(Contents(Outbox() + "/" + entries[0] + "/description.txt"), text);
+}
+
+// Every field is one line of report.txt, whatever it holds: line breaks, carriage returns and
+// backslashes are written escaped.
+TEST_F(ShippedScript, NoFieldAddsLinesOfItsOwn)
+{
+    const QString attachment = dir.filePath("scene\nSource: FORGED\\n.ryx");
+    {
+        QFile out(attachment);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("scene");
+    }
+    const QStringList arguments = {"6.0\nVersion: FORGED",
+                                   "a@b.c\nSource: FORGED\n",
+                                   "user submitted bug",
+                                   "-",
+                                   attachment,
+                                   "12\r34",
+                                   "6",
+                                   "Always\n"};
+    ASSERT_EQ(Run(arguments, QByteArray("text")), 0) << stderrText.toStdString();
+    const QStringList entries = OutboxEntries();
+    ASSERT_EQ(entries.size(), 1);
+    const QString report = Outbox() + "/" + entries[0];
+    const QList<QByteArray> lines = Contents(report + "/report.txt").split('\n');
+    const QList<QByteArray> expected = {"Version: 6.0\\nVersion: FORGED",
+                                        "Build number: 12\\r34",
+                                        "E-mail: a@b.c\\nSource: FORGED\\n",
+                                        "Source: user submitted bug",
+                                        "Issue type: 6",
+                                        "Reproducible: Always\\n",
+                                        "Attachment: " +
+                                            dir.filePath("scene\\nSource: FORGED\\\\n.ryx").toUtf8()};
+    ASSERT_EQ(lines.size(), expected.size() + 2) << Contents(report + "/report.txt").toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]);
+    EXPECT_TRUE(lines[expected.size()].startsWith("Filed: "));
+    EXPECT_EQ(lines.last(), "");
+    EXPECT_EQ(Contents(report + "/attachment/scene\nSource: FORGED\\n.ryx"), "scene");
+}
+
+// Links inside an attached folder are left out and named in the report; an attachment that is
+// itself a link is copied as what it names.
+TEST_F(ShippedScript, LinksInsideAnAttachedFolderAreLeftOutAndNamed)
+{
+    const QString folder = dir.filePath("scenes");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+    {
+        QFile out(folder + "/inner/take.txt");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("take\n");
+    }
+    ASSERT_TRUE(QFile::link("/etc/passwd", folder + "/passwd"));
+    ASSERT_TRUE(QFile::link(folder + "/inner", folder + "/inner/loop\nSource: FORGED"));
+    ASSERT_TRUE(QFile::link(folder, dir.filePath("scenes link")));
+
+    ASSERT_EQ(Run(Arguments(dir.filePath("scenes link"))), 0) << stderrText.toStdString();
+    const QStringList entries = OutboxEntries();
+    ASSERT_EQ(entries.size(), 1);
+    const QString report = Outbox() + "/" + entries[0];
+    const QString copy = report + "/attachment/scenes link";
+    EXPECT_EQ(Contents(copy + "/inner/take.txt"), "take\n");
+    for (const QString& gone : {copy + "/passwd", copy + "/inner/loop\nSource: FORGED"})
+        EXPECT_EQ(ModeOf(gone), 0u) << gone.toStdString();
+    QList<QByteArray> leftOut;
+    for (const QByteArray& line : Contents(report + "/report.txt").split('\n'))
+        if (line.startsWith("Left out")) leftOut << line;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, QList<QByteArray>({"Left out, a link: scenes link/inner/loop\\nSource: FORGED",
+                                          "Left out, a link: scenes link/passwd"}));
 }
 
 TEST_F(ShippedScript, CopiesAFileOrAFolderAttachment)

@@ -159,6 +159,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The description the script last read on its standard input.
+    QByteArray RecordedDescription() const
+    {
+        QFile file(RecordPath() + QStringLiteral(".description"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
     QTemporaryDir dir;
     std::optional<QString> providerEmail;
     std::unique_ptr<BugReporter> window;
@@ -226,7 +233,7 @@ TEST_F(ReportWindow, EachFailedCheckAlertsMarksTheRequiredFieldsAndSendsNothing)
     }
 }
 
-TEST_F(ReportWindow, SubmitRunsTheScriptWithNineArgumentsThenQuitsWithStatusOne)
+TEST_F(ReportWindow, SubmitRunsTheScriptWithNineArgumentsAndTheDescriptionOnItsInputThenQuits)
 {
     struct Case
     {
@@ -283,14 +290,14 @@ TEST_F(ReportWindow, SubmitRunsTheScriptWithNineArgumentsThenQuitsWithStatusOne)
             QStringLiteral("Thank You"),
             QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
             QStringLiteral("Quit"));
-        const QStringList expected = QStringList{SubmissionScriptPath(),
-                                                 c.expectedVersion,
-                                                 email,
-                                                 QStringLiteral("user submitted bug"),
-                                                 hostile,
-                                                 c.attachment} +
-                                     c.expectedTail;
+        // The description's text is on no command line: "-" stands in its place.
+        const QStringList expected =
+            QStringList{
+                SubmissionScriptPath(), c.expectedVersion, email, QStringLiteral("user submitted bug"),
+                QStringLiteral("-"),    c.attachment} +
+            c.expectedTail;
         EXPECT_EQ(Recorded(), expected.join('\n') + '\n');
+        EXPECT_EQ(RecordedDescription(), hostile.toUtf8());
         EXPECT_EQ(terminations, QList<int>({1}));
         EXPECT_EQ(LoadStoredEmail(SettingsPath()), email);
     }
@@ -350,31 +357,55 @@ TEST_F(ReportWindow, LaunchFailureAlertsAndQuitsWithStatusOne)
     EXPECT_EQ(LoadStoredEmail(SettingsPath()), QStringLiteral("kept@example.com"));
 }
 
-TEST_F(ReportWindow, OverLongDescriptionKeepsTheWindowAndItsText)
+// No argument holds the description, so a description longer than any argument the kernel takes
+// reaches the script whole.
+TEST_F(ReportWindow, ADescriptionLongerThanAnyArgumentGoesThroughWhole)
 {
-    // Lines keep the text view quick; the limit counts bytes of the whole argument.
-    QString fits;
-    while (fits.size() + 100 <= kMaxArgumentBytes)
-        fits += QString(99, QLatin1Char('z')) + QLatin1Char('\n');
-    fits += QString(kMaxArgumentBytes - fits.size(), QLatin1Char('z'));
-    ASSERT_EQ(fits.toUtf8().size(), kMaxArgumentBytes);
-
+    // Lines keep the text view quick.
+    QString text;
+    while (text.toUtf8().size() <= 2 * kMaxArgumentBytes)
+        text += QString(99, QChar(0xE9)) + QLatin1Char('\n');
     Launch(Setup());
-    Fill(1, 0, QStringLiteral("a@b.c"), fits + QLatin1Char('!'));
-    ClickSubmit();
-    AnswerAlert(kSubmitFailed, kContactMessage, QStringLiteral("Try Again"));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(terminations.isEmpty());
-    EXPECT_FALSE(QFile::exists(RecordPath()));
-    EXPECT_EQ(Child<QPlainTextEdit>("m_Description")->toPlainText(), fits + QLatin1Char('!'));
-
-    // The largest argument the kernel takes goes through whole.
-    Child<QPlainTextEdit>("m_Description")->setPlainText(fits);
+    Fill(1, 0, QStringLiteral("a@b.c"), text);
     ClickSubmit();
     AnswerAlert(QStringLiteral("Thank You"),
                 QStringLiteral("Your report has been submitted.\nThank you for helping us solve this issue."),
                 QStringLiteral("Quit"));
-    EXPECT_TRUE(Recorded().contains(QLatin1Char('\n') + fits + QLatin1Char('\n')));
+    EXPECT_EQ(RecordedDescription(), text.toUtf8());
+    EXPECT_EQ(Recorded().count('\n'), 9);
+}
+
+// A line break in a single-line field would add lines of its own to the report: an e-mail address
+// holding one is neither proposed nor taken, an attachment's path holding one is refused.
+TEST_F(ReportWindow, LineBreaksInSingleLineFieldsAreRefused)
+{
+    providerEmail = QStringLiteral("a@b.c\nSource: FORGED");
+    Launch(Setup());
+    EXPECT_EQ(Child<QLineEdit>("m_Email")->text(), QString());
+
+    const char* const kEmailMessage =
+        "Please provide your e-mail adress in case we need to contact you for more information.";
+    for (const QString& email : {QStringLiteral("a@b.c\nSource: FORGED"), QStringLiteral("a@b.c\rX"),
+                                 QStringLiteral("a@b.c\u2028X")})
+    {
+        Launch(Setup());
+        Fill(1, 0, QString(), QStringLiteral("text"));
+        Child<QLineEdit>("m_Email")->setText(email);
+        ClickSubmit();
+        AnswerAlert(QStringLiteral("Your email"), QString::fromLatin1(kEmailMessage), QStringLiteral("OK"));
+    }
+    Launch(Setup());
+    Fill(1, 0, QStringLiteral("a@b.c"), QStringLiteral("text"));
+    Child<QLineEdit>("m_Pathname")->setText(QStringLiteral("/tmp/scene\nSource: FORGED.ryx"));
+    ClickSubmit();
+    AnswerAlert(
+        QStringLiteral("Your attachment"),
+        QStringLiteral("The attachment's name holds a line break. Please rename it, or choose another "
+                       "file or folder."),
+        QStringLiteral("OK"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(terminations.isEmpty());
+    EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 
 TEST_F(ReportWindow, StoredEmailWinsOverTheEnvironmentsWhenValid)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -489,7 +491,8 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     EXPECT_STREQ(f.GetDataDirectory(false), "");
 
     // A data folder is read in the file's place: "Project.txt", else "Project.bin".
-    ASSERT_EQ(mkdir((base + ".ryd").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((base + ".ryd").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((base + ".ryd").c_str(), 0755), 0); // whatever the umask
     WriteRyx(base + ".ryd/Project.bin", true, 6000,
              [](YRyx& w)
              {
@@ -515,6 +518,87 @@ TEST_F(RyxFileTest, OpeningByNameAndDataFolder)
     {
         ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
         EXPECT_EQ(f.GetOpenMode(), YRyx::eOpenRead);
+    }
+}
+
+// A data folder that others can write to, that another user owns, or that is a link may have been
+// planted: the file itself is opened as if there were no folder, and the notice says so once.
+TEST_F(RyxFileTest, ADataFolderNotTheUsersOwnIsPassedOver)
+{
+    const std::string base = Path("scene");
+    const auto writeFrom = [](const std::string& path, bool binary, const char* from)
+    {
+        WriteRyx(path, binary, 6000,
+                 [from](YRyx& f)
+                 {
+                     f.FieldWriteBegin("From");
+                     f.FieldWriteC(from);
+                     f.FieldWriteEnd();
+                 });
+    };
+    writeFrom(base + ".ryx", true, "file");
+    ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0755), 0);
+    writeFrom(Path("elsewhere/Project.txt"), false, "planted");
+    struct Case
+    {
+        const char* what;
+        mode_t mode;      // 0: a link to "elsewhere"
+        bool withProject; // an empty folder made the scene fail to open
+        uid_t owner;      // (uid_t)-1: the user's own
+    };
+    std::vector<Case> cases = {{"writable by others", 0777, true, uid_t(-1)},
+                               {"writable by the group", 0775, true, uid_t(-1)},
+                               {"empty and writable by others", 0777, false, uid_t(-1)},
+                               {"a link", 0, true, uid_t(-1)}};
+    if (geteuid() == 0) cases.push_back({"another user's", 0755, true, 65534});
+    const std::string folder = base + ".ryd";
+    const std::string notice =
+        "The folder " + folder +
+        "/ was not used: it is a link, belongs to another user, or others can write to it";
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(folder);
+        if (c.mode == 0)
+        {
+            std::filesystem::create_directory_symlink(Path("elsewhere"), folder);
+        }
+        else
+        {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            if (c.withProject)
+                std::filesystem::copy_file(Path("elsewhere/Project.txt"), folder + "/Project.txt");
+            ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+            if (c.owner != uid_t(-1))
+            {
+                ASSERT_EQ(chown(folder.c_str(), c.owner, gid_t(-1)), 0);
+            }
+        }
+        YRyx f;
+        ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr))
+            << c.what << ": " << f.GetLastErrorString();
+        EXPECT_STREQ(f.FieldReadC("From", ""), "file") << c.what;
+        EXPECT_STREQ(f.GetFilename(), "scene.ryx") << c.what;
+        EXPECT_EQ(std::string(f.GetNotice()), notice) << c.what;
+        EXPECT_STREQ(f.GetDataDirectory(false), "") << c.what;
+    }
+    // The notice belongs to the file it was said for.
+    std::filesystem::remove_all(folder);
+    YRyx f;
+    ASSERT_TRUE(f.ProjectOpen(base.c_str(), false, true, nullptr));
+    EXPECT_STREQ(f.GetNotice(), "");
+
+    // Saving removes the user's own old data folder, whatever its mode, never another user's.
+    if (geteuid() != 0) return;
+    for (const uid_t owner : {geteuid(), uid_t(65534)})
+    {
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        WriteFile(folder + "/Project.txt", "planted");
+        ASSERT_EQ(chown(folder.c_str(), owner, gid_t(-1)), 0);
+        ASSERT_TRUE(f.ProjectCreate(base.c_str(), true, false, nullptr));
+        ASSERT_TRUE(f.ProjectClose());
+        EXPECT_EQ(Exists(folder + "/Project.txt"), owner != geteuid()) << owner;
     }
 }
 

@@ -349,6 +349,51 @@ TEST_F(MediaTest, AMediaFolderThatIsALinkIsNotEntered)
     EXPECT_EQ(file.GetLastErrorID(), -1);
 }
 
+// A media folder that others can write to, or that another user owns, may hold what they planted:
+// it is passed over like a link, the private folder takes the media, and the notice says so once.
+TEST_F(MediaTest, AMediaFolderNotTheUsersOwnIsPassedOver)
+{
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        uid_t owner; // (uid_t)-1: the user's own
+    };
+    std::vector<Case> cases = {{"writable by others", 0777, uid_t(-1)},
+                               {"writable by the group", 0775, uid_t(-1)}};
+    if (geteuid() == 0) cases.push_back({"another user's", 0755, 65534});
+    WriteContents({"data", "more"});
+    for (const Case& c : cases)
+    {
+        const std::string folder = Path("project/scene.rym");
+        fs::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        WriteFile(folder + "/tex.tif", "planted");
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.owner != uid_t(-1))
+        {
+            ASSERT_EQ(chown(folder.c_str(), c.owner, gid_t(-1)), 0);
+        }
+        const auto before = Snapshot(folder);
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(Scene().c_str(), false, true, nullptr));
+        EXPECT_STREQ(file.GetNotice(), "") << c.what;
+        const Extraction first = Extract(file, 0, "tex.tif");
+        const Extraction second = Extract(file, 1, "other.tif");
+        ASSERT_TRUE(first.ok && first.extracted) << c.what;
+        EXPECT_EQ(first.file.rfind(Path("tmp/ryxmedia."), 0), 0u) << c.what << ": " << first.file;
+        EXPECT_EQ(ReadFile(first.file), "data") << c.what;
+        EXPECT_EQ(second.file.rfind(Path("tmp/ryxmedia."), 0), 0u) << c.what << ": " << second.file;
+        EXPECT_EQ(Snapshot(folder), before) << c.what;
+        EXPECT_EQ(file.GetLastErrorID(), -1) << c.what;
+        EXPECT_EQ(std::string(file.GetNotice()),
+                  "The folder " + folder +
+                      "/ was not used: it is a link, belongs to another user, or "
+                      "others can write to it")
+            << c.what;
+    }
+}
+
 TEST_F(MediaTest, ACallersFolderIsMadeAndUsed)
 {
     WriteContents({"data", "more"});

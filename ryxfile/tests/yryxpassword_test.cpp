@@ -110,11 +110,59 @@ TEST_F(RyxPasswordTest, ProtectedSectionsOpenWithTheirPasswordOnly)
         file.ProjectCloseSection();
         ASSERT_TRUE(file.ProjectOpenMainSection());
         EXPECT_FALSE(file.CheckPassword(other.c_str()));
+        EXPECT_TRUE(file.CheckPassword(password.c_str()));
         file.ProjectCloseSection();
         ASSERT_TRUE(file.ProjectOpenExtensionSection(0));
         EXPECT_FALSE(file.CheckPassword(password.c_str()));
         EXPECT_TRUE(file.CheckPassword(other.c_str()));
     }
+}
+
+// The raw bytes of the open section's "NodeId" value.
+std::string StoredScramble(YRyx& file)
+{
+    if (!file.FieldReadBegin("NodeId", 0)) return "<none>";
+    int length = 0;
+    const char* bytes = file.FieldReadR(length);
+    std::string value = bytes != nullptr ? std::string(bytes, size_t(length)) : "<null>";
+    file.FieldReadEnd();
+    return value;
+}
+
+// Once a check succeeds the scramble is wiped from the parsed section too; the section is still
+// protected, by the same password, when it is opened again.
+TEST_F(RyxPasswordTest, ACheckedPasswordIsWipedFromTheParsedSection)
+{
+    const std::string path = Path("wiped.ryx");
+    {
+        YRyx file;
+        ASSERT_TRUE(file.ProjectCreateDirect(path.c_str(), true, false, nullptr));
+        ASSERT_TRUE(file.WritePassword("secret"));
+        file.ProjectCloseSection();
+        ASSERT_TRUE(file.ProjectCreateExtensionSection(false));
+        ASSERT_TRUE(file.WritePassword("other"));
+        ASSERT_TRUE(file.ProjectClose());
+    }
+    YRyx file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str(), false, true, nullptr));
+    EXPECT_EQ(StoredScramble(file), Scramble("secret"));
+    EXPECT_FALSE(file.CheckPassword("wrong"));
+    EXPECT_EQ(StoredScramble(file), Scramble("secret")) << "kept while the section is protected";
+    ASSERT_TRUE(file.CheckPassword("secret"));
+    EXPECT_EQ(StoredScramble(file), std::string(6, '\0'));
+    for (int again = 0; again < 2; ++again)
+    {
+        file.ProjectCloseSection();
+        ASSERT_TRUE(file.ProjectOpenMainSection());
+        EXPECT_TRUE(file.IsPasswordProtected());
+        EXPECT_FALSE(file.CheckPassword("wrong"));
+        EXPECT_TRUE(file.CheckPassword("secret"));
+        EXPECT_EQ(StoredScramble(file), std::string(6, '\0'));
+    }
+    file.ProjectCloseSection();
+    ASSERT_TRUE(file.ProjectOpenExtensionSection(0));
+    ASSERT_TRUE(file.CheckPassword("other"));
+    EXPECT_EQ(StoredScramble(file), std::string(5, '\0'));
 }
 
 // A password written anywhere but the section's top-level list would never be found by a reader:

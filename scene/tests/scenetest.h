@@ -13,6 +13,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxmesh.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
@@ -134,6 +135,24 @@ protected:
     YRyxSdkManager manager;
 };
 
+// A scene with one registered node, "Body", holding a mesh.
+class MeshSceneTest : public SceneTest
+{
+protected:
+    MeshSceneTest()
+    {
+        scene = manager.CreateYRyxScene();
+        node = manager.CreateYRyxNode("Body");
+        mesh = manager.CreateYRyxMesh();
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+
+    YRyxScene* scene;
+    YRyxNode* node;
+    YRyxMesh* mesh;
+};
+
 // An attribute of any type that records the takes its channel hooks were called for ("+Default",
 // "-Walk") and can run a hook from AddChannels.
 class TestAttribute : public YRyxNodeAttribute
@@ -190,8 +209,7 @@ inline std::vector<std::string> RootChannels(YRyxTakeNode* take)
 // The type flags of an attribute or an SDK object, in order.
 template <class T> std::vector<std::string> TypeFlagsOf(T* object)
 {
-    YStringList flags;
-    object->GetTypeFlags(flags);
+    YStringList flags = object->GetTypeFlags();
     std::vector<std::string> result;
     for (int i = 0; i < flags.GetCount(); ++i)
         result.push_back(flags.GetStringAt(i));

@@ -18,8 +18,7 @@ TEST_F(GenericNode, NewGenericNodeHasTheDefaultTakeAndNoProperties)
     EXPECT_STREQ(generic->GetName(), "Model::Settings");
     EXPECT_EQ(generic->GetNameSpace(), YRyxObject::eNoPrefix);
     EXPECT_STREQ(generic->GetTypeName().ToChars(), "GenericNode");
-    YStringList flags;
-    generic->GetTypeFlags(flags);
+    YStringList flags = generic->GetTypeFlags();
     ASSERT_EQ(flags.GetCount(), 1);
     EXPECT_STREQ(flags[0].ToChars(), "GenericNode");
     EXPECT_EQ(generic->GetTakeNodeCount(), 1);

@@ -30,8 +30,7 @@ TEST_F(AttributeBase, HooksRunForEveryTakeInOrder)
 
     // Nothing of its own: no type name, no flags, no properties.
     EXPECT_STREQ(attribute->GetTypeName(), "");
-    YStringList flags;
-    attribute->GetTypeFlags(flags);
+    YStringList flags = attribute->GetTypeFlags();
     EXPECT_EQ(flags.GetCount(), 0);
     YArrayTemplate<YProperty*> list(16);
     attribute->FillPropertyList(&list);
@@ -145,8 +144,7 @@ TEST_F(Markers, ChannelsFollowTheTypeInEveryTake)
             }
         }
     }
-    YStringList flags;
-    manager.CreateYRyxMarker()->GetTypeFlags(flags);
+    YStringList flags = manager.CreateYRyxMarker()->GetTypeFlags();
     EXPECT_EQ(std::string(flags.GetStringAt(0)), "Marker");
     EXPECT_EQ(flags.GetCount(), 1);
 }

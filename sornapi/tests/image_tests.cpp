@@ -8,6 +8,7 @@
 
 #include <tiffio.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,21 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+// Counts the calls that set the umask to 0 (a writer that reads the mask by changing it changes the
+// mode of files other threads create meanwhile); forwards to the C library's own.
+namespace
+{
+int gImageUmaskZeroCalls = 0;
+} // namespace
+
+extern "C" mode_t umask(mode_t mask)
+{
+    using Umask = mode_t (*)(mode_t);
+    static const Umask real = reinterpret_cast<Umask>(dlsym(RTLD_NEXT, "umask"));
+    if (mask == 0) ++gImageUmaskZeroCalls;
+    return real(mask);
+}
 
 namespace
 {
@@ -156,6 +172,50 @@ TEST_F(Images, OtherLayoutsGoThroughTheirReaders)
     ASSERT_TRUE(image.readFromFile(opaque));
     EXPECT_EQ(pixelsOf(image)[3], 255);
     EXPECT_EQ(pixelsOf(image)[0], 22); // the top row is the file's second: its red is byte 2 of pixel 2
+}
+
+TEST_F(Images, NewFilesTakeTheUmaskWhichStaysUnchanged)
+{
+    const mode_t saved = ::umask(027);
+    gImageUmaskZeroCalls = 0;
+    const bool bmp = static_cast<bool>(sample().writeToFile(file("new.bmp"), "bmp"));
+    const bool tif = static_cast<bool>(sample().writeToFile(file("new.tif"), "tif"));
+    const int zeroCalls = gImageUmaskZeroCalls;
+    ::umask(saved);
+    ASSERT_TRUE(bmp && tif);
+    EXPECT_EQ(zeroCalls, 0) << "the umask was changed while writing";
+    for (const char* name : {"new.bmp", "new.tif"})
+    {
+        struct stat info;
+        ASSERT_EQ(stat(file(name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << name;
+    }
+}
+
+// The file's size never sizes a buffer: a huge sparse file reads as far as its header says, and
+// what is no regular file is refused without being read.
+TEST_F(Images, OnlyWhatTheHeaderGivesIsRead)
+{
+    std::ifstream in(data("image.bmp"), std::ios::binary);
+    const std::vector<char> bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const off_t huge = off_t(64) << 30;
+    const std::string headed = file("headed.bmp");
+    std::ofstream(headed, std::ios::binary).write(bmp.data(), std::streamsize(bmp.size()));
+    ASSERT_EQ(truncate(headed.c_str(), huge), 0);
+    HImage image;
+    ASSERT_TRUE(image.readFromFile(headed));
+    HImage fixture;
+    ASSERT_TRUE(fixture.readFromFile(data("image.bmp")));
+    EXPECT_EQ(pixelsOf(image), pixelsOf(fixture));
+
+    const std::string bare = file("bare.bmp");
+    std::ofstream(bare, std::ios::binary) << "BM";
+    ASSERT_EQ(truncate(bare.c_str(), huge), 0);
+    const std::string fifo = file("pipe.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {bare, fifo, std::string("/dev/zero")})
+        EXPECT_EQ(image.readFromFile(path), HStatus::kFailure) << path;
+    EXPECT_EQ(pixelsOf(image), pixelsOf(fixture)) << "a failed read keeps the image";
 }
 
 TEST_F(Images, DamagedAndForgedFilesFailCleanly)

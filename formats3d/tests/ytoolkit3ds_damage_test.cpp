@@ -1,0 +1,56 @@
+// Seeded damage over a good 3DS file: every damaged or cut copy is read and every record handed out;
+// each copy ends in success or a clean error, and what was accepted can be written again.
+#include "formats3d/tests/ytoolkit3dstest.h"
+#include "ryxfile/tests/ryxtestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace ryxsdk_600;
+
+TEST(Toolkit3dsDamage, SweepOverAGoodFile)
+{
+    ftest3ds::Folder folder;
+    const ryxtest::Bytes good = ftest3ds::ReadBytes(std::string(RYX_FORMATS3D_TEST_DATA) + "/scene_small.3ds");
+    ASSERT_GT(good.size(), 1000u);
+    // Small lengths, the high bytes of chunk identifiers, and extremes.
+    const std::string alphabet("\x00\x01\x06\x0C\x7F\x80\xFF\x3D\x4D\x40\x41\xA0\xAF\xB0\x10\x11\x30", 17);
+    // One input file in memory, rewritten for each copy and read through one open handle: the sweep
+    // costs reads, not file creation or disk.
+    const int fd = memfd_create("damage3ds", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string input = "/proc/self/fd/" + std::to_string(fd);
+    YToolkit3ds reader;
+    file3ds* file = reader.OpenFile3ds(input.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    int accepted = 0;
+    ryxtest::DamageSweep(good, 62, 3, alphabet,
+                         [&](ryxtest::Bytes& bytes, const std::string& label)
+                         {
+                             SCOPED_TRACE(label);
+                             ASSERT_EQ(ftruncate(fd, 0), 0);
+                             ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+                             reader.ClearErrors();
+                             database3ds* database = nullptr;
+                             reader.InitDatabase3ds(&database);
+                             reader.CreateDatabase3ds(file, database);
+                             const int records = ftest3ds::GetEverything(reader, database);
+                             if (reader.HasError())
+                                 EXPECT_GT(reader.GetErrorCount(), 0);
+                             // Every eighth copy accepted as a scene is written again (the fuzz target
+                             // writes them all); another root leaves nothing to write.
+                             else if (records > 0 && accepted++ % 8 == 0)
+                             {
+                                 YToolkit3ds writer;
+                                 EXPECT_FALSE(ftest3ds::WriteDatabase(writer, database, folder.Path("out.3ds")).empty())
+                                     << writer.GetLastErrorText();
+                                 std::filesystem::remove(folder.Path("out.3ds"));
+                             }
+                             reader.ReleaseDatabase3ds(&database);
+                         });
+    reader.CloseAllFiles3ds();
+    close(fd);
+    EXPECT_GT(accepted, 0);
+}

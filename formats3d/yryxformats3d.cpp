@@ -1,0 +1,17 @@
+// Registration of the 3DS, DXF and OBJ readers and writers.
+#include "formats3d/yryxformats3d.h"
+
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
+
+namespace ryxsdk_600
+{
+
+void YRyxFormats3D_Register()
+{
+    // Each reader and writer adds its row here as it lands:
+    // YRyxImporter::RegisterReader(YRyxImporter::e3DStudio3ds, ...) and
+    // YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds, ...), the same for DXF and OBJ.
+}
+
+} // namespace ryxsdk_600
