@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -130,25 +131,23 @@ void BM_CurveKeys(benchmark::State& state)
     state.counters["bytes_per_key"] = bytes / count;
 }
 
-// The smaller size first: the larger one reports its growth over it.
-BENCHMARK_CAPTURE(RunNodes, Empty, NodeKind::Empty)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunNodes, Animated, NodeKind::Animated)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RunNodes, UserProperties, NodeKind::UserProperties)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each kind at the smaller size first: the larger one reports its growth over it.
+[[maybe_unused]] const bool kRegistered = []
+{
+    const std::pair<const char*, NodeKind> kinds[] = {
+        {"RunNodes/Empty", NodeKind::Empty},
+        {"RunNodes/Animated", NodeKind::Animated},
+        {"RunNodes/UserProperties", NodeKind::UserProperties},
+    };
+    for (const auto& [name, kind] : kinds)
+        benchmark::RegisterBenchmark(name, RunNodes, kind)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 BENCHMARK(BM_CurveKeys)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
