@@ -32,6 +32,7 @@ class YRyxPose;
 class YRyxSceneInfo;
 class YRyxSdkManager;
 class YRyxTakeInfo;
+class YRyxThumbnail;
 class YRyxTakeNodeContainer;
 class YRyxTexture;
 
@@ -126,6 +127,9 @@ public:
     bool SetTakeInfo(const YRyxTakeInfo& takeInfo);
     // The first stored info of that name; null when none.
     YRyxTakeInfo* GetTakeInfo(const YString& name) const;
+    // The scene information and take information showing the thumbnail are left without (the
+    // manager's DestroyYRyxThumbnail calls it).
+    void ForgetThumbnail(const YRyxThumbnail* thumbnail);
 
     // --- layers, videos and deformers (the RYX writer and reader) ---
     // Writer side: each material (texture) of a direct or index-to-direct layer of a registered
