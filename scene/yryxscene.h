@@ -32,9 +32,9 @@ class YRyxPose;
 class YRyxSceneInfo;
 class YRyxSdkManager;
 class YRyxTakeInfo;
-class YRyxThumbnail;
 class YRyxTakeNodeContainer;
 class YRyxTexture;
+class YRyxThumbnail;
 
 class YRyxScene
 {

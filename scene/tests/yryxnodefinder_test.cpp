@@ -1,5 +1,5 @@
-// Node finders: duplicate names against the walk and a registry (nodes, generic nodes; media of
-// geometry in the geometry tests), the check states, and bad scaling of bones, negative and
+// Node finders: duplicate names against the walk and a registry (nodes, generic nodes, media of the
+// other kind in a layer; other media of geometry in the geometry tests), the check states, and bad scaling of bones, negative and
 // non-uniform scales, static and sampled.
 #include <string>
 #include <vector>
