@@ -787,7 +787,7 @@ YRyxCharacterProperties::YRyxCharacterProperties(YRyxCharacter* character) : YRy
         if (row.asString)
         {
             property.SetPropertyType(ePropertyEnum);
-            property.GetPropertyInfo()->SetAsStringFunc(row.asString);
+            property.SetAsStringFunc(row.asString);
         }
         if (row.flags & kRowReadOnly) property.SetReadOnly(true);
     }

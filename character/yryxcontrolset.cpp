@@ -341,7 +341,7 @@ YRyxControlSetPlugProperties::YRyxControlSetPlugProperties(YRyxControlSetPlug* o
     YRYX_CONTROL_SET_PLUG_PROPERTIES(YRYX_CONTROL_SET_PLUG_REGISTER)
 #undef YRYX_CONTROL_SET_PLUG_REGISTER
     UseAxis.Value() = true;
-    ControlSetType.GetPropertyInfo()->SetAsStringFunc(
+    ControlSetType.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxControlSetPlugProperties::ControlSetTypeAsString));
     // Body-part lists hold one node, effector lists the effector and its auxiliary nodes.
     constexpr uint32_t kDirection = 3;

@@ -27,6 +27,12 @@ std::size_t TableBytes(int entries)
     return static_cast<std::size_t>(entries) * sizeof(YFCurveKey*);
 }
 
+// What a table of that many entries is charged: a table of fewer than a block's entries as a block.
+std::size_t TableCharge(int entries)
+{
+    return TableBytes(std::max(entries, int(YFCurve::kPagesPerBlock)));
+}
+
 // The largest key count whose page table length times 32 still fits an int.
 constexpr int kMaxKeyCount =
     (std::numeric_limits<int>::max() / YFCurve::kKeysPerBlock) * YFCurve::kKeysPerBlock;
@@ -91,6 +97,17 @@ void WatchFree(void* pointer, std::size_t size)
     if (pointer) gRecordingMemory.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     std::free(pointer);
 }
+
+namespace
+{
+// WatchMalloc and WatchFree for a block charged at another size than its own.
+void* ChargedMalloc(std::size_t size, std::size_t charge)
+{
+    void* block = std::calloc(1, size);
+    if (block) gRecordingMemory.fetch_add(static_cast<std::int64_t>(charge), std::memory_order_relaxed);
+    return block;
+}
+} // namespace
 
 int GetRecordingMemory()
 {
@@ -283,30 +300,53 @@ bool YFCurve::ReservePages(int n)
     if (n > mKeyCapacity)
     {
         if (n > kMaxKeyCount) return false;
-        const int entries = (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
-        auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(entries)));
+        const int entries =
+            n <= kKeysPerPage ? 1 : (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
+        auto** table = static_cast<YFCurveKey**>(ChargedMalloc(TableBytes(entries), TableCharge(entries)));
         if (!table) return false;
         if (mKeyPages && mKeyCapacity != 0)
         {
             const int oldEntries = mKeyCapacity / kKeysPerPage;
             std::memcpy(table, mKeyPages, TableBytes(oldEntries));
-            WatchFree(mKeyPages, TableBytes(oldEntries));
+            WatchFree(mKeyPages, TableCharge(oldEntries));
         }
         mKeyPages = table;
         mKeyCapacity = entries * kKeysPerPage;
     }
     if (mKeyPages)
     {
+        if (mSmallFirstPage && n > kSmallPageKeys && !GrowFirstPage()) return false;
         // (n - 1) / 32 truncates toward zero, as the page of key n - 1.
         const int lastNeeded = (n - 1) / kKeysPerPage;
         while (mLastPage < lastNeeded)
         {
-            auto* page = static_cast<YFCurveKey*>(WatchMalloc(kPageBytes));
+            const bool small = mLastPage == -1 && n <= kSmallPageKeys;
+            auto* page = static_cast<YFCurveKey*>(
+                ChargedMalloc(small ? kSmallPageKeys * sizeof(YFCurveKey) : kPageBytes, kPageBytes));
             if (!page) return false;
             mKeyPages[++mLastPage] = page;
+            if (mLastPage == 0) mSmallFirstPage = small;
         }
     }
     return true;
+}
+
+bool YFCurve::GrowFirstPage()
+{
+    if (!mSmallFirstPage) return true;
+    auto* page = static_cast<YFCurveKey*>(std::calloc(1, kPageBytes));
+    if (!page) return false;
+    std::memcpy(static_cast<void*>(page), mKeyPages[0], kSmallPageKeys * sizeof(YFCurveKey));
+    std::free(mKeyPages[0]);
+    mKeyPages[0] = page;
+    mSmallFirstPage = false;
+    return true;
+}
+
+int YFCurve::AllocatedKeys() const
+{
+    if (!mKeyPages || mLastPage < 0) return 0;
+    return mSmallFirstPage ? kSmallPageKeys : (mLastPage + 1) * kKeysPerPage;
 }
 
 void YFCurve::ForEachKeyInterval(const std::function<void(int)>& visit)
@@ -371,12 +411,13 @@ void YFCurve::KeyClear()
         const int entries = mKeyCapacity / kKeysPerPage;
         for (int p = 0; p < entries; ++p)
             if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        WatchFree(mKeyPages, TableBytes(entries));
+        WatchFree(mKeyPages, TableCharge(entries));
     }
     mKeyPages = nullptr;
     mKeyCount = 0;
     mKeyCapacity = 0;
     mLastPage = -1;
+    mSmallFirstPage = false;
     CandidateResetTime();
     CallbackAddEvent(YFCurveEvent::eKEY, -1);
 }
@@ -389,10 +430,11 @@ void YFCurve::KeyShrink()
     {
         for (int p = 0; p < entries; ++p)
             if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        WatchFree(mKeyPages, TableBytes(entries));
+        WatchFree(mKeyPages, TableCharge(entries));
         mKeyPages = nullptr;
         mLastPage = -1;
         mKeyCapacity = 0;
+        mSmallFirstPage = false;
         return;
     }
     const int lastUsed = (mKeyCount - 1) / kKeysPerPage;
@@ -410,7 +452,7 @@ void YFCurve::KeyShrink()
         auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(newEntries)));
         if (!table) return; // keeping the larger table loses nothing
         std::memcpy(table, mKeyPages, TableBytes(std::min(mLastPage + 1, newEntries)));
-        WatchFree(mKeyPages, TableBytes(entries));
+        WatchFree(mKeyPages, TableCharge(entries));
         mKeyPages = table;
         mKeyCapacity = newEntries * kKeysPerPage;
     }
@@ -525,7 +567,7 @@ int YFCurve::KeyAdd(YTime time, const YFCurveKey& key, int* hint)
         YFCurveKey* page = mKeyPages[indexPage];
         const int slot = index % kKeysPerPage;
         std::memmove(static_cast<void*>(page + slot + 1), page + slot,
-                     static_cast<std::size_t>(kKeysPerPage - 1 - slot) * sizeof(YFCurveKey));
+                     static_cast<std::size_t>(PageKeys(indexPage) - 1 - slot) * sizeof(YFCurveKey));
     }
     ++mKeyCount;
     *KeyGetPtr(index) = copy;
@@ -595,9 +637,10 @@ void YFCurve::KeyModifyEnd()
 
 void YFCurve::KeyModifyEnd(int n)
 {
-    // A count beyond the allocated pages would point past them.
-    const int allocated = mKeyPages ? (mLastPage + 1) * kKeysPerPage : 0;
-    mKeyCount = std::clamp(n, 0, allocated);
+    // A count beyond the allocated pages would point past them. A small first page stands for a
+    // whole one: its keys past the small room read as zero, as a whole page's would.
+    if (n > kSmallPageKeys) GrowFirstPage();
+    mKeyCount = std::clamp(n, 0, AllocatedKeys());
     KeyModifyEnd();
 }
 

@@ -455,6 +455,13 @@ protected:
     // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory could
     // not be had.
     bool ReservePages(int n);
+    // Keys the allocated pages hold (a small first page holds fewer than a page's).
+    int AllocatedKeys() const;
+    // Keys page p holds.
+    int PageKeys(int p) const { return p == 0 && mSmallFirstPage ? kSmallPageKeys : kKeysPerPage; }
+    // Gives a small first page a whole page's room, the new keys zero; false when memory could
+    // not be had.
+    bool GrowFirstPage();
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
@@ -520,10 +527,15 @@ protected:
     bool mCallbacksEnabled = true;
     bool mEventsOn = true;
 
+    // A curve of a few keys (most channels hold none or one) has a page table of one entry and a
+    // first page of kSmallPageKeys keys, made whole when more keys come. The memory counter is
+    // charged for a whole table block and page all the same.
+    static constexpr int kSmallPageKeys = 4;
     YFCurveKey** mKeyPages = nullptr;
     int mKeyCount = 0;
     int mKeyCapacity = 0; // keys the page table can address
     int mLastPage = -1;   // highest allocated page
+    bool mSmallFirstPage = false;
 
     unsigned mPreExtrapolation = YFCURVE_EXTRAPOLATION_CONSTANT;
     std::uint32_t mPreExtrapolationCount = 0; // all bits set: unlimited

@@ -197,11 +197,17 @@ void YFCurve::CopyFrom(YFCurve& source, bool withKeys)
         {
             count = n;
         }
-        else if (ReservePages(n))
+        else if (ReservePages(n) && (n == 0 || source.mSmallFirstPage || GrowFirstPage()))
         {
-            const std::size_t pageBytes = kKeysPerPage * sizeof(YFCurveKey);
+            // Whole pages, past the keys too; a small first page's missing room reads as zero.
             for (int p = 0; p < (n + kKeysPerPage - 1) / kKeysPerPage; ++p)
-                std::memcpy(static_cast<void*>(mKeyPages[p]), source.mKeyPages[p], pageBytes);
+            {
+                const int keys = std::min(PageKeys(p), source.PageKeys(p));
+                std::memcpy(static_cast<void*>(mKeyPages[p]), source.mKeyPages[p],
+                            static_cast<std::size_t>(keys) * sizeof(YFCurveKey));
+                std::memset(static_cast<void*>(mKeyPages[p] + keys), 0,
+                            static_cast<std::size_t>(PageKeys(p) - keys) * sizeof(YFCurveKey));
+            }
             count = n;
         }
         KeyModifyEnd(count);

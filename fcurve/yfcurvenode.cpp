@@ -75,6 +75,27 @@ void YFCurveNodeEvent::Clear()
 // ---------------------------------------------------------------------------------------------
 // Construction, factories and destruction
 
+YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
+{
+    text = TextOrEmpty(text);
+    const std::size_t n = std::strlen(text) + 1;
+    if (n <= kInline)
+    {
+        // The text may be this name's own heap copy: it is moved in before that is freed.
+        std::memmove(m_inline, text, n);
+        std::free(m_heap);
+        m_heap = nullptr;
+        return *this;
+    }
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (!copy) return *this;
+    std::memcpy(copy, text, n);
+    std::free(m_heap);
+    m_heap = copy;
+    return *this;
+}
+
+
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
     : mNameInfo(new NameInfo), mLayerId(layerId)
 {

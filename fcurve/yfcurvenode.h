@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -85,10 +86,32 @@ class YFCurveNode
 public:
     // Name, user name, data type and property, shared by the nodes of one channel (a template and
     // the nodes made from it); freed by the last node that releases it.
+    // A name kept in the record itself up to 15 bytes, on the heap beyond: channel names are short.
+    class NameText
+    {
+    public:
+        NameText() = default;
+        ~NameText() { std::free(m_heap); }
+        NameText(const NameText&) = delete;
+        NameText& operator=(const NameText& other) { return *this = other.ToChars(); }
+        // Copies the text; null reads as "".
+        NameText& operator=(const char* text);
+        NameText& operator=(const YString& text) { return *this = text.ToChars(); }
+        const char* ToChars() const { return m_heap ? m_heap : m_inline; }
+        operator const char*() const { return ToChars(); }
+        // As YString::CompareNoCase.
+        int CompareNoCase(const char* text) const { return YCompareNoCase(ToChars(), text); }
+
+    private:
+        static constexpr std::size_t kInline = 16;
+        char* m_heap = nullptr;
+        char m_inline[kInline] = {};
+    };
+
     struct NameInfo
     {
-        YString mName;
-        YString mUserName; // the time-warp name, stored in files as "UserName"
+        NameText mName;
+        NameText mUserName; // the time-warp name, stored in files as "UserName"
         YDataType* mDataType = nullptr;
         YProperty* mProperty = nullptr; // when set, its name is the node's name
         int mReferenceCount = 1;

@@ -638,8 +638,7 @@ bool YFCurve::RyxInternalRetrieve(YRyx* file, bool defaultsOnly, bool withColor)
             KeyModifyEnd(count);
             KeyModifyBegin(count);
             // Memory refused, or a listener took keys away: only keys whose pages exist are filled.
-            const int allocated = mKeyPages ? (mLastPage + 1) * kKeysPerPage : 0;
-            count = std::min(count, allocated);
+            count = std::min(count, AllocatedKeys());
             KeyReader(*file, *this, version).Read(count, drops);
             file->FieldReadEnd();
             KeyModifyEnd(count);

@@ -562,11 +562,10 @@ int YString::Compare(const char* text) const
     return std::strcmp(m_text, text ? text : "");
 }
 
-int YString::CompareNoCase(const char* text) const
+int YCompareNoCase(const char* first, const char* second)
 {
-    // Same order as strcmp of both texts upper-cased, without building the copies.
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(m_text);
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(first ? first : "");
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(second ? second : "");
     for (;; ++a, ++b)
     {
         const auto ca = static_cast<unsigned char>(YAsciiToUpper(char(*a)));
@@ -574,6 +573,11 @@ int YString::CompareNoCase(const char* text) const
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
+}
+
+int YString::CompareNoCase(const char* text) const
+{
+    return YCompareNoCase(m_text, text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,10 @@ constexpr bool YAsciiIsAlnum(char c) { return YAsciiIsUpper(c) || YAsciiIsLower(
 constexpr char YAsciiToUpper(char c) { return YAsciiIsLower(c) ? char(c - 'a' + 'A') : c; }
 constexpr char YAsciiToLower(char c) { return YAsciiIsUpper(c) ? char(c - 'A' + 'a') : c; }
 
+// The order of strcmp of both texts upper-cased (ASCII letters only), without building the copies;
+// only the sign matters. A null text reads as "".
+int YCompareNoCase(const char* a, const char* b);
+
 class YString
 {
 public:

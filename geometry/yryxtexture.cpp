@@ -98,7 +98,7 @@ YRyxTextureProperties::YRyxTextureProperties(YRyxTexture* owner) : YRyxContainer
         {WrapModeV, static_cast<YPropertyAsStringFunc>(&YRyxTextureProperties::WrapModeVAsString)},
     };
     for (const auto& t : texts)
-        t.property.GetPropertyInfo()->SetAsStringFunc(t.text);
+        t.property.SetAsStringFunc(t.text);
 }
 
 YRyxTextureProperties::~YRyxTextureProperties()

@@ -38,9 +38,9 @@ YRyxVideoProperties::YRyxVideoProperties(YRyxVideo* owner) : YRyxContainerProper
     YRYX_VIDEO_PROPERTIES_AFTER_PATH(YRYX_VIDEO_REGISTER)
 #undef YRYX_VIDEO_REGISTER
     PlaySpeed.Value() = 1.0;
-    InterlaceMode.GetPropertyInfo()->SetAsStringFunc(
+    InterlaceMode.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxVideoProperties::InterlaceModeAsString));
-    AccessMode.GetPropertyInfo()->SetAsStringFunc(
+    AccessMode.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxVideoProperties::AccessModeAsString));
 }
 

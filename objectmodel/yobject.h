@@ -301,6 +301,10 @@ public:
     // with flag 0x20.
     virtual YProperty* CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
                                               bool animatable, bool user, YProperty* referenced);
+    // The same for one of the class's own fixed properties, which its constructor makes: the name
+    // is known to be free and without double quotes, so it is not searched for.
+    YProperty* CreateFixedPropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
+                                           bool animatable);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
     // 1 when the property is not listed, else PropertyIndexRemoveFromList's answer.
@@ -317,6 +321,10 @@ public:
     virtual int PropertyIndexDestroy(int index);
     int GetPropertyCount() const { return m_properties.GetCount(); }
     YProperty* GetProperty(int index) const;
+    // Counts the additions to and removals from the list and the renames of listed properties: a
+    // walk of the list that calls out, or a property found by name and kept, can tell that nothing
+    // changed.
+    uint32_t GetPropertyListChangeCount() const { return m_propertyListChanges; }
 
     // --- user properties ---
     int GetUserPropertyCount() const;
@@ -409,6 +417,7 @@ public:
 private:
     friend class YWorld;
     friend class YProperty;
+    friend struct YPropertyNameIndex;
 
     // Where a live property stands in the list, -1 when it is not listed here.
     int ListedAt(const YProperty* property) const;
@@ -424,6 +433,10 @@ private:
     bool HasOtherPropertyNamed(const char* name, const YProperty* except);
     // The name itself when free, else the first of "name 0", "name 1", ... that is free.
     YString UniquePropertyName(const char* name);
+    // A dynamic property under that name (already made unique), listed; the caller holds this
+    // object.
+    HdlYPlug MakeDynamicProperty(const char* unique, yPropertyType type, YDataType* dataType, bool animatable,
+                                 bool user, YProperty* referenced);
 
     IObjectEntity* EntityLink() const;
     YObject* EntityObject() const;
@@ -454,6 +467,7 @@ private:
     int32_t m_resetWord;
     // The properties, in order of addition; they are also the object's owned plugs.
     YArrayTemplate<YPlug*> m_properties;
+    uint32_t m_propertyListChanges = 0;
     std::unique_ptr<YPropertyNameIndex, YPropertyNameIndexDeleter> m_nameIndex; // made on demand
 };
 

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -140,101 +142,153 @@ bool SplitNumbered(const std::string& name, std::string& base, uint64_t& number)
 }
 } // namespace
 
-// The listed properties by name, each name's in list order. The list only grows at its end, so
-// the order of addition is the list order. Most names are held by one property, kept inline.
+// The listed properties by name: an open-addressing table of the properties themselves, filed by
+// the hash of their names, so that the index costs a word or two per property. Properties that
+// share a name are told apart by their places in the list (rare: names are made unique).
 struct YPropertyNameIndex
 {
-    using Entry = std::pair<uint64_t, YProperty*>; // order of addition, property
-    struct Bucket
-    {
-        Entry first;
-        std::vector<Entry> later; // in list order
-    };
-    std::unordered_map<std::string, Bucket> byName;
-    uint64_t nextOrder = 0;
-    Entry renaming{0, nullptr}; // taken out under its old name, to be filed under the new one
-    // For the unique-name step: below this counter every "base n" is taken.
-    std::unordered_map<std::string, uint64_t> takenBelow;
+    explicit YPropertyNameIndex(const YObject& listOwner) : owner(listOwner) {}
 
-    void File(const Entry& entry)
+    const YObject& owner;
+    std::vector<YProperty*> slots; // null: free; kRemoved: a property taken out
+    size_t filed = 0;
+    size_t removed = 0;
+    YProperty* renaming = nullptr; // taken out under its old name, to be filed under the new one
+    // For the unique-name step: below this counter every "base n" is taken. Made by that step.
+    std::unique_ptr<std::unordered_map<std::string, uint64_t>> takenBelow;
+
+    static YProperty* Removed()
     {
-        auto [it, made] = byName.try_emplace(entry.second->GetPropertyName(), Bucket{entry, {}});
-        if (made) return;
-        Bucket& bucket = it->second;
-        Entry moved = entry;
-        if (moved.first < bucket.first.first) std::swap(moved, bucket.first);
-        auto at = std::lower_bound(bucket.later.begin(), bucket.later.end(), moved,
-                                   [](const Entry& x, const Entry& y) { return x.first < y.first; });
-        bucket.later.insert(at, moved);
+        static char mark;
+        return reinterpret_cast<YProperty*>(&mark);
+    }
+    static size_t Hash(const char* name) { return std::hash<std::string_view>{}(std::string_view(name)); }
+    size_t Mask() const { return slots.size() - 1; }
+
+    void Add(YProperty* property)
+    {
+        if ((filed + removed + 1) * 2 > slots.size()) Refile(filed + 1);
+        Enter(property);
+        filed++;
     }
 
-    void Add(YProperty* property) { File({nextOrder++, property}); }
-
-    // Takes the property out from under a name; its entry, or {0, null} when it is not filed there.
-    Entry Unfile(const YProperty* property, const std::string& name)
+    void Enter(YProperty* property)
     {
-        auto found = byName.find(name);
-        if (found == byName.end()) return {0, nullptr};
-        Bucket& bucket = found->second;
-        Entry entry{0, nullptr};
-        if (bucket.first.second == property)
+        size_t i = Hash(property->GetPropertyName()) & Mask();
+        while (slots[i] && slots[i] != Removed())
+            i = (i + 1) & Mask();
+        if (slots[i] == Removed()) removed--;
+        slots[i] = property;
+    }
+
+    // A table at most a quarter full for that many properties, with the live ones filed again.
+    void Refile(size_t count)
+    {
+        std::vector<YProperty*> live;
+        live.reserve(filed);
+        for (YProperty* property : slots)
+            if (property && property != Removed()) live.push_back(property);
+        size_t size = 16;
+        while (size < 4 * count)
+            size *= 2;
+        slots.assign(size, nullptr);
+        removed = 0;
+        for (YProperty* property : live)
+            Enter(property);
+    }
+
+    void TakeOut(size_t at)
+    {
+        slots[at] = Removed();
+        removed++;
+        filed--;
+    }
+
+    // Takes the property out; false when it is not filed. A property whose name was changed
+    // behind its back (through its description) is found by a walk of the whole table.
+    bool Remove(const YProperty* property)
+    {
+        const char* name = property->GetPropertyName();
+        if (!slots.empty())
         {
-            entry = bucket.first;
-            if (bucket.later.empty())
-                byName.erase(found);
-            else
+            for (size_t i = Hash(name) & Mask(); slots[i]; i = (i + 1) & Mask())
             {
-                bucket.first = bucket.later.front();
-                bucket.later.erase(bucket.later.begin());
+                if (slots[i] != property) continue;
+                TakeOut(i);
+                GiveUpNumber(name);
+                return true;
             }
         }
-        else
+        for (size_t i = 0; i < slots.size(); i++)
         {
-            for (size_t i = bucket.later.size(); i-- > 0;)
-            {
-                if (bucket.later[i].second == property)
-                {
-                    entry = bucket.later[i];
-                    bucket.later.erase(bucket.later.begin() + std::ptrdiff_t(i));
-                    break;
-                }
-            }
+            if (slots[i] != property) continue;
+            TakeOut(i);
+            return true;
         }
-        if (!entry.second) return entry;
-        // A number given up may be handed out again.
+        return false;
+    }
+
+    // A number given up may be handed out again.
+    void GiveUpNumber(const char* name)
+    {
+        if (!takenBelow) return;
         std::string base;
         uint64_t number = 0;
         if (SplitNumbered(name, base, number))
-            if (auto taken = takenBelow.find(base); taken != takenBelow.end() && taken->second > number)
+            if (auto taken = takenBelow->find(base); taken != takenBelow->end() && taken->second > number)
                 taken->second = number;
-        return entry;
     }
 
-    // Under its current name, or wherever it is when its name was changed behind its back.
-    Entry Remove(const YProperty* property)
+    // Whether a search for the property's present name meets it at slot at: not when its name was
+    // changed behind its back.
+    bool FiledUnderItsName(const YProperty* property, size_t at) const
     {
-        Entry entry = Unfile(property, property->GetPropertyName());
-        for (auto it = byName.begin(); !entry.second && it != byName.end();)
+        for (size_t i = Hash(property->GetPropertyName()) & Mask(); i != at; i = (i + 1) & Mask())
+            if (!slots[i]) return false;
+        return true;
+    }
+
+    // The first listed property of that name; null when none. Stale is set when the search met a
+    // property renamed behind its back: the index must then be made again.
+    YProperty* First(const char* name, bool& stale) const
+    {
+        stale = false;
+        if (slots.empty()) return nullptr;
+        YProperty* first = nullptr;
+        int firstAt = -1;
+        for (size_t i = Hash(name) & Mask(); slots[i]; i = (i + 1) & Mask())
         {
-            const std::string name = it->first;
-            ++it;
-            entry = Unfile(property, name);
+            YProperty* property = slots[i];
+            if (property == Removed()) continue;
+            if (std::strcmp(property->GetPropertyName(), name) != 0)
+            {
+                stale = stale || !FiledUnderItsName(property, i);
+                continue;
+            }
+            if (!first)
+            {
+                first = property;
+                continue;
+            }
+            if (firstAt < 0) firstAt = owner.ListedAt(first);
+            const int at = owner.ListedAt(property);
+            if (at < firstAt)
+            {
+                first = property;
+                firstAt = at;
+            }
         }
-        return entry;
+        return first;
     }
 
-    // The first listed property of that name; null when none.
-    YProperty* First(const char* name) const
-    {
-        auto found = byName.find(name);
-        return found == byName.end() ? nullptr : found->second.first.second;
-    }
     // Whether a property other than `except` has the name.
     bool HasOther(const char* name, const YProperty* except) const
     {
-        auto found = byName.find(name);
-        if (found == byName.end()) return false;
-        return found->second.first.second != except || !found->second.later.empty();
+        if (slots.empty()) return false;
+        for (size_t i = Hash(name) & Mask(); slots[i]; i = (i + 1) & Mask())
+            if (slots[i] != Removed() && slots[i] != except && std::strcmp(slots[i]->GetPropertyName(), name) == 0)
+                return true;
+        return false;
     }
 };
 
@@ -247,7 +301,8 @@ YPropertyNameIndex* YObject::NameIndex()
 {
     if (!m_nameIndex && m_properties.GetCount() > kNameIndexFrom)
     {
-        m_nameIndex.reset(new YPropertyNameIndex);
+        m_nameIndex.reset(new YPropertyNameIndex(*this));
+        m_nameIndex->Refile(size_t(m_properties.GetCount()));
         for (int i = 0; i < m_properties.GetCount(); i++)
             m_nameIndex->Add(GetProperty(i));
     }
@@ -256,14 +311,15 @@ YPropertyNameIndex* YObject::NameIndex()
 
 void YObject::PropertyRenaming(YProperty* property)
 {
-    if (m_nameIndex) m_nameIndex->renaming = m_nameIndex->Remove(property);
+    if (m_nameIndex) m_nameIndex->renaming = m_nameIndex->Remove(property) ? property : nullptr;
 }
 
 void YObject::PropertyRenamed(YProperty* property)
 {
-    if (!m_nameIndex || m_nameIndex->renaming.second != property) return;
-    m_nameIndex->File(m_nameIndex->renaming);
-    m_nameIndex->renaming = {0, nullptr};
+    ++m_propertyListChanges;
+    if (!m_nameIndex || m_nameIndex->renaming != property) return;
+    m_nameIndex->Add(property);
+    m_nameIndex->renaming = nullptr;
 }
 
 int YObject::ListedAt(const YProperty* property) const
@@ -284,6 +340,7 @@ int YObject::FindListed(const YProperty* property) const
 void YObject::RemoveListed(int index)
 {
     auto* property = static_cast<YProperty*>(m_properties.RemoveAt(index));
+    ++m_propertyListChanges;
     property->mListHint = -1;
     if (m_nameIndex) m_nameIndex->Remove(property);
     if (m_world) m_world->UnregisterProperty(property);
@@ -305,14 +362,15 @@ YString YObject::UniquePropertyName(const char* name)
     if (!FindPropertyByName(name)) return YString(name);
     YPropertyNameIndex* index = NameIndex();
     // Counters below the remembered one are all taken; a name given up lowers it again.
-    uint64_t counter = index ? index->takenBelow[name] : 0;
+    if (index && !index->takenBelow) index->takenBelow = std::make_unique<std::unordered_map<std::string, uint64_t>>();
+    uint64_t counter = index ? (*index->takenBelow)[name] : 0;
     std::string candidate;
     for (;; counter++)
     {
         candidate = std::string(name) + " " + std::to_string(counter);
         if (!FindPropertyByName(candidate.c_str())) break;
     }
-    if (index) index->takenBelow[name] = counter;
+    if (index) (*index->takenBelow)[name] = counter;
     return YString(candidate.c_str());
 }
 
@@ -330,8 +388,9 @@ YProperty* YObject::FindPropertyByName(const char* name)
     if (!name) return nullptr;
     if (const YPropertyNameIndex* index = NameIndex())
     {
-        YProperty* first = index->First(name);
-        if (!first || SameText(first->GetPropertyName(), name)) return first;
+        bool stale = false;
+        YProperty* first = index->First(name, stale);
+        if (!stale) return first;
         // Renamed behind the property's back (through its info): the index is made again.
         m_nameIndex.reset();
         return FindPropertyByName(name);
@@ -357,7 +416,27 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
         std::string filtered;
         for (const char* c = name ? name : ""; *c; ++c)
             if (YPropertyInfo::PropertyNameCharIsValid(*c)) filtered += *c;
-        const YString unique = UniquePropertyName(filtered.c_str());
+        made = MakeDynamicProperty(UniquePropertyName(filtered.c_str()), type, dataType, animatable, user, referenced);
+    }
+    return static_cast<YProperty*>(made.GetPlug());
+}
+
+YProperty* YObject::CreateFixedPropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
+                                                bool animatable)
+{
+    HdlYPlug made;
+    {
+        YPlugHold hold(this);
+        made = MakeDynamicProperty(name, type, dataType, animatable, false, nullptr);
+    }
+    return static_cast<YProperty*>(made.GetPlug());
+}
+
+HdlYPlug YObject::MakeDynamicProperty(const char* unique, yPropertyType type, YDataType* dataType,
+                                      bool animatable, bool user, YProperty* referenced)
+{
+    HdlYPlug made;
+    {
         YProperty* property = nullptr;
         switch (type)
         {
@@ -394,19 +473,19 @@ YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type,
             property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
             break;
         default:
-            return nullptr;
+            return HdlYPlug();
         }
-        if (!property) return nullptr;
+        if (!property) return HdlYPlug();
         made = HdlYPlug(property);
         YPlugHold holdProperty(property);
-        if (property->IsDestroyPending() || IsDestroyPending()) return nullptr;
+        if (property->IsDestroyPending() || IsDestroyPending()) return HdlYPlug();
         // The enum and action types reuse the int and bool holders.
         if (type == ePropertyEnum || type == ePropertyAction) property->SetPropertyType(type);
         property->GetPropertyInfo()->mMin = 0.0;
         property->GetPropertyInfo()->mMax = 100.0;
         if (animatable) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     }
-    return static_cast<YProperty*>(made.GetPlug());
+    return made;
 }
 
 bool YObject::PropertyAddToList(YProperty* property)
@@ -421,6 +500,7 @@ bool YObject::PropertyAddToList(YProperty* property)
     if (m_properties.GetCount() == m_properties.GetCapacity())
         m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
+    ++m_propertyListChanges;
     if (m_nameIndex) m_nameIndex->Add(property);
     PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
     return true;

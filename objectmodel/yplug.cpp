@@ -141,11 +141,10 @@ YPlugHold::~YPlugHold()
 // ---------------------------------------------------------------------------------------------
 
 YPlug::YPlug()
-    : m_slot(nullptr), m_subPlugs(16), m_flags(yDirectionSrc | yDirectionDst), m_filter(nullptr),
-      m_listeners(nullptr), m_book(nullptr), m_postponedDepth(0)
+    : m_slot(nullptr), m_links(nullptr), m_flags(yDirectionSrc | yDirectionDst),
+      m_postponedDepth(0)
 {
     YPlug_RegisterObjectModelClasses();
-    m_filter = YPlug_GetFilter(kClassIdAny);
     m_slot = HdlPlugSlotTake(this);
 }
 
@@ -159,6 +158,26 @@ YPlug::~YPlug()
     if (YPlug* owner = GetOwnerPlug(); owner && IsMadeSubPlug()) owner->SubPlugRemove(this);
     DropListenerNodes();
     HdlPlugSlotGiveBack(this, m_slot);
+    delete m_links;
+    m_links = nullptr;
+}
+
+YPlugFilter* YPlug::GetFilter() const
+{
+    return m_links && m_links->filterSet ? m_links->filter : YPlug_GetFilter(kClassIdAny);
+}
+
+const detail::YConnectionList& YPlug::List(bool sources) const
+{
+    static const detail::YConnectionList empty;
+    if (!m_links) return empty;
+    return sources ? m_links->src : m_links->dst;
+}
+
+detail::YPlugLinks& YPlug::Links()
+{
+    if (!m_links) m_links = new detail::YPlugLinks;
+    return *m_links;
 }
 
 void* YPlug::IQuery(uint32_t interfaceId, int)
@@ -214,17 +233,6 @@ void YPlug::SetPostponedDestroyCount(int depth)
     m_postponedDepth = std::max(depth, 0);
 }
 
-void YPlug::PostponedDestroyBegin()
-{
-    if (m_postponedDepth < INT32_MAX) m_postponedDepth++;
-}
-
-void YPlug::PostponedDestroyEnd()
-{
-    // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
-    if (m_postponedDepth <= 0) return;
-    if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
-}
 
 void YPlug::SetDirection(uint32_t direction)
 {
@@ -313,7 +321,8 @@ void YPlug::EndChange()
 
 void YPlug::SetFilter(YPlugFilter* filter, yType type)
 {
-    m_filter = filter;
+    Links().filter = filter;
+    m_links->filterSet = true;
     uint32_t typeBit = uint32_t(type) & yTypeSubPlug;
     if ((m_flags & yTypeSubPlug) != typeBit)
     {
@@ -325,13 +334,13 @@ void YPlug::SetFilter(YPlugFilter* filter, yType type)
 void YPlug::SubPlugAdd(YPlug* plug)
 {
     if (!plug) return;
-    m_subPlugs.Add(plug);
+    Links().subPlugs.Add(plug);
     SubPlugFill(plug);
 }
 
 void YPlug::SubPlugRemove(YPlug* plug)
 {
-    m_subPlugs.RemoveIt(plug);
+    if (m_links) m_links->subPlugs.RemoveIt(plug);
 }
 
 YPlug* YPlug::SubPlugFind(YPlugFilter* filter)
@@ -340,10 +349,10 @@ YPlug* YPlug::SubPlugFind(YPlugFilter* filter)
     YPlugFilter* any = YPlug_GetFilter(kClassIdAny);
     YPlugFilter* plugs = YPlug_GetFilter(YPlug::ClassId);
     if ((any && filter->IsSameFilter(any)) || (plugs && filter->IsSameFilter(plugs))) return this;
-    for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
+    for (int i = GetSubPlugCount() - 1; i >= 0; i--)
     {
-        YPlug* sub = m_subPlugs[i];
-        if (sub->m_filter && filter->IsSameFilter(sub->m_filter)) return sub;
+        YPlug* sub = m_links->subPlugs[i];
+        if (YPlugFilter* own = sub->GetFilter(); own && filter->IsSameFilter(own)) return sub;
     }
     return nullptr;
 }
@@ -363,24 +372,24 @@ void YPlug::SubPlugFill(YPlug* subPlug)
 {
     if (!subPlug) return;
     // Records are copied as they are: a live peer's record already names its current handle.
-    for (int i = 0; i < m_src.Count(); i++)
+    for (int i = 0; i < Src().Count(); i++)
     {
-        const YConnectionRecord& r = m_src.At(i);
-        if (subPlug->IsValidSrc(r.Resolve(), 0)) subPlug->m_src.Insert(subPlug->m_src.Count(), r);
+        const YConnectionRecord& r = Src().At(i);
+        if (subPlug->IsValidSrc(r.Resolve(), 0)) subPlug->Links().src.Insert(subPlug->Src().Count(), r);
     }
-    for (int i = 0; i < m_dst.Count(); i++)
+    for (int i = 0; i < Dst().Count(); i++)
     {
-        const YConnectionRecord& r = m_dst.At(i);
-        if (subPlug->IsValidDst(r.Resolve(), 0)) subPlug->m_dst.Insert(subPlug->m_dst.Count(), r);
+        const YConnectionRecord& r = Dst().At(i);
+        if (subPlug->IsValidDst(r.Resolve(), 0)) subPlug->Links().dst.Insert(subPlug->Dst().Count(), r);
     }
 }
 
 void YPlug::SubPlugRemoveAll()
 {
-    for (int i = m_subPlugs.GetCount() - 1; i >= 0; i--)
+    for (int i = GetSubPlugCount() - 1; i >= 0; i--)
     {
-        if (i >= m_subPlugs.GetCount()) continue;
-        YPlug* sub = m_subPlugs[i];
+        if (i >= GetSubPlugCount()) continue;
+        YPlug* sub = m_links->subPlugs[i];
         SubPlugRemove(sub);
         if (sub->IsMadeSubPlug())
         {
@@ -398,12 +407,14 @@ void YPlug::SubPlugRemoveAll()
 bool YPlug::IsValidSrc(YPlug* peer, yConnectionType type)
 {
     // A plug without a filter (the catch-all filter itself) accepts every peer.
-    return (m_flags & yDirectionSrc) && (!m_filter || m_filter->Accepts(peer, type));
+    YPlugFilter* filter = AcceptingFilter();
+    return (m_flags & yDirectionSrc) && (!filter || filter->Accepts(peer, type));
 }
 
 bool YPlug::IsValidDst(YPlug* peer, yConnectionType type)
 {
-    return (m_flags & yDirectionDst) && (!m_filter || m_filter->Accepts(peer, type));
+    YPlugFilter* filter = AcceptingFilter();
+    return (m_flags & yDirectionDst) && (!filter || filter->Accepts(peer, type));
 }
 
 bool YPlug::RequestValidSrc(YPlug* peer, yConnectionType type)
@@ -494,13 +505,13 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     if (twoWay && hs.IsValid()) S->PlugNotify(nullptr, yConnectDstBegin, S, -1, D, type, nullptr);
     if (!hs.IsValid() || !hd.IsValid()) return false;
 
-    int p = beforeSrc ? D->m_src.FindLast(HdlYPlug(beforeSrc)) : -1;
-    if (p < 0) p = D->m_src.Count();
+    int p = beforeSrc ? D->Src().FindLast(HdlYPlug(beforeSrc)) : -1;
+    if (p < 0) p = D->Src().Count();
     int q = -1;
     if (twoWay)
     {
-        q = beforeDst ? S->m_dst.FindLast(HdlYPlug(beforeDst)) : -1;
-        if (q < 0) q = S->m_dst.Count();
+        q = beforeDst ? S->Dst().FindLast(HdlYPlug(beforeDst)) : -1;
+        if (q < 0) q = S->Dst().Count();
     }
 
     // Sub-plug positions are all taken before any record is inserted.
@@ -533,26 +544,26 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     // A notification may have changed the lists meanwhile: positions are kept within them.
     const YConnectionRecord recordS = RecordFor(S, type);
     const YConnectionRecord recordD = RecordFor(D, type);
-    p = std::min(p, D->m_src.Count());
-    D->m_src.Insert(p, recordS);
+    p = std::min(p, D->Src().Count());
+    D->Links().src.Insert(p, recordS);
     if (twoWay)
     {
-        q = std::min(q, S->m_dst.Count());
-        S->m_dst.Insert(q, recordD);
+        q = std::min(q, S->Dst().Count());
+        S->Links().dst.Insert(q, recordD);
     }
     for (SubPlugMark& m : dSubs)
     {
         YPlug* sub = m.handle.GetPlug();
         if (!sub || m.position < 0) continue;
-        m.position = std::min(m.position, sub->m_src.Count());
-        sub->m_src.Insert(m.position, recordS);
+        m.position = std::min(m.position, sub->Src().Count());
+        sub->Links().src.Insert(m.position, recordS);
     }
     for (SubPlugMark& m : sSubs)
     {
         YPlug* sub = m.handle.GetPlug();
         if (!sub || m.position < 0) continue;
-        m.position = std::min(m.position, sub->m_dst.Count());
-        sub->m_dst.Insert(m.position, recordD);
+        m.position = std::min(m.position, sub->Dst().Count());
+        sub->Links().dst.Insert(m.position, recordD);
     }
 
     if (hd.IsValid()) D->PlugNotify(nullptr, yConnectSrcEnd, D, p, S, type, nullptr);
@@ -596,7 +607,7 @@ void YPlug::DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered)
     // The plug may be asked to destroy itself from a notification; that waits for the walk's end.
     DestroyHold hold;
     hold.Add(this);
-    detail::YConnectionList& list = List(sources);
+    const detail::YConnectionList& list = List(sources);
     int i = list.Count() - 1;
     while (i >= 0)
     {
@@ -649,12 +660,12 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
         if (destinationIsSub) D = D->GetOwnerPlug();
     }
     const HdlYPlug hs(S), hd(D);
-    int a = D->m_src.FindLast(hs);
+    int a = D->Src().FindLast(hs);
     // A one-way connection has no record on the source's side, so the source's direction and
     // filter play no part in removing it: otherwise it could be made but never removed.
-    const bool oneWay = a >= 0 && (D->m_src.At(a).type & kConnectionOneWay);
+    const bool oneWay = a >= 0 && (D->Src().At(a).type & kConnectionOneWay);
     if (!D->IsValidSrc(S, 0) || (!oneWay && !S->IsValidDst(D, 0))) return false;
-    int b = S->m_dst.FindLast(hd);
+    int b = S->Dst().FindLast(hd);
     if (a < 0 && b < 0) return false;
 
     std::vector<SubPlugMark> dSubs, sSubs;
@@ -684,24 +695,24 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 
     // The records as they stand after the notifications. Normally still at a and b; when a listener
     // changed the lists meanwhile, the last record naming the peer is taken, so no other is removed.
-    if (a >= 0 && (a >= D->m_src.Count() || !D->m_src.At(a).Names(hs))) a = D->m_src.FindLast(hs);
-    if (b >= 0 && (b >= S->m_dst.Count() || !S->m_dst.At(b).Names(hd))) b = S->m_dst.FindLast(hd);
+    if (a >= 0 && (a >= D->Src().Count() || !D->Src().At(a).Names(hs))) a = D->Src().FindLast(hs);
+    if (b >= 0 && (b >= S->Dst().Count() || !S->Dst().At(b).Names(hd))) b = S->Dst().FindLast(hd);
     std::vector<SubPlugMark> dHeld, sHeld;
     if (a >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(D))
-            if (int at = h.GetPlug() ? h.GetPlug()->m_src.FindLast(hs) : -1; at >= 0)
+            if (int at = h.GetPlug() ? h.GetPlug()->Src().FindLast(hs) : -1; at >= 0)
                 dHeld.push_back({h, at});
     if (b >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(S))
-            if (int at = h.GetPlug() ? h.GetPlug()->m_dst.FindLast(hd) : -1; at >= 0)
+            if (int at = h.GetPlug() ? h.GetPlug()->Dst().FindLast(hd) : -1; at >= 0)
                 sHeld.push_back({h, at});
 
-    if (a >= 0) D->m_src.RemoveAt(a);
-    if (b >= 0) S->m_dst.RemoveAt(b);
+    if (a >= 0) D->Links().src.RemoveAt(a);
+    if (b >= 0) S->Links().dst.RemoveAt(b);
     for (const SubPlugMark& m : dHeld)
-        m.handle.GetPlug()->m_src.RemoveAt(m.position);
+        m.handle.GetPlug()->Links().src.RemoveAt(m.position);
     for (const SubPlugMark& m : sHeld)
-        m.handle.GetPlug()->m_dst.RemoveAt(m.position);
+        m.handle.GetPlug()->Links().dst.RemoveAt(m.position);
 
     if (a >= 0) D->PlugNotify(nullptr, yDisconnectSrcEnd, D, a, S, 0, nullptr);
     if (b >= 0) S->PlugNotify(nullptr, yDisconnectDstEnd, S, b, D, 0, nullptr);
@@ -724,14 +735,14 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 bool YPlug::ReplaceSrcAt(int index, YPlug* plug)
 {
     if (index < 0) return false;
-    if (index >= m_src.Count()) return ConnectSrc(plug, 0);
+    if (index >= Src().Count()) return ConnectSrc(plug, 0);
     return ReplaceInSrc(GetSrc(index), plug, -1);
 }
 
 bool YPlug::ReplaceDstAt(int index, YPlug* plug)
 {
     if (index < 0) return false;
-    if (index >= m_dst.Count()) return ConnectDst(plug, 0);
+    if (index >= Dst().Count()) return ConnectDst(plug, 0);
     return ReplaceInDst(GetDst(index), plug, -1);
 }
 
@@ -801,7 +812,7 @@ bool YPlug::EmitReplaceNotify(YPlug* destination, YPlug* source, yPlugAction cod
 
 bool YPlug::MoveSrcAt(int from, int to)
 {
-    int count = m_src.Count();
+    int count = Src().Count();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return false;
     if (YPlug* owner = GetOwnerPlug(); owner && IsSubPlug())
         return owner->MoveSrcAt(GetSrc(from), GetSrc(to));
@@ -810,8 +821,8 @@ bool YPlug::MoveSrcAt(int from, int to)
 
 bool YPlug::MoveSrcAt(YPlug* plug, YPlug* target)
 {
-    int to = m_src.FindLast(HdlYPlug(target));
-    int from = m_src.FindLast(HdlYPlug(plug));
+    int to = Src().FindLast(HdlYPlug(target));
+    int from = Src().FindLast(HdlYPlug(plug));
     return MoveSrcAt(from, to);
 }
 
@@ -827,10 +838,10 @@ bool YPlug::SwapSrc(int a, int b)
 
 bool YPlug::InternalMoveSrcBefore(int from, int before)
 {
-    int count = m_src.Count();
+    int count = Src().Count();
     if (from < 0 || from >= count || before < 0 || before > count || before == from || before == from + 1)
         return false;
-    const YConnectionRecord record = m_src.At(from);
+    const YConnectionRecord record = Src().At(from);
     YPlug* peer = record.Resolve();
     DestroyHold hold;
     hold.Add(this);
@@ -842,20 +853,20 @@ bool YPlug::InternalMoveSrcBefore(int from, int before)
         YPlug* sub = h.GetPlug();
         if (!sub) continue;
         int at = sub->FindSrcIndexFromOwnerPlugIndex(this, from);
-        if (at < 0 || at >= sub->m_src.Count() || !sub->m_src.At(at).Names(record.Handle()))
-            at = sub->m_src.FindLast(record.Handle());
+        if (at < 0 || at >= sub->Src().Count() || !sub->Src().At(at).Names(record.Handle()))
+            at = sub->Src().FindLast(record.Handle());
         if (at >= 0) sub->InternalMoveSrcBefore(at, sub->FindSrcIndexFromOwnerPlugIndex(this, before));
     }
     PlugNotify(nullptr, yMoveSrcBegin, this, from, peer, record.type, nullptr);
-    if (from >= m_src.Count() || !SameRecord(m_src.At(from), record))
+    if (from >= Src().Count() || !SameRecord(Src().At(from), record))
     {
-        from = m_src.FindLast(record.Handle());
+        from = Src().FindLast(record.Handle());
         if (from < 0) return false;
     }
-    m_src.RemoveAt(from);
+    Links().src.RemoveAt(from);
     if (from < before) before--;
-    before = std::min(before, m_src.Count());
-    m_src.Insert(before, record);
+    before = std::min(before, Src().Count());
+    Links().src.Insert(before, record);
     PlugNotify(nullptr, yMoveSrcEnd, this, before, peer, record.type, nullptr);
     return true;
 }
@@ -866,12 +877,12 @@ bool YPlug::InternalMoveSrcBefore(int from, int before)
 
 bool YPlug::IsConnectedSrc(YPlug* plug) const
 {
-    return plug && m_src.FindLast(HdlYPlug(plug)) >= 0;
+    return plug && Src().FindLast(HdlYPlug(plug)) >= 0;
 }
 
 bool YPlug::IsConnectedDst(YPlug* plug) const
 {
-    return plug && m_dst.FindLast(HdlYPlug(plug)) >= 0;
+    return plug && Dst().FindLast(HdlYPlug(plug)) >= 0;
 }
 
 int YPlug::FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const
@@ -906,22 +917,22 @@ int YPlug::FindDstIndexFromOwnerPlugIndex(YPlug* owner, int index) const
 
 YPlug* YPlug::GetSrc(int index) const
 {
-    return index >= 0 && index < m_src.Count() ? m_src.At(index).Resolve() : nullptr;
+    return index >= 0 && index < Src().Count() ? Src().At(index).Resolve() : nullptr;
 }
 
 YPlug* YPlug::GetDst(int index) const
 {
-    return index >= 0 && index < m_dst.Count() ? m_dst.At(index).Resolve() : nullptr;
+    return index >= 0 && index < Dst().Count() ? Dst().At(index).Resolve() : nullptr;
 }
 
 const YConnectionRecord* YPlug::GetSrcRecord(int index) const
 {
-    return index >= 0 && index < m_src.Count() ? &m_src.At(index) : nullptr;
+    return index >= 0 && index < Src().Count() ? &Src().At(index) : nullptr;
 }
 
 const YConnectionRecord* YPlug::GetDstRecord(int index) const
 {
-    return index >= 0 && index < m_dst.Count() ? &m_dst.At(index) : nullptr;
+    return index >= 0 && index < Dst().Count() ? &Dst().At(index) : nullptr;
 }
 
 YPlug* YPlug::TypedSubPlug(int classId)
@@ -935,7 +946,7 @@ YPlug* YPlug::TypedSubPlug(int classId)
 int YPlug::GetSrcCount(int classId)
 {
     YPlug* plug = TypedSubPlug(classId);
-    return plug ? plug->m_src.Count() : 0;
+    return plug ? plug->Src().Count() : 0;
 }
 
 YPlug* YPlug::GetSrc(int classId, int index)
@@ -947,7 +958,7 @@ YPlug* YPlug::GetSrc(int classId, int index)
 int YPlug::GetDstCount(int classId)
 {
     YPlug* plug = TypedSubPlug(classId);
-    return plug ? plug->m_dst.Count() : 0;
+    return plug ? plug->Dst().Count() : 0;
 }
 
 YPlug* YPlug::GetDst(int classId, int index)
@@ -968,7 +979,7 @@ int YPlug::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug
         YPlugCallstack record{callstack, this};
         return owner->PlugNotify(&record, action, plug, index, peer, type, other);
     }
-    PlugNotifyHandler(m_listeners, callstack, action, plug, index, peer, type, other);
+    PlugNotifyHandler(GetNotifyHandlers(), callstack, action, plug, index, peer, type, other);
     return 1;
 }
 
@@ -980,7 +991,7 @@ int YPlug::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug*
         YPlugCallstack record{callstack, this};
         return owner->PlugStateNotify(&record, action, plug, data1, data2, value);
     }
-    PlugStateNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
+    PlugStateNotifyHandler(GetNotifyHandlers(), callstack, action, plug, data1, data2, value);
     return 1;
 }
 
@@ -992,7 +1003,7 @@ int YPlug::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* 
         YPlugCallstack record{callstack, this};
         return owner->PlugDataNotify(&record, action, plug, data1, data2, value);
     }
-    PlugDataNotifyHandler(m_listeners, callstack, action, plug, data1, data2, value);
+    PlugDataNotifyHandler(GetNotifyHandlers(), callstack, action, plug, data1, data2, value);
     return 1;
 }
 
@@ -1007,8 +1018,9 @@ struct YPlugListenerBook
 
 YPlugListenerBook& YPlug::Book()
 {
-    if (!m_book) m_book = new YPlugListenerBook;
-    return *m_book;
+    detail::YPlugLinks& links = Links();
+    if (!links.book) links.book = new YPlugListenerBook;
+    return *links.book;
 }
 
 void YPlug::UnlinkListenerNode(YPlugNotifyHandler* node)
@@ -1016,7 +1028,7 @@ void YPlug::UnlinkListenerNode(YPlugNotifyHandler* node)
     if (node->previous)
         node->previous->next = node->next;
     else
-        m_listeners = node->next;
+        m_links->listeners = node->next;
     if (node->next) node->next->previous = node->previous;
     delete node;
 }
@@ -1024,9 +1036,10 @@ void YPlug::UnlinkListenerNode(YPlugNotifyHandler* node)
 YPlugNotifyHandler* YPlug::RegisterNotify(YPlug* listener)
 {
     if (!listener) return nullptr;
-    auto* node = new YPlugNotifyHandler{listener, m_listeners, HdlYPlug(listener), nullptr};
-    if (m_listeners) m_listeners->previous = node;
-    m_listeners = node;
+    detail::YPlugLinks& links = Links();
+    auto* node = new YPlugNotifyHandler{listener, links.listeners, HdlYPlug(listener), nullptr};
+    if (links.listeners) links.listeners->previous = node;
+    links.listeners = node;
     Book().nodesOf[listener].push_back(node);
     listener->Book().listensTo.insert(this);
     return node;
@@ -1034,45 +1047,48 @@ YPlugNotifyHandler* YPlug::RegisterNotify(YPlug* listener)
 
 void YPlug::RemoveNotify(YPlug* listener)
 {
-    if (!m_book) return;
-    auto found = m_book->nodesOf.find(listener);
-    if (found == m_book->nodesOf.end()) return;
+    YPlugListenerBook* book = m_links ? m_links->book : nullptr;
+    if (!book) return;
+    auto found = book->nodesOf.find(listener);
+    if (found == book->nodesOf.end()) return;
     // The node nearest the head is the newest registration.
     YPlugNotifyHandler* node = found->second.back();
     found->second.pop_back();
     if (found->second.empty())
     {
-        m_book->nodesOf.erase(found);
-        listener->m_book->listensTo.erase(this);
+        book->nodesOf.erase(found);
+        listener->m_links->book->listensTo.erase(this);
     }
     UnlinkListenerNode(node);
 }
 
 void YPlug::ForgetListener(YPlug* listener)
 {
-    if (!m_book) return;
-    auto found = m_book->nodesOf.find(listener);
-    if (found == m_book->nodesOf.end()) return;
+    YPlugListenerBook* book = m_links ? m_links->book : nullptr;
+    if (!book) return;
+    auto found = book->nodesOf.find(listener);
+    if (found == book->nodesOf.end()) return;
     for (YPlugNotifyHandler* node : found->second)
         UnlinkListenerNode(node);
-    m_book->nodesOf.erase(found);
+    book->nodesOf.erase(found);
 }
 
 void YPlug::DropListenerNodes()
 {
-    if (!m_book) return;
-    for (YPlug* plug : m_book->listensTo)
+    YPlugListenerBook* book = m_links ? m_links->book : nullptr;
+    if (!book) return;
+    for (YPlug* plug : book->listensTo)
         if (plug != this) plug->ForgetListener(this);
-    for (auto& entry : m_book->nodesOf)
-        if (entry.first != this) entry.first->m_book->listensTo.erase(this);
-    while (m_listeners)
+    for (auto& entry : book->nodesOf)
+        if (entry.first != this) entry.first->m_links->book->listensTo.erase(this);
+    while (m_links->listeners)
     {
-        YPlugNotifyHandler* next = m_listeners->next;
-        delete m_listeners;
-        m_listeners = next;
+        YPlugNotifyHandler* next = m_links->listeners->next;
+        delete m_links->listeners;
+        m_links->listeners = next;
     }
-    delete m_book;
-    m_book = nullptr;
+    delete book;
+    m_links->book = nullptr;
 }
 
 namespace

@@ -87,6 +87,27 @@ namespace detail
 using YConnectionList = YHandleList<YConnectionRecord>;
 } // namespace detail
 
+struct YPlugNotifyHandler;
+struct YPlugListenerBook;
+
+namespace detail
+{
+// What a plug holds only once it is connected, has sub-plugs or listeners: most plugs (the
+// properties of a scene object) never do, so they carry a null pointer in their place.
+struct YPlugLinks
+{
+    YConnectionList src;
+    YConnectionList dst;
+    YArrayTemplate<YPlug*> subPlugs{16};
+    YPlugNotifyHandler* listeners = nullptr;
+    // Where listener nodes are found, made on the first registration on either side.
+    YPlugListenerBook* book = nullptr;
+    // The filter given by SetFilter; until then the plug has the catch-all filter.
+    YPlugFilter* filter = nullptr;
+    bool filterSet = false;
+};
+} // namespace detail
+
 // A stack record passed along when a plug hands a notification to its owner.
 struct YPlugCallstack
 {
@@ -103,8 +124,6 @@ struct YPlugNotifyHandler
     HdlYPlug handle;
     YPlugNotifyHandler* previous;
 };
-
-struct YPlugListenerBook;
 
 // A replacement under way, as objects record it.
 struct YReplaceActionInfo
@@ -228,8 +247,16 @@ public:
     // Destroy was called while destruction was postponed: the plug goes when the last hold ends.
     bool IsDestroyPending() const { return (m_flags & kFlagDestroyPending) != 0; }
     void SetPostponedDestroyCount(int depth);
-    void PostponedDestroyBegin();
-    void PostponedDestroyEnd();
+    void PostponedDestroyBegin()
+    {
+        if (m_postponedDepth < INT32_MAX) m_postponedDepth++;
+    }
+    // An unmatched end must not take the depth below 0, where the plug could never be destroyed.
+    void PostponedDestroyEnd()
+    {
+        if (m_postponedDepth <= 0) return;
+        if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
+    }
 
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetDirection() const { return m_flags & 7u; }
@@ -239,7 +266,8 @@ public:
     // --- owner and sub-plugs ---
     // Null once the owner was destroyed: an owned plug held past its owner's end is left without one.
     YPlug* GetOwnerPlug() const { return m_owner.GetPlug(); }
-    YPlugFilter* GetFilter() const { return m_filter; }
+    // The catch-all filter (YPlug_GetFilter (-1)) until SetFilter gives another.
+    YPlugFilter* GetFilter() const;
     void SetFilter(YPlugFilter* filter, yType type);
     void SubPlugAdd(YPlug* plug);
     void SubPlugRemove(YPlug* plug);
@@ -247,10 +275,10 @@ public:
     YPlug* SubPlugGetOrCreate(YPlugFilter* filter);
     void SubPlugFill(YPlug* subPlug);
     void SubPlugRemoveAll();
-    int GetSubPlugCount() const { return m_subPlugs.GetCount(); }
+    int GetSubPlugCount() const { return m_links ? m_links->subPlugs.GetCount() : 0; }
     YPlug* GetSubPlug(int index) const
     {
-        return m_subPlugs.ValidateIndex(index) ? m_subPlugs[index] : nullptr;
+        return m_links && m_links->subPlugs.ValidateIndex(index) ? m_links->subPlugs[index] : nullptr;
     }
 
     // --- validity ---
@@ -303,8 +331,8 @@ public:
     int FindSrcIndexFromOwnerPlugIndex(YPlug* owner, int index) const;
     int FindDstIndexFromOwnerPlugIndex(YPlug* owner, int index) const;
     // This plug's own lists; the peer at an index resolved (null when out of range or destroyed).
-    int GetSrcCount() const { return m_src.Count(); }
-    int GetDstCount() const { return m_dst.Count(); }
+    int GetSrcCount() const { return m_links ? m_links->src.Count() : 0; }
+    int GetDstCount() const { return m_links ? m_links->dst.Count() : 0; }
     YPlug* GetSrc(int index) const;
     YPlug* GetDst(int index) const;
     const YConnectionRecord* GetSrcRecord(int index) const;
@@ -319,7 +347,7 @@ public:
     // --- listeners ---
     YPlugNotifyHandler* RegisterNotify(YPlug* listener);
     void RemoveNotify(YPlug* listener);
-    YPlugNotifyHandler* GetNotifyHandlers() const { return m_listeners; }
+    YPlugNotifyHandler* GetNotifyHandlers() const { return m_links ? m_links->listeners : nullptr; }
     // Call the listeners of the list from node, oldest registration first.
     static int PlugNotifyHandler(YPlugNotifyHandler* node, YPlugCallstack* callstack, yPlugAction action,
                                  YPlug* plug, int index, YPlug* peer, yConnectionType type, YPlug* other);
@@ -338,8 +366,15 @@ private:
     void ForgetListener(YPlug* listener);
     // On destruction: frees this plug's nodes and those naming it in other plugs' lists.
     void DropListenerNodes();
-    detail::YConnectionList& List(bool sources) { return sources ? m_src : m_dst; }
-    const detail::YConnectionList& List(bool sources) const { return sources ? m_src : m_dst; }
+    // The lists as they stand (empty ones while the plug has no links), and the links, made on
+    // first use for a change.
+    const detail::YConnectionList& List(bool sources) const;
+    const detail::YConnectionList& Src() const { return List(true); }
+    const detail::YConnectionList& Dst() const { return List(false); }
+    detail::YPlugLinks& Links();
+    // The filter that decides which peers the plug accepts; null accepts every peer, as the
+    // catch-all filter does.
+    YPlugFilter* AcceptingFilter() const { return m_links && m_links->filterSet ? m_links->filter : nullptr; }
     int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
     YPlug* TypedSubPlug(int classId);
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
@@ -347,14 +382,10 @@ private:
 
     YHdlSlot* m_slot;
     HdlYPlug m_owner;
-    detail::YConnectionList m_src;
-    detail::YConnectionList m_dst;
-    YArrayTemplate<YPlug*> m_subPlugs;
+    // Connections, sub-plugs, listeners and a filter other than the catch-all; null until the plug
+    // first has any.
+    detail::YPlugLinks* m_links;
     uint32_t m_flags;
-    YPlugFilter* m_filter;
-    YPlugNotifyHandler* m_listeners;
-    // Where listener nodes are found, made on the first registration on either side.
-    YPlugListenerBook* m_book;
     // Kept in a word of its own: a nesting depth that wrapped to 0 would delete a plug still in use.
     int32_t m_postponedDepth;
 };

@@ -96,6 +96,9 @@ void MakeTable(ClassRegistry& r)
     r.table = new YArrayTemplate<YClassDefinition*>(16);
     r.table->Add(&gCatchAll);
     gCatchAll.filter = new YClassIdFilter(kClassIdAny);
+    // Plugs read the catch-all filter as theirs until they are given another; this one was made
+    // before there was one.
+    gCatchAll.filter->SetFilter(nullptr, YPlug::yTypePlain);
 }
 
 void Rebuild(ClassRegistry& r)

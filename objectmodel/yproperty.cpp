@@ -148,27 +148,181 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
     ModifyFlag(eAsStringFunc, function != nullptr);
 }
 
+const YPropertyInfo* YPropertyInfo::MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
+                                               yPropertyType type, uint32_t flags)
+{
+    auto* info = new YPropertyInfo;
+    info->mFlags = flags & ~uint32_t(eAllocatedName);
+    info->mName = const_cast<char*>(name ? name : gEmptyName);
+    info->mGetter = getter;
+    info->mSetter = setter;
+    info->mType = type;
+    info->mShared = true;
+    return info;
+}
+
+namespace
+{
+// What a property reads before its description is first set: the description a new one has.
+YPropertyInfo* BlankInfo()
+{
+    static YPropertyInfo* const blank =
+        const_cast<YPropertyInfo*>(YPropertyInfo::MakeShared(nullptr, nullptr, nullptr, ePropertyUnknown));
+    return blank;
+}
+
+char* CopyText(const char* text)
+{
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy) std::memcpy(copy, text, n);
+    return copy;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // YProperty
 
 YPLUG_CLASS_INFO_DEFINE(YProperty, YPlug)
 
-YProperty::YProperty() : mPropertyFlags(0), mOwnsEnumStringList(false), mListHint(-1) {}
+YProperty::YProperty() : mPropertyFlags(0), mListHint(-1), mInfo(BlankInfo()) {}
 
 YProperty::~YProperty()
 {
     if (mListHint >= 0)
         if (YObject* owner = GetOwnerObject())
             if (const int at = owner->ListedAt(this); at >= 0) owner->RemoveListed(at);
+    if (mInfo->mShared) return;
     // A user property owns its text list; so does any property that made its list itself.
-    if (IsUserProperty() || mOwnsEnumStringList) delete mInfo.mEnumStringList;
-    mInfo.mEnumStringList = nullptr;
+    if (IsUserProperty() || mInfo->mOwnsEnumStringList) delete mInfo->mEnumStringList;
+    mInfo->mEnumStringList = nullptr;
+    delete mInfo;
+    mInfo = nullptr;
+}
+
+const YPropertyInfo* YPropertyInfo::MakeShared(const YPropertyInfo& model)
+{
+    YPropertyInfo* shared = YProperty::CloneInfo(model);
+    shared->mShared = true;
+    return shared;
+}
+
+namespace
+{
+bool SameText(const char* a, const char* b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+} // namespace
+
+void YProperty::ShareDescription(const YPropertyInfo* shared)
+{
+    const YPropertyInfo& own = *mInfo;
+    if (!shared || !shared->mShared || own.mShared || own.mOwnsEnumStringList) return;
+    const bool same = own.mFlags == shared->mFlags && SameText(own.mName, shared->mName) &&
+                      SameText(own.mLabel, shared->mLabel) && own.mDataType == shared->mDataType &&
+                      own.mGetter == shared->mGetter && own.mSetter == shared->mSetter && own.mMin == shared->mMin &&
+                      own.mMax == shared->mMax && own.mType == shared->mType &&
+                      own.mEnumStringList == shared->mEnumStringList && own.mAsStringFunc == shared->mAsStringFunc &&
+                      own.mPropertyId == shared->mPropertyId;
+    if (!same) return;
+    // The name is the same text: the index that files the property by it needs no news.
+    delete mInfo;
+    mInfo = const_cast<YPropertyInfo*>(shared);
+}
+
+YPropertyInfo* YProperty::CloneInfo(const YPropertyInfo& from)
+{
+    auto* copy = new YPropertyInfo;
+    copy->mFlags = from.mFlags;
+    copy->mName = from.mName;
+    if (from.mFlags & YPropertyInfo::eAllocatedName)
+    {
+        copy->mName = CopyText(from.mName);
+        if (!copy->mName)
+        {
+            copy->mName = gEmptyName;
+            copy->mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
+        }
+    }
+    copy->mLabel = from.mLabel ? CopyText(from.mLabel) : nullptr;
+    copy->mDataType = from.mDataType;
+    copy->mGetter = from.mGetter;
+    copy->mSetter = from.mSetter;
+    copy->mMin = from.mMin;
+    copy->mMax = from.mMax;
+    copy->mType = from.mType;
+    copy->mEnumStringList = from.mEnumStringList;
+    copy->mAsStringFunc = from.mAsStringFunc;
+    copy->mPropertyId = from.mPropertyId;
+    return copy;
+}
+
+YPropertyInfo& YProperty::CopyInfo()
+{
+    mInfo = CloneInfo(*mInfo);
+    return *mInfo;
+}
+
+void YProperty::SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owner)
+{
+    if (!shared) return;
+    if (mInfo != BlankInfo() || !shared->mShared)
+    {
+        // A description already changed keeps what was changed in it.
+        SetPropertyInfo(shared->mName, owner, shared->mGetter, shared->mSetter);
+        SetPropertyType(shared->mType);
+        if (shared->mFlags & ~mInfo->mFlags) OwnInfo().ModifyFlag(shared->mFlags, true);
+        return;
+    }
+    if (owner) owner->ConnectOwnedPlug(this);
+    NameChanging();
+    mInfo = const_cast<YPropertyInfo*>(shared);
+    NameChanged();
+}
+
+void YProperty::SetPropertyLabel(const char* label)
+{
+    if (!mInfo->mLabel && !(label && *label)) return;
+    OwnInfo().SetAllocatedLabel(label);
+}
+
+void YProperty::SetAsStringFunc(YPropertyAsStringFunc function)
+{
+    if (!mInfo->mShared || mInfo == BlankInfo() || !function)
+    {
+        OwnInfo().SetAsStringFunc(function);
+        return;
+    }
+    // Every instance of a class sets the same function on its built-in property: they share the
+    // description that has it too.
+    const YPropertyInfo* twin = mInfo->mWithAsStringFunc.load(std::memory_order_acquire);
+    if (!twin)
+    {
+        YPropertyInfo* made = CloneInfo(*mInfo);
+        made->SetAsStringFunc(function);
+        made->mShared = true;
+        const YPropertyInfo* expected = nullptr;
+        if (mInfo->mWithAsStringFunc.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        {
+            twin = made;
+        }
+        else
+        {
+            delete made;
+            twin = expected;
+        }
+    }
+    if (twin->mAsStringFunc != function)
+        OwnInfo().SetAsStringFunc(function);
+    else
+        mInfo = const_cast<YPropertyInfo*>(twin);
 }
 
 int YProperty::AsInteger()
 {
     ValueBuffer v{};
-    switch (mInfo.mType)
+    switch (mInfo->mType)
     {
     case ePropertyInt:
     case ePropertyEnum:
@@ -185,7 +339,7 @@ int YProperty::AsInteger()
 
 bool YProperty::SetInteger(int value)
 {
-    switch (mInfo.mType)
+    switch (mInfo->mType)
     {
     case ePropertyInt:
     case ePropertyEnum:
@@ -211,7 +365,7 @@ bool YProperty::SetInteger(int value)
 double YProperty::AsDouble()
 {
     ValueBuffer v{};
-    switch (mInfo.mType)
+    switch (mInfo->mType)
     {
     case ePropertyInt:
     case ePropertyEnum:
@@ -231,7 +385,7 @@ double YProperty::AsDouble()
 
 bool YProperty::SetDouble(double value)
 {
-    switch (mInfo.mType)
+    switch (mInfo->mType)
     {
     case ePropertyInt:
     case ePropertyEnum:
@@ -272,12 +426,12 @@ bool YProperty::SetPropertyName(const char* name, bool validate)
     YString text(name);
     if (validate) ValidatePropertyName(text);
     char* newName = const_cast<char*>(text.ToChars());
-    if (!PlugStateNotify(nullptr, yNameChanging, this, newName, mInfo.mName, 0) || IsDestroyPending())
+    if (!PlugStateNotify(nullptr, yNameChanging, this, newName, mInfo->mName, 0) || IsDestroyPending())
         return false;
     NameChanging();
-    mInfo.SetAllocatedName(newName);
+    OwnInfo().SetAllocatedName(newName);
     NameChanged();
-    PlugStateNotify(nullptr, yNameChanged, this, newName, mInfo.mName, 0);
+    PlugStateNotify(nullptr, yNameChanged, this, newName, mInfo->mName, 0);
     return true;
 }
 
@@ -324,9 +478,10 @@ bool YProperty::CopyAnimationFrom(YProperty* source)
 void YProperty::SetBorrowedName(const char* name)
 {
     NameChanging();
-    if (mInfo.mFlags & YPropertyInfo::eAllocatedName) std::free(mInfo.mName);
-    mInfo.mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
-    mInfo.mName = const_cast<char*>(name ? name : gEmptyName);
+    YPropertyInfo& info = OwnInfo();
+    if (info.mFlags & YPropertyInfo::eAllocatedName) std::free(info.mName);
+    info.mFlags &= ~uint32_t(YPropertyInfo::eAllocatedName);
+    info.mName = const_cast<char*>(name ? name : gEmptyName);
     NameChanged();
 }
 
@@ -335,19 +490,19 @@ void YProperty::SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFu
 {
     if (owner) owner->ConnectOwnedPlug(this);
     SetBorrowedName(name);
-    mInfo.mGetter = getter;
-    mInfo.mSetter = setter;
+    OwnInfo().mGetter = getter;
+    OwnInfo().mSetter = setter;
 }
 
 void YProperty::SetPropertyInfo(const char* name, yPropertyType type)
 {
     SetBorrowedName(name);
-    mInfo.mType = type;
+    OwnInfo().mType = type;
 }
 
 const char* YProperty::GetPropertyTypeName() const
 {
-    int type = mInfo.mType;
+    int type = mInfo->mType;
     return type >= 0 && type < kPropertyTypeCount ? kPropertyTypeNames[type] : kPropertyTypeNames[0];
 }
 
@@ -361,8 +516,8 @@ yPropertyType YProperty::GetPropertyTypeFromTypeName(const char* name)
 
 YDataType* YProperty::GetPropertyDataType() const
 {
-    if (mInfo.mDataType) return mInfo.mDataType;
-    switch (mInfo.mType)
+    if (mInfo->mDataType) return mInfo->mDataType;
+    switch (mInfo->mType)
     {
     case ePropertyDouble:
         return YDataTypeNumber::DataType;
@@ -403,30 +558,30 @@ bool YProperty::SendLimitsChanged()
 
 bool YProperty::SetPropertyMin(double min)
 {
-    if (min == mInfo.mMin) return true;
-    mInfo.mMin = min;
+    if (min == mInfo->mMin) return true;
+    OwnInfo().mMin = min;
     return SendLimitsChanged();
 }
 
 bool YProperty::SetPropertyMax(double max)
 {
-    if (max == mInfo.mMax) return true;
-    mInfo.mMax = max;
+    if (max == mInfo->mMax) return true;
+    OwnInfo().mMax = max;
     return SendLimitsChanged();
 }
 
 bool YProperty::SetPropertyMinMax(double min, double max)
 {
-    if (min == mInfo.mMin && max == mInfo.mMax) return true;
-    mInfo.mMin = min;
-    mInfo.mMax = max;
+    if (min == mInfo->mMin && max == mInfo->mMax) return true;
+    OwnInfo().mMin = min;
+    OwnInfo().mMax = max;
     return SendLimitsChanged();
 }
 
 YString YProperty::AsString()
 {
     std::string text;
-    switch (mInfo.mType)
+    switch (mInfo->mType)
     {
     case ePropertyInt:
         detail::AppendInt(text, AsInteger());
@@ -480,7 +635,7 @@ YString YProperty::AsString()
         ValueBuffer v{};
         v.d4[3] = 1.0;
         GetData(&v, 0, nullptr, nullptr);
-        const int count = mInfo.mType == ePropertyVector3D ? 3 : 4;
+        const int count = mInfo->mType == ePropertyVector3D ? 3 : 4;
         text += '{';
         for (int i = 0; i < count; i++)
         {
@@ -498,13 +653,13 @@ YString YProperty::AsString()
 
 bool YProperty::SetString(const char* text)
 {
-    if (mInfo.mType == ePropertyCharPtr)
+    if (mInfo->mType == ePropertyCharPtr)
     {
         char* pointer = const_cast<char*>(text);
         SetData(&pointer, 0, nullptr, nullptr);
         return true;
     }
-    if (mInfo.mType == ePropertyString)
+    if (mInfo->mType == ePropertyString)
     {
         YString value(text);
         SetData(&value, 0, nullptr, nullptr);
@@ -518,9 +673,9 @@ const char* YProperty::GetValueAsString(int value)
     if (!IsUserProperty() && GetFlag(YPropertyInfo::eAsStringFunc))
     {
         YPlug* owner = GetOwnerPlug();
-        return owner && mInfo.mAsStringFunc ? (owner->*mInfo.mAsStringFunc)(value) : nullptr;
+        return owner && mInfo->mAsStringFunc ? (owner->*mInfo->mAsStringFunc)(value) : nullptr;
     }
-    YStringList* list = mInfo.mEnumStringList;
+    YStringList* list = mInfo->mEnumStringList;
     if (list && value >= 0 && value < list->GetCount()) return list->GetStringAt(value);
     return nullptr;
 }
@@ -528,12 +683,13 @@ const char* YProperty::GetValueAsString(int value)
 YStringList* YProperty::GetEnumStringList(bool create)
 {
     if (GetFlag(YPropertyInfo::eAsStringFunc)) return nullptr;
-    if (!mInfo.mEnumStringList && create)
+    if (!mInfo->mEnumStringList && create)
     {
-        mInfo.mEnumStringList = new (std::nothrow) YStringList;
-        mOwnsEnumStringList = mInfo.mEnumStringList != nullptr;
+        YPropertyInfo& info = OwnInfo();
+        info.mEnumStringList = new (std::nothrow) YStringList;
+        info.mOwnsEnumStringList = info.mEnumStringList != nullptr;
     }
-    return mInfo.mEnumStringList;
+    return mInfo->mEnumStringList;
 }
 
 void YProperty::NotifyEnumStringListChanged()
@@ -672,8 +828,8 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
     SetPropertyInfo(name, owner, nullptr, nullptr);
     SetPropertyName(name, false);
     SetPropertyType(YPropertyGetType(static_cast<T*>(nullptr)));
-    mInfo.ModifyFlag(YPropertyInfo::eUser, user);
-    mInfo.ModifyFlag(YPropertyInfo::eDynamic, true);
+    OwnInfo().ModifyFlag(YPropertyInfo::eUser, user);
+    OwnInfo().ModifyFlag(YPropertyInfo::eDynamic, true);
     SetPropertyDataType(dataType);
     // A reference property follows the property it refers to as its source.
     if (referenced) ConnectSrc(referenced, 0);

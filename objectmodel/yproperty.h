@@ -4,6 +4,7 @@
 // value types.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -105,6 +106,17 @@ public:
     void SetAllocatedLabel(const char* label);
     void SetAsStringFunc(YPropertyAsStringFunc function);
 
+    // A description that the instances of a class share for one of their built-in properties: a
+    // borrowed name, the owner's accessors, the property type and the flags, all else as a new
+    // description has it. Made once and kept for the process; a property that changes it first takes a copy
+    // of its own (see YProperty::SetSharedPropertyInfo).
+    static const YPropertyInfo* MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
+                                           yPropertyType type, uint32_t flags = 0);
+    // A shared description holding what the model holds (an owned name stays marked owned: a
+    // property that copies the description copies the name).
+    static const YPropertyInfo* MakeShared(const YPropertyInfo& model);
+    bool IsShared() const { return mShared; }
+
     uint32_t mFlags;
     char* mName; // owned when eAllocatedName is set, else borrowed; never null
     char* mLabel;
@@ -117,6 +129,17 @@ public:
     YStringList* mEnumStringList;        // the source while eAsStringFunc is clear
     YPropertyAsStringFunc mAsStringFunc; // the source while eAsStringFunc is set
     int16_t mPropertyId;                 // written by the world; -1 while not registered
+
+private:
+    friend class YProperty;
+
+    // Shared descriptions are never changed nor freed.
+    bool mShared = false;
+    // Set when YProperty::GetEnumStringList made the list, which the property then deletes.
+    bool mOwnsEnumStringList = false;
+    // A shared description's twin with an as-string function, made by the first property of the
+    // class that sets one (every instance sets the same).
+    mutable std::atomic<const YPropertyInfo*> mWithAsStringFunc{nullptr};
 };
 
 class YProperty : public YPlug
@@ -148,27 +171,44 @@ public:
     virtual bool CopyAnimationFrom(YProperty* source);
 
     // --- description ---
-    YPropertyInfo* GetPropertyInfo() { return &mInfo; }
-    const YPropertyInfo* GetPropertyInfo() const { return &mInfo; }
+    // The writable description is the property's own: one still shared with its class is copied
+    // first.
+    YPropertyInfo* GetPropertyInfo() { return &OwnInfo(); }
+    const YPropertyInfo* GetPropertyInfo() const { return mInfo; }
     // Adopted by the owner as an owned plug; the name is kept by pointer.
     void SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFunc getter = nullptr,
                          YPropertySetFunc setter = nullptr);
     void SetPropertyInfo(const char* name, yPropertyType type);
-    const char* GetPropertyName() const { return mInfo.mName; }
-    const char* GetPropertyLabel() const { return mInfo.mLabel; }
-    void SetPropertyLabel(const char* label) { mInfo.SetAllocatedLabel(label); }
-    yPropertyType GetPropertyType() const { return mInfo.mType; }
-    void SetPropertyType(yPropertyType type) { mInfo.mType = type; }
+    // When the property's own description holds exactly what the shared one does, the property
+    // reads the shared one from now on and frees its own; otherwise nothing changes.
+    void ShareDescription(const YPropertyInfo* shared);
+    // The same as SetPropertyInfo (name, owner, getter, setter), SetPropertyType and setting the
+    // flags with the shared description's values (YPropertyInfo::MakeShared), which a property
+    // with a new description reads from there until it changes its description.
+    void SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owner);
+    const char* GetPropertyName() const { return mInfo->mName; }
+    const char* GetPropertyLabel() const { return mInfo->mLabel; }
+    void SetPropertyLabel(const char* label);
+    yPropertyType GetPropertyType() const { return mInfo->mType; }
+    void SetPropertyType(yPropertyType type)
+    {
+        if (type != mInfo->mType) OwnInfo().mType = type;
+    }
+    // The enumeration texts come from the owner's function (YPropertyInfo::SetAsStringFunc).
+    void SetAsStringFunc(YPropertyAsStringFunc function);
     const char* GetPropertyTypeName() const;
     // The first type whose stored name equals the text exactly; 0 when none does.
     static yPropertyType GetPropertyTypeFromTypeName(const char* name);
-    void SetPropertyDataType(YDataType* dataType) { mInfo.mDataType = dataType; }
+    void SetPropertyDataType(YDataType* dataType)
+    {
+        if (dataType != mInfo->mDataType) OwnInfo().mDataType = dataType;
+    }
     // The stored data type, else the one the property type implies, else null.
     YDataType* GetPropertyDataType() const;
     YObject* GetOwnerObject() const;
 
     // --- info flags ---
-    bool GetFlag(uint32_t bits) const { return (mInfo.mFlags & bits) != 0; }
+    bool GetFlag(uint32_t bits) const { return (mInfo->mFlags & bits) != 0; }
     bool IsDynamic() const { return GetFlag(YPropertyInfo::eDynamic); }
     bool IsAnimatable() const { return GetFlag(YPropertyInfo::eAnimatable); }
     bool IsPropertyList() const { return GetFlag(YPropertyInfo::eList); }
@@ -189,8 +229,8 @@ public:
     bool GetEnable() const { return !GetPropertyFlag(ePropertyFlagDisabled); }
 
     // --- limits: informative, never applied to values; a change sends action 31 ---
-    double GetPropertyMin() const { return mInfo.mMin; }
-    double GetPropertyMax() const { return mInfo.mMax; }
+    double GetPropertyMin() const { return mInfo->mMin; }
+    double GetPropertyMax() const { return mInfo->mMax; }
     bool SetPropertyMin(double min);
     bool SetPropertyMax(double max);
     bool SetPropertyMinMax(double min, double max);
@@ -209,7 +249,7 @@ public:
     void NotifyEnumStringListChanged();
 
     // --- references ---
-    bool IsReferenceProperty() const { return mInfo.mType == ePropertyReference; }
+    bool IsReferenceProperty() const { return mInfo->mType == ePropertyReference; }
     // This property unless it is a reference; a reference answers the property it follows, or null.
     YProperty* GetRefProperty();
     // The properties that follow this one.
@@ -220,11 +260,20 @@ public:
     void ValidatePropertyName(YString& name);
 
 protected:
-    YPropertyInfo mInfo;
+    // The description to read; OwnInfo before writing it.
+    const YPropertyInfo& Info() const { return *mInfo; }
+    YPropertyInfo& OwnInfo() { return mInfo->mShared ? CopyInfo() : *mInfo; }
+
     uint32_t mPropertyFlags;
 
 private:
     friend class YObject;
+    friend class YPropertyInfo;
+
+    // Replaces a shared description by a copy of its own.
+    YPropertyInfo& CopyInfo();
+    // A copy, names and label included, not shared.
+    static YPropertyInfo* CloneInfo(const YPropertyInfo& from);
 
     void SetBorrowedName(const char* name);
     // Tell the owner that the name is about to change, and has changed.
@@ -234,11 +283,12 @@ private:
     // The class filter's id when YProperty has one of its own, else -1 (the plug's own lists).
     static int ReferenceClassId();
 
-    // Set when GetEnumStringList made the list, which the property then deletes with itself.
-    bool mOwnsEnumStringList;
     // Where the owner's list had the property when it was added (it can only have moved towards
     // the front since); -1 while it is in no list.
     int32_t mListHint;
+    // The description: the property's own, or one shared with its class while it has not changed
+    // it (a new property shares the process's blank description).
+    YPropertyInfo* mInfo;
 };
 
 // A property that hands callback registrations on to a registration interface.
@@ -370,9 +420,9 @@ public:
 
     void GetData(void* buffer, int index, YEvaluateInfo* info, YWorldState* state) override
     {
-        if (mInfo.mGetter && GetOwnerPlug())
+        if (Info().mGetter && GetOwnerPlug())
             detail::CopyPropertyValue(mValue,
-                                      (GetOwnerPlug()->*detail::AccessorAs<T (YPlug::*)()>(mInfo.mGetter))());
+                                      (GetOwnerPlug()->*detail::AccessorAs<T (YPlug::*)()>(Info().mGetter))());
         if (buffer && buffer != &mValue) detail::CopyPropertyValue(*static_cast<T*>(buffer), mValue);
     }
 
@@ -385,8 +435,8 @@ public:
         YPlugHold hold(this);
         PlugDataNotify(nullptr, yPropertyDataChanging, this, value, &mValue, 0);
         if (IsDestroyPending()) return;
-        if (mInfo.mSetter && GetOwnerPlug())
-            (GetOwnerPlug()->*detail::AccessorAs<void (YPlug::*)(T)>(mInfo.mSetter))(*static_cast<T*>(value));
+        if (Info().mSetter && GetOwnerPlug())
+            (GetOwnerPlug()->*detail::AccessorAs<void (YPlug::*)(T)>(Info().mSetter))(*static_cast<T*>(value));
         else if (value != &mValue)
             detail::CopyPropertyValue(mValue, *static_cast<T*>(value));
         PlugDataNotify(nullptr, yPropertyDataChanged, this, value, nullptr, 0);

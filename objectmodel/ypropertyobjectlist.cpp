@@ -62,8 +62,8 @@ YPropertyObjectList* YPropertyObjectList::Create(YObject* owner, const char* nam
     list->SetDirection(direction & 7u);
     list->SetPropertyInfo(name, ePropertyObject);
     // An owned copy, so that the caller's text may go.
-    list->mInfo.SetAllocatedName(name ? name : "");
-    list->mInfo.ModifyFlag(YPropertyInfo::eDynamic, true);
+    list->OwnInfo().SetAllocatedName(name ? name : "");
+    list->OwnInfo().ModifyFlag(YPropertyInfo::eDynamic, true);
     // A listener of the addition may destroy the list or its owner; it is then not handed out.
     const HdlYPlug made(list);
     {

@@ -16,7 +16,7 @@ class YObject;
 class YPropertyList : public YProperty
 {
 public:
-    void Init(YPropertyInfo*) { mInfo.ModifyFlag(YPropertyInfo::eList, true); }
+    void Init(YPropertyInfo*) { OwnInfo().ModifyFlag(YPropertyInfo::eList, true); }
 
     virtual void GetListData(int /*index*/, void* /*value*/) {}
     virtual void SetListData(int /*index*/, void* /*value*/) {}
@@ -65,7 +65,7 @@ public:
     static YPropertyObjectList* Create(YObject* owner, const char* name, YPlug::yType filterType, int classId,
                                        int contentTag, uint32_t direction, uint32_t propertyFlags);
 
-    void Init(YPropertyInfo*) { mInfo.ModifyFlag(YPropertyInfo::eList | YPropertyInfo::eObjectList, true); }
+    void Init(YPropertyInfo*) { OwnInfo().ModifyFlag(YPropertyInfo::eList | YPropertyInfo::eObjectList, true); }
 
     // A list has no single value.
     void GetData(void*, int, YEvaluateInfo*, YWorldState*) override {}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -114,34 +116,85 @@ int YRyxObject::GetPropertyCount(YRyxUserProperty::EFlags flag) const
     return count;
 }
 
-void YRyxObject::FileBound(YRyxUserProperty* property) const
+// The attached user properties, each with the property it was bound to when filed, and by that
+// property in list order. A user property rebound since (YRyxUserProperty::GetRebindCount) makes
+// the whole index filed again on the next search; one whose property was destroyed stays filed
+// and is passed over.
+struct YRyxObject::PropertyIndex
 {
-    const YProperty* bound = property->GetBoundProperty();
-    m_filedUnder[property] = bound;
-    m_byBound[bound].push_back(property);
+    std::unordered_map<const YRyxUserProperty*, const YProperty*> filedUnder;
+    std::unordered_map<const YProperty*, std::vector<YRyxUserProperty*>> byBound;
+    uint64_t filedAtRebind = 0;
+
+    // Files the user property under the property it is bound to now, after those filed before.
+    void File(YRyxUserProperty* property)
+    {
+        const YProperty* bound = property->GetBoundProperty();
+        filedUnder[property] = bound;
+        byBound[bound].push_back(property);
+    }
+};
+
+void YRyxObject::PropertyIndexDelete::operator()(PropertyIndex* index) const
+{
+    delete index;
+}
+
+YRyxObject::PropertyIndex* YRyxObject::Index() const
+{
+    if (!m_index && m_userProperties.GetCount() <= kIndexFrom) return nullptr;
+    const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
+    if (!m_index || m_index->filedAtRebind != rebinds)
+    {
+        if (!m_index) m_index.reset(new PropertyIndex);
+        m_index->filedAtRebind = rebinds;
+        m_index->filedUnder.clear();
+        m_index->byBound.clear();
+        for (int i = 0; i < m_userProperties.GetCount(); i++)
+            m_index->File(m_userProperties[i]);
+    }
+    return m_index.get();
 }
 
 void YRyxObject::AddProperty(YRyxUserProperty* property)
 {
-    if (!property || m_filedUnder.count(property) != 0) return;
+    if (!property) return;
+    // Whether it is attached does not depend on what it is bound to: an index filed before a
+    // rebinding still answers.
+    const PropertyIndex* index = m_index ? m_index.get() : Index();
+    if (index ? index->filedUnder.count(property) != 0 : m_userProperties.Find(property) >= 0) return;
+    AddUnattachedProperty(property);
+}
+
+void YRyxObject::AddUnattachedProperty(YRyxUserProperty* property)
+{
     m_userProperties.Add(property);
-    FileBound(property);
+    if (m_index) m_index->File(property);
+    ++m_propertyChanges;
     PropertyAdded(property);
 }
 
 void YRyxObject::RemoveProperty(YRyxUserProperty* property)
 {
     if (!property) return;
-    const auto filed = m_filedUnder.find(property);
-    if (filed == m_filedUnder.end()) return;
-    auto bucket = m_byBound.find(filed->second);
-    if (bucket != m_byBound.end())
+    const int at = m_userProperties.Find(property);
+    if (at < 0) return;
+    if (m_index)
     {
-        std::erase(bucket->second, property);
-        if (bucket->second.empty()) m_byBound.erase(bucket);
+        const auto filed = m_index->filedUnder.find(property);
+        if (filed != m_index->filedUnder.end())
+        {
+            auto bucket = m_index->byBound.find(filed->second);
+            if (bucket != m_index->byBound.end())
+            {
+                std::erase(bucket->second, property);
+                if (bucket->second.empty()) m_index->byBound.erase(bucket);
+            }
+            m_index->filedUnder.erase(filed);
+        }
     }
-    m_filedUnder.erase(filed);
-    m_userProperties.RemoveAt(m_userProperties.FindAfter(-1, property));
+    m_userProperties.RemoveAt(at);
+    ++m_propertyChanges;
     PropertyRemoved(property);
 }
 
@@ -153,18 +206,16 @@ YRyxUserProperty* YRyxObject::GetProperty(int index) const
 YRyxUserProperty* YRyxObject::GetProperty(YProperty* property) const
 {
     if (!property) return nullptr;
-    if (m_filedAtRebind != YRyxUserProperty::GetRebindCount())
+    if (PropertyIndex* index = Index())
     {
-        m_filedAtRebind = YRyxUserProperty::GetRebindCount();
-        m_filedUnder.clear();
-        m_byBound.clear();
-        for (int i = 0; i < m_userProperties.GetCount(); i++)
-            FileBound(m_userProperties[i]);
+        const auto bucket = index->byBound.find(property);
+        if (bucket == index->byBound.end()) return nullptr;
+        for (YRyxUserProperty* candidate : bucket->second)
+            if (*candidate == property) return candidate;
+        return nullptr;
     }
-    const auto bucket = m_byBound.find(property);
-    if (bucket == m_byBound.end()) return nullptr;
-    for (YRyxUserProperty* candidate : bucket->second)
-        if (*candidate == property) return candidate;
+    for (int i = 0; i < m_userProperties.GetCount(); i++)
+        if (*m_userProperties[i] == property) return m_userProperties[i];
     return nullptr;
 }
 

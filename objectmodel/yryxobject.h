@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
+#include <memory>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yname.h"
@@ -97,24 +96,40 @@ public:
     // The first whose name is exactly the text; null for null or none.
     YRyxUserProperty* FindPropertyByName(const char* name) const;
 
+    // Counts the attachments and detachments of user properties: a walk that attaches them can
+    // tell that nothing else changed the list meanwhile.
+    uint32_t GetPropertyChangeCount() const { return m_propertyChanges; }
+
+protected:
+    // AddProperty for a user property known not to be attached here (not null): without the
+    // search.
+    void AddUnattachedProperty(YRyxUserProperty* property);
+
 private:
     // The manager hands a new object's name to its renaming strategy before listing it.
     friend class YRyxSdkManager;
 
+    // Lists up to this size are searched directly; a search in a longer one makes the index.
+    static constexpr int kIndexFrom = 64;
+    struct PropertyIndex;
+    struct PropertyIndexDelete
+    {
+        void operator()(PropertyIndex* index) const;
+    };
+
     void NameChanged();
-    // Files the user property under the property it is bound to now, after those filed before.
-    void FileBound(YRyxUserProperty* property) const;
+    // The index of a list longer than kIndexFrom, made and filed again as needed; null for a
+    // shorter list without one.
+    PropertyIndex* Index() const;
 
     YName m_name;
     YArrayTemplate<YRyxUserProperty*> m_userProperties;
     YRyxSdkManager& m_manager;
-    // The attached user properties, each with the property it was bound to when filed, and by that
-    // property in list order, so that attaching and publishing many stay linear. A user property
-    // rebound since (YRyxUserProperty::GetRebindCount) makes the whole index filed again on the
-    // next search; one whose property was destroyed stays filed and is passed over.
-    mutable std::unordered_map<const YRyxUserProperty*, const YProperty*> m_filedUnder;
-    mutable std::unordered_map<const YProperty*, std::vector<YRyxUserProperty*>> m_byBound;
-    mutable uint64_t m_filedAtRebind = 0;
+    uint32_t m_propertyChanges = 0;
+    // The attached user properties by pointer and by the property they are bound to, for objects
+    // with many, so that attaching and publishing many stay linear; made by the first search of
+    // such a list and kept in step from then on.
+    mutable std::unique_ptr<PropertyIndex, PropertyIndexDelete> m_index;
 };
 
 } // namespace ryxsdk_600

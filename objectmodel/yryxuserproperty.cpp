@@ -29,8 +29,7 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, co
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EUserPropertyType type,
                                    const char* label, int32_t flags)
-    : m_property(nullptr), m_handler(nullptr),
-      m_pending(new PendingRecord{YString(name ? name : ""), type, YString(label ? label : ""),
+    : m_pending(new PendingRecord{YString(name ? name : ""), type, YString(label ? label : ""),
                                   -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::infinity(), flags}),
       m_manager(manager)
@@ -38,7 +37,7 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EU
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
-    : m_property(property), m_propertyHandle(property), m_handler(nullptr), m_manager(manager)
+    : m_propertyHandle(property), m_manager(manager)
 {
 }
 
@@ -59,18 +58,17 @@ YRyxUserProperty::Hold::~Hold()
 
 void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
 {
-    m_handler = handler;
     m_handlerHandle = HdlYPlug(handler);
 }
 
 YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
 {
-    return m_handler && m_handlerHandle.IsValid() ? m_handler : nullptr;
+    return static_cast<YRyxPropertyHandler*>(m_handlerHandle.GetPlug());
 }
 
 YProperty* YRyxUserProperty::Bound() const
 {
-    return m_property && m_propertyHandle.IsValid() ? m_property : nullptr;
+    return static_cast<YProperty*>(m_propertyHandle.GetPlug());
 }
 
 uint64_t YRyxUserProperty::GetRebindCount()
@@ -81,7 +79,6 @@ uint64_t YRyxUserProperty::GetRebindCount()
 void YRyxUserProperty::Bind(YProperty* property)
 {
     gRebindCount.fetch_add(1, std::memory_order_relaxed);
-    m_property = property;
     m_propertyHandle = HdlYPlug(property);
 }
 
@@ -209,10 +206,13 @@ void YRyxUserProperty::ModifyFlag(int32_t flags, bool on)
     }
     if (YProperty* property = Bound())
     {
-        YPropertyInfo* info = property->GetPropertyInfo();
-        if (flags & eAnimatable) info->ModifyFlag(YPropertyInfo::eAnimatable, on);
-        if (flags & eUser) info->ModifyFlag(YPropertyInfo::eUser, on);
-        if (flags & eTemporary) info->ModifyFlag(YPropertyInfo::eTemporary, on);
+        // Only a change is written: a built-in property keeps sharing its class's description.
+        uint32_t bits = 0;
+        if (flags & eAnimatable) bits |= YPropertyInfo::eAnimatable;
+        if (flags & eUser) bits |= YPropertyInfo::eUser;
+        if (flags & eTemporary) bits |= YPropertyInfo::eTemporary;
+        const uint32_t current = static_cast<const YProperty*>(property)->GetPropertyInfo()->mFlags;
+        if ((on ? current & bits : ~current & bits) != bits) property->GetPropertyInfo()->ModifyFlag(bits, on);
     }
 }
 

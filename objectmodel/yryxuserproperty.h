@@ -147,11 +147,10 @@ private:
     // Tells the handler that a default value was written, unless the user property is going.
     void NotifyDefaultValueChanged();
 
-    YProperty* m_property;
-    // Guards m_property: a property destroyed behind the user property's back reads as unbound.
+    // The bound property by handle: one destroyed behind the user property's back reads as
+    // unbound.
     HdlYPlug m_propertyHandle;
-    YRyxPropertyHandler* m_handler;
-    // Guards m_handler the same way.
+    // The handler the same way.
     HdlYPlug m_handlerHandle;
     std::unique_ptr<PendingRecord> m_pending;
     YRyxSdkManager& m_manager;

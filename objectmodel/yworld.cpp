@@ -184,9 +184,9 @@ int YWorld::RegisterProperty(YProperty* property)
 void YWorld::UnregisterProperty(YProperty* property)
 {
     if (!property) return;
-    YPropertyInfo* info = property->GetPropertyInfo();
-    const int id = info->mPropertyId;
-    info->mPropertyId = -1;
+    const int id = static_cast<const YProperty*>(property)->GetPropertyInfo()->mPropertyId;
+    if (id == -1) return;
+    property->GetPropertyInfo()->mPropertyId = -1;
     // Only the property's own entry: an id it no longer holds may belong to another one.
     if (id >= 0 && GetPropertyFromId(id) == property) UnregisterPropertyId(id);
 }

@@ -26,8 +26,7 @@ YRyxCameraProperties::YRyxCameraProperties()
     YRYX_REGISTER_PROPERTY(YRyxCameraProperties, Type, Name, PropertyType, 0)
 #define YRYX_CAMERA_REGISTER_ENUM(Type, Name)                                                                \
     YRYX_CAMERA_REGISTER(Type, Name, ePropertyEnum)                                                          \
-    Name.GetPropertyInfo()->SetAsStringFunc(                                                                 \
-        static_cast<YPropertyAsStringFunc>(&YRyxCameraProperties::Name##AsString));
+    Name.SetAsStringFunc(static_cast<YPropertyAsStringFunc>(&YRyxCameraProperties::Name##AsString));
     YRYX_CAMERA_PROPERTIES(YRYX_CAMERA_ANIMATED, YRYX_CAMERA_REGISTER, YRYX_CAMERA_REGISTER_ENUM)
 #undef YRYX_CAMERA_REGISTER_ENUM
 #undef YRYX_CAMERA_REGISTER

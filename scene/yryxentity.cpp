@@ -241,6 +241,7 @@ YRyxEntity::~YRyxEntity()
         [this](std::size_t, Record* record)
         {
             auto* genericNode = static_cast<YRyxGenericNode*>(record->object);
+            genericNode->Unlisted(this);
             if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
         });
     m_deformers.records.ForEach([this](std::size_t, Record* record) { DeformerOf(record)->Unlisted(this); });
@@ -539,12 +540,22 @@ YRyxGenericNode* YRyxEntity::GetGenericNode(const char* name)
 
 bool YRyxEntity::AddGenericNode(YRyxGenericNode* genericNode)
 {
+    if (!genericNode) return false;
+    if (!RecordOf(m_genericNodes, genericNode)) genericNode->m_listedIn.push_back(this);
     return AddReference(m_genericNodes, genericNode);
 }
 
 bool YRyxEntity::RemoveGenericNode(YRyxGenericNode* genericNode)
 {
-    return RemoveReference(m_genericNodes, genericNode, eGenericNodeStillInUse, eGenericNodeNotFound);
+    if (!RemoveReference(m_genericNodes, genericNode, eGenericNodeStillInUse, eGenericNodeNotFound)) return false;
+    genericNode->Unlisted(this);
+    return true;
+}
+
+void YRyxEntity::DropGenericNode(YRyxGenericNode* genericNode)
+{
+    if (Record* record = RecordOf(m_genericNodes, genericNode)) EraseReference(m_genericNodes, record);
+    genericNode->Unlisted(this);
 }
 
 int YRyxEntity::GetDeformerCount(int type) const

@@ -148,6 +148,7 @@ public:
     int GetGenericNodeCount() const { return CountOf(m_genericNodes); }
     YRyxGenericNode* GetGenericNode(int index);
     YRyxGenericNode* GetGenericNode(const char* name);
+    // As with deformers: a generic node leaves every registry listing it when destroyed.
     bool AddGenericNode(YRyxGenericNode* genericNode);
     bool RemoveGenericNode(YRyxGenericNode* genericNode);
 
@@ -177,6 +178,8 @@ public:
 private:
     friend class YRyxDeformer;
     friend class YRyxEntityMembership;
+    friend class YRyxGenericNode;
+    friend class YRyxNodeFinderDuplicateName;
     friend class YRyxLayerContainer;
 
     // A record with its slot in its list.
@@ -197,6 +200,8 @@ private:
     void DropDeformer(YRyxDeformer* deformer);
     // A material, texture or clip being destroyed: the same in whichever list holds it.
     void DropMember(YRyxObject* object);
+    // A generic node being destroyed: its record goes whatever its count, without an error.
+    void DropGenericNode(YRyxGenericNode* genericNode);
 
     int CountOf(const References& list) const { return int(list.records.GetCount()); }
     YRyxObject* ReferenceAt(const References& list, int index, bool reportError);

@@ -39,7 +39,8 @@ YRyxGenericNode::YRyxGenericNode(YRyxSdkManager& manager, const char* name)
 
 YRyxGenericNode::~YRyxGenericNode()
 {
-    if (m_entity) m_entity->RemoveGenericNode(this);
+    while (!m_listedIn.empty())
+        m_listedIn.back()->DropGenericNode(this);
     // The handler may outlive the generic node while it is notifying: it forgets its owner first.
     if (YRyxGenericNodeProperties* properties = Props())
     {
@@ -84,6 +85,11 @@ void YRyxGenericNode::AddChannels(YRyxTakeNode* take)
 YRyxUserProperty* YRyxGenericNode::CreateYRyxUserProperty(YProperty* property)
 {
     return GetSdkManager().CreateYRyxUserProperty(property);
+}
+
+void YRyxGenericNode::Unlisted(YRyxEntity* entity)
+{
+    std::erase(m_listedIn, entity);
 }
 
 bool YRyxGenericNode::SetEntity(YRyxEntity* entity)

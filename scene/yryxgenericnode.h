@@ -3,6 +3,8 @@
 // its channels in every take. Its property handler is YRyxGenericNodeProperties.
 #pragma once
 
+#include <vector>
+
 #include "foundation/yerror.h"
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yryxpropertyhandler.h"
@@ -63,8 +65,13 @@ private:
     friend class YRyxEntity;
 
     YRyxGenericNodeProperties* Props() const;
+    // Called by a registry that no longer lists this generic node.
+    void Unlisted(YRyxEntity* entity);
 
     YRyxEntity* m_entity = nullptr;
+    // Every registry whose list holds this generic node, however it got there: the destructor
+    // leaves each, so that no registry keeps a destroyed generic node.
+    std::vector<YRyxEntity*> m_listedIn;
     YRyxGenericNodeProperties* m_properties = nullptr;
     HdlYPlug m_propertiesHandle;
     YError m_error;

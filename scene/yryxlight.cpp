@@ -48,7 +48,7 @@ YRyxLightProperties::YRyxLightProperties()
     YRYX_REGISTER_PROPERTY(YRyxLightProperties, Type, Name, PropertyType, Flags)
     YRYX_LIGHT_PROPERTIES(YRYX_LIGHT_REGISTER)
 #undef YRYX_LIGHT_REGISTER
-    LightType.GetPropertyInfo()->SetAsStringFunc(
+    LightType.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxLightProperties::LightTypeAsString));
 
     // The list keeps its objects as sources, filtered to this class.

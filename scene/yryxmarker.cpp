@@ -57,7 +57,7 @@ YRyxMarkerProperties::YRyxMarkerProperties()
     YRYX_REGISTER_PROPERTY(YRyxMarkerProperties, Type, Name, PropertyType, Flags)
     YRYX_MARKER_PROPERTIES(YRYX_MARKER_REGISTER)
 #undef YRYX_MARKER_REGISTER
-    Look.GetPropertyInfo()->SetAsStringFunc(static_cast<YPropertyAsStringFunc>(&YRyxMarkerProperties::LookAsString));
+    Look.SetAsStringFunc(static_cast<YPropertyAsStringFunc>(&YRyxMarkerProperties::LookAsString));
 }
 
 YRyxMarkerProperties::~YRyxMarkerProperties()

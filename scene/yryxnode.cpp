@@ -402,7 +402,7 @@ void YRyxNode::SetVisibility(bool visible)
     }
     if (YRyxNodeProperties* properties = Props())
     {
-        if (YProperty* visibility = properties->FindPropertyByName("Visibility"))
+        if (YProperty* visibility = properties->FindAnimatable(YRyxNodeProperties::eVisibility))
             visibility->SetDouble(visible ? 1.0 : 0.0);
     }
 }
@@ -410,7 +410,7 @@ void YRyxNode::SetVisibility(bool visible)
 bool YRyxNode::GetVisibility() const
 {
     YRyxNodeProperties* properties = Props();
-    YProperty* visibility = properties ? properties->FindPropertyByName("Visibility") : nullptr;
+    YProperty* visibility = properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
     return visibility && visibility->AsDouble() != 0.0;
 }
 
@@ -588,15 +588,18 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
     struct TransformChannel
     {
         const char* name;
-        const char* property;
+        YRyxNodeProperties::EAnimatable property;
         YDataType* type;
         int layerType;
         double start;
     };
     const TransformChannel transformChannels[] = {
-        {"T", "Lcl Translation", YDataTypeLclTranslation::DataType, YFCurveNode::eLAYER_ADDITIVE, 0.0},
-        {"R", "Lcl Rotation", YDataTypeLclRotation::DataType, YFCurveNode::eLAYER_EULER_ROTATION, 0.0},
-        {"S", "Lcl Scaling", YDataTypeLclScaling::DataType, YFCurveNode::eLAYER_MULTIPLICATIVE, 1.0},
+        {"T", YRyxNodeProperties::eLclTranslation, YDataTypeLclTranslation::DataType, YFCurveNode::eLAYER_ADDITIVE,
+         0.0},
+        {"R", YRyxNodeProperties::eLclRotation, YDataTypeLclRotation::DataType, YFCurveNode::eLAYER_EULER_ROTATION,
+         0.0},
+        {"S", YRyxNodeProperties::eLclScaling, YDataTypeLclScaling::DataType, YFCurveNode::eLAYER_MULTIPLICATIVE,
+         1.0},
     };
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
@@ -608,7 +611,7 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
     for (const TransformChannel& c : transformChannels)
     {
         double values[4] = {c.start, c.start, c.start, 1.0};
-        YProperty* property = properties ? properties->FindPropertyByName(c.property) : nullptr;
+        YProperty* property = properties ? properties->FindAnimatable(c.property) : nullptr;
         if (property) property->GetData(values, 0, nullptr, nullptr);
         YFCurveNode* channel = YFCurveNodeCreate(c.name, c.type, c.layerType, 0);
         for (int axis = 0; axis < 3; ++axis)
@@ -620,7 +623,8 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
         }
         transform->Add(channel);
     }
-    YProperty* visibilityProperty = properties ? properties->FindPropertyByName("Visibility") : nullptr;
+    YProperty* visibilityProperty =
+        properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
     YFCurveNode* visibility =
         ChannelWithCurve("Visibility", YDataTypeVisibility::DataType, YFCurveNode::eLAYER_ADDITIVE,
                          float(visibilityProperty ? visibilityProperty->AsDouble() : 1.0), kVisibilityColor);

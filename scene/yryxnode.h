@@ -379,14 +379,14 @@ public:
 
     // --- states: a local and a global matrix with the id of the computation that made each.
     // Recursive forms visit the node, then its subtree. ---
-    void SetLocalState(const YRyxXMatrix& matrix) { m_localState.mMatrix = matrix; }
-    YRyxXMatrix& GetLocalState() { return m_localState.mMatrix; }
-    void SetGlobalState(const YRyxXMatrix& matrix) { m_globalState.mMatrix = matrix; }
-    YRyxXMatrix& GetGlobalState() { return m_globalState.mMatrix; }
+    void SetLocalState(const YRyxXMatrix& matrix) { Matrices().mLocal.mMatrix = matrix; }
+    YRyxXMatrix& GetLocalState() { return Matrices().mLocal.mMatrix; }
+    void SetGlobalState(const YRyxXMatrix& matrix) { Matrices().mGlobal.mMatrix = matrix; }
+    YRyxXMatrix& GetGlobalState() { return Matrices().mGlobal.mMatrix; }
     void SetLocalStateId(unsigned id, bool recursive);
-    unsigned GetLocalStateId() const { return m_localState.mId; }
+    unsigned GetLocalStateId() const { return Matrices().mLocal.mId; }
     void SetGlobalStateId(unsigned id, bool recursive);
-    unsigned GetGlobalStateId() const { return m_globalState.mId; }
+    unsigned GetGlobalStateId() const { return Matrices().mGlobal.mId; }
     void SetLocalStateFromDefaultTake(bool recursive);
     // The default take's local matrix when the current take is the default take.
     void SetLocalStateFromCurrentTake(YTime time, bool recursive);
@@ -472,10 +472,17 @@ private:
     // Made with the first record.
     std::unique_ptr<YRyxCharacterLinks> m_characterLinks;
     YError m_error;
-    YRyxTRSCache m_currentTakeCache;
-    YRyxTRSCache m_defaultTakeCache;
-    YRyxState m_localState;
-    YRyxState m_globalState;
+    // The take matrix caches and the local and global states, made on first use: most nodes of a
+    // file never have a matrix computed.
+    struct YRyxNodeMatrices
+    {
+        YRyxTRSCache mCurrentTake;
+        YRyxTRSCache mDefaultTake;
+        YRyxState mLocal;
+        YRyxState mGlobal;
+    };
+    YRyxNodeMatrices& Matrices() const;
+    mutable std::unique_ptr<YRyxNodeMatrices> m_matrices;
 };
 
 template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const

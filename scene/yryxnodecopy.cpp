@@ -136,10 +136,13 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
         for (YRyxVector4 Pivot::*vector : kCopiedPivotVectors)
             to.*vector = from.*vector;
     }
-    m_currentTakeCache.Reset();
-    m_defaultTakeCache.Reset();
-    m_localState.Reset();
-    m_globalState.Reset();
+    if (m_matrices)
+    {
+        m_matrices->mCurrentTake.Reset();
+        m_matrices->mDefaultTake.Reset();
+        m_matrices->mLocal.Reset();
+        m_matrices->mGlobal.Reset();
+    }
 
     // The limited node stays this node: through the source's, the copy's rotation flag would be
     // written into the source's "RotationActive".

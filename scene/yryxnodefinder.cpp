@@ -2,6 +2,7 @@
 #include "scene/yryxnodefinder.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -139,16 +140,17 @@ bool YRyxNodeFinderDuplicateName::RegistryHasName(EState kind, const char* name)
     ObjectLists& lists = m_lists[kind];
     if (!lists.registryIndexed)
     {
-        const int count = kind == eMaterialName  ? m_entity->GetMaterialCount()
-                          : kind == eTextureName ? m_entity->GetTextureCount()
-                                                 : m_entity->GetVideoCount();
-        for (int i = 0; i < count; ++i)
-        {
-            YRyxObject* listed = kind == eMaterialName  ? static_cast<YRyxObject*>(m_entity->GetMaterial(i))
-                                 : kind == eTextureName ? static_cast<YRyxObject*>(m_entity->GetTexture(i))
-                                                        : static_cast<YRyxObject*>(m_entity->GetVideo(i));
-            if (listed) lists.registryNames.insert(listed->GetName());
-        }
+        // Read as listed, not through the typed lookups: AT and AM may have listed an object of
+        // another kind, which is passed over.
+        const YRyxEntity::References& listed = kind == eMaterialName  ? m_entity->m_materials
+                                               : kind == eTextureName ? m_entity->m_textures
+                                                                      : m_entity->m_videos;
+        const YRyxObject::ENameSpace held = kind == eMaterialName  ? YRyxObject::eMaterial
+                                            : kind == eTextureName ? YRyxObject::eTexture
+                                                                   : YRyxObject::eClip;
+        for (int i = 0; i < m_entity->CountOf(listed); ++i)
+            if (YRyxObject* object = m_entity->ReferenceAt(listed, i, false); object && object->GetNameSpace() == held)
+                lists.registryNames.insert(object->GetName());
         lists.registryIndexed = true;
     }
     const bool found = lists.registryNames.count(name) != 0;
@@ -210,11 +212,15 @@ template <class Element, class Pick>
 bool YRyxNodeFinderDuplicateName::CheckGeometry(YRyxGeometry* geometry, Element* (YRyxLayer::*get)() const, EState kind,
                                                 Pick pick)
 {
+    // AT and AM take any pointer: an element may hold an object of the other kind, passed over.
+    constexpr YRyxObject::ENameSpace held =
+        std::is_same_v<Element, YRyxLayerElementMaterial> ? YRyxObject::eMaterial : YRyxObject::eTexture;
     bool result = false;
     if (geometry)
         geometry->ForEachDirectObject(get,
                                       [&](auto* object)
                                       {
+                                          if (static_cast<YRyxObject*>(object)->GetNameSpace() != held) return;
                                           if (YRyxObject* checked = pick(object))
                                               result = CheckObject(kind, checked, result);
                                       });

@@ -219,23 +219,36 @@ YRyxVector4 YRyxNode::GetGlobalS(EPivotSet set, bool force)
 // ---------------------------------------------------------------------------------------------
 // Take matrices
 
+YRyxNode::YRyxNodeMatrices& YRyxNode::Matrices() const
+{
+    // New caches and states read as reset ones.
+    if (!m_matrices) m_matrices = std::make_unique<YRyxNodeMatrices>();
+    return *m_matrices;
+}
+
 bool YRyxNode::SetCurrentTakeNode(int index)
 {
-    m_currentTakeCache.Reset();
-    m_defaultTakeCache.Reset();
+    if (m_matrices)
+    {
+        m_matrices->mCurrentTake.Reset();
+        m_matrices->mDefaultTake.Reset();
+    }
     return YRyxTakeNodeContainer::SetCurrentTakeNode(index);
 }
 
 bool YRyxNode::SetCurrentTakeNode(const char* name)
 {
-    m_currentTakeCache.Reset();
-    m_defaultTakeCache.Reset();
+    if (m_matrices)
+    {
+        m_matrices->mCurrentTake.Reset();
+        m_matrices->mDefaultTake.Reset();
+    }
     return YRyxTakeNodeContainer::SetCurrentTakeNode(name);
 }
 
 YRyxXMatrix& YRyxNode::GetLocalFromDefaultTake()
 {
-    YRyxTRSCache& cache = m_defaultTakeCache;
+    YRyxTRSCache& cache = Matrices().mDefaultTake;
     if (cache.mLocalValid) return cache.mLocalMatrix;
     ChannelValues values;
     ReadTransformChannels(GetDefaultTakeNode(), values,
@@ -247,7 +260,7 @@ YRyxXMatrix& YRyxNode::GetLocalFromDefaultTake()
 
 YRyxXMatrix& YRyxNode::GetLocalFromCurrentTake(YTime time)
 {
-    YRyxTRSCache& cache = m_currentTakeCache;
+    YRyxTRSCache& cache = Matrices().mCurrentTake;
     if (cache.mLocalValid && cache.mLocalTime == time) return cache.mLocalMatrix;
     ChannelValues values;
     int* const hints[3] = {&cache.mTHint, &cache.mRHint, &cache.mSHint};
@@ -261,44 +274,44 @@ YRyxXMatrix& YRyxNode::GetLocalFromCurrentTake(YTime time)
 
 YRyxXMatrix& YRyxNode::GetGlobalFromDefaultTake()
 {
-    if (m_defaultTakeCache.mGlobalValid) return m_defaultTakeCache.mGlobalMatrix;
+    if (Matrices().mDefaultTake.mGlobalValid) return Matrices().mDefaultTake.mGlobalMatrix;
     // The ancestors still to compute, nearest first; then each from its parent, top down.
     std::vector<YRyxNode*> chain{this};
-    for (YRyxNode* up = GetParent(); up && !up->m_defaultTakeCache.mGlobalValid; up = up->GetParent())
+    for (YRyxNode* up = GetParent(); up && !up->Matrices().mDefaultTake.mGlobalValid; up = up->GetParent())
         chain.push_back(up);
     for (auto node = chain.rbegin(); node != chain.rend(); ++node)
     {
-        YRyxTRSCache& cache = (*node)->m_defaultTakeCache;
+        YRyxTRSCache& cache = (*node)->Matrices().mDefaultTake;
         const YRyxXMatrix& local = (*node)->GetLocalFromDefaultTake();
         if (YRyxNode* parent = (*node)->GetParent())
-            ComputeGlobalMatrixRyxStyle(cache.mGlobalMatrix, parent->m_defaultTakeCache.mGlobalMatrix, local);
+            ComputeGlobalMatrixRyxStyle(cache.mGlobalMatrix, parent->Matrices().mDefaultTake.mGlobalMatrix, local);
         else
             CopyAffine(cache.mGlobalMatrix.mMatrix, local.mMatrix.mData);
         cache.mGlobalValid = true;
     }
-    return m_defaultTakeCache.mGlobalMatrix;
+    return Matrices().mDefaultTake.mGlobalMatrix;
 }
 
 YRyxXMatrix& YRyxNode::GetGlobalFromCurrentTake(YTime time)
 {
     auto cached = [time](const YRyxNode* node)
-    { return node->m_currentTakeCache.mGlobalValid && node->m_currentTakeCache.mGlobalTime == time; };
-    if (cached(this)) return m_currentTakeCache.mGlobalMatrix;
+    { return node->Matrices().mCurrentTake.mGlobalValid && node->Matrices().mCurrentTake.mGlobalTime == time; };
+    if (cached(this)) return Matrices().mCurrentTake.mGlobalMatrix;
     std::vector<YRyxNode*> chain{this};
     for (YRyxNode* up = GetParent(); up && !cached(up); up = up->GetParent())
         chain.push_back(up);
     for (auto node = chain.rbegin(); node != chain.rend(); ++node)
     {
-        YRyxTRSCache& cache = (*node)->m_currentTakeCache;
+        YRyxTRSCache& cache = (*node)->Matrices().mCurrentTake;
         const YRyxXMatrix& local = (*node)->GetLocalFromCurrentTake(time);
         if (YRyxNode* parent = (*node)->GetParent())
-            ComputeGlobalMatrixRyxStyle(cache.mGlobalMatrix, parent->m_currentTakeCache.mGlobalMatrix, local);
+            ComputeGlobalMatrixRyxStyle(cache.mGlobalMatrix, parent->Matrices().mCurrentTake.mGlobalMatrix, local);
         else
             CopyAffine(cache.mGlobalMatrix.mMatrix, local.mMatrix.mData);
         cache.mGlobalValid = true;
         cache.mGlobalTime = time;
     }
-    return m_currentTakeCache.mGlobalMatrix;
+    return Matrices().mCurrentTake.mGlobalMatrix;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,7 +383,7 @@ void YRyxNode::SetLocalStateId(unsigned id, bool recursive)
     WalkSubtree(
         [id, recursive](YRyxNode* node)
         {
-            node->m_localState.mId = id;
+            node->Matrices().mLocal.mId = id;
             return recursive;
         });
 }
@@ -380,7 +393,7 @@ void YRyxNode::SetGlobalStateId(unsigned id, bool recursive)
     WalkSubtree(
         [id, recursive](YRyxNode* node)
         {
-            node->m_globalState.mId = id;
+            node->Matrices().mGlobal.mId = id;
             return recursive;
         });
 }
@@ -390,7 +403,7 @@ void YRyxNode::SetLocalStateFromDefaultTake(bool recursive)
     WalkSubtree(
         [recursive](YRyxNode* node)
         {
-            node->m_localState.mMatrix = node->GetLocalFromDefaultTake();
+            node->Matrices().mLocal.mMatrix = node->GetLocalFromDefaultTake();
             return recursive;
         });
 }
@@ -401,7 +414,7 @@ void YRyxNode::SetLocalStateFromCurrentTake(YTime time, bool recursive)
         [time, recursive](YRyxNode* node)
         {
             const bool onDefault = node->GetCurrentTakeNodeIndex() == 0;
-            node->m_localState.mMatrix =
+            node->Matrices().mLocal.mMatrix =
                 onDefault ? node->GetLocalFromDefaultTake() : node->GetLocalFromCurrentTake(time);
             return recursive;
         });
@@ -413,7 +426,7 @@ void YRyxNode::SetDefaultTakeFromLocalState(bool recursive)
     WalkSubtree(
         [recursive](YRyxNode* node)
         {
-            const YRyxXMatrix local = node->m_localState.mMatrix;
+            const YRyxXMatrix local = node->Matrices().mLocal.mMatrix;
             node->SetDefaultT(local.GetT());
             node->SetDefaultR(local.GetR());
             node->SetDefaultS(local.GetS());
@@ -433,7 +446,7 @@ void YRyxNode::SetCurrentTakeFromLocalState(YTime time, bool recursive)
 
 void YRyxNode::SetCurrentTakeFromLocalStateHere(YTime time)
 {
-    const YRyxXMatrix local = m_localState.mMatrix;
+    const YRyxXMatrix local = Matrices().mLocal.mMatrix;
     const YRyxVector4 parts[3] = {local.GetT(), local.GetR(), local.GetS()};
     // Translation X, Y, Z, rotation X, Y, Z, scaling X, Y, Z.
     static const char* const kChannels[3] = {"T", "R", "S"};
@@ -460,29 +473,30 @@ void YRyxNode::SetCurrentTakeFromLocalStateHere(YTime time)
 void YRyxNode::ComputeOwnGlobalState()
 {
     if (YRyxNode* parent = GetParent())
-        ComputeGlobalMatrixRyxStyle(m_globalState.mMatrix, parent->m_globalState.mMatrix, m_localState.mMatrix);
+        ComputeGlobalMatrixRyxStyle(Matrices().mGlobal.mMatrix, parent->Matrices().mGlobal.mMatrix,
+                                    Matrices().mLocal.mMatrix);
     else
-        m_globalState.mMatrix = m_localState.mMatrix;
+        Matrices().mGlobal.mMatrix = Matrices().mLocal.mMatrix;
 }
 
 void YRyxNode::ComputeGlobalState(unsigned id, bool recursive)
 {
-    if (m_globalState.mId == id) return;
+    if (Matrices().mGlobal.mId == id) return;
     // The ancestors not at the id yet, top down: each parent is computed before its child.
     std::vector<YRyxNode*> chain;
-    for (YRyxNode* up = GetParent(); up && up->m_globalState.mId != id; up = up->GetParent())
+    for (YRyxNode* up = GetParent(); up && up->Matrices().mGlobal.mId != id; up = up->GetParent())
         chain.push_back(up);
     for (auto node = chain.rbegin(); node != chain.rend(); ++node)
     {
-        (*node)->m_globalState.mId = id;
+        (*node)->Matrices().mGlobal.mId = id;
         (*node)->ComputeOwnGlobalState();
     }
     WalkSubtree(
         [this, id, recursive](YRyxNode* node)
         {
             // A node already at the id is left, with its subtree.
-            if (node != this && node->m_globalState.mId == id) return false;
-            node->m_globalState.mId = id;
+            if (node != this && node->Matrices().mGlobal.mId == id) return false;
+            node->Matrices().mGlobal.mId = id;
             node->ComputeOwnGlobalState();
             return recursive;
         });
@@ -493,13 +507,13 @@ void YRyxNode::ComputeLocalState(unsigned id, bool recursive)
     WalkSubtree(
         [id, recursive](YRyxNode* node)
         {
-            if (node->m_localState.mId == id) return false;
-            node->m_localState.mId = id;
+            if (node->Matrices().mLocal.mId == id) return false;
+            node->Matrices().mLocal.mId = id;
             if (YRyxNode* parent = node->GetParent())
-                ComputeLocalMatrixRyxStyle(node->m_localState.mMatrix, parent->m_globalState.mMatrix,
-                                           node->m_globalState.mMatrix);
+                ComputeLocalMatrixRyxStyle(node->Matrices().mLocal.mMatrix, parent->Matrices().mGlobal.mMatrix,
+                                           node->Matrices().mGlobal.mMatrix);
             else
-                node->m_localState.mMatrix = node->m_globalState.mMatrix;
+                node->Matrices().mLocal.mMatrix = node->Matrices().mGlobal.mMatrix;
             return recursive;
         });
 }

@@ -2,6 +2,9 @@
 // pivot records and the connection checks between nodes.
 #include "scene/yryxnodeproperties.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yplugfilter.h"
 #include "scene/yryxentity.h"
@@ -80,6 +83,13 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
     owner->PropertyAddToList(&property);
 }
 
+void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
+{
+    property.SetSharedPropertyInfo(shared, owner);
+    property.SetPropertyFlag(flags);
+    owner->PropertyAddToList(&property);
+}
+
 void YRyxAppendProperties(YObject* owner, void* list)
 {
     if (!list) return;
@@ -88,11 +98,10 @@ void YRyxAppendProperties(YObject* owner, void* list)
         properties->Add(owner->GetProperty(i));
 }
 
-void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const char* name)
+void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared)
 {
-    list.Init(nullptr);
-    list.SetPropertyInfo(name, this);
-    list.SetPropertyType(ePropertyObject);
+    // The description Init, SetPropertyInfo (name, this) and SetPropertyType (object) give it.
+    list.SetSharedPropertyInfo(shared, this);
     list.SetContentSpec(1, ClassId);
     list.SetFilter(YPlug_GetFilter(ClassId), yTypePlain);
     list.SetDirection(yDirectionSrc);
@@ -106,34 +115,98 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
 #define YRYX_NODE_REGISTER(Type, Name, PropertyType, Flags)                                                  \
     YRYX_REGISTER_PROPERTY(YRyxNodeProperties, Type, Name, PropertyType, Flags)
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_REGISTER)
-    RegisterObjectList(LookAtProperty, "LookAtProperty");
-    RegisterObjectList(UpVectorProperty, "UpVectorProperty");
+    static const uint32_t kListFlags = YPropertyInfo::eList | YPropertyInfo::eObjectList;
+    static const YPropertyInfo* const lookAt =
+        YPropertyInfo::MakeShared("LookAtProperty", nullptr, nullptr, ePropertyObject, kListFlags);
+    static const YPropertyInfo* const upVector =
+        YPropertyInfo::MakeShared("UpVectorProperty", nullptr, nullptr, ePropertyObject, kListFlags);
+    RegisterObjectList(LookAtProperty, lookAt);
+    RegisterObjectList(UpVectorProperty, upVector);
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_REGISTER)
 #undef YRYX_NODE_REGISTER
-    RotationOrder.GetPropertyInfo()->SetAsStringFunc(
+    RotationOrder.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::RotationOrderAsString));
-    InheritType.GetPropertyInfo()->SetAsStringFunc(
+    InheritType.SetAsStringFunc(
         static_cast<YPropertyAsStringFunc>(&YRyxNodeProperties::InheritTypeAsString));
     SetShow(true);
     SetNegativePercentShapeSupport(true);
 
-    for (int i = 0; i < 4; ++i)
+    // Their names differ from the built-in ones': they are made without a search, and found again
+    // without one.
+    // Every node's are described alike: they share the descriptions of the first node's.
+    static std::atomic<const YPropertyInfo*> shared[eAnimatableCount];
+    for (int i = 0; i < eAnimatableCount; ++i)
     {
         YDataType* type = AnimatableTypes()[i];
         YProperty* property =
-            CreatePropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true, false, nullptr);
-        if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+            CreateFixedPropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true);
+        if (property)
+        {
+            property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+            const YPropertyInfo* model = shared[i].load(std::memory_order_acquire);
+            if (!model)
+            {
+                const YPropertyInfo* made =
+                    YPropertyInfo::MakeShared(*static_cast<const YProperty*>(property)->GetPropertyInfo());
+                if (shared[i].compare_exchange_strong(model, made, std::memory_order_acq_rel))
+                    model = made;
+                else
+                    delete made;
+            }
+            property->ShareDescription(model);
+        }
+        m_animatable[i] = property;
     }
-    if (YProperty* scaling = FindPropertyByName("Lcl Scaling"))
+    m_animatableFoundAt = GetPropertyListChangeCount();
+    m_animatableFound = true;
+    if (YProperty* scaling = FindAnimatable(eLclScaling))
     {
         YgeTVector one{1.0, 1.0, 1.0, 1.0};
         scaling->SetData(&one, 0, nullptr, nullptr);
     }
-    if (YProperty* visibility = FindPropertyByName("Visibility"))
+    if (YProperty* visibility = FindAnimatable(eVisibility))
     {
         double one = 1.0;
         visibility->SetData(&one, 0, nullptr, nullptr);
     }
+}
+
+const char* YRyxNodeProperties::GetAnimatableName(EAnimatable which)
+{
+    return kAnimatableNames[which];
+}
+
+YProperty* YRyxNodeProperties::FindAnimatable(EAnimatable which)
+{
+    // A name changed behind the list's back (through the description) is searched for again.
+    YProperty* kept = m_animatable[which];
+    if (m_animatableFound && m_animatableFoundAt == GetPropertyListChangeCount() &&
+        (!kept || std::strcmp(kept->GetPropertyName(), kAnimatableNames[which]) == 0))
+        return kept;
+    for (int i = 0; i < eAnimatableCount; ++i)
+        m_animatable[i] = FindPropertyByName(kAnimatableNames[i]);
+    m_animatableFoundAt = GetPropertyListChangeCount();
+    m_animatableFound = true;
+    m_userPropertiesFound = false;
+    return m_animatable[which];
+}
+
+YRyxUserProperty* YRyxNodeProperties::FindAnimatableUserProperty(EAnimatable which)
+{
+    YProperty* property = FindAnimatable(which);
+    if (!m_owner || !property) return nullptr;
+    if (!m_userPropertiesFound || m_userPropertiesFoundAt != m_owner->GetPropertyChangeCount() ||
+        m_userPropertiesRebinds != YRyxUserProperty::GetRebindCount())
+    {
+        for (int i = 0; i < eAnimatableCount; ++i)
+            m_animatableUserProperties[i] = m_animatable[i] ? m_owner->GetProperty(m_animatable[i]) : nullptr;
+        m_userPropertiesFoundAt = m_owner->GetPropertyChangeCount();
+        m_userPropertiesRebinds = YRyxUserProperty::GetRebindCount();
+        m_userPropertiesFound = true;
+    }
+    // Kept only while bound to it: a property destroyed since reads as unbound.
+    YRyxUserProperty* kept = m_animatableUserProperties[which];
+    return kept && *kept == property ? kept : m_owner->GetProperty(property);
 }
 
 YRyxNodeProperties::~YRyxNodeProperties()

@@ -130,6 +130,23 @@ public:
     const char* RotationOrderAsString(int value);
     const char* InheritTypeAsString(int value);
 
+    // The animatable properties made after the built-in ones, in their order.
+    enum EAnimatable
+    {
+        eLclTranslation = 0,
+        eLclRotation = 1,
+        eLclScaling = 2,
+        eVisibility = 3,
+        eAnimatableCount = 4,
+    };
+    static const char* GetAnimatableName(EAnimatable which);
+    // The first property named as the animatable one (FindPropertyByName), kept as found while the
+    // list and its names stay as they were.
+    YProperty* FindAnimatable(EAnimatable which);
+    // The node's user property bound to it (YRyxObject::GetProperty), kept as found while the
+    // node's user properties stay as they were.
+    YRyxUserProperty* FindAnimatableUserProperty(EAnimatable which);
+
     YRyxPivot& GetPivot(YRyxNode::EPivotSet set) { return m_pivots[set == YRyxNode::eDestinationSet ? 1 : 0]; }
 
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_DECLARE_PROPERTY_MEMBER)
@@ -139,10 +156,20 @@ public:
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_DECLARE_PROPERTY_MEMBER)
 
 private:
-    void RegisterObjectList(YPropertyObjectList& list, const char* name);
+    void RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared);
 
     YRyxPivot m_pivots[2];
     YRyxNode* m_owner;
+    // The animatable properties as last found, and the list changes when they were found.
+    YProperty* m_animatable[eAnimatableCount] = {};
+    uint32_t m_animatableFoundAt = 0;
+    bool m_animatableFound = false;
+    // Their user properties as last found, and the node's user-property changes and the rebinds
+    // when they were.
+    bool m_userPropertiesFound = false;
+    uint32_t m_userPropertiesFoundAt = 0;
+    uint64_t m_userPropertiesRebinds = 0;
+    YRyxUserProperty* m_animatableUserProperties[eAnimatableCount] = {};
 };
 
 } // namespace ryxsdk_600

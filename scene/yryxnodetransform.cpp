@@ -1,6 +1,7 @@
 // The node's transform model: pivot sets, default transform values, rotation settings and the
 // synchronisation of set 0 and the limits with the properties.
 #include <cmath>
+#include <cstring>
 
 #include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxnode.h"
@@ -182,9 +183,16 @@ void YRyxNode::ResetPivotSet(EPivotSet set)
 
 YRyxUserProperty* YRyxNode::DefaultValueProperty(const char* name) const
 {
-    // Both lookups are indexed: the matrices read three default values per node.
+    // Both lookups are kept as found: the matrices read three default values per node.
     YRyxNodeProperties* properties = Props();
-    YProperty* property = properties ? properties->FindPropertyByName(name) : nullptr;
+    if (!properties) return nullptr;
+    for (int i = 0; i < YRyxNodeProperties::eAnimatableCount; ++i)
+    {
+        const auto which = YRyxNodeProperties::EAnimatable(i);
+        if (std::strcmp(name, YRyxNodeProperties::GetAnimatableName(which)) == 0)
+            return properties->FindAnimatableUserProperty(which);
+    }
+    YProperty* property = properties->FindPropertyByName(name);
     return property ? GetProperty(property) : nullptr;
 }
 

@@ -460,6 +460,13 @@ YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const
     return nullptr;
 }
 
+void YRyxScene::ForgetThumbnail(const YRyxThumbnail* thumbnail)
+{
+    if (m_sceneInfo && m_sceneInfo->GetSceneThumbnail() == thumbnail) m_sceneInfo->SetSceneThumbnail(nullptr);
+    for (int i = 0; i < m_takeInfos.GetCount(); ++i)
+        if (m_takeInfos[i]->GetTakeThumbnail() == thumbnail) m_takeInfos[i]->SetTakeThumbnail(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layers, videos and deformers
 

@@ -34,6 +34,7 @@ class YRyxSdkManager;
 class YRyxTakeInfo;
 class YRyxTakeNodeContainer;
 class YRyxTexture;
+class YRyxThumbnail;
 
 class YRyxScene
 {
@@ -132,6 +133,9 @@ public:
     {
         return index >= 0 && index < m_takeInfos.GetCount() ? m_takeInfos[index] : nullptr;
     }
+    // The scene information and take information showing the thumbnail are left without (the
+    // manager's DestroyYRyxThumbnail calls it).
+    void ForgetThumbnail(const YRyxThumbnail* thumbnail);
 
     // --- layers, videos and deformers (the RYX writer and reader) ---
     // Writer side: each material (texture) of a direct or index-to-direct layer of a registered

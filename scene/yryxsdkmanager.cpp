@@ -622,6 +622,12 @@ bool YRyxSdkManager::DestroyYRyxScene(YRyxScene* scene, bool recursive)
 bool YRyxSdkManager::DestroyYRyxThumbnail(YRyxThumbnail* thumbnail)
 {
     if (!Unlist(m_thumbnails, thumbnail)) return false;
+    // Scene and take information showing it are left without rather than with a freed one.
+    for (int i = 0; i < m_sceneInfos.GetCount(); ++i)
+        if (YRyxSceneInfo* info = m_sceneInfos.Get(i); info->GetSceneThumbnail() == thumbnail)
+            info->SetSceneThumbnail(nullptr);
+    for (int i = 0; i < m_scenes.GetCount(); ++i)
+        m_scenes.Get(i)->ForgetThumbnail(thumbnail);
     delete thumbnail;
     return true;
 }

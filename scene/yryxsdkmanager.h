@@ -139,6 +139,7 @@ public:
     // recursive flag the root node (fetched first) then goes with its subtree, and the answer is
     // that destruction's; without it the root and its hierarchy stay listed here.
     virtual bool DestroyYRyxScene(YRyxScene* scene, bool recursive);
+    // The manager's scene information and its scenes' take information showing it are left without.
     virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
     // Every scene of this manager that holds the information is left without.
     virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);

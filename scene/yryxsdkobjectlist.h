@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace ryxsdk_600
@@ -14,7 +14,7 @@ namespace ryxsdk_600
 template <class T> class YRyxSdkObjectList
 {
 public:
-    int GetCount() const { return static_cast<int>(m_index.size()); }
+    int GetCount() const { return static_cast<int>(m_live); }
 
     // Null outside 0 .. count - 1.
     T* Get(int index)
@@ -26,17 +26,20 @@ public:
 
     void Add(T* object)
     {
-        m_index.emplace(object, m_slots.size());
         m_slots.push_back(object);
+        ++m_live;
+        File(m_slots.size() - 1);
     }
 
     // False when the object is not listed.
     bool Remove(T* object)
     {
-        const auto found = m_index.find(object);
-        if (found == m_index.end()) return false;
-        m_slots[found->second] = nullptr;
-        m_index.erase(found);
+        const std::size_t entry = FindEntry(object);
+        if (entry == kNone) return false;
+        m_slots[m_table[entry] - 1] = nullptr;
+        m_table[entry] = kTombstone;
+        ++m_tombstones;
+        --m_live;
         // Gaps at either end are dropped at once; those inside wait for a compaction.
         while (m_head < m_slots.size() && !m_slots[m_head])
             ++m_head;
@@ -46,8 +49,10 @@ public:
         {
             m_slots.clear();
             m_head = 0;
+            m_table.clear();
+            m_tombstones = 0;
         }
-        else if (m_slots.size() - m_index.size() > m_index.size() + kSlack)
+        else if (m_slots.size() - m_live > m_live + kSlack)
         {
             Compact();
         }
@@ -66,7 +71,7 @@ public:
     // is empty: destroy may make or destroy other objects of the list.
     template <class Destroy> void Clear(Destroy destroy)
     {
-        while (!m_index.empty())
+        while (m_live > 0)
         {
             T* first = m_slots[m_head];
             Remove(first);
@@ -76,28 +81,76 @@ public:
 
 private:
     static constexpr std::size_t kSlack = 32;
+    // Table entries: 0 free, kTombstone for a removed object, else the slot number plus one.
+    static constexpr uint32_t kTombstone = UINT32_MAX;
+    static constexpr std::size_t kNone = SIZE_MAX;
 
-    bool HasGaps() const { return m_slots.size() - m_head != m_index.size(); }
+    bool HasGaps() const { return m_slots.size() - m_head != m_live; }
+
+    std::size_t Home(const T* object) const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(object);
+        return static_cast<std::size_t>((uint64_t(bits >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & (m_table.size() - 1);
+    }
+
+    std::size_t FindEntry(const T* object) const
+    {
+        if (m_table.empty() || !object) return kNone;
+        for (std::size_t i = Home(object);; i = (i + 1) & (m_table.size() - 1))
+        {
+            const uint32_t entry = m_table[i];
+            if (entry == 0) return kNone;
+            if (entry != kTombstone && m_slots[entry - 1] == object) return i;
+        }
+    }
+
+    // Enters slot number slot into the table, which stays at most three quarters full.
+    void File(std::size_t slot)
+    {
+        if ((m_live + m_tombstones) * 4 > m_table.size() * 3)
+            Rebuild();
+        else
+            Enter(slot);
+    }
+
+    void Enter(std::size_t slot)
+    {
+        std::size_t i = Home(m_slots[slot]);
+        while (m_table[i] != 0 && m_table[i] != kTombstone)
+            i = (i + 1) & (m_table.size() - 1);
+        if (m_table[i] == kTombstone) --m_tombstones;
+        m_table[i] = static_cast<uint32_t>(slot + 1);
+    }
+
+    // A table for the live objects at their present slots, at most half full.
+    void Rebuild()
+    {
+        std::size_t size = 16;
+        while (size < 2 * m_live)
+            size *= 2;
+        m_table.assign(size, 0);
+        m_tombstones = 0;
+        for (std::size_t i = m_head; i < m_slots.size(); ++i)
+            if (m_slots[i]) Enter(i);
+    }
 
     void Compact()
     {
         std::size_t to = 0;
         for (std::size_t from = m_head; from < m_slots.size(); ++from)
-        {
-            if (!m_slots[from]) continue;
-            m_slots[to] = m_slots[from];
-            m_index[m_slots[to]] = to;
-            ++to;
-        }
+            if (m_slots[from]) m_slots[to++] = m_slots[from];
         m_slots.resize(to);
         m_head = 0;
+        Rebuild();
     }
 
     // Live objects and gaps (null); the slots before m_head are dead.
     std::vector<T*> m_slots;
     std::size_t m_head = 0;
-    // Object -> its slot.
-    std::unordered_map<T*, std::size_t> m_index;
+    std::size_t m_live = 0;
+    // Object -> its slot, by open addressing on the object's address.
+    std::vector<uint32_t> m_table;
+    std::size_t m_tombstones = 0;
 };
 
 } // namespace ryxsdk_600

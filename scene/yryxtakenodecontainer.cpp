@@ -162,28 +162,57 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
 }
 
+namespace
+{
+// Up to this many records are searched directly; more make the index of their places.
+constexpr std::size_t kCallbackIndexFrom = 32;
+constexpr std::size_t kNotListed = std::size_t(-1);
+} // namespace
+
+std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* record) const
+{
+    if (m_callbackIndex)
+    {
+        const auto found = m_callbackIndex->find(record);
+        return found == m_callbackIndex->end() ? kNotListed : found->second;
+    }
+    const auto found = std::find(m_callbacks.begin(), m_callbacks.end(), record);
+    return found == m_callbacks.end() ? kNotListed : std::size_t(found - m_callbacks.begin());
+}
+
 void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
 {
     if (!property || !curve) return;
     auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property)};
-    m_callbackIndex.emplace(record, m_callbacks.size());
     m_callbacks.push_back(record);
+    if (m_callbackIndex)
+    {
+        m_callbackIndex->emplace(record, m_callbacks.size() - 1);
+    }
+    else if (m_callbacks.size() > kCallbackIndexFrom)
+    {
+        m_callbackIndex = std::make_unique<std::unordered_map<const YRyxDefaultTakeCallback*, std::size_t>>();
+        for (std::size_t i = 0; i < m_callbacks.size(); ++i)
+            m_callbackIndex->emplace(m_callbacks[i], i);
+    }
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
 }
 
 void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record)
 {
     if (!record) return;
-    const auto found = m_callbackIndex.find(record);
-    if (found == m_callbackIndex.end()) return;
+    const std::size_t place = FindCallback(record);
+    if (place == kNotListed) return;
     if (record->curve) record->curve->CallbackUnregister(&DefaultTakeValueChangedCallback, record);
     // The last record takes the freed place.
-    const std::size_t place = found->second;
-    m_callbackIndex.erase(found);
     YRyxDefaultTakeCallback* last = m_callbacks.back();
     m_callbacks[place] = last;
     m_callbacks.pop_back();
-    if (last != record) m_callbackIndex[last] = place;
+    if (m_callbackIndex)
+    {
+        m_callbackIndex->erase(record);
+        if (last != record) (*m_callbackIndex)[last] = place;
+    }
     delete record;
     record = nullptr;
 }
@@ -446,15 +475,34 @@ void YRyxTakeNodeContainer::PublishProperties()
     if (!handler) return;
     Hold hold(this);
     const HdlYPlug handlerHandle(handler);
+    // While the object had no user property when the walk began, and nothing but the walk attaches
+    // or binds user properties or changes the handler's list (whose properties are distinct), the
+    // user properties attached are those made here for the properties walked so far: a property not
+    // walked yet has none, and needs no search.
+    bool onlyOwn = GetPropertyCount() == 0;
+    const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
+    const uint32_t listChanges = handler->GetPropertyListChangeCount();
+    uint32_t changes = GetPropertyChangeCount();
     for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
-        if (!property || GetProperty(property)) continue;
+        if (!property) continue;
+        onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
+                  listChanges == handler->GetPropertyListChangeCount() && changes == GetPropertyChangeCount();
+        if (!onlyOwn && GetProperty(property)) continue;
         YRyxUserProperty* userProperty = CreateYRyxUserProperty(property);
         if (!userProperty || !handlerHandle.IsValid()) continue;
+        // One made for another property would have to be found when that one's turn comes. One made
+        // for this property is not attached yet: those attached are bound to other properties.
+        onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
+                  changes == GetPropertyChangeCount() && *userProperty == property;
         // The handler is set first: attaching calls out, and the user property may not outlive it.
         userProperty->SetPropertyHandler(handler);
-        AddProperty(userProperty);
+        if (onlyOwn)
+            AddUnattachedProperty(userProperty);
+        else
+            AddProperty(userProperty);
+        ++changes;
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -162,9 +163,13 @@ private:
     YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, int index);
 
     YArrayTemplate<YRyxTakeNode*> m_takeNodes;
-    // The records in no particular order, and each record's place among them.
+    // Where a record stands among m_callbacks; the largest size_t when it is not listed.
+    std::size_t FindCallback(const YRyxDefaultTakeCallback* record) const;
+
+    // The records in no particular order, and, once there are more than a few, each record's place
+    // among them.
     std::vector<YRyxDefaultTakeCallback*> m_callbacks;
-    std::unordered_map<YRyxDefaultTakeCallback*, std::size_t> m_callbackIndex;
+    std::unique_ptr<std::unordered_map<const YRyxDefaultTakeCallback*, std::size_t>> m_callbackIndex;
     int m_currentTake;
     YError* m_error;
     int m_holdCount = 0;

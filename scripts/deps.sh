@@ -10,8 +10,9 @@ need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchma
       qt6-base-dev xvfb xauth fonts-dejavu-core
       locales-all)
 # Test-only packages, installed when the test command asks (--tests): lib3ds-dev, an independent
-# reader of the 3DS files the chunk layer writes.
-if [ "${1:-}" = "--tests" ]; then need+=(lib3ds-dev); fi
+# reader of the 3DS files the chunk layer writes; libtinyobjloader-dev, an independent reader of the
+# OBJ files the OBJ writer writes (and the OBJ benchmark's peer).
+if [ "${1:-}" = "--tests" ]; then need+=(lib3ds-dev libtinyobjloader-dev); fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -376,6 +376,73 @@ TEST(YFCurve, PagesAndMemoryAccounting)
     EXPECT_EQ(GetRecordingMemory(), before);
 }
 
+// A curve of a few keys keeps them in a small first page behind a table of one entry; the memory
+// counter, the keys a bracket may expose and copies read as with whole pages.
+TEST(YFCurve, FewKeysLiveInASmallPageChargedAsAWholeOne)
+{
+    const int before = GetRecordingMemory();
+    {
+        ProbeCurve curve;
+        curve.KeyAdd(Ticks(30), YFCurveKey());
+        EXPECT_TRUE(curve.mSmallFirstPage);
+        EXPECT_EQ(GetRecordingMemory() - before, kPageBytes + kTableBytesPerBlock);
+        // Keys added in front of the others, past the small room and past the first page.
+        for (int t : {20, 10, 0, 25})
+            curve.KeyAdd(Ticks(t), YFCurveKey());
+        EXPECT_FALSE(curve.mSmallFirstPage);
+        EXPECT_EQ(GetRecordingMemory() - before, kPageBytes + kTableBytesPerBlock);
+        for (int t = 31; t < 64; ++t)
+            curve.KeyAdd(Ticks(t), YFCurveKey());
+        EXPECT_EQ(curve.mKeyCapacity, 2048);
+        EXPECT_EQ(GetRecordingMemory() - before, 2 * kPageBytes + kTableBytesPerBlock);
+        const std::vector<int> first = {0, 10, 20, 25, 30, 31};
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(curve.KeyGetTime(int(i)), Ticks(first[i]));
+        EXPECT_EQ(curve.CheckCurve(), 1);
+        curve.KeyClear();
+        EXPECT_EQ(GetRecordingMemory(), before);
+    }
+    {
+        // A bracket may expose the keys of the whole first page: they read as zero keys.
+        ProbeCurve curve;
+        curve.KeyAdd(Ticks(7), YFCurveKey());
+        curve.KeyModifyBegin();
+        curve.KeyModifyEnd(20);
+        ASSERT_EQ(curve.KeyGetCount(), 20);
+        EXPECT_EQ(curve.KeyGetTime(0), Ticks(7));
+        for (int i = 1; i < 20; ++i)
+            EXPECT_EQ(curve.KeyGetTime(i), Ticks(0));
+        curve.KeyModifyBegin();
+        curve.KeyModifyEnd(40); // no second page: held to the first
+        EXPECT_EQ(curve.KeyGetCount(), 32);
+        EXPECT_EQ(curve.CheckCurve(), 1);
+    }
+    {
+        // Copies between small and whole first pages, both ways: the keys past the copied ones read
+        // as the source's page holds them, zero for a small page's missing room.
+        ProbeCurve small;
+        ProbeCurve large;
+        FillSeconds(small, {1.0, 2.0});
+        FillSeconds(large, {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+        large.KeyModifyBegin();
+        large.KeyModifyEnd(2);
+        ProbeCurve fresh;
+        fresh.CopyFrom(large, true);
+        fresh.KeyModifyBegin();
+        fresh.KeyModifyEnd(7);
+        EXPECT_EQ(fresh.KeyGetTime(6), Seconds(6.0));
+        large.CopyFrom(small, true);
+        EXPECT_EQ(large.KeyGetCount(), 2);
+        EXPECT_EQ(large.KeyGetValue(1), 1.0f);
+        large.KeyModifyBegin();
+        large.KeyModifyEnd(7);
+        EXPECT_EQ(large.KeyGetTime(6), Ticks(0));
+        EXPECT_EQ(GetRecordingMemory() - before, 3 * (kPageBytes + kTableBytesPerBlock));
+        EXPECT_EQ(small.CheckCurve() + large.CheckCurve() + fresh.CheckCurve(), 3);
+    }
+    EXPECT_EQ(GetRecordingMemory(), before);
+}
+
 TEST(YFCurve, KeyClearReportsTheWholeCurveAndKeepsTheDefault)
 {
     Recorder rec;

@@ -136,6 +136,7 @@ struct ProbeCurve : YFCurve
     using YFCurve::mKeyCount;
     using YFCurve::mKeyPages;
     using YFCurve::mLastPage;
+    using YFCurve::mSmallFirstPage;
     using YFCurve::ReplaceOptions;
     using YFCurve::ReplaceSpan;
 };

@@ -376,6 +376,35 @@ TEST_F(SdkObjects, UserPropertyFoundForAPropertyIsTheFirstInTheList)
     EXPECT_GT(node.GetPropertyCount(), 50);
 }
 
+// Attaching a user property already attached changes nothing, in a short list (searched) and in a
+// long one (indexed) alike; one attached again after its detachment goes to the end.
+TEST_F(SdkObjects, AttachingTwiceKeepsOneEntryAtAnyLength)
+{
+    TestObject object(manager, "Cube", YRyxObject::eNode);
+    std::vector<YProperty*> properties;
+    std::vector<std::unique_ptr<UP>> users;
+    for (int i = 0; i < 100; i++)
+    {
+        properties.push_back(handler->CreatePropertyFromType("P", ePropertyDouble, nullptr, false, false, nullptr));
+        users.push_back(std::make_unique<UP>(manager, properties.back()));
+        object.AddProperty(users.back().get());
+        object.AddProperty(users.front().get());
+        object.AddProperty(users[std::size_t(i / 2)].get());
+        ASSERT_EQ(object.GetPropertyCount(), i + 1);
+        ASSERT_EQ(object.GetPropertyChangeCount(), uint32_t(i + 1));
+        ASSERT_EQ(object.GetProperty(i), users.back().get());
+        ASSERT_EQ(object.GetProperty(properties.back()), users.back().get());
+    }
+    object.RemoveProperty(users[10].get());
+    object.RemoveProperty(users[10].get());
+    EXPECT_EQ(object.GetPropertyCount(), 99);
+    EXPECT_EQ(object.GetProperty(properties[10]), nullptr);
+    object.AddProperty(users[10].get());
+    EXPECT_EQ(object.GetProperty(99), users[10].get());
+    EXPECT_EQ(object.GetProperty(properties[10]), users[10].get());
+    EXPECT_EQ(object.GetPropertyChangeCount(), 102u);
+}
+
 TEST_F(SdkObjects, CreateYPropertyByUserType)
 {
     struct Case

@@ -1,10 +1,13 @@
-// Node finders: duplicate names against the walk and a registry (nodes, generic nodes; media of
-// geometry in the geometry tests), the check states, and bad scaling of bones, negative and
+// Node finders: duplicate names against the walk and a registry (nodes, generic nodes, media of the
+// other kind in a layer; other media of geometry in the geometry tests), the check states, and bad scaling of bones, negative and
 // non-uniform scales, static and sampled.
 #include <string>
 #include <vector>
 
 #include "fcurve/yfcurvekey.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
 #include "scene/tests/scenetest.h"
 
 namespace
@@ -103,6 +106,45 @@ TEST_F(DuplicateNames, GenericNodeNamesCompareWithTheRegistry)
     EXPECT_EQ(finder.GetDuplicateGenericNodeArray()[0], generic);
     finder.SetState(YRyxNodeFinderDuplicateName::eGenericNodeName, false);
     EXPECT_FALSE(finder.CheckGenericNodeName("Settings"));
+}
+
+// AT and AM take any pointer: a material in a textures element (or a texture in a materials one)
+// is passed over by the media checks instead of being read as the other kind, in or out of a scene.
+TEST_F(DuplicateNames, MediaOfTheOtherKindInALayerArePassedOver)
+{
+    for (bool inScene : {false, true})
+    {
+        SCOPED_TRACE(inScene ? "in a scene" : "alone");
+        YRyxNode* node = MakeNode("Body");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        node->SetNodeAttribute(mesh);
+        YRyxScene* scene = inScene ? manager.CreateYRyxScene() : nullptr;
+        if (scene)
+        {
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+        }
+        YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+        YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+        YRyxVideo* clip = manager.CreateYRyxVideo("Clip");
+        ASSERT_TRUE(wood->GetPropertyHandler()->ConnectSrc(clip->GetPropertyHandler()));
+        ASSERT_EQ(mesh->AT(red, 0), 0);
+        ASSERT_EQ(mesh->AT(wood, 0), 1);
+        ASSERT_EQ(mesh->AM(wood, 0), 0);
+        ASSERT_EQ(mesh->AM(red, 0), 1);
+
+        YRyxNodeFinderDuplicateName finder(scene ? scene->GetEntity() : nullptr);
+        for (int state : {YRyxNodeFinderDuplicateName::eMaterialName, YRyxNodeFinderDuplicateName::eTextureName,
+                          YRyxNodeFinderDuplicateName::eVideoName})
+            finder.SetState(state, true);
+        finder.Apply(node);
+        ASSERT_EQ(finder.GetMaterialArray().GetCount(), 1);
+        EXPECT_EQ(finder.GetMaterialArray()[0], red);
+        ASSERT_EQ(finder.GetTextureArray().GetCount(), 1);
+        EXPECT_EQ(finder.GetTextureArray()[0], wood);
+        ASSERT_EQ(finder.GetVideoArray().GetCount(), 1);
+        EXPECT_EQ(finder.GetVideoArray()[0], clip);
+        if (scene) manager.DestroyYRyxScene(scene, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

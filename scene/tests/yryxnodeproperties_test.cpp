@@ -134,6 +134,49 @@ TEST_F(NodeProperties, AccessorsAreBoundIntoTheProperties)
     EXPECT_EQ(std::string(properties->InheritType.AsString()), "Rrs");
 }
 
+// The node keeps its animatable properties and their user properties as found; what it reads is
+// what a search by name finds, through renames, removals and new user properties.
+TEST_F(NodeProperties, TheAnimatablePropertiesAreFoundAsByName)
+{
+    YRyxNode* node = MakeNode();
+    YRyxNodeProperties* properties = node->GetProperties();
+    EXPECT_TRUE(node->GetVisibility());
+    EXPECT_EQ(properties->FindAnimatable(YRyxNodeProperties::eVisibility), properties->FindPropertyByName("Visibility"));
+
+    // A built-in property renamed to the name comes first in the list: it is the one read.
+    properties->Show.Set(false);
+    ASSERT_TRUE(properties->Show.SetPropertyName("Visibility", false));
+    EXPECT_EQ(properties->FindAnimatable(YRyxNodeProperties::eVisibility), &properties->Show);
+    EXPECT_FALSE(node->GetVisibility());
+    ASSERT_TRUE(properties->Show.SetPropertyName("Show", false));
+    EXPECT_TRUE(node->GetVisibility());
+
+    // The default values are read through the first user property of the property.
+    YRyxVector4 translation;
+    node->SetDefaultT(YRyxVector4(1.0, 2.0, 3.0, 1.0));
+    EXPECT_EQ(node->GetDefaultT(translation)[1], 2.0);
+    YProperty* lclRotation = properties->FindAnimatable(YRyxNodeProperties::eLclRotation);
+    YRyxUserProperty* published = node->GetProperty(lclRotation);
+    ASSERT_NE(published, nullptr);
+    node->AddProperty(manager.CreateYRyxUserProperty(lclRotation));
+    EXPECT_EQ(properties->FindAnimatableUserProperty(YRyxNodeProperties::eLclRotation), published);
+    // Detached, the published one takes its property with it.
+    node->RemoveProperty(published);
+    EXPECT_EQ(properties->FindAnimatable(YRyxNodeProperties::eLclRotation), nullptr);
+    EXPECT_EQ(properties->FindAnimatableUserProperty(YRyxNodeProperties::eLclRotation), nullptr);
+    YRyxVector4 rotation(5.0, 5.0, 5.0, 1.0);
+    node->SetDefaultR(YRyxVector4(9.0, 9.0, 9.0, 1.0));
+    EXPECT_EQ(node->GetDefaultR(rotation)[0], 5.0);
+
+    // Gone from the list: not found, and nothing written.
+    ASSERT_EQ(properties->PropertyDestroy(properties->FindPropertyByName("Visibility")), 0);
+    EXPECT_EQ(properties->FindAnimatable(YRyxNodeProperties::eVisibility), nullptr);
+    EXPECT_FALSE(node->GetVisibility());
+    node->SetVisibility(true);
+    EXPECT_FALSE(node->GetVisibility());
+    EXPECT_TRUE(properties->Show.Get());
+}
+
 TEST_F(NodeProperties, EnumerationTextsCoverTheirTablesOnly)
 {
     struct Case

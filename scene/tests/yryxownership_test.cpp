@@ -244,6 +244,65 @@ TEST_F(Ownership, DestroyedSceneInformationLeavesItsScenes)
     EXPECT_TRUE(manager.DestroyYRyxScene(sharing, true));
 }
 
+// Scene information listed with the manager (a scene's or not) and a scene's take information.
+TEST_F(Ownership, DestroyedThumbnailLeavesTheInformationHoldingIt)
+{
+    YRyxThumbnail* thumbnail = manager.CreateYRyxThumbnail();
+    YRyxSceneInfo* loose = manager.CreateYRyxSceneInfo();
+    loose->SetSceneThumbnail(thumbnail);
+    YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
+    info->SetSceneThumbnail(thumbnail);
+    scene->SetSceneInfo(info);
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->CreateTake("Run"));
+    YRyxTakeInfo take;
+    take.mName = "Walk";
+    take.SetTakeThumbnail(thumbnail);
+    ASSERT_TRUE(scene->SetTakeInfo(take));
+    YRyxThumbnail* kept = manager.CreateYRyxThumbnail();
+    take.mName = "Run";
+    take.SetTakeThumbnail(kept);
+    ASSERT_TRUE(scene->SetTakeInfo(take));
+
+    EXPECT_TRUE(manager.DestroyYRyxThumbnail(thumbnail));
+    EXPECT_EQ(loose->GetSceneThumbnail(), nullptr);
+    EXPECT_EQ(scene->GetSceneInfo()->GetSceneThumbnail(), nullptr);
+    EXPECT_EQ(scene->GetTakeInfo("Walk")->GetTakeThumbnail(), nullptr);
+    EXPECT_EQ(scene->GetTakeInfo("Run")->GetTakeThumbnail(), kept);
+}
+
+// A generic node listed by several registries (its scene's, another scene's twice, a free one) leaves
+// them all when destroyed; one whose registry went first does not call into it.
+TEST_F(Ownership, DestroyedGenericNodeLeavesEveryRegistry)
+{
+    YRyxScene* other = manager.CreateYRyxScene();
+    YRyxEntity free(manager);
+    YRyxGenericNode* generic = manager.CreateYRyxGenericNode("Settings");
+    ASSERT_TRUE(scene->AddGenericNode(generic));
+    ASSERT_TRUE(other->GetEntity()->AddGenericNode(generic));
+    ASSERT_TRUE(other->GetEntity()->AddGenericNode(generic));
+    ASSERT_TRUE(free.AddGenericNode(generic));
+    EXPECT_TRUE(manager.DestroyYRyxGenericNode(generic));
+    for (YRyxEntity* entity : {scene->GetEntity(), other->GetEntity(), &free})
+    {
+        EXPECT_EQ(entity->GetGenericNodeCount(), 0);
+        EXPECT_EQ(entity->GetGenericNode("Settings"), nullptr);
+    }
+    WalkTheScene();
+    EXPECT_TRUE(other->CreateTake("Walk"));
+    EXPECT_TRUE(other->SetCurrentTake("Walk"));
+
+    YRyxGenericNode* outlived = manager.CreateYRyxGenericNode("Outlived");
+    ASSERT_TRUE(other->AddGenericNode(outlived));
+    {
+        YRyxEntity gone(manager);
+        ASSERT_TRUE(gone.AddGenericNode(outlived));
+    }
+    EXPECT_TRUE(manager.DestroyYRyxScene(other, true));
+    EXPECT_EQ(outlived->GetEntity(), nullptr);
+    EXPECT_TRUE(manager.DestroyYRyxGenericNode(outlived));
+}
+
 // Another scene's root, or a free registry's, refused as a child by either road (the node's
 // AddChild or a connection made directly, as a reader makes it); the registries stay whole.
 TEST_F(Ownership, ARootNeverBecomesAChild)

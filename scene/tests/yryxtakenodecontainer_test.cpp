@@ -4,6 +4,11 @@
 
 #include "objectmodel/yryxuserproperty.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace scenetest;
 
 namespace
@@ -369,6 +374,32 @@ TEST_F(Channels, RecordsAreUnregisteredOnceAndOnlyWhenListed)
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 9);
 }
 
+// The records of an object with many animatable properties are found through an index: writes,
+// strangers, curves destroyed and unregistering all work as with a few.
+TEST_F(Channels, ManyDefaultTakeCallbacksWorkAsAFew)
+{
+    ObjectPtr object = MakeObject("Cube", false);
+    for (int i = 0; i < 40; ++i)
+        object->handler->CreatePropertyFromType("Extra", ePropertyDouble, nullptr, true, false, nullptr);
+    object->Init();
+    EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 49);
+    CurveAt(object->GetDefaultTakeNode(), "Extra 17")->SetValue(3.0f);
+    EXPECT_EQ(object->handler->FindPropertyByName("Extra 17")->AsDouble(), 3.0);
+    YRyxDefaultTakeCallback stranger{object->count, 0, nullptr, object.get(), HdlYPlug()};
+    YRyxDefaultTakeCallback* strangerPointer = &stranger;
+    object->UnregisterDefaultTakeCallback(strangerPointer);
+    EXPECT_EQ(strangerPointer, &stranger);
+    // The takes go with their curves, which free their records; a new default take makes them again.
+    object->Reset();
+    EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 49);
+    CurveAt(object->GetDefaultTakeNode(), "Extra 38")->SetValue(2.0f);
+    EXPECT_EQ(object->handler->FindPropertyByName("Extra 38")->AsDouble(), 2.0);
+    object->UnregisterAllDefaultTakeCallback();
+    EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 0);
+    CurveAt(object->GetDefaultTakeNode(), "Extra 38")->SetValue(5.0f);
+    EXPECT_EQ(object->handler->FindPropertyByName("Extra 38")->AsDouble(), 2.0);
+}
+
 TEST_F(UserChannels, PublishingMakesOneBoundUserPropertyPerProperty)
 {
     ObjectPtr object = MakeObject();
@@ -387,6 +418,91 @@ TEST_F(UserChannels, PublishingMakesOneBoundUserPropertyPerProperty)
     EXPECT_EQ(object->GetPropertyCount(), object->handler->GetPropertyCount());
     // The existing channels were found, not duplicated, and got the published values.
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 9);
+}
+
+// An object whose user-property maker calls out to a hook first.
+class PublishHookObject : public TestObject
+{
+public:
+    using Hook = std::function<YRyxUserProperty*(PublishHookObject&, YProperty*)>;
+    PublishHookObject(YRyxSdkManager& manager, Hook hookArg) : TestObject(manager, "Cube"), hook(std::move(hookArg))
+    {
+    }
+    YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override
+    {
+        if (YRyxUserProperty* made = hook(*this, property)) return made;
+        return TestObject::CreateYRyxUserProperty(property);
+    }
+    YProperty* After(YProperty* property, int steps)
+    {
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            if (handler->GetProperty(i) == property) return handler->GetProperty(i + steps);
+        return nullptr;
+    }
+    Hook hook;
+};
+
+// Publishing a fresh object skips the search for each property while nothing but the walk attaches
+// or binds user properties or changes the handler's list. With call-outs that do, it attaches what
+// a walk that searches for every property (that of an object with a user property already) does.
+TEST_F(UserChannels, PublishingWithCallOutsAttachesWhatASearchingWalkWould)
+{
+    auto named = [](YProperty* property, const char* name)
+    { return std::strcmp(property->GetPropertyName(), name) == 0; };
+    struct Case
+    {
+        const char* what;
+        PublishHookObject::Hook hook;
+    };
+    const Case cases[] = {
+        {"none", [](PublishHookObject&, YProperty*) { return nullptr; }},
+        {"made for the next property",
+         [&](PublishHookObject& o, YProperty* p)
+         { return named(p, "Intensity") ? o.GetSdkManager().CreateYRyxUserProperty(o.After(p, 1)) : nullptr; }},
+        {"one already attached",
+         [&](PublishHookObject& o, YProperty* p)
+         { return named(p, "Count") ? o.GetProperty(o.GetPropertyCount() - 1) : nullptr; }},
+        {"attaches one for a later property itself",
+         [&](PublishHookObject& o, YProperty* p)
+         {
+             if (named(p, "Lcl Translation")) o.AddProperty(o.GetSdkManager().CreateYRyxUserProperty(o.After(p, 2)));
+             return nullptr;
+         }},
+        {"destroys the next property",
+         [&](PublishHookObject& o, YProperty* p)
+         {
+             if (named(p, "Lcl Translation")) o.handler->PropertyDestroy(o.After(p, 1));
+             return nullptr;
+         }},
+        {"adds a property",
+         [&](PublishHookObject& o, YProperty* p)
+         {
+             if (named(p, "Count"))
+                 o.handler->CreatePropertyFromType("Late", ePropertyDouble, nullptr, false, false, nullptr);
+             return nullptr;
+         }},
+    };
+    ObjectPtr other = MakeObject("Other");
+    YProperty* label = other->handler->FindPropertyByName("Label");
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> attached[2];
+        for (int searched = 0; searched < 2; ++searched)
+        {
+            auto* object = new PublishHookObject(manager, c.hook);
+            // A user property of another object's property makes every property searched for.
+            if (searched) object->AddProperty(manager.CreateYRyxUserProperty(label));
+            object->PublishProperties();
+            for (int i = searched; i < object->GetPropertyCount(); ++i)
+            {
+                YProperty* bound = object->GetProperty(i)->GetBoundProperty();
+                attached[searched].push_back(bound ? bound->GetPropertyName() : "-");
+            }
+            object->Destroy();
+        }
+        EXPECT_EQ(attached[0], attached[1]) << c.what;
+        EXPECT_GE(attached[0].size(), 5u) << c.what;
+    }
 }
 
 TEST_F(UserChannels, AnAddedUserPropertyGetsItsPropertyAndAChannelInEveryTake)

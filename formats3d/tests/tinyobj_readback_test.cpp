@@ -1,0 +1,238 @@
+// tinyobjloader, a reader of its own, against ours: it reads what our writer writes (names, face
+// sizes, vertex, texture and normal indices, positions, materials and their maps), and both read the
+// public OBJ files of other writers to the same vertices, faces, groups and materials.
+#include "formats3d/tests/yryxobjtest.h"
+
+// Positions in double precision, as ours: the double library defines TINYOBJLOADER_USE_DOUBLE.
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+struct TinyObjFile
+{
+    bool ok = false;
+    std::string error;
+    tinyobj::ObjReader reader;
+};
+
+void ParseWithTinyObj(TinyObjFile& file, const std::string& path)
+{
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;
+    config.mtl_search_path = std::filesystem::path(path).parent_path().string();
+    file.ok = file.reader.ParseFromFile(path, config) && file.reader.Valid();
+    file.error = file.reader.Error();
+}
+
+// What both readers can be compared by: per face its corner positions (rounded), with the counts.
+struct ObjCounts
+{
+    size_t vertices = 0; // distinct positions faces use
+    size_t faces = 0;
+    size_t groups = 0;   // groups (shapes) holding faces
+    size_t materials = 0; // distinct materials faces use
+    // Each face's corner coordinates, the faces sorted.
+    std::vector<std::vector<double>> faceShapes;
+};
+
+std::string Corner(double x, double y, double z)
+{
+    const double v[3] = {x, y, z};
+    return ftestobj::Vector(v, 3);
+}
+
+// The two readers' numbers may differ in the last bits.
+bool SameFaces(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t f = 0; f < a.size(); ++f)
+    {
+        if (a[f].size() != b[f].size()) return false;
+        for (size_t k = 0; k < a[f].size(); ++k)
+            if (std::fabs(a[f][k] - b[f][k]) > 1e-9 * std::max(1.0, std::fabs(a[f][k]))) return false;
+    }
+    return true;
+}
+
+ObjCounts CountTinyObj(const tinyobj::ObjReader& reader)
+{
+    ObjCounts counts;
+    const std::vector<tinyobj::real_t>& v = reader.GetAttrib().vertices;
+    std::set<std::string> positions;
+    std::set<int> materials;
+    for (const tinyobj::shape_t& shape : reader.GetShapes())
+    {
+        if (shape.mesh.num_face_vertices.empty()) continue;
+        ++counts.groups;
+        size_t at = 0;
+        for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
+        {
+            std::vector<double> face;
+            for (size_t k = 0; k < size_t(shape.mesh.num_face_vertices[f]); ++k)
+            {
+                const size_t i = size_t(shape.mesh.indices[at++].vertex_index);
+                positions.insert(Corner(v[3 * i], v[3 * i + 1], v[3 * i + 2]));
+                face.insert(face.end(), {v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+            }
+            counts.faceShapes.push_back(face);
+            ++counts.faces;
+            if (f < shape.mesh.material_ids.size() && shape.mesh.material_ids[f] >= 0) materials.insert(shape.mesh.material_ids[f]);
+        }
+    }
+    counts.vertices = positions.size();
+    counts.materials = materials.size();
+    std::sort(counts.faceShapes.begin(), counts.faceShapes.end());
+    return counts;
+}
+
+ObjCounts CountOurs(YRyxScene& scene)
+{
+    ObjCounts counts;
+    std::set<std::string> positions;
+    std::set<YRyxMaterial*> materials;
+    std::vector<YRyxNode*> stack = {scene.GetRootNode()};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            stack.push_back(node->GetChild(i));
+        YRyxMesh* mesh = node->GetMesh();
+        if (!mesh || mesh->GetPolygonCount() == 0) continue;
+        ++counts.groups;
+        const int* materialIndices = mesh->GetMaterialMappingMode() == YRyxLayerElement::eByPolygon ? mesh->GetMaterialIndices() : nullptr;
+        for (int p = 0; p < mesh->GetPolygonCount(); ++p)
+        {
+            std::vector<double> face;
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+            {
+                const YRyxVector4& point = mesh->GetControlPoints()[mesh->GetPolygonVertex(p, k)];
+                positions.insert(Corner(point[0], point[1], point[2]));
+                face.insert(face.end(), {point[0], point[1], point[2]});
+            }
+            counts.faceShapes.push_back(face);
+            ++counts.faces;
+            if (YRyxMaterial* material = materialIndices ? mesh->GM(materialIndices[p], 0) : nullptr) materials.insert(material);
+        }
+    }
+    counts.vertices = positions.size();
+    counts.materials = materials.size();
+    std::sort(counts.faceShapes.begin(), counts.faceShapes.end());
+    return counts;
+}
+
+TEST(TinyObjReadBack, ReadsWhatTheWriterWrites)
+{
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxMesh* cube = ftestobj::AddCube(manager, scene->GetRootNode(), "Cube", true);
+    YRyxMaterial* red = manager.CreateYRyxMaterial("red");
+    YRyxMaterial* blue = manager.CreateYRyxMaterial("blue");
+    cube->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    cube->AM(red, 0);
+    cube->AM(blue, 0);
+    for (int p = 0; p < 6; ++p)
+        cube->GetLayer(0)->GetMaterials()->mIndexArray.Add(p < 4 ? 0 : 1);
+    YRyxMesh* quad = ftestobj::AddMesh(manager, scene->GetRootNode(), "Quad", {{0, 0, 0, 1}, {2, 0, 0, 1}, {2, 2, 0, 1}, {0, 2, 0, 1}},
+                                       {{0, 1, 2, 3}});
+    quad->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);
+    for (int i = 0; i < 4; ++i)
+        quad->AddTextureUV(YRyxVector2(i % 2, i / 2));
+    quad->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    quad->AM(red, 0);
+    quad->InitTextureIndices(YRyxLayerElement::eAllSame);
+    YRyxTexture* wood = manager.CreateYRyxTexture("wood");
+    wood->SetFileName(folder.Path("wood.png").c_str());
+    quad->AT(wood, 0);
+    ASSERT_TRUE(ftestobj::WriteObj(manager, *scene, folder.Path("ours.obj")).ok);
+
+    TinyObjFile tiny;
+    ParseWithTinyObj(tiny, folder.Path("ours.obj"));
+    ASSERT_TRUE(tiny.ok) << tiny.error;
+    const tinyobj::attrib_t& attrib = tiny.reader.GetAttrib();
+    EXPECT_EQ(attrib.vertices.size(), size_t(3 * 12));
+    EXPECT_EQ(attrib.normals.size(), size_t(3 * 8));
+    EXPECT_EQ(attrib.texcoords.size(), size_t(2 * 4));
+    EXPECT_FLOAT_EQ(attrib.vertices[3 * 10], 2.0f);
+    const std::vector<tinyobj::shape_t>& shapes = tiny.reader.GetShapes();
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].name, "Cube");
+    EXPECT_EQ(shapes[1].name, "Quad");
+    ASSERT_EQ(shapes[0].mesh.num_face_vertices.size(), 6u);
+    size_t at = 0;
+    for (int p = 0; p < 6; ++p)
+    {
+        ASSERT_EQ(size_t(shapes[0].mesh.num_face_vertices[size_t(p)]), 4u);
+        for (int k = 0; k < 4; ++k, ++at)
+        {
+            EXPECT_EQ(shapes[0].mesh.indices[at].vertex_index, cube->GetPolygonVertex(p, k));
+            EXPECT_EQ(shapes[0].mesh.indices[at].normal_index, cube->GetPolygonVertex(p, k));
+            EXPECT_EQ(shapes[0].mesh.indices[at].texcoord_index, -1);
+        }
+    }
+    const std::vector<tinyobj::material_t>& materials = tiny.reader.GetMaterials();
+    const auto materialName = [&](const tinyobj::shape_t& shape, size_t face)
+    { return materials.at(size_t(shape.mesh.material_ids.at(face))).name; };
+    EXPECT_EQ(materialName(shapes[0], 0), "red");
+    EXPECT_EQ(materialName(shapes[0], 5), "blue");
+    EXPECT_EQ(materialName(shapes[1], 0), "red1");
+    EXPECT_EQ(materials.at(size_t(shapes[1].mesh.material_ids[0])).diffuse_texname, "wood.png");
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].vertex_index, 8 + k);
+        EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].texcoord_index, k);
+        EXPECT_EQ(shapes[1].mesh.indices[size_t(k)].normal_index, -1);
+    }
+}
+
+TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
+{
+    const std::string corpus = RYX_CORPUS_OBJ;
+    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    {
+        if (entry.path().extension() != ".obj") continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++files;
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        const ftestobj::ReadResult ours = ftestobj::ReadObj(manager, *scene, entry.path().string());
+        TinyObjFile tiny;
+        ParseWithTinyObj(tiny, entry.path().string());
+        // The one file its source marks invalid (a face index 0): a clean result either way.
+        if (name == "issue-140-zero-face-idx.obj")
+        {
+            EXPECT_TRUE(ours.ok || ours.errorText.rfind("File is corrupted", 0) == 0) << ours.errorText;
+            continue;
+        }
+        ASSERT_TRUE(ours.ok) << ours.errorText;
+        ASSERT_TRUE(tiny.ok) << tiny.error;
+        const ObjCounts a = CountOurs(*scene);
+        const ObjCounts b = CountTinyObj(tiny.reader);
+        EXPECT_EQ(a.vertices, b.vertices);
+        EXPECT_EQ(a.faces, b.faces);
+        EXPECT_TRUE(SameFaces(a.faceShapes, b.faceShapes)) << "the same faces over the same positions";
+        EXPECT_EQ(a.materials, b.materials);
+        // Our groups are the "g" statements alone: an "o" statement starts none.
+        const std::string text = ftestobj::ReadText(entry.path().string());
+        if (text.find("\no ") == std::string::npos)
+            EXPECT_EQ(a.groups, b.groups);
+        else
+            EXPECT_EQ(a.groups, std::min<size_t>(b.groups, 1));
+    }
+    EXPECT_EQ(files, 14);
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// Test helpers of the OBJ reader and writer: files in a private folder, a read of an OBJ file into a
+// scene through the reader, a write through the writer, small scenes to write, and a summary of the
+// faces of a scene (per mesh node: each face's corner positions, normals and UVs with its material
+// and texture) that two scenes can be compared by. Free of GoogleTest, so the fuzz target and the
+// benchmark share them.
+#pragma once
+
+#include "formats3d/yryxreaderobj.h"
+#include "formats3d/yryxwriterobj.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsobj.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ftestobj
+{
+using namespace ryxsdk_600;
+
+// A private folder, removed with everything in it.
+class Folder
+{
+public:
+    Folder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ryxobj.XXXXXX").string();
+        if (mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ReadResult
+{
+    bool opened = false;
+    bool ok = false;
+    int error = -1;
+    std::string errorText;
+    std::string message;
+};
+
+// Reads the file into the scene with option 1 ("Create Reference Node") as given.
+inline ReadResult ReadObj(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path, bool referenceNode = false)
+{
+    ReadResult result;
+    YRyxReaderObj reader(manager);
+    result.opened = reader.FileOpen(path.c_str());
+    if (!result.opened) return result;
+    YStreamOptionsObj* options = YStreamOptionsObjCreate();
+    options->SetOption(1, referenceNode ? 1 : 0);
+    result.ok = reader.Read(scene, options);
+    options->Destroy(0);
+    result.error = reader.GetLastErrorID();
+    result.errorText = reader.GetLastErrorString();
+    YString message;
+    reader.GetMessage(message);
+    result.message = message.ToChars();
+    return result;
+}
+
+struct WriteResult
+{
+    bool ok = false;
+    int error = -1;
+    std::string message;
+};
+
+inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path,
+                            bool forceTriangulation = false, bool evaluateDeformations = true)
+{
+    WriteResult result;
+    YRyxWriterObj writer(manager);
+    if (!writer.FileCreate(path.c_str()))
+    {
+        result.error = writer.GetLastErrorID();
+        return result;
+    }
+    YStreamOptionsObj* options = YStreamOptionsObjCreate();
+    options->SetOption(2, forceTriangulation ? 1 : 0);
+    options->SetOption(3, evaluateDeformations ? 1 : 0);
+    result.ok = writer.Write(scene, options);
+    options->Destroy(0);
+    result.error = writer.GetLastErrorID();
+    writer.FileClose();
+    YString message;
+    writer.GetMessage(message);
+    result.message = message.ToChars();
+    return result;
+}
+
+// A node holding a new mesh of the given points (W 1) and polygons, added under the parent.
+inline YRyxMesh* AddMesh(YRyxSdkManager& manager, YRyxNode* parent, const char* name,
+                         const std::vector<YRyxVector4>& points, const std::vector<std::vector<int>>& polygons)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(int(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)
+        mesh->GetControlPoints()[i] = points[i];
+    for (const std::vector<int>& polygon : polygons)
+    {
+        mesh->BeginPolygon();
+        for (int point : polygon)
+            mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+    node->SetNodeAttribute(mesh);
+    parent->AddChild(node);
+    return mesh;
+}
+
+// The unit cube: 8 points, 6 quads facing out, with the corner normals (by control point) when asked.
+inline YRyxMesh* AddCube(YRyxSdkManager& manager, YRyxNode* parent, const char* name, bool normals)
+{
+    const std::vector<YRyxVector4> points = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1},
+                                             {0, 0, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}, {0, 1, 1, 1}};
+    YRyxMesh* mesh = AddMesh(manager, parent, name, points,
+                             {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    if (normals)
+    {
+        mesh->InitNormals(0);
+        for (int i = 0; i < 8; ++i)
+        {
+            YRyxVector4 n = points[size_t(i)] - YRyxVector4(0.5, 0.5, 0.5, 1);
+            n.Normalize();
+            n[3] = 0.0;
+            mesh->GetNormals()[i] = n;
+        }
+    }
+    return mesh;
+}
+
+// ---- scene summaries
+
+inline std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5f", std::fabs(value) < 5e-6 ? 0.0 : value);
+    return text;
+}
+
+inline std::string Vector(const double* v, int n)
+{
+    std::string text = "(";
+    for (int i = 0; i < n; ++i)
+        text += (i ? " " : "") + Number(v[i]);
+    return text + ")";
+}
+
+// One mesh's faces, each on a line: its material and texture file, then per corner the position,
+// the normal (when the mesh has one per control point) and the UV (when the corner has one).
+inline std::string DescribeMesh(YRyxMesh& mesh, bool normals = true)
+{
+    std::string text;
+    const YRyxVector4* points = mesh.GetControlPoints();
+    const YRyxVector4* normalArray = normals ? mesh.GetNormals() : nullptr;
+    const YRyxVector2* uvs = mesh.GetTextureUV();
+    const int uvCount = mesh.GetTextureUVCount();
+    YRyxLayer* layer = mesh.GetLayer(0);
+    const YRyxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    const YRyxLayerElementTexture* textures = layer ? layer->GetTextures() : nullptr;
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
+    {
+        int m = -1;
+        if (materials && materials->mMappingMode == YRyxLayerElement::eByPolygon && p < materials->mIndexArray.GetCount())
+            m = materials->mIndexArray[p];
+        else if (materials && materials->mMappingMode == YRyxLayerElement::eAllSame)
+            m = 0;
+        YRyxMaterial* material = mesh.GM(m, 0);
+        int t = -1;
+        if (textures && textures->mMappingMode == YRyxLayerElement::eByPolygon && p < textures->mIndexArray.GetCount())
+            t = textures->mIndexArray[p];
+        else if (textures && textures->mMappingMode == YRyxLayerElement::eAllSame)
+            t = mesh.GTC(0) - 1;
+        YRyxTexture* texture = mesh.GT(t, 0);
+        text += "[";
+        text += material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "-";
+        text += texture && *texture->GetFileName() ? std::string(" ") + texture->GetFileName() : std::string();
+        text += "]";
+        for (int k = 0; k < mesh.GetPolygonSize(p); ++k)
+        {
+            const int point = mesh.GetPolygonVertex(p, k);
+            text += " " + Vector(points[point], 3);
+            if (normalArray) text += "n" + Vector(normalArray[point], 3);
+            int uv = -1;
+            if (mesh.GetTextureUVMappingMode() == YRyxLayerElement::eByPolygonVertex)
+                uv = mesh.GetTextureUVIndex(p, k);
+            else if (mesh.GetTextureUVMappingMode() == YRyxLayerElement::eByControlPoint)
+                uv = point;
+            if (uvs && uv >= 0 && uv < uvCount) text += "t" + Vector(uvs[uv], 2);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Every mesh node of the scene by name, with its faces.
+inline std::map<std::string, std::string> DescribeScene(YRyxScene& scene, bool normals = true)
+{
+    std::map<std::string, std::string> meshes;
+    std::vector<YRyxNode*> stack = {scene.GetRootNode()};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (YRyxMesh* mesh = node->GetMesh()) meshes[node->GetNameWithoutNameSpacePrefix().ToChars()] = DescribeMesh(*mesh, normals);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            stack.push_back(node->GetChild(i));
+    }
+    return meshes;
+}
+
+// The node of that name (without its prefix) in the scene, depth first; null when none.
+inline YRyxNode* FindNode(YRyxScene& scene, const std::string& name)
+{
+    std::vector<YRyxNode*> stack = {scene.GetRootNode()};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            stack.push_back(node->GetChild(i));
+    }
+    return nullptr;
+}
+
+} // namespace ftestobj

@@ -1,0 +1,500 @@
+// OBJ reader: vertices, references and faces, line joining and line ends, groups and smoothing
+// groups, normals filled in, materials from the libraries, texture coordinates, surfaces, the
+// reference node, what is only noted, the failures with their line, and the importer's row.
+#include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxformats3d.h"
+#include "geometry/yryxnurb.h"
+#include "io/yryximporter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+class ObjReader : public ::testing::Test
+{
+protected:
+    // Writes the OBJ text (and the MTL texts by name) into the folder and reads it.
+    ftestobj::ReadResult Read(const std::string& obj, const std::map<std::string, std::string>& mtl = {},
+                              bool referenceNode = false, const std::string& name = "scene.obj")
+    {
+        for (const auto& [file, text] : mtl)
+            ftestobj::WriteText(folder.Path(file), text);
+        ftestobj::WriteText(folder.Path(name), obj);
+        return ftestobj::ReadObj(manager, *scene, folder.Path(name), referenceNode);
+    }
+    YRyxMesh* Mesh(const std::string& name)
+    {
+        YRyxNode* node = ftestobj::FindNode(*scene, name);
+        return node ? node->GetMesh() : nullptr;
+    }
+    std::string Faces(const std::string& name, bool normals = false)
+    {
+        YRyxMesh* mesh = Mesh(name);
+        return mesh ? ftestobj::DescribeMesh(*mesh, normals) : "no mesh " + name;
+    }
+
+    YRyxNode* Root() { return scene->GetRootNode(); }
+
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+};
+
+const char kReaderSquare[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
+{
+    const struct
+    {
+        const char* faces;
+        const char* expected;
+    } cases[] = {
+        // Negative references count back from the last vertex read.
+        {"f -4 -3 -2\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
+        {"f 1 2 3 4\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000) "
+                        "(0.00000 1.00000 0.00000)\n"},
+        // Two corners, a reference 0 or corners joined by tabs discard the face.
+        {"f 1 2\n", ""},
+        {"f 0 1 2\n", ""},
+        {"f 1\t2\t3\n", ""},
+        // Corners out of range are dropped; fewer than three left drop the face.
+        {"f 1 2 9 3\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
+        {"f 1 2 9 -9\n", ""},
+        // Blank runs separate corners; texture and normal parts are optional.
+        {"f  1//1   2/1/1 3/5\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.faces);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("refs.obj"), std::string(kReaderSquare) + "vn 0 0 1\n" + c.faces);
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("refs.obj"));
+        ASSERT_TRUE(result.ok) << result.errorText;
+        YRyxNode* node = ftestobj::FindNode(*ownScene, "default");
+        ASSERT_NE(node, nullptr) << "the group's mesh is made with its first face line";
+        EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh(), false), c.expected);
+    }
+}
+
+TEST_F(ObjReader, LinesJoinAfterABackslashAndEndInAnyWay)
+{
+    // A trailing backslash joins the next line; one inside a line is an ordinary character.
+    const std::string lf = "# C:\\models\\box.obj\nv 1 2 3 \\\n  4\nv 5 6 7\nv 8 9 10\ng a\\b\nf 1 2 3";
+    ASSERT_TRUE(Read(lf).ok);
+    YRyxMesh* mesh = Mesh("a\\b");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointsCount(), 3);
+    EXPECT_EQ(mesh->GetControlPoints()[0][3], 4.0) << "the joined line gives w";
+    EXPECT_EQ(mesh->GetControlPoints()[1][3], 1.0) << "w defaults to 1";
+    const std::string expected = Faces("a\\b");
+
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string cr = crlf;
+    for (size_t at = cr.find("\r\n"); at != std::string::npos; at = cr.find("\r\n", at))
+        cr.erase(at + 1, 1);
+    for (const std::string& text : {crlf, cr})
+    {
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("ends.obj"), text);
+        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("ends.obj")).ok);
+        YRyxNode* node = ftestobj::FindNode(*ownScene, "a\\b");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh(), false), expected);
+    }
+}
+
+TEST_F(ObjReader, AFaceOfThousandsOfCornersIsReadWhole)
+{
+    std::string text;
+    const int corners = 3000;
+    for (int i = 0; i < corners; ++i)
+        text += "v " + std::to_string(i) + " 0 0\n";
+    text += "f";
+    for (int i = 1; i <= corners; ++i)
+        text += " " + std::to_string(i);
+    ASSERT_GT(text.size(), 14000u);
+    ASSERT_TRUE(Read(text + "\n").ok);
+    YRyxMesh* mesh = Mesh("default");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetPolygonSize(0), corners);
+}
+
+TEST_F(ObjReader, GroupNamesAndTheirOrder)
+{
+    const std::string text = std::string(kReaderSquare) +
+                             "g zeta\nf 1 2 3\n"
+                             "g\nf 1 2 3\n"
+                             "g a b\nf 1 2 3\n"
+                             "g a b c\nf 1 2 3\n"
+                             "g Cube\nf 1 2 3\n"
+                             "g cube\nf 2 3 4\n"
+                             "o ignored\nmg 1\n";
+    ASSERT_TRUE(Read(text).ok);
+    std::vector<std::string> names;
+    YRyxNode* root = scene->GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names.emplace_back(root->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
+    // Sorted without regard to case; Cube and cube fill one mesh under the spelling met first.
+    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "a_b c", "Cube", "default", "zeta"}));
+    ASSERT_NE(Mesh("Cube"), nullptr);
+    EXPECT_EQ(Mesh("Cube")->GetPolygonCount(), 2);
+}
+
+TEST_F(ObjReader, SmoothingGroupsOrderFacesAndFillMissingNormals)
+{
+    // A box corner: three faces around vertex 1, none with normals.
+    const std::string corner = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
+    const struct
+    {
+        const char* statements;
+        const char* expected;
+    } cases[] = {
+        // Smoothing off, 0 and no smoothing line give each face its own flat normal.
+        {"s off\nf 1 3 2\nf 1 2 4\n",
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 0.00000 -1.00000) (0.00000 1.00000 0.00000)n(0.00000 0.00000 -1.00000) "
+         "(1.00000 0.00000 0.00000)n(0.00000 0.00000 -1.00000)\n"
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 -1.00000 0.00000) (1.00000 0.00000 0.00000)n(0.00000 -1.00000 0.00000) "
+         "(0.00000 0.00000 1.00000)n(0.00000 -1.00000 0.00000)\n"},
+        // One smoothing group: the shared vertices get the normalised sum of the face normals.
+        {"s 1\nf 1 3 2\nf 1 2 4\n",
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711) (0.00000 1.00000 0.00000)n(0.00000 0.00000 -1.00000) "
+         "(1.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711)\n"
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711) (1.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711) "
+         "(0.00000 0.00000 1.00000)n(0.00000 -1.00000 0.00000)\n"},
+        // Group 2 read before group 1 comes after it; a smoothing line without a number keeps the group.
+        {"s 2\nf 1 2 4\ns\ns 1\nf 1 3 2\n",
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 0.00000 -1.00000) (0.00000 1.00000 0.00000)n(0.00000 0.00000 -1.00000) "
+         "(1.00000 0.00000 0.00000)n(0.00000 0.00000 -1.00000)\n"
+         "[-] (0.00000 0.00000 0.00000)n(0.00000 -1.00000 0.00000) (1.00000 0.00000 0.00000)n(0.00000 -1.00000 0.00000) "
+         "(0.00000 0.00000 1.00000)n(0.00000 -1.00000 0.00000)\n"},
+        // A corner with its own normal keeps it in a smoothing group and counts in its neighbours'.
+        {"vn 1 0 0\ns 1\nf 1//1 3 2\nf 1 2 4\n",
+         "[-] (0.00000 0.00000 0.00000)n(1.00000 0.00000 0.00000) (0.00000 1.00000 0.00000)n(0.00000 0.00000 -1.00000) "
+         "(1.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711)\n"
+         "[-] (0.00000 0.00000 0.00000)n(0.70711 -0.70711 0.00000) (1.00000 0.00000 0.00000)n(0.00000 -0.70711 -0.70711) "
+         "(0.00000 0.00000 1.00000)n(0.00000 -1.00000 0.00000)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.statements);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("smooth.obj"), corner + c.statements);
+        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("smooth.obj")).ok);
+        YRyxNode* node = ftestobj::FindNode(*ownScene, "default");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh()), c.expected);
+    }
+}
+
+TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
+{
+    const std::map<std::string, std::string> libraries = {
+        {"first.mtl", "newmtl shiny\nKa 0.1 0.2 0.3\nKd 0.4 0.5 0.6\nKs 0.7 0.8 0.9\nillum 2\nNs 50\nd 0.25\n"
+                      "newmtl dull\nillum 1\nNs 50\nTr 0.5\nKd 1 2\n"},
+        {"second.mtl", "newmtl shiny\nKd 0 0 0\n"
+                       "newmtl painted\n  map_Kd   paint  01.png  \nmap_Kd wood.png\n"},
+    };
+    const std::string text = std::string(kReaderSquare) +
+                             "mtllib first.mtl second.mtl\n"
+                             "f 1 2 3\n"
+                             "usemtl shiny\nf 1 2 3\nusemtl dull\nf 2 3 4\nusemtl SHINY\nf 1 3 4\n"
+                             "usemtl painted\nf 1 2 4\nusemtl nowhere\nf 1 2 3\n";
+    const ftestobj::ReadResult result = Read(text, libraries);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    EXPECT_EQ(result.message, "Unable to read material \"nowhere\" in .mtl file\n");
+    YRyxMesh* mesh = Mesh("default");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 6);
+    ASSERT_EQ(mesh->GetMaterialMappingMode(), YRyxLayerElement::eByPolygon);
+    std::vector<std::string> perPolygon;
+    for (int p = 0; p < 6; ++p)
+    {
+        YRyxMaterial* material = mesh->GM(mesh->GetMaterialIndices()[p], 0);
+        perPolygon.emplace_back(material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "null");
+    }
+    // The face before any material takes "default"; names match without regard to case.
+    EXPECT_EQ(perPolygon, (std::vector<std::string>{"default", "shiny", "dull", "shiny", "painted", "nowhere"}));
+
+    YRyxMaterial* shiny = mesh->GM(1, 0);
+    EXPECT_NEAR(shiny->GetAmbient().mBlue, 0.3, 1e-6);
+    EXPECT_NEAR(shiny->GetDiffuse().mRed, 0.4, 1e-6) << "the first library holding the name wins";
+    EXPECT_NEAR(shiny->GetSpecular().mGreen, 0.8, 1e-6);
+    EXPECT_NEAR(shiny->GetShininess(), 0.5, 1e-6);
+    EXPECT_NEAR(shiny->GetOpacity(), 0.25, 1e-6);
+    YRyxMaterial* dull = mesh->GM(2, 0);
+    EXPECT_EQ(dull->GetShininess(), 0.0) << "illumination model 1 has no highlight";
+    EXPECT_NEAR(dull->GetOpacity(), 0.5, 1e-6);
+    EXPECT_NEAR(dull->GetDiffuse().mRed, 0.8, 1e-6) << "a colour of two numbers is ignored: the default stays";
+
+    // The later map replaces the earlier; the untextured faces use the transparent placeholder.
+    ASSERT_EQ(mesh->GetTextureMappingMode(), YRyxLayerElement::eByPolygon);
+    ASSERT_EQ(mesh->GTC(0), 2);
+    EXPECT_STREQ(mesh->GT(0, 0)->GetName(), "Texture::_empty_");
+    EXPECT_EQ(mesh->GT(0, 0)->GetDefaultAlpha(), 0.0);
+    EXPECT_STREQ(mesh->GT(1, 0)->GetFileName(), "wood.png");
+    EXPECT_EQ(mesh->GetTextureIndices()[4], 1);
+    EXPECT_EQ(mesh->GetTextureIndices()[3], 0);
+    EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
+}
+
+TEST_F(ObjReader, AReaderUsedAgainReadsADestroyedMaterialAnew)
+{
+    ftestobj::WriteText(folder.Path("lib.mtl"), "newmtl wood\nKd 0.5 0.25 0\nmap_Kd wood.png\n");
+    const std::string text = std::string(kReaderSquare) + "mtllib lib.mtl\nusemtl wood\nf 1 2 3\nusemtl plain\nf 2 3 4\n";
+    ftestobj::WriteText(folder.Path("a.obj"), text);
+    YRyxReaderObj reader(manager);
+    YStreamOptionsObj* options = YStreamOptionsObjCreate();
+    options->SetOption(1, 0);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("a.obj").c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    ASSERT_TRUE(reader.FileClose());
+    // The one mesh node under the root (the renaming strategy numbers the later reads' names).
+    const auto onlyMesh = [&]() -> YRyxMesh*
+    { return Root()->GetChildCount() == 1 ? Root()->GetChild(0)->GetMesh() : nullptr; };
+    // The material, then the texture of the first read go, each before a read of its own.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        YRyxMesh* first = onlyMesh();
+        ASSERT_NE(first, nullptr);
+        if (round == 0)
+            manager.DestroyYRyxMaterial(first->GM(first->GetMaterialIndices()[0], 0));
+        else
+            manager.DestroyYRyxTexture(first->GT(first->GetTextureIndices()[0], 0));
+        manager.DestroyYRyxNode(Root()->GetChild(0), true);
+
+        ASSERT_TRUE(reader.FileOpen(folder.Path("a.obj").c_str()));
+        ASSERT_TRUE(reader.Read(*scene, options));
+        ASSERT_TRUE(reader.FileClose());
+        YRyxMesh* again = onlyMesh();
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->GetPolygonCount(), 2);
+        YRyxMaterial* wood = again->GM(again->GetMaterialIndices()[0], 0);
+        ASSERT_NE(wood, nullptr);
+        EXPECT_STREQ(wood->GetNameWithoutNameSpacePrefix().ToChars(), "wood");
+        EXPECT_NEAR(wood->GetDiffuse().mGreen, 0.25, 1e-6);
+        YRyxTexture* texture = again->GT(again->GetTextureIndices()[0], 0);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetFileName(), "wood.png");
+    }
+    options->Destroy(0);
+}
+
+TEST_F(ObjReader, MissingLibrariesAreNotedAndTheirMaterialsKeepDefaults)
+{
+    const ftestobj::ReadResult result =
+        Read(std::string(kReaderSquare) + "mtllib absent.mtl found.mtl\nusemtl red\nf 1 2 3\n", {{"found.mtl", "newmtl red\nKd 1 0 0\n"}});
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "Unable to load material library\n") << "not every library opened";
+    EXPECT_NEAR(Mesh("default")->GM(0, 0)->GetDiffuse().mGreen, 0.0, 1e-6) << "the library that opened is read";
+
+    YRyxSdkManager own;
+    YRyxScene* ownScene = own.CreateYRyxScene();
+    ftestobj::WriteText(folder.Path("none.obj"), std::string(kReaderSquare) + "usemtl red\nf 1 2 3\n");
+    const ftestobj::ReadResult none = ftestobj::ReadObj(own, *ownScene, folder.Path("none.obj"));
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(none.message, "Unable to read material \"red\" in .mtl file\n");
+    YRyxMesh* mesh = ftestobj::FindNode(*ownScene, "default")->GetMesh();
+    EXPECT_EQ(mesh->GetMaterialMappingMode(), YRyxLayerElement::eAllSame) << "without a library: one index for all";
+    EXPECT_EQ(mesh->GMC(0), 0);
+}
+
+TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
+{
+    // The name resolves beside the OBJ file before the current directory; a pipe is not read.
+    ASSERT_EQ(mkfifo(folder.Path("pipe.mtl").c_str(), 0600), 0);
+    const ftestobj::ReadResult result = Read(std::string(kReaderSquare) + "mtllib pipe.mtl\nusemtl red\nf 1 2 3\n");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "Unable to load material library\nUnable to read material \"red\" in .mtl file\n");
+}
+
+TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
+{
+    const std::map<std::string, std::string> libraries = {{"tex.mtl", "newmtl plain\nKd 1 1 1\nnewmtl wood\nmap_Kd wood.png\n"}};
+    const std::string text = std::string(kReaderSquare) +
+                             "vt 0 0\nvt 1 0\nvt 1 1\nvt 0.5\n"
+                             "mtllib tex.mtl\nusemtl plain\n"
+                             "g before\nf 1/1 2/2 3/3\n"
+                             "usemtl wood\ng after\nf 1/1 2/2 3/3\n"
+                             "usemtl plain\ng mixed\nf 1/1 2/2 3/4 4\n";
+    ASSERT_TRUE(Read(text, libraries).ok);
+    EXPECT_EQ(Mesh("before")->GetTextureUVCount(), 0) << "no textured material had been selected";
+    EXPECT_EQ(Faces("after"),
+              "[wood wood.png] (0.00000 0.00000 0.00000)t(0.00000 0.00000) (1.00000 0.00000 0.00000)t(1.00000 0.00000) "
+              "(1.00000 1.00000 0.00000)t(1.00000 1.00000)\n");
+    // Some corners without a texture vertex: they get UV index -1, the others a UV of the list.
+    YRyxMesh* mixed = Mesh("mixed");
+    ASSERT_EQ(mixed->GetTextureUVCount(), 3);
+    EXPECT_EQ(mixed->GetTextureUVIndex(0, 2), 2);
+    EXPECT_EQ(mixed->GetTextureUV()[2][0], 0.5);
+    EXPECT_EQ(mixed->GetTextureUVIndex(0, 3), -1);
+}
+
+TEST_F(ObjReader, RationalBSplineSurfacesBecomeNurbs)
+{
+    std::string points;
+    for (int i = 0; i < 16; ++i)
+        points += "v " + std::to_string(i % 4) + " " + std::to_string(i / 4) + " 0 " + std::to_string(1 + i) + "\n";
+    const std::string block = "surf 0 1 0 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+                              "parm u 0 0 0 0 1 1 1 1\nparm v 0 0 0 0 2 2 2 2\ntrim 0 1 1\nend\n";
+    const std::string text = points + "g patch\ncstype rat bspline\ndeg 3 3\n" + block + "cstype bspline\n" + block +
+                             "cstype rat bspline\ndeg 3\nsurf 0 1 0 1 1 2 3\nparm u 0 1\nend\n"
+                             "curv 0 1 1 2\nparm u 0 1\nend\n";
+    const ftestobj::ReadResult result = Read(text);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    YRyxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1) << "the non-rational and the mismatched surfaces give nothing";
+    YRyxNurb* nurb = root->GetChild(0)->GetNurb();
+    ASSERT_NE(nurb, nullptr);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Model::patch");
+    EXPECT_EQ(nurb->GetUCount(), 4);
+    EXPECT_EQ(nurb->GetVCount(), 4);
+    EXPECT_EQ(nurb->GetUOrder(), 4u);
+    EXPECT_EQ(nurb->GetVOrder(), 4u);
+    EXPECT_EQ(nurb->GetUKnotVector()[7], 2.0) << "the OBJ v parameters are the U knots";
+    EXPECT_EQ(nurb->GetVKnotVector()[7], 1.0);
+    // OBJ point i (u fastest) goes to i / 4 + 4 * (i % 4): the grid is transposed.
+    EXPECT_EQ(ftestobj::Vector(nurb->GetControlPoints()[4], 4), "(1.00000 0.00000 0.00000 2.00000)") << "point 1, with its weight";
+    EXPECT_EQ(ftestobj::Vector(nurb->GetControlPoints()[1], 4), "(0.00000 1.00000 0.00000 5.00000)") << "point 4";
+}
+
+TEST_F(ObjReader, BlocksCutShortByTheEndOfTheFileAreLeftOut)
+{
+    std::string points;
+    for (int i = 0; i < 4; ++i)
+        points += "v " + std::to_string(i) + " 0 0\n";
+    for (const std::string tail : {"curv 0 1 1 2\nparm u 0 1\n", "cstype rat bspline\ndeg 1 1\n"
+                                                                   "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\n"})
+    {
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("cut.obj"), points + tail);
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("cut.obj"));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << tail;
+    }
+}
+
+TEST_F(ObjReader, TheReferenceNodeHoldsTheGroupsButNotTheSurfaces)
+{
+    const std::string text = std::string(kReaderSquare) + "g side\nf 1 2 3\ng sheet\ncstype rat bspline\ndeg 1 1\n"
+                                                          "surf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    ASSERT_TRUE(Read(text, {}, true, "box.obj").ok);
+    YRyxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_NE(root->GetChild(0)->GetNurb(), nullptr) << "surfaces are made as they are read";
+    EXPECT_STREQ(root->GetChild(1)->GetName(), "Model::box_root");
+    ASSERT_EQ(root->GetChild(1)->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(1)->GetChild(0)->GetName(), "Model::side");
+}
+
+TEST_F(ObjReader, WhatIsNotCoveredIsNoted)
+{
+    const ftestobj::ReadResult result =
+        Read(std::string(kReaderSquare) + "l 1 2\np 1\nend\nparm u 0 1\nvp 0.5\nbmat u 1\nstep 1 1\nverylongkeywordbeyondtwenty 1\nf 1 2 3\n");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "Object not supported : l\nObject not supported : p\nObject not supported : end\n"
+                              "Object not supported : parm\nObject not supported : verylongkeywordbeyon\n");
+    EXPECT_EQ(Mesh("default")->GetPolygonCount(), 1);
+}
+
+TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"v 1 2 3\nv 1 2\n", "File is corrupted (line 2)"},
+        {"# one\n\n\nvn 0 1\n", "File is corrupted (line 4)"},
+        {"v 1 2 3\r\nvt\r\n", "File is corrupted (line 2)"},
+        {"vp x\n", "File is corrupted (line 1)"},
+        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n", "File is corrupted (line 4)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("bad.obj"), c.text);
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("bad.obj"));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText, c.error);
+        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "no mesh node is made";
+    }
+}
+
+TEST_F(ObjReader, TheBadFilesOfTheDataFolderFailCleanly)
+{
+    const std::string data = std::string(RYX_FORMATS3D_TEST_DATA) + "/obj";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find("_bad_") == std::string::npos || entry.path().extension() != ".obj") continue;
+        SCOPED_TRACE(name);
+        ++files;
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, entry.path().string());
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+    }
+    EXPECT_GE(files, 3);
+}
+
+TEST_F(ObjReader, OptionsAndOpeningAreChecked)
+{
+    YRyxReaderObj reader(manager);
+    EXPECT_FALSE(reader.FileOpen(folder.Path("absent.obj").c_str()));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    ftestobj::WriteText(folder.Path("one.obj"), kReaderSquare);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("one.obj").c_str()));
+    YStreamOptions* options = reader.GetReadOptions(false);
+    ASSERT_TRUE(options->Is(YStreamOptionsObj::ClassId));
+    EXPECT_EQ(static_cast<YStreamOptionsObj*>(options)->GetOption(1), 1);
+    options->Destroy(0);
+    YStreamOptions* other = new YStreamOptions;
+    EXPECT_FALSE(reader.Read(*scene, other));
+    other->Destroy(0);
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+    EXPECT_FALSE(reader.Read(*scene, nullptr));
+    EXPECT_TRUE(reader.IsFileOpen());
+}
+
+TEST_F(ObjReader, TheImporterReadsThroughItsRow)
+{
+    YRyxFormats3D_Register();
+    ftestobj::WriteText(folder.Path("imported.obj"), std::string(kReaderSquare) + "g quad\nf 1 2 3 4\nl 1 2\n");
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(folder.Path("imported.obj").c_str()));
+    importer->SetFileFormat(YRyxImporter::eOstalObj);
+    ASSERT_TRUE(importer->Import(*scene));
+    YString message;
+    importer->GetMessage(message);
+    EXPECT_STREQ(message, "Object not supported : l\n");
+    YRyxNode* reference = ftestobj::FindNode(*scene, "imported_root");
+    ASSERT_NE(reference, nullptr) << "option 1 is on by default";
+    EXPECT_EQ(reference->GetChildCount(), 1);
+
+    ftestobj::WriteText(folder.Path("broken.obj"), "v 1 2\n");
+    ASSERT_TRUE(importer->Initialize(folder.Path("broken.obj").c_str()));
+    importer->SetFileFormat(YRyxImporter::eOstalObj);
+    EXPECT_FALSE(importer->Import(*scene));
+    EXPECT_EQ(importer->GetLastErrorID(), 7);
+    manager.DestroyYRyxImporter(importer);
+}
+
+} // namespace

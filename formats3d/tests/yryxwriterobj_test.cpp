@@ -1,0 +1,344 @@
+// OBJ writer: the files as bytes (groups, global vertices, normals, faces, materials and their
+// entries, texture vertices in their three kinds), triangulation, names on one line, and the
+// failures: options, a folder in the way, a write that does not reach the disk.
+#include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxformats3d.h"
+#include "geometry/yryxnurb.h"
+#include "io/yryxexporter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+class ObjWriter : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name = "out.obj", bool forceTriangulation = false)
+    {
+        const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path(name), forceTriangulation);
+        EXPECT_TRUE(result.ok) << "error " << result.error;
+        message = result.message;
+        return ftestobj::ReadText(folder.Path(name));
+    }
+    YRyxNode* Root() { return scene->GetRootNode(); }
+    YRyxMaterial* Material(const char* name, double shade)
+    {
+        YRyxMaterial* material = manager.CreateYRyxMaterial(name);
+        material->SetAmbient(YRyxColor(shade, 0.0, 0.0));
+        material->SetDiffuse(YRyxColor(0.0, shade, 0.0));
+        material->SetSpecular(YRyxColor(0.0, 0.0, shade));
+        material->SetShininess(0.5);
+        material->SetOpacity(1.0);
+        return material;
+    }
+    YRyxTexture* Texture(const char* name, const std::string& file, bool swap = false)
+    {
+        YRyxTexture* texture = manager.CreateYRyxTexture(name);
+        texture->SetFileName(file.c_str());
+        texture->SetSwapUV(swap);
+        return texture;
+    }
+
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    std::string message;
+};
+
+const char kWriterHeader[] = "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
+const std::vector<YRyxVector4> kWriterTriangle = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+
+TEST_F(ObjWriter, ACubeWithNormals)
+{
+    ftestobj::AddCube(manager, Root(), "Cube", true);
+    EXPECT_EQ(Write(), std::string(kWriterHeader) +
+                           "g Cube\n"
+                           "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 1.000000 1.000000 0.000000\n"
+                           "v 0.000000 1.000000 0.000000\nv 0.000000 0.000000 1.000000\nv 1.000000 0.000000 1.000000\n"
+                           "v 1.000000 1.000000 1.000000\nv 0.000000 1.000000 1.000000\n"
+                           "vn -0.577350 -0.577350 -0.577350\nvn 0.577350 -0.577350 -0.577350\n"
+                           "vn 0.577350 0.577350 -0.577350\nvn -0.577350 0.577350 -0.577350\n"
+                           "vn -0.577350 -0.577350 0.577350\nvn 0.577350 -0.577350 0.577350\n"
+                           "vn 0.577350 0.577350 0.577350\nvn -0.577350 0.577350 0.577350\n"
+                           "f 1//1 4//4 3//3 2//2\nf 5//5 6//6 7//7 8//8\nf 1//1 2//2 6//6 5//5\n"
+                           "f 2//2 3//3 7//7 6//6\nf 3//3 4//4 8//8 7//7\nf 4//4 1//1 5//5 8//8\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out.mtl"))) << "no material, no material file";
+}
+
+TEST_F(ObjWriter, NodesAreWrittenInGlobalSpaceWithRunningNumbers)
+{
+    ftestobj::AddCube(manager, Root(), "First", true);
+    YRyxMesh* second = ftestobj::AddMesh(manager, Root(), "Second", kWriterTriangle, {{0, 1, 2}});
+    second->InitNormals(0);
+    for (int i = 0; i < 3; ++i)
+        second->GetNormals()[i] = YRyxVector4(0, 0, 1, 0);
+    YRyxNode* node = ftestobj::FindNode(*scene, "Second");
+    node->SetDefaultT(YRyxVector4(10, 0, 0));
+    node->SetDefaultR(YRyxVector4(0, 90, 0));
+    const std::string text = Write();
+    const size_t at = text.find("g Second\n");
+    ASSERT_NE(at, std::string::npos);
+    // Turned a quarter around Y and moved: x goes to -z, z to x; the normal turns with it.
+    EXPECT_EQ(text.substr(at), "g Second\n"
+                               "v 10.000000 0.000000 0.000000\nv 10.000000 0.000000 -1.000000\nv 10.000000 1.000000 0.000000\n"
+                               "vn 1.000000 0.000000 0.000000\nvn 1.000000 0.000000 0.000000\nvn 1.000000 0.000000 0.000000\n"
+                               "f 9//9 10//10 11//11\n");
+}
+
+TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
+{
+    const std::string images = folder.Path("images");
+    std::filesystem::create_directory(images);
+    ftestobj::WriteText(images + "/oak.png", "oak bytes");
+    YRyxMaterial* red = Material("red metal", 0.25);
+    YRyxMaterial* blue = Material("blue", 0.5);
+    YRyxMaterial* letters = Material("a b c", 0.75);
+    YRyxTexture* oak = Texture("oak", images + "/oak.png");
+    YRyxTexture* pine = Texture("pine", images + "/missing/pine.png");
+
+    // Materials by polygon: red, red, blue.
+    YRyxNode* painted = manager.CreateYRyxNode("Painted");
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(3);
+    mesh->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    mesh->AM(red, 0);
+    mesh->AM(blue, 0);
+    for (int material : {0, 0, 1})
+    {
+        mesh->BeginPolygon(material);
+        for (int k = 0; k < 3; ++k)
+            mesh->AddPolygon(k);
+        mesh->EndPolygon();
+    }
+    painted->SetNodeAttribute(mesh);
+    Root()->AddChild(painted);
+    ftestobj::AddMesh(manager, Root(), "Plain", kWriterTriangle, {{0, 1, 2}});
+    const auto oneMaterial = [&](const char* name, YRyxMaterial* material, YRyxTexture* texture)
+    {
+        YRyxMesh* one = ftestobj::AddMesh(manager, Root(), name, kWriterTriangle, {{0, 1, 2}});
+        one->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        one->AM(material, 0);
+        if (!texture) return;
+        one->InitTextureIndices(YRyxLayerElement::eAllSame);
+        one->AT(texture, 0);
+    };
+    oneMaterial("Letters", letters, nullptr);
+    oneMaterial("Oak", red, oak);
+    oneMaterial("Pine", red, pine);
+
+    // Only the file-name part is lower-cased, and its ".OBJ" becomes ".mtl".
+    std::filesystem::create_directory(folder.Path("Out"));
+    const std::string text = Write("Out/Scene.OBJ");
+    EXPECT_EQ(text, std::string(kWriterHeader) + "mtllib scene.mtl\n\n" +
+                        "g Painted\nv 0.000000 0.000000 0.000000\nv 0.000000 0.000000 0.000000\nv 0.000000 0.000000 0.000000\n"
+                        "usemtl red_metal\nf 1 2 3\nf 1 2 3\nusemtl blue\nf 1 2 3\n"
+                        "g Plain\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
+                        "usemtl default1\nf 4 5 6\n"
+                        "g Letters\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
+                        "usemtl a_b c\nf 7 8 9\n"
+                        "g Oak\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
+                        "usemtl red_metal1\nf 10 11 12\n"
+                        "g Pine\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
+                        "usemtl red_metal2\nf 13 14 15\n");
+    const auto entry = [](const std::string& name, const std::string& map, const char* ka, const char* kd, const char* ks,
+                          const char* ns)
+    {
+        return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka + "\nKd " + kd +
+               "\nKs " + ks + "\nillum 2\nNs " + ns + "\nTr 1.000000\n";
+    };
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/scene.mtl")),
+              std::string("# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n") +
+                  entry("red_metal", "", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
+                        "0.000000 0.000000 0.250000", "50.000000") +
+                  entry("blue", "", "0.500000 0.000000 0.000000", "0.000000 0.500000 0.000000",
+                        "0.000000 0.000000 0.500000", "50.000000") +
+                  entry("default1", "", "0.200000 0.200000 0.200000", "0.800000 0.800000 0.800000",
+                        "0.200000 0.200000 0.200000", "5.000000") +
+                  entry("a_b c", "", "0.750000 0.000000 0.000000", "0.000000 0.750000 0.000000",
+                        "0.000000 0.000000 0.750000", "50.000000") +
+                  entry("red_metal1", "oak.png", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
+                        "0.000000 0.000000 0.250000", "50.000000") +
+                  entry("red_metal2", "pine.png", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
+                        "0.000000 0.000000 0.250000", "50.000000"));
+    // The image beside the output; the one that cannot be found is noted and still named.
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/oak.png")), "oak bytes");
+    EXPECT_EQ(message, "Unable to locate texture file \"" + images + "/missing/pine.png\".\n");
+    EXPECT_EQ(manager.FindYRyxMaterial("default", 0), nullptr) << "the default material lives for one write";
+}
+
+TEST_F(ObjWriter, TextureVerticesInTheirThreeKinds)
+{
+    const auto uvMesh = [&](const char* name, YRyxLayerElement::EMappingMode uvMode)
+    {
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), name, kWriterTriangle, {});
+        mesh->InitTextureUVIndices(uvMode);
+        mesh->AddTextureUV(YRyxVector2(0.25, 0.75));
+        mesh->AddTextureUV(YRyxVector2(0.5, 1.0));
+        mesh->AddTextureUV(YRyxVector2(0.0, 0.125));
+        return mesh;
+    };
+    // By control point, with a swapping texture for all faces: v before u.
+    YRyxMesh* swapped = uvMesh("Swapped", YRyxLayerElement::eByControlPoint);
+    swapped->BeginPolygon();
+    for (int k : {0, 1, 2})
+        swapped->AddPolygon(k);
+    swapped->InitTextureIndices(YRyxLayerElement::eAllSame);
+    swapped->AT(Texture("flip", folder.Path("flip.png"), true), 0);
+
+    // Textures by polygon: one line per corner, the corner's UV taken by polygon vertex.
+    YRyxMesh* corners = uvMesh("Corners", YRyxLayerElement::eByPolygonVertex);
+    corners->InitTextureIndices(YRyxLayerElement::eByPolygon);
+    corners->AT(Texture("plain", folder.Path("plain.png")), 0);
+    corners->AT(Texture("turned", folder.Path("turned.png"), true), 0);
+    const int polygons[2][3] = {{0, 1, 2}, {2, 1, 0}};
+    for (int p = 0; p < 2; ++p)
+    {
+        corners->BeginPolygon(-1, p);
+        for (int k = 0; k < 3; ++k)
+            corners->AddPolygon(polygons[p][k], polygons[p][k]);
+    }
+
+    // UVs mapped all same: no corner can name one, so the faces go without.
+    YRyxMesh* unmapped = uvMesh("Unmapped", YRyxLayerElement::eAllSame);
+    unmapped->BeginPolygon();
+    for (int k : {0, 1, 2})
+        unmapped->AddPolygon(k);
+
+    const std::string text = Write();
+    const std::string vertices = "v 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n";
+    EXPECT_EQ(text.substr(text.find("g Swapped")),
+              "g Swapped\n" + vertices +
+                  "vt 0.750000 0.250000\nvt 1.000000 0.500000\nvt 0.125000 0.000000\n"
+                  "usemtl default1\nf 1/1 2/2 3/3\n"
+                  "g Corners\n" +
+                  vertices +
+                  "vt 0.250000 0.750000\nvt 0.500000 1.000000\nvt 0.000000 0.125000\n"
+                  "vt 0.125000 0.000000\nvt 1.000000 0.500000\nvt 0.750000 0.250000\n"
+                  "usemtl default2\nf 4/4 5/5 6/6\nusemtl default3\nf 6/7 5/8 4/9\n"
+                  "g Unmapped\n" +
+                  vertices + "vt 0.250000 0.750000\nvt 0.500000 1.000000\nvt 0.000000 0.125000\n" +
+                  "usemtl default4\nf 7 8 9\n");
+}
+
+TEST_F(ObjWriter, SurfacesAndForcedMeshesAreWrittenAsTriangles)
+{
+    YRyxNode* node = manager.CreateYRyxNode("Sheet");
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    nurb->SetOrder(2, 2);
+    nurb->InitControlPoints(2, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    const double knots[] = {0, 0, 1, 1};
+    std::copy(knots, knots + 4, nurb->GetUKnotVector());
+    std::copy(knots, knots + 4, nurb->GetVKnotVector());
+    for (int i = 0; i < 4; ++i)
+        nurb->GetControlPoints()[i] = YRyxVector4(i % 2, i / 2, 0, 1);
+    nurb->SetStep(1, 1);
+    node->SetNodeAttribute(nurb);
+    Root()->AddChild(node);
+    ftestobj::AddCube(manager, Root(), "Box", false);
+
+    const auto faceSizes = [](const std::string& text)
+    {
+        std::vector<size_t> sizes;
+        for (size_t at = text.find("\nf "); at != std::string::npos; at = text.find("\nf ", at + 1))
+        {
+            const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+            sizes.push_back(size_t(std::count(line.begin(), line.end(), ' ')));
+        }
+        return sizes;
+    };
+    std::vector<size_t> sizes = faceSizes(Write());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 3u), std::ptrdiff_t(sizes.size() - 6)) << "the surface in triangles";
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 4u), 6) << "the mesh as it is";
+    EXPECT_NE(ftestobj::FindNode(*scene, "Sheet")->GetMesh(), nullptr) << "the scene is changed in place";
+
+    sizes = faceSizes(Write("forced.obj", true));
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 3u), std::ptrdiff_t(sizes.size()));
+}
+
+TEST_F(ObjWriter, NamesStayOnTheirLine)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "two\nlines", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(Material("tab\there\\", 0.25), 0);
+    mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+    mesh->AT(Texture("odd", folder.Path("odd\rname.png")), 0);
+    const std::string text = Write();
+    EXPECT_NE(text.find("g two_lines\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("usemtl tab_here_\n"), std::string::npos) << "nor joined to the next one: " << text;
+    const std::string mtl = ftestobj::ReadText(folder.Path("out.mtl"));
+    EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
+    EXPECT_EQ(message, "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
+        << "a name with a control character is not copied";
+}
+
+TEST_F(ObjWriter, WithoutAnObjExtensionThereIsNoMaterialFile)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Plate", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(Material("steel", 0.5), 0);
+    const std::string text = Write("plate.txt");
+    EXPECT_EQ(text.find("mtllib"), std::string::npos);
+    EXPECT_NE(text.find("usemtl steel\nf 1 2 3\n"), std::string::npos) << "the file is complete all the same";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ObjWriter, TheExporterWritesThroughItsRow)
+{
+    YRyxFormats3D_Register();
+    ftestobj::AddCube(manager, Root(), "Cube", false);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    ASSERT_TRUE(exporter->Initialize(folder.Path("exported.obj").c_str()));
+    exporter->SetFileFormat(YRyxExporter::eOstalObj);
+    YStreamOptions* options = exporter->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->Is(YStreamOptionsObj::ClassId));
+    EXPECT_EQ(static_cast<YStreamOptionsObj*>(options)->GetOption(3), 1);
+    ASSERT_TRUE(exporter->Export(*scene, options));
+    exporter->ReleaseExportOptions(options);
+    EXPECT_NE(ftestobj::ReadText(folder.Path("exported.obj")).find("g Cube\nv 0.000000"), std::string::npos);
+    manager.DestroyYRyxExporter(exporter);
+}
+
+TEST_F(ObjWriter, FailuresLeaveTheOldFile)
+{
+    ftestobj::AddCube(manager, Root(), "Cube", true);
+    YRyxWriterObj writer(manager);
+    YStreamOptions* other = new YStreamOptions;
+    ASSERT_TRUE(writer.FileCreate(folder.Path("options.obj").c_str()));
+    EXPECT_FALSE(writer.Write(*scene, other));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
+    other->Destroy(0);
+    writer.FileClose();
+
+    std::filesystem::create_directory(folder.Path("taken.obj"));
+    EXPECT_FALSE(writer.FileCreate(folder.Path("taken.obj").c_str()));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+
+    // A file size limit makes the writes fail: error 3, and the file there before stays whole.
+    ftestobj::WriteText(folder.Path("kept.obj"), "old content");
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, YRyxWriter::eOutOfDiskSpace);
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "old content");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 3u) << "options.obj, taken.obj and kept.obj: no temporary file is left";
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// Deformation baking and texture copy shared by the writers.
+#include "formats3d/yryxbaking.h"
+
+#include "foundation/yhelpers.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxshape.h"
+#include "scene/yryxnode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+void ComputeShapeDeformation(YRyxNode*, YRyxMesh* mesh, YRyxVector4* points)
+{
+    const int count = mesh && points ? mesh->GetControlPointsCount() : 0;
+    if (count <= 0) return;
+    std::vector<YRyxVector4> result(points, points + count);
+    for (int i = 0; i < mesh->GetShapeCount(); ++i)
+    {
+        // Shape weights are percentages.
+        const double weight = mesh->GetDefaultShape(i) / 100.0;
+        YRyxShape* shape = mesh->GetShape(i);
+        const YRyxVector4* target = shape ? shape->GetControlPoints() : nullptr;
+        if (weight == 0.0 || !target) continue;
+        const int n = std::min(count, shape->GetControlPointsCount());
+        for (int j = 0; j < n; ++j)
+            result[size_t(j)] += (target[j] - points[j]) * weight;
+    }
+    std::copy(result.begin(), result.end(), points);
+}
+
+void MatrixScale(YRyxXMatrix& m, double s)
+{
+    double* e = m;
+    for (int i = 0; i < 16; ++i)
+        e[i] *= s;
+}
+
+void MatrixAddToDiagonal(YRyxXMatrix& m, double d)
+{
+    double* e = m;
+    e[0] += d;
+    e[5] += d;
+    e[10] += d;
+    e[15] += d;
+}
+
+void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b)
+{
+    double* x = a;
+    const double* y = b;
+    for (int i = 0; i < 16; ++i)
+        x[i] += y[i];
+}
+
+void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* points)
+{
+    const int count = mesh && points ? mesh->GetControlPointsCount() : 0;
+    YRyxLink* first = mesh ? mesh->GetLink(0) : nullptr;
+    if (count <= 0 || !first) return;
+    const YRyxLink::ELinkMode mode = first->GetLinkMode();
+    const bool additive = mode == YRyxLink::eAdditive;
+
+    std::vector<YRyxXMatrix> matrices(static_cast<size_t>(count), YRyxXMatrix());
+    if (!additive)
+        for (YRyxXMatrix& m : matrices)
+            MatrixScale(m, 0.0);
+    std::vector<double> weights(size_t(count), 0.0);
+
+    for (int i = 0; i < mesh->GetLinkCount(); ++i)
+    {
+        YRyxLink* link = mesh->GetLink(i);
+        if (!link || !link->GetLink()) continue;
+        YRyxXMatrix transform;
+        YRyxXMatrix referenceGlobal;
+        if (additive && link->GetAssociateModel())
+        {
+            link->GetTransformAssociateModelMatrix(transform);
+            referenceGlobal = GetGlobalPosition(link->GetAssociateModel());
+        }
+        else
+        {
+            link->GetTransformMatrix(transform);
+            referenceGlobal = global;
+        }
+        YRyxXMatrix transformLink;
+        link->GetTransformLinkMatrix(transformLink);
+        const YRyxXMatrix linkGlobal = GetGlobalPosition(link->GetLink());
+        const YRyxXMatrix b = transformLink.Inverse() * transform;
+        const YRyxXMatrix a = linkGlobal.Inverse() * referenceGlobal;
+        const YRyxXMatrix m = a.Inverse() * b;
+
+        const int* indices = link->GetControlPointIndices();
+        const double* linkWeights = link->GetControlPointWeights();
+        for (int k = 0; indices && linkWeights && k < link->GetControlPointIndicesCount(); ++k)
+        {
+            const int j = indices[k];
+            const double w = linkWeights[k];
+            if (w == 0.0 || j < 0 || j >= count) continue;
+            YRyxXMatrix s = m;
+            MatrixScale(s, w);
+            if (additive)
+            {
+                MatrixAddToDiagonal(s, 1.0 - w);
+                matrices[size_t(j)] = s * matrices[size_t(j)];
+                weights[size_t(j)] = 1.0;
+            }
+            else
+            {
+                MatrixAdd(matrices[size_t(j)], s);
+                weights[size_t(j)] += w;
+            }
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        const double weight = weights[size_t(j)];
+        if (weight == 0.0) continue;
+        const YRyxVector4 v = points[j];
+        YRyxVector4 p = matrices[size_t(j)].MultT(v);
+        if (mode == YRyxLink::eNormalize)
+            p /= weight;
+        else if (mode == YRyxLink::eTotal1)
+        {
+            YRyxVector4 rest = v;
+            rest *= 1.0 - weight;
+            p += rest;
+        }
+        points[j] = p;
+    }
+}
+
+YRyxXMatrix GetLocalPosition(YRyxNode* node)
+{
+    YRyxXMatrix local;
+    if (!node) return local;
+    YRyxVector4 t, r, s(1.0, 1.0, 1.0);
+    local.SetT(node->GetDefaultT(t));
+    local.SetR(node->GetDefaultR(r));
+    local.SetS(node->GetDefaultS(s));
+    return local;
+}
+
+YRyxXMatrix GetGlobalPosition(YRyxNode* node)
+{
+    // The chain from the root down, multiplied in that order; a loop, since a file can hold
+    // hierarchies deeper than the call stack.
+    std::vector<YRyxNode*> chain;
+    for (YRyxNode* n = node; n; n = n->GetParent())
+        chain.push_back(n);
+    YRyxXMatrix global;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        global = it == chain.rbegin() ? GetLocalPosition(*it) : global * GetLocalPosition(*it);
+    return global;
+}
+
+namespace
+{
+
+// A file-name part that names a file of the folder itself.
+bool IsPlainFileName(const YString& name)
+{
+    const char* text = name;
+    if (!*text || name == "." || name == "..") return false;
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
+    return true;
+}
+
+// Writes all of the bytes, going on after interruptions.
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Copies the open source into a new file beside the destination and moves that file in place,
+// never over an existing one.
+bool CopyInPlace(int source, const YString& folder, const YString& destination)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string temporary;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt)
+    {
+        temporary = std::string(MakeFullPath(folder, ".ryxtexture."));
+        for (int i = 0; i < 6; ++i)
+            temporary += kChars[random() % (sizeof kChars - 1)];
+        out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST) return false;
+    }
+    if (out < 0) return false;
+    std::vector<char> block(65536);
+    bool ok = true;
+    for (;;)
+    {
+        const ssize_t n = read(source, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (!WriteAll(out, block.data(), size_t(n)))
+        {
+            ok = false;
+            break;
+        }
+    }
+    if (close(out) != 0) ok = false;
+    if (ok)
+    {
+        ok = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination, RENAME_NOREPLACE) == 0;
+        // File systems without the exclusive rename: a hard link fails as well when the name is taken.
+        if (!ok && (errno == EINVAL || errno == ENOSYS)) ok = link(temporary.c_str(), destination) == 0;
+    }
+    unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message)
+{
+    const YString folder = ExtractDirectoryFromFilePath(outputPath);
+    const YString name = ExtractFileName(texturePath, true);
+    const YString destination = MakeFullPath(folder, name);
+    const auto writeError = [&]
+    {
+        message += "Error writing texture file \"";
+        message += destination;
+        message += "\".\n";
+        return false;
+    };
+    if (!IsPlainFileName(name)) return writeError();
+    struct stat existing;
+    if (stat(destination, &existing) == 0)
+    {
+        // A pipe or device is neither opened (that could wait for ever) nor written over.
+        if (!S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return writeError();
+        if (FileExist(destination)) return true;
+    }
+
+    const int source = texturePath && *texturePath ? open(texturePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    struct stat status;
+    if (source < 0 || fstat(source, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        if (source >= 0) close(source);
+        message += "Unable to locate texture file \"";
+        message += texturePath ? texturePath : "";
+        message += "\".\n";
+        return false;
+    }
+    const bool copied = CopyInPlace(source, folder, destination);
+    close(source);
+    return copied ? true : writeError();
+}
+
+} // namespace ryxsdk_600

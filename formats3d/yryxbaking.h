@@ -1,0 +1,47 @@
+// What the 3DS, DXF and OBJ writers share: the baking of blend shapes and skin links into exported
+// points (on the scene's default state), the element-wise matrix steps of the skinning, the default
+// local and global transforms of a node, and the copy of a texture image beside the written file.
+#pragma once
+
+#include "foundation/yryxvector4.h"
+#include "foundation/yryxxmatrix.h"
+#include "foundation/ystringa.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxMesh;
+class YRyxNode;
+
+// Adds every shape's offset from the points, at its default weight (a percentage, so divided by
+// 100), to the points; offsets are all taken against the points as given, so the shapes add up in
+// any order. points holds one entry per control point of the mesh; points beyond a shorter shape
+// keep their place. The node is not used.
+void ComputeShapeDeformation(YRyxNode* node, YRyxMesh* mesh, YRyxVector4* points);
+
+// Replaces the points by their skinned positions. The mode of link 0 governs every link; links
+// without a linked node, weights of exactly 0 and indices outside the mesh's control points are
+// skipped; a point no link moves keeps its position. global is the mesh node's global matrix.
+void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* points);
+
+// All 16 elements times s.
+void MatrixScale(YRyxXMatrix& m, double s);
+// d added to elements 0, 5, 10 and 15.
+void MatrixAddToDiagonal(YRyxXMatrix& m, double d);
+// Each element of b added to the same element of a.
+void MatrixAdd(YRyxXMatrix& a, YRyxXMatrix& b);
+
+// The node's default translation, rotation (Euler XYZ, degrees) and scaling as a matrix.
+YRyxXMatrix GetLocalPosition(YRyxNode* node);
+// The parent's global matrix times the node's local one, up to the root.
+YRyxXMatrix GetGlobalPosition(YRyxNode* node);
+
+// Copies the texture image into the folder of outputPath under its own file name; true when it is
+// there afterwards. An existing file is never replaced (it counts as present); only a regular file is
+// copied, and the copy is made under a temporary name and moved in place without replacing anything.
+// Failures append one line to message: "Unable to locate texture file" for a source that cannot be
+// read, "Error writing texture file" for the destination (also for a file name that is empty, "." or
+// ".." or holds control characters).
+bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message);
+
+} // namespace ryxsdk_600

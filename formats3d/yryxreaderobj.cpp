@@ -1,0 +1,1267 @@
+// The OBJ reader: statements read line by line into coordinate lists and per-group face arenas, the
+// MTL libraries indexed by material name when they are named, and the scene built at the end.
+#include "formats3d/yryxreaderobj.h"
+
+#include "foundation/yhelpers.h"
+#include "foundation/yname.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsobj.h"
+#include "objectmodel/ynumbertext.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <numeric>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+// White space as the C library's isspace has it in the C locale.
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string LowerKey(std::string_view text)
+{
+    std::string key(text);
+    for (char& c : key)
+        c = YAsciiToLower(c);
+    return key;
+}
+
+// A line is a C text: whatever follows a NUL byte is not part of it.
+void CutAtNul(std::string& text)
+{
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+}
+
+void TrimRight(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsSpace(text[end - 1]))
+        --end;
+    text.resize(end);
+}
+
+void Trim(std::string& text)
+{
+    TrimRight(text);
+    size_t start = 0;
+    while (start < text.size() && IsSpace(text[start]))
+        ++start;
+    text.erase(0, start);
+}
+
+// A real as "%lf" reads it (white space first, then strtod's forms), whatever the process locale.
+bool ScanDouble(const char*& at, const char* end, double& value)
+{
+    const char* s = at;
+    while (s < end && IsSpace(*s))
+        ++s;
+    if (s == end) return false;
+    const char* start = s;
+    if (*s == '+')
+    {
+        ++s;
+        if (s < end && *s == '-') return false;
+    }
+    const char* digits = s < end && *s == '-' ? s + 1 : s;
+    const bool hex = end - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (!hex)
+    {
+        const auto result = std::from_chars(s, end, value);
+        if (result.ec == std::errc())
+        {
+            at = result.ptr;
+            return true;
+        }
+        if (result.ec == std::errc::invalid_argument) return false;
+    }
+    // Hexadecimal and out-of-range texts as strtod gives them; the texts here end in a NUL.
+    const char* stop = start;
+    value = detail::TextToDouble(start, &stop);
+    if (stop == start) return false;
+    at = stop;
+    return true;
+}
+
+// Up to max reals, as sscanf with "%lf" conversions reads them; the count read.
+int ScanDoubles(const std::string& text, double* values, int max)
+{
+    const char* at = text.data();
+    const char* end = at + text.size();
+    int count = 0;
+    while (count < max && ScanDouble(at, end, values[count]))
+        ++count;
+    return count;
+}
+
+// A decimal integer as "%d" reads it, within [at, end); large values saturate.
+bool ScanInteger(const char*& at, const char* end, int64_t& value)
+{
+    const char* s = at;
+    while (s < end && IsSpace(*s))
+        ++s;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
+    if (s == end || *s < '0' || *s > '9') return false;
+    int64_t v = 0;
+    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+        v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+    value = negative ? -v : v;
+    at = s;
+    return true;
+}
+
+bool ScanInt(const char*& at, const char* end, int& value)
+{
+    int64_t v = 0;
+    if (!ScanInteger(at, end, v)) return false;
+    value = int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    return true;
+}
+
+// The next word of at most max characters, as "%Ns" reads it; empty at the end.
+std::string_view ScanWord(const char*& at, const char* end, size_t max = SIZE_MAX)
+{
+    while (at < end && IsSpace(*at))
+        ++at;
+    const char* start = at;
+    while (at < end && !IsSpace(*at) && size_t(at - start) < max)
+        ++at;
+    return std::string_view(start, size_t(at - start));
+}
+
+// The words of a text separated by runs of blanks (' ' only).
+template <class Visit> int ForEachToken(const std::string& text, Visit visit)
+{
+    const char* at = text.data();
+    const char* end = at + text.size();
+    int count = 0;
+    while (at < end)
+    {
+        while (at < end && *at == ' ')
+            ++at;
+        if (at == end) break;
+        const char* start = at;
+        while (at < end && *at != ' ')
+            ++at;
+        ++count;
+        if (!visit(start, at)) break;
+    }
+    return count;
+}
+
+int CountTokens(const std::string& text)
+{
+    return ForEachToken(text, [](const char*, const char*) { return true; });
+}
+
+// A corner "v", "v/vt", "v/vt/vn" or "v//vn": the three references as read (0 when missing or
+// unreadable). True when the vertex reference is not 0.
+bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3])
+{
+    references[0] = references[1] = references[2] = 0;
+    const char* slash = std::find(begin, end, '/');
+    const char* at = begin;
+    ScanInteger(at, slash, references[0]);
+    static constexpr std::string_view kDouble = "//";
+    const char* twice = std::search(begin, end, kDouble.begin(), kDouble.end());
+    if (twice != end)
+    {
+        at = twice + 2;
+        ScanInteger(at, end, references[2]);
+    }
+    else if (slash != end)
+    {
+        const char* second = std::find(slash + 1, end, '/');
+        at = slash + 1;
+        ScanInteger(at, second, references[1]);
+        if (second != end)
+        {
+            const char* third = std::find(second + 1, end, '/');
+            at = second + 1;
+            ScanInteger(at, third, references[2]);
+        }
+    }
+    return references[0] != 0;
+}
+
+// Distinct (vertex, normal, texture vertex) corners of a mesh and the control point each became:
+// open addressing, doubled as it fills.
+class CornerTable
+{
+public:
+    // The control point of the corner, or next when it is new (then remembered).
+    int FindOrAdd(int vertex, int normal, int textureVertex, int next)
+    {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        size_t i = Hash(vertex, normal, textureVertex) & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1))
+        {
+            Slot& slot = m_slots[i];
+            if (slot.controlPoint < 0)
+            {
+                slot = {vertex, normal, textureVertex, next};
+                ++m_used;
+                return next;
+            }
+            if (slot.vertex == vertex && slot.normal == normal && slot.textureVertex == textureVertex)
+                return slot.controlPoint;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        int vertex, normal, textureVertex, controlPoint;
+    };
+    static size_t Hash(int a, int b, int c)
+    {
+        uint64_t h = uint64_t(uint32_t(a)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(uint32_t(b)) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= uint64_t(uint32_t(c)) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return size_t(h ^ (h >> 29));
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, 0, 0, -1});
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+        {
+            if (slot.controlPoint < 0) continue;
+            size_t i = Hash(slot.vertex, slot.normal, slot.textureVertex) & (m_slots.size() - 1);
+            while (m_slots[i].controlPoint >= 0)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+} // namespace
+
+// Reads a text stream as scanf and fgets would, in big blocks: words of bounded length, the rest of
+// a physical line (ended by LF, CR or CR LF) of any length, and the number of the line a word is on.
+class YObjLineReader
+{
+public:
+    // The block is not cleared: only what a read fills is looked at.
+    YObjLineReader(FILE* file, size_t blockSize) : m_file(file), m_block(new char[blockSize]), m_blockSize(blockSize) {}
+
+    // White space skipped (line ends counted), then at most max characters up to the next white
+    // space; false at the end of the stream.
+    bool ReadWord(std::string& word, size_t max)
+    {
+        word.clear();
+        for (;;)
+        {
+            if (m_at == m_end && !Fill()) return false;
+            if (!IsSpace(*m_at)) break;
+            Count(*m_at++);
+        }
+        m_wordLine = m_line;
+        while (word.size() < max && (m_at < m_end || Fill()) && !IsSpace(*m_at))
+        {
+            word.push_back(*m_at++);
+            m_afterCR = false;
+        }
+        return true;
+    }
+
+    // The rest of the physical line with its line end; false when nothing is left.
+    bool ReadRest(std::string& text)
+    {
+        text.clear();
+        for (;;)
+        {
+            if (m_at == m_end && !Fill()) return !text.empty();
+            const char* stop = m_at;
+            while (stop < m_end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            if (stop > m_at)
+            {
+                text.append(m_at, stop);
+                m_afterCR = false;
+            }
+            m_at = stop;
+            if (m_at == m_end) continue;
+            const char end = *m_at++;
+            text.push_back(end);
+            Count(end);
+            if (end == '\r' && (m_at < m_end || Fill()) && *m_at == '\n')
+            {
+                text.push_back(*m_at++);
+                Count('\n');
+            }
+            return true;
+        }
+    }
+
+    int64_t GetWordLine() const { return m_wordLine; }
+    uint64_t GetOffset() const { return m_blockOffset + uint64_t(m_at - m_begin); }
+    bool Seek(uint64_t offset)
+    {
+        m_blockOffset = offset;
+        m_begin = m_at = m_end = nullptr;
+        return fseeko(m_file, off_t(offset), SEEK_SET) == 0;
+    }
+
+private:
+    bool Fill()
+    {
+        m_blockOffset += uint64_t(m_end - m_begin);
+        const size_t n = m_file ? std::fread(m_block.get(), 1, m_blockSize, m_file) : 0;
+        m_begin = m_at = m_block.get();
+        m_end = m_begin + n;
+        return n > 0;
+    }
+    // CR LF is one line end.
+    void Count(char c)
+    {
+        if (c == '\n' && !m_afterCR) ++m_line;
+        if (c == '\r') ++m_line;
+        m_afterCR = c == '\r';
+    }
+
+    FILE* m_file;
+    std::unique_ptr<char[]> m_block;
+    size_t m_blockSize;
+    const char* m_begin = nullptr;
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+    uint64_t m_blockOffset = 0;
+    int64_t m_line = 1;
+    int64_t m_wordLine = 1;
+    bool m_afterCR = false;
+};
+
+// An MTL file kept open while the OBJ file is read, with the place after each "newmtl" line (the
+// first of each name).
+struct YRyxReaderObj::Library
+{
+    ~Library()
+    {
+        if (file) std::fclose(file);
+    }
+    FILE* file = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::unordered_map<std::string, uint64_t> entries;
+};
+
+// ---- helper records
+
+void YObjFace::Reset(int smoothingGroup, int material, bool hasTexture)
+{
+    mAllNormals = mAllTextureVertices = true;
+    mHasTexture = hasTexture;
+    mSmoothingGroup = smoothingGroup;
+    mMaterial = material;
+    mVertices.clear();
+    mTextureVertices.clear();
+    mNormals.clear();
+}
+
+int YObjFace::AddVertexGroup(const YIndexGroup& group)
+{
+    if (group.mVertex < 0) return 0;
+    if (group.mNormal < 0) mAllNormals = false;
+    if (group.mTextureVertex < 0) mAllTextureVertices = false;
+    mVertices.push_back(group.mVertex);
+    mTextureVertices.push_back(group.mTextureVertex);
+    mNormals.push_back(group.mNormal);
+    return 1;
+}
+
+YIndexGroup YObjFace::GetGroupAt(int index) const
+{
+    YIndexGroup group;
+    if (index < 0 || index >= GetCount()) return group;
+    group.mVertex = mVertices[size_t(index)];
+    group.mTextureVertex = mTextureVertices[size_t(index)];
+    group.mNormal = mNormals[size_t(index)];
+    return group;
+}
+
+bool YObjMesh::AddFace(const YObjFace& face, int smoothingGroup)
+{
+    const size_t count = face.mVertices.size();
+    if (count > size_t(INT_MAX) - mVertices.size()) return false;
+    const uint8_t flags = uint8_t((face.mAllNormals ? eFaceNormals : 0) |
+                                  (face.mAllTextureVertices ? eFaceTextureVertices : 0) |
+                                  (face.mHasTexture ? eFaceTextured : 0));
+    mFaces.push_back({uint32_t(mVertices.size()), uint32_t(count), uint32_t(smoothingGroup), face.mMaterial, flags});
+    mVertices.insert(mVertices.end(), face.mVertices.begin(), face.mVertices.end());
+    mTextureVertices.insert(mTextureVertices.end(), face.mTextureVertices.begin(), face.mTextureVertices.end());
+    mNormals.insert(mNormals.end(), face.mNormals.begin(), face.mNormals.end());
+    if (!face.mAllNormals) mAllNormals = false;
+    if (!face.mAllTextureVertices) mAllTextureVertices = false;
+    if (face.mHasTexture)
+        mSomeTextured = true;
+    else
+        mAllTextured = false;
+    return true;
+}
+
+std::vector<uint32_t> YObjMesh::BuildOrder() const
+{
+    std::vector<uint32_t> order(mFaces.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b)
+                     { return mFaces[a].mSmoothingGroup < mFaces[b].mSmoothingGroup; });
+    return order;
+}
+
+int YObjSurf::AddVertexGroup(const YIndexGroup& group)
+{
+    if (group.mVertex < 0) return 0;
+    mControlPoints.push_back(group.mVertex);
+    ++mControlPointCount;
+    return 1;
+}
+
+int YObjSurf::ReadParm(const char* text)
+{
+    const std::string line = text ? text : "";
+    // The first word names the direction; the numbers after it are its values.
+    std::vector<double>* values = nullptr;
+    bool first = true;
+    const int words = ForEachToken(line,
+                                   [&](const char* begin, const char* end)
+                                   {
+                                       double value = 0.0;
+                                       if (first)
+                                           values = *begin == 'u' ? &mU : *begin == 'v' ? &mV : nullptr;
+                                       else if (values && ScanDouble(begin, end, value))
+                                           values->push_back(value);
+                                       first = false;
+                                       return true;
+                                   });
+    return words > 1 ? 1 : 0;
+}
+
+// ---- reader
+
+YRyxReaderObj::YRyxReaderObj(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderObj::~YRyxReaderObj()
+{
+    YRyxReaderObj::FileClose();
+}
+
+bool YRyxReaderObj::FileOpen(const char* fileName)
+{
+    FileClose();
+    m_file = fileName && *fileName ? std::fopen(fileName, "rb") : nullptr;
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_path = fileName;
+    return true;
+}
+
+bool YRyxReaderObj::FileClose()
+{
+    bool ok = true;
+    if (m_file) ok = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    m_path = "";
+    return ok;
+}
+
+YStreamOptions* YRyxReaderObj::GetReadOptions(bool)
+{
+    return YStreamOptionsObjCreate();
+}
+
+bool YRyxReaderObj::Fail(int64_t line)
+{
+    std::string text = "File is corrupted";
+    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    CloseMtlLibrary();
+    DeleteObjMeshes();
+    return false;
+}
+
+bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line)
+{
+    if (!in.ReadWord(keyword, 20)) return false;
+    line = in.GetWordLine();
+    CutAtNul(keyword);
+    if (!in.ReadRest(text)) return false;
+    CutAtNul(text);
+    Trim(text);
+    // A line ending in a backslash goes on in the next one.
+    std::string next;
+    while (!text.empty() && text.back() == '\\')
+    {
+        text.back() = ' ';
+        if (in.ReadRest(next))
+        {
+            CutAtNul(next);
+            text += next;
+        }
+        TrimRight(text);
+    }
+    return true;
+}
+
+int YRyxReaderObj::ConvertIndex(int64_t index, size_t count) const
+{
+    const int64_t n = int64_t(count);
+    if (index < 0 && -index <= n) return int(n + index);
+    if (index > 0 && index <= n) return int(index - 1);
+    return -1;
+}
+
+YObjMesh& YRyxReaderObj::CurrentMesh()
+{
+    if (m_currentMesh) return *m_currentMesh;
+    std::string key = LowerKey(m_groupName);
+    auto [entry, added] = m_groupIndex.try_emplace(key, int(m_groups.size()));
+    if (added) m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
+    m_currentMesh = m_groups[size_t(entry->second)].mesh.get();
+    return *m_currentMesh;
+}
+
+bool YRyxReaderObj::ParseObjFace(YObjFace& face, const std::string& text)
+{
+    if (CountTokens(text) < 3) return false;
+    const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
+    bool ok = true;
+    ForEachToken(text,
+                 [&](const char* begin, const char* end)
+                 {
+                     int64_t references[3];
+                     if (!ParseVertexGroup(begin, end, references)) return ok = false;
+                     YIndexGroup group;
+                     group.mVertex = ConvertIndex(references[0], m_vertices.size());
+                     group.mTextureVertex = ConvertIndex(references[1], textureVertices);
+                     group.mNormal = ConvertIndex(references[2], m_normals.size());
+                     face.AddVertexGroup(group);
+                     return true;
+                 });
+    return ok;
+}
+
+bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
+{
+    if (CountTokens(text) < 4) return false;
+    double* bounds[4] = {&surf.mS0, &surf.mS1, &surf.mT0, &surf.mT1};
+    int index = 0;
+    bool ok = true;
+    ForEachToken(text,
+                 [&](const char* begin, const char* end)
+                 {
+                     if (index < 4)
+                     {
+                         const char* at = begin;
+                         if (!ScanDouble(at, end, *bounds[index])) *bounds[index] = 0.0;
+                         ++index;
+                         return true;
+                     }
+                     int64_t references[3];
+                     if (!ParseVertexGroup(begin, end, references)) return ok = false;
+                     YIndexGroup group;
+                     group.mVertex = ConvertIndex(references[0], m_vertices.size());
+                     surf.AddVertexGroup(group);
+                     return true;
+                 });
+    return ok;
+}
+
+// ---- material libraries
+
+bool YRyxReaderObj::OpenLibrary(const std::string& text)
+{
+    std::vector<std::string> names;
+    ForEachToken(text,
+                 [&](const char* begin, const char* end)
+                 {
+                     names.emplace_back(begin, end);
+                     return true;
+                 });
+    if (names.empty()) return false;
+    const YString folder = ExtractDirectoryFromFilePath(m_path);
+    bool all = true;
+    for (const std::string& name : names)
+    {
+        // Beside the OBJ file first, then as given (relative to the current directory).
+        std::vector<std::string> candidates;
+        if (GetIsRelativePath(name.c_str())) candidates.emplace_back(MakeFullPath(folder, name.c_str()).ToChars());
+        candidates.push_back(name);
+        bool opened = false;
+        for (const std::string& path : candidates)
+        {
+            // Regular files only: a pipe or device would hold the read up.
+            const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            struct stat status;
+            if (fd < 0) continue;
+            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            {
+                close(fd);
+                continue;
+            }
+            opened = true;
+            auto same = std::find_if(m_libraries.begin(), m_libraries.end(), [&](const std::shared_ptr<Library>& library)
+                                     { return library->device == status.st_dev && library->inode == status.st_ino; });
+            if (same != m_libraries.end())
+            {
+                // The same file again finds nothing the first did not.
+                close(fd);
+                break;
+            }
+            auto library = std::make_shared<Library>();
+            library->device = status.st_dev;
+            library->inode = status.st_ino;
+            library->file = fdopen(fd, "rb");
+            if (!library->file)
+            {
+                close(fd);
+                opened = false;
+                continue;
+            }
+            YObjLineReader in(library->file, 65536);
+            std::string keyword, rest;
+            while (in.ReadWord(keyword, 20))
+            {
+                const bool hasRest = in.ReadRest(rest);
+                CutAtNul(keyword);
+                if (keyword != "newmtl" || !hasRest) continue;
+                CutAtNul(rest);
+                const char* at = rest.data();
+                const std::string_view entry = ScanWord(at, at + rest.size());
+                library->entries.try_emplace(std::string(entry), in.GetOffset());
+            }
+            m_libraries.push_back(std::move(library));
+            break;
+        }
+        if (!opened) all = false;
+    }
+    return all;
+}
+
+void YRyxReaderObj::CloseMtlLibrary()
+{
+    m_libraries.clear();
+}
+
+bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& material, YRyxTexture*& texture)
+{
+    material = m_manager.CreateYRyxMaterial(name.c_str());
+    texture = nullptr;
+    if (!material) return false;
+    for (const std::shared_ptr<Library>& library : m_libraries)
+    {
+        auto entry = library->entries.find(name);
+        if (entry == library->entries.end()) continue;
+        YObjLineReader in(library->file, 65536);
+        if (!in.Seek(entry->second)) return false;
+        int illumination = 2;
+        std::string keyword, rest;
+        while (in.ReadWord(keyword, 20))
+        {
+            if (!in.ReadRest(rest)) rest.clear();
+            CutAtNul(keyword);
+            CutAtNul(rest);
+            if (keyword == "newmtl") break;
+            double values[3];
+            const char* at = rest.data();
+            const char* end = at + rest.size();
+            if (keyword == "Ka" || keyword == "Kd" || keyword == "Ks")
+            {
+                if (ScanDoubles(rest, values, 3) < 3) continue;
+                const YRyxColor color(values[0], values[1], values[2], 1.0);
+                if (keyword == "Ka")
+                    material->SetAmbient(color);
+                else if (keyword == "Kd")
+                    material->SetDiffuse(color);
+                else
+                    material->SetSpecular(color);
+            }
+            else if (keyword == "illum")
+                ScanInt(at, end, illumination);
+            else if (keyword == "Ns")
+            {
+                if (ScanDouble(at, end, values[0])) material->SetShininess(values[0] * 0.01);
+            }
+            else if (keyword == "Tr" || keyword == "d")
+            {
+                if (ScanDouble(at, end, values[0])) material->SetOpacity(values[0]);
+            }
+            else if (keyword == "map_Kd")
+            {
+                Trim(rest);
+                // A later map replaces the earlier one, which nothing else refers to.
+                if (texture) m_manager.DestroyYRyxTexture(texture);
+                texture = m_manager.CreateYRyxTexture(name.c_str());
+                if (texture) texture->SetFileName(rest.c_str());
+            }
+        }
+        if (illumination <= 1) material->SetShininess(0.0);
+        return true;
+    }
+    return false;
+}
+
+bool YRyxReaderObj::MaterialEntry::IsGone() const
+{
+    return !material.Get() || (textured && !texture.Get());
+}
+
+void YRyxReaderObj::UseMaterial(const std::string& text)
+{
+    const char* at = text.data();
+    const std::string name(ScanWord(at, at + text.size()));
+    if (name.empty()) return;
+    const std::string key = LowerKey(name);
+    auto known = m_materialIndex.find(key);
+    if (known != m_materialIndex.end() && !m_materials[size_t(known->second)].IsGone())
+    {
+        m_material = known->second;
+        return;
+    }
+    YRyxMaterial* material = nullptr;
+    YRyxTexture* texture = nullptr;
+    if (!ReadMaterial(name, material, texture))
+    {
+        m_message += "Unable to read material \"";
+        m_message += name.c_str();
+        m_message += "\" in .mtl file\n";
+    }
+    if (texture) m_texturedMaterial = true;
+    MaterialEntry entry;
+    entry.material.Set(material);
+    entry.texture.Set(texture);
+    entry.textured = texture != nullptr;
+    if (known != m_materialIndex.end())
+    {
+        m_material = known->second;
+        m_materials[size_t(m_material)] = entry;
+        return;
+    }
+    m_material = int(m_materials.size());
+    m_materials.push_back(entry);
+    m_materialIndex.emplace(key, m_material);
+}
+
+YRyxMaterial* YRyxReaderObj::DefaultMaterial()
+{
+    auto named = m_materialIndex.find("default");
+    if (named != m_materialIndex.end())
+        if (YRyxMaterial* material = m_materials[size_t(named->second)].material.Get()) return material;
+    if (!m_defaultMaterial.Get()) m_defaultMaterial.Set(m_manager.CreateYRyxMaterial("default"));
+    return m_defaultMaterial.Get();
+}
+
+// ---- reading
+
+bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!options || !options->Is(YStreamOptionsObj::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_referenceNode = static_cast<YStreamOptionsObj*>(options)->GetOption(1) == 1;
+    m_groupName = "default";
+    m_currentMesh = nullptr;
+    m_smoothingGroup = 0;
+    m_material = -1;
+    m_curveType = YObjSurf::eNoCurveType;
+    m_rational = false;
+    m_degreeU = m_degreeV = 0;
+
+    YObjLineReader in(m_file, size_t(1) << 20);
+    std::string keyword, text;
+    int64_t line = 0;
+    YObjFace face;
+    while (ReadLine(in, keyword, text, line))
+    {
+        const char* at = text.data();
+        const char* end = at + text.size();
+        if (keyword[0] == '#')
+            continue;
+        else if (keyword == "v")
+        {
+            double v[4] = {0.0, 0.0, 0.0, 1.0};
+            if (ScanDoubles(text, v, 4) < 3 || m_vertices.size() >= size_t(INT_MAX)) return Fail(line);
+            m_vertices.emplace_back(v[0], v[1], v[2], v[3]);
+        }
+        else if (keyword == "vt")
+        {
+            double v[3] = {0.0, 0.0, 0.0};
+            if (ScanDoubles(text, v, 3) < 1 || m_textureVertices.size() >= size_t(INT_MAX)) return Fail(line);
+            m_textureVertices.emplace_back(v[0], v[1]);
+        }
+        else if (keyword == "vn")
+        {
+            double v[3];
+            if (ScanDoubles(text, v, 3) < 3 || m_normals.size() >= size_t(INT_MAX) / 2) return Fail(line);
+            m_normals.emplace_back(v[0], v[1], v[2], 0.0);
+        }
+        else if (keyword == "vp")
+        {
+            double v[3] = {0.0, 0.0, 1.0};
+            if (ScanDoubles(text, v, 3) < 1) return Fail(line);
+            m_parameterVertices.emplace_back(v[0], v[1], v[2], 0.0);
+        }
+        else if (keyword == "f")
+        {
+            YObjMesh& mesh = CurrentMesh();
+            face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
+            // A face left with fewer than three corners is dropped.
+            if (ParseObjFace(face, text) && face.GetCount() >= 3 && !mesh.AddFace(face, m_smoothingGroup))
+                return Fail(line);
+        }
+        else if (keyword == "g")
+        {
+            m_groupName = text.empty() ? std::string("default") : text;
+            const size_t blank = m_groupName.find(' ');
+            if (blank != std::string::npos) m_groupName[blank] = '_';
+            m_currentMesh = nullptr;
+        }
+        else if (keyword == "s")
+        {
+            const char* word = at;
+            if (!ScanInt(at, end, m_smoothingGroup) && ScanWord(word, end) == "off") m_smoothingGroup = 0;
+        }
+        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
+            continue;
+        else if (keyword == "usemtl")
+            UseMaterial(text);
+        else if (keyword == "mtllib")
+        {
+            m_libraryNamed = true;
+            if (!OpenLibrary(text)) m_message += "Unable to load material library\n";
+        }
+        else if (keyword == "cstype")
+        {
+            std::string_view type = ScanWord(at, end, 20);
+            m_rational = type == "rat";
+            if (m_rational) type = ScanWord(at, end, 20);
+            static constexpr std::string_view kTypes[] = {"bmatrix", "bezier", "bspline", "cardinal", "taylor"};
+            for (int i = 0; i < 5; ++i)
+                if (type == kTypes[i]) m_curveType = YObjSurf::ECurveType(i + 1);
+        }
+        else if (keyword == "deg")
+        {
+            if (ScanInt(at, end, m_degreeU)) ScanInt(at, end, m_degreeV);
+        }
+        else if (keyword == "curv" || keyword == "curv2")
+        {
+            while (ReadLine(in, keyword, text, line) && keyword != "end")
+                continue;
+        }
+        else if (keyword == "surf")
+        {
+            if (m_curveType == YObjSurf::eNoCurveType) return Fail(line);
+            bool cutShort = false;
+            if (!ReadSurface(in, scene, text, cutShort)) return Fail(line);
+        }
+        else
+        {
+            m_message += "Object not supported : ";
+            m_message += keyword.c_str();
+            m_message += "\n";
+        }
+    }
+    CloseMtlLibrary();
+    return LoadScene(scene);
+}
+
+bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort)
+{
+    YObjSurf surf;
+    surf.mCurveType = m_curveType;
+    surf.mRational = m_rational;
+    surf.mDegreeU = m_degreeU;
+    surf.mDegreeV = m_degreeV;
+    if (m_material >= 0)
+    {
+        surf.mMaterial = m_materials[size_t(m_material)].material.Get();
+        surf.mTexture = m_materials[size_t(m_material)].texture.Get();
+    }
+    ParseObjSurf(surf, text);
+    std::string keyword, line;
+    int64_t number = 0;
+    cutShort = true;
+    while (ReadLine(in, keyword, line, number))
+    {
+        if (keyword == "end")
+        {
+            cutShort = false;
+            break;
+        }
+        if (keyword == "parm") surf.ReadParm(line.c_str());
+    }
+    // A block the end of the file cuts short is left out.
+    YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
+    if (!nurb) return true;
+    YName name(m_groupName.c_str());
+    m_renaming.Rename(name);
+    YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());
+    YRyxNode* root = scene.GetRootNode();
+    if (!node || !root)
+    {
+        if (node) m_manager.DestroyYRyxNode(node, true);
+        m_manager.DestroyYRyxNodeAttribute(nurb);
+        return false;
+    }
+    node->SetNodeAttribute(nurb);
+    root->AddChild(node);
+    return true;
+}
+
+int YRyxReaderObj::SwapArrayIndex(int index, int uCount, int vCount)
+{
+    return index / vCount + uCount * (index % vCount);
+}
+
+YRyxNurb* YRyxReaderObj::CreateRyxGeometryFromObjSurf(const YObjSurf& surf)
+{
+    if (surf.mCurveType != YObjSurf::eBSpline || !surf.mRational) return nullptr;
+    const int64_t degreeU = surf.mDegreeU;
+    const int64_t degreeV = surf.mDegreeV;
+    // The OBJ v direction becomes the surface's U direction, u its V direction.
+    const int64_t uCount = int64_t(surf.mV.size()) - degreeV - 1;
+    const int64_t vCount = int64_t(surf.mU.size()) - degreeU - 1;
+    // Degrees and parameter lists that do not give the control points listed are not converted.
+    if (degreeU < 0 || degreeV < 0 || uCount < 1 || vCount < 1 || uCount > INT_MAX / vCount ||
+        uCount * vCount != int64_t(surf.mControlPoints.size()))
+        return nullptr;
+    YRyxNurb* nurb = m_manager.CreateYRyxNurb();
+    if (!nurb) return nullptr;
+    nurb->SetOrder(unsigned(degreeV + 1), unsigned(degreeU + 1));
+    nurb->InitControlPoints(int(uCount), YRyxNurb::eOpen, int(vCount), YRyxNurb::eOpen);
+    double* uKnots = nurb->GetUKnotVector();
+    double* vKnots = nurb->GetVKnotVector();
+    if (nurb->GetUCount() != uCount || nurb->GetVCount() != vCount || !uKnots || !vKnots ||
+        nurb->GetUKnotCount() != int64_t(surf.mV.size()) || nurb->GetVKnotCount() != int64_t(surf.mU.size()))
+    {
+        m_manager.DestroyYRyxNodeAttribute(nurb);
+        return nullptr;
+    }
+    nurb->SetStep(3, 3);
+    std::copy(surf.mV.begin(), surf.mV.end(), uKnots);
+    std::copy(surf.mU.begin(), surf.mU.end(), vKnots);
+    YRyxVector4* points = nurb->GetControlPoints();
+    for (size_t i = 0; i < surf.mControlPoints.size(); ++i)
+        points[SwapArrayIndex(int(i), int(uCount), int(vCount))] = m_vertices[size_t(surf.mControlPoints[i])];
+    if (surf.mMaterial) nurb->AM(surf.mMaterial, 0);
+    if (surf.mTexture)
+    {
+        surf.mTexture->SetSwapUV(true);
+        nurb->AT(surf.mTexture, 0);
+    }
+    return nurb;
+}
+
+// ---- the scene
+
+YRyxVector4 YRyxReaderObj::ComputeDefaultNormal(const YRyxVector4& a, const YRyxVector4& b, const YRyxVector4& c)
+{
+    YRyxVector4 normal = (b - a).CrossProduct(c - a);
+    normal.Normalize();
+    normal[3] = 0.0;
+    return normal;
+}
+
+bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
+{
+    if (mesh.mFaces.empty()) return false;
+    const std::vector<uint32_t> order = mesh.BuildOrder();
+    const auto flat = [&](const YObjMesh::Face& face)
+    {
+        const int* v = &mesh.mVertices[face.mFirst];
+        return ComputeDefaultNormal(m_vertices[size_t(v[0])], m_vertices[size_t(v[1])], m_vertices[size_t(v[2])]);
+    };
+    struct Sum
+    {
+        YRyxVector4 normal;
+        bool missing = false;
+        int index = -1;
+    };
+    // Per vertex, its sum while a smoothing group is summed; -1 otherwise (kept for every mesh).
+    std::vector<int>& slots = m_vertexSlots;
+    std::vector<Sum> sums;
+    std::vector<int> touched;
+    for (size_t start = 0; start < order.size();)
+    {
+        const uint32_t group = mesh.mFaces[order[start]].mSmoothingGroup;
+        size_t stop = start;
+        while (stop < order.size() && mesh.mFaces[order[stop]].mSmoothingGroup == group)
+            ++stop;
+        if (group == 0)
+        {
+            // Smoothing off: one flat normal for all the corners of a face that lacks one.
+            for (size_t k = start; k < stop; ++k)
+            {
+                YObjMesh::Face& face = mesh.mFaces[order[k]];
+                if (face.mFlags & YObjMesh::eFaceNormals) continue;
+                if (m_normals.size() >= size_t(INT_MAX)) return false;
+                m_normals.push_back(flat(face));
+                std::fill_n(mesh.mNormals.begin() + face.mFirst, face.mCount, int(m_normals.size() - 1));
+                face.mFlags |= YObjMesh::eFaceNormals;
+            }
+        }
+        else
+        {
+            // Per vertex: the normals its corners name and the flat normals of the faces whose
+            // corner names none, summed in file order; the sum serves the corners without one.
+            if (slots.size() < m_vertices.size()) slots.resize(m_vertices.size(), -1);
+            for (size_t k = start; k < stop; ++k)
+            {
+                const YObjMesh::Face& face = mesh.mFaces[order[k]];
+                const bool lacks = !(face.mFlags & YObjMesh::eFaceNormals);
+                const YRyxVector4 own = lacks ? flat(face) : YRyxVector4();
+                for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
+                {
+                    int& slot = slots[size_t(mesh.mVertices[c])];
+                    if (slot < 0)
+                    {
+                        slot = int(sums.size());
+                        sums.emplace_back();
+                        touched.push_back(mesh.mVertices[c]);
+                    }
+                    Sum& sum = sums[size_t(slot)];
+                    if (mesh.mNormals[c] >= 0)
+                        sum.normal += m_normals[size_t(mesh.mNormals[c])];
+                    else
+                    {
+                        sum.normal += own;
+                        sum.missing = true;
+                    }
+                }
+            }
+            for (Sum& sum : sums)
+            {
+                if (!sum.missing) continue;
+                if (m_normals.size() >= size_t(INT_MAX)) return false;
+                sum.normal.Normalize();
+                sum.normal[3] = 0.0;
+                m_normals.push_back(sum.normal);
+                sum.index = int(m_normals.size() - 1);
+            }
+            for (size_t k = start; k < stop; ++k)
+            {
+                YObjMesh::Face& face = mesh.mFaces[order[k]];
+                for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
+                    if (mesh.mNormals[c] < 0) mesh.mNormals[c] = sums[size_t(slots[size_t(mesh.mVertices[c])])].index;
+                face.mFlags |= YObjMesh::eFaceNormals;
+            }
+            for (int vertex : touched)
+                slots[size_t(vertex)] = -1;
+            touched.clear();
+            sums.clear();
+        }
+        start = stop;
+    }
+    mesh.mAllNormals = true;
+    return true;
+}
+
+YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
+{
+    if (!objMesh.mAllNormals && !FillNormals(objMesh)) return nullptr;
+    YRyxMesh* mesh = m_manager.CreateYRyxMesh();
+    if (!mesh) return nullptr;
+    const auto fail = [&]
+    {
+        m_manager.DestroyYRyxNodeAttribute(mesh);
+        return nullptr;
+    };
+    const std::vector<uint32_t> order = objMesh.BuildOrder();
+
+    // Each distinct corner becomes a control point, numbered in order of first use; a corner with
+    // a texture vertex also gives its control point a UV entry.
+    CornerTable table;
+    std::vector<int> corners(objMesh.mVertices.size());
+    std::vector<int> pointVertex, pointNormal, pointUV;
+    std::vector<int> uvTextureVertex;
+    size_t position = 0;
+    for (uint32_t f : order)
+    {
+        const YObjMesh::Face& face = objMesh.mFaces[f];
+        for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
+        {
+            const int vertex = objMesh.mVertices[c];
+            const int normal = objMesh.mNormals[c];
+            const int textureVertex = objMesh.mTextureVertices[c];
+            const int next = int(pointVertex.size());
+            const int point = table.FindOrAdd(vertex, normal, textureVertex, next);
+            if (point == next)
+            {
+                pointVertex.push_back(vertex);
+                pointNormal.push_back(normal);
+                pointUV.push_back(textureVertex >= 0 ? int(uvTextureVertex.size()) : -1);
+                if (textureVertex >= 0) uvTextureVertex.push_back(textureVertex);
+            }
+            corners[position++] = point;
+        }
+    }
+
+    const int count = int(pointVertex.size());
+    mesh->InitControlPoints(count);
+    mesh->InitNormals(0);
+    mesh->InitMaterialIndices(m_libraryNamed ? YRyxLayerElement::eByPolygon : YRyxLayerElement::eAllSame);
+    YRyxVector4* points = mesh->GetControlPoints();
+    YRyxVector4* normals = mesh->GetNormals();
+    if (mesh->GetControlPointsCount() != count || (count > 0 && (!points || !normals))) return fail();
+    for (int i = 0; i < count; ++i)
+    {
+        points[i] = m_vertices[size_t(pointVertex[size_t(i)])];
+        const int normal = pointNormal[size_t(i)];
+        normals[i] = normal >= 0 ? m_normals[size_t(normal)] : YRyxVector4();
+    }
+    YRyxLayerElementUV* uvs = nullptr;
+    if (!uvTextureVertex.empty())
+    {
+        mesh->InitTextureUVIndices(YRyxLayerElement::eByPolygonVertex);
+        uvs = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetUVs() : nullptr;
+        if (!uvs) return fail();
+        uvs->mDirectArray.SetCount(int(uvTextureVertex.size()));
+        if (uvs->mDirectArray.GetCount() != int(uvTextureVertex.size())) return fail();
+        for (size_t i = 0; i < uvTextureVertex.size(); ++i)
+            uvs->mDirectArray[int(i)] = m_textureVertices[size_t(uvTextureVertex[i])];
+    }
+    if (objMesh.mSomeTextured)
+    {
+        mesh->InitTextureIndices(YRyxLayerElement::eByPolygon);
+        // The faces without a texture use texture 0, a transparent placeholder.
+        if (!objMesh.mAllTextured)
+        {
+            YRyxTexture* empty = m_manager.CreateYRyxTexture("_empty_");
+            if (!empty) return fail();
+            empty->SetDefaultAlpha(0.0);
+            mesh->AT(empty, 0);
+        }
+    }
+
+    std::unordered_map<YRyxMaterial*, int> materialIndex;
+    std::unordered_map<YRyxTexture*, int> textureIndex;
+    const auto indexOfMaterial = [&](int entry)
+    {
+        YRyxMaterial* material = entry >= 0 ? m_materials[size_t(entry)].material.Get() : nullptr;
+        // A face before any material takes material 0, "default" when the mesh has none yet.
+        if (!material && mesh->GMC(0) > 0) return 0;
+        if (!material) material = DefaultMaterial();
+        if (!material) return 0;
+        auto [known, added] = materialIndex.try_emplace(material, 0);
+        if (added)
+        {
+            int index = mesh->AM(material, 0);
+            for (int i = 0; index < 0 && i < mesh->GMC(0); ++i)
+                if (mesh->GM(i, 0) == material) index = i;
+            known->second = std::max(index, 0);
+        }
+        return known->second;
+    };
+    const auto indexOfTexture = [&](const YObjMesh::Face& face)
+    {
+        YRyxTexture* texture = face.mMaterial >= 0 ? m_materials[size_t(face.mMaterial)].texture.Get() : nullptr;
+        if (!(face.mFlags & YObjMesh::eFaceTextured) || !texture) return 0;
+        auto [known, added] = textureIndex.try_emplace(texture, 0);
+        if (added) known->second = std::max(mesh->AT(texture, 0), 0);
+        return known->second;
+    };
+    position = 0;
+    for (uint32_t f : order)
+    {
+        const YObjMesh::Face& face = objMesh.mFaces[f];
+        const int material = m_libraryNamed ? indexOfMaterial(face.mMaterial) : 0;
+        const int texture = objMesh.mSomeTextured ? indexOfTexture(face) : -1;
+        mesh->BeginPolygon(material, texture, -1);
+        for (uint32_t c = 0; c < face.mCount; ++c)
+            mesh->AddPolygon(corners[position++]);
+        mesh->EndPolygon();
+    }
+    if (uvs)
+    {
+        // Every corner's UV entry, -1 for a corner without a texture vertex.
+        uvs->mIndexArray.SetCount(int(corners.size()));
+        if (uvs->mIndexArray.GetCount() != int(corners.size())) return fail();
+        for (size_t i = 0; i < corners.size(); ++i)
+            uvs->mIndexArray[int(i)] = pointUV[size_t(corners[i])];
+    }
+    return mesh;
+}
+
+bool YRyxReaderObj::LoadScene(YRyxScene& scene)
+{
+    YRyxNode* parent = scene.GetRootNode();
+    if (!parent) return Fail(0);
+    if (m_referenceNode)
+    {
+        YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+        if (!reference) return Fail(0);
+        parent->AddChild(reference);
+        parent = reference;
+    }
+    // Groups in the order of their names, without regard to case.
+    std::vector<size_t> order(m_groups.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<std::string> keys;
+    keys.reserve(m_groups.size());
+    for (const Group& group : m_groups)
+        keys.push_back(LowerKey(group.name));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (size_t g : order)
+    {
+        Group& group = m_groups[g];
+        YName name(group.name.c_str());
+        m_renaming.Rename(name);
+        YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());
+        if (!node) return Fail(0);
+        YRyxMesh* mesh = CreateRyxMeshFromObjMesh(*group.mesh);
+        if (!mesh)
+        {
+            m_manager.DestroyYRyxNode(node, true);
+            return Fail(0);
+        }
+        // Its faces are in the mesh now.
+        group.mesh.reset();
+        node->SetNodeAttribute(mesh);
+        if (m_texturedMaterial) node->SetShadingMode(YRyxNode::eShadingLitTextured);
+        parent->AddChild(node);
+    }
+    DeleteObjMeshes();
+    return true;
+}
+
+void YRyxReaderObj::DeleteObjMeshes()
+{
+    m_groups.clear();
+    m_groupIndex.clear();
+    m_currentMesh = nullptr;
+}
+
+} // namespace ryxsdk_600

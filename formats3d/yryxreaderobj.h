@@ -1,0 +1,230 @@
+// YRyxReaderObj: reads a Wavefront OBJ file, with the materials of the MTL libraries it names, into a
+// scene: one mesh node per group, a NURBS node per rational B-spline surface. Beside it the records a
+// read keeps: a face or surface corner (YIndexGroup), a face being read (YObjFace), the faces of one
+// group (YObjMesh) and a surface block (YObjSurf).
+#pragma once
+
+#include "foundation/yryxvector2.h"
+#include "foundation/yryxvector4.h"
+#include "foundation/ystringa.h"
+#include "io/yryxreader.h"
+#include "scene/yrenamingstrategy.h"
+#include "scene/yryxobjectref.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+class YRyxMaterial;
+class YRyxMesh;
+class YRyxNurb;
+class YRyxTexture;
+
+// One corner: indices from 0 once converted, -1 for none. The corner number is the mesh builder's.
+struct YIndexGroup
+{
+    int mVertex = 0;
+    int mTextureVertex = 0;
+    int mNormal = 0;
+    int mCorner = 0;
+
+    // The three indices only.
+    bool operator==(const YIndexGroup& other) const
+    {
+        return mVertex == other.mVertex && mTextureVertex == other.mTextureVertex && mNormal == other.mNormal;
+    }
+    bool operator!=(const YIndexGroup& other) const { return !(*this == other); }
+};
+
+// One "f" statement while it is read.
+class YObjFace
+{
+public:
+    // Starts a face again, with no corner.
+    void Reset(int smoothingGroup, int material, bool hasTexture);
+    // Refuses (0) a corner without a vertex; a corner without a normal or texture vertex clears the
+    // face's flag of that kind. 1 when stored.
+    int AddVertexGroup(const YIndexGroup& group);
+    YIndexGroup GetGroupAt(int index) const;
+    int GetCount() const { return int(mVertices.size()); }
+    void Display() const {}
+
+    bool mAllNormals = true;
+    bool mAllTextureVertices = true;
+    bool mHasTexture = false;
+    int mSmoothingGroup = 0;
+    // The reader's material entry, -1 for none.
+    int mMaterial = -1;
+    std::vector<int> mVertices;
+    std::vector<int> mTextureVertices;
+    std::vector<int> mNormals;
+};
+
+// The faces of one group, kept in one arena: a record per face and three corner arrays.
+class YObjMesh
+{
+public:
+    enum EFaceFlag : uint8_t
+    {
+        eFaceNormals = 1,         // every corner has a normal
+        eFaceTextureVertices = 2, // every corner has a texture vertex
+        eFaceTextured = 4,        // read while its material had a texture
+    };
+    struct Face
+    {
+        uint32_t mFirst;          // its first corner in the arrays
+        uint32_t mCount;
+        uint32_t mSmoothingGroup; // the group as an unsigned key
+        int32_t mMaterial;        // the reader's material entry, -1 for none
+        uint8_t mFlags;
+    };
+
+    // Copies the face in. False, with nothing stored, when the arena would pass 2^31 corners.
+    bool AddFace(const YObjFace& face, int smoothingGroup);
+    int GetCount() const { return int(mFaces.size()); }
+    void Display() const {}
+    // The faces by smoothing group (ascending unsigned keys), in file order within each.
+    std::vector<uint32_t> BuildOrder() const;
+
+    bool mAllNormals = true;
+    bool mAllTextureVertices = true;
+    bool mAllTextured = true;
+    bool mSomeTextured = false;
+    std::vector<Face> mFaces;
+    std::vector<int> mVertices;
+    std::vector<int> mTextureVertices;
+    std::vector<int> mNormals;
+};
+
+// One "surf" block.
+class YObjSurf
+{
+public:
+    enum ECurveType
+    {
+        eNoCurveType = 0,
+        eBasisMatrix = 1,
+        eBezier = 2,
+        eBSpline = 3,
+        eCardinal = 4,
+        eTaylor = 5,
+    };
+
+    // Keeps the vertex only; refuses (0) a corner without one.
+    int AddVertexGroup(const YIndexGroup& group);
+    // A "parm" statement's text: "u" or "v" and the values of that direction. 1 when the text has
+    // more than one word.
+    int ReadParm(const char* text);
+    const YString& GetGroupName() const { return mGroupName; }
+
+    YString mGroupName;
+    ECurveType mCurveType = eNoCurveType;
+    YRyxMaterial* mMaterial = nullptr;
+    YRyxTexture* mTexture = nullptr;
+    bool mRational = false;
+    int mDegreeU = 0;
+    int mDegreeV = 0;
+    int mControlPointCount = 0;
+    double mS0 = 0.0, mS1 = 0.0, mT0 = 0.0, mT1 = 0.0;
+    std::vector<int> mControlPoints;
+    std::vector<double> mU;
+    std::vector<double> mV;
+};
+
+class YObjLineReader;
+
+class YRyxReaderObj : public YRyxReader
+{
+public:
+    explicit YRyxReaderObj(YRyxSdkManager& manager);
+    ~YRyxReaderObj() override;
+
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return m_file != nullptr; }
+    // A new YStreamOptionsObj with its defaults.
+    YStreamOptions* GetReadOptions(bool parseFile) override;
+    // The whole file. A statement that cannot be read (a vertex or normal with fewer than three
+    // numbers, a texture or parameter vertex without one, a surface before any curve type) fails
+    // the read with error 0 and its line number in the text; what the format does not cover is
+    // noted in the message text.
+    bool Read(YRyxScene& scene, YStreamOptions* options) override;
+
+private:
+    // Kept from one read to the next, so the material and texture read null once destroyed; such
+    // an entry is read again from the libraries when it is next used.
+    struct MaterialEntry
+    {
+        YRyxObjectRef<YRyxMaterial> material;
+        YRyxObjectRef<YRyxTexture> texture;
+        bool textured = false;
+        bool IsGone() const;
+    };
+    struct Group
+    {
+        std::string name; // the spelling met first
+        std::unique_ptr<YObjMesh> mesh;
+    };
+    struct Library;
+
+    // Error 0 with the line in its text (none for 0); what the read holds is let go.
+    bool Fail(int64_t line);
+    bool ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line);
+    bool OpenLibrary(const std::string& text);
+    void CloseMtlLibrary();
+    bool ReadMaterial(const std::string& name, YRyxMaterial*& material, YRyxTexture*& texture);
+    void UseMaterial(const std::string& text);
+    bool ParseObjFace(YObjFace& face, const std::string& text);
+    bool ParseObjSurf(YObjSurf& surf, const std::string& text);
+    int ConvertIndex(int64_t index, size_t count) const;
+    YObjMesh& CurrentMesh();
+    bool ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort);
+    bool LoadScene(YRyxScene& scene);
+    YRyxMesh* CreateRyxMeshFromObjMesh(YObjMesh& mesh);
+    YRyxNurb* CreateRyxGeometryFromObjSurf(const YObjSurf& surf);
+    bool FillNormals(YObjMesh& mesh);
+    static YRyxVector4 ComputeDefaultNormal(const YRyxVector4& a, const YRyxVector4& b, const YRyxVector4& c);
+    static int SwapArrayIndex(int index, int uCount, int vCount);
+    void DeleteObjMeshes();
+    YRyxMaterial* DefaultMaterial();
+
+    FILE* m_file = nullptr;
+    YString m_path;
+    YNumberRenamingStrategy m_renaming;
+    bool m_referenceNode = true;
+    bool m_libraryNamed = false;
+    bool m_texturedMaterial = false;
+
+    // Groups and materials by name without regard to case (keys in lower case).
+    std::vector<Group> m_groups;
+    std::unordered_map<std::string, int> m_groupIndex;
+    std::vector<MaterialEntry> m_materials;
+    std::unordered_map<std::string, int> m_materialIndex;
+    YRyxObjectRef<YRyxMaterial> m_defaultMaterial;
+    std::vector<std::shared_ptr<Library>> m_libraries;
+
+    std::vector<YRyxVector4> m_vertices;
+    std::vector<YRyxVector2> m_textureVertices;
+    std::vector<YRyxVector4> m_normals;
+    std::vector<YRyxVector4> m_parameterVertices;
+    // The smoothing-group sums' index per vertex, -1 between uses.
+    std::vector<int> m_vertexSlots;
+
+    // What a read is at: the group (and its mesh once a face needed it), smoothing group, material
+    // and curve settings.
+    std::string m_groupName;
+    YObjMesh* m_currentMesh = nullptr;
+    int m_smoothingGroup = 0;
+    int m_material = -1;
+    YObjSurf::ECurveType m_curveType = YObjSurf::eNoCurveType;
+    bool m_rational = false;
+    int m_degreeU = 0;
+    int m_degreeV = 0;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,564 @@
+// The OBJ writer: every mesh node as one group, its materials as MTL entries.
+#include "formats3d/yryxwriterobj.h"
+
+#include "formats3d/yryxbaking.h"
+#include "foundation/yname.h"
+#include "geometry/yryxgeometryconverter.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsobj.h"
+#include "objectmodel/ynumbertext.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <charconv>
+#include <deque>
+#include <sys/stat.h>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr size_t kFlushSize = size_t(1) << 20;
+
+// "%lf": six decimals, whatever the process locale.
+void AppendReal(std::string& out, double value)
+{
+    detail::AppendFixed(out, value, 6);
+}
+
+void AppendInteger(std::string& out, int64_t value)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendTriple(std::string& out, const char* keyword, double a, double b, double c)
+{
+    out += keyword;
+    AppendReal(out, a);
+    out += ' ';
+    AppendReal(out, b);
+    out += ' ';
+    AppendReal(out, c);
+    out += '\n';
+}
+
+// A name for one line of the file: line breaks and other control characters become '_', and so does
+// a closing backslash, which would join the next line to this one.
+std::string LineName(const char* name)
+{
+    std::string text = name ? name : "";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (!text.empty() && text.back() == '\\') text.back() = '_';
+    return text;
+}
+
+// The index array of an element, with its length; none without the element.
+const int* IndexArray(const YRyxLayerElement* element, const YArrayTemplate<int>* indices, int& count)
+{
+    count = element && indices ? indices->GetCount() : 0;
+    return count > 0 ? &(*indices)[0] : nullptr;
+}
+
+int IndexAt(const int* indices, int count, int at)
+{
+    return indices && at >= 0 && at < count ? indices[at] : -1;
+}
+
+// The node, then its subtree depth first, each node held while it is worked on; a loop, since a
+// file can hold hierarchies deeper than the call stack.
+template <class Visit> void WalkNodes(YRyxNode* root, Visit visit)
+{
+    struct Frame
+    {
+        explicit Frame(YRyxNode* n) : node(n), hold(n) {}
+        YRyxNode* node;
+        YRyxTakeNodeContainer::Hold hold;
+        int next = 0;
+    };
+    std::deque<Frame> path;
+    path.emplace_back(root);
+    visit(root);
+    while (!path.empty())
+    {
+        Frame& top = path.back();
+        if (top.node->IsDestroyPending() || top.next >= top.node->GetChildCount(false))
+        {
+            path.pop_back();
+            continue;
+        }
+        YRyxNode* child = top.node->GetChild(top.next++);
+        if (!child) continue;
+        path.emplace_back(child);
+        visit(child);
+    }
+}
+
+} // namespace
+
+YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterObj::~YRyxWriterObj()
+{
+    YRyxWriterObj::FileClose();
+    DestroyObjMaterials();
+}
+
+bool YRyxWriterObj::FileCreate(const char* fileName)
+{
+    FileClose();
+    struct stat status;
+    if (fileName && *fileName) YEnsureDirectoryExistance(fileName);
+    if (!fileName || !*fileName || (stat(fileName, &status) == 0 && S_ISDIR(status.st_mode)) ||
+        !m_obj.Open(fileName, fileName))
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_path = fileName;
+    m_objText.clear();
+    return true;
+}
+
+bool YRyxWriterObj::FileClose()
+{
+    bool ok = true;
+    if (IsFileOpen())
+    {
+        Flush(true);
+        ok = m_obj.Commit();
+    }
+    m_objText.clear();
+    m_path = "";
+    return ok;
+}
+
+bool YRyxWriterObj::IsFileOpen()
+{
+    return m_obj.GetDescriptor() >= 0;
+}
+
+YStreamOptions* YRyxWriterObj::GetWriteOptions()
+{
+    return YStreamOptionsObjCreate();
+}
+
+void YRyxWriterObj::Flush(bool all)
+{
+    if (all || m_objText.size() >= kFlushSize)
+    {
+        if (!m_objText.empty()) m_obj.Write(m_objText.data(), m_objText.size());
+        m_objText.clear();
+    }
+    if (all || m_mtlText.size() >= kFlushSize)
+    {
+        if (m_mtlOpen && !m_mtlText.empty()) m_mtl.Write(m_mtlText.data(), m_mtlText.size());
+        m_mtlText.clear();
+    }
+}
+
+bool YRyxWriterObj::Write(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!options || !options->Is(YStreamOptionsObj::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!IsFileOpen())
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    auto* objOptions = static_cast<YStreamOptionsObj*>(options);
+    m_forceTriangulation = objOptions->GetOption(2) == 1;
+    m_evaluateDeformations = objOptions->GetOption(3) == 1;
+    m_sceneHasMaterials = false;
+    YRyxNode* root = scene.GetRootNode();
+    if (!InitNodes(root))
+    {
+        m_obj.Abandon();
+        return false;
+    }
+
+    m_objText += "# \n# Wavefront OBJ file\n# Created with Dorvane RYX\n# \n";
+    if (m_sceneHasMaterials)
+    {
+        if (InitMtlLib())
+        {
+            m_objText += "mtllib ";
+            m_objText += m_mtlName.ToChars();
+            m_objText += "\n\n";
+        }
+        YName name("default");
+        m_renaming.Rename(name);
+        m_defaultMaterial = m_manager.CreateYRyxMaterial(name.GetCurrentName());
+    }
+    WalkNodes(root, [this](YRyxNode* node) { WriteNode(node); });
+    if (m_defaultMaterial) m_manager.DestroyYRyxMaterial(m_defaultMaterial);
+    m_defaultMaterial = nullptr;
+
+    const bool materials = DestroyObjMaterials();
+    Flush(true);
+    if (!materials || !m_obj.Commit())
+    {
+        m_obj.Abandon();
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+bool YRyxWriterObj::IsGeometryNode(YRyxNode* node)
+{
+    YRyxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
+    if (!attribute) return false;
+    const auto type = attribute->GetAttributeType();
+    return type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch;
+}
+
+void YRyxWriterObj::TriangulateGeometry(YRyxNode* node)
+{
+    const auto type = node->GetNodeAttribute()->GetAttributeType();
+    if (type == YRyxNodeAttribute::eMesh && !m_forceTriangulation) return;
+    YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter();
+    if (!converter) return;
+    converter->TriangulateInPlace(node);
+    m_manager.DestroyYRyxGeometryConverter(converter);
+}
+
+void YRyxWriterObj::CheckMaterials(YRyxNode* node)
+{
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (geometry && (geometry->GMC(0) > 0 || geometry->GTC(0) > 0)) m_sceneHasMaterials = true;
+}
+
+bool YRyxWriterObj::InitNodes(YRyxNode* node)
+{
+    if (!node) return false;
+    WalkNodes(node,
+              [this](YRyxNode* visited)
+              {
+                  if (!IsGeometryNode(visited)) return;
+                  TriangulateGeometry(visited);
+                  CheckMaterials(visited);
+              });
+    return true;
+}
+
+bool YRyxWriterObj::InitMtlLib()
+{
+    // Only the file-name part is lower-cased: the folder keeps its spelling.
+    const std::string path = m_path.ToChars();
+    size_t separator = path.rfind('/');
+    if (separator == std::string::npos) separator = path.rfind('\\');
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    std::string name = path.substr(start);
+    for (char& c : name)
+        c = YAsciiToLower(c);
+    const size_t extension = name.rfind(".obj");
+    if (extension == std::string::npos) return false;
+    name.replace(extension, 4, ".mtl");
+    const std::string mtlPath = path.substr(0, start) + name;
+    if (!m_mtl.Open(mtlPath.c_str(), mtlPath.c_str())) return false;
+    m_mtlOpen = true;
+    m_mtlName = name.c_str();
+    m_mtlText = "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
+    return true;
+}
+
+int YRyxWriterObj::FindObjMaterial(YRyxMaterial* material, YRyxTexture* texture) const
+{
+    for (size_t i = 0; i < m_materials.size(); ++i)
+        if (m_materials[i]->mMaterial == material && m_materials[i]->mTexture == texture) return int(i);
+    return -1;
+}
+
+const YString& YRyxWriterObj::SelectMaterial(YRyxMaterial* material, YRyxTexture* texture)
+{
+    const int found = FindObjMaterial(material, texture);
+    if (found >= 0) return m_materials[size_t(found)]->mName;
+    std::string name = material->GetNameWithoutNameSpacePrefix().ToChars();
+    if (material != m_defaultMaterial)
+    {
+        const size_t blank = name.find(' ');
+        if (blank != std::string::npos) name[blank] = '_';
+    }
+    YName unique(LineName(name.c_str()).c_str());
+    m_renaming.Rename(unique);
+    auto entry = std::make_unique<YObjMaterial>();
+    entry->mMaterial = material;
+    entry->mTexture = texture;
+    entry->mName = unique.GetCurrentName();
+    m_materials.push_back(std::move(entry));
+    WriteMaterial(m_materials.back()->mName, material, texture);
+    return m_materials.back()->mName;
+}
+
+bool YRyxWriterObj::DestroyObjMaterials()
+{
+    m_materials.clear();
+    bool ok = true;
+    if (m_mtlOpen)
+    {
+        Flush(true);
+        ok = m_mtl.Commit();
+        if (!ok) m_mtl.Abandon();
+    }
+    m_mtlOpen = false;
+    m_mtlText.clear();
+    m_mtlName = "";
+    return ok;
+}
+
+bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, YRyxTexture* texture)
+{
+    if (!m_mtlOpen || !material) return false;
+    m_mtlText += "\nnewmtl ";
+    m_mtlText += name.ToChars();
+    m_mtlText += '\n';
+    if (texture && texture->GetTextureUse() == YRyxTexture::eStandard)
+    {
+        CopyTextureFile(m_path, texture->GetFileName(), m_message);
+        m_mtlText += "map_Kd ";
+        m_mtlText += LineName(ExtractFileName(texture->GetFileName(), true));
+        m_mtlText += '\n';
+    }
+    const YRyxColor ambient = material->GetAmbient();
+    const YRyxColor diffuse = material->GetDiffuse();
+    const YRyxColor specular = material->GetSpecular();
+    AppendTriple(m_mtlText, "Ka ", ambient.mRed, ambient.mGreen, ambient.mBlue);
+    AppendTriple(m_mtlText, "Kd ", diffuse.mRed, diffuse.mGreen, diffuse.mBlue);
+    AppendTriple(m_mtlText, "Ks ", specular.mRed, specular.mGreen, specular.mBlue);
+    m_mtlText += "illum 2\nNs ";
+    AppendReal(m_mtlText, material->GetShininess() * 100.0);
+    m_mtlText += "\nTr ";
+    AppendReal(m_mtlText, material->GetOpacity());
+    m_mtlText += '\n';
+    Flush(false);
+    return true;
+}
+
+void YRyxWriterObj::WriteNode(YRyxNode* node)
+{
+    YRyxMesh* mesh = node ? node->GetMesh() : nullptr;
+    if (!mesh) return;
+    const int pointCount = mesh->GetControlPointsCount();
+    const int uvCount = mesh->GetTextureUVCount();
+    const int materialCount = mesh->GMC(0);
+    const int textureCount = mesh->GTC(0);
+    const int polygonCount = mesh->GetPolygonCount();
+    const auto materialMode = mesh->GetMaterialMappingMode();
+    const auto textureMode = mesh->GetTextureMappingMode();
+    const auto uvMode = mesh->GetTextureUVMappingMode();
+    YRyxLayer* layer = mesh->GetLayer(0);
+    int materialIndexCount = 0;
+    int textureIndexCount = 0;
+    const int* materialIndices = IndexArray(layer ? layer->GetMaterials() : nullptr,
+                                            layer && layer->GetMaterials() ? &layer->GetMaterials()->mIndexArray : nullptr,
+                                            materialIndexCount);
+    const int* textureIndices = IndexArray(layer ? layer->GetTextures() : nullptr,
+                                           layer && layer->GetTextures() ? &layer->GetTextures()->mIndexArray : nullptr,
+                                           textureIndexCount);
+    YRyxVector4* points = mesh->GetControlPoints();
+    // One normal per control point, read by its index: an array shorter than the points is none.
+    const auto* normalsElement = mesh->GetNormalsElement();
+    YRyxVector4* normals =
+        normalsElement && pointCount > 0 && normalsElement->mDirectArray.GetCount() >= pointCount ? mesh->GetNormals() : nullptr;
+    const YRyxVector2* uvs = mesh->GetTextureUV();
+    const int64_t vertexBase = m_vertexBase;
+    const int64_t textureVertexBase = m_textureVertexBase;
+    const int64_t normalBase = m_normalBase;
+
+    const YRyxXMatrix global(node->GetGlobalT(YRyxNode::eSourceSet), node->GetGlobalR(YRyxNode::eSourceSet),
+                             node->GetGlobalS(YRyxNode::eSourceSet));
+    const YRyxXMatrix normalMatrix = global.Inverse().Transpose();
+
+    m_objText += "g ";
+    m_objText += LineName(node->GetNameWithoutNameSpacePrefix());
+    m_objText += '\n';
+
+    const bool hasShapes = mesh->GetShapeCount() > 0;
+    const bool hasLinks = mesh->GetLinkCount() > 0;
+    if (m_evaluateDeformations && (hasShapes || hasLinks) && points)
+    {
+        // The normals go through the deformation as the tips of unit arrows on the points; a shape
+        // moves a tip as it moves the point (it turns no normal).
+        if (hasShapes) ComputeShapeDeformation(node, mesh, points);
+        std::vector<YRyxVector4> tips;
+        if (normals)
+        {
+            tips.resize(size_t(pointCount));
+            for (int i = 0; i < pointCount; ++i)
+                tips[size_t(i)] = points[i] + normals[i];
+        }
+        if (hasLinks)
+        {
+            YRyxXMatrix linkGlobal = global;
+            ComputeLinkDeformation(linkGlobal, mesh, points);
+            if (normals) ComputeLinkDeformation(linkGlobal, mesh, tips.data());
+        }
+        if (normals)
+            for (int i = 0; i < pointCount; ++i)
+                normals[i] = tips[size_t(i)] - points[i];
+    }
+
+    for (int i = 0; i < pointCount; ++i)
+    {
+        const YRyxVector4 p = global.MultT(points[i]);
+        AppendTriple(m_objText, "v ", p[0], p[1], p[2]);
+        ++m_vertexBase;
+        Flush(false);
+    }
+
+    // Texture vertices: the UV array as it is, its entries swapped for a swapping texture, or one
+    // entry per polygon corner when the textures change from polygon to polygon.
+    bool perCorner = false;
+    int64_t uvLines = 0;
+    const auto writeUV = [&](const YRyxVector2& uv, bool swap)
+    {
+        m_objText += "vt ";
+        AppendReal(m_objText, swap ? uv[1] : uv[0]);
+        m_objText += ' ';
+        AppendReal(m_objText, swap ? uv[0] : uv[1]);
+        m_objText += '\n';
+        ++m_textureVertexBase;
+        ++uvLines;
+        Flush(false);
+    };
+    if (uvs && (textureCount == 0 || textureMode == YRyxLayerElement::eAllSame))
+    {
+        YRyxTexture* last = textureCount > 0 ? mesh->GT(textureCount - 1, 0) : nullptr;
+        const bool swap = last && last->GetSwapUV();
+        for (int i = 0; i < uvCount; ++i)
+            writeUV(uvs[i], swap);
+    }
+    else if (uvs && textureMode == YRyxLayerElement::eByPolygon)
+    {
+        perCorner = true;
+        for (int p = 0; p < polygonCount; ++p)
+        {
+            YRyxTexture* texture = mesh->GT(IndexAt(textureIndices, textureIndexCount, p), 0);
+            const bool swap = texture && texture->GetSwapUV();
+            for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+            {
+                int at = uvMode == YRyxLayerElement::eByControlPoint    ? mesh->GetPolygonVertex(p, k)
+                         : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
+                                                                        : 0;
+                // A corner whose UV is missing takes the first one, so that every corner has a line.
+                if (at < 0 || at >= uvCount) at = 0;
+                writeUV(uvs[at], swap);
+            }
+        }
+    }
+
+    if (normals)
+    {
+        for (int i = 0; i < pointCount; ++i)
+        {
+            YRyxVector4 n = normalMatrix.MultT(normals[i]);
+            n.Normalize();
+            AppendTriple(m_objText, "vn ", n[0], n[1], n[2]);
+            ++m_normalBase;
+            Flush(false);
+        }
+    }
+
+    const bool materialData = materialCount > 0 || textureCount > 0;
+    const bool oneMaterial = (materialCount == 0 || materialMode == YRyxLayerElement::eAllSame) &&
+                             (textureCount == 0 || textureMode == YRyxLayerElement::eAllSame);
+    const auto useMaterial = [&](YRyxMaterial* material, YRyxTexture* texture)
+    {
+        m_objText += "usemtl ";
+        m_objText += SelectMaterial(material, texture).ToChars();
+        m_objText += '\n';
+    };
+    if (materialData && oneMaterial)
+    {
+        YRyxMaterial* material = materialCount > 0 ? mesh->GM(materialCount - 1, 0) : m_defaultMaterial;
+        YRyxTexture* texture = textureCount > 0 ? mesh->GT(textureCount - 1, 0) : nullptr;
+        if (material) useMaterial(material, texture);
+    }
+    else if (!materialData && m_sceneHasMaterials && m_defaultMaterial)
+        useMaterial(m_defaultMaterial, nullptr);
+
+    YRyxMaterial* currentMaterial = nullptr;
+    YRyxTexture* currentTexture = nullptr;
+    int64_t corner = 0;
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        const int size = mesh->GetPolygonSize(p);
+        if (materialData && !oneMaterial)
+        {
+            YRyxMaterial* material = nullptr;
+            if (materialCount == 0)
+                material = m_defaultMaterial;
+            else if (materialMode == YRyxLayerElement::eAllSame)
+                material = mesh->GM(materialCount - 1, 0);
+            else if (materialMode == YRyxLayerElement::eByPolygon)
+                material = mesh->GM(IndexAt(materialIndices, materialIndexCount, p), 0);
+            else if (materialMode == YRyxLayerElement::eByControlPoint)
+                material = mesh->GM(IndexAt(materialIndices, materialIndexCount, mesh->GetPolygonVertex(p, 0)), 0);
+            YRyxTexture* texture = nullptr;
+            if (textureCount > 0 && textureMode == YRyxLayerElement::eAllSame)
+                texture = mesh->GT(textureCount - 1, 0);
+            else if (textureMode == YRyxLayerElement::eByPolygon)
+                texture = mesh->GT(IndexAt(textureIndices, textureIndexCount, p), 0);
+            if (material != currentMaterial || texture != currentTexture)
+            {
+                currentTexture = texture;
+                if (material) useMaterial(material, texture);
+                currentMaterial = material;
+            }
+        }
+
+        // Every reference must name a line of this node: a face with a corner outside the points
+        // is left out, one whose texture vertices are not all written goes without them.
+        bool pointsValid = size > 0;
+        bool uvValid = uvLines > 0;
+        for (int k = 0; k < size; ++k)
+        {
+            const int point = mesh->GetPolygonVertex(p, k);
+            if (point < 0 || point >= pointCount) pointsValid = false;
+            const int64_t uv = perCorner                                      ? corner + k
+                               : uvMode == YRyxLayerElement::eByControlPoint  ? point
+                               : uvMode == YRyxLayerElement::eByPolygonVertex ? mesh->GetTextureUVIndex(p, k)
+                                                                              : -1;
+            if (uv < 0 || uv >= uvLines) uvValid = false;
+        }
+        if (pointsValid)
+        {
+            m_objText += 'f';
+            for (int k = 0; k < size; ++k)
+            {
+                const int point = mesh->GetPolygonVertex(p, k);
+                m_objText += ' ';
+                AppendInteger(m_objText, point + vertexBase);
+                if (normals || uvValid) m_objText += '/';
+                if (uvValid)
+                {
+                    const int64_t uv = perCorner                                     ? corner + k
+                                       : uvMode == YRyxLayerElement::eByControlPoint ? point
+                                                                                     : mesh->GetTextureUVIndex(p, k);
+                    AppendInteger(m_objText, uv + textureVertexBase);
+                }
+                if (normals)
+                {
+                    m_objText += '/';
+                    AppendInteger(m_objText, point + normalBase);
+                }
+            }
+            m_objText += '\n';
+        }
+        corner += size > 0 ? size : 0;
+        Flush(false);
+    }
+}
+
+} // namespace ryxsdk_600

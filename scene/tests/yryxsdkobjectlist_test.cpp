@@ -1,0 +1,62 @@
+// The SDK manager's per-kind list: random additions, removals (of listed objects, of objects removed
+// before and of objects never listed), reads by index, searches and clears against a plain list.
+#include "scene/yryxsdkobjectlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+TEST(SdkObjectList, MatchesAPlainListThroughAnyChanges)
+{
+    // Objects are addresses in one array, so that removing one that is not listed reads nothing.
+    static int objectListItems[4000];
+    std::mt19937 rng(11);
+    auto pick = [&rng](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng); };
+    YRyxSdkObjectList<int> list;
+    std::vector<int*> model;
+    std::size_t next = 0;
+    for (int step = 0; step < 30000; ++step)
+    {
+        const std::size_t action = pick(10);
+        if (action < 4 && next < std::size(objectListItems))
+        {
+            list.Add(&objectListItems[next]);
+            model.push_back(&objectListItems[next++]);
+        }
+        else if (action < 8)
+        {
+            // A listed object most of the time, else one removed before or never made.
+            int* object = !model.empty() && action < 7 ? model[pick(model.size())]
+                                                       : &objectListItems[pick(std::size(objectListItems))];
+            const auto found = std::find(model.begin(), model.end(), object);
+            const bool listed = found != model.end();
+            if (listed) model.erase(found);
+            ASSERT_EQ(list.Remove(object), listed) << step;
+        }
+        else if (action == 8 && !model.empty())
+        {
+            const std::size_t at = pick(model.size());
+            ASSERT_EQ(list.Get(int(at)), model[at]) << step;
+        }
+        else if (!model.empty())
+        {
+            int* wanted = model[pick(model.size())];
+            ASSERT_EQ(list.FindFirst([wanted](int* object) { return object == wanted; }), wanted) << step;
+        }
+        ASSERT_EQ(list.GetCount(), int(model.size())) << step;
+        if (step % 5000 == 4999)
+        {
+            std::vector<int*> cleared;
+            list.Clear([&cleared](int* object) { cleared.push_back(object); });
+            ASSERT_EQ(cleared, model) << step;
+            EXPECT_EQ(list.GetCount(), 0);
+            EXPECT_EQ(list.Get(0), nullptr);
+            model.clear();
+            next = 0;
+        }
+    }
+}
