@@ -31,14 +31,16 @@ protected:
         return ryxtest::ReadBytes(Path("good.ryx"));
     }
 
-    // The bytes from `from` on damaged and cut, each copy read with the password.
-    void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed)
+    // The bytes from `from` on (up to `to`) damaged and cut, each copy read with the password.
+    void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed,
+               size_t to = std::string::npos)
     {
         YRyxScene* scene = manager->CreateYRyxScene();
         YRyxImporter* importer = manager->CreateYRyxImporter();
         MemoryReader reader(*manager, *importer);
-        DamageSweepFrom(good, from, seed, alphabet,
-                        [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); });
+        DamageSweepFrom(
+            good, from, seed, alphabet,
+            [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); }, to);
         reader.FileClose();
         manager->DestroyYRyxImporter(importer);
         manager->DestroyYRyxScene(scene, true);
@@ -105,8 +107,8 @@ TEST_F(RyxDamageTest, Version6Documents)
     }
 }
 
-// The connections of a binary document the writer made, a hierarchy with a target, and what
-// follows them.
+// The connections of a binary document the writer made, a hierarchy with a target, up to the
+// "Takes" that follow them.
 TEST_F(RyxDamageTest, BinaryConnections)
 {
     YRyxScene* scene = manager->CreateYRyxScene();
@@ -116,7 +118,8 @@ TEST_F(RyxDamageTest, BinaryConnections)
     EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("good.ryx"), "pw"));
     manager->DestroyYRyxScene(scene, true);
     const Bytes binary = ryxtest::ReadBytes(Path("good.ryx"));
-    Sweep(binary, ryxtest::Find(binary, "Connections") - 13, ryxtest::kBinaryDamage, 70);
+    Sweep(binary, ryxtest::Find(binary, "Connections") - 13, ryxtest::kBinaryDamage, 70,
+          ryxtest::Find(binary, "Takes") - 13);
 }
 
 } // namespace

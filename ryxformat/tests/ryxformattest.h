@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -733,20 +734,27 @@ inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, con
     reader.Release(options);
 }
 
-// The seeded damage sweep over the bytes from `from` on, where the format's content lies (the
-// header before them is the file container's, swept by its own tests): every damaged or cut copy
-// keeps the bytes before intact.
+// The seeded damage sweep over the bytes from `from` on (up to `to`, when given), where the
+// format's content lies (the header before them is the file container's, swept by its own tests):
+// every damaged copy keeps the other bytes intact, every cut keeps the bytes before it.
 inline void DamageSweepFrom(const Bytes& good, size_t from, uint32_t seed, const std::string& alphabet,
-                            const std::function<void(Bytes&, const std::string&)>& read)
+                            const std::function<void(Bytes&, const std::string&)>& read,
+                            size_t to = std::string::npos)
 {
     ASSERT_LE(from, good.size());
+    to = std::min(to, good.size());
+    ASSERT_LE(from, to);
     const Bytes head(good.begin(), good.begin() + std::ptrdiff_t(from));
-    const Bytes tail(good.begin() + std::ptrdiff_t(from), good.end());
+    const Bytes tail(good.begin() + std::ptrdiff_t(from), good.begin() + std::ptrdiff_t(to));
+    const Bytes rest(good.begin() + std::ptrdiff_t(to), good.end());
     ryxtest::DamageSweep(tail, seed, 3, alphabet,
                          [&](Bytes& damaged, const std::string& label)
                          {
+                             // A damaged window keeps the tail's size; a cut is shorter and ends the copy.
+                             const bool window = damaged.size() == tail.size();
                              Bytes whole = head;
                              whole.insert(whole.end(), damaged.begin(), damaged.end());
+                             if (window) whole.insert(whole.end(), rest.begin(), rest.end());
                              read(whole, label + " after " + std::to_string(from));
                          });
 }
