@@ -203,7 +203,8 @@ mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, co
         int m = -1;
         if (materialFlag)
         {
-            if (materialMode == YRyxLayerElement::eAllSame)
+            // Without an index array every face has the first material.
+            if (materialMode == YRyxLayerElement::eAllSame || !materialIndices)
                 m = materialIndices ? At3ds(materialIndices, materialIndexCount, 0) : 0;
             else if (materialMode == YRyxLayerElement::eByPolygon)
                 m = At3ds(materialIndices, materialIndexCount, i);
