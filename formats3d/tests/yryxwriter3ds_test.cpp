@@ -27,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,43 @@ TEST(Writer3dsMesh, MaterialGroupsAndTexturedNames)
     s.kit.ReleaseMaterial3ds(&record);
 }
 
+// Textured material names longer than 14 characters (from the tenth mesh on, with two textures)
+// get short names of their own, so no material record replaces another.
+TEST(Writer3dsMesh, LongTexturedMaterialNamesStayApart)
+{
+    Writer3dsScene s;
+    for (int i = 0; i < 12; ++i)
+    {
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), ("M" + std::to_string(i)).c_str());
+        for (int t = 0; t < 2; ++t)
+        {
+            YRyxTexture* texture = s.manager->CreateYRyxTexture(("T" + std::to_string(t)).c_str());
+            texture->SetFileName(("t" + std::to_string(t) + ".png").c_str());
+            mesh->AT(texture, 0);
+        }
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* second = s.manager->CreateYRyxTexture("Second");
+        second->SetFileName("s.png");
+        mesh->AT(second, 1);
+        ASSERT_NE(mesh->GetLayer(1), nullptr);
+        mesh->GetLayer(1)->GetTextures()->mIndexArray.Add(1);
+    }
+    ASSERT_TRUE(s.Write());
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        mesh3ds* mesh = s.Mesh(i);
+        ASSERT_EQ(mesh->faceGroupCount, 1) << i;
+        const std::string name = mesh->faceGroups[0].material;
+        EXPECT_LE(name.size(), 15u);
+        EXPECT_FALSE(name.empty());
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.count("9.Mat0Tex0Tex1"), 1u);
+    EXPECT_EQ(s.kit.GetMaterialCount3ds(s.Database()), 12u);
+}
+
 // A mesh past the 16-bit counts is named in the message and not written; its node still is.
 TEST(Writer3dsMesh, MoreThan65535VerticesIsNotWritten)
 {
@@ -346,7 +384,7 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
         {
             Writer3dsScene s;
             YRyxNode* ryxRoot = s.AddNode(s.Root(), "Ryx_Root");
-            ryxRoot->SetDefaultS(YRyxVector4(2.54, 2.54, 2.54));
+            ryxRoot->SetDefaultS(YRyxVector4(5.08, 5.08, 5.08));
             s.AddQuadAndTriangle(ryxRoot, "Box");
             YRyxNode* null = s.AddNode(ryxRoot, "Group", s.manager->CreateYRyxNull());
             s.AddQuadAndTriangle(null, "Child");
@@ -358,7 +396,7 @@ TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
             meshset3ds* settings = nullptr;
             s.kit.GetMeshSet3ds(s.Database(), &settings);
             ASSERT_NE(settings, nullptr);
-            EXPECT_NEAR(settings->masterScale, rescale ? 1.0 : 1.0, 1e-6);
+            EXPECT_NEAR(settings->masterScale, rescale ? 2.0 : 1.0, 1e-6);
             EXPECT_EQ(settings->shadowMapSize, 500);
             s.kit.ReleaseMeshSet3ds(&settings);
             kfsettings3ds* kf = nullptr;
