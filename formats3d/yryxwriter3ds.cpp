@@ -2,6 +2,7 @@
 // scene settings.
 #include "formats3d/yryxwriter3ds.h"
 
+#include "formats3d/yryxbaking.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ymathutils.h"
@@ -19,7 +20,6 @@
 #include "scene/yryxtakenode.h"
 
 #include <cmath>
-#include <deque>
 
 namespace ryxsdk_600
 {
@@ -299,32 +299,7 @@ bool IsRecordKind3ds(YRyxNodeAttribute::EAttributeType type)
 
 void YRyxWriter3DS::ExportRyxNode(YRyxNode* root)
 {
-    if (!root) return;
-    // Depth first, a node before its children, each node held while it is worked on; a loop, since a
-    // scene can hold hierarchies deeper than the call stack.
-    struct Frame
-    {
-        explicit Frame(YRyxNode* n) : node(n), hold(n) {}
-        YRyxNode* node;
-        YRyxTakeNodeContainer::Hold hold;
-        int next = 0;
-    };
-    std::deque<Frame> path;
-    path.emplace_back(root);
-    ExportNodeOnly(root);
-    while (!path.empty())
-    {
-        Frame& top = path.back();
-        if (top.node->IsDestroyPending() || top.next >= top.node->GetChildCount(false))
-        {
-            path.pop_back();
-            continue;
-        }
-        YRyxNode* child = top.node->GetChild(top.next++);
-        if (!child) continue;
-        path.emplace_back(child);
-        ExportNodeOnly(child);
-    }
+    if (root) WalkNodes(root, [this](YRyxNode* node) { ExportNodeOnly(node); });
 }
 
 void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
@@ -432,17 +407,27 @@ void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
 
 // ---- lights and cameras
 
+namespace
+{
+
+// The fields omni and spot lights share.
+void FillLight3ds(light3ds& record, YRyxLight* light, const YRyxVector4& t, const char* name)
+{
+    SetName3ds(record.name, name);
+    record.position = YRyxWriter3DS::ConvTVTto3DS(t);
+    YRyxColor color;
+    light->GetDefaultColor(color);
+    record.color = {float(color.mRed), float(color.mGreen), float(color.mBlue)};
+    record.multiplier = float(light->GetDefaultIntensity() * 0.01);
+}
+
+} // namespace
+
 light3ds* YRyxWriter3DS::ConvOmnilightVTto3DS(YRyxLight* light, const YRyxVector4& t, const char* name)
 {
     light3ds* record = nullptr;
     m_kit.InitLight3ds(&record);
-    if (!record) return nullptr;
-    SetName3ds(record->name, name);
-    record->position = ConvTVTto3DS(t);
-    YRyxColor color;
-    light->GetDefaultColor(color);
-    record->color = {float(color.mRed), float(color.mGreen), float(color.mBlue)};
-    record->multiplier = float(light->GetDefaultIntensity() * 0.01);
+    if (record) FillLight3ds(*record, light, t, name);
     return record;
 }
 
@@ -451,12 +436,7 @@ light3ds* YRyxWriter3DS::ConvSpotlightVTto3DS(YRyxLight* light, const YRyxVector
     light3ds* record = nullptr;
     m_kit.InitSpotlight3ds(&record);
     if (!record) return nullptr;
-    SetName3ds(record->name, name);
-    record->position = ConvTVTto3DS(t);
-    YRyxColor color;
-    light->GetDefaultColor(color);
-    record->color = {float(color.mRed), float(color.mGreen), float(color.mBlue)};
-    record->multiplier = float(light->GetDefaultIntensity() * 0.01);
+    FillLight3ds(*record, light, t, name);
     if (record->spot) record->spot->hotspot = float(light->GetDefaultConeAngle());
     return record;
 }

@@ -149,22 +149,36 @@ std::string ShortName3ds(const YRyxNode* node)
     return node->GetNameWithoutNameSpacePrefix().ToChars();
 }
 
-// Translation, rotation or scaling curves of the take, each with its default.
-void TransformChannels3ds(YRyxTakeNode* take, const YRyxVector4& t, const YRyxVector4& r, const YRyxVector4& s,
-                          bool animated, Channel3ds* ct, Channel3ds* cr, Channel3ds* cs)
+// The node's translation, rotation and scaling curves of its current take, each with its default;
+// a null output is skipped.
+void TransformChannels3ds(YRyxNode* node, bool animated, Channel3ds* ct, Channel3ds* cr, Channel3ds* cs)
 {
+    YRyxVector4 defaults[3];
+    node->GetDefaultT(defaults[0]);
+    node->GetDefaultR(defaults[1]);
+    node->GetDefaultS(defaults[2]);
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
     YFCurve* curves[9] = {};
     if (take && animated)
         curves[0] = take->GetTranslationX(), curves[1] = take->GetTranslationY(), curves[2] = take->GetTranslationZ(),
         curves[3] = take->GetEulerRotationX(), curves[4] = take->GetEulerRotationY(),
         curves[5] = take->GetEulerRotationZ(), curves[6] = take->GetScaleX(), curves[7] = take->GetScaleY(),
         curves[8] = take->GetScaleZ();
-    for (int i = 0; i < 3; ++i)
-    {
-        if (ct) ct[i] = MakeChannel3ds(curves[i], t.mData[i], animated);
-        if (cr) cr[i] = MakeChannel3ds(curves[3 + i], r.mData[i], animated);
-        if (cs) cs[i] = MakeChannel3ds(curves[6 + i], s.mData[i], animated);
-    }
+    Channel3ds* out[3] = {ct, cr, cs};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int i = 0; out[kind] && i < 3; ++i)
+            out[kind][i] = MakeChannel3ds(curves[3 * kind + i], defaults[kind].mData[i], animated);
+}
+
+// A light's colour curves, with its default colour.
+void ColorChannels3ds(YRyxNode* node, bool animated, Channel3ds* cc)
+{
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YRyxColor color;
+    if (YRyxLight* light = node->GetLight()) light->GetDefaultColor(color);
+    cc[0] = MakeChannel3ds(take ? take->GetColorR() : nullptr, color.mRed, animated);
+    cc[1] = MakeChannel3ds(take ? take->GetColorG() : nullptr, color.mGreen, animated);
+    cc[2] = MakeChannel3ds(take ? take->GetColorB() : nullptr, color.mBlue, animated);
 }
 
 // The point at offset in the frame of translation t and Euler angles r.
@@ -228,12 +242,8 @@ objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
     }
     SetName3ds(record->name, ShortName3ds(node).c_str());
     ParentName(node, record->parent, true);
-    YRyxVector4 t, r, s;
-    node->GetDefaultT(t);
-    node->GetDefaultR(r);
-    node->GetDefaultS(s);
     Channel3ds ct[3], cr[3], cs[3];
-    TransformChannels3ds(node->GetCurrentTakeNode(), t, r, s, m_animationOn != 0, ct, cr, cs);
+    TransformChannels3ds(node, m_animationOn != 0, ct, cr, cs);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSRotDataFromTCB(record->rotation.keys.data(), record->rotation.values.data(), cr, n);
     Create3DSScaleDataFromTCB(record->scale.keys.data(), record->scale.values.data(), cs, n);
@@ -254,16 +264,9 @@ omnimotion3ds* YRyxWriter3DS::ConvOmnilightNodeVTto3DS(YRyxNode* node)
     SetName3ds(record->name, ShortName3ds(node).c_str());
     ParentName(node, record->parent, false);
     const bool animated = m_animationOn != 0;
-    YRyxTakeNode* take = node->GetCurrentTakeNode();
-    YRyxVector4 t;
-    node->GetDefaultT(t);
-    Channel3ds ct[3];
-    TransformChannels3ds(take, t, t, t, animated, ct, nullptr, nullptr);
-    YRyxColor color;
-    if (YRyxLight* light = node->GetLight()) light->GetDefaultColor(color);
-    Channel3ds cc[3] = {MakeChannel3ds(take ? take->GetColorR() : nullptr, color.mRed, animated),
-                        MakeChannel3ds(take ? take->GetColorG() : nullptr, color.mGreen, animated),
-                        MakeChannel3ds(take ? take->GetColorB() : nullptr, color.mBlue, animated)};
+    Channel3ds ct[3], cc[3];
+    TransformChannels3ds(node, animated, ct, nullptr, nullptr);
+    ColorChannels3ds(node, animated, cc);
     Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
     Create3DSColorDataFromTCB(record->color.keys.data(), record->color.values.data(), cc, n);
     return record;
@@ -280,15 +283,11 @@ uint32_t TargetChannels3ds(YRyxNode* target, bool animated, bool oneKeyZRule, Ch
     if (take) take->GetAnimationInterval(start, stop);
     const int64_t last = stop.GetFrame(true, YTime::eMode30);
     const uint32_t nt = last < 0 ? 1 : uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
-    YRyxVector4 t;
-    target->GetDefaultT(t);
-    TransformChannels3ds(take, t, t, t, animated, ct, nullptr, nullptr);
+    TransformChannels3ds(target, animated, ct, nullptr, nullptr);
     if (animated && oneKeyZRule)
     {
         YFCurve* z = take ? take->GetTranslationZ() : nullptr;
-        if (!z || z->KeyGetCount() <= 1)
-            for (int i = 0; i < 3; ++i)
-                ct[i] = MakeChannel3ds(nullptr, t.mData[i], false);
+        if (!z || z->KeyGetCount() <= 1) TransformChannels3ds(target, false, ct, nullptr, nullptr);
     }
     return nt;
 }
@@ -301,18 +300,10 @@ spotmotion3ds* YRyxWriter3DS::ConvSpotlightNodeVTto3DS(YRyxNode* node)
     const uint32_t n = KeyCount(node, false);
     const bool animated = m_animationOn != 0;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
-    YRyxVector4 t, r, s;
-    node->GetDefaultT(t);
-    node->GetDefaultR(r);
-    node->GetDefaultS(s);
-    Channel3ds ct[3], cr[3];
-    TransformChannels3ds(take, t, r, s, animated, ct, cr, nullptr);
+    Channel3ds ct[3], cr[3], cc[3];
+    TransformChannels3ds(node, animated, ct, cr, nullptr);
+    ColorChannels3ds(node, animated, cc);
     YRyxLight* light = node->GetLight();
-    YRyxColor color;
-    if (light) light->GetDefaultColor(color);
-    Channel3ds cc[3] = {MakeChannel3ds(take ? take->GetColorR() : nullptr, color.mRed, animated),
-                        MakeChannel3ds(take ? take->GetColorG() : nullptr, color.mGreen, animated),
-                        MakeChannel3ds(take ? take->GetColorB() : nullptr, color.mBlue, animated)};
     Channel3ds cone = MakeChannel3ds(take ? take->GetLightConeAngle() : nullptr,
                                      light ? light->GetDefaultConeAngle() : 45.0, animated);
     Channel3ds roll = MakeChannel3ds(nullptr, 0.0, false);
@@ -368,12 +359,8 @@ cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
     const bool animated = m_animationOn != 0;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     YRyxCamera* camera = node->GetCamera();
-    YRyxVector4 t, r, s;
-    node->GetDefaultT(t);
-    node->GetDefaultR(r);
-    node->GetDefaultS(s);
     Channel3ds ct[3], cr[3];
-    TransformChannels3ds(take, t, r, s, animated, ct, cr, nullptr);
+    TransformChannels3ds(node, animated, ct, cr, nullptr);
 
     // The horizontal angle of a vertical one.
     auto horizontal = [camera](double v)
