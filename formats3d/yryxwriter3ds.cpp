@@ -288,13 +288,6 @@ void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s
     take3(cs, s);
 }
 
-bool IsRecordKind3ds(YRyxNodeAttribute::EAttributeType type)
-{
-    return type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
-           type == YRyxNodeAttribute::ePatch || type == YRyxNodeAttribute::eLight ||
-           type == YRyxNodeAttribute::eCamera;
-}
-
 } // namespace
 
 void YRyxWriter3DS::ExportRyxNode(YRyxNode* root)
