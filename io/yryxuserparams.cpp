@@ -119,12 +119,14 @@ const uint32_t kStoredOrder[] = {2,  3,  4,  0,  5,  6,  7,  8,  9,  10, 11, 12,
 
 const char* const kLoadModeNames[] = {"kExclusiveMerge", "kMerge", "kCreate"};
 
+} // namespace
+
 // A configuration line holds no line feed: a line feed is stored as backslash-n and a backslash as
 // two backslashes. Any other value is stored as it is.
-std::string EncodeValue(const char* value)
+YString YRyxUserParams::EncodeValue(const char* value)
 {
     std::string out;
-    for (const char* p = value; *p; ++p)
+    for (const char* p = value ? value : ""; *p; ++p)
     {
         if (*p == '\n')
             out += "\\n";
@@ -133,15 +135,15 @@ std::string EncodeValue(const char* value)
         else
             out += *p;
     }
-    return out;
+    return YString(out.c_str());
 }
 
 // A backslash followed by anything but "n" or another backslash stays as it is, so a value written
 // before the encoding keeps its lone backslashes.
-std::string DecodeValue(const char* value)
+YString YRyxUserParams::DecodeValue(const char* value)
 {
     std::string out;
-    for (const char* p = value; *p; ++p)
+    for (const char* p = value ? value : ""; *p; ++p)
     {
         if (*p == '\\' && p[1] == 'n')
         {
@@ -156,10 +158,8 @@ std::string DecodeValue(const char* value)
         else
             out += *p;
     }
-    return out;
+    return YString(out.c_str());
 }
-
-} // namespace
 
 YRyxUserParams::YRyxUserParams()
 {
@@ -353,7 +353,7 @@ void YRyxUserParams::Load(YConfigFile& file, const char* section)
         if (!entry) continue;
         // Only the whole key: a missing key never reads the value of a longer one it begins.
         const char* value = file.GetWholeKey(section, entry->mName, nullptr);
-        if (value) entry->mValue = DecodeValue(value).c_str();
+        if (value) entry->mValue = DecodeValue(value);
     }
 }
 
@@ -364,7 +364,7 @@ bool YRyxUserParams::Save(YConfigFile& file, const char* section)
     {
         const YRyxUserParamEntry* entry = Entry(index);
         if (!entry) continue;
-        if (!file.Set(section, entry->mName, EncodeValue(entry->mValue).c_str(), nullptr)) all = false;
+        if (!file.Set(section, entry->mName, EncodeValue(entry->mValue), nullptr)) all = false;
     }
     return all;
 }

@@ -167,6 +167,12 @@ public:
     // Appends copies of the entries; nothing checks their names.
     void AddUserParams(const YArrayTemplate<YRyxUserParamEntry*>& entries);
 
+    // A value as a configuration line holds it: a line feed as backslash-n and a backslash as two
+    // backslashes, everything else as it is; DecodeValue undoes it, and leaves a backslash followed
+    // by anything else as it is (values written before the encoding keep their lone backslashes).
+    static YString EncodeValue(const char* value);
+    static YString DecodeValue(const char* value);
+
     // Every parameter but 15 and 38, keyed by name in the section. Values are stored with a line
     // feed as backslash-n and a backslash as two backslashes (other values as they are), which Load
     // decodes. Save answers false when a value could not be written (the others still are). A class

@@ -182,10 +182,11 @@ bool YRyxPluginRenamingStrategy::RenameFromRYX(YName& name)
         name.SetInitialName(s.c_str());
         // Only positions inside the name before the suffix can change (a mask read from a file
         // may name any of the 32).
-        for (std::size_t p = 0; p < 32 && p < c; ++p)
+        for (std::size_t bit = m_caseMaskOffset; bit < 32 && bit - m_caseMaskOffset < c; ++bit)
         {
-            if (ul & (uint32_t(1) << p)) s[p] = YAsciiToLower(s[p]);
-            if (lu & (uint32_t(1) << p)) s[p] = YAsciiToUpper(s[p]);
+            const std::size_t p = bit - m_caseMaskOffset;
+            if (ul & (uint32_t(1) << bit)) s[p] = YAsciiToLower(s[p]);
+            if (lu & (uint32_t(1) << bit)) s[p] = YAsciiToUpper(s[p]);
         }
         name.SetCurrentName(s.substr(0, c).c_str());
         result = true;

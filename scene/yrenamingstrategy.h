@@ -85,6 +85,10 @@ public:
     // Strips a counter suffix ("_ncl1_" and a number, or a parenthesised number), restores the
     // letter case a case suffix records, then replaces what is not a letter or digit by "_".
     virtual bool RenameFromRYX(YName& name);
+    // Case masks count their bits from the first character of the name that was renamed towards
+    // the file. A name handed back without its first characters (a kind prefix such as "Model::")
+    // sets their count here, so that bit j restores character j - offset; 0 at construction.
+    void SetCaseMaskOffset(unsigned offset) { m_caseMaskOffset = offset; }
     // Every byte of the text that is not an ASCII letter or digit becomes the replacement's first
     // character (nothing changes for an empty replacement); the text itself is answered.
     virtual YString& ReplaceNonAlphaNum(YString& text, const char* replacement);
@@ -117,6 +121,7 @@ private:
     std::unordered_map<std::string, Entry*> m_firstExact;
     std::unordered_map<std::string, Bucket> m_folded;
     bool m_replaceParentheses;
+    unsigned m_caseMaskOffset = 0;
 };
 
 } // namespace ryxsdk_600

@@ -115,6 +115,33 @@ TEST(PluginRenaming, FromTheFileUndoesTheSuffixes)
     }
 }
 
+// A name handed back without the prefix it was renamed with: the masks move down by its length.
+TEST(PluginRenaming, CaseMasksOfNamesWithoutTheirPrefix)
+{
+    struct Case
+    {
+        const char* in;
+        unsigned offset;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"Arm_ncl2_ul128", 7, "arm"},
+        {"Arm_ncl2_lu768", 7, "ARM"},
+        {"Arm_ncl2_ul127", 7, "Arm"},
+        {"arm_ncl2_lu-2147483648", 31, "Arm"},
+        {"Arm_ncl2_ul1", 40, "Arm"},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxPluginRenamingStrategy strategy(YRyxPluginRenamingStrategy::eFromRYX, false);
+        strategy.SetCaseMaskOffset(c.offset);
+        YName name(c.in);
+        EXPECT_TRUE(strategy.Rename(name)) << c.in;
+        EXPECT_STREQ(name.GetCurrentName(), c.current) << c.in;
+        EXPECT_STREQ(name.GetInitialName(), c.in);
+    }
+}
+
 TEST(PluginRenaming, HelpersReplaceAndStripPrefixes)
 {
     YRyxPluginRenamingStrategy strategy(YRyxPluginRenamingStrategy::eFromRYX, false);

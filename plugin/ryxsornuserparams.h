@@ -1,0 +1,70 @@
+// RyxSornUserParams: the plug-in's one parameter set. The SDK's 51 parameters plus the plug-in's ten
+// (51 to 60), the import mode, the application name that names the settings section, the check of
+// the host's linear unit, and the settings file "ryxplugins6.0.2registry.txt" in the configuration
+// directory, read and written through the settings registry.
+#pragma once
+
+#include "foundation/ystringa.h"
+#include "io/yryxuserparams.h"
+
+class RyxSornUserParams : public ryxsdk_600::YRyxUserParams
+{
+public:
+    // The plug-in's parameters, booleans all, appended after the SDK's.
+    enum EPluginParam : uint32_t
+    {
+        kImportShowUI = kParamCount,
+        kImportForceWeightNormalize,
+        kImportDeformNullsAsJoints,
+        kImportHardEdges,
+        kProtectDrivenKeys,
+        kSetLockedAttrib,
+        kExportShowUI,
+        kExportSelectionOnly,
+        kExportHardEdges,
+        kExportBypassRrsInheritance,
+        kPluginParamCount
+    };
+
+    // The one object, built on first use (it reads the settings file from the configuration
+    // directory current then) and saved when the library is unloaded.
+    static RyxSornUserParams* Instance();
+
+    ~RyxSornUserParams() override;
+
+    ELoadMode GetImportType() const { return m_importMode; }
+    void SetImportType(ELoadMode mode) { m_importMode = mode; }
+
+    // Every parameter to its default, the import mode to merge, both resampling rates to 30.
+    void Reset() override;
+    // Appends the plug-in's parameters with their defaults and refreshes the unit descriptions.
+    void LocalReset();
+    // Both refresh the unit descriptions when the host's unit changed since it was last seen.
+    void ResetImport() override;
+    void ResetExport() override;
+    // All 61 parameters from and to the section named by the application name; a missing key or a
+    // value that does not parse keeps the value in memory. Write failures are not reported.
+    void Load() override;
+    void Save() override;
+    using YRyxUserParams::Load;
+    using YRyxUserParams::Save;
+
+    // The system-unit code of the host's current linear unit (0 for one the SDK does not know).
+    ESysUnits GetSystemUnitInfo() override;
+    // 1 for every unit.
+    double GetSystemScale(ESysUnits unit) override;
+
+    // "ryxplugins" + plug-in version + "registry.txt".
+    static ryxsdk_600::YString GetRegistryPath();
+    // "Sorn" followed by the host version number.
+    const ryxsdk_600::YString& GetApplicationName() const { return m_applicationName; }
+
+protected:
+    // Builds the defaults, then reads the settings file; the plug-in's object comes from Instance.
+    RyxSornUserParams();
+
+private:
+    ELoadMode m_importMode = kMerge;
+    ryxsdk_600::YString m_applicationName;
+    static int smLastSystemUnit;
+};

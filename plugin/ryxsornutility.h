@@ -1,0 +1,101 @@
+// Host helpers shared by the export and the import: the hidden node-type attribute, the SDK node of
+// a host path, unit ratios, transform attribute triples, animation tests, dependency-graph searches,
+// name and path strings, matrices between the SDK and host transforms, bind-pose matrices and plugs.
+// Every name pasted into a host command goes in quoted when it is not a plain word.
+#pragma once
+
+#include "foundation/yryxmatrix.h"
+#include "foundation/ystringa.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hfndependencynode.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hitdependency.h"
+#include "sornapi/hmath.h"
+#include "sornapi/hobject.h"
+#include "sornapi/hplug.h"
+#include "sornapi/hstatus.h"
+#include "sornapi/hstring.h"
+#include "sornapi/htransformationmatrix.h"
+
+namespace ryxsdk_600
+{
+class YRyxNode;
+}
+class RyxSornNode;
+
+// The hidden attribute "vantoryTypeID" ("ryxID") that remembers the kind of skeleton node a host
+// node was in the file: 1 plain transform, 2 root, 3 effector, 4 limb, 5 limb node.
+// Adds the attribute when the node has none, then sets it.
+void VSSetVantoryID(const HObject& node, int value);
+// 0 when the node has no such attribute.
+int VSGetVantoryID(const HObject& node);
+// The node of root's subtree bound to that host path: root first, then each child's subtree from
+// the last child to the first; null when none.
+RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path);
+
+class RyxSornUtility
+{
+public:
+    RyxSornUtility() = delete;
+
+    // Centimetres per unit of the host's user-interface distance unit (1 for an unknown one).
+    static double DistanceUnitRatio();
+    // Units of the host's user-interface time unit per second (1 for an unknown one).
+    static double TimeUnitRatio();
+
+    // The "rotateAxis" (or "jointOrient") X, Y and Z plugs in degrees; a plug not found reads 0.
+    static void GetRotateAxis(const HFnTransform& transform, HPoint& angles);
+    // Sets the three plugs to 0, then to the degrees given; a plug not found is skipped.
+    static void SetRotateAxis(const HFnTransform& transform, const HPoint& angles);
+    static void GetJointOrient(const HFnTransform& transform, HPoint& angles);
+    static void SetJointOrient(const HFnTransform& transform, const HPoint& angles);
+
+    // A translate, rotate or scale plug driven by an animation curve with keys.
+    static bool IsAnimated(const HFnTransform& transform);
+    // A dynamic numeric attribute driven by an animation curve with keys.
+    static bool IsUserPropertiesAnimated(const HFnTransform& transform);
+
+    // Walks the dependency graph from start (breadth first, plug level), start itself first: the
+    // first node of the wanted function-set type goes into found.
+    static bool GetDependencyOfThisType(const HObject* start, unsigned long wantedType, HObject* found,
+                                        HItDependencyGraph::Direction direction, HFn::Type filter);
+
+    // The text with every occurrence of find replaced, pass after pass until none is left. An
+    // empty find changes nothing; a replacement that holds find is applied in one pass (the
+    // repetition would never end), and the passes stop once they have gone through 1 MiB of text
+    // (some overlapping replacements grow the text at every pass). The text returned stays valid
+    // until the next call.
+    static const char* Replace(const char* text, const char* find, const char* replacement);
+    // False, text unchanged, when open does not occur; else text becomes the part from the first
+    // open (included) to the first close after it (excluded), or to the end.
+    static bool GetStringBetweenToken(ryxsdk_600::YString& text, char open, char close);
+    // One of the host's default camera names, exactly.
+    static bool IsCameraNameReserved(const char* name);
+    // Every "|" as " / ".
+    static ryxsdk_600::YString MakeItReadable(const ryxsdk_600::YString& text);
+    // The full path made readable; past 180 characters its first 87, " ... " and its last 88.
+    static ryxsdk_600::YString MakeReadablePath(const HDagPath* path);
+
+    // The host transform's rotation quaternion, translation and scale, in its own space, from the
+    // matrix's decomposition.
+    static void SetHFnTransformNode(HFnTransform& transform, const ryxsdk_600::YRyxMatrix& matrix);
+    static void GetHFnTransformNode(const HFnTransform& transform, ryxsdk_600::YRyxMatrix& matrix);
+    // Takes the node's pre- and post-rotation (pivot set 0) out of the matrix's rotation; its
+    // translation and scaling stay.
+    static void RemovePreAndPostFromRotation(ryxsdk_600::YRyxNode* node, ryxsdk_600::YRyxMatrix& matrix);
+    static bool ConvertMatrixSornToRYX(const HTransformationMatrix& transformation, double matrix[4][4]);
+
+    // The bind matrix of the node's host node: its own "bindPose" plug, else its entry in the
+    // bind pose it belongs to; true when 16 values were read.
+    static bool GetBindPoseMatrix(RyxSornNode* node, ryxsdk_600::YRyxMatrix& matrix);
+    // The plug of that attribute of the node's host node; failure without a host path.
+    static HStatus FindPlug(RyxSornNode& node, HPlug& plug, const char* name);
+    static HStatus FindPlug(const HDagPath* path, HPlug& plug, const char* name);
+    // Prints "Plug not found : " and the name when there is none; success in any case.
+    static HStatus GetPlug(const HFnDependencyNode& node, const char* name, HPlug& plug);
+    // The node's full path, "." and the plug's long attribute name; the plug's info text for a
+    // node outside the hierarchy.
+    static HStatus GetPlugUniqueName(const HPlug& plug, HString& name);
+    // Sets a matrix plug through "setAttr" with its info text or its unique name.
+    static void SetPlugMatrix(const HPlug& plug, const double* values, bool useInfo);
+};

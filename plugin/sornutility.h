@@ -1,0 +1,29 @@
+// Free host helpers: the status trace, finding a hierarchy path by its name, and the quoting of
+// texts pasted into command strings of the host's scripting language.
+#pragma once
+
+#include "sornapi/hdagpath.h"
+#include "sornapi/hstatus.h"
+#include "sornapi/hstring.h"
+
+#include <string>
+#include <string_view>
+
+// When the status failed: its error text through its error print, then the message (when given)
+// followed by " \n \n" the same way.
+void DebugCheckStatus(const HStatus& status, const char* message = nullptr);
+
+// ExtractFullPath for a name that begins with "|", else ExtractPartialPath.
+bool ExtractPath(const HString& name, HDagPath& path);
+// The first path of the hierarchy, breadth first over the hierarchy nodes, whose full (partial)
+// path name equals the name; false when none does.
+bool ExtractFullPath(const HString& name, HDagPath& path);
+bool ExtractPartialPath(const HString& name, HDagPath& path);
+
+// The text as a string literal of the host's language: in double quotes, with backslash, double
+// quote, line feed, carriage return and tab escaped, so whatever the text holds stays one argument.
+// A text pasted into a string that is itself pasted into a command goes through it twice.
+std::string SornQuote(std::string_view text);
+// The text pasted as a bare word: as written when it is made only of letters, digits and
+// '_', ':', '|', '.', '[' and ']' (a node, path or plug name), else as SornQuote gives it.
+std::string SornWord(std::string_view text);

@@ -1,0 +1,94 @@
+// What the plug-in's tests share: a host session with a fresh folder as the master and
+// configuration directory, the hostile texts that names from files may hold, and the program's
+// own folder for the parameter object's save at exit.
+#pragma once
+
+#include "foundation/tests/tempfolderfixture.h"
+#include "foundation/ylibglobal.h"
+#include "sornapi/sornapi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The parameter object saves when the program ends, into the configuration directory current then:
+// the program points both directories at a folder of its own, removed after the last test, so that
+// save writes nothing anywhere.
+class PluginTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ryxplugintest.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        ryxsdk_600::YLib_SetMasterDirectory((m_dir + "/").c_str());
+        ryxsdk_600::YLib_SetConfigDirectory((m_dir + "/").c_str());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+private:
+    std::string m_dir;
+};
+
+inline ::testing::Environment* const gPluginTestEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);
+
+// A fresh host session (empty scene, UI, record, no queued answers) with its output captured, and a
+// fresh folder as the master and configuration directory.
+class PluginTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        host().resetSession();
+        host().setOutput(&m_out);
+        host().setErrorOutput(&m_err);
+    }
+    void TearDown() override
+    {
+        host().resetSession();
+        TempFolderTest::TearDown();
+    }
+
+    static HHost& host() { return HHost::instance(); }
+    static HResponder& user() { return host().responder(); }
+    static std::vector<std::string> commands() { return host().record().commands(); }
+    static std::vector<HRecordEntry> dialogs() { return host().record().dialogs(); }
+    // A window that a command smuggled into a text would delete.
+    static void MakeTargetWindow()
+    {
+        HValue ignored;
+        ASSERT_TRUE(host().execute("window RYXIMPORTWINDOW", false, false, ignored));
+    }
+    static bool TargetWindowExists() { return host().ui().window("RYXIMPORTWINDOW") != nullptr; }
+
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+};
+
+// Texts that names and messages read from files may hold: a smuggled command, quotes, backslashes,
+// line ends, tabs, and the characters the host's language treats specially outside strings.
+inline const std::vector<std::string>& HostileTexts()
+{
+    static const std::vector<std::string> texts = {
+        "\"; deleteUI RYXIMPORTWINDOW; \"",
+        "a\\\"; deleteUI RYXIMPORTWINDOW; \\\"",
+        "back\\slash\\",
+        "line\nfeed\rand\ttab",
+        "$var `deleteUI RYXIMPORTWINDOW` = ; |a|b.c[0]",
+        "  blanks at both ends  ",
+        std::string(300, 'x') + "\"",
+        "",
+    };
+    return texts;
+}

@@ -1,0 +1,200 @@
+// The plug-in's parameters: defaults on a fresh system, all 61 keys through the settings file (also
+// under a decimal-comma locale), the load-mode texts, unreadable values, and the host unit check.
+#include "plugin/ryxsornuserparams.h"
+
+#include "foundation/tests/commalocale.h"
+#include "plugin/ryxsornbuild.h"
+#include "plugin/tests/ryxsorntest.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+// A parameter object of its own per test; the plug-in's one comes from Instance.
+class UserParamsUnderTest : public RyxSornUserParams
+{
+public:
+    UserParamsUnderTest() = default;
+};
+
+class RyxSornUserParamsTest : public PluginTest
+{
+protected:
+    std::string SettingsPath() const { return Path(RyxSornUserParams::GetRegistryPath().ToChars()); }
+
+    // The "key = value" lines of the settings file, by key, and the sections it holds.
+    std::map<std::string, std::string> SettingsLines(std::vector<std::string>* sections = nullptr) const
+    {
+        std::map<std::string, std::string> lines;
+        std::istringstream file(ReadFile(SettingsPath()));
+        for (std::string line; std::getline(file, line);)
+        {
+            if (!line.empty() && line[0] == '[')
+            {
+                if (sections) sections->push_back(line);
+                continue;
+            }
+            const std::size_t equals = line.find(" = ");
+            if (equals != std::string::npos) lines[line.substr(0, equals)] = line.substr(equals + 3);
+        }
+        return lines;
+    }
+};
+
+TEST_F(RyxSornUserParamsTest, FreshSystemDefaultsAndTheSaveAtDestruction)
+{
+    EXPECT_STREQ(RyxSornUserParams::GetRegistryPath(), "ryxplugins6.0.2registry.txt");
+    // the tests link the 6.5 build
+    EXPECT_EQ(RyxSornBuild::HostVersion(), 65);
+    EXPECT_EQ(RyxSornBuild::RequiredApiVersion(), 6.5);
+    EXPECT_STREQ(RyxSornBuild::ApiVersionString(), "650");
+    {
+        UserParamsUnderTest params;
+        EXPECT_STREQ(params.GetApplicationName(), "Sorn65");
+        ASSERT_EQ(params.GetNbParameters(), 61);
+        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kExportShowUI));
+        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize));
+        EXPECT_FALSE(params.GetBoolParam(RyxSornUserParams::kExportBypassRrsInheritance));
+        // taken by Load from the default text of parameter 28
+        EXPECT_EQ(params.GetImportType(), YRyxUserParams::kCreate);
+        EXPECT_STREQ(params.GetMasterUnitStr(true),
+                     "Detected destination world unit = Centimeters\n1 centimeter = 1 centimeter");
+        EXPECT_FALSE(Exists(SettingsPath())) << "construction reads, it does not write";
+    }
+    std::vector<std::string> sections;
+    const std::map<std::string, std::string> lines = SettingsLines(&sections);
+    EXPECT_EQ(sections, std::vector<std::string>{"[Sorn65]"});
+    ASSERT_EQ(lines.size(), 61u);
+    UserParamsUnderTest names;
+    for (int i = 0; i < names.GetNbParameters(); ++i)
+        EXPECT_EQ(lines.count(names.Entry(uint32_t(i))->mName.ToChars()), 1u) << i;
+    EXPECT_EQ(lines.at("kImportShowUI"), "1");
+    EXPECT_EQ(lines.at("kImportMarkers"), "0");
+    EXPECT_EQ(lines.at("kExportCstKeyRedTPrec"), "0.000090");
+    EXPECT_EQ(lines.at("kExportSamplingRate"), "30.000000");
+    EXPECT_EQ(lines.at("kImportLoadMode"), "kCreate");
+    EXPECT_EQ(lines.at("kImportMasterUnitStr"),
+              "Detected destination world unit = Centimeters\\n1 centimeter = 1 centimeter");
+}
+
+// Every key written from changed values comes back, in the C locale and under a decimal comma.
+TEST_F(RyxSornUserParamsTest, AllKeysRoundTrip)
+{
+    UserParamsUnderTest written;
+    for (uint32_t i = 0; i < uint32_t(written.GetNbParameters()); ++i)
+    {
+        YRyxUserParamEntry* entry = written.Entry(i);
+        if (entry->mType == YRyxUserParamEntry::eBool)
+            written.SetBoolParam(i, !written.GetBoolParam(i));
+        else if (entry->mType == YRyxUserParamEntry::eDouble)
+            written.SetDoubleParam(i, written.GetDoubleParam(i) + 1.5);
+        else
+            written.SetStringParam(i, ("first line \\ " + std::to_string(i) + "\nsecond line").c_str());
+    }
+    written.SetImportType(YRyxUserParams::kExclusiveMerge);
+    for (const bool comma : {false, true})
+    {
+        std::unique_ptr<ScopedCommaLocale> locale;
+        if (comma) locale = std::make_unique<ScopedCommaLocale>();
+        std::remove(SettingsPath().c_str());
+        written.Save();
+        EXPECT_STREQ(written.GetStringParam(YRyxUserParams::kImportLoadMode), "kExclusiveMerge");
+        EXPECT_EQ(SettingsLines().at("kExportSamplingRate"), "31.500000");
+
+        UserParamsUnderTest read;
+        EXPECT_EQ(read.GetImportType(), YRyxUserParams::kExclusiveMerge);
+        // construction refreshes unit descriptions that differ from the host's; a second load keeps
+        // what the file holds, both lines
+        read.Load();
+        for (uint32_t i = 0; i < uint32_t(written.GetNbParameters()); ++i)
+            EXPECT_STREQ(read.GetStringParam(i), written.GetStringParam(i)) << read.Entry(i)->mName.ToChars();
+    }
+}
+
+TEST_F(RyxSornUserParamsTest, LoadModeTextsAndUnreadableValues)
+{
+    struct Case
+    {
+        const char* text;
+        YRyxUserParams::ELoadMode mode;
+    };
+    const Case cases[] = {
+        {"kExclusiveMerge", YRyxUserParams::kExclusiveMerge},
+        {"kMerge", YRyxUserParams::kMerge},
+        {"kCreate", YRyxUserParams::kCreate},
+        {"kcreate", YRyxUserParams::kMerge},
+    };
+    // the first case at construction, the others by a later load
+    std::unique_ptr<UserParamsUnderTest> params;
+    for (const Case& c : cases)
+    {
+        WriteFile(SettingsPath(), std::string("[Sorn65]\nkImportLoadMode = ") + c.text +
+                                      "\nkImportShowUI = 0\nkExportShowUI = yes\nkExportSamplingRate = fast\n"
+                                      "kImportSamplingRate = 24\n[Sorn60]\nkImportHardEdges = 1\n");
+        if (params)
+            params->Load();
+        else
+            params = std::make_unique<UserParamsUnderTest>();
+        EXPECT_EQ(params->GetImportType(), c.mode) << c.text;
+        EXPECT_FALSE(params->GetBoolParam(RyxSornUserParams::kImportShowUI));
+        EXPECT_TRUE(params->GetBoolParam(RyxSornUserParams::kExportShowUI)) << "a value that does not parse";
+        EXPECT_EQ(params->GetDoubleParam(YRyxUserParams::kExportSamplingRate), 30.0);
+        EXPECT_EQ(params->GetDoubleParam(YRyxUserParams::kImportSamplingRate), 24.0);
+        EXPECT_FALSE(params->GetBoolParam(RyxSornUserParams::kImportHardEdges)) << "another build's section";
+    }
+}
+
+TEST_F(RyxSornUserParamsTest, HostUnitCheckAndRefresh)
+{
+    struct Case
+    {
+        HDistance::Unit host;
+        YRyxUserParams::ESysUnits sdk;
+    };
+    const Case cases[] = {
+        {HDistance::kInches, YRyxUserParams::eInch},         {HDistance::kFeet, YRyxUserParams::eFoot},
+        {HDistance::kYards, YRyxUserParams::eYard},          {HDistance::kMiles, YRyxUserParams::eMile},
+        {HDistance::kMillimeters, YRyxUserParams::eMillimeter}, {HDistance::kCentimeters, YRyxUserParams::eCentimeter},
+        {HDistance::kMeters, YRyxUserParams::eMeter},        {HDistance::kKilometers, YRyxUserParams::eKilometer},
+    };
+    UserParamsUnderTest params;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(HDistance::setUIUnit(c.host));
+        EXPECT_EQ(params.GetSystemUnitInfo(), c.sdk) << c.host;
+        EXPECT_EQ(params.GetSystemScale(c.sdk), 1.0);
+    }
+
+    ASSERT_TRUE(HDistance::setUIUnit(HDistance::kCentimeters));
+    params.ResetImport();
+    params.SetDoubleParam(YRyxUserParams::kImportMasterScale, 2.5);
+    ASSERT_TRUE(HDistance::setUIUnit(HDistance::kInches));
+    params.ResetExport();
+    EXPECT_STREQ(params.GetMasterUnitStr(true), "Detected destination world unit = Inches\n1 centimeter = 0.3937000 inches");
+    EXPECT_STREQ(params.GetMasterUnitStr(false), "Detected source world unit = Inch\n1 inch = 2.54 centimeters");
+    EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kImportMasterScale), 2.5) << "the master scale stays";
+    // no change of unit: the descriptions stay as they are
+    params.SetStringParam(YRyxUserParams::kImportMasterUnitStr, "kept");
+    params.ResetImport();
+    EXPECT_STREQ(params.GetMasterUnitStr(true), "kept");
+}
+
+TEST_F(RyxSornUserParamsTest, ResetAndTheSingleObject)
+{
+    UserParamsUnderTest params;
+    params.SetImportType(YRyxUserParams::kCreate);
+    params.SetDoubleParam(YRyxUserParams::kImportSamplingRate, 12.0);
+    params.SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    params.Reset();
+    EXPECT_EQ(params.GetNbParameters(), 61);
+    EXPECT_EQ(params.GetImportType(), YRyxUserParams::kMerge);
+    EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kImportSamplingRate), 30.0);
+    EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+    EXPECT_EQ(RyxSornUserParams::Instance(), RyxSornUserParams::Instance());
+}
+} // namespace
