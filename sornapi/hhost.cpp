@@ -73,13 +73,20 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
     else
     {
         ++mDepth;
+        mOpenEntries.push_back(entry);
         status = mInterpreter->run(text, result, error);
+        mOpenEntries.pop_back();
         --mDepth;
     }
     if (!error.empty()) showError(error);
     if (!status) result = HValue();
     mRecord->setStatus(entry, status.statusCode());
     return status;
+}
+
+void HHost::recordCall(const HCall& call)
+{
+    if (!mOpenEntries.empty()) mRecord->addCall(mOpenEntries.back(), HRecordedCall{call.verb, call.words});
 }
 
 HObject HHost::addPlugin(const std::string& path)

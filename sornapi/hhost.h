@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct HCall;
 class HInterpreter;
 class HRecorder;
 class HResponder;
@@ -88,6 +89,9 @@ public:
     // Runs a command string from outside the interpreter: records it, echoes it to the output when
     // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
     HStatus execute(const std::string& text, bool echo, bool undo, HValue& result);
+    // Adds a statement the interpreter is about to run to the record entry of the command being run
+    // from outside (nothing outside such a command).
+    void recordCall(const HCall& call);
 
     HObject addPlugin(const std::string& path);
     // Forgets the plug-in and removes what it left registered; returns the names removed.
@@ -127,6 +131,7 @@ private:
     bool mEcho = false;
     bool mSolver = false;
     int mDepth = 0;
+    std::vector<std::size_t> mOpenEntries; // the record entries of the commands running, innermost last
     std::uint64_t mNextSerial = 1;
     std::map<std::uint64_t, HPluginRecord> mPlugins;
     std::map<std::string, HCommandRegistration> mCommands;
