@@ -467,6 +467,21 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
     return true;
 }
 
+HSceneNode* HScene::createWithParent(HFn::Type kind, std::uint64_t parent, bool ownTransform,
+                                     std::string& error)
+{
+    const HKindInfo* info = HKinds::info(kind);
+    if ((parent != 0 && !ownTransform) || !info || !info->dag || HKinds::isTransform(kind))
+        return create(kind, "", parent, false, error);
+    HSceneNode* above = create(HFn::kTransform, freeName(parent, info->name), parent, false, error);
+    if (!above) return nullptr;
+    const std::string shapeName = above->name + "Shape";
+    const std::uint64_t top = above->serial;
+    HSceneNode* shape = create(kind, shapeName, top, false, error);
+    if (!shape) remove(top);
+    return shape;
+}
+
 bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
 {
     HSceneNode* c = node(child);

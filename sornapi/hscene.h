@@ -202,6 +202,10 @@ public:
     // exact, a name in use or an invalid name fails instead of being replaced.
     HSceneNode* create(HFn::Type kind, const std::string& name, std::uint64_t parent, bool exact,
                        std::string& error);
+    // Makes a node of a creatable kind named after its kind under parent; a shape asked for at the top,
+    // or with ownTransform, gets a transform of its own first under parent (named after the kind with
+    // the first free number, the shape after it with "Shape" added).
+    HSceneNode* createWithParent(HFn::Type kind, std::uint64_t parent, bool ownTransform, std::string& error);
     bool addParent(std::uint64_t child, std::uint64_t parent, std::string& error);
     bool removeParent(std::uint64_t child, std::uint64_t parent);
     bool rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error);
@@ -234,6 +238,15 @@ public:
     std::string uniqueName(std::uint64_t serial) const;
     // Resolves a full path, a tail of a path, or a node name. path is empty for a non-DAG node.
     bool resolve(std::string_view text, std::uint64_t& serial, HNodePath& path, std::string& error) const;
+    // Resolves a name as resolve does, or a component of a shape (of the transform's one shape):
+    // "NAME.vtx[i]" and "NAME.f[i]" of a mesh, "NAME.cv[u][v]" of a surface, where each index may be a
+    // range "a:b" (a new component of at most kMaxComponentItems indices).
+    bool resolveItem(std::string_view text, HSelectionItem& item, std::string& error);
+    static constexpr std::size_t kMaxComponentItems = 1u << 22;
+    // The texts a host writes for an item: its path's partial name (a node's name), and for a
+    // component one text per run of consecutive indices ("m.vtx[0:3]", "m.vtx[7]", "m.f[2]"), or per
+    // CV ("s.cv[1][2]"), indices in ascending order, each once.
+    std::vector<std::string> itemTexts(const HSelectionItem& item) const;
     // The local transformation of a transform node from its plugs (a joint's rotation is followed by
     // its joint orientation); the identity for any other node.
     HTransformationMatrix transformation(std::uint64_t serial) const;
@@ -297,6 +310,9 @@ public:
 
     // Sets: members are hierarchy paths (with or without a component) and nodes outside the hierarchy.
     bool addMember(std::uint64_t set, const HSelectionItem& item, std::string& error);
+    // Takes a member out of a set: the same item, and with wholePath also every member on its path or
+    // below it (a component on it included); false when the set held none of them.
+    bool removeMember(std::uint64_t set, const HSelectionItem& item, bool wholePath);
     // The members that still exist, in order; flatten puts a member set's own members in its place.
     std::vector<HSelectionItem> members(std::uint64_t set, bool flatten) const;
     // The sets holding an item on this node (its own path or a component on it), by serial.
