@@ -1,5 +1,6 @@
 #include "sornapi/hbuiltins.h"
 
+#include "sornapi/hdeformcommands.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hnodecommands.h"
 #include "sornapi/hrecorder.h"
@@ -497,6 +498,27 @@ const std::map<std::string, HCommandDef, std::less<>>& table()
             {"upAxis", {{"axis", "ax", "s", C | Q}}, false, true, 0, 0, HNodeCommands::upAxis},
             {"setDrivenKeyframe", {{"cd", "currentDriver", "", Q}}, false, true, 1, 1,
              HNodeCommands::setDrivenKeyframe},
+            {"newSkinCluster", {}, false, false, 0, 1, HDeformCommands::newSkinCluster},
+            {"newBindSkin", {}, false, false, 0, 1, HDeformCommands::newBindSkin},
+            {"skinPercent",
+             {{"tv", "transformValue", "sd", C, true}, {"prw", "pruneWeights", "d", C}, {"normalize", "nrm", "s", C}},
+             false,
+             false,
+             1,
+             1 << 20,
+             HDeformCommands::skinPercent},
+            {"percent", {{"v", "value", "d", C}}, false, false, 2, 1 << 20, HDeformCommands::percent},
+            {"cluster",
+             {{"n", "name", "s", C},
+              {"rel", "relative", "", C},
+              {"bf", "before", "", C},
+              {"bs", "bindState", "d", C},
+              {"wn", "weightedNode", "ss", C}},
+             false,
+             false,
+             0,
+             0,
+             HDeformCommands::cluster},
             {"QELGetCharacterCount", {}, false, false, 0, 0, HSolverCommands::count, false, -1, true},
             {"QELGetCharacterName",
              {{"ci", nullptr, "i", C}},

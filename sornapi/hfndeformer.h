@@ -54,9 +54,20 @@ public:
     unsigned influenceObjects(HDagPathArray& paths, HStatus* status = nullptr) const;
     HStatus getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
                        HDoubleArray& weights) const;
+    // The influence's position among influenceObjects, which getWeights and setWeights take.
+    unsigned indexForInfluenceObject(const HDagPath& path, HStatus* status = nullptr) const;
+    // Sets one influence's weight on the points of a component (every point for the null component):
+    // one value per point, or one for all; with normalize the point's other weights share the rest
+    // in their proportions. oldValues, when given, receives the weights before.
+    HStatus setWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                       const HDoubleArray& values, bool normalize = true, HDoubleArray* oldValues = nullptr);
 
 protected:
     bool accepts(const HObject& object) const override;
+    // The weight-list rows of a component's points (after those of the geometries before it) and the
+    // weight column of an influence.
+    bool weightPoints(const HDagPath& shape, const HObject& component, unsigned influence,
+                      std::vector<std::size_t>& points, unsigned& column) const;
 };
 
 class HFnBlendShapeDeformer : public HFnGeometryFilter
