@@ -39,6 +39,7 @@ void HHost::resetSession()
     mRecord->clear();
     mEcho = false;
     mSolver = false;
+    mPreferences = Preferences();
     HImage::forgetFormats();
     mOutput = &std::cout;
     mErrorOutput = &std::cerr;

@@ -82,6 +82,17 @@ public:
     void setApiVersion(int version) { mApiVersion = version; }
     bool echo() const { return mEcho; }
     void setEcho(bool on) { mEcho = on; }
+    // The host's own windows and preferences as the import's commands see them: batch mode (off),
+    // the attribute editor's and channel box's visibility (on) and the integer option variables
+    // (an unset one reads 0). A new session restores them.
+    struct Preferences
+    {
+        bool batch = false;
+        bool attributeEditorVisible = true;
+        bool channelBoxVisible = true;
+        std::map<std::string, int> optionVars;
+    };
+    Preferences& preferences() { return mPreferences; }
     // The character solver (hsolver.h); off at start and in every new session.
     bool solver() const { return mSolver; }
     void setSolver(bool on) { mSolver = on; }
@@ -130,6 +141,7 @@ private:
     int mApiVersion = kApi65;
     bool mEcho = false;
     bool mSolver = false;
+    Preferences mPreferences;
     int mDepth = 0;
     std::vector<std::size_t> mOpenEntries; // the record entries of the commands running, innermost last
     std::uint64_t mNextSerial = 1;

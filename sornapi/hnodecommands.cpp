@@ -1,9 +1,11 @@
 #include "sornapi/hnodecommands.h"
 
 #include "sornapi/hhost.h"
+#include "sornapi/hfntransform.h"
 #include "sornapi/hkinds.h"
 #include "sornapi/hscene.h"
 #include "sornapi/hstring.h"
+#include "sornapi/hunits.h"
 
 #include <algorithm>
 
@@ -395,5 +397,89 @@ HStatus HNodeCommands::setDrivenKeyframe(HHost& host, const HCall& call, HValue&
         }
     if (drivers.empty()) drivers.push_back("No drivers.");
     result = HValue::ofStrings(drivers);
+    return HStatus::kSuccess;
+}
+
+HStatus HNodeCommands::transformLimits(HHost& host, const HCall& call, HValue&, std::string& error)
+{
+    HScene& scene = host.scene();
+    std::uint64_t serial = 0;
+    HNodePath path;
+    if (!scene.resolve(call.args[0], serial, path, error)) return fail(error, "transformLimits: " + error);
+    if (!scene.node(serial)->isTransform()) return fail(error, "transformLimits: \"" + call.args[0] + "\" is no transform");
+    HFnTransform transform(scene.node(serial)->object());
+    // the minimum codes of each kind and axis; the maximum is the next code
+    const struct
+    {
+        char kind;
+        HFnTransform::LimitType x;
+    } kinds[] = {{'t', HFnTransform::kTranslateMinX}, {'r', HFnTransform::kRotateMinX}, {'s', HFnTransform::kScaleMinX}};
+    for (const HFlagUse& use : call.flags)
+    {
+        const bool enable = use.name.size() == 3;
+        const char kind = use.name[enable ? 1 : 0];
+        const int axis = use.name.back() - 'x';
+        for (const auto& k : kinds)
+            if (k.kind == kind)
+            {
+                const auto min = static_cast<HFnTransform::LimitType>(k.x + 2 * axis);
+                const auto max = static_cast<HFnTransform::LimitType>(k.x + 2 * axis + 1);
+                for (int side = 0; side < 2; ++side)
+                {
+                    const auto code = side == 0 ? min : max;
+                    if (enable)
+                    {
+                        bool on = false;
+                        HString::parseBool(use.args[side], on);
+                        transform.enableLimit(code, on);
+                        continue;
+                    }
+                    double value = 0.0;
+                    HString::parseDouble(use.args[side], value);
+                    if (kind == 'r') value = HAngle(value, HAngle::uiUnit()).as(HAngle::kRadians);
+                    transform.setLimit(code, value);
+                }
+            }
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus HNodeCommands::about(HHost& host, const HCall&, HValue& result, std::string&)
+{
+    result = HValue::ofInt(host.preferences().batch ? 1 : 0);
+    return HStatus::kSuccess;
+}
+
+HStatus HNodeCommands::optionVar(HHost& host, const HCall& call, HValue& result, std::string& error)
+{
+    std::map<std::string, int>& vars = host.preferences().optionVars;
+    if (const HFlagUse* query = call.flag("q"))
+    {
+        const auto found = vars.find(query->args[0]);
+        result = HValue::ofInt(found == vars.end() ? 0 : found->second);
+        return HStatus::kSuccess;
+    }
+    if (const HFlagUse* set = call.flag("iv"))
+    {
+        int value = 0;
+        if (!HString::parseInt(set->args[1], value)) return fail(error, "optionVar: \"" + set->args[1] + "\" is no int");
+        vars[set->args[0]] = value;
+        return HStatus::kSuccess;
+    }
+    return fail(error, "optionVar: give -q NAME or -iv NAME VALUE");
+}
+
+HStatus HNodeCommands::editorVisibility(HHost& host, const HCall& call, HValue& result, std::string& error)
+{
+    HHost::Preferences& preferences = host.preferences();
+    bool on = true;
+    if (!call.args.empty() && !HString::parseBool(call.args[0], on))
+        return fail(error, call.verb + ": \"" + call.args[0] + "\" is no boolean");
+    if (call.verb == "isAttributeEditorVisible")
+        result = HValue::ofInt(preferences.attributeEditorVisible ? 1 : 0);
+    else if (call.verb == "setAttributeEditorVisible" || call.verb == "openAEWindow")
+        preferences.attributeEditorVisible = on;
+    else if (call.verb == "setChannelBoxVisible")
+        preferences.channelBoxVisible = on;
     return HStatus::kSuccess;
 }

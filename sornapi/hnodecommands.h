@@ -27,6 +27,14 @@
 //                                   up locator "<camera>_up"; selects camera, (up,) aim
 //   upAxis -q -axis | upAxis -axis y|z  the scene's up axis
 //   setDrivenKeyframe -q -cd PLUG   the plugs driving the driven keys of a plug, or "No drivers."
+//   transformLimits [-tx MIN MAX]... [-etx ON ON]... NODE  sets and turns on or off the limits of a
+//                                   transform (translation -t*, rotation -r* in the UI angle unit, scale
+//                                   -s*; x, y or z), each pair minimum first
+//   about -b                        1 in batch mode, else 0 (hhost.h preferences)
+//   optionVar -q NAME | -iv NAME VALUE  an integer option variable (an unset one reads 0)
+//   isAttributeEditorVisible, setAttributeEditorVisible B, setChannelBoxVisible B  the visibility of
+//                                   the host's editors, as ints; openAEWindow shows the attribute editor,
+//                                   refreshAE does nothing
 #pragma once
 
 #include "sornapi/hinterpreter.h"
@@ -52,4 +60,8 @@ HStatus objectMoveCommand(HHost& host, const HCall& call, HValue& result, std::s
 HStatus cameraMakeNode(HHost& host, const HCall& call, HValue& result, std::string& error);
 HStatus upAxis(HHost& host, const HCall& call, HValue& result, std::string& error);
 HStatus setDrivenKeyframe(HHost& host, const HCall& call, HValue& result, std::string& error);
+HStatus transformLimits(HHost& host, const HCall& call, HValue& result, std::string& error);
+HStatus about(HHost& host, const HCall& call, HValue& result, std::string& error);
+HStatus optionVar(HHost& host, const HCall& call, HValue& result, std::string& error);
+HStatus editorVisibility(HHost& host, const HCall& call, HValue& result, std::string& error);
 } // namespace HNodeCommands

@@ -231,3 +231,37 @@ TEST_F(NodeCommands, ShadingNodesUpAxisAndDrivenKeyQueries)
     EXPECT_EQ(strings("setDrivenKeyframe -q -cd driven.translateX"), std::vector<std::string>{"driver.translateY"});
 }
 } // namespace
+
+namespace
+{
+TEST_F(NodeCommands, TransformLimitsAndTheEditorQueriesOfTheOlderApi)
+{
+    ASSERT_TRUE(run("createNode transform -n limited"));
+    ASSERT_TRUE(run("transformLimits -tx 5 5 -etx 1 0 |limited; transformLimits -ry -90 45 -ery 0 1 |limited"));
+    HFnTransform transform(object("limited"));
+    EXPECT_EQ(transform.limitValue(HFnTransform::kTranslateMinX), 5.0);
+    EXPECT_TRUE(transform.isLimited(HFnTransform::kTranslateMinX));
+    EXPECT_FALSE(transform.isLimited(HFnTransform::kTranslateMaxX));
+    EXPECT_NEAR(transform.limitValue(HFnTransform::kRotateMinY), -0.5 * 3.14159265358979, 1e-12); // degrees in
+    EXPECT_TRUE(transform.isLimited(HFnTransform::kRotateMaxY));
+    EXPECT_FALSE(run("transformLimits -tx 1 |limited")); // a pair
+    EXPECT_FALSE(run("transformLimits -tx 0 1 nothing"));
+
+    // the integer results the older build reads
+    int answer = -1;
+    ASSERT_TRUE(HGlobal::executeCommand("about -b", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(HGlobal::executeCommand("optionVar -q aeInMainWindow", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(run("optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 0"));
+    ASSERT_TRUE(HGlobal::executeCommand("optionVar -q aeInMainWindow", answer));
+    EXPECT_EQ(answer, 1);
+    ASSERT_TRUE(HGlobal::executeCommand("isAttributeEditorVisible", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(run("openAEWindow;refreshAE;optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 1"));
+    ASSERT_TRUE(run("setChannelBoxVisible(1)"));
+    ASSERT_TRUE(HGlobal::executeCommand("isAttributeEditorVisible", answer));
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(host().preferences().channelBoxVisible);
+}
+} // namespace
