@@ -113,9 +113,10 @@ unsigned nextIndex(const HScene& scene, std::uint64_t serial, const std::string&
     return static_cast<unsigned>(top + 1);
 }
 
-// Puts a deformer into a shape's chain; gives the logical index of the input it takes.
-bool insertDeformer(HScene& scene, std::uint64_t deformer, std::uint64_t shapeSerial, unsigned& index,
-                    std::string& error)
+} // namespace
+
+bool HDeformCommands::insertDeformer(HScene& scene, std::uint64_t deformer, std::uint64_t shapeSerial,
+                                     unsigned& index, std::string& error)
 {
     const HSceneNode* shape = scene.node(shapeSerial);
     const std::string in = shape->mesh ? "inMesh" : "inSurface";
@@ -148,6 +149,10 @@ bool insertDeformer(HScene& scene, std::uint64_t deformer, std::uint64_t shapeSe
     }
     return connectPlugs(scene, deformer, "outputGeometry[" + std::to_string(index) + "]", shapeSerial, in, error);
 }
+
+namespace
+{
+using HDeformCommands::insertDeformer;
 
 // A deformer of a kind with its set; null when the name or the kind does not fit.
 HSceneNode* makeDeformer(HScene& scene, HFn::Type kind, const std::string& name, std::uint64_t& set,

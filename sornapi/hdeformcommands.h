@@ -29,10 +29,17 @@
 
 #include <string>
 
+#include <cstdint>
+
 class HHost;
+class HScene;
 
 namespace HDeformCommands
 {
+// Puts a deformer into the chain of a mesh or surface shape; gives the logical index of the input it
+// takes.
+bool insertDeformer(HScene& scene, std::uint64_t deformer, std::uint64_t shape, unsigned& index, std::string& error);
+
 HStatus newSkinCluster(HHost& host, const HCall& call, HValue& result, std::string& error);
 HStatus newBindSkin(HHost& host, const HCall& call, HValue& result, std::string& error);
 HStatus skinPercent(HHost& host, const HCall& call, HValue& result, std::string& error);

@@ -1,5 +1,8 @@
 #include "sornapi/hfndeformer.h"
 
+#include "sornapi/hdeformcommands.h"
+
+#include <algorithm>
 #include <cmath>
 
 #include "sornapi/hitdependency.h"
@@ -284,6 +287,94 @@ HStatus HFnBlendShapeDeformer::weightIndexList(HIntArray& indices) const
     const HPlug weights = findPlug("weight", &found);
     if (found) indices = HIntArray(elementsOf(weights));
     return found;
+}
+
+namespace
+{
+// The mesh or surface shape an object stands for (a transform: its first one that is shown).
+const HSceneNode* geometryShape(const HObject& object)
+{
+    HScene& scene = hostScene();
+    const HSceneNode* n = scene.node(object);
+    if (!n) return nullptr;
+    if (n->mesh || n->surface) return n;
+    if (!n->isTransform()) return nullptr;
+    for (std::uint64_t child : n->children)
+    {
+        const HSceneNode* c = scene.node(child);
+        if ((c->mesh || c->surface) && !scene.isIntermediate(*c)) return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+HObject HFnBlendShapeDeformer::create(const HObject& baseObject, int, int, HStatus* status)
+{
+    HScene& scene = hostScene();
+    const HSceneNode* shape = geometryShape(baseObject);
+    std::string ignored;
+    HSceneNode* made = shape ? scene.create(HFn::kBlendShape, "", 0, false, ignored) : nullptr;
+    if (!made) return hAnswer(status, false, HObject());
+    const std::uint64_t serial = made->serial;
+    unsigned index = 0;
+    if (!HDeformCommands::insertDeformer(scene, serial, shape->serial, index, ignored))
+    {
+        scene.remove(serial);
+        return hAnswer(status, false, HObject());
+    }
+    attach(scene.node(serial)->object(), status);
+    return mObject;
+}
+
+HStatus HFnBlendShapeDeformer::addBaseObject(const HObject& object)
+{
+    const HSceneNode* shape = geometryShape(object);
+    if (!attached() || !shape) return HStatus::kFailure;
+    for (const auto& [index, output] : outputs())
+        if (output == shape->object()) return HStatus::kSuccess;
+    unsigned index = 0;
+    std::string ignored;
+    return HDeformCommands::insertDeformer(hostScene(), mObject.serial(), shape->serial, index, ignored)
+               ? HStatus::kSuccess
+               : HStatus::kFailure;
+}
+
+HStatus HFnBlendShapeDeformer::addTarget(const HObject& baseObject, int weightIndex, const HObject& newTarget,
+                                         double fullWeight)
+{
+    const HSceneNode* base = geometryShape(baseObject);
+    const HSceneNode* target = geometryShape(newTarget);
+    if (!attached() || !base || !target || weightIndex < 0) return HStatus::kFailure;
+    if (fullWeight != 1.0 || (base->mesh != nullptr) != (target->mesh != nullptr)) return HStatus::kInvalidParameter;
+    int baseIndex = -1;
+    for (const auto& [index, output] : outputs())
+        if (output == base->object()) baseIndex = index;
+    if (baseIndex < 0) return HStatus::kInvalidParameter;
+    HScene& scene = hostScene();
+    const std::string group = scene.uniqueName(mObject.serial()) + ".target[" + std::to_string(baseIndex) +
+                              "].targetGroup[" + std::to_string(weightIndex) + "]";
+    HPlug geometries;
+    HPlug source;
+    HPlug weight;
+    std::string error;
+    if (!scene.plugFromText(group + ".targetGeometry", geometries, error) ||
+        !scene.plugFromText(scene.uniqueName(target->serial) + (target->mesh ? ".outMesh" : ".outSurface"), source,
+                            error) ||
+        !scene.plugFromText(scene.uniqueName(mObject.serial()) + ".weight[" + std::to_string(weightIndex) + "]",
+                            weight, error))
+        return HStatus::kFailure;
+    HIntArray used;
+    geometries.getExistingArrayAttributeIndices(used);
+    int next = 0;
+    for (int k : used)
+        next = std::max(next, k + 1);
+    HPlug element = geometries.elementByLogicalIndex(static_cast<unsigned>(next));
+    if (!scene.connect(source, element, error)) return HStatus::kFailure;
+    // the weight exists from now on, at 0
+    double current = 0.0;
+    scene.readNumber(weight, current, error);
+    scene.writeNumber(weight, current, error);
+    return HStatus::kSuccess;
 }
 
 HStatus HFnBlendShapeDeformer::getBaseObjects(HObjectArray& objects) const

@@ -76,6 +76,15 @@ public:
     HFnBlendShapeDeformer() = default;
     explicit HFnBlendShapeDeformer(const HObject& object, HStatus* status = nullptr);
 
+    // Makes a blend shape deforming the shape of baseObject (a shape, or a transform's first mesh or
+    // surface shape) and attaches to it; the origins change nothing here.
+    HObject create(const HObject& baseObject, int origin = 0, int targetOrigin = 0, HStatus* status = nullptr);
+    // Puts the shape into the deformer's chain, unless it deforms it already.
+    HStatus addBaseObject(const HObject& object);
+    // Feeds a target shape's geometry to the weight's next target of a base object, the weight made
+    // when missing (full weight 1 only, as the stand-in keeps no in-between targets).
+    HStatus addTarget(const HObject& baseObject, int weightIndex, const HObject& newTarget, double fullWeight);
+
     unsigned numWeights(HStatus* status = nullptr) const;
     HStatus weightIndexList(HIntArray& indices) const;
     HStatus getBaseObjects(HObjectArray& objects) const;

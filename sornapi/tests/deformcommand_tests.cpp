@@ -152,3 +152,61 @@ TEST_F(DeformCommands, ClustersOnAWeightedNodeWithRunLengthPercents)
     EXPECT_FALSE(run("percent -v 0.5 |tube tube.vtx[1]"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeformCommands, BlendShapeTargetsSurfacesAndQueuedConnections)
+{
+    HFnBlendShapeDeformer blend;
+    HStatus status;
+    const HObject deformer = blend.create(object("|tube"), 0, 0, &status);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(blend.addBaseObject(object("tubeShape"))); // deforms it already
+    HObjectArray bases;
+    blend.getBaseObjects(bases);
+    ASSERT_EQ(bases.length(), 1u);
+
+    // a target: a copy of the shape under a transform of its own, with points moved
+    HFnTransform holder;
+    const HObject top = holder.create();
+    HFnMesh copy;
+    const HObject target = copy.copy(bases[0], top);
+    HPointArray points;
+    copy.getPoints(points);
+    ASSERT_TRUE(copy.setPoints(points));
+    ASSERT_TRUE(blend.addTarget(bases[0], 0, target, 1.0));
+    HObjectArray targets;
+    ASSERT_TRUE(blend.getTargets(bases[0], 0, targets));
+    EXPECT_EQ(targets, HObjectArray{target});
+    EXPECT_EQ(blend.numWeights(), 1u);
+    EXPECT_EQ(HFnGeometryFilter(deformer).envelope(), 1.0f);
+    EXPECT_FALSE(blend.addTarget(bases[0], 1, target, 0.5));
+
+    // a surface: periodic in U with its repeated CVs, open in V
+    HPointArray cvs;
+    for (int u = 0; u < 5; ++u)
+        for (int v = 0; v < 4; ++v)
+            cvs.append(HPoint(u % 3, v, 0));
+    HFnNurbsSurface surface;
+    const HObject made = surface.create(cvs, HDoubleArray{0, 1, 2, 3, 4, 5}, HDoubleArray{0, 0, 1, 2, 2}, 2, 2,
+                                        HFnNurbsSurface::kPeriodic, HFnNurbsSurface::kOpen, true, top, &status);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(made.apiType(), HFn::kNurbsSurface);
+    EXPECT_EQ(surface.numCVsInU(), 5);
+    EXPECT_EQ(surface.formInU(), HFnNurbsSurface::kPeriodic);
+    EXPECT_TRUE(surface.create(cvs, HDoubleArray{0, 1}, HDoubleArray{0, 1}, 2, 2, HFnNurbsSurface::kOpen,
+                               HFnNurbsSurface::kOpen, true, top, &status)
+                    .isNull());
+    EXPECT_FALSE(status);
+
+    // queued connections are made together
+    HDGModifier modifier;
+    ASSERT_TRUE(modifier.connect(plug("|root.translateY"), plug("|tube.translateY")));
+    ASSERT_TRUE(modifier.connect(plug("|root.translateX"), plug("|tube.translateY"))); // taken
+    EXPECT_FALSE(modifier.doIt());
+    HPlug source;
+    ASSERT_TRUE(scene().sourceOf(plug("|tube.translateY"), source));
+    EXPECT_EQ(scene().plugText(source, true, false, true), "root.translateY");
+    EXPECT_TRUE(modifier.doIt()); // emptied
+}
+} // namespace
