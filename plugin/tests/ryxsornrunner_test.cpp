@@ -97,6 +97,12 @@ TEST_F(RunnerTest, HostileNamesStayOneArgumentInEveryCommandForm)
             {"select -r " + SornWord(name + ".vtx[3]"), "select", name + ".vtx[3]"},
             {"setDrivenKeyframe -q -cd " + SornWord(name + ".translateX"), "setDrivenKeyframe",
              name + ".translateX"},
+            {"cluster -n " + SornWord(name) + " -bf -bs 1.0  -wn " + SornWord("|rig") + "  " + SornWord("|rig"),
+             "cluster", name},
+            {"percent -v 0.500000 " + SornWord(name) + "  " + SornWord(name + ".vtx[3]"), "percent", name},
+            {"skinPercent -tv " + SornWord("|" + name) + " 0 " + SornWord(name), "skinPercent", "|" + name},
+            {"setAttr " + SornQuote(name + ".normalizeWeights") + " 0", "setAttr", name + ".normalizeWeights"},
+            {"transformLimits -tx 0 1 -etx 1 1 " + SornWord("|" + name), "transformLimits", "|" + name},
         };
         for (const Form& form : forms)
         {
