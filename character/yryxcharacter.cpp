@@ -333,6 +333,11 @@ YRyxCharacter::~YRyxCharacter()
     m_properties->Destroy(0);
     m_properties = nullptr;
     Reset();
+    // Records that someone else added for this character go too.
+    const std::unordered_map<YRyxNode*, int> referencedBy = std::move(m_referencedBy);
+    m_referencedBy.clear();
+    for (const auto& [node, count] : referencedBy)
+        node->DropCharacterLinks(this);
     delete m_controlSet;
     delete m_filterSet;
 }
@@ -345,7 +350,7 @@ YRyxCharacter& YRyxCharacter::operator=(const YRyxCharacter& other)
     Hold holdOther(const_cast<YRyxCharacter*>(&other));
     const auto gone = [&] { return IsDestroyPending() || other.IsDestroyPending(); };
     YRyxObject::operator=(other);
-    SetInput(other.m_inputType, other.m_inputObject);
+    SetInput(other.m_inputType, other.GetInputObject());
     for (int id = 0; id < kCharacterNodeIdCount && !gone(); ++id)
         if (other.m_links[id].IsPresent()) SetCharacterLink(id, other.m_links[id], true);
     if (gone()) return *this;
@@ -362,7 +367,7 @@ void YRyxCharacter::Reset()
 {
     SetInitialName("");
     m_inputType = eCharacterInputNone;
-    m_inputObject = nullptr;
+    m_inputObject.Set(nullptr);
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
     {
         if (m_links[id].mNode) m_links[id].mNode->RemoveCharacterLink(this, eCharacterLinkBodyPart, id, 0);
@@ -382,7 +387,7 @@ void YRyxCharacter::SetInput(int type, YRyxObject* object)
 {
     m_inputType = type;
     // An object's name space never changes, so the check made here holds for the getter.
-    m_inputObject = IsInput(type, object) ? object : nullptr;
+    m_inputObject.Set(IsInput(type, object) ? object : nullptr);
 }
 
 YStringList YRyxCharacter::GetTypeFlags()
@@ -516,6 +521,17 @@ bool YRyxCharacter::GetCharacterNodeIdFromNodeName(const char* name, int* id)
     if (found < 0) return false;
     if (id) *id = found;
     return true;
+}
+
+void YRyxCharacter::BackReferenceAdded(YRyxNode* node)
+{
+    ++m_referencedBy[node];
+}
+
+void YRyxCharacter::BackReferenceRemoved(YRyxNode* node)
+{
+    const auto found = m_referencedBy.find(node);
+    if (found != m_referencedBy.end() && --found->second <= 0) m_referencedBy.erase(found);
 }
 
 void YRyxCharacter::ForgetNode(YRyxNode* node, int kind, int nodeId, int subIndex)

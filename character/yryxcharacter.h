@@ -17,6 +17,7 @@
 #include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcontainerproperties.h"
+#include "scene/yryxobjectref.h"
 #include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
@@ -310,7 +311,8 @@ public:
     // character with type 1.
     void SetInput(int type, YRyxObject* object);
     int GetInputType() const { return m_inputType; }
-    YRyxObject* GetInputObject() const { return m_inputObject; }
+    // Null once the object was destroyed.
+    YRyxObject* GetInputObject() const { return m_inputObject.Get(); }
 
     // False for an id outside 0 .. 190. The node linked before loses its back-reference and the
     // new one gets one. With updateProperty, the body part's link property (when the link has
@@ -340,6 +342,11 @@ public:
     // A node being destroyed clears the reference its back-reference names, when it still names
     // the node.
     void ForgetNode(YRyxNode* node, int kind, int nodeId, int subIndex);
+    // A node's back-reference to this character was added or removed (the node's
+    // AddCharacterLink and RemoveCharacterLink call these): the character keeps count of the nodes
+    // whose records name it and takes them away when it is destroyed.
+    void BackReferenceAdded(YRyxNode* node);
+    void BackReferenceRemoved(YRyxNode* node);
 
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
@@ -354,11 +361,13 @@ private:
 
     YError m_error;
     int m_inputType = eCharacterInputNone;
-    YRyxObject* m_inputObject = nullptr;
+    YRyxObjectRef<YRyxObject> m_inputObject;
     YRyxCharacterLink m_links[kCharacterNodeIdCount];
     YRyxControlSet* m_controlSet;
     YRyxFilterSet* m_filterSet;
     YRyxCharacterProperties* m_properties = nullptr;
+    // The nodes whose back-references name this character, with their number of records.
+    std::unordered_map<YRyxNode*, int> m_referencedBy;
 };
 
 // Value types of the character's typed properties, named by the tokens of the list below.

@@ -148,7 +148,11 @@ YRyxGeometry::~YRyxGeometry()
     m_shapeIndex.clear();
     m_shapeNameIndex.clear();
     while (m_shapes.GetCount() > 0)
-        GetSdkManager().DestroyYRyxShape(m_shapes.RemoveLast());
+    {
+        YRyxShape* shape = m_shapes.RemoveLast();
+        Unhold(shape->m_holders);
+        GetSdkManager().DestroyYRyxShape(shape);
+    }
     DestroyNames(m_shapeNames);
     ClearTemporaryShapeNames();
 }
@@ -160,10 +164,43 @@ void YRyxGeometry::DestroyNames(YArrayTemplate<YString*>& names)
     names.Clear();
 }
 
+void YRyxGeometry::Unhold(std::vector<YRyxGeometry*>& holders)
+{
+    const auto found = std::find(holders.begin(), holders.end(), this);
+    if (found != holders.end()) holders.erase(found);
+}
+
 void YRyxGeometry::DestroyLinks()
 {
     while (m_links.GetCount() > 0)
-        GetSdkManager().DestroyYRyxLink(m_links.RemoveLast());
+    {
+        YRyxLink* link = m_links.RemoveLast();
+        if (!link) continue;
+        Unhold(link->m_holders);
+        GetSdkManager().DestroyYRyxLink(link);
+    }
+}
+
+void YRyxGeometry::ForgetLink(YRyxLink* link)
+{
+    for (int i = m_links.GetCount() - 1; i >= 0; --i)
+        if (m_links[i] == link) m_links.RemoveAt(i);
+    std::erase(link->m_holders, this);
+}
+
+void YRyxGeometry::ForgetShape(YRyxShape* shape)
+{
+    std::erase(shape->m_holders, this);
+    const int index = m_shapes.Find(shape);
+    if (index < 0) return;
+    m_shapes.RemoveAt(index);
+    m_shapeIndex.erase(shape);
+    const auto name = m_shapeNameIndex.find(static_cast<const char*>(*m_shapeNames[index]));
+    if (name != m_shapeNameIndex.end()) m_shapeNameIndex.erase(name);
+    delete m_shapeNames.RemoveAt(index);
+    // The version 5 records are kept shape by shape.
+    for (YArrayTemplate<YString*>* names : {&m_v6ShapeNames, &m_v5ShapeNames, &m_v5ChannelNames})
+        if (names->ValidateIndex(index)) delete names->RemoveAt(index);
 }
 
 YRyxGeometry& YRyxGeometry::operator=(const YRyxGeometry& source)
@@ -227,18 +264,26 @@ YRyxLink* YRyxGeometry::GetLink(int index)
 
 int YRyxGeometry::AddLink(YRyxLink* link)
 {
+    if (link) link->m_holders.push_back(this);
     return AddDoubling(m_links, link);
 }
 
 YRyxLink* YRyxGeometry::RemoveLink(int index)
 {
-    if (m_links.ValidateIndex(index)) return m_links.RemoveAt(index);
-    m_error.SetLastErrorID(eParameterOutOfRange);
-    return nullptr;
+    if (!m_links.ValidateIndex(index))
+    {
+        m_error.SetLastErrorID(eParameterOutOfRange);
+        return nullptr;
+    }
+    YRyxLink* link = m_links.RemoveAt(index);
+    if (link) Unhold(link->m_holders);
+    return link;
 }
 
 void YRyxGeometry::ClearLink()
 {
+    for (int i = 0; i < m_links.GetCount(); ++i)
+        if (m_links[i]) Unhold(m_links[i]->m_holders);
     m_links.Clear();
 }
 
@@ -282,6 +327,7 @@ int YRyxGeometry::AddShape(YRyxShape* shape, const char* name)
     const int index = AddDoubling(m_shapes, shape);
     AddDoubling(m_shapeNames, new YString(trimmed));
     m_shapeIndex.insert(shape);
+    shape->m_holders.push_back(this);
     m_shapeNameIndex.insert(static_cast<const char*>(trimmed));
     // The property and the channels call out: the node and this geometry are held, and the work
     // stops when the geometry leaves the node or loses the shape meanwhile.
@@ -301,7 +347,10 @@ void YRyxGeometry::ClearShape()
     Hold hold(this);
     ForEachTake([this](YFCurveNode* root) { RemoveShapeChannels(root); });
     for (int i = 0; i < m_shapes.GetCount(); ++i)
+    {
         m_shapes[i]->UnsetEntity();
+        Unhold(m_shapes[i]->m_holders);
+    }
     m_shapes.Clear();
     m_shapeIndex.clear();
     m_shapeNameIndex.clear();

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
@@ -56,7 +57,7 @@ public:
     // This geometry's shapes cleared and destroyed, then a new shape per source shape under its name.
     void CopyShapes(const YRyxGeometry& source);
 
-    // --- links (owned) ---
+    // --- links (owned; a link destroyed by any road leaves the list) ---
     int GetLinkCount() const { return m_links.GetCount(); }
     // Null and error 0 out of range.
     YRyxLink* GetLink(int index);
@@ -67,7 +68,8 @@ public:
     // Empties the list without destroying the links.
     void ClearLink();
 
-    // --- shapes (owned) ---
+    // --- shapes (owned; a shape destroyed by any road leaves the list with its name, its channels
+    // staying in the takes as when the geometry goes) ---
     int GetShapeCount() const { return m_shapes.GetCount(); }
     // Null and error 0 out of range.
     YRyxShape* GetShape(int index);
@@ -133,7 +135,15 @@ protected:
     void InitGrid(int& uCount, int& vCount);
 
 private:
+    friend class YRyxLink;
+    friend class YRyxShape;
+
     void DestroyLinks();
+    // A link or shape being destroyed: every entry of it goes.
+    void ForgetLink(YRyxLink* link);
+    void ForgetShape(YRyxShape* shape);
+    // Takes this geometry once out of a link's or shape's holders.
+    void Unhold(std::vector<YRyxGeometry*>& holders);
     // The shape's channel under a take's root curve node, made.
     void AddShapeChannel(YFCurveNode* root, int index);
     // Every shape's channel under a take's root curve node, deleted.

@@ -660,9 +660,9 @@ void YRyxGeometryConverter::ConvertLinks(YRyxGeometry* source, YRyxGeometry* tar
     YArrayTemplate<YRyxLink*> oldLinks;
     for (int i = 0; i < source->GetLinkCount(); ++i)
         AddDoubling(oldLinks, source->GetLink(i));
-    for (int i = 0; i < target->GetLinkCount(); ++i)
-        m_manager.DestroyYRyxLink(target->GetLink(i));
-    target->ClearLink();
+    // Each link leaves the list as it goes.
+    while (target->GetLinkCount() > 0)
+        m_manager.DestroyYRyxLink(target->RemoveLink(target->GetLinkCount() - 1));
     YArrayTemplate<YRyxLink*> newLinks;
     ConvertLinks(oldLinks, source->GetControlPointsCount(), newLinks, target->GetControlPointsCount(), pointMapping);
     for (int i = 0; i < newLinks.GetCount(); ++i)

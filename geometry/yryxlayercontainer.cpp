@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,11 +18,56 @@
 namespace ryxsdk_600
 {
 
+namespace
+{
+// The live containers of each manager, in a flat list (a destroyed material or texture visits them
+// all); each container knows its place in it. Never destroyed: a manager that outlives the static
+// destructors still finds it.
+std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>& LiveContainers()
+{
+    static auto* const containers = new std::unordered_map<const YRyxSdkManager*, std::vector<YRyxLayerContainer*>>;
+    return *containers;
+}
+
+template <class Element> void NullEntries(Element* element, const void* object)
+{
+    if (!element) return;
+    for (int i = 0; i < element->mDirectArray.GetCount(); ++i)
+        if (element->mDirectArray[i] == object) element->mDirectArray[i] = nullptr;
+}
+} // namespace
+
+YRyxLayerContainer::YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager)
+{
+    std::vector<YRyxLayerContainer*>& live = LiveContainers()[&manager];
+    m_livePosition = live.size();
+    live.push_back(this);
+}
+
 YRyxLayerContainer::~YRyxLayerContainer()
 {
     // Its media leave the registry, which forgets the container.
     UnsetEntity();
     ClearLayers();
+    const auto found = LiveContainers().find(&GetSdkManager());
+    if (found == LiveContainers().end()) return;
+    std::vector<YRyxLayerContainer*>& live = found->second;
+    live[m_livePosition] = live.back();
+    live[m_livePosition]->m_livePosition = m_livePosition;
+    live.pop_back();
+    if (live.empty()) LiveContainers().erase(found);
+}
+
+void YRyxLayerContainer::ForgetObject(YRyxSdkManager& manager, const void* object)
+{
+    const auto found = LiveContainers().find(&manager);
+    if (!object || found == LiveContainers().end()) return;
+    for (YRyxLayerContainer* container : found->second)
+        for (int i = 0; i < container->m_layers.GetCount(); ++i)
+        {
+            NullEntries(container->m_layers[i]->GetMaterials(), object);
+            NullEntries(container->m_layers[i]->GetTextures(), object);
+        }
 }
 
 int YRyxLayerContainer::CreateLayer()

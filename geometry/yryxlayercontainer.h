@@ -2,6 +2,8 @@
 // geometries and shapes. It remembers the scene registry its materials and textures belong to.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/yarrayul.h"
 #include "geometry/yryxlayer.h"
 #include "objectmodel/yryxobject.h"
@@ -15,10 +17,15 @@ class YRyxEntity;
 class YRyxLayerContainer : public YRyxNodeAttribute
 {
 public:
-    explicit YRyxLayerContainer(YRyxSdkManager& manager) : YRyxNodeAttribute(manager) {}
+    explicit YRyxLayerContainer(YRyxSdkManager& manager);
     // Layers are owned: copies go through CopyLayers.
     YRyxLayerContainer& operator=(const YRyxLayerContainer&) = delete;
     ~YRyxLayerContainer() override;
+
+    // Every layer of every container made with the manager stops naming the material or texture:
+    // its entries in the direct arrays become null (positions, and so index arrays, stay). The
+    // object's destructor calls it.
+    static void ForgetObject(YRyxSdkManager& manager, const void* object);
 
     // Appends an empty layer; its index.
     int CreateLayer();
@@ -98,6 +105,8 @@ private:
 
     YRyxEntity* m_entity = nullptr;
     YArrayTemplate<YRyxLayer*> m_layers{16};
+    // The place in its manager's list of live containers.
+    std::size_t m_livePosition = 0;
 };
 
 } // namespace ryxsdk_600

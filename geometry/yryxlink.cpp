@@ -2,17 +2,24 @@
 #include "geometry/yryxlink.h"
 
 #include "geometry/yryxdeformer.h"
+#include "geometry/yryxgeometry.h"
 #include "scene/yryxnode.h"
 
 namespace ryxsdk_600
 {
 
+YRyxLink::~YRyxLink()
+{
+    while (!m_holders.empty())
+        m_holders.back()->ForgetLink(this);
+}
+
 void YRyxLink::Reset()
 {
-    m_link = nullptr;
+    m_link.Set(nullptr);
     m_linkName.Empty();
     m_linkMode = eAdditive;
-    m_associateModel = nullptr;
+    m_associateModel.Set(nullptr);
     m_associateModelName.Empty();
     m_userDataId.Empty();
     m_userData.Empty();
@@ -27,8 +34,8 @@ YRyxLink& YRyxLink::operator=(const YRyxLink& source)
 {
     if (&source == this) return *this;
     Reset();
-    SetLink(source.m_link);
-    SetAssociateModel(source.m_associateModel);
+    SetLink(source.GetLink());
+    SetAssociateModel(source.GetAssociateModel());
     m_userDataId = source.m_userDataId;
     m_userData = source.m_userData;
     m_linkMode = source.m_linkMode;
@@ -62,19 +69,29 @@ YRyxLink& YRyxLink::operator=(const YRyxDeformer& deformer)
 void YRyxLink::SetLink(YRyxNode* node)
 {
     if (!node) return;
-    m_link = node;
+    m_link.Set(node);
     m_linkName = node->GetName();
+}
+
+YRyxNode* YRyxLink::GetLink() const
+{
+    return m_link.Get();
 }
 
 void YRyxLink::SetAssociateModel(YRyxNode* node)
 {
-    m_associateModel = node;
+    m_associateModel.Set(node);
     m_associateModelName = node ? node->GetName() : "";
+}
+
+YRyxNode* YRyxLink::GetAssociateModel() const
+{
+    return m_associateModel.Get();
 }
 
 YString YRyxLink::GetAssociateModelName()
 {
-    if (m_associateModel) m_associateModelName = m_associateModel->GetName();
+    if (YRyxNode* model = GetAssociateModel()) m_associateModelName = model->GetName();
     return m_associateModelName;
 }
 

@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "scene/yryxobjectref.h"
 
 namespace ryxsdk_600
 {
 
 class YRyxDeformer;
+class YRyxGeometry;
 class YRyxNode;
 
 class YRyxLink
@@ -28,7 +31,8 @@ public:
 
     YRyxLink() { Reset(); }
     YRyxLink(const YRyxLink&) = delete;
-    virtual ~YRyxLink() = default;
+    // The geometries listing the link let go of it.
+    virtual ~YRyxLink();
     // Everything but the names, which are taken from the nodes again.
     YRyxLink& operator=(const YRyxLink& source);
     // A cluster's data; a skin leaves the link reset.
@@ -38,14 +42,15 @@ public:
     // control points.
     void Reset();
 
-    // A null node is ignored; otherwise the node and its name are kept.
+    // A null node is ignored; otherwise the node and its name are kept. A node destroyed since
+    // reads as none (the name stays).
     void SetLink(YRyxNode* node);
-    YRyxNode* GetLink() const { return m_link; }
+    YRyxNode* GetLink() const;
     YString GetLinkName() const { return m_linkName; }
-    // Null allowed.
+    // Null allowed; a node destroyed since reads as none.
     void SetAssociateModel(YRyxNode* node);
-    YRyxNode* GetAssociateModel() const { return m_associateModel; }
-    // The associate model's current name.
+    YRyxNode* GetAssociateModel() const;
+    // The associate model's current name; the last one known once it is gone.
     YString GetAssociateModelName();
 
     void SetLinkMode(ELinkMode mode) { m_linkMode = mode; }
@@ -121,6 +126,7 @@ public:
 
 private:
     friend class YRyxDeformer;
+    friend class YRyxGeometry;
 
     struct TransformSet
     {
@@ -129,10 +135,10 @@ private:
     static void SetSet(TransformSet& set, const YRyxXMatrix& matrix);
     static YRyxXMatrix& GetSet(const TransformSet& set, YRyxXMatrix& matrix);
 
-    YRyxNode* m_link = nullptr;
+    YRyxObjectRef<YRyxNode> m_link;
     YString m_linkName;
     ELinkMode m_linkMode = eAdditive;
-    YRyxNode* m_associateModel = nullptr;
+    YRyxObjectRef<YRyxNode> m_associateModel;
     YString m_associateModelName;
     YString m_userDataId;
     YString m_userData;
@@ -143,6 +149,8 @@ private:
     TransformSet m_transformParent;
     YArrayTemplate<int> m_indices{256};
     YArrayTemplate<double> m_weights{256};
+    // The geometries whose link lists hold it, once per entry.
+    std::vector<YRyxGeometry*> m_holders;
 };
 
 } // namespace ryxsdk_600

@@ -7,6 +7,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "geometry/yryxchannelgroup.h"
+#include "geometry/yryxlayercontainer.h"
 #include "geometry/yryxsceneregistration.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
@@ -100,6 +101,9 @@ YRyxMaterial::YRyxMaterial(YRyxSdkManager& manager, const char* name)
 
 YRyxMaterial::~YRyxMaterial()
 {
+    // Nothing keeps a destroyed material: the registries and the layers naming it let go.
+    m_entityMembership.LeaveAll(this);
+    YRyxLayerContainer::ForgetObject(GetSdkManager(), this);
     m_properties->ForgetOwner();
     m_properties->Destroy(0);
 }

@@ -9,6 +9,7 @@
 #include "foundation/ystringa.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcontainerproperties.h"
+#include "scene/yryxentitymembership.h"
 
 namespace ryxsdk_600
 {
@@ -115,6 +116,9 @@ public:
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();
 
+    // The scene registries listing it, which it leaves when destroyed.
+    YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
+
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
@@ -134,6 +138,7 @@ private:
     YRyxMaterialProperties* m_properties = nullptr;
     YString m_shadingModel;
     bool m_multiLayer = false;
+    YRyxEntityMembership m_entityMembership;
 };
 
 } // namespace ryxsdk_600

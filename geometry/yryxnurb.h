@@ -32,15 +32,20 @@ public:
 
     // Frees the vectors and returns every setting to its value after construction.
     void Reset();
-    // After InitControlPoints, the knot vectors follow the new knot counts (entries kept, new ones
-    // zero), so that they always hold GetUKnotCount and GetVKnotCount entries.
-    void SetOrder(unsigned uOrder, unsigned vOrder);
+    // Before InitControlPoints the orders are only stored. After it, the knot vectors follow the
+    // new knot counts (entries kept, new ones zero), so that they always hold GetUKnotCount and
+    // GetVKnotCount entries; false, with the surface as it was, for an order beyond both the
+    // larger side of the grid and 32 (a valid surface's orders are no greater than its points in
+    // that direction) or a vector the allocator refuses.
+    bool SetOrder(unsigned uOrder, unsigned vOrder);
     void SetStep(int uStep, int vStep);
     void SetSurfaceMode(ESurfaceMode mode) { m_surfaceMode = mode; }
     // U count times V count points (0, 0, 0, 0), knot vectors sized by the orders set now (zero
-    // until the caller fills them), multiplicities 1. A negative count counts as 0; counts whose
-    // grid is beyond an int or cannot be allocated leave both counts 0 and no points.
-    void InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbType vType);
+    // until the caller fills them), multiplicities 1. A negative count counts as 0. False, with
+    // the surface as it was, when the orders set are beyond the new grid as SetOrder tells or a
+    // vector cannot be allocated; false too for counts whose grid is beyond an int or whose points
+    // cannot be allocated, which leave both counts 0 and no points.
+    bool InitControlPoints(int uCount, ENurbType uType, int vCount, ENurbType vType);
 
     unsigned GetUOrder() const { return m_uOrder; }
     unsigned GetVOrder() const { return m_vOrder; }
@@ -56,8 +61,8 @@ public:
     // from the settings as they are now. Never below 0; a sum beyond an int reads INT_MAX.
     int GetUKnotCount() const;
     int GetVKnotCount() const;
-    // Null before InitControlPoints, for a knot count of 0 or when the vector could not be
-    // allocated.
+    // Null before InitControlPoints (whatever the knot counts say then) and for a knot count of 0;
+    // once made, a vector always holds its knot count of entries.
     double* GetUKnotVector() const { return m_uKnots.get(); }
     double* GetVKnotVector() const { return m_vKnots.get(); }
     // U count (V count) entries; null when the count is 0.
@@ -70,6 +75,10 @@ public:
     bool GetApplyFlipLinks() const { return m_applyFlipLinks; }
 
 private:
+    // Orders above both the larger side of the grid and this are refused once knots are sized.
+    static constexpr unsigned kOrderAllowance = 32;
+    static bool OrdersFit(unsigned uOrder, unsigned vOrder, int uCount, int vCount);
+
     unsigned m_uOrder = 0;
     unsigned m_vOrder = 0;
     int m_uCount = 0;

@@ -1,8 +1,16 @@
-// Shapes: assignment.
+// Shapes: assignment and destruction.
 #include "geometry/yryxshape.h"
+
+#include "geometry/yryxgeometry.h"
 
 namespace ryxsdk_600
 {
+
+YRyxShape::~YRyxShape()
+{
+    while (!m_holders.empty())
+        m_holders.back()->ForgetShape(this);
+}
 
 YRyxShape& YRyxShape::operator=(const YRyxShape& source)
 {

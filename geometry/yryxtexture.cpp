@@ -8,6 +8,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "geometry/yryxchannelgroup.h"
+#include "geometry/yryxlayercontainer.h"
 #include "geometry/yryxsceneregistration.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
@@ -175,6 +176,9 @@ YRyxTexture::YRyxTexture(YRyxSdkManager& manager, const char* name)
 
 YRyxTexture::~YRyxTexture()
 {
+    // Nothing keeps a destroyed texture: the registries and the layers naming it let go.
+    m_entityMembership.LeaveAll(this);
+    YRyxLayerContainer::ForgetObject(GetSdkManager(), this);
     m_properties->ForgetOwner();
     m_properties->Destroy(0);
 }

@@ -14,6 +14,7 @@
 #include "objectmodel/ypropertyobjectlist.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcontainerproperties.h"
+#include "scene/yryxentitymembership.h"
 
 namespace ryxsdk_600
 {
@@ -198,6 +199,9 @@ public:
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();
 
+    // The scene registries listing it, which it leaves when destroyed.
+    YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
+
     // The error holder shared by all textures.
     static YError& GetError();
     int GetLastErrorID() const { return GetError().GetLastErrorID(); }
@@ -226,6 +230,7 @@ private:
     YRyxVector2 m_uvScaling;
     YRyxVector2 m_uvTranslation;
     YRyxTextureProperties* m_properties = nullptr;
+    YRyxEntityMembership m_entityMembership;
 };
 
 // The texture's member properties after the four animated ones, in list order ("VideoProperty"

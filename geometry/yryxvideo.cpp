@@ -145,6 +145,8 @@ YRyxVideo::YRyxVideo(YRyxSdkManager& manager, const char* name)
 
 YRyxVideo::~YRyxVideo()
 {
+    // Nothing keeps a destroyed clip: the registries listing it let go.
+    m_entityMembership.LeaveAll(this);
     m_properties->ForgetOwner();
     m_properties->Destroy(0);
 }

@@ -11,6 +11,7 @@
 #include "foundation/ytime.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcontainerproperties.h"
+#include "scene/yryxentitymembership.h"
 
 namespace ryxsdk_600
 {
@@ -102,6 +103,9 @@ public:
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
     static int GetClassID();
 
+    // The scene registries listing it, which it leaves when destroyed.
+    YRyxEntityMembership& GetEntityMembership() { return m_entityMembership; }
+
     // The error holder shared by all clips.
     static YError& GetError();
     int GetLastErrorID() const { return GetError().GetLastErrorID(); }
@@ -112,6 +116,7 @@ private:
     void PushToTextures(bool (YRyxTexture::*set)(const char*), const char* name);
 
     YRyxVideoProperties* m_properties = nullptr;
+    YRyxEntityMembership m_entityMembership;
 };
 
 // The clip's properties before and after "Path", in list order.

@@ -203,6 +203,8 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
         written = m_writer->Write(scene, options);
         m_writer->GetMessage(m_message);
         m_optionsUnderWay = nullptr;
+        // The file is in place only once the writer has closed it: a failed close is a failed export.
+        written = m_writer->FileClose() && written;
         FileClose();
         if (!written) m_error.SetLastErrorID(eOutOfDiskSpace);
     }

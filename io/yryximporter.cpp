@@ -321,6 +321,12 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options)
             owned = GetImportOptions(0);
             if (!owned) return false;
             m_takeInfoRead = true;
+            // The file's options replace the states, never the caller's password.
+            if (auto* native = dynamic_cast<YStreamOptionsRyx*>(owned))
+            {
+                YWipeString(native->mPassword);
+                native->mPassword = m_password;
+            }
         }
         options = owned;
     }

@@ -265,6 +265,19 @@ int IRyxObject::ObjectGetRegisteredCount() const
     return int(m_registry->byName.size());
 }
 
+void IRyxObject::SetAsideObjectRegistry()
+{
+    m_setAsideRegistries.push_back(std::move(m_registry));
+    m_registry = std::make_unique<Registry>();
+}
+
+void IRyxObject::RestoreObjectRegistry()
+{
+    if (m_setAsideRegistries.empty()) return;
+    m_registry = std::move(m_setAsideRegistries.back());
+    m_setAsideRegistries.pop_back();
+}
+
 // ---- writing property lists ----
 
 bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5)

@@ -98,6 +98,19 @@ public:
     void ObjectUnregister(IYObject* object);
     IYObject* ObjectFetch(const char* name);
     int ObjectGetRegisteredCount() const;
+    // For a document nested in the current block: the registry is set aside and an empty one takes
+    // its place, so that the names of the two documents do not mix; RestoreObjectRegistry drops
+    // the nested registry and gives the one set aside back. Nests; a restore without a set-aside
+    // registry does nothing.
+    void SetAsideObjectRegistry();
+    void RestoreObjectRegistry();
+
+    // The list field reads address. A block that fails to parse is entered all the same, so a
+    // reader compares this before and after entering a block to know what to leave.
+    using YRyx::GetCurrentList;
+    // Expires, or reads false, once the file object is destroyed: a caller that calls out can tell
+    // whether the file object outlived the call.
+    std::weak_ptr<const bool> GetLifeToken() const { return m_alive; }
 
     // ---- property lists ----
     // The properties in the version 6 or 5 layout, properties with flag 16 left out. True.
@@ -175,6 +188,7 @@ private:
     // Names to objects, hashed, with each object's names beside so that all of them go at once.
     struct Registry;
     std::unique_ptr<Registry> m_registry;
+    std::vector<std::unique_ptr<Registry>> m_setAsideRegistries;
     // Name -> the object stored or read under it.
     std::unordered_map<std::string, HdlYObject> m_persisted;
     HdlYObjectTemplate<YEntity> m_persistEntity;

@@ -222,6 +222,14 @@ public:
     // given).
     static int SwapFromTmpProject(const char* name, YString* message);
 
+    // ---- tests only ----
+    // While pinned, every file created takes this creation time in place of the clock, and every
+    // key block of an enciphered file is drawn from the seed in place of the system's random
+    // source, so that two writes of the same content give the same bytes. Process-wide, off until
+    // a test pins; UnpinForTests turns it off again.
+    static void PinForTests(const yLocalTime& creationTime, uint32_t keySeed);
+    static void UnpinForTests();
+
     // ---- creation time and section identity ----
     YString GetCreationTime() const;
     // "%d-%d-%d %d:%d:%d:%d"; the fields after the first one that does not scan keep their values.
@@ -313,8 +321,11 @@ private:
         int64_t bytes;
     };
 
-    // The local time now, with its milliseconds.
+    // The local time now, with its milliseconds (the pinned time while tests pin one).
     static yLocalTime CurrentLocalTime();
+    // True, with the block filled from the pinned seed, while tests pin one (yryxtestpins.cpp).
+    static bool PinnedKeyBlock(unsigned char* block, unsigned size);
+    static bool PinnedCreationTime(yLocalTime& time);
 
     // Opening.
     void SetFileNames(const char* fullName, const char* path, const char* projectFolder,

@@ -52,7 +52,7 @@ bool YRyx::OpenCipherLayer(bool writing, bool checkCRC)
 bool YRyx::WriteEncryptionKey(unsigned char key[16])
 {
     unsigned char block[kRyxKeyBlockSize];
-    size_t filled = 0;
+    size_t filled = PinnedKeyBlock(block, sizeof block) ? sizeof block : 0;
     while (filled < sizeof block)
     {
         const ssize_t got = getrandom(block + filled, sizeof block - filled, 0);

@@ -13,6 +13,7 @@ namespace ryxsdk_600
 yLocalTime YRyx::CurrentLocalTime()
 {
     yLocalTime now;
+    if (PinnedCreationTime(now)) return now;
     timespec clock;
     std::tm local;
     if (clock_gettime(CLOCK_REALTIME, &clock) != 0 || localtime_r(&clock.tv_sec, &local) == nullptr) return now;

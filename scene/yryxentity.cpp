@@ -111,7 +111,7 @@ template <class Items> int BinarySearchName(const Items& items, const char* name
 }
 
 // Sorts the list when it is not empty and looks for the name.
-template <class Items> int SortAndSearch(Items& items, const char* name)
+template <class Items> int SortAndSearchItems(Items& items, const char* name)
 {
     if (items.empty()) return -1;
     SortByName(items);
@@ -188,9 +188,46 @@ void YRyxNodeList::Compact()
 // ---------------------------------------------------------------------------------------------
 // Lifetime
 
+namespace
+{
+// The registries listing a material, texture or clip; null for any other object. By the object's
+// own kind, not the list's: AT and AM take any pointer, so a list may hold an object of another
+// kind.
+YRyxEntityMembership* MembershipOf(YRyxObject* object)
+{
+    switch (object->GetNameSpace())
+    {
+    case YRyxObject::eMaterial:
+        if (auto* material = dynamic_cast<YRyxMaterial*>(object)) return &material->GetEntityMembership();
+        break;
+    case YRyxObject::eTexture:
+        if (auto* texture = dynamic_cast<YRyxTexture*>(object)) return &texture->GetEntityMembership();
+        break;
+    case YRyxObject::eClip:
+        if (auto* video = dynamic_cast<YRyxVideo*>(object)) return &video->GetEntityMembership();
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+// One entry per list record: an object in two lists of a registry is listed there twice.
+void Unlisted(YRyxEntityMembership::Entities& entities, YRyxEntity* entity)
+{
+    const auto found = std::find(entities.begin(), entities.end(), entity);
+    if (found != entities.end()) entities.erase(found);
+}
+} // namespace
+
 YRyxEntity::YRyxEntity(YRyxSdkManager& manager)
     : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
 {
+    for (References* list : {&m_materials, &m_textures, &m_videos})
+        list->media = true;
+    m_materials.names = &m_materialNames;
+    m_textures.names = &m_textureNames;
+    m_videos.names = &m_videoNames;
     YRyxNode* root = manager.CreateYRyxNode("RootNode");
     if (!root) return;
     root->SetEntity(this, true);
@@ -200,13 +237,13 @@ YRyxEntity::YRyxEntity(YRyxSdkManager& manager)
 YRyxEntity::~YRyxEntity()
 {
     Clear();
-    for (YRyxObjectReference* reference : m_genericNodes)
-    {
-        auto* genericNode = static_cast<YRyxGenericNode*>(reference->object);
-        if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
-    }
-    for (YRyxObjectReference* reference : m_deformers)
-        DeformerOf(reference)->Unlisted(this);
+    m_genericNodes.records.ForEach(
+        [this](std::size_t, Record* record)
+        {
+            auto* genericNode = static_cast<YRyxGenericNode*>(record->object);
+            if (genericNode->m_entity == this) genericNode->m_entity = nullptr;
+        });
+    m_deformers.records.ForEach([this](std::size_t, Record* record) { DeformerOf(record)->Unlisted(this); });
     FreeReferences(m_videos);
     FreeReferences(m_genericNodes);
     FreeReferences(m_deformers);
@@ -225,6 +262,21 @@ void YRyxEntity::Clear()
     m_nodes.Clear();
     FreeReferences(m_materials);
     FreeReferences(m_textures);
+}
+
+void YRyxEntityMembership::LeaveAll(YRyxObject* object)
+{
+    while (!m_entities.empty())
+        m_entities.back()->DropMember(object);
+}
+
+void YRyxEntity::ObjectRenamed(YRyxObject& object)
+{
+    YRyxEntityMembership* membership = MembershipOf(&object);
+    if (!membership) return;
+    for (YRyxEntity* entity : membership->m_entities)
+        for (YRyxSdkNameIndex* names : {&entity->m_materialNames, &entity->m_textureNames, &entity->m_videoNames})
+            names->Renamed(&object);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,50 +338,63 @@ void YRyxEntity::FillNodeArray(YArrayTemplate<YRyxNode*>& list, YRyxNodeAttribut
 // ---------------------------------------------------------------------------------------------
 // Reference lists
 
-int YRyxEntity::IndexOfName(const References& list, const char* name)
-{
-    if (!name) return -1;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (std::strcmp(list[i]->object->GetName(), name) == 0) return int(i);
-    return -1;
-}
-
 YRyxObject* YRyxEntity::ReferenceAt(const References& list, int index, bool reportError)
 {
-    if (index < 0 || std::size_t(index) >= list.size())
+    if (index < 0 || index >= CountOf(list))
     {
         if (reportError) m_error.SetLastErrorID(eParameterOutOfRange);
         return nullptr;
     }
-    return list[std::size_t(index)]->object;
+    return list.records[std::size_t(index)]->object;
 }
 
-YRyxEntity::YRyxObjectReference* YRyxEntity::RecordOf(const References& list, YRyxObject* object) const
+YRyxEntity::Record* YRyxEntity::RecordOf(const References& list, YRyxObject* object) const
 {
     const auto found = m_records.find({&list, object});
     return found == m_records.end() ? nullptr : found->second;
 }
 
-void YRyxEntity::AppendReference(References& list, YRyxObject* object)
+const YRyxEntity::Record* YRyxEntity::RecordNamed(const References& list, const char* name) const
 {
-    auto* reference = new YRyxObjectReference{object, 1};
-    list.push_back(reference);
-    m_records.emplace(std::pair{&list, object}, reference);
+    if (!name) return nullptr;
+    if (list.names)
+    {
+        YRyxObject* object = list.names->Find(name, 0);
+        return object ? RecordOf(list, object) : nullptr;
+    }
+    for (std::size_t slot = 0; slot < list.records.GetSlotCount(); ++slot)
+        if (list.records.IsFilled(slot) && std::strcmp(list.records.AtSlot(slot)->object->GetName(), name) == 0)
+            return list.records.AtSlot(slot);
+    return nullptr;
 }
 
-void YRyxEntity::EraseReference(References& list, YRyxObjectReference* reference)
+void YRyxEntity::AppendReference(References& list, YRyxObject* object)
 {
-    list.erase(std::find(list.begin(), list.end(), reference));
-    m_records.erase({&list, reference->object});
-    delete reference;
+    auto* record = new Record{{object, 1}, 0};
+    record->slot = list.records.Append(record);
+    m_records.emplace(std::pair{&list, object}, record);
+    if (list.names) list.names->Add(object);
+    if (YRyxEntityMembership* membership = list.media ? MembershipOf(object) : nullptr)
+        membership->m_entities.push_back(this);
+}
+
+void YRyxEntity::EraseReference(References& list, Record* record)
+{
+    if (list.records.Erase(record->slot))
+        list.records.ForEach([](std::size_t slot, Record* moved) { moved->slot = slot; });
+    m_records.erase({&list, record->object});
+    if (list.names) list.names->Remove(record->object);
+    if (YRyxEntityMembership* membership = list.media ? MembershipOf(record->object) : nullptr)
+        Unlisted(membership->m_entities, this);
+    delete record;
 }
 
 bool YRyxEntity::AddReference(References& list, YRyxObject* object)
 {
     // A null record would be read by every lookup by name.
     if (!object) return false;
-    if (YRyxObjectReference* reference = RecordOf(list, object))
-        ++reference->count;
+    if (Record* record = RecordOf(list, object))
+        ++record->count;
     else
         AppendReference(list, object);
     return true;
@@ -337,29 +402,39 @@ bool YRyxEntity::AddReference(References& list, YRyxObject* object)
 
 bool YRyxEntity::RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound)
 {
-    YRyxObjectReference* reference = RecordOf(list, object);
-    if (!reference)
+    Record* record = RecordOf(list, object);
+    if (!record)
     {
         m_error.SetLastErrorID(notFound);
         return false;
     }
-    if (--reference->count > 0)
+    if (--record->count > 0)
     {
         m_error.SetLastErrorID(stillInUse);
         return false;
     }
-    EraseReference(list, reference);
+    EraseReference(list, record);
     return true;
 }
 
 void YRyxEntity::FreeReferences(References& list)
 {
-    while (!list.empty())
-    {
-        m_records.erase({&list, list.back()->object});
-        delete list.back();
-        list.pop_back();
-    }
+    list.records.ForEach(
+        [this, &list](std::size_t, Record* record)
+        {
+            m_records.erase({&list, record->object});
+            if (YRyxEntityMembership* membership = list.media ? MembershipOf(record->object) : nullptr)
+                Unlisted(membership->m_entities, this);
+            delete record;
+        });
+    list.records.Clear();
+    if (list.names) list.names->Clear();
+}
+
+void YRyxEntity::DropMember(YRyxObject* object)
+{
+    for (References* list : {&m_materials, &m_textures, &m_videos})
+        if (Record* record = RecordOf(*list, object)) EraseReference(*list, record);
 }
 
 YRyxMaterial* YRyxEntity::GetMaterial(int index)
@@ -369,8 +444,7 @@ YRyxMaterial* YRyxEntity::GetMaterial(int index)
 
 YRyxObject* YRyxEntity::ReferenceNamed(const References& list, const char* name, int notFound)
 {
-    const int index = IndexOfName(list, name);
-    if (index >= 0) return list[std::size_t(index)]->object;
+    if (const Record* record = RecordNamed(list, name)) return record->object;
     if (notFound >= 0) m_error.SetLastErrorID(notFound);
     return nullptr;
 }
@@ -382,9 +456,10 @@ YRyxMaterial* YRyxEntity::GetMaterial(const YString& name)
 
 int YRyxEntity::GetMaterialIndex(const YString& name)
 {
-    const int index = IndexOfName(m_materials, name.ToChars());
-    if (index < 0) m_error.SetLastErrorID(eMaterialNotFound);
-    return index;
+    if (const Record* record = RecordNamed(m_materials, name.ToChars()))
+        return int(m_materials.records.PositionOf(record->slot));
+    m_error.SetLastErrorID(eMaterialNotFound);
+    return -1;
 }
 
 bool YRyxEntity::AddMaterial(YRyxMaterial* material)
@@ -430,21 +505,19 @@ YRyxVideo* YRyxEntity::GetVideo(const YString& name)
 bool YRyxEntity::AddVideo(YRyxVideo* video)
 {
     if (!video) return false;
-    // In list order: the same video counts once more, another of the same name is a clash.
-    for (YRyxObjectReference* reference : m_videos)
+    // As a walk in list order would answer: the video's own record counts once more unless a
+    // record of another video of the same name comes before it, which is a clash.
+    const Record* named = RecordNamed(m_videos, video->GetName());
+    Record* own = RecordOf(m_videos, video);
+    if (named && named != own)
     {
-        if (reference->object == video)
-        {
-            ++reference->count;
-            return true;
-        }
-        if (std::strcmp(reference->object->GetName(), video->GetName()) == 0)
-        {
-            m_error.SetLastErrorID(eVideoNameClash);
-            return false;
-        }
+        m_error.SetLastErrorID(eVideoNameClash);
+        return false;
     }
-    AppendReference(m_videos, video);
+    if (own)
+        ++own->count;
+    else
+        AppendReference(m_videos, video);
     return true;
 }
 
@@ -476,20 +549,23 @@ bool YRyxEntity::RemoveGenericNode(YRyxGenericNode* genericNode)
 
 int YRyxEntity::GetDeformerCount(int type) const
 {
-    if (type == 0) return int(m_deformers.size());
+    if (type == 0) return CountOf(m_deformers);
     if (type != YRyxDeformer::eSkin && type != YRyxDeformer::eCluster) return 0;
     int count = 0;
-    for (const YRyxObjectReference* reference : m_deformers)
-        if (DeformerOf(reference)->GetDeformerType() == type) ++count;
+    const YRyxStableList<Record*>& records = m_deformers.records;
+    for (std::size_t slot = 0; slot < records.GetSlotCount(); ++slot)
+        if (records.IsFilled(slot) && DeformerOf(records.AtSlot(slot))->GetDeformerType() == type) ++count;
     return count;
 }
 
 YRyxDeformer* YRyxEntity::GetDeformer(int index, int type)
 {
     if (type < 0 || type > YRyxDeformer::eCluster || index < 0) return nullptr;
-    if (type == 0) return std::size_t(index) < m_deformers.size() ? DeformerOf(m_deformers[std::size_t(index)]) : nullptr;
-    for (const YRyxObjectReference* reference : m_deformers)
-        if (DeformerOf(reference)->GetDeformerType() == type && index-- == 0) return DeformerOf(reference);
+    const YRyxStableList<Record*>& records = m_deformers.records;
+    if (type == 0) return index < CountOf(m_deformers) ? DeformerOf(records[std::size_t(index)]) : nullptr;
+    for (std::size_t slot = 0; slot < records.GetSlotCount(); ++slot)
+        if (records.IsFilled(slot) && DeformerOf(records.AtSlot(slot))->GetDeformerType() == type && index-- == 0)
+            return DeformerOf(records.AtSlot(slot));
     return nullptr;
 }
 
@@ -516,12 +592,27 @@ bool YRyxEntity::RemoveDeformer(YRyxDeformer* deformer)
 
 void YRyxEntity::DropDeformer(YRyxDeformer* deformer)
 {
-    if (YRyxObjectReference* reference = RecordOf(m_deformers, deformer)) EraseReference(m_deformers, reference);
+    if (Record* record = RecordOf(m_deformers, deformer)) EraseReference(m_deformers, record);
     deformer->Unlisted(this);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Name validation
+
+int YRyxEntity::SortAndSearch(References& list, const char* name)
+{
+    if (list.records.IsEmpty()) return -1;
+    std::vector<Record*>& records = list.records.Items();
+    SortByName(records);
+    // The list has its new order: the slots, and the order of the index by name, follow it.
+    if (list.names) list.names->Clear();
+    for (std::size_t slot = 0; slot < records.size(); ++slot)
+    {
+        records[slot]->slot = slot;
+        if (list.names) list.names->Add(records[slot]->object);
+    }
+    return BinarySearchName(records, name);
+}
 
 bool YRyxEntity::ValidateName(YRyxObject& object, const char* name, unsigned* index)
 {
@@ -530,7 +621,7 @@ bool YRyxEntity::ValidateName(YRyxObject& object, const char* name, unsigned* in
     auto searchNodes = [&]()
     {
         std::vector<YRyxNode*>& nodes = m_nodes.Items();
-        const int hit = SortAndSearch(nodes, name);
+        const int hit = SortAndSearchItems(nodes, name);
         if (!nodes.empty()) m_nodes.Reindex();
         return hit;
     };

@@ -5,10 +5,12 @@
 //
 // Nodes keep their registration order; a node-to-position index makes membership tests and
 // removals cost no scan, and removed slots are closed up in one pass at the next access by index.
+// The other lists keep theirs too, and find a record by object, remove it and find one by
+// position in logarithmic time; materials, textures and videos are also found by name through an
+// index that follows renames.
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,7 +19,10 @@
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
+#include "scene/yryxentitymembership.h"
 #include "scene/yryxnodeattribute.h"
+#include "scene/yryxsdknameindex.h"
+#include "scene/yryxstablelist.h"
 
 namespace ryxsdk_600
 {
@@ -95,6 +100,10 @@ public:
     // Clear; the generic nodes still listed lose their link to this registry.
     ~YRyxEntity();
 
+    // Keeps the lookups by name of every registry listing the object in step with its new name
+    // (the SDK manager's rename hook calls it).
+    static void ObjectRenamed(YRyxObject& object);
+
     // Unlinks every listed node and the geometry and shapes of each (without unlisting their
     // materials and textures), forgets the root and the nodes, frees the material and texture
     // records; videos, generic nodes and deformers stay listed.
@@ -116,27 +125,27 @@ public:
     // --- materials, textures, videos, generic nodes, deformers ---
     // Adding an object already listed raises its count. A removal that leaves the count above 0
     // reports "still in use" and answers false (the decrement stays); at 0 the record goes.
-    int GetMaterialCount() const { return int(m_materials.size()); }
+    int GetMaterialCount() const { return CountOf(m_materials); }
     YRyxMaterial* GetMaterial(int index);
     YRyxMaterial* GetMaterial(const YString& name);
     int GetMaterialIndex(const YString& name);
     bool AddMaterial(YRyxMaterial* material);
     bool RemoveMaterial(YRyxMaterial* material);
 
-    int GetTextureCount() const { return int(m_textures.size()); }
+    int GetTextureCount() const { return CountOf(m_textures); }
     YRyxTexture* GetTexture(int index);
     YRyxTexture* GetTexture(const YString& name);
     bool AddTexture(YRyxTexture* texture);
     bool RemoveTexture(YRyxTexture* texture);
 
-    int GetVideoCount() const { return int(m_videos.size()); }
+    int GetVideoCount() const { return CountOf(m_videos); }
     YRyxVideo* GetVideo(int index);
     YRyxVideo* GetVideo(const YString& name);
     // Error 10 when another listed video has the same name.
     bool AddVideo(YRyxVideo* video);
     bool RemoveVideo(YRyxVideo* video);
 
-    int GetGenericNodeCount() const { return int(m_genericNodes.size()); }
+    int GetGenericNodeCount() const { return CountOf(m_genericNodes); }
     YRyxGenericNode* GetGenericNode(int index);
     YRyxGenericNode* GetGenericNode(const char* name);
     bool AddGenericNode(YRyxGenericNode* genericNode);
@@ -167,30 +176,51 @@ public:
 
 private:
     friend class YRyxDeformer;
+    friend class YRyxEntityMembership;
     friend class YRyxLayerContainer;
-    // A double-ended queue: objects leave mostly in the order they came, so removals near the
-    // front cost no shift of the rest.
-    using References = std::deque<YRyxObjectReference*>;
+
+    // A record with its slot in its list.
+    struct Record : YRyxObjectReference
+    {
+        std::size_t slot;
+    };
+    // One list: the records in registration order; the media lists also index them by name and
+    // tell the materials, textures and clips they hold which registries list them.
+    struct References
+    {
+        YRyxStableList<Record*> records;
+        YRyxSdkNameIndex* names = nullptr;
+        bool media = false;
+    };
 
     // A deformer being destroyed: its record goes whatever its count, without an error.
     void DropDeformer(YRyxDeformer* deformer);
+    // A material, texture or clip being destroyed: the same in whichever list holds it.
+    void DropMember(YRyxObject* object);
 
+    int CountOf(const References& list) const { return int(list.records.GetCount()); }
     YRyxObject* ReferenceAt(const References& list, int index, bool reportError);
     // The first object of exactly that name; null, and the error unless it is -1, when none.
     YRyxObject* ReferenceNamed(const References& list, const char* name, int notFound);
-    static int IndexOfName(const References& list, const char* name);
+    // The record of the first object of exactly that name; null when none.
+    const Record* RecordNamed(const References& list, const char* name) const;
     // The object's record in the list; null when it is not listed there.
-    YRyxObjectReference* RecordOf(const References& list, YRyxObject* object) const;
+    Record* RecordOf(const References& list, YRyxObject* object) const;
     // A new record at the end of the list.
     void AppendReference(References& list, YRyxObject* object);
     // Takes the record out of its list and frees it.
-    void EraseReference(References& list, YRyxObjectReference* reference);
+    void EraseReference(References& list, Record* record);
     bool AddReference(References& list, YRyxObject* object);
     bool RemoveReference(References& list, YRyxObject* object, EError stillInUse, EError notFound);
     void FreeReferences(References& list);
+    // The list sorted by name in place, the slots and the name index following.
+    int SortAndSearch(References& list, const char* name);
 
     YRyxNode* m_root = nullptr;
     YRyxNodeList m_nodes;
+    YRyxSdkNameIndex m_materialNames;
+    YRyxSdkNameIndex m_textureNames;
+    YRyxSdkNameIndex m_videoNames;
     References m_materials;
     References m_textures;
     References m_videos;
@@ -206,7 +236,7 @@ private:
             return std::hash<const void*>()(key.first) ^ (std::hash<const void*>()(key.second) * 31);
         }
     };
-    std::unordered_map<RecordKey, YRyxObjectReference*, RecordKeyHash> m_records;
+    std::unordered_map<RecordKey, Record*, RecordKeyHash> m_records;
     // The layer containers (geometries and shapes) listing their media here, attached to a node or
     // not: Clear and the destructor make each forget this registry.
     std::unordered_set<YRyxLayerContainer*> m_containers;

@@ -96,10 +96,12 @@ YRyxNode::~YRyxNode()
     // Its children left with the property object's connections; the node leaves its registry.
     if (m_entity) m_entity->RemoveNode(this);
     // The characters forget this node; the records go first, so nothing finds them meanwhile.
-    std::vector<YRyxLinkToCharacter> links;
-    links.swap(m_characterLinks);
-    for (const YRyxLinkToCharacter& link : links)
+    const std::unique_ptr<YRyxCharacterLinks> links = std::move(m_characterLinks);
+    for (const YRyxLinkToCharacter& link : links ? links->GetAll() : std::vector<YRyxLinkToCharacter>())
+    {
+        link.character->BackReferenceRemoved(this);
         link.character->ForgetNode(this, link.kind, link.nodeId, link.subIndex);
+    }
     if (m_attribute && m_attribute->m_node == this)
     {
         // The node's registry no longer counts what its geometry names.
@@ -492,29 +494,36 @@ const char* YRyxNode::GetChildName(unsigned index) const
 int YRyxNode::AddCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex)
 {
     if (!character) return -1;
-    m_characterLinks.push_back({character, kind, nodeId, subIndex});
-    return GetCharacterLinkCount() - 1;
+    if (!m_characterLinks) m_characterLinks = std::make_unique<YRyxCharacterLinks>();
+    const int index = m_characterLinks->Add({character, kind, nodeId, subIndex});
+    // The character learns of it, to take its records away when it goes.
+    character->BackReferenceAdded(this);
+    return index;
 }
 
 int YRyxNode::FindCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex) const
 {
-    if (!character) return -1;
-    const YRyxLinkToCharacter wanted{character, kind, nodeId, subIndex};
-    const auto found = std::find(m_characterLinks.begin(), m_characterLinks.end(), wanted);
-    return found == m_characterLinks.end() ? -1 : int(found - m_characterLinks.begin());
+    if (!character || !m_characterLinks) return -1;
+    return m_characterLinks->Find({character, kind, nodeId, subIndex});
 }
 
 int YRyxNode::RemoveCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex)
 {
-    const int index = FindCharacterLink(character, kind, nodeId, subIndex);
-    if (index >= 0) m_characterLinks.erase(m_characterLinks.begin() + index);
+    if (!character || !m_characterLinks) return -1;
+    const int index = m_characterLinks->Remove({character, kind, nodeId, subIndex});
+    if (index >= 0) character->BackReferenceRemoved(this);
     return index;
+}
+
+void YRyxNode::DropCharacterLinks(const YRyxCharacter* character)
+{
+    if (m_characterLinks) m_characterLinks->RemoveAll(character);
 }
 
 bool YRyxNode::GetCharacterLink(int index, YRyxCharacter** character, int* kind, int* nodeId, int* subIndex) const
 {
     if (index < 0 || index >= GetCharacterLinkCount() || !character || !kind || !nodeId || !subIndex) return false;
-    const YRyxLinkToCharacter& link = m_characterLinks[std::size_t(index)];
+    const YRyxLinkToCharacter& link = m_characterLinks->At(index);
     *character = link.character;
     *kind = link.kind;
     *nodeId = link.nodeId;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -16,6 +17,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yhandle.h"
+#include "scene/yryxcharacterlinks.h"
 #include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
@@ -59,17 +61,6 @@ enum ETransformInheritType : int32_t
     eInheritRrSs = 0,
     eInheritRSrs = 1,
     eInheritRrs = 2,
-};
-
-// One back-reference from a node to a character that uses it.
-struct YRyxLinkToCharacter
-{
-    YRyxCharacter* character;
-    int kind;      // 0 body-part link, 1 control-set link, 2 effector, 3 auxiliary effector
-    int nodeId;    // body-part id for kinds 0 and 1, effector id for kinds 2 and 3
-    int subIndex;  // kind 3: the auxiliary set id minus one; 0 otherwise
-
-    bool operator==(const YRyxLinkToCharacter&) const = default;
 };
 
 // The local and global matrices of one take, the local matrix for one time, the global matrix for
@@ -190,7 +181,7 @@ public:
     // --- hierarchy ---
     YRyxNode* GetParent() const;
     // Takes the child from its parent first (re-adding a child makes it the last). False for null,
-    // and with error 6 for this node or one of its ancestors. False too when the child's subtree
+    // and with error 6 for this node, one of its ancestors or a registry's root. False too when the child's subtree
     // could not join this node's registry for a name clash: the child stays connected, outside the
     // registry, with the clash id in its error record.
     bool AddChild(YRyxNode* child);
@@ -264,14 +255,14 @@ public:
     const char* GetChildName(unsigned index) const;
     int GetChildNameCount() const { return m_childNames.GetCount(); }
 
-    // --- character back-references ---
+    // --- character back-references (a character destroyed takes its records with it) ---
     // Appends a record and returns its index; -1, recording nothing, for a null character.
     int AddCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex);
     // Index of the first equal record; -1 when none or for a null character.
     int FindCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex) const;
     // Removes the first equal record and returns its index; -1 when none.
     int RemoveCharacterLink(YRyxCharacter* character, int kind, int nodeId, int subIndex);
-    int GetCharacterLinkCount() const { return static_cast<int>(m_characterLinks.size()); }
+    int GetCharacterLinkCount() const { return m_characterLinks ? m_characterLinks->GetCount() : 0; }
     // False for an index out of range or a null out-pointer.
     bool GetCharacterLink(int index, YRyxCharacter** character, int* kind, int* nodeId, int* subIndex) const;
 
@@ -430,6 +421,7 @@ public:
     int mCullingType = 0;
 
 private:
+    friend class YRyxCharacter;
     friend class YRyxEntity;
     friend class YRyxNodeAttribute;
     friend class YRyxNodeFinder;
@@ -438,6 +430,8 @@ private:
 
     // The property object; null once it was destroyed.
     YRyxNodeProperties* Props() const;
+    // A character being destroyed: its records go, without a word to it.
+    void DropCharacterLinks(const YRyxCharacter* character);
     // Calls visit on each node of the subtree below this one, depth first, each before its
     // children, until it answers false; false then.
     template <class Visit> bool VisitDescendants(Visit visit) const;
@@ -475,7 +469,8 @@ private:
     EMultiTakeMode m_multiTakeMode = eMultiTakeOn;
     YRyxNodeLimits* m_limits = nullptr;
     bool m_selected = false;
-    std::vector<YRyxLinkToCharacter> m_characterLinks;
+    // Made with the first record.
+    std::unique_ptr<YRyxCharacterLinks> m_characterLinks;
     YError m_error;
     YRyxTRSCache m_currentTakeCache;
     YRyxTRSCache m_defaultTakeCache;

@@ -4,6 +4,7 @@
 
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yplugfilter.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsceneclasses.h"
 
@@ -169,8 +170,11 @@ int YRyxNodeProperties::PlugNotify(YPlugCallstack* callstack, yPlugAction action
         case yRequestValidSrc:
         {
             const bool sameRegistry = node->GetEntity() && node->GetEntity() == peerNode->GetEntity();
+            // A registry's root stays the top of its scene: as a child it would leave its
+            // registry without root and without nodes.
+            const bool root = peerNode->GetEntity() && peerNode->GetEntity()->GetRootNode() == peerNode;
             // A node under itself or under one of its descendants would make the walks endless.
-            if (sameRegistry || node->IsSelfOrAncestor(peerNode))
+            if (sameRegistry || root || node->IsSelfOrAncestor(peerNode))
             {
                 node->GetError().SetLastErrorID(YRyxNode::eCyclicGraph);
                 return 0;

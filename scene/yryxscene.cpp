@@ -86,9 +86,9 @@ template <class T> int Append(YArrayTemplate<T*>& list, T* object)
 YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSceneErrors, 1)
 {
     m_entity = new YRyxEntity(manager);
-    m_cameraSwitcher = manager.CreateYRyxNode(kCameraSwitcherName);
+    m_cameraSwitcher.Set(manager.CreateYRyxNode(kCameraSwitcherName));
     ResetCameraSwitcher();
-    if (m_cameraSwitcher) m_cameraSwitcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
+    if (YRyxNode* switcher = GetCameraSwitcher()) switcher->SetNodeAttribute(manager.CreateYRyxCameraSwitcher());
     m_lightSettings = new YRyxGlobalLightSettings;
     m_cameraSettings = new YRyxGlobalCameraSettings(manager, *this);
     m_timeSettings = new YRyxGlobalTimeSettings;
@@ -98,7 +98,7 @@ YRyxScene::~YRyxScene()
 {
     delete m_entity;
     m_entity = nullptr;
-    if (m_cameraSwitcher) m_manager.DestroyYRyxNode(m_cameraSwitcher, true);
+    if (YRyxNode* switcher = GetCameraSwitcher()) m_manager.DestroyYRyxNode(switcher, true);
     if (m_sceneInfo) m_manager.DestroyYRyxSceneInfo(m_sceneInfo);
     DestroyOwnedObjects();
     delete m_lightSettings;
@@ -107,11 +107,18 @@ YRyxScene::~YRyxScene()
     DeleteTakeInfos();
 }
 
+YRyxNode* YRyxScene::GetCameraSwitcher() const
+{
+    return m_cameraSwitcher.Get();
+}
+
 void YRyxScene::ResetCameraSwitcher()
 {
-    if (!m_cameraSwitcher) return;
-    m_cameraSwitcher->SetVisibility(false);
-    m_cameraSwitcher->SetShadingMode(YRyxNode::eShadingWire);
+    YRyxNode* switcher = GetCameraSwitcher();
+    if (!switcher) return;
+    YRyxTakeNodeContainer::Hold hold(switcher);
+    switcher->SetVisibility(false);
+    if (!switcher->IsDestroyPending()) switcher->SetShadingMode(YRyxNode::eShadingWire);
 }
 
 void YRyxScene::DestroyOwnedObjects()
@@ -143,13 +150,16 @@ void YRyxScene::Clear()
         while (root->GetTakeNodeCount() > 1)
             root->RemoveTakeNode(root->GetTakeNodeCount() - 1);
     }
-    if (m_cameraSwitcher)
+    // Looked up after the children went: a switcher put among them went too.
+    if (YRyxNode* node = GetCameraSwitcher())
     {
-        m_cameraSwitcher->SetName(kCameraSwitcherName);
+        YRyxTakeNodeContainer::Hold hold(node);
+        node->SetName(kCameraSwitcherName);
         ResetCameraSwitcher();
-        if (YRyxCameraSwitcher* switcher = m_cameraSwitcher->GetCameraSwitcher()) switcher->SetDefaultCameraIndex(0);
-        while (m_cameraSwitcher->GetTakeNodeCount() > 1)
-            m_cameraSwitcher->RemoveTakeNode(m_cameraSwitcher->GetTakeNodeCount() - 1);
+        if (YRyxCameraSwitcher* switcher = node->IsDestroyPending() ? nullptr : node->GetCameraSwitcher())
+            switcher->SetDefaultCameraIndex(0);
+        while (!node->IsDestroyPending() && node->GetTakeNodeCount() > 1)
+            node->RemoveTakeNode(node->GetTakeNodeCount() - 1);
     }
     if (m_sceneInfo)
     {
@@ -181,10 +191,13 @@ YRyxNode* YRyxScene::GetRootNode() const
 
 void YRyxScene::ReplaceCameraSwitcher(YRyxNode* node)
 {
+    YRyxNode* current = GetCameraSwitcher();
     // Replacing the switcher by itself would destroy the node it keeps.
-    if (node == m_cameraSwitcher) return;
-    if (m_cameraSwitcher) m_manager.DestroyYRyxNode(m_cameraSwitcher, true);
-    m_cameraSwitcher = node;
+    if (node == current) return;
+    // The new node may sit in the old one's subtree and go with it.
+    const YRyxObjectRef<YRyxNode> replacement(node);
+    if (current) m_manager.DestroyYRyxNode(current, true);
+    m_cameraSwitcher.Set(replacement.Get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,7 +348,7 @@ std::vector<YRyxTakeNodeContainer*> YRyxScene::TakeObjects(bool withGenericNodes
     std::vector<YRyxTakeNodeContainer*> objects;
     objects.reserve(std::size_t(1 + m_entity->GetNodeCount() + m_entity->GetTextureCount() +
                                 m_entity->GetMaterialCount() + m_entity->GetGenericNodeCount()));
-    if (m_cameraSwitcher) objects.push_back(m_cameraSwitcher);
+    if (YRyxNode* switcher = GetCameraSwitcher()) objects.push_back(switcher);
     for (int i = 0; i < m_entity->GetNodeCount(); ++i)
         objects.push_back(m_entity->GetNode(i));
     for (int i = 0; i < m_entity->GetTextureCount(); ++i)

@@ -10,6 +10,7 @@
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
+#include "scene/yryxobjectref.h"
 
 namespace ryxsdk_600
 {
@@ -51,13 +52,16 @@ public:
     YRyxSdkManager& GetSdkManager() const { return m_manager; }
     YRyxNode* GetRootNode() const;
     YRyxEntity* GetEntity() const { return m_entity; }
-    YRyxNode* GetCameraSwitcher() const { return m_cameraSwitcher; }
+    // Null once the switcher node was destroyed, by whatever road (through the manager, with the
+    // hierarchy it was put in, or with another scene that held it too).
+    YRyxNode* GetCameraSwitcher() const;
     // The current switcher node is destroyed (recursively) and the node takes its place; the
     // current node itself is left as it is.
     void ReplaceCameraSwitcher(YRyxNode* node);
     YRyxGlobalLightSettings* GetGlobalLightSettings() const { return m_lightSettings; }
     YRyxGlobalCameraSettings* GetGlobalCameraSettings() const { return m_cameraSettings; }
     YRyxGlobalTimeSettings* GetGlobalTimeSettings() const { return m_timeSettings; }
+    // The manager's DestroyYRyxSceneInfo clears it.
     YRyxSceneInfo* GetSceneInfo() const { return m_sceneInfo; }
     // The scene owns the information from then on.
     void SetSceneInfo(YRyxSceneInfo* sceneInfo) { m_sceneInfo = sceneInfo; }
@@ -122,6 +126,12 @@ public:
     bool SetTakeInfo(const YRyxTakeInfo& takeInfo);
     // The first stored info of that name; null when none.
     YRyxTakeInfo* GetTakeInfo(const YString& name) const;
+    // The stored infos in the order they were stored; null outside 0 .. count - 1.
+    int GetTakeInfoCount() const { return m_takeInfos.GetCount(); }
+    YRyxTakeInfo* GetTakeInfo(int index) const
+    {
+        return index >= 0 && index < m_takeInfos.GetCount() ? m_takeInfos[index] : nullptr;
+    }
 
     // --- layers, videos and deformers (the RYX writer and reader) ---
     // Writer side: each material (texture) of a direct or index-to-direct layer of a registered
@@ -171,7 +181,7 @@ private:
 
     YRyxSdkManager& m_manager;
     YRyxEntity* m_entity = nullptr;
-    YRyxNode* m_cameraSwitcher = nullptr;
+    YRyxObjectRef<YRyxNode> m_cameraSwitcher;
     YArrayTemplate<YRyxCharacter*> m_characters{16};
     YArrayTemplate<YRyxControlSetPlug*> m_controlSetPlugs{16};
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};

@@ -22,6 +22,7 @@
 #include "geometry/yryxvideo.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxmarker.h"
@@ -121,6 +122,8 @@ YString YRyxSdkManager::PrefixName(const char* prefix, const char* name)
 
 void YRyxSdkManager::ObjectRenamed(YRyxObject& object)
 {
+    // The scene registries listing a material, texture or clip look them up by name too.
+    YRyxEntity::ObjectRenamed(object);
     YRyxSdkManager& manager = object.GetSdkManager();
     for (YRyxSdkNameIndex* names : {&manager.m_nodeNames, &manager.m_materialNames, &manager.m_textureNames,
                                     &manager.m_videoNames, &manager.m_poseNames, &manager.m_genericNodeNames})
@@ -626,6 +629,9 @@ bool YRyxSdkManager::DestroyYRyxThumbnail(YRyxThumbnail* thumbnail)
 bool YRyxSdkManager::DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo)
 {
     if (!Unlist(m_sceneInfos, sceneInfo)) return false;
+    // A scene that holds it is left without information rather than with a freed one.
+    for (int i = 0; i < m_scenes.GetCount(); ++i)
+        if (YRyxScene* scene = m_scenes.Get(i); scene->GetSceneInfo() == sceneInfo) scene->SetSceneInfo(nullptr);
     delete sceneInfo;
     return true;
 }

@@ -140,6 +140,7 @@ public:
     // that destruction's; without it the root and its hierarchy stay listed here.
     virtual bool DestroyYRyxScene(YRyxScene* scene, bool recursive);
     virtual bool DestroyYRyxThumbnail(YRyxThumbnail* thumbnail);
+    // Every scene of this manager that holds the information is left without.
     virtual bool DestroyYRyxSceneInfo(YRyxSceneInfo* sceneInfo);
 
     // Lookups. The object whose full name is the name given its kind's prefix, with that many

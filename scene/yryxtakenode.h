@@ -152,6 +152,7 @@ private:
     // The channel's curve, or null and error 0.
     YFCurve* CurveOf(YFCurveNode* channel);
 
+public:
     // Keeps the take node alive across a call-out.
     class Hold
     {
@@ -168,6 +169,7 @@ private:
         YRyxTakeNode* m_take;
     };
 
+private:
     YString m_name;
     YError m_error;
     YFCurveNode* m_root;

@@ -158,14 +158,47 @@ TEST_F(Characters, ADestroyedNodeIsClearedFromEveryLink)
     EXPECT_EQ(kept, spine);
 }
 
+// Its own links' records, and those a caller added for it (past the count at which the node
+// indexes its records too); the other character's stay, and the nodes go later without a word to
+// the destroyed one.
 TEST_F(Characters, ADestroyedCharacterTakesItsBackReferences)
 {
+    CharacterPtr other(new YRyxCharacter(manager, "Constraint::Other"));
     character->SetCharacterLink(2, LinkTo(hips));
     character->GetControlSet().SetEffectorAux(5, hips, 3);
     character->GetControlSet().SetEffectorAux(6, spine, 1);
+    other->SetCharacterLink(4, LinkTo(hips));
+    for (int i = 0; i < 40; ++i)
+        hips->AddCharacterLink(character.get(), eCharacterLinkEffector, i % 7, 0);
+    spine->AddCharacterLink(character.get(), eCharacterLinkBodyPart, 9, 0);
     character.reset();
-    EXPECT_EQ(hips->GetCharacterLinkCount(), 0);
+    EXPECT_EQ(Records(hips, other.get()), (std::vector<Record>{{0, 4, 0}}));
+    EXPECT_EQ(hips->GetCharacterLinkCount(), 1);
     EXPECT_EQ(spine->GetCharacterLinkCount(), 0);
+    EXPECT_TRUE(manager.DestroyYRyxNode(hips, false));
+    EXPECT_TRUE(manager.DestroyYRyxNode(spine, false));
+    YRyxCharacterLink link;
+    EXPECT_FALSE(other->GetCharacterLink(4, &link) && link.mNode);
+}
+
+// A character's input goes with it: the reader of the input, a copy and the pose's character copy
+// see none.
+TEST_F(Characters, AnInputGoesWithItsCharacter)
+{
+    auto* input = new YRyxCharacter(manager, "Constraint::Input");
+    character->SetInput(eCharacterInputCharacter, input);
+    ASSERT_EQ(character->GetInputObject(), input);
+    input->Destruct();
+    input->Destroy();
+    EXPECT_EQ(character->GetInputObject(), nullptr);
+    EXPECT_EQ(character->GetInputType(), eCharacterInputCharacter);
+    CharacterPtr copy(new YRyxCharacter(manager, "Constraint::Copy"));
+    *copy = *character;
+    EXPECT_EQ(copy->GetInputObject(), nullptr);
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxCharacterPose* pose = scene->GetCharacterPose(scene->CreateCharacterPose("Pose"));
+    pose->CopyCharacter(character.get(), copy.get(), scene->GetRootNode());
+    EXPECT_EQ(copy->GetInputObject(), nullptr);
 }
 
 TEST(CharacterGroups, TablesHoldEveryNamedBodyPartOnce)

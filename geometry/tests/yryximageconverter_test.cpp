@@ -3,6 +3,7 @@
 // "_bad_" fixtures of tests/data (each refused with 0 and a recorded reason, nothing on stderr),
 // and a seeded damage sweep over small files.
 #include "geometry/geometry.h"
+#include "scene/yryxsdkmanager.h"
 #include "foundation/tests/tempfolderfixture.h"
 #include "scene/yryxsdkmanager.h"
 

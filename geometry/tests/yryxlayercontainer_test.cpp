@@ -151,7 +151,8 @@ TEST_F(LayerMedia, RegistryCountsContainersSharingAnObject)
     EXPECT_EQ(entity.GetMaterialCount(), 0);
     EXPECT_EQ(second->GetEntity(), nullptr);
 
-    // AT takes any pointer: an object given as both kinds is counted in each list apart.
+    // AT takes any pointer: an object given as both kinds is counted in each list apart, and
+    // leaves both when destroyed.
     first->SetEntity(&entity);
     first->AT(red, 3);
     EXPECT_EQ(entity.GetTextureCount(), 1);
@@ -159,6 +160,11 @@ TEST_F(LayerMedia, RegistryCountsContainersSharingAnObject)
     first->UnsetEntity();
     EXPECT_EQ(entity.GetTextureCount(), 0);
     EXPECT_EQ(entity.GetMaterialCount(), 0);
+    first->SetEntity(&entity);
+    EXPECT_TRUE(manager.DestroyYRyxMaterial(red));
+    EXPECT_EQ(entity.GetTextureCount(), 0);
+    EXPECT_EQ(entity.GetMaterialCount(), 0);
+    EXPECT_EQ(first->GT(0, 3), nullptr);
 }
 
 TEST_F(LayerMedia, DirectModesReadTheDirectArray)

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 
 using namespace scenetest;
 
@@ -136,6 +137,51 @@ TEST_F(Surfaces, KnotVectorsFollowOrdersSetAfterTheGrid)
     nurb->SetOrder(1, 2);
     EXPECT_EQ(std::vector<double>(nurb->GetUKnotVector(), nurb->GetUKnotVector() + 7),
               std::vector<double>(grown.begin(), grown.begin() + 7));
+}
+
+// Orders from a damaged file far beyond the grid: refused, with the surface as it was, whether
+// they come after the grid or before it; orders a valid surface can have pass by either road.
+TEST_F(Surfaces, OrdersFarBeyondTheGridLeaveTheSurfaceAsItWas)
+{
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    nurb->SetOrder(4, 4);
+    ASSERT_TRUE(nurb->InitControlPoints(4, YRyxNurb::eOpen, 4, YRyxNurb::eOpen));
+    for (int i = 0; i < 8; ++i)
+        nurb->GetUKnotVector()[i] = i;
+    const double* knots = nurb->GetUKnotVector();
+    for (const auto& [u, v] : {std::pair{0x7FFFFFF0u, 4u}, {4u, 0x7FFFFFF0u}, {33u, 4u}})
+    {
+        EXPECT_FALSE(nurb->SetOrder(u, v)) << u << " " << v;
+        EXPECT_EQ(nurb->GetUOrder() + nurb->GetVOrder(), 8u);
+        EXPECT_EQ(nurb->GetUKnotCount(), 8);
+        EXPECT_EQ(nurb->GetVKnotCount(), 8);
+        EXPECT_EQ(nurb->GetUKnotVector(), knots);
+    }
+    EXPECT_EQ(nurb->GetUKnotVector()[7], 7.0);
+    // Above the points but within reach of a degenerate grid.
+    EXPECT_TRUE(nurb->SetOrder(5, 32));
+    EXPECT_EQ(nurb->GetVKnotCount(), 36);
+
+    YRyxNurb* early = manager.CreateYRyxNurb();
+    EXPECT_TRUE(early->SetOrder(0x7FFFFFF0u, 4));
+    EXPECT_FALSE(early->InitControlPoints(4, YRyxNurb::eOpen, 4, YRyxNurb::eOpen));
+    EXPECT_EQ(early->GetControlPointsCount(), 0);
+    EXPECT_EQ(early->GetUCount(), 0);
+    EXPECT_EQ(early->GetUKnotVector(), nullptr);
+    EXPECT_EQ(early->GetUMultiplicityVector(), nullptr);
+    // Orders set first, then a grid that has the points for them.
+    EXPECT_TRUE(early->SetOrder(40, 2));
+    ASSERT_TRUE(early->InitControlPoints(40, YRyxNurb::eClosed, 2, YRyxNurb::eOpen));
+    EXPECT_EQ(early->GetUKnotCount(), 119);
+    EXPECT_EQ(early->GetVKnotCount(), 4);
+    // The flip sets the exchanged orders on the grid before it exchanges the grid.
+    YRyxGeometryConverter* converter = manager.CreateYRyxGeometryConverter();
+    YRyxNurb* flipped = converter->FlipNurb(early, true, false);
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_EQ(flipped->GetUOrder(), 2u);
+    EXPECT_EQ(flipped->GetVOrder(), 40u);
+    EXPECT_EQ(flipped->GetVKnotCount(), 119);
+    manager.DestroyYRyxGeometryConverter(converter);
 }
 
 // A copy has the source's values in vectors of its own, with the geometry's part (points, links,

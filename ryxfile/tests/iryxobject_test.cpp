@@ -226,6 +226,29 @@ TEST_F(RyxObjectTest, NameRegistry)
     file->Destroy(0);
 }
 
+TEST_F(RyxObjectTest, ARegistrySetAsideForANestedDocumentComesBack)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    Owner* outer = Make("Outer");
+    Owner* inner = Make("Inner");
+    file->RestoreObjectRegistry(); // nothing set aside: nothing happens
+    file->ObjectRegister("Model::Outer", outer);
+    file->SetAsideObjectRegistry();
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), 0);
+    EXPECT_EQ(file->ObjectFetch("Model::Outer"), nullptr);
+    file->ObjectRegister("Model::Outer", inner);
+    file->SetAsideObjectRegistry();
+    file->ObjectRegister("Model::Deepest", inner);
+    file->RestoreObjectRegistry();
+    EXPECT_EQ(file->ObjectFetch("Model::Outer"), inner);
+    EXPECT_EQ(file->ObjectFetch("Model::Deepest"), nullptr);
+    file->RestoreObjectRegistry();
+    EXPECT_EQ(file->ObjectFetch("Model::Outer"), outer);
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), 2) << "the name and its label";
+    file->SetAsideObjectRegistry();
+    file->Destroy(0); // with a registry still set aside
+}
+
 TEST_F(RyxObjectTest, AnAnimatedUserNumberRoundTripsWithFlagsAndLimits)
 {
     for (bool binary : {true, false})

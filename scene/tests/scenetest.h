@@ -13,6 +13,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxmesh.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
@@ -132,6 +133,24 @@ protected:
     YRyxNode* MakeNode(const char* name = "Cube") { return manager.CreateYRyxNode(name); }
 
     YRyxSdkManager manager;
+};
+
+// A scene with one registered node, "Body", holding a mesh.
+class MeshSceneTest : public SceneTest
+{
+protected:
+    MeshSceneTest()
+    {
+        scene = manager.CreateYRyxScene();
+        node = manager.CreateYRyxNode("Body");
+        mesh = manager.CreateYRyxMesh();
+        node->SetNodeAttribute(mesh);
+        scene->GetRootNode()->AddChild(node);
+    }
+
+    YRyxScene* scene;
+    YRyxNode* node;
+    YRyxMesh* mesh;
 };
 
 // An attribute of any type that records the takes its channel hooks were called for ("+Default",

@@ -221,6 +221,69 @@ TEST_F(EntityTest, ReferenceListsCountAndReport)
     EXPECT_EQ(entity.GetLastErrorID(), YRyxEntity::eVideoNotFound);
 }
 
+// Records leaving in any order, the lists read by position and by name in between: every answer
+// is the one a list walked from the front would give. Names repeat (the first listed answers) and
+// change while listed.
+TEST_F(EntityTest, ListsAnswerAsWalksWhateverOrderRecordsLeaveIn)
+{
+    std::vector<YRyxMaterial*> model;
+    std::mt19937 random(5);
+    for (int i = 0; i < 400; ++i)
+    {
+        YRyxMaterial* material = manager.CreateYRyxMaterial(("M" + std::to_string(random() % 50)).c_str());
+        entity.AddMaterial(material);
+        model.push_back(material);
+    }
+    auto firstNamed = [&model](const std::string& name) -> int
+    {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (model[i]->GetName() == name) return int(i);
+        return -1;
+    };
+    auto check = [&]
+    {
+        ASSERT_EQ(entity.GetMaterialCount(), int(model.size()));
+        for (int i = 0; i < int(model.size()); ++i)
+            ASSERT_EQ(entity.GetMaterial(i), model[std::size_t(i)]) << i;
+        for (int n = 0; n < 52; ++n)
+        {
+            const std::string name = "Material::M" + std::to_string(n);
+            const int first = firstNamed(name);
+            ASSERT_EQ(entity.GetMaterialIndex(YString(name.c_str())), first) << name;
+            ASSERT_EQ(entity.GetMaterial(YString(name.c_str())), first < 0 ? nullptr : model[std::size_t(first)]);
+        }
+    };
+    std::vector<YRyxMaterial*> leaving = model;
+    std::shuffle(leaving.begin(), leaving.end(), random);
+    for (std::size_t i = 0; i < leaving.size(); ++i)
+    {
+        ASSERT_TRUE(entity.RemoveMaterial(leaving[i]));
+        model.erase(std::find(model.begin(), model.end(), leaving[i]));
+        if (i % 50 == 0)
+        {
+            // Renamed while listed, into a name listed before or after it, and out of reach.
+            model[model.size() / 2]->SetName(i % 100 == 0 ? "M3" : "M51");
+            model.front()->SetName("Gone");
+            check();
+        }
+        if (i == 200)
+        {
+            // Sorting reorders the list: positions and first answers follow the new order.
+            YRyxMaterial* probe = manager.CreateYRyxMaterial("Probe");
+            entity.ValidateName(*probe, "Material::M7", nullptr);
+            std::vector<YRyxMaterial*> sorted;
+            for (int k = 0; k < entity.GetMaterialCount(); ++k)
+                sorted.push_back(entity.GetMaterial(k));
+            for (std::size_t k = 1; k < sorted.size(); ++k)
+                ASSERT_LE(std::string(sorted[k - 1]->GetName()), sorted[k]->GetName());
+            ASSERT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), model.begin(), model.end()));
+            model = sorted;
+            check();
+        }
+    }
+    check();
+}
+
 // Deformers by type: counts and positions among those of the type, in list order; types outside
 // 0 to 2 and positions out of range give nothing and no error.
 TEST_F(EntityTest, DeformersCountAndAnswerByType)

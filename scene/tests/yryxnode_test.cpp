@@ -6,6 +6,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "objectmodel/yryxuserproperty.h"
 
 using namespace scenetest;
@@ -369,7 +373,8 @@ TEST_F(NodeState, VisibilityWritesShowThenTheVisibilityValue)
 TEST_F(NodeState, CharacterLinksAndChildNamesAreRecords)
 {
     YRyxNode* node = MakeNode();
-    YRyxCharacter* character = reinterpret_cast<YRyxCharacter*>(&manager);
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxCharacter* character = scene->GetCharacter(scene->CreateCharacter("Hero"));
     EXPECT_EQ(node->AddCharacterLink(character, 0, 5, 0), 0);
     EXPECT_EQ(node->AddCharacterLink(character, 3, 2, 1), 1);
     EXPECT_EQ(node->AddCharacterLink(character, 0, 5, 0), 2);
@@ -390,9 +395,6 @@ TEST_F(NodeState, CharacterLinksAndChildNamesAreRecords)
     EXPECT_FALSE(node->GetCharacterLink(2, &out, &kind, &id, &sub));
     EXPECT_FALSE(node->GetCharacterLink(-1, &out, &kind, &id, &sub));
     EXPECT_FALSE(node->GetCharacterLink(0, &out, nullptr, &id, &sub));
-    // The fake character must not be told anything when the node goes.
-    node->RemoveCharacterLink(character, 3, 2, 1);
-    node->RemoveCharacterLink(character, 0, 5, 0);
 
     EXPECT_EQ(node->AddChildName(" Model::Arm "), 0);
     EXPECT_EQ(node->AddChildName(nullptr), 1);
@@ -400,6 +402,50 @@ TEST_F(NodeState, CharacterLinksAndChildNamesAreRecords)
     EXPECT_STREQ(node->GetChildName(0), " Model::Arm ");
     EXPECT_STREQ(node->GetChildName(1), "");
     EXPECT_EQ(node->GetChildName(2), nullptr);
+}
+
+// Many records, repeats among them, leaving in a shuffled order: every answer is the one a list
+// searched from the front would give.
+TEST_F(NodeState, ManyCharacterLinksLeaveInAnyOrder)
+{
+    YRyxNode* node = MakeNode();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxCharacter* characters[2] = {scene->GetCharacter(scene->CreateCharacter("A")),
+                                    scene->GetCharacter(scene->CreateCharacter("B"))};
+    struct Link
+    {
+        YRyxCharacter* character;
+        int kind, id;
+        bool operator==(const Link&) const = default;
+    };
+    std::vector<Link> model;
+    std::mt19937 random(11);
+    for (int i = 0; i < 300; ++i)
+    {
+        const Link link{characters[random() % 2], int(random() % 4), int(random() % 60)};
+        ASSERT_EQ(node->AddCharacterLink(link.character, link.kind, link.id, 0), int(model.size()));
+        model.push_back(link);
+    }
+    std::vector<Link> leaving = model;
+    std::shuffle(leaving.begin(), leaving.end(), random);
+    for (const Link& link : leaving)
+    {
+        const int expected = int(std::find(model.begin(), model.end(), link) - model.begin());
+        ASSERT_EQ(node->FindCharacterLink(link.character, link.kind, link.id, 0), expected);
+        ASSERT_EQ(node->RemoveCharacterLink(link.character, link.kind, link.id, 0), expected);
+        model.erase(model.begin() + expected);
+        if (model.size() % 37 != 0) continue;
+        ASSERT_EQ(node->GetCharacterLinkCount(), int(model.size()));
+        for (int i = 0; i < int(model.size()); ++i)
+        {
+            YRyxCharacter* character = nullptr;
+            int kind = -1, id = -1, sub = -1;
+            ASSERT_TRUE(node->GetCharacterLink(i, &character, &kind, &id, &sub));
+            EXPECT_EQ((Link{character, kind, id}), model[std::size_t(i)]) << i;
+        }
+    }
+    EXPECT_EQ(node->GetCharacterLinkCount(), 0);
+    EXPECT_EQ(node->RemoveCharacterLink(characters[0], 0, 0, 0), -1);
 }
 
 TEST_F(NodeState, SelectionAndAnimationIntervalsCoverTheSubtree)

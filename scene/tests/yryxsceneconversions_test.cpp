@@ -12,19 +12,9 @@ namespace
 
 using namespace scenetest;
 
-// A scene with one registered node holding a mesh.
-class SceneConversions : public SceneTest
+class SceneConversions : public MeshSceneTest
 {
 protected:
-    SceneConversions()
-    {
-        scene = manager.CreateYRyxScene();
-        node = manager.CreateYRyxNode("Body");
-        mesh = manager.CreateYRyxMesh();
-        node->SetNodeAttribute(mesh);
-        scene->GetRootNode()->AddChild(node);
-    }
-
     template <class Element> Element* AddLayer(void (YRyxLayer::*set)(Element*), int32_t mode)
     {
         auto* element = new Element;
@@ -40,10 +30,6 @@ protected:
             sources.push_back(plug->GetSrc(i));
         return sources;
     }
-
-    YRyxScene* scene;
-    YRyxNode* node;
-    YRyxMesh* mesh;
 };
 
 TEST_F(SceneConversions, ConnectMaterialsOnceAndCutsIndexesPastTheDirectArray)

@@ -1,0 +1,383 @@
+// The marker reader base, driven through the AOA and TRC readers: options, names, frames, nodes,
+// animation, take, errors, and call-outs that destroy what is being read into.
+#include "io/ystreamoptionsobj.h"
+#include "mocap/yryxreaderadaptiveoptics.h"
+#include "mocap/yryxreadermotionanalysistrc.h"
+#include "mocap/tests/yryxmocaptest.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxtakeinfo.h"
+
+#include <string>
+#include <vector>
+
+namespace readerbasetest
+{
+using namespace ryxmocaptest;
+
+// What the option set's boxes were asked.
+struct ReaderBox
+{
+    std::string title;
+    std::string text;
+};
+std::vector<ReaderBox> gReaderBoxes;
+
+int ReaderRecordBox(const char* title, const char* text, const char*, const char*, const char*, int answer)
+{
+    gReaderBoxes.push_back({title ? title : "", text ? text : ""});
+    return answer;
+}
+
+// A TRC text of the given names and frame lines (in millimetres, PathFileType 3, 30 Hz).
+std::string ReaderTrc(const std::vector<std::string>& names, const std::vector<std::string>& frames)
+{
+    std::string text =
+        "PathFileType\t3\t(X/Y/Z)\tx.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n";
+    text += "30\t30\t" + std::to_string(frames.size()) + "\t" + std::to_string(names.size()) + "\tmm\n";
+    text += "Frame#\tTime";
+    for (const std::string& name : names)
+        text += "\t" + name + "\t\t";
+    text += "\n\t";
+    for (size_t i = 1; i <= names.size(); ++i)
+    {
+        const std::string n = std::to_string(i);
+        text += "\tX" + n + "\tY" + n + "\tZ" + n;
+    }
+    text += "\n\n";
+    for (size_t f = 0; f < frames.size(); ++f)
+        text += std::to_string(f + 1) + "\t" + std::to_string(f / 30.0) + "\t" + frames[f] + "\n";
+    return text;
+}
+
+class ReaderBaseTest : public MocapTest
+{
+protected:
+    void SetUp() override
+    {
+        MocapTest::SetUp();
+        gReaderBoxes.clear();
+    }
+    YTime Frame30() const { return Seconds(1.0 / 30.0); }
+};
+
+TEST_F(ReaderBaseTest, AFileWithoutMarkersReadsAsNothing)
+{
+    YRyxReaderAdaptiveOptics reader(m_manager, false);
+    ASSERT_TRUE(reader.FileOpen(Put("empty.aoa", "frames = 5 markers = 0 Hz = 30\n").c_str()));
+    YStreamOptions* options = reader.GetReadOptions(true);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options)->GetFrameCount(), 5);
+    const int nodes = m_manager.GetYRyxNodeCount();
+    EXPECT_TRUE(reader.Read(*m_scene, options));
+    EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
+    options->Destroy(0);
+}
+
+TEST_F(ReaderBaseTest, TheOptionsDecideHowManyFramesAreRead)
+{
+    const ReducerOff reducerOff;
+    struct Case
+    {
+        int asked;
+        int keys;
+    } cases[] = {{2, 2}, {4, 4}, {10, 4}, {0, 0}};
+    for (const Case& c : cases)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxReaderAdaptiveOptics reader(m_manager, false);
+        int seen = -1;
+        ASSERT_TRUE(ReadInto(
+            reader, DataPath("markers.aoa"),
+            [&](YStreamOptionsMotion& options)
+            {
+                EXPECT_EQ(options.GetFrameCount(), 4);
+                EXPECT_EQ(options.GetFrameRate(), 60.0);
+                EXPECT_EQ(options.GetTimeMode(), YTime::eMode60);
+                options.SetFrameCount(c.asked);
+                seen = c.asked;
+            },
+            scene));
+        ASSERT_EQ(seen, c.asked);
+        YRyxNode* parent = scene->GetRootNode()->GetChild(0);
+        ASSERT_NE(parent, nullptr);
+        YRyxTakeNode* take = parent->GetChild(0)->GetCurrentTakeNode();
+        EXPECT_STREQ(take->GetName(), "markers");
+        EXPECT_EQ(take->GetTranslationX()->KeyGetCount(), c.keys) << c.asked;
+        const YRyxTakeInfo* info = scene->GetTakeInfo("markers");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->mLocalTimeSpan.GetStop().Get(),
+                  (c.keys > 0 ? Seconds(1.0 / 60.0) * (c.keys - 1) : YTime()).Get());
+        EXPECT_STREQ(scene->GetCurrentTakeName(), "markers");
+        EXPECT_EQ(scene->GetGlobalTimeSettings()->GetTimeMode(), YTime::eMode60);
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
+{
+    const std::string path =
+        Put("dup.trc", ReaderTrc({"LeftKnee", "Head", "LeftKnee"}, {"1\t2\t3\t4\t5\t6\t7\t8\t9"}));
+    for (const bool rename : {true, false})
+    {
+        gReaderBoxes.clear();
+        YRyxReaderMotionAnalysisTrc reader(m_manager);
+        const int nodes = m_manager.GetYRyxNodeCount();
+        const bool read =
+            ReadInto(reader, path,
+                     [&](YStreamOptionsMotion& options)
+                     {
+                         options.ErrorBoxCallback = ReaderRecordBox;
+                         options.SetOption(YStreamOptionsMotion::eRenameDuplicateNames,
+                                           rename ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                     });
+        ASSERT_EQ(gReaderBoxes.size(), 1u);
+        if (rename)
+        {
+            ASSERT_TRUE(read);
+            const std::vector<std::string> names = ChildNames(TopNode("Model::TRC:optical"));
+            ASSERT_EQ(names.size(), 3u);
+            EXPECT_EQ(names[0], "LeftKnee");
+            EXPECT_NE(names[2], "LeftKnee");
+            EXPECT_EQ(gReaderBoxes[0].title, "Warning");
+            EXPECT_EQ(gReaderBoxes[0].text,
+                      "Some objects have been renamed due to naming conflicts:\nLeftKnee  -->  " + names[2] +
+                          "\n\n\n");
+            m_manager.DestroyYRyxNode(TopNode("Model::TRC:optical"), true);
+        }
+        else
+        {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+            EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+            EXPECT_EQ(gReaderBoxes[0].title, "Error");
+            EXPECT_EQ(gReaderBoxes[0].text, "Duplicate names found in dup.trc:\n    Model::LeftKnee");
+            EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
+            EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
+        }
+    }
+}
+
+TEST_F(ReaderBaseTest, SurplusPointsBecomeUnnamedMarkers)
+{
+    YRyxReaderMotionAnalysisTrc reader(m_manager);
+    ASSERT_TRUE(ReadInto(
+        reader, Put("surplus.trc",
+                    ReaderTrc({"A", "B"}, {"10\t20\t30", "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3"}))));
+    YRyxNode* parent = TopNode("Model::TRC:optical");
+    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4"}));
+    ASSERT_EQ(parent->GetChildCount(), 4);
+    const Frames b = Sample(parent->GetChild(1), YTime(), Frame30(), 2);
+    ExpectFrames(b, {{0, 0, 0, 1}, {4, 5, 6, 0}}, 1e-6, "B");
+    const Frames extra = Sample(parent->GetChild(3), YTime(), Frame30(), 2);
+    ExpectFrames(extra, {{0, 0, 0, 1}, {0.1, 0.2, 0.3, 0}}, 1e-6, "*Unnamed_4");
+    EXPECT_EQ(parent->GetChild(3)->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eMarker);
+}
+
+TEST_F(ReaderBaseTest, OccludedPointsHoldTheirLastPositionWhenAsked)
+{
+    // Marker 2 of markers.aoa is 0 0 0 in frames 1 and 2.
+    struct Case
+    {
+        YStreamOptionsMotion::EThreeStateOption exactZero, hold;
+        Frames marker2;
+    } cases[] = {
+        {YStreamOptionsMotion::eOn,
+         YStreamOptionsMotion::eOn,
+         {{10, 20, 30, 0}, {10, 20, 30, 1}, {10, 20, 30, 1}, {13, 23, 33, 0}}},
+        {YStreamOptionsMotion::eOn,
+         YStreamOptionsMotion::eOff,
+         {{10, 20, 30, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {13, 23, 33, 0}}},
+        {YStreamOptionsMotion::eOff,
+         YStreamOptionsMotion::eOn,
+         {{10, 20, 30, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {13, 23, 33, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxReaderAdaptiveOptics reader(m_manager, false);
+        ASSERT_TRUE(ReadInto(
+            reader, DataPath("markers.aoa"),
+            [&](YStreamOptionsMotion& options)
+            {
+                EXPECT_EQ(options.GetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded),
+                          YStreamOptionsMotion::eOn);
+                EXPECT_EQ(options.GetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition),
+                          YStreamOptionsMotion::eOn);
+                options.SetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded, c.exactZero);
+                options.SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, c.hold);
+            },
+            scene));
+        YRyxNode* parent = scene->GetRootNode()->GetChild(0);
+        EXPECT_STREQ(parent->GetName(), "Model::AOA:optical");
+        EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"Marker1", "Marker2", "Marker3"}));
+        ExpectFrames(Sample(parent->GetChild(1), YTime(), Seconds(1.0 / 60.0), 4), c.marker2, 1e-7,
+                     "Marker2");
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+TEST_F(ReaderBaseTest, TheParentNamesTheFormatAndTheKindOfSegments)
+{
+    struct Case
+    {
+        bool trc;
+        bool mcd;
+        YStreamOptionsMotion::EThreeStateOption optical;
+        const char* parent;
+    } cases[] = {
+        {true, false, YStreamOptionsMotion::eOn, "Model::TRC:optical"},
+        {true, false, YStreamOptionsMotion::eNotSet, "Model::TRC:reference"},
+        {false, false, YStreamOptionsMotion::eOff, "Model::AOA:reference"},
+        {false, true, YStreamOptionsMotion::eOn, "Model::MCD:optical"},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        std::unique_ptr<YRyxReaderMotionBase> reader;
+        if (c.trc)
+            reader = std::make_unique<YRyxReaderMotionAnalysisTrc>(m_manager);
+        else
+            reader = std::make_unique<YRyxReaderAdaptiveOptics>(m_manager, c.mcd);
+        const std::string path = DataPath(c.trc ? "markers.trc" : c.mcd ? "markers.mcd" : "markers.aoa");
+        ASSERT_TRUE(ReadInto(
+            *reader, path,
+            [&](YStreamOptionsMotion& options)
+            { options.SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, c.optical); },
+            scene));
+        YRyxNode* parent = scene->GetRootNode()->GetChild(0);
+        EXPECT_STREQ(parent->GetName(), c.parent);
+        EXPECT_EQ(parent->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eOpticalReference);
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+TEST_F(ReaderBaseTest, ErrorsOfTheBase)
+{
+    YRyxReaderAdaptiveOptics reader(m_manager, false);
+    EXPECT_FALSE(reader.Read(*m_scene, nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    EXPECT_EQ(reader.GetReadOptions(true), nullptr);
+    EXPECT_FALSE(reader.FileClose());
+    EXPECT_FALSE(reader.FileOpen(Path("missing.aoa").c_str()));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    EXPECT_FALSE(reader.IsFileOpen());
+
+    ASSERT_TRUE(reader.FileOpen(DataPath("markers.aoa").c_str()));
+    EXPECT_TRUE(reader.IsFileOpen());
+    EXPECT_STREQ(reader.GetExtension(), "AOA");
+    EXPECT_STREQ(reader.GetDescription(), "Adaptive Optics AOA File Importer");
+    EXPECT_FALSE(reader.Read(*m_scene, nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+    YStreamOptionsObj other;
+    EXPECT_FALSE(reader.Read(*m_scene, &other));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+    // A second open closes the first file.
+    ASSERT_TRUE(reader.FileOpen(DataPath("markers.aoa").c_str()));
+    EXPECT_TRUE(reader.FileClose());
+    EXPECT_FALSE(reader.IsFileOpen());
+    EXPECT_STREQ(reader.GetFileName(), "");
+}
+
+TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
+{
+    struct Case
+    {
+        const char* file;
+        bool trc;
+        bool optionsFail; // the header already fails
+        const char* error;
+    } cases[] = {
+        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2)"},
+        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2)"},
+        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1)"},
+        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1)"},
+        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3)"},
+        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3)"},
+        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1)"},
+        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3)"},
+        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3)"},
+        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2)"},
+        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5)"},
+        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9)"},
+        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10)"},
+    };
+    const int nodes = m_manager.GetYRyxNodeCount();
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<YRyxReaderMotionBase> reader;
+        if (c.trc)
+            reader = std::make_unique<YRyxReaderMotionAnalysisTrc>(m_manager);
+        else
+            reader = std::make_unique<YRyxReaderAdaptiveOptics>(m_manager, false);
+        ASSERT_TRUE(reader->FileOpen(DataPath(c.file).c_str())) << c.file;
+        YStreamOptions* options = reader->GetReadOptions(true);
+        EXPECT_EQ(options == nullptr, c.optionsFail) << c.file;
+        if (!options)
+        {
+            // Read finds the same fault.
+            YStreamOptionsMotion motion;
+            EXPECT_FALSE(reader->Read(*m_scene, &motion));
+        }
+        else
+        {
+            EXPECT_FALSE(reader->Read(*m_scene, options)) << c.file;
+            options->Destroy(0);
+        }
+        EXPECT_EQ(reader->GetLastErrorID(), YRyxReader::eFileCorrupted) << c.file;
+        EXPECT_STREQ(reader->GetLastErrorString(), c.error) << c.file;
+        EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0) << c.file;
+        EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes) << c.file;
+    }
+}
+
+TEST_F(ReaderBaseTest, ShortLinesCannotMakeASmallFileClaimAVastAnimation)
+{
+    // One line of many surplus points and many frames without points: each of the markers would
+    // be keyed in every frame.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "\t\t\t";
+    std::vector<std::string> frames(400, "1\t2\t3");
+    frames[0] = "1\t2\t3" + many;
+    YRyxReaderMotionAnalysisTrc reader(m_manager);
+    EXPECT_FALSE(ReadInto(reader, Put("vast.trc", ReaderTrc({"A"}, frames))));
+    EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+}
+
+// Destroys the named marker node when the read starts keying the nodes.
+YRyxSdkManager* gReaderManager = nullptr;
+const char* gReaderVictim = nullptr;
+void ReaderDestroyingProgress(const char*, const char* text, float)
+{
+    if (!gReaderVictim || std::string(text) != "Loading animation frames in nodes") return;
+    if (YRyxNode* node = gReaderManager->FindYRyxNode(gReaderVictim, 0))
+        gReaderManager->DestroyYRyxNode(node, true);
+    gReaderVictim = nullptr;
+}
+
+TEST_F(ReaderBaseTest, AProgressCallbackMayDestroyAMarkerBeingRead)
+{
+    for (const char* victim : {"Marker1", "Marker2", "Marker3", "AOA:optical"})
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        gReaderManager = &m_manager;
+        gReaderVictim = victim;
+        YRyxReaderAdaptiveOptics reader(m_manager, false);
+        ASSERT_TRUE(ReadInto(
+            reader, DataPath("markers.aoa"),
+            [](YStreamOptionsMotion& options) { options.ProgressCallback = ReaderDestroyingProgress; },
+            scene));
+        EXPECT_EQ(gReaderVictim, nullptr);
+        EXPECT_EQ(m_manager.FindYRyxNode(victim, 0), nullptr);
+        if (std::string(victim) != "AOA:optical")
+        {
+            YRyxNode* parent = scene->GetRootNode()->GetChild(0);
+            ASSERT_NE(parent, nullptr);
+            EXPECT_EQ(parent->GetChildCount(), 2);
+        }
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+} // namespace readerbasetest

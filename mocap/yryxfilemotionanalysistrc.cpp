@@ -1,0 +1,235 @@
+// The TRC marker file.
+#include "mocap/yryxfilemotionanalysistrc.h"
+
+#include <climits>
+#include <cmath>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kTrcDelimiters = "\t\r\n";
+} // namespace
+
+YRyxFileMotionAnalysisTrc::YRyxFileMotionAnalysisTrc()
+    : YTextFile("TRC", kTrcDelimiters, nullptr, true, false)
+{
+}
+
+YRyxFileMotionAnalysisTrc::~YRyxFileMotionAnalysisTrc() = default;
+
+YString YRyxFileMotionAnalysisTrc::GetReadPosition()
+{
+    YString position = "line ";
+    position += GetLineNumber();
+    return position;
+}
+
+void YRyxFileMotionAnalysisTrc::SkipBlanks()
+{
+    while (*m_cursor == ' ')
+        ++m_cursor;
+}
+
+bool YRyxFileMotionAnalysisTrc::MatchWord(const char* word)
+{
+    SkipBlanks();
+    const char* after = CmpTok(m_cursor, word);
+    if (!after || (*after != '\0' && *after != ' ' && !Find(m_delimiters, *after))) return false;
+    m_cursor += after - m_cursor;
+    SkipDelimiters();
+    return true;
+}
+
+bool YRyxFileMotionAnalysisTrc::NextWord(YString& word)
+{
+    while (!GetString(word))
+        if (!NextLine()) return false;
+    return true;
+}
+
+bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate,
+                                           double& scale)
+{
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
+    if (!FirstLine()) return false;
+    int type = 0;
+    YString any;
+    if (!MatchWord("PathFileType") || !GetInteger(type) || (type != 3 && type != 4) || !MatchWord("(X/Y/Z)"))
+        return false;
+    SkipBlanks();
+    if (!GetString(any) || !NextLine()) return false;
+    for (const char* word : {"DataRate", "CameraRate", "NumFrames", "NumMarkers", "Units"})
+        if (!MatchWord(word)) return false;
+    if (type == 4)
+        for (const char* word : {"OrigDataRate", "OrigDataStartFrame", "OrigNumFrames"})
+            if (!MatchWord(word)) return false;
+    if (!NextLine()) return false;
+    double rate = 0.0, cameraRate = 0.0;
+    int frames = 0, markers = 0;
+    if (!GetDouble(rate, 1.0) || !YRyxIsUsableFrameRate(rate) || !GetDouble(cameraRate, 1.0) ||
+        !GetInteger(frames) || frames < 0 || !GetInteger(markers) || markers < 0)
+        return false;
+    double unit = 0.0;
+    if (MatchWord("mm"))
+        unit = 0.1;
+    else if (MatchWord("cm"))
+        unit = 1.0;
+    else if (MatchWord("m"))
+        unit = 100.0;
+    else
+        return false;
+    YTime first;
+    if (type == 4)
+    {
+        double originalRate = 0.0;
+        int startFrame = 0, originalFrames = 0;
+        if (!GetDouble(originalRate, 1.0) || !GetInteger(startFrame) || !GetInteger(originalFrames))
+            return false;
+        first.SetSecondDouble((double(startFrame) - 1.0) / rate);
+    }
+    if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return false;
+    markerCount = markers;
+    frameCount = frames;
+    frameRate = rate;
+    start = first;
+    scale = unit;
+    return true;
+}
+
+bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool)
+{
+    if (!NextLine() || !MatchWord("Frame#") || !MatchWord("Time")) return false;
+    YString word;
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        if (!NextWord(word)) return false;
+        if (word.Find("Unnamed") >= 0)
+        {
+            word = "*Unnamed_";
+            word += i + 1;
+        }
+        else
+        {
+            char* text = word.Buffer();
+            for (unsigned k = 0; k < word.GetLen(); ++k)
+                if (text[k] == ' ') text[k] = '_';
+        }
+        if (names[i]) *names[i] = word;
+    }
+    if (!NextLine()) return false;
+    for (int i = 0; i < names.GetCount(); ++i)
+        for (const char axis : {'x', 'y', 'z'})
+            if (!NextWord(word) || YAsciiToLower(word[0u]) != axis) return false;
+    return true;
+}
+
+bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, int& number, double& seconds)
+{
+    char c = 0;
+    if (!GetInteger(number) || !GetChar(c) || !IsWhite(c) || !GetDouble(seconds, 1.0)) return false;
+    // A line that ends with the time holds no marker (other writers leave such frames).
+    if (*m_cursor == '\0') return true;
+    if (!GetChar(c) || !IsWhite(c)) return false;
+    // Markers as long as the line allows; one cut short by the line's end is left out.
+    for (;;)
+    {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        bool empty = false;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (axis > 0 && (!GetChar(c) || !IsWhite(c) || *m_cursor == '\0')) return true;
+            if (PeakChar(c) && IsWhite(c))
+                empty = true;
+            else if (!GetDouble(xyz[axis], 1.0))
+                return true;
+        }
+        points.Add(YRyxVector4(xyz[0], xyz[1], xyz[2], empty ? 1.0 : 0.0));
+        if (!PeakChar(c) || !IsWhite(c)) return true;
+        GetChar(c);
+    }
+}
+
+bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int, YTime& time,
+                                                   int& frame, YTime, bool)
+{
+    if (!NextLine()) return false;
+    // Every tab counts inside a frame line.
+    const char* saved = SetDel("");
+    int number = 0;
+    double seconds = 0.0;
+    const bool ok = ParseFrame(points, number, seconds);
+    SetDel(saved);
+    if (!ok) return false;
+    frame = number;
+    time.SetSecondDouble(seconds);
+    return true;
+}
+
+void YRyxFileMotionAnalysisTrc::PrintHeader(int markerCount, YTime start, int frameCount, double frameRate,
+                                            double)
+{
+    char rate[kNumberTextSize];
+    PrintNumber(rate, frameRate, 'f', 2);
+    // The first frame's number, rounded with halves up.
+    const double first = std::floor(start.GetSecondDouble() * frameRate + 1.0 + 0.5);
+    const int startFrame = std::isnan(first)          ? 1
+                           : first >= double(INT_MAX) ? INT_MAX
+                           : first <= double(INT_MIN) ? INT_MIN
+                                                      : int(first);
+    Print(0, "PathFileType\t4\t(X/Y/Z)\tDorvane\t\n");
+    Print(0, "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t"
+             "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n");
+    Print(0, "%s\t%s\t%d\t%d\tmm\t%s\t%d\t%d\t\n", rate, rate, frameCount, markerCount, rate, startFrame,
+          frameCount);
+}
+
+void YRyxFileMotionAnalysisTrc::PrintAnimationHeader(YArrayTemplate<YString*>& names)
+{
+    std::string text = "Frame#\tTime\t";
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        const char* name = names[i] ? names[i]->ToChars() : "";
+        for (const char* p = name; *p; ++p)
+        {
+            const auto c = static_cast<unsigned char>(*p);
+            text += c < 0x20 || c == 0x7F ? '_' : char(c);
+        }
+        text += "\t\t\t";
+    }
+    text += "\n\t\t";
+    for (int i = 1; i <= names.GetCount(); ++i)
+    {
+        const std::string n = std::to_string(i);
+        text += "X" + n + "\tY" + n + "\tZ" + n + "\t";
+    }
+    text += "\n\n";
+    WriteText(text.data(), text.size());
+}
+
+void YRyxFileMotionAnalysisTrc::PrintAnimationFrame(YRyxVector4* points, int count, YTime time, int frame)
+{
+    char number[kNumberTextSize];
+    m_frameText = std::to_string(frame);
+    m_frameText += '\t';
+    m_frameText += PrintNumber(number, time.GetSecondDouble(), 'f', 3);
+    for (int i = 0; i < count; ++i)
+    {
+        if (points[i][3] > 0.5)
+        {
+            m_frameText += "\t\t\t";
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            m_frameText += '\t';
+            m_frameText += PrintNumber(number, points[i][axis] * 10.0, 'f', 5);
+        }
+    }
+    m_frameText += " \n";
+    WriteText(m_frameText.data(), m_frameText.size());
+}
+
+} // namespace ryxsdk_600

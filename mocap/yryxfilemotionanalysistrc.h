@@ -1,0 +1,57 @@
+// YRyxFileMotionAnalysisTrc: the TRC marker file: a three-line header, the marker names, the
+// coordinate labels, then one tab-separated line per frame (frame number, time, X Y Z per marker,
+// empty fields for an occluded marker).
+#pragma once
+
+#include <string>
+
+#include "mocap/iyryxfilemotionbase.h"
+#include "mocap/ytextfile.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxFileMotionAnalysisTrc : public YTextFile, public IYRyxFileMotionBase
+{
+public:
+    YRyxFileMotionAnalysisTrc();
+    ~YRyxFileMotionAnalysisTrc() override;
+
+    int Open(const char* path, const char* mode) override { return YTextFile::Open(path, mode); }
+    int Close() override { return YTextFile::Close(); }
+
+    // PathFileType 3 or 4; units m, cm or mm (scale 100, 1, 0.1); type 4 gives the start from
+    // OrigDataStartFrame. Header words are compared without regard to case, and blanks before one
+    // are passed over (a first line separated by blanks reads too).
+    bool ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate,
+                    double& scale) override;
+    // Blanks in names become '_'; a name holding "Unnamed" becomes "*Unnamed_" and its number.
+    bool ReadAnimationHeader(YArrayTemplate<YString*>& names, bool keepActorPrefix) override;
+    // As many points as the line holds: an empty coordinate is 0 and makes the point occluded.
+    bool ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time, int& frame,
+                            YTime period, bool exactZeroIsOccluded) override;
+    bool ReadFooter() override { return true; }
+
+    // Always in millimetres.
+    void PrintHeader(int markerCount, YTime start, int frameCount, double frameRate, double scale) override;
+    // Control characters in a name (tabs and line breaks included) are written as '_'.
+    void PrintAnimationHeader(YArrayTemplate<YString*>& names) override;
+    // The scene's values times 10; an occluded point as three empty fields.
+    void PrintAnimationFrame(YRyxVector4* points, int count, YTime time, int frame) override;
+    void PrintFooter() override {}
+
+    YString GetReadPosition() override;
+
+private:
+    void SkipBlanks();
+    // The word at the cursor (blanks before it passed over), ended by the line's end, a delimiter or
+    // a blank; the cursor moves past it and the delimiters after it.
+    bool MatchWord(const char* word);
+    // The next word, on this line or the following ones.
+    bool NextWord(YString& word);
+    bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int& number, double& seconds);
+
+    std::string m_frameText;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,370 @@
+// The marker reader base: header, names, frames, marker nodes and their animation.
+#include "mocap/yryxreadermotionbase.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "fcurve/yfcurveglobal.h"
+#include "foundation/yhelpers.h"
+#include "io/ystreamoptionsmotion.h"
+#include "objectmodel/yuniquenameobjectlist.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption option)
+{
+    return options.GetOption(option) == YStreamOptionsMotion::eOn;
+}
+
+// The curves a read keys, in order: translation X, Y, Z, then occlusion.
+YFCurve* AnimatedCurve(YRyxTakeNode& take, int index)
+{
+    switch (index)
+    {
+    case 0:
+        return take.GetTranslationX();
+    case 1:
+        return take.GetTranslationY();
+    case 2:
+        return take.GetTranslationZ();
+    default:
+        return take.GetOcclusion();
+    }
+}
+
+void Progress(YStreamProgressCallback callback, const char* text, float percent)
+{
+    if (callback) callback(nullptr, text, percent);
+}
+
+} // namespace
+
+void YRyxReaderMotionBase::NodeHolds::Add(YRyxNode* node)
+{
+    if (node) m_holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+}
+
+YRyxReaderMotionBase::YRyxReaderMotionBase(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderMotionBase::~YRyxReaderMotionBase()
+{
+    if (m_file) FileClose();
+}
+
+bool YRyxReaderMotionBase::FileOpen(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = fileName ? CreateFileObject(fileName) : nullptr;
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+bool YRyxReaderMotionBase::FileClose()
+{
+    if (!DestroyMarkerFile(m_file))
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName.Empty();
+    return true;
+}
+
+bool YRyxReaderMotionBase::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+bool YRyxReaderMotionBase::FailCorrupted(bool withPosition)
+{
+    YString text = "File is corrupted (";
+    text += m_extension;
+    const YString position = withPosition && m_file ? m_file->GetReadPosition() : YString();
+    if (!position.IsEmpty())
+    {
+        text += ", ";
+        text += position;
+    }
+    text += ")";
+    m_error.SetLastError(eFileCorrupted, text);
+    return false;
+}
+
+YStreamOptions* YRyxReaderMotionBase::GetReadOptions(bool)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return nullptr;
+    }
+    int markerCount = 0, frameCount = 0;
+    YTime start;
+    double rate = 0.0, scale = 1.0;
+    if (!m_file->ReadHeader(markerCount, start, frameCount, rate, scale))
+    {
+        FailCorrupted(true);
+        return nullptr;
+    }
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetStart(start);
+    options->SetFrameCount(frameCount);
+    options->SetTimeMode(YTime::eModeGlobal, rate);
+    SetReadOptions(options);
+    return options;
+}
+
+void YRyxReaderMotionBase::UpdateOccludedAnimationData(YArrayTemplate<YRyxVector4>& current,
+                                                       const YArrayTemplate<YRyxVector4>& previous)
+{
+    const int count = std::min(current.GetCount(), previous.GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        YRyxVector4& point = current[i];
+        if (point[3] != 1.0) continue;
+        const YRyxVector4& last = previous[i];
+        point[0] = last[0];
+        point[1] = last[1];
+        point[2] = last[2];
+    }
+}
+
+void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings)
+{
+    YUniqueNameObjectList list(8, 64);
+    YString report;
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        YString& name = *names[i];
+        // The stored name lives only until the next addition.
+        const char* unique = list.AddObject(name, reinterpret_cast<void*>(uintptr_t(i) + 1));
+        if (!unique || name == unique) continue;
+        report += name;
+        report += "  -->  ";
+        report += unique;
+        report += "\n";
+        name = unique;
+    }
+    if (report.IsEmpty() || !settings.messageBox) return;
+    const YString text =
+        YString("Some objects have been renamed due to naming conflicts:\n") + report + "\n\n";
+    settings.messageBox("Warning", text, "Ok", nullptr, nullptr, 1);
+}
+
+bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
+                                           int surplus)
+{
+    const int total = names.GetCount() + surplus;
+    nodes.reserve(size_t(total));
+    for (int i = 0; i < total; ++i)
+    {
+        YString unnamed;
+        if (i >= names.GetCount())
+        {
+            unnamed = "*Unnamed_";
+            unnamed += i + 1;
+        }
+        YRyxNode* node =
+            m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
+        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
+        if (!marker)
+        {
+            if (node) m_manager.DestroyYRyxNode(node, true);
+            for (YRyxNode* made : nodes)
+                m_manager.DestroyYRyxNode(made, true);
+            nodes.clear();
+            return false;
+        }
+        marker->SetType(YRyxMarker::eOpticalMarker);
+        node->SetNodeAttribute(marker);
+        nodes.push_back(node);
+    }
+    return true;
+}
+
+bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene,
+                                                  std::vector<YRyxNode*>& nodes, NodeHolds& holds,
+                                                  YRyxNode*& parent)
+{
+    parent = m_manager.CreateYRyxNode(m_extension + (settings.optical ? ":optical" : ":reference"));
+    holds.Add(parent);
+    YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
+    if (!reference) return false;
+    parent->SetNodeAttribute(reference);
+    for (YRyxNode* node : nodes)
+        if (!node->IsDestroyPending()) parent->AddChild(node);
+    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    if (!CheckDuplicateNodeNames(parent, message))
+    {
+        if (settings.messageBox) settings.messageBox("Error", message, "Ok", nullptr, nullptr, 1);
+        return false;
+    }
+    YRyxNode* root = scene.GetRootNode();
+    return !parent->IsDestroyPending() && root && root->AddChild(parent);
+}
+
+void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes,
+                                           const YString& takeName, Samples& samples, double scale)
+{
+    const int n = settings.frameCount;
+    const int count = int(nodes.size());
+    for (int k = 0; k < count; ++k)
+    {
+        Progress(settings.progress, "Loading animation frames in nodes",
+                 float(k) * 50.0f / float(count) + 50.0f);
+        YRyxNode* node = nodes[size_t(k)];
+        if (node->IsDestroyPending() || !node->CreateTakeNode(takeName)) continue;
+        node->SetCurrentTakeNode(takeName.ToChars());
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        if (!take || node->IsDestroyPending()) continue;
+        YRyxTakeNode::Hold holdTake(take);
+        // Each curve is fetched again after the last one's keys went in: closing a bracket calls out.
+        for (int c = 0; c < 4 && !node->IsDestroyPending(); ++c)
+        {
+            YFCurve* curve = AnimatedCurve(*take, c);
+            if (!curve) continue;
+            const unsigned interpolation =
+                c < 3 ? YFCURVE_INTERPOLATION_CUBIC : YFCURVE_INTERPOLATION_CONSTANT;
+            curve->KeyModifyBegin(n);
+            for (int f = 0; f < n; ++f)
+            {
+                YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
+                // A marker without a point in the frame is at 0 and occluded.
+                double value = c < 3 ? 0.0 : 1.0;
+                if (k < points.GetCount()) value = c < 3 ? (points[k][c] *= scale) : points[k][3];
+                curve->KeySet(f, settings.start + settings.period * f, YRyxToKeyValue(value), interpolation);
+            }
+            curve->KeyModifyEnd(n);
+        }
+        if (YFCURVE_GetUseConstantKeyReducer() && !node->IsDestroyPending())
+        {
+            YFCurveFilterConstantKeyReducer reducer;
+            YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(),
+                                       take->GetTranslationZ()};
+            if (translation[0] && translation[1] && translation[2]) reducer.Apply(translation, 3);
+            if (YFCurve* occlusion = node->IsDestroyPending() ? nullptr : take->GetOcclusion())
+                reducer.Apply(*occlusion);
+        }
+    }
+}
+
+bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+
+    int markerCount = 0, fileFrames = 0;
+    YTime fileStart;
+    double rate = 0.0, scale = 1.0;
+    if (!m_file->ReadHeader(markerCount, fileStart, fileFrames, rate, scale)) return FailCorrupted(true);
+    if (markerCount <= 0) return true;
+    if (options.GetFrameCount() > fileFrames) options.SetFrameCount(fileFrames);
+
+    ReadSettings settings;
+    settings.start = options.GetStart();
+    settings.period = options.GetFramePeriod();
+    settings.frameCount = options.GetFrameCount();
+    settings.timeMode = options.GetTimeMode();
+    settings.keepActorPrefix = IsOn(options, YStreamOptionsMotion::eImportActorPrefix);
+    settings.renameDuplicates = IsOn(options, YStreamOptionsMotion::eRenameDuplicateNames);
+    settings.exactZeroIsOccluded = IsOn(options, YStreamOptionsMotion::eImportExactZeroAsOccluded);
+    settings.holdOccluded = IsOn(options, YStreamOptionsMotion::eImportSetOccludedToLastValidPosition);
+    settings.optical = IsOn(options, YStreamOptionsMotion::eImportAsOpticalSegments);
+    settings.progress = options.ProgressCallback;
+    settings.messageBox = options.ErrorBoxCallback;
+    const int n = settings.frameCount;
+
+    YRyxMarkerNameArray names;
+    names.Reserve(markerCount);
+    for (int i = 0; i < markerCount; ++i)
+        names.Add(new YString);
+    if (!m_file->ReadAnimationHeader(names, settings.keepActorPrefix)) return FailCorrupted(true);
+    if (settings.renameDuplicates) RenameDuplicates(names, settings);
+
+    Samples samples;
+    samples.reserve(size_t(n));
+    int surplus = 0;
+    YTime frameTime = settings.start;
+    int frameCounter = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        Progress(settings.progress, "Reading animation frames", float(i) * 50.0f / float(n));
+        samples.push_back(std::make_unique<YArrayTemplate<YRyxVector4>>(32));
+        YArrayTemplate<YRyxVector4>& points = *samples.back();
+        points.Reserve(markerCount);
+        if (!m_file->ReadAnimationFrame(points, markerCount, frameTime, frameCounter, settings.period,
+                                        settings.exactZeroIsOccluded))
+            return FailCorrupted(true);
+        surplus = std::max(surplus, points.GetCount() - markerCount);
+        if (i > 0 && settings.holdOccluded) UpdateOccludedAnimationData(points, *samples[size_t(i) - 1]);
+    }
+    if (!m_file->ReadFooter()) return FailCorrupted(true);
+    // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
+    // so that short lines cannot make a small file claim a vast animation.
+    const uint64_t cells = uint64_t(markerCount + surplus) * uint64_t(n);
+    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false);
+
+    std::vector<YRyxNode*> nodes;
+    if (!CreateNodeArray(nodes, names, surplus))
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    NodeHolds holds;
+    for (YRyxNode* node : nodes)
+        holds.Add(node);
+    YRyxNode* parent = nullptr;
+    if (!InsertNodeArrayInScene(settings, scene, nodes, holds, parent))
+    {
+        // The held nodes go when the holds end; none of this read is left in the scene.
+        if (parent && !parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+        for (YRyxNode* node : nodes)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        nodes.clear();
+        return FailCorrupted(false);
+    }
+
+    const YString takeName = ExtractFileName(m_fileName, false);
+    CreateAnimation(settings, nodes, takeName, samples, scale);
+
+    YRyxTakeInfo info;
+    info.mName = takeName;
+    const YTime end = n > 0 ? settings.start + settings.period * (n - 1) : settings.start;
+    info.mLocalTimeSpan.Set(settings.start, end);
+    info.mReferenceTimeSpan.Set(settings.start, end);
+    scene.SetTakeInfo(info);
+    scene.SetCurrentTake(takeName);
+    if (settings.timeMode != YTime::eModeGlobal)
+        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
+            time->SetTimeMode(settings.timeMode);
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,19 @@
+// YRyxWriterAdaptiveOptics: the marker writer of AOA files and, with the flag, of MCD files.
+#pragma once
+
+#include "mocap/yryxwritermotionbase.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxWriterAdaptiveOptics : public YRyxWriterMotionBase
+{
+public:
+    YRyxWriterAdaptiveOptics(YRyxSdkManager& manager, bool mcd);
+
+    IYRyxFileMotionBase* CreateFileObject(const char* fileName) override;
+    // Positions relative to the chosen root.
+    void SetWriteOptions(YStreamOptionsMotion* options) override;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,189 @@
+// The marker writer base: nodes, names and per-frame positions handed to a marker file.
+#include "mocap/yryxwritermotionbase.h"
+
+#include <cstring>
+#include <memory>
+
+#include "fcurve/yfcurve.h"
+#include "foundation/yarrayul.h"
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+YRyxWriterMotionBase::YRyxWriterMotionBase(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterMotionBase::~YRyxWriterMotionBase()
+{
+    if (m_file) FileClose();
+}
+
+bool YRyxWriterMotionBase::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = fileName ? CreateFileObject(fileName) : nullptr;
+    if (m_file) return true;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterMotionBase::FileClose()
+{
+    if (!DestroyMarkerFile(m_file))
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    return true;
+}
+
+bool YRyxWriterMotionBase::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterMotionBase::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    SetWriteOptions(options);
+    return options;
+}
+
+YString YRyxWriterMotionBase::MarkerName(const char* nodeName)
+{
+    if (!nodeName) return YString();
+    const char* colon = std::strrchr(nodeName, ':');
+    return YString(colon ? colon + 1 : nodeName);
+}
+
+void YRyxWriterMotionBase::FillNodeArray(YRyxNode* root)
+{
+    // An explicit stack, so that a hierarchy of any depth can be written.
+    std::vector<YRyxNode*> stack{root};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+        if (node->GetSelected() &&
+            !(attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eOpticalReference))
+            m_nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
+void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)
+{
+    if (time)
+        root->SetLocalStateFromCurrentTake(*time, true);
+    else
+        root->SetLocalStateFromDefaultTake(true);
+    root->SetGlobalState(YRyxXMatrix());
+    root->SetGlobalStateId(0, true);
+    root->SetGlobalStateId(1, false);
+}
+
+void YRyxWriterMotionBase::UpdateTranslationArray(YTime time, bool gapsAsValidData)
+{
+    for (size_t k = 0; k < m_nodes.size(); ++k)
+    {
+        YRyxNode* node = m_nodes[k];
+        // A node a call-out destroyed keeps its last position.
+        if (node->IsDestroyPending()) continue;
+        node->ComputeGlobalState(1, false);
+        const YRyxVector4 translation = node->GetGlobalState().GetT();
+        YRyxVector4& point = m_points[k];
+        point[0] = translation[0];
+        point[1] = translation[1];
+        point[2] = translation[2];
+        point[3] = 0.0;
+        if (gapsAsValidData) continue;
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        YFCurve* occlusion = take ? take->GetOcclusion() : nullptr;
+        if (occlusion && occlusion->Evaluate(time) > 0.5f) point[3] = 1.0;
+    }
+}
+
+bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const bool gapsAsValidData = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == 1;
+    const bool realFormat = options.GetOption(YStreamOptionsMotion::eExportC3DRealFormat) == 1;
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const double rate = options.GetFrameRate();
+    const YTime period = options.GetFramePeriod();
+    const YStreamProgressCallback progress = options.ProgressCallback;
+
+    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
+    if (!root) root = scene.GetRootNode();
+    if (!root)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    YRyxTakeNodeContainer::Hold holdRoot(root);
+    root->ResetPivotSetAndConvertAnimation();
+    PrepareStates(root, nullptr);
+
+    m_nodes.clear();
+    FillNodeArray(root);
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    holds.reserve(m_nodes.size());
+    for (YRyxNode* node : m_nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+
+    YRyxMarkerNameArray names;
+    names.Reserve(int(m_nodes.size()));
+    for (YRyxNode* node : m_nodes)
+        names.Add(new YString(MarkerName(node->GetName())));
+    m_points.assign(m_nodes.size(), YRyxVector4());
+    for (size_t k = 0; k < m_nodes.size(); ++k)
+    {
+        m_nodes[k]->ComputeGlobalState(1, false);
+        m_points[k] = m_nodes[k]->GetGlobalState().GetT();
+    }
+
+    const int count = int(m_nodes.size());
+    m_file->PrintHeader(count, start, n, rate, realFormat ? -1.0 : 1.0);
+    m_file->PrintAnimationHeader(names);
+    YTime time = start;
+    for (int i = 1; i <= n; ++i)
+    {
+        if (progress) progress(nullptr, "Writing animation frames", float(i) * 100.0f / float(n));
+        if (!root->IsDestroyPending()) PrepareStates(root, &time);
+        UpdateTranslationArray(time, gapsAsValidData);
+        m_file->PrintAnimationFrame(m_points.data(), count, time, i);
+        time = time + period;
+    }
+    m_file->PrintFooter();
+    m_nodes.clear();
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,60 @@
+// YRyxWriterMotionBase: the exporter of optical-marker files. It samples the global positions of
+// the selected nodes frame by frame from the current take and hands each frame to a marker file
+// through IYRyxFileMotionBase. A format supplies its file object and its preset options.
+#pragma once
+
+#include <vector>
+
+#include "foundation/yryxvector4.h"
+#include "foundation/ystringa.h"
+#include "foundation/ytime.h"
+#include "io/yryxwriter.h"
+#include "mocap/iyryxfilemotionbase.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxNode;
+class YRyxScene;
+class YStreamOptionsMotion;
+
+class YRyxWriterMotionBase : public YRyxWriter
+{
+public:
+    explicit YRyxWriterMotionBase(YRyxSdkManager& manager);
+    ~YRyxWriterMotionBase() override;
+
+    // Error 1 with "Cannot open file "<path>" for writing." when the file object cannot be made.
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // New motion options with the format's presets; the caller destroys them.
+    YStreamOptions* GetWriteOptions() override;
+    // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
+    bool Write(YRyxScene& scene, YStreamOptions* options) override;
+
+    // The file object, opened for writing with the format's mode; null (and nothing left) when it
+    // cannot be.
+    virtual IYRyxFileMotionBase* CreateFileObject(const char* fileName) = 0;
+    virtual void SetWriteOptions(YStreamOptionsMotion* options) = 0;
+
+    const YString& GetDescription() const { return m_description; }
+
+    // The part of a node's name after its last ':'.
+    static YString MarkerName(const char* nodeName);
+
+protected:
+    // Depth first, a node before its children: the selected nodes without an optical reference.
+    void FillNodeArray(YRyxNode* node);
+    // The roots' subtree takes its local states (from the default take, or the current take at the
+    // time) and the root becomes the identity, so that global states are relative to it.
+    void PrepareStates(YRyxNode* root, const YTime* time);
+    void UpdateTranslationArray(YTime time, bool gapsAsValidData);
+
+    IYRyxFileMotionBase* m_file = nullptr;
+    YString m_description;
+    std::vector<YRyxNode*> m_nodes;
+    std::vector<YRyxVector4> m_points;
+};
+
+} // namespace ryxsdk_600

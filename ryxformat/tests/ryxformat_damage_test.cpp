@@ -1,0 +1,94 @@
+// Seeded damage over the content of small good files (every byte overwritten in turn, and every
+// cut), each copy read as the importer reads (options, take descriptions, the read with the
+// password): success or a clean error, never a crash, a hang or an unbounded allocation. Each kind
+// of content adds documents.
+#include "ryxformat/tests/ryxformattest.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::Int;
+using ryxtest::RyxField;
+using ryxtest::Text;
+
+class RyxDamageTest : public RyxFormatTest
+{
+protected:
+    // A scene with a take, written with a password through the exporter's row.
+    Bytes Exported(int row)
+    {
+        YRyxScene* scene = manager->CreateYRyxScene();
+        EXPECT_TRUE(scene->CreateTake("W"));
+        YRyxTakeInfo take;
+        take.mName = "W";
+        EXPECT_TRUE(scene->SetTakeInfo(take));
+        EXPECT_TRUE(ExportScene(*manager, *scene, row, Path("good.ryx"), "pw"));
+        manager->DestroyYRyxScene(scene, true);
+        return ryxtest::ReadBytes(Path("good.ryx"));
+    }
+
+    // The bytes from `from` on damaged and cut, each copy read with the password.
+    void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed)
+    {
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        DamageSweepFrom(good, from, seed, alphabet,
+                        [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); });
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+};
+
+// The "Summary" of a binary file: from its field to the end of the file.
+TEST_F(RyxDamageTest, BinarySummary)
+{
+    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    Sweep(binary, ryxtest::Find(binary, "Summary") - 13, ryxtest::kBinaryDamage, 61);
+}
+
+// The same "Summary" enciphered ends the enciphered file: its takes and the file's end, through
+// the cipher layer.
+TEST_F(RyxDamageTest, EncipheredSummary)
+{
+    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    const size_t tail = binary.size() - (ryxtest::Find(binary, "Takes") - 13);
+    const Bytes enciphered = Exported(YRyxExporter::eRyxEncrypted);
+    Sweep(enciphered, enciphered.size() - tail, ryxtest::kBinaryDamage, 62);
+}
+
+// An ASCII main section with the fields options are computed from, a take file named (none opens
+// for a file read from memory), and scene information with a thumbnail of a size a thumbnail
+// cannot have.
+TEST_F(RyxDamageTest, AsciiMainSection)
+{
+    const std::vector<RyxField> main = {
+        RyxField("Model", {Text('S', "Model::A:~ryxexport~")}),
+        RyxField("Takes", {}, true,
+                 {RyxField("Current", {Text('S', "A")}),
+                  RyxField("Take", {Text('S', "A")}, true,
+                           {RyxField("FileName", {Text('S', "a.tak")}), RyxField("LocalTime", {Int('T', 1), Int('T', 2)})})}),
+        RyxField("SceneGenericPersistence", {}, true,
+                 {RyxField("SceneInfo", {Text('S', "SceneInfo::GlobalInfo")}, true,
+                           {RyxField("Type", {Text('S', "UserData")}),
+                            RyxField("Thumbnail", {}, true, {RyxField("Size", {Int('I', 64)})}),
+                            RyxField("MetaData", {}, true, {RyxField("Title", {Text('S', "t")})})})}),
+    };
+    const Bytes ascii =
+        ryxtest::WriteRyx(Path("good.ryx"), false, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
+    Sweep(ascii, ryxtest::Find(ascii, "Model:"), ryxtest::kAsciiDamage, 63);
+    // Also a seed of the fuzz corpus: no file the writers make carries these fields yet.
+    if (ryxtest::RewriteFixtures())
+    {
+        const Bytes seed = FuzzInput(ascii, "pw", 4 | 8);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/options_ascii_main_section", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+}
+
+} // namespace

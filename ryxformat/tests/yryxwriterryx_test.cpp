@@ -1,0 +1,285 @@
+// The writers' frame: creating and closing, the checks of a write, a failed step (the later ones
+// skipped, the file still closed and summarised, the user's old file kept when the disk is full),
+// motion options, the remark on characters an ASCII file cannot hold, a caller-given file object,
+// progress, and the registration of the importer's and exporter's rows.
+#include "ryxformat/tests/ryxformattest.h"
+
+#include "io/ystreamoptionsmotion.h"
+#include "ryxfile/yryxobjectglobal.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxwriterryx.h"
+#include "ryxformat/yryxwriterryx6.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxformattest;
+
+// A version 6 writer whose document is the test's script of steps.
+class ScriptedWriter : public YRyxWriterRyx6
+{
+public:
+    using Step = std::function<bool(ScriptedWriter&)>;
+    using YRyxWriterRyx6::ReportProgress;
+    using YRyxWriterRyx6::m_error;
+    using YRyxWriterRyx6::m_file;
+    using YRyxWriterRyx6::m_options;
+    using YRyxWriterRyx6::m_progressTotal;
+
+    ScriptedWriter(YRyxSdkManager& manager, YRyxExporter& exporter, std::vector<Step> steps)
+        : YRyxWriterRyx6(manager, exporter), m_steps(std::move(steps))
+    {
+    }
+
+    std::vector<bool> switches;
+
+protected:
+    bool WriteDocument(YRyxScene&) override
+    {
+        for (uint32_t i = 0; i < YStreamOptionsRyx::eOptionCount; ++i)
+            switches.push_back(m_options->GetOption(i));
+        for (Step& step : m_steps)
+            RunStep([&] { return step(*this); });
+        return !WriteFailed();
+    }
+
+private:
+    std::vector<Step> m_steps;
+};
+
+bool WriteText(ScriptedWriter& writer, const char* name, const char* text)
+{
+    YRyxWriteField(*writer.m_file, name, text);
+    return true;
+}
+
+class RyxWriterTest : public RyxFrameTest
+{
+};
+
+TEST_F(RyxWriterTest, CreateCloseAndTheChecksOfAWrite)
+{
+    for (bool version5 : {false, true})
+    {
+        std::unique_ptr<YRyxWriterRyxBase> writer;
+        if (version5)
+            writer = std::make_unique<YRyxWriterRyx>(*manager, *exporter);
+        else
+            writer = std::make_unique<YRyxWriterRyx6>(*manager, *exporter);
+        EXPECT_EQ(writer->GetExportMode(), YRyxWriterRyxBase::eBinary);
+        EXPECT_FALSE(writer->Write(*scene, options));
+        EXPECT_EQ(writer->GetLastErrorID(), YRyxWriter::eFileNotCreated);
+
+        EXPECT_FALSE(writer->FileCreate(Path("no/such/folder/a.ryx").c_str()));
+        EXPECT_EQ(writer->GetLastErrorID(), YRyxWriter::eFileNotCreated);
+        EXPECT_EQ(std::string(writer->GetLastErrorString()), "Unable to create file " + Path("no/such/folder/a.ryx"));
+
+        ASSERT_TRUE(writer->FileCreate(Path("a.ryx").c_str()));
+        EXPECT_FALSE(writer->Write(*scene, nullptr));
+        EXPECT_EQ(writer->GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
+        YStreamOptions* fresh = writer->GetWriteOptions();
+        ASSERT_NE(dynamic_cast<YStreamOptionsRyx*>(fresh), nullptr);
+        EXPECT_FALSE(static_cast<YStreamOptionsRyx*>(fresh)->GetOption(YStreamOptionsRyx::eEmbedMedia));
+        fresh->Destroy(0);
+        EXPECT_TRUE(writer->Write(*scene, options));
+        EXPECT_TRUE(writer->FileClose());
+        EXPECT_FALSE(writer->IsFileOpen());
+        EXPECT_FALSE(writer->FileClose());
+        EXPECT_EQ(writer->GetLastErrorID(), YRyxWriter::eFileNotOpened);
+
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(Path("a.ryx").c_str(), false, false, nullptr));
+        EXPECT_EQ(file.GetVersion(), version5 ? 5800 : 6000);
+        EXPECT_EQ(file.ProjectGetExtensionSectionCount(), 1) << "the Summary";
+    }
+}
+
+TEST_F(RyxWriterTest, AFailedStepSkipsTheRestButTheFileIsClosedAndSummarised)
+{
+    struct Case
+    {
+        const char* name;
+        ScriptedWriter::Step failing;
+        int id;
+        bool summary; // a file object that holds an error writes nothing more, its Summary included
+    };
+    const Case cases[] = {
+        {"no reason", [](ScriptedWriter&) { return false; }, YRyxWriter::eOutOfDiskSpace, true},
+        {"own reason",
+         [](ScriptedWriter& writer)
+         {
+             writer.m_error.SetLastErrorID(YRyxWriter::eFileCorrupted);
+             return false;
+         },
+         YRyxWriter::eFileCorrupted, true},
+        {"file object's error",
+         [](ScriptedWriter& writer)
+         {
+             writer.m_file->FieldWriteBlockEnd(); // no block open
+             return true;
+         },
+         YRyxWriter::eOutOfDiskSpace, false},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedWriter writer(*manager, *exporter,
+                              {[](ScriptedWriter& w) { return WriteText(w, "First", "1"); }, c.failing,
+                               [](ScriptedWriter& w) { return WriteText(w, "Third", "3"); }});
+        ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
+        EXPECT_FALSE(writer.Write(*scene, options)) << c.name;
+        EXPECT_EQ(writer.GetLastErrorID(), c.id) << c.name;
+        EXPECT_TRUE(writer.FileClose()) << c.name;
+        const ryxtest::RyxWalk walk = ryxtest::OpenAndWalk(ryxtest::ReadBytes(Path("a.ryx")));
+        EXPECT_TRUE(walk.ok) << c.name;
+        EXPECT_NE(walk.text.find("First"), std::string::npos) << c.name;
+        EXPECT_EQ(walk.text.find("Third"), std::string::npos) << c.name;
+        EXPECT_EQ(walk.text.find("Summary") != std::string::npos, c.summary) << c.name;
+    }
+}
+
+TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
+{
+    const std::string target = Path("scene.ryx");
+    WriteFile(target, "the user's old file");
+    // Past the file layer's buffer, so that the writing fails during the step.
+    const std::string big(2560 * 1024, 'x');
+    ScriptedWriter writer(*manager, *exporter, {[&](ScriptedWriter& w) { return WriteText(w, "Big", big.c_str()); }});
+    ASSERT_TRUE(writer.FileCreate(target.c_str()));
+    {
+        ryxtest::FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(writer.Write(*scene, options));
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+        EXPECT_FALSE(writer.FileClose());
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eUnidentifiedError);
+    }
+    EXPECT_EQ(ReadFile(target), "the user's old file");
+    EXPECT_EQ(EntryCount(), 1u) << "no twin left behind";
+
+    // A write whose file cannot be put in place fails through the exporter too: here the target
+    // is a folder.
+    ASSERT_EQ(mkdir(Path("folder.ryx").c_str(), 0755), 0);
+    std::string failure;
+    EXPECT_FALSE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("folder.ryx"), "", &failure));
+    EXPECT_EQ(failure, "Out of disk space");
+}
+
+TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
+{
+    ScriptedWriter writer(*manager, *exporter, {});
+    ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
+    YStreamOptionsMotion* motion = new YStreamOptionsMotion;
+    EXPECT_TRUE(writer.Write(*scene, motion));
+    motion->Destroy(0);
+    const std::vector<bool> expected = {false, false, false, true,  false, false, false,
+                                        true,  false, false, false, false, false};
+    EXPECT_EQ(writer.switches, expected);
+    EXPECT_TRUE(writer.FileClose());
+}
+
+TEST_F(RyxWriterTest, CharactersAnAsciiFileCannotHoldAreReported)
+{
+    for (int mode : {YRyxWriterRyxBase::eAscii, YRyxWriterRyxBase::eBinary})
+    {
+        ScriptedWriter writer(*manager, *exporter,
+                              {[](ScriptedWriter& w) { return WriteText(w, "Name", "say \"hi\"\nnow"); }});
+        writer.SetExportMode(mode);
+        ASSERT_TRUE(writer.FileCreate(Path("a.ryx").c_str()));
+        EXPECT_TRUE(writer.Write(*scene, options));
+        YString message;
+        writer.GetMessage(message);
+        if (mode == YRyxWriterRyxBase::eAscii)
+            EXPECT_STREQ(message, "3 characters of names or texts ('\"' and line ends) were written as '\\'' and "
+                                  "blanks: an ASCII file cannot hold them");
+        else
+            EXPECT_STREQ(message, "");
+        EXPECT_TRUE(writer.FileClose());
+    }
+}
+
+TEST_F(RyxWriterTest, AGivenFileObjectIsWrittenWhereItStands)
+{
+    IRyxObject* given = YRyxObjectCreate();
+    ASSERT_TRUE(given->ProjectCreateDirect(Path("outer.ryx").c_str(), true, false, nullptr));
+    given->FieldWriteBegin("Outer");
+    given->FieldWriteBlockBegin();
+    options->mPasswordProtected = 1;
+    options->mPassword = "secret";
+    // The version 5 writer through the exporter: the password goes nowhere inside a block, no
+    // Summary is started, nothing is closed, and the given object keeps its mark.
+    EXPECT_TRUE(exporter->Export(*scene, options, given));
+    EXPECT_FALSE(given->IsBeforeVersion6());
+    EXPECT_FALSE(given->IsPasswordProtected());
+    EXPECT_EQ(given->ProjectGetCurrentSection(), 0);
+    given->FieldWriteBlockEnd();
+    given->FieldWriteEnd();
+    EXPECT_TRUE(given->ProjectClose());
+    given->Destroy(0);
+    const ryxtest::RyxWalk walk = ryxtest::OpenAndWalk(ryxtest::ReadBytes(Path("outer.ryx")));
+    EXPECT_TRUE(walk.ok);
+    EXPECT_EQ(walk.text.find("Summary"), std::string::npos);
+    EXPECT_NE(walk.text.find("Outer"), std::string::npos);
+}
+
+std::vector<std::string> gProgressTexts;
+void RecordProgress(const char* title, const char* message, float percent)
+{
+    gProgressTexts.push_back(std::string(title != nullptr ? title : "(none)") + "|" + message + "|" +
+                             std::to_string(int(percent)));
+}
+
+TEST_F(RyxWriterTest, ProgressGoesToTheExportersOptionsCountingUpToTheTotal)
+{
+    gProgressTexts.clear();
+    // The exporter makes the scripted writer for its version 6 rows.
+    YRyxExporter::RegisterNativeWriters(
+        [](YRyxSdkManager& m, YRyxExporter& e) -> YRyxNativeWriter*
+        {
+            return new ScriptedWriter(m, e,
+                                      {[](ScriptedWriter& w)
+                                       {
+                                           w.m_progressTotal = 4;
+                                           for (const char* detail : {"a", "", "c"})
+                                               w.ReportProgress("Storing models", detail);
+                                           return true;
+                                       }});
+        },
+        nullptr);
+    options->ProgressCallback = RecordProgress;
+    exporter->Initialize(Path("a.ryx").c_str());
+    EXPECT_TRUE(exporter->Export(*scene, options));
+    YRyxFormat_Register();
+    const std::vector<std::string> expected = {"(none)|Storing models - a|0", "(none)|Storing models|25",
+                                               "(none)|Storing models - c|50"};
+    EXPECT_EQ(gProgressTexts, expected);
+}
+
+TEST_F(RyxWriterTest, RegistrationFillsTheNativeRows)
+{
+    YRyxImporter::RegisterNativeReader(nullptr);
+    YRyxExporter::RegisterNativeWriters(nullptr, nullptr);
+    std::string failure;
+    EXPECT_FALSE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("a.ryx"), "", &failure));
+    WriteFile(Path("a.ryx"), "");
+    YRyxImporter* importer = manager->CreateYRyxImporter();
+    EXPECT_FALSE(importer->Initialize(Path("a.ryx").c_str()));
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eIndexOutOfRange);
+
+    YRyxFormat_Register();
+    YRyxFormat_Register();
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        const std::string path = Path(std::string(encoding.name) + ".ryx");
+        ASSERT_TRUE(ExportScene(*manager, *scene, encoding.exportRow, path, "")) << encoding.name;
+        ASSERT_TRUE(importer->Initialize(path.c_str())) << encoding.name;
+        EXPECT_EQ(importer->GetFileFormat(), encoding.enciphered ? 2 : encoding.binary ? 1 : 0) << encoding.name;
+        int major = 0, minor = 0, revision = 0;
+        importer->GetFileVersion(major, minor, revision);
+        EXPECT_EQ(major * 100 + minor * 10 + revision, encoding.version5 ? 580 : 600) << encoding.name;
+    }
+    manager->DestroyYRyxImporter(importer);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// Field helpers of the RYX reader and writers: a block entered for a scope (leaving exactly what it
+// entered, also when the block does not parse), a field's block read or written through a
+// function, one-value fields, and the string search both the reader and the version 5 writer use.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/yarrayul.h"
+#include "foundation/ystringa.h"
+#include "ryxfile/iryxobject.h"
+
+namespace ryxsdk_600
+{
+
+// Enters the block of the selected field instance for its scope. Entered() tells whether the
+// block's fields can be read; a block that fails to parse is entered all the same by the file
+// object, and is left again here.
+class YRyxReadBlock
+{
+public:
+    explicit YRyxReadBlock(IRyxObject& file) : m_file(file), m_before(file.GetCurrentList())
+    {
+        m_entered = file.FieldReadBlockBegin();
+    }
+    ~YRyxReadBlock()
+    {
+        if (m_file.GetCurrentList() != m_before) m_file.FieldReadBlockEnd();
+    }
+    YRyxReadBlock(const YRyxReadBlock&) = delete;
+    YRyxReadBlock& operator=(const YRyxReadBlock&) = delete;
+
+    bool Entered() const { return m_entered; }
+
+private:
+    IRyxObject& m_file;
+    YRyxFieldList* m_before;
+    bool m_entered;
+};
+
+// Selects the next unread instance of the field, calls read inside its block when the instance has
+// one that parses (read may first take the instance's values), and uses the instance up. False
+// when no unread instance is left.
+template <class Read> bool YRyxReadFieldBlock(IRyxObject& file, const char* name, Read read)
+{
+    if (!file.FieldReadBegin(name)) return false;
+    {
+        YRyxReadBlock block(file);
+        if (block.Entered()) read();
+    }
+    file.FieldReadEnd();
+    return true;
+}
+
+inline void YRyxWriteField(IRyxObject& file, const char* name, int32_t value)
+{
+    file.FieldWriteBegin(name);
+    file.FieldWriteI(value);
+    file.FieldWriteEnd();
+}
+
+inline void YRyxWriteField(IRyxObject& file, const char* name, const char* value)
+{
+    file.FieldWriteBegin(name);
+    file.FieldWriteC(value != nullptr ? value : "");
+    file.FieldWriteEnd();
+}
+
+// Writes the block of the open field through write, then ends the field.
+template <class Write> void YRyxWriteBlockAndEnd(IRyxObject& file, Write write)
+{
+    file.FieldWriteBlockBegin();
+    write();
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
+// A field without values whose block write fills.
+template <class Write> void YRyxWriteBlockField(IRyxObject& file, const char* name, Write write)
+{
+    file.FieldWriteBegin(name);
+    YRyxWriteBlockAndEnd(file, write);
+}
+
+// The index of the first string of the array equal to the text (null entries passed over), or -1.
+int YRyxFindString(const YString& text, YArrayTemplate<YString*>& strings);
+
+} // namespace ryxsdk_600

@@ -1,0 +1,329 @@
+// YRyxReaderRyx: opening and closing, the version rule, the password, and the frame of a read.
+#include "ryxformat/yryxreaderryx.h"
+
+#include "foundation/yhelpers.h"
+#include "io/yryximporter.h"
+#include "io/ystreamoptionsryx.h"
+#include "objectmodel/yfileobjectevents.h"
+#include "objectmodel/yprogress.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "ryxfile/yryxobjectglobal.h"
+#include "ryxformat/yryxformaterrors.h"
+#include "ryxformat/yryxformatfields.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+// The file-object event a reader raises when the password given does not open the file.
+constexpr int kPasswordEvent = 16;
+
+bool Gone(const std::weak_ptr<const bool>& life)
+{
+    const std::shared_ptr<const bool> alive = life.lock();
+    return alive == nullptr || !*alive;
+}
+
+int SelectedTakes(const YStreamOptionsRyx* options)
+{
+    int selected = 0;
+    for (int i = 0; options != nullptr && i < options->mTakeInfo.GetCount(); ++i)
+        if (const YRyxTakeInfo* take = options->mTakeInfo.GetAt(i); take != nullptr && take->mSelect != 0)
+            ++selected;
+    return selected;
+}
+} // namespace
+
+void YRyxFileCloser::operator()(IRyxObject* file) const
+{
+    if (file == nullptr) return;
+    file->ProjectClose();
+    file->Destroy(0);
+}
+
+YRyxReaderRyx::YRyxReaderRyx(YRyxSdkManager& manager, YRyxImporter& importer)
+    : YRyxNativeReader(manager), m_importer(importer)
+{
+    for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
+        set->SetCaseSensitive(1);
+}
+
+YRyxReaderRyx::~YRyxReaderRyx()
+{
+    if (m_ownFile != nullptr) FileClose();
+}
+
+void YRyxReaderRyx::ClearNameSets()
+{
+    for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
+        set->Clear();
+}
+
+bool YRyxReaderRyx::FileOpen(const char* fileName)
+{
+    m_hasRenderResolution = false;
+    ClearNameSets();
+    if (m_ownFile == nullptr && (m_ownFile = YRyxObjectCreate()) == nullptr)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_file = m_ownFile;
+    const YString path = MakeFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
+    YRyxFileHeaderInfo info;
+    // A new file starts without the error an earlier one left.
+    m_ownFile->GetError().ClearLastError();
+    if (!m_ownFile->ProjectOpen(path, false, false, &info))
+    {
+        m_error.SetLastError(YRyxReaderErrorOfOpen(m_ownFile->GetLastErrorID()), m_ownFile->GetLastErrorString());
+        return false;
+    }
+    if (info.mCameraResolutionW != 0.0 && info.mCameraResolutionH != 0.0 && !info.mCameraResolutionMode.IsEmpty())
+    {
+        m_hasRenderResolution = true;
+        m_renderCamera = info.mCameraName;
+        m_renderMode = info.mCameraResolutionMode;
+        m_renderWidth = info.mCameraResolutionW;
+        m_renderHeight = info.mCameraResolutionH;
+    }
+    return true;
+}
+
+bool YRyxReaderRyx::FileClose()
+{
+    if (m_ownFile == nullptr)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_file = nullptr;
+    return YRyxCloseOwnFile(m_ownFile, m_error, YRyxReaderErrorOfClose);
+}
+
+int YRyxReaderRyx::GetImportMode()
+{
+    if (m_file == nullptr) return 0;
+    return m_file->IsEnciphered() ? 2 : m_file->IsBinary() ? 1 : 0;
+}
+
+void YRyxReaderRyx::GetVersion(int& major, int& minor, int& revision)
+{
+    const int version = m_file != nullptr ? m_file->ProjectGetSectionVersion(0) : 0;
+    YRyx::ProjectConvertVersionNumber(version, major, minor, revision);
+}
+
+bool YRyxReaderRyx::GetDefaultRenderResolution(YString& camera, YString& mode, double& width, double& height)
+{
+    if (!m_hasRenderResolution) return false;
+    camera = m_renderCamera;
+    mode = m_renderMode;
+    width = m_renderWidth;
+    height = m_renderHeight;
+    return true;
+}
+
+YRyxNode* YRyxReaderRyx::FindNode(const char* name) const
+{
+    return name != nullptr ? reinterpret_cast<YRyxNode*>(m_models.Get(name)) : nullptr;
+}
+
+int YRyxReaderRyx::FindString(const YString& text, YArrayTemplate<YString*>& strings)
+{
+    return YRyxFindString(text, strings);
+}
+
+YString YRyxReaderRyx::FindFile(const YString& path, const YString& relativePath)
+{
+    // The file object keeps its answer only until its next path operation.
+    auto resolve = [this](const YString& name) -> YString
+    {
+        if (name.IsEmpty()) return YString();
+        return m_file != nullptr ? YString(m_file->GetFullFilePath(name)) : MakeFullPath(YGetCurrentDirectory(), name);
+    };
+    const YString absolute = resolve(path);
+    const YString relative = resolve(relativePath);
+    if (!absolute.IsEmpty() && FileExist(absolute)) return absolute;
+    if (!relative.IsEmpty() && FileExist(relative)) return relative;
+    return !path.IsEmpty() ? absolute : relative;
+}
+
+YRyxFilePtr YRyxReaderRyx::OpenTakeFile(const char* value, int& errorId, YString& message)
+{
+    const YString name = value != nullptr ? value : "";
+    // The value comes from the file: anything but a plain name could reach outside the project
+    // folder, so it names no take file that opens.
+    const bool plain = !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0 && name.Find('\\') < 0;
+    if (!plain || m_file == nullptr || YString(m_file->GetFilename()).IsEmpty())
+    {
+        errorId = YRyx::eFileNotOpened;
+        message = "Unable to open take file";
+        return nullptr;
+    }
+    const YString path = m_file->GetFullFilePath(name);
+    YRyxFilePtr take(YRyxObjectCreate());
+    if (take == nullptr)
+    {
+        errorId = YRyx::eFileNotOpened;
+        message = "Unable to open take file";
+        return nullptr;
+    }
+    if (take->ProjectOpenDirect(path, false, true, nullptr)) return take;
+    errorId = take->GetLastErrorID();
+    message = take->GetLastErrorString();
+    return nullptr;
+}
+
+void YRyxReaderRyx::SetIsBeforeVersion6WithMainSection(bool openMain)
+{
+    if (m_file == nullptr) return;
+    int major, minor, revision;
+    GetVersion(major, minor, revision);
+    bool before = m_file->IsBeforeVersion6();
+    if (major == 5 && minor == 8 && revision == 0)
+    {
+        // The version 5 writer's header version: only the layout tells.
+        if (!openMain || m_file->ProjectOpenMainSection())
+        {
+            before = m_file->FieldGetInstanceCount("Definitions") == 0;
+            if (openMain) m_file->ProjectCloseSection();
+        }
+    }
+    else
+    {
+        before = major < 5 || (major == 5 && minor <= 7);
+    }
+    m_file->SetIsBeforeVersion6(before);
+}
+
+bool YRyxReaderRyx::ReadPassword(const YString& password)
+{
+    if (!m_file->IsPasswordProtected() || m_file->CheckPassword(password)) return true;
+    // A listener may answer with the password, and may destroy the file object too.
+    const std::weak_ptr<const bool> life = m_file->GetLifeToken();
+    IRyxObject* file = m_file;
+    YRyxObject_GenerateEvent(static_cast<ICallback*>(file), kPasswordEvent);
+    if (Gone(life))
+    {
+        if (m_ownFile == file) m_ownFile = nullptr;
+        m_file = m_ownFile;
+        return false;
+    }
+    return !file->IsPasswordProtected();
+}
+
+void YRyxReaderRyx::ReportProgress(const char* text, const char* detail, float percent)
+{
+    m_importer.ProgressUpdate(nullptr, text, detail, percent);
+}
+
+bool YRyxReaderRyx::ChooseFile(IRyxObject* given)
+{
+    m_file = given != nullptr ? given : m_ownFile;
+    if (m_file == nullptr)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (given != nullptr) given->SetAsideObjectRegistry();
+    return true;
+}
+
+void YRyxReaderRyx::ReleaseFile(IRyxObject* given)
+{
+    m_file = m_ownFile;
+    if (given != nullptr) given->RestoreObjectRegistry();
+}
+
+bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
+{
+    m_options = nullptr;
+    IProgress* progress = YGetGlobalProgress();
+    if (progress != nullptr) progress->ProgressBegin();
+    auto* native = dynamic_cast<YStreamOptionsRyx*>(options);
+    bool ok = native != nullptr;
+    if (!ok) m_error.SetLastErrorID(eStreamOptionsNotSet);
+    const bool chosen = ok && ChooseFile(given);
+    ok = ok && chosen;
+    if (progress != nullptr) progress->DivideSection(1 + (ok ? SelectedTakes(native) : 0));
+    if (ok)
+    {
+        m_options = native;
+        if (m_file->ProjectGetCurrentSection() == -1)
+        {
+            ok = m_file->ProjectOpenMainSection();
+            if (ok)
+                SetIsBeforeVersion6WithMainSection(false);
+            else
+                m_error.SetLastError(YRyxReaderErrorOfOpen(m_file->GetLastErrorID()), m_file->GetLastErrorString());
+        }
+        else if (m_file == m_ownFile)
+        {
+            m_file->FieldReadResetPosition();
+        }
+    }
+    if (ok && given == nullptr && !ReadPassword(native->mPassword))
+    {
+        m_error.SetLastErrorID(eWrongPassword);
+        ok = false;
+    }
+    scene.Clear();
+    ClearNameSets();
+    if (ok) ok = ReadDocument(scene);
+    if (chosen) ReleaseFile(given);
+    m_objectTypes.clear();
+    m_options = nullptr;
+    if (progress != nullptr)
+    {
+        progress->CloseSection();
+        progress->ProgressDone();
+    }
+    return ok;
+}
+
+bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
+{
+    const bool version6 = !m_file->IsBeforeVersion6();
+    const YStreamOptionsRyx& options = *m_options;
+    if (version6 && !ReadDefinitionSection()) return false;
+    if (!ReadCameraSwitcher(scene)) return false;
+    m_file->FieldReadResetPosition();
+    if (!(version6 ? ReadObjectSection(scene) : ReadNode(scene))) return false;
+    if (YRyxNode* root = scene.GetRootNode())
+    {
+        m_file->ObjectNameUnregister("Model::Scene");
+        m_file->ObjectRegister("Model::Scene", root->GetPropertyHandler());
+    }
+    if (!ResolveHierarchy(scene)) return false;
+    if (version6) InstallProducerCameras(scene);
+    if (!ResolveCameraBackgrounds(scene)) return false;
+    RemoveDuplicateTextures(scene);
+    RemoveDuplicateMaterials(scene);
+    if (options.GetOption(YStreamOptionsRyx::eTextures)) ReadMedia(scene);
+    if (options.GetOption(YStreamOptionsRyx::eGobos)) ReadGobo(scene);
+    if (options.GetOption(YStreamOptionsRyx::eCharacters))
+    {
+        ReadMarkerSet(scene);
+        ReadActor(scene);
+        ReadCharacter(scene);
+    }
+    ReadSceneGenericPersistenceSection(scene);
+    if (options.GetOption(YStreamOptionsRyx::eGlobalSettings))
+    {
+        if (!version6)
+            ReadGlobalSettings(scene);
+        else
+            YRyxReadFieldBlock(*m_file, "Version5", [&] { ReadGlobalSettings(scene); });
+    }
+    if (version6) ReadConnectionSection(scene);
+    if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
+        return false;
+    if (version6) PostPass(scene);
+    ReorderCameraSwitcherIndices(scene);
+    return true;
+}
+
+} // namespace ryxsdk_600

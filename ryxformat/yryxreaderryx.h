@@ -1,0 +1,177 @@
+// YRyxReaderRyx: the RYX reader, for version 5 and version 6 documents. It works through a file
+// object of its own, or one a caller gives for a document nested in another file's block. The
+// frame of a read (checks, file object, version rule, password, document steps, clean-up), the read
+// options taken from a file's "Summary" or computed from its main section, the rewrite of that
+// Summary, and the scene-info and thumbnail blocks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/yarrayul.h"
+#include "foundation/ycharptrseta.h"
+#include "foundation/ystringa.h"
+#include "io/yryxreader.h"
+
+namespace ryxsdk_600
+{
+
+class IRyxObject;
+class YRyxImporter;
+class YRyxNode;
+class YRyxScene;
+class YRyxSceneInfo;
+class YRyxThumbnail;
+class YStreamOptionsRyx;
+
+// Closes and destroys a file object the reader opened for a while (a take file).
+struct YRyxFileCloser
+{
+    void operator()(IRyxObject* file) const;
+};
+using YRyxFilePtr = std::unique_ptr<IRyxObject, YRyxFileCloser>;
+
+class YRyxReaderRyx : public YRyxNativeReader
+{
+public:
+    YRyxReaderRyx(YRyxSdkManager& manager, YRyxImporter& importer);
+    // Closes a file still held.
+    ~YRyxReaderRyx() override;
+
+    // Opens the file (made full from the current folder) for reading, without its main section.
+    // A failure keeps the file object: IsFileOpen stays true until FileClose.
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return m_ownFile != nullptr; }
+    YStreamOptions* GetReadOptions(bool parseFile) override { return GetReadOptions(nullptr, parseFile); }
+    bool Read(YRyxScene& scene, YStreamOptions* options) override { return Read(scene, options, nullptr); }
+
+    // 2 enciphered, 1 binary, 0 ASCII (also without a file).
+    int GetImportMode() override;
+    // The main section's version; 0.0.0 without a file.
+    void GetVersion(int& major, int& minor, int& revision) override;
+    // The header's camera resolution, when the last FileOpen found one; the outputs are written
+    // only then.
+    bool GetDefaultRenderResolution(YString& camera, YString& mode, double& width, double& height) override;
+    // New options (the caller destroys them, their scene information through the SDK manager)
+    // from the file's "Summary", else, with parseFile, computed from the main section; a file
+    // without a Summary that the reader may write gets one made from them. Null when neither
+    // works. A given file object with a section open is read where it stands.
+    YStreamOptions* GetReadOptions(IRyxObject* file, bool parseFile) override;
+    // Reads the document into the scene, which is cleared first in every case.
+    bool Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) override;
+    // Rewrites the "Summary" of the reader's own file with the caller's scene information and
+    // take descriptions. True when a Summary was written.
+    bool UpdateImportOptions(YStreamOptions* options) override;
+
+    // The node read under that object name; null when none was.
+    YRyxNode* FindNode(const char* name) const;
+    // The first string of the array equal to the text, or -1.
+    static int FindString(const YString& text, YArrayTemplate<YString*>& strings);
+    // The first of the two names, made full against the project folder, that names an existing
+    // file (the absolute one first); else the resolved absolute name, or the resolved relative
+    // name when the absolute one is empty, or "".
+    YString FindFile(const YString& path, const YString& relativePath);
+
+    // A take file named by a "FileName" value, opened on a file object of its own with its main
+    // section open. Only a plain file name (one path component, not "." or "..") of a file that
+    // has a project folder is looked for there: any other value counts as a take file that does
+    // not open. Null when it does not open, with the file object's error id and message.
+    YRyxFilePtr OpenTakeFile(const char* value, int& errorId, YString& message);
+
+protected:
+    // --- the frame ---
+    // Decides whether the current file object reads in the version 5 layout; for version 5.8.0,
+    // by whether the main section has "Definitions" (opened for the test when openMain is set).
+    void SetIsBeforeVersion6WithMainSection(bool openMain);
+    // True when the file is not protected or the password opens it, also through a listener of
+    // event 16.
+    bool ReadPassword(const YString& password);
+    void ReportProgress(const char* text, const char* detail, float percent);
+
+    // --- "Summary" and read options ---
+    // Searches the extension sections from the last one; index gets the section of the Summary.
+    bool ReadOptionsInExtensionSection(int& index);
+    void ReadOptionsInMainSection();
+    void ReadTakeOptions();
+    void ReadOptionsInGenericSection();
+    bool WriteOptionsInExtensionSection(bool replaceLast);
+    YRyxSceneInfo* ReadSceneInfo();
+    // Null unless the type is "UserData" (in any case).
+    YRyxSceneInfo* ReadSceneInfo(const YString& type);
+    YRyxThumbnail* ReadThumbnail();
+    void WriteSceneInfo(YRyxSceneInfo* sceneInfo);
+    void WriteThumbnail(YRyxThumbnail* thumbnail);
+
+    // --- the document's steps, in the order Read runs them while no result-bearing step failed ---
+    // Version 6: the object types "Definitions" lists (m_objectTypes).
+    bool ReadDefinitionSection();
+    bool ReadCameraSwitcher(YRyxScene& scene);
+    // Version 5: the "Model" blocks.
+    bool ReadNode(YRyxScene& scene);
+    // Version 6: the "Objects" section.
+    bool ReadObjectSection(YRyxScene& scene);
+    bool ResolveHierarchy(YRyxScene& scene);
+    // Version 6: producer cameras and camera switchers among the models read.
+    void InstallProducerCameras(YRyxScene& scene);
+    bool ResolveCameraBackgrounds(YRyxScene& scene);
+    void RemoveDuplicateTextures(YRyxScene& scene);
+    void RemoveDuplicateMaterials(YRyxScene& scene);
+    // Option 2: version 5 media.
+    bool ReadMedia(YRyxScene& scene);
+    // Option 6.
+    bool ReadGobo(YRyxScene& scene);
+    // Option 8, in this order.
+    bool ReadMarkerSet(YRyxScene& scene);
+    bool ReadActor(YRyxScene& scene);
+    bool ReadCharacter(YRyxScene& scene);
+    bool ReadSceneGenericPersistenceSection(YRyxScene& scene);
+    // Option 9, from the current field list (the main section's, or the "Version5" block's).
+    bool ReadGlobalSettings(YRyxScene& scene);
+    // Version 6: the "Connections" section.
+    bool ReadConnectionSection(YRyxScene& scene);
+    // Option 7 with take descriptions in the options: the "Takes" section.
+    bool ReadAnimation(YRyxScene& scene);
+    // Version 6, after a successful read.
+    void PostPass(YRyxScene& scene);
+    void ReorderCameraSwitcherIndices(YRyxScene& scene);
+
+    YRyxImporter& m_importer;
+    // The reader's own file object, and the one the call under way works through (a given one, or
+    // the own one).
+    IRyxObject* m_ownFile = nullptr;
+    IRyxObject* m_file = nullptr;
+    // Set only while Read or an option operation runs.
+    YStreamOptionsRyx* m_options = nullptr;
+    // Object name to node (FindNode), and the names the hierarchy step resolves; all compare names
+    // exactly.
+    YCharPtrSet m_models{20};
+    YCharPtrSet m_targetNames{20};
+    YCharPtrSet m_upVectorNames{20};
+    YCharPtrSet m_cameraBackgroundNames{20};
+    // Version 6: the object types "Definitions" lists, in order, each once.
+    std::vector<std::string> m_objectTypes;
+
+private:
+    // Makes the file object the call's own (a given one with its name registry set aside, or the
+    // reader's own); false, with id 3, when there is none.
+    bool ChooseFile(IRyxObject* given);
+    // Puts the reader's own file object back, and a given one's registry.
+    void ReleaseFile(IRyxObject* given);
+    void ClearNameSets();
+    // Destroys options made here, their scene information through the manager.
+    void DestroyOptions(YStreamOptionsRyx* options);
+    // Sets the options' scene information, destroying the one it had.
+    void ReplaceSceneInfo(YStreamOptionsRyx& options, YRyxSceneInfo* sceneInfo);
+    // The steps of the document, run by Read after the checks.
+    bool ReadDocument(YRyxScene& scene);
+
+    bool m_hasRenderResolution = false;
+    YString m_renderCamera;
+    YString m_renderMode;
+    double m_renderWidth = 0.0;
+    double m_renderHeight = 0.0;
+};
+
+} // namespace ryxsdk_600

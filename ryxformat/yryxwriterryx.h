@@ -1,0 +1,58 @@
+// YRyxWriterRyx: the version 5 RYX writer (header version 5800): "Model" blocks at the top level
+// of the main section, with media, gobos, characters, poses, constraints and the global settings
+// in sections of their own. It also writes documents nested in another file's block (character
+// poses) through a file object the caller gives.
+#pragma once
+
+#include "foundation/yarrayul.h"
+#include "ryxformat/yryxwriterryxbase.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxNode;
+
+class YRyxWriterRyx : public YRyxWriterRyxBase
+{
+public:
+    YRyxWriterRyx(YRyxSdkManager& manager, YRyxExporter& exporter);
+
+    // The first string of the array equal to the text, or -1.
+    static int FindString(const YString& text, YArrayTemplate<YString*>& strings);
+
+protected:
+    bool WriteDocument(YRyxScene& scene) override;
+    // Shape channels take their version 5 names for the write and their version 6 names after it.
+    void BeforeWrite(YRyxScene& scene) override;
+    void AfterWrite(YRyxScene& scene) override;
+    int GetMediaCount() const override { return m_mediaCount; }
+
+    // --- the document's steps, in the order WriteDocument runs them ---
+    void ConvertShapeNamesToV5Format(YRyxNode* root);
+    void RevertShapeNamesToV6Format(YRyxNode* root);
+    // Option 2: the "Media" section; sets the media count the Summary reports.
+    bool WriteMedia(YRyxScene& scene);
+    bool WriteCameraSwitcher(YRyxScene& scene);
+    void FindAnimatedChannels(YRyxScene& scene);
+    // The "Model" blocks of the nodes below the root.
+    bool WriteNodes(YRyxScene& scene);
+    // Option 7: the "Takes" section.
+    bool WriteAnimation(YRyxScene& scene);
+    void ClearAnimatedChannels();
+    // Option 6.
+    bool WriteGobo(YRyxScene& scene);
+    // Option 8, in this order, checked once after the three.
+    bool WriteMarkerSet(YRyxScene& scene);
+    bool WriteActor(YRyxScene& scene);
+    bool WriteCharacter(YRyxScene& scene);
+    bool WriteSceneGenericPersistenceSection(YRyxScene& scene);
+    // Option 8.
+    bool WriteConstraint(YRyxScene& scene);
+    // Option 9, in this order.
+    bool WriteGlobalLightSettings(YRyxScene& scene);
+    bool WriteGlobalCameraAndTimeSettings(YRyxScene& scene);
+
+    int m_mediaCount = 0;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,248 @@
+#include "ryxformat/yryxwriterryxbase.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "foundation/yhelpers.h"
+#include "io/yryxexporter.h"
+#include "io/ystreamoptionsmotion.h"
+#include "io/ystreamoptionsryx.h"
+#include "objectmodel/yprogress.h"
+#include "ryxfile/yryxobjectglobal.h"
+#include "ryxformat/yryxformaterrors.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxsummary.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kDefaultTake = "Default";
+
+int SelectedTakes(const YStreamOptionsRyx& options)
+{
+    int selected = 0;
+    for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
+        if (const YRyxTakeInfo* take = options.mTakeInfo.GetAt(i); take != nullptr && take->mSelect != 0) ++selected;
+    return selected;
+}
+
+// A motion-capture write stores animation only.
+void SetMotionOptions(YStreamOptionsRyx& options)
+{
+    for (YStreamOptionsRyx::EOption off :
+         {YStreamOptionsRyx::eNodeAttributes, YStreamOptionsRyx::eMaterials, YStreamOptionsRyx::eTextures,
+          YStreamOptionsRyx::eLinksAndDeformers, YStreamOptionsRyx::eShapes, YStreamOptionsRyx::eGobos,
+          YStreamOptionsRyx::eCharacters, YStreamOptionsRyx::eGlobalSettings, YStreamOptionsRyx::ePivots,
+          YStreamOptionsRyx::eEmbedMedia})
+        options.SetOption(uint32_t(off), false);
+    options.SetOption(YStreamOptionsRyx::eAnimation, true);
+}
+} // namespace
+
+YRyxWriterRyxBase::YRyxWriterRyxBase(YRyxSdkManager& manager, YRyxExporter& exporter, bool version5)
+    : YRyxNativeWriter(manager), m_exporter(exporter), m_version5(version5)
+{
+}
+
+YRyxWriterRyxBase::~YRyxWriterRyxBase()
+{
+    if (m_ownFile != nullptr) FileClose();
+}
+
+void YRyxWriterRyxBase::SetExportMode(int mode)
+{
+    m_exportMode = mode;
+}
+
+bool YRyxWriterRyxBase::FileCreate(const char* fileName)
+{
+    if (m_ownFile == nullptr)
+    {
+        m_ownFile = YRyxObjectCreate();
+        if (m_ownFile == nullptr)
+        {
+            m_error.SetLastErrorID(eFileNotCreated);
+            return false;
+        }
+        if (m_version5) m_ownFile->SetIsBeforeVersion6(true);
+    }
+    m_file = m_ownFile;
+    YRyxFileHeaderInfo info;
+    info.mFileVersion = m_version5 ? 5800 : 6000;
+    const YString path = MakeFullPath(YGetCurrentDirectory(), fileName != nullptr ? fileName : "");
+    const bool binary = m_exportMode == eBinary || m_exportMode == eEnciphered;
+    // A new file starts without the error an earlier one left.
+    m_ownFile->GetError().ClearLastError();
+    if (m_ownFile->ProjectCreate(path, binary, m_exportMode == eEnciphered, &info)) return true;
+    m_error.SetLastError(YRyxWriterErrorOfCreate(m_ownFile->GetLastErrorID()), m_ownFile->GetLastErrorString());
+    return false;
+}
+
+bool YRyxWriterRyxBase::FileClose()
+{
+    if (m_ownFile == nullptr)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_file = nullptr;
+    return YRyxCloseOwnFile(m_ownFile, m_error, YRyxWriterErrorOfClose);
+}
+
+YStreamOptions* YRyxWriterRyxBase::GetWriteOptions(IRyxObject*)
+{
+    return YStreamOptionsRyxCreate();
+}
+
+bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
+{
+    BeforeWrite(scene);
+    ClearMessage();
+    YStreamOptionsRyx* own = YStreamOptionsRyxCreate();
+    m_options = nullptr;
+    IProgress* progress = YGetGlobalProgress();
+    if (progress != nullptr) progress->ProgressBegin();
+
+    YStreamOptionsRyx* inUse = dynamic_cast<YStreamOptionsRyx*>(options);
+    if (inUse == nullptr && own != nullptr && dynamic_cast<YStreamOptionsMotion*>(options) != nullptr)
+    {
+        SetMotionOptions(*own);
+        inUse = own;
+    }
+    IRyxObject* file = given != nullptr ? given : m_ownFile;
+    bool ok = false;
+    if (inUse == nullptr)
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+    else if (file == nullptr)
+        m_error.SetLastErrorID(eFileNotCreated);
+    else
+        ok = true;
+    if (progress != nullptr) progress->DivideSection(1 + (ok ? SelectedTakes(*inUse) : 0));
+
+    if (ok)
+    {
+        m_options = inUse;
+        m_file = file;
+        m_stepFailed = false;
+        m_progressCounter = m_progressTotal = 0;
+        const int replacedBefore = file->GetReplacedCharacterCount();
+        ok = WriteDocument(scene) && !m_stepFailed;
+        if (given == nullptr)
+        {
+            file->ProjectCloseSection();
+            WriteExtensionSection(scene, GetMediaCount());
+        }
+        if (const int replaced = file->GetReplacedCharacterCount() - replacedBefore; replaced > 0)
+        {
+            // The ASCII encoding has no escape for them; the write still succeeds.
+            const std::string remark = std::to_string(replaced) +
+                                       " characters of names or texts ('\"' and line ends) were written as '\\'' "
+                                       "and blanks: an ASCII file cannot hold them";
+            AddRemark(remark.c_str());
+        }
+        m_file = m_ownFile;
+    }
+    m_options = nullptr;
+    if (progress != nullptr)
+    {
+        progress->CloseSection();
+        progress->ProgressDone();
+    }
+    if (own != nullptr) own->Destroy(0);
+    AfterWrite(scene);
+    return ok;
+}
+
+bool YRyxWriterRyxBase::RunStep(const std::function<bool()>& step)
+{
+    if (m_stepFailed) return false;
+    m_error.ClearLastError();
+    const bool done = step();
+    if (done && m_file->GetLastErrorID() == -1) return true;
+    m_stepFailed = true;
+    if (m_file->GetLastErrorID() != -1 || m_error.GetLastErrorID() == -1) m_error.SetLastErrorID(eOutOfDiskSpace);
+    return false;
+}
+
+bool YRyxWriterRyxBase::WritePassword()
+{
+    if (m_options == nullptr || m_options->mPasswordProtected == 0 || m_options->mPassword.IsEmpty()) return true;
+    m_file->WritePassword(m_options->mPassword);
+    return true;
+}
+
+void YRyxWriterRyxBase::WriteExtensionSection(YRyxScene& scene, int mediaCount)
+{
+    if (!m_file->ProjectCreateExtensionSection(false)) return;
+    YStreamOptionsRyx& options = *m_options;
+    YRyxSummary summary;
+    if (YRyxEntity* entity = scene.GetEntity())
+    {
+        for (int i = 0; i < entity->GetNodeCount(); ++i)
+        {
+            const YRyxNode* node = entity->GetNode(i);
+            if (node != nullptr && YRyxIsTemplateName(node->GetName()))
+            {
+                summary.isTemplate = 1;
+                break;
+            }
+        }
+    }
+    options.mIsTemplate = summary.isTemplate;
+    summary.passwordProtection = options.mPasswordProtected != 0 && !options.mPassword.IsEmpty() ? 1 : 0;
+    const YRyxNode* root = scene.GetRootNode();
+    summary.contentCounts[YStreamOptionsRyx::eModelCount] = root != nullptr ? root->GetChildCount(true) : 0;
+    summary.contentCounts[YStreamOptionsRyx::eCharacterCount] = scene.GetCharacterCount();
+    // Characters are this format's constraints.
+    summary.contentCounts[YStreamOptionsRyx::eConstraintCount] = scene.GetCharacterCount();
+    summary.contentCounts[YStreamOptionsRyx::eMediaCount] = mediaCount;
+    summary.sceneInfo = scene.GetSceneInfo();
+    summary.currentTake = scene.GetCurrentTakeName();
+    // The first info of each name, as the scene's lookup by name gives it, found in one pass.
+    std::unordered_map<std::string, const YRyxTakeInfo*> infos;
+    for (int i = scene.GetTakeInfoCount() - 1; i >= 0; --i)
+        if (const YRyxTakeInfo* info = scene.GetTakeInfo(i)) infos[info->mName.ToChars()] = info;
+    YArrayTemplate<YString*> names;
+    scene.FillTakeNameArray(names);
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        if (*names[i] == kDefaultTake) continue;
+        const auto found = infos.find(names[i]->ToChars());
+        if (found != infos.end() && found->second->mSelect != 0) summary.takes.push_back(found->second);
+    }
+    YRyxWriteSummary(*m_file, summary, !m_version5);
+    for (int i = 0; i < names.GetCount(); ++i)
+        delete names[i];
+    m_file->ProjectCloseSection();
+}
+
+void YRyxWriterRyxBase::WriteSceneInfo(YRyxSceneInfo* sceneInfo)
+{
+    if (sceneInfo != nullptr) YRyxWriteSceneInfo(*m_file, *sceneInfo, !m_version5);
+}
+
+void YRyxWriterRyxBase::WriteThumbnail(YRyxThumbnail* thumbnail)
+{
+    YRyxWriteThumbnail(*m_file, thumbnail);
+}
+
+void YRyxWriterRyxBase::ReportProgress(const char* text, const char* detail)
+{
+    const float percent = m_progressTotal > 0 ? float(m_progressCounter) * 100.f / float(m_progressTotal) : 0.f;
+    ++m_progressCounter;
+    m_exporter.ProgressUpdate(nullptr, text, detail, percent);
+}
+
+void YRyxWriterRyxBase::AddRemark(const char* text)
+{
+    if (!m_message.IsEmpty()) m_message += "\n";
+    m_message += text;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,101 @@
+// YRyxWriterRyxBase: what the version 5 and version 6 RYX writers share: creating and closing
+// their file, the options they take (native, or motion-capture options turned into native ones),
+// the frame of a write around the document's steps (checks, file object, a failed step stopping
+// the later ones, the main section closed and the "Summary" written after it), the password, the
+// scene-info and thumbnail blocks, and progress.
+#pragma once
+
+#include <functional>
+
+#include "foundation/yset.h"
+#include "foundation/ystringa.h"
+#include "io/yryxwriter.h"
+
+namespace ryxsdk_600
+{
+
+class IRyxObject;
+class YRyxExporter;
+class YRyxSceneInfo;
+class YRyxThumbnail;
+class YStreamOptionsRyx;
+
+class YRyxWriterRyxBase : public YRyxNativeWriter
+{
+public:
+    enum EExportMode
+    {
+        eAscii = 0,
+        eBinary = 1,
+        eEnciphered = 2 // binary and enciphered
+    };
+
+    // Closes a file still held.
+    ~YRyxWriterRyxBase() override;
+
+    // 0, 1 or 2; call before FileCreate.
+    void SetExportMode(int mode) override;
+    int GetExportMode() const { return m_exportMode; }
+    // Creates the file (made full from the current folder) through a temporary twin that
+    // FileClose puts in place.
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return m_ownFile != nullptr; }
+    YStreamOptions* GetWriteOptions() override { return GetWriteOptions(nullptr); }
+    // New options as YStreamOptionsRyxCreate makes them; the file object is not used.
+    YStreamOptions* GetWriteOptions(IRyxObject* file) override;
+    bool Write(YRyxScene& scene, YStreamOptions* options) override { return Write(scene, options, nullptr); }
+    // Writes the scene: into the writer's own file, followed by its "Summary", or into the
+    // current block of a given file object, without closing or summarising anything.
+    bool Write(YRyxScene& scene, YStreamOptions* options, IRyxObject* file) override;
+
+protected:
+    // version5: header version 5800, the file object marked before version 6, scene information
+    // without the "UserData" value; otherwise 6000.
+    YRyxWriterRyxBase(YRyxSdkManager& manager, YRyxExporter& exporter, bool version5);
+
+    // The document's steps, each through RunStep; true when all of them succeeded.
+    virtual bool WriteDocument(YRyxScene& scene) = 0;
+    // Before the frame's checks, and after its closing work, also when a check or step failed.
+    virtual void BeforeWrite(YRyxScene& scene) {}
+    virtual void AfterWrite(YRyxScene& scene) {}
+    // The number of media the document wrote, for the "Summary".
+    virtual int GetMediaCount() const { return 0; }
+
+    // Runs one step of the document unless an earlier one failed. A step that answers false, or
+    // leaves an error in the file object, fails the write: "Out of disk space" for the file
+    // object's error (and for a step that gave no reason of its own), and every later step is
+    // skipped. True while the write has not failed.
+    bool RunStep(const std::function<bool()>& step);
+    bool WriteFailed() const { return m_stepFailed; }
+
+    // The scrambled password field, when the options ask for one; nothing in ASCII files.
+    bool WritePassword();
+    // The "Summary" of a finished document; nothing when the file takes no extension section.
+    void WriteExtensionSection(YRyxScene& scene, int mediaCount);
+    void WriteSceneInfo(YRyxSceneInfo* sceneInfo);
+    void WriteThumbnail(YRyxThumbnail* thumbnail);
+    // Reports counter x 100 / total, then counts one more.
+    void ReportProgress(const char* text, const char* detail = nullptr);
+    // A line of the message the caller reads after the write.
+    void AddRemark(const char* text);
+
+    YRyxExporter& m_exporter;
+    // The writer's own file object, and the one the write under way works through.
+    IRyxObject* m_ownFile = nullptr;
+    IRyxObject* m_file = nullptr;
+    // Set only while Write runs.
+    YStreamOptionsRyx* m_options = nullptr;
+    int m_exportMode = eBinary;
+    int m_progressCounter = 0;
+    int m_progressTotal = 0;
+    // Texture and material to their animated channels (version 5 animated properties).
+    YSet m_textureChannels{20};
+    YSet m_materialChannels{20};
+
+private:
+    bool m_version5;
+    bool m_stepFailed = false;
+};
+
+} // namespace ryxsdk_600

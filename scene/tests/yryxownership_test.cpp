@@ -1,0 +1,270 @@
+// What the manager destroys stays reachable from nothing: materials, textures and clips leave the
+// registries and layers naming them, shapes and links their geometries, links their bones, and a
+// scene its camera switcher and information, whatever road destroyed them; a scene's root never
+// becomes another node's child.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "scene/tests/scenetest.h"
+
+namespace
+{
+
+using namespace scenetest;
+
+// The mesh is a quad.
+class Ownership : public MeshSceneTest
+{
+protected:
+    Ownership()
+    {
+        mesh->InitControlPoints(4);
+        mesh->BeginPolygon(-1, -1, -1);
+        for (int i = 0; i < 4; ++i)
+            mesh->AddPolygon(i, -1);
+        mesh->EndPolygon();
+    }
+
+    // The node's take operations and conversions, each of which walks what the scene lists.
+    void WalkTheScene()
+    {
+        EXPECT_TRUE(scene->CreateTake("Walk"));
+        EXPECT_TRUE(scene->SetCurrentTake("Walk"));
+        EXPECT_TRUE(scene->RemoveTake("Walk"));
+        scene->ConnectMaterials();
+        scene->ConnectTextures();
+        YArrayTemplate<YString*> takes;
+        scene->FillTakeNameArray(takes);
+        for (int i = 0; i < takes.GetCount(); ++i)
+            delete takes[i];
+    }
+};
+
+TEST_F(Ownership, DestroyedMaterialsAndTexturesLeaveRegistriesAndLayers)
+{
+    YRyxMaterial* red = manager.CreateYRyxMaterial("Red");
+    YRyxMaterial* blue = manager.CreateYRyxMaterial("Blue");
+    YRyxTexture* wood = manager.CreateYRyxTexture("Wood");
+    EXPECT_EQ(mesh->AM(red, 0), 0);
+    EXPECT_EQ(mesh->AM(blue, 0), 1);
+    EXPECT_EQ(mesh->AT(wood, 1), 0);
+    // Connected too, as a reader leaves them.
+    node->GetPropertyHandler()->ConnectSrc(red->GetPropertyHandler(), 0);
+    YRyxEntity* entity = scene->GetEntity();
+    ASSERT_EQ(entity->GetMaterialCount(), 2);
+    ASSERT_EQ(entity->GetTextureCount(), 1);
+
+    EXPECT_TRUE(manager.DestroyYRyxMaterial(red));
+    EXPECT_TRUE(manager.DestroyYRyxTexture(wood));
+    EXPECT_EQ(entity->GetMaterialCount(), 1);
+    EXPECT_EQ(entity->GetMaterial(0), blue);
+    EXPECT_EQ(entity->GetMaterial(YString("Material::Red")), nullptr);
+    EXPECT_EQ(entity->GetTextureCount(), 0);
+    // The layers keep their positions, with nothing where the destroyed objects were.
+    EXPECT_EQ(mesh->GMC(0), 2);
+    EXPECT_EQ(mesh->GM(0, 0), nullptr);
+    EXPECT_EQ(mesh->GM(1, 0), blue);
+    EXPECT_EQ(mesh->GT(0, 1), nullptr);
+
+    WalkTheScene();
+    YArrayTemplate<YRyxMaterial*> materials;
+    scene->FillMaterialArray(materials);
+    ASSERT_EQ(materials.GetCount(), 1);
+    EXPECT_EQ(materials[0], blue);
+    // Moving the node moves what its layers still name.
+    YRyxScene* other = manager.CreateYRyxScene();
+    EXPECT_TRUE(other->GetRootNode()->AddChild(node));
+    EXPECT_EQ(entity->GetMaterialCount(), 0);
+    EXPECT_EQ(other->GetEntity()->GetMaterialCount(), 1);
+    EXPECT_TRUE(manager.DestroyYRyxMaterial(blue));
+    EXPECT_EQ(other->GetEntity()->GetMaterialCount(), 0);
+    EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
+}
+
+TEST_F(Ownership, DestroyedClipsLeaveTheRegistry)
+{
+    YRyxTexture* screen = manager.CreateYRyxTexture("Screen");
+    node->GetPropertyHandler()->ConnectSrc(screen->GetPropertyHandler(), 0);
+    YRyxVideo* clip = manager.CreateYRyxVideo("Movie");
+    screen->GetPropertyHandler()->ConnectSrc(clip->GetPropertyHandler(), 0);
+    YRyxEntity* entity = scene->GetEntity();
+    ASSERT_EQ(entity->GetVideo(YString("Video::Movie")), clip);
+
+    EXPECT_TRUE(manager.DestroyYRyxVideo(clip));
+    EXPECT_EQ(entity->GetVideoCount(), 0);
+    EXPECT_EQ(entity->GetVideo(YString("Video::Movie")), nullptr);
+    // A new clip of the name is no clash.
+    YRyxVideo* again = manager.CreateYRyxVideo("Movie");
+    EXPECT_TRUE(entity->AddVideo(again));
+    YRyxScene* other = manager.CreateYRyxScene();
+    EXPECT_TRUE(other->GetRootNode()->AddChild(node));
+    WalkTheScene();
+}
+
+// A link listed by two geometries and a shape: destroyed through the manager, each geometry lets
+// go, and copies made afterwards read nothing freed.
+TEST_F(Ownership, DestroyedShapesAndLinksLeaveTheirGeometries)
+{
+    YRyxShape* smile = manager.CreateYRyxShape();
+    smile->InitControlPoints(4);
+    ASSERT_EQ(mesh->AddShape(smile, "Smile"), 0);
+    YRyxLink* kept = manager.CreateYRyxLink();
+    YRyxLink* shared = manager.CreateYRyxLink();
+    mesh->AddLink(shared);
+    mesh->AddLink(kept);
+    YRyxMesh* other = manager.CreateYRyxMesh();
+    other->AddLink(shared);
+
+    EXPECT_TRUE(manager.DestroyYRyxShape(smile));
+    EXPECT_TRUE(manager.DestroyYRyxLink(shared));
+    EXPECT_EQ(mesh->GetShapeCount(), 0);
+    EXPECT_EQ(mesh->GetShapeName(0), nullptr);
+    ASSERT_EQ(mesh->GetLinkCount(), 1);
+    EXPECT_EQ(mesh->GetLink(0), kept);
+    EXPECT_EQ(other->GetLinkCount(), 0);
+    // The name is free again.
+    EXPECT_EQ(mesh->AddShape(manager.CreateYRyxShape(), "Smile"), 0);
+
+    YRyxMesh* copy = manager.CreateYRyxMesh();
+    *copy = *mesh;
+    EXPECT_EQ(copy->GetLinkCount(), 1);
+    EXPECT_EQ(copy->GetShapeCount(), 1);
+    // Taken out of a geometry, a link is the caller's: destroying it later touches no geometry.
+    EXPECT_EQ(mesh->RemoveLink(0), kept);
+    EXPECT_TRUE(manager.DestroyYRyxNodeAttribute(copy));
+    EXPECT_TRUE(manager.DestroyYRyxLink(kept));
+    EXPECT_EQ(mesh->GetLinkCount(), 0);
+}
+
+// Bones and associate models destroyed: every reader of the link sees a link without node.
+TEST_F(Ownership, LinksLetGoOfDestroyedNodes)
+{
+    YRyxNode* bone = manager.CreateYRyxNode("Femur");
+    YRyxNode* model = manager.CreateYRyxNode("Leg");
+    scene->GetRootNode()->AddChild(bone);
+    YRyxLink* link = manager.CreateYRyxLink();
+    link->SetLink(bone);
+    link->SetAssociateModel(model);
+    link->AddControlPointIndex(2, 0.5);
+    mesh->AddLink(link);
+
+    EXPECT_TRUE(manager.DestroyYRyxNode(bone, true));
+    EXPECT_TRUE(manager.DestroyYRyxNode(model, true));
+    EXPECT_EQ(link->GetLink(), nullptr);
+    EXPECT_EQ(link->GetAssociateModel(), nullptr);
+    EXPECT_EQ(std::string(link->GetAssociateModelName()), "Model::Leg");
+    EXPECT_EQ(std::string(link->GetLinkName()), "Model::Femur");
+
+    // The save path makes a skin and no cluster for a link without node.
+    scene->BuildYRyxDeformerFromYRyxLink();
+    EXPECT_EQ(scene->GetDeformerCount(YRyxDeformer::eSkin), 1);
+    EXPECT_EQ(scene->GetDeformerCount(YRyxDeformer::eCluster), 0);
+    scene->RemoveYRyxDeformers();
+
+    YRyxMesh* copy = manager.CreateYRyxMesh();
+    *copy = *mesh;
+    ASSERT_EQ(copy->GetLinkCount(), 1);
+    EXPECT_EQ(copy->GetLink(0)->GetLink(), nullptr);
+    YRyxGeometryConverter* converter = manager.CreateYRyxGeometryConverter();
+    YRyxMesh* triangles = converter->TriangulateMesh(mesh);
+    ASSERT_NE(triangles, nullptr);
+    EXPECT_EQ(triangles->GetLinkCount(), 1);
+    EXPECT_TRUE(converter->TriangulateInPlace(node));
+    ASSERT_NE(node->GetMesh(), nullptr);
+    EXPECT_EQ(node->GetMesh()->GetLinkCount(), 1);
+    EXPECT_EQ(node->GetMesh()->GetLink(0)->GetLink(), nullptr);
+    manager.DestroyYRyxGeometryConverter(converter);
+}
+
+// The three roads by which a scene's camera switcher node goes without the scene: through the
+// manager, with the hierarchy it was put in, and with another scene that held it too. The scene
+// is then without switcher, and its take operations, Clear and destruction go on.
+TEST_F(Ownership, TheCameraSwitcherGoneByAnyRoad)
+{
+    struct Road
+    {
+        const char* name;
+        std::function<void(YRyxScene*)> destroy;
+    };
+    const Road roads[] = {
+        {"manager", [&](YRyxScene* s) { EXPECT_TRUE(manager.DestroyYRyxNode(s->GetCameraSwitcher(), true)); }},
+        {"hierarchy",
+         [&](YRyxScene* s)
+         {
+             YRyxNode* switcher = manager.CreateYRyxNode("Switcher");
+             s->GetRootNode()->AddChild(switcher);
+             s->ReplaceCameraSwitcher(switcher);
+             s->Clear();
+         }},
+        {"other scene",
+         [&](YRyxScene* s)
+         {
+             YRyxScene* holder = manager.CreateYRyxScene();
+             s->ReplaceCameraSwitcher(holder->GetCameraSwitcher());
+             EXPECT_TRUE(manager.DestroyYRyxScene(holder, true));
+         }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        YRyxScene* tested = manager.CreateYRyxScene();
+        road.destroy(tested);
+        EXPECT_EQ(tested->GetCameraSwitcher(), nullptr);
+        EXPECT_TRUE(tested->CreateTake("Take"));
+        tested->Clear();
+        // A new switcher can still be installed.
+        YRyxNode* replacement = manager.CreateYRyxNode("Replacement");
+        tested->ReplaceCameraSwitcher(replacement);
+        EXPECT_EQ(tested->GetCameraSwitcher(), replacement);
+        EXPECT_TRUE(manager.DestroyYRyxScene(tested, true));
+    }
+}
+
+// A replacement that sits below the switcher it replaces goes with it.
+TEST_F(Ownership, ASwitcherReplacedByItsOwnChildLeavesNone)
+{
+    YRyxNode* child = manager.CreateYRyxNode("Below");
+    scene->GetCameraSwitcher()->AddChild(child);
+    scene->ReplaceCameraSwitcher(child);
+    EXPECT_EQ(scene->GetCameraSwitcher(), nullptr);
+}
+
+TEST_F(Ownership, DestroyedSceneInformationLeavesItsScenes)
+{
+    YRyxSceneInfo* info = manager.CreateYRyxSceneInfo();
+    scene->SetSceneInfo(info);
+    YRyxScene* sharing = manager.CreateYRyxScene();
+    sharing->SetSceneInfo(info);
+    EXPECT_TRUE(manager.DestroyYRyxSceneInfo(info));
+    EXPECT_EQ(scene->GetSceneInfo(), nullptr);
+    EXPECT_EQ(sharing->GetSceneInfo(), nullptr);
+    scene->Clear();
+    EXPECT_TRUE(manager.DestroyYRyxScene(sharing, true));
+}
+
+// Another scene's root, or a free registry's, refused as a child by either road (the node's
+// AddChild or a connection made directly, as a reader makes it); the registries stay whole.
+TEST_F(Ownership, ARootNeverBecomesAChild)
+{
+    YRyxScene* other = manager.CreateYRyxScene();
+    YRyxEntity free(manager);
+    for (YRyxNode* root : {other->GetRootNode(), free.GetRootNode()})
+    {
+        YRyxEntity* entity = root->GetEntity();
+        scene->GetRootNode()->GetError().ClearLastError();
+        EXPECT_FALSE(scene->GetRootNode()->AddChild(root));
+        EXPECT_EQ(scene->GetRootNode()->GetLastErrorID(), YRyxNode::eCyclicGraph);
+        EXPECT_FALSE(node->GetPropertyHandler()->ConnectSrc(root->GetPropertyHandler(), 0));
+        EXPECT_EQ(root->GetParent(), nullptr);
+        EXPECT_EQ(entity->GetRootNode(), root);
+        EXPECT_EQ(root->GetEntity(), entity);
+        EXPECT_EQ(entity->GetNodeCount(), 1);
+    }
+    YRyxNode* leaf = manager.CreateYRyxNode("Leaf");
+    EXPECT_TRUE(other->GetRootNode()->AddChild(leaf));
+    EXPECT_EQ(other->GetEntity()->GetNodeCount(), 2);
+}
+
+} // namespace
