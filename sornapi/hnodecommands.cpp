@@ -8,6 +8,7 @@
 #include "sornapi/hunits.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -73,21 +74,19 @@ bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::s
     const std::uint64_t child = path.back();
     const std::uint64_t old = path.size() > 1 ? path[path.size() - 2] : 0;
     if (old == parent) return true;
-    HSceneNode* c = scene.node(child);
-    // a name the new parent has already gets a number, as a host does
-    if (!scene.children(parent).empty())
-        for (std::uint64_t sibling : scene.children(parent))
-            if (scene.node(sibling)->name == c->name)
-            {
-                if (!scene.rename(child, c->name, false, error)) return false;
-                break;
-            }
-    if (!scene.addParent(child, parent, error))
+    // a name the new parent has already gets the first free number, as a host does
+    const std::string base = scene.node(child)->name;
+    std::string chosen = base;
+    auto taken = [&](const std::string& name)
     {
-        // the free name chosen among the old siblings may still clash under the new parent
-        std::string retry = c->name + "_";
-        if (!scene.rename(child, retry, false, error) || !scene.addParent(child, parent, error)) return false;
-    }
+        for (std::uint64_t sibling : scene.children(parent))
+            if (scene.node(sibling)->name == name) return true;
+        return false;
+    };
+    for (int n = 1; taken(chosen); ++n)
+        chosen = base + std::to_string(n);
+    if (chosen != base && !scene.rename(child, chosen, true, error)) return false;
+    if (!scene.addParent(child, parent, error)) return false;
     scene.removeParent(child, old);
     return true;
 }
@@ -172,17 +171,38 @@ HStatus HNodeCommands::select(HHost& host, const HCall& call, HValue&, std::stri
     }
     std::vector<HSelectionItem> now = call.flag("cl") ? std::vector<HSelectionItem>() : scene.selection();
     if (!toggle && !adding && !removing && !call.args.empty()) now.clear();
+    // components are new objects each time: an item is the same when its texts are (hashed)
+    std::unordered_map<std::string, std::size_t> held;
+    std::vector<bool> kept(now.size(), true);
+    auto key = [&](const HSelectionItem& one)
+    {
+        std::string text;
+        for (const std::string& part : scene.itemTexts(one))
+            text += part + '\n';
+        return text;
+    };
+    for (std::size_t at = 0; at < now.size(); ++at)
+        held.emplace(key(now[at]), at);
     for (const HSelectionItem& one : items)
     {
-        // components are new objects each time: an item is the same when its texts are
-        const std::vector<std::string> texts = scene.itemTexts(one);
-        const auto held = std::find_if(now.begin(), now.end(),
-                                       [&](const HSelectionItem& other) { return scene.itemTexts(other) == texts; });
-        if (held != now.end() && (toggle || removing))
-            now.erase(held);
-        else if (held == now.end() && !removing)
+        const std::string text = key(one);
+        const auto found = held.find(text);
+        if (found != held.end() && (toggle || removing))
+        {
+            kept[found->second] = false;
+            held.erase(found);
+        }
+        else if (found == held.end() && !removing)
+        {
+            held.emplace(text, now.size());
             now.push_back(one);
+            kept.push_back(true);
+        }
     }
+    std::vector<HSelectionItem> left;
+    for (std::size_t at = 0; at < now.size(); ++at)
+        if (kept[at]) left.push_back(std::move(now[at]));
+    now.swap(left);
     scene.setSelection(now);
     return HStatus::kSuccess;
 }
@@ -233,9 +253,18 @@ HStatus HNodeCommands::sets(HHost& host, const HCall& call, HValue& result, std:
         const HSceneNode* target = scene.node(set);
         if (!target->set) return fail(error, "sets: \"" + call.args[0] + "\" is no set");
         if (call.flag("forceElement"))
-            for (std::uint64_t other : scene.nodes())
-                if (other != set && scene.node(other)->hasFn(HFn::kShadingGroup))
-                    scene.removeMember(other, member, member.component.isNull());
+        {
+            // the shading groups holding something on the member's node or, for a transform, its shapes
+            std::vector<std::uint64_t> on = {member.node};
+            if (member.component.isNull() && scene.node(member.node)->isTransform())
+                on.insert(on.end(), scene.node(member.node)->children.begin(), scene.node(member.node)->children.end());
+            std::vector<std::uint64_t> groups;
+            for (std::uint64_t node : on)
+                for (std::uint64_t other : scene.setsHolding(node))
+                    if (other != set && scene.node(other)->hasFn(HFn::kShadingGroup)) groups.push_back(other);
+            for (std::uint64_t other : groups)
+                scene.removeMember(other, member, member.component.isNull());
+        }
         if (!scene.addMember(set, member, error)) return fail(error, "sets: " + error);
         return HStatus::kSuccess;
     }

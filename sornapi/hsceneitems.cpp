@@ -154,9 +154,11 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
     };
     const auto doomed = [&](const HSelectionItem& member)
     { return (wholePath && under(member)) || selectionKey(member) == key; };
-    const auto kept = std::remove_if(data.members.begin(), data.members.end(), doomed);
-    if (kept == data.members.end()) return false;
-    data.members.erase(kept, data.members.end());
+    std::vector<std::uint64_t> touched;
+    for (const HSelectionItem& member : data.members)
+        if (doomed(member)) touched.push_back(member.node);
+    if (touched.empty()) return false;
+    data.members.erase(std::remove_if(data.members.begin(), data.members.end(), doomed), data.members.end());
     data.keys.clear();
     data.byNode.clear();
     for (std::size_t at = 0; at < data.members.size(); ++at)
@@ -164,7 +166,11 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
         data.keys.insert(selectionKey(data.members[at]));
         data.byNode[data.members[at].node].push_back(at);
     }
-    for (auto& [held, sets] : mSetsOfNode)
-        if (!data.byNode.count(held)) sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+    for (std::uint64_t node : touched)
+        if (!data.byNode.count(node))
+        {
+            std::vector<std::uint64_t>& holding = mSetsOfNode[node];
+            holding.erase(std::remove(holding.begin(), holding.end(), set), holding.end());
+        }
     return true;
 }
