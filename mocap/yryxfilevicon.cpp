@@ -103,15 +103,20 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     m_pointGroup = 1;
     m_usesPrefixes = false;
     if (!StartParameterWalk()) return false;
-    int entries = 0;
-    for (;;)
+    // The whole section first: a writer may list another group's parameters, or the point group's
+    // own, before the group POINT itself.
+    std::vector<std::unique_ptr<YViconParameter>> entries;
+    while (YViconParameter* parameter = GetParameter())
     {
-        const std::unique_ptr<YViconParameter> parameter(GetParameter());
-        if (!parameter) break;
-        ++entries;
+        entries.emplace_back(parameter);
+        if (IsNamed(*parameter, "POINT")) m_pointGroup = parameter->Id();
+    }
+    if (entries.empty()) return false;
+    for (const std::unique_ptr<YViconParameter>& parameter : entries)
+    {
         int64_t count = 0;
         if (IsNamed(*parameter, "POINT"))
-            m_pointGroup = parameter->Id();
+            continue;
         else if (IsNamed(*parameter, "LABELS"))
         {
             const YViconArray* array = parameter->GetArray();
@@ -180,7 +185,6 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
             m_axis[target] = sign * axis;
         }
     }
-    if (entries == 0) return false;
     for (int i = 0; i < names.GetCount(); ++i)
     {
         YString& name = *names[i];

@@ -66,9 +66,10 @@ inline std::string HeaderBlock(const Encoding& e, const Header& h)
 }
 
 // One parameter entry: name, id, then (for a parameter) type, dimensions and data bytes, and a
-// description. offset < 0 computes the offset word.
+// description. Without an offset, the offset word is computed.
+inline constexpr int kAutoOffset = 0x7FFFFFFF;
 inline std::string Entry(const Encoding& e, const std::string& name, int id, int type, const std::vector<int>& dims,
-                         const std::string& data, const std::string& description = "", int offset = -1)
+                         const std::string& data, const std::string& description = "", int offset = kAutoOffset)
 {
     std::string payload;
     if (id > 0)
@@ -85,7 +86,7 @@ inline std::string Entry(const Encoding& e, const std::string& name, int id, int
     out += char(name.size());
     out += char(id);
     out += name;
-    out += e.Short(offset < 0 ? int(payload.size()) + 2 : offset);
+    out += e.Short(offset == kAutoOffset ? int(payload.size()) + 2 : offset);
     out += payload;
     return out;
 }
