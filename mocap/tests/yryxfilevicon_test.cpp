@@ -77,6 +77,11 @@ protected:
         AddMarker(set, first, a, start, PeriodOf(rate));
         AddMarker(set, "B", b, start, PeriodOf(rate));
     }
+    // With RYX_C3D_CORPUS_DIR set, the files of the tests are kept there (the fuzz target's seeds).
+    static void DumpSeed(const std::string& name, const std::string& bytes)
+    {
+        if (const char* folder = std::getenv("RYX_C3D_CORPUS_DIR")) WriteFile(std::string(folder) + "/" + name, bytes);
+    }
     void ClearScene()
     {
         YRyxNode* root = m_scene->GetRootNode();
@@ -113,6 +118,7 @@ TEST_F(ViconTest, FixtureOfEachProcessorType)
                 data += floating ? e.Float(99.0f) : e.Short(99);
             }
             const std::string label = "processor " + std::to_string(processor) + (floating ? " float" : " int");
+            DumpSeed("c3d_processor" + std::to_string(processor) + (floating ? "_float" : "_int"), File(e, h, entries, data));
             ASSERT_TRUE(ReadC3d(Put("fixture.c3d", File(e, h, entries, data)))) << label;
             YRyxNode* parent = TopNode("Model::C3D:optical");
             ASSERT_NE(parent, nullptr) << label;
@@ -241,6 +247,7 @@ TEST_F(ViconTest, RoundTripThroughWriterAndReader)
 
         // The written bytes: DEC, first word 0x5002, the parameter section's lead, DATA_START.
         const std::string bytes = ReadFile(path);
+        DumpSeed(std::string("c3d_written_") + (c.real ? "float" : "int") + std::to_string(int(c.start * 100)), bytes);
         ASSERT_GE(bytes.size(), 1024u + 3 * 2 * (c.real ? 16 : 8)) << label;
         EXPECT_EQ(bytes.substr(0, 2), "\x02\x50");
         EXPECT_EQ(bytes.substr(512, 4), "\x01\x50\x08\x55");
@@ -417,10 +424,9 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         {"c3d_dimensions_too_large", File(e, h, tooLarge, data), true, {"0000", "0001"}, ""},
         {"c3d_many_events", File(e, events, labels, data), true, {"A", "B"}, ""},
     };
-    const char* dump = std::getenv("RYX_C3D_CORPUS_DIR");
     for (const Case& c : cases)
     {
-        if (dump) WriteFile(std::string(dump) + "/" + c.name, c.bytes);
+        DumpSeed(c.name, c.bytes);
         YString error;
         const bool ok = ReadC3d(Put("bad.c3d", c.bytes), &error);
         ASSERT_EQ(ok, c.ok) << c.name << ": " << error.ToChars();
