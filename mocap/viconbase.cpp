@@ -16,27 +16,6 @@ namespace ryxsdk_600
 namespace
 {
 
-bool IsIeee(int type)
-{
-    return type != eViconDec;
-}
-
-// Where byte j of a float goes between two representations.
-const int* FloatOrder(int from, int to)
-{
-    static const int kReverse[4] = {3, 2, 1, 0};
-    static const int kPairs[4] = {1, 0, 3, 2};
-    static const int kHalves[4] = {2, 3, 0, 1};
-    if ((from == eViconDec) != (to == eViconDec)) return (from == eViconMips || to == eViconMips) ? kPairs : kHalves;
-    return kReverse;
-}
-
-// The byte with the sign and the high exponent bits in a representation.
-int ExponentByte(int type)
-{
-    return type == eViconIntel ? 3 : type == eViconDec ? 1 : 0;
-}
-
 // Known types only: -1 character, 1 byte, 2 16-bit integer, 4 float.
 bool TypeOfFileCode(int code, uint32_t& type)
 {
@@ -60,34 +39,6 @@ bool TypeOfFileCode(int code, uint32_t& type)
 }
 
 } // namespace
-
-void YViconConvertShort(const unsigned char* in, int from, int to, unsigned char* out)
-{
-    const bool swap = (from == eViconMips) != (to == eViconMips);
-    out[0] = in[swap ? 1 : 0];
-    out[1] = in[swap ? 0 : 1];
-}
-
-void YViconConvertFloat(const unsigned char* in, int from, int to, unsigned char* out)
-{
-    if (from == to)
-    {
-        std::memcpy(out, in, 4);
-        return;
-    }
-    if (in[0] == 0 && (in[1] == 0 || in[1] == 0x80) && in[2] == 0 && in[3] == 0)
-    {
-        std::memset(out, 0, 4);
-        return;
-    }
-    const int* order = FloatOrder(from, to);
-    for (int j = 0; j < 4; ++j)
-        out[order[j]] = in[j];
-    if (from == eViconDec && IsIeee(to))
-        out[ExponentByte(to)] = static_cast<unsigned char>(out[ExponentByte(to)] - 1);
-    else if (IsIeee(from) && to == eViconDec)
-        out[ExponentByte(to)] = static_cast<unsigned char>(out[ExponentByte(to)] + 1);
-}
 
 void YViconFloatToDec(float value, unsigned char* out)
 {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -31,9 +32,58 @@ enum EViconProcessor
 // The host's own representation.
 inline constexpr int kViconHostProcessor = std::endian::native == std::endian::big ? eViconMips : eViconIntel;
 
-// Bytes of a value in file order turned into native ones, and a native float into its DEC bytes.
-void YViconConvertShort(const unsigned char* in, int from, int to, unsigned char* out);
-void YViconConvertFloat(const unsigned char* in, int from, int to, unsigned char* out);
+inline bool YViconIsIeee(int type)
+{
+    return type != eViconDec;
+}
+
+// Where byte j of a float goes between two representations.
+inline const int* YViconFloatOrder(int from, int to)
+{
+    static const int kReverse[4] = {3, 2, 1, 0};
+    static const int kPairs[4] = {1, 0, 3, 2};
+    static const int kHalves[4] = {2, 3, 0, 1};
+    if ((from == eViconDec) != (to == eViconDec)) return (from == eViconMips || to == eViconMips) ? kPairs : kHalves;
+    return kReverse;
+}
+
+// The byte with the sign and the high exponent bits in a representation.
+inline int YViconExponentByte(int type)
+{
+    return type == eViconIntel ? 3 : type == eViconDec ? 1 : 0;
+}
+
+// Bytes of a value in file order turned into another representation's (inline: the point decoding
+// calls them for every value).
+inline void YViconConvertShort(const unsigned char* in, int from, int to, unsigned char* out)
+{
+    const bool swap = (from == eViconMips) != (to == eViconMips);
+    out[0] = in[swap ? 1 : 0];
+    out[1] = in[swap ? 0 : 1];
+}
+
+inline void YViconConvertFloat(const unsigned char* in, int from, int to, unsigned char* out)
+{
+    if (from == to)
+    {
+        std::memcpy(out, in, 4);
+        return;
+    }
+    if (in[0] == 0 && (in[1] == 0 || in[1] == 0x80) && in[2] == 0 && in[3] == 0)
+    {
+        std::memset(out, 0, 4);
+        return;
+    }
+    const int* order = YViconFloatOrder(from, to);
+    for (int j = 0; j < 4; ++j)
+        out[order[j]] = in[j];
+    if (from == eViconDec && YViconIsIeee(to))
+        out[YViconExponentByte(to)] = static_cast<unsigned char>(out[YViconExponentByte(to)] - 1);
+    else if (YViconIsIeee(from) && to == eViconDec)
+        out[YViconExponentByte(to)] = static_cast<unsigned char>(out[YViconExponentByte(to)] + 1);
+}
+
+// A native float as the four bytes of a VAX F-float.
 void YViconFloatToDec(float value, unsigned char* out);
 // A float as an integer, saturating; NaN gives -1 (an invalid point's mark).
 inline int YViconFloatToInt(float value)
