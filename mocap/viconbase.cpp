@@ -859,29 +859,28 @@ bool YViconLoaderBase::WriteParametersBase()
     const unsigned char lead[4] = {1, 0x50, 8, 0x55};
     PutBytes(lead, 4);
     YViconParameter("POINT", -1, false, nullptr, nullptr).Write(*this);
-    YViconArray used(YViconArray::eShort, {});
-    used = m_pointCount;
-    YViconParameter("USED", 1, false, nullptr, &used).Write(*this);
-    YViconArray frames(YViconArray::eShort, {});
-    frames = m_lastFrame - m_firstFrame + 1;
-    YViconParameter("FRAMES", 1, false, nullptr, &frames).Write(*this);
-    YViconArray dataStart(YViconArray::eShort, {});
-    YViconParameter start("DATA_START", 1, false, nullptr, &dataStart);
-    start.Write(*this);
-    m_parameterDataStartTag.offset = start.GetDataOffset();
-    YViconArray scale(YViconArray::eFloat, {});
-    scale = m_scale;
-    YViconParameter("SCALE", 1, false, nullptr, &scale).Write(*this);
-    YViconArray rate(YViconArray::eFloat, {});
-    rate = m_frameRate;
-    YViconParameter("RATE", 1, false, nullptr, &rate).Write(*this);
-    char xScreen[] = "+X", yScreen[] = "+Z", units[] = "mm  ";
-    YViconArray x(xScreen, YViconArray::eCharacter, {2});
-    YViconParameter("X_SCREEN", 1, false, nullptr, &x).Write(*this);
-    YViconArray y(yScreen, YViconArray::eCharacter, {2});
-    YViconParameter("Y_SCREEN", 1, false, nullptr, &y).Write(*this);
-    YViconArray u(units, YViconArray::eCharacter, {4});
-    YViconParameter("UNITS", 1, false, nullptr, &u).Write(*this);
+    // Parameters of the group POINT, unlocked and without description.
+    const auto scalar = [this](const char* name, uint32_t type, double value)
+    {
+        YViconArray array(type, {});
+        array = value;
+        YViconParameter parameter(name, 1, false, nullptr, &array);
+        parameter.Write(*this);
+        return parameter.GetDataOffset();
+    };
+    const auto text = [this](const char* name, const char* value)
+    {
+        YViconArray array(const_cast<char*>(value), YViconArray::eCharacter, {int(std::strlen(value))});
+        YViconParameter(name, 1, false, nullptr, &array).Write(*this);
+    };
+    scalar("USED", YViconArray::eShort, m_pointCount);
+    scalar("FRAMES", YViconArray::eShort, m_lastFrame - m_firstFrame + 1);
+    m_parameterDataStartTag.offset = scalar("DATA_START", YViconArray::eShort, 0);
+    scalar("SCALE", YViconArray::eFloat, m_scale);
+    scalar("RATE", YViconArray::eFloat, m_frameRate);
+    text("X_SCREEN", "+X");
+    text("Y_SCREEN", "+Z");
+    text("UNITS", "mm  ");
     return IsOutputOK();
 }
 
