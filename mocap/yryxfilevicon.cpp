@@ -67,9 +67,8 @@ int YRyxFileVicon::Close()
 
 YString YRyxFileVicon::GetReadPosition()
 {
-    YString text = "byte ";
-    text += YString(std::to_string(m_failedAt >= 0 ? m_failedAt : std::max<int64_t>(0, ReadPosition())).c_str());
-    return text;
+    const int64_t at = m_failedAt >= 0 ? m_failedAt : std::max<int64_t>(0, ReadPosition());
+    return YString(("byte " + std::to_string(at)).c_str());
 }
 
 bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale)
