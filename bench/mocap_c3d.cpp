@@ -5,6 +5,7 @@
 // per second, the peak memory of the operation and its bytes per marker and frame.
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/tests/vicontest.h"
+#include "mocap/yryxfilevicon.h"
 #include "mocap/yryxreadervicon.h"
 #include "mocap/yryxwritervicon.h"
 #include "scene/yryxnode.h"
@@ -106,6 +107,34 @@ void C3dRead(benchmark::State& state)
     Report(state, path, frames, peak);
 }
 
+// The file object alone (header, names, every frame's points), without the scene the reader builds.
+void C3dFileRead(benchmark::State& state)
+{
+    const int frames = int(state.range(0));
+    const std::string path = Generate(frames, int(state.range(1)), state.range(2) != 0);
+    for (auto _ : state)
+    {
+        YRyxFileVicon file;
+        int markers = 0, count = 0;
+        YTime start, time;
+        double rate = 0.0, scale = 0.0;
+        if (file.Open(path.c_str(), "rb") != 0 || !file.ReadHeader(markers, start, count, rate, scale)) std::abort();
+        YRyxMarkerNameArray names;
+        for (int m = 0; m < markers; ++m)
+            names.Add(new YString);
+        if (!file.ReadAnimationHeader(names, true)) std::abort();
+        YArrayTemplate<YRyxVector4> points(markers);
+        int frame = 0;
+        for (int f = 0; f < count; ++f)
+        {
+            points.SetCount(0);
+            if (!file.ReadAnimationFrame(points, markers, time, frame, YTime(1), false)) std::abort();
+        }
+        benchmark::DoNotOptimize(points.GetCount());
+    }
+    Report(state, path, frames, 0.0);
+}
+
 // Arguments: frames, floating data.
 void C3dWrite(benchmark::State& state)
 {
@@ -143,6 +172,10 @@ void C3dWrite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(C3dRead)
+    ->ArgsProduct({{3200, 32000}, {1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(C3dFileRead)
     ->ArgsProduct({{3200, 32000}, {1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
