@@ -70,6 +70,16 @@ public:
     virtual YString GetReadPosition() { return YString(); }
 };
 
+// Destroys the file object a reader or writer holds and clears its pointer; false when none was held.
+inline bool DestroyMarkerFile(IYRyxFileMotionBase*& file)
+{
+    if (!file) return false;
+    IYRyxFileMotionBase* held = file;
+    file = nullptr;
+    held->Destroy(0);
+    return true;
+}
+
 // A frame rate a marker file may state: above 0 and finite, one frame lasting at least a tick.
 inline bool YRyxIsUsableFrameRate(double rate)
 {

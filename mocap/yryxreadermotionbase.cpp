@@ -80,14 +80,11 @@ bool YRyxReaderMotionBase::FileOpen(const char* fileName)
 
 bool YRyxReaderMotionBase::FileClose()
 {
-    if (!m_file)
+    if (!DestroyMarkerFile(m_file))
     {
         m_error.SetLastErrorID(eFileNotOpened);
         return false;
     }
-    IYRyxFileMotionBase* file = m_file;
-    m_file = nullptr;
-    file->Destroy(0);
     m_fileName.Empty();
     return true;
 }

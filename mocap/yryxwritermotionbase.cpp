@@ -35,14 +35,11 @@ bool YRyxWriterMotionBase::FileCreate(const char* fileName)
 
 bool YRyxWriterMotionBase::FileClose()
 {
-    if (!m_file)
+    if (!DestroyMarkerFile(m_file))
     {
         m_error.SetLastErrorID(eFileNotOpened);
         return false;
     }
-    IYRyxFileMotionBase* file = m_file;
-    m_file = nullptr;
-    file->Destroy(0);
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include "mocap/yryxmocapregistration.h"
 #include "mocap/tests/yryxmocaptest.h"
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace registrationtest
@@ -74,6 +76,35 @@ TEST_F(MocapRegistrationTest, ImporterAndExporterRowsReachTheFormats)
         ExpectFrames(Sample(parent->GetChild(1), YTime(), period, 2), b, 1e-6, c.file);
         m_manager.DestroyYRyxNode(parent, true);
     }
+}
+
+// The exporter closes the writer's file after the write and fails when either fails: a target that
+// cannot be replaced (a folder) fails the export, a plain file does not.
+TEST_F(MocapRegistrationTest, TheExporterReportsWhetherTheFileWasWritten)
+{
+    YRyxMocap_RegisterFormats();
+    ASSERT_EQ(mkdir(Path("folder.aoa").c_str(), 0700), 0);
+    YRyxNode* set = AddMarkerSet();
+    AddMarker(set, "A", {{1, 2, 3, 0}}, YTime(), PeriodOf(30.0));
+    for (const char* file : {"folder.aoa", "plain.aoa"})
+    {
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(Path(file).c_str()));
+        exporter->SetFileFormat(YRyxExporter::eAdaptiveOpticsAoa);
+        YStreamOptions* options = exporter->GetExportOptions();
+        ASSERT_NE(options, nullptr) << file;
+        static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(1);
+        const bool plain = std::string(file) == "plain.aoa";
+        EXPECT_EQ(exporter->Export(*m_scene, options), plain) << file;
+        if (!plain)
+        {
+            EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace);
+        }
+        exporter->ReleaseExportOptions(options);
+        m_manager.DestroyYRyxExporter(exporter);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder.aoa")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("plain.aoa")));
 }
 
 TEST_F(MocapRegistrationTest, AFailedReadReachesTheImporter)

@@ -158,8 +158,9 @@ protected:
         if (adjust) adjust(motion);
         const bool ok = writer.Write(*m_scene, options);
         options->Destroy(0);
-        writer.FileClose();
-        return ok;
+        // The exporter fails an export whose FileClose does: a closed file answers true.
+        const bool closed = writer.FileClose();
+        return ok && closed;
     }
 
     // A marker node under the parent, keyed once per frame in the take (made current), selected.
