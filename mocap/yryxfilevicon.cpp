@@ -114,18 +114,17 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     for (const std::unique_ptr<YViconParameter>& parameter : entries)
     {
         int64_t count = 0;
-        if (IsNamed(*parameter, "POINT"))
-            continue;
-        else if (IsNamed(*parameter, "LABELS"))
+        if (IsNamed(*parameter, "LABELS"))
         {
             const YViconArray* array = parameter->GetArray();
             if (!parameter->IsParameter() || parameter->Id() != m_pointGroup || !CharsOf(*parameter, count)) continue;
-            const int rows = array->GetDimensions() >= 2 ? array->GetSize(0) : 1;
+            // One label per row; a one-dimensional array is a single label.
+            const bool table = array->GetDimensions() >= 2;
+            const int rows = table ? array->GetSize(0) : 1;
             const int taken = std::min({rows, 255, names.GetCount()});
             for (int i = 0; i < taken; ++i)
             {
                 if (!names[i]->IsEmpty()) continue;
-                const bool table = array->GetDimensions() >= 2;
                 const YViconArray row = (*array)[table ? i : -1];
                 const char* chars = table ? row.GetChars() : array->GetChars();
                 const int64_t length = table ? row.GetCount() : array->GetCount();

@@ -405,6 +405,9 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     none.points = 0;
     // An entry whose offset word points back at itself, before the labels.
     const std::string loop = Group(e, "POINT", 1) + Entry(e, "LOOP", 1, 2, {}, e.Short(0), "", -2) + labels;
+    // The labels' offset word is zero (the section's last entry) or reaches past the section.
+    const std::string lastLabels = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {2, 2}, "A B ", "", 0);
+    const std::string overlong = Group(e, "POINT", 1) + Entry(e, "FAR", 1, 2, {}, e.Short(0), "", 30000) + labels;
     const std::string tooLarge = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {200, 200}, "A B ");
     struct Case
     {
@@ -421,6 +424,8 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         {"c3d_bad_no_parameters", File(e, h, "", data), false, {}, "File is corrupted (C3D"},
         {"c3d_bad_short_data", File(e, h, labels, data).substr(0, 1040), false, {}, "File is corrupted (C3D"},
         {"c3d_looping_offset", File(e, h, loop, data), true, {"0000", "0001"}, ""},
+        {"c3d_zero_offset", File(e, h, lastLabels, data), true, {"A", "B"}, ""},
+        {"c3d_overlong_offset", File(e, h, overlong, data), true, {"0000", "0001"}, ""},
         {"c3d_dimensions_too_large", File(e, h, tooLarge, data), true, {"0000", "0001"}, ""},
         {"c3d_many_events", File(e, events, labels, data), true, {"A", "B"}, ""},
     };
