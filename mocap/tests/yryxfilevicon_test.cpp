@@ -448,7 +448,7 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
 
 TEST_F(ViconTest, SeededDamage)
 {
-    // Small pieces of a good file are damaged: the header's words, the parameter entries, the data.
+    // Small slices of a good file are damaged: the header's words, the parameter entries, the data.
     const Encoding e{2};
     Header h;
     h.points = 2;
@@ -471,8 +471,8 @@ TEST_F(ViconTest, SeededDamage)
     } slices[] = {{0, 24}, {298, 4}, {512, entries.size() + 6}, {1024, data.size()}};
     for (const Slice& s : slices)
     {
-        const ryxtest::Bytes piece(good.begin() + std::ptrdiff_t(s.from), good.begin() + std::ptrdiff_t(s.from + s.size));
-        ryxtest::DamageSweep(piece, uint32_t(68 + s.from), 3, kViconDamage,
+        const ryxtest::Bytes slice(good.begin() + std::ptrdiff_t(s.from), good.begin() + std::ptrdiff_t(s.from + s.size));
+        ryxtest::DamageSweep(slice, uint32_t(68 + s.from), 3, kViconDamage,
                              [&](ryxtest::Bytes& damaged, const std::string& label)
                              {
                                  const std::string bytes = good.substr(0, s.from) +
