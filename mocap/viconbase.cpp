@@ -314,8 +314,9 @@ bool YViconArray::Write(YViconWriteScope& scope) const
 YViconParameter::YViconParameter(YViconLoaderBase& loader, int nameLength, int id)
     : m_id(id), m_locked(nameLength < 0), m_ownership(YViconArray::eOwnsSizes | YViconArray::eOwnsData)
 {
+    // A length byte of -128 names 128 characters.
     const int length = std::abs(nameLength);
-    char name[128];
+    char name[129];
     if (!loader.GetString(name, length)) return;
     m_name = name;
     const int64_t at = loader.ReadPosition();

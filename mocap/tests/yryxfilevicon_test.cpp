@@ -408,6 +408,9 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     // The labels' offset word is zero (the section's last entry) or reaches past the section.
     const std::string lastLabels = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {2, 2}, "A B ", "", 0);
     const std::string overlong = Group(e, "POINT", 1) + Entry(e, "FAR", 1, 2, {}, e.Short(0), "", 30000) + labels;
+    // A locked entry whose length byte is -128: 128 characters of name.
+    const std::string longName = Group(e, "POINT", 1) + std::string("\x80\x01") + std::string(128, 'N') +
+                                 e.Short(7) + "\x02" + std::string(1, '\0') + e.Short(3) + std::string(1, '\0') + labels;
     const std::string tooLarge = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {200, 200}, "A B ");
     struct Case
     {
@@ -424,6 +427,7 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         {"c3d_bad_no_parameters", File(e, h, "", data), false, {}, "File is corrupted (C3D"},
         {"c3d_bad_short_data", File(e, h, labels, data).substr(0, 1040), false, {}, "File is corrupted (C3D"},
         {"c3d_looping_offset", File(e, h, loop, data), true, {"0000", "0001"}, ""},
+        {"c3d_long_name", File(e, h, longName, data), true, {"A", "B"}, ""},
         {"c3d_zero_offset", File(e, h, lastLabels, data), true, {"A", "B"}, ""},
         {"c3d_overlong_offset", File(e, h, overlong, data), true, {"0000", "0001"}, ""},
         {"c3d_dimensions_too_large", File(e, h, tooLarge, data), true, {"0000", "0001"}, ""},
