@@ -4,14 +4,20 @@
 #include "io/yryximporter.h"
 #include "mocap/yryxreaderadaptiveoptics.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
+#include "mocap/yryxreadervicon.h"
 #include "mocap/yryxwriteradaptiveoptics.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
+#include "mocap/yryxwritervicon.h"
 
 namespace ryxsdk_600
 {
 
 void YRyxMocap_RegisterFormats()
 {
+    YRyxImporter::RegisterReader(YRyxImporter::eViconC3d,
+                                 [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderVicon(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eViconC3d,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter* { return new YRyxWriterVicon(manager); });
     YRyxImporter::RegisterReader(YRyxImporter::eMotionAnalysisTrc,
                                  [](YRyxSdkManager& manager) -> YRyxReader*
                                  { return new YRyxReaderMotionAnalysisTrc(manager); });

@@ -43,6 +43,7 @@ TEST_F(MocapRegistrationTest, ImporterAndExporterRowsReachTheFormats)
          "take.mcd",
          "Model::MCD:optical",
          {"Marker1", "Marker2"}},
+        {YRyxExporter::eViconC3d, YRyxImporter::eViconC3d, "take.c3d", "Model::C3D:optical", {"A", "B"}},
     };
     YRyxMocap_RegisterFormats();
     const YTime period = PeriodOf(30.0);
