@@ -3,8 +3,10 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "mocap/yryxreaderadaptiveoptics.h"
+#include "mocap/yryxreaderbiovision.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxwriteradaptiveoptics.h"
+#include "mocap/yryxwriterbiovision.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
 
 namespace ryxsdk_600
@@ -30,6 +32,12 @@ void YRyxMocap_RegisterFormats()
     YRyxExporter::RegisterWriter(YRyxExporter::eSuperfluoMcd,
                                  [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterAdaptiveOptics(manager, true); });
+    YRyxImporter::RegisterReader(YRyxImporter::eBiovisionBvh,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderBiovision(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eBiovisionBvh,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterBiovision(manager); });
 }
 
 } // namespace ryxsdk_600
