@@ -9,12 +9,10 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
-#include "fcurve/yfcurvefiltergimblekiller.h"
-#include "fcurve/yfcurvefilterunroll.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/ymathutils.h"
 #include "io/ystreamoptionsmotion.h"
-#include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxmocapkeys.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
@@ -59,33 +57,6 @@ YgeRMatrix AxisRotation(int axis, double degrees)
     return matrix;
 }
 
-void KeyAt(YFCurve* curve, int index, YTime time, double value)
-{
-    if (!curve) return;
-    curve->KeySet(index, time, YRyxToKeyValue(value), YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f,
-                  0.0f, 0, 1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-}
-
-void ApplyRotationFilter(YFCurve** curves)
-{
-    switch (YFCURVE_GetRotationFilterToApply())
-    {
-    case 1:
-    {
-        YFCurveFilterGimbleKiller killer;
-        killer.Apply(curves, 3);
-        break;
-    }
-    case 2:
-    {
-        YFCurveFilterUnroll unroll;
-        unroll.Apply(curves, 3);
-        break;
-    }
-    default: break;
-    }
-}
-
 // A number as "%g" prints it, without the process locale.
 struct Number
 {
@@ -124,7 +95,7 @@ void YBVHJoint::AddFrame(int i, YTime time)
 {
     if (mChannelCount == 6)
         for (int c = 0; c < 3; ++c)
-            KeyAt(mCurve[c], i, time, mTranslation[c]);
+            YRyxSetMotionKey(mCurve[c], i, time, mTranslation[c]);
     if (i > 0)
     {
         static const int kAxes[3] = {0, 1, 2};
@@ -133,7 +104,7 @@ void YBVHJoint::AddFrame(int i, YTime time)
     for (int c = 0; c < 3; ++c)
     {
         mPreviousRotation[c] = mRotation[c];
-        KeyAt(mCurve[3 + c], i, time, mRotation[c]);
+        YRyxSetMotionKey(mCurve[3 + c], i, time, mRotation[c]);
     }
 }
 
@@ -437,7 +408,7 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
             reducer.Apply(joint->mCurve, 3);
         if (joint->mCurve[3] && joint->mCurve[4] && joint->mCurve[5])
         {
-            ApplyRotationFilter(joint->mCurve + 3);
+            YRyxApplyRotationFilter(joint->mCurve + 3);
             if (reduce) reducer.Apply(joint->mCurve + 3, 3);
         }
     }

@@ -3,9 +3,11 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "mocap/yryxreaderadaptiveoptics.h"
+#include "mocap/yryxreaderascension.h"
 #include "mocap/yryxreaderbiovision.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxwriteradaptiveoptics.h"
+#include "mocap/yryxwriterascension.h"
 #include "mocap/yryxwriterbiovision.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
 
@@ -38,6 +40,12 @@ void YRyxMocap_RegisterFormats()
     YRyxExporter::RegisterWriter(YRyxExporter::eBiovisionBvh,
                                  [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterBiovision(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAscensionBrd,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderAscension(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eAscensionBrd,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterAscension(manager); });
 }
 
 } // namespace ryxsdk_600
