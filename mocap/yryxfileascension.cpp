@@ -99,7 +99,7 @@ void YRyxFileAscension::PrintLine(int frame, int sensor, const YRyxVector4& posi
                               orientation[1], orientation[2], orientation[3], seconds,
                               (total - seconds) * 1000000.0};
     for (int k = 0; k < 9; ++k)
-        PrintNumber(text[k], values[k], 'g', 6);
+        PrintNumber(text[k], values[k] + 0.0, 'g', 6);
     Print(0, "%d\t%d\tP\t%s\t%s\t%s\tQ\t%s\t%s\t%s\t%s\t%s\t%s\n", frame, sensor, text[0], text[1], text[2], text[3],
           text[4], text[5], text[6], text[7], text[8]);
 }

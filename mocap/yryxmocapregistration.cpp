@@ -6,10 +6,12 @@
 #include "mocap/yryxreaderascension.h"
 #include "mocap/yryxreaderbiovision.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
+#include "mocap/yryxreaderpuppeteer.h"
 #include "mocap/yryxwriteradaptiveoptics.h"
 #include "mocap/yryxwriterascension.h"
 #include "mocap/yryxwriterbiovision.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
+#include "mocap/yryxwriterpuppeteer.h"
 
 namespace ryxsdk_600
 {
@@ -46,6 +48,12 @@ void YRyxMocap_RegisterFormats()
     YRyxExporter::RegisterWriter(YRyxExporter::eAscensionBrd,
                                  [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterAscension(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::ePuppeteerVpm,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderPuppeteer(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::ePuppeteerVpm,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterPuppeteer(manager); });
 }
 
 } // namespace ryxsdk_600
