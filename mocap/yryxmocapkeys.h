@@ -1,12 +1,17 @@
-// Keying helpers the skeleton and tracker formats share: one cubic auto key, and the rotation
-// filter of the global setting on three Euler curves.
+// Helpers the skeleton, tracker and table formats share: one cubic auto key, the rotation filter
+// of the global setting on three Euler curves, the selected nodes a writer lists and the states it
+// prepares for a frame.
 #pragma once
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefiltergimblekiller.h"
 #include "fcurve/yfcurvefilterunroll.h"
 #include "fcurve/yfcurveglobal.h"
+#include "foundation/yryxxmatrix.h"
 #include "mocap/iyryxfilemotionbase.h"
+#include "scene/yryxnode.h"
+
+#include <vector>
 
 namespace ryxsdk_600
 {
@@ -39,6 +44,31 @@ inline void YRyxApplyRotationFilter(YFCurve** curves)
     }
     default: break;
     }
+}
+
+// Depth first, a node before its children: the selected nodes without an optical reference. An
+// explicit stack, so that a hierarchy of any depth can be written.
+inline void YRyxFillSelectedNodes(std::vector<YRyxNode*>& nodes, YRyxNode* root)
+{
+    std::vector<YRyxNode*> stack{root};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (node->GetSelected() && !node->GetOpticalReference()) nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
+// The root's tree takes its local states from the current take at the time and the root becomes
+// the identity, so that global states are relative to it.
+inline void YRyxPrepareFrameStates(YRyxNode* root, YTime time)
+{
+    root->SetLocalStateFromCurrentTake(time, true);
+    root->SetGlobalState(YRyxXMatrix());
+    root->SetGlobalStateId(0, true);
+    root->SetGlobalStateId(1, false);
 }
 
 } // namespace ryxsdk_600

@@ -7,11 +7,13 @@
 #include "mocap/yryxreaderbiovision.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxreaderpuppeteer.h"
+#include "mocap/yryxreaderwavefrontmov.h"
 #include "mocap/yryxwriteradaptiveoptics.h"
 #include "mocap/yryxwriterascension.h"
 #include "mocap/yryxwriterbiovision.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
 #include "mocap/yryxwriterpuppeteer.h"
+#include "mocap/yryxwriterwavefrontmov.h"
 
 namespace ryxsdk_600
 {
@@ -54,6 +56,12 @@ void YRyxMocap_RegisterFormats()
     YRyxExporter::RegisterWriter(YRyxExporter::ePuppeteerVpm,
                                  [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterPuppeteer(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eWavefrontMov,
+                                 [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderWavefrontMov(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eWavefrontMov,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterWavefrontMov(manager); });
 }
 
 } // namespace ryxsdk_600

@@ -4,6 +4,7 @@
 #include "fcurve/yfcurve.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxfileascension.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -61,16 +62,7 @@ YStreamOptions* YRyxWriterAscension::GetWriteOptions()
 
 void YRyxWriterAscension::FillNodeArray(YRyxNode* root)
 {
-    // An explicit stack, so that a hierarchy of any depth can be written.
-    std::vector<YRyxNode*> stack{root};
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        if (node->GetSelected() && !node->GetOpticalReference()) m_nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
+    YRyxFillSelectedNodes(m_nodes, root);
 }
 
 void YRyxWriterAscension::WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded)
@@ -133,10 +125,7 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
             progress(nullptr, "Writing BRD animation frames", float(int64_t(100) * i / n));
         if (root->IsDestroyPending()) break;
         const YTime time = start + period * i;
-        root->SetLocalStateFromCurrentTake(time, true);
-        root->SetGlobalState(YRyxXMatrix());
-        root->SetGlobalStateId(0, true);
-        root->SetGlobalStateId(1, false);
+        YRyxPrepareFrameStates(root, time);
         WriteFrame(time, i, skipOccluded);
     }
     m_nodes.clear();

@@ -7,6 +7,7 @@
 
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -60,24 +61,12 @@ YStreamOptions* YRyxWriterPuppeteer::GetWriteOptions()
 
 void YRyxWriterPuppeteer::FillNodeArray(YRyxNode* root)
 {
-    // An explicit stack, so that a hierarchy of any depth can be written.
-    std::vector<YRyxNode*> stack{root};
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        if (node->GetSelected() && !node->GetOpticalReference()) m_nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
+    YRyxFillSelectedNodes(m_nodes, root);
 }
 
 void YRyxWriterPuppeteer::FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames)
 {
-    root->SetLocalStateFromCurrentTake(time, true);
-    root->SetGlobalState(YRyxXMatrix());
-    root->SetGlobalStateId(0, true);
-    root->SetGlobalStateId(1, false);
+    YRyxPrepareFrameStates(root, time);
     for (size_t j = 0; j < m_nodes.size(); ++j)
     {
         YRyxNode* node = m_nodes[j];
