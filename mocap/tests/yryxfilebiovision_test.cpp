@@ -492,10 +492,10 @@ TEST_F(BvhTest, RoundTripKeepsTheMotion)
 
 TEST_F(BvhTest, DamagedCopiesReadOrFailCleanly)
 {
-    const std::string good = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
-                             "Zrotation Xrotation Yrotation\nJOINT A\n{\nOFFSET 1 0 0\nCHANNELS 3 Zrotation "
-                             "Xrotation Yrotation\nEnd Site\n{\nOFFSET 1 0 0\n}\n}\n}\nMOTION\nFrames: 2\n"
-                             "Frame Time: 0.04\n1 2 3 4 5 6 7 8 9\n-1 0.5 3e1 90 -90 180 inf 0 1\n";
+    // Small: every copy is a whole sanitized read.
+    const std::string good = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 2 Xposition Zrotation\nJOINT A\n{\n"
+                             "OFFSET 1 0 0\nCHANNELS 1 Yrotation\nEnd Site\n{\nOFFSET 1 0 0\n}\n}\n}\nMOTION\n"
+                             "Frames: 2\nFrame Time: 0.04\n1 2 3\n-1 3e1 inf\n";
     const ryxtest::Bytes bytes(good.begin(), good.end());
     const std::string path = Path("damaged.bvh");
     int read = 0, failed = 0;
