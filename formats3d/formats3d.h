@@ -8,3 +8,4 @@
 #include "formats3d/yryxbaking.h"
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
+#include "formats3d/yryxreaderdxf.h"

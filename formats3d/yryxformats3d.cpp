@@ -3,6 +3,8 @@
 
 #include "formats3d/yryxreader3ds.h"
 
+#include "formats3d/yryxreaderdxf.h"
+
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
 #include "io/yryxexporter.h"
@@ -18,6 +20,8 @@ void YRyxFormats3D_Register()
     // YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds, ...), the same for DXF and OBJ.
     YRyxImporter::RegisterReader(YRyxImporter::e3DStudio3ds,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReader3DS(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAutocadDxf,
+                                 [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderDxf(manager); });
     YRyxImporter::RegisterReader(YRyxImporter::eOstalObj,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderObj(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::eOstalObj,
