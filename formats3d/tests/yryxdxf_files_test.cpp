@@ -117,7 +117,9 @@ TEST(DxfFiles, DamageSweepReadsCleanly)
                              const auto result = ftestdxf::ReadDxfFile(manager, *scene, file.Path(), settings);
                              ASSERT_TRUE(result.opened);
                              if (!result.ok)
+                             {
                                  EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+                             }
                              ftestdxf::ClearScene(manager, *scene);
                          });
 }
@@ -145,12 +147,17 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             settings.derivation = derivation;
             const auto result = ftestdxf::ReadDxfFile(manager, *scene, entry.path().string(), settings);
             ASSERT_TRUE(result.opened);
-            if (!result.ok) EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+            if (!result.ok)
+            {
+                EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
+            }
             for (YRyxNode* node : ftestdxf::AllNodes(*scene))
-                if (YRyxMesh* mesh = node->GetMesh())
-                    for (int p = 0; p < mesh->GetPolygonCount(); ++p)
-                        for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
-                            ASSERT_LT(unsigned(mesh->GetPolygonVertex(p, k)), unsigned(mesh->GetControlPointsCount()));
+            {
+                YRyxMesh* mesh = node->GetMesh();
+                for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p)
+                    for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
+                        ASSERT_LT(unsigned(mesh->GetPolygonVertex(p, k)), unsigned(mesh->GetControlPointsCount()));
+            }
             ftestdxf::ClearScene(manager, *scene);
         }
     }
