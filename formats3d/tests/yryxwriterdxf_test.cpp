@@ -3,6 +3,7 @@
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/tests/yryxobjtest.h"
 #include "formats3d/yryxwriterdxf.h"
+#include "geometry/yryxshape.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,27 @@ TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
     EXPECT_NE(text.find("  8\nModel::Red\n 62\n   1\n 10\n0.0\n"), std::string::npos);
     EXPECT_NE(text.find("  8\nModel::Mixed\n 62\n   2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n"), std::string::npos);
     EXPECT_NE(text.find("  8\nModel::Mixed\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   4\n"), std::string::npos);
+}
+
+TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
+{
+    for (bool deformations : {true, false})
+    {
+        SCOPED_TRACE(deformations);
+        ftestdxf::ClearScene(manager, *scene);
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, scene->GetRootNode(), "Lifted", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}},
+                                           {{0, 1, 2}});
+        YRyxShape* shape = manager.CreateYRyxShape();
+        shape->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i)
+            shape->GetControlPoints()[i] = mesh->GetControlPoints()[i] + YRyxVector4(0, 2, 0, 0);
+        mesh->SetDefaultShape(mesh->AddShape(shape, "lift"), 50);
+        const std::string text = Write(false, deformations);
+        // (1, 0, 0) lifted by half of 2 along Y is the DXF point (1, 0, 1).
+        const bool baked = text.find(" 10\n1.000000\n 20\n-0.000000\n 30\n1.000000\n") != std::string::npos;
+        EXPECT_EQ(baked, deformations);
+        EXPECT_EQ(mesh->GetControlPoints()[1][1], deformations ? 1.0 : 0.0);
+    }
 }
 
 TEST_F(DxfWriter, NamesCannotAddRecords)
