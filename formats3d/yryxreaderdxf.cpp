@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace ryxsdk_600
 {
@@ -40,7 +41,7 @@ bool IsBlank(char c)
 }
 
 // "%d": leading blanks, a sign, digits; the rest of the text is ignored.
-bool ParseInt(const std::string& text, int& value)
+bool ParseInt(std::string_view text, int& value)
 {
     const char* p = text.data();
     const char* end = p + text.size();
@@ -204,7 +205,7 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     };
     size_t start = 0, length = 0;
     if (!readLine(start, length)) return false;
-    if (!ParseInt(m_text.substr(start, length), code)) return false;
+    if (!ParseInt(std::string_view(m_text).substr(start, length), code)) return false;
     if (!readLine(start, length)) return false;
     size_t first = start;
     const size_t end = start + length;

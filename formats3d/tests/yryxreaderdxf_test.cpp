@@ -1,10 +1,12 @@
 // The DXF reader: entities into meshes in the three derivations, colours and materials, welding,
 // blocks, polyfaces, and files that must fail cleanly or be read safely.
 #include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/tests/yryxobjtest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 using namespace ryxsdk_600;
 using ftestdxf::Pairs;
@@ -176,6 +178,29 @@ TEST_F(DxfReader, ColorsBecomeSharedMaterialsAndLayerColoursCarryOver)
     // Colours 300 and -5 have no material, and no slot outside the 256 is touched.
     EXPECT_EQ(nodes[3]->GetMesh()->GMC(0), 0);
     EXPECT_EQ(nodes[3]->GetMesh()->GetPolygonCount(), 2);
+}
+
+TEST_F(DxfReader, MaterialDestroyedBetweenReadsIsMadeAgain)
+{
+    ftestobj::Folder folder;
+    const std::string path = folder.Path("material.dxf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << DxfEntities(DxfFace("A", {"0", "0", "0", "1", "0", "0", "0", "1", "0"}, "1"));
+    YRyxReaderDxf reader(manager);
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    options->SetOption(1, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    YRyxMaterial* first = Nodes()[0]->GetMesh()->GM(0, 0);
+    ASSERT_NE(first, nullptr);
+    ftestdxf::ClearScene(manager, *scene);
+    manager.DestroyYRyxMaterial(first);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    YRyxMaterial* second = Nodes()[0]->GetMesh()->GM(0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ftestdxf::ShortName(second->GetName()), "Material1");
+    options->Destroy(0);
 }
 
 TEST_F(DxfReader, WeldingMergesPointsWithinOneMillionth)
