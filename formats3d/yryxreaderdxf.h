@@ -79,7 +79,7 @@ public:
     // Nested INSERTs below this depth, and block reads inside blocks beyond this number per read,
     // are skipped.
     static constexpr int kMaxBlockDepth = 16;
-    static constexpr int kMaxNestedBlocks = 50000;
+    static constexpr int kMaxNestedBlocks = 10000;
 
 private:
     // One entity's pairs, as far as the reader uses them.
