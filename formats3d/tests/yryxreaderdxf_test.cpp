@@ -49,7 +49,7 @@ std::string DxfFace(const char* layer, std::initializer_list<const char*> coordi
     return text;
 }
 
-void ExpectPoint(const YRyxVector4& p, double x, double y, double z)
+void ExpectDxfPoint(const YRyxVector4& p, double x, double y, double z)
 {
     EXPECT_DOUBLE_EQ(p[0], x);
     EXPECT_DOUBLE_EQ(p[1], y);
@@ -69,8 +69,8 @@ TEST_F(DxfReader, LinesByEntityAreWireMeshesWithUniqueNames)
     YRyxMesh* mesh = nodes[0]->GetMesh();
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(mesh->GetControlPointsCount(), 2);
-    ExpectPoint(mesh->GetControlPoints()[0], 0, 0, 0);
-    ExpectPoint(mesh->GetControlPoints()[1], 1, 3, -2);
+    ExpectDxfPoint(mesh->GetControlPoints()[0], 0, 0, 0);
+    ExpectDxfPoint(mesh->GetControlPoints()[1], 1, 3, -2);
     EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{0, 1, 0}}));
     EXPECT_EQ(nodes[0]->GetShadingMode(), YRyxNode::eShadingWire);
     EXPECT_EQ(mesh->GMC(0), 0);
@@ -90,9 +90,9 @@ TEST_F(DxfReader, FaceCornersAreReversedAndAFourthEqualToTheThirdGivesATriangle)
         YRyxMesh* mesh = nodes[0]->GetMesh();
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-        ExpectPoint(mesh->GetControlPoints()[0], 1, 0, -1);
-        ExpectPoint(mesh->GetControlPoints()[1], 1, 0, 0);
-        ExpectPoint(mesh->GetControlPoints()[2], 0, 0, 0);
+        ExpectDxfPoint(mesh->GetControlPoints()[0], 1, 0, -1);
+        ExpectDxfPoint(mesh->GetControlPoints()[1], 1, 0, 0);
+        ExpectDxfPoint(mesh->GetControlPoints()[2], 0, 0, 0);
         EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{0, 1, 2}}));
         EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), derivation == YStreamOptionsDxf::eByEntity ? "3DFACE"
                                           : derivation == YStreamOptionsDxf::eByLayer ? "A"
@@ -263,15 +263,15 @@ TEST_F(DxfReader, InsertScalesAndTurnsABlockAndNamesItUniquely)
         EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), "B");
         EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "B1");
         YRyxVector4 v;
-        ExpectPoint(nodes[0]->GetDefaultS(v), 2, 2, 2);
-        ExpectPoint(nodes[0]->GetDefaultR(v), 0, 90, 0);
-        ExpectPoint(nodes[0]->GetDefaultT(v), 5, 7, -6);
+        ExpectDxfPoint(nodes[0]->GetDefaultS(v), 2, 2, 2);
+        ExpectDxfPoint(nodes[0]->GetDefaultR(v), 0, 90, 0);
+        ExpectDxfPoint(nodes[0]->GetDefaultT(v), 5, 7, -6);
         // The base point (1, 0, 0) is taken off inside the block.
         YRyxMesh* mesh = nodes[0]->GetMesh();
         ASSERT_NE(mesh, nullptr);
         ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-        ExpectPoint(mesh->GetControlPoints()[2], 0, 0, 0);
-        ExpectPoint(mesh->GetControlPoints()[0], 1, 0, -1);
+        ExpectDxfPoint(mesh->GetControlPoints()[2], 0, 0, 0);
+        ExpectDxfPoint(mesh->GetControlPoints()[0], 1, 0, -1);
     }
 }
 
