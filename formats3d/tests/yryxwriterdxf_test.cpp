@@ -250,7 +250,10 @@ TEST_F(DxfWriter, RoundTripThroughTheReader)
         for (size_t i = 0; i < nodes.size(); ++i)
         {
             EXPECT_EQ(ftestdxf::ShortName(nodes[i]->GetName()), c.names[i]);
-            if (c.derivation == YStreamOptionsDxf::eByLayer) EXPECT_EQ(nodes[i]->GetVisibility(), i == 1);
+            if (c.derivation == YStreamOptionsDxf::eByLayer)
+            {
+                EXPECT_EQ(nodes[i]->GetVisibility(), i == 1);
+            }
             faces.push_back(ftestobj::DescribeMesh(*nodes[i]->GetMesh(), false));
         }
         const std::string quadFace = "(10.00000 0.00000 0.00000) (12.00000 0.00000 0.00000) (12.00000 0.00000 2.00000) "
