@@ -146,7 +146,8 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
         std::string extension = entry.path().extension().string();
         for (char& c : extension)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (extension != ".dxf") continue;
+        // Files of megabytes are left to the reading test: two sanitized reads of them cost seconds.
+        if (extension != ".dxf" || std::filesystem::file_size(entry.path()) > 1000000) continue;
         SCOPED_TRACE(entry.path().filename().string());
         DxflibRecorder recorder;
         if (!ReadWithDxflib(entry.path().string(), recorder)) continue;

@@ -140,8 +140,11 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (extension != ".dxf") continue;
         ++files;
+        // A file of megabytes is read once, by layer: the sanitized reads of it cost seconds.
+        const bool large = std::filesystem::file_size(entry.path()) > 1000000;
         for (auto derivation : kDxfFilesDerivations)
         {
+            if (large && derivation != YStreamOptionsDxf::eByLayer) continue;
             SCOPED_TRACE(entry.path().filename().string() + " " + std::to_string(int(derivation)));
             ftestdxf::ReadSettings settings;
             settings.derivation = derivation;
