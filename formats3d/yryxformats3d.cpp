@@ -4,6 +4,9 @@
 #include "formats3d/yryxreader3ds.h"
 #include "formats3d/yryxwriter3ds.h"
 
+#include "formats3d/yryxreaderdxf.h"
+#include "formats3d/yryxwriterdxf.h"
+
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
 #include "io/yryxexporter.h"
@@ -21,6 +24,10 @@ void YRyxFormats3D_Register()
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReader3DS(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds,
                                  [](YRyxSdkManager& manager) -> YRyxWriter* { return new YRyxWriter3DS(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAutocadDxf,
+                                 [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderDxf(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eAutocadDxf,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter* { return new YRyxWriterDxf(manager); });
     YRyxImporter::RegisterReader(YRyxImporter::eOstalObj,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderObj(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::eOstalObj,
