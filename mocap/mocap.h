@@ -3,6 +3,14 @@
 #pragma once
 
 #include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxacclaimtextfile.h"
+#include "mocap/yryxasfscene.h"
+#include "mocap/yryxfileacclaimamc.h"
+#include "mocap/yryxfileacclaimasf.h"
+#include "mocap/yryxreaderacclaimamc.h"
+#include "mocap/yryxreaderacclaimasf.h"
+#include "mocap/yryxwriteracclaimamc.h"
+#include "mocap/yryxwriteracclaimasf.h"
 #include "mocap/ytextfile.h"
 #include "mocap/yryxfileadaptiveoptics.h"
 #include "mocap/yryxfilemotionanalysistrc.h"
