@@ -21,10 +21,15 @@ public:
     // is skipped with it. False at the end of the line.
     bool GetWord(char* buffer, int length)
     {
+        size_t word = 0;
+        while (m_cursor[word] != '\0' && !Find(m_stringDelimiters, m_cursor[word]))
+            ++word;
         if (!GetString(buffer, length)) return false;
-        while (*m_cursor != '\0' && !Find(m_delimiters, *m_cursor))
-            ++m_cursor;
-        SkipDelimiters();
+        if (word > size_t(length))
+        {
+            m_cursor += word - size_t(length);
+            SkipDelimiters();
+        }
         return true;
     }
 
