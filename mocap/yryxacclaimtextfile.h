@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "mocap/ytextfile.h"
 
@@ -31,6 +32,22 @@ public:
             SkipDelimiters();
         }
         return true;
+    }
+
+    // As Handle, but a keyword matched as a prefix of a longer word (":names") takes the whole word.
+    int HandleWord(YToken* table)
+    {
+        char* const start = m_cursor;
+        size_t word = 0;
+        while (start[word] != '\0' && !Find(m_stringDelimiters, start[word]))
+            ++word;
+        const int index = Handle(table);
+        if (index >= 0 && word > std::strlen(table[index].mToken))
+        {
+            m_cursor = start + word;
+            SkipDelimiters();
+        }
+        return index;
     }
 
     // A number that is not an infinity or not-a-number; the cursor moves only on success.

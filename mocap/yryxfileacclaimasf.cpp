@@ -117,7 +117,7 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     bool ok = FirstLine();
     while (ok && !IsAtEnd())
     {
-        switch (Handle(mMain))
+        switch (HandleWord(mMain))
         {
         case eVersion:
             ok = ReadVersion();
