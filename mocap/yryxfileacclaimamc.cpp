@@ -84,7 +84,8 @@ YRyxFileAcclaimAmc::~YRyxFileAcclaimAmc() = default;
 std::string YRyxFileAcclaimAmc::Number(double value) const
 {
     char text[kNumberTextSize];
-    return PrintNumber(text, value, 'g', 6);
+    // Adding zero prints a negative zero as "0".
+    return PrintNumber(text, value + 0.0, 'g', 6);
 }
 
 int YRyxFileAcclaimAmc::HandleKeyword()

@@ -485,7 +485,8 @@ void YRyxFileAcclaimAsf::ReadSkin()
 std::string YRyxFileAcclaimAsf::Number(double value) const
 {
     char text[kNumberTextSize];
-    return PrintNumber(text, value, 'g', 6);
+    // Adding zero prints a negative zero as "0".
+    return PrintNumber(text, value + 0.0, 'g', 6);
 }
 
 void YRyxFileAcclaimAsf::Write(YRyxAsfScene* scene)

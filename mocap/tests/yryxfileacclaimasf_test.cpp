@@ -306,10 +306,10 @@ TEST_F(AsfFileTest, WriterRefusesNamesAndScenes)
         << text;
     // The root's only child is offset: a dummy bone without DOFs carries the offset.
     EXPECT_NE(text.find("  begin\n    id 1\n    name legDummy\n    direction 0 1 0\n    length 0.393701\n"
-                        "    axis 0 -0 0 xyz\n  end\n"),
+                        "    axis 0 0 0 xyz\n  end\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("    id 2\n    name leg\n    direction 0 1 0\n    length 0.787402\n    axis 0 -0 0 xyz\n"
+    EXPECT_NE(text.find("    id 2\n    name leg\n    direction 0 1 0\n    length 0.787402\n    axis 0 0 0 xyz\n"
                         "    dof rx ry rz\n"),
               std::string::npos)
         << text;
