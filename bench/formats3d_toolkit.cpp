@@ -3,6 +3,7 @@
 // and scale keys) put and written, then read and handed out again, next to a plain copy of the same
 // file. Two sizes ten times apart: 6,553 or 65,535 vertices and faces, 1,000 or 10,000 keys per track.
 #include "bench/benchutil.h"
+#include "bench/formats3d_scene.h"
 #include "formats3d/ytoolkit3ds.h"
 
 #include <benchmark/benchmark.h>
@@ -17,69 +18,18 @@ namespace
 constexpr int kMeshes = 20;
 constexpr int kNodes = 100;
 
-uint16_t ToolkitVertices(int64_t scale)
-{
-    return scale == 1 ? 65535 : 6553;
-}
-
-uint32_t ToolkitKeys(int64_t scale)
-{
-    return scale == 1 ? 10000 : 1000;
-}
-
 void PutToolkitScene(YToolkit3ds& kit, database3ds* database, int64_t scale)
 {
-    const uint16_t n = ToolkitVertices(scale);
-    mesh3ds* mesh = nullptr;
-    kit.InitMeshObj3ds(&mesh, n, n, eMeshTextureVertices3ds | eMeshSmoothing3ds);
-    for (uint16_t k = 0; k < n; ++k)
-    {
-        mesh->vertices[k] = {float(k), float(k % 100), 1.0f};
-        mesh->textureVertices[k] = {float(k) / n, 0.5f};
-        mesh->faces[k] = {k, uint16_t((k + 1) % n), uint16_t((k + 2) % n), 7};
-        mesh->smoothing[k] = 1u << (k % 32);
-    }
-    mesh->faceGroupCount = 2;
-    kit.InitMeshObjField3ds(mesh, eMeshFaceGroups3ds);
-    for (uint16_t g = 0; g < 2; ++g)
-    {
-        const uint16_t half = uint16_t(g == 0 ? n / 2 : n - n / 2);
-        kit.InitMatArrayIndex3ds(mesh, g, half);
-        SetName3ds(mesh->faceGroups[g].material, g == 0 ? "Red" : "Blue");
-        for (uint16_t k = 0; k < half; ++k)
-            mesh->faceGroups[g].faces[k] = uint16_t(g * (n / 2) + k);
-    }
-    for (int m = 0; m < kMeshes; ++m)
-    {
-        SetName3ds(mesh->name, ("Mesh" + std::to_string(m)).c_str());
-        kit.PutMesh3ds(database, mesh);
-    }
-    kit.RelMeshObj3ds(&mesh);
-
-    const uint32_t keys = ToolkitKeys(scale);
-    objectmotion3ds* motion = nullptr;
-    kit.InitObjectMotion3ds(&motion, keys, keys, keys, 0, 0);
-    for (uint32_t k = 0; k < keys; ++k)
-    {
-        motion->position.keys[k].frame = motion->rotation.keys[k].frame = motion->scale.keys[k].frame = k;
-        motion->position.keys[k].splineFlags = motion->rotation.keys[k].splineFlags = 7;
-        motion->position.values[k] = {float(k), 0, 1};
-        motion->rotation.values[k] = {0.01f, 0, 0, 1};
-        motion->scale.values[k] = {1, 1, 1};
-    }
-    for (int node = 0; node < kNodes; ++node)
-    {
-        SetName3ds(motion->name, ("Node" + std::to_string(node)).c_str());
-        SetName3ds(motion->parent, node ? ("Node" + std::to_string(node - 1)).c_str() : "");
-        kit.PutObjectMotion3ds(database, motion);
-    }
-    kit.ReleaseObjectMotion3ds(&motion);
+    ryxbench::PutMeshes3ds(kit, database, ryxbench::Vertices3ds(scale), kMeshes,
+                           [](int, int group) { return std::string(group == 0 ? "Red" : "Blue"); });
+    ryxbench::PutNodes3ds(kit, database, ryxbench::Keys3ds(scale), kNodes,
+                          [](int node) { return "Node" + std::to_string(node); });
 }
 
 // Vertices, faces and keys of the scene: the objects the bytes per object count.
 double ToolkitObjects(int64_t scale)
 {
-    return double(kMeshes) * 2 * ToolkitVertices(scale) + double(kNodes) * 3 * ToolkitKeys(scale);
+    return double(kMeshes) * 2 * ryxbench::Vertices3ds(scale) + double(kNodes) * 3 * ryxbench::Keys3ds(scale);
 }
 
 std::string ToolkitFile(int64_t scale)

@@ -3,3 +3,4 @@
 
 #include "formats3d/ytoolkit3ds.h"
 #include "formats3d/yryxformats3d.h"
+#include "formats3d/yryxreader3ds.h"

@@ -1,6 +1,8 @@
 // Registration of the 3DS, DXF and OBJ readers and writers.
 #include "formats3d/yryxformats3d.h"
 
+#include "formats3d/yryxreader3ds.h"
+
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 
@@ -12,6 +14,8 @@ void YRyxFormats3D_Register()
     // Each reader and writer adds its row here as it lands:
     // YRyxImporter::RegisterReader(YRyxImporter::e3DStudio3ds, ...) and
     // YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds, ...), the same for DXF and OBJ.
+    YRyxImporter::RegisterReader(YRyxImporter::e3DStudio3ds,
+                                 [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReader3DS(manager); });
 }
 
 } // namespace ryxsdk_600

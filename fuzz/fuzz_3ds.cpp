@@ -1,11 +1,35 @@
 // The 3DS chunk layer: the input as a file read into a database, every record handed out, then the
 // database written again. What was read without an error is written, and the written file reads back
-// without an error into as many records.
+// without an error into as many records. The 3DS reader also reads the input into a scene, with
+// options chosen by the input's length: a scene or a clean error.
 #include "formats3d/formats3d.h"
 #include "formats3d/tests/ytoolkit3dstest.h"
 #include "fuzz/fuzzinput.h"
+#include "io/ystreamoptions3ds.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <memory>
 
 using namespace ryxsdk_600;
+
+namespace
+{
+void ReadScene(const std::string& input, size_t size)
+{
+    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
+    YRyxScene* scene = manager->CreateYRyxScene();
+    YRyxReader3DS reader(*manager);
+    FUZZ_CHECK(reader.FileOpen(input.c_str()));
+    auto* options = static_cast<YStreamOptions3ds*>(reader.GetReadOptions(false));
+    options->SetOption(1, (size & 1) != 0);  // "Create Reference Node"
+    options->SetOption(9, (size & 2) == 0);  // "Anim"
+    options->SetOption(16, (size & 4) == 0); // "Smooth Group"
+    options->SetOption(15, (size & 8) != 0); // "Reduce Keys"
+    const bool read = reader.Read(*scene, options);
+    options->Destroy(0);
+    FUZZ_CHECK(read || (reader.GetLastErrorID() == YRyxReader::eFileCorrupted && *reader.GetLastErrorString()));
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -20,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::remove(input);
     std::filesystem::remove(output);
     ryxfuzz::WriteFile(input, std::string(reinterpret_cast<const char*>(data), size));
+    ReadScene(input, size);
 
     YToolkit3ds kit;
     database3ds* database = ftest3ds::ReadDatabase(kit, input);

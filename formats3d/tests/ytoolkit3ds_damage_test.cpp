@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 using namespace ryxsdk_600;
 
 TEST(Toolkit3dsDamage, SweepOverAGoodFile)
@@ -19,19 +16,17 @@ TEST(Toolkit3dsDamage, SweepOverAGoodFile)
     const std::string alphabet("\x00\x01\x06\x0C\x7F\x80\xFF\x3D\x4D\x40\x41\xA0\xAF\xB0\x10\x11\x30", 17);
     // One input file in memory, rewritten for each copy and read through one open handle: the sweep
     // costs reads, not file creation or disk.
-    const int fd = memfd_create("damage3ds", MFD_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::string input = "/proc/self/fd/" + std::to_string(fd);
+    ftest3ds::MemoryInput input;
+    ASSERT_TRUE(input.IsOpen());
     YToolkit3ds reader;
-    file3ds* file = reader.OpenFile3ds(input.c_str(), "rb");
+    file3ds* file = reader.OpenFile3ds(input.Path().c_str(), "rb");
     ASSERT_NE(file, nullptr);
     int accepted = 0;
     ryxtest::DamageSweep(good, 62, 3, alphabet,
                          [&](ryxtest::Bytes& bytes, const std::string& label)
                          {
                              SCOPED_TRACE(label);
-                             ASSERT_EQ(ftruncate(fd, 0), 0);
-                             ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+                             ASSERT_TRUE(input.Write(bytes));
                              reader.ClearErrors();
                              database3ds* database = nullptr;
                              reader.InitDatabase3ds(&database);
@@ -51,6 +46,5 @@ TEST(Toolkit3dsDamage, SweepOverAGoodFile)
                              reader.ReleaseDatabase3ds(&database);
                          });
     reader.CloseAllFiles3ds();
-    close(fd);
     EXPECT_GT(accepted, 0);
 }

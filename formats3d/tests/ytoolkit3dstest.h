@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace ftest3ds
 {
 using Bytes = std::vector<unsigned char>;
@@ -206,6 +209,30 @@ public:
     }
 
 private:
+    std::string m_path;
+};
+
+// A file in memory that its path opens again: a damage sweep rewrites it for each copy, costing reads,
+// not file creation or disk.
+class MemoryInput
+{
+public:
+    MemoryInput() : m_fd(memfd_create("input3ds", MFD_CLOEXEC)), m_path("/proc/self/fd/" + std::to_string(m_fd)) {}
+    ~MemoryInput()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    MemoryInput(const MemoryInput&) = delete;
+    MemoryInput& operator=(const MemoryInput&) = delete;
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+    bool Write(const Bytes& bytes)
+    {
+        return ftruncate(m_fd, 0) == 0 && pwrite(m_fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    }
+
+private:
+    int m_fd;
     std::string m_path;
 };
 
