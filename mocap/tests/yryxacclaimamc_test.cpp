@@ -2,6 +2,8 @@
 // round trip of a skeleton and its motion through both writers and both readers.
 #include "mocap/tests/yryxacclaimtest.h"
 
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
 #include "scene/yryxtakeinfo.h"
 
 #include <cmath>
@@ -219,6 +221,41 @@ TEST_F(AmcTest, RoundTripThroughWritersAndReaders)
                            std::string(c.label) + " " + bones[b] + " frame " + std::to_string(f));
             }
     }
+}
+
+TEST_F(AmcTest, ImporterAndExporterRowsShareOneOptionSet)
+{
+    ReducerOff reducer;
+    Options options(YStreamOptionsMotionCreate());
+    for (const auto& [file, row] : {std::pair{"walk.asf", int(YRyxImporter::eAcclaimAsf)},
+                                    std::pair{"walk.amc", int(YRyxImporter::eAcclaimAmc)}})
+    {
+        YRyxImporter* importer = m_manager.CreateYRyxImporter();
+        ASSERT_TRUE(importer->Initialize(DataPath(file).c_str()));
+        importer->SetFileFormat(row);
+        EXPECT_TRUE(importer->Import(*m_scene, options.get())) << file << ": " << importer->GetLastErrorString();
+        m_manager.DestroyYRyxImporter(importer);
+    }
+    ASSERT_NE(Node("head"), nullptr);
+    EXPECT_STREQ(m_scene->GetCurrentTakeName(), "walk");
+    Node("root")->SetSelected(true);
+
+    Options written(YStreamOptionsMotionCreate());
+    written->SetFrameCount(4);
+    for (const auto& [file, row] : {std::pair{"out.asf", int(YRyxExporter::eAcclaimAsf)},
+                                    std::pair{"out.amc", int(YRyxExporter::eAcclaimAmc)}})
+    {
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(Path(file).c_str()));
+        exporter->SetFileFormat(row);
+        EXPECT_TRUE(exporter->Export(*m_scene, written.get())) << file;
+        m_manager.DestroyYRyxExporter(exporter);
+    }
+    EXPECT_NE(ReadFile(Path("out.asf")).find("name lfemur"), std::string::npos);
+    // Rate and range unset count as on.
+    EXPECT_EQ(ReadFile(Path("out.amc")).rfind(":SAMPLES-PER-SECOND ", 0), 0u);
+    EXPECT_NE(ReadFile(Path("out.amc")).find(":FRAME-RANGE 0-3\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("out.amc")).find("\n4\nroot  "), std::string::npos);
 }
 
 } // namespace amctest
