@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxacclaimio.h"
 #include "mocap/yryxacclaimtextfile.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxfileacclaimamc.h"

@@ -15,6 +15,8 @@
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ymathutils.h"
 #include "foundation/ystringa.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxacclaimio.h"
 #include "mocap/yryxmocapregistration.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -782,6 +784,15 @@ int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* 
         if (result == 0) break;
     }
     return result;
+}
+
+YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton)
+{
+    if (!options || !options->Is(YStreamOptionsMotion::ClassId)) return nullptr;
+    auto* motion = static_cast<YStreamOptionsMotion*>(options);
+    if (!skeleton) return motion;
+    YObject* scene = motion->GetASFScene();
+    return scene && scene->Is(YRyxAsfScene::ClassId) ? motion : nullptr;
 }
 
 } // namespace ryxsdk_600

@@ -72,7 +72,8 @@ YRyxVector4 Transform(const double* v, const double* m)
 
 } // namespace
 
-YRyxFileAcclaimAmc::YRyxFileAcclaimAmc() : YRyxAcclaimTextFile("AMC", " \t,()\r\n", "#", true, false)
+YRyxFileAcclaimAmc::YRyxFileAcclaimAmc(bool messages)
+    : YRyxAcclaimTextFile("AMC", " \t,()\r\n", "#", true, messages)
 {
     for (size_t i = 0; i < 10; ++i)
         mKeywords[i] = {kAmcWords[i], 0};

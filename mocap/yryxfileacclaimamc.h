@@ -19,7 +19,7 @@ class YStreamOptionsMotion;
 class YRyxFileAcclaimAmc : public YRyxAcclaimTextFile
 {
 public:
-    YRyxFileAcclaimAmc();
+    explicit YRyxFileAcclaimAmc(bool messages = false);
     ~YRyxFileAcclaimAmc() override;
 
     // Rate, start and frame count from the file; false when a frame number cannot be read or the

@@ -4,7 +4,6 @@
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
-#include "mocap/yryxfileacclaimamc.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -14,58 +13,14 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderAcclaimAmc::YRyxReaderAcclaimAmc(YRyxSdkManager& manager) : YRyxReader(manager) {}
+YRyxReaderAcclaimAmc::YRyxReaderAcclaimAmc(YRyxSdkManager& manager) : YRyxAcclaimReader(manager) {}
 
-YRyxReaderAcclaimAmc::~YRyxReaderAcclaimAmc()
-{
-    if (m_file) FileClose();
-}
-
-bool YRyxReaderAcclaimAmc::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    auto* file = new YRyxFileAcclaimAmc;
-    if (!fileName || file->Open(fileName, "r") != 0)
-    {
-        delete file;
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_file = file;
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderAcclaimAmc::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderAcclaimAmc::IsFileOpen()
-{
-    return m_file != nullptr;
-}
+YRyxReaderAcclaimAmc::~YRyxReaderAcclaimAmc() = default;
 
 YStreamOptions* YRyxReaderAcclaimAmc::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eImportDummyNodes, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eImportLimits, YStreamOptionsMotion::eOff);
-    if (!m_file->ReadOptions(*options))
+    YStreamOptionsMotion* options = CreateReadOptions();
+    if (options && !m_file->ReadOptions(*options))
     {
         options->Destroy(0);
         m_error.SetLastErrorID(eFileCorrupted);
@@ -89,25 +44,14 @@ YString YRyxReaderAcclaimAmc::GenerateTakeName(YRyxScene& scene, const char* pat
 
 bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    YObject* held = given && given->Is(YStreamOptionsMotion::ClassId)
-                        ? static_cast<YStreamOptionsMotion*>(given)->GetASFScene()
-                        : nullptr;
-    if (!held || !held->Is(YRyxAsfScene::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    YStreamOptionsMotion* motion = BeginRead(given, true);
+    if (!motion) return false;
     // The progress callback may destroy the options and with them the skeleton: both stay until
     // the read is over.
-    YPlugHold holdOptions(given);
-    YPlugHold holdSkeleton(held);
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
-    auto* skeleton = static_cast<YRyxAsfScene*>(held);
+    YPlugHold holdOptions(motion);
+    YPlugHold holdSkeleton(motion->GetASFScene());
+    YStreamOptionsMotion& options = *motion;
+    auto* skeleton = static_cast<YRyxAsfScene*>(motion->GetASFScene());
     const bool reference = options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == 1;
     const bool limits = options.GetOption(YStreamOptionsMotion::eImportLimits) == 1;
     const YTime start = options.GetStart();

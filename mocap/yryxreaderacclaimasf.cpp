@@ -4,7 +4,6 @@
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
-#include "mocap/yryxfileacclaimasf.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -13,75 +12,22 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderAcclaimAsf::YRyxReaderAcclaimAsf(YRyxSdkManager& manager) : YRyxReader(manager) {}
+YRyxReaderAcclaimAsf::YRyxReaderAcclaimAsf(YRyxSdkManager& manager) : YRyxAcclaimReader(manager) {}
 
-YRyxReaderAcclaimAsf::~YRyxReaderAcclaimAsf()
-{
-    if (m_file) FileClose();
-}
-
-bool YRyxReaderAcclaimAsf::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    auto* file = new YRyxFileAcclaimAsf(false);
-    if (!fileName || file->Open(fileName, "r") != 0)
-    {
-        delete file;
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_file = file;
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderAcclaimAsf::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderAcclaimAsf::IsFileOpen()
-{
-    return m_file != nullptr;
-}
+YRyxReaderAcclaimAsf::~YRyxReaderAcclaimAsf() = default;
 
 YStreamOptions* YRyxReaderAcclaimAsf::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eImportDummyNodes, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eImportLimits, YStreamOptionsMotion::eOff);
-    return options;
+    return CreateReadOptions();
 }
 
 bool YRyxReaderAcclaimAsf::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    YStreamOptionsMotion* motion = BeginRead(given, false);
+    if (!motion) return false;
     // A callback may destroy the options: they stay until the read is over.
-    YPlugHold holdOptions(given);
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    YPlugHold holdOptions(motion);
+    YStreamOptionsMotion& options = *motion;
     const bool keepDummies = options.GetOption(YStreamOptionsMotion::eImportDummyNodes) == 1;
     const bool limits = options.GetOption(YStreamOptionsMotion::eImportLimits) == 1;
     const bool reference = options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == 1;

@@ -8,7 +8,6 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
-#include "mocap/yryxfileacclaimamc.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -17,76 +16,18 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterAcclaimAmc::YRyxWriterAcclaimAmc(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+YRyxWriterAcclaimAmc::YRyxWriterAcclaimAmc(YRyxSdkManager& manager) : YRyxAcclaimWriter(manager) {}
 
-YRyxWriterAcclaimAmc::~YRyxWriterAcclaimAmc()
-{
-    if (m_file) FileClose();
-}
-
-bool YRyxWriterAcclaimAmc::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileAcclaimAmc;
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterAcclaimAmc::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterAcclaimAmc::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
-YStreamOptions* YRyxWriterAcclaimAmc::GetWriteOptions()
-{
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    options->SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRate, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRange, YStreamOptionsMotion::eOff);
-    return options;
-}
+YRyxWriterAcclaimAmc::~YRyxWriterAcclaimAmc() = default;
 
 bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file || !m_file->IsWriting())
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    YRyxNode* root = FindRootNode(scene);
-    if (!root)
-    {
-        m_error.SetLastError(eFileNotCreated, "Scene must have a single root node.");
-        return false;
-    }
-    YObject* held = given && given->Is(YStreamOptionsMotion::ClassId)
-                        ? static_cast<YStreamOptionsMotion*>(given)->GetASFScene()
-                        : nullptr;
-    if (!held || !held->Is(YRyxAsfScene::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    YPlugHold holdOptions(given);
-    YPlugHold holdSkeleton(held);
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
-    auto* skeleton = static_cast<YRyxAsfScene*>(held);
+    YRyxNode* root = BeginWrite(scene, given, true);
+    if (!root) return false;
+    YStreamOptionsMotion& options = *YRyxAcclaimMotionOptions(given, true);
+    YPlugHold holdOptions(&options);
+    YPlugHold holdSkeleton(options.GetASFScene());
+    auto* skeleton = static_cast<YRyxAsfScene*>(options.GetASFScene());
 
     // The bones read the curves of these nodes' current takes: nodes and takes stay while the
     // progress callback runs.

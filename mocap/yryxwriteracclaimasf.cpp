@@ -4,7 +4,6 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
-#include "mocap/yryxfileacclaimasf.h"
 #include "objectmodel/yplug.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -12,69 +11,14 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterAcclaimAsf::YRyxWriterAcclaimAsf(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+YRyxWriterAcclaimAsf::YRyxWriterAcclaimAsf(YRyxSdkManager& manager) : YRyxAcclaimWriter(manager) {}
 
-YRyxWriterAcclaimAsf::~YRyxWriterAcclaimAsf()
-{
-    if (m_file) FileClose();
-}
-
-bool YRyxWriterAcclaimAsf::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileAcclaimAsf(false);
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterAcclaimAsf::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterAcclaimAsf::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
-YStreamOptions* YRyxWriterAcclaimAsf::GetWriteOptions()
-{
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    options->SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
-    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRate, YStreamOptionsMotion::eOn);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRange, YStreamOptionsMotion::eOff);
-    return options;
-}
+YRyxWriterAcclaimAsf::~YRyxWriterAcclaimAsf() = default;
 
 bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file || !m_file->IsWriting())
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    YRyxNode* root = FindRootNode(scene);
-    if (!root)
-    {
-        m_error.SetLastError(eFileNotCreated, "Scene must have a single root node.");
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    YRyxNode* root = BeginWrite(scene, given, false);
+    if (!root) return false;
     YPlugHold holdOptions(given);
     auto& options = static_cast<YStreamOptionsMotion&>(*given);
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;

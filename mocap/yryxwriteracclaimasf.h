@@ -3,29 +3,20 @@
 // write.
 #pragma once
 
-#include "io/yryxwriter.h"
+#include "mocap/yryxacclaimio.h"
+#include "mocap/yryxfileacclaimasf.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileAcclaimAsf;
-
-class YRyxWriterAcclaimAsf : public YRyxWriter
+class YRyxWriterAcclaimAsf : public YRyxAcclaimWriter<YRyxFileAcclaimAsf>
 {
 public:
     explicit YRyxWriterAcclaimAsf(YRyxSdkManager& manager);
     ~YRyxWriterAcclaimAsf() override;
 
-    // Error 1 with "Cannot open file "<path>" for writing." when the path cannot be opened.
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
-    YStreamOptions* GetWriteOptions() override;
     // Prints the whole file and closes it; error 3 when it did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
-
-private:
-    YRyxFileAcclaimAsf* m_file = nullptr;
 };
 
 } // namespace ryxsdk_600
