@@ -18,6 +18,16 @@ class YRyxScene;
 // hold a skeleton scene.
 YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton);
 
+// Deletes the held file object and clears the pointer; false when none was held.
+template <class File> bool YRyxAcclaimDestroyFile(File*& file)
+{
+    if (!file) return false;
+    File* held = file;
+    file = nullptr;
+    delete held;
+    return true;
+}
+
 template <class File> class YRyxAcclaimReader : public YRyxReader
 {
 public:
@@ -45,13 +55,11 @@ public:
 
     bool FileClose() override
     {
-        if (!m_file)
+        if (!YRyxAcclaimDestroyFile(m_file))
         {
             m_error.SetLastErrorID(eFileNotOpened);
             return false;
         }
-        delete m_file;
-        m_file = nullptr;
         m_fileName.Empty();
         return true;
     }
@@ -116,14 +124,9 @@ public:
 
     bool FileClose() override
     {
-        if (!m_file)
-        {
-            m_error.SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        delete m_file;
-        m_file = nullptr;
-        return true;
+        if (YRyxAcclaimDestroyFile(m_file)) return true;
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
     }
 
     bool IsFileOpen() override { return m_file != nullptr; }
