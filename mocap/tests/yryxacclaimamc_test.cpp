@@ -140,6 +140,32 @@ TEST_F(AmcTest, ProgressCallbackDestroyingTheOptions)
     EXPECT_EQ(owner, nullptr);
 }
 
+TEST_F(AmcTest, ProgressCallbackDestroyingBoundNodesWhileWriting)
+{
+    ReducerOff reducer;
+    Options skeleton = ReadAsf(DataPath("walk.asf"));
+    ASSERT_TRUE(skeleton);
+    ASSERT_TRUE(ReadAmc(DataPath("walk.amc"), *skeleton));
+    Node("root")->SetSelected(true);
+    static YRyxSdkManager* manager = nullptr;
+    static YRyxNode* doomed = nullptr;
+    manager = &m_manager;
+    doomed = Node("lfemur");
+    // The bones read the curves of the nodes the callback destroys: they stay until the write ends.
+    ASSERT_TRUE(WriteAsfAmc(Path("d.asf"), Path("d.amc"), 4, YTime(0), 30,
+                            [](YStreamOptionsMotion& o)
+                            {
+                                o.ProgressCallback = [](const char*, const char* text, float)
+                                {
+                                    if (!doomed || std::string(text) != "Writing AMC animation frames") return;
+                                    manager->DestroyYRyxNode(doomed, true);
+                                    doomed = nullptr;
+                                };
+                            }));
+    EXPECT_EQ(Node("lfemur"), nullptr);
+    EXPECT_NE(ReadFile(Path("d.amc")).find("\n4\nroot  "), std::string::npos);
+}
+
 TEST_F(AmcTest, WriterHeaderAndErrors)
 {
     YRyxWriterAcclaimAmc writer(m_manager);
