@@ -120,6 +120,22 @@ TEST_F(AsfSceneTest, UnanimatedLeavesAreDroppedAnimatedOnesStay)
     EXPECT_EQ(skeleton.mRootNode->mDofs[3], eAsfRx);
 }
 
+TEST_F(AsfSceneTest, LongNodeNamesAreCutAt255Bytes)
+{
+    const std::string name(300, 'n');
+    YRyxNode* top = AddNode("top", nullptr, 0, 0, 0);
+    YRyxNode* child = AddNode(name.c_str(), top, 0, 2, 0);
+    AddNode("tip", child, 0, 1, 0);
+    YRyxAsfScene skeleton;
+    ASSERT_EQ(skeleton.RYXToASF(top, false, YRyxVector4(1, 1, 1, 1)), 1);
+    // The offset child gets a dummy: its name is cut after "Dummy" was appended.
+    ASSERT_EQ(skeleton.mRootNode->mChildren.size(), 1u);
+    YRyxAsfNode* dummy = skeleton.mRootNode->mChildren[0];
+    EXPECT_EQ(std::string(dummy->mName), std::string(255, 'n'));
+    ASSERT_EQ(dummy->mChildren.size(), 1u);
+    EXPECT_EQ(std::string(dummy->mChildren[0]->mName), std::string(255, 'n'));
+}
+
 TEST_F(AsfSceneTest, TooDeepAHierarchyBuildsNoSkeleton)
 {
     YRyxNode* top = AddNode("top", nullptr, 0, 0, 0);
