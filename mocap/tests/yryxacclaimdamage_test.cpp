@@ -33,7 +33,10 @@ TEST_F(AcclaimDamageTest, Asf)
                              const std::string path = Put("damaged.asf", std::string(damaged.begin(), damaged.end()));
                              Options options = ReadAsf(path);
                              ++(options ? read : failed);
-                             if (!options) EXPECT_EQ(root->GetChildCount(), 0) << label;
+                             if (!options)
+                             {
+                                 EXPECT_EQ(root->GetChildCount(), 0) << label;
+                             }
                              EXPECT_LE(root->GetChildCount(), 1) << label;
                              while (root->GetChildCount() > 0)
                                  m_manager.DestroyYRyxNode(root->GetChild(0), true);
