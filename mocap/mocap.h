@@ -3,6 +3,15 @@
 #pragma once
 
 #include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxacclaimio.h"
+#include "mocap/yryxacclaimtextfile.h"
+#include "mocap/yryxasfscene.h"
+#include "mocap/yryxfileacclaimamc.h"
+#include "mocap/yryxfileacclaimasf.h"
+#include "mocap/yryxreaderacclaimamc.h"
+#include "mocap/yryxreaderacclaimasf.h"
+#include "mocap/yryxwriteracclaimamc.h"
+#include "mocap/yryxwriteracclaimasf.h"
 #include "mocap/ytextfile.h"
 #include "mocap/viconbase.h"
 #include "mocap/yryxfileadaptiveoptics.h"

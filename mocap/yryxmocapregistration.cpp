@@ -2,6 +2,13 @@
 
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
+#include "io/ystream.h"
+#include "mocap/yryxasfscene.h"
+#include "mocap/yryxreaderacclaimamc.h"
+#include "mocap/yryxreaderacclaimasf.h"
+#include "mocap/yryxwriteracclaimamc.h"
+#include "mocap/yryxwriteracclaimasf.h"
+#include "objectmodel/yplugfilter.h"
 #include "mocap/yryxreaderadaptiveoptics.h"
 #include "mocap/yryxreaderascension.h"
 #include "mocap/yryxreaderbiovision.h"
@@ -20,8 +27,34 @@
 namespace ryxsdk_600
 {
 
+namespace
+{
+
+// Ids follow this order, after the I/O library's classes.
+const YClassRegistration kMocapClasses[] = {
+    {&YRyxAsfScene::ClassDefinition, -1},
+};
+
+bool gMocapRegistered = false;
+
+struct RegisterMocapAtLoad
+{
+    RegisterMocapAtLoad() { YRyxMocap_RegisterClasses(); }
+} gRegisterMocapAtLoad;
+
+} // namespace
+
+void YRyxMocap_RegisterClasses()
+{
+    if (gMocapRegistered) return;
+    gMocapRegistered = true;
+    YRyxIO_RegisterClasses();
+    YPlug_RegisterClasses(kMocapClasses, int(sizeof(kMocapClasses) / sizeof(kMocapClasses[0])));
+}
+
 void YRyxMocap_RegisterFormats()
 {
+    YRyxMocap_RegisterClasses();
     YRyxImporter::RegisterReader(YRyxImporter::eViconC3d,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderVicon(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::eViconC3d,
@@ -68,6 +101,14 @@ void YRyxMocap_RegisterFormats()
     YRyxExporter::RegisterWriter(YRyxExporter::eWavefrontMov,
                                  [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterWavefrontMov(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAcclaimAsf, [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderAcclaimAsf(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAcclaimAmc, [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderAcclaimAmc(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eAcclaimAsf, [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterAcclaimAsf(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eAcclaimAmc, [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterAcclaimAmc(manager); });
 }
 
 } // namespace ryxsdk_600
