@@ -8,3 +8,6 @@
 #include "formats3d/yryxbaking.h"
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
+#include "formats3d/yryxwriter3ds.h"
+#include "formats3d/yryxreaderdxf.h"
+#include "formats3d/yryxwriterdxf.h"

@@ -1,11 +1,15 @@
 // What the 3DS, DXF and OBJ writers share: the baking of blend shapes and skin links into exported
 // points (on the scene's default state), the element-wise matrix steps of the skinning, the default
-// local and global transforms of a node, and the copy of a texture image beside the written file.
+// local and global transforms of a node, the copy of a texture image beside the written file, and
+// the walk over a node tree.
 #pragma once
 
 #include "foundation/yryxvector4.h"
 #include "foundation/yryxxmatrix.h"
 #include "foundation/ystringa.h"
+#include "scene/yryxnode.h"
+
+#include <deque>
 
 namespace ryxsdk_600
 {
@@ -43,5 +47,34 @@ YRyxXMatrix GetGlobalPosition(YRyxNode* node);
 // read, "Error writing texture file" for the destination (also for a file name that is empty, "." or
 // ".." or holds control characters).
 bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message);
+
+// The node, then its subtree depth first, each node held while it is worked on; a loop, since a
+// file can hold hierarchies deeper than the call stack.
+template <class Visit> void WalkNodes(YRyxNode* root, Visit visit)
+{
+    struct Frame
+    {
+        explicit Frame(YRyxNode* n) : node(n), hold(n) {}
+        YRyxNode* node;
+        YRyxTakeNodeContainer::Hold hold;
+        int next = 0;
+    };
+    std::deque<Frame> path;
+    path.emplace_back(root);
+    visit(root);
+    while (!path.empty())
+    {
+        Frame& top = path.back();
+        if (top.node->IsDestroyPending() || top.next >= top.node->GetChildCount(false))
+        {
+            path.pop_back();
+            continue;
+        }
+        YRyxNode* child = top.node->GetChild(top.next++);
+        if (!child) continue;
+        path.emplace_back(child);
+        visit(child);
+    }
+}
 
 } // namespace ryxsdk_600

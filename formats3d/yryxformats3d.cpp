@@ -2,6 +2,10 @@
 #include "formats3d/yryxformats3d.h"
 
 #include "formats3d/yryxreader3ds.h"
+#include "formats3d/yryxwriter3ds.h"
+
+#include "formats3d/yryxreaderdxf.h"
+#include "formats3d/yryxwriterdxf.h"
 
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
@@ -18,6 +22,12 @@ void YRyxFormats3D_Register()
     // YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds, ...), the same for DXF and OBJ.
     YRyxImporter::RegisterReader(YRyxImporter::e3DStudio3ds,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReader3DS(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::e3DStudio3ds,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter* { return new YRyxWriter3DS(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eAutocadDxf,
+                                 [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderDxf(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eAutocadDxf,
+                                 [](YRyxSdkManager& manager) -> YRyxWriter* { return new YRyxWriterDxf(manager); });
     YRyxImporter::RegisterReader(YRyxImporter::eOstalObj,
                                  [](YRyxSdkManager& manager) -> YRyxReader* { return new YRyxReaderObj(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::eOstalObj,

@@ -72,35 +72,6 @@ int IndexAt(const int* indices, int count, int at)
     return indices && at >= 0 && at < count ? indices[at] : -1;
 }
 
-// The node, then its subtree depth first, each node held while it is worked on; a loop, since a
-// file can hold hierarchies deeper than the call stack.
-template <class Visit> void WalkNodes(YRyxNode* root, Visit visit)
-{
-    struct Frame
-    {
-        explicit Frame(YRyxNode* n) : node(n), hold(n) {}
-        YRyxNode* node;
-        YRyxTakeNodeContainer::Hold hold;
-        int next = 0;
-    };
-    std::deque<Frame> path;
-    path.emplace_back(root);
-    visit(root);
-    while (!path.empty())
-    {
-        Frame& top = path.back();
-        if (top.node->IsDestroyPending() || top.next >= top.node->GetChildCount(false))
-        {
-            path.pop_back();
-            continue;
-        }
-        YRyxNode* child = top.node->GetChild(top.next++);
-        if (!child) continue;
-        path.emplace_back(child);
-        visit(child);
-    }
-}
-
 } // namespace
 
 YRyxWriterObj::YRyxWriterObj(YRyxSdkManager& manager) : YRyxWriter(manager) {}

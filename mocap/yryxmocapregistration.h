@@ -7,5 +7,7 @@ namespace ryxsdk_600
 
 // Idempotent.
 void YRyxMocap_RegisterFormats();
+// The library's classes (the skeleton scene), after the I/O library's; idempotent, also run at load.
+void YRyxMocap_RegisterClasses();
 
 } // namespace ryxsdk_600

@@ -1,6 +1,9 @@
 // Free host helpers.
 #include "plugin/sornutility.h"
 
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+
 namespace
 {
 bool ExtractMatching(const HString& name, HDagPath& path, bool full)
@@ -97,4 +100,50 @@ std::string SornWord(std::string_view text)
     for (const char c : text)
         if (!IsWordChar(c)) return SornQuote(text);
     return std::string(text);
+}
+
+namespace
+{
+HStatus Reported(HStatus status, SornReport report)
+{
+    if (report == SornReport::kReport) DebugCheckStatus(status);
+    return status;
+}
+} // namespace
+
+HStatus SornRunCommand(const std::string& command, bool echo, SornReport report)
+{
+    return Reported(HGlobal::executeCommand(HString(command), echo, false), report);
+}
+
+HStatus SornRunCommand(const std::string& command, HStringArray& result, bool echo, SornReport report)
+{
+    result.clear();
+    const HStatus status = HGlobal::executeCommand(HString(command), result, echo, false);
+    if (!status) result.clear();
+    return Reported(status, report);
+}
+
+HStatus SornRunCommand(const std::string& command, int& result, bool echo, SornReport report)
+{
+    result = 0;
+    const HStatus status = HGlobal::executeCommand(HString(command), result, echo, false);
+    if (!status) result = 0;
+    return Reported(status, report);
+}
+
+std::string SornFirstResult(const HStringArray& result)
+{
+    return result.length() > 0 ? result[0].str() : std::string();
+}
+
+HStatus SornFindNode(const std::string& name, HObject& node)
+{
+    node = HObject();
+    HSelectionList list;
+    HStatus status = list.add(HString(name));
+    if (!status) return status;
+    status = list.getDependNode(0, node);
+    if (status && node.isNull()) return HStatus::kFailure;
+    return status;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sornapi/hdagpath.h"
+#include "sornapi/hobject.h"
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
 
@@ -27,3 +28,24 @@ std::string SornQuote(std::string_view text);
 // The text pasted as a bare word: as written when it is made only of letters, digits and
 // '_', ':', '|', '.', '[' and ']' (a node, path or plug name), else as SornQuote gives it.
 std::string SornWord(std::string_view text);
+
+// Running a command of the host's language: undo off, echo on only when asked. With report, a failed
+// command's status goes through DebugCheckStatus; a failed command leaves its result empty (no
+// elements, or 0).
+enum class SornReport
+{
+    kReport,
+    kQuiet,
+};
+HStatus SornRunCommand(const std::string& command, bool echo = false, SornReport report = SornReport::kReport);
+HStatus SornRunCommand(const std::string& command, HStringArray& result, bool echo = false,
+                       SornReport report = SornReport::kReport);
+// The integer form, used by the host API 6.0 build only.
+HStatus SornRunCommand(const std::string& command, int& result, bool echo = false,
+                       SornReport report = SornReport::kReport);
+// Element 0 of a result as text, or "" when the result has no element.
+std::string SornFirstResult(const HStringArray& result);
+
+// A node found by its name: the name added to a selection list, item 0 fetched as an object. A
+// null object and a failure when the name names nothing.
+HStatus SornFindNode(const std::string& name, HObject& node);

@@ -11,8 +11,9 @@ need=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchma
       locales-all)
 # Test-only packages, installed when the test command asks (--tests): lib3ds-dev, an independent
 # reader of the 3DS files the chunk layer writes; libtinyobjloader-dev, an independent reader of the
-# OBJ files the OBJ writer writes (and the OBJ benchmark's peer).
-if [ "${1:-}" = "--tests" ]; then need+=(lib3ds-dev libtinyobjloader-dev); fi
+# OBJ files the OBJ writer writes (and the OBJ benchmark's peer); libdxflib-dev, an independent reader
+# of the DXF files the DXF writer writes and of the public DXF files.
+if [ "${1:-}" = "--tests" ]; then need+=(lib3ds-dev libtinyobjloader-dev libdxflib-dev); fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

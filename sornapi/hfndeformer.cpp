@@ -1,5 +1,10 @@
 #include "sornapi/hfndeformer.h"
 
+#include "sornapi/hdeformcommands.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "sornapi/hitdependency.h"
 #include "sornapi/hscene.h"
 
@@ -142,15 +147,14 @@ unsigned HFnSkinCluster::influenceObjects(HDagPathArray& paths, HStatus* status)
     return hAnswer(status, true, paths.length());
 }
 
-HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
-                                   HDoubleArray& weights) const
+bool HFnSkinCluster::weightPoints(const HDagPath& shape, const HObject& component, unsigned influence,
+                                  std::vector<std::size_t>& points, unsigned& column) const
 {
-    if (!attached() || !shape.isValid()) return HStatus::kFailure;
-    const HPlug list = findPlug("weightList");
+    if (!attached() || !shape.isValid()) return false;
     // the influence's weights sit at its logical index
     const std::vector<std::pair<int, HDagPath>> all = influencesOf(findPlug("influence"));
-    if (influence >= all.size()) return HStatus::kFailure;
-    const unsigned column = static_cast<unsigned>(all[influence].first);
+    if (influence >= all.size()) return false;
+    column = static_cast<unsigned>(all[influence].first);
     HDagPath target = shape;
     target.extendToShape();
     std::size_t offset = 0;
@@ -165,38 +169,97 @@ HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& compone
         offset += pointCount(output);
     }
     const HSceneNode* n = hostScene().node(target.node());
-    if (!among || !n) return HStatus::kFailure;
-    std::vector<std::size_t> points;
+    if (!among || !n) return false;
+    points.clear();
     const std::size_t count = pointCount(n->object());
     if (!component.isNull())
     {
         const HComponentData* part = hostScene().component(component);
         const HFn::Type wanted = n->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent;
-        if (!part || part->kind != wanted) return HStatus::kFailure;
+        if (!part || part->kind != wanted) return false;
         for (std::size_t i = 0; i < part->first.size(); ++i)
         {
             const std::size_t point = n->mesh ? static_cast<std::size_t>(part->first[i])
                                               : static_cast<std::size_t>(part->first[i]) *
                                                         static_cast<std::size_t>(n->surface->cvsV) +
                                                     static_cast<std::size_t>(part->second[i]);
-            if (point >= count || (n->surface && part->second[i] >= n->surface->cvsV))
-                return HStatus::kFailure;
-            points.push_back(point);
+            if (point >= count || (n->surface && part->second[i] >= n->surface->cvsV)) return false;
+            points.push_back(offset + point);
         }
     }
     else
         for (std::size_t i = 0; i < count; ++i)
-            points.push_back(i);
+            points.push_back(offset + i);
+    return true;
+}
+
+HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                                   HDoubleArray& weights) const
+{
+    std::vector<std::size_t> points;
+    unsigned column = 0;
+    if (!weightPoints(shape, component, influence, points, column)) return HStatus::kFailure;
+    const HPlug list = findPlug("weightList");
     std::vector<double> out;
     out.reserve(points.size());
     const HPlug weightsOf = list.child(0u);
     for (std::size_t point : points)
     {
         HPlug weight = weightsOf;
-        weight.selectAncestorLogicalIndex(static_cast<unsigned>(offset + point), list.attribute());
+        weight.selectAncestorLogicalIndex(static_cast<unsigned>(point), list.attribute());
         out.push_back(weight.elementByLogicalIndex(column).asDouble());
     }
     weights = HDoubleArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+unsigned HFnSkinCluster::indexForInfluenceObject(const HDagPath& path, HStatus* status) const
+{
+    HStatus found;
+    const HPlug influences = findPlug("influence", &found);
+    if (!found || !path.isValid()) return hAnswer(status, false, 0u);
+    const std::vector<std::pair<int, HDagPath>> all = influencesOf(influences);
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (all[k].second.node() == path.node()) return hAnswer(status, true, static_cast<unsigned>(k));
+    return hAnswer(status, false, 0u);
+}
+
+HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                                   const HDoubleArray& values, bool normalize, HDoubleArray* oldValues)
+{
+    std::vector<std::size_t> points;
+    unsigned column = 0;
+    if (!weightPoints(shape, component, influence, points, column)) return HStatus::kFailure;
+    if (values.length() != points.size() && values.length() != 1) return HStatus::kInvalidParameter;
+    for (double value : values)
+        if (!std::isfinite(value)) return HStatus::kInvalidParameter;
+    if (oldValues && !getWeights(shape, component, influence, *oldValues)) return HStatus::kFailure;
+    const HPlug list = findPlug("weightList");
+    const HPlug weightsOf = list.child(0u);
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+        const double value = values[values.length() == 1 ? 0u : static_cast<unsigned>(k)];
+        HPlug row = weightsOf;
+        row.selectAncestorLogicalIndex(static_cast<unsigned>(points[k]), list.attribute());
+        if (normalize)
+        {
+            // the other influences share what is left, in their proportions
+            HIntArray columns;
+            row.getExistingArrayAttributeIndices(columns);
+            double others = 0.0;
+            for (int c : columns)
+                if (c != static_cast<int>(column)) others += row.elementByLogicalIndex(unsigned(c)).asDouble();
+            for (int c : columns)
+                if (c != static_cast<int>(column) && others > 0.0)
+                {
+                    HPlug weight = row.elementByLogicalIndex(unsigned(c));
+                    weight.setValue(weight.asDouble() * (1.0 - value) / others);
+                }
+        }
+        HPlug target = row.elementByLogicalIndex(column);
+        const HStatus set = target.setValue(value);
+        if (!set) return set;
+    }
     return HStatus::kSuccess;
 }
 
@@ -224,6 +287,94 @@ HStatus HFnBlendShapeDeformer::weightIndexList(HIntArray& indices) const
     const HPlug weights = findPlug("weight", &found);
     if (found) indices = HIntArray(elementsOf(weights));
     return found;
+}
+
+namespace
+{
+// The mesh or surface shape an object stands for (a transform: its first one that is shown).
+const HSceneNode* geometryShape(const HObject& object)
+{
+    HScene& scene = hostScene();
+    const HSceneNode* n = scene.node(object);
+    if (!n) return nullptr;
+    if (n->mesh || n->surface) return n;
+    if (!n->isTransform()) return nullptr;
+    for (std::uint64_t child : n->children)
+    {
+        const HSceneNode* c = scene.node(child);
+        if ((c->mesh || c->surface) && !scene.isIntermediate(*c)) return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+HObject HFnBlendShapeDeformer::create(const HObject& baseObject, int, int, HStatus* status)
+{
+    HScene& scene = hostScene();
+    const HSceneNode* shape = geometryShape(baseObject);
+    std::string ignored;
+    HSceneNode* made = shape ? scene.create(HFn::kBlendShape, "", 0, false, ignored) : nullptr;
+    if (!made) return hAnswer(status, false, HObject());
+    const std::uint64_t serial = made->serial;
+    unsigned index = 0;
+    if (!HDeformCommands::insertDeformer(scene, serial, shape->serial, index, ignored))
+    {
+        scene.remove(serial);
+        return hAnswer(status, false, HObject());
+    }
+    attach(scene.node(serial)->object(), status);
+    return mObject;
+}
+
+HStatus HFnBlendShapeDeformer::addBaseObject(const HObject& object)
+{
+    const HSceneNode* shape = geometryShape(object);
+    if (!attached() || !shape) return HStatus::kFailure;
+    for (const auto& [index, output] : outputs())
+        if (output == shape->object()) return HStatus::kSuccess;
+    unsigned index = 0;
+    std::string ignored;
+    return HDeformCommands::insertDeformer(hostScene(), mObject.serial(), shape->serial, index, ignored)
+               ? HStatus::kSuccess
+               : HStatus::kFailure;
+}
+
+HStatus HFnBlendShapeDeformer::addTarget(const HObject& baseObject, int weightIndex, const HObject& newTarget,
+                                         double fullWeight)
+{
+    const HSceneNode* base = geometryShape(baseObject);
+    const HSceneNode* target = geometryShape(newTarget);
+    if (!attached() || !base || !target || weightIndex < 0) return HStatus::kFailure;
+    if (fullWeight != 1.0 || (base->mesh != nullptr) != (target->mesh != nullptr)) return HStatus::kInvalidParameter;
+    int baseIndex = -1;
+    for (const auto& [index, output] : outputs())
+        if (output == base->object()) baseIndex = index;
+    if (baseIndex < 0) return HStatus::kInvalidParameter;
+    HScene& scene = hostScene();
+    const std::string group = scene.uniqueName(mObject.serial()) + ".target[" + std::to_string(baseIndex) +
+                              "].targetGroup[" + std::to_string(weightIndex) + "]";
+    HPlug geometries;
+    HPlug source;
+    HPlug weight;
+    std::string error;
+    if (!scene.plugFromText(group + ".targetGeometry", geometries, error) ||
+        !scene.plugFromText(scene.uniqueName(target->serial) + (target->mesh ? ".outMesh" : ".outSurface"), source,
+                            error) ||
+        !scene.plugFromText(scene.uniqueName(mObject.serial()) + ".weight[" + std::to_string(weightIndex) + "]",
+                            weight, error))
+        return HStatus::kFailure;
+    HIntArray used;
+    geometries.getExistingArrayAttributeIndices(used);
+    int next = 0;
+    for (int k : used)
+        next = std::max(next, k + 1);
+    HPlug element = geometries.elementByLogicalIndex(static_cast<unsigned>(next));
+    if (!scene.connect(source, element, error)) return HStatus::kFailure;
+    // the weight exists from now on, at 0
+    double current = 0.0;
+    scene.readNumber(weight, current, error);
+    scene.writeNumber(weight, current, error);
+    return HStatus::kSuccess;
 }
 
 HStatus HFnBlendShapeDeformer::getBaseObjects(HObjectArray& objects) const

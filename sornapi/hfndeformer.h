@@ -54,9 +54,20 @@ public:
     unsigned influenceObjects(HDagPathArray& paths, HStatus* status = nullptr) const;
     HStatus getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
                        HDoubleArray& weights) const;
+    // The influence's position among influenceObjects, which getWeights and setWeights take.
+    unsigned indexForInfluenceObject(const HDagPath& path, HStatus* status = nullptr) const;
+    // Sets one influence's weight on the points of a component (every point for the null component):
+    // one value per point, or one for all; with normalize the point's other weights share the rest
+    // in their proportions. oldValues, when given, receives the weights before.
+    HStatus setWeights(const HDagPath& shape, const HObject& component, unsigned influence,
+                       const HDoubleArray& values, bool normalize = true, HDoubleArray* oldValues = nullptr);
 
 protected:
     bool accepts(const HObject& object) const override;
+    // The weight-list rows of a component's points (after those of the geometries before it) and the
+    // weight column of an influence.
+    bool weightPoints(const HDagPath& shape, const HObject& component, unsigned influence,
+                      std::vector<std::size_t>& points, unsigned& column) const;
 };
 
 class HFnBlendShapeDeformer : public HFnGeometryFilter
@@ -64,6 +75,15 @@ class HFnBlendShapeDeformer : public HFnGeometryFilter
 public:
     HFnBlendShapeDeformer() = default;
     explicit HFnBlendShapeDeformer(const HObject& object, HStatus* status = nullptr);
+
+    // Makes a blend shape deforming the shape of baseObject (a shape, or a transform's first mesh or
+    // surface shape) and attaches to it; the origins change nothing here.
+    HObject create(const HObject& baseObject, int origin = 0, int targetOrigin = 0, HStatus* status = nullptr);
+    // Puts the shape into the deformer's chain, unless it deforms it already.
+    HStatus addBaseObject(const HObject& object);
+    // Feeds a target shape's geometry to the weight's next target of a base object, the weight made
+    // when missing (full weight 1 only, as the stand-in keeps no in-between targets).
+    HStatus addTarget(const HObject& baseObject, int weightIndex, const HObject& newTarget, double fullWeight);
 
     unsigned numWeights(HStatus* status = nullptr) const;
     HStatus weightIndexList(HIntArray& indices) const;

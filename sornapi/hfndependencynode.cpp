@@ -1,6 +1,7 @@
 #include "sornapi/hfndependencynode.h"
 
 #include "sornapi/hhost.h"
+#include "sornapi/hkinds.h"
 #include "sornapi/hscene.h"
 
 #include <algorithm>
@@ -161,6 +162,34 @@ HFnDagNode::HFnDagNode(const HObject& object, HStatus* status)
 HFnDagNode::HFnDagNode(const HDagPath& path, HStatus* status)
 {
     attachPath(path, status);
+}
+
+HObject HFnDagNode::createKind(HFn::Type kind, const HObject& parent, HStatus* status, bool ownTransform)
+{
+    HScene& scene = hostScene();
+    const HSceneNode* above = parent.isNull() ? nullptr : scene.node(parent);
+    std::string ignored;
+    const HSceneNode* made = parent.isNull() || above
+                                 ? scene.createWithParent(kind, above ? above->serial : 0, ownTransform, ignored)
+                                 : nullptr;
+    mObject = HObject();
+    mPath = HDagPath();
+    if (!made) return hAnswer(status, false, HObject());
+    attachObject(made->object(), status);
+    return mObject;
+}
+
+HObject HFnDagNode::create(const HString& type, const HObject& parent, HStatus* status)
+{
+    const HKindInfo* info = HKinds::byName(type.str());
+    if (!info || !info->dag || !info->creatable) return hAnswer(status, false, HObject());
+    const HObject made = createKind(info->code, parent, status);
+    if (made.isNull() || !parent.isNull() || HKinds::isTransform(info->code)) return made;
+    // the transform made for a shape at the top
+    HFnDagNode shape(made);
+    const HObject top = shape.parent(0);
+    attachObject(top, status);
+    return mObject;
 }
 
 bool HFnDagNode::accepts(const HObject& object) const

@@ -92,6 +92,11 @@ public:
     explicit HFnDagNode(const HObject& object, HStatus* status = nullptr);
     explicit HFnDagNode(const HDagPath& path, HStatus* status = nullptr);
 
+    // Makes a node of a kind named by its type name ("locator", "transform", ...) under parent (a null
+    // object: at the top) and attaches to it; a shape made at the top gets a transform of its own,
+    // which is then what is returned and attached to.
+    HObject create(const HString& type, const HObject& parent = HObject(), HStatus* status = nullptr);
+
     HStatus getPath(HDagPath& path) const;
     HDagPath dagPath(HStatus* status = nullptr) const;
     HString fullPathName(HStatus* status = nullptr) const;
@@ -112,6 +117,10 @@ protected:
     void attachObject(const HObject& object, HStatus* status);
     // Attaches to a path's last node, or, for a shape's function set given a transform, to its one shape.
     void attachPath(const HDagPath& path, HStatus* status, bool toShape = false);
+    // Makes a node of a kind under parent (a null object: at the top) and attaches to it; a shape made
+    // at the top, or with ownTransform, gets a transform of its own. A null object when the kind or
+    // the parent does not fit.
+    HObject createKind(HFn::Type kind, const HObject& parent, HStatus* status, bool ownTransform = false);
 
     HDagPath mPath;
 };

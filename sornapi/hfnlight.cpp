@@ -37,6 +37,26 @@ SORN_SHAPE_FUNCTION_SET(HFnCamera, HFn::kCamera)
 
 #undef SORN_SHAPE_FUNCTION_SET
 
+HObject HFnPointLight::create(const HObject& parent, HStatus* status)
+{
+    return createKind(HFn::kPointLight, parent, status, true);
+}
+
+HObject HFnDirectionalLight::create(const HObject& parent, HStatus* status)
+{
+    return createKind(HFn::kDirectionalLight, parent, status, true);
+}
+
+HObject HFnSpotLight::create(const HObject& parent, HStatus* status)
+{
+    return createKind(HFn::kSpotLight, parent, status, true);
+}
+
+HObject HFnCamera::create(const HObject& parent, HStatus* status)
+{
+    return createKind(HFn::kCamera, parent, status, true);
+}
+
 HColor HFnLight::color(HStatus* status) const
 {
     return readColor("color", status);

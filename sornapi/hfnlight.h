@@ -37,6 +37,9 @@ public:
     HFnPointLight() = default;
     explicit HFnPointLight(const HObject& object, HStatus* status = nullptr);
     explicit HFnPointLight(const HDagPath& path, HStatus* status = nullptr);
+    // Makes the shape with a transform of its own under parent (a null object: at the top), attaches
+    // to the shape and returns it.
+    HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
 
 protected:
     bool accepts(const HObject& object) const override;
@@ -48,6 +51,9 @@ public:
     HFnDirectionalLight() = default;
     explicit HFnDirectionalLight(const HObject& object, HStatus* status = nullptr);
     explicit HFnDirectionalLight(const HDagPath& path, HStatus* status = nullptr);
+    // Makes the shape with a transform of its own under parent (a null object: at the top), attaches
+    // to the shape and returns it.
+    HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
 
 protected:
     bool accepts(const HObject& object) const override;
@@ -59,6 +65,9 @@ public:
     HFnSpotLight() = default;
     explicit HFnSpotLight(const HObject& object, HStatus* status = nullptr);
     explicit HFnSpotLight(const HDagPath& path, HStatus* status = nullptr);
+    // Makes the shape with a transform of its own under parent (a null object: at the top), attaches
+    // to the shape and returns it.
+    HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
 
     double coneAngle(HStatus* status = nullptr) const;
     HStatus setConeAngle(double angle);
@@ -82,6 +91,9 @@ public:
     HFnCamera() = default;
     explicit HFnCamera(const HObject& object, HStatus* status = nullptr);
     explicit HFnCamera(const HDagPath& path, HStatus* status = nullptr);
+    // Makes the shape with a transform of its own under parent (a null object: at the top), attaches
+    // to the shape and returns it.
+    HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
 
     double nearClippingPlane(HStatus* status = nullptr) const;
     HStatus setNearClippingPlane(double value);

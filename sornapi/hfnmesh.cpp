@@ -3,6 +3,7 @@
 #include "sornapi/hscene.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -400,4 +401,247 @@ HStatus HItMeshPolygon::getVertices(HIntArray& vertices) const
 {
     const int polygon = index();
     return polygon < 0 ? HStatus::kFailure : mMesh.getPolygonVertices(polygon, vertices);
+}
+
+HMeshData* HFnMesh::editable()
+{
+    HSceneNode* n = attached() ? hostScene().node(mObject) : nullptr;
+    return n ? n->mesh.get() : nullptr;
+}
+
+int HFnMesh::faceVertexOf(int polygon, int vertex) const
+{
+    const HMeshData* mesh = data();
+    if (!mesh || !inRange(polygon, mesh->counts.size())) return -1;
+    const std::size_t p = static_cast<std::size_t>(polygon);
+    for (int l = 0; l < mesh->counts[p]; ++l)
+        if (mesh->vertices[static_cast<std::size_t>(mesh->offsets[p] + l)] == vertex) return mesh->offsets[p] + l;
+    return -1;
+}
+
+HObject HFnMesh::create(int numVertices, int numPolygons, const HFloatPointArray& vertexArray,
+                        const HIntArray& polygonCounts, const HIntArray& polygonConnects, const HObject& parent,
+                        HStatus* status)
+{
+    if (numVertices < 0 || numPolygons < 0 || static_cast<unsigned>(numVertices) > vertexArray.length())
+        return hAnswer(status, false, HObject());
+    std::vector<HPoint> points;
+    points.reserve(static_cast<std::size_t>(numVertices));
+    for (int i = 0; i < numVertices; ++i)
+    {
+        const HFloatPoint& p = vertexArray[static_cast<unsigned>(i)];
+        points.emplace_back(p.x, p.y, p.z);
+    }
+    // polygons of fewer than three vertices are left out with their vertices
+    std::vector<int> counts;
+    std::vector<int> vertices;
+    std::size_t at = 0;
+    const std::vector<int>& connects = polygonConnects.items();
+    const unsigned polygons = std::min(polygonCounts.length(), static_cast<unsigned>(numPolygons));
+    for (unsigned p = 0; p < polygons; ++p)
+    {
+        const int count = polygonCounts[p];
+        if (count < 0 || at + static_cast<std::size_t>(count) > connects.size())
+            return hAnswer(status, false, HObject());
+        if (count >= 3)
+        {
+            counts.push_back(count);
+            vertices.insert(vertices.end(), connects.begin() + static_cast<std::ptrdiff_t>(at),
+                            connects.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(count)));
+        }
+        at += static_cast<std::size_t>(count);
+    }
+    HMeshData geometry;
+    std::string ignored;
+    if (!geometry.setTopology(std::move(points), std::move(counts), std::move(vertices), ignored))
+        return hAnswer(status, false, HObject());
+    HUvSet map;
+    map.name = "map1";
+    map.ids.assign(geometry.vertices.size(), -1);
+    geometry.setUvSet(std::move(map), ignored);
+
+    const HObject made = createKind(HFn::kMesh, parent, status);
+    if (made.isNull()) return made;
+    *editable() = std::move(geometry);
+    // made at the top: the transform made for it is what comes back
+    return parent.isNull() ? HFnDagNode(made).parent(0) : made;
+}
+
+HObject HFnMesh::copy(const HObject& source, const HObject& parent, HStatus* status)
+{
+    const HFnMesh from(source);
+    const HMeshData* geometry = from.data();
+    if (!geometry) return hAnswer(status, false, HObject());
+    HMeshData kept = *geometry;
+    const HObject made = createKind(HFn::kMesh, parent, status);
+    if (made.isNull()) return made;
+    *editable() = std::move(kept);
+    // made at the top: the transform made for it is what comes back
+    return parent.isNull() ? HFnDagNode(made).parent(0) : made;
+}
+
+HStatus HFnMesh::setPoints(const HPointArray& points, HSpace::Space space)
+{
+    HMeshData* mesh = editable();
+    if (!mesh) return HStatus::kFailure;
+    if (points.length() != mesh->points.size()) return HStatus::kInvalidParameter;
+    const HMatrix back = spaceMatrix(space, false).inverse();
+    std::vector<HPoint> moved;
+    for (const HPoint& p : points)
+    {
+        moved.push_back(space == HSpace::kWorld ? p * back : p);
+        if (!std::isfinite(moved.back().x) || !std::isfinite(moved.back().y) || !std::isfinite(moved.back().z))
+            return HStatus::kInvalidParameter;
+    }
+    // the topology, normals, UVs and colours stay
+    mesh->points = std::move(moved);
+    return HStatus::kSuccess;
+}
+
+HStatus HFnMesh::setVertexNormals(const HVectorArray& normals, const HIntArray& vertexList, HSpace::Space space)
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    if (normals.length() != vertexList.length()) return HStatus::kInvalidParameter;
+    HIntArray faces;
+    HIntArray vertices;
+    HVectorArray each;
+    for (unsigned k = 0; k < vertexList.length(); ++k)
+    {
+        if (!inRange(vertexList[k], mesh->points.size())) return HStatus::kInvalidParameter;
+        const auto [first, last] = mesh->faceVerticesAt(vertexList[k]);
+        for (const int* fv = first; fv != last; ++fv)
+        {
+            // the polygon of the face-vertex
+            const auto after = std::upper_bound(mesh->offsets.begin(), mesh->offsets.end(), *fv);
+            faces.append(static_cast<int>(after - mesh->offsets.begin()) - 1);
+            vertices.append(vertexList[k]);
+            each.append(normals[k]);
+        }
+    }
+    return setFaceVertexNormals(each, faces, vertices, space);
+}
+
+HStatus HFnMesh::setFaceVertexNormals(const HVectorArray& normals, const HIntArray& faceList,
+                                      const HIntArray& vertexList, HSpace::Space space)
+{
+    HMeshData* mesh = editable();
+    if (!mesh) return HStatus::kFailure;
+    if (normals.length() != faceList.length() || normals.length() != vertexList.length())
+        return HStatus::kInvalidParameter;
+    std::vector<HVector> all = mesh->normals;
+    std::vector<int> ids = mesh->normalIds;
+    const HMatrix back = spaceMatrix(space, true).inverse();
+    for (unsigned k = 0; k < normals.length(); ++k)
+    {
+        const int fv = faceVertexOf(faceList[k], vertexList[k]);
+        if (fv < 0) return HStatus::kInvalidParameter;
+        all.push_back(space == HSpace::kWorld ? (normals[k] * back).normal() : normals[k]);
+        ids[static_cast<std::size_t>(fv)] = static_cast<int>(all.size()) - 1;
+    }
+    std::string ignored;
+    return mesh->setNormals(std::move(all), std::move(ids), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+}
+
+HStatus HFnMesh::setVertexColors(const HColorArray& colors, const HIntArray& vertexList)
+{
+    const HMeshData* mesh = data();
+    if (!mesh) return HStatus::kFailure;
+    if (colors.length() != vertexList.length()) return HStatus::kInvalidParameter;
+    HColorArray each;
+    HIntArray faces;
+    HIntArray vertices;
+    for (unsigned k = 0; k < vertexList.length(); ++k)
+    {
+        if (!inRange(vertexList[k], mesh->points.size())) return HStatus::kInvalidParameter;
+        const auto [first, last] = mesh->faceVerticesAt(vertexList[k]);
+        for (const int* fv = first; fv != last; ++fv)
+        {
+            const auto after = std::upper_bound(mesh->offsets.begin(), mesh->offsets.end(), *fv);
+            faces.append(static_cast<int>(after - mesh->offsets.begin()) - 1);
+            vertices.append(vertexList[k]);
+            each.append(colors[k]);
+        }
+    }
+    return setFaceVertexColors(each, faces, vertices);
+}
+
+HStatus HFnMesh::setFaceVertexColors(const HColorArray& colors, const HIntArray& faceList, const HIntArray& vertexList)
+{
+    HMeshData* mesh = editable();
+    if (!mesh) return HStatus::kFailure;
+    if (colors.length() != faceList.length() || colors.length() != vertexList.length())
+        return HStatus::kInvalidParameter;
+    std::vector<HColor> all = mesh->colors;
+    if (all.empty()) all.assign(mesh->vertices.size(), HColor(-1.0f, -1.0f, -1.0f, -1.0f));
+    for (unsigned k = 0; k < colors.length(); ++k)
+    {
+        const int fv = faceVertexOf(faceList[k], vertexList[k]);
+        if (fv < 0) return HStatus::kInvalidParameter;
+        all[static_cast<std::size_t>(fv)] = colors[k];
+    }
+    std::string ignored;
+    return mesh->setColors(std::move(all), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+}
+
+HString HFnMesh::createUVSet(const HString& name, HStatus* status)
+{
+    HMeshData* mesh = editable();
+    if (!mesh || name.length() == 0) return hAnswer(status, false, HString());
+    std::string chosen = name.str();
+    for (int n = 1; mesh->uvSet(chosen); ++n)
+        chosen = name.str() + std::to_string(n);
+    HUvSet set;
+    set.name = chosen;
+    set.ids.assign(mesh->vertices.size(), -1);
+    std::string ignored;
+    mesh->setUvSet(std::move(set), ignored);
+    return hAnswer(status, true, HString(chosen));
+}
+
+HStatus HFnMesh::renameUVSet(const HString& name, const HString& newName)
+{
+    HMeshData* mesh = editable();
+    if (!mesh) return HStatus::kFailure;
+    if (newName.length() == 0 || (name.str() != newName.str() && mesh->uvSet(newName.str())))
+        return HStatus::kInvalidParameter;
+    for (HUvSet& set : mesh->uvSets)
+        if (set.name == name.str())
+        {
+            set.name = newName.str();
+            return HStatus::kSuccess;
+        }
+    return HStatus::kInvalidParameter;
+}
+
+HStatus HFnMesh::setUVs(const HFloatArray& u, const HFloatArray& v, const HString* set)
+{
+    HMeshData* mesh = editable();
+    const HUvSet* found = findSet(mesh, set);
+    if (!found) return HStatus::kFailure;
+    if (u.length() != v.length()) return HStatus::kInvalidParameter;
+    HUvSet changed = *found;
+    changed.u = u.items();
+    changed.v = v.items();
+    for (int& id : changed.ids)
+        if (!inRange(id, changed.u.size())) id = -1;
+    std::string ignored;
+    return mesh->setUvSet(std::move(changed), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+}
+
+HStatus HFnMesh::assignUVs(const HIntArray& uvCounts, const HIntArray& uvIds, const HString* set)
+{
+    HMeshData* mesh = editable();
+    const HUvSet* found = findSet(mesh, set);
+    if (!found) return HStatus::kFailure;
+    if (uvCounts.items() != mesh->counts || uvIds.length() != mesh->vertices.size()) return HStatus::kInvalidParameter;
+    HUvSet changed = *found;
+    changed.ids = uvIds.items();
+    std::string ignored;
+    return mesh->setUvSet(std::move(changed), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
+}
+
+HStatus HFnMesh::updateSurface()
+{
+    return data() ? HStatus::kSuccess : HStatus::kFailure;
 }

@@ -19,7 +19,18 @@
 //   getFaceVertexColorIndex the face-vertex's position in that list;
 // - the iterators walk every vertex or polygon in index order, or those a component of their kind
 //   names, in its order (indices beyond the mesh left out); a vertex's normals are those its
-//   face-vertices use, each once, in face-vertex order.
+//   face-vertices use, each once, in face-vertex order;
+// - create takes the polygons of the count list (at most numPolygons of them) and leaves out those of
+//   fewer than three vertices with their vertices, so the mesh may hold fewer polygons than asked;
+//   the new mesh has the empty UV set "map1"; made at the top, the shape gets a transform of its own,
+//   which create returns (the function set stays on the shape); copy makes a new shape with the same geometry under parent;
+// - the normal setters take the space codes of the getters and store object-space normals; the
+//   colour setters set every face-vertex of a vertex, or the face-vertices named; every setter
+//   refuses lists of unequal length or indices beyond the mesh (status code 3) and changes nothing;
+// - setUVs replaces a set's UVs (its ids then stay only where they still fit), assignUVs its ids from
+//   the polygon counts (which must be the mesh's) and one id per face-vertex; createUVSet makes an
+//   empty set with the name made unique among the mesh's sets and gives the name back;
+// - updateSurface changes nothing (the stand-in draws nothing).
 #pragma once
 
 #include "sornapi/hfndependencynode.h"
@@ -35,6 +46,23 @@ public:
     HFnMesh() = default;
     explicit HFnMesh(const HObject& object, HStatus* status = nullptr);
     explicit HFnMesh(const HDagPath& path, HStatus* status = nullptr);
+
+    HObject create(int numVertices, int numPolygons, const HFloatPointArray& vertexArray,
+                   const HIntArray& polygonCounts, const HIntArray& polygonConnects,
+                   const HObject& parent = HObject(), HStatus* status = nullptr);
+    HObject copy(const HObject& source, const HObject& parent = HObject(), HStatus* status = nullptr);
+    HStatus setPoints(const HPointArray& points, HSpace::Space space = HSpace::kObject);
+    HStatus setVertexNormals(const HVectorArray& normals, const HIntArray& vertexList,
+                             HSpace::Space space = HSpace::kObject);
+    HStatus setFaceVertexNormals(const HVectorArray& normals, const HIntArray& faceList, const HIntArray& vertexList,
+                                 HSpace::Space space = HSpace::kObject);
+    HStatus setVertexColors(const HColorArray& colors, const HIntArray& vertexList);
+    HStatus setFaceVertexColors(const HColorArray& colors, const HIntArray& faceList, const HIntArray& vertexList);
+    HString createUVSet(const HString& name, HStatus* status = nullptr);
+    HStatus renameUVSet(const HString& name, const HString& newName);
+    HStatus setUVs(const HFloatArray& u, const HFloatArray& v, const HString* set = nullptr);
+    HStatus assignUVs(const HIntArray& uvCounts, const HIntArray& uvIds, const HString* set = nullptr);
+    HStatus updateSurface();
 
     int numVertices(HStatus* status = nullptr) const;
     int numPolygons(HStatus* status = nullptr) const;
@@ -65,6 +93,9 @@ protected:
     friend class HItMeshVertex;
     bool accepts(const HObject& object) const override;
     const HMeshData* data() const;
+    HMeshData* editable();
+    // The face-vertex of a vertex of a polygon, or -1 when the polygon does not use it.
+    int faceVertexOf(int polygon, int vertex) const;
     // The matrix that takes object space to the space asked for; the normals' own when forNormals.
     HMatrix spaceMatrix(HSpace::Space space, bool forNormals) const;
 };

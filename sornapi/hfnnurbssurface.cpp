@@ -1,5 +1,7 @@
 #include "sornapi/hfnnurbssurface.h"
 
+#include <algorithm>
+
 #include "sornapi/hscene.h"
 
 namespace
@@ -9,6 +11,29 @@ bool inRange(int index, std::size_t size)
     return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 } // namespace
+
+HObject HFnNurbsSurface::create(const HPointArray& controlVertices, const HDoubleArray& uKnotSequences,
+                                const HDoubleArray& vKnotSequences, unsigned degreeInU, unsigned degreeInV, Form formU,
+                                Form formV, bool, const HObject& parent, HStatus* status)
+{
+    HSurfaceData surface;
+    surface.degreeU = static_cast<int>(std::min(degreeInU, 64u));
+    surface.degreeV = static_cast<int>(std::min(degreeInV, 64u));
+    surface.formU = formU;
+    surface.formV = formV;
+    surface.knotsU = uKnotSequences.items();
+    surface.knotsV = vKnotSequences.items();
+    surface.cvsU = static_cast<int>(surface.knotsU.size()) - surface.degreeU + 1;
+    surface.cvsV = static_cast<int>(surface.knotsV.size()) - surface.degreeV + 1;
+    surface.cvs = controlVertices.items();
+    std::string ignored;
+    if (surface.cvsU < 1 || surface.cvsV < 1 || !HSurfaceData::check(surface, ignored))
+        return hAnswer(status, false, HObject());
+    const HObject made = createKind(HFn::kNurbsSurface, parent, status);
+    if (made.isNull()) return made;
+    *hostScene().node(made)->surface = std::move(surface);
+    return parent.isNull() ? HFnDagNode(made).parent(0) : made;
+}
 
 HFnNurbsSurface::HFnNurbsSurface(const HObject& object, HStatus* status)
 {

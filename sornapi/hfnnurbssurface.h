@@ -37,6 +37,13 @@ public:
     explicit HFnNurbsSurface(const HObject& object, HStatus* status = nullptr);
     explicit HFnNurbsSurface(const HDagPath& path, HStatus* status = nullptr);
 
+    // Makes a surface shape under parent (a null object: at the top with a transform of its own, which
+    // is returned) from CVs numbered u * (CVs in V) + v, the CV counts following from the knot counts
+    // and degrees; a surface that does not check out (hgeometry.h) makes nothing. Weights are not kept.
+    HObject create(const HPointArray& controlVertices, const HDoubleArray& uKnotSequences,
+                   const HDoubleArray& vKnotSequences, unsigned degreeInU, unsigned degreeInV, Form formU, Form formV,
+                   bool createRational, const HObject& parent = HObject(), HStatus* status = nullptr);
+
     int degreeU(HStatus* status = nullptr) const;
     int degreeV(HStatus* status = nullptr) const;
     Form formInU(HStatus* status = nullptr) const;

@@ -26,6 +26,11 @@ public:
     explicit HFnSet(const HObject& object, HStatus* status = nullptr);
 
     HStatus getMembers(HSelectionList& members, bool flatten) const;
+    // Adds the items (each once); an item that names nothing, or the set itself, adds none of them
+    // (status code 3).
+    HStatus addMembers(const HSelectionList& list);
+    // Takes out the members equal to the items; items the set does not hold change nothing.
+    HStatus removeMembers(const HSelectionList& list);
     Restriction restriction(HStatus* status = nullptr) const;
 
 protected:

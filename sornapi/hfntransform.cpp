@@ -276,6 +276,11 @@ HStatus HFnTransform::enableLimit(LimitType type, bool on)
     return findPlug("limitEnable").elementByLogicalIndex(static_cast<unsigned>(type)).setValue(on);
 }
 
+HObject HFnIkJoint::create(const HObject& parent, HStatus* status)
+{
+    return createKind(HFn::kJoint, parent, status);
+}
+
 HFnIkJoint::HFnIkJoint(const HObject& object, HStatus* status)
 {
     attachObject(object, status);

@@ -102,6 +102,9 @@ public:
     explicit HFnIkJoint(const HObject& object, HStatus* status = nullptr);
     explicit HFnIkJoint(const HDagPath& path, HStatus* status = nullptr);
 
+    // Makes a joint under parent (a null object: at the top) and attaches to it.
+    HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
+
     HStatus getOrientation(HEulerRotation& orientation) const;
     HStatus setOrientation(const HEulerRotation& orientation);
 

@@ -39,6 +39,7 @@ void HHost::resetSession()
     mRecord->clear();
     mEcho = false;
     mSolver = false;
+    mPreferences = Preferences();
     HImage::forgetFormats();
     mOutput = &std::cout;
     mErrorOutput = &std::cerr;
@@ -73,13 +74,20 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
     else
     {
         ++mDepth;
+        mOpenEntries.push_back(entry);
         status = mInterpreter->run(text, result, error);
+        mOpenEntries.pop_back();
         --mDepth;
     }
     if (!error.empty()) showError(error);
     if (!status) result = HValue();
     mRecord->setStatus(entry, status.statusCode());
     return status;
+}
+
+void HHost::recordCall(const HCall& call)
+{
+    if (!mOpenEntries.empty()) mRecord->addCall(mOpenEntries.back(), HRecordedCall{call.verb, call.words});
 }
 
 HObject HHost::addPlugin(const std::string& path)

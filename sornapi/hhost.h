@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct HCall;
 class HInterpreter;
 class HRecorder;
 class HResponder;
@@ -81,6 +82,17 @@ public:
     void setApiVersion(int version) { mApiVersion = version; }
     bool echo() const { return mEcho; }
     void setEcho(bool on) { mEcho = on; }
+    // The host's own windows and preferences as the import's commands see them: batch mode (off),
+    // the attribute editor's and channel box's visibility (on) and the integer option variables
+    // (an unset one reads 0). A new session restores them.
+    struct Preferences
+    {
+        bool batch = false;
+        bool attributeEditorVisible = true;
+        bool channelBoxVisible = true;
+        std::map<std::string, int> optionVars;
+    };
+    Preferences& preferences() { return mPreferences; }
     // The character solver (hsolver.h); off at start and in every new session.
     bool solver() const { return mSolver; }
     void setSolver(bool on) { mSolver = on; }
@@ -88,6 +100,9 @@ public:
     // Runs a command string from outside the interpreter: records it, echoes it to the output when
     // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
     HStatus execute(const std::string& text, bool echo, bool undo, HValue& result);
+    // Adds a statement the interpreter is about to run to the record entry of the command being run
+    // from outside (nothing outside such a command).
+    void recordCall(const HCall& call);
 
     HObject addPlugin(const std::string& path);
     // Forgets the plug-in and removes what it left registered; returns the names removed.
@@ -126,7 +141,9 @@ private:
     int mApiVersion = kApi65;
     bool mEcho = false;
     bool mSolver = false;
+    Preferences mPreferences;
     int mDepth = 0;
+    std::vector<std::size_t> mOpenEntries; // the record entries of the commands running, innermost last
     std::uint64_t mNextSerial = 1;
     std::map<std::uint64_t, HPluginRecord> mPlugins;
     std::map<std::string, HCommandRegistration> mCommands;

@@ -297,6 +297,7 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
     HCall call;
     HStatus status = resolve(tokens, call, error);
     if (!status) return status;
+    mHost.recordCall(call);
 
     if (const HCommandDef* def = HBuiltins::find(call.verb)) return def->run(mHost, call, result, error);
 
@@ -352,6 +353,7 @@ HStatus HInterpreter::resolve(const HStatementTokens& tokens, HCall& call, std::
         Word resolved;
         HStatus status = word(tokens[at], resolved, error);
         if (!status) return status;
+        call.words.push_back(resolved.text);
         words.push_back(std::move(resolved));
     }
     if (!def)

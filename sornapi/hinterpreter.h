@@ -55,6 +55,8 @@ struct HCall
     Mode mode = Mode::Create;
     std::vector<HFlagUse> flags;
     std::vector<std::string> args;
+    // every word after the verb as resolved, in the order written (flags and their arguments included)
+    std::vector<std::string> words;
 
     // The last use of a flag, by its table name; null when absent.
     const HFlagUse* flag(std::string_view name) const;

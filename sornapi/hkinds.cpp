@@ -51,7 +51,10 @@ Attributes animCurveAttributes()
     HAttributePtr output = number("output", "o", 0.0);
     output->storable = false;
     output->keyable = false;
-    return {output};
+    // a curve whose input is fed is a driven key: it reads at the input's value, not at a time
+    HAttributePtr input = number("input", "i", 0.0);
+    input->keyable = false;
+    return {output, input};
 }
 
 Attributes dagAttributes()
@@ -100,7 +103,8 @@ Attributes cameraAttributes()
             number("horizontalFilmAperture", "hfa", 1.417),
             number("verticalFilmAperture", "vfa", 0.945),
             number("orthographic", "o", 0.0, Unit::None, HFnNumericData::kBoolean),
-            number("focusDistance", "fd", 5.0, Unit::Distance)};
+            number("focusDistance", "fd", 5.0, Unit::Distance),
+            number("clippingPlanes", "cpl", 1.0, Unit::None, HFnNumericData::kBoolean)};
 }
 
 HAttributePtr color(const char* longName, const char* shortName, double defaultValue)
@@ -264,13 +268,18 @@ Attributes weightGeometryFilterAttributes()
 
 Attributes clusterAttributes()
 {
-    return {HAttribute::numeric("relative", "rel", HFnNumericData::kBoolean)};
+    return {HAttribute::numeric("relative", "rel", HFnNumericData::kBoolean),
+            HAttribute::matrix("bindPreMatrix", "pm")};
 }
 
 Attributes skinClusterAttributes()
 {
-    return {weightList(0.0, HFnNumericData::kDouble), array(HAttribute::message("influence", "inf")),
-            HAttribute::matrix("geomMatrix", "gm"), HAttribute::message("bindPose", "bp")};
+    return {weightList(0.0, HFnNumericData::kDouble),
+            array(HAttribute::message("influence", "inf")),
+            array(HAttribute::matrix("bindPreMatrix", "pm")),
+            HAttribute::matrix("geomMatrix", "gm"),
+            HAttribute::message("bindPose", "bp"),
+            HAttribute::numeric("normalizeWeights", "nw", HFnNumericData::kInt, 1.0)};
 }
 
 Attributes blendShapeAttributes()
@@ -333,6 +342,7 @@ const Row kRows[] = {
     {HFn::kCamera, HFn::kDagNode, "camera", true, cameraAttributes},
     {HFn::kClusterHandle, HFn::kDagNode, "clusterHandle", true, none},
     {HFn::kPlainNullKind, HFn::kDagNode, "plainNull", true, none},
+    {HFn::kLocator, HFn::kPlainNullKind, "locator", true, none},
     {HFn::kLight, HFn::kDagNode, "light", false, lightAttributes},
     {HFn::kLightWithoutAttribute, HFn::kLight, "plainLight", true, none},
     {HFn::kPointLikeLight, HFn::kLight, "pointLikeLight", true, none},

@@ -6,7 +6,8 @@
 // children, "uv" two floats with U and V children, "[]" an array, "{...}" a compound's children;
 // "out" values are computed, neither stored nor set; geometry plugs hold no value, hattribute.h):
 // - node (2, the base of all): message (msg)
-// - animCurve (3): output (o), the curve's value at the current time
+// - animCurve (3): input (i) 0, output (o): the curve's value at the current time, or at the input's
+//   value when the input is fed (a driven key)
 // - dagNode (106, no node of its own): visibility (v) 1, intermediateObject (io) 0
 // - transform (109): translate3 (t) 0, rotate3 (r) 0, scale3 (s) 1, rotateOrder (ro) enum 0 to 5 for
 //   xyz, yzx, zxy, xzy, yxz, zyx, rotateAxis3 (ra) 0, rotatePivot3 (rp) 0, rotatePivotTranslate3 (rpt) 0,
@@ -17,8 +18,8 @@
 // - camera (244): nearClipPlane (ncp) 0.1, farClipPlane (fcp) 10000, focalLength (fl) 35 (mm),
 //   lensSqueezeRatio (lsr) 1, filmFit (ff) enum 1 (0 fill, 1 horizontal, 2 vertical, 3 overscan),
 //   horizontalFilmAperture (hfa) 1.417 and verticalFilmAperture (vfa) 0.945 (inches), orthographic (o) 0,
-//   focusDistance (fd) 5
-// - clusterHandle (245), plainNull (275): those of dagNode
+//   focusDistance (fd) 5, clippingPlanes (cpl) 1
+// - clusterHandle (245), plainNull (275), locator (43, a plain null): those of dagNode
 // - light (296, no node of its own): color (cl) 1 1 1 as a colour, intensity (in) 1
 // - plainLight (297), pointLikeLight (299), directionalLight (302), pointLight (303), pointLikeLightAlt
 //   (859): those of light; spotLight (304): coneAngle (ca) 0.6981317007977318 (40 degrees)
@@ -38,10 +39,11 @@
 // - geometryFilter (40, the deformers' base, no node of its own): envelope (en) 1, input[] (ip)
 //   {inputGeometry (ig) geometry, groupId (gi) 0}, outputGeometry[] (og) out geometry
 // - weightGeometryFilter (41, a geometry filter, no node of its own): weightList[] (wl) {weights[] (w)
-//   1}, geomMatrix[] (gm) identity, handle (hdl) message; cluster (338, one of them): relative (rel) 0;
-//   jointCluster (340, one of them)
+//   1}, geomMatrix[] (gm) identity, handle (hdl) message; cluster (338, one of them): relative (rel) 0,
+//   bindPreMatrix (pm) identity; jointCluster (340, one of them)
 // - skinCluster (665, a geometry filter): weightList[] (wl) {weights[] (w) 0}, influence[] (inf)
-//   message, geomMatrix (gm) identity, bindPose (bp) message
+//   message, bindPreMatrix[] (pm) identity, geomMatrix (gm) identity, bindPose (bp) message,
+//   normalizeWeights (nw) 1 (an int: 0 weights are left as set, else set weights move the others)
 // - blendShape (330, a geometry filter): weight[] (w) 0, target[] (tg) {targetGroup[] (tgg)
 //   {targetGeometry[] (tgo) geometry}}
 // - wrap (714, a geometry filter)

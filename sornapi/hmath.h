@@ -80,6 +80,22 @@ public:
     double w = 1.0;
 };
 
+// A point in single precision, as the mesh creation takes its vertices.
+class HFloatPoint
+{
+public:
+    HFloatPoint() = default;
+    HFloatPoint(float xValue, float yValue, float zValue, float wValue = 1.0f)
+        : x(xValue), y(yValue), z(zValue), w(wValue)
+    {
+    }
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+};
+
 class HColor
 {
 public:
@@ -189,3 +205,4 @@ using HVectorArray = HArrayOf<HVector>;
 using HPointArray = HArrayOf<HPoint>;
 using HColorArray = HArrayOf<HColor>;
 using HFloatArray = HArrayOf<float>;
+using HFloatPointArray = HArrayOf<HFloatPoint>;

@@ -39,6 +39,7 @@ struct HFn
         kGeometryFilter = 40,       // the base of every deformer; no node of its own
         kWeightGeometryFilter = 41, // a deformer with per-point weights; no node of its own
         kGroupId = 42,
+        kLocator = 43, // a shape that only marks a place (a plain null, 275)
         kDagNode = 106,
         kTransform = 109,
         kLookAt = 111,

@@ -267,6 +267,16 @@ HStatus HPlug::getValue(HObject& value) const
     return HStatus::kSuccess;
 }
 
+bool HPlug::isLocked(HStatus* status) const
+{
+    return hAnswer(status, hostScene().validPlug(*this), hostScene().isLocked(*this));
+}
+
+HStatus HPlug::setLocked(bool locked)
+{
+    return hostScene().setLocked(*this, locked) ? HStatus::kSuccess : HStatus::kFailure;
+}
+
 HStatus HPlug::setValue(double value)
 {
     std::string ignored;

@@ -17,7 +17,8 @@
 //   preceded by its parents only when one of them is an array ("input[2].groupId"), or by all of them
 //   when partialName asks for the full attribute path; partialName follows its flags for the node name,
 //   the full attribute path and long names, and always writes the indices of the attributes it names
-//   (the non-mandatory, instanced and alias flags change nothing here).
+//   (the non-mandatory, instanced and alias flags change nothing here);
+// - isLocked answers for the plug and the compounds above it; setLocked sets the plug's own lock.
 #pragma once
 
 #include "sornapi/hattribute.h"
@@ -84,6 +85,10 @@ public:
     // a null attribute, the nearest array) the logical index.
     HStatus selectAncestorLogicalIndex(unsigned index, const HObject& attribute = HObject());
     int getExistingArrayAttributeIndices(HIntArray& indices, HStatus* status = nullptr) const;
+
+    // A locked plug (or one whose compound parent is locked) takes no value and no incoming connection.
+    bool isLocked(HStatus* status = nullptr) const;
+    HStatus setLocked(bool locked);
 
     bool connectedTo(HPlugArray& plugs, bool asDestination, bool asSource, HStatus* status = nullptr) const;
     bool isConnected(HStatus* status = nullptr) const;

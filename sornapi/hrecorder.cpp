@@ -36,15 +36,22 @@ std::size_t HRecorder::addCommand(const std::string& text, bool echo, bool undo)
     return mNextId++;
 }
 
-void HRecorder::setStatus(std::size_t id, HStatus::Code status)
+HRecordEntry* HRecorder::entry(std::size_t id)
 {
     // nested commands come after their caller, so the entry is near the end
     for (std::size_t i = mIds.size(); i-- > 0;)
-        if (mIds[i] == id)
-        {
-            mEntries[i].status = status;
-            return;
-        }
+        if (mIds[i] == id) return &mEntries[i];
+    return nullptr;
+}
+
+void HRecorder::setStatus(std::size_t id, HStatus::Code status)
+{
+    if (HRecordEntry* found = entry(id)) found->status = status;
+}
+
+void HRecorder::addCall(std::size_t id, HRecordedCall call)
+{
+    if (HRecordEntry* found = entry(id)) found->calls.push_back(std::move(call));
 }
 
 void HRecorder::addDialog(HRecordEntry dialog)

@@ -156,6 +156,9 @@ void HScene::clear()
     mComponents.clear();
     mSetsOfNode.clear();
     mCharacters.clear();
+    mNamespaces.clear();
+    mNamespaceSet.clear();
+    mCurrentNamespace.clear();
     mSettings = HSceneSettings();
     HAttribute::forgetDynamic();
 }
@@ -182,6 +185,136 @@ bool HScene::validName(std::string_view name)
     auto start = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9') || c == ':'; };
     return !name.empty() && start(name.front()) && std::all_of(name.begin(), name.end(), rest);
+}
+
+namespace
+{
+bool nameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool nameChar(char c)
+{
+    return nameStart(c) || (c >= '0' && c <= '9');
+}
+
+// A namespace's own name: a letter or "_" followed by letters, digits and "_".
+bool validNamespacePart(std::string_view part)
+{
+    return !part.empty() && nameStart(part.front()) && std::all_of(part.begin(), part.end(), nameChar);
+}
+
+// Every namespace part of a full name valid.
+bool validNamespace(std::string_view full)
+{
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t colon = full.find(':', start);
+        if (!validNamespacePart(full.substr(start, colon == std::string_view::npos ? colon : colon - start)))
+            return false;
+        if (colon == std::string_view::npos) return true;
+        start = colon + 1;
+    }
+}
+} // namespace
+
+std::string HScene::namespaceName(std::string_view name) const
+{
+    if (!name.empty() && name.front() == ':') return std::string(name.substr(1));
+    if (mCurrentNamespace.empty()) return std::string(name);
+    return name.empty() ? mCurrentNamespace : mCurrentNamespace + ":" + std::string(name);
+}
+
+bool HScene::addNamespace(std::string_view name, std::string& error)
+{
+    const std::string full = namespaceName(name);
+    if (!validNamespace(full))
+    {
+        error = "\"" + std::string(name) + "\" is no valid namespace name";
+        return false;
+    }
+    if (namespaceExists(full))
+    {
+        error = "the namespace \"" + full + "\" exists";
+        return false;
+    }
+    const std::size_t colon = full.rfind(':');
+    if (colon != std::string::npos && !namespaceExists(full.substr(0, colon)))
+    {
+        error = "the namespace \"" + full.substr(0, colon) + "\" does not exist";
+        return false;
+    }
+    mNamespaces.push_back(full);
+    mNamespaceSet.insert(full);
+    return true;
+}
+
+bool HScene::setCurrentNamespace(std::string_view name, std::string& error)
+{
+    const std::string full = name == ":" ? std::string() : namespaceName(name);
+    if (!namespaceExists(full))
+    {
+        error = "the namespace \"" + std::string(name) + "\" does not exist";
+        return false;
+    }
+    mCurrentNamespace = full;
+    return true;
+}
+
+void HScene::registerNamespaces(const std::string& name)
+{
+    for (std::size_t colon = name.find(':'); colon != std::string::npos; colon = name.find(':', colon + 1))
+    {
+        const std::string full = name.substr(0, colon);
+        if (validNamespace(full) && mNamespaceSet.insert(full).second) mNamespaces.push_back(full);
+    }
+}
+
+std::string HScene::requestedName(std::string_view name) const
+{
+    const bool fromRoot = !name.empty() && name.front() == ':';
+    std::string text(fromRoot ? name.substr(1) : name);
+    for (char& c : text)
+        if (!nameChar(c) && c != ':') c = '_';
+    std::string space = fromRoot ? std::string() : mCurrentNamespace;
+    std::string bare = text;
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string::npos)
+    {
+        const std::string part = text.substr(0, colon);
+        const std::string full = fromRoot || space.empty() ? part : space + ":" + part;
+        if (validNamespace(part) && namespaceExists(full))
+        {
+            space = full;
+            bare = text.substr(colon + 1);
+        }
+        else
+        {
+            // no such namespace: the whole text is the name, in the current namespace
+            std::replace(bare.begin(), bare.end(), ':', '_');
+            space = mCurrentNamespace;
+        }
+    }
+    if (bare.empty() || !nameStart(bare.front())) bare.insert(bare.begin(), '_');
+    return space.empty() ? bare : space + ":" + bare;
+}
+
+bool HScene::chooseName(const std::string& name, bool exact, std::string& chosen, std::string& error)
+{
+    if (exact && !validName(name))
+    {
+        error = name.empty() ? "a node needs a name" : "\"" + name + "\" is no valid node name";
+        return false;
+    }
+    if (!exact && name.empty())
+    {
+        error = "a node needs a name";
+        return false;
+    }
+    chosen = exact ? name : requestedName(name);
+    return true;
 }
 
 bool HScene::nameTaken(std::uint64_t parent, const std::string& name) const
@@ -246,20 +379,21 @@ HSceneNode* HScene::create(HFn::Type kind, const std::string& name, std::uint64_
             return nullptr;
         }
     }
-    std::string chosen = name;
-    if (!name.empty() && !validName(name))
+    std::string chosen;
+    if (exact)
     {
-        error = "\"" + name + "\" is no valid node name";
-        return nullptr;
-    }
-    if (name.empty() || nameTaken(parent, name))
-    {
-        if (exact)
+        if (!chooseName(name, true, chosen, error)) return nullptr;
+        if (nameTaken(parent, chosen))
         {
-            error = name.empty() ? "a node needs a name" : "the name \"" + name + "\" is taken";
+            error = "the name \"" + name + "\" is taken";
             return nullptr;
         }
-        chosen = freeName(parent, name.empty() ? std::string(info->name) : name);
+        registerNamespaces(chosen);
+    }
+    else
+    {
+        chosen = requestedName(name.empty() ? std::string_view(info->name) : std::string_view(name));
+        if (name.empty() || nameTaken(parent, chosen)) chosen = freeName(parent, chosen);
     }
     auto made = std::make_unique<HSceneNode>();
     made->serial = gNextSerial++;
@@ -333,6 +467,21 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
     return true;
 }
 
+HSceneNode* HScene::createWithParent(HFn::Type kind, std::uint64_t parent, bool ownTransform,
+                                     std::string& error)
+{
+    const HKindInfo* info = HKinds::info(kind);
+    if ((parent != 0 && !ownTransform) || !info || !info->dag || HKinds::isTransform(kind))
+        return create(kind, "", parent, false, error);
+    HSceneNode* above = create(HFn::kTransform, freeName(parent, info->name), parent, false, error);
+    if (!above) return nullptr;
+    const std::string shapeName = above->name + "Shape";
+    const std::uint64_t top = above->serial;
+    HSceneNode* shape = create(kind, shapeName, top, false, error);
+    if (!shape) remove(top);
+    return shape;
+}
+
 bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
 {
     HSceneNode* c = node(child);
@@ -348,17 +497,18 @@ bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
 bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error)
 {
     HSceneNode* n = node(serial);
-    if (!n || !validName(name))
+    std::string asked;
+    if (!n || !chooseName(name, exact, asked, error))
     {
-        error = "\"" + name + "\" is no valid node name";
+        if (!n) error = "\"" + name + "\" is no valid node name";
         return false;
     }
-    if (n->name == name) return true;
+    if (n->name == asked) return true;
     unindexName(*n);
-    std::string chosen = name;
+    std::string chosen = asked;
     const std::vector<std::uint64_t> parents = n->isDag() ? n->parents : std::vector<std::uint64_t>{0};
     const bool taken =
-        std::any_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, name); });
+        std::any_of(parents.begin(), parents.end(), [&](std::uint64_t p) { return nameTaken(p, asked); });
     if (taken && exact)
     {
         indexName(*n);
@@ -367,12 +517,13 @@ bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, s
     }
     for (std::uint64_t n2 = 1; taken; ++n2)
     {
-        chosen = name + std::to_string(n2);
+        chosen = asked + std::to_string(n2);
         if (std::none_of(parents.begin(), parents.end(),
                          [&](std::uint64_t p) { return nameTaken(p, chosen); }))
             break;
     }
     n->name = chosen;
+    if (exact) registerNamespaces(chosen);
     indexName(*n);
     return true;
 }
@@ -811,7 +962,7 @@ bool HScene::checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::strin
 }
 
 bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve,
-                        std::string& error) const
+                        std::string& error, std::uint64_t* curveNode) const
 {
     curve = nullptr;
     stored = plug;
@@ -823,6 +974,7 @@ bool HScene::readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*&
         if (from->curve && next.steps().size() == 1 && next.steps().front().attribute->longName == "output")
         {
             curve = from->curve.get();
+            if (curveNode) *curveNode = from->serial;
             return true;
         }
         stored = next;
@@ -836,11 +988,29 @@ bool HScene::readNumber(const HPlug& plug, double& value, std::string& error) co
     if (!checkValuePlug(plug, HAttribute::Kind::Numeric, error)) return false;
     HPlug stored;
     const HAnimCurveData* curve = nullptr;
-    if (!readSource(plug, stored, curve, error)) return false;
+    std::uint64_t curveNode = 0;
+    if (!readSource(plug, stored, curve, error, &curveNode)) return false;
     const HAttribute& attribute = *plug.steps().back().attribute;
     if (curve)
     {
-        value = attribute.storedNumber(curve->evaluate(mSettings.currentTime.as(HTime::kSeconds)));
+        // a driven key reads at its input's value (a loop of drivers ends at the hop limit)
+        double at = mSettings.currentTime.as(HTime::kSeconds);
+        const HSceneNode* driven = node(curveNode);
+        const HPlug input(driven->object(), HPlug::stepsTo(driven->findAttribute("input")));
+        HPlug driver;
+        if (sourceOf(input, driver))
+        {
+            if (mDrivenDepth >= kMaxHops)
+            {
+                error = "\"" + plugText(plug, true, false, true) + "\" reads through a loop of driven keys";
+                return false;
+            }
+            ++mDrivenDepth;
+            const bool read = readNumber(input, at, error);
+            --mDrivenDepth;
+            if (!read) return false;
+        }
+        value = attribute.storedNumber(curve->evaluate(at));
         return true;
     }
     std::string ignored;
@@ -883,9 +1053,37 @@ bool HScene::readMatrix(const HPlug& plug, HMatrix& value, std::string& error) c
     return true;
 }
 
+bool HScene::isLocked(const HPlug& plug) const
+{
+    if (!validPlug(plug)) return false;
+    const std::vector<HPlugStep>& steps = plug.steps();
+    for (std::size_t k = 1; k <= steps.size(); ++k)
+    {
+        const HValueTree* at =
+            tree(HPlug(plug.node(), std::vector<HPlugStep>(steps.begin(), steps.begin() + k)));
+        if (at && at->locked) return true;
+    }
+    return false;
+}
+
+bool HScene::setLocked(const HPlug& plug, bool locked)
+{
+    HValueTree* at = tree(plug, locked);
+    if (!validPlug(plug)) return false;
+    if (at) at->locked = locked;
+    return true;
+}
+
+bool HScene::checkUnlocked(const HPlug& plug, std::string& error) const
+{
+    if (!isLocked(plug)) return true;
+    error = "\"" + plugText(plug, true, false, true) + "\" is locked";
+    return false;
+}
+
 bool HScene::writeNumber(const HPlug& plug, double value, std::string& error)
 {
-    if (!checkValuePlug(plug, HAttribute::Kind::Numeric, error)) return false;
+    if (!checkValuePlug(plug, HAttribute::Kind::Numeric, error) || !checkUnlocked(plug, error)) return false;
     HValueTree* at = tree(plug, true);
     at->set = true;
     at->number = plug.steps().back().attribute->storedNumber(value);
@@ -894,7 +1092,7 @@ bool HScene::writeNumber(const HPlug& plug, double value, std::string& error)
 
 bool HScene::writeText(const HPlug& plug, const std::string& value, std::string& error)
 {
-    if (!checkValuePlug(plug, HAttribute::Kind::String, error)) return false;
+    if (!checkValuePlug(plug, HAttribute::Kind::String, error) || !checkUnlocked(plug, error)) return false;
     HValueTree* at = tree(plug, true);
     at->set = true;
     at->text = value;
@@ -903,7 +1101,7 @@ bool HScene::writeText(const HPlug& plug, const std::string& value, std::string&
 
 bool HScene::writeMatrix(const HPlug& plug, const HMatrix& value, std::string& error)
 {
-    if (!checkValuePlug(plug, HAttribute::Kind::Matrix, error)) return false;
+    if (!checkValuePlug(plug, HAttribute::Kind::Matrix, error) || !checkUnlocked(plug, error)) return false;
     HValueTree* at = tree(plug, true);
     at->set = true;
     at->matrix.assign(&value.matrix[0][0], &value.matrix[0][0] + 16);
@@ -939,6 +1137,7 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
         error = "\"" + to() + "\" already has an incoming connection";
         return false;
     }
+    if (!checkUnlocked(destination, error)) return false;
     // a connected element exists from now on
     tree(source, true);
     tree(destination, true);

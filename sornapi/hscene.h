@@ -8,8 +8,16 @@
 // - a node name is a letter or "_" followed by letters, digits, "_" and ":" (namespaces); it is unique
 //   among the children of each parent; nodes that are not in the hierarchy share one name space with
 //   the top-level hierarchy nodes;
-// - a node made with a name in use gets the first free name made of it and a number ("cube1", ...);
-//   made without a name, its kind's name and a number; the scene file asks for exact names instead;
+// - a name asked for (made or renamed by the API or a command) is made valid as a host would: every
+//   character other than a letter, digit, "_" or ":" becomes "_", and "_" goes before a leading
+//   digit; it lands in the current namespace, or, with a namespace part ("ns:cube"), in that
+//   namespace taken from the current one (from the root after a leading ":"), which must exist,
+//   else its ":" become "_" too; then a name in use gets the first free name made of it and a
+//   number ("cube1", ...); made without a name, its kind's name and a number; the scene file asks
+//   for exact names instead, and the namespaces of an exact name exist from then on;
+// - namespaces nest: ":" is the root, "a:b" the namespace b in a; a namespace's own name is a letter
+//   or "_" followed by letters, digits and "_"; they are kept by full name (without a leading ":"),
+//   in the order made; a new scene has the root alone, and current;
 // - a hierarchy node's paths run from the top through every parent, in the order the parents were
 //   given; its first path is the one through its first parent; a path's full name is "|a|b|c"; its
 //   partial name is the shortest tail of it, in whole names, that names no other path ("b|c");
@@ -19,7 +27,9 @@
 //   and drops every connection, selection entry and dynamic attribute of what it deletes;
 // - connections: a plug has at most one source; any two connectable plugs connect (a compound feeds a
 //   compound child by child); the graph's connections of a node are visited in the order they were made;
-// - the joint display scale starts at 1.
+// - the joint display scale starts at 1, the up axis is "y" ("y" or "z");
+// - a plug may be locked (hplug.h): a locked plug, or one whose compound parent is, takes no value
+//   and no incoming connection.
 // Name and path lookups are hashed.
 #pragma once
 
@@ -50,6 +60,7 @@ using HNodePath = std::vector<std::uint64_t>; // node serials from the top down
 struct HValueTree
 {
     bool set = false;
+    bool locked = false;
     double number = 0.0;
     std::string text;
     std::vector<double> matrix; // 16 values once set
@@ -160,6 +171,7 @@ struct HSceneSettings
     HTime maxTime = HTime(24.0, HTime::kFilm);
     HTime currentTime = HTime(1.0, HTime::kFilm);
     double jointDisplayScale = 1.0;
+    std::string upAxis = "y";
 };
 
 class HScene
@@ -190,6 +202,10 @@ public:
     // exact, a name in use or an invalid name fails instead of being replaced.
     HSceneNode* create(HFn::Type kind, const std::string& name, std::uint64_t parent, bool exact,
                        std::string& error);
+    // Makes a node of a creatable kind named after its kind under parent; a shape asked for at the top,
+    // or with ownTransform, gets a transform of its own first under parent (named after the kind with
+    // the first free number, the shape after it with "Shape" added).
+    HSceneNode* createWithParent(HFn::Type kind, std::uint64_t parent, bool ownTransform, std::string& error);
     bool addParent(std::uint64_t child, std::uint64_t parent, std::string& error);
     bool removeParent(std::uint64_t child, std::uint64_t parent);
     bool rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error);
@@ -200,6 +216,18 @@ public:
     const std::vector<std::uint64_t>& topChildren() const { return mTop; }
     const std::vector<std::uint64_t>& children(std::uint64_t parent) const;
     static bool validName(std::string_view name);
+    // The name a node asked to be called name gets before the numbering of names in use.
+    std::string requestedName(std::string_view name) const;
+
+    // Namespaces, by full name without the leading ":" ("" is the root).
+    const std::vector<std::string>& namespaces() const { return mNamespaces; }
+    const std::string& currentNamespace() const { return mCurrentNamespace; }
+    bool namespaceExists(const std::string& full) const { return full.empty() || mNamespaceSet.count(full); }
+    // The full name of a namespace named from the current one (from the root after a leading ":").
+    std::string namespaceName(std::string_view name) const;
+    // Adds a namespace named from the current one; its parent must exist and it must not.
+    bool addNamespace(std::string_view name, std::string& error);
+    bool setCurrentNamespace(std::string_view name, std::string& error);
 
     // Paths.
     std::vector<HNodePath> pathsTo(std::uint64_t serial) const;
@@ -210,6 +238,15 @@ public:
     std::string uniqueName(std::uint64_t serial) const;
     // Resolves a full path, a tail of a path, or a node name. path is empty for a non-DAG node.
     bool resolve(std::string_view text, std::uint64_t& serial, HNodePath& path, std::string& error) const;
+    // Resolves a name as resolve does, or a component of a shape (of the transform's one shape):
+    // "NAME.vtx[i]" and "NAME.f[i]" of a mesh, "NAME.cv[u][v]" of a surface, where each index may be a
+    // range "a:b" (a new component of at most kMaxComponentItems indices).
+    bool resolveItem(std::string_view text, HSelectionItem& item, std::string& error);
+    static constexpr std::size_t kMaxComponentItems = 1u << 22;
+    // The texts a host writes for an item: its path's partial name (a node's name), and for a
+    // component one text per run of consecutive indices ("m.vtx[0:3]", "m.vtx[7]", "m.f[2]"), or per
+    // CV ("s.cv[1][2]"), indices in ascending order, each once.
+    std::vector<std::string> itemTexts(const HSelectionItem& item) const;
     // The local transformation of a transform node from its plugs (a joint's rotation is followed by
     // its joint orientation); the identity for any other node.
     HTransformationMatrix transformation(std::uint64_t serial) const;
@@ -232,6 +269,9 @@ public:
     bool writeNumber(const HPlug& plug, double value, std::string& error);
     bool writeText(const HPlug& plug, const std::string& value, std::string& error);
     bool writeMatrix(const HPlug& plug, const HMatrix& value, std::string& error);
+    // A plug counts as locked when it or a compound above it is.
+    bool isLocked(const HPlug& plug) const;
+    bool setLocked(const HPlug& plug, bool locked);
     // The plug another plug reads through its connections, when it has an incoming one.
     bool sourceOf(const HPlug& plug, HPlug& source) const;
 
@@ -270,6 +310,9 @@ public:
 
     // Sets: members are hierarchy paths (with or without a component) and nodes outside the hierarchy.
     bool addMember(std::uint64_t set, const HSelectionItem& item, std::string& error);
+    // Takes a member out of a set: the same item, and with wholePath also every member on its path or
+    // below it (a component on it included); false when the set held none of them.
+    bool removeMember(std::uint64_t set, const HSelectionItem& item, bool wholePath);
     // The members that still exist, in order; flatten puts a member set's own members in its place.
     std::vector<HSelectionItem> members(std::uint64_t set, bool flatten) const;
     // The sets holding an item on this node (its own path or a component on it), by serial.
@@ -282,6 +325,9 @@ public:
 
 private:
     bool nameTaken(std::uint64_t parent, const std::string& name) const;
+    // The name a node gets: an exact name checked (its namespaces registered), another one as asked for.
+    bool chooseName(const std::string& name, bool exact, std::string& chosen, std::string& error);
+    void registerNamespaces(const std::string& name);
     std::string freeName(std::uint64_t parent, const std::string& base) const;
     void indexName(HSceneNode& node);
     void unindexName(HSceneNode& node);
@@ -291,8 +337,10 @@ private:
     void dropLinks(HSceneNode& node, const std::function<bool(const std::string&)>& which);
     bool pathMatchesTail(const HNodePath& path, const std::vector<std::string_view>& names) const;
     // The plug whose stored value a read of plug gives, or the curve that drives it.
-    bool readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve, std::string& error) const;
+    bool readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve, std::string& error,
+                    std::uint64_t* curveNode = nullptr) const;
     bool checkValuePlug(const HPlug& plug, HAttribute::Kind kind, std::string& error) const;
+    bool checkUnlocked(const HPlug& plug, std::string& error) const;
 
     HSceneSettings mSettings;
     // Nodes by serial, from the first serial this scene handed out: serials grow, so the table is a
@@ -343,6 +391,10 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mSetsOfNode; // node to sets, in order
     std::vector<HSolverCharacter> mCharacters;
     std::uint64_t mLinkSequence = 0;
+    std::vector<std::string> mNamespaces;
+    std::unordered_set<std::string> mNamespaceSet;
+    std::string mCurrentNamespace;
+    mutable int mDrivenDepth = 0; // driven keys read through while reading a plug
 };
 
 // The host's scene (HHost::scene), for the function sets.

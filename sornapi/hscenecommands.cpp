@@ -89,6 +89,14 @@ HStatus HSceneCommands::file(HHost& host, const HCall& call, HValue&, std::strin
     const HPxFileTranslator::AccessMode access[] = {
         HPxFileTranslator::kAccessOpen, HPxFileTranslator::kAccessImport, HPxFileTranslator::kAccessExport,
         HPxFileTranslator::kAccessExportSelected};
+    if (call.flag("new"))
+    {
+        // a new, empty scene; the open one is thrown away without a question
+        if (!call.args.empty()) return fail(error, "file: -new takes no path");
+        host.scene().clear();
+        return HStatus::kSuccess;
+    }
+    if (call.args.size() != 1) return fail(error, "file: give the path of the file");
     int chosen = -1;
     for (int i = 0; i < 4; ++i)
         if (call.flag(modes[i]))

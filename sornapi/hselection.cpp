@@ -45,8 +45,17 @@ HStatus HSelectionList::add(const HString& name)
 {
     HSelectionItem item;
     std::string ignored;
-    if (!hostScene().resolve(name.str(), item.node, item.path, ignored)) return HStatus::kNotFound;
+    if (!hostScene().resolveItem(name.str(), item, ignored)) return HStatus::kNotFound;
     return addItem(std::move(item));
+}
+
+HStatus HSelectionList::getSelectionStrings(HStringArray& strings) const
+{
+    strings.clear();
+    for (const HSelectionItem& item : mItems)
+        for (const std::string& text : hostScene().itemTexts(item))
+            strings.append(HString(text));
+    return HStatus::kSuccess;
 }
 
 HStatus HSelectionList::remove(unsigned index)

@@ -27,6 +27,8 @@ public:
 
     HStatus add(const HObject& node);
     HStatus add(const HDagPath& path, const HObject& component = HObject());
+    // A name as the scene resolves it, or a component text ("m.vtx[0:3]", hscene.h); kNotFound when
+    // it names nothing.
     HStatus add(const HString& name);
     HStatus remove(unsigned index);
     HStatus clear();
@@ -37,6 +39,9 @@ public:
     HStatus getDagPath(unsigned index, HDagPath& path) const;
     bool hasItem(const HDagPath& path, const HObject& component = HObject(), HStatus* status = nullptr) const;
     bool hasItem(const HObject& node, HStatus* status = nullptr) const;
+
+    // The items as the host writes them, components compacted into runs (hscene.h itemTexts).
+    HStatus getSelectionStrings(HStringArray& strings) const;
 
     const std::vector<HSelectionItem>& items() const { return mItems; }
 

@@ -7,6 +7,7 @@
 
 #include "formats3d/yryxreaderobj.h"
 #include "formats3d/yryxwriterobj.h"
+#include "formats3d/tests/ytoolkit3dstest.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -30,28 +31,7 @@ namespace ftestobj
 {
 using namespace ryxsdk_600;
 
-// A private folder, removed with everything in it.
-class Folder
-{
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxobj.XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using ftest3ds::Folder;
 
 inline void WriteText(const std::string& path, const std::string& text)
 {

@@ -4,6 +4,7 @@
 #include "formats3d/tests/ytoolkit3dstest.h"
 #include "formats3d/yryxformats3d.h"
 #include "formats3d/yryxreader3ds.h"
+#include "formats3d/yryxwriter3ds.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
 #include "fcurve/yfcurve.h"
@@ -834,6 +835,66 @@ TEST_P(Reader3dsTable, ReadsTheExpectedScene)
     ASSERT_TRUE(read.ok) << read.errorText;
     EXPECT_EQ(Reader3dsOutline(*read.scene), c.outline);
     if (c.check) c.check(read);
+}
+
+// The meshes, lights and cameras of a subtree in walk order: name, kind, target and polygon count.
+// Other nodes come back as dummies (named after their instance) and are left out. Names are cut to
+// their first seven characters, as the writer's renaming cuts them.
+std::string Reader3dsCut(const YRyxNode* node)
+{
+    return std::string(node->GetNameWithoutNameSpacePrefix().ToChars()).substr(0, 7);
+}
+
+void Reader3dsRecords(const YRyxNode* node, std::string& out)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        YRyxNode* child = node->GetChild(i);
+        const std::string kind = child->GetTypeName().ToChars();
+        if (kind == "Mesh" || kind == "Light" || kind == "Camera")
+        {
+            out += Reader3dsCut(child) + " " + kind;
+            if (YRyxNode* target = child->GetTarget()) out += " -> " + Reader3dsCut(target);
+            if (YRyxMesh* mesh = child->GetMesh()) out += " " + std::to_string(mesh->GetPolygonCount());
+            out += "\n";
+        }
+        Reader3dsRecords(child, out);
+    }
+}
+
+// Each scene of the table written by the 3DS writer and read again: the same meshes, lights and
+// cameras, with their targets and faces.
+TEST_P(Reader3dsTable, WrittenAndReadAgain)
+{
+    const Reader3dsCase& c = GetParam();
+    ftest3ds::Folder folder;
+    const std::string path = folder.Path("first.3ds");
+    YToolkit3ds kit;
+    database3ds* database = Reader3dsNewScene(kit);
+    c.build(kit, database);
+    ASSERT_FALSE(ftest3ds::WriteDatabase(kit, database, path).empty()) << kit.GetLastErrorText();
+    kit.ReleaseDatabase3ds(&database);
+    const auto options = c.options ? std::function<void(YStreamOptions3ds&)>(c.options) : nullptr;
+    Reader3dsRead first;
+    first.Run(path, options);
+    ASSERT_TRUE(first.ok) << first.errorText;
+    std::string expected;
+    Reader3dsRecords(first.scene->GetRootNode(), expected);
+
+    const std::string again = folder.Path("again.3ds");
+    {
+        YRyxWriter3DS writer(*first.manager);
+        ASSERT_TRUE(writer.FileCreate(again.c_str()));
+        YStreamOptions* writeOptions = writer.GetWriteOptions();
+        EXPECT_TRUE(writer.Write(*first.scene, writeOptions));
+        writeOptions->Destroy(0);
+    }
+    Reader3dsRead second;
+    second.Run(again, options);
+    ASSERT_TRUE(second.ok) << second.errorText;
+    std::string records;
+    Reader3dsRecords(second.scene->GetRootNode(), records);
+    EXPECT_EQ(records, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Reader3dsTable, ::testing::ValuesIn(kReader3dsCases), Reader3dsCaseName);

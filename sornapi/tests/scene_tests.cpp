@@ -63,7 +63,8 @@ TEST_F(Scene, NamesAreUniqueAmongSiblingsAndTakenNamesGetANumber)
     EXPECT_EQ(scene().create(HFn::kTransform, "cam", path("|group").nodes().back(), false, error)->name,
               "cam1");
     EXPECT_EQ(scene().create(HFn::kTransform, "", 0, false, error)->name, "transform1");
-    EXPECT_EQ(scene().create(HFn::kTransform, "1bad", 0, false, error), nullptr);
+    EXPECT_EQ(scene().create(HFn::kTransform, "1bad", 0, true, error), nullptr);
+    EXPECT_EQ(scene().create(HFn::kTransform, "1bad", 0, false, error)->name, "_1bad");
     EXPECT_EQ(scene().create(HFn::kLight, "l", 0, false, error), nullptr); // no node is only a light
     const HSceneNode* plain = scene().create(HFn::kDependencyNode, "plain", 0, true, error);
     EXPECT_EQ(scene().create(HFn::kCamera, "c", plain->serial, false, error),
@@ -71,6 +72,8 @@ TEST_F(Scene, NamesAreUniqueAmongSiblingsAndTakenNamesGetANumber)
 
     HFnDependencyNode fn(object("|group|arm"));
     EXPECT_EQ(fn.setName("cam").str(), "cam2"); // its parent already has cam and cam1
+    EXPECT_EQ(fn.setName("ns:arm").str(), "ns_arm"); // no namespace ns yet
+    ASSERT_TRUE(scene().addNamespace("ns", error)) << error;
     EXPECT_EQ(fn.setName("ns:arm").str(), "ns:arm");
     EXPECT_EQ(fn.name().str(), "ns:arm");
 }

@@ -1,0 +1,127 @@
+// The DXF reader and writer on a generated file of 3DFACEs on one layer (the argument: 10,000 and
+// 100,000 faces), triangles over a grid so that welding merges the corners they share: read by layer
+// with welding on and off, and the scene read written back. Each reports MB/s of file, points per
+// second (corners read, or points written), and its peak memory per face.
+#include "bench/benchutil.h"
+#include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/yryxwriterdxf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+struct DxfBenchFile
+{
+    std::string path;
+    double bytes = 0;
+    double faces = 0;
+};
+
+const DxfBenchFile& GeneratedDxf(int64_t faces)
+{
+    static std::map<int64_t, DxfBenchFile> files;
+    DxfBenchFile& file = files[faces];
+    if (!file.path.empty()) return file;
+    file.path = ryxbench::TempFolder("ryxdxfbench") + "/bench" + std::to_string(faces) + ".dxf";
+    FILE* out = std::fopen(file.path.c_str(), "w");
+    std::fprintf(out, "  0\nSECTION\n  2\nENTITIES\n");
+    const int width = 200;
+    for (int64_t f = 0; f < faces; ++f)
+    {
+        const int64_t cell = f / 2;
+        const double x = double(cell % width) * 0.5, y = double(cell / width) * 0.5;
+        const double c[3][2] = {{x, y}, {x + 0.5, f % 2 ? y + 0.5 : y}, {f % 2 ? x : x + 0.5, y + 0.5}};
+        std::fprintf(out, "  0\n3DFACE\n  8\nGrid\n");
+        for (int k = 0; k < 4; ++k)
+        {
+            const int corner = k < 3 ? k : 2;
+            std::fprintf(out, " 1%d\n%f\n 2%d\n%f\n 3%d\n%f\n", k, c[corner][0], k, c[corner][1], k, 0.25 * (cell % 7));
+        }
+    }
+    std::fprintf(out, "  0\nENDSEC\n  0\nEOF\n");
+    std::fclose(out);
+    file.faces = double(faces);
+    file.bytes = double(std::filesystem::file_size(file.path));
+    return file;
+}
+
+void StartDxfPeak()
+{
+    malloc_trim(0);
+    ryxbench::ResetPeakMemory();
+}
+
+void ReportDxf(benchmark::State& state, const DxfBenchFile& file, double bytes, double points, double peakMB)
+{
+    state.SetBytesProcessed(int64_t(bytes) * int64_t(state.iterations()));
+    state.counters["points_per_s"] = benchmark::Counter(points * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = file.faces;
+    state.counters["peak_bytes_per_face"] = peakMB * 1048576.0 / file.faces;
+}
+
+ftestdxf::ReadResult ReadBench(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path, bool weld)
+{
+    ftestdxf::ReadSettings settings;
+    settings.weld = weld;
+    return ftestdxf::ReadDxfFile(manager, scene, path, settings);
+}
+
+void BM_DxfRead(benchmark::State& state, bool weld)
+{
+    const DxfBenchFile& file = GeneratedDxf(state.range(0));
+    double peak = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* manager = new YRyxSdkManager;
+        YRyxScene* scene = manager->CreateYRyxScene();
+        StartDxfPeak();
+        state.ResumeTiming();
+        const ftestdxf::ReadResult result = ReadBench(*manager, *scene, file.path, weld);
+        state.PauseTiming();
+        peak = std::max(peak, ryxbench::PeakMemoryMB());
+        if (!result.ok) state.SkipWithError(result.errorText.c_str());
+        delete manager;
+        state.ResumeTiming();
+    }
+    ReportDxf(state, file, file.bytes, file.faces * 3, peak);
+}
+BENCHMARK_CAPTURE(BM_DxfRead, weld, true)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, no_weld, false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DxfWrite(benchmark::State& state)
+{
+    const DxfBenchFile& file = GeneratedDxf(state.range(0));
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    if (!ReadBench(manager, *scene, file.path, false).ok) state.SkipWithError("read failed");
+    const std::string out = ryxbench::TempFolder("ryxdxfbench") + "/written.dxf";
+    double peak = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StartDxfPeak();
+        state.ResumeTiming();
+        YRyxWriterDxf writer(manager);
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        options->SetOption(2, 0);
+        if (!writer.FileCreate(out.c_str()) || !writer.Write(*scene, options) || !writer.FileClose())
+            state.SkipWithError("write failed");
+        options->Destroy(0);
+        state.PauseTiming();
+        peak = std::max(peak, ryxbench::PeakMemoryMB());
+        state.ResumeTiming();
+    }
+    ReportDxf(state, file, double(std::filesystem::file_size(out)), file.faces * 3, peak);
+}
+BENCHMARK(BM_DxfWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

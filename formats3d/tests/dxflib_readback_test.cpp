@@ -1,0 +1,180 @@
+// dxflib, a reader of its own, reads what the DXF writer writes (layers, polyface headers, vertex
+// positions, flags and face indices) and counts the entities of the public DXF files beside our
+// reader.
+#include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxwriterdxf.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// What dxflib reports, entities inside blocks apart.
+class DxflibRecorder : public DL_CreationAdapter
+{
+public:
+    struct Polyline
+    {
+        int flags = 0, m = 0, n = 0;
+        std::vector<std::array<double, 3>> points;
+        std::vector<std::vector<int>> faces;
+        int ownVertices = 0; // 3D polyline and polyface vertices
+    };
+
+    void addLayer(const DL_LayerData& data) override { layers[data.name] = getAttributes().getColor(); }
+    void addBlock(const DL_BlockData&) override { inBlock = true; }
+    void endBlock() override { inBlock = false; }
+    void addLine(const DL_LineData&) override { lines += inBlock ? 0 : 1; }
+    void add3dFace(const DL_3dFaceData&) override { faces += inBlock ? 0 : 1; }
+    void addPolyline(const DL_PolylineData& data) override
+    {
+        if (inBlock)
+        {
+            current = nullptr;
+            return;
+        }
+        polylines.push_back({data.flags, int(data.m), int(data.n), {}, {}, 0});
+        current = &polylines.back();
+    }
+    void addVertex(const DL_VertexData& data) override
+    {
+        if (!current) return;
+        const int flags = dxf->getIntValue(70, 0);
+        if (flags == 192 || flags == 32) ++current->ownVertices;
+        current->points.push_back({data.x, data.y, data.z});
+    }
+    // dxflib reports no face record of a polyface through addVertex: its pairs are taken here.
+    void processCodeValuePair(unsigned int code, const std::string& value) override
+    {
+        if (code == 0)
+        {
+            if (current && inVertex && vertexFlags == 128) current->faces.push_back(faceIndices);
+            inVertex = value == "VERTEX";
+            vertexFlags = 0;
+            faceIndices.assign(4, 0);
+        }
+        else if (inVertex && code == 70)
+            vertexFlags = std::atoi(value.c_str());
+        else if (inVertex && code >= 71 && code <= 74)
+            faceIndices[code - 71] = std::atoi(value.c_str());
+    }
+    void endSequence() override { current = nullptr; }
+
+    DL_Dxf* dxf = nullptr;
+    bool inBlock = false;
+    std::map<std::string, int> layers;
+    int lines = 0, faces = 0;
+    std::vector<Polyline> polylines;
+    Polyline* current = nullptr;
+    bool inVertex = false;
+    int vertexFlags = 0;
+    std::vector<int> faceIndices;
+};
+
+bool ReadWithDxflib(const std::string& path, DxflibRecorder& recorder)
+{
+    DL_Dxf dxf;
+    recorder.dxf = &dxf;
+    const bool ok = dxf.in(path, &recorder);
+    recorder.dxf = nullptr;
+    return ok;
+}
+
+TEST(DxflibReadback, WrittenFileHasTheSameLayersCountsAndIndices)
+{
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxMesh* cube = ftestobj::AddCube(manager, scene->GetRootNode(), "Cube", false);
+    YRyxMaterial* red = manager.CreateYRyxMaterial("red");
+    red->SetDiffuse(YRyxColor(1, 0, 0));
+    cube->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    cube->AM(red, 0);
+    ftestobj::AddMesh(manager, scene->GetRootNode(), "Quad", {{0, 0, 0, 1}, {1, 2, 3, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}},
+                      {{0, 1, 2, 3}});
+    const std::string path = folder.Path("cube.dxf");
+    YRyxWriterDxf writer(manager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    options->SetOption(2, 0);
+    ASSERT_TRUE(writer.Write(*scene, options));
+    options->Destroy(0);
+    ASSERT_TRUE(writer.FileClose());
+
+    DxflibRecorder recorder;
+    ASSERT_TRUE(ReadWithDxflib(path, recorder));
+    EXPECT_EQ(recorder.layers.size(), 2u);
+    EXPECT_EQ(recorder.layers["Model::Cube"], 1);
+    EXPECT_EQ(recorder.layers["Model::Quad"], 0);
+    ASSERT_EQ(recorder.polylines.size(), 2u);
+    const auto& cubeLine = recorder.polylines[0];
+    EXPECT_EQ(cubeLine.flags, 64);
+    EXPECT_EQ(cubeLine.m, 8);
+    EXPECT_EQ(cubeLine.n, 6);
+    ASSERT_EQ(cubeLine.points.size(), 8u);
+    // Point 6, (1, 1, 1), in DXF axes (x, -z, y).
+    EXPECT_EQ(cubeLine.points[6], (std::array<double, 3>{1, -1, 1}));
+    ASSERT_EQ(cubeLine.faces.size(), 6u);
+    // The first quad 0, 3, 2, 1, reversed and from 1.
+    EXPECT_EQ(cubeLine.faces[0], (std::vector<int>{2, 3, 4, 1}));
+    const auto& quadLine = recorder.polylines[1];
+    EXPECT_EQ(quadLine.points[1], (std::array<double, 3>{1, -3, 2}));
+    EXPECT_EQ(quadLine.faces, (std::vector<std::vector<int>>{{4, 3, 2, 1}}));
+}
+
+#ifdef RYX_CORPUS_DXF
+// Our reader by entity and dxflib count the same LINE and 3DFACE entities of each public file, and
+// the same POLYLINEs among those that have vertices our reader takes.
+TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
+{
+    if (!std::filesystem::is_directory(RYX_CORPUS_DXF)) GTEST_SKIP() << "no corpus at " << RYX_CORPUS_DXF;
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(RYX_CORPUS_DXF))
+    {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        // Files of megabytes are left to the reading test: two sanitized reads of them cost seconds.
+        if (extension != ".dxf" || std::filesystem::file_size(entry.path()) > 1000000) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        DxflibRecorder recorder;
+        if (!ReadWithDxflib(entry.path().string(), recorder)) continue;
+        ftestdxf::ReadSettings settings;
+        settings.derivation = YStreamOptionsDxf::eByEntity;
+        const auto result = ftestdxf::ReadDxfFile(manager, *scene, entry.path().string(), settings);
+        if (!result.ok) continue;
+        ++compared;
+        std::map<std::string, int> counts;
+        YRyxNode* root = scene->GetRootNode();
+        for (int i = 0; i < root->GetChildCount(); ++i)
+        {
+            std::string name = ftestdxf::ShortName(root->GetChild(i)->GetName());
+            while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+                name.pop_back();
+            ++counts[name];
+        }
+        int polylines = 0;
+        for (const auto& polyline : recorder.polylines)
+            polylines += polyline.ownVertices > 0 ? 1 : 0;
+        EXPECT_EQ(counts["LINE"], recorder.lines);
+        EXPECT_EQ(counts["3DFACE"], recorder.faces);
+        EXPECT_EQ(counts["POLYLINE"], polylines);
+        ftestdxf::ClearScene(manager, *scene);
+    }
+    EXPECT_GT(compared, 5);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,401 @@
+// The DXF reader: entities into meshes in the three derivations, colours and materials, welding,
+// blocks, polyfaces, and files that must fail cleanly or be read safely.
+#include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/tests/yryxobjtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace ryxsdk_600;
+using ftestdxf::Pairs;
+
+namespace
+{
+
+class DxfReader : public ::testing::Test
+{
+protected:
+    void SetUp() override { scene = manager.CreateYRyxScene(); }
+
+    ftestdxf::ReadResult Read(const std::string& text, YStreamOptionsDxf::EObjectDerivation derivation,
+                              bool weld = true)
+    {
+        ftestdxf::ReadSettings settings;
+        settings.derivation = derivation;
+        settings.weld = weld;
+        return ftestdxf::ReadDxfText(manager, *scene, text, settings);
+    }
+    std::vector<YRyxNode*> Nodes() { return ftestdxf::AllNodes(*scene); }
+
+    YRyxSdkManager manager;
+    YRyxScene* scene = nullptr;
+};
+
+std::string DxfEntities(const std::string& entities, const std::string& before = "")
+{
+    return before + Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + entities + Pairs({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string DxfFace(const char* layer, std::initializer_list<const char*> coordinates, const char* color = nullptr)
+{
+    std::string text = Pairs({{0, "3DFACE"}, {8, layer}});
+    if (color) text += Pairs({{62, color}});
+    static const int kCodes[12] = {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33};
+    int i = 0;
+    for (const char* c : coordinates)
+        text += std::to_string(kCodes[i++]) + "\n" + c + "\n";
+    return text;
+}
+
+void ExpectDxfPoint(const YRyxVector4& p, double x, double y, double z)
+{
+    EXPECT_DOUBLE_EQ(p[0], x);
+    EXPECT_DOUBLE_EQ(p[1], y);
+    EXPECT_DOUBLE_EQ(p[2], z);
+}
+
+TEST_F(DxfReader, LinesByEntityAreWireMeshesWithUniqueNames)
+{
+    const std::string line = Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "2"}, {31, "3"}});
+    const auto result = Read(DxfEntities(line + line + line), YStreamOptionsDxf::eByEntity);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), "LINE");
+    EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "LINE1");
+    EXPECT_EQ(ftestdxf::ShortName(nodes[2]->GetName()), "LINE2");
+    YRyxMesh* mesh = nodes[0]->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointsCount(), 2);
+    ExpectDxfPoint(mesh->GetControlPoints()[0], 0, 0, 0);
+    ExpectDxfPoint(mesh->GetControlPoints()[1], 1, 3, -2);
+    EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{0, 1, 0}}));
+    EXPECT_EQ(nodes[0]->GetShadingMode(), YRyxNode::eShadingWire);
+    EXPECT_EQ(mesh->GMC(0), 0);
+}
+
+TEST_F(DxfReader, FaceCornersAreReversedAndAFourthEqualToTheThirdGivesATriangle)
+{
+    for (auto derivation : {YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByBlock})
+    {
+        SCOPED_TRACE(int(derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result =
+            Read(DxfEntities(DxfFace("A", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "1", "1", "0"})), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 1u);
+        YRyxMesh* mesh = nodes[0]->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetControlPointsCount(), 3);
+        ExpectDxfPoint(mesh->GetControlPoints()[0], 1, 0, -1);
+        ExpectDxfPoint(mesh->GetControlPoints()[1], 1, 0, 0);
+        ExpectDxfPoint(mesh->GetControlPoints()[2], 0, 0, 0);
+        EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{0, 1, 2}}));
+        EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), derivation == YStreamOptionsDxf::eByEntity ? "3DFACE"
+                                          : derivation == YStreamOptionsDxf::eByLayer ? "A"
+                                                                                       : "ENTITIES");
+    }
+}
+
+TEST(DxfReaderColor, TranslateColorTable)
+{
+    struct Case
+    {
+        int index;
+        double r, g, b;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},   {2, 1, 1, 0},           {7, 1, 1, 1},     {8, 0.502, 0.502, 0.502}, {10, 1, 0, 0},
+        {11, 1, 0.5, 0.5}, {12, 0.65, 0, 0},    {250, 0.33, 0.33, 0.33},
+        {255, 5 * 0.134 + 0.33, 5 * 0.134 + 0.33, 5 * 0.134 + 0.33},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxColor color;
+        YRyxReaderDxf::TranslateColor(c.index, color);
+        EXPECT_NEAR(color.mRed, c.r, 1e-12) << c.index;
+        EXPECT_NEAR(color.mGreen, c.g, 1e-12) << c.index;
+        EXPECT_NEAR(color.mBlue, c.b, 1e-12) << c.index;
+    }
+    // 171: B band of k = 0, odd: (0.5, 0.5, 1) at full brightness.
+    YRyxColor color;
+    YRyxReaderDxf::TranslateColor(171, color);
+    EXPECT_NEAR(color.mRed, 0.5, 1e-12);
+    EXPECT_NEAR(color.mGreen, 0.5, 1e-12);
+    EXPECT_NEAR(color.mBlue, 1.0, 1e-12);
+    // Outside the table the colour stays.
+    for (int index : {0, 256, -5, 300})
+    {
+        YRyxColor unchanged(0.1, 0.2, 0.3);
+        YRyxReaderDxf::TranslateColor(index, unchanged);
+        EXPECT_EQ(unchanged.mRed, 0.1);
+        EXPECT_EQ(unchanged.mBlue, 0.3);
+    }
+}
+
+TEST_F(DxfReader, ColorsBecomeSharedMaterialsAndLayerColoursCarryOver)
+{
+    // Layer L1 is off with colour -3; L2 has no colour of its own and takes -3 too; L3 is 5.
+    const std::string tables =
+        Pairs({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "X"}, {62, "9"},
+               {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}, {70, "3"}, {0, "LAYER"}, {2, "L1"}, {62, "-3"},
+               {0, "LAYER"}, {2, "L2"}, {70, "0"}, {0, "LAYER"}, {2, "L3"}, {62, "5"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+    const char* square[] = {"0", "0", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0"};
+    const auto face = [&](const char* layer, const char* color)
+    { return DxfFace(layer, {square[0], square[1], square[2], square[3], square[4], square[5], square[6], square[7],
+                             square[8], square[9], square[10], square[11]},
+                     color); };
+    const std::string entities = face("l1", "0") + face("L2", nullptr) + face("L3", "1") + face("L3", "256") +
+                                 face("L4", "300") + face("L4", "-5") + face("L3", "10");
+    const auto result = Read(DxfEntities(entities, tables), YStreamOptionsDxf::eByLayer);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 4u);
+    // Layers in name order without regard to case, named as first met.
+    EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), "l1");
+    EXPECT_FALSE(nodes[0]->GetVisibility());
+    EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "L2");
+    EXPECT_FALSE(nodes[1]->GetVisibility());
+    EXPECT_TRUE(nodes[2]->GetVisibility());
+    YRyxMesh* l1 = nodes[0]->GetMesh();
+    ASSERT_EQ(l1->GMC(0), 1);
+    EXPECT_EQ(ftestdxf::ShortName(l1->GM(0, 0)->GetName()), "Material0");
+    EXPECT_EQ(l1->GM(0, 0)->GetDiffuse().mGreen, 1.0); // index 3, green
+    // L2 shares L1's material.
+    ASSERT_EQ(nodes[1]->GetMesh()->GMC(0), 1);
+    EXPECT_EQ(nodes[1]->GetMesh()->GM(0, 0), l1->GM(0, 0));
+    // L3: colour 1, then 256 (the layer's 5), then 10, by polygon.
+    YRyxMesh* l3 = nodes[2]->GetMesh();
+    ASSERT_EQ(l3->GMC(0), 3);
+    EXPECT_EQ(ftestdxf::ShortName(l3->GM(0, 0)->GetName()), "Material1");
+    EXPECT_EQ(ftestdxf::ShortName(l3->GM(1, 0)->GetName()), "Material2");
+    EXPECT_EQ(l3->GM(1, 0)->GetDiffuse().mBlue, 1.0);
+    EXPECT_EQ(ftestdxf::ShortName(l3->GM(2, 0)->GetName()), "Material3");
+    EXPECT_EQ(l3->GetMaterialMappingMode(), YRyxLayerElement::eByPolygon);
+    // Colours 300 and -5 have no material, and no slot outside the 256 is touched.
+    EXPECT_EQ(nodes[3]->GetMesh()->GMC(0), 0);
+    EXPECT_EQ(nodes[3]->GetMesh()->GetPolygonCount(), 2);
+}
+
+TEST_F(DxfReader, MaterialDestroyedBetweenReadsIsMadeAgain)
+{
+    ftestobj::Folder folder;
+    const std::string path = folder.Path("material.dxf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << DxfEntities(DxfFace("A", {"0", "0", "0", "1", "0", "0", "0", "1", "0"}, "1"));
+    YRyxReaderDxf reader(manager);
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    options->SetOption(1, 0);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    YRyxMaterial* first = Nodes()[0]->GetMesh()->GM(0, 0);
+    ASSERT_NE(first, nullptr);
+    ftestdxf::ClearScene(manager, *scene);
+    manager.DestroyYRyxMaterial(first);
+    ASSERT_TRUE(reader.FileOpen(path.c_str()));
+    ASSERT_TRUE(reader.Read(*scene, options));
+    YRyxMaterial* second = Nodes()[0]->GetMesh()->GM(0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ftestdxf::ShortName(second->GetName()), "Material1");
+    options->Destroy(0);
+}
+
+TEST_F(DxfReader, WeldingMergesPointsWithinOneMillionth)
+{
+    struct Case
+    {
+        const char* shift;
+        bool weld;
+        int points;
+    };
+    const Case cases[] = {{"0.0000001", true, 4}, {"0.00001", true, 5}, {"0.0000001", false, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shift);
+        ftestdxf::ClearScene(manager, *scene);
+        // Two triangles sharing the edge (1, 0)-(0, 1); one corner of the second moved by shift.
+        const std::string text = DxfEntities(DxfFace("A", {"0", "0", "0", "1", "0", "0", "0", "1", "0", "0", "1", "0"}) +
+                                             DxfFace("A", {"1", "0", "0", "1", "1", "0", c.shift, "1", "0", c.shift, "1", "0"}));
+        const auto result = Read(text, YStreamOptionsDxf::eByLayer, c.weld);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]->GetMesh()->GetControlPointsCount(), c.points);
+    }
+}
+
+TEST(DxfWeld, TheEarliestPointWithinTheToleranceWins)
+{
+    YDxfArrays arrays(true);
+    EXPECT_EQ(arrays.Append(YRyxVector4(1.0, 0.0, 0.0)), 0);
+    EXPECT_EQ(arrays.Append(YRyxVector4(1.0000009, 0.0, 0.0)), 1);
+    EXPECT_EQ(arrays.Append(YRyxVector4(1.0000018, 0.0, 0.0)), 2);
+    // Within reach of points 1 and 2 only, in a neighbouring cell.
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1.0000017, 0.0, -0.0)), 1);
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1.0000005, 0.0000009, 0.0)), 0);
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1.0, 0.0000011, 0.0)), 3);
+    // Far from 0, and not finite: exact or never.
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1e300, -1e300, 1e20)), 4);
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1e300, -1e300, 1e20)), 4);
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 5);
+    EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 6);
+}
+
+TEST_F(DxfReader, InsertScalesAndTurnsABlockAndNamesItUniquely)
+{
+    const std::string blocks =
+        Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "1"}, {20, "0"},
+               {30, "0"}}) +
+        DxfFace("0", {"1", "0", "0", "2", "0", "0", "2", "1", "0", "2", "1", "0"}) + Pairs({{0, "ENDBLK"}, {0, "ENDSEC"}});
+    const std::string insert = Pairs({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "5"}, {20, "6"}, {30, "7"}, {41, "2"},
+                                      {42, "2"}, {43, "2"}, {50, "90"}});
+    for (auto derivation : {YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByBlock})
+    {
+        SCOPED_TRACE(int(derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(DxfEntities(insert + insert, blocks), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), "B");
+        EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "B1");
+        YRyxVector4 v;
+        ExpectDxfPoint(nodes[0]->GetDefaultS(v), 2, 2, 2);
+        ExpectDxfPoint(nodes[0]->GetDefaultR(v), 0, 90, 0);
+        ExpectDxfPoint(nodes[0]->GetDefaultT(v), 5, 7, -6);
+        // The base point (1, 0, 0) is taken off inside the block.
+        YRyxMesh* mesh = nodes[0]->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetControlPointsCount(), 3);
+        ExpectDxfPoint(mesh->GetControlPoints()[2], 0, 0, 0);
+        ExpectDxfPoint(mesh->GetControlPoints()[0], 1, 0, -1);
+    }
+}
+
+TEST_F(DxfReader, PolyfaceFacesAreReversedAndStrayIndicesDropped)
+{
+    std::string text = Pairs({{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "64"}, {71, "4"}, {72, "3"}});
+    const char* corners[4][2] = {{"0", "0"}, {"1", "0"}, {"1", "1"}, {"0", "1"}};
+    for (const auto& c : corners)
+        text += Pairs({{0, "VERTEX"}, {8, "P"}, {10, c[0]}, {20, c[1]}, {30, "0"}, {70, "192"}});
+    text += Pairs({{0, "VERTEX"}, {8, "P"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}, {74, "4"}});
+    text += Pairs({{0, "VERTEX"}, {8, "P"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "9"}});
+    text += Pairs({{0, "VERTEX"}, {8, "P"}, {70, "128"}, {71, "2147483647"}, {72, "-2147483648"}});
+    text += Pairs({{0, "VERTEX"}, {8, "P"}, {70, "128"}, {71, "1"}, {72, "2"}});
+    text += Pairs({{0, "SEQEND"}});
+    for (auto derivation : {YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByBlock})
+    {
+        SCOPED_TRACE(int(derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(DxfEntities(text), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 1u);
+        YRyxMesh* mesh = nodes[0]->GetMesh();
+        ASSERT_EQ(mesh->GetControlPointsCount(), 4);
+        EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{3, 2, 1, 0}, {0, 1, 0}}));
+    }
+}
+
+TEST_F(DxfReader, ClosedPolylineGetsItsClosingSegmentOnlyOverItsOwnPoints)
+{
+    std::string closed = Pairs({{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "9"}});
+    for (const char* x : {"0", "1", "2"})
+        closed += Pairs({{0, "VERTEX"}, {8, "P"}, {10, x}, {20, "0"}, {30, "0"}, {70, "32"}});
+    closed += Pairs({{0, "SEQEND"}});
+    // A closed polyline without vertices, and one whose list holds no 3D vertex.
+    const std::string empty = Pairs({{0, "POLYLINE"}, {8, "P"}, {70, "9"}});
+    const std::string other = Pairs({{0, "POLYLINE"}, {8, "P"}, {70, "9"}, {0, "VERTEX"}, {70, "0"}, {0, "SEQEND"}});
+    const auto result = Read(DxfEntities(empty + closed + other + empty), YStreamOptionsDxf::eByLayer);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    YRyxMesh* mesh = nodes[0]->GetMesh();
+    ASSERT_EQ(mesh->GetControlPointsCount(), 3);
+    EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{1, 0, 1}, {2, 1, 2}, {0, 2, 0}}));
+}
+
+TEST_F(DxfReader, FilesWithoutEntities)
+{
+    struct Case
+    {
+        std::string text;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {Pairs({{0, "EOF"}}), true, ""},
+        {Pairs({{999, "comment"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}}) + "0\nEOF",
+         true, ""},
+        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), false, "File is corrupted (line 7)"},
+        // A pair cut by the end of the file.
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", false, "File is corrupted (line 6)"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", false, "File is corrupted (line 6)"},
+        {"", false, "File is corrupted (line 1)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(c.text, YStreamOptionsDxf::eByLayer);
+        EXPECT_EQ(result.ok, c.ok);
+        if (!c.ok)
+        {
+            EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+            EXPECT_EQ(result.errorText, c.error);
+        }
+        EXPECT_TRUE(Nodes().empty());
+    }
+}
+
+TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
+{
+    // A inserts itself; B inserts C, which inserts B.
+    const std::string blocks =
+        Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "INSERT"}, {2, "A"}}) +
+        DxfFace("0", {"0", "0", "0", "1", "0", "0", "1", "1", "0"}) +
+        Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "B"}, {0, "INSERT"}, {2, "C"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "C"},
+               {0, "INSERT"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+    const std::string inserts = Pairs({{0, "INSERT"}, {2, "A"}, {0, "INSERT"}, {2, "B"}, {0, "INSERT"}, {2, "missing"}});
+    for (auto derivation : {YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByBlock})
+    {
+        SCOPED_TRACE(int(derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(DxfEntities(inserts, blocks), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_NE(result.message.find("block insertion skipped"), std::string::npos);
+        // A, then B holding C.
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(ftestdxf::ShortName(nodes[0]->GetName()), "A");
+        EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "B");
+        EXPECT_EQ(ftestdxf::ShortName(nodes[2]->GetName()), "C");
+        EXPECT_EQ(nodes[2]->GetParent(), nodes[1]);
+    }
+}
+
+TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)
+{
+    ftestdxf::ReadSettings settings;
+    settings.referenceNode = true;
+    const auto result = ftestdxf::ReadDxfText(manager, *scene, Pairs({{0, "EOF"}}), settings);
+    ASSERT_TRUE(result.ok);
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_NE(std::string(nodes[0]->GetName()).find("_root"), std::string::npos);
+}
+
+TEST_F(DxfReader, LongLinesAndBlanksAreReadSafely)
+{
+    // A value line longer than a line buffer is read in pieces; a blank value is empty.
+    const std::string longName(5000, 'N');
+    const std::string text = DxfEntities(Pairs({{0, "LINE"}, {8, longName.c_str()}, {8, ""}, {10, "  1.5  x"}, {11, "+2"}}) +
+                                         " 0 \r\nENDSEC\r\n");
+    const auto result = Read(text, YStreamOptionsDxf::eByEntity);
+    EXPECT_TRUE(result.ok || result.error == YRyxReader::eFileCorrupted);
+}
+
+} // namespace

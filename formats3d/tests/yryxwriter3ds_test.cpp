@@ -1,0 +1,631 @@
+// The 3DS writer: renaming, a small scene written and read back through the chunk layer and through
+// the 3DS reader, the chunk sequence of a small scene, sampled motion, the 65535 limit, options and
+// the exporter's row.
+#include "formats3d/tests/ytoolkit3dstest.h"
+#include "formats3d/yryxformats3d.h"
+#include "formats3d/yryxreader3ds.h"
+#include "formats3d/yryxwriter3ds.h"
+
+#include "fcurve/yfcurve.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/yryxexporter.h"
+#include "io/ystreamoptions3ds.h"
+#include "io/ystreamoptionsobj.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// A scene of a manager of its own, written to a private folder and read back.
+struct Writer3dsScene
+{
+    Writer3dsScene() : manager(YRyxSdkManager::CreateYRyxSdkManager()), scene(manager->CreateYRyxScene()) {}
+
+    YRyxNode* Root() const { return scene->GetRootNode(); }
+
+    YRyxNode* AddNode(YRyxNode* parent, const char* name, YRyxNodeAttribute* attribute = nullptr)
+    {
+        YRyxNode* node = manager->CreateYRyxNode(name);
+        if (attribute) node->SetNodeAttribute(attribute);
+        parent->AddChild(node);
+        return node;
+    }
+
+    // A quad and a triangle over five points, with normals by control point when asked.
+    YRyxMesh* AddQuadAndTriangle(YRyxNode* parent, const char* name)
+    {
+        YRyxMesh* mesh = manager->CreateYRyxMesh();
+        const double points[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}};
+        mesh->InitControlPoints(5);
+        for (int i = 0; i < 5; ++i)
+            mesh->GetControlPoints()[i] = YRyxVector4(points[i][0], points[i][1], points[i][2], 1);
+        mesh->BeginPolygon();
+        for (int v : {0, 1, 2, 3})
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        mesh->BeginPolygon();
+        for (int v : {1, 4, 2})
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        AddNode(parent, name, mesh);
+        return mesh;
+    }
+
+    // Writes with 3DS options changed by set (none at all without withOptions).
+    bool Write(const std::function<void(YStreamOptions3ds&)>& set = {}, bool withOptions = true)
+    {
+        YRyxWriter3DS writer(*manager);
+        if (!writer.FileCreate(path.c_str()))
+        {
+            error = writer.GetLastErrorID();
+            return false;
+        }
+        YStreamOptions* options = withOptions ? writer.GetWriteOptions() : nullptr;
+        if (options && set) set(*static_cast<YStreamOptions3ds*>(options));
+        const bool ok = writer.Write(*scene, options);
+        closed = writer.FileClose();
+        error = writer.GetLastErrorID();
+        YString text;
+        writer.GetMessage(text);
+        message = text.ToChars();
+        if (options) options->Destroy(0);
+        return ok;
+    }
+
+    // The file read back through the chunk layer; released with the fixture.
+    database3ds* Database()
+    {
+        if (!database) database = ftest3ds::ReadDatabase(kit, path);
+        return database;
+    }
+    ~Writer3dsScene()
+    {
+        if (database) kit.ReleaseDatabase3ds(&database);
+    }
+
+    mesh3ds* Mesh(uint32_t index)
+    {
+        mesh3ds* mesh = nullptr;
+        kit.GetMeshByIndex3ds(Database(), index, &mesh);
+        meshes.emplace_back(mesh);
+        return mesh;
+    }
+    objectmotion3ds* ObjectNode(uint32_t index)
+    {
+        objectmotion3ds* motion = nullptr;
+        kit.GetObjectMotionByIndex3ds(Database(), index, &motion);
+        objectNodes.emplace_back(motion);
+        return motion;
+    }
+    std::string ObjectNodeNames()
+    {
+        std::string out;
+        for (uint32_t i = 0; i < kit.GetObjectNodeCount3ds(Database()); ++i)
+        {
+            objectmotion3ds* m = ObjectNode(i);
+            out += std::string(m->name) + (m->instance[0] ? "." + std::string(m->instance) : "") + "<" + m->parent + "> ";
+        }
+        return out;
+    }
+
+    ftest3ds::Folder folder;
+    std::string path = folder.Path("scene.3ds");
+    std::unique_ptr<YRyxSdkManager> manager;
+    YRyxScene* scene;
+    YToolkit3ds kit;
+    database3ds* database = nullptr;
+    std::vector<std::unique_ptr<mesh3ds>> meshes;
+    std::vector<std::unique_ptr<objectmotion3ds>> objectNodes;
+    int error = -1;
+    bool closed = false;
+    std::string message;
+};
+
+// Keys (frame, value) on the node's current-take curve.
+void Writer3dsKey(YRyxNode* node, YFCurve* (YRyxTakeNode::*channel)(), std::initializer_list<std::pair<int, float>> keys)
+{
+    YFCurve* curve = (node->GetCurrentTakeNode()->*channel)();
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    for (const auto& [frame, value] : keys)
+    {
+        const int index = curve->KeyAdd(YRyxWriter3DS::Frame30(frame));
+        curve->KeySetTCB(index, YRyxWriter3DS::Frame30(frame), value);
+    }
+    curve->KeyModifyEnd();
+}
+
+std::string Writer3dsName(YName& name)
+{
+    return name.GetCurrentName();
+}
+
+// ---- renaming
+
+TEST(Writer3dsRenaming, DuplicatesAreNumberedAndNeverCollide)
+{
+    const struct
+    {
+        std::vector<const char*> in;
+        int limit;
+        std::vector<const char*> out;
+    } cases[] = {
+        {{"Cube", "Cube", "Sphere_Big_Left", "Cube"}, 10, {"Cube", "Cube1", "Sphere_", "Cube2"}},
+        {{"Model::Root_node_of_scene", "Ryx_Root"}, 10, {"Root_no", "Ryx_Roo"}},
+        // A name that reads like a numbered one is numbered too; a number already taken is skipped.
+        {{"Cube1", "Cube", "Cube"}, 10, {"Cube1", "Cube", "Cube2"}},
+        {{"Cube", "Cube", "Cube1"}, 10, {"Cube", "Cube1", "Cube11"}},
+        {{"Material::Lambert_Phong_X", "Lambert_Phong_X"}, 15, {"Lambert_Phon", "Lambert_Phon1"}},
+    };
+    for (const auto& c : cases)
+    {
+        YRenamingStrategy3DS strategy;
+        for (size_t i = 0; i < c.in.size(); ++i)
+        {
+            YName name;
+            name.SetInitialName(c.in[i]);
+            strategy.Rename(name, c.limit);
+            EXPECT_EQ(Writer3dsName(name), c.out[i]) << c.in[i];
+        }
+    }
+    YRenamingStrategy3DS strategy;
+    YName name;
+    name.SetInitialName("A");
+    EXPECT_FALSE(strategy.Rename(name));
+    name.SetInitialName("A");
+    EXPECT_TRUE(strategy.Rename(name));
+    strategy.Clear();
+    name.SetInitialName("A");
+    EXPECT_FALSE(strategy.Rename(name));
+    std::unique_ptr<YRenamingStrategy> clone(strategy.Clone());
+    name.SetInitialName("A");
+    EXPECT_FALSE(clone->Rename(name));
+}
+
+// Nodes and materials have name lists of their own; the scene keeps the new names; two nodes that
+// would both be "Cube1" stay apart in the file.
+TEST(Writer3dsRenaming, TheSceneIsRenamedAndNoObjectIsLost)
+{
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Cube");
+    s.AddQuadAndTriangle(s.Root(), "Cube");
+    s.AddQuadAndTriangle(s.Root(), "Cube1");
+    s.AddQuadAndTriangle(s.Root(), "Sphere_Big_Left");
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Textured");
+    YRyxMaterial* material = s.manager->CreateYRyxMaterial("Cube");
+    mesh->AM(material, 0);
+    ASSERT_TRUE(s.Write());
+    EXPECT_STREQ(material->GetNameWithoutNameSpacePrefix().ToChars(), "Cube");
+    std::string names;
+    for (uint32_t i = 0; i < s.kit.GetMeshCount3ds(s.Database()); ++i)
+        names += std::string(s.Mesh(i)->name) + " ";
+    EXPECT_EQ(names, "Cube Cube1 Cube11 Sphere_ Texture ");
+}
+
+// ---- meshes and materials
+
+TEST(Writer3dsMesh, FacesSmoothingAndPlacement)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Flat");
+    // Flat normals: the face normal of every face, so each face gets a group of its own.
+    mesh->InitNormals(0);
+    for (int i = 0; i < 5; ++i)
+        mesh->GetNormals()[i] = YRyxVector4(0, 0, 1, 0);
+    s.AddQuadAndTriangle(s.Root(), "NoNormals");
+    YRyxNode* moved = s.manager->FindYRyxNode("NoNormals", 0);
+    moved->SetDefaultT(YRyxVector4(1, 2, 3));
+    moved->SetDefaultS(YRyxVector4(2, 2, 2));
+    ASSERT_TRUE(s.Write());
+
+    mesh3ds* flat = s.Mesh(0);
+    ASSERT_EQ(flat->faceCount, 3);
+    EXPECT_EQ(flat->vertexCount, 5);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(flat->faces[f].flags, 7);
+    EXPECT_EQ(flat->faces[0].a, 0);
+    ASSERT_EQ(flat->smoothing.size(), 3u);
+    EXPECT_EQ(flat->smoothing[0], 4u);
+    EXPECT_EQ(flat->smoothing[1], 16u);
+    EXPECT_EQ(flat->smoothing[2], 64u);
+    EXPECT_EQ(flat->fastDisplay, 1);
+
+    mesh3ds* placed = s.Mesh(1);
+    EXPECT_EQ(placed->smoothing[0], 1u);
+    // Point (1, 1, 0) scaled by 2 and moved by (1, 2, 3): (3, 4, 3), written (x, -z, y).
+    EXPECT_FLOAT_EQ(placed->vertices[2].x, 3);
+    EXPECT_FLOAT_EQ(placed->vertices[2].y, -3);
+    EXPECT_FLOAT_EQ(placed->vertices[2].z, 4);
+    EXPECT_FLOAT_EQ(placed->localMatrix[0], 2);
+    EXPECT_FLOAT_EQ(placed->localMatrix[9], 1);
+    EXPECT_FLOAT_EQ(placed->localMatrix[10], -3);
+    EXPECT_FLOAT_EQ(placed->localMatrix[11], 2);
+}
+
+// Two materials by polygon, a texture on one: only the combinations used become groups and material
+// records, in (material, texture) order; a textured mesh without material gets "Default".
+TEST(Writer3dsMesh, MaterialGroupsAndTexturedNames)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), "Two");
+    mesh->AM(s.manager->CreateYRyxMaterial("Red"), 0);
+    mesh->AM(s.manager->CreateYRyxMaterial("Blue"), 0);
+    mesh->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    YArrayTemplate<int>& indices = mesh->GetLayer(0)->GetMaterials()->mIndexArray;
+    indices.Clear();
+    indices.Add(1);
+    indices.Add(0);
+
+    YRyxMesh* textured = s.AddQuadAndTriangle(s.Root(), "Tex");
+    YRyxTexture* texture = s.manager->CreateYRyxTexture("Map");
+    texture->SetFileName("wood.png");
+    textured->AT(texture, 0);
+    textured->InitTextureIndices(YRyxLayerElement::eAllSame);
+    textured->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);
+    for (int i = 0; i < 5; ++i)
+        textured->AddTextureUV(YRyxVector2(0.25 * i, 0.5));
+    ASSERT_TRUE(s.Write());
+    EXPECT_NE(s.message.find("Unable to locate texture file"), std::string::npos);
+
+    mesh3ds* two = s.Mesh(0);
+    ASSERT_EQ(two->faceGroupCount, 2);
+    EXPECT_STREQ(two->faceGroups[0].material, "Red");
+    ASSERT_EQ(two->faceGroups[0].faceCount, 1);
+    EXPECT_EQ(two->faceGroups[0].faces[0], 2);
+    EXPECT_STREQ(two->faceGroups[1].material, "Blue");
+    EXPECT_EQ(two->faceGroups[1].faceCount, 2);
+
+    mesh3ds* tex = s.Mesh(1);
+    ASSERT_EQ(tex->faceGroupCount, 1);
+    EXPECT_STREQ(tex->faceGroups[0].material, "2.Mat0Tex0");
+    EXPECT_FLOAT_EQ(tex->textureVertices[4].u, 1.0f);
+    EXPECT_EQ(textured->GMC(0), 1);
+    EXPECT_STREQ(textured->GM(0, 0)->GetNameWithoutNameSpacePrefix().ToChars(), "Default");
+
+    material3ds* record = nullptr;
+    bool found = false;
+    for (uint32_t i = 0; i < s.kit.GetMaterialCount3ds(s.Database()); ++i)
+    {
+        s.kit.GetMaterialByIndex3ds(s.Database(), i, &record);
+        if (std::string(record->name) != "2.Mat0Tex0") continue;
+        found = true;
+        EXPECT_STREQ(record->maps[eTextureMap3ds].fileName, "wood.png");
+        EXPECT_NEAR(record->diffuse.r, 0.588f, 0.005); // the file holds 24-bit colours too
+        EXPECT_EQ(record->twoSided, 1);
+    }
+    EXPECT_TRUE(found);
+    s.kit.ReleaseMaterial3ds(&record);
+}
+
+// Textured material names longer than 14 characters (from the tenth mesh on, with two textures)
+// get short names of their own, so no material record replaces another.
+TEST(Writer3dsMesh, LongTexturedMaterialNamesStayApart)
+{
+    Writer3dsScene s;
+    for (int i = 0; i < 12; ++i)
+    {
+        YRyxMesh* mesh = s.AddQuadAndTriangle(s.Root(), ("M" + std::to_string(i)).c_str());
+        for (int t = 0; t < 2; ++t)
+        {
+            YRyxTexture* texture = s.manager->CreateYRyxTexture(("T" + std::to_string(t)).c_str());
+            texture->SetFileName(("t" + std::to_string(t) + ".png").c_str());
+            mesh->AT(texture, 0);
+        }
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        YRyxTexture* second = s.manager->CreateYRyxTexture("Second");
+        second->SetFileName("s.png");
+        mesh->AT(second, 1);
+        ASSERT_NE(mesh->GetLayer(1), nullptr);
+        mesh->GetLayer(1)->GetTextures()->mIndexArray.Add(1);
+    }
+    ASSERT_TRUE(s.Write());
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        mesh3ds* mesh = s.Mesh(i);
+        ASSERT_EQ(mesh->faceGroupCount, 1) << i;
+        const std::string name = mesh->faceGroups[0].material;
+        EXPECT_LE(name.size(), 15u);
+        EXPECT_FALSE(name.empty());
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.count("9.Mat0Tex0Tex1"), 1u);
+    EXPECT_EQ(s.kit.GetMaterialCount3ds(s.Database()), 12u);
+}
+
+// A mesh past the 16-bit counts is named in the message and not written; its node still is.
+TEST(Writer3dsMesh, MoreThan65535VerticesIsNotWritten)
+{
+    Writer3dsScene s;
+    YRyxMesh* big = s.manager->CreateYRyxMesh();
+    big->InitControlPoints(65536);
+    big->BeginPolygon();
+    for (int v : {0, 1, 65535})
+        big->AddPolygon(v);
+    big->EndPolygon();
+    s.AddNode(s.Root(), "Big", big);
+    s.AddQuadAndTriangle(s.Root(), "Small");
+    ASSERT_TRUE(s.Write());
+    EXPECT_NE(s.message.find("Mesh \"Big\" not written"), std::string::npos);
+    ASSERT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
+    EXPECT_STREQ(s.Mesh(0)->name, "Small");
+    EXPECT_EQ(s.ObjectNodeNames(), "Big<> Small<> ");
+}
+
+// ---- the driver
+
+// The reference root is not written and gives the master scale; nulls become dummies; the scene's
+// root only with "Create Reference Node".
+TEST(Writer3dsDriver, ReferenceRootDummiesAndMasterScale)
+{
+    for (const bool reference : {false, true})
+        for (const bool rescale : {false, true})
+        {
+            Writer3dsScene s;
+            YRyxNode* ryxRoot = s.AddNode(s.Root(), "Ryx_Root");
+            ryxRoot->SetDefaultS(YRyxVector4(5.08, 5.08, 5.08));
+            s.AddQuadAndTriangle(ryxRoot, "Box");
+            YRyxNode* null = s.AddNode(ryxRoot, "Group", s.manager->CreateYRyxNull());
+            s.AddQuadAndTriangle(null, "Child");
+            ASSERT_TRUE(s.Write([&](YStreamOptions3ds& o)
+                                {
+                                    o.SetOption(1, reference ? 1 : 0);
+                                    o.SetOption(14, rescale ? 1 : 0);
+                                }));
+            meshset3ds* settings = nullptr;
+            s.kit.GetMeshSet3ds(s.Database(), &settings);
+            ASSERT_NE(settings, nullptr);
+            EXPECT_NEAR(settings->masterScale, rescale ? 2.0 : 1.0, 1e-6);
+            EXPECT_EQ(settings->shadowMapSize, 500);
+            s.kit.ReleaseMeshSet3ds(&settings);
+            kfsettings3ds* kf = nullptr;
+            s.kit.GetKfSets3ds(s.Database(), &kf);
+            ASSERT_NE(kf, nullptr);
+            EXPECT_EQ(kf->animationLength, 100);
+            s.kit.ReleaseKfSets3ds(&kf);
+            EXPECT_EQ(s.ObjectNodeNames(), reference ? "$$$DUMMY.RootNod<> Box<$$$DUMMY.RootNod> "
+                                                       "$$$DUMMY.Group<$$$DUMMY.RootNod> Child<$$$DUMMY.Group> "
+                                                     : "Box<> $$$DUMMY.Group<> Child<$$$DUMMY.Group> ")
+                << reference;
+            objectmotion3ds* dummy = s.ObjectNode(reference ? 2 : 1);
+            EXPECT_FLOAT_EQ(dummy->boundMin.x, -0.5f);
+            EXPECT_FLOAT_EQ(dummy->boundMax.z, 0.5f);
+        }
+    // Without the reference root the scale is 1/2.54 with "Rescale".
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    ASSERT_TRUE(s.Write());
+    meshset3ds* settings = nullptr;
+    s.kit.GetMeshSet3ds(s.Database(), &settings);
+    EXPECT_FLOAT_EQ(settings->masterScale, float(1 / 2.54));
+    s.kit.ReleaseMeshSet3ds(&settings);
+}
+
+// Foreign or missing options: error 4, the file written with the defaults. A path that cannot be
+// opened: error 1. FileClose is true.
+TEST(Writer3dsDriver, OptionsAndFiles)
+{
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    EXPECT_TRUE(s.Write({}, false));
+    EXPECT_EQ(s.error, YRyxWriter::eStreamOptionsNotSet);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
+
+    YRyxWriter3DS writer(*s.manager);
+    YStreamOptionsObj* obj = YStreamOptionsObjCreate();
+    ASSERT_TRUE(writer.FileCreate(s.folder.Path("obj.3ds").c_str()));
+    EXPECT_TRUE(writer.Write(*s.scene, obj));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
+    obj->Destroy(0);
+
+    YRyxWriter3DS bad(*s.manager);
+    EXPECT_FALSE(bad.FileCreate(s.folder.Path("missing/dir/x.3ds").c_str()) &&
+                 bad.Write(*s.scene, nullptr));
+    EXPECT_TRUE(bad.FileClose());
+}
+
+// Two cameras: the background is the last one's. Lights and cameras become records and nodes; an
+// infinite light does not.
+TEST(Writer3dsDriver, LightsCamerasAndBackground)
+{
+    Writer3dsScene s;
+    YRyxCamera* first = s.manager->CreateYRyxCamera();
+    s.AddNode(s.Root(), "CamA", first);
+    first->SetDefaultBackgroundColor(YRyxColor(1, 0, 0));
+    YRyxCamera* second = s.manager->CreateYRyxCamera();
+    s.AddNode(s.Root(), "CamB", second);
+    second->SetDefaultBackgroundColor(YRyxColor(0, 0, 1));
+    YRyxLight* omni = s.manager->CreateYRyxLight();
+    omni->SetLightType(YRyxLight::ePoint);
+    s.AddNode(s.Root(), "Omni", omni);
+    YRyxLight* spot = s.manager->CreateYRyxLight();
+    spot->SetLightType(YRyxLight::eSpot);
+    s.AddNode(s.Root(), "Spot", spot)->SetDefaultT(YRyxVector4(1, 2, 3));
+    spot->SetDefaultConeAngle(30);
+    YRyxLight* sun = s.manager->CreateYRyxLight();
+    sun->SetLightType(YRyxLight::eInfinite);
+    s.AddNode(s.Root(), "Sun", sun);
+    ASSERT_TRUE(s.Write());
+
+    background3ds* background = nullptr;
+    s.kit.GetBackground3ds(s.Database(), &background);
+    ASSERT_NE(background, nullptr);
+    EXPECT_FLOAT_EQ(background->solid.r, 0);
+    EXPECT_FLOAT_EQ(background->solid.b, 1);
+    s.kit.ReleaseBackground3ds(&background);
+    EXPECT_EQ(s.kit.GetCameraCount3ds(s.Database()), 2u);
+    EXPECT_EQ(s.kit.GetOmnilightCount3ds(s.Database()), 1u);
+    ASSERT_EQ(s.kit.GetSpotlightCount3ds(s.Database()), 1u);
+    light3ds* light = nullptr;
+    s.kit.GetSpotlightByIndex3ds(s.Database(), 0, &light);
+    ASSERT_TRUE(light && light->spot);
+    EXPECT_FLOAT_EQ(light->spot->hotspot, 30);
+    EXPECT_FLOAT_EQ(light->position.y, -3);
+
+    // The spot without target aims 10 units down its -Y axis.
+    spotmotion3ds* motion = nullptr;
+    s.kit.GetSpotlightMotionByIndex3ds(s.Database(), 0, &motion);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(motion->targetPosition.keyCount, 1u);
+    EXPECT_FLOAT_EQ(motion->targetPosition.values[0].x, 1);
+    EXPECT_FLOAT_EQ(motion->targetPosition.values[0].y, -3);
+    EXPECT_FLOAT_EQ(motion->targetPosition.values[0].z, -8);
+    s.kit.ReleaseSpotlightMotion3ds(&motion);
+    s.kit.ReleaseLight3ds(&light);
+
+    // The camera without target aims 10 units along its X axis, roll 0 for an upright camera.
+    cameramotion3ds* camera = nullptr;
+    s.kit.GetCameraMotionByIndex3ds(s.Database(), 0, &camera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->targetPosition.values[0].x, 10);
+    EXPECT_NEAR(camera->roll.values[0], 0, 1e-3);
+    s.kit.ReleaseCameraMotion3ds(&camera);
+}
+
+// A camera in vertical aperture mode without field-of-view keys: the horizontal angle.
+TEST(Writer3dsMotion, VerticalApertureWithoutKeys)
+{
+    Writer3dsScene s;
+    YRyxCamera* camera = s.manager->CreateYRyxCamera();
+    camera->SetApertureMode(YRyxCamera::eVertical);
+    s.AddNode(s.Root(), "Cam", camera);
+    ASSERT_TRUE(s.Write());
+    cameramotion3ds* motion = nullptr;
+    s.kit.GetCameraMotionByIndex3ds(s.Database(), 0, &motion);
+    ASSERT_NE(motion, nullptr);
+    const double expected = 2 * std::atan(camera->GetSqueezeRatio() * camera->GetApertureWidth() /
+                                          camera->GetApertureHeight() *
+                                          std::tan(camera->GetAngleOfView() * 0.008726646259971648)) *
+                            57.29577951308232;
+    EXPECT_NEAR(motion->fieldOfView.values[0], expected, 1e-3);
+    s.kit.ReleaseCameraMotion3ds(&motion);
+}
+
+// One key per frame from frame 0 to the last key (2 s: 61 keys) sampled from the curves; a constant
+// rotation is carried whole by key 0; a zero scale is written (1, 1, 1).
+TEST(Writer3dsMotion, SampledKeys)
+{
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Moving");
+    YRyxNode* node = s.manager->FindYRyxNode("Moving", 0);
+    Writer3dsKey(node, &YRyxTakeNode::GetTranslationX, {{0, 0.0f}, {60, 6.0f}});
+    Writer3dsKey(node, &YRyxTakeNode::GetEulerRotationY, {{0, 90.0f}});
+    Writer3dsKey(node, &YRyxTakeNode::GetScaleX, {{0, 0.0f}});
+    Writer3dsKey(node, &YRyxTakeNode::GetScaleY, {{0, 0.0f}});
+    Writer3dsKey(node, &YRyxTakeNode::GetScaleZ, {{0, 0.0f}});
+    s.AddQuadAndTriangle(s.Root(), "Still");
+    ASSERT_TRUE(s.Write());
+    objectmotion3ds* moving = s.ObjectNode(0);
+    ASSERT_EQ(moving->position.keyCount, 61u);
+    ASSERT_EQ(moving->rotation.keyCount, 61u);
+    EXPECT_EQ(moving->position.keys[60].frame, 60u);
+    EXPECT_EQ(moving->position.keys[60].splineFlags, 7);
+    EXPECT_FLOAT_EQ(moving->position.values[0].x, 0);
+    EXPECT_NEAR(moving->position.values[60].x, 6, 1e-4);
+    EXPECT_NEAR(std::fabs(moving->rotation.values[0].angle), M_PI / 2, 1e-4);
+    EXPECT_FLOAT_EQ(moving->rotation.values[1].angle, 0);
+    EXPECT_FLOAT_EQ(moving->rotation.values[1].x, -1);
+    EXPECT_FLOAT_EQ(moving->scale.values[5].x, 1);
+    objectmotion3ds* still = s.ObjectNode(1);
+    EXPECT_EQ(still->position.keyCount, 1u);
+    kfsettings3ds* kf = nullptr;
+    s.kit.GetKfSets3ds(s.Database(), &kf);
+    EXPECT_EQ(kf->animationLength, int32_t(YRyxWriter3DS::Frame30(60).GetFrame(true)));
+    s.kit.ReleaseKfSets3ds(&kf);
+}
+
+// ---- the file as a whole
+
+// The chunk sequence of the smallest scene: one triangle, no material, no keys.
+TEST(Writer3dsFile, ChunkSequenceOfASmallScene)
+{
+    Writer3dsScene s;
+    YRyxMesh* mesh = s.manager->CreateYRyxMesh();
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon();
+    for (int v : {0, 1, 2})
+        mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    s.AddNode(s.Root(), "Tri", mesh);
+    ASSERT_TRUE(s.Write());
+    EXPECT_EQ(ftest3ds::Outline(ftest3ds::ReadBytes(s.path)),
+              "0:4D4D 1:0002 1:3D3D 2:3D3E 2:0100 2:1400 2:1420 2:1450 2:1460 2:1500 2:2100 3:0010 3:0013 "
+              "2:4000 3:4100 4:4110 4:4140 4:4111 4:4160 4:4165 4:4120 5:4150 3:4014 "
+              "1:B000 2:B00A 2:B009 2:B002 3:B030 3:B010 3:B013 3:B020 3:B021 3:B022");
+}
+
+// Written and read again: names, hierarchy, faces and keys come back.
+TEST(Writer3dsFile, ReadBackByTheReader)
+{
+    Writer3dsScene s;
+    YRyxNode* group = s.AddNode(s.Root(), "Group", s.manager->CreateYRyxNull());
+    s.AddQuadAndTriangle(group, "Box");
+    YRyxLight* omni = s.manager->CreateYRyxLight();
+    omni->SetLightType(YRyxLight::ePoint);
+    s.AddNode(group, "Lamp", omni);
+    Writer3dsKey(s.manager->FindYRyxNode("Box", 0), &YRyxTakeNode::GetTranslationY, {{0, 0.0f}, {10, 5.0f}});
+    ASSERT_TRUE(s.Write());
+
+    std::unique_ptr<YRyxSdkManager> manager(YRyxSdkManager::CreateYRyxSdkManager());
+    YRyxScene* scene = manager->CreateYRyxScene();
+    YRyxReader3DS reader(*manager);
+    ASSERT_TRUE(reader.FileOpen(s.path.c_str()));
+    YStreamOptions* options = reader.GetReadOptions(false);
+    ASSERT_TRUE(reader.Read(*scene, options));
+    options->Destroy(0);
+    YRyxNode* box = manager->FindYRyxNode("Box", 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetParent(), nullptr);
+    // The reader names a dummy after its node and instance names.
+    EXPECT_STREQ(box->GetParent()->GetNameWithoutNameSpacePrefix().ToChars(), "$$$DUMMY.Group");
+    ASSERT_NE(box->GetMesh(), nullptr);
+    EXPECT_EQ(box->GetMesh()->GetPolygonCount(), 3);
+    YRyxNode* lamp = manager->FindYRyxNode("Lamp", 0);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_NE(lamp->GetLight(), nullptr);
+    YFCurve* y = box->GetCurrentTakeNode()->GetTranslationY();
+    ASSERT_NE(y, nullptr);
+    EXPECT_NEAR(y->Evaluate(YRyxWriter3DS::Frame30(10)), 5.0, 1e-3);
+}
+
+// The exporter reaches the writer through row 17.
+TEST(Writer3dsFile, ThroughTheExporter)
+{
+    YRyxFormats3D_Register();
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    YRyxExporter* exporter = s.manager->CreateYRyxExporter();
+    ASSERT_TRUE(exporter->Initialize(s.path.c_str()));
+    exporter->SetFileFormat(YRyxExporter::e3DStudio3ds);
+    YStreamOptions* options = exporter->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->Is(YStreamOptions3ds::GetClassID()));
+    EXPECT_TRUE(exporter->Export(*s.scene, options));
+    exporter->ReleaseExportOptions(options);
+    s.manager->DestroyYRyxExporter(exporter);
+    EXPECT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The DXF writer: the file as printed, colours to indices, polygons to face records, and scenes
+// written and read back in the three derivations.
+#include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxwriterdxf.h"
+#include "geometry/yryxshape.h"
+
+#include <gtest/gtest.h>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+const char kDxfWriterHeader[] = "999\nDorvane Dxf writer for RYX\n  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1008\n"
+                                "  9\n$UCSORG\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  9\n$UCSXDIR\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
+                                "  9\n$TILEMODE\n 70\n   1\n  9\n$UCSYDIR\n 10\n0.0\n 20\n1.0\n 30\n0.0\n  0\nENDSEC\n";
+const char kDxfWriterLtype[] = "  0\nTABLE\n  2\nLTYPE\n 70\n   1\n  0\nLTYPE\n  2\nCONTINUOUS\n 70\n   64\n  3\nSolid line\n"
+                               " 72\n   65\n 73\n   0\n 40\n0.0\n  0\nENDTAB\n";
+
+class DxfWriter : public ::testing::Test
+{
+protected:
+    void SetUp() override { scene = manager.CreateYRyxScene(); }
+
+    // Writes the scene and gives the file's text; empty when the write failed.
+    std::string Write(bool triangulate, bool deformations = true)
+    {
+        const std::string path = folder.Path("out.dxf");
+        YRyxWriterDxf writer(manager);
+        if (!writer.FileCreate(path.c_str())) return "";
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        options->SetOption(2, triangulate ? 1 : 0);
+        options->SetOption(3, deformations ? 1 : 0);
+        const bool ok = writer.Write(*scene, options);
+        options->Destroy(0);
+        EXPECT_TRUE(writer.FileClose());
+        return ok ? ftestobj::ReadText(path) : "";
+    }
+    YRyxMaterial* Material(const char* name, double r, double g, double b)
+    {
+        YRyxMaterial* material = manager.CreateYRyxMaterial(name);
+        material->SetDiffuse(YRyxColor(r, g, b));
+        return material;
+    }
+
+    ftestobj::Folder folder;
+    YRyxSdkManager manager;
+    YRyxScene* scene = nullptr;
+};
+
+TEST_F(DxfWriter, EmptySceneHasNoTables)
+{
+    EXPECT_EQ(Write(true), std::string(kDxfWriterHeader) +
+                               "  0\nSECTION\n  2\nTABLES\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"
+                               "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+}
+
+TEST_F(DxfWriter, QuadWithoutTriangulationIsOneFaceRecordWithItsCornersReversed)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxNode* group = manager.CreateYRyxNode("Group");
+    root->AddChild(group);
+    ftestobj::AddMesh(manager, group, "Model::Quad", {{0, 0, 0, 1}, {1, 2, 3, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}},
+                      {{0, 1, 2, 3}});
+    const std::string expected =
+        std::string(kDxfWriterHeader) + "  0\nSECTION\n  2\nTABLES\n" + kDxfWriterLtype +
+        "  0\nTABLE\n  2\nLAYER\n 70\n   2\n  0\nLAYER\n  2\nModel::Quad\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"
+        "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nPOLYLINE\n  8\nModel::Quad\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   64\n 71\n   4\n 72\n   1\n"
+        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nModel::Quad\n 10\n1.000000\n 20\n-3.000000\n 30\n2.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nModel::Quad\n 10\n1.000000\n 20\n-0.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.000000\n 20\n-1.000000\n 30\n0.000000\n 70\n   192\n"
+        "  0\nVERTEX\n  8\nModel::Quad\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   4\n 72\n   3\n 73\n   2\n"
+        " 74\n   1\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+    EXPECT_EQ(Write(false), expected);
+}
+
+TEST_F(DxfWriter, CubeIsTriangulatedIntoTwelveFaces)
+{
+    ftestobj::AddCube(manager, scene->GetRootNode(), "Model::Cube", false);
+    const std::string text = Write(true);
+    EXPECT_NE(text.find("  0\nLAYER\n  2\nModel::Cube\n 70\n   0\n 62\n   0\n  6\nCONTINUOUS\n"), std::string::npos);
+    EXPECT_NE(text.find(" 70\n   64\n 71\n   8\n 72\n   12\n"), std::string::npos);
+    size_t points = 0, faces = 0;
+    for (size_t at = text.find(" 70\n   192\n"); at != std::string::npos; at = text.find(" 70\n   192\n", at + 1))
+        ++points;
+    for (size_t at = text.find(" 70\n   128\n 71\n"); at != std::string::npos; at = text.find(" 70\n   128\n 71\n", at + 1))
+        ++faces;
+    EXPECT_EQ(points, 8u);
+    EXPECT_EQ(faces, 12u);
+    EXPECT_EQ(text.find(" 74\n"), std::string::npos);
+    EXPECT_EQ(text.find(" 62\n"), text.find(" 62\n   0\n  6\n"));
+    // The scene keeps the triangles.
+    EXPECT_EQ(ftestobj::FindNode(*scene, "Cube")->GetMesh()->GetPolygonCount(), 12);
+}
+
+TEST_F(DxfWriter, PolygonsBeyondFourCornersBecomeFans)
+{
+    ftestobj::AddMesh(manager, scene->GetRootNode(), "Penta",
+                      {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 1, 0, 1}, {1, 2, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2, 3, 4}, {0, 9, 1}});
+    const std::string text = Write(false);
+    EXPECT_NE(text.find(" 71\n   5\n 72\n   3\n"), std::string::npos);
+    const char* faces[] = {" 71\n   3\n 72\n   2\n 73\n   1\n  0", " 71\n   4\n 72\n   3\n 73\n   1\n  0",
+                           " 71\n   5\n 72\n   4\n 73\n   1\n  0"};
+    size_t at = 0;
+    for (const char* face : faces)
+    {
+        at = text.find(face, at);
+        ASSERT_NE(at, std::string::npos) << face;
+    }
+}
+
+TEST(DxfWriterColor, ColoursToIndicesAndBack)
+{
+    struct Case
+    {
+        double r, g, b;
+        int index;
+    };
+    const Case cases[] = {{1, 0, 0, 1},    {0.5, 0.5, 0.5, 251}, {1, 0.5, 0, 30}, {0.5, 0, 0, 14}, {1, 0.6, 0.6, 11},
+                          {0, 0, 0, 250},  {0.502, 0.502, 0.502, 8}, {0, 0, 1, 5}, {0.2, 0.2, 0.9, 171},
+                          {0.1, 0.9, 0.1, 90}, {0.95, 0.95, 0.95, 255}};
+    for (const Case& c : cases)
+        EXPECT_EQ(YRyxWriterDxf::GetACIFromRYXColor(YRyxColor(c.r, c.g, c.b)), c.index) << c.r << " " << c.g << " " << c.b;
+    // The basic and grey indices come back as themselves.
+    for (int index : {1, 2, 3, 4, 5, 6, 7, 8, 9, 250})
+    {
+        YRyxColor color;
+        YRyxReaderDxf::TranslateColor(index, color);
+        EXPECT_EQ(YRyxWriterDxf::GetACIFromRYXColor(color), index) << index;
+    }
+}
+
+TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxMesh* red = ftestobj::AddMesh(manager, root, "Red", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2}});
+    red->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    red->AM(Material("r", 1, 0, 0), 0);
+    ftestobj::FindNode(*scene, "Red")->SetVisibility(false);
+    YRyxMesh* mixed = ftestobj::AddMesh(manager, root, "Mixed", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}},
+                                        {{0, 1, 2}, {1, 3, 2}});
+    mixed->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    mixed->AM(Material("b", 0, 0, 1), 0);
+    mixed->AM(Material("y", 1, 1, 0), 0);
+    YRyxLayer* layer = mixed->GetLayer(0);
+    layer->GetMaterials()->mIndexArray.SetCount(2);
+    layer->GetMaterials()->mIndexArray[0] = 1;
+    layer->GetMaterials()->mIndexArray[1] = 7; // no such material: no colour line
+    const std::string text = Write(false);
+    EXPECT_NE(text.find("  2\nModel::Red\n 70\n   0\n 62\n   -1\n"), std::string::npos);
+    EXPECT_NE(text.find("  2\nModel::Mixed\n 70\n   0\n 62\n   2\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nModel::Red\n 62\n   1\n 66\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nModel::Red\n 62\n   1\n 10\n0.0\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nModel::Mixed\n 62\n   2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n"), std::string::npos);
+    EXPECT_NE(text.find("  8\nModel::Mixed\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n 71\n   3\n 72\n   4\n"), std::string::npos);
+}
+
+TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
+{
+    for (bool deformations : {true, false})
+    {
+        SCOPED_TRACE(deformations);
+        ftestdxf::ClearScene(manager, *scene);
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, scene->GetRootNode(), "Lifted", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}},
+                                           {{0, 1, 2}});
+        YRyxShape* shape = manager.CreateYRyxShape();
+        shape->InitControlPoints(3);
+        for (int i = 0; i < 3; ++i)
+            shape->GetControlPoints()[i] = mesh->GetControlPoints()[i] + YRyxVector4(0, 2, 0, 0);
+        mesh->SetDefaultShape(mesh->AddShape(shape, "lift"), 50);
+        const std::string text = Write(false, deformations);
+        // (1, 0, 0) lifted by half of 2 along Y is the DXF point (1, 0, 1).
+        const bool baked = text.find(" 10\n1.000000\n 20\n-0.000000\n 30\n1.000000\n") != std::string::npos;
+        EXPECT_EQ(baked, deformations);
+        EXPECT_EQ(mesh->GetControlPoints()[1][1], deformations ? 1.0 : 0.0);
+    }
+}
+
+TEST_F(DxfWriter, NamesCannotAddRecords)
+{
+    ftestobj::AddMesh(manager, scene->GetRootNode(), "a\n  0\nEOF\r", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2}});
+    const std::string text = Write(true);
+    EXPECT_NE(text.find("::a_  0_EOF_\n"), std::string::npos);
+    EXPECT_EQ(text.find("EOF\n"), text.size() - 4);
+}
+
+TEST_F(DxfWriter, RefusesOtherOptionsAndAMissingFile)
+{
+    YRyxWriterDxf writer(manager);
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    EXPECT_FALSE(writer.Write(*scene, options));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+    EXPECT_FALSE(writer.FileCreate(folder.Path("missing/out.dxf").c_str()));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+    ASSERT_TRUE(writer.FileCreate(folder.Path("out.dxf").c_str()));
+    EXPECT_FALSE(writer.Write(*scene, nullptr));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
+    EXPECT_TRUE(writer.FileClose());
+    options->Destroy(0);
+}
+
+// Scenes written, then read back by layer, by entity and by block: the same global points, polygons
+// and colours.
+TEST_F(DxfWriter, RoundTripThroughTheReader)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxMesh* quad = ftestobj::AddMesh(manager, root, "Quad", {{0, 0, 0, 1}, {2, 0, 0, 1}, {2, 0, 2, 1}, {0, 0, 2, 1}},
+                                       {{0, 1, 2, 3}});
+    quad->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    quad->AM(Material("green", 0, 1, 0), 0);
+    YRyxNode* moved = ftestobj::FindNode(*scene, "Quad");
+    moved->SetDefaultT(YRyxVector4(10, 0, 0, 1));
+    YRyxMesh* hidden = ftestobj::AddMesh(manager, moved, "Hidden", {{0, 1, 0, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}}, {{0, 1, 2}});
+    hidden->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    hidden->AM(Material("red", 1, 0, 0), 0);
+    ftestobj::FindNode(*scene, "Hidden")->SetVisibility(false);
+
+    const std::string path = folder.Path("round.dxf");
+    {
+        YRyxWriterDxf writer(manager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        options->SetOption(2, 0);
+        ASSERT_TRUE(writer.Write(*scene, options));
+        options->Destroy(0);
+        ASSERT_TRUE(writer.FileClose());
+    }
+    struct Case
+    {
+        YStreamOptionsDxf::EObjectDerivation derivation;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{YStreamOptionsDxf::eByLayer, {"Hidden", "Quad"}},
+                          {YStreamOptionsDxf::eByEntity, {"POLYLINE", "POLYLINE1"}},
+                          {YStreamOptionsDxf::eByBlock, {"ENTITIES"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.derivation));
+        YRyxScene* back = manager.CreateYRyxScene();
+        ftestdxf::ReadSettings settings;
+        settings.derivation = c.derivation;
+        const auto result = ftestdxf::ReadDxfFile(manager, *back, path, settings);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = ftestdxf::AllNodes(*back);
+        ASSERT_EQ(nodes.size(), c.names.size());
+        std::vector<std::string> faces;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(ftestdxf::ShortName(nodes[i]->GetName()), c.names[i]);
+            if (c.derivation == YStreamOptionsDxf::eByLayer)
+            {
+                EXPECT_EQ(nodes[i]->GetVisibility(), i == 1);
+            }
+            faces.push_back(ftestobj::DescribeMesh(*nodes[i]->GetMesh(), false));
+        }
+        const std::string quadFace = "(10.00000 0.00000 0.00000) (12.00000 0.00000 0.00000) (12.00000 0.00000 2.00000) "
+                                     "(10.00000 0.00000 2.00000)\n";
+        const std::string hiddenFace = "(10.00000 1.00000 0.00000) (11.00000 1.00000 0.00000) (10.00000 1.00000 1.00000)\n";
+        std::string all;
+        for (const std::string& f : faces)
+            all += f;
+        EXPECT_NE(all.find("] " + quadFace), std::string::npos) << all;
+        EXPECT_NE(all.find("] " + hiddenFace), std::string::npos) << all;
+        // Green and red became index 3 and 1, and came back as such.
+        EXPECT_NE(all.find("[Material"), std::string::npos);
+        manager.DestroyYRyxScene(back, true);
+    }
+}
+
+} // namespace

@@ -1,0 +1,915 @@
+// The DXF reader: group-code pairs read from the file held in memory, entities turned into meshes.
+#include "formats3d/yryxreaderdxf.h"
+
+#include "foundation/yhelpers.h"
+#include "foundation/yname.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "io/ystreamoptionsdxf.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+// fgets with a buffer of 1240 bytes: a longer line is read in pieces.
+constexpr size_t kMaxLine = 1239;
+constexpr double kWeldTolerance = 1e-6;
+
+std::string LowerKey(const std::string& text)
+{
+    std::string key = text;
+    for (char& c : key)
+        c = YAsciiToLower(c);
+    return key;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// "%d": leading blanks, a sign, digits; the rest of the text is ignored.
+bool ParseInt(std::string_view text, int& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsBlank(*p))
+        ++p;
+    if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
+    int parsed = 0;
+    const auto result = std::from_chars(p, end, parsed);
+    if (result.ec != std::errc()) return false;
+    value = parsed;
+    return true;
+}
+
+// "%lf", whatever the process locale; the value is kept when the text holds no number.
+void ParseReal(const std::string& text, double& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
+    double parsed = 0.0;
+    const auto result = std::from_chars(p, end, parsed);
+    if (result.ec == std::errc()) value = parsed;
+}
+
+bool Near(const YRyxVector4& a, const YRyxVector4& b)
+{
+    return std::fabs(a[0] - b[0]) <= kWeldTolerance && std::fabs(a[1] - b[1]) <= kWeldTolerance &&
+           std::fabs(a[2] - b[2]) <= kWeldTolerance;
+}
+
+void AppendRecord(YDxfArrays& arrays, int color, std::initializer_list<int> indices)
+{
+    arrays.mStream.push_back(int(indices.size()));
+    arrays.mStream.push_back(color);
+    arrays.mStream.insert(arrays.mStream.end(), indices);
+    if (color > 0) arrays.mStream[0] = 1;
+}
+
+} // namespace
+
+// ---- accumulators
+
+size_t YDxfArrays::CellHash::operator()(const Cell& cell) const
+{
+    const std::hash<double> hash;
+    size_t h = hash(cell.x);
+    h = h * 1000003u ^ hash(cell.y);
+    return h * 1000003u ^ hash(cell.z);
+}
+
+bool YDxfArrays::CellOf(const YRyxVector4& point, Cell& cell)
+{
+    if (!std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) return false;
+    // + 0.0 makes -0 the same cell as 0.
+    cell = {std::floor(point[0] / kWeldTolerance) + 0.0, std::floor(point[1] / kWeldTolerance) + 0.0,
+            std::floor(point[2] / kWeldTolerance) + 0.0};
+    return std::isfinite(cell.x) && std::isfinite(cell.y) && std::isfinite(cell.z);
+}
+
+int YDxfArrays::Append(const YRyxVector4& point)
+{
+    const int index = int(mPoints.size());
+    mPoints.push_back(point);
+    if (m_weld)
+    {
+        Cell cell;
+        int previous = -1;
+        if (CellOf(point, cell))
+        {
+            auto [head, added] = m_heads.try_emplace(cell, index);
+            if (!added)
+            {
+                previous = head->second;
+                head->second = index;
+            }
+        }
+        m_next.push_back(previous);
+    }
+    return index;
+}
+
+int YDxfArrays::WeldOrAppend(const YRyxVector4& point)
+{
+    Cell cell;
+    if (!m_weld || !CellOf(point, cell)) return Append(point);
+    // Any point within the tolerance lies in the point's cell or a neighbour; far from 0 the
+    // neighbours can round to the cell itself, and are then looked at once.
+    int found = -1;
+    const double xs[3] = {cell.x - 1.0, cell.x, cell.x + 1.0};
+    const double ys[3] = {cell.y - 1.0, cell.y, cell.y + 1.0};
+    const double zs[3] = {cell.z - 1.0, cell.z, cell.z + 1.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i > 0 && xs[i] == xs[i - 1]) continue;
+        for (int j = 0; j < 3; ++j)
+        {
+            if (j > 0 && ys[j] == ys[j - 1]) continue;
+            for (int k = 0; k < 3; ++k)
+            {
+                if (k > 0 && zs[k] == zs[k - 1]) continue;
+                const auto head = m_heads.find(Cell{xs[i], ys[j], zs[k]});
+                if (head == m_heads.end()) continue;
+                for (int at = head->second; at >= 0; at = m_next[size_t(at)])
+                    if ((found < 0 || at < found) && Near(mPoints[size_t(at)], point)) found = at;
+            }
+        }
+    }
+    return found >= 0 ? found : Append(point);
+}
+
+// ---- reader
+
+YRyxReaderDxf::YRyxReaderDxf(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderDxf::~YRyxReaderDxf()
+{
+    YRyxReaderDxf::FileClose();
+}
+
+bool YRyxReaderDxf::FileOpen(const char* fileName)
+{
+    FileClose();
+    m_file = fileName && *fileName ? std::fopen(fileName, "rb") : nullptr;
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_path = fileName;
+    return true;
+}
+
+bool YRyxReaderDxf::FileClose()
+{
+    bool ok = true;
+    if (m_file) ok = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    m_path = "";
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_position = 0;
+    return ok;
+}
+
+YStreamOptions* YRyxReaderDxf::GetReadOptions(bool)
+{
+    return YStreamOptionsDxfCreate();
+}
+
+bool YRyxReaderDxf::GetLine(int& code, std::string& value)
+{
+    const auto readLine = [this](size_t& start, size_t& length)
+    {
+        if (m_position >= m_text.size()) return false;
+        start = m_position;
+        const size_t limit = std::min(m_text.size() - m_position, kMaxLine);
+        const void* newline = std::memchr(m_text.data() + m_position, '\n', limit);
+        length = newline ? size_t(static_cast<const char*>(newline) - (m_text.data() + m_position)) + 1 : limit;
+        m_position += length;
+        return true;
+    };
+    size_t start = 0, length = 0;
+    if (!readLine(start, length)) return false;
+    if (!ParseInt(std::string_view(m_text).substr(start, length), code)) return false;
+    if (!readLine(start, length)) return false;
+    size_t first = start;
+    const size_t end = start + length;
+    while (first < end && IsBlank(m_text[first]))
+        ++first;
+    size_t last = first;
+    while (last < end && !IsBlank(m_text[last]))
+        ++last;
+    value.assign(m_text, first, last - first);
+    return true;
+}
+
+bool YRyxReaderDxf::Fail()
+{
+    const size_t at = std::min(m_position, m_text.size());
+    const int64_t line = 1 + std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+    const std::string text = "File is corrupted (line " + std::to_string(line) + ")";
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    return false;
+}
+
+bool YRyxReaderDxf::ReadEntityPairs(Entity& entity)
+{
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        const size_t start = m_position;
+        if (!GetLine(code, value)) return false;
+        if (code == 0)
+        {
+            m_position = start;
+            return true;
+        }
+        if (code >= 10 && code <= 13)
+            ParseReal(value, entity.corner[code - 10][0]);
+        else if (code >= 20 && code <= 23)
+            ParseReal(value, entity.corner[code - 20][1]);
+        else if (code >= 30 && code <= 33)
+            ParseReal(value, entity.corner[code - 30][2]);
+        else if (code >= 41 && code <= 43)
+            ParseReal(value, entity.scale[code - 41]);
+        else if (code >= 71 && code <= 74)
+            ParseInt(value, entity.index[code - 71]);
+        else if (code == 8)
+            entity.layer = value;
+        else if (code == 62)
+            entity.hasColor = ParseInt(value, entity.color) || entity.hasColor;
+        else if (code == 70)
+            ParseInt(value, entity.flags);
+        else if (code == 50)
+            ParseReal(value, entity.angle);
+        else if (code == 2)
+            entity.name = value;
+    }
+}
+
+YRyxVector4 YRyxReaderDxf::Convert(const double point[3]) const
+{
+    const double x = point[0] - m_offset[0];
+    const double y = point[1] - m_offset[1];
+    const double z = point[2] - m_offset[2];
+    return YRyxVector4(x, z, -y, 1.0);
+}
+
+int YRyxReaderDxf::ColorOf(const std::string& layer, bool hasColor, int color) const
+{
+    // 0 and 256 both mean the layer's colour.
+    if (!hasColor || color == 0 || color == 256)
+    {
+        const auto found = m_layers.find(LowerKey(layer));
+        color = found == m_layers.end() ? 0 : found->second;
+        if (color < 0) color = color == INT32_MIN ? 0 : -color;
+    }
+    return color >= 1 && color <= 255 ? color : 0;
+}
+
+void YRyxReaderDxf::TranslateColor(int index, YRyxColor& color)
+{
+    static const int kA[8] = {4, 4, 4, 4, 4, 3, 2, 1};
+    static const int kZ[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    static const int kB[8] = {0, 1, 2, 3, 4, 4, 4, 4};
+    static const double kL[5] = {1.0, 0.65, 0.5, 0.3, 0.15};
+    static const double kBasic[10][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1},
+                                          {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0.502, 0.502, 0.502},
+                                          {0.753, 0.753, 0.753}};
+    if (index >= 1 && index <= 9)
+    {
+        color.mRed = kBasic[index][0];
+        color.mGreen = kBasic[index][1];
+        color.mBlue = kBasic[index][2];
+    }
+    else if (index >= 10 && index <= 249)
+    {
+        int t[3];
+        int k;
+        if (index < 90)
+        {
+            k = (index - 10) / 10;
+            t[0] = kA[k], t[1] = kB[k], t[2] = kZ[k];
+        }
+        else if (index < 170)
+        {
+            k = (index - 90) / 10;
+            t[0] = kZ[k], t[1] = kA[k], t[2] = kB[k];
+        }
+        else
+        {
+            k = (index - 170) / 10;
+            t[0] = kB[k], t[1] = kZ[k], t[2] = kA[k];
+        }
+        double c[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            c[i] = t[i] * 0.25;
+            if (index % 2 == 1) c[i] = t[i] * 0.25 + (4 - t[i]) * 0.125;
+            c[i] *= kL[(index % 10) / 2];
+        }
+        color.mRed = c[0];
+        color.mGreen = c[1];
+        color.mBlue = c[2];
+    }
+    else if (index >= 250 && index <= 255)
+    {
+        const double grey = (index % 10) * 0.134 + 0.33;
+        color.mRed = color.mGreen = color.mBlue = grey;
+    }
+}
+
+YRyxMaterial* YRyxReaderDxf::MaterialOf(int color)
+{
+    if (color < 1 || color > 255) return nullptr;
+    YRyxObjectRef<YRyxMaterial>& slot = m_materials[color];
+    if (!slot.Get())
+    {
+        const std::string name = "Material" + std::to_string(m_materialCounter++);
+        YRyxMaterial* material = m_manager.CreateYRyxMaterial(name.c_str());
+        if (!material) return nullptr;
+        YRyxColor diffuse;
+        TranslateColor(color, diffuse);
+        material->SetDiffuse(diffuse);
+        slot.Set(material);
+    }
+    return slot.Get();
+}
+
+YRyxMesh* YRyxReaderDxf::CreateMeshFromArrays(const YDxfArrays& arrays)
+{
+    const std::vector<int>& stream = arrays.mStream;
+    const int pointCount = arrays.GetPointCount();
+    for (size_t at = 2; at + 2 <= stream.size(); at += 2 + size_t(std::max(stream[at], 0)))
+        if (stream[at] < 2) return nullptr;
+    YRyxMesh* mesh = m_manager.CreateYRyxMesh();
+    if (!mesh) return nullptr;
+    if (stream.size() >= 2 && stream[0]) mesh->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    mesh->InitControlPoints(pointCount);
+    YRyxVector4* points = mesh->GetControlPoints();
+    if (mesh->GetControlPointsCount() != pointCount || (pointCount > 0 && !points))
+    {
+        m_manager.DestroyYRyxNodeAttribute(mesh);
+        return nullptr;
+    }
+    std::copy(arrays.mPoints.begin(), arrays.mPoints.end(), points);
+    int table[256] = {};
+    bool added[256] = {};
+    for (size_t at = 2; at + 2 <= stream.size();)
+    {
+        const int count = stream[at];
+        const int color = stream[at + 1];
+        const size_t first = at + 2;
+        at = first + size_t(count);
+        if (at > stream.size()) break;
+        // A polygon that names a point outside the list is left out.
+        bool inside = true;
+        for (size_t k = first; k < at; ++k)
+            if (stream[k] < 0 || stream[k] >= pointCount) inside = false;
+        if (!inside) continue;
+        int material = 0;
+        if (color >= 1 && color <= 255)
+        {
+            if (!added[color])
+            {
+                if (YRyxMaterial* m = MaterialOf(color))
+                {
+                    int index = mesh->AM(m, 0);
+                    for (int i = 0; index < 0 && i < mesh->GMC(0); ++i)
+                        if (mesh->GM(i, 0) == m) index = i;
+                    table[color] = std::max(index, 0);
+                }
+                added[color] = true;
+            }
+            material = table[color];
+        }
+        mesh->BeginPolygon(material, -1, -1);
+        for (size_t k = first; k < at; ++k)
+            mesh->AddPolygon(stream[k]);
+        if (count == 2) mesh->AddPolygon(stream[first]);
+        mesh->EndPolygon();
+    }
+    return mesh;
+}
+
+YRyxNode* YRyxReaderDxf::CreateNamedNode(const char* name)
+{
+    YName unique(name);
+    m_renaming.Rename(unique);
+    return m_manager.CreateYRyxNode(unique.GetCurrentName());
+}
+
+// ---- sections
+
+bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!IsFileOpen())
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!options || !options->Is(YStreamOptionsDxf::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto* dxfOptions = static_cast<YStreamOptionsDxf*>(options);
+    m_derivation = dxfOptions->GetObjectDerivation();
+    m_weld = dxfOptions->GetOption(4) == 1;
+    m_referenceNode = dxfOptions->GetOption(1) == 1;
+
+    m_text.clear();
+    std::rewind(m_file);
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+        m_text.append(buffer, got);
+    m_position = 0;
+    m_blocksIndexed = false;
+    m_blocks.clear();
+    m_blockPath.clear();
+    m_offset[0] = m_offset[1] = m_offset[2] = 0.0;
+    m_nestedBlocks = 0;
+    m_skippedInsert = false;
+
+    YRyxNode* parent = scene.GetRootNode();
+    if (!parent) return Fail();
+    if (m_referenceNode)
+    {
+        YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
+        if (!reference) return Fail();
+        parent->AddChild(reference);
+        parent = reference;
+    }
+
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        if (!GetLine(code, value)) return Fail();
+        if (code != 0) continue;
+        if (value == "EOF") return true;
+        if (value != "SECTION") continue;
+        if (!GetLine(code, value)) return Fail();
+        if (code != 2) continue;
+        if (value == "TABLES")
+        {
+            if (!ReadTables()) return Fail();
+        }
+        else if (value == "BLOCKS")
+            m_blocksPosition = m_position;
+        else if (value == "ENTITIES")
+        {
+            bool ok = false;
+            if (m_derivation == YStreamOptionsDxf::eByEntity)
+                ok = ReadEntities(parent);
+            else if (m_derivation == YStreamOptionsDxf::eByBlock)
+                ok = ReadEntitiesAsBlock(parent, "ENTITIES");
+            else
+                ok = ReadEntitiesByLayer(parent);
+            if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
+            return ok ? true : Fail();
+        }
+    }
+}
+
+bool YRyxReaderDxf::ReadTables()
+{
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        if (!GetLine(code, value)) return false;
+        if (code != 0) continue;
+        if (value == "ENDSEC") return true;
+        if (value != "TABLE") continue;
+        if (!GetLine(code, value)) return false;
+        if (code == 0 && value == "ENDSEC") return true;
+        const bool layerTable = code == 2 && value == "LAYER";
+        // The colour carries over to an entry without one.
+        int color = 0;
+        bool pending = false; // the pair in hand has not been looked at
+        for (;;)
+        {
+            if (!pending && !GetLine(code, value)) return false;
+            pending = false;
+            if (code != 0) continue;
+            if (value == "ENDTAB") break;
+            if (value == "ENDSEC") return true;
+            if (!layerTable || value != "LAYER") continue;
+            std::string name;
+            for (;;)
+            {
+                if (!GetLine(code, value)) return false;
+                if (code == 0) break;
+                if (code == 2)
+                    name = value;
+                else if (code == 62)
+                    ParseInt(value, color);
+            }
+            pending = true;
+            if (!name.empty()) m_layers[LowerKey(name)] = color;
+        }
+    }
+}
+
+bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
+{
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        if (!GetLine(code, value)) return false;
+        if (code != 0) continue;
+        if (value == "ENDSEC" || value == "ENDBLK") return true;
+        if (value == "INSERT")
+        {
+            if (!ReadInsert(node)) return false;
+            continue;
+        }
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
+        YRyxNode* entityNode = CreateNamedNode(value.c_str());
+        if (!entityNode) return false;
+        Entity entity;
+        if (!ReadEntityPairs(entity))
+        {
+            m_manager.DestroyYRyxNode(entityNode, true);
+            return false;
+        }
+        YDxfArrays arrays(false);
+        const int color = ColorOf(entity.layer, entity.hasColor, entity.color);
+        bool ok = true;
+        if (value == "LINE")
+        {
+            arrays.Append(Convert(entity.corner[0]));
+            arrays.Append(Convert(entity.corner[1]));
+            AppendRecord(arrays, color, {0, 1, 0});
+            entityNode->SetShadingMode(YRyxNode::eShadingWire);
+        }
+        else if (value == "3DFACE")
+        {
+            const bool four = entity.corner[3][0] != entity.corner[2][0] || entity.corner[3][1] != entity.corner[2][1] ||
+                              entity.corner[3][2] != entity.corner[2][2];
+            const int n = four ? 4 : 3;
+            for (int i = n - 1; i >= 0; --i)
+                arrays.Append(Convert(entity.corner[i]));
+            if (four)
+                AppendRecord(arrays, color, {0, 1, 2, 3});
+            else
+                AppendRecord(arrays, color, {0, 1, 2});
+        }
+        else
+            ok = ReadPolylineToArrays(arrays, entity);
+        if (!ok)
+        {
+            m_manager.DestroyYRyxNode(entityNode, true);
+            return false;
+        }
+        YRyxMesh* mesh = arrays.mStream.size() > 2 || arrays.GetPointCount() > 0 || value != "POLYLINE"
+                             ? CreateMeshFromArrays(arrays)
+                             : nullptr;
+        if (!mesh)
+        {
+            m_manager.DestroyYRyxNode(entityNode, true);
+            continue;
+        }
+        entityNode->SetNodeAttribute(mesh);
+        node->AddChild(entityNode);
+    }
+}
+
+bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
+{
+    std::map<std::string, Layer> layers;
+    const auto layerOf = [&](const std::string& name) -> YDxfArrays&
+    {
+        auto [found, added] = layers.try_emplace(LowerKey(name), Layer{name, YDxfArrays(m_weld)});
+        return found->second.arrays;
+    };
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        if (!GetLine(code, value)) return false;
+        if (code != 0) continue;
+        if (value == "ENDSEC" || value == "ENDBLK") break;
+        if (value == "INSERT")
+        {
+            if (!ReadInsert(node)) return false;
+            continue;
+        }
+        if (value != "POLYLINE" && value != "3DFACE" && value != "LINE") continue;
+        Entity entity;
+        if (!ReadEntityPairs(entity)) return false;
+        YDxfArrays& arrays = layerOf(entity.layer);
+        bool ok = true;
+        if (value == "LINE")
+            ok = ReadLineToArrays(arrays, entity);
+        else if (value == "3DFACE")
+            ok = Read3DFaceToArrays(arrays, entity);
+        else
+            ok = ReadPolylineToArrays(arrays, entity);
+        if (!ok) return false;
+    }
+    for (auto& [key, layer] : layers)
+    {
+        YRyxMesh* mesh = CreateMeshFromArrays(layer.arrays);
+        layer.arrays = YDxfArrays(false);
+        if (!mesh) continue;
+        YRyxNode* layerNode = CreateNamedNode(layer.name.c_str());
+        if (!layerNode)
+        {
+            m_manager.DestroyYRyxNodeAttribute(mesh);
+            return false;
+        }
+        layerNode->SetNodeAttribute(mesh);
+        const auto found = m_layers.find(key);
+        if (found != m_layers.end() && found->second < 0) layerNode->SetVisibility(false);
+        node->AddChild(layerNode);
+    }
+    return true;
+}
+
+bool YRyxReaderDxf::ReadEntitiesAsBlock(YRyxNode* node, const char* name)
+{
+    Entity identity;
+    return ReadBlock(node, name, identity, true);
+}
+
+bool YRyxReaderDxf::ReadLineToArrays(YDxfArrays& arrays, const Entity& entity)
+{
+    const int color = ColorOf(entity.layer, entity.hasColor, entity.color);
+    const int first = arrays.WeldOrAppend(Convert(entity.corner[0]));
+    const int second = arrays.WeldOrAppend(Convert(entity.corner[1]));
+    AppendRecord(arrays, color, {first, second, first});
+    arrays.mStream[1] = 1;
+    return true;
+}
+
+bool YRyxReaderDxf::Read3DFaceToArrays(YDxfArrays& arrays, const Entity& entity)
+{
+    const double(*c)[3] = entity.corner;
+    const auto same = [](const double* a, const double* b)
+    {
+        return std::fabs(a[0] - b[0]) <= kWeldTolerance && std::fabs(a[1] - b[1]) <= kWeldTolerance &&
+               std::fabs(a[2] - b[2]) <= kWeldTolerance;
+    };
+    if (same(c[0], c[1]) && same(c[1], c[2])) return true;
+    const int color = ColorOf(entity.layer, entity.hasColor, entity.color);
+    const bool four = c[3][0] != c[2][0] || c[3][1] != c[2][1] || c[3][2] != c[2][2];
+    const int n = four ? 4 : 3;
+    int indices[4];
+    for (int i = 0; i < n; ++i)
+        indices[i] = arrays.WeldOrAppend(Convert(c[n - 1 - i]));
+    if (four)
+        AppendRecord(arrays, color, {indices[0], indices[1], indices[2], indices[3]});
+    else
+        AppendRecord(arrays, color, {indices[0], indices[1], indices[2]});
+    return true;
+}
+
+bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& header)
+{
+    // The header's pairs have been read; the pair in hand is its first sub-entity.
+    const int color = ColorOf(header.layer, header.hasColor, header.color);
+    const int base = arrays.GetPointCount();
+    const size_t start = m_position;
+    int code = 0;
+    std::string value;
+    if (!GetLine(code, value)) return false;
+    if (value != "VERTEX")
+    {
+        // Not a vertex list: the pair belongs to whatever follows.
+        m_position = start;
+    }
+    else
+    {
+        for (bool more = true; more;)
+            if (!ReadVertex(arrays, base, color, header.layer, more)) return false;
+    }
+    // A closed 3D polyline ends where it began, when it has points of its own.
+    const int last = arrays.GetPointCount() - 1;
+    if (header.flags == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
+    return true;
+}
+
+bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more)
+{
+    Entity vertex;
+    vertex.layer = layer;
+    if (!ReadEntityPairs(vertex)) return false;
+    int own = color;
+    if (vertex.hasColor) own = vertex.color == 256 ? color : (vertex.color >= 1 && vertex.color <= 255 ? vertex.color : 0);
+    const int count = arrays.GetPointCount();
+    if (vertex.flags == 192)
+        arrays.Append(Convert(vertex.corner[0]));
+    else if (vertex.flags == 128 && vertex.index[0] != 0 && vertex.index[1] != 0)
+    {
+        // Face indices count from 1 within the polyline; a negative one marks an invisible edge.
+        int at[4];
+        bool inside = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int64_t index = std::llabs(int64_t(vertex.index[i])) + base - 1;
+            at[i] = index >= base && index < count ? int(index) : -1;
+        }
+        const int n = vertex.index[2] == 0 ? 2 : (vertex.index[3] == 0 ? 3 : 4);
+        for (int i = 0; i < n; ++i)
+            if (at[i] < 0) inside = false;
+        if (inside)
+        {
+            if (n == 4)
+                AppendRecord(arrays, own, {at[3], at[2], at[1], at[0]});
+            else if (n == 3)
+                AppendRecord(arrays, own, {at[2], at[1], at[0]});
+            else
+                AppendRecord(arrays, own, {at[0], at[1], at[0]});
+        }
+    }
+    else if (vertex.flags == 32)
+    {
+        const int n = arrays.Append(Convert(vertex.corner[0]));
+        if (n > base) AppendRecord(arrays, own, {n, n - 1, n});
+    }
+    int code = 0;
+    std::string value;
+    const size_t start = m_position;
+    if (!GetLine(code, value)) return false;
+    more = value == "VERTEX";
+    // The end of the list is consumed; anything else belongs to what follows.
+    if (!more && value != "SEQEND") m_position = start;
+    return true;
+}
+
+// ---- blocks
+
+bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel)
+{
+    YRyxNode* node = m_manager.CreateYRyxNode(name.c_str());
+    if (!node) return false;
+    YDxfArrays arrays(m_weld);
+    bool geometry = false;
+    bool inserted = false;
+    int code = 0;
+    std::string value;
+    for (;;)
+    {
+        if (!GetLine(code, value))
+        {
+            m_manager.DestroyYRyxNode(node, true);
+            return false;
+        }
+        if (code != 0) continue;
+        if (value == "ENDSEC" || value == "ENDBLK") break;
+        bool ok = true;
+        if (value == "INSERT")
+        {
+            inserted = true;
+            ok = ReadInsert(topLevel ? parent : node);
+        }
+        else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
+        {
+            geometry = true;
+            Entity entity;
+            ok = ReadEntityPairs(entity);
+            if (ok && value == "LINE")
+                ok = ReadLineToArrays(arrays, entity);
+            else if (ok && value == "3DFACE")
+                ok = Read3DFaceToArrays(arrays, entity);
+            else if (ok)
+                ok = ReadPolylineToArrays(arrays, entity);
+        }
+        if (!ok)
+        {
+            m_manager.DestroyYRyxNode(node, true);
+            return false;
+        }
+    }
+    if (geometry)
+    {
+        if (YRyxMesh* mesh = CreateMeshFromArrays(arrays)) node->SetNodeAttribute(mesh);
+    }
+    else if (topLevel || !inserted)
+    {
+        m_manager.DestroyYRyxNode(node, true);
+        return true;
+    }
+    const double* point = insert.corner[0];
+    const double* scale = insert.scale;
+    if (scale[0] != 1.0 || scale[1] != 1.0 || scale[2] != 1.0)
+        node->SetDefaultS(YRyxVector4(scale[0], scale[2], scale[1], 1.0));
+    if (insert.angle != 0.0) node->SetDefaultR(YRyxVector4(0.0, insert.angle, 0.0, 1.0));
+    if (point[0] != 0.0 || point[1] != 0.0 || point[2] != 0.0)
+        node->SetDefaultT(YRyxVector4(point[0], point[2], -point[1], 1.0));
+    parent->AddChild(node);
+    return true;
+}
+
+bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
+{
+    Entity insert;
+    if (!ReadEntityPairs(insert)) return false;
+    const size_t resume = m_position;
+    if (insert.name.empty() || !FindBlock(insert.name))
+    {
+        m_position = resume;
+        return true;
+    }
+    const bool nested = !m_blockPath.empty();
+    if (std::find(m_blockPath.begin(), m_blockPath.end(), insert.name) != m_blockPath.end() ||
+        int(m_blockPath.size()) >= kMaxBlockDepth || (nested && m_nestedBlocks >= kMaxNestedBlocks))
+    {
+        m_skippedInsert = true;
+        m_position = resume;
+        return true;
+    }
+    if (nested) ++m_nestedBlocks;
+    double base[3] = {0.0, 0.0, 0.0};
+    ReadBlockHeader(base);
+    // The insertion point lies in the enclosing block, whose own base point it loses too.
+    for (int i = 0; i < 3; ++i)
+        insert.corner[0][i] -= m_offset[i];
+    double outer[3];
+    std::copy(m_offset, m_offset + 3, outer);
+    std::copy(base, base + 3, m_offset);
+    m_blockPath.push_back(insert.name);
+    YName unique(insert.name.c_str());
+    m_renaming.Rename(unique);
+    const bool ok = ReadBlock(parent, unique.GetCurrentName(), insert, false);
+    m_blockPath.pop_back();
+    std::copy(outer, outer + 3, m_offset);
+    m_position = resume;
+    return ok;
+}
+
+bool YRyxReaderDxf::FindBlock(const std::string& name)
+{
+    if (!m_blocksIndexed)
+    {
+        // One pass over the BLOCKS section finds every block.
+        m_blocksIndexed = true;
+        int code = 0;
+        std::string value;
+        bool found = m_blocksPosition != 0;
+        if (found)
+            m_position = m_blocksPosition;
+        else
+        {
+            while (!found && GetLine(code, value))
+            {
+                if (code != 0 || value != "SECTION") continue;
+                const size_t start = m_position;
+                if (GetLine(code, value) && code == 2 && value == "BLOCKS")
+                    found = true;
+                else
+                    m_position = start;
+            }
+        }
+        bool pending = false;
+        while (found && (pending || GetLine(code, value)))
+        {
+            pending = false;
+            if (code != 0) continue;
+            if (value == "EOF") break;
+            if (value != "BLOCK") continue;
+            bool read = false;
+            while ((read = GetLine(code, value)) && code != 2 && code != 0)
+            {
+            }
+            if (!read) break;
+            if (code == 0)
+                pending = true;
+            else
+                m_blocks.try_emplace(value, m_position);
+        }
+    }
+    const auto block = m_blocks.find(name);
+    if (block == m_blocks.end()) return false;
+    m_position = block->second;
+    return true;
+}
+
+bool YRyxReaderDxf::ReadBlockHeader(double base[3])
+{
+    Entity header;
+    if (!ReadEntityPairs(header)) return false;
+    std::copy(header.corner[0], header.corner[0] + 3, base);
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,160 @@
+// YRyxReaderDxf: reads the 3D geometry of a DXF text file (LINE, 3DFACE, POLYLINE with its VERTEX
+// records, INSERT of blocks) into mesh nodes grouped by layer, by entity or by block, one shared
+// material per colour index.
+#pragma once
+
+#include "foundation/yryxcolor.h"
+#include "foundation/yryxvector4.h"
+#include "foundation/ystringa.h"
+#include "io/yryxreader.h"
+#include "scene/yrenamingstrategy.h"
+#include "scene/yryxobjectref.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+class YRyxMaterial;
+class YRyxMesh;
+class YRyxNode;
+
+// Points (already in SDK axes) and the polygon stream of a layer, a block or one entity: two header
+// integers (some polygon has a colour; a LINE was read), then per polygon its vertex count, colour
+// index and vertex indices. With welding on, a point within 1e-6 on each axis of an earlier one
+// reuses the earliest such point, found through a grid of 1e-6 cells.
+class YDxfArrays
+{
+public:
+    explicit YDxfArrays(bool weld) : m_weld(weld) {}
+    int Append(const YRyxVector4& point);
+    // The earliest point within 1e-6 when welding, else a new one.
+    int WeldOrAppend(const YRyxVector4& point);
+    int GetPointCount() const { return int(mPoints.size()); }
+
+    std::vector<YRyxVector4> mPoints;
+    std::vector<int> mStream{0, 0};
+
+private:
+    struct Cell
+    {
+        double x, y, z;
+        bool operator==(const Cell& other) const { return x == other.x && y == other.y && z == other.z; }
+    };
+    struct CellHash
+    {
+        size_t operator()(const Cell& cell) const;
+    };
+    static bool CellOf(const YRyxVector4& point, Cell& cell);
+
+    bool m_weld;
+    // The latest point of each cell, and for each point the one before it in its cell (-1 at the end).
+    std::unordered_map<Cell, int, CellHash> m_heads;
+    std::vector<int> m_next;
+};
+
+class YRyxReaderDxf : public YRyxReader
+{
+public:
+    explicit YRyxReaderDxf(YRyxSdkManager& manager);
+    ~YRyxReaderDxf() override;
+
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override { return m_file != nullptr; }
+    // A new YStreamOptionsDxf with its defaults.
+    YStreamOptions* GetReadOptions(bool parseFile) override;
+    // Up to the end of the ENTITIES section, or the pair (0, "EOF") before it. A file that ends inside
+    // a section, or a group code that is not a number, fails with error 0 and the line in its text;
+    // nodes made before stay in the scene.
+    bool Read(YRyxScene& scene, YStreamOptions* options) override;
+
+    // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
+    static void TranslateColor(int index, YRyxColor& color);
+
+    // Nested INSERTs below this depth, and block reads inside blocks beyond this number per read,
+    // are skipped.
+    static constexpr int kMaxBlockDepth = 16;
+    static constexpr int kMaxNestedBlocks = 10000;
+
+private:
+    // One entity's pairs, as far as the reader uses them.
+    struct Entity
+    {
+        std::string layer;
+        bool hasColor = false;
+        int color = 0;
+        double corner[4][3] = {};
+        int flags = 0;
+        int index[4] = {0, 0, 0, 0};
+        double scale[3] = {1.0, 1.0, 1.0};
+        double angle = 0.0;
+        std::string name;
+    };
+    struct Layer
+    {
+        std::string name; // the spelling met first
+        YDxfArrays arrays;
+    };
+
+    // The next group-code pair; false at the end of the file or for a code line without a number.
+    bool GetLine(int& code, std::string& value);
+    // Reads pairs up to the next one with code 0 and puts the file back to just before it.
+    bool ReadEntityPairs(Entity& entity);
+    bool Fail();
+
+    bool ReadTables();
+    bool ReadEntities(YRyxNode* node);
+    bool ReadEntitiesByLayer(YRyxNode* node);
+    bool ReadEntitiesAsBlock(YRyxNode* node, const char* name);
+    bool ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel);
+    bool ReadInsert(YRyxNode* parent);
+    bool FindBlock(const std::string& name);
+    bool ReadBlockHeader(double base[3]);
+
+    // Into the given accumulators (the by-layer and by-block readers).
+    bool ReadLineToArrays(YDxfArrays& arrays, const Entity& entity);
+    bool Read3DFaceToArrays(YDxfArrays& arrays, const Entity& entity);
+    bool ReadPolylineToArrays(YDxfArrays& arrays, const Entity& header);
+    // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows.
+    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more);
+
+    YRyxMesh* CreateMeshFromArrays(const YDxfArrays& arrays);
+    YRyxMaterial* MaterialOf(int color);
+    // The colour index of an entity: its own, else its layer's; 0 (no material) outside 1 to 255.
+    int ColorOf(const std::string& layer, bool hasColor, int color) const;
+    // A DXF point in SDK axes, less the base point of the block being read.
+    YRyxVector4 Convert(const double point[3]) const;
+    YRyxNode* CreateNamedNode(const char* name);
+
+    FILE* m_file = nullptr;
+    YString m_path;
+    // The whole file, read by Read, and where the reader is in it.
+    std::string m_text;
+    size_t m_position = 0;
+    int m_materialCounter = 0;
+    YNumberRenamingStrategy m_renaming;
+    // Layer colours by lower-case name; a negative colour marks a layer that is off.
+    std::map<std::string, int> m_layers;
+    // Just after the "BLOCKS" name pair, 0 while none was met.
+    size_t m_blocksPosition = 0;
+    // Where each block's name pair ends, by name (the first of a name wins), once looked up.
+    bool m_blocksIndexed = false;
+    std::unordered_map<std::string, size_t> m_blocks;
+    int m_derivation = 0;
+    bool m_weld = true;
+    bool m_referenceNode = true;
+    YRyxObjectRef<YRyxMaterial> m_materials[256];
+
+    // The blocks being read (lower case), innermost last, and the base point their points lose.
+    std::vector<std::string> m_blockPath;
+    double m_offset[3] = {0.0, 0.0, 0.0};
+    int m_nestedBlocks = 0;
+    bool m_skippedInsert = false;
+};
+
+} // namespace ryxsdk_600

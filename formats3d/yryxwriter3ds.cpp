@@ -1,0 +1,496 @@
+// The 3DS writer's driver: options, renaming, the node walk, the light and camera records and the
+// scene settings.
+#include "formats3d/yryxwriter3ds.h"
+
+#include "formats3d/yryxbaking.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "foundation/ymathutils.h"
+#include "foundation/yryxcolor.h"
+#include "geometry/yryxgeometryconverter.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "io/ystreamoptions3ds.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxgloballightsettings.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
+
+#include <cmath>
+
+namespace ryxsdk_600
+{
+
+constexpr double kDegToRad3ds = 0.017453292519943295;
+constexpr double kInchToCm3ds = 0.3937007874015748;
+
+// ---- renaming
+
+YRenamingStrategy3DS::~YRenamingStrategy3DS()
+{
+    YRenamingStrategy3DS::Clear();
+}
+
+void YRenamingStrategy3DS::Clear()
+{
+    while (!m_entries.empty())
+        m_entries.pop_back();
+    m_taken.clear();
+}
+
+bool YRenamingStrategy3DS::Rename(YName& name)
+{
+    return Rename(name, 10);
+}
+
+bool YRenamingStrategy3DS::RemoveVTPrefix(std::string& text)
+{
+    const size_t at = text.find("::");
+    if (at != std::string::npos) text.erase(0, at + 2);
+    return true;
+}
+
+bool YRenamingStrategy3DS::ReduceName(std::string& text, int n)
+{
+    if (n >= 0 && text.size() > size_t(n)) text.resize(size_t(n));
+    return true;
+}
+
+bool YRenamingStrategy3DS::Rename(YName& name, int limit)
+{
+    std::string text = name.GetCurrentName();
+    RemoveVTPrefix(text);
+    if (limit > 3 && text.size() > size_t(limit - 3)) ReduceName(text, limit - 3);
+    Entry* entry = nullptr;
+    for (Entry& e : m_entries)
+        if (e.text == text)
+        {
+            entry = &e;
+            break;
+        }
+    if (!entry)
+    {
+        if (m_taken.insert(text).second)
+        {
+            m_entries.push_back({text, 0});
+            name.SetCurrentName(text.c_str());
+            return false;
+        }
+        // The text reads like a numbered name handed out before: number it too.
+        m_entries.push_back({text, 0});
+        entry = &m_entries.back();
+    }
+    std::string numbered;
+    do
+        numbered = entry->text + std::to_string(++entry->counter);
+    while (!m_taken.insert(numbered).second);
+    name.SetCurrentName(numbered.c_str());
+    return true;
+}
+
+// ---- writer
+
+YRyxWriter3DS::YRyxWriter3DS(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriter3DS::~YRyxWriter3DS()
+{
+    YRyxWriter3DS::FileClose();
+    // A write that never ran leaves its file to the chunk layer, which drops it unwritten.
+    if (m_meshSet) m_kit.ReleaseMeshSet3ds(&m_meshSet);
+    if (m_database) m_kit.ReleaseDatabase3ds(&m_database);
+}
+
+bool YRyxWriter3DS::FileCreate(const char* fileName)
+{
+    m_file = fileName && *fileName ? m_kit.OpenFile3ds(fileName, "wb") : nullptr;
+    if (!m_file)
+    {
+        m_kit.ClearErrors();
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    return true;
+}
+
+bool YRyxWriter3DS::FileClose()
+{
+    return true;
+}
+
+bool YRyxWriter3DS::IsFileOpen()
+{
+    return true;
+}
+
+YStreamOptions* YRyxWriter3DS::GetWriteOptions()
+{
+    YStreamOptions3ds* options = YStreamOptions3dsCreate();
+    if (options) options->Reset();
+    return options;
+}
+
+YTime YRyxWriter3DS::Frame30(int64_t k)
+{
+    return YTime(k * (YTime::kTicksPerSecond / 30));
+}
+
+bool YRyxWriter3DS::Tested()
+{
+    return !m_kit.HasError();
+}
+
+bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_scene = &scene;
+    if (!InitWrite(options)) return CleanupWrite() && false;
+    ExportRyxNode(m_rootNode);
+
+    m_meshSet->ambientLight = {0, 0, 0};
+    if (GetFlag(eAmbientLight) && scene.GetGlobalLightSettings())
+    {
+        const YRyxColor ambient = scene.GetGlobalLightSettings()->GetAmbientColor();
+        m_meshSet->ambientLight = {float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue)};
+    }
+    m_meshSet->masterScale = GetFlag(eRescale) ? float(m_rootScale) : 1.0f;
+    m_meshSet->unusedWord = 0;
+    m_meshSet->rayTraceBias = 3.0f;
+    m_meshSet->shadowMapSize = 500;
+    m_meshSet->shadowFilter = 3.0f;
+    m_kit.PutMeshSet3ds(m_database, m_meshSet);
+    if (!Tested()) return CleanupWrite() && false;
+
+    kfsettings3ds* settings = nullptr;
+    m_kit.InitKfSets3ds(&settings);
+    if (settings)
+    {
+        settings->animationLength = int32_t(m_stop.GetFrame(true));
+        m_kit.PutKfSets3ds(m_database, settings);
+        m_kit.ReleaseKfSets3ds(&settings);
+    }
+    return CleanupWrite();
+}
+
+bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
+{
+    m_rootNode = m_scene->GetRootNode();
+    if (options && options->Is(YStreamOptions3ds::GetClassID()))
+    {
+        auto* set = static_cast<YStreamOptions3ds*>(options);
+        for (int f = 0; f < eFlagCount; ++f)
+            m_flags[f] = set->GetOption(kFlagOption[f]) == 1 ? 1 : 0;
+    }
+    else
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+    m_rootScale = GetFlag(eRescale) ? kInchToCm3ds : 1.0;
+
+    m_kit.InitDatabase3ds(&m_database);
+    if (!Tested()) return false;
+    m_kit.CreateNewDatabase3ds(m_database, eSceneDatabase3ds);
+    if (!Tested()) return false;
+    m_kit.InitMeshSet3ds(&m_meshSet);
+    if (!Tested()) return false;
+
+    {
+        YRenamingStrategy3DS renaming;
+        for (int i = 0; i < m_manager.GetYRyxNodeCount(); ++i)
+        {
+            YRyxNode* node = m_manager.GetYRyxNode(i);
+            if (!node) continue;
+            YName name;
+            name.SetInitialName(node->GetName());
+            renaming.Rename(name, 10);
+            node->SetName(name.GetCurrentName());
+        }
+    }
+    {
+        YRenamingStrategy3DS renaming;
+        for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
+        {
+            YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
+            if (!material) continue;
+            YName name;
+            name.SetInitialName(material->GetName());
+            renaming.Rename(name, 15);
+            material->SetName(name.GetCurrentName());
+        }
+    }
+
+    m_animationOn = m_flags[eAnim];
+    m_start = YTime(0);
+    m_stop = YTime(0);
+    if (m_rootNode) m_rootNode->GetAnimationInterval(m_start, m_stop);
+    if (m_start == m_stop)
+    {
+        m_start = YTime(0);
+        m_animationOn = 0;
+        m_stop.SetTime(0, 0, 0, 100, 0, YTime::eModeGlobal);
+    }
+    return true;
+}
+
+bool YRyxWriter3DS::CleanupWrite()
+{
+    bool ok = m_database && m_file && Tested();
+    bool written = true;
+    if (ok)
+    {
+        const int before = m_kit.GetErrorCount();
+        m_kit.WriteDatabase3ds(m_file, m_database);
+        written = m_kit.GetErrorCount() == before;
+        ok = Tested();
+    }
+    if (m_meshSet) m_kit.ReleaseMeshSet3ds(&m_meshSet);
+    ok = ok && Tested();
+    if (m_database) m_kit.ReleaseDatabase3ds(&m_database);
+    ok = ok && Tested();
+    // Closing puts the new file in place of the target; a write that failed leaves the target alone.
+    const int before = m_kit.GetErrorCount();
+    m_kit.CloseAllFiles3ds();
+    const bool closed = m_kit.GetErrorCount() == before;
+    ok = ok && closed && Tested();
+    m_file = nullptr;
+    if (!written || !closed) m_error.SetLastErrorID(eOutOfDiskSpace);
+    return ok;
+}
+
+namespace
+{
+
+// The node placement of the current take at time 0, or the node's default when a curve is missing.
+void Placement3ds(YRyxNode* node, YRyxVector4& t, YRyxVector4& r, YRyxVector4& s)
+{
+    node->GetDefaultT(t);
+    node->GetDefaultR(r);
+    node->GetDefaultS(s);
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurveNode* curves = take ? take->GetYFCurveNode() : nullptr;
+    if (!curves) return;
+    YFCurve* ct[3] = {};
+    YFCurve* cr[3] = {};
+    YFCurve* cs[3] = {};
+    curves->GetTransformCurves(ct, cr, cs);
+    auto take3 = [](YFCurve* c[3], YRyxVector4& v)
+    {
+        if (!c[0] || !c[1] || !c[2]) return;
+        for (int i = 0; i < 3; ++i)
+            v[i] = c[i]->CandidateEvaluate(YTime(0));
+    };
+    take3(ct, t);
+    take3(cr, r);
+    take3(cs, s);
+}
+
+} // namespace
+
+void YRyxWriter3DS::ExportRyxNode(YRyxNode* root)
+{
+    if (root) WalkNodes(root, [this](YRyxNode* node) { ExportNodeOnly(node); });
+}
+
+void YRyxWriter3DS::ExportNodeOnly(YRyxNode* node)
+{
+    YRyxVector4 t, r, s;
+    Placement3ds(node, t, r, s);
+    const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+    YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
+
+    if (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch)
+    {
+        if (!GetFlag(eGeometries)) return;
+        const int textureMapping = m_flags[eTextureMapping];
+        if (type != YRyxNodeAttribute::eMesh)
+        {
+            m_flags[eTextureMapping] = 0;
+            if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
+            {
+                converter->TriangulateInPlace(node);
+                m_manager.DestroyYRyxGeometryConverter(converter);
+            }
+        }
+        if (YRyxMesh* mesh = node->GetMesh())
+        {
+            if (mesh3ds* record = ConvMeshVTto3DS(mesh, t, r, s, name.c_str()))
+            {
+                m_kit.PutMesh3ds(m_database, record);
+                m_kit.RelMeshObj3ds(&record);
+            }
+        }
+        if (objectmotion3ds* motion = ConvMeshNodeVTto3DS(node))
+        {
+            m_kit.PutObjectMotion3ds(m_database, motion);
+            m_kit.ReleaseObjectMotion3ds(&motion);
+        }
+        m_flags[eTextureMapping] = textureMapping;
+        return;
+    }
+    if (type == YRyxNodeAttribute::eLight)
+    {
+        YRyxLight* light = node->GetLight();
+        if (!GetFlag(eLights) || !light) return;
+        if (light->GetLightType() == YRyxLight::ePoint)
+        {
+            if (light3ds* record = ConvOmnilightVTto3DS(light, t, name.c_str()))
+            {
+                m_kit.PutOmnilight3ds(m_database, record);
+                m_kit.ReleaseLight3ds(&record);
+            }
+            if (omnimotion3ds* motion = ConvOmnilightNodeVTto3DS(node))
+            {
+                m_kit.PutOmnilightMotion3ds(m_database, motion);
+                m_kit.ReleaseOmnilightMotion3ds(&motion);
+            }
+        }
+        else if (light->GetLightType() == YRyxLight::eSpot)
+        {
+            if (light3ds* record = ConvSpotlightVTto3DS(light, t, name.c_str()))
+            {
+                m_kit.PutSpotlight3ds(m_database, record);
+                m_kit.ReleaseLight3ds(&record);
+            }
+            if (spotmotion3ds* motion = ConvSpotlightNodeVTto3DS(node))
+            {
+                m_kit.PutSpotlightMotion3ds(m_database, motion);
+                m_kit.ReleaseSpotlightMotion3ds(&motion);
+            }
+        }
+        return;
+    }
+    if (type == YRyxNodeAttribute::eCamera)
+    {
+        YRyxCamera* camera = node->GetCamera();
+        if (!GetFlag(eCamera) || !camera) return;
+        if (camera3ds* record = ConvCameraVTto3DS(camera, t, name.c_str()))
+        {
+            m_kit.PutCamera3ds(m_database, record);
+            m_kit.ReleaseCamera3ds(&record);
+        }
+        if (cameramotion3ds* motion = ConvCameraNodeVTto3DS(node))
+        {
+            m_kit.PutCameraMotion3ds(m_database, motion);
+            m_kit.ReleaseCameraMotion3ds(&motion);
+        }
+        return;
+    }
+    // Any other node: the reference root sets the scale, the rest become dummies.
+    if (name.compare(0, 7, "Ryx_Roo") == 0)
+    {
+        m_rootScale = s[0] * kInchToCm3ds;
+        return;
+    }
+    if (!node->GetParent() && !GetFlag(eReferenceNode)) return;
+    if (objectmotion3ds* motion = ConvMeshNodeVTto3DS(node))
+    {
+        SetName3ds(motion->name, "$$$DUMMY");
+        SetName3ds(motion->instance, name.c_str());
+        motion->boundMin = {-0.5f, -0.5f, -0.5f};
+        motion->boundMax = {0.5f, 0.5f, 0.5f};
+        m_kit.PutObjectMotion3ds(m_database, motion);
+        m_kit.ReleaseObjectMotion3ds(&motion);
+    }
+}
+
+// ---- lights and cameras
+
+namespace
+{
+
+// The fields omni and spot lights share.
+void FillLight3ds(light3ds& record, YRyxLight* light, const YRyxVector4& t, const char* name)
+{
+    SetName3ds(record.name, name);
+    record.position = YRyxWriter3DS::ConvTVTto3DS(t);
+    YRyxColor color;
+    light->GetDefaultColor(color);
+    record.color = {float(color.mRed), float(color.mGreen), float(color.mBlue)};
+    record.multiplier = float(light->GetDefaultIntensity() * 0.01);
+}
+
+} // namespace
+
+light3ds* YRyxWriter3DS::ConvOmnilightVTto3DS(YRyxLight* light, const YRyxVector4& t, const char* name)
+{
+    light3ds* record = nullptr;
+    m_kit.InitLight3ds(&record);
+    if (record) FillLight3ds(*record, light, t, name);
+    return record;
+}
+
+light3ds* YRyxWriter3DS::ConvSpotlightVTto3DS(YRyxLight* light, const YRyxVector4& t, const char* name)
+{
+    light3ds* record = nullptr;
+    m_kit.InitSpotlight3ds(&record);
+    if (!record) return nullptr;
+    FillLight3ds(*record, light, t, name);
+    if (record->spot) record->spot->hotspot = float(light->GetDefaultConeAngle());
+    return record;
+}
+
+camera3ds* YRyxWriter3DS::ConvCameraVTto3DS(YRyxCamera* camera, const YRyxVector4& t, const char* name)
+{
+    camera3ds* record = nullptr;
+    m_kit.InitCamera3ds(&record);
+    if (!record) return nullptr;
+    SetName3ds(record->name, name);
+    record->position = ConvTVTto3DS(t);
+    // The last camera written decides the background.
+    background3ds* background = nullptr;
+    m_kit.InitBackground3ds(&background);
+    if (background)
+    {
+        const YRyxColor color = camera->GetDefaultBackgroundColor();
+        background->solid = {float(color.mRed), float(color.mGreen), float(color.mBlue)};
+        m_kit.PutBackground3ds(m_database, background);
+        m_kit.ReleaseBackground3ds(&background);
+    }
+    return record;
+}
+
+// ---- axis conversion
+
+point3ds YRyxWriter3DS::ConvTVTto3DS(const YRyxVector4& t)
+{
+    return {float(t.mData[0]), float(-t.mData[2]), float(t.mData[1])};
+}
+
+point3ds YRyxWriter3DS::ConvSVTto3DS(const YRyxVector4& s)
+{
+    return {float(s.mData[0]), float(s.mData[2]), float(s.mData[1])};
+}
+
+void YRyxWriter3DS::EulerMatrix(double* m, double rx, double ry, double rz)
+{
+    const double cx = std::cos(rx * kDegToRad3ds), sx = std::sin(rx * kDegToRad3ds);
+    const double cy = std::cos(ry * kDegToRad3ds), sy = std::sin(ry * kDegToRad3ds);
+    const double cz = std::cos(rz * kDegToRad3ds), sz = std::sin(rz * kDegToRad3ds);
+    const double rows[16] = {cz * cy, sz * cy, -sy, 0,
+                             cz * sy * sx - sz * cx, sz * sy * sx + cz * cx, cy * sx, 0,
+                             cz * sy * cx + sz * sx, sz * sy * cx - cz * sx, cy * cx, 0,
+                             0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        m[i] = rows[i];
+}
+
+YRyxVector4 YRyxWriter3DS::ConvRVTto3DS(const YRyxVector4& r)
+{
+    double m[16];
+    EulerMatrix(m, r.mData[0], r.mData[1], r.mData[2]);
+    double q[4];
+    YmRtoQ(q, m);
+    const double turned[4] = {q[0], -q[2], q[1], q[3]};
+    double back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    YmQtoR(back, turned);
+    double angles[3];
+    YmRtoVXYZ(angles, back);
+    return YRyxVector4(angles[0], angles[1], angles[2]);
+}
+
+} // namespace ryxsdk_600

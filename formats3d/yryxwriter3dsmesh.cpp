@@ -1,0 +1,508 @@
+// The 3DS writer's mesh and material records: the mesh with its faces, smoothing groups and
+// face-material groups, one material record per combination of material and textures its faces use,
+// and the per-corner copy of a mesh whose UVs are stored by polygon vertex.
+#include "formats3d/yryxwriter3ds.h"
+
+#include "formats3d/yryxbaking.h"
+#include "foundation/ygeomutils.h"
+#include "foundation/yhelpers.h"
+#include "foundation/yryxcolor.h"
+#include "foundation/yryxvector2.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr double kMeshDegToRad3ds = 0.017453292519943295;
+
+// The index array of an element with its length; none without the element.
+const int* Indices3ds(const YRyxLayerElement* element, const YArrayTemplate<int>* indices, int& count)
+{
+    count = element && indices ? indices->GetCount() : 0;
+    return count > 0 ? &(*indices)[0] : nullptr;
+}
+
+int At3ds(const int* indices, int count, int at)
+{
+    return indices && at >= 0 && at < count ? indices[at] : -1;
+}
+
+const YArrayTemplate<int>* TextureIndices3ds(const YRyxMesh* mesh, int layer, int& count)
+{
+    const YRyxLayer* l = mesh->GetLayer(layer);
+    const YRyxLayerElementTexture* textures = l ? l->GetTextures() : nullptr;
+    const int* data = Indices3ds(textures, textures ? &textures->mIndexArray : nullptr, count);
+    return data ? &textures->mIndexArray : nullptr;
+}
+
+} // namespace
+
+std::string YRyxWriter3DS::UniqueMaterialName(const std::string& built)
+{
+    if (built.size() <= 14 && m_materialNames.insert(built).second) return built;
+    if (built.size() <= 14) return built; // the same material written again
+    // Too long for the record: its first characters and a running number, unique in the file.
+    std::string name;
+    do
+    {
+        const std::string suffix = "~" + std::to_string(++m_shortNameCounter);
+        name = built.substr(0, 15 - suffix.size()) + suffix;
+    } while (!m_materialNames.insert(name).second);
+    return name;
+}
+
+mesh3ds* YRyxWriter3DS::ConvMeshVTto3DS(YRyxMesh* mesh, const YRyxVector4& t, const YRyxVector4& r,
+                                       const YRyxVector4& s, const char* name)
+{
+    if (!mesh) return nullptr;
+    const bool uvFlag = GetFlag(eTextureMapping) && mesh->GTC(0) != 0;
+    if (uvFlag && mesh->GetTextureUVMappingMode() == YRyxLayerElement::eByPolygonVertex && GetFlag(eUVPerPolygon))
+    {
+        if (YRyxMesh* corners = VertexToPoint(mesh)) *mesh = *corners;
+    }
+
+    const int polygonCount = mesh->GetPolygonCount();
+    const int n = mesh->GetControlPointsCount();
+    if (polygonCount == 0 || n == 0) return nullptr;
+    int64_t faceCount = 0;
+    for (int i = 0; i < polygonCount; ++i)
+        faceCount += std::max(0, mesh->GetPolygonSize(i) - 2);
+    if (n > 0xFFFF || faceCount > 0xFFFF)
+    {
+        // The record's counts are 16-bit: such a mesh is not written rather than cut.
+        m_message += "Mesh \"";
+        m_message += name;
+        m_message += "\" not written: more than 65535 vertices or faces.\n";
+        return nullptr;
+    }
+    ++m_meshCounter;
+
+    mesh3ds* record = nullptr;
+    m_kit.InitMeshObj3ds(&record, uint16_t(n), uint16_t(faceCount), 0xFFFF);
+    if (!record) return nullptr;
+    SetName3ds(record->name, name);
+
+    // Local axes: the rotated axes scaled, then the origin.
+    {
+        const point3ds tt = ConvTVTto3DS(t);
+        const point3ds ss = ConvSVTto3DS(s);
+        const YRyxVector4 rr = ConvRVTto3DS(r);
+        double m[16];
+        EulerMatrix(m, rr.mData[0], rr.mData[1], rr.mData[2]);
+        const float scale[3] = {ss.x, ss.y, ss.z};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                record->localMatrix[3 * row + c] = float(scale[row] * m[4 * row + c]);
+        record->localMatrix[9] = tt.x;
+        record->localMatrix[10] = tt.y;
+        record->localMatrix[11] = tt.z;
+    }
+
+    const YRyxVector2* uvs = mesh->GetTextureUV();
+    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+    const auto uvMode = mesh->GetTextureUVMappingMode();
+    if (uvFlag && uvMode == YRyxLayerElement::eByControlPoint)
+        for (int i = 0; i < n && i < uvCount; ++i)
+            record->textureVertices[i] = {float(uvs[i].mData[0]), float(uvs[i].mData[1])};
+
+    const YRyxVector4* points = mesh->GetControlPoints();
+    {
+        double m[16];
+        EulerMatrix(m, r.mData[0], r.mData[1], r.mData[2]);
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = s.mData[0] * points[i].mData[0], y = s.mData[1] * points[i].mData[1],
+                         z = s.mData[2] * points[i].mData[2];
+            const double p[3] = {t.mData[0] + x * m[0] + y * m[4] + z * m[8],
+                                 t.mData[1] + x * m[1] + y * m[5] + z * m[9],
+                                 t.mData[2] + x * m[2] + y * m[6] + z * m[10]};
+            record->vertices[i] = {float(p[0]), float(-p[2]), float(p[1])};
+        }
+    }
+
+    // A textured mesh without material gets the grey "Default" material.
+    if (mesh->GMC(0) == 0 && mesh->GTC(0) > 0)
+    {
+        if (YRyxMaterial* material = m_manager.CreateYRyxMaterial("Default"))
+        {
+            material->SetAmbient(YRyxColor(0.588, 0.588, 0.588));
+            material->SetDiffuse(YRyxColor(0.588, 0.588, 0.588));
+            material->SetSpecular(YRyxColor(0, 0, 0));
+            material->SetOpacity(1.0);
+            mesh->AM(material, 0);
+        }
+    }
+
+    const int materialCount = mesh->GMC(0);
+    const int textureCount = mesh->GTC(0);
+    const bool materialFlag = GetFlag(eMaterials) && materialCount > 0;
+    const bool twoTextures = mesh->GetLayerCount(YRyxLayerElement::eTexture) > 1 && textureCount > 1;
+    const int N = textureCount;
+
+    int materialIndexCount = 0;
+    const YRyxLayer* layer0 = mesh->GetLayer(0);
+    const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
+    const int* materialIndices =
+        Indices3ds(materials, materials ? &materials->mIndexArray : nullptr, materialIndexCount);
+    const auto materialMode = mesh->GetMaterialMappingMode();
+    const auto textureMode = mesh->GetTextureMappingMode();
+    int texture0Count = 0, texture1Count = 0;
+    const YArrayTemplate<int>* t0 = TextureIndices3ds(mesh, 0, texture0Count);
+    const YArrayTemplate<int>* t1 = twoTextures ? TextureIndices3ds(mesh, 1, texture1Count) : nullptr;
+    const int* texture0 = t0 ? &(*t0)[0] : nullptr;
+    const int* texture1 = t1 ? &(*t1)[0] : nullptr;
+
+    // Per face: material and two texture indices; the count of each combination.
+    struct FaceKey
+    {
+        int m = -1, k = -1, l = -1;
+    };
+    std::vector<FaceKey> faceKeys(materialFlag ? size_t(faceCount) : 0);
+    std::map<std::tuple<int, int, int>, uint32_t> counts;
+
+    const YRyxVector4* normals = mesh->GetNormals();
+    const YRyxLayerElementTemplate<YRyxVector4>* normalElement = mesh->GetNormalsElement();
+    if (!normalElement || normalElement->mDirectArray.GetCount() < n) normals = nullptr;
+
+    std::vector<int> corners;
+    std::vector<int> triangles;
+    int face = 0;
+    uint32_t group = 2;
+    int flatFaces = 0;
+    int tex1 = -1, tex2 = -1;
+    for (int i = 0; i < polygonCount; ++i)
+    {
+        const int size = mesh->GetPolygonSize(i);
+        if (size < 3) continue;
+        corners.resize(size_t(size));
+        for (int k = 0; k < size; ++k)
+        {
+            const int v = mesh->GetPolygonVertex(i, k);
+            corners[size_t(k)] = v >= 0 && v < n ? v : 0;
+        }
+        if (uvMode == YRyxLayerElement::eByPolygonVertex && uvs)
+            for (int k = 0; k < size; ++k)
+            {
+                const int at = mesh->GetTextureUVIndex(i, k);
+                if (at >= 0 && at < uvCount)
+                    record->textureVertices[size_t(corners[size_t(k)])] = {float(uvs[at].mData[0]),
+                                                                           float(uvs[at].mData[1])};
+            }
+
+        int m = -1;
+        if (materialFlag)
+        {
+            // Without an index array every face has the first material.
+            if (materialMode == YRyxLayerElement::eAllSame || !materialIndices)
+                m = materialIndices ? At3ds(materialIndices, materialIndexCount, 0) : 0;
+            else if (materialMode == YRyxLayerElement::eByPolygon)
+                m = At3ds(materialIndices, materialIndexCount, i);
+            else
+                m = At3ds(materialIndices, materialIndexCount, corners[0]);
+        }
+        if (uvFlag)
+        {
+            if (textureMode == YRyxLayerElement::eAllSame)
+            {
+                if (texture0Count > 0) tex1 = texture0[0];
+                if (twoTextures && texture1Count > 0) tex2 = texture1[0];
+            }
+            else if (textureMode == YRyxLayerElement::eByPolygon)
+            {
+                if (twoTextures)
+                {
+                    tex2 = At3ds(texture0, texture0Count, i);
+                    tex1 = At3ds(texture1, texture1Count, i);
+                }
+                else
+                    tex1 = At3ds(texture0, texture0Count, i);
+            }
+            else
+            {
+                tex1 = At3ds(texture0, texture0Count, corners[0]);
+                if (twoTextures) tex2 = At3ds(texture1, texture1Count, corners[0]);
+            }
+        }
+
+        triangles.resize(size_t(3 * std::max(1, size - 2)));
+        const int made = YTriangulation(triangles.data(), size);
+        for (int j = 0; j < made && face < faceCount; ++j, ++face)
+        {
+            const int a = corners[size_t(triangles[3 * j])], b = corners[size_t(triangles[3 * j + 1])],
+                      c = corners[size_t(triangles[3 * j + 2])];
+            record->faces[size_t(face)] = {uint16_t(a), uint16_t(b), uint16_t(c), 7};
+
+            uint32_t smoothing = 1;
+            if (normals)
+            {
+                const YRyxVector4 &A = points[a], &B = points[b], &C = points[c];
+                const double e1[3] = {C.mData[0] - B.mData[0], C.mData[1] - B.mData[1], C.mData[2] - B.mData[2]};
+                const double e2[3] = {A.mData[0] - B.mData[0], A.mData[1] - B.mData[1], A.mData[2] - B.mData[2]};
+                double u[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
+                const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+                if (length > 0)
+                    for (double& x : u)
+                        x /= length;
+                auto same = [&u](const YRyxVector4& normal)
+                {
+                    for (int x = 0; x < 3; ++x)
+                        if (std::fabs(u[x] - normal.mData[x]) > 1e-6) return false;
+                    return true;
+                };
+                if (same(normals[a]) && same(normals[b]) && same(normals[c]))
+                {
+                    // 4, 16, 64 ... until the 32 bits run out.
+                    smoothing = flatFaces < 15 ? group * 2 : 0;
+                    if (flatFaces < 15) group *= 4;
+                    ++flatFaces;
+                }
+            }
+            record->smoothing[size_t(face)] = smoothing;
+
+            if (materialFlag)
+            {
+                FaceKey key;
+                if (m >= 0 && m < materialCount)
+                {
+                    // Indices outside the layer's textures count as no texture.
+                    const bool has1 = tex1 >= 0 && tex1 < N && mesh->GT(tex1, 0);
+                    const bool has2 = tex2 >= 0 && tex2 < N && mesh->GT(tex2, 0);
+                    key.m = m;
+                    if (has1 && has2)
+                        key.k = tex1, key.l = tex2;
+                    else if (has1)
+                        key.k = tex1;
+                    else if (has2)
+                        key.k = tex2;
+                    ++counts[{m, key.k < 0 ? N : key.k, key.l < 0 ? N : key.l}];
+                }
+                faceKeys[size_t(face)] = key;
+            }
+        }
+    }
+
+    if (materialFlag && !counts.empty())
+    {
+        record->faceGroupCount = uint16_t(counts.size());
+        m_kit.InitMeshObjField3ds(record, 255);
+        uint16_t g = 0;
+        for (const auto& [combination, count] : counts)
+        {
+            const auto [m, k, l] = combination;
+            m_kit.InitMatArrayIndex3ds(record, g, uint16_t(count));
+            if (material3ds* material = ConvMaterialVTto3DS(mesh, m, k, l))
+            {
+                SetName3ds(record->faceGroups[g].material, material->name);
+                m_kit.PutMaterial3ds(m_database, material);
+                m_kit.ReleaseMaterial3ds(&material);
+            }
+            uint16_t at = 0;
+            const int wantK = k == N ? -1 : k, wantL = l == N ? -1 : l;
+            for (int f = 0; f < face && at < count; ++f)
+            {
+                const FaceKey& key = faceKeys[size_t(f)];
+                if (key.m == m && key.k == wantK && key.l == wantL) record->faceGroups[g].faces[at++] = uint16_t(f);
+            }
+            ++g;
+        }
+    }
+    record->fastDisplay = 1;
+    return record;
+}
+
+void YRyxWriter3DS::FillMap(map3ds& map, YRyxTexture* texture, int index, const char* materialName)
+{
+    const char* stored = texture->GetFileName() ? texture->GetFileName() : "";
+    std::string fileName = stored;
+    if (fileName.size() > 11)
+    {
+        fileName = ExtractFileName(stored, true).ToChars();
+        if (fileName.size() > 12)
+        {
+            m_message += "Texture name file: \"";
+            m_message += fileName.c_str();
+            m_message += "\" is too long.\nChange manually texture name: \"Tex";
+            m_message += std::to_string(index).c_str();
+            m_message += "\" in material \"";
+            m_message += materialName;
+            m_message += "\" by \"";
+            m_message += stored;
+            m_message += "\" for proper work\n\n";
+            fileName = "Tex" + std::to_string(index);
+        }
+    }
+    if (fileName.size() > 12) fileName.resize(12);
+    SetName3ds(map.fileName, fileName.c_str());
+    map.strength = 1.0f;
+    const double su = texture->GetScaleU(), sv = texture->GetScaleV();
+    map.uScale = float(su);
+    map.vScale = float(sv);
+    map.tiling = texture->GetWrapModeU() != YRyxTexture::eRepeat ? eDecal3ds : eTile3ds;
+    const double tu = texture->GetTranslationU(), tv = texture->GetTranslationV();
+    const double w = texture->GetRotationW();
+    if (w == 0)
+    {
+        map.uOffset = float(-tu / su - (1 - 1 / su) / 2);
+        map.vOffset = float((1 - 1 / sv) / 2 + tv / sv);
+    }
+    else
+    {
+        const double pu = (0.5 - tu) / su, pv = (0.5 - tv) / sv;
+        const double c = std::cos(w * kMeshDegToRad3ds), s = std::sin(w * kMeshDegToRad3ds);
+        map.uOffset = float(c * pu + s * pv - 0.5);
+        map.vOffset = float(s * pu - c * pv + 0.5);
+        map.rotation = float(-w);
+    }
+}
+
+material3ds* YRyxWriter3DS::ConvMaterialVTto3DS(YRyxMesh* mesh, int m, int k, int l)
+{
+    YRyxMaterial* material = mesh->GM(m, 0);
+    YRyxTexture* tex1 = mesh->GT(k, 0);
+    YRyxTexture* tex2 = mesh->GT(l, 0);
+    auto usable = [](YRyxTexture* t)
+    { return t && t->GetMappingType() == YRyxTexture::eUV && t->GetTextureUse() == YRyxTexture::eStandard; };
+    if (!usable(tex2)) tex2 = nullptr;
+    if (!usable(tex1)) tex1 = tex2;
+    auto named = [](YRyxTexture* t) { return t && t->GetFileName() && *t->GetFileName(); };
+    if (tex1 && !named(tex1)) tex1 = nullptr;
+    if (tex2 && !named(tex2)) tex2 = nullptr;
+    if (tex1) CopyTextureFile(m_file ? m_file->GetFileName() : "", tex1->GetFileName(), m_message);
+    if (tex2) CopyTextureFile(m_file ? m_file->GetFileName() : "", tex2->GetFileName(), m_message);
+
+    material3ds* record = nullptr;
+    m_kit.InitMaterial3ds(&record);
+    if (!record) return nullptr;
+    if (material)
+    {
+        const YRyxColor ambient = material->GetAmbient(), diffuse = material->GetDiffuse(),
+                        specular = material->GetSpecular(), emissive = material->GetEmissive();
+        record->ambient = {float(ambient.mRed), float(ambient.mGreen), float(ambient.mBlue)};
+        record->diffuse = {float(diffuse.mRed), float(diffuse.mGreen), float(diffuse.mBlue)};
+        record->specular = {float(specular.mRed), float(specular.mGreen), float(specular.mBlue)};
+        record->shininess = float(material->GetShininess() * 0.5);
+        record->shininessStrength = float((specular.mRed + specular.mGreen + specular.mBlue) * 0.25);
+        record->selfIllumination = float((emissive.mRed + emissive.mGreen + emissive.mBlue) * 0.3333333333333333);
+        record->transparency = float(1 - material->GetOpacity());
+        record->twoSided = 1;
+    }
+    std::string name;
+    if (tex1)
+    {
+        name = std::to_string(m_meshCounter) + ".Mat" + std::to_string(m) + "Tex" + std::to_string(k);
+        if (tex2) name += "Tex" + std::to_string(l);
+        name = UniqueMaterialName(name);
+    }
+    else if (material)
+    {
+        name = material->GetNameWithoutNameSpacePrefix().ToChars();
+        if (name.size() > 15) name.resize(15);
+    }
+    SetName3ds(record->name, name.c_str());
+    if (tex1) FillMap(record->maps[eTextureMap3ds], tex1, k, record->name);
+    if (tex2)
+    {
+        FillMap(record->maps[eTexture2Map3ds], tex2, l, record->name);
+        const double alpha = tex2->GetDefaultAlpha();
+        record->maps[eTexture2Map3ds].strength =
+            float(tex2->GetBlendMode() == YRyxTexture::eAdditive ? alpha * 0.5 : alpha);
+    }
+    return record;
+}
+
+YRyxMesh* YRyxWriter3DS::VertexToPoint(YRyxMesh* mesh)
+{
+    YRyxMesh* copy = m_manager.CreateYRyxMesh();
+    if (!copy || !mesh) return copy;
+    *copy = *mesh;
+    // Rebuild the polygons from nothing, one control point per corner.
+    const int polygonCount = mesh->GetPolygonCount();
+    const int pointCount = mesh->GetControlPointsCount();
+    const YRyxVector4* points = mesh->GetControlPoints();
+    const YRyxVector4* normals = mesh->GetNormals();
+    const YRyxLayerElementTemplate<YRyxVector4>* normalElement = mesh->GetNormalsElement();
+    if (!normalElement || normalElement->mDirectArray.GetCount() < pointCount) normals = nullptr;
+    const YRyxVector2* uvs = mesh->GetTextureUV();
+    const int uvCount = uvs ? mesh->GetTextureUVCount() : 0;
+
+    int materialIndexCount = 0, textureIndexCount = 0;
+    const YRyxLayer* layer0 = mesh->GetLayer(0);
+    const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
+    const int* materialIndices =
+        Indices3ds(materials, materials ? &materials->mIndexArray : nullptr, materialIndexCount);
+    const YArrayTemplate<int>* textureArray = TextureIndices3ds(mesh, 0, textureIndexCount);
+    const int* textureIndices = textureArray ? &(*textureArray)[0] : nullptr;
+    const bool materialByPolygon = mesh->GetMaterialMappingMode() == YRyxLayerElement::eByPolygon;
+    const bool textureByPolygon = mesh->GetTextureMappingMode() == YRyxLayerElement::eByPolygon;
+
+    std::vector<YRyxVector4> newPoints, newNormals;
+    std::vector<YRyxVector2> newUVs;
+    std::vector<std::pair<int, int>> polygonInfo; // material, texture
+    std::vector<int> sizes;
+    for (int j = 0; j < polygonCount; ++j)
+    {
+        const int size = mesh->GetPolygonSize(j);
+        const int material = materialByPolygon ? std::max(0, At3ds(materialIndices, materialIndexCount, j)) : 0;
+        const int texture = textureByPolygon ? std::max(0, At3ds(textureIndices, textureIndexCount, j)) : 0;
+        YRyxTexture* swapTexture = textureByPolygon ? mesh->GT(texture, 0) : nullptr;
+        const bool swap = swapTexture && swapTexture->GetSwapUV();
+        polygonInfo.push_back({material, texture});
+        sizes.push_back(std::max(0, size));
+        for (int k = 0; k < size; ++k)
+        {
+            const int v = mesh->GetPolygonVertex(j, k);
+            const bool valid = v >= 0 && v < pointCount;
+            newPoints.push_back(valid ? points[v] : YRyxVector4());
+            if (normals) newNormals.push_back(valid ? normals[v] : YRyxVector4());
+            const int at = mesh->GetTextureUVIndex(j, k);
+            YRyxVector2 uv = at >= 0 && at < uvCount ? uvs[at] : YRyxVector2();
+            if (swap) std::swap(uv.mData[0], uv.mData[1]);
+            newUVs.push_back(uv);
+        }
+    }
+
+    copy->Reset();
+    copy->CopyLayers(*mesh);
+    // BeginPolygon fills the by-polygon indices again.
+    if (materialByPolygon) copy->InitMaterialIndices(YRyxLayerElement::eByPolygon);
+    if (textureByPolygon) copy->InitTextureIndices(YRyxLayerElement::eByPolygon);
+    copy->InitTextureUV(0);
+    copy->InitTextureUVIndices(YRyxLayerElement::eByControlPoint);
+    int corner = 0;
+    for (size_t j = 0; j < sizes.size(); ++j)
+    {
+        copy->BeginPolygon(polygonInfo[j].first, polygonInfo[j].second, -1);
+        for (int k = 0; k < sizes[j]; ++k, ++corner)
+        {
+            copy->AddPolygon(corner, -1);
+            copy->AddTextureUV(newUVs[size_t(corner)]);
+        }
+        copy->EndPolygon();
+    }
+    copy->InitControlPoints(int(newPoints.size()));
+    YRyxVector4* target = copy->GetControlPoints();
+    for (size_t i = 0; i < newPoints.size(); ++i)
+        target[i] = newPoints[i];
+    if (normals && !newNormals.empty())
+    {
+        copy->InitNormals(int(newNormals.size()));
+        if (YRyxVector4* out = copy->GetNormals())
+            for (size_t i = 0; i < newNormals.size(); ++i)
+                out[i] = newNormals[i];
+    }
+    return copy;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,448 @@
+// The 3DS writer's keyframe motion: one key per frame at 30 frames per second, sampled from the
+// curves of the node's current take (or its default values), with computed targets and camera roll.
+#include "formats3d/yryxwriter3ds.h"
+
+#include "fcurve/yfcurve.h"
+#include "foundation/ymathutils.h"
+#include "foundation/yryxcolor.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxtakenode.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+// A channel sampled frame by frame: a curve of the scene evaluated with its hint, or the constant a
+// one-key curve would hold.
+struct Channel3ds
+{
+    YFCurve* curve = nullptr;
+    double value = 0;
+    int hint = 0;
+
+    double At(int64_t k)
+    {
+        return curve ? curve->Evaluate(YRyxWriter3DS::Frame30(k), &hint) : value;
+    }
+};
+
+Channel3ds MakeChannel3ds(YFCurve* curve, double fallback, bool animated)
+{
+    Channel3ds channel;
+    if (animated && curve && curve->KeyGetCount() > 0)
+        channel.curve = curve;
+    else
+        channel.value = fallback;
+    return channel;
+}
+
+void KeyHeader3ds(keyheader3ds& key, int64_t k)
+{
+    key = keyheader3ds();
+    key.frame = uint32_t(k);
+    key.splineFlags = 7;
+}
+
+void Create3DSTransDataFromTCB(keyheader3ds* keys, point3ds* values, Channel3ds* c, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        KeyHeader3ds(keys[k], k);
+        const double x = c[0].At(k), y = c[1].At(k), z = c[2].At(k);
+        values[k] = {float(x), float(-z), float(y)};
+    }
+}
+
+void Create3DSScaleDataFromTCB(keyheader3ds* keys, point3ds* values, Channel3ds* c, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        KeyHeader3ds(keys[k], k);
+        const double x = c[0].At(k), y = c[1].At(k), z = c[2].At(k);
+        if (std::fabs(x) < 1e-5 && std::fabs(y) < 1e-5 && std::fabs(z) < 1e-5)
+            values[k] = {1, 1, 1};
+        else
+            values[k] = {float(x), float(z), float(y)};
+    }
+}
+
+void Create3DSColorDataFromTCB(keyheader3ds* keys, fcolor3ds* values, Channel3ds* c, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        KeyHeader3ds(keys[k], k);
+        values[k] = {float(c[0].At(k)), float(c[1].At(k)), float(c[2].At(k))};
+    }
+}
+
+void Create3DSScalarDataFromTCB(keyheader3ds* keys, float* values, Channel3ds& c, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        KeyHeader3ds(keys[k], k);
+        values[k] = float(c.At(k));
+    }
+}
+
+// Each key the rotation from the previous key's, as an angle (radians) about an axis.
+void Create3DSRotDataFromTCB(keyheader3ds* keys, kfrotkey3ds* values, Channel3ds* c, uint32_t count)
+{
+    double previous[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        KeyHeader3ds(keys[k], k);
+        double m[16];
+        YRyxWriter3DS::EulerMatrix(m, c[0].At(k), c[1].At(k), c[2].At(k));
+        double inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        YmAi(inverse, previous);
+        double d[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        YmAA(d, m, inverse);
+        double q[4];
+        YmRtoQ(q, d);
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        if (length != 0)
+            q[0] /= length, q[1] /= length, q[2] /= length;
+        else
+            q[0] = q[1] = q[2] = 0;
+        const double w = std::max(-1.0, std::min(1.0, q[3]));
+        kfrotkey3ds key;
+        key.angle = float(-2 * std::acos(w));
+        key.x = float(q[0]);
+        key.y = float(-q[2]);
+        key.z = float(q[1]);
+        if (std::fabs(key.x) < 1e-5 && std::fabs(key.y) < 1e-5 && std::fabs(key.z) < 1e-5 && std::fabs(key.angle) < 1e-5)
+        {
+            key.angle = 0;
+            key.x = -1;
+        }
+        values[k] = key;
+        std::memcpy(previous, m, sizeof previous);
+    }
+}
+
+bool IsRecordNode3ds(const YRyxNode* node)
+{
+    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute) return false;
+    switch (attribute->GetAttributeType())
+    {
+    case YRyxNodeAttribute::eMesh:
+    case YRyxNodeAttribute::eNurbs:
+    case YRyxNodeAttribute::ePatch:
+    case YRyxNodeAttribute::eLight:
+    case YRyxNodeAttribute::eCamera:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string ShortName3ds(const YRyxNode* node)
+{
+    return node->GetNameWithoutNameSpacePrefix().ToChars();
+}
+
+// The node's translation, rotation and scaling curves of its current take, each with its default;
+// a null output is skipped.
+void TransformChannels3ds(YRyxNode* node, bool animated, Channel3ds* ct, Channel3ds* cr, Channel3ds* cs)
+{
+    YRyxVector4 defaults[3];
+    node->GetDefaultT(defaults[0]);
+    node->GetDefaultR(defaults[1]);
+    node->GetDefaultS(defaults[2]);
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurve* curves[9] = {};
+    if (take && animated)
+        curves[0] = take->GetTranslationX(), curves[1] = take->GetTranslationY(), curves[2] = take->GetTranslationZ(),
+        curves[3] = take->GetEulerRotationX(), curves[4] = take->GetEulerRotationY(),
+        curves[5] = take->GetEulerRotationZ(), curves[6] = take->GetScaleX(), curves[7] = take->GetScaleY(),
+        curves[8] = take->GetScaleZ();
+    Channel3ds* out[3] = {ct, cr, cs};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int i = 0; out[kind] && i < 3; ++i)
+            out[kind][i] = MakeChannel3ds(curves[3 * kind + i], defaults[kind].mData[i], animated);
+}
+
+// A light's colour curves, with its default colour.
+void ColorChannels3ds(YRyxNode* node, bool animated, Channel3ds* cc)
+{
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YRyxColor color;
+    if (YRyxLight* light = node->GetLight()) light->GetDefaultColor(color);
+    cc[0] = MakeChannel3ds(take ? take->GetColorR() : nullptr, color.mRed, animated);
+    cc[1] = MakeChannel3ds(take ? take->GetColorG() : nullptr, color.mGreen, animated);
+    cc[2] = MakeChannel3ds(take ? take->GetColorB() : nullptr, color.mBlue, animated);
+}
+
+// The point at offset in the frame of translation t and Euler angles r.
+void PlacePoint3ds(const double* t, const double* r, const double* offset, double* out)
+{
+    double m[16];
+    YRyxWriter3DS::EulerMatrix(m, r[0], r[1], r[2]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = t[c] + offset[0] * m[c] + offset[1] * m[4 + c] + offset[2] * m[8 + c];
+}
+
+} // namespace
+
+uint32_t YRyxWriter3DS::KeyCount(YRyxNode* node, bool always) const
+{
+    if (!m_animationOn && !always) return 1;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YTime start(0), stop(0);
+    if (take) take->GetAnimationInterval(start, stop);
+    const int64_t last = stop.GetFrame(true, YTime::eMode30);
+    if (last < 0) return 1;
+    return uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
+}
+
+void YRyxWriter3DS::ParentName(YRyxNode* node, char (&parent)[eParentNameLength3ds + 1], bool objectMotion) const
+{
+    parent[0] = 0;
+    YRyxNode* up = node->GetParent();
+    if (!up) return;
+    const std::string name = ShortName3ds(up);
+    if (IsRecordNode3ds(up))
+    {
+        SetName3ds(parent, name.substr(0, 20).c_str());
+        return;
+    }
+    if (objectMotion && name.compare(0, 7, "Ryx_Roo") == 0)
+    {
+        SetName3ds(parent, GetFlag(eReferenceNode) ? "$$$DUMMY.RootNod" : "");
+        return;
+    }
+    SetName3ds(parent, ("$$$DUMMY." + name).c_str());
+}
+
+void YRyxWriter3DS::TargetParentName(YRyxNode* target, char (&parent)[eParentNameLength3ds + 1]) const
+{
+    const std::string name = ShortName3ds(target);
+    SetName3ds(parent, IsRecordNode3ds(target) ? name.substr(0, 20).c_str() : ("$$$DUMMY." + name).c_str());
+}
+
+objectmotion3ds* YRyxWriter3DS::ConvMeshNodeVTto3DS(YRyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = KeyCount(node, false);
+    objectmotion3ds* record = nullptr;
+    m_kit.InitObjectMotion3ds(&record, n, n, n, 0, 0);
+    if (!record || record->position.keys.size() < n || record->rotation.keys.size() < n ||
+        record->scale.keys.size() < n)
+    {
+        if (record) m_kit.ReleaseObjectMotion3ds(&record);
+        return nullptr;
+    }
+    SetName3ds(record->name, ShortName3ds(node).c_str());
+    ParentName(node, record->parent, true);
+    Channel3ds ct[3], cr[3], cs[3];
+    TransformChannels3ds(node, m_animationOn != 0, ct, cr, cs);
+    Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
+    Create3DSRotDataFromTCB(record->rotation.keys.data(), record->rotation.values.data(), cr, n);
+    Create3DSScaleDataFromTCB(record->scale.keys.data(), record->scale.values.data(), cs, n);
+    return record;
+}
+
+omnimotion3ds* YRyxWriter3DS::ConvOmnilightNodeVTto3DS(YRyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = KeyCount(node, false);
+    omnimotion3ds* record = nullptr;
+    m_kit.InitOmnilightMotion3ds(&record, n, n);
+    if (!record || record->position.keys.size() < n || record->color.keys.size() < n)
+    {
+        if (record) m_kit.ReleaseOmnilightMotion3ds(&record);
+        return nullptr;
+    }
+    SetName3ds(record->name, ShortName3ds(node).c_str());
+    ParentName(node, record->parent, false);
+    const bool animated = m_animationOn != 0;
+    Channel3ds ct[3], cc[3];
+    TransformChannels3ds(node, animated, ct, nullptr, nullptr);
+    ColorChannels3ds(node, animated, cc);
+    Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
+    Create3DSColorDataFromTCB(record->color.keys.data(), record->color.values.data(), cc, n);
+    return record;
+}
+
+namespace
+{
+
+// The target node's translation channels and key count; a missing target node leaves both alone.
+uint32_t TargetChannels3ds(YRyxNode* target, bool animated, bool oneKeyZRule, Channel3ds* ct)
+{
+    YRyxTakeNode* take = target->GetCurrentTakeNode();
+    YTime start(0), stop(0);
+    if (take) take->GetAnimationInterval(start, stop);
+    const int64_t last = stop.GetFrame(true, YTime::eMode30);
+    const uint32_t nt = last < 0 ? 1 : uint32_t(std::min<int64_t>(last, 0xFFFFFFFELL) + 1);
+    TransformChannels3ds(target, animated, ct, nullptr, nullptr);
+    if (animated && oneKeyZRule)
+    {
+        YFCurve* z = take ? take->GetTranslationZ() : nullptr;
+        if (!z || z->KeyGetCount() <= 1) TransformChannels3ds(target, false, ct, nullptr, nullptr);
+    }
+    return nt;
+}
+
+} // namespace
+
+spotmotion3ds* YRyxWriter3DS::ConvSpotlightNodeVTto3DS(YRyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = KeyCount(node, false);
+    const bool animated = m_animationOn != 0;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    Channel3ds ct[3], cr[3], cc[3];
+    TransformChannels3ds(node, animated, ct, cr, nullptr);
+    ColorChannels3ds(node, animated, cc);
+    YRyxLight* light = node->GetLight();
+    Channel3ds cone = MakeChannel3ds(take ? take->GetLightConeAngle() : nullptr,
+                                     light ? light->GetDefaultConeAngle() : 45.0, animated);
+    Channel3ds roll = MakeChannel3ds(nullptr, 0.0, false);
+
+    YRyxNode* target = node->GetTarget();
+    Channel3ds targetChannels[3];
+    const uint32_t nt = target ? TargetChannels3ds(target, animated, true, targetChannels) : n;
+
+    spotmotion3ds* record = nullptr;
+    m_kit.InitSpotlightMotion3ds(&record, n, n, n, n, 1, nt);
+    if (!record || record->position.keys.size() < n || record->color.keys.size() < n ||
+        record->hotspot.keys.size() < n || record->falloff.keys.size() < n || record->roll.keys.size() < 1 ||
+        record->targetPosition.keys.size() < nt)
+    {
+        if (record) m_kit.ReleaseSpotlightMotion3ds(&record);
+        return nullptr;
+    }
+    SetName3ds(record->name, ShortName3ds(node).c_str());
+    ParentName(node, record->parent, false);
+    Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
+    Create3DSColorDataFromTCB(record->color.keys.data(), record->color.values.data(), cc, n);
+    Create3DSScalarDataFromTCB(record->hotspot.keys.data(), record->hotspot.values.data(), cone, n);
+    Create3DSScalarDataFromTCB(record->falloff.keys.data(), record->falloff.values.data(), cone, n);
+    Create3DSScalarDataFromTCB(record->roll.keys.data(), record->roll.values.data(), roll, 1);
+    if (target)
+    {
+        TargetParentName(target, record->targetParent);
+        Create3DSTransDataFromTCB(record->targetPosition.keys.data(), record->targetPosition.values.data(),
+                                  targetChannels, nt);
+    }
+    else
+    {
+        // 10 units along the spot's own -Y axis, frame by frame.
+        std::memcpy(record->targetParent, record->parent, sizeof record->parent);
+        const double offset[3] = {0, -10, 0};
+        for (uint32_t k = 0; k < nt; ++k)
+        {
+            KeyHeader3ds(record->targetPosition.keys[k], k);
+            const double tk[3] = {ct[0].At(k), ct[1].At(k), ct[2].At(k)};
+            const double rk[3] = {cr[0].At(k), cr[1].At(k), cr[2].At(k)};
+            double p[3];
+            PlacePoint3ds(tk, rk, offset, p);
+            record->targetPosition.values[k] = {float(p[0]), float(-p[2]), float(p[1])};
+        }
+    }
+    return record;
+}
+
+cameramotion3ds* YRyxWriter3DS::ConvCameraNodeVTto3DS(YRyxNode* node)
+{
+    if (!node) return nullptr;
+    const uint32_t n = KeyCount(node, false);
+    const bool animated = m_animationOn != 0;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YRyxCamera* camera = node->GetCamera();
+    Channel3ds ct[3], cr[3];
+    TransformChannels3ds(node, animated, ct, cr, nullptr);
+
+    // The horizontal angle of a vertical one.
+    auto horizontal = [camera](double v)
+    {
+        const double height = camera->GetApertureHeight();
+        const double ratio = height != 0 ? camera->GetApertureWidth() / height : 1.0;
+        return 2 * std::atan(camera->GetSqueezeRatio() * ratio * std::tan(v * 0.008726646259971648)) *
+               57.29577951308232;
+    };
+    YFCurve* fovCurve = take ? take->GetCameraFieldOfView() : nullptr;
+    Channel3ds fov;
+    if (animated && fovCurve && fovCurve->KeyGetCount() > 0 && camera)
+    {
+        // The scene's curve itself takes the converted values.
+        fovCurve->KeyModifyBegin();
+        for (int i = 0; i < fovCurve->KeyGetCount(); ++i)
+            fovCurve->KeySetValue(i, float(horizontal(fovCurve->KeyGetValue(i))));
+        fovCurve->KeyModifyEnd();
+        fov.curve = fovCurve;
+    }
+    else if (camera)
+    {
+        const int mode = int(camera->GetApertureMode());
+        if (mode == 1)
+            fov.value = camera->GetAngleOfView();
+        else if (mode == 0)
+            fov.value = camera->GetDefaultFieldOfViewX();
+        else
+            fov.value = horizontal(animated ? camera->GetDefaultFieldOfView() : camera->GetAngleOfView());
+    }
+    Channel3ds roll = MakeChannel3ds(take ? take->GetCameraRoll() : nullptr, camera ? camera->GetRoll() : 0.0, animated);
+
+    YRyxNode* target = node->GetTarget();
+    Channel3ds targetChannels[3];
+    const uint32_t nt = target ? TargetChannels3ds(target, animated, false, targetChannels) : n;
+
+    cameramotion3ds* record = nullptr;
+    m_kit.InitCameraMotion3ds(&record, n, n, n, nt);
+    if (!record || record->position.keys.size() < n || record->fieldOfView.keys.size() < n ||
+        record->roll.keys.size() < n || record->targetPosition.keys.size() < nt)
+    {
+        if (record) m_kit.ReleaseCameraMotion3ds(&record);
+        return nullptr;
+    }
+    SetName3ds(record->name, ShortName3ds(node).c_str());
+    ParentName(node, record->parent, false);
+    Create3DSTransDataFromTCB(record->position.keys.data(), record->position.values.data(), ct, n);
+    Create3DSScalarDataFromTCB(record->fieldOfView.keys.data(), record->fieldOfView.values.data(), fov, n);
+    if (target)
+    {
+        TargetParentName(target, record->targetParent);
+        Create3DSScalarDataFromTCB(record->roll.keys.data(), record->roll.values.data(), roll, n);
+        Create3DSTransDataFromTCB(record->targetPosition.keys.data(), record->targetPosition.values.data(),
+                                  targetChannels, nt);
+        return record;
+    }
+    // 10 units along the camera's own X axis, and the roll that keeps its up direction, frame by
+    // frame; the placement is evaluated once per frame for both tracks.
+    std::memcpy(record->targetParent, record->parent, sizeof record->parent);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const double tk[3] = {ct[0].At(k), ct[1].At(k), ct[2].At(k)};
+        double m[16];
+        EulerMatrix(m, cr[0].At(k), cr[1].At(k), cr[2].At(k));
+        const double P[3] = {tk[0] + 10 * m[0], tk[1] + 10 * m[1], tk[2] + 10 * m[2]};
+        const double Z[3] = {m[8], m[9], m[10]};
+        // V = P x (0, 1, 0)
+        const double V[3] = {-P[2], 0, P[0]};
+        const double M[3] = {tk[0] + Z[0], tk[1] + Z[1], tk[2] + Z[2]};
+        auto distance = [](const double* a, const double* b, double sign)
+        {
+            const double d[3] = {sign * a[0] - b[0], sign * a[1] - b[1], sign * a[2] - b[2]};
+            return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        };
+        const double sign = distance(V, M, 1) >= distance(V, M, -1) ? -1.0 : 1.0;
+        const double zy = std::max(-1.0, std::min(1.0, Z[1]));
+        KeyHeader3ds(record->targetPosition.keys[k], k);
+        record->targetPosition.values[k] = {float(P[0]), float(-P[2]), float(P[1])};
+        KeyHeader3ds(record->roll.keys[k], k);
+        record->roll.values[k] = float(sign * (90 - std::acos(zy) * 57.29564553093965) + roll.At(k));
+    }
+    return record;
+}
+
+} // namespace ryxsdk_600

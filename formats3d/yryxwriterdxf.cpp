@@ -1,0 +1,471 @@
+// The DXF writer: a polyface mesh per mesh node, as fixed tables of pairs.
+#include "formats3d/yryxwriterdxf.h"
+
+#include "formats3d/yryxbaking.h"
+#include "geometry/yryxgeometryconverter.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "io/ystreamoptionsdxf.h"
+#include "objectmodel/ynumbertext.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include <charconv>
+#include <sys/stat.h>
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr size_t kFlushSize = size_t(1) << 20;
+
+// The node, then its subtree depth first; a loop, since a scene can be deeper than the call stack.
+template <class Visit> void VisitSubtree(YRyxNode* root, Visit visit)
+{
+    std::vector<std::pair<YRyxNode*, int>> path{{root, 0}};
+    visit(root);
+    while (!path.empty())
+    {
+        auto& [node, next] = path.back();
+        if (next >= node->GetChildCount(false))
+        {
+            path.pop_back();
+            continue;
+        }
+        YRyxNode* child = node->GetChild(next++);
+        if (!child) continue;
+        visit(child);
+        path.emplace_back(child, 0);
+    }
+}
+
+int CountNodes(YRyxNode* root)
+{
+    int count = -1; // the root itself
+    VisitSubtree(root, [&](YRyxNode*) { ++count; });
+    return count;
+}
+
+// The diffuse colour's index of the mesh's last material, 0 without one.
+int MeshColor(YRyxMesh* mesh)
+{
+    const int count = mesh->GMC(0);
+    YRyxMaterial* material = count > 0 ? mesh->GM(count - 1, 0) : nullptr;
+    return material ? YRyxWriterDxf::GetACIFromRYXColor(material->GetDiffuse()) : 0;
+}
+
+} // namespace
+
+YRyxWriterDxf::YRyxWriterDxf(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterDxf::~YRyxWriterDxf()
+{
+    YRyxWriterDxf::FileClose();
+}
+
+bool YRyxWriterDxf::FileCreate(const char* fileName)
+{
+    FileClose();
+    struct stat status;
+    if (!fileName || !*fileName || (stat(fileName, &status) == 0 && S_ISDIR(status.st_mode)) ||
+        !m_file.Open(fileName, fileName))
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_path = fileName;
+    m_text.clear();
+    return true;
+}
+
+bool YRyxWriterDxf::FileClose()
+{
+    bool ok = true;
+    if (IsFileOpen())
+    {
+        Flush(true);
+        ok = m_file.Commit();
+        if (!ok) m_error.SetLastErrorID(eOutOfDiskSpace);
+    }
+    m_text.clear();
+    m_path = "";
+    return ok;
+}
+
+bool YRyxWriterDxf::IsFileOpen()
+{
+    return m_file.GetDescriptor() >= 0;
+}
+
+YStreamOptions* YRyxWriterDxf::GetWriteOptions()
+{
+    return YStreamOptionsDxfCreate();
+}
+
+void YRyxWriterDxf::Flush(bool all)
+{
+    if ((all || m_text.size() >= kFlushSize) && !m_text.empty())
+    {
+        m_file.Write(m_text.data(), m_text.size());
+        m_text.clear();
+    }
+}
+
+void YRyxWriterDxf::Code(int code)
+{
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, code).ptr;
+    // Right-aligned in three characters.
+    for (std::ptrdiff_t n = end - digits; n < 3; ++n)
+        m_text += ' ';
+    m_text.append(digits, size_t(end - digits));
+    m_text += '\n';
+}
+
+void YRyxWriterDxf::Pair(int code, const char* value)
+{
+    Code(code);
+    m_text += value;
+    m_text += '\n';
+}
+
+void YRyxWriterDxf::IntPair(int code, int value)
+{
+    Code(code);
+    char digits[16];
+    m_text += "   ";
+    m_text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    m_text += '\n';
+}
+
+void YRyxWriterDxf::RealPair(int code, double value)
+{
+    Code(code);
+    detail::AppendFixed(m_text, value, 6);
+    m_text += '\n';
+}
+
+void YRyxWriterDxf::NamePair(int code, const char* name)
+{
+    Code(code);
+    // A line break in a name would start a pair of its own.
+    for (const char* c = name ? name : ""; *c; ++c)
+        m_text += static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F ? '_' : *c;
+    m_text += '\n';
+}
+
+bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
+{
+    if (!options || !options->Is(YStreamOptionsDxf::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    if (!IsFileOpen())
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    auto* dxfOptions = static_cast<YStreamOptionsDxf*>(options);
+    m_forceTriangulation = dxfOptions->GetOption(2) == 1;
+    m_evaluateDeformations = dxfOptions->GetOption(3) == 1;
+    YRyxNode* root = scene.GetRootNode();
+    const int childCount = root ? root->GetChildCount(false) : 0;
+    const int nodeCount = root ? CountNodes(root) : 0;
+
+    Pair(999, "Dorvane Dxf writer for RYX");
+    Pair(0, "SECTION");
+    Pair(2, "HEADER");
+    Pair(9, "$ACADVER");
+    Pair(1, "AC1008");
+    Pair(9, "$UCSORG");
+    Pair(10, "0.0");
+    Pair(20, "0.0");
+    Pair(30, "0.0");
+    Pair(9, "$UCSXDIR");
+    Pair(10, "1.0");
+    Pair(20, "0.0");
+    Pair(30, "0.0");
+    Pair(9, "$TILEMODE");
+    IntPair(70, 1);
+    Pair(9, "$UCSYDIR");
+    Pair(10, "0.0");
+    Pair(20, "1.0");
+    Pair(30, "0.0");
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "TABLES");
+    if (childCount > 0)
+    {
+        Pair(0, "TABLE");
+        Pair(2, "LTYPE");
+        IntPair(70, 1);
+        Pair(0, "LTYPE");
+        Pair(2, "CONTINUOUS");
+        IntPair(70, 64);
+        Pair(3, "Solid line");
+        IntPair(72, 65);
+        IntPair(73, 0);
+        Pair(40, "0.0");
+        Pair(0, "ENDTAB");
+        Pair(0, "TABLE");
+        Pair(2, "LAYER");
+        IntPair(70, nodeCount);
+        for (int i = 0; i < childCount; ++i)
+            if (YRyxNode* child = root->GetChild(i)) VisitSubtree(child, [this](YRyxNode* node) { WriteLayerTable(node); });
+        Pair(0, "ENDTAB");
+    }
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "BLOCKS");
+    Pair(0, "ENDSEC");
+
+    Pair(0, "SECTION");
+    Pair(2, "ENTITIES");
+    for (int i = 0; i < childCount; ++i)
+        if (YRyxNode* child = root->GetChild(i)) VisitSubtree(child, [this](YRyxNode* node) { WritePolyfaceMesh(node); });
+    Pair(0, "ENDSEC");
+    Pair(0, "EOF");
+
+    Flush(true);
+    if (!m_file.Commit())
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+void YRyxWriterDxf::WriteLayerTable(YRyxNode* node)
+{
+    YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute) return;
+    const auto type = attribute->GetAttributeType();
+    if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
+        (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
+    {
+        if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
+        {
+            converter->TriangulateInPlace(node);
+            m_manager.DestroyYRyxGeometryConverter(converter);
+        }
+    }
+    YRyxMesh* mesh = node->GetMesh();
+    if (!mesh) return;
+    const int color = MeshColor(mesh);
+    Pair(0, "LAYER");
+    NamePair(2, node->GetName());
+    IntPair(70, 0);
+    IntPair(62, node->GetVisibility() ? color : -color);
+    Pair(6, "CONTINUOUS");
+    Flush(false);
+}
+
+void YRyxWriterDxf::WritePolyfaceMesh(YRyxNode* node)
+{
+    YRyxMesh* mesh = node->GetMesh();
+    if (!mesh) return;
+    YRyxXMatrix global(node->GetGlobalT(YRyxNode::eSourceSet), node->GetGlobalR(YRyxNode::eSourceSet),
+                       node->GetGlobalS(YRyxNode::eSourceSet));
+    const bool hasMaterials = mesh->GMC(0) > 0;
+    const int meshColor = hasMaterials ? MeshColor(mesh) : 0;
+    const int pointCount = mesh->GetControlPointsCount();
+    const int polygonCount = mesh->GetPolygonCount();
+
+    // Each polygon's face records: one for up to four corners, a fan of triangles beyond; a polygon
+    // with a corner outside the points is left out.
+    int faceCount = 0;
+    std::vector<char> valid(size_t(polygonCount), 0);
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        const int size = mesh->GetPolygonSize(p);
+        bool inside = size > 0;
+        for (int k = 0; k < size; ++k)
+        {
+            const int point = mesh->GetPolygonVertex(p, k);
+            if (point < 0 || point >= pointCount) inside = false;
+        }
+        if (!inside) continue;
+        valid[size_t(p)] = 1;
+        faceCount += size <= 4 ? 1 : size - 2;
+    }
+
+    const char* name = node->GetName();
+    Pair(0, "POLYLINE");
+    NamePair(8, name);
+    if (hasMaterials) IntPair(62, meshColor);
+    IntPair(66, 1);
+    Pair(10, "0.0");
+    Pair(20, "0.0");
+    Pair(30, "0.0");
+    IntPair(70, 64);
+    IntPair(71, pointCount);
+    IntPair(72, faceCount);
+
+    YRyxVector4* points = mesh->GetControlPoints();
+    if (m_evaluateDeformations && points)
+    {
+        if (mesh->GetShapeCount() > 0) ComputeShapeDeformation(node, mesh, points);
+        if (mesh->GetLinkCount() > 0) ComputeLinkDeformation(global, mesh, points);
+    }
+
+    const auto mode = mesh->GetMaterialMappingMode();
+    YRyxLayer* layer = mesh->GetLayer(0);
+    const YRyxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    const int indexCount = materials ? materials->mIndexArray.GetCount() : 0;
+    // The colour of material entry at, -1 when there is none.
+    const auto colorAt = [&](int at) -> int
+    {
+        if (!materials || at < 0 || at >= indexCount) return -1;
+        YRyxMaterial* material = mesh->GM(materials->mIndexArray[at], 0);
+        return material ? GetACIFromRYXColor(material->GetDiffuse()) : -1;
+    };
+
+    for (int i = 0; i < pointCount; ++i)
+    {
+        Pair(0, "VERTEX");
+        NamePair(8, name);
+        if (mode == YRyxLayerElement::eByControlPoint)
+        {
+            const int color = colorAt(i);
+            if (color >= 0) IntPair(62, color);
+        }
+        const YRyxVector4 q = global.MultT(points[i]);
+        RealPair(10, q[0]);
+        RealPair(20, -q[2]);
+        RealPair(30, q[1]);
+        IntPair(70, 192);
+        Flush(false);
+    }
+
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        if (!valid[size_t(p)]) continue;
+        int color = -1;
+        if (mode == YRyxLayerElement::eByPolygon)
+            color = colorAt(p);
+        else if (meshColor > 0)
+            color = meshColor;
+        const int size = mesh->GetPolygonSize(p);
+        const auto face = [&](std::initializer_list<int> corners)
+        {
+            Pair(0, "VERTEX");
+            NamePair(8, name);
+            if (color >= 0) IntPair(62, color);
+            Pair(10, "0.0");
+            Pair(20, "0.0");
+            Pair(30, "0.0");
+            IntPair(70, 128);
+            // Corners last to first, counted from 1.
+            int code = 71;
+            for (auto k = std::rbegin(corners); k != std::rend(corners); ++k)
+                IntPair(code++, mesh->GetPolygonVertex(p, *k) + 1);
+        };
+        if (size == 1)
+            face({0});
+        else if (size == 2)
+            face({0, 1});
+        else if (size == 3)
+            face({0, 1, 2});
+        else if (size == 4)
+            face({0, 1, 2, 3});
+        else
+            for (int j = 1; j + 1 < size; ++j)
+                face({0, j, j + 1});
+        Flush(false);
+    }
+    Pair(0, "SEQEND");
+}
+
+int YRyxWriterDxf::GetACIFromRYXColor(const YRyxColor& color)
+{
+    const double r = color.mRed, g = color.mGreen, b = color.mBlue;
+    struct Exact
+    {
+        double r, g, b;
+        int index;
+    };
+    static const Exact kExact[] = {{1, 0, 0, 1},           {1, 1, 0, 2},          {0, 1, 0, 3}, {0, 1, 1, 4},
+                                   {0, 0, 1, 5},           {1, 0, 1, 6},          {1, 1, 1, 7},
+                                   {0.502, 0.502, 0.502, 8}, {0.753, 0.753, 0.753, 9}, {0, 0, 0, 250}};
+    for (const Exact& e : kExact)
+        if (r == e.r && g == e.g && b == e.b) return e.index;
+
+    // The two largest components name the hue's row.
+    enum
+    {
+        eR,
+        eG,
+        eB
+    };
+    double max, mid, min;
+    int maxC, midC;
+    if (r >= g && r >= b)
+    {
+        max = r, maxC = eR;
+        if (g < b)
+            mid = b, midC = eB, min = g;
+        else
+            mid = g, midC = eG, min = b;
+    }
+    else if (g >= r && g >= b)
+    {
+        max = g, maxC = eG;
+        if (r < b)
+            mid = b, midC = eB, min = r;
+        else
+            mid = r, midC = eR, min = b;
+    }
+    else
+    {
+        max = b, maxC = eB;
+        if (r < g)
+            mid = g, midC = eG, min = r;
+        else
+            mid = r, midC = eR, min = g;
+    }
+    const double s = min / max;
+    if (s > 0.8)
+    {
+        const double a = (max + mid + min) * 0.3333333333333333;
+        return a < 0.4 ? 250 : a < 0.53 ? 251 : a < 0.66 ? 252 : a < 0.8 ? 253 : a < 0.93 ? 254 : 255;
+    }
+    const double l = mid / max;
+    int level = 4;
+    if (l > s + (1 - s) * 0.875)
+        level = 0;
+    else if (l > s + (1 - s) * 0.625)
+        level = 1;
+    else if (l > s + (1 - s) * 0.375)
+        level = 2;
+    else if (l > s + (1 - s) * 0.125)
+        level = 3;
+    static const int kRows[6][5] = {{50, 40, 30, 20, 10},      {50, 60, 70, 80, 90},      {130, 120, 110, 100, 90},
+                                    {130, 140, 150, 160, 170}, {210, 200, 190, 180, 170}, {210, 220, 230, 240, 10}};
+    int row = 0;
+    if (maxC == eR && midC == eG)
+        row = 0;
+    else if (maxC == eG && midC == eR)
+        row = 1;
+    else if (maxC == eG && midC == eB)
+        row = 2;
+    else if (maxC == eB && midC == eG)
+        row = 3;
+    else if (maxC == eB && midC == eR)
+        row = 4;
+    else
+        row = 5;
+    int index = kRows[row][level];
+    index += max > 0.85 ? 0 : max > 0.6 ? 2 : max > 0.4 ? 4 : max > 0.2 ? 6 : 8;
+    if (s > 0.2) ++index;
+    return index;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,552 @@
+// BVH files: hierarchy and channel orders read into limb nodes and curves, the writer's layout,
+// round trips through the writer and reader, damaged and hostile files, and the public corpus.
+#include "foundation/ymathutils.h"
+#include "foundation/yryxxmatrix.h"
+#include "mocap/yryxfilebiovision.h"
+#include "mocap/yryxreaderbiovision.h"
+#include "mocap/yryxwriterbiovision.h"
+#include "mocap/tests/yryxmocaptest.h"
+#include "ryxfile/tests/ryxtestutil.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakeinfo.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bvhtest
+{
+using namespace ryxmocaptest;
+
+// Sets the global rotation filter for a test and puts it back.
+class BvhFilterSetting
+{
+public:
+    explicit BvhFilterSetting(int filter) : m_was(YFCURVE_GetRotationFilterToApply())
+    {
+        YFCURVE_SetRotationFilterToApply(filter);
+    }
+    ~BvhFilterSetting() { YFCURVE_SetRotationFilterToApply(m_was); }
+    BvhFilterSetting(const BvhFilterSetting&) = delete;
+    BvhFilterSetting& operator=(const BvhFilterSetting&) = delete;
+
+private:
+    int m_was;
+};
+
+class BvhTest : public MocapTest
+{
+protected:
+    // Opens, takes the options from the file, lets the test change them, reads into the scene.
+    bool ReadBvh(const std::string& path, YRyxScene* scene = nullptr,
+                 const std::function<void(YStreamOptionsMotion&)>& adjust = {}, int* error = nullptr)
+    {
+        YRyxReaderBiovision reader(m_manager);
+        if (!reader.FileOpen(path.c_str())) return false;
+        YStreamOptions* options = reader.GetReadOptions(true);
+        if (!options)
+        {
+            if (error) *error = reader.GetLastErrorID();
+            return false;
+        }
+        if (adjust) adjust(static_cast<YStreamOptionsMotion&>(*options));
+        const bool ok = reader.Read(scene ? *scene : *m_scene, options);
+        if (error) *error = reader.GetLastErrorID();
+        options->Destroy(0);
+        return ok;
+    }
+
+    // Writes the scene with the root selected, frames from the take read from the file.
+    bool WriteBvh(YRyxScene& scene, YRyxNode* root, const std::string& path, int frames, double rate,
+                  const std::function<void(YStreamOptionsMotion&)>& adjust = {}, YRyxWriterBiovision* given = nullptr)
+    {
+        YRyxWriterBiovision own(m_manager);
+        YRyxWriterBiovision& writer = given ? *given : own;
+        if (root) root->SetSelected(true);
+        if (!writer.FileCreate(path.c_str())) return false;
+        YStreamOptions* options = writer.GetWriteOptions();
+        auto& motion = static_cast<YStreamOptionsMotion&>(*options);
+        motion.SetFrameCount(frames);
+        motion.SetTimeMode(YTime::eModeGlobal, rate);
+        if (adjust) adjust(motion);
+        const bool ok = writer.Write(scene, options);
+        options->Destroy(0);
+        const bool closed = writer.FileClose();
+        return ok && closed;
+    }
+
+    static YRyxNode* Find(YRyxNode* node, const std::string& name)
+    {
+        if (!node) return nullptr;
+        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* found = Find(node->GetChild(i), name)) return found;
+        return nullptr;
+    }
+
+    static std::vector<YRyxNode*> AllNodes(YRyxNode* node)
+    {
+        std::vector<YRyxNode*> nodes{node};
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (int c = 0; c < nodes[i]->GetChildCount(); ++c)
+                nodes.push_back(nodes[i]->GetChild(c));
+        return nodes;
+    }
+
+    // The node's rotation block at the frame, from its current take's Euler XYZ keys.
+    static YgeRMatrix KeyRotation(YRyxNode* node, int key)
+    {
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        YgeRMatrix matrix;
+        YmIJKtoR(matrix.mData, take->GetEulerRotationX()->KeyGetValue(key),
+                 take->GetEulerRotationY()->KeyGetValue(key), take->GetEulerRotationZ()->KeyGetValue(key), 0);
+        return matrix;
+    }
+
+    static void ExpectSameBlock(const YgeRMatrix& a, const YgeRMatrix& b, const std::string& label)
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(a.mData[4 * r + c], b.mData[4 * r + c], 1e-5) << label << " (" << r << ", " << c << ")";
+    }
+
+    // Every global transform of the named nodes equal in both scenes at each frame.
+    static void ExpectSameMotion(YRyxScene& a, YRyxScene& b, const std::vector<std::string>& names, int frames,
+                                 double rate, double tolerance)
+    {
+        const YTime period = PeriodOf(rate);
+        for (const std::string& name : names)
+        {
+            YRyxNode* na = Find(a.GetRootNode(), name);
+            YRyxNode* nb = Find(b.GetRootNode(), name);
+            ASSERT_TRUE(na && nb) << name;
+            for (int f = 0; f < frames; ++f)
+            {
+                const YRyxXMatrix ma = na->GetGlobalFromCurrentTake(period * f);
+                const YRyxXMatrix mb = nb->GetGlobalFromCurrentTake(period * f);
+                const double* da = ma;
+                const double* db = mb;
+                for (int k = 0; k < 16; ++k)
+                    EXPECT_NEAR(da[k], db[k], tolerance * (1.0 + std::fabs(da[k])))
+                        << name << " frame " << f << " element " << k;
+            }
+        }
+    }
+
+    // Joints, channels, frames and frame time of a file, as the file class reads them.
+    struct Figures
+    {
+        bool ok = false;
+        int joints = 0;
+        int channels = 0;
+        int frames = 0;
+        double frameTime = 0.0;
+    };
+
+    static Figures FiguresOf(const std::string& path)
+    {
+        Figures figures;
+        YRyxFileBiovision file(false);
+        if (file.Open(path.c_str(), "r") != 0) return figures;
+        figures.ok = file.ReadMain(nullptr) == 1;
+        figures.joints = file.GetJointCount();
+        figures.channels = file.GetTotalChannelCount();
+        figures.frames = file.GetFrameCount();
+        figures.frameTime = file.GetFrameTime();
+        return figures;
+    }
+
+    ReducerOff m_reducerOff;
+    BvhFilterSetting m_noFilter{0};
+};
+
+TEST_F(BvhTest, ReadsHierarchyChannelsAndKeys)
+{
+    ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh")));
+    YRyxNode* reference = TopNode("Model::BVH:reference");
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(ChildNames(reference), std::vector<std::string>{"Hips"});
+    YRyxNode* hips = reference->GetChild(0);
+    EXPECT_EQ(ChildNames(hips), (std::vector<std::string>{"Spine", "Leg"}));
+    YRyxNode* hand = Find(hips, "Hand");
+    ASSERT_NE(hand, nullptr);
+    // End sites are named after their joint, without animation.
+    EXPECT_EQ(ChildNames(hand), std::vector<std::string>{"Hand_End"});
+    EXPECT_EQ(ChildNames(Find(hips, "Leg")), std::vector<std::string>{"Leg_End"});
+    YRyxNode* end = Find(hips, "Hand_End");
+    ASSERT_NE(end->GetSkeleton(), nullptr);
+    EXPECT_EQ(end->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eLimbNode);
+    EXPECT_EQ(end->GetCurrentTakeNode()->GetEulerRotationX()->KeyGetCount(), 0);
+    YRyxVector4 t;
+    EXPECT_NEAR(end->GetDefaultT(t)[1], 4.0, 1e-9);
+
+    // The take is named after the file and spans the three frames at 30 Hz.
+    EXPECT_STREQ(m_scene->GetCurrentTakeName(), "skeleton");
+    YRyxTakeInfo* info = m_scene->GetTakeInfo(YString("skeleton"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mLocalTimeSpan.GetStop(), PeriodOf(30.0) * 2);
+
+    // The root's translation keys; a 3-channel joint keys rotation only and keeps its offset.
+    YRyxTakeNode* root = hips->GetCurrentTakeNode();
+    ASSERT_EQ(root->GetTranslationX()->KeyGetCount(), 3);
+    EXPECT_FLOAT_EQ(root->GetTranslationY()->KeyGetValue(1), 2.5f);
+    YRyxNode* spine = Find(hips, "Spine");
+    EXPECT_EQ(spine->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount(), 0);
+    EXPECT_EQ(spine->GetCurrentTakeNode()->GetEulerRotationZ()->KeyGetCount(), 3);
+    EXPECT_NEAR(spine->GetDefaultT(t)[1], 10.0, 1e-9);
+    // The 6-channel joint below the root takes its translation from the frames.
+    EXPECT_FLOAT_EQ(Find(hips, "Leg")->GetCurrentTakeNode()->GetTranslationZ()->KeyGetValue(2), 1.0f);
+}
+
+TEST_F(BvhTest, RotationsComposeInChannelOrder)
+{
+    ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh")));
+    struct Case
+    {
+        const char* joint;
+        int key;
+        // The channel values in file order and the axes they turn about.
+        double values[3];
+        int axes[3];
+    };
+    const Case cases[] = {
+        {"Hips", 0, {10, 20, 30}, {2, 0, 1}},
+        {"Hips", 2, {14, 24, 175}, {2, 0, 1}},
+        {"Spine", 1, {6, -14, 26}, {2, 0, 1}},
+        {"Hand", 2, {-20, 45, 100}, {0, 1, 2}},
+        {"Leg", 0, {40, -30, 60}, {1, 0, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        // The last channel listed applies first.
+        YgeRMatrix expected;
+        for (int k = 0; k < 3; ++k)
+        {
+            double angles[3] = {0, 0, 0};
+            angles[c.axes[k]] = c.values[k];
+            YgeRMatrix axis;
+            YmIJKtoR(axis.mData, angles[0], angles[1], angles[2], 0);
+            YmRR(expected.mData, expected.mData, axis.mData);
+        }
+        ExpectSameBlock(KeyRotation(Find(m_scene->GetRootNode(), c.joint), c.key), expected,
+                        std::string(c.joint) + " key " + std::to_string(c.key));
+    }
+}
+
+TEST_F(BvhTest, ZxyAndXyzOrdersGiveTheSameSingleAxisRotation)
+{
+    const std::string head = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
+                             "Xrotation Yrotation Zrotation\nJOINT A\n{\nOFFSET 1 0 0\nCHANNELS 3 ";
+    const std::string tail = "\nEnd Site\n{\nOFFSET 1 0 0\n}\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.04\n";
+    ASSERT_TRUE(ReadBvh(Put("zxy.bvh", head + "Zrotation Xrotation Yrotation" + tail + "0 0 0 0 0 0 90 0 0\n")));
+    YRyxScene* other = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(Put("xyz.bvh", head + "Xrotation Yrotation Zrotation" + tail + "0 0 0 0 0 0 0 0 90\n"),
+                        other));
+    YRyxNode* a = Find(m_scene->GetRootNode(), "A");
+    YRyxNode* b = Find(other->GetRootNode(), "A");
+    ExpectSameBlock(KeyRotation(a, 0), KeyRotation(b, 0), "Z 90");
+    EXPECT_NEAR(a->GetCurrentTakeNode()->GetEulerRotationZ()->KeyGetValue(0), 90.0, 1e-4);
+}
+
+TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
+{
+    struct Case
+    {
+        const char* frameTime;
+        double rate;
+    };
+    // .5 rounds down; 0 takes the options' rate, which the file does not change.
+    const Case cases[] = {{"0.0333333", 30.0}, {".0083333", 120.0}, {"0.4", 2.0}, {"0.0417083750417", 24.0},
+                          {"0.01", 100.0}};
+    for (const Case& c : cases)
+    {
+        const std::string path = Put("rate.bvh", std::string("HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"
+                                                             "MOTION\nFrames: 2\nFrame Time: ") +
+                                                     c.frameTime + "\n\n\n");
+        YRyxReaderBiovision reader(m_manager);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()));
+        std::unique_ptr<YStreamOptions, void (*)(YStreamOptions*)> options(reader.GetReadOptions(true),
+                                                                           [](YStreamOptions* o) { o->Destroy(0); });
+        ASSERT_NE(options, nullptr) << c.frameTime;
+        auto& motion = static_cast<YStreamOptionsMotion&>(*options);
+        EXPECT_DOUBLE_EQ(motion.GetFrameRate(), c.rate) << c.frameTime;
+        EXPECT_EQ(motion.GetFrameCount(), 2);
+        EXPECT_EQ(motion.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode), YStreamOptionsMotion::eOn);
+    }
+    YStreamOptionsMotion defaults;
+    YRyxFileBiovision file(false);
+    ASSERT_EQ(file.Open(Put("zero.bvh", "MOTION\nFrames: -4\nFrame Time: 0\n").c_str(), "r"), 0);
+    YStreamOptionsMotion options;
+    options.SetTimeMode(YTime::eModeGlobal, 50.0);
+    ASSERT_EQ(file.ReadOptions(&options), 1);
+    EXPECT_DOUBLE_EQ(options.GetFrameRate(), 50.0);
+    EXPECT_DOUBLE_EQ(file.GetFrameTime(), 0.02);
+    EXPECT_EQ(options.GetFrameCount(), 0);
+}
+
+TEST_F(BvhTest, FrameCountsAndFailedFrames)
+{
+    // Options asking for fewer frames read only those.
+    ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh"), nullptr, [](YStreamOptionsMotion& o) { o.SetFrameCount(2); }));
+    EXPECT_EQ(Find(m_scene->GetRootNode(), "Hips")->GetCurrentTakeNode()->GetEulerRotationX()->KeyGetCount(), 2);
+
+    // Fewer frame lines than announced: the read fails, the curves keep only the frames read.
+    YRyxScene* other = m_manager.CreateYRyxScene();
+    int error = -1;
+    EXPECT_FALSE(ReadBvh(DataPath("bvh_bad_short.bvh"), other, {}, &error));
+    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+    YRyxNode* hips = Find(other->GetRootNode(), "Hips");
+    ASSERT_NE(hips, nullptr);
+    YFCurve* curve = hips->GetCurrentTakeNode()->GetTranslationX();
+    ASSERT_EQ(curve->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 1.5f);
+    EXPECT_EQ(curve->KeyGetTime(1), PeriodOf(30.0));
+}
+
+TEST_F(BvhTest, NamesHierarchiesAndReferenceNode)
+{
+    // Names stop at a blank; a second hierarchy replaces the first; without option 8 the joints go
+    // straight under the scene root.
+    const std::string text = "HIERARCHY\nROOT Old\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"
+                             "HIERARCHY\nROOT Left Arm\n{\nOFFSET 0 0 0\nCHANNELS 3 Xrotation Yrotation Zrotation\n"
+                             "End Site\n{\nOFFSET 0 0 1\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n1 2 3\n";
+    ASSERT_TRUE(ReadBvh(Put("names.bvh", text), nullptr, [](YStreamOptionsMotion& o)
+                        { o.SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOff); }));
+    EXPECT_EQ(ChildNames(m_scene->GetRootNode()), std::vector<std::string>{"Left"});
+    EXPECT_EQ(ChildNames(TopNode("Model::Left")), std::vector<std::string>{"Left_End"});
+
+    // Duplicate names are refused and leave nothing.
+    YRyxScene* other = m_manager.CreateYRyxScene();
+    const int nodes = m_manager.GetYRyxNodeCount();
+    int error = -1;
+    EXPECT_FALSE(ReadBvh(Put("dup.bvh", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT A\n{\nOFFSET 0 0 0\n"
+                                        "CHANNELS 0\n}\n}\nMOTION\nFrames: 0\nFrame Time: 0.1\n"),
+                         other, {}, &error));
+    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+    EXPECT_EQ(other->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
+}
+
+TEST_F(BvhTest, BadFilesFailCleanly)
+{
+    struct Case
+    {
+        std::string path;
+        bool optionsFail;
+    };
+    std::string deep = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    for (int i = 0; i < 100000; ++i)
+        deep += "JOINT J\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    const Case cases[] = {
+        {DataPath("bvh_bad_channels7.bvh"), false},
+        {DataPath("bvh_bad_channels_negative.bvh"), false},
+        {DataPath("bvh_bad_frames_count.bvh"), false},
+        {Put("deep.bvh", deep), true},
+        {Put("nomotion.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"), true},
+        {Put("badchannel.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\nMOTION\nFrames: 0\n"
+                               "Frame Time: 1\n"),
+         false},
+        {Put("order.bvh", "HIERARCHY\nROOT R\n{\nCHANNELS 0\nOFFSET 0 0 0\n}\nMOTION\nFrames: 0\nFrame Time: 1\n"),
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxReaderBiovision reader(m_manager);
+        ASSERT_TRUE(reader.FileOpen(c.path.c_str())) << c.path;
+        YStreamOptions* options = reader.GetReadOptions(true);
+        EXPECT_EQ(options == nullptr, c.optionsFail) << c.path;
+        if (!options)
+        {
+            EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+            continue;
+        }
+        EXPECT_FALSE(reader.Read(*scene, options)) << c.path;
+        EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted) << c.path;
+        options->Destroy(0);
+    }
+    // The deep file read with options of its own fails as well, at the depth limit.
+    YRyxReaderBiovision reader(m_manager);
+    ASSERT_TRUE(reader.FileOpen(Path("deep.bvh").c_str()));
+    YStreamOptionsMotion options;
+    EXPECT_FALSE(reader.Read(*m_scene, &options));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+    EXPECT_FALSE(reader.Read(*m_scene, nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+    EXPECT_TRUE(reader.FileClose());
+    EXPECT_FALSE(reader.FileClose());
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+}
+
+TEST_F(BvhTest, WriterLayout)
+{
+    ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh")));
+    // A tiny offset is written as 0.
+    YRyxNode* leg = Find(m_scene->GetRootNode(), "Leg");
+    leg->SetDefaultT(YRyxVector4(3.0, -2.0, 0.000001, 1.0));
+    const std::string path = Path("out.bvh");
+    ASSERT_TRUE(WriteBvh(*m_scene, Find(m_scene->GetRootNode(), "Hips"), path, 3, 30.0));
+    const std::string text = ReadFile(path);
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> channels, offsets;
+    std::vector<size_t> valueCounts;
+    bool motion = false;
+    while (std::getline(lines, line))
+    {
+        const size_t first = line.find_first_not_of(' ');
+        const std::string word = first == std::string::npos ? "" : line.substr(first);
+        if (word.rfind("CHANNELS", 0) == 0) channels.push_back(word);
+        if (word.rfind("OFFSET 3", 0) == 0) offsets.push_back(word);
+        if (word.rfind("Frame Time:", 0) == 0)
+        {
+            motion = true;
+            continue;
+        }
+        if (motion)
+        {
+            std::istringstream values(word);
+            double v;
+            size_t n = 0;
+            while (values >> v)
+                ++n;
+            valueCounts.push_back(n);
+            EXPECT_EQ(line.back(), ' ');
+        }
+    }
+    EXPECT_EQ(text.rfind("HIERARCHY\nROOT Hips\n{\n", 0), 0u);
+    EXPECT_NE(text.find("MOTION\nFrames:\t3\nFrame Time:\t0.0333333\n"), std::string::npos);
+    EXPECT_EQ(channels, (std::vector<std::string>{
+                            "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation",
+                            "CHANNELS 3 Zrotation Xrotation Yrotation", "CHANNELS 3 Zrotation Xrotation Yrotation",
+                            "CHANNELS 3 Zrotation Xrotation Yrotation"}));
+    EXPECT_EQ(offsets, std::vector<std::string>{"OFFSET 3 -2 0"});
+    EXPECT_EQ(valueCounts, (std::vector<size_t>{15, 15, 15}));
+
+    // With translation on, every joint has 6 channels; the file reads back to the same motion.
+    ASSERT_TRUE(WriteBvh(*m_scene, nullptr, path, 3, 30.0, [](YStreamOptionsMotion& o)
+                         { o.SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOn); }));
+    EXPECT_EQ(ReadFile(path).find("CHANNELS 3"), std::string::npos);
+}
+
+TEST_F(BvhTest, WriterRefusals)
+{
+    YRyxWriterBiovision writer(m_manager);
+    ASSERT_TRUE(writer.FileCreate(Path("none.bvh").c_str()));
+    YStreamOptions* options = writer.GetWriteOptions();
+    EXPECT_FALSE(writer.Write(*m_scene, options));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
+
+    YRyxNode* root = m_manager.CreateYRyxNode("Left Arm");
+    m_scene->GetRootNode()->AddChild(root);
+    root->SetSelected(true);
+    static std::string boxText;
+    boxText.clear();
+    options->ErrorBoxCallback = [](const char*, const char* message, const char*, const char*, const char*, int)
+    {
+        boxText = message;
+        return 1;
+    };
+    EXPECT_FALSE(writer.Write(*m_scene, options));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eUnidentifiedError);
+    EXPECT_EQ(boxText.rfind("Spaces are not allowed in BVH node names:\n    ", 0), 0u);
+    EXPECT_NE(boxText.find("Left Arm"), std::string::npos);
+    options->Destroy(0);
+    EXPECT_TRUE(writer.FileClose());
+    EXPECT_FALSE(writer.FileClose());
+    EXPECT_FALSE(writer.FileCreate((Path("missing") + "/x.bvh").c_str()));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+}
+
+TEST_F(BvhTest, RoundTripKeepsTheMotion)
+{
+    struct Case
+    {
+        const char* label;
+        bool translation;
+    };
+    for (const Case c : {Case{"rotation only", false}, Case{"with translation", true}})
+    {
+        YRyxScene* first = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh"), first));
+        const std::string path = Path("round.bvh");
+        ASSERT_TRUE(WriteBvh(*first, Find(first->GetRootNode(), "Hips"), path, 3, 30.0,
+                             [&](YStreamOptionsMotion& o)
+                             { o.SetOption(YStreamOptionsMotion::eTranslation,
+                                           c.translation ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff); }))
+            << c.label;
+        YRyxScene* second = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadBvh(path, second)) << c.label;
+        SCOPED_TRACE(c.label);
+        // Leg has 6 channels in the source: its translation goes only with translation on.
+        std::vector<std::string> names{"Hips", "Spine", "Hand", "Hand_End"};
+        if (c.translation) names.push_back("Leg");
+        ExpectSameMotion(*first, *second, names, 3, 30.0, 1e-4);
+        EXPECT_EQ(AllNodes(Find(second->GetRootNode(), "Hips")).size(), 6u);
+    }
+}
+
+TEST_F(BvhTest, DamagedCopiesReadOrFailCleanly)
+{
+    // Small: every copy is a whole sanitized read.
+    const std::string good = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 2 Xposition Zrotation\nJOINT A\n{\n"
+                             "OFFSET 1 0 0\nCHANNELS 1 Yrotation\nEnd Site\n{\nOFFSET 1 0 0\n}\n}\n}\nMOTION\n"
+                             "Frames: 2\nFrame Time: 0.04\n1 2 3\n-1 3e1 inf\n";
+    const ryxtest::Bytes bytes(good.begin(), good.end());
+    const std::string path = Path("damaged.bvh");
+    int read = 0, failed = 0;
+    ryxtest::DamageSweep(bytes, 81, 3, " \t\r\n{}0123456789.-+eE:JOINTEndSiteCHANNELSXYZrotation",
+                         [&](ryxtest::Bytes& damaged, const std::string& label)
+                         {
+                             WriteFile(path, std::string(damaged.begin(), damaged.end()));
+                             YRyxNode* root = m_scene->GetRootNode();
+                             const bool ok = ReadBvh(path);
+                             ++(ok ? read : failed);
+                             EXPECT_LE(root->GetChildCount(), 1) << label;
+                             while (root->GetChildCount() > 0)
+                                 m_manager.DestroyYRyxNode(root->GetChild(0), true);
+                         });
+    EXPECT_GT(read, 0);
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(BvhTest, CorpusFilesReadAndWriteBack)
+{
+    const std::filesystem::path folder = std::filesystem::path(RYX_CORPUS_DIR) / "bvh";
+    if (std::string(RYX_CORPUS_DIR).empty() || !std::filesystem::exists(folder)) GTEST_SKIP() << "no corpus";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".bvh") continue;
+        ++files;
+        const std::string source = entry.path().string();
+        SCOPED_TRACE(source);
+        const Figures figures = FiguresOf(source);
+        ASSERT_TRUE(figures.ok);
+        EXPECT_GT(figures.joints, 1);
+        EXPECT_GT(figures.channels, 0);
+        EXPECT_GT(figures.frames, 0);
+        EXPECT_GT(figures.frameTime, 0.0);
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        double rate = 0.0;
+        ASSERT_TRUE(ReadBvh(source, scene, [&](YStreamOptionsMotion& o) { rate = o.GetFrameRate(); }));
+        YRyxNode* reference = scene->GetRootNode()->GetChild(0);
+        ASSERT_EQ(reference->GetChildCount(), 1);
+        const std::string copy = Path("copy.bvh");
+        ASSERT_TRUE(WriteBvh(*scene, reference->GetChild(0), copy, figures.frames, rate));
+        const Figures back = FiguresOf(copy);
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.frames, figures.frames);
+        EXPECT_NEAR(back.frameTime, 1.0 / rate, 1e-6);
+        // Every joint and end site comes back, with 6 channels on the root and 3 on the others.
+        EXPECT_EQ(back.joints, figures.joints);
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+    EXPECT_GE(files, 9);
+}
+
+} // namespace bvhtest

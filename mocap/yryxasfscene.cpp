@@ -1,0 +1,798 @@
+// The Acclaim skeleton: bone frames, dummies and end sites, conversions to and from SDK nodes,
+// joint limits and DOF sampling.
+#include "mocap/yryxasfscene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "fcurve/yfcurvefiltergimblekiller.h"
+#include "fcurve/yfcurvefilterunroll.h"
+#include "fcurve/yfcurveglobal.h"
+#include "fcurve/yfcurvenode.h"
+#include "foundation/ymathutils.h"
+#include "foundation/ystringa.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxacclaimio.h"
+#include "mocap/yryxmocapregistration.h"
+#include "scene/yryxlimitsutilities.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr double kCentimetresToInches = 0.39370078740157477;
+
+// The plain product a x b of two 3x3 blocks (row vectors: a applies first).
+void Mul(double* out, const double* a, const double* b)
+{
+    YmRR(out, b, a);
+}
+
+void Copy(double* out, const double* in)
+{
+    std::memcpy(out, in, sizeof(double) * 16);
+}
+
+void Identity(double* m)
+{
+    Copy(m, YmIdentity);
+}
+
+// v x M on the 3x3 block; W 1.
+YRyxVector4 Transform(const YRyxVector4& v, const double* m)
+{
+    YRyxVector4 out;
+    for (int c = 0; c < 3; ++c)
+        out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c];
+    out[3] = 1.0;
+    return out;
+}
+
+void EulerXYZ(double* angles, const double* m)
+{
+    YmRtoVXYZ(angles, m);
+}
+
+// Rotation of Euler XYZ angles in degrees.
+void RotationXYZ(double* m, const double* angles)
+{
+    Identity(m);
+    YmIJKtoR(m, angles[0], angles[1], angles[2], eAsfOrderXYZ);
+}
+
+// A rotation about one axis (0 X, 1 Y, 2 Z).
+void AxisRotation(double* m, int axis, double degrees)
+{
+    double angles[3] = {0.0, 0.0, 0.0};
+    angles[axis] = degrees;
+    RotationXYZ(m, angles);
+}
+
+// Every node of the tree, a node before its children, without recursion.
+void PreOrder(YRyxAsfNode* root, std::vector<YRyxAsfNode*>& nodes)
+{
+    std::vector<YRyxAsfNode*> stack{root};
+    while (!stack.empty())
+    {
+        YRyxAsfNode* node = stack.back();
+        stack.pop_back();
+        nodes.push_back(node);
+        for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+YFCurveNode* ChildNamed(YFCurveNode* node, const char* name)
+{
+    if (!node) return nullptr;
+    const int index = node->Find(name);
+    return index >= 0 ? node->Get(index) : nullptr;
+}
+
+// The "X", "Y" and "Z" nodes below a channel.
+void Members(YFCurveNode* channel, YFCurveNode* members[3])
+{
+    static const char* const kNames[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+        members[i] = ChildNamed(channel, kNames[i]);
+}
+
+void NewCurves(YFCurve* curves[3])
+{
+    static const float kColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        curves[i] = new YFCurve;
+        curves[i]->SetColor(kColors[i]);
+    }
+}
+
+void DestroyTriple(YFCurve* curves[3])
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (curves[i]) curves[i]->Destroy();
+        curves[i] = nullptr;
+    }
+}
+
+bool HasKeys(YFCurveNode* node)
+{
+    return node && node->KeyGetCount() > 0;
+}
+
+// Writes the defaults into the channel's members and hands the curves over to them.
+void GiveChannel(YFCurveNode* channel, const double* values, YFCurve* curves[3])
+{
+    YFCurveNode* members[3];
+    Members(channel, members);
+    for (int i = 0; i < 3; ++i)
+        if (members[i]) members[i]->SetValue(&values[i]);
+    if (!curves[0] || !members[0] || !members[1] || !members[2]) return;
+    for (int i = 0; i < 3; ++i)
+    {
+        YFCurve* curve = curves[i];
+        curves[i] = nullptr;
+        members[i]->FCurveReplace(curve);
+    }
+}
+
+void CopyName(char* out, const char* name)
+{
+    std::snprintf(out, YRyxAsfNode::kNameSize, "%s", name ? name : "");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// YRyxAsfNode
+// ---------------------------------------------------------------------------------------------
+
+YRyxAsfNode::YRyxAsfNode()
+{
+    Identity(mAxisMatrix);
+    Identity(mAxisMatrixInverse);
+    Identity(mParentAxisMatrix);
+    Identity(mParentAxisMatrixInverse);
+}
+
+YRyxAsfNode::~YRyxAsfNode()
+{
+    DestroyCurves();
+    // Without recursion: a skeleton being built may still be deep.
+    std::vector<YRyxAsfNode*> stack(mChildren);
+    mChildren.clear();
+    while (!stack.empty())
+    {
+        YRyxAsfNode* node = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), node->mChildren.begin(), node->mChildren.end());
+        node->mChildren.clear();
+        delete node;
+    }
+}
+
+void YRyxAsfNode::DestroyCurves()
+{
+    DestroyTriple(mTCurves);
+    DestroyTriple(mRCurves);
+}
+
+void YRyxAsfNode::SetName(const char* name)
+{
+    CopyName(mName, name);
+}
+
+void YRyxAsfNode::AddDof(int code)
+{
+    if (mDofCount < kMaxDofs) mDofs[mDofCount++] = code;
+}
+
+YRyxAsfNode* YRyxAsfNode::Find(const char* name)
+{
+    if (!name) return nullptr;
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    for (YRyxAsfNode* node : nodes)
+        if (std::strcmp(node->mName, name) == 0) return node;
+    return nullptr;
+}
+
+void YRyxAsfNode::AddChild(YRyxAsfNode* node)
+{
+    if (!node) return;
+    node->mParent = this;
+    mChildren.push_back(node);
+}
+
+void YRyxAsfNode::RemoveChild(YRyxAsfNode* node)
+{
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
+        if (*it == node)
+        {
+            mChildren.erase(it);
+            node->mParent = nullptr;
+            return;
+        }
+}
+
+int YRyxAsfNode::GetHeight() const
+{
+    struct Frame
+    {
+        const YRyxAsfNode* node;
+        int depth;
+    };
+    int height = 0;
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty())
+    {
+        const Frame frame = stack.back();
+        stack.pop_back();
+        if (frame.depth > height) height = frame.depth;
+        for (const YRyxAsfNode* child : frame.node->mChildren)
+            stack.push_back({child, frame.depth + 1});
+    }
+    return height;
+}
+
+bool YRyxAsfNode::HasTranslationDof() const
+{
+    for (int i = 0; i < mDofCount; ++i)
+        if (mDofs[i] <= eAsfTz) return true;
+    return false;
+}
+
+int YRyxAsfNode::GetRotationDofCount() const
+{
+    int count = 0;
+    for (int i = 0; i < mDofCount; ++i)
+        if (mDofs[i] >= eAsfRz) ++count;
+    return count;
+}
+
+int YRyxAsfNode::GetDofRotationOrder() const
+{
+    int a = 2, b = 1;
+    int found = 0;
+    for (int i = mDofCount - 1; i >= 0 && found < 2; --i)
+    {
+        if (mDofs[i] < eAsfRz) continue;
+        (found == 0 ? a : b) = 5 - mDofs[i];
+        ++found;
+    }
+    // Rows: the last rotation's axis; columns: the axis of the one before it.
+    static const int kOrder[3][3] = {{10, 10, 4}, {8, 8, 2}, {6, 0, 0}};
+    return kOrder[a][b];
+}
+
+void YRyxAsfNode::SetupPosition()
+{
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    for (YRyxAsfNode* node : nodes)
+    {
+        double local[16];
+        if (YRyxAsfNode* parent = node->mParent)
+        {
+            node->mOffset = node->mDirection * node->mLength;
+            node->mOffset[3] = 1.0;
+            node->mParentOffset = parent->mOffset;
+            Copy(node->mParentAxisMatrix, parent->mAxisMatrix);
+            Copy(node->mParentAxisMatrixInverse, parent->mAxisMatrixInverse);
+            node->mDefaultT = Transform(node->mParentOffset, node->mParentAxisMatrixInverse);
+            Identity(local);
+            Mul(local, node->mAxisMatrix, node->mParentAxisMatrixInverse);
+            EulerXYZ(node->mDefaultR, local);
+        }
+        else
+        {
+            node->mDefaultT = node->mOffset;
+            node->mDefaultT[3] = 1.0;
+            EulerXYZ(node->mDefaultR, node->mAxisMatrix);
+        }
+    }
+}
+
+void YRyxAsfNode::RemoveDummy()
+{
+    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
+    {
+        YRyxAsfNode* child = mChildren[size_t(i)];
+        child->RemoveDummy();
+        if (child->mDofCount != 0) continue;
+        for (int j = int(child->mChildren.size()) - 1; j >= 0; --j)
+        {
+            YRyxAsfNode* grandChild = child->mChildren[size_t(j)];
+            Copy(grandChild->mParentAxisMatrix, child->mParentAxisMatrix);
+            Copy(grandChild->mParentAxisMatrixInverse, child->mParentAxisMatrixInverse);
+            for (int c = 0; c < 3; ++c)
+                grandChild->mParentOffset[c] += child->mParentOffset[c];
+            grandChild->mDefaultT = Transform(grandChild->mParentOffset, grandChild->mParentAxisMatrixInverse);
+            AddChild(grandChild);
+        }
+        child->mChildren.clear();
+        mChildren.erase(mChildren.begin() + i);
+        delete child;
+    }
+}
+
+void YRyxAsfNode::RemoveEndSite()
+{
+    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
+    {
+        YRyxAsfNode* child = mChildren[size_t(i)];
+        if (!child->mChildren.empty() || child->mLength != 0.0 || HasKeys(child->mTCurveNode) ||
+            HasKeys(child->mRCurveNode))
+            continue;
+        mChildren.erase(mChildren.begin() + i);
+        delete child;
+    }
+    for (int i = int(mChildren.size()) - 1; i >= 0; --i)
+        mChildren[size_t(i)]->RemoveEndSite();
+}
+
+YRyxNode* YRyxAsfNode::ConvertOne(YRyxSdkManager& manager, const char* takeName, bool limits)
+{
+    YRyxNode* node = manager.CreateYRyxNode(mName);
+    if (!node) return nullptr;
+    if (YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton())
+    {
+        skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
+        node->SetNodeAttribute(skeleton);
+    }
+    SetYFCurvePointers(node, takeName);
+    if (limits) SetLimits(node);
+    return node;
+}
+
+YRyxNode* YRyxAsfNode::ASFToRYX(YRyxSdkManager& manager, const char* takeName, bool limits)
+{
+    YRyxNode* node = ConvertOne(manager, takeName, limits);
+    if (!node) return nullptr;
+    YRyxTakeNodeContainer::Hold hold(node);
+    for (YRyxAsfNode* child : mChildren)
+    {
+        YRyxNode* made = child->ASFToRYX(manager, takeName, limits);
+        if (made && !node->IsDestroyPending()) node->AddChild(made);
+    }
+    if (mChildren.empty() && mLength > 0.0 && !node->IsDestroyPending())
+    {
+        const std::string name = std::string(mName) + "_End";
+        if (YRyxNode* end = manager.CreateYRyxNode(name.c_str()))
+        {
+            if (YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton())
+            {
+                skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
+                end->SetNodeAttribute(skeleton);
+            }
+            end->SetDefaultT(Transform(mOffset, mAxisMatrixInverse));
+            if (!node->IsDestroyPending()) node->AddChild(end);
+        }
+    }
+    return node->IsDestroyPending() ? nullptr : node;
+}
+
+int YRyxAsfNode::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, bool limits)
+{
+    if (!parent) return 0;
+    YRyxNode* found = parent->FindChild(mName, false);
+    if (!found || !found->GetSkeleton())
+    {
+        YRyxNode* made = ASFToRYX(manager, takeName, limits);
+        return made && !parent->IsDestroyPending() && parent->AddChild(made) ? 1 : 0;
+    }
+    YRyxTakeNodeContainer::Hold hold(found);
+    int result = SetYFCurvePointers(found, takeName);
+    for (YRyxAsfNode* child : mChildren)
+    {
+        if (found->IsDestroyPending()) return 0;
+        result = child->MergeASFToRYX(manager, found, takeName, limits);
+    }
+    return result;
+}
+
+int YRyxAsfNode::SetYFCurvePointers(YRyxNode* node, const char* takeName)
+{
+    if (!node) return 0;
+    YRyxTakeNodeContainer::Hold hold(node);
+    // An empty take name keeps the node on its default take.
+    if (takeName && takeName[0])
+    {
+        node->CreateTakeNode(takeName);
+        node->SetCurrentTakeNode(takeName);
+    }
+    else
+        node->SetCurrentTakeNode(0);
+    const double defaultT[3] = {mDefaultT[0], mDefaultT[1], mDefaultT[2]};
+    if (node->IsDestroyPending()) return 0;
+    node->SetDefaultT(YRyxVector4(defaultT[0], defaultT[1], defaultT[2], 1.0));
+    node->SetDefaultR(YRyxVector4(mDefaultR[0], mDefaultR[1], mDefaultR[2], 0.0));
+    YRyxTakeNode* take = node->IsDestroyPending() ? nullptr : node->GetCurrentTakeNode();
+    if (!take) return 0;
+    YRyxTakeNode::Hold holdTake(take);
+    YFCurveNode* transform = take->GetYFCurveNode() ? take->GetYFCurveNode()->FindRecursive("Transform") : nullptr;
+    if (!transform) return 0;
+    GiveChannel(ChildNamed(transform, "T"), defaultT, mTCurves);
+    GiveChannel(ChildNamed(transform, "R"), mDefaultR, mRCurves);
+    return 1;
+}
+
+void YRyxAsfNode::GetYFCurvePointers(YRyxNode* node)
+{
+    if (!node || node->GetCurrentTakeNodeIndex() == 0) return;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    YFCurveNode* transform = root ? root->FindRecursive("Transform") : nullptr;
+    if (!transform) return;
+    mTCurveNode = ChildNamed(transform, "T");
+    mRCurveNode = ChildNamed(transform, "R");
+    mSCurveNode = ChildNamed(transform, "S");
+}
+
+void YRyxAsfNode::SetLimits(YRyxNode* node)
+{
+    if (!mParent || !node || !node->GetLimits()) return;
+    double local[16], axes[16], pre[16];
+    Identity(local);
+    Mul(local, mAxisMatrix, mParentAxisMatrixInverse);
+    const int code = GetDofRotationOrder();
+    Identity(axes);
+    const int first = YmEulerAxis[code][0], second = YmEulerAxis[code][1];
+    YRyxVector4 u, v;
+    u[first] = 1.0;
+    v[second] = 1.0;
+    const YRyxVector4 w = u.CrossProduct(v);
+    for (int c = 0; c < 3; ++c)
+    {
+        axes[c] = u[c];
+        axes[4 + c] = v[c];
+        axes[8 + c] = w[c];
+    }
+    Identity(pre);
+    Mul(pre, axes, local);
+    double preRotation[3], postRotation[3];
+    EulerXYZ(preRotation, pre);
+    EulerXYZ(postRotation, axes);
+    YRyxVector4 minimum, maximum;
+    int k = 0;
+    for (int i = 0; i < mDofCount && k < 3; ++i)
+    {
+        if (mDofs[i] < eAsfRz) continue;
+        minimum[2 - k] = -180.0;
+        maximum[2 - k] = 180.0;
+        ++k;
+    }
+    YRyxLimitsUtilities utilities(node->GetLimits());
+    if (!HasTranslationDof())
+    {
+        utilities.SetAuto(YRyxLimitsUtilities::eTranslation, false);
+        utilities.SetEnable(YRyxLimitsUtilities::eTranslation, true);
+        utilities.SetDefault(YRyxLimitsUtilities::eTranslation, mDefaultT);
+    }
+    if (GetRotationDofCount() <= 2)
+    {
+        utilities.SetAuto(YRyxLimitsUtilities::eRotation, false);
+        utilities.SetEnable(YRyxLimitsUtilities::eRotation, true);
+        utilities.SetDefault(YRyxLimitsUtilities::eRotation,
+                             YRyxVector4(preRotation[0], preRotation[1], preRotation[2], 0.0));
+        utilities.SetMin(YRyxLimitsUtilities::eRotation, minimum);
+        utilities.SetMax(YRyxLimitsUtilities::eRotation, maximum);
+        utilities.SetRotationAxis(YRyxVector4(postRotation[0], postRotation[1], postRotation[2], 0.0));
+        utilities.SetAxisLength(mLength);
+    }
+}
+
+void YRyxAsfNode::SetupNode(const YRyxVector4& translation, const double* rotation, const YRyxVector4& scale,
+                            double unitLength)
+{
+    double m[16];
+    RotationXYZ(m, rotation);
+    Identity(mAxisMatrix);
+    Mul(mAxisMatrix, m, mParentAxisMatrix);
+    Identity(mAxisMatrixInverse);
+    YmRi(mAxisMatrixInverse, mAxisMatrix);
+    EulerXYZ(mAxisAngles, mAxisMatrix);
+    YRyxVector4 scaled(translation[0] * scale[0], translation[1] * scale[1], translation[2] * scale[2], 1.0);
+    mOffset = Transform(scaled, mAxisMatrix);
+    const double length = mOffset.Length();
+    if (length > 0.0)
+        mDirection.Set(mOffset[0] / length, mOffset[1] / length, mOffset[2] / length, 1.0);
+    else
+        mDirection.Set(0.0, 0.0, 0.0, 1.0);
+    mLength = length * unitLength * kCentimetresToInches;
+}
+
+void YRyxAsfNode::CreateDataFromDOF()
+{
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    for (YRyxAsfNode* node : nodes)
+    {
+        // Curves of an earlier sampling (a failed read) go: keys are only ever appended.
+        node->DestroyCurves();
+        if (node->HasTranslationDof()) NewCurves(node->mTCurves);
+        if (node->GetRotationDofCount() > 0) NewCurves(node->mRCurves);
+    }
+}
+
+void YRyxAsfNode::StartSamplingData()
+{
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    for (YRyxAsfNode* node : nodes)
+        for (int i = 0; i < 3; ++i)
+        {
+            if (node->mTCurves[i]) node->mTCurves[i]->KeyModifyBegin();
+            if (node->mRCurves[i]) node->mRCurves[i]->KeyModifyBegin();
+        }
+}
+
+void YRyxAsfNode::AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor)
+{
+    YRyxVector4 t(0.0, 0.0, 0.0, 1.0);
+    double m[16], r[16], product[16];
+    Identity(m);
+    for (int i = 0; i < mDofCount; ++i)
+    {
+        const int code = mDofs[i];
+        if (code <= eAsfTz)
+        {
+            t[code] += values[i] * lengthFactor;
+            continue;
+        }
+        AxisRotation(r, 5 - code, values[i] * angleFactor);
+        Identity(product);
+        Mul(product, m, r);
+        Copy(m, product);
+    }
+    YRyxVector4 moved = Transform(t, mAxisMatrix);
+    for (int c = 0; c < 3; ++c)
+        moved[c] += mParentOffset[c];
+    const YRyxVector4 translation = Transform(moved, mParentAxisMatrixInverse);
+    Identity(product);
+    Mul(product, m, mAxisMatrix);
+    Identity(r);
+    Mul(r, product, mParentAxisMatrixInverse);
+    double rotation[3];
+    EulerXYZ(rotation, r);
+    for (int c = 0; c < 3; ++c)
+    {
+        if (mTCurves[c]) mTCurves[c]->KeyAppendFast(time, float(translation[c]));
+        if (mRCurves[c]) mRCurves[c]->KeyAppendFast(time, float(rotation[c]));
+    }
+}
+
+void YRyxAsfNode::StopSamplingData()
+{
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(this, nodes);
+    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
+    const int rotationFilter = YFCURVE_GetRotationFilterToApply();
+    for (YRyxAsfNode* node : nodes)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (node->mTCurves[i]) node->mTCurves[i]->KeyModifyEnd();
+            if (node->mRCurves[i]) node->mRCurves[i]->KeyModifyEnd();
+        }
+        if (node->mTCurves[0])
+        {
+            if (node->mTCurves[0]->KeyGetCount() < 2)
+                DestroyTriple(node->mTCurves);
+            else if (reduce)
+                YFCurveFilterConstantKeyReducer().Apply(node->mTCurves, 3);
+        }
+        if (node->mRCurves[0])
+        {
+            if (node->mRCurves[0]->KeyGetCount() < 2)
+            {
+                DestroyTriple(node->mRCurves);
+                continue;
+            }
+            if (rotationFilter == 2)
+                YFCurveFilterUnroll().Apply(node->mRCurves, 3);
+            else if (rotationFilter == 1)
+                YFCurveFilterGimbleKiller().Apply(node->mRCurves, 3);
+            if (reduce) YFCurveFilterConstantKeyReducer().Apply(node->mRCurves, 3);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// YRyxAsfScene
+// ---------------------------------------------------------------------------------------------
+
+YPLUG_CLASS_INFO_DEFINE(YRyxAsfScene, YObject)
+
+YRyxAsfScene::YRyxAsfScene()
+{
+    YRyxMocap_RegisterClasses();
+}
+
+YRyxAsfScene::~YRyxAsfScene()
+{
+    delete mRootNode;
+}
+
+void YRyxAsfScene::SetName(const char* name)
+{
+    CopyName(mName, name);
+}
+
+YRyxNode* YRyxAsfScene::ASFToRYX(YRyxSdkManager& manager, const char* takeName, bool limits)
+{
+    return mRootNode ? mRootNode->ASFToRYX(manager, takeName, limits) : nullptr;
+}
+
+int YRyxAsfScene::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, bool limits)
+{
+    if (!mRootNode || !parent) return 0;
+    YRyxNode* found = parent->FindChild(mRootNode->mName, true);
+    if (!found || !found->GetParent())
+    {
+        YRyxNode* made = ASFToRYX(manager, takeName, limits);
+        return made && !parent->IsDestroyPending() && parent->AddChild(made) ? 1 : 0;
+    }
+    return mRootNode->MergeASFToRYX(manager, found->GetParent(), takeName, limits);
+}
+
+YRyxAsfNode* YRyxAsfScene::CreateRoot(YRyxNode* node)
+{
+    auto* root = new YRyxAsfNode;
+    root->SetName("root");
+    for (int code : {eAsfTx, eAsfTy, eAsfTz, eAsfRx, eAsfRy, eAsfRz})
+        root->AddDof(code);
+    root->GetYFCurvePointers(node);
+    return root;
+}
+
+int YRyxAsfScene::RYXToASF(YRyxNode* root, bool translation, const YRyxVector4& scale)
+{
+    SetName("ASF");
+    mUnitLength = 1.0;
+    delete mRootNode;
+    mRootNode = nullptr;
+    if (!root) return 0;
+    mRootNode = CreateRoot(root);
+    if (!RecursiveCreate(root, mRootNode, translation, scale, 0))
+    {
+        delete mRootNode;
+        mRootNode = nullptr;
+        return 0;
+    }
+    mRootNode->RemoveEndSite();
+    return 1;
+}
+
+bool YRyxAsfScene::RecursiveCreate(YRyxNode* node, YRyxAsfNode* asf, bool translation,
+                                   const YRyxVector4& inherited, int depth)
+{
+    const int n = node->GetChildCount(false);
+    YRyxVector4 s;
+    node->GetDefaultS(s);
+    s = YRyxVector4(s[0] * inherited[0], s[1] * inherited[1], s[2] * inherited[2], 1.0);
+    std::vector<YRyxNode*> children;
+    std::vector<YRyxVector4> offsets;
+    for (int i = 0; i < n; ++i)
+        if (YRyxNode* child = node->GetChild(i))
+        {
+            children.push_back(child);
+            YRyxVector4 t;
+            child->GetDefaultT(t);
+            offsets.push_back(t);
+        }
+    bool dummies = false;
+    if (children.size() == 1)
+        dummies = asf->mParent == nullptr && offsets[0].Length() > 0.0;
+    else
+        for (size_t i = 1; i < children.size() && !dummies; ++i)
+            dummies = offsets[i] != offsets[0];
+    if (!children.empty())
+    {
+        double rotation[3] = {0.0, 0.0, 0.0};
+        if (asf->mParent)
+        {
+            YRyxVector4 r;
+            node->GetDefaultR(r);
+            rotation[0] = r[0];
+            rotation[1] = r[1];
+            rotation[2] = r[2];
+        }
+        asf->SetupNode(dummies ? YRyxVector4(0.0, 0.0, 0.0, 1.0) : offsets[0], rotation, s, mUnitLength);
+    }
+    const int childDepth = depth + (dummies ? 2 : 1);
+    if (!children.empty() && childDepth > YRyxAsfNode::kMaxDepth) return false;
+    static const double kZero[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        YRyxNode* child = children[i];
+        const YString name = child->GetNameWithoutNameSpacePrefix();
+        YRyxAsfNode* parent = asf;
+        if (dummies)
+        {
+            auto* dummy = new YRyxAsfNode;
+            dummy->SetName((std::string(name.ToChars()) + "Dummy").c_str());
+            asf->AddChild(dummy);
+            dummy->mParentOffset = asf->mOffset;
+            Copy(dummy->mParentAxisMatrix, asf->mAxisMatrix);
+            Copy(dummy->mParentAxisMatrixInverse, asf->mAxisMatrixInverse);
+            dummy->SetupNode(offsets[i], kZero, s, mUnitLength);
+            parent = dummy;
+        }
+        auto* bone = new YRyxAsfNode;
+        bone->SetName(name.ToChars());
+        parent->AddChild(bone);
+        bone->mParentOffset = parent->mOffset;
+        Copy(bone->mParentAxisMatrix, parent->mAxisMatrix);
+        Copy(bone->mParentAxisMatrixInverse, parent->mAxisMatrixInverse);
+        bone->GetYFCurvePointers(child);
+        if (translation)
+            for (int code : {eAsfTx, eAsfTy, eAsfTz})
+                bone->AddDof(code);
+        for (int code : {eAsfRx, eAsfRy, eAsfRz})
+            bone->AddDof(code);
+        if (!RecursiveCreate(child, bone, translation, s, childDepth)) return false;
+    }
+    return true;
+}
+
+int YRyxAsfScene::MergeRYXToASF(YRyxNode* root)
+{
+    if (!mRootNode || !root) return 0;
+    // Bindings of an earlier write may point at nodes gone since.
+    ClearCurveNodes();
+    mRootNode->GetYFCurvePointers(root);
+    RecursiveMerge(root, mRootNode, mRootNode);
+    return 1;
+}
+
+void YRyxAsfScene::ClearCurveNodes()
+{
+    if (!mRootNode) return;
+    std::vector<YRyxAsfNode*> nodes;
+    PreOrder(mRootNode, nodes);
+    for (YRyxAsfNode* node : nodes)
+        node->mTCurveNode = node->mRCurveNode = node->mSCurveNode = nullptr;
+}
+
+int YRyxAsfScene::RecursiveMerge(YRyxNode* node, YRyxAsfNode* asf, YRyxAsfNode* matched)
+{
+    int result = 1;
+    for (YRyxAsfNode* child : asf->mChildren)
+    {
+        YRyxNode* found = node->FindChild(child->mName, true);
+        if (found)
+        {
+            Copy(child->mParentAxisMatrix, matched->mAxisMatrix);
+            Copy(child->mParentAxisMatrixInverse, matched->mAxisMatrixInverse);
+            child->GetYFCurvePointers(found);
+            result = RecursiveMerge(found, child, child);
+        }
+        else
+            result = RecursiveMerge(node, child, matched);
+        if (result == 0) break;
+    }
+    return result;
+}
+
+YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton)
+{
+    if (!options || !options->Is(YStreamOptionsMotion::ClassId)) return nullptr;
+    auto* motion = static_cast<YStreamOptionsMotion*>(options);
+    if (!skeleton) return motion;
+    YObject* scene = motion->GetASFScene();
+    return scene && scene->Is(YRyxAsfScene::ClassId) ? motion : nullptr;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,74 @@
+// YRyxFileAcclaimAsf: an Acclaim skeleton file read into a YRyxAsfScene and printed from one.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "mocap/yryxacclaimtextfile.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxAsfNode;
+class YRyxAsfScene;
+
+class YRyxFileAcclaimAsf : public YRyxAcclaimTextFile
+{
+public:
+    explicit YRyxFileAcclaimAsf(bool messages);
+    ~YRyxFileAcclaimAsf() override;
+
+    // Reads the whole file into the empty scene; on success the bone frames are set up and, when
+    // asked, the bones without DOFs removed. On failure the partly built scene is the caller's.
+    bool Read(YRyxAsfScene* scene, bool removeDummies);
+    // Prints the scene; the stream is checked when the file is closed.
+    void Write(YRyxAsfScene* scene);
+
+    // The DOF keyword of a code, "" outside 0 .. 5.
+    static const char* DofName(int code);
+    // The Euler order code of an axis keyword index of the table "zyx", "xzy", "yxz", "yzx", "zxy",
+    // "xyz".
+    static int AxisOrderCode(int index);
+
+private:
+    bool AtSection() const;
+    // Moves to the next section line; false at the end of the file.
+    bool SkipToSection();
+    bool ReadVersion();
+    bool ReadName();
+    bool ReadUnits();
+    bool ReadDocumentation();
+    bool ReadRoot();
+    bool ReadBoneData();
+    // Reads from the line after "begin" to the closing "begin" or "end" line, where it stays.
+    bool ReadBone();
+    bool ReadHierarchy();
+    void ReadSkin();
+    YRyxAsfNode* Lookup(const char* name) const;
+    // Moves the child under the parent unless that makes a cycle or too deep a tree.
+    bool MoveBone(YRyxAsfNode* parent, YRyxAsfNode* child);
+
+    void WriteRoot();
+    void WriteBoneData();
+    void WriteBone(YRyxAsfNode* node, int id);
+    void WriteHierarchy();
+    void WriteHierarchyRecursive(YRyxAsfNode* node);
+    void WriteFamily(YRyxAsfNode* node);
+    std::string Number(double value) const;
+
+    YRyxAsfScene* mScene = nullptr;
+    YToken mMain[9];
+    YToken mUnits[4];
+    YToken mRoot[5];
+    YToken mGroup[3];
+    YToken mBoneData[10];
+    YToken mAngleUnits[3];
+    YToken mAxis[7];
+    YToken mOrder[7];
+    YToken mDof[8];
+    // The first bone of each name, and the levels below each moved bone.
+    std::unordered_map<std::string, YRyxAsfNode*> mBones;
+    std::unordered_map<YRyxAsfNode*, int> mHeights;
+};
+
+} // namespace ryxsdk_600

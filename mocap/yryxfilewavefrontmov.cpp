@@ -1,0 +1,46 @@
+// The MOV file: rows of numbers.
+#include "mocap/yryxfilewavefrontmov.h"
+
+#include <climits>
+
+namespace ryxsdk_600
+{
+
+YRyxFileWavefrontMov::YRyxFileWavefrontMov() : YTextFile("MOV", " \t\r\n", "", true, false) {}
+
+YRyxFileWavefrontMov::~YRyxFileWavefrontMov() = default;
+
+bool YRyxFileWavefrontMov::GetRowCount(int& count)
+{
+    count = 0;
+    if (!FirstLine()) return false;
+    do
+    {
+        if (count == INT_MAX) return false;
+        ++count;
+    } while (NextLine());
+    return true;
+}
+
+bool YRyxFileWavefrontMov::GetColumnCount(int& count)
+{
+    count = 0;
+    if (!FirstLine()) return false;
+    double value = 0.0;
+    while (*m_cursor != '\0' && count < INT_MAX && GetDouble(value, 1.0))
+        ++count;
+    return *m_cursor == '\0';
+}
+
+bool YRyxFileWavefrontMov::ReadRow(double* values, int count, bool first)
+{
+    if (!(first ? FirstLine() : NextLine())) return false;
+    int k = 0;
+    while (k < count && *m_cursor != '\0' && GetDouble(values[k], 1.0))
+        ++k;
+    for (; k < count; ++k)
+        values[k] = 0.0;
+    return true;
+}
+
+} // namespace ryxsdk_600

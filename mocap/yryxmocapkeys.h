@@ -1,0 +1,74 @@
+// Helpers the skeleton, tracker and table formats share: one cubic auto key, the rotation filter
+// of the global setting on three Euler curves, the selected nodes a writer lists and the states it
+// prepares for a frame.
+#pragma once
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefiltergimblekiller.h"
+#include "fcurve/yfcurvefilterunroll.h"
+#include "fcurve/yfcurveglobal.h"
+#include "foundation/yryxxmatrix.h"
+#include "mocap/iyryxfilemotionbase.h"
+#include "scene/yryxnode.h"
+
+#include <vector>
+
+namespace ryxsdk_600
+{
+
+// Key index of a curve in a bulk edit: the value as a float, zero slopes, weights 1/3.
+inline void YRyxSetMotionKey(YFCurve* curve, int index, YTime time, double value,
+                             unsigned interpolation = YFCURVE_INTERPOLATION_CUBIC)
+{
+    if (!curve) return;
+    curve->KeySet(index, time, YRyxToKeyValue(value), interpolation, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
+                  1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+}
+
+// 2 unroll, 1 gimbal killer, 0 nothing.
+inline void YRyxApplyRotationFilter(YFCurve** curves)
+{
+    switch (YFCURVE_GetRotationFilterToApply())
+    {
+    case 1:
+    {
+        YFCurveFilterGimbleKiller killer;
+        killer.Apply(curves, 3);
+        break;
+    }
+    case 2:
+    {
+        YFCurveFilterUnroll unroll;
+        unroll.Apply(curves, 3);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Depth first, a node before its children: the selected nodes without an optical reference. An
+// explicit stack, so that a hierarchy of any depth can be written.
+inline void YRyxFillSelectedNodes(std::vector<YRyxNode*>& nodes, YRyxNode* root)
+{
+    std::vector<YRyxNode*> stack{root};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (node->GetSelected() && !node->GetOpticalReference()) nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
+// The root's tree takes its local states from the current take at the time and the root becomes
+// the identity, so that global states are relative to it.
+inline void YRyxPrepareFrameStates(YRyxNode* root, YTime time)
+{
+    root->SetLocalStateFromCurrentTake(time, true);
+    root->SetGlobalState(YRyxXMatrix());
+    root->SetGlobalStateId(0, true);
+    root->SetGlobalStateId(1, false);
+}
+
+} // namespace ryxsdk_600

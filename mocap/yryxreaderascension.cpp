@@ -1,0 +1,320 @@
+// The BRD reader: every line into its sensor's samples, then one keyed marker node per sensor.
+#include "mocap/yryxreaderascension.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "foundation/yhelpers.h"
+#include "foundation/ymathutils.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfileascension.h"
+#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+YRyxReaderAscension::YRyxReaderAscension(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderAscension::~YRyxReaderAscension()
+{
+    ResetFileInfo();
+    delete m_file;
+}
+
+bool YRyxReaderAscension::FileOpen(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileAscension;
+    if (!fileName || m_file->Open(fileName, "r") != 0)
+    {
+        FileClose();
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+bool YRyxReaderAscension::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_fileName.Empty();
+    ResetFileInfo();
+    return true;
+}
+
+bool YRyxReaderAscension::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+void YRyxReaderAscension::ResetFileInfo()
+{
+    for (YNodeEntry* node : m_nodes)
+        delete node;
+    m_nodes.clear();
+    m_firstFrame = m_lastFrame = 0;
+    m_firstTime = m_lastTime = YTime();
+    m_frameCount = 0;
+    m_frameRate = 0.0;
+    m_start = YTime();
+    m_loaded = false;
+}
+
+void YRyxReaderAscension::AddNodeEntry(int sensor, const YFrameEntry& entry)
+{
+    auto at = std::lower_bound(m_nodes.begin(), m_nodes.end(), sensor,
+                               [](const YNodeEntry* node, int s) { return node->GetSensor() < s; });
+    if (at == m_nodes.end() || (*at)->GetSensor() != sensor) at = m_nodes.insert(at, new YNodeEntry(sensor));
+    (*at)->AppendFrameEntry(entry);
+}
+
+bool YRyxReaderAscension::LoadFileInfo()
+{
+    if (m_loaded) return true;
+    ResetFileInfo();
+    if (!m_file) return false;
+    YFrameEntry entry;
+    int sensor = 0;
+    bool noLine = false;
+    bool any = false;
+    for (bool first = true; m_file->ReadLine(entry.mFrame, sensor, entry.mPosition, entry.mOrientation, entry.mTime,
+                                             first, noLine);
+         first = false)
+    {
+        if (!any || entry.mFrame < m_firstFrame)
+        {
+            m_firstFrame = entry.mFrame;
+            m_firstTime = entry.mTime;
+        }
+        if (!any || entry.mFrame > m_lastFrame)
+        {
+            m_lastFrame = entry.mFrame;
+            m_lastTime = entry.mTime;
+        }
+        any = true;
+        AddNodeEntry(sensor, entry);
+    }
+    // A line that does not parse before the end: the file is damaged.
+    if (!noLine)
+    {
+        ResetFileInfo();
+        return false;
+    }
+    // The span in 64 bits; every frame of it is keyed on seven curves of every sensor.
+    const int64_t span = int64_t(m_lastFrame) - int64_t(m_firstFrame) + 1;
+    if (span > int64_t(kMaxKeys) ||
+        uint64_t(span) * uint64_t(std::max<size_t>(m_nodes.size(), 1)) * 7 > kMaxKeys)
+    {
+        ResetFileInfo();
+        return false;
+    }
+    for (YNodeEntry* node : m_nodes)
+        node->Finish();
+    m_frameCount = int(span);
+    const double seconds = (m_lastTime - m_firstTime).GetSecondDouble();
+    m_frameRate = 0.0;
+    if (m_frameCount >= 2 && seconds != 0.0) m_frameRate = double(m_frameCount - 1) / seconds;
+    // Time stamps that give no usable rate take the global one.
+    if (!YRyxIsUsableFrameRate(m_frameRate)) m_frameRate = YTime::GetFrameRate(YTime::eModeGlobal);
+    m_start.SetSecondDouble(double(m_firstFrame) / m_frameRate);
+    m_loaded = true;
+    return true;
+}
+
+YStreamOptions* YRyxReaderAscension::GetReadOptions(bool)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return nullptr;
+    }
+    if (!LoadFileInfo())
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return nullptr;
+    }
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetStart(m_start);
+    options->SetFrameCount(m_frameCount);
+    options->SetTimeMode(YTime::eModeGlobal, m_frameRate);
+    options->SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, YStreamOptionsMotion::eOff);
+    options->SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOn);
+    return options;
+}
+
+bool YRyxReaderAscension::CreateNodeArray(std::vector<YRyxNode*>& nodes)
+{
+    for (const YNodeEntry* entry : m_nodes)
+    {
+        YString name = "Marker";
+        name += entry->GetSensor();
+        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
+        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
+        if (!marker)
+        {
+            if (node) m_manager.DestroyYRyxNode(node, true);
+            for (YRyxNode* made : nodes)
+                m_manager.DestroyYRyxNode(made, true);
+            nodes.clear();
+            return false;
+        }
+        marker->SetType(YRyxMarker::eOpticalMarker);
+        node->SetNodeAttribute(marker);
+        nodes.push_back(node);
+    }
+    return true;
+}
+
+void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
+                                          const YString& takeName, int n)
+{
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const bool hold = options.GetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition) ==
+                      YStreamOptionsMotion::eOn;
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    const int count = int(nodes.size());
+    for (int i = 0; i < count; ++i)
+    {
+        if (progress)
+            progress(nullptr, "Loading BRD animation frames in nodes", float(int64_t(100) * i / count));
+        YRyxNode* node = nodes[size_t(i)];
+        if (!node->CreateTakeNode(takeName)) continue;
+        node->SetCurrentTakeNode(takeName.ToChars());
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        if (!take) continue;
+        YFCurve* curves[7] = {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                              take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                              take->GetOcclusion()};
+        for (YFCurve* curve : curves)
+            if (curve) curve->KeyModifyBegin(n);
+        const YNodeEntry& entry = *m_nodes[size_t(i)];
+        int hint = 0;
+        YRyxVector4 position;
+        double rotation[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < n; ++k)
+        {
+            YRyxVector4 found;
+            YRyxQuaternion q;
+            double occlusion = 1.0;
+            if (entry.FindFrameEntry(m_firstFrame + k, found, q, hint))
+            {
+                position = found;
+                YgeRMatrix matrix;
+                YmQtoR(matrix.mData, q.mData);
+                YmRtoVXYZ(rotation, matrix.mData);
+                occlusion = 0.0;
+            }
+            else if (!hold)
+            {
+                position = YRyxVector4();
+                rotation[0] = rotation[1] = rotation[2] = 0.0;
+            }
+            const YTime time = start + period * k;
+            for (int c = 0; c < 3; ++c)
+            {
+                YRyxSetMotionKey(curves[c], k, time, position[c]);
+                YRyxSetMotionKey(curves[3 + c], k, time, rotation[c]);
+            }
+            YRyxSetMotionKey(curves[6], k, time, occlusion, YFCURVE_INTERPOLATION_CONSTANT);
+        }
+        for (YFCurve* curve : curves)
+            if (curve) curve->KeyModifyEnd(n);
+        if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
+        if (YFCURVE_GetUseConstantKeyReducer())
+        {
+            YFCurveFilterConstantKeyReducer reducer;
+            if (curves[0] && curves[1] && curves[2]) reducer.Apply(curves, 3);
+            if (curves[3] && curves[4] && curves[5]) reducer.Apply(curves + 3, 3);
+            if (curves[6]) reducer.Apply(*curves[6]);
+        }
+    }
+}
+
+bool YRyxReaderAscension::InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene,
+                                                 std::vector<YRyxNode*>& nodes)
+{
+    const bool optical = options.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == YStreamOptionsMotion::eOn;
+    YRyxNode* parent = m_manager.CreateYRyxNode(optical ? "BRD:optical" : "BRD:reference");
+    YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
+    YRyxNode* root = scene.GetRootNode();
+    if (!reference || !root)
+    {
+        if (parent) m_manager.DestroyYRyxNode(parent, true);
+        return false;
+    }
+    parent->SetNodeAttribute(reference);
+    for (YRyxNode* node : nodes)
+        parent->AddChild(node);
+    root->AddChild(parent);
+    return true;
+}
+
+bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!LoadFileInfo())
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    // The file's span is the most that is keyed: options cannot size more than the file was checked for.
+    const int n = std::min(options.GetFrameCount(), m_frameCount);
+    const YString takeName = ExtractFileName(m_fileName, false);
+    std::vector<YRyxNode*> nodes;
+    if (!CreateNodeArray(nodes))
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    for (YRyxNode* node : nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    CreateAnimation(options, nodes, takeName, n);
+    if (!InsertNodeArrayInScene(options, scene, nodes))
+    {
+        for (YRyxNode* node : nodes)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    const YTime start = options.GetStart();
+    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
+    YRyxTakeInfo info;
+    info.mName = takeName;
+    info.mLocalTimeSpan.Set(start, end);
+    info.mReferenceTimeSpan.Set(start, end);
+    scene.SetTakeInfo(info);
+    scene.SetCurrentTake(takeName);
+    if (options.GetTimeMode() != YTime::eModeGlobal)
+        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,228 @@
+// The VPM reader: segment blocks one after the other into marker nodes.
+#include "mocap/yryxreaderpuppeteer.h"
+
+#include <cstdint>
+
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "foundation/yhelpers.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilepuppeteer.h"
+#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+YRyxReaderPuppeteer::YRyxReaderPuppeteer(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderPuppeteer::~YRyxReaderPuppeteer()
+{
+    delete m_file;
+}
+
+bool YRyxReaderPuppeteer::FileOpen(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFilePuppeteer;
+    if (!fileName || m_file->Open(fileName, "r") != 0)
+    {
+        FileClose();
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+bool YRyxReaderPuppeteer::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_fileName.Empty();
+    return true;
+}
+
+bool YRyxReaderPuppeteer::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxReaderPuppeteer::GetReadOptions(bool)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return nullptr;
+    }
+    YString name;
+    int frames = 0;
+    double frameTime = 0.0;
+    bool noLine = false;
+    if (!m_file->ReadHeader(name, frames, frameTime, true, noLine) || !YRyxIsUsableFrameRate(1.0 / frameTime))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return nullptr;
+    }
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetStart(YTime());
+    options->SetFrameCount(frames);
+    options->SetTimeMode(YTime::eModeGlobal, 1.0 / frameTime);
+    options->SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, YStreamOptionsMotion::eOff);
+    return options;
+}
+
+bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YStreamOptionsMotion& options,
+                                   bool first, bool& atEnd, YString& segment)
+{
+    int n = options.GetFrameCount();
+    const YTime period = options.GetFramePeriod();
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    YTime time = options.GetStart();
+    int frames = 0;
+    double frameTime = 0.0;
+    atEnd = false;
+    if (!m_file->ReadHeader(segment, frames, frameTime, first, atEnd) || !m_file->ReadAnimationHeader()) return false;
+    if (frames < n) n = frames;
+    // A row holds nine numbers: a count the rest of the file cannot hold sizes nothing.
+    if (uint64_t(n) * 9 > m_file->GetRemainingBytes()) return false;
+
+    YRyxNode* node = m_manager.CreateYRyxNode(segment.ToChars());
+    YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
+    if (!marker)
+    {
+        if (node) m_manager.DestroyYRyxNode(node, true);
+        return false;
+    }
+    marker->SetType(YRyxMarker::eOpticalMarker);
+    node->SetNodeAttribute(marker);
+    YRyxTakeNodeContainer::Hold hold(node);
+    YFCurve* curves[9] = {};
+    if (node->CreateTakeNode(takeName) && node->SetCurrentTakeNode(takeName.ToChars()))
+        if (YRyxTakeNode* take = node->GetCurrentTakeNode())
+        {
+            YFCurve* found[9] = {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                                 take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                                 take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
+            for (int c = 0; c < 9; ++c)
+                curves[c] = found[c];
+        }
+    for (YFCurve* curve : curves)
+        if (curve) curve->KeyModifyBegin(n);
+    bool complete = true;
+    for (int k = 0; k < n; ++k)
+    {
+        if (progress && k % 64 == 0) progress(nullptr, "Reading VPM nodes", float(int64_t(100) * k / n));
+        YRyxVector4 values[3];
+        if (!m_file->ReadAnimationFrame(values[0], values[1], values[2]))
+        {
+            complete = false;
+            break;
+        }
+        for (int c = 0; c < 9; ++c)
+            YRyxSetMotionKey(curves[c], k, time, values[c / 3][c % 3]);
+        time = time + period;
+    }
+    for (YFCurve* curve : curves)
+        if (curve) curve->KeyModifyEnd(n);
+    if (!complete || node->IsDestroyPending())
+    {
+        if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        return false;
+    }
+    if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
+    if (YFCURVE_GetUseConstantKeyReducer())
+    {
+        YFCurveFilterConstantKeyReducer reducer;
+        for (int c = 0; c < 9; c += 3)
+            if (curves[c] && curves[c + 1] && curves[c + 2]) reducer.Apply(curves + c, 3);
+    }
+    parent->AddChild(node);
+    // The rows past those asked for, so that the next header is found.
+    for (int k = n; k < frames && m_file->NextLine(); ++k)
+    {
+    }
+    return true;
+}
+
+bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    const bool optical = options.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == YStreamOptionsMotion::eOn;
+    YRyxNode* parent = m_manager.CreateYRyxNode(optical ? "VPM:optical" : "VPM:reference");
+    YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
+    if (!reference)
+    {
+        if (parent) m_manager.DestroyYRyxNode(parent, true);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    parent->SetNodeAttribute(reference);
+    YRyxTakeNodeContainer::Hold hold(parent);
+    const YString takeName = ExtractFileName(m_fileName, false);
+    const YString fileName = ExtractFileName(m_fileName, true);
+    bool atEnd = false;
+    YString segment;
+    if (!ReadNode(parent, takeName, options, true, atEnd, segment))
+    {
+        m_manager.DestroyYRyxNode(parent, true);
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    for (;;)
+    {
+        if (ReadNode(parent, takeName, options, false, atEnd, segment)) continue;
+        if (!atEnd)
+        {
+            // Kept as the file's format allows, but said.
+            YString note = fileName + ": segments from line ";
+            note += m_file->GetHeaderLine();
+            note += " (\"";
+            note += segment;
+            note += "\") could not be read and were not imported.\n";
+            m_message += note;
+        }
+        break;
+    }
+    YString message = YString("Duplicate names found in ") + fileName + ":";
+    if (parent->IsDestroyPending() || !CheckDuplicateNodeNames(parent, message))
+    {
+        if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+        if (options.ErrorBoxCallback) options.ErrorBoxCallback("Error", message, "Ok", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    if (YRyxNode* root = scene.GetRootNode()) root->AddChild(parent);
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
+    YRyxTakeInfo info;
+    info.mName = takeName;
+    info.mLocalTimeSpan.Set(start, end);
+    info.mReferenceTimeSpan.Set(start, end);
+    scene.SetTakeInfo(info);
+    scene.SetCurrentTake(takeName);
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,292 @@
+// The MOV reader: rows into memory, then three curves per enabled group of each marker node.
+#include "mocap/yryxreaderwavefrontmov.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "foundation/yhelpers.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilewavefrontmov.h"
+#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption option)
+{
+    return options.GetOption(option) == YStreamOptionsMotion::eOn;
+}
+
+} // namespace
+
+YRyxReaderWavefrontMov::YRyxReaderWavefrontMov(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderWavefrontMov::~YRyxReaderWavefrontMov()
+{
+    delete m_file;
+}
+
+bool YRyxReaderWavefrontMov::FileOpen(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileWavefrontMov;
+    if (!fileName || m_file->Open(fileName, "r") != 0)
+    {
+        FileClose();
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+bool YRyxReaderWavefrontMov::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_fileName.Empty();
+    return true;
+}
+
+bool YRyxReaderWavefrontMov::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxReaderWavefrontMov::GetReadOptions(bool)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return nullptr;
+    }
+    int columns = 0, rows = 0;
+    if (!m_file->GetColumnCount(columns) || !m_file->GetRowCount(rows))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return nullptr;
+    }
+    // The first column of the first rows, at most ten.
+    double times[10];
+    int n = 0;
+    for (; n < 10 && n < rows; ++n)
+        if (!m_file->ReadRow(&times[n], 1, n == 0)) break;
+    double rate = 0.0;
+    for (int k = 0; k + 1 < n; ++k)
+    {
+        if (!(times[k + 1] > times[0])) continue;
+        if (rate == 0.0)
+            rate = 1.0 / (times[k + 1] - times[0]);
+        else
+            rate = (rate + 1.0 / (times[k + 1] - times[k])) * 0.5;
+    }
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    YTime start;
+    if (n > 0) start.SetSecondDouble(times[0]);
+    options->SetStart(start);
+    options->SetFrameCount(rows);
+    // A rate the times cannot give (equal or falling times, absurd spans) takes the global mode.
+    if (YRyxIsUsableFrameRate(rate))
+        options->SetTimeMode(YTime::eModeGlobal, rate);
+    else
+        options->SetTimeMode(YTime::GetGlobalTimeMode(), 0.0);
+    options->SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eRotation, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eScaling, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eImportAsOpticalSegments, YStreamOptionsMotion::eOff);
+    return options;
+}
+
+bool YRyxReaderWavefrontMov::CreateNodeArray(std::vector<YRyxNode*>& nodes, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        YString name = "Marker";
+        name += i;
+        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
+        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
+        if (!marker)
+        {
+            if (node) m_manager.DestroyYRyxNode(node, true);
+            for (YRyxNode* made : nodes)
+                m_manager.DestroyYRyxNode(made, true);
+            nodes.clear();
+            return false;
+        }
+        marker->SetType(YRyxMarker::eOpticalMarker);
+        node->SetNodeAttribute(marker);
+        nodes.push_back(node);
+    }
+    return true;
+}
+
+void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
+                                             const YString& takeName, const std::vector<double>& rows, int columns,
+                                             YTime start, YTime period, int frameCount)
+{
+    const bool groups[3] = {IsOn(options, YStreamOptionsMotion::eTranslation),
+                            IsOn(options, YStreamOptionsMotion::eRotation), IsOn(options, YStreamOptionsMotion::eScaling)};
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
+    const int count = int(nodes.size());
+    int column = 1;
+    for (int k = 0; k < count; ++k)
+    {
+        if (progress)
+            progress(nullptr, "Loading MOV animation frames in nodes", float(int64_t(50) * k / count + 50));
+        YRyxNode* node = nodes[size_t(k)];
+        YFCurve* curves[9] = {};
+        if (!node->IsDestroyPending() && node->CreateTakeNode(takeName) && node->SetCurrentTakeNode(takeName.ToChars()))
+            if (YRyxTakeNode* take = node->GetCurrentTakeNode())
+            {
+                YFCurve* found[9] = {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                                     take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                                     take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
+                std::copy(found, found + 9, curves);
+            }
+        for (int g = 0; g < 3; ++g)
+        {
+            if (!groups[g]) continue;
+            for (int c = 0; c < 3; ++c)
+            {
+                YFCurve* curve = curves[3 * g + c];
+                if (!curve) continue;
+                curve->KeyModifyBegin(frameCount);
+                for (int f = 0; f < frameCount; ++f)
+                    YRyxSetMotionKey(curve, f, start + period * f, rows[size_t(f) * size_t(columns) + size_t(column + c)]);
+                curve->KeyModifyEnd(frameCount);
+            }
+            YFCurve** triple = curves + 3 * g;
+            if (triple[0] && triple[1] && triple[2])
+            {
+                if (g == 1) YRyxApplyRotationFilter(triple);
+                if (reduce)
+                {
+                    YFCurveFilterConstantKeyReducer reducer;
+                    reducer.Apply(triple, 3);
+                }
+            }
+            column += 3;
+        }
+    }
+}
+
+bool YRyxReaderWavefrontMov::InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene,
+                                                    std::vector<YRyxNode*>& nodes)
+{
+    YRyxNode* parent =
+        m_manager.CreateYRyxNode(IsOn(options, YStreamOptionsMotion::eImportAsOpticalSegments) ? "MOV:optical"
+                                                                                              : "MOV:reference");
+    YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
+    YRyxNode* root = scene.GetRootNode();
+    if (!reference || !root)
+    {
+        if (parent) m_manager.DestroyYRyxNode(parent, true);
+        return false;
+    }
+    parent->SetNodeAttribute(reference);
+    for (YRyxNode* node : nodes)
+        if (!node->IsDestroyPending()) parent->AddChild(node);
+    root->AddChild(parent);
+    return true;
+}
+
+bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    int columns = 0, fileRows = 0;
+    if (!m_file->GetColumnCount(columns) || columns < 1 || !m_file->GetRowCount(fileRows))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const int n = options.GetFrameCount();
+    const int groups = int(IsOn(options, YStreamOptionsMotion::eTranslation)) +
+                       int(IsOn(options, YStreamOptionsMotion::eRotation)) +
+                       int(IsOn(options, YStreamOptionsMotion::eScaling));
+    if (groups == 0)
+    {
+        m_error.SetLastError(eUnidentifiedError, "No animation to import.");
+        return false;
+    }
+    // Every value kept takes a byte of the file: short rows cannot make a small file size a vast table.
+    const int wanted = std::min(n, fileRows);
+    if (uint64_t(wanted) * uint64_t(columns) > GetFileSize(m_fileName))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    std::vector<double> rows(size_t(wanted) * size_t(columns));
+    int frames = 0;
+    for (; frames < wanted; ++frames)
+    {
+        if (progress) progress(nullptr, "Reading MOV animation frames", float(int64_t(50) * frames / n));
+        if (!m_file->ReadRow(rows.data() + size_t(frames) * size_t(columns), columns, frames == 0)) break;
+    }
+    if (frames == 0)
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    const int nodeCount = (columns - 1) / (3 * groups);
+    const YString takeName = ExtractFileName(m_fileName, false);
+    std::vector<YRyxNode*> nodes;
+    if (!CreateNodeArray(nodes, nodeCount))
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    for (YRyxNode* node : nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    CreateAnimation(options, nodes, takeName, rows, columns, start, period, frames);
+    if (!InsertNodeArrayInScene(options, scene, nodes))
+    {
+        for (YRyxNode* node : nodes)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    const YTime end = n > 0 ? start + period * (n - 1) : start;
+    YRyxTakeInfo info;
+    info.mName = takeName;
+    info.mLocalTimeSpan.Set(start, end);
+    info.mReferenceTimeSpan.Set(start, end);
+    scene.SetTakeInfo(info);
+    scene.SetCurrentTake(takeName);
+    if (options.GetTimeMode() != YTime::eModeGlobal)
+        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    return true;
+}
+
+} // namespace ryxsdk_600

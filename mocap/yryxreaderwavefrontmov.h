@@ -1,0 +1,40 @@
+// YRyxReaderWavefrontMov: reads a MOV channel file into keyed marker nodes, the groups of columns
+// given by the options.
+#pragma once
+
+#include <vector>
+
+#include "foundation/ystringa.h"
+#include "foundation/ytime.h"
+#include "io/yryxreader.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxFileWavefrontMov;
+class YStreamOptionsMotion;
+
+class YRyxReaderWavefrontMov : public YRyxReader
+{
+public:
+    explicit YRyxReaderWavefrontMov(YRyxSdkManager& manager);
+    ~YRyxReaderWavefrontMov() override;
+
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    // Start and rate estimated from the first ten times, frame count = rows, all groups on.
+    YStreamOptions* GetReadOptions(bool parseFile) override;
+    bool Read(YRyxScene& scene, YStreamOptions* options) override;
+
+private:
+    bool CreateNodeArray(std::vector<YRyxNode*>& nodes, int count);
+    void CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes, const YString& takeName,
+                         const std::vector<double>& rows, int columns, YTime start, YTime period, int frameCount);
+    bool InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene, std::vector<YRyxNode*>& nodes);
+
+    YRyxFileWavefrontMov* m_file = nullptr;
+    YString m_fileName;
+};
+
+} // namespace ryxsdk_600

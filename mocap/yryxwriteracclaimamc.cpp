@@ -1,0 +1,88 @@
+// The AMC writer: the scene's animation as the DOF values of the skeleton in the options.
+#include "mocap/yryxwriteracclaimamc.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxasfscene.h"
+#include "objectmodel/yplug.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+YRyxWriterAcclaimAmc::YRyxWriterAcclaimAmc(YRyxSdkManager& manager) : YRyxAcclaimWriter(manager) {}
+
+YRyxWriterAcclaimAmc::~YRyxWriterAcclaimAmc() = default;
+
+bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    YRyxNode* root = BeginWrite(scene, given, true);
+    if (!root) return false;
+    YStreamOptionsMotion& options = *YRyxAcclaimMotionOptions(given, true);
+    YPlugHold holdOptions(&options);
+    YPlugHold holdSkeleton(options.GetASFScene());
+    auto* skeleton = static_cast<YRyxAsfScene*>(options.GetASFScene());
+
+    // The bones read the curves of these nodes' current takes: nodes and takes stay while the
+    // progress callback runs.
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> nodeHolds;
+    std::vector<std::unique_ptr<YRyxTakeNode::Hold>> takeHolds;
+    std::vector<YRyxNode*> stack{root};
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        nodeHolds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+        if (YRyxTakeNode* take = node->GetCurrentTakeNode())
+            takeHolds.push_back(std::make_unique<YRyxTakeNode::Hold>(take));
+        for (int i = 0; i < node->GetChildCount(false); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+    root->ResetPivotSetAndConvertAnimation();
+    if (root->IsDestroyPending() || !skeleton->MergeRYXToASF(root))
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const double rate = options.GetFrameRate();
+    const YTime period = options.GetFramePeriod();
+    const double firstFrame = std::floor(start.GetSecondDouble() * rate + 0.5);
+    const int first = firstFrame > 2147483647.0 ? 2147483647 : firstFrame < -2147483647.0 ? -2147483647 : int(firstFrame);
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    // Unset (-1) counts as on.
+    m_file->WriteHeader(skeleton, options.GetOption(YStreamOptionsMotion::eExportFrameRate) != 0, rate,
+                        options.GetOption(YStreamOptionsMotion::eExportFrameRange) != 0, first,
+                        int(std::min<int64_t>(int64_t(first) + n - 1, 2147483647)));
+    YTime time = start;
+    for (int i = 1; i <= n; ++i)
+    {
+        if (progress) progress(nullptr, "Writing AMC animation frames", float(i) * 100.0f / float(n));
+        YRyxNode* parent = fromGlobal && !root->IsDestroyPending() ? root->GetParent() : nullptr;
+        if (parent)
+        {
+            const YRyxXMatrix global = parent->GetGlobalFromCurrentTake(time);
+            m_file->WriteFrame(skeleton, time, i, &global);
+        }
+        else
+            m_file->WriteFrame(skeleton, time, i, nullptr);
+        time = time + period;
+    }
+    skeleton->ClearCurveNodes();
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,65 @@
+// The ASF writer: the scene's root hierarchy as a skeleton file, the skeleton kept in the options.
+#include "mocap/yryxwriteracclaimasf.h"
+
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxasfscene.h"
+#include "objectmodel/yplug.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+
+namespace ryxsdk_600
+{
+
+YRyxWriterAcclaimAsf::YRyxWriterAcclaimAsf(YRyxSdkManager& manager) : YRyxAcclaimWriter(manager) {}
+
+YRyxWriterAcclaimAsf::~YRyxWriterAcclaimAsf() = default;
+
+bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    YRyxNode* root = BeginWrite(scene, given, false);
+    if (!root) return false;
+    YPlugHold holdOptions(given);
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
+    YString message = "Spaces are not allowed in ASF node names:";
+    if (!CheckSpaceInNodeNameRecursive(root, message))
+    {
+        if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    if (root->FindChild("root", true))
+    {
+        if (messageBox)
+            messageBox("Error", "Model name \"root\" is only allowed for the ASF root node.", "Ok", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == 1;
+    YRyxVector4 scale(1.0, 1.0, 1.0, 1.0);
+    if (options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1 && root->GetParent())
+        scale = root->GetParent()->GetGlobalFromDefaultTake().GetS();
+
+    auto* skeleton = new YRyxAsfScene;
+    // Too deep a hierarchy builds no skeleton.
+    if (!skeleton->RYXToASF(root, translation, scale))
+    {
+        skeleton->Destroy(0);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    skeleton->ClearCurveNodes();
+    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Writing ASF node hierarchy", 0.0f);
+    m_file->Write(skeleton);
+    if (m_file->Close() != 0)
+    {
+        skeleton->Destroy(0);
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    options.SetASFScene(skeleton, true);
+    return true;
+}
+
+} // namespace ryxsdk_600

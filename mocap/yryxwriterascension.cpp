@@ -1,0 +1,141 @@
+// The BRD writer: one line per selected node and frame, global position and orientation.
+#include "mocap/yryxwriterascension.h"
+
+#include "fcurve/yfcurve.h"
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxfileascension.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+#include "scene/yryxtakenodecontainer.h"
+
+#include <memory>
+
+namespace ryxsdk_600
+{
+
+YRyxWriterAscension::YRyxWriterAscension(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterAscension::~YRyxWriterAscension()
+{
+    delete m_file;
+}
+
+bool YRyxWriterAscension::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileAscension;
+    if (fileName && m_file->Open(fileName, "w") == 0) return true;
+    delete m_file;
+    m_file = nullptr;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterAscension::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return true;
+}
+
+bool YRyxWriterAscension::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterAscension::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetOption(YStreamOptionsMotion::eExportGapsAsValidData, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    return options;
+}
+
+void YRyxWriterAscension::FillNodeArray(YRyxNode* root)
+{
+    YRyxFillSelectedNodes(m_nodes, root);
+}
+
+void YRyxWriterAscension::WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded)
+{
+    if (node->IsDestroyPending()) return;
+    if (skipOccluded)
+    {
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        YFCurve* occlusion = take ? take->GetOcclusion() : nullptr;
+        if (occlusion && occlusion->Evaluate(time) >= 0.5f) return;
+    }
+    node->ComputeGlobalState(1, false);
+    const YRyxXMatrix& global = node->GetGlobalState();
+    m_file->PrintLine(frame, sensor, global.GetT(), global.GetQ(), time);
+}
+
+void YRyxWriterAscension::WriteFrame(YTime time, int frame, bool skipOccluded)
+{
+    for (size_t j = 0; j < m_nodes.size(); ++j)
+        WriteNode(m_nodes[j], time, frame, int(j), skipOccluded);
+}
+
+bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const bool skipOccluded = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == YStreamOptionsMotion::eOff;
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+    const YStreamProgressCallback progress = options.ProgressCallback;
+
+    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
+    if (!root) root = scene.GetRootNode();
+    if (!root)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    YRyxTakeNodeContainer::Hold holdRoot(root);
+    m_nodes.clear();
+    FillNodeArray(root);
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    for (YRyxNode* node : m_nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    for (int i = 0; i < n; ++i)
+    {
+        if (progress && i % 64 == 0)
+            progress(nullptr, "Writing BRD animation frames", float(int64_t(100) * i / n));
+        if (root->IsDestroyPending()) break;
+        const YTime time = start + period * i;
+        YRyxPrepareFrameStates(root, time);
+        WriteFrame(time, i, skipOccluded);
+    }
+    m_nodes.clear();
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

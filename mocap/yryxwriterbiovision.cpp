@@ -1,0 +1,212 @@
+// The BVH writer: the hierarchy from the default take, then one line per frame of the current take.
+#include "mocap/yryxwriterbiovision.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "fcurve/yfcurve.h"
+#include "foundation/ymathutils.h"
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilebiovision.h"
+#include "scene/yryxlimitsutilities.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakenode.h"
+#include "scene/yryxtakenodecontainer.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+YRyxVector4 Scaled(const YRyxVector4& value, const YRyxVector4& scale)
+{
+    return YRyxVector4(value[0] * scale[0], value[1] * scale[1], value[2] * scale[2], 1.0);
+}
+
+bool IsAnimated(YFCurve* curve)
+{
+    return curve && curve->KeyGetCount() > 0;
+}
+
+} // namespace
+
+YRyxWriterBiovision::YRyxWriterBiovision(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterBiovision::~YRyxWriterBiovision()
+{
+    delete m_file;
+}
+
+bool YRyxWriterBiovision::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileBiovision(false);
+    if (fileName && m_file->Open(fileName, "w") == 0) return true;
+    delete m_file;
+    m_file = nullptr;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterBiovision::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return true;
+}
+
+bool YRyxWriterBiovision::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterBiovision::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOff);
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, YStreamOptionsMotion::eOn);
+    return options;
+}
+
+bool YRyxWriterBiovision::IsEndSite(YRyxNode* node)
+{
+    if (!node || node->GetChildCount() != 0) return false;
+    YRyxNode* parent = node->GetParent();
+    if (parent && parent->GetChildCount() != 1) return false;
+    YRyxSkeleton* skeleton = node->GetSkeleton();
+    if (!skeleton || skeleton->GetSkeletonType() != YRyxSkeleton::eLimbNode) return true;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (!take || take == node->GetDefaultTakeNode()) return true;
+    if (!IsAnimated(take->GetTranslationX()) && !IsAnimated(take->GetTranslationY()) &&
+        !IsAnimated(take->GetTranslationZ()) && !IsAnimated(take->GetEulerRotationX()) &&
+        !IsAnimated(take->GetEulerRotationY()) && !IsAnimated(take->GetEulerRotationZ()))
+        return true;
+    return std::strstr(node->GetNameWithoutNameSpacePrefix().ToChars(), "_EndSite") != nullptr;
+}
+
+void YRyxWriterBiovision::WriteNode(YRyxNode* node, int depth, bool rotationOnly, bool order,
+                                    const YRyxVector4& scale)
+{
+    const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromDefaultTake()
+                                                              : node->GetLocalFromDefaultTake();
+    const YRyxVector4 translation = Scaled(matrix.GetT(), scale);
+    const YRyxVector4 scaling = Scaled(matrix.GetS(), scale);
+    if (IsEndSite(node) && node != m_root)
+    {
+        m_file->PrintJointEndSite(translation, depth);
+        return;
+    }
+    m_file->PrintJointBegin(node->GetNameWithoutNameSpacePrefix().ToChars(), node == m_root, translation, depth,
+                            rotationOnly, order);
+    const int count = node->GetChildCount();
+    for (int i = 0; i < count; ++i)
+        if (YRyxNode* child = node->GetChild(i)) WriteNode(child, depth + 1, rotationOnly, order, scaling);
+    if (count == 0 && node->GetLimits())
+    {
+        // A made-up end site one axis length along the joint's rotation axis.
+        YRyxLimitsUtilities limits(node->GetLimits());
+        limits.UpdateAutomatic(node);
+        const YRyxVector4 axis = limits.GetRotationAxis();
+        const double length = limits.GetAxisLength();
+        const double ry = axis[1] * kDegrees, rz = axis[2] * kDegrees;
+        const YRyxVector4 end(std::cos(ry) * std::cos(rz) * length, std::cos(ry) * std::sin(rz) * length,
+                              -std::sin(ry) * length, 1.0);
+        m_file->PrintJointEndSite(Scaled(end, scaling), depth + 1);
+    }
+    m_file->PrintJointEnd(depth);
+}
+
+void YRyxWriterBiovision::WriteNodeMotion(YRyxNode* node, YTime time, bool rotationOnly, bool order,
+                                          const YRyxVector4& scale)
+{
+    if (node != m_root && IsEndSite(node)) return;
+    const YRyxXMatrix matrix = node == m_root && m_globalRoot ? node->GetGlobalFromCurrentTake(time)
+                                                              : node->GetLocalFromCurrentTake(time);
+    const YRyxVector4 translation = Scaled(matrix.GetT(), scale);
+    const YRyxVector4 rotation = matrix.GetR();
+    const YRyxVector4 scaling = Scaled(matrix.GetS(), scale);
+    YgeRMatrix block;
+    YmIJKtoR(block.mData, rotation[0], rotation[1], rotation[2], 0);
+    // Angles about Y, X and Z, Y applied first.
+    double angles[3];
+    YmRtoVord(angles, block.mData, 6);
+    m_file->PrintMotion(node == m_root, translation, angles, rotationOnly, order);
+    const int count = node->GetChildCount();
+    for (int i = 0; i < count; ++i)
+        if (YRyxNode* child = node->GetChild(i)) WriteNodeMotion(child, time, rotationOnly, order, scaling);
+}
+
+bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    YRyxNode* root = FindRootNode(scene);
+    if (!root)
+    {
+        m_error.SetLastError(eFileNotCreated, "Can not find root node.");
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const bool rotationOnly = options.GetOption(YStreamOptionsMotion::eTranslation) != YStreamOptionsMotion::eOn;
+    m_globalRoot = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+
+    YString message = "Spaces are not allowed in BVH node names:";
+    if (!CheckSpaceInNodeNameRecursive(root, message))
+    {
+        if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+
+    YRyxTakeNodeContainer::Hold holdRoot(root);
+    m_root = root;
+    root->ResetPivotSetAndConvertAnimation();
+    const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
+    WriteNode(root, 0, rotationOnly, true, unit);
+    m_file->PrintMotionHeader(n, period.GetSecondDouble());
+    for (int i = 0; i < n; ++i)
+    {
+        if (progress) progress(nullptr, "Writing BVH nodes", float(int64_t(100) * i / n));
+        if (root->IsDestroyPending()) break;
+        m_file->PrintMotionFrameBegin();
+        WriteNodeMotion(root, start + period * i, rotationOnly, true, unit);
+        m_file->PrintMotionFrameEnd();
+    }
+    m_root = nullptr;
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

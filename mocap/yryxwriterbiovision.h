@@ -1,0 +1,39 @@
+// YRyxWriterBiovision: writes the selected root's skeleton as a BVH file, every joint rotated in
+// Z X Y order.
+#pragma once
+
+#include "foundation/yryxvector4.h"
+#include "foundation/ytime.h"
+#include "io/yryxwriter.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxFileBiovision;
+
+class YRyxWriterBiovision : public YRyxWriter
+{
+public:
+    explicit YRyxWriterBiovision(YRyxSdkManager& manager);
+    ~YRyxWriterBiovision() override;
+
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    YStreamOptions* GetWriteOptions() override;
+    // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
+    bool Write(YRyxScene& scene, YStreamOptions* options) override;
+
+    // A leaf written as an end site rather than as an animated joint.
+    static bool IsEndSite(YRyxNode* node);
+
+private:
+    void WriteNode(YRyxNode* node, int depth, bool rotationOnly, bool order, const YRyxVector4& scale);
+    void WriteNodeMotion(YRyxNode* node, YTime time, bool rotationOnly, bool order, const YRyxVector4& scale);
+
+    YRyxFileBiovision* m_file = nullptr;
+    YRyxNode* m_root = nullptr;
+    bool m_globalRoot = false;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,176 @@
+// The VPM writer: a frame buffer of global transforms, then one block per node.
+#include "mocap/yryxwriterpuppeteer.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxwritermotionbase.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenodecontainer.h"
+
+namespace ryxsdk_600
+{
+
+YRyxWriterPuppeteer::YRyxWriterPuppeteer(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterPuppeteer::~YRyxWriterPuppeteer()
+{
+    delete m_file;
+}
+
+bool YRyxWriterPuppeteer::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFilePuppeteer;
+    if (fileName && m_file->Open(fileName, "w") == 0) return true;
+    delete m_file;
+    m_file = nullptr;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterPuppeteer::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return true;
+}
+
+bool YRyxWriterPuppeteer::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterPuppeteer::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    return options;
+}
+
+void YRyxWriterPuppeteer::FillNodeArray(YRyxNode* root)
+{
+    YRyxFillSelectedNodes(m_nodes, root);
+}
+
+void YRyxWriterPuppeteer::FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames)
+{
+    YRyxPrepareFrameStates(root, time);
+    for (size_t j = 0; j < m_nodes.size(); ++j)
+    {
+        YRyxNode* node = m_nodes[j];
+        if (node->IsDestroyPending()) continue;
+        node->ComputeGlobalState(1, false);
+        const YRyxXMatrix& global = node->GetGlobalState();
+        frames[j].mTranslation = global.GetT();
+        frames[j].mRotation = global.GetR();
+    }
+}
+
+void YRyxWriterPuppeteer::WriteNode(int index, const char* name, int frameCount, double frameTime,
+                                    const std::vector<YVPMFrame>& buffer)
+{
+    const size_t count = m_nodes.size();
+    m_file->PrintHeader(name, frameCount, frameTime);
+    m_file->PrintAnimationHeader();
+    const YRyxVector4 unit(1.0, 1.0, 1.0, 1.0);
+    for (int i = 0; i < frameCount; ++i)
+    {
+        const YVPMFrame& frame = buffer[size_t(i) * count + size_t(index)];
+        m_file->PrintAnimationFrame(frame.mTranslation, frame.mRotation, unit);
+    }
+}
+
+bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const int frameCount = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
+
+    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
+    if (!root) root = scene.GetRootNode();
+    if (!root)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    YRyxTakeNodeContainer::Hold holdRoot(root);
+    m_nodes.clear();
+    FillNodeArray(root);
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    for (YRyxNode* node : m_nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    const size_t count = m_nodes.size();
+
+    // F x N entries, sized in 64 bits.
+    std::vector<YVPMFrame> buffer;
+    const uint64_t entries = uint64_t(frameCount) * uint64_t(count);
+    bool allocated = entries <= kMaxFrameEntries;
+    if (allocated)
+    {
+        try
+        {
+            buffer.resize(size_t(entries));
+        }
+        catch (const std::bad_alloc&)
+        {
+            allocated = false;
+        }
+    }
+    if (!allocated)
+    {
+        m_nodes.clear();
+        if (messageBox) messageBox("Error", "Not enough memory to allocate animation buffer.", "OK", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+
+    for (int i = 0; i < frameCount; ++i)
+    {
+        if (progress) progress(nullptr, "Computing VPM animation frames", float(int64_t(50) * i / frameCount));
+        if (root->IsDestroyPending()) break;
+        FillAnimationFrames(root, start + period * i, buffer.data() + size_t(i) * count);
+    }
+    for (size_t j = 0; j < count; ++j)
+    {
+        if (progress) progress(nullptr, "Writing VPM nodes", float(50 * j / count + 50));
+        const YString name = YRyxWriterMotionBase::MarkerName(m_nodes[j]->GetName());
+        WriteNode(int(j), name.ToChars(), frameCount, period.GetSecondDouble(), buffer);
+    }
+    m_nodes.clear();
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

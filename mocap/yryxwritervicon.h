@@ -1,0 +1,22 @@
+// YRyxWriterVicon: the marker writer of C3D files (DEC representation, integer or floating data).
+#pragma once
+
+#include "mocap/yryxwritermotionbase.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxWriterVicon : public YRyxWriterMotionBase
+{
+public:
+    explicit YRyxWriterVicon(YRyxSdkManager& manager);
+
+    IYRyxFileMotionBase* CreateFileObject(const char* fileName) override;
+    // Unused segments on, gaps not valid data, floating data, positions relative to the root.
+    void SetWriteOptions(YStreamOptionsMotion* options) override;
+    // Refuses (error 5, a message line, no file) frame numbers beyond 16 bits; markers beyond the
+    // range of integer data are named in the message text.
+    bool Write(YRyxScene& scene, YStreamOptions* options) override;
+};
+
+} // namespace ryxsdk_600

@@ -1,0 +1,151 @@
+// The MOV writer: one row per frame, the time then the enabled groups of each listed node.
+#include "mocap/yryxwriterwavefrontmov.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilewavefrontmov.h"
+#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenodecontainer.h"
+
+namespace ryxsdk_600
+{
+
+YRyxWriterWavefrontMov::YRyxWriterWavefrontMov(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterWavefrontMov::~YRyxWriterWavefrontMov()
+{
+    delete m_file;
+}
+
+bool YRyxWriterWavefrontMov::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileWavefrontMov;
+    if (fileName && m_file->Open(fileName, "w") == 0) return true;
+    delete m_file;
+    m_file = nullptr;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterWavefrontMov::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return true;
+}
+
+bool YRyxWriterWavefrontMov::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterWavefrontMov::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eRotation, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eScaling, YStreamOptionsMotion::eOn);
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    return options;
+}
+
+void YRyxWriterWavefrontMov::FillNodeArray(std::vector<YRyxNode*>& nodes, YRyxNode* root)
+{
+    YRyxFillSelectedNodes(nodes, root);
+}
+
+void YRyxWriterWavefrontMov::WriteNode(YRyxNode* node, bool translation, bool rotation, bool scaling)
+{
+    node->ComputeGlobalState(1, false);
+    const YRyxXMatrix& global = node->GetGlobalState();
+    const bool groups[3] = {translation, rotation, scaling};
+    const YRyxVector4 values[3] = {global.GetT(), global.GetR(), global.GetS()};
+    char text[3][YTextFile::kNumberTextSize];
+    for (int g = 0; g < 3; ++g)
+    {
+        if (!groups[g]) continue;
+        for (int c = 0; c < 3; ++c)
+            YTextFile::PrintNumber(text[c], values[g][c] + 0.0, 'g', 6);
+        m_file->Print(0, "%s\t%s\t%s\t", text[0], text[1], text[2]);
+    }
+}
+
+void YRyxWriterWavefrontMov::WriteFrame(std::vector<YRyxNode*>& nodes, YTime time, bool translation, bool rotation,
+                                        bool scaling)
+{
+    char seconds[YTextFile::kNumberTextSize];
+    YTextFile::PrintNumber(seconds, time.GetSecondDouble() + 0.0, 'g', 6);
+    m_file->Print(0, "%s\t", seconds);
+    for (YRyxNode* node : nodes)
+        if (!node->IsDestroyPending()) WriteNode(node, translation, rotation, scaling);
+    m_file->Print(0, "\n");
+}
+
+bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime period = options.GetFramePeriod();
+    const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == YStreamOptionsMotion::eOn;
+    const bool rotation = options.GetOption(YStreamOptionsMotion::eRotation) == YStreamOptionsMotion::eOn;
+    const bool scaling = options.GetOption(YStreamOptionsMotion::eScaling) == YStreamOptionsMotion::eOn;
+    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    if (!translation && !rotation && !scaling)
+    {
+        m_error.SetLastError(eFileNotCreated, "No animation to export.");
+        return false;
+    }
+    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
+    if (!root) root = scene.GetRootNode();
+    if (!root)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    YRyxTakeNodeContainer::Hold holdRoot(root);
+    std::vector<YRyxNode*> nodes;
+    FillNodeArray(nodes, root);
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    for (YRyxNode* node : nodes)
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+    for (int i = 0; i < n; ++i)
+    {
+        if (progress && i % 64 == 0) progress(nullptr, "Writing MOV animation frames", float(int64_t(100) * i / n));
+        if (root->IsDestroyPending()) break;
+        const YTime time = start + period * i;
+        YRyxPrepareFrameStates(root, time);
+        WriteFrame(nodes, time, translation, rotation, scaling);
+    }
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

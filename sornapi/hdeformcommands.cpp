@@ -1,0 +1,544 @@
+#include "sornapi/hdeformcommands.h"
+
+#include "sornapi/hdagpath.h"
+#include "sornapi/hgeometry.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hkinds.h"
+#include "sornapi/hscene.h"
+#include "sornapi/hstring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace
+{
+HStatus fail(std::string& error, std::string message)
+{
+    error = std::move(message);
+    return HStatus::kFailure;
+}
+
+// The plug of a node's attribute path ("input[0].inputGeometry").
+bool plugOf(const HScene& scene, std::uint64_t serial, const std::string& attribute, HPlug& plug, std::string& error)
+{
+    return scene.plugFromText(scene.uniqueName(serial) + "." + attribute, plug, error);
+}
+
+bool connectPlugs(HScene& scene, std::uint64_t from, const std::string& out, std::uint64_t to,
+                  const std::string& in, std::string& error)
+{
+    HPlug source;
+    HPlug destination;
+    return plugOf(scene, from, out, source, error) && plugOf(scene, to, in, destination, error) &&
+           scene.connect(source, destination, error);
+}
+
+bool setNumber(HScene& scene, std::uint64_t serial, const std::string& attribute, double value, std::string& error)
+{
+    HPlug plug;
+    return plugOf(scene, serial, attribute, plug, error) && scene.writeNumber(plug, value, error);
+}
+
+double number(const HScene& scene, std::uint64_t serial, const std::string& attribute)
+{
+    HPlug plug;
+    std::string ignored;
+    double value = 0.0;
+    if (plugOf(scene, serial, attribute, plug, ignored)) scene.readNumber(plug, value, ignored);
+    return value;
+}
+
+// The shown mesh or surface shape an item stands for (a transform stands for its first one).
+const HSceneNode* shapeOf(const HScene& scene, const HSelectionItem& item)
+{
+    const HSceneNode* n = scene.node(item.node);
+    if (!n) return nullptr;
+    if (n->mesh || n->surface) return n;
+    if (!n->isTransform()) return nullptr;
+    for (std::uint64_t child : n->children)
+    {
+        const HSceneNode* c = scene.node(child);
+        if ((c->mesh || c->surface) && !scene.isIntermediate(*c)) return c;
+    }
+    return nullptr;
+}
+
+std::size_t pointCount(const HSceneNode& shape)
+{
+    return shape.mesh ? shape.mesh->points.size() : shape.surface ? shape.surface->cvs.size() : 0;
+}
+
+// The points of an item on its shape: a component's (a CV (u, v) is u * (CVs in V) + v), else all.
+std::vector<std::size_t> pointsOf(const HScene& scene, const HSelectionItem& item, const HSceneNode& shape)
+{
+    std::vector<std::size_t> out;
+    const std::size_t count = pointCount(shape);
+    const HComponentData* part = item.component.isNull() ? nullptr : scene.component(item.component);
+    if (!part)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(i);
+        return out;
+    }
+    for (std::size_t k = 0; k < part->first.size(); ++k)
+    {
+        const long long point =
+            part->kind == HFn::kSurfaceCVComponent && shape.surface && k < part->second.size()
+                ? static_cast<long long>(part->first[k]) * shape.surface->cvsV + part->second[k]
+                : part->first[k];
+        if (point >= 0 && static_cast<std::size_t>(point) < count) out.push_back(static_cast<std::size_t>(point));
+    }
+    return out;
+}
+
+HNodePath firstPath(const HScene& scene, std::uint64_t serial)
+{
+    const std::vector<HNodePath> paths = scene.pathsTo(serial);
+    return paths.empty() ? HNodePath() : paths.front();
+}
+
+// The number of elements an array plug holds (its next free logical index).
+unsigned nextIndex(const HScene& scene, std::uint64_t serial, const std::string& attribute)
+{
+    HPlug plug;
+    std::string ignored;
+    if (!plugOf(scene, serial, attribute, plug, ignored)) return 0;
+    HIntArray indices;
+    plug.getExistingArrayAttributeIndices(indices);
+    int top = -1;
+    for (int index : indices)
+        top = std::max(top, index);
+    return static_cast<unsigned>(top + 1);
+}
+
+} // namespace
+
+bool HDeformCommands::insertDeformer(HScene& scene, std::uint64_t deformer, std::uint64_t shapeSerial,
+                                     unsigned& index, std::string& error)
+{
+    const HSceneNode* shape = scene.node(shapeSerial);
+    const std::string in = shape->mesh ? "inMesh" : "inSurface";
+    const std::string out = shape->mesh ? "outMesh" : "outSurface";
+    HPlug shapeIn;
+    if (!plugOf(scene, shapeSerial, in, shapeIn, error)) return false;
+    index = nextIndex(scene, deformer, "input");
+    const std::string input = "input[" + std::to_string(index) + "].inputGeometry";
+    HPlug feed;
+    HPlug deformerIn;
+    if (!plugOf(scene, deformer, input, deformerIn, error)) return false;
+    if (scene.sourceOf(shapeIn, feed))
+    {
+        scene.disconnect(feed, shapeIn);
+        if (!scene.connect(feed, deformerIn, error)) return false;
+    }
+    else
+    {
+        // the first deformer: the undeformed geometry moves to an intermediate copy
+        const std::uint64_t above = shape->parents.empty() ? 0 : shape->parents.front();
+        HSceneNode* orig = scene.create(shape->kind, shape->name + "Orig", above, false, error);
+        if (!orig) return false;
+        shape = scene.node(shapeSerial);
+        if (shape->mesh) *orig->mesh = *shape->mesh;
+        if (shape->surface) *orig->surface = *shape->surface;
+        const std::uint64_t origSerial = orig->serial;
+        if (!setNumber(scene, origSerial, "intermediateObject", 1.0, error) ||
+            !connectPlugs(scene, origSerial, out, deformer, input, error))
+            return false;
+    }
+    return connectPlugs(scene, deformer, "outputGeometry[" + std::to_string(index) + "]", shapeSerial, in, error);
+}
+
+namespace
+{
+using HDeformCommands::insertDeformer;
+
+// A deformer of a kind with its set; null when the name or the kind does not fit.
+HSceneNode* makeDeformer(HScene& scene, HFn::Type kind, const std::string& name, std::uint64_t& set,
+                         std::string& error)
+{
+    HSceneNode* made = scene.create(kind, name, 0, false, error); // without a name: the kind's and a number
+    if (!made) return nullptr;
+    const std::uint64_t serial = made->serial;
+    HSceneNode* holder = scene.create(HFn::kSet, made->name + "Set", 0, false, error);
+    if (!holder || !connectPlugs(scene, serial, "message", holder->serial, "usedBy[0]", error))
+    {
+        scene.remove(serial);
+        return nullptr;
+    }
+    set = holder->serial;
+    return scene.node(serial);
+}
+
+// One shape to deform: the items naming it (whole or components) and their points, each once.
+struct Target
+{
+    const HSceneNode* shape;
+    std::vector<HSelectionItem> items;
+    std::vector<std::size_t> points;
+};
+
+// The selection split into joints and the geometry (whole or components) to deform.
+void splitSelection(const HScene& scene, std::vector<std::uint64_t>& joints, std::vector<Target>& targets)
+{
+    for (const HSelectionItem& item : scene.selection())
+    {
+        const HSceneNode* n = scene.node(item.node);
+        if (!n) continue;
+        if (n->hasFn(HFn::kJoint) && item.component.isNull())
+        {
+            joints.push_back(n->serial);
+            continue;
+        }
+        if (const HSceneNode* shape = shapeOf(scene, item))
+        {
+            HSelectionItem at = item;
+            if (at.node != shape->serial) at = HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
+            auto same = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.shape == shape; });
+            if (same == targets.end()) same = targets.insert(targets.end(), Target{shape, {}, {}});
+            same->items.push_back(at);
+            for (std::size_t point : pointsOf(scene, at, *shape))
+                same->points.push_back(point);
+        }
+    }
+    for (Target& target : targets)
+    {
+        std::sort(target.points.begin(), target.points.end());
+        target.points.erase(std::unique(target.points.begin(), target.points.end()), target.points.end());
+    }
+}
+
+bool addMembers(HScene& scene, std::uint64_t set, const Target& target, std::string& error)
+{
+    for (const HSelectionItem& item : target.items)
+        if (!scene.addMember(set, item, error)) return false;
+    return true;
+}
+
+HVector worldPosition(const HScene& scene, std::uint64_t serial)
+{
+    const HMatrix m = HDagPath(firstPath(scene, serial)).inclusiveMatrix();
+    return HVector(m(3, 0), m(3, 1), m(3, 2));
+}
+
+// The joint nearest to each point of a target, by position in the world.
+std::vector<std::size_t> nearestJoints(const HScene& scene, const Target& target, const std::vector<std::uint64_t>& joints)
+{
+    std::vector<HVector> at;
+    for (std::uint64_t joint : joints)
+        at.push_back(worldPosition(scene, joint));
+    const HMatrix world = HDagPath(firstPath(scene, target.shape->serial)).inclusiveMatrix();
+    std::vector<std::size_t> out;
+    for (std::size_t point : target.points)
+    {
+        const HPoint local = target.shape->mesh ? target.shape->mesh->points[point] : target.shape->surface->cvs[point];
+        const HPoint p = local * world;
+        std::size_t best = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < at.size(); ++k)
+        {
+            const double d = (p.x - at[k].x) * (p.x - at[k].x) + (p.y - at[k].y) * (p.y - at[k].y) +
+                             (p.z - at[k].z) * (p.z - at[k].z);
+            if (d < bestDistance)
+            {
+                bestDistance = d;
+                best = k;
+            }
+        }
+        out.push_back(best);
+    }
+    return out;
+}
+
+// The row of the skin's weight list where a point of one of its output shapes starts.
+bool skinRowOffset(const HScene& scene, std::uint64_t skin, std::uint64_t shape, std::size_t& offset)
+{
+    offset = 0;
+    for (unsigned k = 0, end = nextIndex(scene, skin, "outputGeometry"); k < end; ++k)
+    {
+        HPlug out;
+        std::string ignored;
+        if (!plugOf(scene, skin, "outputGeometry[" + std::to_string(k) + "]", out, ignored)) continue;
+        for (const HPlug& fed : scene.connections(out, false, true))
+        {
+            const HSceneNode* n = scene.node(fed.node().serial());
+            if (!n || !(n->mesh || n->surface)) continue;
+            if (n->serial == shape) return true;
+            offset += pointCount(*n);
+        }
+    }
+    return false;
+}
+
+std::string weightText(std::size_t row, unsigned column)
+{
+    return "weightList[" + std::to_string(row) + "].weights[" + std::to_string(column) + "]";
+}
+} // namespace
+
+HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall&, HValue& result, std::string& error)
+{
+    HScene& scene = host.scene();
+    std::vector<std::uint64_t> joints;
+    std::vector<Target> targets;
+    splitSelection(scene, joints, targets);
+    if (joints.empty() || targets.empty()) return fail(error, "newSkinCluster: select joints and geometry");
+    std::uint64_t set = 0;
+    HSceneNode* made = makeDeformer(scene, HFn::kSkinCluster, "", set, error);
+    if (!made) return fail(error, "newSkinCluster: " + error);
+    const std::uint64_t skin = made->serial;
+    for (std::size_t k = 0; k < joints.size(); ++k)
+    {
+        HPlug pre;
+        const std::string element = "[" + std::to_string(k) + "]";
+        if (!connectPlugs(scene, joints[k], "message", skin, "influence" + element, error) ||
+            !plugOf(scene, skin, "bindPreMatrix" + element, pre, error) ||
+            !scene.writeMatrix(pre, HDagPath(firstPath(scene, joints[k])).inclusiveMatrix().inverse(), error))
+            return fail(error, "newSkinCluster: " + error);
+    }
+    std::size_t row = 0;
+    for (const Target& target : targets)
+    {
+        unsigned index = 0;
+        if (!insertDeformer(scene, skin, target.shape->serial, index, error) || !addMembers(scene, set, target, error))
+            return fail(error, "newSkinCluster: " + error);
+        const std::vector<std::size_t> nearest = nearestJoints(scene, target, joints);
+        for (std::size_t k = 0; k < target.points.size(); ++k)
+            if (!setNumber(scene, skin, weightText(row + target.points[k], unsigned(nearest[k])), 1.0, error))
+                return fail(error, "newSkinCluster: " + error);
+        row += pointCount(*target.shape);
+    }
+    result = HValue::ofStrings({scene.node(skin)->name});
+    return HStatus::kSuccess;
+}
+
+HStatus HDeformCommands::newBindSkin(HHost& host, const HCall&, HValue& result, std::string& error)
+{
+    HScene& scene = host.scene();
+    std::vector<std::uint64_t> joints;
+    std::vector<Target> targets;
+    splitSelection(scene, joints, targets);
+    if (joints.empty() || targets.empty()) return fail(error, "newBindSkin: select joints and geometry");
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < joints.size(); ++k)
+    {
+        std::uint64_t set = 0;
+        HSceneNode* made = makeDeformer(scene, HFn::kJointCluster, "", set, error);
+        if (!made) return fail(error, "newBindSkin: " + error);
+        const std::uint64_t cluster = made->serial;
+        names.push_back(made->name);
+        for (const Target& target : targets)
+        {
+            unsigned index = 0;
+            if (!insertDeformer(scene, cluster, target.shape->serial, index, error))
+                return fail(error, "newBindSkin: " + error);
+            const std::vector<std::size_t> nearest = nearestJoints(scene, target, joints);
+            const HObject part = scene.makeComponent(target.shape->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent);
+            HComponentData* data = scene.component(part);
+            for (std::size_t p = 0; p < target.points.size(); ++p)
+                if (nearest[p] == k)
+                {
+                    const std::size_t point = target.points[p];
+                    if (target.shape->surface)
+                    {
+                        data->first.push_back(int(point / std::size_t(target.shape->surface->cvsV)));
+                        data->second.push_back(int(point % std::size_t(target.shape->surface->cvsV)));
+                    }
+                    else
+                        data->first.push_back(int(point));
+                    const std::string weight = "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]";
+                    if (!setNumber(scene, cluster, weight, 1.0, error)) return fail(error, "newBindSkin: " + error);
+                }
+            if (!data->first.empty() &&
+                !scene.addMember(set, HSelectionItem{firstPath(scene, target.shape->serial), target.shape->serial, part}, error))
+                return fail(error, "newBindSkin: " + error);
+        }
+    }
+    result = HValue::ofStrings(names);
+    return HStatus::kSuccess;
+}
+
+HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, std::string& error)
+{
+    HScene& scene = host.scene();
+    std::uint64_t skin = 0;
+    HNodePath ignoredPath;
+    if (!scene.resolve(call.args[0], skin, ignoredPath, error)) return fail(error, "skinPercent: " + error);
+    if (!scene.node(skin)->hasFn(HFn::kSkinCluster))
+        return fail(error, "skinPercent: \"" + call.args[0] + "\" is no skin cluster");
+
+    // the rows: the items', else the selected items' the skin deforms, else all
+    std::vector<std::size_t> rows;
+    std::vector<HSelectionItem> items;
+    for (std::size_t k = 1; k < call.args.size(); ++k)
+    {
+        HSelectionItem one;
+        if (!scene.resolveItem(call.args[k], one, error)) return fail(error, "skinPercent: " + error);
+        items.push_back(one);
+    }
+    const bool fromSelection = items.empty();
+    if (fromSelection) items = scene.selection();
+    for (const HSelectionItem& one : items)
+    {
+        const HSceneNode* shape = shapeOf(scene, one);
+        std::size_t offset = 0;
+        if (!shape || !skinRowOffset(scene, skin, shape->serial, offset))
+        {
+            if (fromSelection) continue;
+            return fail(error, "skinPercent: the skin does not deform \"" + scene.itemTexts(one).front() + "\"");
+        }
+        const HSelectionItem at = one.node == shape->serial ? one : HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
+        for (std::size_t point : pointsOf(scene, at, *shape))
+            rows.push_back(offset + point);
+    }
+    if (items.empty() || (fromSelection && rows.empty()))
+    {
+        rows.clear();
+        for (std::size_t r = 0, end = nextIndex(scene, skin, "weightList"); r < end; ++r)
+            rows.push_back(r);
+    }
+
+    // the influences by their logical index
+    std::map<std::uint64_t, unsigned> columns;
+    for (unsigned k = 0, end = nextIndex(scene, skin, "influence"); k < end; ++k)
+    {
+        HPlug influence;
+        HPlug source;
+        if (plugOf(scene, skin, "influence[" + std::to_string(k) + "]", influence, error) &&
+            scene.sourceOf(influence, source))
+            columns[source.node().serial()] = k;
+    }
+    std::vector<std::pair<unsigned, double>> values;
+    for (const HFlagUse& use : call.flags)
+        if (use.name == "tv")
+        {
+            std::uint64_t joint = 0;
+            double value = 0.0;
+            if (!scene.resolve(use.args[0], joint, ignoredPath, error)) return fail(error, "skinPercent: " + error);
+            if (!columns.count(joint))
+                return fail(error, "skinPercent: \"" + use.args[0] + "\" is no influence of the skin");
+            HString::parseDouble(use.args[1], value);
+            values.emplace_back(columns[joint], value);
+        }
+    bool normalize = !values.empty() && number(scene, skin, "normalizeWeights") != 0.0;
+    if (const HFlagUse* flag = call.flag("normalize"))
+    {
+        const std::string& text = flag->args[0];
+        normalize = text == "on" || text == "true" || (text != "off" && text != "false" && text != "0");
+    }
+    double prune = -1.0;
+    if (const HFlagUse* flag = call.flag("prw")) HString::parseDouble(flag->args[0], prune);
+
+    for (std::size_t row : rows)
+    {
+        std::map<unsigned, double> weights;
+        for (const auto& [joint, column] : columns)
+            weights[column] = number(scene, skin, weightText(row, column));
+        for (auto& [column, weight] : weights)
+            if (weight < prune) weight = 0.0;
+        for (const auto& [column, value] : values)
+            weights[column] = value;
+        double sum = 0.0;
+        for (const auto& [column, weight] : weights)
+            sum += weight;
+        for (auto& [column, weight] : weights)
+        {
+            if (normalize && sum > 0.0) weight /= sum;
+            if (!setNumber(scene, skin, weightText(row, column), weight, error)) return fail(error, "skinPercent: " + error);
+        }
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus HDeformCommands::percent(HHost& host, const HCall& call, HValue&, std::string& error)
+{
+    HScene& scene = host.scene();
+    const HFlagUse* flag = call.flag("v");
+    if (!flag) return fail(error, "percent: give -v VALUE");
+    double value = 0.0;
+    HString::parseDouble(flag->args[0], value);
+    std::uint64_t deformer = 0;
+    HNodePath ignoredPath;
+    if (!scene.resolve(call.args[0], deformer, ignoredPath, error)) return fail(error, "percent: " + error);
+    if (!scene.node(deformer)->hasFn(HFn::kWeightGeometryFilter))
+        return fail(error, "percent: \"" + call.args[0] + "\" is no weighted deformer");
+    for (std::size_t k = 1; k < call.args.size(); ++k)
+    {
+        HSelectionItem one;
+        if (!scene.resolveItem(call.args[k], one, error)) return fail(error, "percent: " + error);
+        const HSceneNode* shape = shapeOf(scene, one);
+        if (!shape) return fail(error, "percent: \"" + call.args[k] + "\" has no geometry");
+        // the input the shape's geometry comes through, once it is deformed
+        int index = -1;
+        for (unsigned out = 0, end = nextIndex(scene, deformer, "outputGeometry"); out < end && index < 0; ++out)
+        {
+            HPlug plug;
+            if (plugOf(scene, deformer, "outputGeometry[" + std::to_string(out) + "]", plug, error))
+                for (const HPlug& fed : scene.connections(plug, false, true))
+                    if (fed.node().serial() == shape->serial) index = int(out);
+        }
+        if (index < 0)
+        {
+            unsigned made = 0;
+            if (!insertDeformer(scene, deformer, shape->serial, made, error)) return fail(error, "percent: " + error);
+            index = int(made);
+        }
+        const HSelectionItem at = one.node == shape->serial ? one : HSelectionItem{firstPath(scene, shape->serial), shape->serial, HObject()};
+        for (std::size_t point : pointsOf(scene, at, *shape))
+            if (!setNumber(scene, deformer,
+                           "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]", value,
+                           error))
+                return fail(error, "percent: " + error);
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus HDeformCommands::cluster(HHost& host, const HCall& call, HValue& result, std::string& error)
+{
+    HScene& scene = host.scene();
+    std::vector<std::uint64_t> joints;
+    std::vector<Target> targets;
+    splitSelection(scene, joints, targets);
+    std::uint64_t handleAt = 0;
+    if (const HFlagUse* weighted = call.flag("wn"))
+    {
+        HNodePath path;
+        if (!scene.resolve(weighted->args[0], handleAt, path, error)) return fail(error, "cluster: " + error);
+        if (!scene.node(handleAt)->isTransform()) return fail(error, "cluster: -wn takes a transform");
+    }
+    const HFlagUse* name = call.flag("n");
+    std::uint64_t set = 0;
+    HSceneNode* made = makeDeformer(scene, HFn::kCluster, name ? name->args[0] : "", set, error);
+    if (!made) return fail(error, "cluster: " + error);
+    const std::uint64_t cluster = made->serial;
+    const std::string clusterName = made->name;
+    if (call.flag("rel")) setNumber(scene, cluster, "relative", 1.0, error);
+    if (const HFlagUse* envelope = call.flag("bs"))
+    {
+        double value = 1.0;
+        HString::parseDouble(envelope->args[0], value);
+        setNumber(scene, cluster, "envelope", value, error);
+    }
+    if (handleAt == 0)
+    {
+        HSceneNode* top = scene.create(HFn::kTransform, clusterName + "Handle", 0, false, error);
+        if (!top) return fail(error, "cluster: " + error);
+        handleAt = top->serial;
+    }
+    HSceneNode* handle = scene.create(HFn::kClusterHandle, scene.node(handleAt)->name + "ClusterHandle", handleAt, false, error);
+    if (!handle || !connectPlugs(scene, handle->serial, "message", cluster, "handle", error))
+        return fail(error, "cluster: " + error);
+    const std::string handleName = handle->name;
+    for (const Target& target : targets)
+    {
+        unsigned index = 0;
+        if (!insertDeformer(scene, cluster, target.shape->serial, index, error) || !addMembers(scene, set, target, error))
+            return fail(error, "cluster: " + error);
+        for (std::size_t point : target.points)
+            setNumber(scene, cluster, "weightList[" + std::to_string(index) + "].weights[" + std::to_string(point) + "]", 1.0,
+                      error);
+    }
+    result = HValue::ofStrings({clusterName, handleName});
+    return HStatus::kSuccess;
+}

@@ -1,0 +1,212 @@
+// The deformer commands the import's skin binding and clusters run (hdeformcommands.h), with the
+// skin cluster's influence index and weight setter, and the set function set's members.
+#include "sornapi/tests/scenetest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Two joints one above the other and a tube of two rings around them, the lower ring at the root.
+const char* const kDeformTube = "node joint root\n"
+                                "node joint tip -parent |root\n"
+                                "set |root|tip.translate 0 2 0\n"
+                                "node transform tube\n"
+                                "node mesh tubeShape -parent |tube\n"
+                                "mesh |tube|tubeShape -points 0 0 0 1 0 0 1 0 1 0 0 1 0 2 0 1 2 0 1 2 1 0 2 1 "
+                                "-polygons 4 0 1 5 4 4 1 2 6 5 4 2 3 7 6 4 3 0 4 7\n";
+
+class DeformCommands : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        load(kDeformTube);
+    }
+    double weight(const std::string& plugName)
+    {
+        HValue result;
+        EXPECT_TRUE(run("getAttr " + plugName, &result)) << plugName << "\n" << lastError();
+        double out = -1.0;
+        EXPECT_TRUE(result.toDouble(out)) << plugName;
+        return out;
+    }
+    // The first node of a kind downstream of the tube's children, from the last child, as the
+    // import looks for its skin cluster.
+    static HObject downstreamOfTube(HFn::Type kind)
+    {
+        HFnDagNode tube(object("|tube"));
+        for (unsigned k = tube.childCount(); k-- > 0;)
+            for (HItDependencyGraph walk(tube.child(k)); !walk.isDone(); walk.next())
+                if (walk.currentItem().apiType() == kind) return walk.currentItem();
+        return HObject();
+    }
+};
+
+TEST_F(DeformCommands, SmoothBindingAsTheImportRunsIt)
+{
+    const std::string elements = " |tube.vtx[0:3] |tube.vtx[4:7]";
+    ASSERT_TRUE(run("select -cl; select -tgl \"|root\" \"|root|tip\" ; select -tgl" + elements +
+                    "; newSkinCluster \"-toSelectedBones -mi 5 -dr 4\"; select -cl"))
+        << lastError();
+    const HObject found = downstreamOfTube(HFn::kSkinCluster);
+    ASSERT_FALSE(found.isNull());
+    HFnSkinCluster skin(found);
+    const std::string name = skin.name().str();
+    EXPECT_EQ(skin.findPlug("bindPreMatrix").numElements(), 2u);
+    EXPECT_EQ(weight(name + ".weightList[1].weights[0]"), 1.0); // nearest the root
+    EXPECT_EQ(weight(name + ".weightList[5].weights[1]"), 1.0); // nearest the tip
+    // the undeformed geometry moved to an intermediate shape feeding the skin
+    EXPECT_EQ(HFnDagNode(object("|tube")).childCount(), 2u);
+
+    ASSERT_TRUE(run("setAttr \"" + name + ".normalizeWeights\" 1; "));
+    ASSERT_TRUE(run("skinPercent -normalize false \"" + name + "\" " + elements));
+    ASSERT_TRUE(run("setAttr \"" + name + ".normalizeWeights\" 0; "));
+    ASSERT_TRUE(run("select -r tubeShape"));
+    ASSERT_TRUE(run("skinPercent -tv |root 0 -tv |root|tip 0 " + name));
+    ASSERT_TRUE(run("select -cl"));
+    EXPECT_EQ(weight(name + ".weightList[1].weights[0]"), 0.0);
+
+    const HDagPath shape = path("tubeShape");
+    HStatus status;
+    const unsigned tip = skin.indexForInfluenceObject(path("|root|tip"), &status);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(tip, 1u);
+    HFnComponent vertices;
+    const HObject component = vertices.create(HFn::kMeshVertexComponent);
+    vertices.addElements(HIntArray{3, 7});
+    ASSERT_TRUE(skin.setWeights(shape, component, tip, HDoubleArray{0.25, 0.75}, false));
+    ASSERT_TRUE(skin.setWeights(shape, component, 0, HDoubleArray{0.25, 0.25}, false));
+    ASSERT_TRUE(run("setAttr \"" + name + ".normalizeWeights\" 1; skinPercent -normalize true " + name +
+                    "; setAttr \"" + name + ".normalizeWeights\" 0; select -cl"));
+    HDoubleArray weights;
+    ASSERT_TRUE(skin.getWeights(shape, component, tip, weights));
+    EXPECT_EQ(weights, (HDoubleArray{0.5, 0.75}));
+
+    // with normalize, the other influences share what is left
+    ASSERT_TRUE(skin.setWeights(shape, component, tip, HDoubleArray{0.0}, true));
+    ASSERT_TRUE(skin.getWeights(shape, component, 0, weights));
+    EXPECT_EQ(weights, (HDoubleArray{1.0, 1.0}));
+    EXPECT_FALSE(skin.indexForInfluenceObject(path("|tube"), &status) == 0 && status);
+    EXPECT_EQ(skin.setWeights(shape, component, tip, HDoubleArray{1, 2, 3}).statusCode(), HStatus::kInvalidParameter);
+
+    // the 6.0 form: every weight pruned
+    ASSERT_TRUE(run("skinPercent -prw 10000 -normalize off " + name + " \"tubeShape\""));
+    EXPECT_EQ(weight(name + ".weightList[3].weights[0]"), 0.0);
+    EXPECT_FALSE(run("skinPercent -tv |tube 1 " + name));
+    EXPECT_FALSE(run("select -cl; newSkinCluster \"-toSelectedBones\""));
+}
+
+TEST_F(DeformCommands, RigidBindingMakesAJointClusterPerJoint)
+{
+    ASSERT_TRUE(run("select -cl; select -tgl |root |root|tip ; select -tgl |tube; "
+                    "newBindSkin \"-byClosestPoint -toSelectedBones\"; select -cl"))
+        << lastError();
+    EXPECT_FALSE(downstreamOfTube(HFn::kJointCluster).isNull());
+    HSelectionList members;
+    ASSERT_TRUE(HFnSet(object("jointCluster2Set")).getMembers(members, false));
+    HStringArray texts;
+    members.getSelectionStrings(texts);
+    EXPECT_EQ(texts, HStringArray{"tubeShape.vtx[4:7]"});
+}
+
+TEST_F(DeformCommands, ClustersOnAWeightedNodeWithRunLengthPercents)
+{
+    ASSERT_TRUE(run("createNode transform -n bone"));
+    HStringArray made;
+    ASSERT_TRUE(HGlobal::executeCommand("select -cl; cluster -n bone -bf -bs 1.0  -wn |bone  |bone", made));
+    ASSERT_EQ(made.length(), 2u);
+    EXPECT_EQ(made[0].str(), "bone1"); // outside the hierarchy, names are shared with the top nodes
+    const HDagPath handle = path(made[1].str());
+    EXPECT_TRUE(handle.hasFn(HFn::kClusterHandle));
+    EXPECT_EQ(HFnDagNode(handle).parent(0), object("|bone"));
+
+    // the cluster's message leads to its set, which takes the vertices
+    HPlugArray fed;
+    HFnDependencyNode cluster(object("bone1"));
+    cluster.findPlug("message").connectedTo(fed, false, true);
+    ASSERT_EQ(fed.length(), 1u);
+    const HObject set = fed[0].node();
+    EXPECT_EQ(set.apiType(), HFn::kSet);
+    HSelectionList vertices;
+    for (const char* v : {"tube.vtx[1]", "tube.vtx[2]", "tube.vtx[3]", "tube.vtx[5]"})
+        ASSERT_TRUE(vertices.add(v));
+    HFnSet members(set);
+    ASSERT_TRUE(members.addMembers(vertices));
+    ASSERT_TRUE(run("percent -v 0.500000 bone1  tube.vtx[1:3]; percent -v 0.500000 bone1  tube.vtx[5]"));
+    EXPECT_EQ(weight("bone1.weightList[0].weights[2]"), 0.5);
+    EXPECT_EQ(weight("bone1.weightList[0].weights[5]"), 0.5);
+    EXPECT_EQ(weight("bone1.weightList[0].weights[4]"), 1.0); // unset weights are 1
+    EXPECT_FALSE(downstreamOfTube(HFn::kCluster).isNull());
+
+    ASSERT_TRUE(members.removeMembers(vertices));
+    HSelectionList left;
+    members.getMembers(left, false);
+    EXPECT_EQ(left.length(), 0u);
+    HSelectionList bad;
+    bad.add(set);
+    EXPECT_EQ(members.addMembers(bad).statusCode(), HStatus::kInvalidParameter);
+    EXPECT_FALSE(run("percent -v 0.5 |tube tube.vtx[1]"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeformCommands, BlendShapeTargetsSurfacesAndQueuedConnections)
+{
+    HFnBlendShapeDeformer blend;
+    HStatus status;
+    const HObject deformer = blend.create(object("|tube"), 0, 0, &status);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(blend.addBaseObject(object("tubeShape"))); // deforms it already
+    HObjectArray bases;
+    blend.getBaseObjects(bases);
+    ASSERT_EQ(bases.length(), 1u);
+
+    // a target: a copy of the shape under a transform of its own, with points moved
+    HFnTransform holder;
+    const HObject top = holder.create();
+    HFnMesh copy;
+    const HObject target = copy.copy(bases[0], top);
+    HPointArray points;
+    copy.getPoints(points);
+    ASSERT_TRUE(copy.setPoints(points));
+    ASSERT_TRUE(blend.addTarget(bases[0], 0, target, 1.0));
+    HObjectArray targets;
+    ASSERT_TRUE(blend.getTargets(bases[0], 0, targets));
+    EXPECT_EQ(targets, HObjectArray{target});
+    EXPECT_EQ(blend.numWeights(), 1u);
+    EXPECT_EQ(HFnGeometryFilter(deformer).envelope(), 1.0f);
+    EXPECT_FALSE(blend.addTarget(bases[0], 1, target, 0.5));
+
+    // a surface: periodic in U with its repeated CVs, open in V
+    HPointArray cvs;
+    for (int u = 0; u < 5; ++u)
+        for (int v = 0; v < 4; ++v)
+            cvs.append(HPoint(u % 3, v, 0));
+    HFnNurbsSurface surface;
+    const HObject made = surface.create(cvs, HDoubleArray{0, 1, 2, 3, 4, 5}, HDoubleArray{0, 0, 1, 2, 2}, 2, 2,
+                                        HFnNurbsSurface::kPeriodic, HFnNurbsSurface::kOpen, true, top, &status);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(made.apiType(), HFn::kNurbsSurface);
+    EXPECT_EQ(surface.numCVsInU(), 5);
+    EXPECT_EQ(surface.formInU(), HFnNurbsSurface::kPeriodic);
+    EXPECT_TRUE(surface.create(cvs, HDoubleArray{0, 1}, HDoubleArray{0, 1}, 2, 2, HFnNurbsSurface::kOpen,
+                               HFnNurbsSurface::kOpen, true, top, &status)
+                    .isNull());
+    EXPECT_FALSE(status);
+
+    // queued connections are made together
+    HDGModifier modifier;
+    ASSERT_TRUE(modifier.connect(plug("|root.translateY"), plug("|tube.translateY")));
+    ASSERT_TRUE(modifier.connect(plug("|root.translateX"), plug("|tube.translateY"))); // taken
+    EXPECT_FALSE(modifier.doIt());
+    HPlug source;
+    ASSERT_TRUE(scene().sourceOf(plug("|tube.translateY"), source));
+    EXPECT_EQ(scene().plugText(source, true, false, true), "root.translateY");
+    EXPECT_TRUE(modifier.doIt()); // emptied
+}
+} // namespace

@@ -1,0 +1,267 @@
+// The node commands the import runs (hnodecommands.h) and the creating side of the function sets:
+// names made valid and unique, namespaces, the selection with component ranges, sets, and the camera
+// commands that leave the camera and its helpers selected.
+#include "sornapi/tests/scenetest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class NodeCommands : public SceneTest
+{
+protected:
+    // A command's string-array result; the command must succeed.
+    std::vector<std::string> strings(const std::string& text)
+    {
+        HStringArray result;
+        EXPECT_TRUE(HGlobal::executeCommand(HString(text), result)) << text << "\n" << lastError();
+        std::vector<std::string> out;
+        for (const HString& s : result)
+            out.push_back(s.str());
+        return out;
+    }
+    static std::vector<std::string> selectedNames()
+    {
+        std::vector<std::string> out;
+        for (const HSelectionItem& item : scene().selection())
+            for (const std::string& text : scene().itemTexts(item))
+                out.push_back(text);
+        return out;
+    }
+    static std::string parentName(const std::string& name)
+    {
+        HFnDagNode fn(object(name));
+        return HFnDependencyNode(fn.parent(0)).name().str();
+    }
+};
+
+TEST_F(NodeCommands, RequestedNamesAreMadeValidAndUnique)
+{
+    struct Case
+    {
+        std::string asked; // as written in the command
+        std::string given;
+    };
+    const Case cases[] = {
+        {"plain", "plain"}, {"plain", "plain1"}, {"\"a b;c\"", "a_b_c"}, {"\"a b;c\"", "a_b_c1"},
+        {"\"1st\"", "_1st"}, {"\"x.y|z\"", "x_y_z"}, {"no:ns", "no_ns"}, {"\"\\\"q\\\"\"", "_q_"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(strings("createNode transform -n " + c.asked), std::vector<std::string>{c.given}) << c.asked;
+    // a shape made at the top comes with a transform named after its kind; the name goes to the shape
+    EXPECT_EQ(strings("createNode locator -n \"x y\""), std::vector<std::string>{"x_y"});
+    EXPECT_EQ(parentName("x_y"), "locator1");
+    EXPECT_EQ(strings("createNode locator"), std::vector<std::string>{"locator2Shape"});
+    // the API names the same way
+    HFnDependencyNode fn(object("plain"));
+    EXPECT_EQ(fn.setName("a-b").str(), "a_b");
+}
+
+TEST_F(NodeCommands, CreatingThroughTheApiMakesShapesUnderTheirTransforms)
+{
+    HFnTransform transform;
+    const HObject null = transform.create();
+    HFnDagNode dag;
+    const HObject locator = dag.create("locator", null);
+    ASSERT_FALSE(locator.isNull());
+    EXPECT_EQ(locator.apiType(), HFn::kLocator);
+    EXPECT_TRUE(dag.fullPathName().str().rfind("|transform1|", 0) == 0) << dag.fullPathName().str();
+    EXPECT_TRUE(dag.create("noSuchKind", null).isNull());
+
+    HFnIkJoint joint;
+    const HObject bone = joint.create(null);
+    EXPECT_EQ(bone.apiType(), HFn::kJoint);
+
+    HFnSpotLight spot;
+    const HObject light = spot.create();
+    ASSERT_FALSE(light.isNull());
+    EXPECT_EQ(light.apiType(), HFn::kSpotLight);
+    const HObject lightTransform = spot.parent(0);
+    EXPECT_EQ(lightTransform.apiType(), HFn::kTransform);
+    EXPECT_EQ(HFnDependencyNode(light).name().str(), HFnDependencyNode(lightTransform).name().str() + "Shape");
+
+    // a parent that is no transform takes no shape
+    HFnPointLight point;
+    HStatus status;
+    EXPECT_TRUE(point.create(light, &status).isNull());
+    EXPECT_FALSE(status);
+}
+
+TEST_F(NodeCommands, StatusCodesOfNamesInUseAndNamesNotFound)
+{
+    HSelectionList list;
+    EXPECT_EQ(list.add("nothing").statusCode(), HStatus::kNotFound);
+    HFnTransform transform;
+    transform.create();
+    HFnDependencyNode fn(transform.object());
+    const HObject attribute = HFnNumericAttribute().create("translateX", "tx", HFnNumericData::kDouble, 0.0);
+    EXPECT_EQ(fn.addAttribute(attribute).statusCode(), HStatus::kInvalidParameter);
+}
+
+TEST_F(NodeCommands, NamespacesAreAddedFromTheRootAndSetFromTheCurrentOne)
+{
+    EXPECT_EQ(strings("namespaceInfo -currentNamespace"), std::vector<std::string>{":"});
+    EXPECT_TRUE(run("namespace -add \"ns\""));
+    EXPECT_FALSE(run("namespace -add \"ns\"")); // it exists
+    EXPECT_TRUE(run("namespace -set \"ns\""));
+    EXPECT_EQ(strings("namespaceInfo -currentNamespace"), std::vector<std::string>{"ns"});
+    // added from the root whatever is current
+    EXPECT_TRUE(run("namespace -add \"other\""));
+    EXPECT_EQ(strings("namespaceInfo -lon"), (std::vector<std::string>{"ns", "other"}));
+    EXPECT_EQ(strings("createNode transform -n cube"), std::vector<std::string>{"ns:cube"});
+    EXPECT_FALSE(run("namespace -set \"other\"")); // no ns:other
+    EXPECT_TRUE(run("namespace -set \":\""));
+    EXPECT_EQ(strings("createNode transform -n \"other:cube\""), std::vector<std::string>{"other:cube"});
+    EXPECT_EQ(strings("createNode transform -n cube"), std::vector<std::string>{"cube"});
+    EXPECT_FALSE(run("namespace -add \"bad name\""));
+
+    EXPECT_TRUE(run("file -f -new"));
+    EXPECT_EQ(strings("namespaceInfo -lon"), std::vector<std::string>{});
+    EXPECT_EQ(scene().nodeCount(), 0u);
+}
+
+TEST_F(NodeCommands, ACameraWithTargetAndUpLeavesCameraUpAndAimSelected)
+{
+    const std::string camera =
+        "camera -centerOfInterest 5 -focalLength 35 -lensSqueezeRatio 1 -cameraScale 1 "
+        "-horizontalFilmAperture 1.41732 -horizontalFilmOffset 0 -verticalFilmAperture 0.94488 "
+        "-verticalFilmOffset 0 -filmFit Horizontal -overscan 1 -motionBlur 0 -shutterAngle 144 "
+        "-nearClipPlane 0.01 -farClipPlane 1000 -orthographic 0 -orthographicWidth 30; objectMoveCommand; ";
+    EXPECT_TRUE(run(camera + "cameraMakeNode 3 \"\""));
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"camera1", "camera1_up", "camera1_aim"}));
+    EXPECT_EQ(parentName("camera1"), "camera1_group");
+    EXPECT_EQ(parentName("camera1_aim"), "camera1_group");
+    EXPECT_EQ(object("camera1_group").apiType(), HFn::kLookAt);
+    HFnCamera shape(HFnDagNode(object("camera1")).child(0));
+    EXPECT_DOUBLE_EQ(shape.focalLength(), 35.0);
+    EXPECT_DOUBLE_EQ(shape.farClippingPlane(), 1000.0);
+
+    // the group moves under a parent
+    EXPECT_EQ(strings("createNode transform -n rig; parent camera1_group rig"),
+              std::vector<std::string>{"camera1_group"});
+    EXPECT_EQ(parentName("camera1_group"), "rig");
+
+    EXPECT_TRUE(run("file -f -new; " + camera + "cameraMakeNode 2 \"\""));
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"camera1", "camera1_aim"}));
+    EXPECT_TRUE(run("file -f -new; " + camera + "cameraMakeNode 1 \"\""));
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"camera1"});
+    EXPECT_EQ(parentName("camera1"), "");
+    EXPECT_FALSE(run("select -cl; cameraMakeNode 2 \"\""));
+}
+
+TEST_F(NodeCommands, SelectionTogglesReplacesAndWritesComponentsAsCompactRanges)
+{
+    loadData("cube_shading.sorn");
+    EXPECT_TRUE(run("select -tgl cube.vtx[0:3] cube.vtx[7] |cube|cubeShape.f[2]"));
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"cubeShape.vtx[0:3]", "cubeShape.vtx[7]", "cubeShape.f[2]"}));
+    EXPECT_TRUE(run("select -tgl cube.vtx[7]"));
+    EXPECT_EQ(selectedNames().size(), 2u);
+    EXPECT_TRUE(run("select -r cube"));
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"cube"});
+    EXPECT_TRUE(run("select -cl"));
+    EXPECT_TRUE(selectedNames().empty());
+    for (const char* bad : {"cube.vtx[3:1]", "cube.vtx[-1]", "cube.cv[0][0]", "cube.vtx[0:99999999]", "cube.e[1]"})
+        EXPECT_FALSE(run(std::string("select -r ") + bad)) << bad;
+
+    // a list of single vertices comes back compacted, in ascending order
+    HSelectionList list;
+    for (const char* one : {"cube.vtx[5]", "cube.vtx[1]", "cube.vtx[2]", "cube.vtx[3]", "cube.vtx[7]"})
+        ASSERT_TRUE(list.add(one)) << one;
+    HStringArray texts;
+    HSelectionList merged;
+    HFnComponent fill;
+    const HObject vertices = fill.create(HFn::kMeshVertexComponent);
+    for (int i : {5, 1, 2, 3, 7, 6})
+        fill.addElement(i);
+    ASSERT_TRUE(merged.add(path("cubeShape"), vertices));
+    ASSERT_TRUE(merged.getSelectionStrings(texts));
+    EXPECT_EQ(texts, (HStringArray{"cubeShape.vtx[1:3]", "cubeShape.vtx[5:7]"}));
+    ASSERT_TRUE(list.getSelectionStrings(texts));
+    EXPECT_EQ(texts.length(), 5u);
+}
+
+TEST_F(NodeCommands, SetsAreNamedUniquelyAndForceElementMovesTheWholeObject)
+{
+    loadData("cube_shading.sorn");
+    const std::string make = "sets -renderable true -noSurfaceShader true -empty -name \"cubeSG\"";
+    EXPECT_EQ(strings(make), std::vector<std::string>{"cubeSG"});
+    EXPECT_EQ(strings(make), std::vector<std::string>{"cubeSG1"});
+    EXPECT_EQ(object("cubeSG1").apiType(), HFn::kShadingGroup);
+    EXPECT_TRUE(run("connectAttr -f \"red.outColor\"  \"cubeSG.surfaceShader\"  "));
+    EXPECT_TRUE(run("connectAttr -f \"blue.outColor\"  \"cubeSG.surfaceShader\"  "));
+    HPlug source;
+    ASSERT_TRUE(scene().sourceOf(plug("cubeSG.surfaceShader"), source));
+    EXPECT_EQ(scene().plugText(source, true, false, true), "blue.outColor");
+    EXPECT_FALSE(run("connectAttr \"red.outColor\" \"cubeSG.surfaceShader\"")); // taken without -f
+
+    EXPECT_TRUE(run("sets -e -forceElement \"cubeSG\"  \"cube\""));
+    EXPECT_TRUE(run("sets -e -forceElement \"cubeSG1\"  \"cube\""));
+    HSelectionList members;
+    ASSERT_TRUE(HFnSet(object("cubeSG1")).getMembers(members, false));
+    EXPECT_EQ(members.length(), 1u);
+    ASSERT_TRUE(HFnSet(object("cubeSG")).getMembers(members, false));
+    EXPECT_EQ(members.length(), 0u);
+    ASSERT_TRUE(HFnSet(object("redSG")).getMembers(members, false));
+    EXPECT_EQ(members.length(), 0u); // its polygons went with the whole object
+    EXPECT_TRUE(run("sets -e \"cubeSG\"  \"cube.f[1]\""));
+    ASSERT_TRUE(HFnSet(object("cubeSG")).getMembers(members, false));
+    EXPECT_EQ(members.length(), 1u);
+}
+
+TEST_F(NodeCommands, ShadingNodesUpAxisAndDrivenKeyQueries)
+{
+    const std::vector<std::string> file = strings("shadingNode -at file");
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(object(file[0]).apiType(), HFn::kFileTexture);
+    EXPECT_EQ(object(strings("shadingNode -au place2dTexture")[0]).apiType(), HFn::kPlacement2d);
+    EXPECT_FALSE(run("shadingNode -au file"));
+    EXPECT_FALSE(run("shadingNode -at noSuchNode"));
+
+    EXPECT_EQ(strings("upAxis -q -axis"), std::vector<std::string>{"y"});
+    EXPECT_TRUE(run("upAxis -ax z"));
+    EXPECT_EQ(strings("upAxis -q -axis"), std::vector<std::string>{"z"});
+    EXPECT_FALSE(run("upAxis -ax x"));
+
+    EXPECT_TRUE(run("createNode transform -n driver; createNode transform -n driven; createNode animCurve -n key"));
+    EXPECT_EQ(strings("setDrivenKeyframe -q -cd driven.translateX"), std::vector<std::string>{"No drivers."});
+    EXPECT_TRUE(run("connectAttr key.output driven.translateX; connectAttr driver.translateY key.input"));
+    EXPECT_EQ(strings("setDrivenKeyframe -q -cd driven.translateX"), std::vector<std::string>{"driver.translateY"});
+}
+} // namespace
+
+namespace
+{
+TEST_F(NodeCommands, TransformLimitsAndTheEditorQueriesOfTheOlderApi)
+{
+    ASSERT_TRUE(run("createNode transform -n limited"));
+    ASSERT_TRUE(run("transformLimits -tx 5 5 -etx 1 0 |limited; transformLimits -ry -90 45 -ery 0 1 |limited"));
+    HFnTransform transform(object("limited"));
+    EXPECT_EQ(transform.limitValue(HFnTransform::kTranslateMinX), 5.0);
+    EXPECT_TRUE(transform.isLimited(HFnTransform::kTranslateMinX));
+    EXPECT_FALSE(transform.isLimited(HFnTransform::kTranslateMaxX));
+    EXPECT_NEAR(transform.limitValue(HFnTransform::kRotateMinY), -0.5 * 3.14159265358979, 1e-12); // degrees in
+    EXPECT_TRUE(transform.isLimited(HFnTransform::kRotateMaxY));
+    EXPECT_FALSE(run("transformLimits -tx 1 |limited")); // a pair
+    EXPECT_FALSE(run("transformLimits -tx 0 1 nothing"));
+
+    // the integer results the older build reads
+    int answer = -1;
+    ASSERT_TRUE(HGlobal::executeCommand("about -b", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(HGlobal::executeCommand("optionVar -q aeInMainWindow", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(run("optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 0"));
+    ASSERT_TRUE(HGlobal::executeCommand("optionVar -q aeInMainWindow", answer));
+    EXPECT_EQ(answer, 1);
+    ASSERT_TRUE(HGlobal::executeCommand("isAttributeEditorVisible", answer));
+    EXPECT_EQ(answer, 0);
+    ASSERT_TRUE(run("openAEWindow;refreshAE;optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 1"));
+    ASSERT_TRUE(run("setChannelBoxVisible(1)"));
+    ASSERT_TRUE(HGlobal::executeCommand("isAttributeEditorVisible", answer));
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(host().preferences().channelBoxVisible);
+}
+} // namespace
