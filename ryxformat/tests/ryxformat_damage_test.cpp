@@ -3,6 +3,7 @@
 // password): success or a clean error, never a crash, a hang or an unbounded allocation. Each kind
 // of content adds documents.
 #include "ryxformat/tests/ryxformattest.h"
+#include "ryxformat/yryxsummary.h"
 
 #include <fstream>
 #include <string>
@@ -47,20 +48,59 @@ protected:
     }
 };
 
-// The "Summary" of a binary file: from its field to the end of the file.
+// The "Summary" of a binary file: from its field to the end of the file. Written by the version 5
+// exporter: both versions' writers write it alike (scene information apart, which this scene has
+// none of), and the small version 5 document in front of it keeps each copy's read cheap, where
+// the version 6 one holds the producer cameras.
 TEST_F(RyxDamageTest, BinarySummary)
 {
-    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    const Bytes binary = Exported(YRyxExporter::eRyx5Binary);
     Sweep(binary, ryxtest::Find(binary, "Summary") - 13, ryxtest::kBinaryDamage, 61);
 }
 
 // The same "Summary" enciphered ends the enciphered file: its takes and the file's end, through
-// the cipher layer.
+// the cipher layer. The file holds only the password in its main section, in front of the Summary
+// the exporter writes for the scene of `Exported`.
 TEST_F(RyxDamageTest, EncipheredSummary)
 {
-    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    auto write = [&](bool enciphered)
+    {
+        YRyxTakeInfo take;
+        take.mName = "W";
+        YRyxSummary summary;
+        summary.passwordProtection = 1;
+        summary.takes.push_back(&take);
+        IRyxObject& file = *YRyxObjectCreate();
+        file.SetCreationTimeFields(ryxtest::FixedTime());
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 6000;
+        EXPECT_TRUE(file.ProjectCreateDirect(Path("summary.ryx").c_str(), true, enciphered, &info));
+        EXPECT_TRUE(file.WritePassword("pw"));
+        file.ProjectCloseSection();
+        EXPECT_TRUE(file.ProjectCreateExtensionSection(false));
+        YRyxWriteSummary(file, summary, true);
+        file.ProjectCloseSection();
+        EXPECT_TRUE(file.ProjectClose()) << file.GetLastErrorString();
+        file.Destroy(0);
+        return ryxtest::ReadBytes(Path("summary.ryx"));
+    };
+    const Bytes binary = write(false);
     const size_t tail = binary.size() - (ryxtest::Find(binary, "Takes") - 13);
-    const Bytes enciphered = Exported(YRyxExporter::eRyxEncrypted);
+    const Bytes enciphered = write(true);
+    ASSERT_GT(enciphered.size(), tail);
+    {
+        // The intact file gives its take.
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        Bytes copy = enciphered;
+        ASSERT_TRUE(reader.OpenCopy(copy));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(reader.GetReadOptions(true));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->mTakeInfo.GetCount(), 1);
+        reader.Release(options);
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+    }
     Sweep(enciphered, enciphered.size() - tail, ryxtest::kBinaryDamage, 62);
 }
 
@@ -107,8 +147,9 @@ TEST_F(RyxDamageTest, Version6Documents)
     }
 }
 
-// The connections of a binary document the writer made, a hierarchy with a target, up to the
-// "Takes" that follow them.
+// The connections of a binary document the writer made, a hierarchy with a target: the records of
+// the "Connections" block, up to the end its header gives (what follows in the main section is the
+// file container's, the Summary after it has its own sweep).
 TEST_F(RyxDamageTest, BinaryConnections)
 {
     YRyxScene* scene = manager->CreateYRyxScene();
@@ -118,8 +159,18 @@ TEST_F(RyxDamageTest, BinaryConnections)
     EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("good.ryx"), "pw"));
     manager->DestroyYRyxScene(scene, true);
     const Bytes binary = ryxtest::ReadBytes(Path("good.ryx"));
-    Sweep(binary, ryxtest::Find(binary, "Connections") - 13, ryxtest::kBinaryDamage, 70,
-          ryxtest::Find(binary, "Takes") - 13);
+    const size_t header = ryxtest::Find(binary, "Connections") - 13;
+    ASSERT_LE(header + 4, binary.size());
+    // A record header begins with its end's offset, big-endian.
+    size_t end = 0;
+    for (size_t i = 0; i < 4; ++i)
+        end = end << 8 | binary[header + i];
+    ASSERT_GT(end, header);
+    ASSERT_LE(end, binary.size());
+    EXPECT_GE(ryxtest::Count(Bytes(binary.begin() + std::ptrdiff_t(header), binary.begin() + std::ptrdiff_t(end)),
+                             "Connect"),
+              4u);
+    Sweep(binary, header, ryxtest::kBinaryDamage, 70, end);
 }
 
 } // namespace
