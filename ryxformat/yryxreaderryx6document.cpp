@@ -49,9 +49,6 @@ YRyxNode* NodeOf(YPlug* plug)
                : nullptr;
 }
 
-// True when the node is the other one or one of its ancestors. A node without children is no
-// node's ancestor, which keeps a file's records, each child linked before its own children, from
-// walking the whole chain above them.
 // The node and every node below it.
 std::vector<YRyxNode*> SubtreeOf(YRyxNode* top)
 {
@@ -68,6 +65,17 @@ std::vector<YRyxNode*> SubtreeOf(YRyxNode* top)
     return nodes;
 }
 
+// True when the source already feeds the destination. Each link sits in both plugs' lists: the
+// shorter one is searched, so that the many children of one parent cost no scan of its long list.
+bool AreConnected(YPlug* source, YPlug* destination)
+{
+    return source->GetDstCount() <= destination->GetSrcCount() ? source->IsConnectedDst(destination)
+                                                                : destination->IsConnectedSrc(source);
+}
+
+// True when the node is the other one or one of its ancestors. A node without children is no
+// node's ancestor, which keeps a file's records, each child linked before its own children, from
+// walking the whole chain above them.
 bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
 {
     if (node == other) return true;
@@ -330,7 +338,7 @@ bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
                         destination = object->FindPropertyByName(m_file->FieldReadC());
                 }
                 m_file->FieldReadEnd();
-                if (source == nullptr || destination == nullptr || destination->IsConnectedSrc(source)) continue;
+                if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
                 // A node under itself or one of its descendants would make every walk of the tree
                 // endless.
                 YRyxNode* child = NodeOf(source);
