@@ -234,8 +234,12 @@ void YRyxReaderRyx::PublishYRyxProperties(YRyxTakeNodeContainer& object)
 
 void YRyxReaderRyx::UnregisterNodes(const std::vector<YRyxNode*>& nodes)
 {
+    // At once: many nodes of one name would each search the entries of that name.
+    std::vector<IYObject*> handlers;
+    handlers.reserve(nodes.size());
     for (YRyxNode* node : nodes)
-        if (YRyxPropertyHandler* handler = node->GetPropertyHandler()) m_file->ObjectUnregister(handler);
+        if (YRyxPropertyHandler* handler = node->GetPropertyHandler()) handlers.push_back(handler);
+    m_file->ObjectUnregister(handlers);
 }
 
 void YRyxReaderRyx::RemoveFromNameSets(const std::unordered_set<uintptr_t>& nodes)

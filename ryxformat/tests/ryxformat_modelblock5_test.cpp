@@ -176,7 +176,10 @@ TEST_F(RyxModelBlock5Test, ABlockComesBackAndIsWrittenAgainAlike)
                 EXPECT_EQ(read->GetPostTargetRotation()[2], 3.0);
                 EXPECT_EQ(read->GetTargetUpVector()[1], 1.0);
             }
-            if (mask % 2 == 0) EXPECT_EQ(reader.m_upVectorNames.Get("Model::up"), reinterpret_cast<uintptr_t>(read));
+            if (mask % 2 == 0)
+            {
+                EXPECT_EQ(reader.m_upVectorNames.Get("Model::up"), reinterpret_cast<uintptr_t>(read));
+            }
             // The node read, under the same name with the same target nodes, writes the same bytes.
             read->SetName(node->GetName());
             read->SetTarget(node->GetTarget());
@@ -259,8 +262,14 @@ TEST_F(RyxModelBlock5Test, HandMadeBlocksReadWithTheirDefaults)
     int suffixed = 0;
     for (const std::string& property : properties)
     {
-        if (property.rfind("untyped", 0) == 0) EXPECT_EQ(property.rfind("untyped ()", 0), 0u) << property;
-        if (property.rfind("lower", 0) == 0) EXPECT_EQ(property.rfind("lower (", 0), std::string::npos) << property;
+        if (property.rfind("untyped", 0) == 0)
+        {
+            EXPECT_EQ(property.rfind("untyped ()", 0), 0u) << property;
+        }
+        if (property.rfind("lower", 0) == 0)
+        {
+            EXPECT_EQ(property.rfind("lower (", 0), std::string::npos) << property;
+        }
         suffixed += property.rfind("untyped ()", 0) == 0 || property.rfind("lower", 0) == 0;
     }
     EXPECT_EQ(suffixed, 2) << "a block without a type, and one of a type the manager does not know, still make one";
