@@ -6,6 +6,7 @@
 #include "ryxformat/yryxsummary.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,18 +148,44 @@ TEST_F(RyxDamageTest, Version6Documents)
     }
 }
 
-// The connections of a binary document the writer made, a hierarchy with a target: the records of
-// the "Connections" block, up to the end its header gives (what follows in the main section is the
-// file container's, the Summary after it has its own sweep).
+// The connections the writer makes for a hierarchy with a target, in a binary document that holds
+// only the two models in front of them (the writer's own document also holds the producer cameras,
+// which every copy would read): the records of the "Connections" block, up to the end its header
+// gives (what follows is the file container's).
 TEST_F(RyxDamageTest, BinaryConnections)
 {
     YRyxScene* scene = manager->CreateYRyxScene();
     YRyxNode* parent = AddNode(*manager, scene->GetRootNode(), "parent");
     YRyxNode* child = AddNode(*manager, parent, "child");
     parent->SetTarget(child);
-    EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("good.ryx"), "pw"));
+    EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxAscii, Path("good.ryx"), ""));
     manager->DestroyYRyxScene(scene, true);
-    const Bytes binary = ryxtest::ReadBytes(Path("good.ryx"));
+    const Bytes written = ryxtest::ReadBytes(Path("good.ryx"));
+    // Each "Connect" line of the writer's file: its quoted values.
+    std::vector<RyxField> connects;
+    std::istringstream lines(std::string(written.begin(), written.end()));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find("Connect:");
+        if (at == std::string::npos) continue;
+        std::vector<ryxtest::RyxValue> values;
+        for (size_t open = line.find('"', at); open != std::string::npos;)
+        {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos) break;
+            values.push_back(Text('S', line.substr(open + 1, close - open - 1)));
+            open = line.find('"', close + 1);
+        }
+        connects.emplace_back("Connect", values);
+    }
+    ASSERT_EQ(connects.size(), 3u) << "two links to parents, the target's link";
+    const Bytes binary = ryxtest::WriteRyx(
+        Path("connections.ryx"), true, 6000,
+        [&](YRyx& file)
+        {
+            ryxtest::WriteDocument(file, Doc6({"Model"}, {Doc6Model("parent"), Doc6Model("child")}, connects));
+            EXPECT_TRUE(file.WritePassword("pw"));
+        });
     const size_t header = ryxtest::Find(binary, "Connections") - 13;
     ASSERT_LE(header + 4, binary.size());
     // A record header begins with its end's offset, big-endian.
@@ -167,9 +194,25 @@ TEST_F(RyxDamageTest, BinaryConnections)
         end = end << 8 | binary[header + i];
     ASSERT_GT(end, header);
     ASSERT_LE(end, binary.size());
-    EXPECT_GE(ryxtest::Count(Bytes(binary.begin() + std::ptrdiff_t(header), binary.begin() + std::ptrdiff_t(end)),
-                             "Connect"),
-              4u);
+    {
+        // The intact document links them as the writer's scene had them.
+        YRyxScene* read = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        Bytes copy = binary;
+        ASSERT_TRUE(reader.OpenCopy(copy));
+        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+        options->mPassword = "pw";
+        EXPECT_TRUE(reader.Read(*read, options));
+        reader.Release(options);
+        YRyxNode* readParent = read->GetRootNode()->GetChildCount() == 1 ? read->GetRootNode()->GetChild(0) : nullptr;
+        ASSERT_NE(readParent, nullptr);
+        ASSERT_EQ(readParent->GetChildCount(), 1);
+        EXPECT_EQ(readParent->GetTarget(), readParent->GetChild(0));
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(read, true);
+    }
     Sweep(binary, header, ryxtest::kBinaryDamage, 70, end);
 }
 
