@@ -65,12 +65,14 @@ std::vector<YRyxNode*> SubtreeOf(YRyxNode* top)
     return nodes;
 }
 
-// True when the source already feeds the destination. Each link sits in both plugs' lists: the
-// shorter one is searched, so that the many children of one parent cost no scan of its long list.
+// True when the source already feeds the destination. A link sits in both plugs' lists (unless the
+// destination records links on its side only): the shorter one is searched, so that the many
+// children of one parent cost no scan of its long list.
 bool AreConnected(YPlug* source, YPlug* destination)
 {
-    return source->GetDstCount() <= destination->GetSrcCount() ? source->IsConnectedDst(destination)
-                                                                : destination->IsConnectedSrc(source);
+    const bool oneWay = (destination->GetDirection() & YPlug::yDirectionOneWay) != 0;
+    return !oneWay && source->GetDstCount() <= destination->GetSrcCount() ? source->IsConnectedDst(destination)
+                                                                           : destination->IsConnectedSrc(source);
 }
 
 // True when the node is the other one or one of its ancestors. A node without children is no
