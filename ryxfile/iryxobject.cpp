@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
+#include <unordered_set>
 
 #include "foundation/yhelpers.h"
 #include "foundation/ystringlist.h"
@@ -153,6 +155,25 @@ struct IRyxObject::Registry
             EraseOne(byName, entry->second, object);
         byObject.erase(object);
     }
+    void RemoveObjects(const std::vector<IYObject*>& objects)
+    {
+        const std::unordered_set<IYObject*> gone(objects.begin(), objects.end());
+        std::unordered_set<std::string> names;
+        for (IYObject* object : gone)
+        {
+            const auto range = byObject.equal_range(object);
+            for (auto entry = range.first; entry != range.second; ++entry)
+                names.insert(entry->second);
+            byObject.erase(object);
+        }
+        // Each entry of the name side has its twin on the object side: all of theirs go.
+        for (const std::string& name : names)
+        {
+            const auto range = byName.equal_range(name);
+            for (auto entry = range.first; entry != range.second;)
+                entry = gone.count(entry->second) != 0 ? byName.erase(entry) : std::next(entry);
+        }
+    }
 };
 
 struct IRyxObject::PropertyIndex
@@ -253,6 +274,11 @@ void IRyxObject::ObjectNameUnregister(const char* name)
 void IRyxObject::ObjectUnregister(IYObject* object)
 {
     m_registry->RemoveObject(object);
+}
+
+void IRyxObject::ObjectUnregister(const std::vector<IYObject*>& objects)
+{
+    m_registry->RemoveObjects(objects);
 }
 
 IYObject* IRyxObject::ObjectFetch(const char* name)

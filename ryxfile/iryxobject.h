@@ -96,6 +96,9 @@ public:
     void ObjectNameUnregister(const char* name);
     // Every entry of the object.
     void ObjectUnregister(IYObject* object);
+    // Every entry of each object, each of their names searched once: many objects of one name
+    // leave in time linear in their number.
+    void ObjectUnregister(const std::vector<IYObject*>& objects);
     IYObject* ObjectFetch(const char* name);
     int ObjectGetRegisteredCount() const;
     // For a document nested in the current block: the registry is set aside and an empty one takes

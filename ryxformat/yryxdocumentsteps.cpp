@@ -5,15 +5,12 @@
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
+#include "ryxformat/yryxwriterryxbase.h"
 
 namespace ryxsdk_600
 {
 
 // ---- reader ----
-bool YRyxReaderRyx::ReadDefinitionSection()
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadCameraSwitcher(YRyxScene&)
 {
     return true;
@@ -22,16 +19,9 @@ bool YRyxReaderRyx::ReadNode(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadObjectSection(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ResolveHierarchy(YRyxScene&)
 {
     return true;
-}
-void YRyxReaderRyx::InstallProducerCameras(YRyxScene&)
-{
 }
 bool YRyxReaderRyx::ResolveCameraBackgrounds(YRyxScene&)
 {
@@ -71,22 +61,110 @@ bool YRyxReaderRyx::ReadGlobalSettings(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadAnimation(YRyxScene&)
 {
     return true;
-}
-void YRyxReaderRyx::PostPass(YRyxScene&)
-{
 }
 void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene&)
 {
 }
 
+// Attribute and object bodies: the objects are made, registered and connected, with nothing
+// read into them (poses and character poses are not kept).
+bool YRyxReaderRyx::ReadYRyxMarker(YRyxMarker&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxSkeleton(YRyxSkeleton&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxMesh(YRyxMesh&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxLight(YRyxLight&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxCameraSwitcher(YRyxCameraSwitcher&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxTexture(YRyxTexture&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxPose(YRyxPose&)
+{
+    return false;
+}
+bool YRyxReaderRyx::ReadYRyxCharacterPose(YRyxCharacterPose&)
+{
+    return false;
+}
+bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
+{
+    return true;
+}
+
+// ---- both writers: attribute records ----
+void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxPatch(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxCamera(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxCameraSwitcher(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxLight(YRyxNode&)
+{
+}
+void YRyxWriterRyxBase::WriteYRyxOpticalReference(YRyxNode&)
+{
+}
+
 // ---- version 5 writer ----
+void YRyxWriterRyx::WriteYRyxNodeAnimatedPropertyNames(YRyxNode&)
+{
+}
 void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode*)
 {
 }
@@ -149,24 +227,26 @@ bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 }
 
 // ---- version 6 writer ----
-void YRyxWriterRyx6::PrepareScene(YRyxScene&)
+void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene&)
 {
 }
-bool YRyxWriterRyx6::WriteObjectDefinition(YRyxScene&)
+void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
 {
-    return true;
 }
-bool YRyxWriterRyx6::WriteObjectProperties(YRyxScene&)
+void YRyxWriterRyx6::WriteYRyxDeformers(YRyxScene&)
 {
-    return true;
 }
-bool YRyxWriterRyx6::WriteObjectRelations(YRyxScene&)
+void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 {
-    return true;
 }
-bool YRyxWriterRyx6::WriteObjectConnections(YRyxScene&)
+void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
 {
-    return true;
+}
+void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene&)
+{
+}
+void YRyxWriterRyx6::WriteYRyxCharacters(YRyxScene&)
+{
 }
 bool YRyxWriterRyx6::WriteAnimation(YRyxScene&)
 {
@@ -175,9 +255,6 @@ bool YRyxWriterRyx6::WriteAnimation(YRyxScene&)
 bool YRyxWriterRyx6::WriteVersion5Settings(YRyxScene&)
 {
     return true;
-}
-void YRyxWriterRyx6::RestoreScene(YRyxScene&)
-{
 }
 
 } // namespace ryxsdk_600

@@ -228,14 +228,16 @@ bool YRyxReaderRyx::ChooseFile(IRyxObject* given)
         m_error.SetLastErrorID(eFileNotOpened);
         return false;
     }
-    if (given != nullptr) given->SetAsideObjectRegistry();
+    // The names a call registers live as long as the call: every object it registered is the
+    // scene's, which the next call clears.
+    m_file->SetAsideObjectRegistry();
     return true;
 }
 
 void YRyxReaderRyx::ReleaseFile(IRyxObject* given)
 {
     m_file = m_ownFile;
-    if (given != nullptr) given->RestoreObjectRegistry();
+    if (IRyxObject* chosen = given != nullptr ? given : m_ownFile) chosen->RestoreObjectRegistry();
 }
 
 bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* given)
@@ -318,7 +320,11 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
         else
             YRyxReadFieldBlock(*m_file, "Version5", [&] { ReadGlobalSettings(scene); });
     }
-    if (version6) ReadConnectionSection(scene);
+    if (version6)
+    {
+        ReadConnectionSection(scene);
+        DestroyModelsOutsideTheScene(scene);
+    }
     if (options.GetOption(YStreamOptionsRyx::eAnimation) && options.mTakeInfo.GetCount() > 0 && !ReadAnimation(scene))
         return false;
     if (version6) PostPass(scene);

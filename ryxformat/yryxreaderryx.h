@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -19,8 +20,26 @@ namespace ryxsdk_600
 
 class IRyxObject;
 class YRyxImporter;
+class YRyxCamera;
+class YRyxCameraSwitcher;
+class YRyxCharacter;
+class YRyxCharacterPose;
+class YRyxDeformer;
+class YRyxGenericNode;
+class YRyxLight;
+class YRyxMarker;
+class YRyxMaterial;
+class YRyxMesh;
 class YRyxNode;
+class YRyxNull;
+class YRyxNurb;
+class YRyxPatch;
+class YRyxPose;
 class YRyxScene;
+class YRyxSkeleton;
+class YRyxTakeNodeContainer;
+class YRyxTexture;
+class YRyxVideo;
 class YRyxSceneInfo;
 class YRyxThumbnail;
 class YStreamOptionsRyx;
@@ -137,6 +156,48 @@ protected:
     void PostPass(YRyxScene& scene);
     void ReorderCameraSwitcherIndices(YRyxScene& scene);
 
+    // --- version 6 objects ---
+    // One object of the "Objects" block, its block entered: made, read and registered by type.
+    void ReadObject(YRyxScene& scene, const YString& type, const YString& subtype, const YString& name);
+    // Each property of the object's handler that the object does not have yet becomes one of its
+    // user properties.
+    void PublishYRyxProperties(YRyxTakeNodeContainer& object);
+
+    // --- "Model" blocks: each reads the current block into a node made under the Model's name ---
+    bool ReadYRyxNode(YRyxNode& node);
+    bool ReadYRyxGenericNode(YRyxGenericNode& genericNode);
+    void ReadYRyxNodeShading(YRyxNode& node);
+    void ReadYRyxNodeCullingType(YRyxNode& node);
+    void ReadYRyxNodeTarget(YRyxNode& node);
+    void ReadYRyxNodeChildrenName(YRyxNode& node);
+    void ReadYRyxNodeAttribute(YRyxNode& node);
+    void ReadYRyxNodeLimits(YRyxNode& node);
+    void ReadYRyxNodePivots(YRyxNode& node);
+    void ReadYRyxNodeProperties(YRyxNode& node);
+    void ReadYRyxNodeAnimationSettings(YRyxNode& node);
+    void ReadYRyxNodeDefaultAttributes(YRyxNode& node);
+    void ReadUserProperties(YRyxNode& node);
+    void UpdatePropertiesDefaultValues(YRyxNode& node);
+
+    // --- attribute and object bodies, read by the parts that build them (each true) ---
+    bool ReadYRyxNull(YRyxNull& null);
+    bool ReadYRyxMarker(YRyxMarker& marker);
+    bool ReadYRyxSkeleton(YRyxSkeleton& skeleton);
+    bool ReadYRyxMesh(YRyxMesh& mesh);
+    bool ReadYRyxNurb(YRyxNurb& nurb);
+    bool ReadYRyxPatch(YRyxPatch& patch);
+    bool ReadYRyxLight(YRyxLight& light);
+    bool ReadYRyxCamera(YRyxCamera& camera);
+    bool ReadYRyxCameraSwitcher(YRyxCameraSwitcher& switcher);
+    bool ReadYRyxMaterial(YRyxMaterial& material);
+    bool ReadYRyxTexture(YRyxTexture& texture);
+    bool ReadYRyxVideo(YRyxVideo& video);
+    bool ReadYRyxDeformer(YRyxDeformer& deformer);
+    // False until poses and character poses are read: a pose that was not read is not kept.
+    bool ReadYRyxPose(YRyxPose& pose);
+    bool ReadYRyxCharacterPose(YRyxCharacterPose& pose);
+    bool ReadYRyxCharacter(YRyxCharacter& character);
+
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or
     // the own one).
@@ -154,8 +215,8 @@ protected:
     std::vector<std::string> m_objectTypes;
 
 private:
-    // Makes the file object the call's own (a given one with its name registry set aside, or the
-    // reader's own); false, with id 3, when there is none.
+    // Makes the file object the call's own (a given one, or the reader's own) with its name registry
+    // set aside for the call; false, with id 3, when there is none.
     bool ChooseFile(IRyxObject* given);
     // Puts the reader's own file object back, and a given one's registry.
     void ReleaseFile(IRyxObject* given);
@@ -166,6 +227,16 @@ private:
     void ReplaceSceneInfo(YStreamOptionsRyx& options, YRyxSceneInfo* sceneInfo);
     // The steps of the document, run by Read after the checks.
     bool ReadDocument(YRyxScene& scene);
+    // Nodes about to be destroyed leave the file's name registry and the four name sets. The sets
+    // only compare the pointers they hold, so they may also be cleaned after the destruction,
+    // once for many nodes (each pass costs the sets' size).
+    void ForgetNodes(const std::vector<YRyxNode*>& nodes);
+    void UnregisterNodes(const std::vector<YRyxNode*>& nodes);
+    void RemoveFromNameSets(const std::unordered_set<uintptr_t>& nodes);
+    // Version 6, after "Connections": the models the scene does not hold (no parent, neither the
+    // root nor the switcher: the producer cameras once copied, models no connection placed) are
+    // destroyed with their subtrees, so that a read leaves nothing behind in the manager.
+    void DestroyModelsOutsideTheScene(YRyxScene& scene);
 
     bool m_hasRenderResolution = false;
     YString m_renderCamera;

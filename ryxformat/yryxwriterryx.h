@@ -52,6 +52,23 @@ protected:
     bool WriteGlobalLightSettings(YRyxScene& scene);
     bool WriteGlobalCameraAndTimeSettings(YRyxScene& scene);
 
+    // --- the "Model" block of a node ---
+    bool WriteYRyxNode(YRyxNode& node);
+    // "Model" with the node's name, its block opened; closed again by WriteYRyxNodeEnd.
+    void WriteYRyxNodeBegin(YRyxNode& node);
+    void WriteYRyxNodeEnd();
+    void WriteYRyxNodeParameters(YRyxNode& node);
+    void WriteYRyxNodeVersion();
+    void WriteYRyxNodeLimits(YRyxNode& node);
+    void WriteYRyxNodeTarget(YRyxNode& node);
+    // The animated-property name lists, then one "UserProperty" block per user property.
+    void WriteYRyxNodeAnimatedProperties(YRyxNode& node);
+    // "AnimatedProperty" and "Animated" (nothing until they are built).
+    void WriteYRyxNodeAnimatedPropertyNames(YRyxNode& node);
+    // The top-level channels of the default take, default values only.
+    void WriteYRyxNodeDefaultAttributes(YRyxNode& node);
+    void WriteYRyxNodeChildrenList(YRyxNode& node);
+
     int m_mediaCount = 0;
 };
 

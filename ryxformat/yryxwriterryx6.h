@@ -3,10 +3,17 @@
 // in their version 5 form.
 #pragma once
 
+#include <functional>
+
+#include "foundation/ystringa.h"
 #include "ryxformat/yryxwriterryxbase.h"
 
 namespace ryxsdk_600
 {
+
+class YPlug;
+class YRyxNode;
+class YRyxObject;
 
 class YRyxWriterRyx6 : public YRyxWriterRyxBase
 {
@@ -29,6 +36,40 @@ protected:
     bool WriteVersion5Settings(YRyxScene& scene);
     // Removes what PrepareScene made for the write, whether or not a step failed.
     void RestoreScene(YRyxScene& scene);
+
+    // The four comment lines before a section (ASCII files only).
+    void WriteSectionBanner(const char* title);
+    // The nodes below the root, each before its children, then the seven producer camera nodes
+    // and the camera-switcher node.
+    void ForEachModel(YRyxScene& scene, const std::function<void(YRyxNode&)>& visit);
+    // An object record with an empty block, as "Relations" lists it.
+    void WriteRelation(const char* type, const char* name, const char* subtype);
+
+    // --- the "Model" object of a node ---
+    bool WriteYRyxNode(YRyxNode& node);
+    // "Model" with the node's name and type name, its block opened; closed by WriteYRyxNodeEnd.
+    void WriteYRyxNodeBegin(YRyxNode& node);
+    void WriteYRyxNodeEnd();
+    void WriteYRyxNodeParameters(YRyxNode& node);
+    void WriteYRyxNodeVersion();
+    // "GenericNode" objects, in the scene's order.
+    void WriteYRyxGenericNodes(YRyxScene& scene);
+
+    // --- the objects their parts write (each nothing until then) ---
+    void WriteYRyxPoses(YRyxScene& scene);
+    void WriteYRyxMaterials(YRyxScene& scene);
+    void WriteYRyxDeformers(YRyxScene& scene);
+    void WriteYRyxVideos(YRyxScene& scene);
+    void WriteYRyxTextures(YRyxScene& scene);
+    void WriteYRyxControlSetPlugs(YRyxScene& scene);
+    void WriteYRyxCharacters(YRyxScene& scene);
+
+    // --- "Connections" ---
+    // The records of the object and, while walking, of the objects that are its handler's
+    // sources, each before the next; root is written as "Model::Scene".
+    void WriteConnectionsFrom(YRyxObject& start, bool walk, YRyxNode* root);
+    // "OO" or "OP" for a link whose source is an object's handler; nothing for other links.
+    void WriteFieldConnection(YPlug* source, YPlug* destination, YRyxNode* root);
 };
 
 } // namespace ryxsdk_600

@@ -16,6 +16,8 @@ namespace ryxsdk_600
 
 class IRyxObject;
 class YRyxExporter;
+class YRyxNode;
+class YRyxNull;
 class YRyxSceneInfo;
 class YRyxThumbnail;
 class YStreamOptionsRyx;
@@ -79,6 +81,31 @@ protected:
     void ReportProgress(const char* text, const char* detail = nullptr);
     // A line of the message the caller reads after the write.
     void AddRemark(const char* text);
+    bool IsVersion5() const { return m_version5; }
+
+    // --- the pieces of a "Model" block both versions write alike ---
+    // "MultiLayer" and "MultiTake".
+    void WriteYRyxNodeAnimationSettings(YRyxNode& node);
+    // "Hidden" for a hidden node, "Shading" for modes 1 to 5.
+    void WriteYRyxNodeShading(YRyxNode& node);
+    void WriteYRyxNodeCullingType(YRyxNode& node);
+    // The attribute's record, chosen by its kind, the version and the node-attributes option.
+    void WriteYRyxNodeAttribute(YRyxNode& node);
+    // "Properties60" after pivot set 0 and the limits were copied into the properties; nothing
+    // while the file object is marked as older than version 6.
+    void WriteYRyxNodeProperties(YRyxNode& node);
+    // The null record; without a null, that of a node without attribute.
+    void WriteYRyxNull(YRyxNull* null);
+    // The attribute records their parts write (each nothing until then).
+    void WriteYRyxMarker(YRyxNode& node);
+    void WriteYRyxSkeleton(YRyxNode& node);
+    void WriteYRyxMesh(YRyxNode& node);
+    void WriteYRyxNurb(YRyxNode& node);
+    void WriteYRyxPatch(YRyxNode& node);
+    void WriteYRyxCamera(YRyxNode& node);
+    void WriteYRyxCameraSwitcher(YRyxNode& node);
+    void WriteYRyxLight(YRyxNode& node);
+    void WriteYRyxOpticalReference(YRyxNode& node);
 
     YRyxExporter& m_exporter;
     // The writer's own file object, and the one the write under way works through.

@@ -332,6 +332,12 @@ void YRyxNode::UpdatePivotsAndLimitsFromProperties()
         source.mGlobalMatrixValid = false;
         properties->GetPivot(eDestinationSet).Reset();
     }
+    else
+    {
+        // The limit-only flag is no pivot information, but set 0 keeps it all the same: the
+        // properties are written back from the set, and the flag would be lost.
+        properties->GetPivot(eSourceSet).mRotationSpaceForLimitOnly = properties->RotationSpaceForLimitOnly.Value();
+    }
 
     if (!m_limits) return;
     bool differs = false;

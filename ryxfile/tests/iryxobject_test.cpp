@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "foundation/ystringlist.h"
 #include "foundation/ytemporaryfilemanager.h"
@@ -800,6 +801,42 @@ TEST_F(RyxObjectTest, PersistAndCleanupLists)
     second->Destroy(0);
     file->DoCleanupCallback();
     EXPECT_EQ(first->stages, std::vector<int>{IRyxObject::kCleanupStage});
+    file->Destroy(0);
+}
+
+// Objects unregistered together: every entry of each goes (its names and labels), the entries of
+// others under the same names stay, whatever their order among the equal names.
+TEST_F(RyxObjectTest, ObjectsUnregisteredTogether)
+{
+    IRyxObject* file = YRyxObjectCreate();
+    std::vector<Owner*> owners;
+    for (int i = 0; i < 6; ++i)
+    {
+        owners.push_back(Make("Twin"));
+        file->ObjectRegister("Model::Twin", owners.back());
+    }
+    Owner* alone = Make("Alone");
+    file->ObjectRegister("Model::Alone", alone);
+    file->ObjectRegister("Plain", owners[0]);
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), 10) << "six names, a label of the first, two of Alone, Plain";
+    file->ObjectUnregister(std::vector<IYObject*>{owners[0], owners[2], owners[5], alone, owners[2]});
+    EXPECT_EQ(file->ObjectGetRegisteredCount(), 3);
+    EXPECT_EQ(file->ObjectFetch("Plain"), nullptr);
+    EXPECT_EQ(file->ObjectFetch("Model::Alone"), nullptr);
+    EXPECT_EQ(file->ObjectFetch("Alone"), nullptr);
+    EXPECT_EQ(file->ObjectFetch("Twin"), nullptr) << "the label belonged to the first";
+    // The three left come out one by one, each once.
+    std::vector<IYObject*> left;
+    while (IYObject* found = file->ObjectFetch("Model::Twin"))
+    {
+        left.push_back(found);
+        file->ObjectNameUnregister("Model::Twin");
+    }
+    std::sort(left.begin(), left.end());
+    std::vector<IYObject*> expected{owners[1], owners[3], owners[4]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    file->ObjectUnregister(std::vector<IYObject*>{}); // nothing to do
     file->Destroy(0);
 }
 

@@ -3,8 +3,10 @@
 // password): success or a clean error, never a crash, a hang or an unbounded allocation. Each kind
 // of content adds documents.
 #include "ryxformat/tests/ryxformattest.h"
+#include "ryxformat/yryxsummary.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,34 +33,75 @@ protected:
         return ryxtest::ReadBytes(Path("good.ryx"));
     }
 
-    // The bytes from `from` on damaged and cut, each copy read with the password.
-    void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed)
+    // The bytes from `from` on (up to `to`) damaged and cut, each copy read with the password.
+    void Sweep(const Bytes& good, size_t from, const std::string& alphabet, uint32_t seed,
+               size_t to = std::string::npos)
     {
         YRyxScene* scene = manager->CreateYRyxScene();
         YRyxImporter* importer = manager->CreateYRyxImporter();
         MemoryReader reader(*manager, *importer);
-        DamageSweepFrom(good, from, seed, alphabet,
-                        [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); });
+        DamageSweepFrom(
+            good, from, seed, alphabet,
+            [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "pw", label); }, to);
         reader.FileClose();
         manager->DestroyYRyxImporter(importer);
         manager->DestroyYRyxScene(scene, true);
     }
 };
 
-// The "Summary" of a binary file: from its field to the end of the file.
+// The "Summary" of a binary file: from its field to the end of the file. Written by the version 5
+// exporter: both versions' writers write it alike (scene information apart, which this scene has
+// none of), and the small version 5 document in front of it keeps each copy's read cheap, where
+// the version 6 one holds the producer cameras.
 TEST_F(RyxDamageTest, BinarySummary)
 {
-    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    const Bytes binary = Exported(YRyxExporter::eRyx5Binary);
     Sweep(binary, ryxtest::Find(binary, "Summary") - 13, ryxtest::kBinaryDamage, 61);
 }
 
 // The same "Summary" enciphered ends the enciphered file: its takes and the file's end, through
-// the cipher layer.
+// the cipher layer. The file holds only the password in its main section, in front of the Summary
+// the exporter writes for the scene of `Exported`.
 TEST_F(RyxDamageTest, EncipheredSummary)
 {
-    const Bytes binary = Exported(YRyxExporter::eRyxBinary);
+    auto write = [&](bool enciphered)
+    {
+        YRyxTakeInfo take;
+        take.mName = "W";
+        YRyxSummary summary;
+        summary.passwordProtection = 1;
+        summary.takes.push_back(&take);
+        IRyxObject& file = *YRyxObjectCreate();
+        file.SetCreationTimeFields(ryxtest::FixedTime());
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 6000;
+        EXPECT_TRUE(file.ProjectCreateDirect(Path("summary.ryx").c_str(), true, enciphered, &info));
+        EXPECT_TRUE(file.WritePassword("pw"));
+        file.ProjectCloseSection();
+        EXPECT_TRUE(file.ProjectCreateExtensionSection(false));
+        YRyxWriteSummary(file, summary, true);
+        file.ProjectCloseSection();
+        EXPECT_TRUE(file.ProjectClose()) << file.GetLastErrorString();
+        file.Destroy(0);
+        return ryxtest::ReadBytes(Path("summary.ryx"));
+    };
+    const Bytes binary = write(false);
     const size_t tail = binary.size() - (ryxtest::Find(binary, "Takes") - 13);
-    const Bytes enciphered = Exported(YRyxExporter::eRyxEncrypted);
+    const Bytes enciphered = write(true);
+    ASSERT_GT(enciphered.size(), tail);
+    {
+        // The intact file gives its take.
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        Bytes copy = enciphered;
+        ASSERT_TRUE(reader.OpenCopy(copy));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(reader.GetReadOptions(true));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->mTakeInfo.GetCount(), 1);
+        reader.Release(options);
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+    }
     Sweep(enciphered, enciphered.size() - tail, ryxtest::kBinaryDamage, 62);
 }
 
@@ -89,6 +132,88 @@ TEST_F(RyxDamageTest, AsciiMainSection)
         std::ofstream(std::string(RYX_SCENE_CORPUS) + "/options_ascii_main_section", std::ios::binary)
             .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
     }
+}
+
+// The hand-made version 6 documents the reader must take apart soundly, from "Definitions" on:
+// damaged type lists, objects and connections.
+TEST_F(RyxDamageTest, Version6Documents)
+{
+    uint32_t seed = 64;
+    for (const RyxBadDocument& document : RyxBadDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        const Bytes ascii = ryxtest::WriteRyx(Path("bad.ryx"), false, 6000,
+                                              [&](YRyx& file) { ryxtest::WriteDocument(file, document.main); });
+        Sweep(ascii, ryxtest::Find(ascii, "Definitions"), ryxtest::kAsciiDamage, seed++);
+    }
+}
+
+// The connections the writer makes for a hierarchy with a target, in a binary document that holds
+// only the two models in front of them (the writer's own document also holds the producer cameras,
+// which every copy would read): the records of the "Connections" block, up to the end its header
+// gives (what follows is the file container's).
+TEST_F(RyxDamageTest, BinaryConnections)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    YRyxNode* parent = AddNode(*manager, scene->GetRootNode(), "parent");
+    YRyxNode* child = AddNode(*manager, parent, "child");
+    parent->SetTarget(child);
+    EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyxAscii, Path("good.ryx"), ""));
+    manager->DestroyYRyxScene(scene, true);
+    const Bytes written = ryxtest::ReadBytes(Path("good.ryx"));
+    // Each "Connect" line of the writer's file: its quoted values.
+    std::vector<RyxField> connects;
+    std::istringstream lines(std::string(written.begin(), written.end()));
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find("Connect:");
+        if (at == std::string::npos) continue;
+        std::vector<ryxtest::RyxValue> values;
+        for (size_t open = line.find('"', at); open != std::string::npos;)
+        {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos) break;
+            values.push_back(Text('S', line.substr(open + 1, close - open - 1)));
+            open = line.find('"', close + 1);
+        }
+        connects.emplace_back("Connect", values);
+    }
+    ASSERT_EQ(connects.size(), 3u) << "two links to parents, the target's link";
+    const Bytes binary = ryxtest::WriteRyx(
+        Path("connections.ryx"), true, 6000,
+        [&](YRyx& file)
+        {
+            ryxtest::WriteDocument(file, Doc6({"Model"}, {Doc6Model("parent"), Doc6Model("child")}, connects));
+            EXPECT_TRUE(file.WritePassword("pw"));
+        });
+    const size_t header = ryxtest::Find(binary, "Connections") - 13;
+    ASSERT_LE(header + 4, binary.size());
+    // A record header begins with its end's offset, big-endian.
+    size_t end = 0;
+    for (size_t i = 0; i < 4; ++i)
+        end = end << 8 | binary[header + i];
+    ASSERT_GT(end, header);
+    ASSERT_LE(end, binary.size());
+    {
+        // The intact document links them as the writer's scene had them.
+        YRyxScene* read = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        Bytes copy = binary;
+        ASSERT_TRUE(reader.OpenCopy(copy));
+        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+        options->mPassword = "pw";
+        EXPECT_TRUE(reader.Read(*read, options));
+        reader.Release(options);
+        YRyxNode* readParent = read->GetRootNode()->GetChildCount() == 1 ? read->GetRootNode()->GetChild(0) : nullptr;
+        ASSERT_NE(readParent, nullptr);
+        ASSERT_EQ(readParent->GetChildCount(), 1);
+        EXPECT_EQ(readParent->GetTarget(), readParent->GetChild(0));
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(read, true);
+    }
+    Sweep(binary, header, ryxtest::kBinaryDamage, 70, end);
 }
 
 } // namespace

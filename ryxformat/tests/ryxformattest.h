@@ -13,8 +13,12 @@
 #include "ryxfile/yryx.h"
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "objectmodel/yryxuserproperty.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxnull.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsdkmanager.h"
@@ -23,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -188,6 +195,8 @@ struct RyxSceneCase
     std::string password;
     std::function<void(YRyxSdkManager&, YRyxScene&)> build;
     std::function<void(const YRyxScene& built, const YRyxScene& read, const RyxEncoding&)> check;
+    // Left out of the version 5 encodings, whose documents carry no nodes yet.
+    bool version6Only = false;
 };
 
 // The scene information travels in the "Summary", which only binary files carry.
@@ -196,6 +205,307 @@ inline void CheckSceneInfoInBinary(const YRyxScene& built, const YRyxScene& read
     if (!encoding.binary) return;
     ASSERT_NE(read.GetSceneInfo(), nullptr) << encoding.name;
     ExpectSameSceneInfo(*built.GetSceneInfo(), *read.GetSceneInfo(), true, encoding.name);
+}
+
+
+// ---- scenes of nodes ----
+
+// A null node made under the parent. (A node without attribute is written as a null and reads
+// back as one.)
+inline YRyxNode* AddNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    node->SetNodeAttribute(manager.CreateYRyxNull());
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    return node;
+}
+
+// The text as an ASCII file stores it: a double quote becomes a single one, a line feed or a
+// carriage return a blank.
+inline std::string AsciiForm(std::string text)
+{
+    for (char& c : text)
+        c = c == '"' ? '\'' : c == '\n' || c == '\r' ? ' ' : c;
+    return text;
+}
+
+// The nodes below the root, each before its children, one line each: depth, name, type name,
+// display values (visibility, shading, culling, multi-layer, multi-take) and the default transform.
+inline std::vector<std::string> Outline(const YRyxScene& scene)
+{
+    std::vector<std::string> lines;
+    std::vector<std::pair<YRyxNode*, int>> pending;
+    YRyxNode* root = scene.GetRootNode();
+    for (int i = root->GetChildCount() - 1; i >= 0; --i)
+        pending.push_back({root->GetChild(i), 1});
+    while (!pending.empty())
+    {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        YRyxVector4 t, r, s;
+        node->GetDefaultT(t);
+        node->GetDefaultR(r);
+        node->GetDefaultS(s);
+        std::ostringstream line;
+        line << depth << " " << node->GetName() << " " << node->GetTypeName().ToChars() << " v"
+             << node->GetVisibility() << " s" << node->GetShadingMode() << " c" << node->mCullingType << " l"
+             << node->GetMultiLayer() << " t" << node->GetMultiTakeMode() << " T" << t[0] << "," << t[1] << ","
+             << t[2] << " R" << r[0] << "," << r[1] << "," << r[2] << " S" << s[0] << "," << s[1] << "," << s[2];
+        lines.push_back(line.str());
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back({node->GetChild(i), depth + 1});
+    }
+    return lines;
+}
+
+// The limits of a node as the version 5 "Limits" block sees them; with manualOnly, the values of
+// automatic channels (which that block does not carry) are left out.
+inline std::string LimitsText(YRyxNode* node, bool manualOnly = false)
+{
+    YRyxLimitsUtilities limits(node->GetLimits());
+    std::ostringstream text;
+    for (int c = 0; c < 3; ++c)
+    {
+        const auto type = YRyxLimitsUtilities::ELimitType(c);
+        text << "TRS"[c] << " a" << limits.GetAuto(type) << " e" << limits.GetEnable(type);
+        if (manualOnly && limits.GetAuto(type))
+        {
+            text << "; ";
+            continue;
+        }
+        for (const YRyxVector4& v : {limits.GetDefault(type), limits.GetMin(type), limits.GetMax(type)})
+            text << " " << v[0] << "," << v[1] << "," << v[2];
+        text << "; ";
+    }
+    return text.str();
+}
+
+// A user property's name, type, label (when asked), limits and default value.
+inline std::string UserPropertyText(YRyxUserProperty* property, bool label)
+{
+    std::ostringstream text;
+    text << property->GetName().ToChars() << " " << YRyxUserProperty::GetPropertyTypeName(property->GetPropertyType());
+    if (label) text << " '" << property->GetLabel(false).ToChars() << "'";
+    text << " " << property->GetMinLimit() << " " << property->GetMaxLimit() << " ";
+    double a = 0, b = 0, c = 0;
+    switch (property->GetPropertyType())
+    {
+    case YRyxUserProperty::eBool:
+    {
+        bool value = false;
+        property->GetDefaultValue(value);
+        text << value;
+        break;
+    }
+    case YRyxUserProperty::eInteger:
+    {
+        int value = 0;
+        property->GetDefaultValue(value);
+        text << value;
+        break;
+    }
+    case YRyxUserProperty::eReal:
+        property->GetDefaultValue(a);
+        text << a;
+        break;
+    default:
+        property->GetDefaultValue(a, b, c);
+        text << a << "," << b << "," << c;
+        break;
+    }
+    return text.str();
+}
+
+// The user properties of a node that carry the user flag. Version 6 property lists carry no
+// labels.
+inline std::vector<std::string> UserProperties(YRyxTakeNodeContainer* object, bool labels = false)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < object->GetPropertyCount(); ++i)
+        if (YRyxUserProperty* property = object->GetProperty(i); property->GetFlag(YRyxUserProperty::eUser))
+            texts.push_back(UserPropertyText(property, labels));
+    return texts;
+}
+
+// Adds a user property of the type with a default value and limits.
+inline YRyxUserProperty* AddUserProperty(YRyxSdkManager& manager, YRyxTakeNodeContainer* object, const char* name,
+                                         const char* type, const char* label)
+{
+    YRyxUserProperty* property = manager.CreateYRyxUserProperty(name, type, label);
+    EXPECT_NE(property, nullptr) << name;
+    property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+    object->AddProperty(property);
+    return property;
+}
+
+// Version 5 documents carry no nodes until their writer writes them: the scene read from them is
+// checked only for what the version 6 document carries.
+inline bool CarriesNodes(const RyxEncoding& encoding)
+{
+    return !encoding.version5;
+}
+
+inline void CheckOutline(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    if (!CarriesNodes(encoding)) return;
+    std::vector<std::string> expected = Outline(built);
+    if (!encoding.binary)
+        for (std::string& line : expected)
+            line = AsciiForm(line);
+    EXPECT_EQ(expected, Outline(read)) << encoding.name;
+}
+
+// Adds the scenes of nodes to the table.
+inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
+{
+    // Many children of the root with names made of the format's awkward bytes, and a few of
+    // them with children of their own.
+    table.push_back({"hierarchy_wide", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         int n = 0;
+                         for (const char* text : kAwkwardTexts)
+                         {
+                             YRyxNode* node = AddNode(manager, scene.GetRootNode(), std::string(text) + std::to_string(n++));
+                             if (n % 3 == 0) AddNode(manager, node, "child of " + std::to_string(n));
+                         }
+                         for (int i = 0; i < 40; ++i)
+                             AddNode(manager, scene.GetRootNode(), "wide" + std::to_string(i));
+                         AddNode(manager, scene.GetRootNode(), LongLine());
+                     },
+                     CheckOutline, true});
+    table.push_back({"hierarchy_deep", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxNode* parent = scene.GetRootNode();
+                         for (int i = 0; i < 60; ++i)
+                             parent = AddNode(manager, parent, "deep" + std::to_string(i));
+                         AddNode(manager, scene.GetRootNode(), "beside");
+                     },
+                     CheckOutline, true});
+    // Display values, take modes, a null, and default transforms (the channels of the default
+    // take).
+    table.push_back({"display_and_transform", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         for (int i = 0; i < 6; ++i)
+                         {
+                             YRyxNode* node = AddNode(manager, scene.GetRootNode(), "n" + std::to_string(i));
+                             node->SetShadingMode(YRyxNode::EShadingMode(i));
+                             node->mCullingType = i % 3;
+                             node->SetVisibility(i % 2 == 0);
+                             node->SetMultiLayer(i % 2 == 1);
+                             node->SetMultiTakeMode(YRyxNode::EMultiTakeMode(i % 2));
+                             node->SetDefaultT(YRyxVector4(i, -1.5 * i, 1e-7, 0));
+                             node->SetDefaultR(YRyxVector4(90.0 * i, 0.25, -180, 0));
+                             node->SetDefaultS(YRyxVector4(1, 2 + i, 0.5, 0));
+                         }
+                         YRyxNode* null = AddNode(manager, scene.GetRootNode(), "null");
+                         null->GetNull()->SetSize(2.5);
+                     },
+                     CheckOutline, true});
+    // Every combination of manual translation, rotation and scaling limits, and manual ones left
+    // disabled.
+    table.push_back({"limits", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         for (int mask = 0; mask < 9; ++mask)
+                         {
+                             YRyxNode* node = AddNode(manager, scene.GetRootNode(), "limits" + std::to_string(mask));
+                             YRyxLimitsUtilities limits(node->GetLimits());
+                             for (int c = 0; c < 3; ++c)
+                             {
+                                 const auto type = YRyxLimitsUtilities::ELimitType(c);
+                                 const bool manual = mask == 8 || (mask >> c & 1) != 0;
+                                 limits.SetAuto(type, !manual);
+                                 if (!manual) continue;
+                                 // A manual rotation makes the rotation space serve the limits
+                                 // only, a flag the properties give back with pivot values only.
+                                 if (c == 1) node->SetRotationOrder(YRyxNode::eSourceSet, eEulerZYX);
+                                 limits.SetEnable(type, mask != 8);
+                                 limits.SetMin(type, YRyxVector4(-1 - c, -2.5, -mask, 0));
+                                 limits.SetMax(type, YRyxVector4(1 + c, 2.5, mask + 0.5, 0));
+                             }
+                         }
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         if (!CarriesNodes(encoding)) return;
+                         ASSERT_EQ(read.GetRootNode()->GetChildCount(), 9) << encoding.name;
+                         for (int i = 0; i < 9; ++i)
+                             EXPECT_EQ(LimitsText(built.GetRootNode()->GetChild(i)),
+                                       LimitsText(read.GetRootNode()->GetChild(i)))
+                                 << encoding.name << " limits" << i;
+                     },
+                     true});
+    // A look-at target with an up-vector node, an up-vector node alone, a target outside the
+    // looking node's branch.
+    table.push_back({"targets", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxNode* root = scene.GetRootNode();
+                         YRyxNode* looking = AddNode(manager, root, "looking");
+                         YRyxNode* target = AddNode(manager, root, "target");
+                         YRyxNode* up = AddNode(manager, target, "up");
+                         YRyxNode* upOnly = AddNode(manager, root, "up only");
+                         looking->SetTarget(target);
+                         looking->SetTargetUp(up);
+                         upOnly->SetTargetUp(looking);
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         CheckOutline(built, read, encoding);
+                         if (!CarriesNodes(encoding)) return;
+                         YRyxNode* root = read.GetRootNode();
+                         YRyxNode* looking = root->FindChild("looking");
+                         YRyxNode* upOnly = root->FindChild("up only");
+                         ASSERT_NE(looking, nullptr) << encoding.name;
+                         ASSERT_NE(upOnly, nullptr) << encoding.name;
+                         EXPECT_EQ(looking->GetTarget(), root->FindChild("target")) << encoding.name;
+                         EXPECT_EQ(looking->GetTargetUp(), root->FindChild("up")) << encoding.name;
+                         EXPECT_EQ(upOnly->GetTarget(), nullptr) << encoding.name;
+                         EXPECT_EQ(upOnly->GetTargetUp(), looking) << encoding.name;
+                     },
+                     true});
+    // User properties of every type, with and without limits and labels, on a node and on a
+    // generic node.
+    table.push_back({"user_properties", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxNode* node = AddNode(manager, scene.GetRootNode(), "props");
+                         AddUserProperty(manager, node, "flag", "Bool", "A flag")->SetDefaultValue(true);
+                         YRyxUserProperty* real = AddUserProperty(manager, node, "gain", "Real", "");
+                         real->SetDefaultValue(0.125);
+                         real->SetLimits(-2.0, 8.0);
+                         AddUserProperty(manager, node, "count", "Integer", "{count}")->SetDefaultValue(-7);
+                         AddUserProperty(manager, node, "tint", "Color", "\"tint\"")
+                             ->SetDefaultValue(YRyxColor(0.25, 0.5, 1.0, 1.0));
+                         AddUserProperty(manager, node, "aim", "Vector", "; aim")->SetDefaultValue(1.0, -2.0, 3.5);
+                         YRyxGenericNode* generic = manager.CreateYRyxGenericNode("generic");
+                         EXPECT_TRUE(scene.AddGenericNode(generic));
+                         AddUserProperty(manager, generic, "weight", "Real", "Weight")->SetDefaultValue(0.75);
+                         EXPECT_TRUE(scene.AddGenericNode(manager.CreateYRyxGenericNode("  second, generic  ")));
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         if (!CarriesNodes(encoding)) return;
+                         YRyxNode* node = read.GetRootNode()->FindChild("props");
+                         ASSERT_NE(node, nullptr) << encoding.name;
+                         EXPECT_EQ(UserProperties(built.GetRootNode()->FindChild("props")), UserProperties(node))
+                             << encoding.name;
+                         ASSERT_EQ(read.GetGenericNodeCount(), 2) << encoding.name;
+                         auto& builtScene = const_cast<YRyxScene&>(built);
+                         auto& readScene = const_cast<YRyxScene&>(read);
+                         for (int i = 0; i < 2; ++i)
+                         {
+                             EXPECT_STREQ(builtScene.GetGenericNode(i)->GetName(), readScene.GetGenericNode(i)->GetName())
+                                 << encoding.name;
+                             EXPECT_EQ(UserProperties(builtScene.GetGenericNode(i)),
+                                       UserProperties(readScene.GetGenericNode(i)))
+                                 << encoding.name;
+                         }
+                     },
+                     true});
 }
 
 inline std::vector<RyxSceneCase> RyxSceneTable()
@@ -227,7 +537,82 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
                      [](YRyxSdkManager& manager, YRyxScene& scene)
                      { scene.SetSceneInfo(MakeSceneInfo(manager, {"Protected"}, nullptr)); },
                      CheckSceneInfoInBinary});
+    AddNodeScenes(table);
     return table;
+}
+
+
+// ---- hand-made version 6 documents ----
+
+inline ryxtest::RyxField Doc6Object(const std::string& type, const std::string& name, const std::string& subtype,
+                                    std::vector<ryxtest::RyxField> fields = {})
+{
+    using ryxtest::Text;
+    return ryxtest::RyxField(type, {Text('S', name), Text('S', subtype)}, true, std::move(fields));
+}
+
+inline ryxtest::RyxField Doc6Connect(const std::string& kind, const std::string& source, const std::string& destination)
+{
+    using ryxtest::Text;
+    return ryxtest::RyxField("Connect", {Text('S', kind), Text('S', source), Text('S', destination)});
+}
+
+// A main section with "Definitions" listing the types (in that order, repeats kept), "Objects"
+// and "Connections".
+inline std::vector<ryxtest::RyxField> Doc6(const std::vector<std::string>& types,
+                                           std::vector<ryxtest::RyxField> objects,
+                                           std::vector<ryxtest::RyxField> connections)
+{
+    using ryxtest::Int;
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> definitions = {RyxField("Version", {Int('I', 100)})};
+    for (const std::string& type : types)
+        definitions.push_back(RyxField("ObjectType", {Text('S', type)}, true, {RyxField("Count", {Int('I', 1)})}));
+    return {RyxField("Definitions", {}, true, definitions), RyxField("Objects", {}, true, std::move(objects)),
+            RyxField("Connections", {}, true, std::move(connections))};
+}
+
+// A null "Model" object, or one of the type given.
+inline ryxtest::RyxField Doc6Model(const std::string& name, const std::string& type = "Null")
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    return Doc6Object("Model", "Model::" + name, type, {RyxField("Type", {Text('S', type)})});
+}
+
+// Documents a reader must take apart soundly: a connection that would put a node under its own
+// descendant, connections naming a camera switcher the producer pass replaced, an object type
+// this reader does not know, "Model" listed twice. Each is read by its test and by the damage
+// sweep, and seeds the fuzz corpus.
+struct RyxBadDocument
+{
+    std::string name;
+    std::vector<ryxtest::RyxField> main;
+};
+
+inline std::vector<RyxBadDocument> RyxBadDocuments()
+{
+    return {
+        {"_bad_oo_cycle",
+         Doc6({"Model"}, {Doc6Model("A"), Doc6Model("B"), Doc6Model("C")},
+              {Doc6Connect("OO", "Model::A", "Model::Scene"), Doc6Connect("OO", "Model::A", "Model::Scene"),
+               Doc6Connect("OO", "Model::B", "Model::A"), Doc6Connect("OO", "Model::C", "Model::B"),
+               Doc6Connect("OO", "Model::A", "Model::C"), Doc6Connect("OO", "Model::A", "Model::A"),
+               Doc6Connect("OO", "Model::Scene", "Model::B")})},
+        {"_bad_replaced_switcher",
+         Doc6({"Model"},
+              {Doc6Model("Switch 1", "CameraSwitcher"), Doc6Model("Switch 2", "CameraSwitcher"), Doc6Model("Child")},
+              {Doc6Connect("OO", "Model::Switch 1", "Model::Scene"), Doc6Connect("OO", "Model::Child", "Model::Switch 1"),
+               Doc6Connect("OO", "Model::Switch 2", "Model::Scene"),
+               Doc6Connect("OP", "Model::Child", "Model::Switch 1"), Doc6Connect("OO", "Model::Child", "Model::Scene")})},
+        {"_bad_unknown_type",
+         Doc6({"Device", "Model"}, {Doc6Object("Device", "Device::D", "Model", {}), Doc6Model("M")},
+              {Doc6Connect("OO", "Device::D", "Model::Scene"), Doc6Connect("OO", "Model::M", "Model::Scene"),
+               Doc6Connect("PO", "Model::M", "Model::Scene")})},
+        {"_bad_model_twice",
+         Doc6({"Model", "Model"}, {Doc6Model("Once")}, {Doc6Connect("OO", "Model::Once", "Model::Scene")})},
+    };
 }
 
 // Writes the scene through the exporter's row; the exporter's message when it fails.
@@ -349,20 +734,27 @@ inline void ReadDamaged(MemoryReader& reader, YRyxScene& scene, Bytes& copy, con
     reader.Release(options);
 }
 
-// The seeded damage sweep over the bytes from `from` on, where the format's content lies (the
-// header before them is the file container's, swept by its own tests): every damaged or cut copy
-// keeps the bytes before intact.
+// The seeded damage sweep over the bytes from `from` on (up to `to`, when given), where the
+// format's content lies (the header before them is the file container's, swept by its own tests):
+// every damaged copy keeps the other bytes intact, every cut keeps the bytes before it.
 inline void DamageSweepFrom(const Bytes& good, size_t from, uint32_t seed, const std::string& alphabet,
-                            const std::function<void(Bytes&, const std::string&)>& read)
+                            const std::function<void(Bytes&, const std::string&)>& read,
+                            size_t to = std::string::npos)
 {
     ASSERT_LE(from, good.size());
+    to = std::min(to, good.size());
+    ASSERT_LE(from, to);
     const Bytes head(good.begin(), good.begin() + std::ptrdiff_t(from));
-    const Bytes tail(good.begin() + std::ptrdiff_t(from), good.end());
+    const Bytes tail(good.begin() + std::ptrdiff_t(from), good.begin() + std::ptrdiff_t(to));
+    const Bytes rest(good.begin() + std::ptrdiff_t(to), good.end());
     ryxtest::DamageSweep(tail, seed, 3, alphabet,
                          [&](Bytes& damaged, const std::string& label)
                          {
+                             // A damaged window keeps the tail's size; a cut is shorter and ends the copy.
+                             const bool window = damaged.size() == tail.size();
                              Bytes whole = head;
                              whole.insert(whole.end(), damaged.begin(), damaged.end());
+                             if (window) whole.insert(whole.end(), rest.begin(), rest.end());
                              read(whole, label + " after " + std::to_string(from));
                          });
 }

@@ -221,12 +221,14 @@ TEST_F(RyxReaderTest, ReadChecksItsOptionsAndFileAndClearsTheSceneInAnyCase)
     }
     motion->Destroy(0);
 
-    // A read registers the root under "Model::Scene", once however often it reads.
+    // The names a read registers (the root as "Model::Scene", the objects read) name objects of
+    // the scene, which the caller may destroy: none outlives the read.
+    reader.m_ownFile->ObjectRegister("Kept", scene->GetRootNode()->GetPropertyHandler());
     EXPECT_TRUE(reader.Read(*scene, options));
     EXPECT_TRUE(reader.Read(*scene, options));
-    EXPECT_NE(reader.m_ownFile->ObjectFetch("Model::Scene"), nullptr);
-    reader.m_ownFile->ObjectNameUnregister("Model::Scene");
     EXPECT_EQ(reader.m_ownFile->ObjectFetch("Model::Scene"), nullptr);
+    EXPECT_EQ(reader.m_ownFile->ObjectGetRegisteredCount(), 1) << "what was registered before stays";
+    reader.m_ownFile->ObjectNameUnregister("Kept");
 
     // A main section that does not parse fails the read as a corrupted file: its first record
     // ends past the end of the file.

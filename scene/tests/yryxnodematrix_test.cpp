@@ -228,7 +228,8 @@ TEST_F(PivotSets, PivotPropertiesBeyondTheToleranceMakeSetZeroLive)
         // Set 1 is reset only with set 0's refresh.
         EXPECT_EQ(destination, c.live ? YRyxNode::ePivotReference : YRyxNode::ePivotActive);
         EXPECT_EQ(node->GetPreRotation(YRyxNode::eDestinationSet)[0], c.live ? 0.0 : 5.0);
-        EXPECT_EQ(node->GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet), c.live);
+        // The limit-only flag is taken with or without pivot information.
+        EXPECT_TRUE(node->GetUseRotationSpaceForLimitOnly(YRyxNode::eSourceSet));
         if (c.live)
         {
             ERotationOrder order;

@@ -1,0 +1,156 @@
+// The version 6 document with many nodes: scenes of N = 1,000, 10,000 and 100,000 nodes, wide
+// (all under the root), deep (one chain) and with equal names (every node "node", wide), each node
+// with three user properties and the nine default-take channels of its transform, written through
+// the exporter in binary and ASCII and read back through the importer. Reported with the file's
+// bytes per node and the peak resident memory of the operation.
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "ryxformat/ryxformat.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+#include "bench/benchutil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+enum Shape
+{
+    eWide = 0,
+    eDeep = 1,
+    eEqualNames = 2,
+};
+
+const char* const kShapeNames[] = {"wide", "deep", "equal"};
+
+struct NodeScene
+{
+    NodeScene(Shape shape, int nodes)
+    {
+        YRyxFormat_Register();
+        scene = manager.CreateYRyxScene();
+        YRyxNode* parent = scene->GetRootNode();
+        for (int i = 0; i < nodes; ++i)
+        {
+            const std::string name = shape == eEqualNames ? "node" : "node " + std::to_string(i);
+            YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+            node->SetNodeAttribute(manager.CreateYRyxNull());
+            node->SetDefaultT(YRyxVector4(i, 1, 2, 0));
+            node->SetDefaultR(YRyxVector4(0, 90, i % 360, 0));
+            node->SetDefaultS(YRyxVector4(1, 1, 2, 0));
+            const struct
+            {
+                const char* name;
+                const char* type;
+            } properties[] = {{"gain", "Real"}, {"on", "Bool"}, {"aim", "Vector"}};
+            for (const auto& made : properties)
+            {
+                YRyxUserProperty* property = manager.CreateYRyxUserProperty(made.name, made.type, made.name);
+                property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+                node->AddProperty(property);
+            }
+            parent->AddChild(node);
+            if (shape == eDeep) parent = node;
+        }
+        const std::string base = ryxbench::TempFolder("ryxbench") + "/" + kShapeNames[shape] + std::to_string(nodes);
+        paths[0] = base + "_ascii.ryx";
+        paths[1] = base + "_binary.ryx";
+    }
+
+    bool Write(bool binary)
+    {
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        exporter->Initialize(paths[binary].c_str());
+        exporter->SetFileFormat(binary ? YRyxExporter::eRyxBinary : YRyxExporter::eRyxAscii);
+        const bool written = exporter->Export(*scene);
+        manager.DestroyYRyxExporter(exporter);
+        return written;
+    }
+
+    bool Read(bool binary)
+    {
+        YRyxSdkManager reading;
+        YRyxScene* read = reading.CreateYRyxScene();
+        YRyxImporter* importer = reading.CreateYRyxImporter();
+        const bool done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
+        reading.DestroyYRyxImporter(importer);
+        return done;
+    }
+
+    YRyxSdkManager manager;
+    YRyxScene* scene = nullptr;
+    std::string paths[2];
+};
+
+// One scene at a time: the largest take much memory.
+NodeScene& SceneOf(Shape shape, int nodes)
+{
+    static std::unique_ptr<NodeScene> made;
+    static Shape madeShape = eWide;
+    static int madeNodes = 0;
+    if (made == nullptr || madeShape != shape || madeNodes != nodes)
+    {
+        made.reset();
+        made = std::make_unique<NodeScene>(shape, nodes);
+        madeShape = shape;
+        madeNodes = nodes;
+    }
+    return *made;
+}
+
+void Report(benchmark::State& state, const NodeScene& made, bool binary, int nodes)
+{
+    state.counters["bytes/node"] = double(std::filesystem::file_size(made.paths[binary])) / nodes;
+    state.counters["peak MB"] = ryxbench::PeakMemoryMB();
+    state.SetItemsProcessed(int64_t(state.iterations()) * nodes);
+}
+
+void BM_Document6Write(benchmark::State& state)
+{
+    const Shape shape = Shape(state.range(0));
+    const int nodes = int(state.range(1));
+    const bool binary = state.range(2) != 0;
+    state.SetLabel(std::string(kShapeNames[shape]) + (binary ? " binary" : " ascii"));
+    NodeScene& made = SceneOf(shape, nodes);
+    ryxbench::ResetPeakMemory();
+    for (auto _ : state)
+        if (!made.Write(binary)) state.SkipWithError("not written");
+    Report(state, made, binary, nodes);
+}
+
+void BM_Document6Read(benchmark::State& state)
+{
+    const Shape shape = Shape(state.range(0));
+    const int nodes = int(state.range(1));
+    const bool binary = state.range(2) != 0;
+    state.SetLabel(std::string(kShapeNames[shape]) + (binary ? " binary" : " ascii"));
+    NodeScene& made = SceneOf(shape, nodes);
+    if (!made.Write(binary)) state.SkipWithError("not written");
+    ryxbench::ResetPeakMemory();
+    for (auto _ : state)
+        if (!made.Read(binary)) state.SkipWithError("not read");
+    Report(state, made, binary, nodes);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (int shape : {eWide, eDeep, eEqualNames})
+        for (int nodes : {1000, 10000, 100000})
+            for (int binary : {1, 0})
+                benchmark->Args({shape, nodes, binary});
+}
+
+BENCHMARK(BM_Document6Write)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Document6Read)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,254 @@
+// The version 6 document: the sections the writer puts out (definitions by option, banners,
+// connections under "Model::Scene"), the reader's type list and object dispatch, connections
+// without duplicates or cycles, switchers the producer pass replaces, the password of a
+// protected document, and the fields of a Model object as the reader takes them.
+#include "ryxformat/tests/ryxformattest.h"
+
+#include <fstream>
+#include <map>
+
+#include "scene/yryxcameraswitcher.h"
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::Int;
+using ryxtest::RyxField;
+using ryxtest::Text;
+
+class RyxDocument6Test : public RyxFrameTest
+{
+protected:
+    // Reads the ASCII version 6 document with that main section into the scene; the reader's
+    // result.
+    bool ReadDocument6(const std::vector<RyxField>& main, const std::string& password = "")
+    {
+        ryxtest::WriteRyx(Path("doc.ryx"), false, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
+        return ReadFile(Path("doc.ryx"), password);
+    }
+
+    bool ReadFile(const std::string& path, const std::string& password, int* error = nullptr)
+    {
+        YRyxReaderRyx reader(*manager, *importer);
+        EXPECT_TRUE(reader.FileOpen(path.c_str()));
+        options->mPassword = password.c_str();
+        const bool read = reader.Read(*scene, options);
+        if (error != nullptr) *error = reader.GetLastErrorID();
+        reader.FileClose();
+        return read;
+    }
+
+    std::string ExportedText(YRyxScene& source, int row = YRyxExporter::eRyxAscii)
+    {
+        EXPECT_TRUE(ExportScene(*manager, source, row, Path("out.ryx"), ""));
+        const ryxtest::Bytes bytes = ryxtest::ReadBytes(Path("out.ryx"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    YRyxNode* Child(const char* name) const { return scene->GetRootNode()->FindChild(name); }
+};
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(RyxDocument6Test, TheWriterDefinesRelatesAndConnectsEveryObject)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxNode* parent = AddNode(*manager, source->GetRootNode(), "parent");
+    AddNode(*manager, parent, "child");
+    EXPECT_TRUE(source->AddGenericNode(manager->CreateYRyxGenericNode("generic")));
+    source->SetSceneInfo(MakeSceneInfo(*manager, {"Title"}, nullptr));
+    const char* rootName = source->GetRootNode()->GetName();
+    const std::string rootBefore = rootName;
+
+    const std::string text = ExportedText(*source);
+    // Three nodes with the root, seven producer cameras, the switcher; the generic node; the
+    // scene information.
+    EXPECT_NE(text.find("Count: 12"), std::string::npos) << text.substr(0, 800);
+    EXPECT_NE(text.find("ObjectType: \"Model\" {\n        Count: 10"), std::string::npos);
+    EXPECT_NE(text.find("ObjectType: \"GenericNode\" {\n        Count: 1"), std::string::npos);
+    EXPECT_NE(text.find("ObjectType: \"SceneInfo\" {\n        Count: 1"), std::string::npos);
+    EXPECT_EQ(text.find("ObjectType: \"Material\""), std::string::npos) << "no material, no entry";
+    for (const char* banner : {"; Object definitions", "; Object properties", "; Object relations", "; Object connections"})
+        EXPECT_EQ(CountOf(text, banner), 1) << banner;
+    // Objects and Relations name each model once, in the same order.
+    const size_t relations = text.find("Relations:");
+    ASSERT_NE(relations, std::string::npos);
+    EXPECT_EQ(CountOf(text.substr(0, relations), "Model: \""), 10);
+    EXPECT_EQ(CountOf(text.substr(relations), "Model: \""), 10);
+    EXPECT_LT(text.find("Model: \"Model::parent\""), text.find("Model: \"Model::child\""));
+    EXPECT_LT(text.find("Model: \"Model::child\""), text.find("Model: \"Model::Producer Perspective\""));
+    EXPECT_NE(text.find("Connect: \"OO\", \"Model::parent\", \"Model::Scene\""), std::string::npos);
+    EXPECT_NE(text.find("Connect: \"OO\", \"Model::child\", \"Model::parent\""), std::string::npos);
+    EXPECT_EQ(source->GetRootNode()->GetName(), rootBefore) << "the root keeps its name";
+
+    // A binary file carries no comments.
+    const std::string binary = ExportedText(*source, YRyxExporter::eRyxBinary);
+    EXPECT_EQ(binary.find("Object definitions"), std::string::npos);
+    EXPECT_NE(binary.find("Definitions"), std::string::npos);
+    manager->DestroyYRyxScene(source, true);
+}
+
+TEST_F(RyxDocument6Test, BadDocumentsReadSoundly)
+{
+    const std::map<std::string, std::function<void()>> checks = {
+        {"_bad_oo_cycle",
+         [&]
+         {
+             // A under the root, B under A, C under B: the links back up the chain are skipped,
+             // and the repeated link makes no second child.
+             ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+             YRyxNode* a = Child("A");
+             ASSERT_NE(a, nullptr);
+             ASSERT_EQ(a->GetChildCount(), 1);
+             EXPECT_STREQ(a->GetChild(0)->GetName(), "Model::B");
+             ASSERT_EQ(a->GetChild(0)->GetChildCount(), 1);
+             EXPECT_EQ(a->GetChild(0)->GetChild(0)->GetChildCount(), 0);
+             EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), 3);
+         }},
+        {"_bad_replaced_switcher",
+         [&]
+         {
+             // The later switcher in name order is the scene's; links naming the earlier one reach
+             // nothing.
+             ASSERT_NE(scene->GetCameraSwitcher(), nullptr);
+             EXPECT_STREQ(scene->GetCameraSwitcher()->GetName(), "Model::Switch 2");
+             EXPECT_EQ(manager->FindYRyxNode("Model::Switch 1", 0), nullptr);
+             EXPECT_NE(Child("Switch 2"), nullptr);
+             YRyxNode* child = Child("Child");
+             ASSERT_NE(child, nullptr);
+             EXPECT_EQ(child->GetParent(), scene->GetRootNode());
+         }},
+        {"_bad_unknown_type",
+         [&]
+         {
+             ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+             EXPECT_NE(Child("M"), nullptr);
+         }},
+        {"_bad_model_twice",
+         [&]
+         {
+             EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+             EXPECT_NE(manager->FindYRyxNode("Model::Once", 0), nullptr);
+             EXPECT_EQ(manager->FindYRyxNode("Model::Once", 1), nullptr) << "read once";
+         }},
+    };
+    for (const RyxBadDocument& document : RyxBadDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        EXPECT_TRUE(ReadDocument6(document.main));
+        checks.at(document.name)();
+        if (!ryxtest::RewriteFixtures()) continue;
+        const ryxtest::Bytes seed = FuzzInput(ryxtest::ReadBytes(Path("doc.ryx")), "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + document.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+}
+
+TEST_F(RyxDocument6Test, OnlyTheTypesDefinitionsListsAreRead)
+{
+    // Without "Definitions" nothing is read, however full "Objects" is.
+    std::vector<RyxField> main = Doc6({"Model"}, {Doc6Model("A")}, {Doc6Connect("OO", "Model::A", "Model::Scene")});
+    main.erase(main.begin());
+    EXPECT_TRUE(ReadDocument6(main));
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(manager->FindYRyxNode("Model::A", 0), nullptr);
+
+    // Generic nodes are read when listed, with their properties published.
+    EXPECT_TRUE(ReadDocument6(
+        Doc6({"GenericNode"},
+             {Doc6Object("GenericNode", "generic", "GenericNode",
+                         {RyxField("Version", {Int('I', 100)}),
+                          RyxField("Properties60", {}, true,
+                                   {RyxField("Property", {Text('S', "weight"), Text('S', "Real"), Text('S', "A+U"),
+                                                          ryxtest::Real('D', 0.5), ryxtest::Real('D', 0.0),
+                                                          ryxtest::Real('D', 1.0)})})}),
+              Doc6Model("not listed")},
+             {})));
+    ASSERT_EQ(scene->GetGenericNodeCount(), 1);
+    EXPECT_STREQ(scene->GetGenericNode(0)->GetName(), "generic");
+    EXPECT_NE(scene->GetGenericNode(0)->FindPropertyByName("weight"), nullptr);
+    EXPECT_EQ(manager->FindYRyxNode("Model::not listed", 0), nullptr);
+}
+
+// The producer cameras and the switcher of a document are models too: read again and again into
+// one scene, a document leaves the manager holding what the scene holds, no more.
+TEST_F(RyxDocument6Test, ReadingAgainLeavesNothingBehind)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    AddNode(*manager, AddNode(*manager, source->GetRootNode(), "parent"), "child");
+    ASSERT_TRUE(ExportScene(*manager, *source, YRyxExporter::eRyxBinary, Path("again.ryx"), ""));
+    manager->DestroyYRyxScene(source, true);
+    EXPECT_TRUE(ReadFile(Path("again.ryx"), ""));
+    const int nodes = manager->GetYRyxNodeCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ReadFile(Path("again.ryx"), ""));
+    EXPECT_EQ(manager->GetYRyxNodeCount(), nodes);
+    EXPECT_NE(Child("parent"), nullptr);
+}
+
+TEST_F(RyxDocument6Test, AProtectedDocumentAsksForItsPassword)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    AddNode(*manager, source->GetRootNode(), "secret");
+    ASSERT_TRUE(ExportScene(*manager, *source, YRyxExporter::eRyxBinary, Path("p.ryx"), "pw"));
+    manager->DestroyYRyxScene(source, true);
+    for (const char* wrong : {"", "PW"})
+    {
+        int error = -1;
+        EXPECT_FALSE(ReadFile(Path("p.ryx"), wrong, &error)) << wrong;
+        EXPECT_EQ(error, YRyxReader::eWrongPassword) << wrong;
+        EXPECT_EQ(Child("secret"), nullptr);
+    }
+    EXPECT_TRUE(ReadFile(Path("p.ryx"), "pw"));
+    EXPECT_NE(Child("secret"), nullptr);
+}
+
+// What the reader makes of a Model object's own fields, absent and unrecognised values included.
+TEST_F(RyxDocument6Test, ModelFieldsAsTheReaderTakesThem)
+{
+    struct Case
+    {
+        std::vector<RyxField> fields;
+        std::string expected; // visible, shading, culling, multi-layer, multi-take, attribute type
+    };
+    auto type = [](const char* name) { return RyxField("Type", {Text('S', name)}); };
+    const Case cases[] = {
+        // No "Type": a mesh; no "Shading": 0, not a new node's 3; multi-layer 1 when absent.
+        {{}, "v1 s0 c0 l1 t0 Mesh"},
+        {{type("Null"), RyxField("Hidden", {Text('S', "true")}), RyxField("Shading", {Int('C', 'T')})},
+         "v0 s4 c0 l1 t0 Null"},
+        {{type("Null"), RyxField("Hidden", {Text('S', "TRUE")}), RyxField("Shading", {Int('C', 'Q')})},
+         "v0 s0 c0 l1 t0 Null"},
+        {{type("Null"), RyxField("Hidden", {Text('S', "False")}), RyxField("Culling", {Text('S', "CullingOnCW")})},
+         "v1 s0 c2 l1 t0 Null"},
+        {{type("Null"), RyxField("Culling", {Text('S', "cullingoncw")}), RyxField("MultiLayer", {Int('I', 0)}),
+          RyxField("MultiTake", {Int('I', 1)})},
+         "v1 s0 c0 l0 t1 Null"},
+        // An unknown type leaves the node without attribute.
+        {{type("Device")}, "v1 s0 c0 l1 t0 -"},
+        // The attribute chooses its modes first, the file's values come after.
+        {{type("Light"), RyxField("MultiTake", {Int('I', 1)})}, "v1 s0 c0 l1 t1 Light"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RyxField> fields = c.fields;
+        // Shading letters go as a character.
+        ASSERT_TRUE(ReadDocument6(Doc6({"Model"}, {Doc6Object("Model", "Model::M", "Null", fields)},
+                                       {Doc6Connect("OO", "Model::M", "Model::Scene")})));
+        YRyxNode* node = Child("M");
+        ASSERT_NE(node, nullptr);
+        std::ostringstream line;
+        line << "v" << node->GetVisibility() << " s" << node->GetShadingMode() << " c" << node->mCullingType << " l"
+             << node->GetMultiLayer() << " t" << node->GetMultiTakeMode() << " "
+             << (node->GetNodeAttribute() != nullptr ? node->GetTypeName().ToChars() : "-");
+        EXPECT_EQ(line.str(), c.expected) << c.expected;
+    }
+}
+
+} // namespace

@@ -1,0 +1,463 @@
+// YRyxReaderRyx: the "Model" block of a node in both versions (display, culling, targets, child
+// names, the attribute by its "Type", version 5 limits, pivots and user properties, version 6
+// property lists, default-take channels) and the version 6 "GenericNode" object.
+#include "ryxformat/yryxreaderryx.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "io/ystreamoptionsryx.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformatfields.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxlimitsutilities.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+// The letters of shading modes 1 to 5.
+constexpr char kShadingLetters[] = "WFYTU";
+constexpr const char* kCullingWords[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
+
+YRyxVector4 ReadVector(IRyxObject& file, const char* name, const YRyxVector4& fallback)
+{
+    const double defaults[3] = {fallback[0], fallback[1], fallback[2]};
+    double values[3] = {};
+    file.FieldReadDn(name, values, defaults, 3);
+    return YRyxVector4(values[0], values[1], values[2], fallback[3]);
+}
+
+// Reads "X" of the current list into the vector only when the field is there.
+void ReadVectorIfPresent(IRyxObject& file, const char* name, YRyxVector4& vector)
+{
+    if (file.FieldGetInstanceCount(name) == 0) return;
+    vector = ReadVector(file, name, vector);
+}
+
+double CurveValue(YFCurveNode* channel, double fallback)
+{
+    const YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
+    return curve != nullptr ? double(curve->GetValue()) : fallback;
+}
+} // namespace
+
+bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
+{
+    YRyxTakeNodeContainer::Hold hold(&node);
+    const bool version5 = m_file->IsBeforeVersion6();
+    ReadYRyxNodeShading(node);
+    ReadYRyxNodeCullingType(node);
+    ReadYRyxNodeTarget(node);
+    ReadYRyxNodeChildrenName(node);
+    ReadYRyxNodeAttribute(node);
+    if (version5)
+    {
+        ReadYRyxNodeLimits(node);
+        if (m_options != nullptr && m_options->GetOption(YStreamOptionsRyx::ePivots)) ReadYRyxNodePivots(node);
+    }
+    else
+    {
+        ReadYRyxNodeProperties(node);
+    }
+    ReadYRyxNodeAnimationSettings(node);
+    ReadYRyxNodeDefaultAttributes(node);
+    if (version5) UpdatePropertiesDefaultValues(node);
+    PublishYRyxProperties(node);
+    if (version5)
+        if (YRyxGeometry* geometry = node.GetGeometry()) geometry->CleanShapeChannels(node.GetDefaultTakeNode());
+    return true;
+}
+
+void YRyxReaderRyx::ReadYRyxNodeShading(YRyxNode& node)
+{
+    node.SetVisibility(true);
+    if (YString(m_file->FieldReadC("Hidden", "")).CompareNoCase("True") == 0) node.SetVisibility(false);
+    node.SetShadingMode(YRyxNode::eShadingNone);
+    const char letter = m_file->FieldReadCH("Shading", 0);
+    for (int mode = 0; letter != 0 && kShadingLetters[mode] != 0; ++mode)
+        if (kShadingLetters[mode] == letter) node.SetShadingMode(YRyxNode::EShadingMode(mode + 1));
+}
+
+void YRyxReaderRyx::ReadYRyxNodeCullingType(YRyxNode& node)
+{
+    const YString culling = m_file->FieldReadC("Culling", "");
+    node.mCullingType = 0;
+    for (int type = 0; type < 3; ++type)
+        if (culling == kCullingWords[type]) node.mCullingType = type;
+}
+
+void YRyxReaderRyx::ReadYRyxNodeTarget(YRyxNode& node)
+{
+    const uintptr_t value = reinterpret_cast<uintptr_t>(&node);
+    if (m_file->FieldReadBegin("LookAtModel"))
+    {
+        m_targetNames.Add(m_file->FieldReadC(), value);
+        m_file->FieldReadEnd();
+    }
+    if (m_file->FieldReadBegin("UpVectorModel"))
+    {
+        m_upVectorNames.Add(m_file->FieldReadC(), value);
+        m_file->FieldReadEnd();
+    }
+    node.SetPostTargetRotation(ReadVector(*m_file, "PostTargetRotation", YRyxVector4(0, 0, 0, 0)));
+    node.SetTargetUpVector(ReadVector(*m_file, "UpTargetRotation", YRyxVector4(0, 0, 0, 0)));
+}
+
+void YRyxReaderRyx::ReadYRyxNodeChildrenName(YRyxNode& node)
+{
+    if (!m_file->FieldReadBegin("Children")) return;
+    for (int i = m_file->FieldReadGetCount(); i > 0; --i)
+    {
+        const char* name = m_file->FieldReadC();
+        if (name == nullptr || *name == 0) break;
+        node.AddChildName(name);
+    }
+    m_file->FieldReadEnd();
+}
+
+void YRyxReaderRyx::ReadYRyxNodeAttribute(YRyxNode& node)
+{
+    YRyxSdkManager& manager = m_manager;
+    const bool hasType = m_file->FieldReadBegin("Type");
+    const YString type = hasType ? m_file->FieldReadC() : "";
+    if (hasType) m_file->FieldReadEnd();
+    auto attach = [&](YRyxNodeAttribute* attribute)
+    {
+        if (YRyxNodeAttribute* old = node.SetNodeAttribute(attribute)) manager.DestroyYRyxNodeAttribute(old);
+    };
+    bool userProperties = true;
+    if (!hasType)
+    {
+        if (YRyxMesh* mesh = manager.CreateYRyxMesh())
+        {
+            ReadYRyxMesh(*mesh);
+            attach(mesh);
+        }
+    }
+    else if (type == "Null")
+    {
+        if (YRyxNull* null = manager.CreateYRyxNull())
+        {
+            ReadYRyxNull(*null);
+            attach(null);
+        }
+    }
+    else if (const int marker = type == "Marker"          ? YRyxMarker::eMarker
+                                : type == "OpticalMarker" ? YRyxMarker::eOpticalMarker
+                                : type == "IKEffector"    ? YRyxMarker::eIKEffector
+                                : type == "FKEffector"    ? YRyxMarker::eFKEffector
+                                                          : -1;
+             marker >= 0)
+    {
+        if (YRyxMarker* created = manager.CreateYRyxMarker())
+        {
+            created->SetType(YRyxMarker::EType(marker));
+            attach(created);
+            if (node.GetMarker() == created) ReadYRyxMarker(*created);
+        }
+    }
+    else if (const int skeleton = type == "Root"       ? YRyxSkeleton::eRoot
+                                  : type == "Limb"     ? YRyxSkeleton::eLimb
+                                  : type == "LimbNode" ? YRyxSkeleton::eLimbNode
+                                  : type == "Effector" ? YRyxSkeleton::eEffector
+                                                       : -1;
+             skeleton >= 0)
+    {
+        if (YRyxSkeleton* created = manager.CreateYRyxSkeleton())
+        {
+            created->SetSkeletonType(YRyxSkeleton::ESkeletonType(skeleton));
+            ReadYRyxSkeleton(*created);
+            attach(created);
+        }
+    }
+    else if (type == "Nurb")
+    {
+        if (YRyxNurb* nurb = manager.CreateYRyxNurb())
+        {
+            ReadYRyxNurb(*nurb);
+            attach(nurb);
+        }
+    }
+    else if (type == "Patch")
+    {
+        if (YRyxPatch* patch = manager.CreateYRyxPatch())
+        {
+            ReadYRyxPatch(*patch);
+            attach(patch);
+        }
+    }
+    else if (type == "Light")
+    {
+        if (YRyxLight* light = manager.CreateYRyxLight())
+        {
+            attach(light);
+            if (node.GetLight() == light) ReadYRyxLight(*light);
+        }
+    }
+    else if (type == "Camera")
+    {
+        if (YRyxCamera* camera = manager.CreateYRyxCamera())
+        {
+            ReadYRyxCamera(*camera);
+            attach(camera);
+        }
+    }
+    else if (type == "CameraSwitcher")
+    {
+        userProperties = false;
+        if (YRyxCameraSwitcher* switcher = manager.CreateYRyxCameraSwitcher())
+        {
+            attach(switcher);
+            if (node.GetCameraSwitcher() == switcher) ReadYRyxCameraSwitcher(*switcher);
+        }
+    }
+    else if (type == "Optical")
+    {
+        if (YRyxOpticalReference* optical = manager.CreateYRyxOpticalReference()) attach(optical);
+    }
+    else
+    {
+        userProperties = false;
+    }
+    if (userProperties && m_file->IsBeforeVersion6()) ReadUserProperties(node);
+}
+
+void YRyxReaderRyx::ReadYRyxNodeLimits(YRyxNode& node)
+{
+    YRyxReadFieldBlock(*m_file, "Limits",
+                       [&]
+                       {
+                           using Type = YRyxLimitsUtilities::ELimitType;
+                           static constexpr char kChannels[] = "TRS";
+                           YRyxLimitsUtilities limits(node.GetLimits());
+                           IRyxObject& file = *m_file;
+                           auto name = [](char channel, const std::string& rest)
+                           { return std::string(1, channel) + rest; };
+                           for (int c = 0; c < 3; ++c)
+                               limits.SetAuto(Type(c), file.FieldReadI(name(kChannels[c], "Auto").c_str(), 1) != 0);
+                           for (int c = 0; c < 3; ++c)
+                               limits.SetEnable(Type(c), file.FieldReadI(name(kChannels[c], "Enable").c_str(), 0) != 0);
+                           for (const char* kind : {"Default", "Min", "Max"})
+                               for (int c = 0; c < 3; ++c)
+                               {
+                                   const double neutral = c == 2 ? 1.0 : 0.0;
+                                   YRyxVector4 value(neutral, neutral, neutral, 0.0);
+                                   for (int axis = 0; axis < 3; ++axis)
+                                       value[axis] = file.FieldReadD(
+                                           (name(kChannels[c], std::string(1, "XYZ"[axis])) + kind).c_str(), neutral);
+                                   const YString which(kind);
+                                   if (which == "Default")
+                                       limits.SetDefault(Type(c), value);
+                                   else if (which == "Min")
+                                       limits.SetMin(Type(c), value);
+                                   else
+                                       limits.SetMax(Type(c), value);
+                               }
+                           limits.SetRotationType(YRyxLimitsUtilities::ERotationType(file.FieldReadI("RType", 1)));
+                           limits.SetRotationClampType(
+                               YRyxLimitsUtilities::ERotationClampType(file.FieldReadI("RClampType", 0)));
+                           limits.SetRotationAxis(YRyxVector4(file.FieldReadD("RXAxis", 0), file.FieldReadD("RYAxis", 0),
+                                                              file.FieldReadD("RZAxis", 0), 0));
+                           limits.SetAxisLength(file.FieldReadD("AxisLen", 1));
+                       });
+}
+
+void YRyxReaderRyx::ReadYRyxNodePivots(YRyxNode& node)
+{
+    YRyxReadFieldBlock(*m_file, "Pivots",
+                       [&]
+                       {
+                           m_file->FieldReadI("Version", 100);
+                           for (const auto& [field, set] : {std::pair{"Package", YRyxNode::eSourceSet},
+                                                            std::pair{"File", YRyxNode::eDestinationSet}})
+                               YRyxReadFieldBlock(
+                                   *m_file, field,
+                                   [&, set = set]
+                                   {
+                                       IRyxObject& file = *m_file;
+                                       if (file.FieldGetInstanceCount("PivotEnabled") > 0)
+                                           node.SetPivotState(set, file.FieldReadI("PivotEnabled", 0) != 0
+                                                                       ? YRyxNode::ePivotActive
+                                                                       : YRyxNode::ePivotReference);
+                                       YRyxVector4 value = node.GetRotationOffset(set);
+                                       ReadVectorIfPresent(file, "TranslationOffset", value);
+                                       node.SetRotationOffset(set, value);
+                                       value = node.GetRotationPivot(set);
+                                       ReadVectorIfPresent(file, "RotationPivot", value);
+                                       node.SetRotationPivot(set, value);
+                                       value = node.GetPreRotation(set);
+                                       ReadVectorIfPresent(file, "PreRotation", value);
+                                       node.SetPreRotation(set, value);
+                                       value = node.GetPostRotation(set);
+                                       ReadVectorIfPresent(file, "PostRotation", value);
+                                       node.SetPostRotation(set, value);
+                                       value = node.GetScalingPivot(set);
+                                       ReadVectorIfPresent(file, "ScalingPivot", value);
+                                       node.SetScalingPivot(set, value);
+                                   });
+                       });
+}
+
+void YRyxReaderRyx::ReadYRyxNodeProperties(YRyxNode& node)
+{
+    YArrayTemplate<YProperty*> properties;
+    node.FillPropertyList(&properties);
+    m_file->FieldReadPropertiesList(properties, node.GetPropertyHandler());
+    node.UpdateDefaultTakeFromProperties();
+    node.UpdatePivotsAndLimitsFromProperties();
+}
+
+void YRyxReaderRyx::ReadYRyxNodeAnimationSettings(YRyxNode& node)
+{
+    node.SetMultiLayer(m_file->FieldReadI("MultiLayer", 1) != 0);
+    node.SetMultiTakeMode(YRyxNode::EMultiTakeMode(m_file->FieldReadI("MultiTake", 0)));
+}
+
+void YRyxReaderRyx::ReadYRyxNodeDefaultAttributes(YRyxNode& node)
+{
+    YRyxTakeNode* take = node.GetDefaultTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    if (root == nullptr) return;
+    while (YFCurveNodeCreate(m_file, root, true, true, false) != nullptr)
+    {
+    }
+}
+
+void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
+{
+    const int count = m_file->FieldGetInstanceCount("UserProperty");
+    for (int i = 0; i < count; ++i)
+        YRyxReadFieldBlock(
+            *m_file, "UserProperty",
+            [&]
+            {
+                IRyxObject& file = *m_file;
+                YString name = file.FieldReadC("Name", "UserProp");
+                const YString type = file.FieldReadC("Type", "");
+                const YString label = file.FieldReadC("Label", "");
+                if (type.CompareNoCase("Vector") != 0) name += YString(" (") + type + ")";
+                YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(name, type, label);
+                if (property == nullptr) return;
+                property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+                node.AddProperty(property);
+                double values[3] = {};
+                const double zeros[3] = {};
+                switch (property->GetPropertyType())
+                {
+                case YRyxUserProperty::eBool:
+                    property->SetDefaultValue(file.FieldReadI("Value", 0) != 0);
+                    break;
+                case YRyxUserProperty::eReal:
+                    property->SetDefaultValue(file.FieldReadD("Value", 0.0));
+                    break;
+                case YRyxUserProperty::eInteger:
+                    property->SetDefaultValue(int(file.FieldReadI("Value", 0)));
+                    break;
+                case YRyxUserProperty::eColor:
+                    if (file.FieldReadDn("Value", values, zeros, 3))
+                        property->SetDefaultValue(YRyxColor(values[0], values[1], values[2], 1.0));
+                    break;
+                case YRyxUserProperty::eVector:
+                    if (file.FieldReadDn("Value", values, zeros, 3))
+                        property->SetDefaultValue(values[0], values[1], values[2]);
+                    break;
+                default:
+                    break;
+                }
+                property->SetLimits(file.FieldReadD("Min", -std::numeric_limits<double>::infinity()),
+                                    file.FieldReadD("Max", std::numeric_limits<double>::infinity()));
+            });
+}
+
+void YRyxReaderRyx::UpdatePropertiesDefaultValues(YRyxNode& node)
+{
+    YRyxTakeNode* take = node.GetCurrentTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    if (root == nullptr) return;
+    for (int i = 0; i < node.GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = node.GetProperty(i);
+        if (property == nullptr) continue;
+        YFCurveNode* channel = root->FindRecursive(property->GetName());
+        if (channel == nullptr) continue;
+        if (channel->GetCount() == 3)
+        {
+            property->SetDefaultValue(CurveValue(channel->Get(0), 0.0), CurveValue(channel->Get(1), 0.0),
+                                      CurveValue(channel->Get(2), 0.0));
+            continue;
+        }
+        if (channel->FCurveGet() == nullptr) continue;
+        const double value = CurveValue(channel, 0.0);
+        switch (property->GetPropertyType())
+        {
+        case YRyxUserProperty::eBool:
+            property->SetDefaultValue(value != 0.0);
+            break;
+        case YRyxUserProperty::eInteger:
+            property->SetDefaultValue(int(value));
+            break;
+        default:
+            property->SetDefaultValue(value);
+            break;
+        }
+    }
+    YFCurveNode* transform = root->FindRecursive("Transform");
+    YRyxPropertyHandler* handler = node.GetPropertyHandler();
+    if (transform == nullptr || handler == nullptr) return;
+    auto vector = [&](const char* name, double fallback, YRyxVector4& out)
+    {
+        YFCurveNode* channel = transform->FindRecursive(name);
+        if (channel == nullptr || channel->GetCount() != 3) return false;
+        out = YRyxVector4(CurveValue(channel->Get(0), fallback), CurveValue(channel->Get(1), fallback),
+                          CurveValue(channel->Get(2), fallback), 0.0);
+        return true;
+    };
+    YRyxVector4 value;
+    if (handler->FindPropertyByName("Lcl Translation") != nullptr && vector("T", 0.0, value)) node.SetDefaultT(value);
+    if (handler->FindPropertyByName("Lcl Rotation") != nullptr && vector("R", 0.0, value)) node.SetDefaultR(value);
+    if (handler->FindPropertyByName("Lcl Scaling") != nullptr && vector("S", 1.0, value)) node.SetDefaultS(value);
+}
+
+bool YRyxReaderRyx::ReadYRyxGenericNode(YRyxGenericNode& genericNode)
+{
+    m_file->FieldReadI("Version", 100);
+    YArrayTemplate<YProperty*> properties;
+    m_file->FieldReadPropertiesList(properties, genericNode.GetPropertyHandler());
+    PublishYRyxProperties(genericNode);
+    return true;
+}
+
+bool YRyxReaderRyx::ReadYRyxNull(YRyxNull& null)
+{
+    YRyxReadFieldBlock(*m_file, "Properties",
+                       [&]
+                       {
+                           if (m_file->FieldGetInstanceCount("Size") > 0) null.SetSize(m_file->FieldReadD("Size", 0.0));
+                       });
+    return true;
+}
+
+} // namespace ryxsdk_600

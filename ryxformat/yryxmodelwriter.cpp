@@ -1,0 +1,347 @@
+// The "Model" block of a node: the fields both writers share (animation settings, display,
+// culling, the attribute by its kind, the property list, the null record) and the version 5
+// block (limits, targets, user properties, default-take channels, child names).
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fcurve/yfcurvenode.h"
+#include "foundation/ystringlist.h"
+#include "io/ystreamoptionsryx.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxwriterryx.h"
+#include "ryxformat/yryxwriterryxbase.h"
+#include "scene/yryxlimitsutilities.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+constexpr char kShadingLetters[] = "WFYTU";
+constexpr const char* kCullingWords[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
+constexpr char kLimitChannels[] = "TRS";
+// The type names a user property's name may end in, as " (Real)", in the order they are tried.
+constexpr const char* kUserTypeSuffixes[] = {"Bool", "Real", "Color", "Integer", "Vector"};
+
+void WriteVector(IRyxObject& file, const char* name, const YRyxVector4& vector)
+{
+    file.FieldWriteBegin(name);
+    for (int i = 0; i < 3; ++i)
+        file.FieldWriteD(vector[i]);
+    file.FieldWriteEnd();
+}
+
+// (0, 0, 0), or a zero rotation in its flipped form (every component 180 modulo 360).
+bool IsZeroVector(const YRyxVector4& vector)
+{
+    bool zero = true;
+    bool flipped = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        zero = zero && std::fabs(vector[i]) <= 1e-6;
+        flipped = flipped && std::fabs(std::fabs(std::fmod(vector[i], 360.0)) - 180.0) <= 1e-6;
+    }
+    return zero || flipped;
+}
+
+std::string WithoutTypeSuffix(const std::string& name)
+{
+    for (const char* type : kUserTypeSuffixes)
+    {
+        const std::string suffix = std::string(" (") + type + ")";
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    }
+    return name;
+}
+} // namespace
+
+// ---- both versions ----
+
+void YRyxWriterRyxBase::WriteYRyxNodeAnimationSettings(YRyxNode& node)
+{
+    YRyxWriteField(*m_file, "MultiLayer", node.GetMultiLayer() ? 1 : 0);
+    YRyxWriteField(*m_file, "MultiTake", int32_t(node.GetMultiTakeMode()));
+}
+
+void YRyxWriterRyxBase::WriteYRyxNodeShading(YRyxNode& node)
+{
+    if (!node.GetVisibility()) YRyxWriteField(*m_file, "Hidden", "True");
+    const int mode = node.GetShadingMode();
+    if (mode < 1 || mode > 5) return;
+    m_file->FieldWriteBegin("Shading");
+    m_file->FieldWriteCH(kShadingLetters[mode - 1]);
+    m_file->FieldWriteEnd();
+}
+
+void YRyxWriterRyxBase::WriteYRyxNodeCullingType(YRyxNode& node)
+{
+    const int type = node.mCullingType >= 0 && node.mCullingType <= 2 ? node.mCullingType : 0;
+    YRyxWriteField(*m_file, "Culling", kCullingWords[type]);
+}
+
+void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)
+{
+    YRyxNodeAttribute* attribute = node.GetNodeAttribute();
+    if (attribute == nullptr)
+    {
+        WriteYRyxNull(nullptr);
+        return;
+    }
+    const bool attributes = m_options->GetOption(YStreamOptionsRyx::eNodeAttributes);
+    switch (attribute->GetAttributeType())
+    {
+    case YRyxNodeAttribute::eNull:
+        WriteYRyxNull(static_cast<YRyxNull*>(attribute));
+        break;
+    case YRyxNodeAttribute::eMarker:
+        WriteYRyxMarker(node);
+        break;
+    case YRyxNodeAttribute::eSkeleton:
+        WriteYRyxSkeleton(node);
+        break;
+    case YRyxNodeAttribute::eMesh:
+        attributes ? WriteYRyxMesh(node) : WriteYRyxNull(nullptr);
+        break;
+    case YRyxNodeAttribute::eNurbs:
+        attributes ? WriteYRyxNurb(node) : WriteYRyxNull(nullptr);
+        break;
+    case YRyxNodeAttribute::ePatch:
+        attributes ? WriteYRyxPatch(node) : WriteYRyxNull(nullptr);
+        break;
+    case YRyxNodeAttribute::eCamera:
+        WriteYRyxCamera(node);
+        break;
+    case YRyxNodeAttribute::eCameraSwitcher:
+        attributes || m_version5 ? WriteYRyxCameraSwitcher(node) : WriteYRyxNull(nullptr);
+        break;
+    case YRyxNodeAttribute::eLight:
+        WriteYRyxLight(node);
+        break;
+    case YRyxNodeAttribute::eOpticalReference:
+        if (m_version5)
+            WriteYRyxOpticalReference(node);
+        else if (!attributes)
+            WriteYRyxNull(nullptr);
+        break;
+    default:
+        if (!attributes) WriteYRyxNull(nullptr);
+        break;
+    }
+}
+
+void YRyxWriterRyxBase::WriteYRyxNodeProperties(YRyxNode& node)
+{
+    if (m_file->IsBeforeVersion6()) return;
+    node.UpdatePropertiesFromPivotsAndLimits();
+    YArrayTemplate<YProperty*> properties;
+    node.FillPropertyList(&properties);
+    m_file->FieldWritePropertiesList(properties);
+}
+
+void YRyxWriterRyxBase::WriteYRyxNull(YRyxNull* null)
+{
+    if (m_version5)
+    {
+        YRyxWriteField(*m_file, "Type", "Null");
+        YRyxWriteField(*m_file, "TypeFlags", "Null");
+        YRyxWriteBlockField(*m_file, "Properties",
+                            [&]
+                            {
+                                YRyxWriteField(*m_file, "Version", 100);
+                                m_file->FieldWriteBegin("Size");
+                                m_file->FieldWriteD(null != nullptr ? null->GetSize() : 100.0);
+                                m_file->FieldWriteEnd();
+                            });
+        return;
+    }
+    YRyxWriteField(*m_file, "Type", null != nullptr ? null->GetTypeName().ToChars() : "Null");
+    m_file->FieldWriteBegin("TypeFlags");
+    if (null == nullptr)
+    {
+        m_file->FieldWriteC("Null");
+    }
+    else
+    {
+        const YStringList flags = null->GetTypeFlags();
+        for (int i = 0; i < flags.GetCount(); ++i)
+            m_file->FieldWriteC(flags.GetStringAt(i));
+    }
+    m_file->FieldWriteEnd();
+}
+
+// ---- version 5 ----
+
+bool YRyxWriterRyx::WriteYRyxNode(YRyxNode& node)
+{
+    YRyxTakeNodeContainer::Hold hold(&node);
+    WriteYRyxNodeBegin(node);
+    WriteYRyxNodeParameters(node);
+    WriteYRyxNodeDefaultAttributes(node);
+    WriteYRyxNodeChildrenList(node);
+    WriteYRyxNodeEnd();
+    return true;
+}
+
+void YRyxWriterRyx::WriteYRyxNodeBegin(YRyxNode& node)
+{
+    m_file->FieldWriteBegin("Model");
+    m_file->FieldWriteC(node.GetName());
+    m_file->FieldWriteBlockBegin();
+}
+
+void YRyxWriterRyx::WriteYRyxNodeEnd()
+{
+    m_file->FieldWriteBlockEnd();
+    m_file->FieldWriteEnd();
+}
+
+void YRyxWriterRyx::WriteYRyxNodeParameters(YRyxNode& node)
+{
+    WriteYRyxNodeVersion();
+    WriteYRyxNodeAnimationSettings(node);
+    WriteYRyxNodeShading(node);
+    WriteYRyxNodeCullingType(node);
+    WriteYRyxNodeLimits(node);
+    WriteYRyxNodeTarget(node);
+    WriteYRyxNodeAnimatedProperties(node);
+    WriteYRyxNodeAttribute(node);
+    WriteYRyxNodeProperties(node);
+}
+
+void YRyxWriterRyx::WriteYRyxNodeVersion()
+{
+    YRyxWriteField(*m_file, "Version", 194);
+}
+
+void YRyxWriterRyx::WriteYRyxNodeLimits(YRyxNode& node)
+{
+    using Type = YRyxLimitsUtilities::ELimitType;
+    YRyxLimitsUtilities limits(node.GetLimits());
+    YRyxWriteBlockField(
+        *m_file, "Limits",
+        [&]
+        {
+            IRyxObject& file = *m_file;
+            bool automatic[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                automatic[c] = limits.GetAuto(Type(c));
+                YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Auto").c_str(), automatic[c] ? 1 : 0);
+            }
+            for (int c = 0; c < 3; ++c)
+                if (!automatic[c])
+                    YRyxWriteField(file, (std::string(1, kLimitChannels[c]) + "Enable").c_str(),
+                                   limits.GetEnable(Type(c)) ? 1 : 0);
+            for (const char* kind : {"Default", "Min", "Max"})
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (automatic[c]) continue;
+                    const std::string which(kind);
+                    const YRyxVector4 value = which == "Default" ? limits.GetDefault(Type(c))
+                                              : which == "Min"   ? limits.GetMin(Type(c))
+                                                                 : limits.GetMax(Type(c));
+                    const double neutral = c == 2 ? 1.0 : 0.0;
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        if (value[axis] == neutral) continue;
+                        file.FieldWriteBegin((std::string(1, kLimitChannels[c]) + "XYZ"[axis] + which).c_str());
+                        file.FieldWriteD(value[axis]);
+                        file.FieldWriteEnd();
+                    }
+                }
+            if (automatic[YRyxLimitsUtilities::eRotation]) return;
+            if (limits.GetRotationType() != YRyxLimitsUtilities::eRotationEuler)
+                YRyxWriteField(file, "RType", int32_t(limits.GetRotationType()));
+            if (limits.GetRotationClampType() != YRyxLimitsUtilities::eRotationClampEuler)
+                YRyxWriteField(file, "RClampType", int32_t(limits.GetRotationClampType()));
+            const YRyxVector4 axis = limits.GetRotationAxis();
+            for (int i = 0; i < 3; ++i)
+            {
+                if (axis[i] == 0.0) continue;
+                file.FieldWriteBegin((std::string("R") + "XYZ"[i] + "Axis").c_str());
+                file.FieldWriteD(axis[i]);
+                file.FieldWriteEnd();
+            }
+            if (limits.GetAxisLength() != 1.0)
+            {
+                file.FieldWriteBegin("AxisLen");
+                file.FieldWriteD(limits.GetAxisLength());
+                file.FieldWriteEnd();
+            }
+        });
+}
+
+void YRyxWriterRyx::WriteYRyxNodeTarget(YRyxNode& node)
+{
+    if (YRyxNode* target = node.GetTarget())
+    {
+        YRyxWriteField(*m_file, "LookAtModel", target->GetName());
+        if (!IsZeroVector(node.GetPostTargetRotation()))
+            WriteVector(*m_file, "PostTargetRotation", node.GetPostTargetRotation());
+        if (!IsZeroVector(node.GetTargetUpVector()))
+            WriteVector(*m_file, "UpTargetRotation", node.GetTargetUpVector());
+    }
+    if (YRyxNode* up = node.GetTargetUp()) YRyxWriteField(*m_file, "UpVectorModel", up->GetName());
+}
+
+void YRyxWriterRyx::WriteYRyxNodeAnimatedProperties(YRyxNode& node)
+{
+    WriteYRyxNodeAnimatedPropertyNames(node);
+    for (int i = 0; i < node.GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = node.GetProperty(i);
+        if (property == nullptr || !property->GetFlag(YRyxUserProperty::eUser)) continue;
+        YRyxWriteBlockField(*m_file, "UserProperty",
+                            [&]
+                            {
+                                const std::string name = property->GetName().ToChars();
+                                YRyxWriteField(*m_file, "Name", WithoutTypeSuffix(name).c_str());
+                                YRyxWriteField(*m_file, "Type",
+                                               YRyxUserProperty::GetPropertyTypeName(property->GetPropertyType()));
+                                const YString label = property->GetLabel(false);
+                                YRyxWriteField(*m_file, "Label", label.IsEmpty() ? name.c_str() : label.ToChars());
+                                if (property->GetMinLimit() > -std::numeric_limits<double>::infinity())
+                                {
+                                    m_file->FieldWriteBegin("Min");
+                                    m_file->FieldWriteD(property->GetMinLimit());
+                                    m_file->FieldWriteEnd();
+                                }
+                                if (property->GetMaxLimit() < std::numeric_limits<double>::infinity())
+                                {
+                                    m_file->FieldWriteBegin("Max");
+                                    m_file->FieldWriteD(property->GetMaxLimit());
+                                    m_file->FieldWriteEnd();
+                                }
+                            });
+    }
+}
+
+void YRyxWriterRyx::WriteYRyxNodeDefaultAttributes(YRyxNode& node)
+{
+    YRyxTakeNode* take = node.GetDefaultTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    for (int i = 0; root != nullptr && i < root->GetCount(); ++i)
+        if (YFCurveNode* channel = root->Get(i))
+            channel->RyxStore(m_file, true, true, true, "Channel", false, m_file->IsBeforeVersion6());
+}
+
+void YRyxWriterRyx::WriteYRyxNodeChildrenList(YRyxNode& node)
+{
+    const int count = node.GetChildCount();
+    if (count == 0) return;
+    m_file->FieldWriteBegin("Children");
+    for (int i = 0; i < count; ++i)
+        if (YRyxNode* child = node.GetChild(i)) m_file->FieldWriteC(child->GetName());
+    m_file->FieldWriteEnd();
+}
+
+} // namespace ryxsdk_600

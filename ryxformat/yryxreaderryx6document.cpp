@@ -1,0 +1,371 @@
+// YRyxReaderRyx: the version 6 document: the object types "Definitions" lists, the objects of
+// "Objects" made by type and registered under their names, the producer cameras and camera
+// switchers among the models, the links of "Connections", and the pass after a read.
+#include "ryxformat/yryxreaderryx.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "character/yryxcharacter.h"
+#include "character/yryxcharacterpose.h"
+#include "character/yryxcontrolset.h"
+#include "character/yryxpose.h"
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformatfields.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxglobalcamerasettings.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxnodeproperties.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsceneinfo.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+// A "Connect" kind keeps at most this many characters.
+constexpr size_t kConnectKindLength = 31;
+
+YObject* AsObject(IYObject* object)
+{
+    return static_cast<YObject*>(IQUERYFNC(object, IID_YObject, 0));
+}
+
+YRyxNode* NodeOf(YPlug* plug)
+{
+    return plug != nullptr && plug->Is(YRyxNodeProperties::ClassId)
+               ? static_cast<YRyxNodeProperties*>(plug)->GetYRyxNode()
+               : nullptr;
+}
+
+// The node and every node below it.
+std::vector<YRyxNode*> SubtreeOf(YRyxNode* top)
+{
+    std::vector<YRyxNode*> nodes;
+    std::vector<YRyxNode*> pending{top};
+    while (!pending.empty())
+    {
+        YRyxNode* next = pending.back();
+        pending.pop_back();
+        nodes.push_back(next);
+        for (int c = 0; c < next->GetChildCount(); ++c)
+            if (YRyxNode* child = next->GetChild(c)) pending.push_back(child);
+    }
+    return nodes;
+}
+
+// True when the source already feeds the destination. A link sits in both plugs' lists (unless the
+// destination records links on its side only): the shorter one is searched, so that the many
+// children of one parent cost no scan of its long list.
+bool AreConnected(YPlug* source, YPlug* destination)
+{
+    const bool oneWay = (destination->GetDirection() & YPlug::yDirectionOneWay) != 0;
+    return !oneWay && source->GetDstCount() <= destination->GetSrcCount() ? source->IsConnectedDst(destination)
+                                                                           : destination->IsConnectedSrc(source);
+}
+
+// True when the node is the other one or one of its ancestors. A node without children is no
+// node's ancestor, which keeps a file's records, each child linked before its own children, from
+// walking the whole chain above them.
+bool IsSelfOrAncestorOf(YRyxNode* node, YRyxNode* other)
+{
+    if (node == other) return true;
+    if (node->GetChildCount() == 0) return false;
+    for (YRyxNode* up = other->GetParent(); up != nullptr; up = up->GetParent())
+        if (up == node) return true;
+    return false;
+}
+} // namespace
+
+bool YRyxReaderRyx::ReadDefinitionSection()
+{
+    m_objectTypes.clear();
+    if (m_file->IsBeforeVersion6()) return true;
+    YRyxReadFieldBlock(*m_file, "Definitions",
+                       [&]
+                       {
+                           const int count = m_file->FieldGetInstanceCount("ObjectType");
+                           for (int i = 0; i < count && m_file->FieldReadBegin("ObjectType"); ++i)
+                           {
+                               const std::string type = m_file->FieldReadC();
+                               m_file->FieldReadEnd();
+                               if (std::find(m_objectTypes.begin(), m_objectTypes.end(), type) == m_objectTypes.end())
+                                   m_objectTypes.push_back(type);
+                           }
+                       });
+    return true;
+}
+
+bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
+{
+    YRyxReadFieldBlock(*m_file, "Objects",
+                       [&]
+                       {
+                           for (const std::string& type : m_objectTypes)
+                           {
+                               const int count = m_file->FieldGetInstanceCount(type.c_str());
+                               for (int i = 0; i < count && m_file->FieldReadBegin(type.c_str()); ++i)
+                               {
+                                   const YString name = m_file->FieldReadC();
+                                   const YString subtype = m_file->FieldReadC();
+                                   {
+                                       YRyxReadBlock block(*m_file);
+                                       if (block.Entered()) ReadObject(scene, YString(type.c_str()), subtype, name);
+                                   }
+                                   m_file->FieldReadEnd();
+                               }
+                           }
+                       });
+    return true;
+}
+
+void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YString& subtype, const YString& name)
+{
+    YRyxSdkManager& manager = m_manager;
+    auto enter = [&](YRyxObject* object)
+    {
+        if (object != nullptr) m_file->ObjectRegister(name, object->GetPropertyHandler());
+    };
+    if (type == "SceneInfo")
+    {
+        if (YRyxSceneInfo* old = scene.GetSceneInfo())
+        {
+            scene.SetSceneInfo(nullptr);
+            manager.DestroyYRyxSceneInfo(old);
+        }
+        scene.SetSceneInfo(ReadSceneInfo(subtype));
+    }
+    else if (type == "Model")
+    {
+        YRyxNode* node = manager.CreateYRyxNode(name);
+        if (node == nullptr) return;
+        m_models.Add(name, reinterpret_cast<uintptr_t>(node));
+        ReadYRyxNode(*node);
+        enter(node);
+    }
+    else if (type == "Material")
+    {
+        YRyxMaterial* material = manager.CreateYRyxMaterial(name);
+        if (material == nullptr) return;
+        ReadYRyxMaterial(*material);
+        enter(material);
+    }
+    else if (type == "Texture")
+    {
+        YRyxTexture* texture = manager.CreateYRyxTexture(name);
+        if (texture == nullptr) return;
+        ReadYRyxTexture(*texture);
+        enter(texture);
+    }
+    else if (type == "Video")
+    {
+        YRyxVideo* video = manager.CreateYRyxVideo(name);
+        if (video == nullptr) return;
+        ReadYRyxVideo(*video);
+        enter(video);
+    }
+    else if (type == "Deformer")
+    {
+        if (subtype != "Skin" && subtype != "Cluster") return;
+        YRyxDeformer* deformer = manager.CreateYRyxDeformer(name, subtype);
+        if (deformer == nullptr) return;
+        ReadYRyxDeformer(*deformer);
+        scene.AddDeformer(deformer);
+        enter(deformer);
+    }
+    else if (type == "Pose")
+    {
+        if (subtype == "CharacterPose")
+        {
+            const int index = scene.CreateCharacterPose(name);
+            YRyxCharacterPose* pose = scene.GetCharacterPose(index);
+            if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) scene.DestroyCharacterPose(index);
+        }
+        else if (subtype == "BindPose" || subtype == "RestPose")
+        {
+            YRyxPose* pose = manager.CreateYRyxPose(name, subtype == "BindPose");
+            if (pose == nullptr) return;
+            if (!ReadYRyxPose(*pose) || !scene.AddPose(pose)) manager.DestroyYRyxPose(pose);
+        }
+    }
+    else if (type == "GenericNode")
+    {
+        YRyxGenericNode* genericNode = manager.CreateYRyxGenericNode(name);
+        if (genericNode == nullptr) return;
+        ReadYRyxGenericNode(*genericNode);
+        scene.AddGenericNode(genericNode);
+        enter(genericNode);
+    }
+    else if (type == "Constraint")
+    {
+        if (subtype != "Character") return;
+        YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name));
+        if (character == nullptr) return;
+        ReadYRyxCharacter(*character);
+        enter(character);
+    }
+    else if (type == "ControlSetPlug")
+    {
+        if (subtype != "ControlSetPlug") return;
+        YRyxControlSetPlug* plug = scene.GetControlSetPlug(scene.CreateControlSetPlug(name));
+        if (plug == nullptr) return;
+        m_file->FieldReadI("Version", 100);
+        YArrayTemplate<YProperty*> properties;
+        plug->FillPropertyList(&properties);
+        m_file->FieldReadPropertiesList(properties, plug->GetPropertyHandler());
+        PublishYRyxProperties(*plug);
+        enter(plug);
+    }
+}
+
+void YRyxReaderRyx::PublishYRyxProperties(YRyxTakeNodeContainer& object)
+{
+    object.PublishProperties();
+}
+
+void YRyxReaderRyx::UnregisterNodes(const std::vector<YRyxNode*>& nodes)
+{
+    // At once: many nodes of one name would each search the entries of that name.
+    std::vector<IYObject*> handlers;
+    handlers.reserve(nodes.size());
+    for (YRyxNode* node : nodes)
+        if (YRyxPropertyHandler* handler = node->GetPropertyHandler()) handlers.push_back(handler);
+    m_file->ObjectUnregister(handlers);
+}
+
+void YRyxReaderRyx::RemoveFromNameSets(const std::unordered_set<uintptr_t>& nodes)
+{
+    if (nodes.empty()) return;
+    for (YCharPtrSet* set : {&m_models, &m_targetNames, &m_upVectorNames, &m_cameraBackgroundNames})
+        for (int i = set->GetCount() - 1; i >= 0; --i)
+            if (nodes.count(set->GetFromIndex(i)) != 0) set->RemoveFromIndex(i);
+}
+
+void YRyxReaderRyx::ForgetNodes(const std::vector<YRyxNode*>& nodes)
+{
+    UnregisterNodes(nodes);
+    std::unordered_set<uintptr_t> values;
+    for (YRyxNode* node : nodes)
+        values.insert(reinterpret_cast<uintptr_t>(node));
+    RemoveFromNameSets(values);
+}
+
+void YRyxReaderRyx::InstallProducerCameras(YRyxScene& scene)
+{
+    YRyxGlobalCameraSettings* settings = scene.GetGlobalCameraSettings();
+    std::vector<YRyxNode*> switchers;
+    for (int i = 0; i < m_models.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
+        if (node == nullptr) continue;
+        if (YRyxCamera* camera = node->GetCamera())
+        {
+            if (settings != nullptr) settings->CopyProducerCamera(node->GetNameWithoutNameSpacePrefix(), camera);
+        }
+        else if (node->GetCameraSwitcher() != nullptr)
+        {
+            switchers.push_back(node);
+        }
+    }
+    // The scene keeps the last in name order. Each replacement destroys the node installed before
+    // it with its subtree: those nodes leave the registry first, so that no "Connect" reaches
+    // them, and the name sets after the loop.
+    std::unordered_set<uintptr_t> gone;
+    for (YRyxNode* node : switchers)
+    {
+        if (gone.count(reinterpret_cast<uintptr_t>(node)) != 0) continue;
+        std::vector<YRyxNode*> subtree;
+        if (YRyxNode* current = scene.GetCameraSwitcher(); current != nullptr && current != node)
+        {
+            subtree = SubtreeOf(current);
+            // A later switcher inside the subtree goes with it and is not installed.
+            if (std::find(subtree.begin(), subtree.end(), node) != subtree.end()) continue;
+        }
+        UnregisterNodes(subtree);
+        for (YRyxNode* below : subtree)
+            gone.insert(reinterpret_cast<uintptr_t>(below));
+        scene.ReplaceCameraSwitcher(node);
+    }
+    RemoveFromNameSets(gone);
+}
+
+void YRyxReaderRyx::DestroyModelsOutsideTheScene(YRyxScene& scene)
+{
+    std::vector<YRyxNode*> outside;
+    for (int i = 0; i < m_models.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i));
+        if (node != nullptr && node->GetParent() == nullptr && node != scene.GetRootNode() &&
+            node != scene.GetCameraSwitcher())
+            outside.push_back(node);
+    }
+    // Without parents, their subtrees do not overlap. Forgotten at once: each pass over the name
+    // sets costs their size.
+    std::vector<YRyxNode*> gone;
+    for (YRyxNode* node : outside)
+        for (YRyxNode* below : SubtreeOf(node))
+            gone.push_back(below);
+    ForgetNodes(gone);
+    for (YRyxNode* node : outside)
+        m_manager.DestroyYRyxNode(node, true);
+}
+
+bool YRyxReaderRyx::ReadConnectionSection(YRyxScene&)
+{
+    YRyxReadFieldBlock(
+        *m_file, "Connections",
+        [&]
+        {
+            const int count = m_file->FieldGetInstanceCount("Connect");
+            for (int i = 0; i < count && m_file->FieldReadBegin("Connect"); ++i)
+            {
+                std::string kind = m_file->FieldReadC();
+                if (kind.size() > kConnectKindLength) kind.resize(kConnectKindLength);
+                YPlug* source = nullptr;
+                YPlug* destination = nullptr;
+                if (kind == "OO" || kind == "OP")
+                {
+                    source = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
+                    YObject* object = AsObject(m_file->ObjectFetch(m_file->FieldReadC()));
+                    if (kind == "OO")
+                        destination = object;
+                    else if (object != nullptr)
+                        destination = object->FindPropertyByName(m_file->FieldReadC());
+                }
+                m_file->FieldReadEnd();
+                if (source == nullptr || destination == nullptr || AreConnected(source, destination)) continue;
+                // A node under itself or one of its descendants would make every walk of the tree
+                // endless.
+                YRyxNode* child = NodeOf(source);
+                YRyxNode* parent = NodeOf(destination);
+                if (child != nullptr && parent != nullptr && IsSelfOrAncestorOf(child, parent)) continue;
+                destination->ConnectSrc(source);
+            }
+        });
+    return true;
+}
+
+void YRyxReaderRyx::PostPass(YRyxScene& scene)
+{
+    scene.BuildMaterialLayersDirectArray();
+    scene.BuildTextureLayersDirectArray();
+    scene.BuildYRyxLinkFromYRyxDeformer();
+    // The deformers go: their names leave the registry first.
+    for (int i = 0; i < scene.GetDeformerCount(); ++i)
+        if (YRyxDeformer* deformer = scene.GetDeformer(i))
+            if (YRyxPropertyHandler* handler = deformer->GetPropertyHandler()) m_file->ObjectUnregister(handler);
+    scene.RemoveYRyxDeformers();
+}
+
+} // namespace ryxsdk_600
