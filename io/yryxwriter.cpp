@@ -1,6 +1,7 @@
 #include "io/yryxwriter.h"
 
 #include <cstring>
+#include <vector>
 
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -35,17 +36,25 @@ YRyxNode* YRyxWriter::FindRootNode(YRyxScene& scene)
 
 bool YRyxWriter::CheckSpaceInNodeNameRecursive(YRyxNode* node, YString& message)
 {
-    if (!node) return true;
+    // Each node before its children, by rising index; an explicit stack, since a file can hold
+    // hierarchies far deeper than the call stack allows.
     bool result = true;
-    const char* name = node->GetName();
-    if (name && std::strpbrk(name, " \t\n"))
+    std::vector<YRyxNode*> pending{node};
+    while (!pending.empty())
     {
-        message += "\n    ";
-        message += name;
-        result = false;
+        YRyxNode* current = pending.back();
+        pending.pop_back();
+        if (!current) continue;
+        const char* name = current->GetName();
+        if (name && std::strpbrk(name, " \t\n"))
+        {
+            message += "\n    ";
+            message += name;
+            result = false;
+        }
+        for (int i = current->GetChildCount(); i-- > 0;)
+            pending.push_back(current->GetChild(i));
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        if (!CheckSpaceInNodeNameRecursive(node->GetChild(i), message)) result = false;
     return result;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "foundation/ymathutils.h"
@@ -32,6 +34,22 @@ YRyxVector4 Scaled(const YRyxVector4& value, const YRyxVector4& scale)
 bool IsAnimated(YFCurve* curve)
 {
     return curve && curve->KeyGetCount() > 0;
+}
+
+// Whether no joint lies deeper below the root than `limit`; walked without recursion, since the
+// hierarchy may come from a file of any depth.
+bool DepthWithin(YRyxNode* root, int limit)
+{
+    std::vector<std::pair<YRyxNode*, int>> pending{{root, 0}};
+    while (!pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return false;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) pending.emplace_back(child, depth + 1);
+    }
+    return true;
 }
 
 } // namespace
@@ -176,6 +194,13 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime period = options.GetFramePeriod();
     const bool rotationOnly = options.GetOption(YStreamOptionsMotion::eTranslation) != YStreamOptionsMotion::eOn;
     m_globalRoot = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+
+    // The writing walks recurse, and a BVH reader refuses deeper joints anyway.
+    if (!DepthWithin(root, YRyxFileBiovision::kMaxDepth))
+    {
+        m_error.SetLastError(eUnidentifiedError, "The hierarchy is too deep for a BVH file.");
+        return false;
+    }
 
     YString message = "Spaces are not allowed in BVH node names:";
     if (!CheckSpaceInNodeNameRecursive(root, message))

@@ -462,6 +462,35 @@ TEST_F(BvhTest, WriterRefusals)
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
 }
 
+// A chain the reader could not take back is refused before any recursive walk; the deepest one it
+// takes is written.
+TEST_F(BvhTest, WriterRefusesHierarchiesDeeperThanTheReaderTakes)
+{
+    for (const int depth : {YRyxFileBiovision::kMaxDepth, YRyxFileBiovision::kMaxDepth + 1})
+    {
+        SCOPED_TRACE(depth);
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxNode* root = m_manager.CreateYRyxNode("root");
+        scene->GetRootNode()->AddChild(root);
+        root->SetSelected(true);
+        YRyxNode* parent = root;
+        for (int i = 0; i < depth; ++i)
+        {
+            YRyxNode* child = m_manager.CreateYRyxNode(("j" + std::to_string(i)).c_str());
+            parent->AddChild(child);
+            parent = child;
+        }
+        YRyxWriterBiovision writer(m_manager);
+        ASSERT_TRUE(writer.FileCreate(Path("deep.bvh").c_str()));
+        YStreamOptions* options = writer.GetWriteOptions();
+        const bool written = writer.Write(*scene, options);
+        options->Destroy(0);
+        writer.FileClose();
+        EXPECT_EQ(written, depth <= YRyxFileBiovision::kMaxDepth);
+        if (!written) EXPECT_STREQ(writer.GetLastErrorString(), "The hierarchy is too deep for a BVH file.");
+    }
+}
+
 TEST_F(BvhTest, RoundTripKeepsTheMotion)
 {
     struct Case
