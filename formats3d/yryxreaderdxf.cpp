@@ -760,8 +760,18 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
 
 bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel)
 {
-    YRyxNode* node = m_manager.CreateYRyxNode(name.c_str());
-    if (!node) return false;
+    // The node is made when something needs it: a block read that gives nothing costs none.
+    YRyxNode* node = nullptr;
+    const auto made = [&]() -> YRyxNode*
+    {
+        if (!node) node = m_manager.CreateYRyxNode(name.c_str());
+        return node;
+    };
+    const auto fail = [&]
+    {
+        if (node) m_manager.DestroyYRyxNode(node, true);
+        return false;
+    };
     YDxfArrays arrays(m_weld);
     bool geometry = false;
     bool inserted = false;
@@ -769,18 +779,15 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     std::string value;
     for (;;)
     {
-        if (!GetLine(code, value))
-        {
-            m_manager.DestroyYRyxNode(node, true);
-            return false;
-        }
+        if (!GetLine(code, value)) return fail();
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") break;
         bool ok = true;
         if (value == "INSERT")
         {
             inserted = true;
-            ok = ReadInsert(topLevel ? parent : node);
+            YRyxNode* into = topLevel ? parent : made();
+            ok = into && ReadInsert(into);
         }
         else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
         {
@@ -794,19 +801,16 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
             else if (ok)
                 ok = ReadPolylineToArrays(arrays, entity);
         }
-        if (!ok)
-        {
-            m_manager.DestroyYRyxNode(node, true);
-            return false;
-        }
+        if (!ok) return fail();
     }
     if (geometry)
     {
+        if (!made()) return false;
         if (YRyxMesh* mesh = CreateMeshFromArrays(arrays)) node->SetNodeAttribute(mesh);
     }
     else if (topLevel || !inserted)
     {
-        m_manager.DestroyYRyxNode(node, true);
+        if (node) m_manager.DestroyYRyxNode(node, true);
         return true;
     }
     const double* point = insert.corner[0];

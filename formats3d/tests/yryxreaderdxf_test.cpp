@@ -377,6 +377,32 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
     }
 }
 
+TEST_F(DxfReader, NestedBlockReadsStopAtTenThousandPerFile)
+{
+    // Outer inserts Mid 100 times; each Mid inserts the empty Leaf `leaves` times. Every read of a
+    // block inside a block counts: 100 + 100 x 99 is the most a file may make.
+    const auto file = [](int leaves)
+    {
+        std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
+        for (int i = 0; i < 100; ++i)
+            blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
+        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
+        for (int i = 0; i < leaves; ++i)
+            blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
+        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+        return DxfEntities(Pairs({{0, "INSERT"}, {2, "Outer"}}), blocks);
+    };
+    for (int leaves : {99, 100})
+    {
+        SCOPED_TRACE(leaves);
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(file(leaves), YStreamOptionsDxf::eByBlock);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_EQ(result.message.find("block insertion skipped") != std::string::npos, leaves == 100);
+        EXPECT_EQ(Nodes().size(), 101u) << "Outer and its Mids; the empty leaves leave no node";
+    }
+}
+
 TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)
 {
     ftestdxf::ReadSettings settings;
