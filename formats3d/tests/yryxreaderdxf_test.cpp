@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
 
 using namespace ryxsdk_600;
 using ftestdxf::Pairs;
@@ -242,6 +245,38 @@ TEST(DxfWeld, TheEarliestPointWithinTheToleranceWins)
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1e300, -1e300, 1e20)), 4);
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 5);
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 6);
+}
+
+TEST(DxfWeld, AgreesWithAScanOfEveryEarlierPoint)
+{
+    // Coordinates crowd around cell borders at several magnitudes, the coarse one included.
+    std::mt19937 random(78);
+    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 3e9};
+    const auto coordinate = [&]
+    {
+        const double base = bases[random() % std::size(bases)];
+        const double step = 0.5e-6 * (int(random() % 25) - 12);
+        const double jitter = 1e-9 * (int(random() % 3) - 1);
+        return base + step + jitter;
+    };
+    YDxfArrays arrays(true);
+    std::vector<YRyxVector4> kept;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const YRyxVector4 point(coordinate(), coordinate(), coordinate());
+        int expected = -1;
+        for (size_t i = 0; i < kept.size() && expected < 0; ++i)
+            if (std::fabs(kept[i][0] - point[0]) <= 1e-6 && std::fabs(kept[i][1] - point[1]) <= 1e-6 &&
+                std::fabs(kept[i][2] - point[2]) <= 1e-6)
+                expected = int(i);
+        if (expected < 0)
+        {
+            expected = int(kept.size());
+            kept.push_back(point);
+        }
+        ASSERT_EQ(arrays.WeldOrAppend(point), expected) << n << ": " << point[0] << " " << point[1] << " " << point[2];
+    }
+    EXPECT_LT(kept.size(), 3000u) << "some points were welded";
 }
 
 TEST_F(DxfReader, InsertScalesAndTurnsABlockAndNamesItUniquely)
