@@ -288,7 +288,9 @@ std::string weightText(std::size_t row, unsigned column)
 }
 
 // "weightList[row].weights[column]" of a deformer, reached by index rather than by plug name: a
-// skin's weights are read and written once per point and influence.
+// skin's weights are read and written once per point and influence. While no weight is connected or
+// locked (looked at once, when the grid is made) the values are reached directly; otherwise every
+// read and write goes through the plug, which follows connections and refuses locked plugs.
 class WeightGrid
 {
 public:
@@ -297,12 +299,28 @@ public:
         std::string ignored;
         HPlug first;
         if (!plugOf(scene, serial, weightText(0, 0), first, ignored) || first.steps().size() != 2) return;
-        mNode = first.node();
+        mNode = scene.node(serial);
+        mObject = first.node();
         mSteps = first.steps();
+        const std::string list = std::to_string(mSteps[0].attribute->serial);
+        for (const auto& [key, link] : mNode->sources)
+            if (key.compare(0, list.size(), list) == 0 && (key.size() == list.size() || key[list.size()] == '[' || key[list.size()] == '.'))
+                return;
+        const HValueTree* weights = mNode->values.child(mSteps[0].attribute->serial);
+        mDirect = !weights || !anyLocked(*weights);
     }
-    bool valid() const { return !mSteps.empty(); }
     double read(std::size_t row, unsigned column) const
     {
+        if (mSteps.empty()) return 0.0;
+        if (mDirect)
+        {
+            const HValueTree* at = mNode->values.child(mSteps[0].attribute->serial);
+            at = at ? at->element(int(row)) : nullptr;
+            at = at ? at->child(mSteps[1].attribute->serial) : nullptr;
+            at = at ? at->element(int(column)) : nullptr;
+            const HAttribute& weight = *mSteps[1].attribute;
+            return weight.storedNumber(at && at->set ? at->number : weight.defaultValue);
+        }
         double value = 0.0;
         std::string ignored;
         mScene.readNumber(at(row, column), value, ignored);
@@ -310,21 +328,45 @@ public:
     }
     bool write(std::size_t row, unsigned column, double value, std::string& error)
     {
+        if (mSteps.empty())
+        {
+            error = "no weight list";
+            return false;
+        }
+        if (mDirect)
+        {
+            HValueTree* at = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
+            at = at->child(mSteps[1].attribute->serial, true)->element(int(column), true);
+            at->set = true;
+            at->number = mSteps[1].attribute->storedNumber(value);
+            return true;
+        }
         return mScene.writeNumber(at(row, column), value, error);
     }
 
 private:
+    static bool anyLocked(const HValueTree& tree)
+    {
+        if (tree.locked) return true;
+        for (const auto& [attribute, child] : tree.children)
+            if (anyLocked(*child)) return true;
+        for (const auto& [index, element] : tree.elements)
+            if (anyLocked(*element)) return true;
+        return false;
+    }
     HPlug at(std::size_t row, unsigned column) const
     {
         std::vector<HPlugStep> steps = mSteps;
         steps[0].index = int(row);
         steps[1].index = int(column);
-        return HPlug(mNode, std::move(steps));
+        return HPlug(mObject, std::move(steps));
     }
 
     HScene& mScene;
-    HObject mNode;
+    HSceneNode* mNode = nullptr;
+    HObject mObject;
     std::vector<HPlugStep> mSteps;
+    bool mDirect = false;
 };
 
 // The options a skin is bound with: "-toSelectedBones", "-mi" the most influences on one point,

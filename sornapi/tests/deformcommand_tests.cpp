@@ -136,6 +136,19 @@ TEST_F(DeformCommands, NewSkinClusterHonoursItsInfluenceCountAndDropoff)
     }
 }
 
+TEST_F(DeformCommands, SkinPercentReadsConnectedWeightsAndRefusesLockedOnes)
+{
+    ASSERT_TRUE(run("select -tgl |root |root|tip |tube; newSkinCluster \"-mi 1\"; select -cl")) << lastError();
+    // (1, 0, 1) belongs to the root alone; its tip weight is fed the tip's height, 2
+    ASSERT_TRUE(run("connectAttr |root|tip.translateY skinCluster1.weightList[2].weights[1]")) << lastError();
+    ASSERT_TRUE(run("skinPercent -normalize true skinCluster1")) << lastError();
+    EXPECT_DOUBLE_EQ(weight("skinCluster1.weightList[2].weights[0]"), 1.0 / 3.0);
+
+    ASSERT_TRUE(plug("skinCluster1.weightList[3].weights[0]").setLocked(true));
+    EXPECT_FALSE(run("skinPercent -tv |root 0.5 skinCluster1 |tube.vtx[3]"));
+    EXPECT_NE(lastError().find("is locked"), std::string::npos) << lastError();
+}
+
 TEST_F(DeformCommands, RigidBindingMakesAJointClusterPerJoint)
 {
     ASSERT_TRUE(run("select -cl; select -tgl |root |root|tip ; select -tgl |tube; "
