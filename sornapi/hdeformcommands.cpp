@@ -233,30 +233,26 @@ std::vector<HPoint> worldPoints(const HScene& scene, const Target& target)
     return out;
 }
 
+// The distance from a point to a joint's position; a point or joint that is not a number is
+// infinitely far.
+double distanceTo(const HPoint& p, const HVector& at)
+{
+    const double d = std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z));
+    return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+}
+
 // The joint nearest to each point of a target, by position in the world.
 std::vector<std::size_t> nearestJoints(const HScene& scene, const Target& target, const std::vector<std::uint64_t>& joints)
 {
     std::vector<HVector> at;
     for (std::uint64_t joint : joints)
         at.push_back(worldPosition(scene, joint));
-    const HMatrix world = HDagPath(firstPath(scene, target.shape->serial)).inclusiveMatrix();
     std::vector<std::size_t> out;
-    for (std::size_t point : target.points)
+    for (const HPoint& p : worldPoints(scene, target))
     {
-        const HPoint local = target.shape->mesh ? target.shape->mesh->points[point] : target.shape->surface->cvs[point];
-        const HPoint p = local * world;
         std::size_t best = 0;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k < at.size(); ++k)
-        {
-            const double d = (p.x - at[k].x) * (p.x - at[k].x) + (p.y - at[k].y) * (p.y - at[k].y) +
-                             (p.z - at[k].z) * (p.z - at[k].z);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = k;
-            }
-        }
+        for (std::size_t k = 1; k < at.size(); ++k)
+            if (distanceTo(p, at[k]) < distanceTo(p, at[best])) best = k;
         out.push_back(best);
     }
     return out;
@@ -436,17 +432,15 @@ std::vector<std::pair<unsigned, double>> pointWeights(const HPoint& p, const std
 {
     std::vector<std::pair<double, unsigned>> byDistance;
     for (std::size_t k = 0; k < at.size(); ++k)
-    {
-        const double d = std::sqrt((p.x - at[k].x) * (p.x - at[k].x) + (p.y - at[k].y) * (p.y - at[k].y) +
-                                   (p.z - at[k].z) * (p.z - at[k].z));
-        byDistance.emplace_back(d, unsigned(k));
-    }
+        byDistance.emplace_back(distanceTo(p, at[k]), unsigned(k));
     const std::size_t kept = std::min(options.maxInfluences, byDistance.size());
     std::partial_sort(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(kept), byDistance.end());
     byDistance.resize(kept);
     std::vector<std::pair<unsigned, double>> out;
     if (kept == 0) return out;
     const double nearest = byDistance.front().first;
+    // all infinitely far: the first influence takes the point
+    if (std::isinf(nearest)) return {{byDistance.front().second, 1.0}};
     double sum = 0.0;
     for (const auto& [d, k] : byDistance)
     {
