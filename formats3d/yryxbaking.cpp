@@ -2,10 +2,12 @@
 #include "formats3d/yryxbaking.h"
 
 #include "foundation/yhelpers.h"
+#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxshape.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxsdkmanager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +38,25 @@ void ComputeShapeDeformation(YRyxNode*, YRyxMesh* mesh, YRyxVector4* points)
             result[size_t(j)] += (target[j] - points[j]) * weight;
     }
     std::copy(result.begin(), result.end(), points);
+}
+
+bool TriangulateKeepingShapeWeights(YRyxSdkManager& manager, YRyxNode* node)
+{
+    if (!node) return false;
+    YRyxTakeNodeContainer::Hold hold(node);
+    std::vector<double> weights;
+    if (YRyxGeometry* old = node->GetGeometry())
+        for (int i = 0; i < old->GetShapeCount(); ++i)
+            weights.push_back(old->GetDefaultShape(i));
+    YRyxGeometryConverter* converter = manager.CreateYRyxGeometryConverter();
+    if (!converter) return false;
+    const bool replaced = converter->TriangulateInPlace(node);
+    manager.DestroyYRyxGeometryConverter(converter);
+    YRyxGeometry* geometry = replaced && !node->IsDestroyPending() ? node->GetGeometry() : nullptr;
+    // The new geometry holds the old shapes in their order.
+    for (int i = 0; geometry && i < geometry->GetShapeCount() && i < int(weights.size()); ++i)
+        if (weights[size_t(i)] != 0.0) geometry->SetDefaultShape(i, weights[size_t(i)]);
+    return replaced;
 }
 
 void MatrixScale(YRyxXMatrix& m, double s)

@@ -16,6 +16,7 @@ namespace ryxsdk_600
 
 class YRyxMesh;
 class YRyxNode;
+class YRyxSdkManager;
 
 // Adds every shape's offset from the points, at its default weight (a percentage, so divided by
 // 100), to the points; offsets are all taken against the points as given, so the shapes add up in
@@ -27,6 +28,12 @@ void ComputeShapeDeformation(YRyxNode* node, YRyxMesh* mesh, YRyxVector4* points
 // without a linked node, weights of exactly 0 and indices outside the mesh's control points are
 // skipped; a point no link moves keeps its position. global is the mesh node's global matrix.
 void ComputeLinkDeformation(YRyxXMatrix& global, YRyxMesh* mesh, YRyxVector4* points);
+
+// Replaces the node's mesh, patch or NURBS by its triangulation (a converter made for the call) and
+// gives the new geometry's shapes the default weights the old ones had: the triangulation carries
+// the shape curves of the other takes only, and the baking reads the default ones. False, with the
+// node unchanged, when there was nothing to triangulate.
+bool TriangulateKeepingShapeWeights(YRyxSdkManager& manager, YRyxNode* node);
 
 // All 16 elements times s.
 void MatrixScale(YRyxXMatrix& m, double s);

@@ -12,6 +12,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace
 // fgets with a buffer of 1240 bytes: a longer line is read in pieces.
 constexpr size_t kMaxLine = 1239;
 constexpr double kWeldTolerance = 1e-6;
+constexpr double kWeldCell = 4 * kWeldTolerance;
 
 std::string LowerKey(const std::string& text)
 {
@@ -84,21 +86,53 @@ void AppendRecord(YDxfArrays& arrays, int color, std::initializer_list<int> indi
 
 // ---- accumulators
 
-size_t YDxfArrays::CellHash::operator()(const Cell& cell) const
+uint64_t YDxfArrays::HashOf(const Cell& cell)
 {
-    const std::hash<double> hash;
-    size_t h = hash(cell.x);
-    h = h * 1000003u ^ hash(cell.y);
-    return h * 1000003u ^ hash(cell.z);
+    const auto mix = [](uint64_t h)
+    {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        return h ^ (h >> 33);
+    };
+    const uint64_t h = mix(std::bit_cast<uint64_t>(cell.x));
+    return mix(mix(h ^ std::bit_cast<uint64_t>(cell.y)) ^ std::bit_cast<uint64_t>(cell.z));
 }
 
 bool YDxfArrays::CellOf(const YRyxVector4& point, Cell& cell)
 {
     if (!std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) return false;
     // + 0.0 makes -0 the same cell as 0.
-    cell = {std::floor(point[0] / kWeldTolerance) + 0.0, std::floor(point[1] / kWeldTolerance) + 0.0,
-            std::floor(point[2] / kWeldTolerance) + 0.0};
+    cell = {std::floor(point[0] / kWeldCell) + 0.0, std::floor(point[1] / kWeldCell) + 0.0,
+            std::floor(point[2] / kWeldCell) + 0.0};
     return std::isfinite(cell.x) && std::isfinite(cell.y) && std::isfinite(cell.z);
+}
+
+size_t YDxfArrays::FindSlot(const Cell& cell, uint64_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask)
+    {
+        const Slot& slot = m_slots[i];
+        if (slot.head < 0) return i;
+        Cell other;
+        if (slot.tag == tag && CellOf(mPoints[size_t(slot.head)], other) && other == cell) return i;
+    }
+}
+
+void YDxfArrays::Grow()
+{
+    std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2));
+    old.swap(m_slots);
+    for (const Slot& slot : old)
+    {
+        if (slot.head < 0) continue;
+        Cell cell;
+        CellOf(mPoints[size_t(slot.head)], cell);
+        m_slots[FindSlot(cell, HashOf(cell))] = slot;
+    }
 }
 
 int YDxfArrays::Append(const YRyxVector4& point)
@@ -111,12 +145,16 @@ int YDxfArrays::Append(const YRyxVector4& point)
         int previous = -1;
         if (CellOf(point, cell))
         {
-            auto [head, added] = m_heads.try_emplace(cell, index);
-            if (!added)
+            if ((m_cellCount + 1) * 2 > m_slots.size()) Grow();
+            const uint64_t hash = HashOf(cell);
+            Slot& slot = m_slots[FindSlot(cell, hash)];
+            if (slot.head < 0)
             {
-                previous = head->second;
-                head->second = index;
+                slot.tag = uint32_t(hash >> 32);
+                ++m_cellCount;
             }
+            previous = slot.head;
+            slot.head = index;
         }
         m_next.push_back(previous);
     }
@@ -127,28 +165,35 @@ int YDxfArrays::WeldOrAppend(const YRyxVector4& point)
 {
     Cell cell;
     if (!m_weld || !CellOf(point, cell)) return Append(point);
-    // Any point within the tolerance lies in the point's cell or a neighbour; far from 0 the
-    // neighbours can round to the cell itself, and are then looked at once.
-    int found = -1;
-    const double xs[3] = {cell.x - 1.0, cell.x, cell.x + 1.0};
-    const double ys[3] = {cell.y - 1.0, cell.y, cell.y + 1.0};
-    const double zs[3] = {cell.z - 1.0, cell.z, cell.z + 1.0};
-    for (int i = 0; i < 3; ++i)
+    // A point within the tolerance (a quarter of a cell) lies in the point's cell or in the neighbour
+    // on the side the point is near; an eighth of a cell is spare for rounding. Far from 0, where the
+    // offset in the cell is coarse, both neighbours are looked at, and once when they round to the
+    // cell itself.
+    if (m_slots.empty()) return Append(point);
+    double axes[3][3];
+    int counts[3] = {0, 0, 0};
+    const double at[3] = {cell.x, cell.y, cell.z};
+    for (int a = 0; a < 3; ++a)
     {
-        if (i > 0 && xs[i] == xs[i - 1]) continue;
-        for (int j = 0; j < 3; ++j)
-        {
-            if (j > 0 && ys[j] == ys[j - 1]) continue;
-            for (int k = 0; k < 3; ++k)
-            {
-                if (k > 0 && zs[k] == zs[k - 1]) continue;
-                const auto head = m_heads.find(Cell{xs[i], ys[j], zs[k]});
-                if (head == m_heads.end()) continue;
-                for (int at = head->second; at >= 0; at = m_next[size_t(at)])
-                    if ((found < 0 || at < found) && Near(mPoints[size_t(at)], point)) found = at;
-            }
-        }
+        const double c = at[a];
+        const double offset = point[a] / kWeldCell - c;
+        const bool coarse = std::fabs(c) >= 0x1p49;
+        double* out = axes[a];
+        int& n = counts[a];
+        if ((coarse || offset < 0.375) && c - 1.0 != c) out[n++] = c - 1.0;
+        out[n++] = c;
+        if ((coarse || offset > 0.625) && c + 1.0 != c) out[n++] = c + 1.0;
     }
+    int found = -1;
+    for (int i = 0; i < counts[0]; ++i)
+        for (int j = 0; j < counts[1]; ++j)
+            for (int k = 0; k < counts[2]; ++k)
+            {
+                const Cell near{axes[0][i], axes[1][j], axes[2][k]};
+                const Slot& slot = m_slots[FindSlot(near, HashOf(near))];
+                for (int p = slot.head; p >= 0; p = m_next[size_t(p)])
+                    if ((found < 0 || p < found) && Near(mPoints[size_t(p)], point)) found = p;
+            }
     return found >= 0 ? found : Append(point);
 }
 
@@ -760,8 +805,18 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
 
 bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const Entity& insert, bool topLevel)
 {
-    YRyxNode* node = m_manager.CreateYRyxNode(name.c_str());
-    if (!node) return false;
+    // The node is made when something needs it: a block read that gives nothing costs none.
+    YRyxNode* node = nullptr;
+    const auto made = [&]() -> YRyxNode*
+    {
+        if (!node) node = m_manager.CreateYRyxNode(name.c_str());
+        return node;
+    };
+    const auto fail = [&]
+    {
+        if (node) m_manager.DestroyYRyxNode(node, true);
+        return false;
+    };
     YDxfArrays arrays(m_weld);
     bool geometry = false;
     bool inserted = false;
@@ -769,18 +824,15 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     std::string value;
     for (;;)
     {
-        if (!GetLine(code, value))
-        {
-            m_manager.DestroyYRyxNode(node, true);
-            return false;
-        }
+        if (!GetLine(code, value)) return fail();
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") break;
         bool ok = true;
         if (value == "INSERT")
         {
             inserted = true;
-            ok = ReadInsert(topLevel ? parent : node);
+            YRyxNode* into = topLevel ? parent : made();
+            ok = into && ReadInsert(into);
         }
         else if (value == "POLYLINE" || value == "3DFACE" || value == "LINE")
         {
@@ -794,19 +846,16 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
             else if (ok)
                 ok = ReadPolylineToArrays(arrays, entity);
         }
-        if (!ok)
-        {
-            m_manager.DestroyYRyxNode(node, true);
-            return false;
-        }
+        if (!ok) return fail();
     }
     if (geometry)
     {
+        if (!made()) return false;
         if (YRyxMesh* mesh = CreateMeshFromArrays(arrays)) node->SetNodeAttribute(mesh);
     }
     else if (topLevel || !inserted)
     {
-        m_manager.DestroyYRyxNode(node, true);
+        if (node) m_manager.DestroyYRyxNode(node, true);
         return true;
     }
     const double* point = insert.corner[0];

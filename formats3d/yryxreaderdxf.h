@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ryxsdk_600
@@ -26,7 +25,8 @@ class YRyxNode;
 // Points (already in SDK axes) and the polygon stream of a layer, a block or one entity: two header
 // integers (some polygon has a colour; a LINE was read), then per polygon its vertex count, colour
 // index and vertex indices. With welding on, a point within 1e-6 on each axis of an earlier one
-// reuses the earliest such point, found through a grid of 1e-6 cells.
+// reuses the earliest such point, found through a grid of cells four tolerances wide (the point's
+// cell and the neighbours it lies near), kept in an open-addressing table.
 class YDxfArrays
 {
 public:
@@ -45,15 +45,22 @@ private:
         double x, y, z;
         bool operator==(const Cell& other) const { return x == other.x && y == other.y && z == other.z; }
     };
-    struct CellHash
+    // The latest point of a cell (-1: an empty slot) and the upper half of its cell's hash.
+    struct Slot
     {
-        size_t operator()(const Cell& cell) const;
+        uint32_t tag = 0;
+        int head = -1;
     };
     static bool CellOf(const YRyxVector4& point, Cell& cell);
+    static uint64_t HashOf(const Cell& cell);
+    // The slot holding the cell, or the empty slot where it would go.
+    size_t FindSlot(const Cell& cell, uint64_t hash) const;
+    void Grow();
 
     bool m_weld;
-    // The latest point of each cell, and for each point the one before it in its cell (-1 at the end).
-    std::unordered_map<Cell, int, CellHash> m_heads;
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    size_t m_cellCount = 0;
+    // For each point the one before it in its cell (-1 at the end).
     std::vector<int> m_next;
 };
 

@@ -2,7 +2,6 @@
 #include "formats3d/yryxwriterdxf.h"
 
 #include "formats3d/yryxbaking.h"
-#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -250,13 +249,7 @@ void YRyxWriterDxf::WriteLayerTable(YRyxNode* node)
     const auto type = attribute->GetAttributeType();
     if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch ||
         (type == YRyxNodeAttribute::eMesh && m_forceTriangulation))
-    {
-        if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
-        {
-            converter->TriangulateInPlace(node);
-            m_manager.DestroyYRyxGeometryConverter(converter);
-        }
-    }
+        TriangulateKeepingShapeWeights(m_manager, node);
     YRyxMesh* mesh = node->GetMesh();
     if (!mesh) return;
     const int color = MeshColor(mesh);

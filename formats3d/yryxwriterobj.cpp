@@ -3,7 +3,6 @@
 
 #include "formats3d/yryxbaking.h"
 #include "foundation/yname.h"
-#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -198,10 +197,7 @@ void YRyxWriterObj::TriangulateGeometry(YRyxNode* node)
 {
     const auto type = node->GetNodeAttribute()->GetAttributeType();
     if (type == YRyxNodeAttribute::eMesh && !m_forceTriangulation) return;
-    YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter();
-    if (!converter) return;
-    converter->TriangulateInPlace(node);
-    m_manager.DestroyYRyxGeometryConverter(converter);
+    TriangulateKeepingShapeWeights(m_manager, node);
 }
 
 void YRyxWriterObj::CheckMaterials(YRyxNode* node)

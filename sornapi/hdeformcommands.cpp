@@ -222,30 +222,37 @@ HVector worldPosition(const HScene& scene, std::uint64_t serial)
     return HVector(m(3, 0), m(3, 1), m(3, 2));
 }
 
+// The world position of each point of a target.
+std::vector<HPoint> worldPoints(const HScene& scene, const Target& target)
+{
+    const HMatrix world = HDagPath(firstPath(scene, target.shape->serial)).inclusiveMatrix();
+    std::vector<HPoint> out;
+    out.reserve(target.points.size());
+    for (std::size_t point : target.points)
+        out.push_back((target.shape->mesh ? target.shape->mesh->points[point] : target.shape->surface->cvs[point]) * world);
+    return out;
+}
+
+// The distance from a point to a joint's position; a point or joint that is not a number is
+// infinitely far.
+double distanceTo(const HPoint& p, const HVector& at)
+{
+    const double d = std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z));
+    return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+}
+
 // The joint nearest to each point of a target, by position in the world.
 std::vector<std::size_t> nearestJoints(const HScene& scene, const Target& target, const std::vector<std::uint64_t>& joints)
 {
     std::vector<HVector> at;
     for (std::uint64_t joint : joints)
         at.push_back(worldPosition(scene, joint));
-    const HMatrix world = HDagPath(firstPath(scene, target.shape->serial)).inclusiveMatrix();
     std::vector<std::size_t> out;
-    for (std::size_t point : target.points)
+    for (const HPoint& p : worldPoints(scene, target))
     {
-        const HPoint local = target.shape->mesh ? target.shape->mesh->points[point] : target.shape->surface->cvs[point];
-        const HPoint p = local * world;
         std::size_t best = 0;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k < at.size(); ++k)
-        {
-            const double d = (p.x - at[k].x) * (p.x - at[k].x) + (p.y - at[k].y) * (p.y - at[k].y) +
-                             (p.z - at[k].z) * (p.z - at[k].z);
-            if (d < bestDistance)
-            {
-                bestDistance = d;
-                best = k;
-            }
-        }
+        for (std::size_t k = 1; k < at.size(); ++k)
+            if (distanceTo(p, at[k]) < distanceTo(p, at[best])) best = k;
         out.push_back(best);
     }
     return out;
@@ -275,11 +282,183 @@ std::string weightText(std::size_t row, unsigned column)
 {
     return "weightList[" + std::to_string(row) + "].weights[" + std::to_string(column) + "]";
 }
+
+// "weightList[row].weights[column]" of a deformer, reached by index rather than by plug name: a
+// skin's weights are read and written once per point and influence. While no weight is connected or
+// locked (looked at once, when the grid is made) the values are reached directly; otherwise every
+// read and write goes through the plug, which follows connections and refuses locked plugs.
+class WeightGrid
+{
+public:
+    WeightGrid(HScene& scene, std::uint64_t serial) : mScene(scene)
+    {
+        std::string ignored;
+        HPlug first;
+        if (!plugOf(scene, serial, weightText(0, 0), first, ignored) || first.steps().size() != 2) return;
+        mNode = scene.node(serial);
+        mObject = first.node();
+        mSteps = first.steps();
+        const std::string list = std::to_string(mSteps[0].attribute->serial);
+        for (const auto& [key, link] : mNode->sources)
+            if (key.compare(0, list.size(), list) == 0 && (key.size() == list.size() || key[list.size()] == '[' || key[list.size()] == '.'))
+                return;
+        const HValueTree* weights = mNode->values.child(mSteps[0].attribute->serial);
+        mDirect = !weights || !anyLocked(*weights);
+    }
+    double read(std::size_t row, unsigned column) const
+    {
+        if (mSteps.empty()) return 0.0;
+        if (mDirect)
+        {
+            const HValueTree* at = mNode->values.child(mSteps[0].attribute->serial);
+            at = at ? at->element(int(row)) : nullptr;
+            at = at ? at->child(mSteps[1].attribute->serial) : nullptr;
+            at = at ? at->element(int(column)) : nullptr;
+            const HAttribute& weight = *mSteps[1].attribute;
+            return weight.storedNumber(at && at->set ? at->number : weight.defaultValue);
+        }
+        double value = 0.0;
+        std::string ignored;
+        mScene.readNumber(at(row, column), value, ignored);
+        return value;
+    }
+    bool write(std::size_t row, unsigned column, double value, std::string& error)
+    {
+        if (mSteps.empty())
+        {
+            error = "no weight list";
+            return false;
+        }
+        if (mDirect)
+        {
+            HValueTree* at = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
+            at = at->child(mSteps[1].attribute->serial, true)->element(int(column), true);
+            at->set = true;
+            at->number = mSteps[1].attribute->storedNumber(value);
+            return true;
+        }
+        return mScene.writeNumber(at(row, column), value, error);
+    }
+
+private:
+    static bool anyLocked(const HValueTree& tree)
+    {
+        if (tree.locked) return true;
+        for (const auto& [attribute, child] : tree.children)
+            if (anyLocked(*child)) return true;
+        for (const auto& [index, element] : tree.elements)
+            if (anyLocked(*element)) return true;
+        return false;
+    }
+    HPlug at(std::size_t row, unsigned column) const
+    {
+        std::vector<HPlugStep> steps = mSteps;
+        steps[0].index = int(row);
+        steps[1].index = int(column);
+        return HPlug(mObject, std::move(steps));
+    }
+
+    HScene& mScene;
+    HSceneNode* mNode = nullptr;
+    HObject mObject;
+    std::vector<HPlugStep> mSteps;
+    bool mDirect = false;
+};
+
+// The options a skin is bound with: "-toSelectedBones", "-mi" the most influences on one point,
+// "-dr" how fast an influence falls off with distance.
+struct SkinOptions
+{
+    std::size_t maxInfluences = 5;
+    double dropoffRate = 4.0;
+};
+
+bool parseSkinOptions(const std::string& text, SkinOptions& options, std::string& error)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t start = text.find_first_not_of(" \t", at);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+        words.push_back(text.substr(start, end - start));
+        at = end;
+    }
+    for (std::size_t k = 0; k < words.size(); ++k)
+    {
+        const std::string& word = words[k];
+        if (word == "-toSelectedBones" || word == "-tsb") continue;
+        double value = 0.0;
+        if ((word == "-mi" || word == "-dr") &&
+            (k + 1 >= words.size() || !HString::parseDouble(words[k + 1], value) || !std::isfinite(value)))
+        {
+            error = word + " needs a number";
+            return false;
+        }
+        if (word == "-mi")
+        {
+            if (value < 1.0 || value != std::floor(value))
+            {
+                error = "-mi takes a whole number from 1";
+                return false;
+            }
+            options.maxInfluences = std::size_t(std::min(value, 1e6));
+        }
+        else if (word == "-dr")
+        {
+            if (value <= 0.0 || value > 100.0)
+            {
+                error = "-dr takes a rate above 0, up to 100";
+                return false;
+            }
+            options.dropoffRate = value;
+        }
+        else
+        {
+            error = "unknown option \"" + word + "\"";
+            return false;
+        }
+        ++k;
+    }
+    return true;
+}
+
+// The weights of one point: its nearest influences (by world distance, the lower index first among
+// equals), at most maxInfluences of them, each (nearest distance / its distance) ^ dropoffRate,
+// normalised; a point on an influence belongs to it (to all such, shared equally) alone.
+std::vector<std::pair<unsigned, double>> pointWeights(const HPoint& p, const std::vector<HVector>& at,
+                                                      const SkinOptions& options)
+{
+    std::vector<std::pair<double, unsigned>> byDistance;
+    for (std::size_t k = 0; k < at.size(); ++k)
+        byDistance.emplace_back(distanceTo(p, at[k]), unsigned(k));
+    const std::size_t kept = std::min(options.maxInfluences, byDistance.size());
+    std::partial_sort(byDistance.begin(), byDistance.begin() + std::ptrdiff_t(kept), byDistance.end());
+    byDistance.resize(kept);
+    std::vector<std::pair<unsigned, double>> out;
+    if (kept == 0) return out;
+    const double nearest = byDistance.front().first;
+    // all infinitely far: the first influence takes the point
+    if (std::isinf(nearest)) return {{byDistance.front().second, 1.0}};
+    double sum = 0.0;
+    for (const auto& [d, k] : byDistance)
+    {
+        const double w = nearest == 0.0 ? (d == 0.0 ? 1.0 : 0.0) : std::pow(nearest / d, options.dropoffRate);
+        out.emplace_back(k, w);
+        sum += w;
+    }
+    for (auto& [k, w] : out)
+        w /= sum;
+    return out;
+}
 } // namespace
 
-HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall&, HValue& result, std::string& error)
+HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall& call, HValue& result, std::string& error)
 {
     HScene& scene = host.scene();
+    SkinOptions options;
+    if (!call.args.empty() && !parseSkinOptions(call.args[0], options, error)) return fail(error, "newSkinCluster: " + error);
     std::vector<std::uint64_t> joints;
     std::vector<Target> targets;
     splitSelection(scene, joints, targets);
@@ -297,16 +476,21 @@ HStatus HDeformCommands::newSkinCluster(HHost& host, const HCall&, HValue& resul
             !scene.writeMatrix(pre, HDagPath(firstPath(scene, joints[k])).inclusiveMatrix().inverse(), error))
             return fail(error, "newSkinCluster: " + error);
     }
+    std::vector<HVector> at;
+    for (std::uint64_t joint : joints)
+        at.push_back(worldPosition(scene, joint));
+    WeightGrid grid(scene, skin);
     std::size_t row = 0;
     for (const Target& target : targets)
     {
         unsigned index = 0;
         if (!insertDeformer(scene, skin, target.shape->serial, index, error) || !addMembers(scene, set, target, error))
             return fail(error, "newSkinCluster: " + error);
-        const std::vector<std::size_t> nearest = nearestJoints(scene, target, joints);
+        const std::vector<HPoint> points = worldPoints(scene, target);
         for (std::size_t k = 0; k < target.points.size(); ++k)
-            if (!setNumber(scene, skin, weightText(row + target.points[k], unsigned(nearest[k])), 1.0, error))
-                return fail(error, "newSkinCluster: " + error);
+            for (const auto& [column, weight] : pointWeights(points[k], at, options))
+                if (!grid.write(row + target.points[k], column, weight, error))
+                    return fail(error, "newSkinCluster: " + error);
         row += pointCount(*target.shape);
     }
     result = HValue::ofStrings({scene.node(skin)->name});
@@ -430,11 +614,12 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
     double prune = -1.0;
     if (const HFlagUse* flag = call.flag("prw")) HString::parseDouble(flag->args[0], prune);
 
+    WeightGrid grid(scene, skin);
     for (std::size_t row : rows)
     {
         std::map<unsigned, double> weights;
         for (const auto& [joint, column] : columns)
-            weights[column] = number(scene, skin, weightText(row, column));
+            weights[column] = grid.read(row, column);
         for (auto& [column, weight] : weights)
             if (weight < prune) weight = 0.0;
         for (const auto& [column, value] : values)
@@ -445,7 +630,7 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
         for (auto& [column, weight] : weights)
         {
             if (normalize && sum > 0.0) weight /= sum;
-            if (!setNumber(scene, skin, weightText(row, column), weight, error)) return fail(error, "skinPercent: " + error);
+            if (!grid.write(row, column, weight, error)) return fail(error, "skinPercent: " + error);
         }
     }
     return HStatus::kSuccess;

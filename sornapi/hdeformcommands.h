@@ -4,8 +4,12 @@
 // feeds the shape; each deformer gets a set "<deformer>Set" fed by its message, holding what it deforms.
 //   newSkinCluster [OPTIONS]        skins the selected geometry or components to the selected joints:
 //                                   a skin cluster with the joints as influences (bind pre-matrices the
-//                                   inverses of their world matrices), each point weighted 1 to its
-//                                   nearest joint; the options text is taken as it is; gives its name
+//                                   inverses of their world matrices), each point weighted to its
+//                                   nearest joints by distance; the options text holds
+//                                   "-toSelectedBones", "-mi N" (at most N joints per point, 5 without
+//                                   it) and "-dr RATE" (each weight (nearest distance / distance) ^ RATE,
+//                                   4 without it; a point on joints goes to them alone), the weights
+//                                   normalised; gives its name
 //   newBindSkin [OPTIONS]           binds the selected geometry rigidly to the selected joints: one joint
 //                                   cluster per joint, holding the points nearest to it with weight 1;
 //                                   gives their names

@@ -345,7 +345,10 @@ HStatus HFnBlendShapeDeformer::addTarget(const HObject& baseObject, int weightIn
     const HSceneNode* base = geometryShape(baseObject);
     const HSceneNode* target = geometryShape(newTarget);
     if (!attached() || !base || !target || weightIndex < 0) return HStatus::kFailure;
-    if (fullWeight != 1.0 || (base->mesh != nullptr) != (target->mesh != nullptr)) return HStatus::kInvalidParameter;
+    if (!(fullWeight >= -5.0 && fullWeight <= 10.0) || (base->mesh != nullptr) != (target->mesh != nullptr))
+        return HStatus::kInvalidParameter;
+    const long item = 5000 + std::lround(fullWeight * 1000.0);
+    if (item == 5000) return HStatus::kInvalidParameter;
     int baseIndex = -1;
     for (const auto& [index, output] : outputs())
         if (output == base->object()) baseIndex = index;
@@ -363,12 +366,9 @@ HStatus HFnBlendShapeDeformer::addTarget(const HObject& baseObject, int weightIn
         !scene.plugFromText(scene.uniqueName(mObject.serial()) + ".weight[" + std::to_string(weightIndex) + "]",
                             weight, error))
         return HStatus::kFailure;
-    HIntArray used;
-    geometries.getExistingArrayAttributeIndices(used);
-    int next = 0;
-    for (int k : used)
-        next = std::max(next, k + 1);
-    HPlug element = geometries.elementByLogicalIndex(static_cast<unsigned>(next));
+    HPlug element = geometries.elementByLogicalIndex(static_cast<unsigned>(item));
+    HPlug previous;
+    if (scene.sourceOf(element, previous)) scene.disconnect(previous, element);
     if (!scene.connect(source, element, error)) return HStatus::kFailure;
     // the weight exists from now on, at 0
     double current = 0.0;

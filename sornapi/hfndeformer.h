@@ -10,7 +10,8 @@
 //   "weightList[point].weights[influence's logical index]", the points of its second geometry
 //   following those of its first, and so on; a missing weight is 0;
 // - a blend shape's weights are the elements of "weight"; the targets of base b (the logical index of
-//   its output) and weight w feed "target[b].targetGroup[w].targetGeometry[k]", in k order.
+//   its output) and weight w feed "target[b].targetGroup[w].targetGeometry[k]", in k order; a target
+//   of full weight f sits at k = 5000 + 1000 f (rounded), so in-between targets come in weight order.
 //
 // The stand-in's choices:
 // - the input geometry is one shape per "input" element, in logical order: the shape whose geometry
@@ -81,8 +82,9 @@ public:
     HObject create(const HObject& baseObject, int origin = 0, int targetOrigin = 0, HStatus* status = nullptr);
     // Puts the shape into the deformer's chain, unless it deforms it already.
     HStatus addBaseObject(const HObject& object);
-    // Feeds a target shape's geometry to the weight's next target of a base object, the weight made
-    // when missing (full weight 1 only, as the stand-in keeps no in-between targets).
+    // Feeds a target shape's geometry to the weight's target of a base object at fullWeight (from -5
+    // to 10, not 0; other than 1 an in-between target), the weight made when missing. A target at
+    // the same full weight is replaced. kInvalidParameter for a weight outside that range.
     HStatus addTarget(const HObject& baseObject, int weightIndex, const HObject& newTarget, double fullWeight);
 
     unsigned numWeights(HStatus* status = nullptr) const;

@@ -87,6 +87,16 @@ HStatus HFnSpotLight::setConeAngle(double angle)
     return setNumber("coneAngle", angle);
 }
 
+bool HFnCamera::isClippingPlanes(HStatus* status) const
+{
+    return number("clippingPlanes", status) != 0.0;
+}
+
+HStatus HFnCamera::setClippingPlanes(bool on)
+{
+    return setNumber("clippingPlanes", on ? 1.0 : 0.0);
+}
+
 double HFnCamera::nearClippingPlane(HStatus* status) const
 {
     return number("nearClipPlane", status);

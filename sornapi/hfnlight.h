@@ -95,6 +95,9 @@ public:
     // to the shape and returns it.
     HObject create(const HObject& parent = HObject(), HStatus* status = nullptr);
 
+    // Whether the near and far planes clip ("clippingPlanes").
+    bool isClippingPlanes(HStatus* status = nullptr) const;
+    HStatus setClippingPlanes(bool on);
     double nearClippingPlane(HStatus* status = nullptr) const;
     HStatus setNearClippingPlane(double value);
     double farClippingPlane(HStatus* status = nullptr) const;

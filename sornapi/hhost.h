@@ -67,8 +67,9 @@ public:
     HHost& operator=(const HHost&) = delete;
     ~HHost();
 
-    // Back to a fresh session: an empty scene, UI, variables, record, queued answers, echo, solver, the
-    // image formats tests added, and streams. Loaded plug-ins and their registrations stay.
+    // Back to a fresh session: a new scene (holding only its default shader list), UI, variables,
+    // record, queued answers, echo, solver, the image formats tests added, and streams. Loaded plug-ins
+    // and their registrations stay.
     void resetSession();
 
     std::ostream& output() { return *mOutput; }

@@ -301,6 +301,11 @@ Attributes groupIdAttributes()
     return {HAttribute::numeric("groupId", "id", HFnNumericData::kInt)};
 }
 
+Attributes shaderListAttributes()
+{
+    return {array(HAttribute::message("shaders", "s"))};
+}
+
 Attributes poseAttributes()
 {
     return {HAttribute::numeric("bindPose", "bp", HFnNumericData::kBoolean),
@@ -378,6 +383,7 @@ const Row kRows[] = {
     {HFn::kSmoothFacet, HFn::kDependencyNode, "smoothFacet", true, smoothFacetAttributes},
     {HFn::kGroupId, HFn::kDependencyNode, "groupId", true, groupIdAttributes},
     {HFn::kPoseNode, HFn::kDependencyNode, "pose", true, poseAttributes},
+    {HFn::kShaderList, HFn::kDependencyNode, "shaderList", true, shaderListAttributes},
 };
 
 struct Table

@@ -49,6 +49,7 @@
 // - wrap (714, a geometry filter)
 // - smoothFacet (677): divisions (dv) 1, input (ip) geometry, output (out) out geometry
 // - groupId (42): groupId (id) 0
+// - shaderList (44): shaders[] (s) message
 // - pose (668): bindPose (bp) 0, members[] (m) message, worldMatrix[] (wm) identity
 // Components (20: meshVertexComponent 537, meshPolygonComponent 21, surfaceCVComponent 525) and
 // geometry data (meshData 22, nurbsSurfaceData 23) are kinds of objects that are no nodes.

@@ -40,6 +40,7 @@ struct HFn
         kWeightGeometryFilter = 41, // a deformer with per-point weights; no node of its own
         kGroupId = 42,
         kLocator = 43, // a shape that only marks a place (a plain null, 275)
+        kShaderList = 44, // the list of shaders every scene starts with ("defaultShaderList1")
         kDagNode = 106,
         kTransform = 109,
         kLookAt = 111,

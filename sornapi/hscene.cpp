@@ -135,7 +135,16 @@ const std::vector<HAttributePtr>& HSceneNode::allAttributes() const
     return out;
 }
 
-HScene::HScene() : mFirstSerial(gNextSerial) {}
+HScene::HScene() : mFirstSerial(gNextSerial)
+{
+    makeDefaultNodes();
+}
+
+void HScene::makeDefaultNodes()
+{
+    std::string ignored;
+    if (HSceneNode* made = create(HFn::kShaderList, "defaultShaderList1", 0, true, ignored)) made->isDefault = true;
+}
 
 std::unique_ptr<HSceneNode>* HScene::slot(std::uint64_t serial)
 {
@@ -161,6 +170,7 @@ void HScene::clear()
     mCurrentNamespace.clear();
     mSettings = HSceneSettings();
     HAttribute::forgetDynamic();
+    makeDefaultNodes();
 }
 
 HSceneNode* HScene::node(std::uint64_t serial)

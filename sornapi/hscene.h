@@ -144,6 +144,7 @@ public:
     std::unique_ptr<HMeshData> mesh;       // a mesh shape's geometry
     std::unique_ptr<HSurfaceData> surface; // a NURBS surface shape's geometry
     std::unique_ptr<HSetData> set;         // a set's members
+    bool isDefault = false;                // made with every new scene (the listing leaves its node line out)
 
     HObject object() const { return HObject(kind, serial); }
     bool isDag() const { return info->dag; }
@@ -181,7 +182,7 @@ public:
     HScene(const HScene&) = delete;
     HScene& operator=(const HScene&) = delete;
 
-    // Empties the scene and restores the settings.
+    // Empties the scene and restores the settings; what every new scene holds is made again.
     void clear();
 
     HSceneSettings& settings() { return mSettings; }
@@ -324,6 +325,8 @@ public:
     const std::vector<HSolverCharacter>& characters() const { return mCharacters; }
 
 private:
+    // The nodes every new scene holds: "defaultShaderList1".
+    void makeDefaultNodes();
     bool nameTaken(std::uint64_t parent, const std::string& name) const;
     // The name a node gets: an exact name checked (its namespaces registered), another one as asked for.
     bool chooseName(const std::string& name, bool exact, std::string& chosen, std::string& error);

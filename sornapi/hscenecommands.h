@@ -16,7 +16,7 @@
 //                                   name only, as the stand-in opens no file; the options are -options,
 //                                   else the translator's registered defaults; -f is accepted and
 //                                   changes nothing. The translator's status is the command's.
-//   file [-f] -new                  empties the scene (a new scene), without a question
+//   file [-f] -new                  a new scene (only its default shader list), without a question
 #pragma once
 
 #include "sornapi/hinterpreter.h"

@@ -575,6 +575,7 @@ std::string HSceneFile::listing()
                 << (n->curve->weighted ? " -weighted" : "") << '\n';
             continue;
         }
+        if (n->isDefault) continue; // every scene has it
         out << "node " << n->info->name << ' ' << word(n->name);
         if (n->isDag() && n->parents.front() != 0) out << " -parent " << names.of(n->parents.front());
         for (HFn::Type extra : n->extraKinds)

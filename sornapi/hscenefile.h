@@ -52,6 +52,8 @@
 // UV sets, surfaces, set members; keys; connections by destination; the solver's characters and their
 // links (those to existing nodes); the selection in its order (without components, which only the API
 // makes). Normals a mesh would compute itself are left out.
+// The nodes every new scene holds ("defaultShaderList1") get no node line; their values and
+// connections are listed like any other's.
 // Hierarchy nodes are named by their first full path, other nodes by their name.
 // Numbers are written so that they read back to the same value, angles in radians, distances in
 // centimetres. Loading a listing into an empty scene lists the same again.

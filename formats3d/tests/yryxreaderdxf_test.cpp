@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
 
 using namespace ryxsdk_600;
 using ftestdxf::Pairs;
@@ -244,6 +247,38 @@ TEST(DxfWeld, TheEarliestPointWithinTheToleranceWins)
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 6);
 }
 
+TEST(DxfWeld, AgreesWithAScanOfEveryEarlierPoint)
+{
+    // Coordinates crowd around cell borders at several magnitudes, the coarse one included.
+    std::mt19937 random(78);
+    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 3e9};
+    const auto coordinate = [&]
+    {
+        const double base = bases[random() % std::size(bases)];
+        const double step = 0.5e-6 * (int(random() % 25) - 12);
+        const double jitter = 1e-9 * (int(random() % 3) - 1);
+        return base + step + jitter;
+    };
+    YDxfArrays arrays(true);
+    std::vector<YRyxVector4> kept;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const YRyxVector4 point(coordinate(), coordinate(), coordinate());
+        int expected = -1;
+        for (size_t i = 0; i < kept.size() && expected < 0; ++i)
+            if (std::fabs(kept[i][0] - point[0]) <= 1e-6 && std::fabs(kept[i][1] - point[1]) <= 1e-6 &&
+                std::fabs(kept[i][2] - point[2]) <= 1e-6)
+                expected = int(i);
+        if (expected < 0)
+        {
+            expected = int(kept.size());
+            kept.push_back(point);
+        }
+        ASSERT_EQ(arrays.WeldOrAppend(point), expected) << n << ": " << point[0] << " " << point[1] << " " << point[2];
+    }
+    EXPECT_LT(kept.size(), 3000u) << "some points were welded";
+}
+
 TEST_F(DxfReader, InsertScalesAndTurnsABlockAndNamesItUniquely)
 {
     const std::string blocks =
@@ -374,6 +409,32 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
         EXPECT_EQ(ftestdxf::ShortName(nodes[1]->GetName()), "B");
         EXPECT_EQ(ftestdxf::ShortName(nodes[2]->GetName()), "C");
         EXPECT_EQ(nodes[2]->GetParent(), nodes[1]);
+    }
+}
+
+TEST_F(DxfReader, NestedBlockReadsStopAtTenThousandPerFile)
+{
+    // Outer inserts Mid 100 times; each Mid inserts the empty Leaf `leaves` times. Every read of a
+    // block inside a block counts: 100 + 100 x 99 is the most a file may make.
+    const auto file = [](int leaves)
+    {
+        std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
+        for (int i = 0; i < 100; ++i)
+            blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
+        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
+        for (int i = 0; i < leaves; ++i)
+            blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
+        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+        return DxfEntities(Pairs({{0, "INSERT"}, {2, "Outer"}}), blocks);
+    };
+    for (int leaves : {99, 100})
+    {
+        SCOPED_TRACE(leaves);
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(file(leaves), YStreamOptionsDxf::eByBlock);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        EXPECT_EQ(result.message.find("block insertion skipped") != std::string::npos, leaves == 100);
+        EXPECT_EQ(Nodes().size(), 101u) << "Outer and its Mids; the empty leaves leave no node";
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
 using namespace ryxsdk_600;
 
 namespace
@@ -160,9 +164,10 @@ TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
 
 TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
 {
-    for (bool deformations : {true, false})
+    // Triangulation replaces the mesh: its shapes keep their weights for the baking.
+    for (auto [deformations, triangulate] : {std::pair(true, false), {false, false}, {true, true}, {false, true}})
     {
-        SCOPED_TRACE(deformations);
+        SCOPED_TRACE(testing::Message() << deformations << triangulate);
         ftestdxf::ClearScene(manager, *scene);
         YRyxMesh* mesh = ftestobj::AddMesh(manager, scene->GetRootNode(), "Lifted", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}},
                                            {{0, 1, 2}});
@@ -171,11 +176,13 @@ TEST_F(DxfWriter, ShapesAreBakedIntoThePointsWrittenAndKept)
         for (int i = 0; i < 3; ++i)
             shape->GetControlPoints()[i] = mesh->GetControlPoints()[i] + YRyxVector4(0, 2, 0, 0);
         mesh->SetDefaultShape(mesh->AddShape(shape, "lift"), 50);
-        const std::string text = Write(false, deformations);
+        const std::string text = Write(triangulate, deformations);
         // (1, 0, 0) lifted by half of 2 along Y is the DXF point (1, 0, 1).
         const bool baked = text.find(" 10\n1.000000\n 20\n-0.000000\n 30\n1.000000\n") != std::string::npos;
         EXPECT_EQ(baked, deformations);
-        EXPECT_EQ(mesh->GetControlPoints()[1][1], deformations ? 1.0 : 0.0);
+        YRyxMesh* written = ftestobj::FindNode(*scene, "Lifted")->GetMesh();
+        EXPECT_EQ(written->GetControlPoints()[1][1], deformations ? 1.0 : 0.0);
+        EXPECT_EQ(written->GetDefaultShape(0), 50.0);
     }
 }
 
@@ -200,6 +207,35 @@ TEST_F(DxfWriter, RefusesOtherOptionsAndAMissingFile)
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
     EXPECT_TRUE(writer.FileClose());
     options->Destroy(0);
+}
+
+TEST_F(DxfWriter, AFailedWriteIsError3AndKeepsTheOldFile)
+{
+    ftestobj::AddCube(manager, scene->GetRootNode(), "Cube", false);
+    const std::string path = folder.Path("kept.dxf");
+    ftestobj::WriteText(path, "old content");
+    YRyxWriterDxf writer(manager);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
+    YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+    // A file size limit makes the writes fail.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = writer.Write(*scene, options);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    options->Destroy(0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+    writer.FileClose();
+    EXPECT_EQ(ftestobj::ReadText(path), "old content");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left";
 }
 
 // Scenes written, then read back by layer, by entity and by block: the same global points, polygons

@@ -4,6 +4,7 @@
 #include "formats3d/tests/yryxobjtest.h"
 #include "formats3d/yryxformats3d.h"
 #include "geometry/yryxnurb.h"
+#include "geometry/yryxshape.h"
 #include "io/yryxexporter.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,21 @@ TEST_F(ObjWriter, SurfacesAndForcedMeshesAreWrittenAsTriangles)
 
     sizes = faceSizes(Write("forced.obj", true));
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 3u), std::ptrdiff_t(sizes.size()));
+}
+
+TEST_F(ObjWriter, ForcedTriangulationKeepsTheShapeWeightsForTheBaking)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Lifted", {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}},
+                                       {{0, 1, 2, 3}});
+    YRyxShape* shape = manager.CreateYRyxShape();
+    shape->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        shape->GetControlPoints()[i] = mesh->GetControlPoints()[i] + YRyxVector4(0, 0, 4, 0);
+    mesh->SetDefaultShape(mesh->AddShape(shape, "raise"), 25);
+    const std::string text = Write("forced.obj", true);
+    EXPECT_NE(text.find("v 0.000000 0.000000 1.000000\nv 1.000000 0.000000 1.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("f 1 2 3\n"), std::string::npos) << "written as triangles";
+    EXPECT_EQ(ftestobj::FindNode(*scene, "Lifted")->GetMesh()->GetDefaultShape(0), 25.0);
 }
 
 TEST_F(ObjWriter, NamesStayOnTheirLine)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,10 @@ TEST_F(DeformCommands, SmoothBindingAsTheImportRunsIt)
     HFnSkinCluster skin(found);
     const std::string name = skin.name().str();
     EXPECT_EQ(skin.findPlug("bindPreMatrix").numElements(), 2u);
-    EXPECT_EQ(weight(name + ".weightList[1].weights[0]"), 1.0); // nearest the root
-    EXPECT_EQ(weight(name + ".weightList[5].weights[1]"), 1.0); // nearest the tip
+    // by distance with dropoff 4: (1, 0, 0) is 1 from the root and sqrt(5) from the tip
+    EXPECT_DOUBLE_EQ(weight(name + ".weightList[1].weights[0]"), 25.0 / 26.0);
+    EXPECT_DOUBLE_EQ(weight(name + ".weightList[5].weights[1]"), 25.0 / 26.0);
+    EXPECT_EQ(weight(name + ".weightList[0].weights[0]"), 1.0); // on the root
     // the undeformed geometry moved to an intermediate shape feeding the skin
     EXPECT_EQ(HFnDagNode(object("|tube")).childCount(), 2u);
 
@@ -98,6 +101,52 @@ TEST_F(DeformCommands, SmoothBindingAsTheImportRunsIt)
     EXPECT_EQ(weight(name + ".weightList[3].weights[0]"), 0.0);
     EXPECT_FALSE(run("skinPercent -tv |tube 1 " + name));
     EXPECT_FALSE(run("select -cl; newSkinCluster \"-toSelectedBones\""));
+}
+
+TEST_F(DeformCommands, NewSkinClusterHonoursItsInfluenceCountAndDropoff)
+{
+    // (1, 0, 0) is 1 from the root and sqrt(5) from the tip; a third joint sits 3 from it
+    struct Case
+    {
+        const char* options;
+        double root, tip, side;
+    };
+    const Case cases[] = {{"-toSelectedBones -mi 5 -dr 4", 2025.0 / 2131.0, 81.0 / 2131.0, 25.0 / 2131.0},
+                          {"-toSelectedBones -mi 2 -dr 4", 25.0 / 26.0, 1.0 / 26.0, 0.0},
+                          {"-toSelectedBones -mi 1 -dr 4", 1.0, 0.0, 0.0},
+                          {"-toSelectedBones -mi 5 -dr 2", 45.0 / 59.0, 9.0 / 59.0, 5.0 / 59.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        ASSERT_TRUE(run("file -f -new"));
+        load(kDeformTube);
+        load("node joint side\nset |side.translate 4 0 0\n");
+        ASSERT_TRUE(run("select -cl; select -tgl |root |root|tip |side; select -tgl |tube.vtx[1]; newSkinCluster \"" +
+                        std::string(c.options) + "\"; select -cl"))
+            << lastError();
+        EXPECT_NEAR(weight("skinCluster1.weightList[1].weights[0]"), c.root, 1e-12);
+        EXPECT_NEAR(weight("skinCluster1.weightList[1].weights[1]"), c.tip, 1e-12);
+        EXPECT_NEAR(weight("skinCluster1.weightList[1].weights[2]"), c.side, 1e-12);
+    }
+    for (const char* bad : {"-mi 0", "-mi 2.5", "-dr", "-dr -1", "-byClosestPoint"})
+    {
+        ASSERT_TRUE(run("file -f -new"));
+        load(kDeformTube);
+        EXPECT_FALSE(run(std::string("select -tgl |root |tube; newSkinCluster \"") + bad + "\"")) << bad;
+    }
+}
+
+TEST_F(DeformCommands, SkinPercentReadsConnectedWeightsAndRefusesLockedOnes)
+{
+    ASSERT_TRUE(run("select -tgl |root |root|tip |tube; newSkinCluster \"-mi 1\"; select -cl")) << lastError();
+    // (1, 0, 1) belongs to the root alone; its tip weight is fed the tip's height, 2
+    ASSERT_TRUE(run("connectAttr |root|tip.translateY skinCluster1.weightList[2].weights[1]")) << lastError();
+    ASSERT_TRUE(run("skinPercent -normalize true skinCluster1")) << lastError();
+    EXPECT_DOUBLE_EQ(weight("skinCluster1.weightList[2].weights[0]"), 1.0 / 3.0);
+
+    ASSERT_TRUE(plug("skinCluster1.weightList[3].weights[0]").setLocked(true));
+    EXPECT_FALSE(run("skinPercent -tv |root 0.5 skinCluster1 |tube.vtx[3]"));
+    EXPECT_NE(lastError().find("is locked"), std::string::npos) << lastError();
 }
 
 TEST_F(DeformCommands, RigidBindingMakesAJointClusterPerJoint)
@@ -180,7 +229,17 @@ TEST_F(DeformCommands, BlendShapeTargetsSurfacesAndQueuedConnections)
     EXPECT_EQ(targets, HObjectArray{target});
     EXPECT_EQ(blend.numWeights(), 1u);
     EXPECT_EQ(HFnGeometryFilter(deformer).envelope(), 1.0f);
-    EXPECT_FALSE(blend.addTarget(bases[0], 1, target, 0.5));
+
+    // an in-between target comes before the full one; the same full weight replaces its target
+    const HObject half = copy.copy(bases[0], top);
+    const HObject other = copy.copy(bases[0], top);
+    ASSERT_TRUE(blend.addTarget(bases[0], 0, other, 0.5));
+    ASSERT_TRUE(blend.addTarget(bases[0], 0, half, 0.5));
+    ASSERT_TRUE(blend.getTargets(bases[0], 0, targets));
+    EXPECT_EQ(targets, (HObjectArray{half, target}));
+    EXPECT_TRUE(plug(blend.name().str() + ".target[0].targetGroup[0].targetGeometry[5500]").isConnected());
+    for (double weight : {0.0, -5.5, 10.5, std::nan("")})
+        EXPECT_EQ(blend.addTarget(bases[0], 1, target, weight).statusCode(), HStatus::kInvalidParameter) << weight;
 
     // a surface: periodic in U with its repeated CVs, open in V
     HPointArray cvs;

@@ -120,7 +120,13 @@ TEST_F(NodeCommands, NamespacesAreAddedFromTheRootAndSetFromTheCurrentOne)
 
     EXPECT_TRUE(run("file -f -new"));
     EXPECT_EQ(strings("namespaceInfo -lon"), std::vector<std::string>{});
-    EXPECT_EQ(scene().nodeCount(), 0u);
+    // a new scene holds its shader list only, found by name as the import finds it
+    EXPECT_EQ(scene().nodeCount(), 1u);
+    HSelectionList list;
+    ASSERT_TRUE(list.add("defaultShaderList1"));
+    HObject shaders;
+    ASSERT_TRUE(list.getDependNode(0, shaders));
+    EXPECT_EQ(shaders.apiType(), HFn::kShaderList);
 }
 
 TEST_F(NodeCommands, ACameraWithTargetAndUpLeavesCameraUpAndAimSelected)

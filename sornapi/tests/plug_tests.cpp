@@ -398,13 +398,13 @@ TEST_F(Plugs, DependencyGraphWalksFollowConnections)
     std::vector<std::string> all;
     for (HItDependencyNodes it(HFn::kDependencyNode); !it.isDone(); it.next())
         all.push_back(HFnDependencyNode(it.item()).name().str());
-    EXPECT_EQ(all, (std::vector<std::string>{"a", "b", "c", "d", "t"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"defaultShaderList1", "a", "b", "c", "d", "t"}));
     all.clear();
     for (HItDependencyNodes it; !it.isDone(); it.next())
     {
         all.push_back(HFnDependencyNode(it.item()).name().str());
         if (all.size() == 1) ASSERT_TRUE(run("delete c")); // deleted before the walk reaches it: skipped
     }
-    EXPECT_EQ(all, (std::vector<std::string>{"a", "b", "d", "t"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"defaultShaderList1", "a", "b", "d", "t"}));
 }
 } // namespace

@@ -167,7 +167,7 @@ TEST_F(SceneFiles, BadStatementsFailWithTheirLine)
     host().resetSession();
     std::string error;
     EXPECT_FALSE(HSceneFile::load("node transform a\nnode transform a", error));
-    EXPECT_EQ(scene().nodeCount(), 1u);
+    EXPECT_EQ(scene().nodeCount(), 2u) << "a and the shader list every scene has";
 }
 
 // Random statements over names, paths, plugs with brackets, quoted texts with escapes and odd numbers,
@@ -330,7 +330,7 @@ TEST_F(SceneFiles, DeleteJointDisplayScaleAndTheListingCommand)
     EXPECT_EQ(lastError(), "jointDisplayScale: \"inf\" is no scale");
 
     ASSERT_TRUE(run("delete a n"));
-    EXPECT_EQ(scene().nodeCount(), 1u);
+    EXPECT_EQ(scene().nodeCount(), 2u) << "b and the shader list every scene has";
     HValue value;
     ASSERT_TRUE(run("sornListScene", &value));
     EXPECT_EQ(value, HValue::ofString(listing().substr(0, listing().size() - 1)));

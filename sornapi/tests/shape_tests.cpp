@@ -76,6 +76,11 @@ TEST_F(Shapes, CamerasKeepTheirSettingsAndLookUpTheirParents)
         EXPECT_EQ(c.value, c.expected);
     EXPECT_EQ(camera.filmFit(), HFnCamera::kHorizontalFilmFit);
     EXPECT_FALSE(camera.isOrtho());
+    EXPECT_TRUE(camera.isClippingPlanes());
+    ASSERT_TRUE(camera.setClippingPlanes(false));
+    EXPECT_FALSE(plug("camXShape.clippingPlanes").asBool());
+    ASSERT_TRUE(camera.setClippingPlanes(true));
+    EXPECT_TRUE(camera.isClippingPlanes());
     ASSERT_TRUE(camera.setNearClippingPlane(-1));
     ASSERT_TRUE(camera.setFarClippingPlane(1000.7));
     ASSERT_TRUE(camera.setFilmFit(HFnCamera::kOverscanFilmFit));
