@@ -826,6 +826,18 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
     return 1;
 }
 
+void YRyxFileMotionAnalysisHtr::ForgetNodes()
+{
+    for (int i = 0; i < mSegments.GetCount(); ++i)
+    {
+        YRyxHtrSegment* segment = mSegments.GetAt(i);
+        segment->mNode = nullptr;
+        for (YFCurve*& curve : segment->mCurves)
+            curve = nullptr;
+    }
+    m_byNode.clear();
+}
+
 bool YRyxFileMotionAnalysisHtr::StoreRestPose(YRyxSdkManager& manager, YRyxScene& scene, const char* name)
 {
     const YString poseName = YString(name ? name : "") + "_RESTPOSE";

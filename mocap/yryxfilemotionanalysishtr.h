@@ -91,6 +91,8 @@ public:
     // A and B are affine matrices (row vectors).
     int MinimizeRotationOffset(YRyxNode* node, const YgeAMatrix& a, const YgeAMatrix& b, int index);
     bool StoreRestPose(YRyxSdkManager& manager, YRyxScene& scene, const char* name);
+    // Clears every segment's node and curve pointers and the node index.
+    void ForgetNodes();
     // The segment without parent segment after CreateNodes; null before.
     YRyxHtrSegment* GetRootSegment() const { return m_root; }
 

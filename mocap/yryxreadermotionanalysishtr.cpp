@@ -106,8 +106,8 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
         {
             YRyxNode* node = m_file->GetSegment(i)->mNode;
             if (node && !node->GetParent()) m_manager.DestroyYRyxNode(node, true);
-            m_file->GetSegment(i)->mNode = nullptr;
         }
+        m_file->ForgetNodes();
         m_manager.DestroyYRyxNode(reference, true);
     };
     if (!m_file->CreateNodes(m_manager, reference, takeName, &options))
@@ -157,6 +157,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
 
     if (!m_file->ReadFrames(&options, top))
     {
+        m_file->ForgetNodes();
         m_error.SetLastErrorID(eFileCorrupted);
         return false;
     }
@@ -171,6 +172,8 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     scene.SetTakeInfo(info);
     scene.SetCurrentTake(takeName);
     if (top) m_file->StoreRestPose(m_manager, scene, top->GetName());
+    // The nodes and curves belong to the scene now: the segments keep no pointer into it.
+    m_file->ForgetNodes();
     return true;
 }
 

@@ -689,6 +689,16 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
     }
     // An ordinary leaf is a segment of its own.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Child\tRoot"), lines.end());
+
+    // Read back: both segments with their keys, the leaf with an end node.
+    YRyxScene* back = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadHtr(path, back));
+    YRyxNode* top = back->GetRootNode()->GetChild(0);
+    ASSERT_EQ(ChildNames(top), std::vector<std::string>{"Root"});
+    EXPECT_EQ(ChildNames(top->GetChild(0)), std::vector<std::string>{"Child"});
+    EXPECT_EQ(ChildNames(top->GetChild(0)->GetChild(0)), std::vector<std::string>{"Child_End"});
+    EXPECT_EQ(top->GetChild(0)->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount(), 2);
+    m_manager.DestroyYRyxScene(back, true);
 }
 
 TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
