@@ -230,7 +230,8 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
         YRyxLimitsUtilities limits(node->GetLimits());
         limits.UpdateAutomatic(node);
         t0 = limits.GetDefault(YRyxLimitsUtilities::eTranslation);
-        axis = limits.GetRotationAxis();
+        const auto kept = m_axes.find(node);
+        axis = kept == m_axes.end() ? limits.GetRotationAxis() : kept->second;
         length0 = AxisLengthAfterUpdate(node, limits);
     }
     YgeRMatrix post;
@@ -447,6 +448,21 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_root = root;
     m_options = &options;
     m_progress = progress;
+    // A manual rotation axis is the node's post-rotation, which the pivot reset clears: it is kept
+    // first.
+    m_axes.clear();
+    for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (node->GetLimits())
+        {
+            YRyxLimitsUtilities limits(node->GetLimits());
+            if (!limits.GetAuto(YRyxLimitsUtilities::eRotation)) m_axes[node] = limits.GetRotationAxis();
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
     root->ResetPivotSetAndConvertAnimation();
 
     YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
@@ -494,6 +510,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
 
     m_manager.DestroyYRyxNode(copy, true);
     m_lengths.clear();
+    m_axes.clear();
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "foundation/ymathutils.h"
+#include "foundation/yryxvector4.h"
 #include "foundation/ytime.h"
 #include "io/yryxwriter.h"
 #include "io/ystream.h"
@@ -57,6 +58,8 @@ private:
     double m_lengthFactor = 0.1;
     // The bone length (millimetres) of each copy.
     std::unordered_map<const YRyxNode*, double> m_lengths;
+    // The manual rotation axes of the written nodes, taken before the pivot reset.
+    std::unordered_map<const YRyxNode*, YRyxVector4> m_axes;
 };
 
 } // namespace ryxsdk_600

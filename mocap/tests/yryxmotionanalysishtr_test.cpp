@@ -207,6 +207,27 @@ protected:
         return lines;
     }
 
+    // The first frame line of the section: frame 1, six zeros, the scale 1.0.
+    static void ExpectRestFrame(const std::vector<std::string>& lines, const std::string& section)
+    {
+        const auto at = std::find(lines.begin(), lines.end(), section);
+        ASSERT_NE(at, lines.end()) << section;
+        ASSERT_NE(at + 1, lines.end()) << section;
+        std::istringstream line(*(at + 1));
+        int frame = 0;
+        line >> frame;
+        EXPECT_EQ(frame, 1) << section;
+        for (int k = 0; k < 6; ++k)
+        {
+            double value = 1.0;
+            line >> value;
+            EXPECT_NEAR(value, 0.0, 1e-9) << section << " value " << k;
+        }
+        std::string scale;
+        line >> scale;
+        EXPECT_EQ(scale, "1.0") << section;
+    }
+
     std::string m_config;
 };
 
@@ -596,9 +617,12 @@ TEST_F(HtrTest, WriterLayoutAndRefusals)
                                              "[BasePosition]"};
     ASSERT_GE(lines.size(), header.size() + 3 + 3 * 4 + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(header.size())), header);
+    // Base positions in millimetres and degrees, as the file gave them.
+    EXPECT_EQ(lines[header.size()].rfind("Hips\t10\t900\t-20\t", 0), 0u) << lines[header.size()];
     EXPECT_EQ(lines[header.size() + 3], "[Hips]");
-    EXPECT_EQ(lines[header.size() + 4].rfind("1\t", 0), 0u);
-    EXPECT_EQ(lines[header.size() + 4].substr(lines[header.size() + 4].size() - 4), "\t1.0");
+    // The file's first frame is the rest pose: keys relative to the base position are zeros.
+    for (const char* section : {"[Hips]", "[Spine]", "[Leg]"})
+        ExpectRestFrame(lines, section);
     EXPECT_EQ(lines.back(), "[EndOfFile]");
 
     // The frame rate is truncated.
@@ -669,24 +693,8 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
     ASSERT_TRUE(WriteHtr(*m_scene, root, path, 2, 30.0));
     const std::vector<std::string> lines = Lines(path);
     // Each section's frame 1 stands in the rest pose: zeros.
-    for (const char* section : {"[Root]", "[Child]"})
-    {
-        const auto at = std::find(lines.begin(), lines.end(), section);
-        ASSERT_NE(at, lines.end()) << section;
-        std::istringstream line(*(at + 1));
-        int frame = 0;
-        line >> frame;
-        EXPECT_EQ(frame, 1) << section;
-        for (int k = 0; k < 6; ++k)
-        {
-            double value = 1.0;
-            line >> value;
-            EXPECT_NEAR(value, 0.0, 1e-9) << section << " value " << k;
-        }
-        std::string scale;
-        line >> scale;
-        EXPECT_EQ(scale, "1.0");
-    }
+    ExpectRestFrame(lines, "[Root]");
+    ExpectRestFrame(lines, "[Child]");
     // An ordinary leaf is a segment of its own.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Child\tRoot"), lines.end());
 
@@ -737,24 +745,31 @@ TEST_F(HtrTest, RoundTripsKeepSegmentsBasePositionsAndMotion)
         EXPECT_NEAR(file->GetSegment(2)->mBaseLength, 45.0 * unit, 1e-4) << c.label;
         EXPECT_STREQ(file->GetSegment(1)->mParentName, "Hips");
 
-        YRyxScene* second = m_manager.CreateYRyxScene();
-        ASSERT_TRUE(ReadHtr(written, second)) << c.label;
-        // Read back: the same hierarchy, and the root moves as it did.
-        EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")),
-                  (std::vector<std::string>{"Spine", "Leg"}))
-            << c.label;
-        YRyxNode* a = Find(first->GetRootNode(), "Hips");
-        YRyxNode* b = Find(second->GetRootNode(), "Hips");
-        for (int f = 0; f < 3; ++f)
+        // Read back as filed, every segment and end node is where it was at every frame; read
+        // relative to the rest orientation, every one turns as it did.
+        for (const char* minimize : {"No", "Yes"})
         {
-            const YTime time = PeriodOf(30.0) * f;
-            const YRyxXMatrix ga = a->GetGlobalFromCurrentTake(time);
-            const YRyxXMatrix gb = b->GetGlobalFromCurrentTake(time);
-            for (int k = 0; k < 15; ++k)
-                EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k], 1e-3) << c.label << " frame " << f << " " << k;
+            SetMinimize(minimize);
+            YRyxScene* second = m_manager.CreateYRyxScene();
+            ASSERT_TRUE(ReadHtr(written, second)) << c.label;
+            EXPECT_EQ(ChildNames(Find(second->GetRootNode(), "Hips")), (std::vector<std::string>{"Spine", "Leg"}))
+                << c.label;
+            const bool positions = std::string(minimize) == "No";
+            for (const char* name : {"Hips", "Spine", "Leg", "Leg_End"})
+                for (int f = 0; f < 3; ++f)
+                {
+                    const YTime time = PeriodOf(30.0) * f;
+                    const YRyxXMatrix ga = Find(first->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
+                    const YRyxXMatrix gb = Find(second->GetRootNode(), name)->GetGlobalFromCurrentTake(time);
+                    for (int k = positions ? 12 : 0; k < (positions ? 15 : 11); ++k)
+                        // The file holds six digits.
+                        EXPECT_NEAR(ga.mMatrix.mData[k], gb.mMatrix.mData[k], 1e-5 * (1.0 + std::abs(ga.mMatrix.mData[k])))
+                            << c.label << " " << minimize << " " << name << " frame " << f << " element " << k;
+                }
+            m_manager.DestroyYRyxScene(second, true);
         }
+        SetMinimize("Yes");
         m_manager.DestroyYRyxScene(first, true);
-        m_manager.DestroyYRyxScene(second, true);
     }
 }
 
