@@ -93,21 +93,6 @@ struct HtrNumber
     char mText[YTextFile::kNumberTextSize];
 };
 
-// Rows divided by the signed scale: their lengths, all negated for a negative determinant.
-void NormalizeRotationRows(double* m)
-{
-    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                       m[2] * (m[4] * m[9] - m[5] * m[8]);
-    for (int r = 0; r < 3; ++r)
-    {
-        double length = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
-        if (det < 0.0) length = -length;
-        if (length == 0.0) continue;
-        for (int c = 0; c < 3; ++c)
-            m[4 * r + c] /= length;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -815,7 +800,7 @@ int YRyxFileMotionAnalysisHtr::MinimizeRotationOffset(YRyxNode* node, const YgeA
     YmAA(rest.mData, g.mData, restInverse.mData);
     YgeAMatrix k;
     YmAiA(k.mData, b.mData, rest.mData);
-    NormalizeRotationRows(k.mData);
+    YRyxNormalizeRotationRows(k.mData);
     double angles[3];
     YmRtoVXYZ(angles, k.mData);
     for (int c = 0; c < 3; ++c)

@@ -27,29 +27,6 @@ namespace
 
 const char* const kHtrTake = "Current";
 
-// Row lengths, all negated when the rotation part turns the hand.
-void SignedScale(double* scale, const double* m)
-{
-    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                       m[2] * (m[4] * m[9] - m[5] * m[8]);
-    for (int r = 0; r < 3; ++r)
-    {
-        scale[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
-        if (det < 0.0) scale[r] = -scale[r];
-    }
-}
-
-// The rotation rows divided by the signed scale.
-void NormalizeRotation(double* m)
-{
-    double scale[3];
-    SignedScale(scale, m);
-    for (int r = 0; r < 3; ++r)
-        if (scale[r] != 0.0)
-            for (int c = 0; c < 3; ++c)
-                m[4 * r + c] /= scale[r];
-}
-
 // The rotation part only, rows normalised, no translation.
 YgeAMatrix RotationOnly(const YgeAMatrix& m)
 {
@@ -68,7 +45,7 @@ YgeAMatrix ScaledState(const YRyxXMatrix& state, double factor)
     YgeAMatrix a;
     for (int i = 0; i < 16; ++i)
         a.mData[i] = state.mMatrix.mData[i];
-    NormalizeRotation(a.mData);
+    YRyxNormalizeRotationRows(a.mData);
     for (int c = 0; c < 3; ++c)
         a.mData[12 + c] *= factor;
     a.mData[15] = 1.0;
@@ -239,8 +216,8 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
 
     double sp[3] = {1.0, 1.0, 1.0};
     double sn[3];
-    if (YRyxNode* parent = node->GetParent()) SignedScale(sp, parent->GetGlobalState().mMatrix.mData);
-    SignedScale(sn, node->GetGlobalState().mMatrix.mData);
+    if (YRyxNode* parent = node->GetParent()) YRyxSignedScale(sp, parent->GetGlobalState().mMatrix.mData);
+    YRyxSignedScale(sn, node->GetGlobalState().mMatrix.mData);
 
     const double factor = 1.0 / m_lengthFactor;
     double bone[3];
@@ -261,7 +238,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
         const YgeAMatrix wr = RotationOnly(*w);
         YmAiA(d.mData, wr.mData, k.mData);
     }
-    NormalizeRotation(d.mData);
+    YRyxNormalizeRotationRows(d.mData);
     double angles[3];
     YmRtoVXYZ(angles, d.mData);
     copy->SetDefaultT(YRyxVector4(d.mData[12], d.mData[13], d.mData[14], 1.0));
