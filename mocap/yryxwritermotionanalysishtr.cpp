@@ -2,7 +2,9 @@
 // to them, then the file is printed from that copy.
 #include "mocap/yryxwritermotionanalysishtr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -476,7 +478,9 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
 
     const int segments = GetSegmentCount(root);
-    m_file->PrintHeader(segments, frames, int(1.0 / seconds));
+    // The integer part of the rate; a period of a few ticks would overflow an int.
+    const double rate = std::min(1.0 / seconds, double(std::numeric_limits<int>::max()));
+    m_file->PrintHeader(segments, frames, int(rate));
     m_file->PrintHierarchyHeader();
     WriteNodeHierarchy(root, nullptr);
     m_file->PrintBasePositionHeader();
