@@ -3,9 +3,11 @@
 #include "mocap/yryxwritermotionanalysishtr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -149,6 +151,18 @@ double YRyxWriterMotionAnalysisHtr::AxisLengthAfterUpdate(YRyxNode* node, YRyxLi
     return std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]);
 }
 
+bool YRyxWriterMotionAnalysisHtr::IsSkipped(const YRyxNode* node) const
+{
+    return m_endSites.count(node) != 0;
+}
+
+const std::array<YFCurve*, 6>& YRyxWriterMotionAnalysisHtr::Curves(const YRyxNode* copy) const
+{
+    static const std::array<YFCurve*, 6> kNone{};
+    const auto found = m_curves.find(copy);
+    return found == m_curves.end() ? kNone : found->second;
+}
+
 bool YRyxWriterMotionAnalysisHtr::IsEndSite(YRyxNode* node)
 {
     if (!node || node->GetChildCount() != 0 || !node->GetLimits()) return false;
@@ -190,7 +204,7 @@ YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* node)
 
 void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w)
 {
-    if (!node || !copy || IsEndSite(node)) return;
+    if (!node || !copy || IsSkipped(node)) return;
     // H: back from the bone length axis Y to X.
     YgeTVector y;
     y.X = 0.0;
@@ -254,21 +268,22 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
 
 void YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames)
 {
-    if (!node || !copy || IsEndSite(node)) return;
+    if (!node || !copy || IsSkipped(node)) return;
     if (copy->CreateTakeNode(kHtrTake)) copy->SetCurrentTakeNode(kHtrTake);
     YRyxTakeNode* take = copy->GetCurrentTakeNode();
+    // Found once: the frames key them by index.
+    std::array<YFCurve*, 6>& curves = m_curves[copy];
     for (int c = 0; c < 6; ++c)
-        if (YFCurve* curve = HtrCurve(take, c)) curve->KeyModifyBegin(frames);
+        if ((curves[size_t(c)] = HtrCurve(take, c))) curves[size_t(c)]->KeyModifyBegin(frames);
     for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
         ConvertAnimationBegin(node->GetChild(i), copy->GetChild(i), frames);
 }
 
 void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames)
 {
-    if (!node || !copy || IsEndSite(node)) return;
-    YRyxTakeNode* take = copy->GetCurrentTakeNode();
-    for (int c = 0; c < 6; ++c)
-        if (YFCurve* curve = HtrCurve(take, c)) curve->KeyModifyEnd(frames);
+    if (!node || !copy || IsSkipped(node)) return;
+    for (YFCurve* curve : Curves(copy))
+        if (curve) curve->KeyModifyEnd(frames);
     for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
         ConvertAnimationEnd(node->GetChild(i), copy->GetChild(i), frames);
 }
@@ -276,7 +291,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* 
 void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index,
                                                   double factor, const YgeAMatrix* w)
 {
-    if (!node || !copy || IsEndSite(node)) return;
+    if (!node || !copy || IsSkipped(node)) return;
     // The global states were computed once for this frame.
     YgeAMatrix a = ScaledState(node->GetGlobalState(), factor);
     YRyxVector4 bt, br;
@@ -316,11 +331,11 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* cop
     YmRiR(relative.mData, b.mData, c.mData);
     double r[3];
     YmRtoVXYZ(r, relative.mData);
-    YRyxTakeNode* take = copy->GetCurrentTakeNode();
+    const std::array<YFCurve*, 6>& curves = Curves(copy);
     for (int k = 0; k < 3; ++k)
     {
-        YRyxSetMotionKey(HtrCurve(take, k), index, time, t[k]);
-        YRyxSetMotionKey(HtrCurve(take, 3 + k), index, time, r[k]);
+        YRyxSetMotionKey(curves[size_t(k)], index, time, t[k]);
+        YRyxSetMotionKey(curves[size_t(3 + k)], index, time, r[k]);
     }
     for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
         ConvertAnimation(node->GetChild(i), copy->GetChild(i), time, index, factor, &q);
@@ -328,7 +343,7 @@ void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* cop
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent)
 {
-    if (!node || IsEndSite(node)) return;
+    if (!node || IsSkipped(node)) return;
     const YString name = node->GetNameWithoutNameSpacePrefix();
     if (parent)
         m_file->PrintHierarchy(name.ToChars(), parent->GetNameWithoutNameSpacePrefix().ToChars());
@@ -340,7 +355,7 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* p
 
 void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy)
 {
-    if (!node || !copy || IsEndSite(node)) return;
+    if (!node || !copy || IsSkipped(node)) return;
     YRyxVector4 t, r;
     copy->GetDefaultT(t);
     copy->GetDefaultR(r);
@@ -356,22 +371,21 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode
 void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter,
                                                     int segmentCount)
 {
-    if (!node || !copy || IsEndSite(node)) return;
+    if (!node || !copy || IsSkipped(node)) return;
     if (m_progress && segmentCount > 0)
         m_progress(nullptr, nullptr, float(50 + int64_t(counter) * 50 / segmentCount));
     ++counter;
     m_file->PrintAnimationHeader(node->GetNameWithoutNameSpacePrefix().ToChars());
-    YRyxTakeNode* take = copy->GetCurrentTakeNode();
-    YFCurve* curves[6];
-    for (int c = 0; c < 6; ++c)
-        curves[c] = HtrCurve(take, c);
+    const std::array<YFCurve*, 6>& curves = Curves(copy);
     for (int i = 0; i < frames; ++i)
     {
         double t[3] = {0.0, 0.0, 0.0}, r[3] = {0.0, 0.0, 0.0};
         for (int c = 0; c < 3; ++c)
         {
-            if (curves[c] && i < curves[c]->KeyGetCount()) t[c] = curves[c]->KeyGetValue(i);
-            if (curves[3 + c] && i < curves[3 + c]->KeyGetCount()) r[c] = curves[3 + c]->KeyGetValue(i);
+            const YFCurve* tc = curves[size_t(c)];
+            const YFCurve* rc = curves[size_t(3 + c)];
+            if (tc && i < tc->KeyGetCount()) t[c] = tc->KeyGetValue(i);
+            if (rc && i < rc->KeyGetCount()) r[c] = rc->KeyGetValue(i);
         }
         m_file->PrintAnimation(i + 1, t, r);
     }
@@ -443,6 +457,16 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
     root->ResetPivotSetAndConvertAnimation();
+    // End sites are found once, before any step skips them.
+    m_endSites.clear();
+    for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (IsEndSite(node)) m_endSites.insert(node);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
 
     YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
     if (!reference) reference = root;
@@ -492,6 +516,8 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_manager.DestroyYRyxNode(copy, true);
     m_lengths.clear();
     m_axes.clear();
+    m_curves.clear();
+    m_endSites.clear();
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;

@@ -2,7 +2,9 @@
 // positions from the node limits, keys relative to them, millimetres and degrees.
 #pragma once
 
+#include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/ymathutils.h"
 #include "foundation/yryxvector4.h"
@@ -13,6 +15,7 @@
 namespace ryxsdk_600
 {
 
+class YFCurve;
 class YRyxFileMotionAnalysisHtr;
 class YRyxLimitsUtilities;
 class YStreamOptionsMotion;
@@ -47,6 +50,10 @@ private:
     void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
                           const YgeAMatrix* w);
     void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
+    // An end site of the running Write.
+    bool IsSkipped(const YRyxNode* node) const;
+    // The copy's six curves; nulls when it has none.
+    const std::array<YFCurve*, 6>& Curves(const YRyxNode* copy) const;
     void WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent);
     void WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy);
     void WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter, int segmentCount);
@@ -60,6 +67,9 @@ private:
     std::unordered_map<const YRyxNode*, double> m_lengths;
     // The manual rotation axes of the written nodes, taken before the pivot reset.
     std::unordered_map<const YRyxNode*, YRyxVector4> m_axes;
+    // The translation and Euler rotation curves of each copy's take.
+    std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
+    std::unordered_set<const YRyxNode*> m_endSites;
 };
 
 } // namespace ryxsdk_600
