@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace ryxbench;
@@ -160,8 +162,38 @@ void HtrWrite(benchmark::State& state)
     Report(state, frames, seconds, peak);
 }
 
+// The write's memory pattern without the SDK: one record of each of the 9 x 30 curves read and of the
+// 6 x 30 written per frame, 40 bytes apart, over the same frame counts. Its growth from 10,000 to
+// 100,000 frames is that of the pages touched, not of any search: the write is set beside it.
+void HtrPlainStreams(benchmark::State& state)
+{
+    const size_t frames = size_t(state.range(0));
+    std::vector<std::vector<float>> in(9 * kSegments, std::vector<float>(frames * 10, 1.0f));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        // Not initialised: as the curves' reserved pages, they are first touched by the frames.
+        std::vector<std::unique_ptr<float[]>> out(6 * kSegments);
+        for (auto& stream : out)
+            stream.reset(new float[frames * 10]);
+        const double start = CpuNow();
+        double sum = 0.0;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            for (const auto& stream : in)
+                sum += stream[i * 10];
+            for (auto& stream : out)
+                stream[i * 10] = float(sum);
+        }
+        benchmark::DoNotOptimize(sum);
+        seconds += CpuNow() - start;
+    }
+    state.counters["frames/s"] = double(frames) * double(state.iterations()) / seconds;
+}
+
 } // namespace
 
+BENCHMARK(HtrPlainStreams)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(HtrReadMinimized)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(HtrReadAsFiled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(HtrWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
