@@ -11,6 +11,7 @@
 #include "mocap/iyryxfilemotionbase.h"
 #include "scene/yryxnode.h"
 
+#include <cmath>
 #include <vector>
 
 namespace ryxsdk_600
@@ -44,6 +45,29 @@ inline void YRyxApplyRotationFilter(YFCurve** curves)
     }
     default: break;
     }
+}
+
+// Lengths of the three rotation rows of a 4x4 matrix, all negated when its determinant is negative.
+inline void YRyxSignedScale(double* scale, const double* m)
+{
+    const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                       m[2] * (m[4] * m[9] - m[5] * m[8]);
+    for (int r = 0; r < 3; ++r)
+    {
+        scale[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+        if (det < 0.0) scale[r] = -scale[r];
+    }
+}
+
+// The rotation rows divided by the signed scale; a zero row stays.
+inline void YRyxNormalizeRotationRows(double* m)
+{
+    double scale[3];
+    YRyxSignedScale(scale, m);
+    for (int r = 0; r < 3; ++r)
+        if (scale[r] != 0.0)
+            for (int c = 0; c < 3; ++c)
+                m[4 * r + c] /= scale[r];
 }
 
 // Depth first, a node before its children: the selected nodes without an optical reference. An

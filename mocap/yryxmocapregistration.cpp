@@ -12,6 +12,7 @@
 #include "mocap/yryxreaderadaptiveoptics.h"
 #include "mocap/yryxreaderascension.h"
 #include "mocap/yryxreaderbiovision.h"
+#include "mocap/yryxreadermotionanalysishtr.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
 #include "mocap/yryxreadervicon.h"
 #include "mocap/yryxreaderpuppeteer.h"
@@ -19,6 +20,7 @@
 #include "mocap/yryxwriteradaptiveoptics.h"
 #include "mocap/yryxwriterascension.h"
 #include "mocap/yryxwriterbiovision.h"
+#include "mocap/yryxwritermotionanalysishtr.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
 #include "mocap/yryxwritervicon.h"
 #include "mocap/yryxwriterpuppeteer.h"
@@ -109,6 +111,10 @@ void YRyxMocap_RegisterFormats()
                                  { return new YRyxWriterAcclaimAsf(manager); });
     YRyxExporter::RegisterWriter(YRyxExporter::eAcclaimAmc, [](YRyxSdkManager& manager) -> YRyxWriter*
                                  { return new YRyxWriterAcclaimAmc(manager); });
+    YRyxImporter::RegisterReader(YRyxImporter::eMotionAnalysisHtr, [](YRyxSdkManager& manager) -> YRyxReader*
+                                 { return new YRyxReaderMotionAnalysisHtr(manager); });
+    YRyxExporter::RegisterWriter(YRyxExporter::eMotionAnalysisHtr, [](YRyxSdkManager& manager) -> YRyxWriter*
+                                 { return new YRyxWriterMotionAnalysisHtr(manager); });
 }
 
 } // namespace ryxsdk_600

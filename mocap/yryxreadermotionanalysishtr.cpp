@@ -1,0 +1,180 @@
+// The HTR reader: header, hierarchy and base positions, limb nodes under a reference node, the
+// frames, then the take information and the rest pose.
+#include "mocap/yryxreadermotionanalysishtr.h"
+
+#include <memory>
+#include <vector>
+
+#include "foundation/yhelpers.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilemotionanalysishtr.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+YRyxReaderMotionAnalysisHtr::YRyxReaderMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxReader(manager) {}
+
+YRyxReaderMotionAnalysisHtr::~YRyxReaderMotionAnalysisHtr()
+{
+    delete m_file;
+}
+
+bool YRyxReaderMotionAnalysisHtr::FileOpen(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileMotionAnalysisHtr(false);
+    if (!fileName || m_file->Open(fileName, "r") != 0)
+    {
+        FileClose();
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    m_fileName = fileName;
+    return true;
+}
+
+bool YRyxReaderMotionAnalysisHtr::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    m_fileName.Empty();
+    return true;
+}
+
+bool YRyxReaderMotionAnalysisHtr::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxReaderMotionAnalysisHtr::GetReadOptions(bool)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return nullptr;
+    }
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    if (!m_file->ReadOptions(options))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        options->Destroy(0);
+        return nullptr;
+    }
+    return options;
+}
+
+bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading HTR nodes", 0.0f);
+    if (!m_file->ReadMain(&options))
+    {
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+
+    const YString takeName = ExtractFileName(m_fileName, false);
+    YRyxNode* reference = m_manager.CreateYRyxNode("HTR:reference");
+    if (!reference)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    // Nodes of a failed creation are unreachable: they go, with the reference node.
+    auto discard = [this, reference]
+    {
+        for (int i = 0; i < m_file->GetSegmentCount(); ++i)
+        {
+            YRyxNode* node = m_file->GetSegment(i)->mNode;
+            if (node && !node->GetParent()) m_manager.DestroyYRyxNode(node, true);
+        }
+        m_file->ForgetNodes();
+        m_manager.DestroyYRyxNode(reference, true);
+    };
+    if (!m_file->CreateNodes(m_manager, reference, takeName, &options))
+    {
+        discard();
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+    // The nodes live until the read ends, whatever a callback destroys meanwhile.
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(reference));
+    for (int i = 0; i < m_file->GetSegmentCount(); ++i)
+        if (YRyxNode* node = m_file->GetSegment(i)->mNode)
+        {
+            holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
+            for (int c = 0; c < node->GetChildCount(); ++c)
+                if (m_file->GetSegmentByNode(node->GetChild(c)) == nullptr)
+                    holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node->GetChild(c)));
+        }
+
+    YString message = YString("Duplicate names found in ") + ExtractFileName(m_fileName, true) + ":";
+    if (!CheckDuplicateNodeNames(reference, message))
+    {
+        const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
+        discard();
+        if (messageBox) messageBox("Error", message, "Ok", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+
+    YRyxNode* root = scene.GetRootNode();
+    YRyxNode* top = reference;
+    if (options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == YStreamOptionsMotion::eOn)
+    {
+        if (root) root->AddChild(reference);
+    }
+    else
+    {
+        while (reference->GetChildCount() > 0)
+        {
+            YRyxNode* child = reference->GetChild(0);
+            if (!root || !root->AddChild(child)) m_manager.DestroyYRyxNode(child, true);
+        }
+        m_manager.DestroyYRyxNode(reference, false);
+        top = root;
+    }
+
+    if (!m_file->ReadFrames(&options, top))
+    {
+        m_file->ForgetNodes();
+        m_error.SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+
+    const int n = options.GetFrameCount();
+    const YTime start = options.GetStart();
+    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
+    YRyxTakeInfo info;
+    info.mName = takeName;
+    info.mLocalTimeSpan.Set(start, end);
+    info.mReferenceTimeSpan.Set(start, end);
+    scene.SetTakeInfo(info);
+    scene.SetCurrentTake(takeName);
+    if (top) m_file->StoreRestPose(m_manager, scene, top->GetName());
+    // The nodes and curves belong to the scene now: the segments keep no pointer into it.
+    m_file->ForgetNodes();
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,533 @@
+// The HTR writer: a copy of the root hierarchy receives the base positions and the keys relative
+// to them, then the file is printed from that copy.
+#include "mocap/yryxwritermotionanalysishtr.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "fcurve/yfcurve.h"
+#include "foundation/yryxxmatrix.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxfilemotionanalysishtr.h"
+#include "mocap/yryxmocapkeys.h"
+#include "scene/yryxlimitsutilities.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakenode.h"
+#include "scene/yryxtakenodecontainer.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+
+const char* const kHtrTake = "Current";
+
+// The rotation part only, rows normalised, no translation.
+YgeAMatrix RotationOnly(const YgeAMatrix& m)
+{
+    YgeRMatrix r;
+    YgeSetRM(r, m);
+    YgeAMatrix a;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            a.mData[4 * row + c] = r.mData[4 * row + c];
+    return a;
+}
+
+// A global state's normalised rotation with its translation times the factor.
+YgeAMatrix ScaledState(const YRyxXMatrix& state, double factor)
+{
+    YgeAMatrix a;
+    for (int i = 0; i < 16; ++i)
+        a.mData[i] = state.mMatrix.mData[i];
+    YRyxNormalizeRotationRows(a.mData);
+    for (int c = 0; c < 3; ++c)
+        a.mData[12 + c] *= factor;
+    a.mData[15] = 1.0;
+    return a;
+}
+
+void SetRotation(double* target, const double* source)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            target[4 * r + c] = source[4 * r + c];
+}
+
+YFCurve* HtrCurve(YRyxTakeNode* take, int channel)
+{
+    if (!take) return nullptr;
+    switch (channel)
+    {
+    case 0: return take->GetTranslationX();
+    case 1: return take->GetTranslationY();
+    case 2: return take->GetTranslationZ();
+    case 3: return take->GetEulerRotationX();
+    case 4: return take->GetEulerRotationY();
+    default: return take->GetEulerRotationZ();
+    }
+}
+
+void HoldTree(YRyxNode* node, std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>>& holds)
+{
+    std::vector<YRyxNode*> stack{node};
+    while (!stack.empty())
+    {
+        YRyxNode* at = stack.back();
+        stack.pop_back();
+        holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(at));
+        for (int i = 0; i < at->GetChildCount(); ++i)
+            if (YRyxNode* child = at->GetChild(i)) stack.push_back(child);
+    }
+}
+
+} // namespace
+
+YRyxWriterMotionAnalysisHtr::YRyxWriterMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxWriter(manager) {}
+
+YRyxWriterMotionAnalysisHtr::~YRyxWriterMotionAnalysisHtr()
+{
+    delete m_file;
+}
+
+bool YRyxWriterMotionAnalysisHtr::FileCreate(const char* fileName)
+{
+    if (m_file) FileClose();
+    m_file = new YRyxFileMotionAnalysisHtr(false);
+    if (fileName && m_file->Open(fileName, "w") == 0) return true;
+    m_error.SetLastError(eFileNotOpened,
+                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    return false;
+}
+
+bool YRyxWriterMotionAnalysisHtr::FileClose()
+{
+    if (!m_file)
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return true;
+}
+
+bool YRyxWriterMotionAnalysisHtr::IsFileOpen()
+{
+    return m_file != nullptr;
+}
+
+YStreamOptions* YRyxWriterMotionAnalysisHtr::GetWriteOptions()
+{
+    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
+    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, YStreamOptionsMotion::eOn);
+    return options;
+}
+
+double YRyxWriterMotionAnalysisHtr::GetAxisLength(YRyxNode* node)
+{
+    if (!node || !node->GetLimits()) return 1.0;
+    YRyxLimitsUtilities limits(node->GetLimits());
+    limits.UpdateAutomatic(node);
+    return AxisLengthAfterUpdate(node, limits);
+}
+
+double YRyxWriterMotionAnalysisHtr::AxisLengthAfterUpdate(YRyxNode* node, YRyxLimitsUtilities& limits)
+{
+    if (limits.GetAuto(YRyxLimitsUtilities::eRotation) && node->GetParent()) return limits.GetAxisLength();
+    // The limits keep no axis length of a manual bone: it is measured to the bone's end point as
+    // the automatic update measures it, so an end node, without end point, measures 0.
+    const YRyxVector4 end = limits.GetEndPointTranslation(node);
+    return std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]);
+}
+
+bool YRyxWriterMotionAnalysisHtr::IsSkipped(const YRyxNode* node) const
+{
+    return m_endSites.count(node) != 0;
+}
+
+const std::array<YFCurve*, 6>& YRyxWriterMotionAnalysisHtr::Curves(const YRyxNode* copy) const
+{
+    static const std::array<YFCurve*, 6> kNone{};
+    const auto found = m_curves.find(copy);
+    return found == m_curves.end() ? kNone : found->second;
+}
+
+bool YRyxWriterMotionAnalysisHtr::IsEndSite(YRyxNode* node)
+{
+    if (!node || node->GetChildCount() != 0 || !node->GetLimits()) return false;
+    if (YRyxLimitsUtilities(node->GetLimits()).GetAuto(YRyxLimitsUtilities::eRotation)) return false;
+    return GetAxisLength(node) == 0.0;
+}
+
+int YRyxWriterMotionAnalysisHtr::GetSegmentCount(YRyxNode* node)
+{
+    int count = 0;
+    std::vector<YRyxNode*> stack;
+    if (node) stack.push_back(node);
+    while (!stack.empty())
+    {
+        YRyxNode* at = stack.back();
+        stack.pop_back();
+        if (!IsEndSite(at)) ++count;
+        for (int i = 0; i < at->GetChildCount(); ++i)
+            if (YRyxNode* child = at->GetChild(i)) stack.push_back(child);
+    }
+    return count;
+}
+
+YRyxNode* YRyxWriterMotionAnalysisHtr::CopyNodeTree(YRyxNode* node)
+{
+    YRyxNode* copy = m_manager.CreateYRyxNode(node->GetName());
+    if (!copy) return nullptr;
+    copy->SetSelected(node->GetSelected());
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        YRyxNode* child = node->GetChild(i);
+        YRyxNode* childCopy = child ? CopyNodeTree(child) : nullptr;
+        // A copy that could not be made stands as an empty node, so that both trees keep one shape.
+        if (!childCopy) childCopy = m_manager.CreateYRyxNode("HTR:copy");
+        if (childCopy) copy->AddChild(childCopy);
+    }
+    return copy;
+}
+
+void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    // H: back from the bone length axis Y to X.
+    YgeTVector y;
+    y.X = 0.0;
+    y.Y = 1.0;
+    y.Z = 0.0;
+    YgeQuaternion q;
+    YgeSetQuaternion(q, y);
+    YgeRMatrix toY, h;
+    YmQtoR(toY.mData, q);
+    YmRi(h.mData, toY.mData);
+
+    YRyxVector4 t0(0.0, 0.0, 0.0, 1.0), axis(0.0, 0.0, 0.0, 0.0);
+    double length0 = 1.0;
+    if (node->GetLimits())
+    {
+        YRyxLimitsUtilities limits(node->GetLimits());
+        limits.UpdateAutomatic(node);
+        t0 = limits.GetDefault(YRyxLimitsUtilities::eTranslation);
+        const auto kept = m_axes.find(node);
+        axis = kept == m_axes.end() ? limits.GetRotationAxis() : kept->second;
+        length0 = AxisLengthAfterUpdate(node, limits);
+    }
+    YgeRMatrix post;
+    YmIJKtoR(post.mData, axis[0], axis[1], axis[2], 0);
+
+    double sp[3] = {1.0, 1.0, 1.0};
+    double sn[3];
+    if (YRyxNode* parent = node->GetParent()) YRyxSignedScale(sp, parent->GetGlobalState().mMatrix.mData);
+    YRyxSignedScale(sn, node->GetGlobalState().mMatrix.mData);
+
+    const double factor = 1.0 / m_lengthFactor;
+    double bone[3];
+    for (int c = 0; c < 3; ++c)
+        bone[c] = post.mData[c] * length0 * factor * sn[c];
+    const double length = std::sqrt(bone[0] * bone[0] + bone[1] * bone[1] + bone[2] * bone[2]);
+
+    YgeAMatrix k;
+    YgeRMatrix rotation;
+    YmRR(rotation.mData, post.mData, h.mData);
+    SetRotation(k.mData, rotation.mData);
+    for (int c = 0; c < 3; ++c)
+        k.mData[12 + c] = t0[c] * factor * sp[c];
+
+    YgeAMatrix d = k;
+    if (w)
+    {
+        const YgeAMatrix wr = RotationOnly(*w);
+        YmAiA(d.mData, wr.mData, k.mData);
+    }
+    YRyxNormalizeRotationRows(d.mData);
+    double angles[3];
+    YmRtoVXYZ(angles, d.mData);
+    copy->SetDefaultT(YRyxVector4(d.mData[12], d.mData[13], d.mData[14], 1.0));
+    copy->SetDefaultR(YRyxVector4(angles[0], angles[1], angles[2], 0.0));
+    m_lengths[copy] = length;
+
+    const int count = node->GetChildCount();
+    for (int i = 0; i < count && i < copy->GetChildCount(); ++i)
+        ConvertBasePosition(node->GetChild(i), copy->GetChild(i), &k);
+}
+
+void YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    if (copy->CreateTakeNode(kHtrTake)) copy->SetCurrentTakeNode(kHtrTake);
+    YRyxTakeNode* take = copy->GetCurrentTakeNode();
+    // Found once: the frames key them by index.
+    std::array<YFCurve*, 6>& curves = m_curves[copy];
+    for (int c = 0; c < 6; ++c)
+        if ((curves[size_t(c)] = HtrCurve(take, c))) curves[size_t(c)]->KeyModifyBegin(frames);
+    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
+        ConvertAnimationBegin(node->GetChild(i), copy->GetChild(i), frames);
+}
+
+void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    for (YFCurve* curve : Curves(copy))
+        if (curve) curve->KeyModifyEnd(frames);
+    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
+        ConvertAnimationEnd(node->GetChild(i), copy->GetChild(i), frames);
+}
+
+void YRyxWriterMotionAnalysisHtr::ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index,
+                                                  double factor, const YgeAMatrix* w)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    // The global states were computed once for this frame.
+    YgeAMatrix a = ScaledState(node->GetGlobalState(), factor);
+    YRyxVector4 bt, br;
+    copy->GetDefaultT(bt);
+    copy->GetDefaultR(br);
+    YgeAMatrix b;
+    YmIJKtoR(b.mData, br[0], br[1], br[2], 0);
+    for (int c = 0; c < 3; ++c)
+        b.mData[12 + c] = bt[c];
+
+    YgeAMatrix q = b;
+    YgeAMatrix c = a;
+    if (w)
+    {
+        const YgeAMatrix s = RotationOnly(*w);
+        YmAA(q.mData, s.mData, b.mData);
+        YgeAMatrix pm;
+        if (YRyxNode* parent = node->GetParent()) pm = ScaledState(parent->GetGlobalState(), factor);
+        YgeRMatrix rotation;
+        YmRR(rotation.mData, pm.mData, w->mData);
+        SetRotation(pm.mData, rotation.mData);
+        YmRR(rotation.mData, a.mData, q.mData);
+        SetRotation(a.mData, rotation.mData);
+        YmAiA(c.mData, pm.mData, a.mData);
+    }
+    else
+    {
+        YgeRMatrix rotation;
+        YmRR(rotation.mData, a.mData, b.mData);
+        SetRotation(a.mData, rotation.mData);
+        c = a;
+    }
+    double t[3];
+    for (int k = 0; k < 3; ++k)
+        t[k] = c.mData[12 + k] - b.mData[12 + k];
+    YgeRMatrix relative;
+    YmRiR(relative.mData, b.mData, c.mData);
+    double r[3];
+    YmRtoVXYZ(r, relative.mData);
+    const std::array<YFCurve*, 6>& curves = Curves(copy);
+    for (int k = 0; k < 3; ++k)
+    {
+        YRyxSetMotionKey(curves[size_t(k)], index, time, t[k]);
+        YRyxSetMotionKey(curves[size_t(3 + k)], index, time, r[k]);
+    }
+    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
+        ConvertAnimation(node->GetChild(i), copy->GetChild(i), time, index, factor, &q);
+}
+
+void YRyxWriterMotionAnalysisHtr::WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent)
+{
+    if (!node || IsSkipped(node)) return;
+    const YString name = node->GetNameWithoutNameSpacePrefix();
+    if (parent)
+        m_file->PrintHierarchy(name.ToChars(), parent->GetNameWithoutNameSpacePrefix().ToChars());
+    else
+        m_file->PrintHierarchy(name.ToChars(), nullptr);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteNodeHierarchy(node->GetChild(i), node);
+}
+
+void YRyxWriterMotionAnalysisHtr::WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    YRyxVector4 t, r;
+    copy->GetDefaultT(t);
+    copy->GetDefaultR(r);
+    const double translation[3] = {t[0], t[1], t[2]};
+    const double rotation[3] = {r[0], r[1], r[2]};
+    const auto found = m_lengths.find(copy);
+    m_file->PrintBasePosition(node->GetNameWithoutNameSpacePrefix().ToChars(), translation, rotation,
+                              found == m_lengths.end() ? 0.0 : found->second);
+    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
+        WriteNodeBasePosition(node->GetChild(i), copy->GetChild(i));
+}
+
+void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter,
+                                                    int segmentCount)
+{
+    if (!node || !copy || IsSkipped(node)) return;
+    if (m_progress && segmentCount > 0)
+        m_progress(nullptr, nullptr, float(50 + int64_t(counter) * 50 / segmentCount));
+    ++counter;
+    m_file->PrintAnimationHeader(node->GetNameWithoutNameSpacePrefix().ToChars());
+    const std::array<YFCurve*, 6>& curves = Curves(copy);
+    for (int i = 0; i < frames; ++i)
+    {
+        double t[3] = {0.0, 0.0, 0.0}, r[3] = {0.0, 0.0, 0.0};
+        for (int c = 0; c < 3; ++c)
+        {
+            const YFCurve* tc = curves[size_t(c)];
+            const YFCurve* rc = curves[size_t(3 + c)];
+            if (tc && i < tc->KeyGetCount()) t[c] = tc->KeyGetValue(i);
+            if (rc && i < rc->KeyGetCount()) r[c] = rc->KeyGetValue(i);
+        }
+        m_file->PrintAnimation(i + 1, t, r);
+    }
+    for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
+        WriteNodeAnimation(node->GetChild(i), copy->GetChild(i), frames, counter, segmentCount);
+}
+
+bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
+{
+    if (!m_file || !m_file->IsWriting())
+    {
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    YRyxNode* root = FindRootNode(scene);
+    if (!root)
+    {
+        m_error.SetLastError(eFileNotCreated, "Can not find root node.");
+        return false;
+    }
+    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    // The frame rate line divides by the period: without a usable rate nothing can be written.
+    const YTime period = options.GetFramePeriod();
+    const double seconds = period.GetSecondDouble();
+    if (!(seconds > 0.0))
+    {
+        m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return false;
+    }
+    // Copied now: a callback may change or destroy the options.
+    const YStreamProgressCallback progress = options.ProgressCallback;
+    const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
+    const int frames = options.GetFrameCount();
+    YTime time = options.GetStart();
+    const bool fromGlobal =
+        options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
+
+    YString message = "Spaces are not allowed in HTR node names:";
+    if (!CheckSpaceInNodeNameRecursive(root, message))
+    {
+        if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+
+    std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
+    HoldTree(root, holds);
+    m_root = root;
+    m_options = &options;
+    m_progress = progress;
+    // A manual rotation axis is the node's post-rotation, which the pivot reset clears: it is kept
+    // first.
+    m_axes.clear();
+    for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (node->GetLimits())
+        {
+            YRyxLimitsUtilities limits(node->GetLimits());
+            if (!limits.GetAuto(YRyxLimitsUtilities::eRotation)) m_axes[node] = limits.GetRotationAxis();
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+    root->ResetPivotSetAndConvertAnimation();
+    // End sites are found once, before any step skips them.
+    m_endSites.clear();
+    for (std::vector<YRyxNode*> stack{root}; !stack.empty();)
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        if (IsEndSite(node)) m_endSites.insert(node);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+
+    YRyxNode* reference = fromGlobal ? scene.GetRootNode() : root->GetParent();
+    if (!reference) reference = root;
+    holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(reference));
+    reference->SetLocalStateFromDefaultTake(true);
+    reference->SetGlobalState(YRyxXMatrix());
+    reference->SetGlobalStateId(0, true);
+    reference->SetGlobalStateId(1, false);
+    root->ComputeGlobalState(1, true);
+
+    m_lengths.clear();
+    YRyxNode* copy = CopyNodeTree(root);
+    if (!copy)
+    {
+        m_options = nullptr;
+        m_progress = nullptr;
+        m_root = nullptr;
+        m_error.SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    ConvertBasePosition(root, copy, nullptr);
+    ConvertAnimationBegin(root, copy, frames);
+    const double factor = 1.0 / m_lengthFactor;
+    for (int i = 0; i < frames; ++i)
+    {
+        if (progress) progress(nullptr, "Converting HTR nodes", float(int64_t(i) * 50 / frames));
+        YRyxPrepareFrameStates(reference, time);
+        root->ComputeGlobalState(1, true);
+        ConvertAnimation(root, copy, time, i, factor, nullptr);
+        time = time + period;
+    }
+    ConvertAnimationEnd(root, copy, frames);
+    if (progress) progress(nullptr, "Writing HTR nodes", 50.0f);
+
+    const int segments = GetSegmentCount(root);
+    // The integer part of the rate; a period of a few ticks would overflow an int.
+    const double rate = std::min(1.0 / seconds, double(std::numeric_limits<int>::max()));
+    m_file->PrintHeader(segments, frames, int(rate));
+    m_file->PrintHierarchyHeader();
+    WriteNodeHierarchy(root, nullptr);
+    m_file->PrintBasePositionHeader();
+    WriteNodeBasePosition(root, copy);
+    int counter = 0;
+    WriteNodeAnimation(root, copy, frames, counter, segments);
+    m_file->PrintFooter();
+
+    m_manager.DestroyYRyxNode(copy, true);
+    m_lengths.clear();
+    m_axes.clear();
+    m_curves.clear();
+    m_endSites.clear();
+    m_root = nullptr;
+    m_options = nullptr;
+    m_progress = nullptr;
+    // The prints report nothing; closing tells whether everything reached the disk.
+    if (m_file->Close() != 0)
+    {
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,75 @@
+// YRyxWriterMotionAnalysisHtr: writes the scene's single root hierarchy as an HTR file: base
+// positions from the node limits, keys relative to them, millimetres and degrees.
+#pragma once
+
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "foundation/ymathutils.h"
+#include "foundation/yryxvector4.h"
+#include "foundation/ytime.h"
+#include "io/yryxwriter.h"
+#include "io/ystream.h"
+
+namespace ryxsdk_600
+{
+
+class YFCurve;
+class YRyxFileMotionAnalysisHtr;
+class YRyxLimitsUtilities;
+class YStreamOptionsMotion;
+
+class YRyxWriterMotionAnalysisHtr : public YRyxWriter
+{
+public:
+    explicit YRyxWriterMotionAnalysisHtr(YRyxSdkManager& manager);
+    ~YRyxWriterMotionAnalysisHtr() override;
+
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    YStreamOptions* GetWriteOptions() override;
+    // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
+    bool Write(YRyxScene& scene, YStreamOptions* options) override;
+
+    // A leaf whose rotation limit is manual and whose axis length is 0, as the reader makes them.
+    static bool IsEndSite(YRyxNode* node);
+    // Nodes of the subtree that are not end sites.
+    static int GetSegmentCount(YRyxNode* node);
+    // The bone length of a node after the automatic update: the automatic value when its rotation
+    // limit is automatic, else the length of the translation to its end point.
+    static double GetAxisLength(YRyxNode* node);
+    static double AxisLengthAfterUpdate(YRyxNode* node, YRyxLimitsUtilities& limits);
+
+private:
+    YRyxNode* CopyNodeTree(YRyxNode* node);
+    // W (the parent's matrix) is null for the root.
+    void ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w);
+    void ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames);
+    void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
+                          const YgeAMatrix* w);
+    void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
+    // An end site of the running Write.
+    bool IsSkipped(const YRyxNode* node) const;
+    // The copy's six curves; nulls when it has none.
+    const std::array<YFCurve*, 6>& Curves(const YRyxNode* copy) const;
+    void WriteNodeHierarchy(YRyxNode* node, YRyxNode* parent);
+    void WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy);
+    void WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter, int segmentCount);
+
+    YRyxFileMotionAnalysisHtr* m_file = nullptr;
+    YStreamOptionsMotion* m_options = nullptr;
+    YRyxNode* m_root = nullptr;
+    YStreamProgressCallback m_progress = nullptr;
+    double m_lengthFactor = 0.1;
+    // The bone length (millimetres) of each copy.
+    std::unordered_map<const YRyxNode*, double> m_lengths;
+    // The manual rotation axes of the written nodes, taken before the pivot reset.
+    std::unordered_map<const YRyxNode*, YRyxVector4> m_axes;
+    // The translation and Euler rotation curves of each copy's take.
+    std::unordered_map<const YRyxNode*, std::array<YFCurve*, 6>> m_curves;
+    std::unordered_set<const YRyxNode*> m_endSites;
+};
+
+} // namespace ryxsdk_600
