@@ -59,7 +59,8 @@ TEST_F(RyxDamageTest, BinarySummary)
 TEST_F(RyxDamageTest, EncipheredSummary)
 {
     const Bytes binary = Exported(YRyxExporter::eRyxBinary);
-    const size_t tail = binary.size() - (ryxtest::Find(binary, "Takes") - 13);
+    const Bytes summary(binary.begin() + std::ptrdiff_t(ryxtest::Find(binary, "Summary")), binary.end());
+    const size_t tail = summary.size() - (ryxtest::Find(summary, "Takes") - 13);
     const Bytes enciphered = Exported(YRyxExporter::eRyxEncrypted);
     Sweep(enciphered, enciphered.size() - tail, ryxtest::kBinaryDamage, 62);
 }
