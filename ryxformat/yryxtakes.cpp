@@ -346,7 +346,8 @@ private:
         holder->TimeWarpSet(warp);
         m_holders.push_back(holder);
         // A nick number given twice keeps the last warp.
-        m_set.SetItem(uintptr_t(uint32_t(nick)), reinterpret_cast<uintptr_t>(warp));
+        const auto key = static_cast<uintptr_t>(static_cast<intptr_t>(nick));
+        if (m_set.SetItem(key, reinterpret_cast<uintptr_t>(warp)) != 0) m_set.Add(key, reinterpret_cast<uintptr_t>(warp));
     }
 
     YSet m_set{20};
