@@ -13,6 +13,7 @@
 #include "objectmodel/yprogress.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "scene/yryxcamera.h"
@@ -34,37 +35,6 @@ void CloseProgressSection()
     if (IProgress* progress = YGetGlobalProgress()) progress->UpdateSection(nullptr, nullptr);
 }
 
-// The nodes below the root by full name, the first in depth-first pre-order winning: what
-// YRyxNode::FindChild (recursive) finds, built once for many lookups while the tree stands still.
-class YRyxNodesByName
-{
-public:
-    explicit YRyxNodesByName(YRyxNode& root)
-    {
-        std::vector<YRyxNode*> pending;
-        for (int i = root.GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(root.GetChild(i));
-        while (!pending.empty())
-        {
-            YRyxNode* node = pending.back();
-            pending.pop_back();
-            if (node == nullptr) continue;
-            if (const char* name = node->GetName()) m_nodes.emplace(name, node);
-            for (int i = node->GetChildCount() - 1; i >= 0; --i)
-                pending.push_back(node->GetChild(i));
-        }
-    }
-    // The node a FindChild of the name gives.
-    YRyxNode* Find(const char* name) const
-    {
-        if (name == nullptr) return nullptr;
-        const auto found = m_nodes.find(YRyxSdkManager::PrefixName(kModelPrefix, name).ToChars());
-        return found != m_nodes.end() ? found->second : nullptr;
-    }
-
-private:
-    std::unordered_map<std::string, YRyxNode*> m_nodes;
-};
 } // namespace
 
 // ---- writer ----
@@ -75,21 +45,13 @@ bool YRyxWriterRyx::WriteNodes(YRyxScene& scene)
     if (root == nullptr) return true;
     m_progressCounter = 0;
     m_progressTotal = root->GetChildCount(true);
-    // Depth first without recursion: a deep hierarchy must not exhaust the stack.
-    std::vector<YRyxNode*> pending;
-    for (int i = root->GetChildCount() - 1; i >= 0; --i)
-        pending.push_back(root->GetChild(i));
     bool ok = true;
-    while (!pending.empty())
-    {
-        YRyxNode* node = pending.back();
-        pending.pop_back();
-        if (node == nullptr) continue;
-        ReportProgress("Storing models");
-        ok = WriteYRyxNode(*node) && ok;
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
+    YRyxForEachNodeBelow(root,
+                         [&](YRyxNode& node)
+                         {
+                             ReportProgress("Storing models");
+                             ok = WriteYRyxNode(node) && ok;
+                         });
     CloseProgressSection();
     return ok;
 }
@@ -170,7 +132,7 @@ bool YRyxReaderRyx::ResolveHierarchy(YRyxScene& scene)
 
 bool YRyxReaderRyx::ResolveLinks(YRyxNode& root, YRyxNode& node)
 {
-    const YRyxNodesByName nodes(root);
+    const YRyxNodesByName nodes(&root);
     // The node, then each child's subtree in child order, without recursion.
     std::vector<YRyxNode*> pending{&node};
     while (!pending.empty())
@@ -199,7 +161,8 @@ bool YRyxReaderRyx::ResolveLinks(YRyxNode& root, YRyxNode& node)
 
 bool YRyxReaderRyx::ResolveTargets(YRyxNode& root)
 {
-    const YRyxNodesByName nodes(root);
+    if (m_targetNames.GetCount() == 0) return true;
+    const YRyxNodesByName nodes(&root);
     m_targetNames.Sort();
     for (int i = 0; i < m_targetNames.GetCount(); ++i)
     {
@@ -212,7 +175,8 @@ bool YRyxReaderRyx::ResolveTargets(YRyxNode& root)
 
 bool YRyxReaderRyx::ResolveUpNodes(YRyxNode& root)
 {
-    const YRyxNodesByName nodes(root);
+    if (m_upVectorNames.GetCount() == 0) return true;
+    const YRyxNodesByName nodes(&root);
     m_upVectorNames.Sort();
     for (int i = 0; i < m_upVectorNames.GetCount(); ++i)
     {

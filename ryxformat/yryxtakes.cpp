@@ -25,6 +25,7 @@
 #include "objectmodel/yprogress.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxtakes.h"
 #include "ryxformat/yryxwriterryx.h"
@@ -45,7 +46,6 @@ namespace
 {
 const char* const kDefaultTakeName = "Default";
 const char* const kTakeDashes = "----------------------------------------------------";
-const char* const kTakeModelPrefix = "Model::";
 // Main files of this version and later fall back to their own "Take" block when no take file opens.
 constexpr int kMainTakeBlockVersion = 2000;
 constexpr int kShininessScale = 100;
@@ -58,24 +58,6 @@ void CloseTakeProgressSection()
 bool IsZeroSpan(const YTimeSpan& span)
 {
     return span.GetStart() == YTime(0) && span.GetStop() == YTime(0);
-}
-
-// Every node below the root, each before its children.
-template <class Visit> void ForEachNodeBelow(YRyxNode* root, Visit visit)
-{
-    if (root == nullptr) return;
-    std::vector<YRyxNode*> pending;
-    for (int i = root->GetChildCount() - 1; i >= 0; --i)
-        pending.push_back(root->GetChild(i));
-    while (!pending.empty())
-    {
-        YRyxNode* node = pending.back();
-        pending.pop_back();
-        if (node == nullptr) continue;
-        visit(*node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
 }
 
 // The take's animation interval over the switcher and the root's subtree (the scene's current
@@ -204,7 +186,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
         banner("Models animation", true);
         if (YRyxNode* switcher = scene.GetCameraSwitcher()) WriteTakeNode(*switcher, takeName, "Model", false);
         if (root != nullptr) ReportProgress(storing.c_str());
-        ForEachNodeBelow(root,
+        YRyxForEachNodeBelow(root,
                          [&](YRyxNode& node)
                          {
                              ReportProgress(storing.c_str());
@@ -353,19 +335,6 @@ private:
     YSet m_set{20};
     std::vector<YFCurveNode*> m_holders;
 };
-
-// Nodes below the root by full name, the first in depth-first pre-order winning, as a recursive
-// YRyxNode::FindChild finds them; built once per take while the tree stands still.
-std::unordered_map<std::string, YRyxNode*> TakeTargets(YRyxNode* root)
-{
-    std::unordered_map<std::string, YRyxNode*> nodes;
-    ForEachNodeBelow(root,
-                     [&](YRyxNode& node)
-                     {
-                         if (const char* name = node.GetName()) nodes.emplace(name, &node);
-                     });
-    return nodes;
-}
 
 void FinishMerge(YFCurveNode& node)
 {
@@ -552,7 +521,7 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     int counter = 0;
     auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
 
-    const std::unordered_map<std::string, YRyxNode*> nodes = TakeTargets(scene.GetRootNode());
+    const YRyxNodesByName nodes(scene.GetRootNode());
     const int models = source.FieldGetInstanceCount("Model");
     for (int i = 0; i < models && source.FieldReadBegin("Model"); ++i)
     {
@@ -565,8 +534,7 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         }
         else
         {
-            const auto found = nodes.find(YRyxSdkManager::PrefixName(kTakeModelPrefix, name).ToChars());
-            if (found != nodes.end()) target = found->second;
+            target = nodes.Find(name);
         }
         if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
         source.FieldReadEnd();

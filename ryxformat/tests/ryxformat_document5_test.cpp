@@ -43,7 +43,7 @@ RyxField Doc5Model(const std::string& name, const std::vector<std::string>& chil
 }
 
 // The node's path of names from the root, and its children's names.
-std::string Place(YRyxNode* node)
+std::string Doc5Place(YRyxNode* node)
 {
     std::string text;
     for (YRyxNode* at = node; at != nullptr && at->GetParent() != nullptr; at = at->GetParent())
@@ -51,7 +51,7 @@ std::string Place(YRyxNode* node)
     return text;
 }
 
-std::vector<std::string> ChildNames(YRyxNode* node)
+std::vector<std::string> Doc5ChildNames(YRyxNode* node)
 {
     std::vector<std::string> names;
     for (int i = 0; i < node->GetChildCount(); ++i)
@@ -144,10 +144,10 @@ TEST_F(RyxDocument5Test, HierarchyComesFromTheChildrenNames)
                    Doc5Model("Model::P", {"D", "Other::E", "Model::F"}), Doc5Model("Model::Q", {"F"}),
                    Doc5Model("Model::D"), Doc5Model("Model::E"), Doc5Model("Model::F"),
                    RyxField("Model", {Text('S', "Model::Bare")})});
-    EXPECT_EQ(ChildNames(scene->GetRootNode()),
+    EXPECT_EQ(Doc5ChildNames(scene->GetRootNode()),
               (std::vector<std::string>{"Model::A", "Model::Bare", "Model::C", "Model::P", "Model::Q", "Model::b"}));
-    EXPECT_EQ(ChildNames(Node("P")), (std::vector<std::string>{"Model::D", "Model::E"}));
-    EXPECT_EQ(ChildNames(Node("Q")), (std::vector<std::string>{"Model::F"}));
+    EXPECT_EQ(Doc5ChildNames(Node("P")), (std::vector<std::string>{"Model::D", "Model::E"}));
+    EXPECT_EQ(Doc5ChildNames(Node("Q")), (std::vector<std::string>{"Model::F"}));
 }
 
 // A "Children" list naming the node itself or an ancestor would make a cycle: such a child stays
@@ -156,8 +156,8 @@ TEST_F(RyxDocument5Test, AChildrenCycleIsRefused)
 {
     const ryxtest::Bytes bytes = ReadDocument5({Doc5Model("Model::A", {"B"}), Doc5Model("Model::B", {"C"}),
                                                 Doc5Model("Model::C", {"A", "C", "B"})});
-    EXPECT_EQ(ChildNames(scene->GetRootNode()), (std::vector<std::string>{"Model::A"}));
-    EXPECT_EQ(Place(Node("C")), "Model::A/Model::B/Model::C");
+    EXPECT_EQ(Doc5ChildNames(scene->GetRootNode()), (std::vector<std::string>{"Model::A"}));
+    EXPECT_EQ(Doc5Place(Node("C")), "Model::A/Model::B/Model::C");
     EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), 3);
     EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("again.ryx"), ""));
     if (ryxtest::RewriteFixtures())
