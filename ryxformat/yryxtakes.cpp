@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "character/yryxcharacter.h"
@@ -169,7 +168,7 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
         WriteThumbnail(info->GetTakeThumbnail());
 
         const char* takeName = name.ToChars();
-        auto banner = [&](const char* title, bool first)
+        auto banner = [&](const char* title)
         {
             if (version5)
             {
@@ -181,9 +180,8 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
             m_file->WriteComments("");
             m_file->WriteComments(title);
             m_file->WriteComments(kTakeDashes);
-            (void)first;
         };
-        banner("Models animation", true);
+        banner("Models animation");
         if (YRyxNode* switcher = scene.GetCameraSwitcher()) WriteTakeNode(*switcher, takeName, "Model", false);
         if (root != nullptr) ReportProgress(storing.c_str());
         YRyxForEachNodeBelow(root,
@@ -194,22 +192,22 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
                          });
         if (!version5)
         {
-            banner("Generic nodes animation", false);
+            banner("Generic nodes animation");
             for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
                 if (YRyxGenericNode* generic = scene.GetGenericNode(i))
                     WriteTakeNode(*generic, takeName, "GenericNode", false);
-            banner("Character nodes animation", false);
+            banner("Character nodes animation");
             for (int i = 0; i < scene.GetCharacterCount(); ++i)
                 if (YRyxCharacter* character = scene.GetCharacter(i))
                     WriteTakeNode(*character, takeName, "Constraint", false);
         }
-        banner("Textures animation", false);
+        banner("Textures animation");
         for (int i = 0; i < textures; ++i)
         {
             ReportProgress(storing.c_str());
             if (YRyxTexture* texture = entity->GetTexture(i)) WriteTakeNode(*texture, takeName, "Texture", false);
         }
-        banner("Materials animation", false);
+        banner("Materials animation");
         for (int i = 0; i < materials; ++i)
         {
             ReportProgress(storing.c_str());
