@@ -15,18 +15,6 @@ bool YRyxReaderRyx::ReadCameraSwitcher(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadNode(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ResolveHierarchy(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ResolveCameraBackgrounds(YRyxScene&)
-{
-    return true;
-}
 void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene&)
 {
 }
@@ -53,15 +41,7 @@ bool YRyxReaderRyx::ReadCharacter(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadSceneGenericPersistenceSection(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadGlobalSettings(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadAnimation(YRyxScene&)
 {
     return true;
 }
@@ -131,6 +111,15 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
 {
     return true;
 }
+// Poses of "SceneGenericPersistence": none is read yet.
+bool YRyxReaderRyx::ReadCharacterPose(YRyxScene&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadPose(YRyxScene&)
+{
+    return true;
+}
 
 // ---- both writers: attribute records ----
 void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
@@ -162,9 +151,6 @@ void YRyxWriterRyxBase::WriteYRyxOpticalReference(YRyxNode&)
 }
 
 // ---- version 5 writer ----
-void YRyxWriterRyx::WriteYRyxNodeAnimatedPropertyNames(YRyxNode&)
-{
-}
 void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode*)
 {
 }
@@ -178,20 +164,6 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene&)
 bool YRyxWriterRyx::WriteCameraSwitcher(YRyxScene&)
 {
     return true;
-}
-void YRyxWriterRyx::FindAnimatedChannels(YRyxScene&)
-{
-}
-bool YRyxWriterRyx::WriteNodes(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteAnimation(YRyxScene&)
-{
-    return true;
-}
-void YRyxWriterRyx::ClearAnimatedChannels()
-{
 }
 bool YRyxWriterRyx::WriteGobo(YRyxScene&)
 {
@@ -209,10 +181,6 @@ bool YRyxWriterRyx::WriteCharacter(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteSceneGenericPersistenceSection(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteConstraint(YRyxScene&)
 {
     return true;
@@ -222,6 +190,14 @@ bool YRyxWriterRyx::WriteGlobalLightSettings(YRyxScene&)
     return true;
 }
 bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
+{
+    return true;
+}
+bool YRyxWriterRyx::WriteCharacterPose(YRyxScene&)
+{
+    return true;
+}
+bool YRyxWriterRyx::WritePose(YRyxScene&)
 {
     return true;
 }
@@ -247,10 +223,6 @@ void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene&)
 }
 void YRyxWriterRyx6::WriteYRyxCharacters(YRyxScene&)
 {
-}
-bool YRyxWriterRyx6::WriteAnimation(YRyxScene&)
-{
-    return true;
 }
 bool YRyxWriterRyx6::WriteVersion5Settings(YRyxScene&)
 {

@@ -38,6 +38,7 @@ class YRyxPose;
 class YRyxScene;
 class YRyxSkeleton;
 class YRyxTakeNodeContainer;
+class YRyxTakeInfo;
 class YRyxTexture;
 class YRyxVideo;
 class YRyxSceneInfo;
@@ -197,6 +198,28 @@ protected:
     bool ReadYRyxPose(YRyxPose& pose);
     bool ReadYRyxCharacterPose(YRyxCharacterPose& pose);
     bool ReadYRyxCharacter(YRyxCharacter& character);
+
+    // --- version 5 references, resolved once every "Model" block is read ---
+    // Each link of a geometry below the node (depth first) gets the nodes its names find.
+    bool ResolveLinks(YRyxNode& root, YRyxNode& node);
+    bool ResolveTargets(YRyxNode& root);
+    bool ResolveUpNodes(YRyxNode& root);
+
+    // --- poses of "SceneGenericPersistence", read by the pose records (each true until then) ---
+    // Every "Pose" record; true when all of them were character poses.
+    bool ReadCharacterPose(YRyxScene& scene);
+    bool ReadPose(YRyxScene& scene);
+
+    // --- takes: the "Take" block entered ---
+    // One selected take, from its take file or the main file, then shifted in time.
+    bool ReadTakeAnimation(YRyxScene& scene, YRyxTakeInfo& take);
+    // The take's records of the source (the take file, or the main file's "Take" block).
+    bool ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyxTakeInfo& take);
+    // The take node of that name made on the object and read from the current record's block.
+    void ReadTakeNode(IRyxObject& source, YRyxTakeNodeContainer& object, const YString& takeName, bool cleanShapes,
+                      bool merge);
+    // Moves the take to its import offset and makes "Default" current again.
+    bool TimeShiftNodeAnimation(YRyxScene& scene, YRyxTakeInfo& take);
 
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or

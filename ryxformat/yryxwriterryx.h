@@ -10,7 +10,9 @@
 namespace ryxsdk_600
 {
 
+class YRyxMaterial;
 class YRyxNode;
+class YRyxTexture;
 
 class YRyxWriterRyx : public YRyxWriterRyxBase
 {
@@ -68,6 +70,18 @@ protected:
     // The top-level channels of the default take, default values only.
     void WriteYRyxNodeDefaultAttributes(YRyxNode& node);
     void WriteYRyxNodeChildrenList(YRyxNode& node);
+
+    // --- poses of "SceneGenericPersistence", written by the pose records (nothing until then) ---
+    bool WriteCharacterPose(YRyxScene& scene);
+    bool WritePose(YRyxScene& scene);
+
+    // --- animated channels of textures and materials, noted by FindAnimatedChannels ---
+    // The noted flags (bit i for the i-th name of the kind's list); 0 without a note.
+    int GetAnimatedTextureChannels(const YRyxTexture& texture) const;
+    int GetAnimatedMaterialChannels(const YRyxMaterial& material) const;
+    // "AnimatedProperty" and "Animated" of a texture or material record; nothing without a flag.
+    void WriteYRyxTextureAnimatedProperties(const YRyxTexture& texture);
+    void WriteYRyxMaterialAnimatedProperties(const YRyxMaterial& material);
 
     int m_mediaCount = 0;
 };

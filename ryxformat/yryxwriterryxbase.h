@@ -19,6 +19,7 @@ class YRyxExporter;
 class YRyxNode;
 class YRyxNull;
 class YRyxSceneInfo;
+class YRyxTakeNodeContainer;
 class YRyxThumbnail;
 class YStreamOptionsRyx;
 
@@ -106,6 +107,15 @@ protected:
     void WriteYRyxCameraSwitcher(YRyxNode& node);
     void WriteYRyxLight(YRyxNode& node);
     void WriteYRyxOpticalReference(YRyxNode& node);
+
+    // --- the "Takes" section both writers write ---
+    // The section with one "Take" per selected take but "Default" (take info made when missing);
+    // the scene's current take is the same afterwards.
+    bool WriteTakesSection(YRyxScene& scene);
+    // One take record of the object, when it has a take node of that name; with scaleShininess a
+    // material shininess curve is stored x100.
+    void WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
+                       bool scaleShininess);
 
     YRyxExporter& m_exporter;
     // The writer's own file object, and the one the write under way works through.

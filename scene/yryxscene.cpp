@@ -453,6 +453,11 @@ bool YRyxScene::SetTakeInfo(const YRyxTakeInfo& takeInfo)
     return true;
 }
 
+void YRyxScene::AddTakeInfo(const YRyxTakeInfo& takeInfo)
+{
+    m_takeInfos.Add(new YRyxTakeInfo(takeInfo));
+}
+
 YRyxTakeInfo* YRyxScene::GetTakeInfo(const YString& name) const
 {
     for (int i = 0; i < m_takeInfos.GetCount(); ++i)

@@ -125,6 +125,9 @@ public:
     // False when no object has a take of the info's name; otherwise the stored info of that
     // name is overwritten with a copy, or a copy is appended.
     bool SetTakeInfo(const YRyxTakeInfo& takeInfo);
+    // Appends a copy of the info, whatever the infos stored and the takes of the objects (a reader
+    // stores the info of each take it read, which may carry another name than its take nodes).
+    void AddTakeInfo(const YRyxTakeInfo& takeInfo);
     // The first stored info of that name; null when none.
     YRyxTakeInfo* GetTakeInfo(const YString& name) const;
     // The stored infos in the order they were stored; null outside 0 .. count - 1.

@@ -217,3 +217,26 @@ TEST_F(RyxDamageTest, BinaryConnections)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// The take record of a node in a version 5 binary file; the file's take names a take file, which
+// does not open for a file read from memory.
+TEST_F(RyxDamageTest, Version5TakeRecord)
+{
+    YRyxScene* scene = manager->CreateYRyxScene();
+    YRyxNode* node = AddNode(*manager, scene->GetRootNode(), "A");
+    EXPECT_TRUE(scene->CreateTake("W"));
+    SetTakeKeys(*node, "W", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    EXPECT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Binary, Path("good.ryx"), "pw"));
+    manager->DestroyYRyxScene(scene, true);
+    const Bytes binary = ryxtest::ReadBytes(Path("good.ryx"));
+    const Bytes takes(binary.begin() + std::ptrdiff_t(ryxtest::Find(binary, "Takes")), binary.end());
+    const size_t record = binary.size() - takes.size() + ryxtest::Find(takes, "Model::A") - 13;
+    // Its head: the record's name, version and the keyed translation (every copy is a whole read).
+    Sweep(binary, record, ryxtest::kBinaryDamage, 71, record + 480);
+}
+
+} // namespace

@@ -23,6 +23,9 @@
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "scene/yryxthumbnail.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +511,188 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                      true});
 }
 
+// ---- scenes with takes ----
+
+// The object's take node of that name; null when it has none.
+inline YRyxTakeNode* TakeNodeNamed(YRyxTakeNodeContainer& object, const char* take)
+{
+    for (int i = 0; i < object.GetTakeNodeCount(); ++i)
+        if (std::strcmp(object.GetTakeNodeName(i), take) == 0) return object.GetTakeNode(i);
+    return nullptr;
+}
+
+// Sets keys (time in seconds, value) on a curve of the object's take.
+inline void SetTakeKeys(YRyxTakeNodeContainer& object, const char* take,
+                        const std::function<YFCurve*(YRyxTakeNode&)>& curveOf,
+                        const std::vector<std::pair<double, float>>& keys)
+{
+    YRyxTakeNode* node = TakeNodeNamed(object, take);
+    ASSERT_NE(node, nullptr) << take;
+    YFCurve* curve = curveOf(*node);
+    ASSERT_NE(curve, nullptr) << take;
+    for (const auto& [seconds, value] : keys)
+    {
+        YTime time;
+        time.SetSecondDouble(seconds);
+        YFCurveKey key;
+        key.Set(time, value);
+        curve->KeyAdd(time, key);
+    }
+}
+
+// The keys of every curve of the object's take of that name, one line per curve with keys: the
+// channel's path, then each key's time in ticks and value. "none" without such a take.
+inline std::string TakeKeysText(YRyxTakeNodeContainer& object, const char* take)
+{
+    YRyxTakeNode* node = TakeNodeNamed(object, take);
+    if (node == nullptr || node->GetYFCurveNode() == nullptr) return "none";
+    std::ostringstream text;
+    std::function<void(YFCurveNode*, const std::string&)> walk = [&](YFCurveNode* channel, const std::string& path)
+    {
+        const std::string here = path + "/" + channel->GetName();
+        if (YFCurve* curve = channel->FCurveGet(); curve != nullptr && curve->KeyGetCount() > 0)
+        {
+            text << here << ":";
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                text << " " << curve->KeyGetTime(k).Get() << "=" << curve->KeyGetValue(k);
+            text << "\n";
+        }
+        for (int i = 0; i < channel->GetCount(); ++i)
+            if (YFCurveNode* child = channel->Get(i)) walk(child, here);
+    };
+    walk(node->GetYFCurveNode(), "");
+    return text.str();
+}
+
+inline std::vector<std::string> TakeNames(YRyxScene& scene)
+{
+    YArrayTemplate<YString*> names;
+    scene.FillTakeNameArray(names);
+    std::vector<std::string> texts;
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        texts.emplace_back(names[i]->ToChars());
+        delete names[i];
+    }
+    return texts;
+}
+
+inline std::string SpanText(const YTimeSpan& span)
+{
+    return std::to_string(span.GetStart().Get()) + ".." + std::to_string(span.GetStop().Get());
+}
+
+inline YTimeSpan Seconds(double start, double stop)
+{
+    YTime a, b;
+    a.SetSecondDouble(start);
+    b.SetSecondDouble(stop);
+    return YTimeSpan(a, b);
+}
+
+// Names sort as they were added, so that version 5 files, whose root children come back in byte
+// order of their names, keep the order too.
+inline void AddTakeScenes(std::vector<RyxSceneCase>& table)
+{
+    // Several takes: explicit spans with comments and a thumbnail, a take without take info whose
+    // name holds a blank and a tab, a take with zero spans and nothing animated, a take not
+    // selected; keys on transforms, visibility and a user property, one take's keys on another node.
+    table.push_back(
+        {"takes", "",
+         [](YRyxSdkManager& manager, YRyxScene& scene)
+         {
+             YRyxNode* arm = AddNode(manager, scene.GetRootNode(), "Arm");
+             YRyxNode* body = AddNode(manager, scene.GetRootNode(), "Body");
+             YRyxNode* hand = AddNode(manager, body, "Hand");
+             AddUserProperty(manager, arm, "bend (Real)", "Real", "Bend")->SetDefaultValue(0.5);
+             for (const char* take : {"Walk", "Run fast\tnow", "Idle", "Hidden"})
+                 EXPECT_TRUE(scene.CreateTake(take));
+             SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); },
+                         {{0.0, 1.f}, {0.5, 2.5f}, {1.0, -1.f}});
+             SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetYFCurve(nullptr, nullptr, "bend (Real)"); },
+                         {{0.25, 0.75f}});
+             SetTakeKeys(*hand, "Walk", [](YRyxTakeNode& t) { return t.GetVisibility(); }, {{0.0, 1.f}, {1.0, 0.f}});
+             SetTakeKeys(*body, "Run fast\tnow", [](YRyxTakeNode& t) { return t.GetEulerRotationY(); },
+                         {{2.0, 10.f}, {3.0, 90.f}});
+             YRyxTakeInfo walk;
+             walk.mName = "Walk";
+             walk.mDescription = "walk, \"fast\" {1}; ; end";
+             walk.mLocalTimeSpan = Seconds(0.0, 2.0);
+             walk.mReferenceTimeSpan = Seconds(-1.0, 3.0);
+             walk.SetTakeThumbnail(MakeThumbnail(manager, YRyxThumbnail::eRGB_24, YRyxThumbnail::e64x64));
+             YRyxTakeInfo idle;
+             idle.mName = "Idle";
+             YRyxTakeInfo hidden;
+             hidden.mName = "Hidden";
+             hidden.mSelect = 0;
+             for (const YRyxTakeInfo* info : {&walk, &idle, &hidden})
+                 EXPECT_TRUE(scene.SetTakeInfo(*info));
+             scene.SetCurrentTake("Walk");
+         },
+         [](const YRyxScene& builtConst, const YRyxScene& readConst, const RyxEncoding& encoding)
+         {
+             auto& built = const_cast<YRyxScene&>(builtConst);
+             auto& read = const_cast<YRyxScene&>(readConst);
+             const std::string where = encoding.name;
+             EXPECT_EQ(TakeNames(read), (std::vector<std::string>{"Default", "Walk", "Run fast\tnow", "Idle"})) << where;
+             EXPECT_STREQ(read.GetCurrentTakeName(), "Walk") << where;
+             for (const char* name : {"Arm", "Body", "Hand"})
+             {
+                 YRyxNode* before = built.GetRootNode()->FindChild(name);
+                 YRyxNode* after = read.GetRootNode()->FindChild(name);
+                 ASSERT_NE(after, nullptr) << where << " " << name;
+                 for (const char* take : {"Walk", "Run fast\tnow", "Idle"})
+                     EXPECT_EQ(TakeKeysText(*before, take), TakeKeysText(*after, take)) << where << " " << name << " " << take;
+                 EXPECT_EQ(TakeKeysText(*after, "Hidden"), "none") << where;
+             }
+             EXPECT_NE(TakeKeysText(*read.GetRootNode()->FindChild("Arm"), "Walk").find("bend"), std::string::npos);
+             const YRyxTakeInfo* walk = read.GetTakeInfo(YString("Walk"));
+             ASSERT_NE(walk, nullptr) << where;
+             EXPECT_EQ(walk->mDescription.ToChars(), AsStored("walk, \"fast\" {1}; ; end", encoding.binary)) << where;
+             EXPECT_EQ(SpanText(walk->mLocalTimeSpan), SpanText(Seconds(0.0, 2.0))) << where;
+             EXPECT_EQ(SpanText(walk->mReferenceTimeSpan), SpanText(Seconds(-1.0, 3.0))) << where;
+             ExpectSameThumbnail(built.GetTakeInfo(YString("Walk"))->GetTakeThumbnail(), walk->GetTakeThumbnail(), where);
+             // The writer made the missing take info and stored the default spans: the take's own
+             // animation, and 0 to 1 second for the take without any.
+             const YRyxTakeInfo* run = read.GetTakeInfo(YString("Run fast\tnow"));
+             ASSERT_NE(run, nullptr) << where;
+             EXPECT_EQ(SpanText(run->mLocalTimeSpan), SpanText(Seconds(2.0, 3.0))) << where;
+             EXPECT_EQ(SpanText(built.GetTakeInfo(YString("Run fast\tnow"))->mReferenceTimeSpan),
+                       SpanText(Seconds(2.0, 3.0)))
+                 << where;
+             const YRyxTakeInfo* idle = read.GetTakeInfo(YString("Idle"));
+             ASSERT_NE(idle, nullptr) << where;
+             EXPECT_EQ(SpanText(idle->mReferenceTimeSpan), SpanText(Seconds(0.0, 1.0))) << where;
+             EXPECT_EQ(read.GetTakeInfo(YString("Hidden")), nullptr) << where;
+         }});
+    // Targets and up-vector nodes by name, and children in their own order below a node.
+    table.push_back({"targets", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxNode* aim = AddNode(manager, scene.GetRootNode(), "Aim");
+                         YRyxNode* cam = AddNode(manager, scene.GetRootNode(), "Cam");
+                         YRyxNode* up = AddNode(manager, scene.GetRootNode(), "Up");
+                         YRyxNode* lens = AddNode(manager, cam, "Lens");
+                         AddNode(manager, cam, "Body");
+                         cam->SetTarget(aim);
+                         cam->SetTargetUp(up);
+                         lens->SetTarget(aim);
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         std::vector<std::string> expected = Outline(built);
+                         EXPECT_EQ(expected, Outline(read)) << encoding.name;
+                         YRyxNode* cam = read.GetRootNode()->FindChild("Cam");
+                         YRyxNode* lens = read.GetRootNode()->FindChild("Lens");
+                         ASSERT_TRUE(cam != nullptr && lens != nullptr) << encoding.name;
+                         ASSERT_NE(cam->GetTarget(), nullptr) << encoding.name;
+                         EXPECT_STREQ(cam->GetTarget()->GetName(), "Model::Aim") << encoding.name;
+                         ASSERT_NE(cam->GetTargetUp(), nullptr) << encoding.name;
+                         EXPECT_STREQ(cam->GetTargetUp()->GetName(), "Model::Up") << encoding.name;
+                         EXPECT_EQ(lens->GetTarget(), cam->GetTarget()) << encoding.name;
+                     }});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -538,6 +723,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
                      { scene.SetSceneInfo(MakeSceneInfo(manager, {"Protected"}, nullptr)); },
                      CheckSceneInfoInBinary});
     AddNodeScenes(table);
+    AddTakeScenes(table);
     return table;
 }
 

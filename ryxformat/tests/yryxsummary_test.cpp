@@ -144,8 +144,11 @@ TEST_F(RyxSummaryTest, WritersSummariseTheScene)
         EXPECT_EQ(read->mIsTemplate, 1);
         EXPECT_EQ(read->mPasswordProtected, 1);
         EXPECT_EQ(read.Counts(), (std::vector<int>{2, 0, 1, 0, 1, 0})) << encoding.name;
-        // "Default", the take without a description and the one not selected are left out.
-        EXPECT_EQ(read.TakeTexts(), (std::vector<std::string>{"Walk|Walk|walk \"fast\"|10-20|25", "Run|Run||0-0|0"}))
+        // "Default" and the one not selected are left out; the "Takes" section, written before,
+        // gave the take without a description one, and both the default span of 0 to 1 second.
+        EXPECT_EQ(read.TakeTexts(),
+                  (std::vector<std::string>{"Walk|Walk|walk \"fast\"|10-20|25", "NoInfo|NoInfo||0-46186158000|46186158000",
+                                            "Run|Run||0-46186158000|46186158000"}))
             << encoding.name;
         EXPECT_STREQ(read->mCurrentTakeName, "Run");
         ExpectSameThumbnail(walk.GetTakeThumbnail(), read->mTakeInfo.GetAt(0)->GetTakeThumbnail(), encoding.name);
@@ -155,7 +158,9 @@ TEST_F(RyxSummaryTest, WritersSummariseTheScene)
 
         const ryxtest::Bytes bytes = ryxtest::ReadBytes(path);
         if (encoding.enciphered) continue;
-        EXPECT_LT(ryxtest::Find(bytes, "Comments"), ryxtest::Find(bytes, "LocalTime"));
+        // In the Summary, after the main section's "Takes".
+        const ryxtest::Bytes summary(bytes.begin() + std::ptrdiff_t(ryxtest::Find(bytes, "Summary")), bytes.end());
+        EXPECT_LT(ryxtest::Find(summary, "Comments"), ryxtest::Find(summary, "LocalTime"));
         const std::string text = ryxtest::OpenAndWalk(bytes).text;
         EXPECT_NE(text.find("Version: \"100\""), std::string::npos) << "the content count's version is a text";
         const std::string sceneInfo = encoding.version5 ? "SceneInfo: \"SceneInfo::GlobalInfo\"\n"

@@ -1,0 +1,398 @@
+// Takes read from hand-made documents, for what the writers never write: time warps baked or kept
+// (option 11), take files beside the main file (present, missing, named outside the project folder,
+// in main files from before and after version 2000), import offsets of both types, and samplings
+// that would not end or would not fit. The "_bad_" documents also seed the ryx_scene fuzz corpus.
+#include "ryxformat/tests/ryxformattest.h"
+
+#include "fcurve/yfcurveglobal.h"
+#include "foundation/yset.h"
+#include "objectmodel/ydatatypes.h"
+#include "ryxformat/yryxtakes.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+using namespace ryxformattest;
+
+constexpr int kTakesMainVersion = 5800;
+// Before version 2000 a take file that does not open fails the take.
+constexpr int kTakesOldVersion = 1999;
+
+// "Arm" with a take "Walk" whose T.X the case keys; its channels go into documents by hand.
+class RyxTakesTest : public RyxFormatTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxFormatTest::SetUp();
+        source = manager->CreateYRyxScene();
+        arm = AddNode(*manager, source->GetRootNode(), "Arm");
+        ASSERT_TRUE(source->CreateTake("Walk"));
+        read = manager->CreateYRyxScene();
+        std::filesystem::create_directories(m_dir + "/project");
+    }
+    void TearDown() override
+    {
+        manager->DestroyYRyxScene(read, true);
+        manager->DestroyYRyxScene(source, true);
+        RyxFormatTest::TearDown();
+    }
+
+    YRyxTakeNode& Walk() { return *TakeNodeNamed(*arm, "Walk"); }
+    YFCurveNode* Channel(const char* name) { return Walk().GetYFCurveNode()->FindRecursive(name); }
+
+    // Arm's record of the take: "Version" and its channels, with the time warps of the set
+    // (installed while they are written, so that channels name their warp's nick number).
+    void WriteArmRecord(YRyx& file, YSet* warps = nullptr)
+    {
+        file.FieldWriteBegin("Model");
+        file.FieldWriteC("Model::Arm");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Version");
+        file.FieldWriteD(1.1);
+        file.FieldWriteEnd();
+        YFCurve_SetTWSet(warps);
+        YFCurveNode* root = Walk().GetYFCurveNode();
+        for (int i = 0; i < root->GetCount(); ++i)
+            root->Get(i)->RyxStore(&file, false, true, true, "Channel", true, true);
+        YFCurve_SetTWSet(nullptr);
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }
+
+    // A version 5 main section with the node "Arm" and a "Takes" section whose "Walk" block the
+    // function fills.
+    // The file object writes versions 5800 and 6000 only: an older version goes into the ASCII
+    // header afterwards.
+    Bytes WriteMain(const std::string& path, int version, const std::function<void(YRyx&)>& take)
+    {
+        Bytes bytes = WriteMainAs5800(path, take);
+        if (version == kTakesMainVersion) return bytes;
+        std::string text(bytes.begin(), bytes.end());
+        const std::string dotted = std::to_string(version / 1000) + "." + std::to_string(version % 1000 / 100) + "." +
+                                   std::to_string(version % 100);
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"RYX 5.8.0 project", "RYX " + dotted + " project"},
+                                       {"RYXVersion: 5800", "RYXVersion: " + std::to_string(version)}})
+        {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) text.replace(at, from.size(), to);
+        }
+        bytes.assign(text.begin(), text.end());
+        ryxtest::WriteBytes(path, bytes);
+        return bytes;
+    }
+    Bytes WriteMainAs5800(const std::string& path, const std::function<void(YRyx&)>& take)
+    {
+        return ryxtest::WriteRyx(path, false, kTakesMainVersion,
+                                 [&](YRyx& file)
+                                 {
+                                     ryxtest::WriteDocument(file, {ryxtest::RyxField("Model", {ryxtest::Text('S', "Model::Arm")}, true,
+                                                                                     {ryxtest::RyxField("Type", {ryxtest::Text('S', "Null")})})});
+                                     file.FieldWriteBegin("Takes");
+                                     file.FieldWriteBlockBegin();
+                                     file.FieldWriteBegin("Current");
+                                     file.FieldWriteC("Walk");
+                                     file.FieldWriteEnd();
+                                     file.FieldWriteBegin("Take");
+                                     file.FieldWriteC("Walk");
+                                     file.FieldWriteBlockBegin();
+                                     file.FieldWriteBegin("LocalTime");
+                                     file.FieldWriteTS(Seconds(1.0, 2.0));
+                                     file.FieldWriteEnd();
+                                     file.FieldWriteBegin("ReferenceTime");
+                                     file.FieldWriteTS(Seconds(0.0, 4.0));
+                                     file.FieldWriteEnd();
+                                     take(file);
+                                     file.FieldWriteBlockEnd();
+                                     file.FieldWriteEnd();
+                                     file.FieldWriteBlockEnd();
+                                     file.FieldWriteEnd();
+                                 });
+    }
+
+    // A time warp node with the keys (seconds, warped seconds) and its nick number in the set.
+    YFCurveNode* MakeWarp(YSet& set, int nick, const std::vector<std::pair<double, double>>& keys)
+    {
+        YFCurveNode* warp = YFCurveNodeCreate("TimeWarp", YDataTypeTimeWarp::DataType);
+        YFCurve* curve = YFCurveCreate();
+        warp->FCurveSet(curve, true);
+        for (const auto& [at, value] : keys)
+        {
+            YTime time;
+            time.SetSecondDouble(at);
+            YFCurveKey key;
+            key.Set(time, float(value));
+            curve->KeyAdd(time, key);
+        }
+        set.Add(uintptr_t(nick), reinterpret_cast<uintptr_t>(warp));
+        return warp;
+    }
+
+    // "TimeWarps" with the set's warps.
+    void WriteTimeWarps(YRyx& file, YSet& set)
+    {
+        file.FieldWriteBegin("TimeWarps");
+        file.FieldWriteBlockBegin();
+        file.FieldWriteBegin("Version");
+        file.FieldWriteI(100);
+        file.FieldWriteEnd();
+        for (int i = 0; i < set.GetCount(); ++i)
+        {
+            uintptr_t nick = 0;
+            auto* warp = reinterpret_cast<YFCurveNode*>(set.GetFromIndex(i, &nick));
+            file.FieldWriteBegin("TW");
+            file.FieldWriteI(int(nick));
+            file.FieldWriteBlockBegin();
+            warp->RyxStore(&file, false, true, true, "Channel", true, true);
+            file.FieldWriteBlockEnd();
+            file.FieldWriteEnd();
+        }
+        file.FieldWriteBlockEnd();
+        file.FieldWriteEnd();
+    }
+
+    // Reads the file through the importer with its own options, changed as the case asks.
+    bool Read(const std::string& path, const std::function<void(YStreamOptionsRyx&)>& adjust = {},
+              int* errorId = nullptr)
+    {
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        EXPECT_TRUE(importer->Initialize(path.c_str()));
+        auto* options = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions(0));
+        EXPECT_NE(options, nullptr);
+        if (options == nullptr) return false;
+        if (adjust) adjust(*options);
+        const bool ok = importer->Import(*read, options);
+        if (errorId != nullptr) *errorId = ok ? -1 : int(importer->GetLastErrorID());
+        importer->ReleaseImportOptions(options);
+        manager->DestroyYRyxImporter(importer);
+        return ok;
+    }
+
+    YRyxNode* ReadArm() { return read->GetRootNode()->FindChild("Arm"); }
+    // The read Arm's T.X in "Walk".
+    YFCurve* ReadCurve(const char* channel = "T")
+    {
+        YRyxNode* node = ReadArm();
+        YRyxTakeNode* take = node != nullptr ? TakeNodeNamed(*node, "Walk") : nullptr;
+        YFCurveNode* found = take != nullptr ? take->GetYFCurveNode()->FindRecursive(channel) : nullptr;
+        return found != nullptr && found->Get(0) != nullptr ? found->Get(0)->FCurveGet() : nullptr;
+    }
+
+    void FileSeed(const std::string& name, const Bytes& file)
+    {
+        if (!ryxtest::RewriteFixtures()) return;
+        const Bytes seed = FuzzInput(file, "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+
+    YRyxScene* source = nullptr;
+    YRyxScene* read = nullptr;
+    YRyxNode* arm = nullptr;
+};
+
+// T's X, Y, Z sit below T, which carries the channel's time warp.
+TEST_F(RyxTakesTest, TimeWarpsAreBakedWithOption11AndKeptWithout)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 0.f}, {2.0, 20.f}});
+    YSet warps;
+    YFCurveNode* warp = MakeWarp(warps, 7, {{0.0, 0.0}, {1.0, 2.0}});
+    Channel("T")->TimeWarpSet(warp);
+    const std::string path = Path("project/warped.ryx");
+    WriteMain(path, kTakesMainVersion,
+              [&](YRyx& file)
+              {
+                  WriteTimeWarps(file, warps);
+                  WriteArmRecord(file, &warps);
+              });
+    // What a baked key must hold: X at the warped time.
+    auto expected = [&](YTime t)
+    {
+        const double warped = warp->FCurveGet()->Evaluate(t);
+        YTime local;
+        local.SetSecondDouble(warped);
+        return Walk().GetTranslationX()->Evaluate(local);
+    };
+    for (const bool merge : {false, true})
+    {
+        SCOPED_TRACE(merge ? "merged" : "kept");
+        ASSERT_TRUE(Read(path, [&](YStreamOptionsRyx& options)
+                         { options.SetOption(YStreamOptionsRyx::eMergeLayersAndTimeWarps, merge); }));
+        YRyxTakeNode* take = TakeNodeNamed(*ReadArm(), "Walk");
+        ASSERT_NE(take, nullptr);
+        YFCurveNode* t = take->GetYFCurveNode()->FindRecursive("T");
+        YFCurve* x = take->GetTranslationX();
+        ASSERT_TRUE(t != nullptr && x != nullptr);
+        if (!merge)
+        {
+            EXPECT_EQ(x->KeyGetCount(), 2);
+            ASSERT_NE(t->TimeWarpGet(), nullptr);
+            EXPECT_EQ(t->TimeWarpGet()->FCurveGet()->KeyGetCount(), 2);
+            continue;
+        }
+        // Sampled every 1/30 s over the warp's 0 to 1 s, the stop itself left out.
+        EXPECT_EQ(t->TimeWarpGet(), nullptr);
+        EXPECT_EQ(t->Get(0)->TimeWarpGet(), nullptr);
+        ASSERT_EQ(x->KeyGetCount(), 30);
+        const YTime period = YFCURVE_GetPlotPeriod();
+        for (int k : {0, 1, 15, 29})
+        {
+            EXPECT_EQ(x->KeyGetTime(k), period * k);
+            EXPECT_NEAR(x->KeyGetValue(k), expected(period * k), 1e-4) << k;
+        }
+    }
+}
+
+// Baking that would never end (a plot period of 0) or would not fit (a warp over 10^9 seconds)
+// leaves the channel as read, keys and time warp.
+TEST_F(RyxTakesTest, BakingThatCannotEndLeavesTheChannelAsRead)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 0.f}, {2.0, 20.f}});
+    struct Case
+    {
+        const char* name;
+        double warpStop;
+        int64_t periodTicks; // 0: the global period stays
+    } const cases[] = {
+        {"_bad_time_warp_span", 1e9, 0},
+        {"zero_plot_period", 1.0, -1},
+    };
+    const YTime period = YFCURVE_GetPlotPeriod();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YSet warps;
+        YFCurveNode* warp = MakeWarp(warps, 1, {{0.0, 0.0}, {c.warpStop, c.warpStop}});
+        Channel("T")->TimeWarpSet(warp);
+        const std::string path = Path(std::string("project/") + c.name + ".ryx");
+        const Bytes file = WriteMain(path, kTakesMainVersion,
+                                     [&](YRyx& f)
+                                     {
+                                         WriteTimeWarps(f, warps);
+                                         WriteArmRecord(f, &warps);
+                                     });
+        Channel("T")->TimeWarpSet(nullptr);
+        if (c.periodTicks < 0) YFCURVE_SetPlotPeriod(YTime(0));
+        const bool ok = Read(path, [](YStreamOptionsRyx& options)
+                             { options.SetOption(YStreamOptionsRyx::eMergeLayersAndTimeWarps, true); });
+        YFCURVE_SetPlotPeriod(period);
+        ASSERT_TRUE(ok);
+        YRyxTakeNode* take = TakeNodeNamed(*ReadArm(), "Walk");
+        ASSERT_NE(take, nullptr);
+        EXPECT_EQ(take->GetTranslationX()->KeyGetCount(), 2);
+        EXPECT_NE(take->GetYFCurveNode()->FindRecursive("T")->TimeWarpGet(), nullptr);
+        if (c.name[0] == '_') FileSeed(c.name, file);
+    }
+    EXPECT_GT(kYRyxMaxBakedKeys, int64_t(30) * 3600 * 4) << "far above real takes";
+}
+
+// The main file's "Take" block keys T.X with 1, the take file with 2. A take file is looked for
+// only by a plain name inside the main file's folder.
+TEST_F(RyxTakesTest, TakeFilesBesideTheMainFile)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 2.f}});
+    ryxtest::WriteRyx(Path("project/Walk.tak"), false, kTakesMainVersion, [&](YRyx& file) { WriteArmRecord(file); });
+    ryxtest::WriteRyx(Path("x.tak"), false, kTakesMainVersion, [&](YRyx& file) { WriteArmRecord(file); });
+    ryxtest::WriteRyx(Path("project/absolute.tak"), false, kTakesMainVersion, [&](YRyx& file) { WriteArmRecord(file); });
+    Walk().GetTranslationX()->KeyClear();
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}});
+    struct Case
+    {
+        const char* name;
+        int version;
+        std::string fileName;
+        float expected; // 0: the take fails
+    } const cases[] = {
+        {"present", kTakesMainVersion, "Walk.tak", 2.f},
+        {"present_old", kTakesOldVersion, "Walk.tak", 2.f},
+        {"missing", kTakesMainVersion, "Gone.tak", 1.f},
+        {"missing_old", kTakesOldVersion, "Gone.tak", 0.f},
+        {"_bad_take_file_parent", kTakesOldVersion, "../x.tak", 0.f},
+        {"_bad_take_file_absolute", kTakesOldVersion, Path("project/absolute.tak"), 0.f},
+        {"parent_falls_back", kTakesMainVersion, "../x.tak", 1.f},
+        {"absolute_falls_back", kTakesMainVersion, Path("project/absolute.tak"), 1.f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(std::string("project/") + c.name + ".ryx");
+        const Bytes file = WriteMain(path, c.version,
+                                     [&](YRyx& f)
+                                     {
+                                         f.FieldWriteBegin("FileName");
+                                         f.FieldWriteC(c.fileName.c_str());
+                                         f.FieldWriteEnd();
+                                         WriteArmRecord(f);
+                                     });
+        int errorId = -1;
+        const bool ok = Read(path, {}, &errorId);
+        if (c.expected == 0.f)
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_GE(errorId, 0);
+        }
+        else
+        {
+            ASSERT_TRUE(ok);
+            YFCurve* x = ReadCurve();
+            ASSERT_NE(x, nullptr);
+            ASSERT_EQ(x->KeyGetCount(), 1);
+            EXPECT_EQ(x->KeyGetValue(0), c.expected);
+        }
+        if (c.name[0] == '_') FileSeed(c.name, file);
+    }
+}
+
+// Type 1 moves the keys by the offset; other types move the take's first key to the offset; a take
+// with nothing animated does not move. The local span moves along, the reference span stays.
+TEST_F(RyxTakesTest, ImportOffsetsMoveTheTake)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{3.0, 1.f}, {4.0, 2.f}});
+    const std::string animated = Path("project/animated.ryx");
+    WriteMain(animated, kTakesMainVersion, [&](YRyx& f) { WriteArmRecord(f); });
+    Walk().GetTranslationX()->KeyClear();
+    const std::string still = Path("project/still.ryx");
+    WriteMain(still, kTakesMainVersion, [&](YRyx& f) { WriteArmRecord(f); });
+    struct Case
+    {
+        const char* name;
+        const std::string* path;
+        int type;
+        double offset;
+        double shift; // seconds the keys and the local span move
+    } const cases[] = {
+        {"type 1, no offset", &animated, 1, 0.0, 0.0},
+        {"type 1", &animated, 1, 5.0, 5.0},
+        {"type 0", &animated, 0, 10.0, 7.0},
+        {"type 0, nothing animated", &still, 0, 10.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YTime offset;
+        offset.SetSecondDouble(c.offset);
+        ASSERT_TRUE(Read(*c.path,
+                         [&](YStreamOptionsRyx& options)
+                         {
+                             ASSERT_EQ(options.mTakeInfo.GetCount(), 1);
+                             options.mTakeInfo.GetAt(0)->mImportOffsetType = c.type;
+                             options.mTakeInfo.GetAt(0)->mImportOffset = offset;
+                         }));
+        const YRyxTakeInfo* info = read->GetTakeInfo(YString("Walk"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(SpanText(info->mLocalTimeSpan), SpanText(Seconds(1.0 + c.shift, 2.0 + c.shift)));
+        EXPECT_EQ(SpanText(info->mReferenceTimeSpan), SpanText(Seconds(0.0, 4.0)));
+        EXPECT_STREQ(read->GetCurrentTakeName(), "Walk");
+        if (c.path != &animated) continue;
+        YFCurve* x = ReadCurve();
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(x->KeyGetCount(), 2);
+        EXPECT_EQ(x->KeyGetTime(0), Seconds(3.0 + c.shift, 0.0).GetStart());
+        EXPECT_EQ(x->KeyGetTime(1), Seconds(4.0 + c.shift, 0.0).GetStart());
+    }
+}
+
+} // namespace

@@ -1,0 +1,647 @@
+// The "Takes" section: written by both writers (one "Take" block per selected take with its file
+// name, spans, comments, thumbnail and one record per animated object), and read into take nodes
+// of the scene's objects, from the main file or from a take file beside it, with the time warps
+// of the records, the optional baking of curve layers and time warps, and the shift of each take
+// to its import offset.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "character/yryxcharacter.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "fcurve/yfcurvefiltergimblekiller.h"
+#include "fcurve/yfcurvefiltertimeshiftandscale.h"
+#include "fcurve/yfcurveglobal.h"
+#include "fcurve/yfcurvenode.h"
+#include "fcurve/yfcurveplot.h"
+#include "foundation/yset.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "io/ystreamoptionsryx.h"
+#include "objectmodel/yprogress.h"
+#include "ryxfile/iryxobject.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
+#include "ryxformat/yryxreaderryx.h"
+#include "ryxformat/yryxtakes.h"
+#include "ryxformat/yryxwriterryx.h"
+#include "ryxformat/yryxwriterryx6.h"
+#include "ryxformat/yryxwriterryxbase.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+const char* const kDefaultTakeName = "Default";
+const char* const kTakeDashes = "----------------------------------------------------";
+// Main files of this version and later fall back to their own "Take" block when no take file opens.
+constexpr int kMainTakeBlockVersion = 2000;
+constexpr int kShininessScale = 100;
+
+void CloseTakeProgressSection()
+{
+    if (IProgress* progress = YGetGlobalProgress()) progress->UpdateSection(nullptr, nullptr);
+}
+
+bool IsZeroSpan(const YTimeSpan& span)
+{
+    return span.GetStart() == YTime(0) && span.GetStop() == YTime(0);
+}
+
+// The take's animation interval over the switcher and the root's subtree (the scene's current
+// take); empty (stop before start) when nothing is animated.
+void SceneAnimationInterval(YRyxScene& scene, YTime& start, YTime& stop, bool withMedia)
+{
+    start = YTime::kPlusInfinity;
+    stop = YTime::kMinusInfinity;
+    if (YRyxNode* switcher = scene.GetCameraSwitcher()) switcher->GetAnimationInterval(start, stop);
+    if (YRyxNode* root = scene.GetRootNode()) root->GetAnimationInterval(start, stop);
+    YRyxEntity* entity = scene.GetEntity();
+    if (!withMedia || entity == nullptr) return;
+    for (int i = 0; i < entity->GetMaterialCount(); ++i)
+        if (YRyxMaterial* material = entity->GetMaterial(i)) material->GetAnimationInterval(start, stop);
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+        if (YRyxTexture* texture = entity->GetTexture(i)) texture->GetAnimationInterval(start, stop);
+}
+
+YString TakeFileName(const YString& take)
+{
+    std::string name = take.ToChars();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '\t', '_');
+    return YString((name + ".tak").c_str());
+}
+
+// The number of samples from start, every period, while before stop; -1 when there would be more
+// than the limit (or the period is not above 0).
+int64_t SampleCount(YTime start, YTime stop, YTime period, int64_t limit)
+{
+    if (period.Get() <= 0) return -1;
+    if (stop <= start) return 0;
+    // In floating point: the span of a damaged file may not fit in the ticks' range.
+    const double count =
+        std::ceil((double(stop.Get()) - double(start.Get())) / double(period.Get()));
+    return count > double(limit) ? -1 : int64_t(count);
+}
+} // namespace
+
+// ---- writers ----
+
+bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
+{
+    const YString current = scene.GetCurrentTakeName();
+    m_file->WriteComments("Takes and animation section");
+    m_file->WriteComments(kTakeDashes);
+    m_file->WriteComments("");
+    m_file->FieldWriteBegin("Takes");
+    m_file->FieldWriteBlockBegin();
+    YRyxWriteField(*m_file, "Current", current.ToChars());
+    YArrayTemplate<YString*> names;
+    scene.FillTakeNameArray(names);
+    YRyxNode* root = scene.GetRootNode();
+    YRyxEntity* entity = scene.GetEntity();
+    const int textures = entity != nullptr ? entity->GetTextureCount() : 0;
+    const int materials = entity != nullptr ? entity->GetMaterialCount() : 0;
+    const int nodes = root != nullptr ? root->GetChildCount(true) : 0;
+    const bool version5 = IsVersion5();
+    for (int n = 0; n < names.GetCount(); ++n)
+    {
+        const YString name = *names[n];
+        if (name == kDefaultTakeName) continue;
+        YRyxTakeInfo* info = scene.GetTakeInfo(name);
+        if (info == nullptr)
+        {
+            YRyxTakeInfo made;
+            made.mName = name;
+            made.mImportName = name;
+            scene.SetTakeInfo(made);
+            info = scene.GetTakeInfo(name);
+            if (info == nullptr) continue;
+        }
+        else if (info->mSelect == 0)
+        {
+            continue;
+        }
+        const std::string storing = std::string("Storing take ") + name.ToChars();
+        m_progressCounter = 0;
+        m_progressTotal = nodes + textures + materials;
+        ReportProgress(storing.c_str());
+        m_progressCounter = 0;
+        m_file->FieldWriteBegin("Take");
+        m_file->FieldWriteC(name);
+        m_file->FieldWriteBlockBegin();
+        YRyxWriteField(*m_file, "FileName", TakeFileName(name).ToChars());
+        // Each take computes its own default span: none receives one computed for another.
+        YTimeSpan defaultSpan(YTime(0), YTime(0));
+        if (IsZeroSpan(info->mLocalTimeSpan) || IsZeroSpan(info->mReferenceTimeSpan))
+        {
+            scene.SetCurrentTake(name);
+            YTime start, stop;
+            SceneAnimationInterval(scene, start, stop, false);
+            if (stop < start)
+            {
+                start = YTime(0);
+                stop.SetSecondDouble(1.0);
+            }
+            defaultSpan.Set(start, stop);
+        }
+        if (IsZeroSpan(info->mLocalTimeSpan)) info->mLocalTimeSpan = defaultSpan;
+        m_file->FieldWriteBegin("LocalTime");
+        m_file->FieldWriteTS(info->mLocalTimeSpan);
+        m_file->FieldWriteEnd();
+        if (IsZeroSpan(info->mReferenceTimeSpan)) info->mReferenceTimeSpan = defaultSpan;
+        m_file->FieldWriteBegin("ReferenceTime");
+        m_file->FieldWriteTS(info->mReferenceTimeSpan);
+        m_file->FieldWriteEnd();
+        if (!info->mDescription.IsEmpty()) YRyxWriteField(*m_file, "Comments", info->mDescription.ToChars());
+        WriteThumbnail(info->GetTakeThumbnail());
+
+        const char* takeName = name.ToChars();
+        auto banner = [&](const char* title)
+        {
+            if (version5)
+            {
+                m_file->WriteComments(title);
+                m_file->WriteComments(kTakeDashes);
+                m_file->WriteComments("");
+                return;
+            }
+            m_file->WriteComments("");
+            m_file->WriteComments(title);
+            m_file->WriteComments(kTakeDashes);
+        };
+        banner("Models animation");
+        if (YRyxNode* switcher = scene.GetCameraSwitcher()) WriteTakeNode(*switcher, takeName, "Model", false);
+        if (root != nullptr) ReportProgress(storing.c_str());
+        YRyxForEachNodeBelow(root,
+                         [&](YRyxNode& node)
+                         {
+                             ReportProgress(storing.c_str());
+                             WriteTakeNode(node, takeName, "Model", false);
+                         });
+        if (!version5)
+        {
+            banner("Generic nodes animation");
+            for (int i = 0; i < scene.GetGenericNodeCount(); ++i)
+                if (YRyxGenericNode* generic = scene.GetGenericNode(i))
+                    WriteTakeNode(*generic, takeName, "GenericNode", false);
+            banner("Character nodes animation");
+            for (int i = 0; i < scene.GetCharacterCount(); ++i)
+                if (YRyxCharacter* character = scene.GetCharacter(i))
+                    WriteTakeNode(*character, takeName, "Constraint", false);
+        }
+        banner("Textures animation");
+        for (int i = 0; i < textures; ++i)
+        {
+            ReportProgress(storing.c_str());
+            if (YRyxTexture* texture = entity->GetTexture(i)) WriteTakeNode(*texture, takeName, "Texture", false);
+        }
+        banner("Materials animation");
+        for (int i = 0; i < materials; ++i)
+        {
+            ReportProgress(storing.c_str());
+            if (YRyxMaterial* material = entity->GetMaterial(i))
+                WriteTakeNode(*material, takeName, "Material", version5);
+        }
+        if (!version5) m_file->WriteComments("");
+        m_file->FieldWriteBlockEnd();
+        m_file->FieldWriteEnd();
+        CloseTakeProgressSection();
+    }
+    for (int n = 0; n < names.GetCount(); ++n)
+        delete names[n];
+    m_file->FieldWriteBlockEnd();
+    m_file->FieldWriteEnd();
+    // Writing made each take current in turn: the scene gets back the take it had.
+    scene.SetCurrentTake(current);
+    return true;
+}
+
+void YRyxWriterRyxBase::WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
+                                      bool scaleShininess)
+{
+    YRyxTakeNodeContainer::Hold hold(&object);
+    if (!object.SetCurrentTakeNode(takeName)) return;
+    YRyxTakeNode* take = object.GetCurrentTakeNode();
+    if (take == nullptr) return;
+    m_file->FieldWriteBegin(recordName);
+    m_file->FieldWriteC(object.GetName());
+    YRyxWriteBlockAndEnd(
+        *m_file,
+        [&]
+        {
+            m_file->FieldWriteBegin("Version");
+            m_file->FieldWriteD(1.1);
+            m_file->FieldWriteEnd();
+            YFCurveNode* root = take->GetYFCurveNode();
+            if (take == object.GetDefaultTakeNode() || root == nullptr) return;
+            // The file holds the version 5 shininess, 100 times the scene's; the scene's keys are
+            // put back exactly as they were (scaling back by 0.01 would not give every float back).
+            YFCurve* shininess = scaleShininess ? take->GetMaterialShininess() : nullptr;
+            YFCurve* saved = nullptr;
+            if (shininess != nullptr && shininess->KeyGetCount() > 0 && (saved = YFCurveCreate()) != nullptr)
+            {
+                saved->CopyFrom(*shininess, true);
+                shininess->KeyScaleValueAndTangeant(false, float(kShininessScale));
+            }
+            for (int i = 0; i < root->GetCount(); ++i)
+                if (YFCurveNode* channel = root->Get(i))
+                    channel->RyxStore(m_file, false, true, true, "Channel", true, m_file->IsBeforeVersion6());
+            if (saved != nullptr)
+            {
+                shininess->CopyFrom(*saved, true);
+                saved->Destroy();
+            }
+        });
+}
+
+bool YRyxWriterRyx::WriteAnimation(YRyxScene& scene)
+{
+    return WriteTakesSection(scene);
+}
+
+bool YRyxWriterRyx6::WriteAnimation(YRyxScene& scene)
+{
+    return WriteTakesSection(scene);
+}
+
+// ---- reader ----
+
+namespace
+{
+// A take's time warps by nick number, kept alive for the read of its records: each holder node
+// counts as one user of its warp, so that a warp no channel took goes with its holder.
+class YRyxTimeWarps
+{
+public:
+    YRyxTimeWarps() = default;
+    YRyxTimeWarps(const YRyxTimeWarps&) = delete;
+    YRyxTimeWarps& operator=(const YRyxTimeWarps&) = delete;
+    ~YRyxTimeWarps()
+    {
+        YFCurve_SetTWSet(nullptr);
+        for (YFCurveNode* holder : m_holders)
+            holder->Destroy();
+    }
+
+    // The "TimeWarps" field of the source's current list; installed as the set curves read from.
+    void Read(IRyxObject& source)
+    {
+        YRyxReadFieldBlock(source, "TimeWarps",
+                           [&]
+                           {
+                               const int count = source.FieldGetInstanceCount("TW");
+                               for (int i = 0; i < count && source.FieldReadBegin("TW"); ++i)
+                               {
+                                   const int nick = source.FieldReadI();
+                                   YRyxReadBlock block(source);
+                                   if (block.Entered())
+                                       if (YFCurveNode* warp = YFCurveNodeCreate(&source, false, true)) Keep(nick, warp);
+                                   source.FieldReadEnd();
+                               }
+                           });
+        YFCurve_SetTWSet(&m_set);
+    }
+
+private:
+    void Keep(int nick, YFCurveNode* warp)
+    {
+        YFCurveNode* holder = YFCurveNodeCreate("TimeWarpHolder", static_cast<YDataType*>(nullptr));
+        if (holder == nullptr)
+        {
+            warp->Destroy();
+            return;
+        }
+        holder->TimeWarpSet(warp);
+        m_holders.push_back(holder);
+        // A nick number given twice keeps the last warp.
+        const auto key = static_cast<uintptr_t>(static_cast<intptr_t>(nick));
+        if (m_set.SetItem(key, reinterpret_cast<uintptr_t>(warp)) != 0) m_set.Add(key, reinterpret_cast<uintptr_t>(warp));
+    }
+
+    YSet m_set{20};
+    std::vector<YFCurveNode*> m_holders;
+};
+
+void FinishMerge(YFCurveNode& node)
+{
+    YFCURVE_ApplyRotationFilter(&node, YTime::kMinusInfinity, YTime::kPlusInfinity);
+    if (YFCURVE_GetUseConstantKeyReducer())
+    {
+        YFCurveFilterConstantKeyReducer reducer;
+        reducer.Apply(node, true);
+    }
+}
+
+// The node's layers, with the time warp applied, baked into the node. False, leaving the node as
+// read, when the sampling would not end or would exceed the limit.
+bool MergeTimeWarpWithLayer(YFCurveNode& node, YFCurveNode* warp)
+{
+    YTime start = YTime::kPlusInfinity;
+    YTime stop = YTime::kMinusInfinity;
+    if (warp != nullptr)
+        warp->GetAnimationInterval(start, stop);
+    else
+        node.GetAnimationInterval(start, stop);
+    const YTime period = YFCURVE_GetPlotPeriod();
+    if (stop < start || SampleCount(start, stop, period, kYRyxMaxBakedKeys) < 0) return false;
+    YFCurve_PlotInLayers(&node, nullptr, 0, YFCURVE_PLOT_REPLACE_LAYER, start, stop, period, nullptr, nullptr, true,
+                         nullptr);
+    return true;
+}
+
+// The node's curve sampled through the time warp into plain keys, and the time warp removed.
+// Nothing changes when the sampling would not end or would exceed the limit.
+void MergeTimeWarpWithoutLayer(YFCurveNode& node, YFCurveNode& warp)
+{
+    YFCurve* curve = node.FCurveGet();
+    YFCurve* warpCurve = warp.FCurveGet();
+    if (curve != nullptr && curve->KeyGetCount() > 1 && warpCurve != nullptr && warpCurve->KeyGetCount() > 1)
+    {
+        YTime start = YTime::kPlusInfinity;
+        YTime stop = YTime::kMinusInfinity;
+        warp.GetAnimationInterval(start, stop);
+        const YTime period = YFCURVE_GetPlotPeriod();
+        const int64_t count = SampleCount(start, stop, period, kYRyxMaxBakedKeys);
+        if (count < 0) return;
+        // The result keeps the curve's own settings (colour, default value, extrapolations).
+        YFCurve* result = YFCurveCreate();
+        if (result == nullptr) return;
+        result->CopyFrom(*curve, false);
+        result->KeyModifyBegin(int(count));
+        int hint = 0;
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const YTime t = start + period * int(i);
+            double warped = 0.0;
+            warp.CandidateEvaluate(&warped, t);
+            YTime local;
+            local.SetSecondDouble(warped);
+            const float value = curve->Evaluate(local, &hint);
+            result->KeyGetPtr(int(i))->Set(t, value, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.f, 0.f, 0,
+                                           1.f / 3.f, 1.f / 3.f, 0.f, 0.f);
+        }
+        result->KeyModifyEnd(int(count));
+        curve->CopyFrom(*result, true);
+        result->Destroy();
+    }
+    node.TimeWarpSet(nullptr);
+}
+
+bool CanSample(YFCurveNode& warp)
+{
+    YTime start = YTime::kPlusInfinity;
+    YTime stop = YTime::kMinusInfinity;
+    warp.GetAnimationInterval(start, stop);
+    return SampleCount(start, stop, YFCURVE_GetPlotPeriod(), kYRyxMaxBakedKeys) >= 0;
+}
+
+// Bakes the layers and time warps of the node's tree. A time warp, the node's own or one it
+// inherits, is baked into the node's curve and those below it, and removed from them all (a
+// channel's own warp sits on the node above its X, Y, Z curves, which must lose it too). A warp
+// whose sampling would not end, or would pass the limit, leaves the tree below it as read.
+void MergeLayerAndTimeWarp(YFCurveNode& node, YFCurveNode* inherited)
+{
+    YFCurveNode::Hold hold(&node);
+    YFCurveNode* warp = node.TimeWarpGet() != nullptr ? node.TimeWarpGet() : inherited;
+    if (node.LayerGet() != nullptr)
+    {
+        if (MergeTimeWarpWithLayer(node, warp)) FinishMerge(node);
+        return;
+    }
+    if (warp == nullptr)
+    {
+        for (int i = 0; i < node.GetCount(); ++i)
+            if (YFCurveNode* child = node.Get(i)) MergeLayerAndTimeWarp(*child, nullptr);
+        return;
+    }
+    if (!CanSample(*warp)) return;
+    YFCurveNode::Hold holdWarp(warp);
+    MergeTimeWarpWithoutLayer(node, *warp);
+    for (int i = 0; i < node.GetCount(); ++i)
+        if (YFCurveNode* child = node.Get(i)) MergeLayerAndTimeWarp(*child, warp);
+    // The top of a baked tree finishes it whole.
+    if (inherited == nullptr) FinishMerge(node);
+}
+} // namespace
+
+bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
+{
+    YStreamOptionsRyx& options = *m_options;
+    bool ok = true;
+    YRyxReadFieldBlock(*m_file, "Takes",
+                       [&]
+                       {
+                           const int count = m_file->FieldGetInstanceCount("Take");
+                           for (int i = 0; i < count && m_file->FieldReadBegin("Take"); ++i)
+                           {
+                               const YString name = m_file->FieldReadC();
+                               YRyxTakeInfo* info = nullptr;
+                               for (int t = 0; !name.IsEmpty() && info == nullptr && t < options.mTakeInfo.GetCount();
+                                    ++t)
+                                   if (YRyxTakeInfo* candidate = options.mTakeInfo.GetAt(t);
+                                       candidate != nullptr && candidate->mName == name)
+                                       info = candidate;
+                               if (info != nullptr && info->mSelect != 0)
+                               {
+                                   YRyxReadBlock block(*m_file);
+                                   if (block.Entered())
+                                   {
+                                       if (ReadTakeAnimation(scene, *info))
+                                           scene.AddTakeInfo(*info);
+                                       else
+                                           ok = false;
+                                       CloseTakeProgressSection();
+                                   }
+                               }
+                               m_file->FieldReadEnd();
+                           }
+                       });
+    if (scene.GetTakeInfo(options.mCurrentTakeName) != nullptr) scene.SetCurrentTake(options.mCurrentTakeName);
+    return ok;
+}
+
+bool YRyxReaderRyx::ReadTakeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
+{
+    bool ok = false;
+    if (m_file->FieldGetInstanceCount("FileName") > 0)
+    {
+        const YString value = m_file->FieldReadC("FileName", "");
+        int errorId = -1;
+        YString message;
+        if (YRyxFilePtr takeFile = OpenTakeFile(value, errorId, message))
+        {
+            ok = ReadNodeAnimation(*takeFile, scene, take);
+        }
+        else if (m_file->GetVersion() >= kMainTakeBlockVersion)
+        {
+            ok = ReadNodeAnimation(*m_file, scene, take);
+        }
+        else
+        {
+            const int id = errorId == eFileCorrupted ? eFileCorrupted
+                           : errorId == eFileNotOpened ? eFileNotOpened
+                                                       : eUnidentifiedError;
+            m_error.SetLastError(id, message);
+            return false;
+        }
+    }
+    else
+    {
+        ok = ReadNodeAnimation(*m_file, scene, take);
+    }
+    return ok && TimeShiftNodeAnimation(scene, take);
+}
+
+bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyxTakeInfo& take)
+{
+    YRyxTimeWarps warps;
+    warps.Read(source);
+    const YString takeName = take.mImportName;
+    const std::string retrieving = std::string("Retrieving take ") + takeName.ToChars();
+    const int total = source.FieldGetInstanceCount("Model") + source.FieldGetInstanceCount("Texture") +
+                      source.FieldGetInstanceCount("Material");
+    ReportProgress(retrieving.c_str(), nullptr, 0.f);
+    take.SetTakeThumbnail(ReadThumbnail());
+    const bool merge = m_options != nullptr && m_options->GetOption(YStreamOptionsRyx::eMergeLayersAndTimeWarps);
+    const bool version5 = m_file->IsBeforeVersion6();
+    int counter = 0;
+    auto report = [&] { ReportProgress(retrieving.c_str(), nullptr, total > 0 ? float(counter++) * 100.f / float(total) : 0.f); };
+
+    const YRyxNodesByName nodes(scene.GetRootNode());
+    const int models = source.FieldGetInstanceCount("Model");
+    for (int i = 0; i < models && source.FieldReadBegin("Model"); ++i)
+    {
+        report();
+        const YString name = source.FieldReadC();
+        YRyxNode* target = nullptr;
+        if (name == "Camera Switcher" || name == "Model::Camera Switcher")
+        {
+            target = scene.GetCameraSwitcher();
+        }
+        else
+        {
+            target = nodes.Find(name);
+        }
+        if (target != nullptr) ReadTakeNode(source, *target, takeName, version5, merge);
+        source.FieldReadEnd();
+    }
+    const int generics = source.FieldGetInstanceCount("GenericNode");
+    for (int i = 0; i < generics && source.FieldReadBegin("GenericNode"); ++i)
+    {
+        const YString name = source.FieldReadC();
+        for (int g = 0; g < scene.GetGenericNodeCount(); ++g)
+        {
+            YRyxGenericNode* generic = scene.GetGenericNode(g);
+            if (generic != nullptr && name == generic->GetName())
+            {
+                ReadTakeNode(source, *generic, takeName, false, false);
+                break;
+            }
+        }
+        source.FieldReadEnd();
+    }
+    YRyxEntity* entity = scene.GetEntity();
+    const int textures = source.FieldGetInstanceCount("Texture");
+    for (int i = 0; i < textures && source.FieldReadBegin("Texture"); ++i)
+    {
+        report();
+        YRyxTexture* texture = entity != nullptr ? entity->GetTexture(YString(source.FieldReadC())) : nullptr;
+        if (texture != nullptr) ReadTakeNode(source, *texture, takeName, false, merge);
+        source.FieldReadEnd();
+    }
+    const int materials = source.FieldGetInstanceCount("Material");
+    for (int i = 0; i < materials && source.FieldReadBegin("Material"); ++i)
+    {
+        report();
+        YRyxMaterial* material = entity != nullptr ? entity->GetMaterial(YString(source.FieldReadC())) : nullptr;
+        if (material != nullptr) ReadTakeNode(source, *material, takeName, false, merge);
+        source.FieldReadEnd();
+    }
+    return true;
+}
+
+void YRyxReaderRyx::ReadTakeNode(IRyxObject& source, YRyxTakeNodeContainer& object, const YString& takeName,
+                                 bool cleanShapes, bool merge)
+{
+    YRyxTakeNodeContainer::Hold hold(&object);
+    object.CreateTakeNode(takeName);
+    if (!object.SetCurrentTakeNode(takeName.ToChars()))
+    {
+        object.SetCurrentTakeNode(0);
+        return;
+    }
+    YRyxTakeNode* take = object.GetCurrentTakeNode();
+    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
+    if (root != nullptr)
+    {
+        YFCurveNode::Hold holdRoot(root);
+        {
+            YRyxReadBlock block(source);
+            if (block.Entered())
+                while (YFCurveNodeCreate(&source, root, false, true, true) != nullptr)
+                {
+                }
+        }
+        if (cleanShapes)
+            if (auto* node = dynamic_cast<YRyxNode*>(&object))
+                if (YRyxGeometry* geometry = node->GetGeometry()) geometry->CleanShapeChannels(take);
+        if (merge) MergeLayerAndTimeWarp(*root, nullptr);
+    }
+    object.SetCurrentTakeNode(0);
+}
+
+bool YRyxReaderRyx::TimeShiftNodeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
+{
+    scene.SetCurrentTake(take.mImportName);
+    YTime shift(0);
+    if (take.mImportOffsetType == 1)
+    {
+        shift = take.mImportOffset;
+    }
+    else
+    {
+        YTime start, stop;
+        SceneAnimationInterval(scene, start, stop, true);
+        // Nothing animated: no start to move to the offset, so nothing moves.
+        if (start <= stop) shift = take.mImportOffset - start;
+    }
+    if (shift != YTime(0))
+    {
+        YFCurveFilterTimeShiftAndScale filter;
+        filter.SetStartTime(YTime::kMinusInfinity);
+        filter.SetStopTime(YTime::kPlusInfinity);
+        filter.SetShift(shift);
+        auto apply = [&](YRyxTakeNodeContainer* object)
+        {
+            YRyxTakeNode* current = object != nullptr ? object->GetCurrentTakeNode() : nullptr;
+            if (YFCurveNode* root = current != nullptr ? current->GetYFCurveNode() : nullptr) filter.Apply(*root, true);
+        };
+        apply(scene.GetCameraSwitcher());
+        if (YRyxEntity* entity = scene.GetEntity())
+        {
+            for (int i = 0; i < entity->GetNodeCount(); ++i)
+                apply(entity->GetNode(i));
+            for (int i = 0; i < entity->GetMaterialCount(); ++i)
+                apply(entity->GetMaterial(i));
+            for (int i = 0; i < entity->GetTextureCount(); ++i)
+                apply(entity->GetTexture(i));
+        }
+        take.mLocalTimeSpan.Set(take.mLocalTimeSpan.GetStart() + shift, take.mLocalTimeSpan.GetStop() + shift);
+    }
+    scene.SetCurrentTake(kDefaultTakeName);
+    return true;
+}
+
+} // namespace ryxsdk_600
