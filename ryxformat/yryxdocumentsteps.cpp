@@ -49,10 +49,6 @@ bool YRyxReaderRyx::ReadActor(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadCharacter(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadSceneGenericPersistenceSection(YRyxScene&)
 {
     return true;
@@ -116,18 +112,6 @@ bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
     return true;
 }
 bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxPose(YRyxPose&)
-{
-    return false;
-}
-bool YRyxReaderRyx::ReadYRyxCharacterPose(YRyxCharacterPose&)
-{
-    return false;
-}
-bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
 {
     return true;
 }
@@ -205,15 +189,7 @@ bool YRyxWriterRyx::WriteActor(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteCharacter(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteSceneGenericPersistenceSection(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteConstraint(YRyxScene&)
 {
     return true;
 }
@@ -227,9 +203,6 @@ bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 }
 
 // ---- version 6 writer ----
-void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene&)
-{
-}
 void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
 {
 }
@@ -240,12 +213,6 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxCharacters(YRyxScene&)
 {
 }
 bool YRyxWriterRyx6::WriteAnimation(YRyxScene&)

@@ -5,6 +5,7 @@
 // Summary, and the scene-info and thumbnail blocks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,8 @@ class YRyxCamera;
 class YRyxCameraSwitcher;
 class YRyxCharacter;
 class YRyxCharacterPose;
+class YRyxControlSet;
+class YRyxFilterSet;
 class YRyxDeformer;
 class YRyxGenericNode;
 class YRyxLight;
@@ -98,6 +101,10 @@ public:
     // has a project folder is looked for there: any other value counts as a take file that does
     // not open. Null when it does not open, with the file object's error id and message.
     YRyxFilePtr OpenTakeFile(const char* value, int& errorId, YString& message);
+
+    // Character-pose documents nest this deep at most (ours nest one level): a deeper one fails
+    // as a failed nested read does, so that a forged file cannot recurse without bound.
+    static constexpr int kMaxCharacterPoseNesting = 4;
 
 protected:
     // --- the frame ---
@@ -193,10 +200,35 @@ protected:
     bool ReadYRyxTexture(YRyxTexture& texture);
     bool ReadYRyxVideo(YRyxVideo& video);
     bool ReadYRyxDeformer(YRyxDeformer& deformer);
-    // False until poses and character poses are read: a pose that was not read is not kept.
+    // The "PoseNode" entries into the pose; always true.
     bool ReadYRyxPose(YRyxPose& pose);
+    // The current block read as a document into the pose's private scene, by a reader of its own
+    // through the same file object; false when that read fails or nests too deep.
     bool ReadYRyxCharacterPose(YRyxCharacterPose& pose);
     bool ReadYRyxCharacter(YRyxCharacter& character);
+
+    // --- characters and poses ---
+    // The character record's body (both versions); inputIndex gets the version 5 input index
+    // (-1 when none).
+    bool ReadYRyxCharacter(YRyxCharacter& character, int& inputIndex);
+    void ReadYRyxCharacterLinkGroup(YRyxCharacter& character, int group);
+    void ReadYRyxCharacterLink(YRyxCharacter& character, int id);
+    void ReadYRyxFilterSet(YRyxFilterSet& filterSet);
+    void ReadYRyxControlSet(YRyxControlSet& controlSet);
+    void ReadYRyxControlSetLinkGroup(YRyxControlSet& controlSet, int group);
+    void ReadYRyxControlSetLink(YRyxControlSet& controlSet, int id);
+    void ReadYRyxEffector(YRyxControlSet& controlSet);
+    void ReadYRyxEffectorAux(YRyxControlSet& controlSet);
+    // The "Pose" records of the current block, all three kinds; false when a bind or rest pose
+    // was among them.
+    bool ReadCharacterPose(YRyxScene& scene);
+    // The bind and rest "Pose" records of the current block not read yet.
+    bool ReadPose(YRyxScene& scene);
+    // The node read under "Model::" and the name (cut at its first "::"); null for an empty name.
+    YRyxNode* FindModel(const char* name) const;
+    // Each "LINK" of the current group block, matched to a body part by name (within the groups
+    // up to this one) or by position, read by read(id) inside its block.
+    void ReadLinkGroup(int group, const std::function<void(int)>& read);
 
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or
