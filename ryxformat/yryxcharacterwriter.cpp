@@ -55,8 +55,11 @@ void WriteLinkNameAndOffsets(IRyxObject& file, const YRyxCharacterLink& link)
     WriteOffsets(file, link.mOffsetT, link.mOffsetR, link.mOffsetS);
 }
 
-void WriteProperties(IRyxObject& file, YRyxTakeNodeContainer& object)
+// The list a read gives back: a reader publishes the properties it reads, which marks the
+// animatable ones as animated.
+void WritePublishedProperties(IRyxObject& file, YRyxTakeNodeContainer& object)
 {
+    object.PublishProperties();
     YArrayTemplate<YProperty*> properties;
     object.FillPropertyList(&properties);
     file.FieldWritePropertiesList(properties);
@@ -403,7 +406,7 @@ void YRyxWriterRyx6::WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxS
                          {
                              YRyxWriteField(*m_file, "Type", "Character");
                              YRyxWriteField(*m_file, "MultiLayer", 0);
-                             WriteProperties(*m_file, *character);
+                             WritePublishedProperties(*m_file, *character);
                              WriteCharacterHeader(*m_file);
                              for (const YRyxCharacterSingleLink& single : kRyxCharacterSingleLinks)
                                  YRyxWriteBlockField(*m_file, single.keyword,
@@ -450,7 +453,7 @@ void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene& scene)
                              {
                                  YRyxWriteField(*m_file, "Type", "ControlSetPlug");
                                  YRyxWriteField(*m_file, "MultiLayer", 0);
-                                 WriteProperties(*m_file, *plug);
+                                 WritePublishedProperties(*m_file, *plug);
                              });
     }
 }
@@ -470,7 +473,7 @@ void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene& scene)
                              {
                                  YRyxWriteField(*m_file, "Type", type.ToChars());
                                  YRyxWriteField(*m_file, "Version", 100);
-                                 WriteProperties(*m_file, *pose);
+                                 WritePublishedProperties(*m_file, *pose);
                                  WriteYRyxPose(*pose);
                              });
     }

@@ -9,6 +9,11 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsryx.h"
+#include "character/yryxcharacter.h"
+#include "character/yryxcontrolset.h"
+#include "character/yryxfilterset.h"
+#include "character/yryxpose.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "ryxfile/tests/yryxtestutil.h"
 #include "ryxfile/yryx.h"
 #include "ryxfile/yryxobjectglobal.h"
@@ -34,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -508,6 +514,195 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                      true});
 }
 
+
+// ---- scenes of characters, control set plugs and poses ----
+
+inline YRyxCharacter* AddCharacter(YRyxScene& scene, const char* name)
+{
+    YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name));
+    EXPECT_NE(character, nullptr) << name;
+    return character;
+}
+
+// A link with offsets that differ by k, a template name and a node when given.
+inline YRyxCharacterLink CharacterLinkOf(double k, const std::string& templateName, YRyxNode* node = nullptr)
+{
+    YRyxCharacterLink link;
+    link.mNode = node;
+    link.mTemplateName = templateName.c_str();
+    link.mOffsetT = YRyxVector4(k, -k, 0.5, 1);
+    link.mOffsetR = YRyxVector4(10 * k, 0, -90, 1);
+    link.mOffsetS = YRyxVector4(1 + k, 2, 0.25, 1);
+    return link;
+}
+
+inline std::string NodeNameOf(const YRyxNode* node)
+{
+    return node != nullptr ? node->GetName() : "-";
+}
+
+// One line per present link: body part, node, template name (as the encoding stores it) and
+// offsets. Version 6 records have no "GAMEMODEPARENT" group: without version5, its links are
+// left out.
+inline std::vector<std::string> CharacterLinkLines(const YRyxCharacter& character, bool binary, bool version5 = true)
+{
+    std::vector<std::string> lines;
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        int group = -1, index = -1;
+        if (!version5 && YRyxCharacter::GetCharacterGroupIndexByElement(id, &group, &index) &&
+            group == eCharacterGroupGameModeParent)
+            continue;
+        YRyxCharacterLink link;
+        if (!character.GetCharacterLink(id, &link)) continue;
+        std::ostringstream line;
+        line << id << " " << NodeNameOf(link.mNode) << " '" << AsStored(link.mTemplateName.ToChars(), binary) << "'";
+        for (const YRyxVector4* v : {&link.mOffsetT, &link.mOffsetR, &link.mOffsetS})
+            line << " " << (*v)[0] << "," << (*v)[1] << "," << (*v)[2];
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+// The control set's type, locks, present links, effectors and auxiliary nodes of set 1.
+inline std::vector<std::string> ControlSetLines(const YRyxControlSet& controlSet, bool binary)
+{
+    std::vector<std::string> lines;
+    std::ostringstream head;
+    head << "type " << controlSet.GetType() << " locks " << controlSet.GetLockTransform() << controlSet.GetLock3DPick();
+    lines.push_back(head.str());
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        YRyxControlSetLink link;
+        if (controlSet.GetControlSetLink(id, &link))
+            lines.push_back("link " + std::to_string(id) + " " + NodeNameOf(link.mNode) + " '" +
+                            AsStored(link.mTemplateName.ToChars(), binary) + "'");
+    }
+    for (int id = 0; id < kEffectorNodeIdCount; ++id)
+    {
+        YRyxEffector effector;
+        if (controlSet.GetEffector(id, &effector))
+            lines.push_back("effector " + std::to_string(id) + " " + NodeNameOf(effector.mNode) + " " +
+                            std::to_string(effector.mShow) + std::to_string(effector.mTActive) +
+                            std::to_string(effector.mRActive) + std::to_string(effector.mCandidateTActive) +
+                            std::to_string(effector.mCandidateRActive));
+        YRyxNode* aux = nullptr;
+        if (controlSet.GetEffectorAux(id, &aux, 1)) lines.push_back("aux " + std::to_string(id) + " " + NodeNameOf(aux));
+    }
+    return lines;
+}
+
+inline std::vector<std::string> FilterSetLines(const YRyxFilterSet& filterSet)
+{
+    std::vector<std::string> lines;
+    for (int p = 0; p < YRyxFilterSet::GetParameterCount(); ++p)
+    {
+        std::ostringstream line;
+        line << YRyxFilterSet::GetParameterName(p) << " " << filterSet.GetParameterMode(p) << " "
+             << filterSet.GetParameterValue(p);
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+// The entries of the scene's poses: name, type, then per entry node name, matrix and local flag.
+inline std::vector<std::string> PoseLines(const YRyxScene& scene, bool binary)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < scene.GetPoseCount(); ++i)
+    {
+        YRyxPose* pose = scene.GetPose(i);
+        lines.push_back(std::string(pose->GetName()) + " " + pose->GetTypeName().ToChars());
+        for (int e = 0; e < pose->GetCount(); ++e)
+        {
+            std::ostringstream line;
+            line << "  " << AsStored(pose->GetNodeName(e).ToChars(), binary) << " " << pose->IsLocalMatrix(e);
+            for (int v = 0; v < 16; ++v)
+                line << " " << pose->GetMatrix(e).Get(v / 4, v % 4);
+            lines.push_back(line.str());
+        }
+    }
+    return lines;
+}
+
+inline const YRyxCharacter* FindCharacter(const YRyxScene& scene, const std::string& name)
+{
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (scene.GetCharacter(i)->GetName() == name) return scene.GetCharacter(i);
+    return nullptr;
+}
+
+// The characters of both scenes have the same names, links and (version 5 only) inputs, filter
+// sets and control sets.
+inline void CheckCharacters(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    ASSERT_EQ(built.GetCharacterCount(), read.GetCharacterCount()) << encoding.name;
+    for (int i = 0; i < built.GetCharacterCount(); ++i)
+    {
+        const YRyxCharacter& expected = *built.GetCharacter(i);
+        const YRyxCharacter& actual = *read.GetCharacter(i);
+        const std::string where = std::string(encoding.name) + " " + expected.GetName();
+        EXPECT_EQ(AsStored(expected.GetName(), encoding.binary), actual.GetName()) << where;
+        EXPECT_EQ(CharacterLinkLines(expected, encoding.binary, encoding.version5),
+                  CharacterLinkLines(actual, encoding.binary))
+            << where;
+        // Version 6 carries the solver settings as properties and nothing of the input.
+        if (!encoding.version5) continue;
+        EXPECT_EQ(FilterSetLines(expected.GetFilterSet()), FilterSetLines(actual.GetFilterSet())) << where;
+        EXPECT_EQ(ControlSetLines(expected.GetControlSet(), true), ControlSetLines(actual.GetControlSet(), true))
+            << where;
+        EXPECT_EQ(expected.GetInputType(), actual.GetInputType()) << where;
+        const auto* input = dynamic_cast<const YRyxCharacter*>(expected.GetInputObject());
+        const auto* readInput = dynamic_cast<const YRyxCharacter*>(actual.GetInputObject());
+        EXPECT_EQ(input != nullptr ? AsStored(input->GetName(), encoding.binary) : std::string("-"),
+                  readInput != nullptr ? readInput->GetName() : std::string("-"))
+            << where;
+    }
+}
+
+inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
+{
+    // Links with template names only (no node to carry) in every group and the five single
+    // body parts, awkward names among them; one character without links; filter sets (the
+    // offsets older writers stored as one parameter among them); a control set; inputs from
+    // another character, one of them a forward reference.
+    table.push_back(
+        {"characters_templates", "",
+         [](YRyxSdkManager&, YRyxScene& scene)
+         {
+             YRyxCharacter* ann = AddCharacter(scene, "Ann");
+             YRyxCharacter* bob = AddCharacter(scene, "Bob, {the} \"second\"");
+             AddCharacter(scene, "Empty");
+             int k = 0;
+             for (int group = 0; group < kCharacterGroupCount; ++group)
+                 for (int index : {0, YRyxCharacter::GetCharacterGroupCount(group) - 1})
+                 {
+                     const int id = YRyxCharacter::GetCharacterGroupElementByIndex(group, index);
+                     const char* awkward = kAwkwardTexts[k % 6];
+                     EXPECT_TRUE(ann->SetCharacterLink(id, CharacterLinkOf(k++, std::string("tpl ") + awkward)));
+                 }
+             for (int id : {eCharacterReference, eCharacterLeftFloorContact, eCharacterRightHandFloorContact})
+                 EXPECT_TRUE(bob->SetCharacterLink(id, CharacterLinkOf(k++, "floor " + std::to_string(id))));
+             YRyxFilterSet& filterSet = bob->GetFilterSet();
+             for (int p = 0; p < YRyxFilterSet::GetParameterCount(); p += 11)
+             {
+                 filterSet.SetParameterMode(p, 1);
+                 filterSet.SetParameterValue(p, 0.5 * p - 3);
+             }
+             for (const char* name : {"HipsTOffsetX", "HipsTOffsetY", "ChestTOffsetZ"})
+                 filterSet.SetParameterValue(YRyxFilterSet::GetParameterIndex(name), -12.25);
+             YRyxControlSet& controlSet = ann->GetControlSet();
+             controlSet.SetType(YRyxControlSet::EType(2));
+             controlSet.SetLockTransform(true);
+             for (int id : {int(eCharacterReference), int(eCharacterHips), int(eCharacterNeck1),
+                             int(eCharacterLeftInFootThumb)})
+                 EXPECT_TRUE(controlSet.SetControlSetLink(id, {nullptr, ("cs " + std::to_string(id)).c_str()}));
+             ann->SetInput(eCharacterInputCharacter, bob);
+             bob->SetInput(eCharacterInputCharacter, ann);
+         },
+         CheckCharacters});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -538,6 +733,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
                      { scene.SetSceneInfo(MakeSceneInfo(manager, {"Protected"}, nullptr)); },
                      CheckSceneInfoInBinary});
     AddNodeScenes(table);
+    AddCharacterScenes(table);
     return table;
 }
 
@@ -664,6 +860,8 @@ inline Bytes RoundTrip(YRyxSdkManager& manager, const RyxSceneCase& sceneCase, c
     EXPECT_TRUE(ExportScene(manager, *read, encoding.exportRow, second, sceneCase.password, &failure))
         << where << ": " << failure;
     const Bytes bytes = ryxtest::ReadBytes(first);
+    ryxtest::WriteBytes("/tmp/i76/" + sceneCase.name + "_" + encoding.name + "_1.ryx", bytes);
+    ryxtest::WriteBytes("/tmp/i76/" + sceneCase.name + "_" + encoding.name + "_2.ryx", ryxtest::ReadBytes(second));
     EXPECT_FALSE(bytes.empty()) << where;
     EXPECT_TRUE(bytes == ryxtest::ReadBytes(second)) << where << ": the second write differs";
     manager.DestroyYRyxScene(read, true);
