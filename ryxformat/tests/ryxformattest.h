@@ -13,6 +13,7 @@
 #include "character/yryxcontrolset.h"
 #include "character/yryxfilterset.h"
 #include "character/yryxpose.h"
+#include "foundation/yryxmatrix.h"
 #include "objectmodel/ypropertyobjectlist.h"
 #include "ryxfile/tests/yryxtestutil.h"
 #include "ryxfile/yryx.h"
@@ -542,19 +543,28 @@ inline std::string NodeNameOf(const YRyxNode* node)
 }
 
 // One line per present link: body part, node, template name (as the encoding stores it) and
-// offsets. Version 6 records have no "GAMEMODEPARENT" group: without version5, its links are
-// left out.
+// offsets. Without version5, as a version 6 record and its connections carry the link: the floor
+// contacts, which have no link property, without their node; the "GAMEMODEPARENT" group, which
+// the record lacks, with its node only.
 inline std::vector<std::string> CharacterLinkLines(const YRyxCharacter& character, bool binary, bool version5 = true)
 {
     std::vector<std::string> lines;
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
     {
+        YRyxCharacterLink link;
+        if (!character.GetCharacterLink(id, &link)) continue;
         int group = -1, index = -1;
         if (!version5 && YRyxCharacter::GetCharacterGroupIndexByElement(id, &group, &index) &&
             group == eCharacterGroupGameModeParent)
-            continue;
-        YRyxCharacterLink link;
-        if (!character.GetCharacterLink(id, &link)) continue;
+        {
+            YRyxNode* node = link.mNode;
+            link.Reset();
+            link.mNode = node;
+        }
+        if (!version5 && (id == eCharacterLeftFloorContact || id == eCharacterRightFloorContact ||
+                          id == eCharacterLeftHandFloorContact || id == eCharacterRightHandFloorContact))
+            link.mNode = nullptr;
+        if (!link.IsPresent()) continue;
         std::ostringstream line;
         line << id << " " << NodeNameOf(link.mNode) << " '" << AsStored(link.mTemplateName.ToChars(), binary) << "'";
         for (const YRyxVector4* v : {&link.mOffsetT, &link.mOffsetR, &link.mOffsetS})
@@ -660,6 +670,9 @@ inline void CheckCharacters(const YRyxScene& built, const YRyxScene& read, const
     }
 }
 
+// Version 5 poses travel in the persistence section, which its documents do not carry yet.
+inline constexpr bool kRyxVersion5CarriesPoses = false;
+
 inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
 {
     // Links with template names only (no node to carry) in every group and the five single
@@ -701,6 +714,129 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
              bob->SetInput(eCharacterInputCharacter, ann);
          },
          CheckCharacters});
+
+    // Links to nodes of the scene in every group and the single body parts (some with a
+    // template name as well), and a control set whose links, effectors and auxiliary nodes are
+    // nodes (version 5 only; version 6 carries control sets in plugs). Version 5 carries them
+    // once its documents carry nodes.
+    RyxSceneCase nodes{
+        "characters_nodes", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxCharacter* rig = AddCharacter(scene, "Rig");
+            YRyxNode* parent = scene.GetRootNode();
+            int k = 0;
+            auto link = [&](int id)
+            {
+                const char* name = nullptr;
+                YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &name);
+                YRyxNode* node = AddNode(manager, parent, name != nullptr ? name : "floor" + std::to_string(id));
+                if (k % 3 == 0) parent = node;
+                // Version 6 carries the node of a floor contact in no way: the template name does.
+                const bool floor = name == nullptr;
+                EXPECT_TRUE(rig->SetCharacterLink(id, CharacterLinkOf(k, k % 2 == 0 && !floor ? "" : "tpl", node)));
+                ++k;
+            };
+            for (const int id : {int(eCharacterReference), int(eCharacterLeftFloorContact), int(eCharacterRightFloorContact),
+                                 int(eCharacterLeftHandFloorContact), int(eCharacterRightHandFloorContact)})
+                link(id);
+            for (int group = 0; group < kCharacterGroupCount; ++group)
+                for (int index = 0; index < YRyxCharacter::GetCharacterGroupCount(group); index += 7)
+                    link(YRyxCharacter::GetCharacterGroupElementByIndex(group, index));
+            YRyxControlSet& controlSet = rig->GetControlSet();
+            YRyxNode* hips = scene.GetRootNode()->FindChild("Model::Hips", true);
+            YRyxNode* head = scene.GetRootNode()->FindChild("Model::Head", true);
+            EXPECT_TRUE(controlSet.SetControlSetLink(eCharacterHips, {hips, "cs hips"}));
+            EXPECT_TRUE(controlSet.SetControlSetLink(eCharacterHead, {head, ""}));
+            YRyxEffector effector;
+            effector.mNode = AddNode(manager, scene.GetRootNode(), "HipsEffector");
+            effector.mTActive = effector.mCandidateRActive = true;
+            effector.mShow = false;
+            EXPECT_TRUE(controlSet.SetEffector(eHipsEffector, effector));
+            effector.mNode = AddNode(manager, scene.GetRootNode(), "HeadEffector");
+            effector.mShow = true;
+            EXPECT_TRUE(controlSet.SetEffector(eHeadEffector, effector));
+            EXPECT_TRUE(controlSet.SetEffectorAux(eHeadEffector, AddNode(manager, scene.GetRootNode(), "HeadAux"), 1));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            CheckOutline(built, read, encoding);
+            CheckCharacters(built, read, encoding);
+        }};
+    nodes.version6Only = !CarriesNodes(kRyxEncodings[3]);
+    table.push_back(nodes);
+
+    // A control set plug with nodes in a body-part list and an effector list, connected to a
+    // character's "ControlSet" (version 6 only).
+    RyxSceneCase plugs{
+        "control_set_plugs", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* hips = AddNode(manager, scene.GetRootNode(), "hips");
+            YRyxNode* effector = AddNode(manager, hips, "hips effector");
+            YRyxControlSetPlug* plug = scene.GetControlSetPlug(scene.CreateControlSetPlug("Rig plug"));
+            scene.CreateControlSetPlug("Unused");
+            auto& properties = *static_cast<YRyxControlSetPlugProperties*>(plug->GetPropertyHandler());
+            properties.UseAxis.Set(true);
+            properties.ControlSetType.Set(YRyxControlSet::EType(3));
+            EXPECT_TRUE(properties.GetBodyPartList(0)->Add(hips->GetPropertyHandler()));
+            EXPECT_TRUE(properties.GetEffectorList(eHipsEffector)->Add(effector->GetPropertyHandler()));
+            YRyxCharacter* character = AddCharacter(scene, "Driven");
+            auto* list = static_cast<YPropertyObjectList*>(character->GetPropertyHandler()->FindPropertyByName("ControlSet"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->Add(plug->GetPropertyHandler()));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            CheckOutline(built, read, encoding);
+            ASSERT_EQ(read.GetControlSetPlugCount(), 2) << encoding.name;
+            EXPECT_STREQ(read.GetControlSetPlug(0)->GetName(), "ControlSetPlug::Rig plug") << encoding.name;
+            auto& properties = *static_cast<YRyxControlSetPlugProperties*>(read.GetControlSetPlug(0)->GetPropertyHandler());
+            EXPECT_TRUE(properties.UseAxis.Get()) << encoding.name;
+            EXPECT_EQ(properties.ControlSetType.Get(), YRyxControlSet::EType(3)) << encoding.name;
+            ASSERT_EQ(read.GetCharacterCount(), 1) << encoding.name;
+            EXPECT_EQ(ControlSetLines(built.GetCharacter(0)->GetControlSet(), true),
+                      ControlSetLines(read.GetCharacter(0)->GetControlSet(), true))
+                << encoding.name;
+        }};
+    plugs.version6Only = true;
+    table.push_back(plugs);
+
+    // Bind and rest poses with awkward node names, translations in the fourth row, local and
+    // global rest entries. Version 5 stores them in its persistence section.
+    RyxSceneCase poses{
+        "poses", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxPose* bind = manager.CreateYRyxPose("bind", true);
+            YRyxPose* rest = manager.CreateYRyxPose("rest, {2}", false);
+            int k = 0;
+            for (const char* name : kAwkwardTexts)
+            {
+                if (*name == '\0') continue;
+                YRyxMatrix matrix;
+                matrix.Set(3, 0, 1.5 * k);
+                matrix.Set(3, 2, -k);
+                matrix.Set(0, 1, 0.25);
+                EXPECT_GE(bind->Add((std::string("Model::") + name).c_str(), matrix), 0) << name;
+                matrix.Set(1, 1, 2.0 + k);
+                EXPECT_GE(rest->Add(name, matrix, k % 2 == 0), 0) << name;
+                ++k;
+            }
+            EXPECT_TRUE(scene.AddPose(bind));
+            EXPECT_TRUE(scene.AddPose(rest));
+            EXPECT_TRUE(scene.AddPose(manager.CreateYRyxPose("empty", false)));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            std::vector<std::string> expected = PoseLines(built, encoding.binary);
+            if (!encoding.binary)
+                for (std::string& line : expected)
+                    line = AsciiForm(line);
+            EXPECT_EQ(expected, PoseLines(read, true)) << encoding.name;
+        }};
+    poses.version6Only = !kRyxVersion5CarriesPoses;
+    table.push_back(poses);
 }
 
 inline std::vector<RyxSceneCase> RyxSceneTable()
