@@ -3,6 +3,7 @@
 // write them), the nodes of the scene being written, and the "PoseNode" entries of a pose.
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "character/yryxcharacter.h"
@@ -65,9 +66,12 @@ public:
     bool Holds(const YRyxNode* node) const { return node != nullptr && m_nodes.count(node) != 0; }
     // The character reports the link, and its node is in the scene or it has a template name.
     bool IsUsable(const YRyxCharacter& character, int id, YRyxCharacterLink* link = nullptr) const;
+    // The object's index among the scene's characters, or -1.
+    int CharacterIndex(const YRyxObject* object) const;
 
 private:
     std::unordered_set<const YRyxNode*> m_nodes;
+    std::unordered_map<const YRyxObject*, int> m_characters;
 };
 
 // "NbPoseNodes" and one "PoseNode" block per entry ("Local" for a rest pose only).

@@ -87,6 +87,15 @@ YRyxSceneContent::YRyxSceneContent(YRyxScene& scene)
             if (const YRyxNode* child = node->GetChild(i); child != nullptr && m_nodes.insert(child).second)
                 pending.push_back(child);
     }
+    // The first index of each, as a search in scene order finds it.
+    for (int i = scene.GetCharacterCount() - 1; i >= 0; --i)
+        if (const YRyxCharacter* character = scene.GetCharacter(i)) m_characters[character] = i;
+}
+
+int YRyxSceneContent::CharacterIndex(const YRyxObject* object) const
+{
+    const auto found = object != nullptr ? m_characters.find(object) : m_characters.end();
+    return found != m_characters.end() ? found->second : -1;
 }
 
 bool YRyxSceneContent::IsUsable(const YRyxCharacter& character, int id, YRyxCharacterLink* link) const
@@ -142,15 +151,8 @@ void YRyxWriterRyx::WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxSc
             if (type != eCharacterInputActor)
             {
                 YRyxWriteField(*m_file, "ACTORINDEX", -1);
-                int input = -1;
-                if (type == eCharacterInputCharacter)
-                    for (int i = 0; i < scene.GetCharacterCount(); ++i)
-                        if (YRyxObject* object = character->GetInputObject();
-                            object != nullptr && object == scene.GetCharacter(i))
-                        {
-                            input = i;
-                            break;
-                        }
+                const int input =
+                    type == eCharacterInputCharacter ? content.CharacterIndex(character->GetInputObject()) : -1;
                 YRyxWriteField(*m_file, "CHARACTERINDEX", input);
             }
             for (const YRyxCharacterSingleLink& single : kRyxCharacterSingleLinks)

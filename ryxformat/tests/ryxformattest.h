@@ -996,8 +996,6 @@ inline Bytes RoundTrip(YRyxSdkManager& manager, const RyxSceneCase& sceneCase, c
     EXPECT_TRUE(ExportScene(manager, *read, encoding.exportRow, second, sceneCase.password, &failure))
         << where << ": " << failure;
     const Bytes bytes = ryxtest::ReadBytes(first);
-    ryxtest::WriteBytes("/tmp/i76/" + sceneCase.name + "_" + encoding.name + "_1.ryx", bytes);
-    ryxtest::WriteBytes("/tmp/i76/" + sceneCase.name + "_" + encoding.name + "_2.ryx", ryxtest::ReadBytes(second));
     EXPECT_FALSE(bytes.empty()) << where;
     EXPECT_TRUE(bytes == ryxtest::ReadBytes(second)) << where << ": the second write differs";
     manager.DestroyYRyxScene(read, true);
