@@ -154,6 +154,15 @@ protected:
         return ryxtest::ReadBytes(Path("good.ryx"));
     }
 
+    // Also a seed of the fuzz corpus, when small enough for a fuzzer to mutate well.
+    static void FileSeed(const Bytes& file, const std::string& name)
+    {
+        const Bytes seed = FuzzInput(file, "", 0);
+        if (!ryxtest::RewriteFixtures() || seed.size() > 16 * 1024) return;
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+
     void Sweep(const Bytes& good, size_t from, size_t to, const std::string& alphabet, uint32_t seed)
     {
         YRyxScene* scene = manager->CreateYRyxScene();
@@ -172,9 +181,11 @@ protected:
 TEST_F(RyxCharacterDamageTest, Version6PoseAndCharacter)
 {
     const Bytes poses = Written(YRyxExporter::eRyxBinary, false);
+    FileSeed(poses, "poses_damage_v6_binary");
     const size_t pose = ryxtest::Find(poses, "NbPoseNodes") - 13;
     Sweep(poses, pose, pose + 96, ryxtest::kBinaryDamage, 80);
     const Bytes binary = Written(YRyxExporter::eRyxBinary, true);
+    FileSeed(binary, "character_damage_v6_binary");
     const size_t groups = ryxtest::Find(binary, "BASE") - 13;
     Sweep(binary, groups, groups + 48, ryxtest::kBinaryDamage, 81);
 }
@@ -182,6 +193,7 @@ TEST_F(RyxCharacterDamageTest, Version6PoseAndCharacter)
 TEST_F(RyxCharacterDamageTest, Version5Character)
 {
     const Bytes ascii = Written(YRyxExporter::eRyx5Ascii, true);
+    FileSeed(ascii, "character_damage_v5_ascii");
     const size_t from = ryxtest::Find(ascii, "INPUTOUTPUTTYPE");
     Sweep(ascii, from, from + 96, ryxtest::kAsciiDamage, 82);
 }
