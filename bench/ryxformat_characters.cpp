@@ -133,6 +133,25 @@ void BM_CharactersRead(benchmark::State& state)
     Report(state, made, version5, characters);
 }
 
+// What a read does to each character outside the file: made by the scene, its properties
+// published, destroyed with the scene's content. The reads' growth follows this one.
+void BM_CharactersMade(benchmark::State& state)
+{
+    const int characters = int(state.range(0));
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    ryxbench::ResetPeakMemory();
+    for (auto _ : state)
+    {
+        for (int c = 0; c < characters; ++c)
+            if (YRyxCharacter* character = scene->GetCharacter(scene->CreateCharacter(("rig " + std::to_string(c)).c_str())))
+                character->PublishProperties();
+        scene->Clear();
+    }
+    state.counters["peak MB"] = ryxbench::PeakMemoryMB();
+    state.SetItemsProcessed(int64_t(state.iterations()) * characters);
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (int characters : {100, 1000})
@@ -142,5 +161,6 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_CharactersWrite)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CharactersRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CharactersMade)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
