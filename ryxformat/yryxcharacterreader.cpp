@@ -22,6 +22,7 @@
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxobjectref.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
 #include "scene/yryxsdkmanager.h"
@@ -94,8 +95,9 @@ void YRyxReaderRyx::ReadLinkGroup(int group, const std::function<void(int)>& rea
 
 bool YRyxReaderRyx::ReadCharacter(YRyxScene& scene)
 {
-    // The input index of each character made, in order.
-    std::vector<std::pair<YRyxCharacter*, int>> inputs;
+    // The input index of each character made, in order; a reference that reads null once a
+    // call-out of a later read destroyed the character.
+    std::vector<std::pair<YRyxObjectRef<YRyxCharacter>, int>> inputs;
     int unnamed = 0;
     const int count = m_file->FieldGetInstanceCount("CHARACTER");
     for (int i = 0; i < count && m_file->FieldReadBegin("CHARACTER"); ++i)
@@ -119,15 +121,17 @@ bool YRyxReaderRyx::ReadCharacter(YRyxScene& scene)
                 {
                     int input = -1;
                     ReadYRyxCharacter(*character, input);
-                    inputs.emplace_back(character, input);
+                    inputs.emplace_back(YRyxObjectRef<YRyxCharacter>(character), input);
                 }
             }
         }
         m_file->FieldReadEnd();
     }
     // Once all exist, so that a character may name one after it.
-    for (const auto& [character, input] : inputs)
-        if (character->GetInputType() == eCharacterInputCharacter && input >= 0 && input < scene.GetCharacterCount())
+    for (const auto& [reference, input] : inputs)
+        if (YRyxCharacter* character = reference.Get();
+            character != nullptr && character->GetInputType() == eCharacterInputCharacter && input >= 0 &&
+            input < scene.GetCharacterCount())
             character->SetInput(eCharacterInputCharacter, scene.GetCharacter(input));
     return true;
 }
@@ -349,11 +353,10 @@ bool YRyxReaderRyx::ReadCharacterPose(YRyxScene& scene)
                     {
                         if (m_file->FieldReadIsBlock())
                         {
-                            const int index = scene.CreateCharacterPose(name);
-                            YRyxCharacterPose* pose = scene.GetCharacterPose(index);
+                            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPose(name));
                             YRyxReadBlock poseScene(*m_file);
                             if (pose != nullptr && (!poseScene.Entered() || !ReadYRyxCharacterPose(*pose)))
-                                scene.DestroyCharacterPose(index);
+                                DestroyCharacterPose(scene, pose);
                         }
                         m_file->FieldReadEnd();
                     }
@@ -369,6 +372,18 @@ bool YRyxReaderRyx::ReadCharacterPose(YRyxScene& scene)
         m_file->FieldReadEnd();
     }
     return !metOtherPose;
+}
+
+void YRyxReaderRyx::DestroyCharacterPose(YRyxScene& scene, const YRyxCharacterPose* pose)
+{
+    // Found again after the nested read, whose call-outs may have changed the scene's list; the
+    // newest is the likeliest.
+    for (int i = scene.GetCharacterPoseCount() - 1; i >= 0; --i)
+        if (scene.GetCharacterPose(i) == pose)
+        {
+            scene.DestroyCharacterPose(i);
+            return;
+        }
 }
 
 bool YRyxReaderRyx::ReadPose(YRyxScene& scene)

@@ -224,6 +224,8 @@ protected:
     bool ReadCharacterPose(YRyxScene& scene);
     // The bind and rest "Pose" records of the current block not read yet.
     bool ReadPose(YRyxScene& scene);
+    // Destroys the scene's character pose, when the scene still holds it.
+    void DestroyCharacterPose(YRyxScene& scene, const YRyxCharacterPose* pose);
     // The node read under "Model::" and the name (cut at its first "::"); null for an empty name.
     YRyxNode* FindModel(const char* name) const;
     // Each "LINK" of the current group block, matched to a body part by name (within the groups

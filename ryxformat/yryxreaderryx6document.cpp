@@ -178,9 +178,8 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
     {
         if (subtype == "CharacterPose")
         {
-            const int index = scene.CreateCharacterPose(name);
-            YRyxCharacterPose* pose = scene.GetCharacterPose(index);
-            if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) scene.DestroyCharacterPose(index);
+            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPose(name));
+            if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) DestroyCharacterPose(scene, pose);
         }
         else if (subtype == "BindPose" || subtype == "RestPose")
         {
