@@ -119,9 +119,11 @@ bool YRyxReaderRyx::ReadCharacter(YRyxScene& scene)
                 }
                 if (YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name)))
                 {
+                    // Taken while the character is alive: the read calls out.
+                    YRyxObjectRef<YRyxCharacter> reference(character);
                     int input = -1;
                     ReadYRyxCharacter(*character, input);
-                    inputs.emplace_back(YRyxObjectRef<YRyxCharacter>(character), input);
+                    inputs.emplace_back(reference, input);
                 }
             }
         }

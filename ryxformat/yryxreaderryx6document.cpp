@@ -201,6 +201,8 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         if (subtype != "Character") return;
         YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name));
         if (character == nullptr) return;
+        // Held until it is registered: the read calls out.
+        YRyxTakeNodeContainer::Hold hold(character);
         ReadYRyxCharacter(*character);
         enter(character);
     }

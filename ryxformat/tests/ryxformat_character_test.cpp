@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,49 @@ TEST_F(RyxCharacterTest, ControlSetsNameModelsReadBefore)
     EXPECT_EQ(ControlSetLines(Character(0)->GetControlSet(), true),
               (std::vector<std::string>{"type 5 locks 01", "link 0 Model::hips ''", "link 67 - 'ref'",
                                         "effector 0 Model::hips 00100", "aux 1 Model::aux"}));
+}
+
+// A listener of a linked node that has the scene destroy the character being read at the first
+// connection notification.
+class CharacterReadSaboteur : public YPlug
+{
+public:
+    int PlugNotify(YPlugCallstack*, yPlugAction, YPlug*, int, YPlug*, yConnectionType, YPlug*) override
+    {
+        if (scene != nullptr && scene->GetCharacterCount() > 0) std::exchange(scene, nullptr)->DestroyCharacter(0);
+        return 1;
+    }
+    YRyxScene* scene = nullptr;
+};
+
+TEST_F(RyxCharacterTest, ACharacterDestroyedByACallOutIsNotTouchedAgain)
+{
+    YRyxNode* hips = manager->CreateYRyxNode("hips");
+    auto character = [](const char* name, int input)
+    {
+        return RyxField("CHARACTER", {}, true,
+                        {RyxField("CONSTRAINT", {Text('S', name)}), RyxField("INPUTOUTPUTTYPE", {Int('I', 1)}),
+                         RyxField("CHARACTERINDEX", {Int('I', input)}),
+                         RyxField("BASE", {}, true,
+                                  {RyxField("LINK", {Text('S', "Hips")}, true,
+                                            {RyxField("MODEL", {Text('S', "Model::hips")})})})});
+    };
+    const std::vector<RyxField> main = {character("First", 1), character("Second", 0)};
+    ryxtest::WriteRyx(Path("doc.ryx"), false, 5800, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
+    auto* saboteur = new CharacterReadSaboteur;
+    saboteur->scene = scene;
+    hips->GetPropertyHandler()->RegisterNotify(saboteur);
+    {
+        CharacterStepReader reader(*manager, *importer);
+        ASSERT_TRUE(reader.Open(Path("doc.ryx")));
+        reader.Know(hips);
+        EXPECT_TRUE(reader.Characters(*scene));
+    }
+    EXPECT_EQ(saboteur->scene, nullptr) << "the call-out came";
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    EXPECT_STREQ(Character(0)->GetName(), "Constraint::Second");
+    hips->GetPropertyHandler()->RemoveNotify(saboteur);
+    saboteur->Destroy(0);
 }
 
 TEST_F(RyxCharacterTest, PoseEntriesAreBoundedByTheFieldsAndKeptOncePerNode)
