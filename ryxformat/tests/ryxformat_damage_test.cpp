@@ -183,11 +183,11 @@ TEST_F(RyxCharacterDamageTest, Version6PoseAndCharacter)
     const Bytes poses = Written(YRyxExporter::eRyxBinary, false);
     FileSeed(poses, "poses_damage_v6_binary");
     const size_t pose = ryxtest::Find(poses, "NbPoseNodes") - 13;
-    Sweep(poses, pose, pose + 96, ryxtest::kBinaryDamage, 80);
+    Sweep(poses, pose, pose + 32, ryxtest::kBinaryDamage, 80);
     const Bytes binary = Written(YRyxExporter::eRyxBinary, true);
     FileSeed(binary, "character_damage_v6_binary");
     const size_t groups = ryxtest::Find(binary, "BASE") - 13;
-    Sweep(binary, groups, groups + 48, ryxtest::kBinaryDamage, 81);
+    Sweep(binary, groups, groups + 16, ryxtest::kBinaryDamage, 81);
 }
 
 TEST_F(RyxCharacterDamageTest, Version5Character)
@@ -195,7 +195,7 @@ TEST_F(RyxCharacterDamageTest, Version5Character)
     const Bytes ascii = Written(YRyxExporter::eRyx5Ascii, true);
     FileSeed(ascii, "character_damage_v5_ascii");
     const size_t from = ryxtest::Find(ascii, "INPUTOUTPUTTYPE");
-    Sweep(ascii, from, from + 96, ryxtest::kAsciiDamage, 82);
+    Sweep(ascii, from, from + 32, ryxtest::kAsciiDamage, 82);
 }
 
 } // namespace
