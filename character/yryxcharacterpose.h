@@ -28,6 +28,8 @@ public:
     void Reset();
     YRyxNode* GetRootNode() const;
     YRyxCharacter* GetCharacter() const;
+    // The private scene, which the pose owns.
+    YRyxScene* GetScene() const { return m_scene; }
 
     // Copies the source's children, depth first, as new children of the target; returns the
     // source's child count. Nothing is copied into the source's own subtree (it would never end).

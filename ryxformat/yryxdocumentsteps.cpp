@@ -37,10 +37,6 @@ bool YRyxReaderRyx::ReadActor(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadCharacter(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadGlobalSettings(YRyxScene&)
 {
     return true;
@@ -96,27 +92,6 @@ bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
     return true;
 }
 bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxPose(YRyxPose&)
-{
-    return false;
-}
-bool YRyxReaderRyx::ReadYRyxCharacterPose(YRyxCharacterPose&)
-{
-    return false;
-}
-bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
-{
-    return true;
-}
-// Poses of "SceneGenericPersistence": none is read yet.
-bool YRyxReaderRyx::ReadCharacterPose(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadPose(YRyxScene&)
 {
     return true;
 }
@@ -177,14 +152,6 @@ bool YRyxWriterRyx::WriteActor(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteCharacter(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteConstraint(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteGlobalLightSettings(YRyxScene&)
 {
     return true;
@@ -193,19 +160,8 @@ bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteCharacterPose(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WritePose(YRyxScene&)
-{
-    return true;
-}
 
 // ---- version 6 writer ----
-void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene&)
-{
-}
 void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
 {
 }
@@ -216,12 +172,6 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxCharacters(YRyxScene&)
 {
 }
 bool YRyxWriterRyx6::WriteVersion5Settings(YRyxScene&)

@@ -5,6 +5,7 @@
 // Summary, and the scene-info and thumbnail blocks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,8 @@ class YRyxCamera;
 class YRyxCameraSwitcher;
 class YRyxCharacter;
 class YRyxCharacterPose;
+class YRyxControlSet;
+class YRyxFilterSet;
 class YRyxDeformer;
 class YRyxGenericNode;
 class YRyxLight;
@@ -99,6 +102,10 @@ public:
     // has a project folder is looked for there: any other value counts as a take file that does
     // not open. Null when it does not open, with the file object's error id and message.
     YRyxFilePtr OpenTakeFile(const char* value, int& errorId, YString& message);
+
+    // Character-pose documents nest this deep at most (ours nest one level): a deeper one fails
+    // as a failed nested read does, so that a forged file cannot recurse without bound.
+    static constexpr int kMaxCharacterPoseNesting = 4;
 
 protected:
     // --- the frame ---
@@ -194,8 +201,10 @@ protected:
     bool ReadYRyxTexture(YRyxTexture& texture);
     bool ReadYRyxVideo(YRyxVideo& video);
     bool ReadYRyxDeformer(YRyxDeformer& deformer);
-    // False until poses and character poses are read: a pose that was not read is not kept.
+    // The "PoseNode" entries into the pose; always true.
     bool ReadYRyxPose(YRyxPose& pose);
+    // The current block read as a document into the pose's private scene, by a reader of its own
+    // through the same file object; false when that read fails or nests too deep.
     bool ReadYRyxCharacterPose(YRyxCharacterPose& pose);
     bool ReadYRyxCharacter(YRyxCharacter& character);
 
@@ -204,11 +213,6 @@ protected:
     bool ResolveLinks(YRyxNode& root, YRyxNode& node);
     bool ResolveTargets(YRyxNode& root);
     bool ResolveUpNodes(YRyxNode& root);
-
-    // --- poses of "SceneGenericPersistence", read by the pose records (each true until then) ---
-    // Every "Pose" record; true when all of them were character poses.
-    bool ReadCharacterPose(YRyxScene& scene);
-    bool ReadPose(YRyxScene& scene);
 
     // --- takes: the "Take" block entered ---
     // One selected take, from its take file or the main file, then shifted in time.
@@ -220,6 +224,31 @@ protected:
                       bool merge);
     // Moves the take to its import offset and makes "Default" current again.
     bool TimeShiftNodeAnimation(YRyxScene& scene, YRyxTakeInfo& take);
+
+    // --- characters and poses ---
+    // The character record's body (both versions); inputIndex gets the version 5 input index
+    // (-1 when none).
+    bool ReadYRyxCharacter(YRyxCharacter& character, int& inputIndex);
+    void ReadYRyxCharacterLinkGroup(YRyxCharacter& character, int group);
+    void ReadYRyxCharacterLink(YRyxCharacter& character, int id);
+    void ReadYRyxFilterSet(YRyxFilterSet& filterSet);
+    void ReadYRyxControlSet(YRyxControlSet& controlSet);
+    void ReadYRyxControlSetLinkGroup(YRyxControlSet& controlSet, int group);
+    void ReadYRyxControlSetLink(YRyxControlSet& controlSet, int id);
+    void ReadYRyxEffector(YRyxControlSet& controlSet);
+    void ReadYRyxEffectorAux(YRyxControlSet& controlSet);
+    // The "Pose" records of the current block, all three kinds; false when a bind or rest pose
+    // was among them.
+    bool ReadCharacterPose(YRyxScene& scene);
+    // The bind and rest "Pose" records of the current block not read yet.
+    bool ReadPose(YRyxScene& scene);
+    // Destroys the scene's character pose, when the scene still holds it.
+    void DestroyCharacterPose(YRyxScene& scene, const YRyxCharacterPose* pose);
+    // The node read under "Model::" and the name (cut at its first "::"); null for an empty name.
+    YRyxNode* FindModel(const char* name) const;
+    // Each "LINK" of the current group block, matched to a body part by name (within the groups
+    // up to this one) or by position, read by read(id) inside its block.
+    void ReadLinkGroup(int group, const std::function<void(int)>& read);
 
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or

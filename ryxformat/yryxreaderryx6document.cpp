@@ -188,9 +188,8 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
     {
         if (subtype == "CharacterPose")
         {
-            const int index = scene.CreateCharacterPose(name);
-            YRyxCharacterPose* pose = scene.GetCharacterPose(index);
-            if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) scene.DestroyCharacterPose(index);
+            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPose(name));
+            if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) DestroyCharacterPose(scene, pose);
         }
         else if (subtype == "BindPose" || subtype == "RestPose")
         {
@@ -212,6 +211,8 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         if (subtype != "Character") return;
         YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name));
         if (character == nullptr) return;
+        // Held until it is registered: the read calls out.
+        YRyxTakeNodeContainer::Hold hold(character);
         ReadYRyxCharacter(*character);
         enter(character);
     }

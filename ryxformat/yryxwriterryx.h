@@ -10,8 +10,14 @@
 namespace ryxsdk_600
 {
 
+class YRyxCharacter;
+class YRyxCharacterPose;
+class YRyxControlSet;
+class YRyxFilterSet;
 class YRyxMaterial;
 class YRyxNode;
+class YRyxPose;
+class YRyxSceneContent;
 class YRyxTexture;
 
 class YRyxWriterRyx : public YRyxWriterRyxBase
@@ -71,9 +77,26 @@ protected:
     void WriteYRyxNodeDefaultAttributes(YRyxNode& node);
     void WriteYRyxNodeChildrenList(YRyxNode& node);
 
-    // --- poses of "SceneGenericPersistence", written by the pose records (nothing until then) ---
+    // --- characters, poses and constraints (the nodes of the scene written: sceneContent) ---
+    void WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxSceneContent& sceneContent);
+    void WriteYRyxCharacterLinkGroup(YRyxCharacter& character, int group, const YRyxSceneContent& sceneContent,
+                                     bool forced);
+    // forced: the offsets also for a link not usable (0 and scaling 1).
+    void WriteYRyxCharacterLink(YRyxCharacter& character, int id, const YRyxSceneContent& sceneContent, bool forced);
+    void WriteYRyxFilterSet(YRyxFilterSet& filterSet);
+    void WriteYRyxControlSet(YRyxControlSet& controlSet, const YRyxSceneContent& sceneContent, bool forced);
+    void WriteYRyxControlSetLinkGroup(YRyxControlSet& controlSet, int group, const YRyxSceneContent& sceneContent);
+    void WriteYRyxControlSetLink(YRyxControlSet& controlSet, int id, const YRyxSceneContent& sceneContent);
+    void WriteYRyxEffector(YRyxControlSet& controlSet, int id, const YRyxSceneContent& sceneContent);
+    void WriteYRyxEffectorAux(YRyxControlSet& controlSet, int id, const YRyxSceneContent& sceneContent);
+    // The character-pose "Pose" records (each a nested document); false when the scene has none.
     bool WriteCharacterPose(YRyxScene& scene);
+    // The private scene written into the current block by a version 5 writer of its own through
+    // the same file object.
+    bool WriteYRyxCharacterPose(YRyxCharacterPose& pose);
+    // The bind and rest "Pose" records.
     bool WritePose(YRyxScene& scene);
+    void WriteYRyxPose(YRyxPose& pose);
 
     // --- animated channels of textures and materials, noted by FindAnimatedChannels ---
     // The noted flags (bit i for the i-th name of the kind's list); 0 without a note.

@@ -12,6 +12,9 @@ namespace ryxsdk_600
 {
 
 class YPlug;
+class YRyxCharacter;
+class YRyxPose;
+class YRyxSceneContent;
 class YRyxNode;
 class YRyxObject;
 
@@ -63,6 +66,12 @@ protected:
     void WriteYRyxTextures(YRyxScene& scene);
     void WriteYRyxControlSetPlugs(YRyxScene& scene);
     void WriteYRyxCharacters(YRyxScene& scene);
+
+    // --- characters, control set plugs and poses ---
+    void WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxSceneContent& sceneContent);
+    void WriteYRyxCharacterLinkGroup(YRyxCharacter& character, int group, const YRyxSceneContent& sceneContent);
+    void WriteYRyxCharacterLink(YRyxCharacter& character, int id, const YRyxSceneContent& sceneContent);
+    void WriteYRyxPose(YRyxPose& pose);
 
     // --- "Connections" ---
     // The records of the object and, while walking, of the objects that are its handler's

@@ -240,3 +240,79 @@ TEST_F(RyxDamageTest, Version5TakeRecord)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// Files with a character and a pose, damaged where their records differ from other blocks: the
+// version 6 pose entry and the character's named links, the version 5 character's input and
+// first link block. Short windows: every copy reads a whole character, a heavy object.
+class RyxCharacterDamageTest : public RyxFormatTest
+{
+protected:
+    // A pose, and a character when asked (reading one costs far more than the rest).
+    Bytes Written(int row, bool character)
+    {
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxNode* hips = AddNode(*manager, scene->GetRootNode(), "hips");
+        if (character)
+        {
+            YRyxCharacter* made = AddCharacter(*scene, "C");
+            EXPECT_TRUE(made->SetCharacterLink(eCharacterHips, CharacterLinkOf(1, "h", hips)));
+            EXPECT_TRUE(made->SetCharacterLink(eCharacterReference, CharacterLinkOf(2, "ref")));
+            EXPECT_TRUE(made->GetControlSet().SetControlSetLink(eCharacterHips, {hips, "cs"}));
+        }
+        YRyxPose* pose = manager->CreateYRyxPose("bind", true);
+        EXPECT_GE(pose->Add("Model::hips", YRyxMatrix()), 0);
+        EXPECT_TRUE(scene->AddPose(pose));
+        EXPECT_TRUE(ExportScene(*manager, *scene, row, Path("good.ryx"), ""));
+        manager->DestroyYRyxScene(scene, true);
+        return ryxtest::ReadBytes(Path("good.ryx"));
+    }
+
+    // Also a seed of the fuzz corpus, when small enough for a fuzzer to mutate well.
+    static void FileSeed(const Bytes& file, const std::string& name)
+    {
+        const Bytes seed = FuzzInput(file, "", 0);
+        if (!ryxtest::RewriteFixtures() || seed.size() > 16 * 1024) return;
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+
+    void Sweep(const Bytes& good, size_t from, size_t to, const std::string& alphabet, uint32_t seed)
+    {
+        YRyxScene* scene = manager->CreateYRyxScene();
+        YRyxImporter* importer = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *importer);
+        DamageSweepFrom(
+            good, from, seed, alphabet,
+            [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *scene, damaged, "", label); },
+            to);
+        reader.FileClose();
+        manager->DestroyYRyxImporter(importer);
+        manager->DestroyYRyxScene(scene, true);
+    }
+};
+
+TEST_F(RyxCharacterDamageTest, Version6PoseAndCharacter)
+{
+    const Bytes poses = Written(YRyxExporter::eRyxBinary, false);
+    FileSeed(poses, "poses_damage_v6_binary");
+    const size_t pose = ryxtest::Find(poses, "NbPoseNodes") - 13;
+    Sweep(poses, pose, pose + 32, ryxtest::kBinaryDamage, 80);
+    const Bytes binary = Written(YRyxExporter::eRyxBinary, true);
+    FileSeed(binary, "character_damage_v6_binary");
+    const size_t groups = ryxtest::Find(binary, "BASE") - 13;
+    Sweep(binary, groups, groups + 16, ryxtest::kBinaryDamage, 81);
+}
+
+TEST_F(RyxCharacterDamageTest, Version5Character)
+{
+    const Bytes ascii = Written(YRyxExporter::eRyx5Ascii, true);
+    FileSeed(ascii, "character_damage_v5_ascii");
+    const size_t from = ryxtest::Find(ascii, "INPUTOUTPUTTYPE");
+    Sweep(ascii, from, from + 32, ryxtest::kAsciiDamage, 82);
+}
+
+} // namespace

@@ -9,6 +9,12 @@
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsryx.h"
+#include "character/yryxcharacter.h"
+#include "character/yryxcontrolset.h"
+#include "character/yryxfilterset.h"
+#include "character/yryxpose.h"
+#include "foundation/yryxmatrix.h"
+#include "objectmodel/ypropertyobjectlist.h"
 #include "ryxfile/tests/yryxtestutil.h"
 #include "ryxfile/yryx.h"
 #include "ryxfile/yryxobjectglobal.h"
@@ -37,6 +43,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -693,6 +700,329 @@ inline void AddTakeScenes(std::vector<RyxSceneCase>& table)
                      }});
 }
 
+// ---- scenes of characters, control set plugs and poses ----
+
+inline YRyxCharacter* AddCharacter(YRyxScene& scene, const char* name)
+{
+    YRyxCharacter* character = scene.GetCharacter(scene.CreateCharacter(name));
+    EXPECT_NE(character, nullptr) << name;
+    return character;
+}
+
+// A link with offsets that differ by k, a template name and a node when given.
+inline YRyxCharacterLink CharacterLinkOf(double k, const std::string& templateName, YRyxNode* node = nullptr)
+{
+    YRyxCharacterLink link;
+    link.mNode = node;
+    link.mTemplateName = templateName.c_str();
+    link.mOffsetT = YRyxVector4(k, -k, 0.5, 1);
+    link.mOffsetR = YRyxVector4(10 * k, 0, -90, 1);
+    link.mOffsetS = YRyxVector4(1 + k, 2, 0.25, 1);
+    return link;
+}
+
+inline std::string NodeNameOf(const YRyxNode* node)
+{
+    return node != nullptr ? node->GetName() : "-";
+}
+
+// One line per present link: body part, node, template name (as the encoding stores it) and
+// offsets. Without version5, as a version 6 record and its connections carry the link: the floor
+// contacts, which have no link property, without their node; the "GAMEMODEPARENT" group, which
+// the record lacks, with its node only.
+inline std::vector<std::string> CharacterLinkLines(const YRyxCharacter& character, bool binary, bool version5 = true)
+{
+    std::vector<std::string> lines;
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        YRyxCharacterLink link;
+        if (!character.GetCharacterLink(id, &link)) continue;
+        int group = -1, index = -1;
+        if (!version5 && YRyxCharacter::GetCharacterGroupIndexByElement(id, &group, &index) &&
+            group == eCharacterGroupGameModeParent)
+        {
+            YRyxNode* node = link.mNode;
+            link.Reset();
+            link.mNode = node;
+        }
+        if (!version5 && (id == eCharacterLeftFloorContact || id == eCharacterRightFloorContact ||
+                          id == eCharacterLeftHandFloorContact || id == eCharacterRightHandFloorContact))
+            link.mNode = nullptr;
+        if (!link.IsPresent()) continue;
+        std::ostringstream line;
+        line << id << " " << NodeNameOf(link.mNode) << " '" << AsStored(link.mTemplateName.ToChars(), binary) << "'";
+        for (const YRyxVector4* v : {&link.mOffsetT, &link.mOffsetR, &link.mOffsetS})
+            line << " " << (*v)[0] << "," << (*v)[1] << "," << (*v)[2];
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+// The control set's type, locks, present links, effectors and auxiliary nodes of set 1.
+inline std::vector<std::string> ControlSetLines(const YRyxControlSet& controlSet, bool binary)
+{
+    std::vector<std::string> lines;
+    std::ostringstream head;
+    head << "type " << controlSet.GetType() << " locks " << controlSet.GetLockTransform() << controlSet.GetLock3DPick();
+    lines.push_back(head.str());
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        YRyxControlSetLink link;
+        if (controlSet.GetControlSetLink(id, &link))
+            lines.push_back("link " + std::to_string(id) + " " + NodeNameOf(link.mNode) + " '" +
+                            AsStored(link.mTemplateName.ToChars(), binary) + "'");
+    }
+    for (int id = 0; id < kEffectorNodeIdCount; ++id)
+    {
+        YRyxEffector effector;
+        if (controlSet.GetEffector(id, &effector))
+            lines.push_back("effector " + std::to_string(id) + " " + NodeNameOf(effector.mNode) + " " +
+                            std::to_string(effector.mShow) + std::to_string(effector.mTActive) +
+                            std::to_string(effector.mRActive) + std::to_string(effector.mCandidateTActive) +
+                            std::to_string(effector.mCandidateRActive));
+        YRyxNode* aux = nullptr;
+        if (controlSet.GetEffectorAux(id, &aux, 1)) lines.push_back("aux " + std::to_string(id) + " " + NodeNameOf(aux));
+    }
+    return lines;
+}
+
+inline std::vector<std::string> FilterSetLines(const YRyxFilterSet& filterSet)
+{
+    std::vector<std::string> lines;
+    for (int p = 0; p < YRyxFilterSet::GetParameterCount(); ++p)
+    {
+        std::ostringstream line;
+        line << YRyxFilterSet::GetParameterName(p) << " " << filterSet.GetParameterMode(p) << " "
+             << filterSet.GetParameterValue(p);
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+// The entries of the scene's poses: name, type, then per entry node name, matrix and local flag.
+inline std::vector<std::string> PoseLines(const YRyxScene& scene, bool binary)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < scene.GetPoseCount(); ++i)
+    {
+        YRyxPose* pose = scene.GetPose(i);
+        lines.push_back(std::string(pose->GetName()) + " " + pose->GetTypeName().ToChars());
+        for (int e = 0; e < pose->GetCount(); ++e)
+        {
+            std::ostringstream line;
+            line << "  " << AsStored(pose->GetNodeName(e).ToChars(), binary) << " " << pose->IsLocalMatrix(e);
+            for (int v = 0; v < 16; ++v)
+                line << " " << pose->GetMatrix(e).Get(v / 4, v % 4);
+            lines.push_back(line.str());
+        }
+    }
+    return lines;
+}
+
+inline const YRyxCharacter* FindCharacter(const YRyxScene& scene, const std::string& name)
+{
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        if (scene.GetCharacter(i)->GetName() == name) return scene.GetCharacter(i);
+    return nullptr;
+}
+
+// The characters of both scenes have the same names, links and (version 5 only) inputs, filter
+// sets and control sets.
+inline void CheckCharacters(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    ASSERT_EQ(built.GetCharacterCount(), read.GetCharacterCount()) << encoding.name;
+    for (int i = 0; i < built.GetCharacterCount(); ++i)
+    {
+        const YRyxCharacter& expected = *built.GetCharacter(i);
+        const YRyxCharacter& actual = *read.GetCharacter(i);
+        const std::string where = std::string(encoding.name) + " " + expected.GetName();
+        EXPECT_EQ(AsStored(expected.GetName(), encoding.binary), actual.GetName()) << where;
+        EXPECT_EQ(CharacterLinkLines(expected, encoding.binary, encoding.version5),
+                  CharacterLinkLines(actual, encoding.binary))
+            << where;
+        // Version 6 carries the solver settings as properties and nothing of the input.
+        if (!encoding.version5) continue;
+        EXPECT_EQ(FilterSetLines(expected.GetFilterSet()), FilterSetLines(actual.GetFilterSet())) << where;
+        EXPECT_EQ(ControlSetLines(expected.GetControlSet(), true), ControlSetLines(actual.GetControlSet(), true))
+            << where;
+        EXPECT_EQ(expected.GetInputType(), actual.GetInputType()) << where;
+        const auto* input = dynamic_cast<const YRyxCharacter*>(expected.GetInputObject());
+        const auto* readInput = dynamic_cast<const YRyxCharacter*>(actual.GetInputObject());
+        EXPECT_EQ(input != nullptr ? AsStored(input->GetName(), encoding.binary) : std::string("-"),
+                  readInput != nullptr ? readInput->GetName() : std::string("-"))
+            << where;
+    }
+}
+
+// Version 5 poses travel in the persistence section, which its documents do not carry yet.
+inline constexpr bool kRyxVersion5CarriesPoses = false;
+
+inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
+{
+    // Links with template names only (no node to carry) in every group and the five single
+    // body parts, awkward names among them; one character without links; filter sets (the
+    // offsets older writers stored as one parameter among them); a control set; inputs from
+    // another character, one of them a forward reference.
+    table.push_back(
+        {"characters_templates", "",
+         [](YRyxSdkManager&, YRyxScene& scene)
+         {
+             YRyxCharacter* ann = AddCharacter(scene, "Ann");
+             YRyxCharacter* bob = AddCharacter(scene, "Bob, {the} \"second\"");
+             AddCharacter(scene, "Empty");
+             int k = 0;
+             for (int group = 0; group < kCharacterGroupCount; ++group)
+                 for (int index : {0, YRyxCharacter::GetCharacterGroupCount(group) - 1})
+                 {
+                     const int id = YRyxCharacter::GetCharacterGroupElementByIndex(group, index);
+                     const char* awkward = kAwkwardTexts[k % 6];
+                     EXPECT_TRUE(ann->SetCharacterLink(id, CharacterLinkOf(k++, std::string("tpl ") + awkward)));
+                 }
+             for (int id : {eCharacterReference, eCharacterLeftFloorContact, eCharacterRightHandFloorContact})
+                 EXPECT_TRUE(bob->SetCharacterLink(id, CharacterLinkOf(k++, "floor " + std::to_string(id))));
+             YRyxFilterSet& filterSet = bob->GetFilterSet();
+             for (int p = 0; p < YRyxFilterSet::GetParameterCount(); p += 11)
+             {
+                 filterSet.SetParameterMode(p, 1);
+                 filterSet.SetParameterValue(p, 0.5 * p - 3);
+             }
+             for (const char* name : {"HipsTOffsetX", "HipsTOffsetY", "ChestTOffsetZ"})
+                 filterSet.SetParameterValue(YRyxFilterSet::GetParameterIndex(name), -12.25);
+             YRyxControlSet& controlSet = ann->GetControlSet();
+             controlSet.SetType(YRyxControlSet::EType(2));
+             controlSet.SetLockTransform(true);
+             for (int id : {int(eCharacterReference), int(eCharacterHips), int(eCharacterNeck1),
+                             int(eCharacterLeftInFootThumb)})
+                 EXPECT_TRUE(controlSet.SetControlSetLink(id, {nullptr, ("cs " + std::to_string(id)).c_str()}));
+             ann->SetInput(eCharacterInputCharacter, bob);
+             bob->SetInput(eCharacterInputCharacter, ann);
+         },
+         CheckCharacters});
+
+    // Links to nodes of the scene in every group and the single body parts (some with a
+    // template name as well), and a control set whose links, effectors and auxiliary nodes are
+    // nodes (version 5 only; version 6 carries control sets in plugs). Version 5 carries them
+    // once its documents carry nodes.
+    RyxSceneCase nodes{
+        "characters_nodes", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxCharacter* rig = AddCharacter(scene, "Rig");
+            YRyxNode* parent = scene.GetRootNode();
+            int k = 0;
+            auto link = [&](int id)
+            {
+                const char* name = nullptr;
+                YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &name);
+                YRyxNode* node = AddNode(manager, parent, name != nullptr ? name : "floor" + std::to_string(id));
+                if (k % 3 == 0) parent = node;
+                // Version 6 carries the node of a floor contact in no way: the template name does.
+                const bool floor = name == nullptr;
+                EXPECT_TRUE(rig->SetCharacterLink(id, CharacterLinkOf(k, k % 2 == 0 && !floor ? "" : "tpl", node)));
+                ++k;
+            };
+            for (const int id : {int(eCharacterReference), int(eCharacterLeftFloorContact), int(eCharacterRightFloorContact),
+                                 int(eCharacterLeftHandFloorContact), int(eCharacterRightHandFloorContact)})
+                link(id);
+            for (int group = 0; group < kCharacterGroupCount; ++group)
+                for (int index = 0; index < YRyxCharacter::GetCharacterGroupCount(group); index += 7)
+                    link(YRyxCharacter::GetCharacterGroupElementByIndex(group, index));
+            YRyxControlSet& controlSet = rig->GetControlSet();
+            YRyxNode* hips = scene.GetRootNode()->FindChild("Model::Hips", true);
+            YRyxNode* head = scene.GetRootNode()->FindChild("Model::Head", true);
+            EXPECT_TRUE(controlSet.SetControlSetLink(eCharacterHips, {hips, "cs hips"}));
+            EXPECT_TRUE(controlSet.SetControlSetLink(eCharacterHead, {head, ""}));
+            YRyxEffector effector;
+            effector.mNode = AddNode(manager, scene.GetRootNode(), "HipsEffector");
+            effector.mTActive = effector.mCandidateRActive = true;
+            effector.mShow = false;
+            EXPECT_TRUE(controlSet.SetEffector(eHipsEffector, effector));
+            effector.mNode = AddNode(manager, scene.GetRootNode(), "HeadEffector");
+            effector.mShow = true;
+            EXPECT_TRUE(controlSet.SetEffector(eHeadEffector, effector));
+            EXPECT_TRUE(controlSet.SetEffectorAux(eHeadEffector, AddNode(manager, scene.GetRootNode(), "HeadAux"), 1));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            CheckOutline(built, read, encoding);
+            CheckCharacters(built, read, encoding);
+        }};
+    nodes.version6Only = !CarriesNodes(kRyxEncodings[3]);
+    table.push_back(nodes);
+
+    // A control set plug with nodes in a body-part list and an effector list, connected to a
+    // character's "ControlSet" (version 6 only).
+    RyxSceneCase plugs{
+        "control_set_plugs", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* hips = AddNode(manager, scene.GetRootNode(), "hips");
+            YRyxNode* effector = AddNode(manager, hips, "hips effector");
+            YRyxControlSetPlug* plug = scene.GetControlSetPlug(scene.CreateControlSetPlug("Rig plug"));
+            scene.CreateControlSetPlug("Unused");
+            auto& properties = *static_cast<YRyxControlSetPlugProperties*>(plug->GetPropertyHandler());
+            properties.UseAxis.Set(true);
+            properties.ControlSetType.Set(YRyxControlSet::EType(3));
+            EXPECT_TRUE(properties.GetBodyPartList(0)->Add(hips->GetPropertyHandler()));
+            EXPECT_TRUE(properties.GetEffectorList(eHipsEffector)->Add(effector->GetPropertyHandler()));
+            YRyxCharacter* character = AddCharacter(scene, "Driven");
+            auto* list = static_cast<YPropertyObjectList*>(character->GetPropertyHandler()->FindPropertyByName("ControlSet"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->Add(plug->GetPropertyHandler()));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            CheckOutline(built, read, encoding);
+            ASSERT_EQ(read.GetControlSetPlugCount(), 2) << encoding.name;
+            EXPECT_STREQ(read.GetControlSetPlug(0)->GetName(), "ControlSetPlug::Rig plug") << encoding.name;
+            auto& properties = *static_cast<YRyxControlSetPlugProperties*>(read.GetControlSetPlug(0)->GetPropertyHandler());
+            EXPECT_TRUE(properties.UseAxis.Get()) << encoding.name;
+            EXPECT_EQ(properties.ControlSetType.Get(), YRyxControlSet::EType(3)) << encoding.name;
+            ASSERT_EQ(read.GetCharacterCount(), 1) << encoding.name;
+            EXPECT_EQ(ControlSetLines(built.GetCharacter(0)->GetControlSet(), true),
+                      ControlSetLines(read.GetCharacter(0)->GetControlSet(), true))
+                << encoding.name;
+        }};
+    plugs.version6Only = true;
+    table.push_back(plugs);
+
+    // Bind and rest poses with awkward node names, translations in the fourth row, local and
+    // global rest entries. Version 5 stores them in its persistence section.
+    RyxSceneCase poses{
+        "poses", "",
+        [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxPose* bind = manager.CreateYRyxPose("bind", true);
+            YRyxPose* rest = manager.CreateYRyxPose("rest, {2}", false);
+            int k = 0;
+            for (const char* name : kAwkwardTexts)
+            {
+                if (*name == '\0') continue;
+                YRyxMatrix matrix;
+                matrix.Set(3, 0, 1.5 * k);
+                matrix.Set(3, 2, -k);
+                matrix.Set(0, 1, 0.25);
+                EXPECT_GE(bind->Add((std::string("Model::") + name).c_str(), matrix), 0) << name;
+                matrix.Set(1, 1, 2.0 + k);
+                EXPECT_GE(rest->Add(name, matrix, k % 2 == 0), 0) << name;
+                ++k;
+            }
+            EXPECT_TRUE(scene.AddPose(bind));
+            EXPECT_TRUE(scene.AddPose(rest));
+            EXPECT_TRUE(scene.AddPose(manager.CreateYRyxPose("empty", false)));
+        },
+        [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+        {
+            std::vector<std::string> expected = PoseLines(built, encoding.binary);
+            if (!encoding.binary)
+                for (std::string& line : expected)
+                    line = AsciiForm(line);
+            EXPECT_EQ(expected, PoseLines(read, true)) << encoding.name;
+        }};
+    poses.version6Only = !kRyxVersion5CarriesPoses;
+    table.push_back(poses);
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -724,6 +1054,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
                      CheckSceneInfoInBinary});
     AddNodeScenes(table);
     AddTakeScenes(table);
+    AddCharacterScenes(table);
     return table;
 }
 
