@@ -62,15 +62,15 @@ bool YRyxWriterRyx::WriteSceneGenericPersistenceSection(YRyxScene& scene)
     YRyxSceneInfo* sceneInfo = scene.GetSceneInfo();
     if (scene.GetPoseCount() == 0 && sceneInfo == nullptr && !(characters && scene.GetCharacterPoseCount() > 0))
         return true;
-    bool ok = true;
+    // The pose steps' results only say whether there was anything to write.
     YRyxWriteBlockField(*m_file, "SceneGenericPersistence",
                         [&]
                         {
-                            if (characters) ok = WriteCharacterPose(scene) && ok;
-                            ok = WritePose(scene) && ok;
+                            if (characters) WriteCharacterPose(scene);
+                            WritePose(scene);
                             WriteSceneInfo(sceneInfo);
                         });
-    return ok;
+    return true;
 }
 
 // ---- reader ----

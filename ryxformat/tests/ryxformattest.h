@@ -348,11 +348,10 @@ inline YRyxUserProperty* AddUserProperty(YRyxSdkManager& manager, YRyxTakeNodeCo
     return property;
 }
 
-// Version 5 documents carry no nodes until their writer writes them: the scene read from them is
-// checked only for what the version 6 document carries.
-inline bool CarriesNodes(const RyxEncoding& encoding)
+// Both versions' documents carry the nodes.
+inline bool CarriesNodes(const RyxEncoding&)
 {
-    return !encoding.version5;
+    return true;
 }
 
 inline void CheckOutline(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
@@ -854,8 +853,8 @@ inline void CheckCharacters(const YRyxScene& built, const YRyxScene& read, const
     }
 }
 
-// Version 5 poses travel in the persistence section, which its documents do not carry yet.
-inline constexpr bool kRyxVersion5CarriesPoses = false;
+// Version 5 poses travel in the persistence section.
+inline constexpr bool kRyxVersion5CarriesPoses = true;
 
 inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
 {
@@ -901,8 +900,7 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
 
     // Links to nodes of the scene in every group and the single body parts (some with a
     // template name as well), and a control set whose links, effectors and auxiliary nodes are
-    // nodes (version 5 only; version 6 carries control sets in plugs). Version 5 carries them
-    // once its documents carry nodes.
+    // nodes (version 5 only; version 6 carries control sets in plugs).
     RyxSceneCase nodes{
         "characters_nodes", "",
         [](YRyxSdkManager& manager, YRyxScene& scene)
@@ -947,7 +945,8 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
             CheckOutline(built, read, encoding);
             CheckCharacters(built, read, encoding);
         }};
-    nodes.version6Only = !CarriesNodes(kRyxEncodings[3]);
+    // Version 5 gives root children back in byte order of their names, which these are not.
+    nodes.version6Only = true;
     table.push_back(nodes);
 
     // A control set plug with nodes in a body-part list and an effector list, connected to a
