@@ -11,10 +11,6 @@ namespace ryxsdk_600
 {
 
 // ---- reader ----
-bool YRyxReaderRyx::ReadCameraSwitcher(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadNode(YRyxScene&)
 {
     return true;
@@ -37,14 +33,6 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadGobo(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadMarkerSet(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadActor(YRyxScene&)
 {
     return true;
@@ -57,28 +45,13 @@ bool YRyxReaderRyx::ReadSceneGenericPersistenceSection(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadGlobalSettings(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadAnimation(YRyxScene&)
 {
     return true;
 }
-void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene&)
-{
-}
 
 // Attribute and object bodies: the objects are made, registered and connected, with nothing
 // read into them (poses and character poses are not kept).
-bool YRyxReaderRyx::ReadYRyxMarker(YRyxMarker&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxSkeleton(YRyxSkeleton&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxMesh(YRyxMesh&)
 {
     return true;
@@ -88,18 +61,6 @@ bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
     return true;
 }
 bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxLight(YRyxLight&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxCameraSwitcher(YRyxCameraSwitcher&)
 {
     return true;
 }
@@ -133,12 +94,6 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
 }
 
 // ---- both writers: attribute records ----
-void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode&)
-{
-}
 void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode&)
 {
 }
@@ -146,18 +101,6 @@ void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxPatch(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxCamera(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxCameraSwitcher(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxLight(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxOpticalReference(YRyxNode&)
 {
 }
 
@@ -175,10 +118,6 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteCameraSwitcher(YRyxScene&)
-{
-    return true;
-}
 void YRyxWriterRyx::FindAnimatedChannels(YRyxScene&)
 {
 }
@@ -193,14 +132,6 @@ bool YRyxWriterRyx::WriteAnimation(YRyxScene&)
 void YRyxWriterRyx::ClearAnimatedChannels()
 {
 }
-bool YRyxWriterRyx::WriteGobo(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteMarkerSet(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteActor(YRyxScene&)
 {
     return true;
@@ -214,14 +145,6 @@ bool YRyxWriterRyx::WriteSceneGenericPersistenceSection(YRyxScene&)
     return true;
 }
 bool YRyxWriterRyx::WriteConstraint(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteGlobalLightSettings(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 {
     return true;
 }
@@ -249,10 +172,6 @@ void YRyxWriterRyx6::WriteYRyxCharacters(YRyxScene&)
 {
 }
 bool YRyxWriterRyx6::WriteAnimation(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx6::WriteVersion5Settings(YRyxScene&)
 {
     return true;
 }

@@ -99,6 +99,10 @@ public:
     // not open. Null when it does not open, with the file object's error id and message.
     YRyxFilePtr OpenTakeFile(const char* value, int& errorId, YString& message);
 
+    // The plain name of a producer camera or of the switcher ("Model::Producer Top" gives
+    // "Producer Top"); any other name unchanged. Exact comparison.
+    static YString ConvertCameraName(const YString& name);
+
 protected:
     // --- the frame ---
     // Decides whether the current file object reads in the version 5 layout; for version 5.8.0,
@@ -162,6 +166,21 @@ protected:
     // Each property of the object's handler that the object does not have yet becomes one of its
     // user properties.
     void PublishYRyxProperties(YRyxTakeNodeContainer& object);
+
+    // --- global settings and gobos ---
+    // Restore the defaults of their settings first (version 6 camera settings: nothing).
+    void ReadGlobalLightSettings(YRyxScene& scene);
+    void ReadAmbientColor(YRyxScene& scene);
+    void ReadFogOption(YRyxScene& scene);
+    void ReadShadowPlane(YRyxScene& scene);
+    void ReadGlobalCameraAndTimeSettings(YRyxScene& scene);
+    void ReadGlobalTimeSettings(YRyxScene& scene);
+    void ReadGlobalCameraSettings(YRyxScene& scene);
+    // "RendererSetting", and the time fields and markers of "Settings" (with producer cameras in
+    // version 5 files).
+    void ReadRendererSetting(YRyxScene& scene);
+    void ReadSettings(YRyxScene& scene, bool producerCameras);
+    void ReadGoboSection(YRyxScene& scene);
 
     // --- "Model" blocks: each reads the current block into a node made under the Model's name ---
     bool ReadYRyxNode(YRyxNode& node);

@@ -15,6 +15,7 @@ namespace ryxsdk_600
 {
 
 class IRyxObject;
+class YRyxCamera;
 class YRyxExporter;
 class YRyxNode;
 class YRyxNull;
@@ -106,6 +107,10 @@ protected:
     void WriteYRyxCameraSwitcher(YRyxNode& node);
     void WriteYRyxLight(YRyxNode& node);
     void WriteYRyxOpticalReference(YRyxNode& node);
+    // The version 5 camera record; leaveOutType drops its leading "Type" "Camera" (producer cameras).
+    void WriteYRyxCameraRecord(YRyxCamera& camera, bool leaveOutType);
+    // "Type" with the node's type name and "TypeFlags" with each of its type flags.
+    void WriteNodeType(YRyxNode& node);
 
     YRyxExporter& m_exporter;
     // The writer's own file object, and the one the write under way works through.
