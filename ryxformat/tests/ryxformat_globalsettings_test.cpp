@@ -1,0 +1,1 @@
+#include "ryxformat/tests/ryxformattest.h"
