@@ -117,6 +117,15 @@ bool YRyxReaderRyx::ReadYRyxMarker(YRyxMarker& marker)
                                if (ReadVector3(file, "IKPivot", pivot)) marker.SetIKPivot(pivot);
                                marker.SetShowLabel(ReadFlag(file, "ShowLabel", marker.GetShowLabel()));
                            });
+        // The colour record the writer puts before the default take's channels repeats the
+        // colour just read: left for the channel reader it would become a stray "Color" channel
+        // of the default take, written again beside the record on every write.
+        if (file.FieldReadBegin("Channel"))
+        {
+            const char* name = file.FieldReadGetRemain() > 0 ? file.FieldReadC() : nullptr;
+            // Another channel stays unread: only ending a field uses it up.
+            if (name != nullptr && YString(name) == "Color") file.FieldReadEnd();
+        }
     }
     else
     {

@@ -118,6 +118,17 @@ TEST_F(RyxAttributeTest, Version5BlocksComeBackAndAreWrittenAgainAlike)
              return m;
          },
          "Marker"},
+        {"fkeffector",
+         [&]
+         {
+             auto* m = manager->CreateYRyxMarker();
+             m->SetType(YRyxMarker::eFKEffector);
+             m->SetLook(YRyxMarker::eSphere);
+             m->SetSize(3.5);
+             m->SetShowLabel(true);
+             m->SetColor(YRyxColor(1, 0.5, 0.25, 1));
+             return m;
+         }},
         {"effector",
          [&]
          {
