@@ -433,8 +433,10 @@ void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene& scene)
         for (int k = 0; k < curve->KeyGetCount(); ++k)
             if (renumber(curve->KeyGetValue(k), result)) curve->KeySetValue(k, result);
     }
-    // The indices now count the scene's cameras: so does the name list, so that the switcher
-    // written again and read again keeps its cameras.
+    // When every name found its camera, the indices now count the scene's cameras: so does the
+    // name list then, so that the switcher written again and read again keeps its cameras.
+    for (int mapped : map)
+        if (mapped == -1) return;
     switcher->ClearCameraNames();
     for (YRyxNode* camera : cameras)
         switcher->AddCameraName(camera->GetName());

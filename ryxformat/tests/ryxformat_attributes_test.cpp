@@ -358,8 +358,9 @@ TEST_F(RyxAttributeTest, Version6NamesOpticalReferencesAndSwitchers)
     EXPECT_EQ(back->GetDefaultCameraIndex(), 1);
 }
 
-// Indices into the switcher's names become indices into the scene's cameras; the names then
-// follow the scene, so a second renumbering changes nothing.
+// Indices into the switcher's names become indices into the scene's cameras. When every name
+// has its camera, the names then follow the scene, so that a second renumbering changes nothing;
+// otherwise they stay, and so do the indices of names without camera.
 TEST_F(RyxAttributeTest, SwitcherIndicesFollowTheScenesCameras)
 {
     YRyxNode* root = scene->GetRootNode();
@@ -368,34 +369,73 @@ TEST_F(RyxAttributeTest, SwitcherIndicesFollowTheScenesCameras)
     AddAttributeNode(*manager, group, "A", manager->CreateYRyxCamera());
     YRyxNode* node = scene->GetCameraSwitcher();
     YRyxCameraSwitcher* switcher = node->GetCameraSwitcher();
-    for (const char* name : {"Model::A", "Model::B", "Model::gone"})
-        switcher->AddCameraName(name);
-    switcher->SetDefaultCameraIndex(1);
     YRyxTakeNode* take = node->CreateTakeNode("cut");
     ASSERT_NE(take, nullptr);
     YFCurve* curve = take->GetCameraIndex();
     ASSERT_NE(curve, nullptr);
-    const float keys[] = {1, 2, 3, 4, 0, 2.9f};
-    for (int k = 0; k < 6; ++k)
-        curve->KeySetValue(curve->KeyAdd(YTime(int64_t(k) * 1000)), keys[k]);
-    curve->SetValue(2.5f);
     AttributeBlockReader reader(*manager, *importer);
-    for (int pass = 0; pass < 2; ++pass)
+    struct Case
     {
-        SCOPED_TRACE(pass);
-        reader.ReorderCameraSwitcherIndices(*scene);
-        std::vector<float> values;
-        for (int k = 0; k < curve->KeyGetCount(); ++k)
-            values.push_back(curve->KeyGetValue(k));
-        // A's 1 becomes 2, B's 2 becomes 1; a name without camera, and values outside the names,
-        // stay.
-        EXPECT_EQ(values, (std::vector<float>{2, 1, 3, 4, 0, 1}));
-        EXPECT_EQ(curve->GetValue(), 1.0f);
-        EXPECT_EQ(switcher->GetDefaultCameraIndex(), 2);
-        ASSERT_EQ(switcher->GetCameraNameCount(), 2);
-        EXPECT_STREQ(switcher->GetCameraName(0), "Model::B");
-        EXPECT_STREQ(switcher->GetCameraName(1), "Model::A");
+        std::vector<const char*> names;
+        std::vector<float> keys;
+        std::vector<float> expected;
+        std::vector<std::string> namesAfter;
+    };
+    const Case cases[] = {
+        {{"Model::A", "Model::B"}, {1, 2, 3, 0, 2.9f}, {2, 1, 3, 0, 1}, {"Model::B", "Model::A"}},
+        {{"Model::A", "Model::gone"}, {1, 2, 3, -1}, {2, 2, 3, -1}, {"Model::A", "Model::gone"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.names.back());
+        switcher->ClearCameraNames();
+        for (const char* name : c.names)
+            switcher->AddCameraName(name);
+        switcher->SetDefaultCameraIndex(1);
+        curve->KeyClear();
+        for (size_t k = 0; k < c.keys.size(); ++k)
+            curve->KeySetValue(curve->KeyAdd(YTime(int64_t(k) * 1000)), c.keys[k]);
+        for (int pass = 0; pass < (c.names.back() == std::string("Model::B") ? 2 : 1); ++pass)
+        {
+            SCOPED_TRACE(pass);
+            reader.ReorderCameraSwitcherIndices(*scene);
+            std::vector<float> values;
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                values.push_back(curve->KeyGetValue(k));
+            EXPECT_EQ(values, c.expected);
+            EXPECT_EQ(switcher->GetDefaultCameraIndex(), 2);
+            std::vector<std::string> names;
+            for (int i = 0; i < switcher->GetCameraNameCount(); ++i)
+                names.push_back(switcher->GetCameraName(unsigned(i)));
+            EXPECT_EQ(names, c.namesAfter);
+        }
     }
+}
+
+// The version 5 "Switcher" block lists the scene's cameras in their order, not the switcher's.
+TEST_F(RyxAttributeTest, Version5SwitcherBlock)
+{
+    YRyxNode* root = scene->GetRootNode();
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("none.ryx"), ""));
+    Bytes bytes = ryxtest::ReadBytes(Path("none.ryx"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("Switcher:"), std::string::npos) << "no camera, no block";
+    AddAttributeNode(*manager, root, "B", manager->CreateYRyxCamera());
+    AddAttributeNode(*manager, AddNode(*manager, root, "group"), "A", manager->CreateYRyxCamera());
+    YRyxCameraSwitcher* switcher = scene->GetCameraSwitcher()->GetCameraSwitcher();
+    switcher->AddCameraName("Model::A");
+    switcher->SetDefaultCameraIndex(2);
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("switch.ryx"), ""));
+    bytes = ryxtest::ReadBytes(Path("switch.ryx"));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("CameraIndexName: \"Model::B\", \"Model::A\""), std::string::npos) << text;
+    EXPECT_NE(text.find("AnimationMode: \"Global\""), std::string::npos);
+    YRyxScene* read = manager->CreateYRyxScene();
+    ASSERT_TRUE(ImportScene(*manager, *read, Path("switch.ryx"), ""));
+    YRyxCameraSwitcher* back = read->GetCameraSwitcher()->GetCameraSwitcher();
+    ASSERT_EQ(back->GetCameraNameCount(), 2);
+    EXPECT_STREQ(back->GetCameraName(0), "Model::B");
+    EXPECT_STREQ(back->GetCameraName(1), "Model::A");
+    EXPECT_EQ(back->GetDefaultCameraIndex(), 2);
 }
 
 TEST_F(RyxAttributeTest, ProducerAndFormatNames)

@@ -909,6 +909,71 @@ inline std::vector<RyxBadDocument> RyxBadDocuments()
     };
 }
 
+// ---- hand-made version 5 global settings and gobo sections ----
+
+inline ryxtest::RyxField SettingsReal(const char* name, double value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Real('D', value)});
+}
+inline ryxtest::RyxField SettingsInt(const char* name, int64_t value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Int('I', value)});
+}
+inline ryxtest::RyxField SettingsText(const char* name, const std::string& value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Text('S', value)});
+}
+inline ryxtest::RyxField SettingsBlock(const char* name, std::vector<ryxtest::RyxField> inside, std::vector<ryxtest::RyxValue> values = {})
+{
+    return ryxtest::RyxField(name, std::move(values), true, std::move(inside));
+}
+inline ryxtest::RyxField SettingsPlane(double x)
+{
+    return ryxtest::RyxField("Plane", {ryxtest::Real('D', x), ryxtest::Real('D', 0), ryxtest::Real('D', 0), ryxtest::Real('D', 0), ryxtest::Real('D', 1), ryxtest::Real('D', 0),
+                              ryxtest::Int('I', 1)});
+}
+inline ryxtest::RyxField SettingsMarker(const std::string& name, int64_t ticks)
+{
+    return SettingsBlock("TimeMarker", {ryxtest::RyxField("Time", {ryxtest::Int('T', ticks)}), SettingsInt("Loop", 1)},
+                         {ryxtest::Text('S', name)});
+}
+inline ryxtest::RyxField SettingsGobo(const std::string& name, const std::string& path, bool drawComponent)
+{
+    std::vector<ryxtest::RyxField> inside = {SettingsInt("Version", 250), SettingsText("GoboName", name),
+                                    SettingsText("GoboPath", path)};
+    if (drawComponent) inside.push_back(ryxtest::RyxField("DrawComponent", {ryxtest::Int('I', 1), ryxtest::Int('I', 0), ryxtest::Int('I', 1)}));
+    return SettingsBlock("Gobo", inside);
+}
+inline ryxtest::RyxField SettingsLink(const std::string& light, const std::string& gobo)
+{
+    return ryxtest::RyxField("LightGobo", {ryxtest::Text('S', light), ryxtest::Text('S', gobo)});
+}
+
+// Version 5 main sections a reader must take apart soundly: a forged shadow-plane count,
+// producer records with unknown names, links naming missing lights and gobos. Each is read by
+// its test and by the damage sweep, and seeds the fuzz corpus.
+inline std::vector<RyxBadDocument> GlobalSettingsBadDocuments()
+{
+    return {
+        {"_bad_shadow_plane_count",
+         {SettingsBlock("ShadowPlanes", {SettingsInt("Version", 108), SettingsInt("Count", 2147483647),
+                                         SettingsPlane(1), SettingsPlane(2), SettingsInt("UseShadow", 1),
+                                         SettingsReal("ShadowIntensity", 500)})}},
+        {"_bad_producer_names",
+         {SettingsBlock("Settings",
+                        {SettingsBlock("Camera", {SettingsReal("FocalLength", 11)}, {ryxtest::Text('S', "Producer Nowhere")}),
+                         SettingsBlock("Camera", {SettingsReal("FocalLength", 12)}, {ryxtest::Text('S', "producer bottom")}),
+                         SettingsBlock("Camera", {SettingsInt("Version", 220), SettingsReal("FocalLength", 77)},
+                                       {ryxtest::Text('S', "Model::Producer Bottom")}),
+                         SettingsBlock("Camera", {}, {}), SettingsText("FrameRate", "0.0"),
+                         SettingsInt("TimeMode", 1000)})}},
+        {"_bad_light_gobo",
+         {SettingsBlock("GoboManager", {SettingsGobo("gobo-0", "a.tif", true), SettingsBlock("Gobo", {}),
+                                        SettingsLink("Model::missing", "gobo-0"), SettingsLink("Model::lamp", "nope"),
+                                        ryxtest::RyxField("LightGobo", {}), SettingsLink("Model::plain", "gobo-0")})}},
+    };
+}
+
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)
