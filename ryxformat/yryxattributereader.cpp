@@ -2,6 +2,8 @@
 // switcher, light), the version 5 "Switcher" block, the camera-index renumbering after a read and
 // the plain names of producer cameras.
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
@@ -402,16 +404,16 @@ void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene& scene)
     const int count = switcher->GetCameraNameCount();
     if (count == 0) return;
     const std::vector<YRyxNode*> cameras = CameraNodes(scene);
+    // Each camera name to its first position, 1-based.
+    std::unordered_map<std::string, int> positions;
+    for (size_t c = 0; c < cameras.size(); ++c)
+        positions.emplace(cameras[c]->GetName(), int(c) + 1);
     std::vector<int> map(size_t(count), -1);
     for (int i = 0; i < count; ++i)
     {
-        const YString name = switcher->GetCameraName(unsigned(i));
-        for (size_t c = 0; c < cameras.size(); ++c)
-            if (name == YString(cameras[c]->GetName()))
-            {
-                map[size_t(i)] = int(c) + 1;
-                break;
-            }
+        const char* name = switcher->GetCameraName(unsigned(i));
+        const auto found = positions.find(name != nullptr ? name : "");
+        if (found != positions.end()) map[size_t(i)] = found->second;
     }
     auto renumber = [&](float value, float& result)
     {
