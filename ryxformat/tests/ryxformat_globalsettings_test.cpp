@@ -115,7 +115,10 @@ TEST_F(RyxGlobalSettingsTest, ShadowPlanes)
         inside.push_back(SettingsReal("ShadowIntensity", 500));
         ASSERT_TRUE(ReadMain({SettingsBlock("ShadowPlanes", inside)}));
         ASSERT_EQ(Light().GetShadowPlaneCount(), c.expected);
-        if (c.expected > 0) EXPECT_EQ(Light().GetShadowPlane(0)->mOrigin[0], 1.0);
+        if (c.expected > 0)
+        {
+            EXPECT_EQ(Light().GetShadowPlane(0)->mOrigin[0], 1.0);
+        }
         EXPECT_EQ(Light().GetShadowEnable(), c.shadow);
         EXPECT_EQ(Light().GetShadowIntensity(), c.shadow ? 300.0 : 0.0);
     }
