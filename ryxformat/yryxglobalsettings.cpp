@@ -2,9 +2,7 @@
 // "RendererSetting", "Settings" with its producer cameras, time fields and time markers), written
 // by both writers and read back with the defaults restored first; the version 5 "Switcher" block;
 // the version 5 gobo section ("GoboManager") and the marker-set steps, which carry nothing.
-#include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -273,8 +271,8 @@ void YRyxWriterRyx::WriteGoboSection(YRyxScene& scene)
     const std::vector<YRyxNode*> lights = LightNodes(scene);
     std::vector<Gobo> kept;
     std::vector<std::pair<YRyxNode*, std::string>> links;
-    // Path and flags to the kept record that has them.
-    std::map<std::tuple<std::string, bool, bool, bool>, size_t> byContent;
+    // Path and flags (three letters after a NUL) to the kept record that has them.
+    std::unordered_map<std::string, size_t> byContent;
     int number = 0;
     for (auto it = lights.rbegin(); it != lights.rend(); ++it)
     {
@@ -284,7 +282,10 @@ void YRyxWriterRyx::WriteGoboSection(YRyxScene& scene)
         // A merged light still uses up its number.
         Gobo gobo{"gobo-" + std::to_string(number++), path, light->GetGroundProjection(),
                   light->GetVolumetricProjection(), light->GetFrontVolumetricProjection()};
-        const auto key = std::make_tuple(gobo.path, gobo.ground, gobo.volumetric, gobo.frontVolumetric);
+        std::string key = gobo.path;
+        key += '\0';
+        for (bool flag : {gobo.ground, gobo.volumetric, gobo.frontVolumetric})
+            key += flag ? '1' : '0';
         const auto found = byContent.find(key);
         if (found != byContent.end())
         {
