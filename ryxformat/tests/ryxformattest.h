@@ -15,6 +15,9 @@
 #include "ryxformat/yryxformatregistration.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxwriterryx.h"
+#include "ryxfile/iryxobject.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
@@ -973,6 +976,59 @@ inline std::vector<RyxBadDocument> GlobalSettingsBadDocuments()
                                         ryxtest::RyxField("LightGobo", {}), SettingsLink("Model::plain", "gobo-0")})}},
     };
 }
+
+// ---- one "Model" block as the main section of a version 5 file ----
+
+// Writes one node's "Model" block as the main section of a new version 5 file.
+class RyxModel5BlockWriter : public YRyxWriterRyx
+{
+public:
+    using YRyxWriterRyx::YRyxWriterRyx;
+
+    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        file->SetIsBeforeVersion6(true);
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
+        m_file = file;
+        m_options = &options;
+        WriteYRyxNode(node);
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
+
+// Reads the first "Model" block of a version 5 file into a node, with the names it records;
+// renumbers a scene's switcher.
+class RyxModel5BlockReader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::m_cameraBackgroundNames;
+    using YRyxReaderRyx::m_targetNames;
+    using YRyxReaderRyx::m_upVectorNames;
+    using YRyxReaderRyx::ReorderCameraSwitcherIndices;
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    void ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, true, nullptr));
+        file->SetIsBeforeVersion6(true);
+        m_file = file;
+        m_options = &options;
+        m_targetNames.Clear();
+        m_upVectorNames.Clear();
+        EXPECT_TRUE(YRyxReadFieldBlock(*file, "Model", [&] { EXPECT_TRUE(ReadYRyxNode(node)); }));
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
 
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
