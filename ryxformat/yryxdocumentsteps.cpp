@@ -10,11 +10,6 @@
 namespace ryxsdk_600
 {
 
-// ---- reader ----
-bool YRyxReaderRyx::ReadCameraSwitcher(YRyxScene&)
-{
-    return true;
-}
 void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene&)
 {
 }
@@ -25,36 +20,11 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadGobo(YRyxScene&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadMarkerSet(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadActor(YRyxScene&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadGlobalSettings(YRyxScene&)
-{
-    return true;
-}
-void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene&)
-{
-}
 
-// Attribute and object bodies: the objects are made, registered and connected, with nothing
-// read into them (poses and character poses are not kept).
-bool YRyxReaderRyx::ReadYRyxMarker(YRyxMarker&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxSkeleton(YRyxSkeleton&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxMesh(YRyxMesh&)
 {
     return true;
@@ -64,18 +34,6 @@ bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
     return true;
 }
 bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxLight(YRyxLight&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxCamera(YRyxCamera&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxCameraSwitcher(YRyxCameraSwitcher&)
 {
     return true;
 }
@@ -96,13 +54,6 @@ bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
     return true;
 }
 
-// ---- both writers: attribute records ----
-void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode&)
-{
-}
 void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode&)
 {
 }
@@ -110,18 +61,6 @@ void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxPatch(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxCamera(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxCameraSwitcher(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxLight(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxOpticalReference(YRyxNode&)
 {
 }
 
@@ -136,27 +75,7 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene&)
 {
     return true;
 }
-bool YRyxWriterRyx::WriteCameraSwitcher(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteGobo(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteMarkerSet(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteActor(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteGlobalLightSettings(YRyxScene&)
-{
-    return true;
-}
-bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 {
     return true;
 }
@@ -173,10 +92,6 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 }
 void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
 {
-}
-bool YRyxWriterRyx6::WriteVersion5Settings(YRyxScene&)
-{
-    return true;
 }
 
 } // namespace ryxsdk_600

@@ -127,9 +127,9 @@ void YRyxWriterRyxBase::WriteYRyxNodeAttribute(YRyxNode& node)
         WriteYRyxLight(node);
         break;
     case YRyxNodeAttribute::eOpticalReference:
-        if (m_version5)
+        if (m_version5 || attributes)
             WriteYRyxOpticalReference(node);
-        else if (!attributes)
+        else
             WriteYRyxNull(nullptr);
         break;
     default:

@@ -291,7 +291,8 @@ bool YRyxReaderRyx::ReadDocument(YRyxScene& scene)
     const bool version6 = !m_file->IsBeforeVersion6();
     const YStreamOptionsRyx& options = *m_options;
     if (version6 && !ReadDefinitionSection()) return false;
-    if (!ReadCameraSwitcher(scene)) return false;
+    // A document without a "Switcher" block goes on.
+    ReadCameraSwitcher(scene);
     m_file->FieldReadResetPosition();
     if (!(version6 ? ReadObjectSection(scene) : ReadNode(scene))) return false;
     if (YRyxNode* root = scene.GetRootNode())

@@ -106,6 +106,9 @@ public:
     // Character-pose documents nest this deep at most (ours nest one level): a deeper one fails
     // as a failed nested read does, so that a forged file cannot recurse without bound.
     static constexpr int kMaxCharacterPoseNesting = 4;
+    // The plain name of a producer camera or of the switcher ("Model::Producer Top" gives
+    // "Producer Top"); any other name unchanged. Exact comparison.
+    static YString ConvertCameraName(const YString& name);
 
 protected:
     // --- the frame ---
@@ -170,6 +173,21 @@ protected:
     // Each property of the object's handler that the object does not have yet becomes one of its
     // user properties.
     void PublishYRyxProperties(YRyxTakeNodeContainer& object);
+
+    // --- global settings and gobos ---
+    // Restore the defaults of their settings first (version 6 camera settings: nothing).
+    void ReadGlobalLightSettings(YRyxScene& scene);
+    void ReadAmbientColor(YRyxScene& scene);
+    void ReadFogOption(YRyxScene& scene);
+    void ReadShadowPlane(YRyxScene& scene);
+    void ReadGlobalCameraAndTimeSettings(YRyxScene& scene);
+    void ReadGlobalTimeSettings(YRyxScene& scene);
+    void ReadGlobalCameraSettings(YRyxScene& scene);
+    // "RendererSetting", and the time fields and markers of "Settings" (with producer cameras in
+    // version 5 files).
+    void ReadRendererSetting(YRyxScene& scene);
+    void ReadSettings(YRyxScene& scene, bool producerCameras);
+    void ReadGoboSection(YRyxScene& scene);
 
     // --- "Model" blocks: each reads the current block into a node made under the Model's name ---
     bool ReadYRyxNode(YRyxNode& node);

@@ -59,6 +59,10 @@ protected:
     // Option 9, in this order.
     bool WriteGlobalLightSettings(YRyxScene& scene);
     bool WriteGlobalCameraAndTimeSettings(YRyxScene& scene);
+    // The "GoboManager" block's records and links.
+    void WriteGoboSection(YRyxScene& scene);
+    // A producer camera of the version 5 "Settings" block: its node's fields and its camera record.
+    void WriteProducerCamera(YRyxNode& node);
 
     // --- the "Model" block of a node ---
     bool WriteYRyxNode(YRyxNode& node);

@@ -37,6 +37,10 @@ protected:
     bool WriteAnimation(YRyxScene& scene);
     // Option 9: the "Version5" block.
     bool WriteVersion5Settings(YRyxScene& scene);
+    // Inside "Version5", in this order.
+    bool WriteGlobalLightSettings(YRyxScene& scene);
+    bool WriteGlobalTimeSettings(YRyxScene& scene);
+    bool WriteGlobalCameraSettings(YRyxScene& scene);
     // Removes what PrepareScene made for the write, whether or not a step failed.
     void RestoreScene(YRyxScene& scene);
 

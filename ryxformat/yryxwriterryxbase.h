@@ -15,6 +15,7 @@ namespace ryxsdk_600
 {
 
 class IRyxObject;
+class YRyxCamera;
 class YRyxExporter;
 class YRyxNode;
 class YRyxNull;
@@ -107,6 +108,10 @@ protected:
     void WriteYRyxCameraSwitcher(YRyxNode& node);
     void WriteYRyxLight(YRyxNode& node);
     void WriteYRyxOpticalReference(YRyxNode& node);
+    // The version 5 camera record; leaveOutType drops its leading "Type" "Camera" (producer cameras).
+    void WriteYRyxCameraRecord(YRyxCamera& camera, bool leaveOutType);
+    // "Type" with the node's type name and "TypeFlags" with each of its type flags.
+    void WriteNodeType(YRyxNode& node);
 
     // --- the "Takes" section both writers write ---
     // The section with one "Take" per selected take but "Default" (take info made when missing);

@@ -26,6 +26,7 @@ public:
     // Null at or beyond the count.
     const char* GetCameraName(unsigned index) const;
     int GetCameraNameCount() const { return static_cast<int>(m_names.size()); }
+    void ClearCameraNames() { m_names.clear(); }
 
     // The default take's "Camera Index" curve: set as a single-precision float, read truncated
     // toward zero. Unattached (or without the curve): nothing, and 0.

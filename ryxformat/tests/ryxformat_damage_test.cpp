@@ -315,4 +315,18 @@ TEST_F(RyxCharacterDamageTest, Version5Character)
     Sweep(ascii, from, from + 32, ryxtest::kAsciiDamage, 82);
 }
 
+// Hand-made version 5 global settings and gobo sections: a forged shadow-plane count, producer
+// records with unknown names, links naming missing lights.
+TEST_F(RyxDamageTest, GlobalSettingsDocuments)
+{
+    uint32_t seed = 80;
+    for (const RyxBadDocument& document : GlobalSettingsBadDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        const Bytes ascii = ryxtest::WriteRyx(Path("bad.ryx"), false, 5800,
+                                              [&](YRyx& file) { ryxtest::WriteDocument(file, document.main); });
+        Sweep(ascii, ryxtest::Find(ascii, document.main.front().name), ryxtest::kAsciiDamage, seed++);
+    }
+}
+
 } // namespace

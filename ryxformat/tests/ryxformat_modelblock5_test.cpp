@@ -15,53 +15,8 @@ using ryxtest::Real;
 using ryxtest::RyxField;
 using ryxtest::Text;
 
-// Writes one node's block as the main section of a new version 5 file.
-class Model5Writer : public YRyxWriterRyx
-{
-public:
-    using YRyxWriterRyx::YRyxWriterRyx;
-
-    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
-    {
-        IRyxObject* file = YRyxObjectCreate();
-        file->SetIsBeforeVersion6(true);
-        YRyxFileHeaderInfo info;
-        info.mFileVersion = 5800;
-        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
-        m_file = file;
-        m_options = &options;
-        WriteYRyxNode(node);
-        m_file = nullptr;
-        m_options = nullptr;
-        file->ProjectClose();
-        file->Destroy(0);
-    }
-};
-
-// Reads the first "Model" block of a version 5 file into a node, with the names it records.
-class Model5Reader : public YRyxReaderRyx
-{
-public:
-    using YRyxReaderRyx::m_targetNames;
-    using YRyxReaderRyx::m_upVectorNames;
-    using YRyxReaderRyx::YRyxReaderRyx;
-
-    void ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
-    {
-        IRyxObject* file = YRyxObjectCreate();
-        ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, true, nullptr));
-        file->SetIsBeforeVersion6(true);
-        m_file = file;
-        m_options = &options;
-        m_targetNames.Clear();
-        m_upVectorNames.Clear();
-        EXPECT_TRUE(YRyxReadFieldBlock(*file, "Model", [&] { EXPECT_TRUE(ReadYRyxNode(node)); }));
-        m_file = nullptr;
-        m_options = nullptr;
-        file->ProjectClose();
-        file->Destroy(0);
-    }
-};
+using Model5Writer = RyxModel5BlockWriter;
+using Model5Reader = RyxModel5BlockReader;
 
 class RyxModelBlock5Test : public RyxFrameTest
 {

@@ -25,6 +25,7 @@ TEST_F(RyxRoundTripTest, EverySceneInEveryEncoding)
         for (const RyxEncoding& encoding : kRyxEncodings)
         {
             if (sceneCase.version6Only && encoding.version5) continue;
+            if (sceneCase.version5Only && !encoding.version5) continue;
             const Bytes bytes = RoundTrip(*manager, sceneCase, encoding, m_dir);
             // Importer row 0, with the case's password given (flag 4). Seeds that repeat one filed
             // before, or are too large for a fuzzer to mutate well, are left out.

@@ -21,7 +21,20 @@
 #include "ryxformat/yryxformatregistration.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxwriterryx.h"
+#include "ryxfile/iryxobject.h"
+#include "scene/yryxbuiltinproperty.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxcameraswitcher.h"
 #include "scene/yryxgenericnode.h"
+#include "scene/yryxglobalcamerasettings.h"
+#include "scene/yryxgloballightsettings.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxmarker.h"
+#include "scene/yryxopticalreference.h"
+#include "scene/yryxskeleton.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -207,6 +220,8 @@ struct RyxSceneCase
     std::function<void(const YRyxScene& built, const YRyxScene& read, const RyxEncoding&)> check;
     // Left out of the version 5 encodings, whose documents carry no nodes yet.
     bool version6Only = false;
+    // Left out of the version 6 encodings (time markers travel only in version 5 documents).
+    bool version5Only = false;
 };
 
 // The scene information travels in the "Summary", which only binary files carry.
@@ -1022,6 +1037,287 @@ inline void AddCharacterScenes(std::vector<RyxSceneCase>& table)
     table.push_back(poses);
 }
 
+// ---- scenes of attributes and global settings ----
+
+// A node of the attribute under the parent.
+inline YRyxNode* AddAttributeNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name,
+                                  YRyxNodeAttribute* attribute)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    node->SetNodeAttribute(attribute);
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    return node;
+}
+
+inline std::string ColorText(const YRyxColor& color)
+{
+    std::ostringstream text;
+    text << color.mRed << "," << color.mGreen << "," << color.mBlue << "," << color.mAlpha;
+    return text.str();
+}
+
+inline std::string VectorText(const YRyxVector4& vector)
+{
+    std::ostringstream text;
+    text << vector[0] << "," << vector[1] << "," << vector[2];
+    return text.str();
+}
+
+// A camera's values that the records carry in both versions (in version 6 most through the
+// property list).
+inline std::string CameraText(YRyxCamera& camera)
+{
+    std::ostringstream text;
+    text << "up " << VectorText(camera.GetUpVector()) << " look " << VectorText(camera.GetDefaultCameraInterestPosition())
+         << " roll " << camera.GetRoll() << " proj " << camera.GetProjectionType() << " format " << camera.GetFormat()
+         << " aspect " << camera.GetAspectRatioMode() << " " << camera.GetAspectWidth() << "x"
+         << camera.GetAspectHeight() << " pixel " << camera.GetPixelRatio() << " planes " << camera.GetNearPlane()
+         << ".." << camera.GetFarPlane() << " film " << camera.GetApertureFormat() << " mode "
+         << camera.GetApertureMode() << " " << camera.GetApertureWidth() << "x" << camera.GetApertureHeight()
+         << " squeeze " << camera.GetSqueezeRatio() << " focal " << camera.GetFocalLength() << " media '"
+         << (camera.GetBackgroundMediaName() != nullptr ? camera.GetBackgroundMediaName() : "") << "' info "
+         << camera.GetShowInfoOnMoving() << " audio " << camera.GetShowAudio() << " "
+         << ColorText(camera.GetAudioColor()) << " grid " << camera.GetShowGrid() << " safe "
+         << camera.GetDisplaySafeArea() << " background " << ColorText(camera.GetBackgroundColor());
+    return text.str();
+}
+
+// What a node's attribute carries through a file.
+inline std::string AttributeText(YRyxNode& node)
+{
+    std::ostringstream text;
+    text << node.GetName() << " " << node.GetTypeName().ToChars() << ":";
+    if (YRyxNull* null = node.GetNull()) text << " size " << null->GetSize();
+    if (YRyxMarker* marker = node.GetMarker())
+    {
+        text << " type " << marker->GetType() << " look " << marker->GetLook() << " size " << marker->GetSize()
+             << " color " << ColorText(marker->GetColor()) << " label " << marker->GetShowLabel();
+        if (marker->GetType() == YRyxMarker::eIKEffector)
+            text << " reach " << marker->GetDefaultIKReachTranslation() << "," << marker->GetDefaultIKReachRotation()
+                 << " props " << (marker->GetPropertyHandler()->FindPropertyByName("IK Reach Translation") != nullptr)
+                 << (marker->GetPropertyHandler()->FindPropertyByName("IK Reach Rotation") != nullptr);
+    }
+    if (node.GetOpticalReference() != nullptr) text << " optical";
+    if (YRyxSkeleton* skeleton = node.GetSkeleton())
+        text << " type " << skeleton->GetSkeletonType() << " length " << skeleton->GetLimbLength() << " size "
+             << skeleton->GetLimbNodeSize() << " color " << ColorText(skeleton->GetLimbNodeColor());
+    if (YRyxLight* light = node.GetLight())
+    {
+        YRyxColor color;
+        light->GetDefaultColor(color);
+        text << " type " << light->GetLightType() << " cast " << light->GetCastLight() << " color "
+             << ColorText(color) << " intensity " << light->GetDefaultIntensity() << " cone "
+             << light->GetDefaultConeAngle() << " fog " << light->GetDefaultFog();
+    }
+    if (YRyxCamera* camera = node.GetCamera()) text << " " << CameraText(*camera);
+    if (YRyxCameraSwitcher* switcher = node.GetCameraSwitcher())
+    {
+        text << " index " << switcher->GetDefaultCameraIndex() << " names";
+        for (int i = 0; i < switcher->GetCameraNameCount(); ++i)
+            text << " '" << switcher->GetCameraName(unsigned(i)) << "'";
+    }
+    return text.str();
+}
+
+// The attribute text of every node below the root, each before its children, then of the
+// switcher node.
+inline std::vector<std::string> AttributeTexts(const YRyxScene& scene)
+{
+    std::vector<std::string> texts;
+    std::vector<YRyxNode*> pending;
+    YRyxNode* root = scene.GetRootNode();
+    for (int i = root->GetChildCount() - 1; i >= 0; --i)
+        pending.push_back(root->GetChild(i));
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        texts.push_back(AttributeText(*node));
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    if (YRyxNode* switcher = scene.GetCameraSwitcher()) texts.push_back(AttributeText(*switcher));
+    return texts;
+}
+
+// A camera with values off its defaults, in a format, film back and aperture mode.
+inline YRyxCamera* MakeCamera(YRyxSdkManager& manager, int format, int filmBack, int apertureMode, double focal)
+{
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    camera->SetUpVector(YRyxVector4(0, 0, 1, 0));
+    camera->SetDefaultCameraInterestPosition(YRyxVector4(1, 2, 3, 0));
+    camera->SetProjectionType(YRyxCamera::ECameraProjectionType(format % 2));
+    camera->SetFormat(YRyxCamera::ECameraFormat(format));
+    camera->SetApertureFormat(YRyxCamera::ECameraApertureFormat(filmBack));
+    camera->SetApertureMode(YRyxCamera::ECameraApertureMode(apertureMode));
+    camera->SetFocalLength(focal);
+    camera->SetNearPlane(2.5);
+    camera->SetFarPlane(9000.0);
+    camera->SetShowInfoOnMoving(false);
+    camera->SetShowAudio(true);
+    camera->SetAudioColor(YRyxColor(0.25, 0.5, 0.75, 1.0));
+    camera->SetShowGrid(false);
+    camera->SetDisplaySafeArea(true);
+    return camera;
+}
+
+inline void CheckAttributes(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    if (!CarriesNodes(encoding)) return;
+    std::vector<std::string> expected = AttributeTexts(built);
+    if (!encoding.binary)
+        for (std::string& line : expected)
+            line = AsciiForm(line);
+    EXPECT_EQ(expected, AttributeTexts(read)) << encoding.name;
+}
+
+// The global settings, with the producer cameras: the time markers travel only in version 5, and
+// the fog colour is read back with alpha 1.
+inline std::string GlobalSettingsText(const YRyxScene& scene, bool markers)
+{
+    std::ostringstream text;
+    YRyxGlobalLightSettings& light = *scene.GetGlobalLightSettings();
+    text << "ambient " << ColorText(light.GetAmbientColor()) << " fog " << light.GetFogEnable() << " "
+         << light.GetFogMode() << " " << light.GetFogDensity() << " " << light.GetFogStart() << ".."
+         << light.GetFogEnd() << " " << VectorText(YRyxVector4(light.GetFogColor().mRed, light.GetFogColor().mGreen, light.GetFogColor().mBlue, 0)) << " shadow " << light.GetShadowEnable()
+         << " " << light.GetShadowIntensity() << " planes";
+    for (int i = 0; i < light.GetShadowPlaneCount(); ++i)
+    {
+        const auto* plane = light.GetShadowPlane(i);
+        text << " " << plane->mEnable << " " << VectorText(plane->mOrigin) << " " << VectorText(plane->mNormal);
+    }
+    YRyxGlobalTimeSettings& time = *scene.GetGlobalTimeSettings();
+    text << " time " << time.GetTimeMode() << " " << time.GetTimeProtocol() << " " << time.GetSnapOnFrameMode();
+    if (markers)
+    {
+        text << " current " << time.GetCurrentTimeMarker() << " markers";
+        for (int i = 0; i < time.GetTimeMarkerCount(); ++i)
+        {
+            const auto* marker = time.GetTimeMarker(i);
+            text << " '" << marker->mName.ToChars() << "' " << marker->mTime.Get() << " " << marker->mLoop;
+        }
+    }
+    YRyxGlobalCameraSettings& cameras = *scene.GetGlobalCameraSettings();
+    text << " camera " << cameras.GetDefaultCamera() << " " << cameras.GetDefaultViewingMode();
+    for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+        text << " | " << CameraText(*cameras.GetCameraProducer(YRyxGlobalCameraSettings::EProducer(i)));
+    return text.str();
+}
+
+inline void AddAttributeScenes(std::vector<RyxSceneCase> & table)
+{
+    // Every attribute kind and type; cameras of every format, film back and aperture mode; a
+    // switcher listing the scene's cameras.
+    table.push_back(
+        {"attributes", "",
+         [](YRyxSdkManager& manager, YRyxScene& scene)
+         {
+             YRyxNode* root = scene.GetRootNode();
+             YRyxNull* null = manager.CreateYRyxNull();
+             null->SetSize(42.5);
+             AddAttributeNode(manager, root, "null", null);
+             for (int type : {0, 1, 2, 3})
+             {
+                 YRyxMarker* marker = manager.CreateYRyxMarker();
+                 YRyxNode* node = AddAttributeNode(manager, root, "marker" + std::to_string(type), marker);
+                 marker->SetType(YRyxMarker::EType(type));
+                 marker->SetLook(YRyxMarker::ELook(type));
+                 marker->SetSize(10.0 + type);
+                 marker->SetColor(YRyxColor(0.25 * type, 0.5, 1.0, 1.0));
+                 marker->SetShowLabel(type % 2 == 1);
+                 // The reach values are default-take channels, which version 6 carries with the
+                 // takes.
+                 if (type != YRyxMarker::eIKEffector) continue;
+                 for (const char* name : {"IK Reach Translation", "IK Reach Rotation"})
+                     YRyxAddAnimatedProperty(marker->GetPropertyHandler(), name, name);
+                 AddNode(manager, node, "under effector");
+             }
+             YRyxNode* optical = AddAttributeNode(manager, root, "optical", manager.CreateYRyxOpticalReference());
+             AddNode(manager, optical, "optical child");
+             YRyxNode* parent = root;
+             for (int type : {0, 1, 2, 3})
+             {
+                 YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+                 // An effector is written as a root and reads back as one.
+                 skeleton->SetSkeletonType(YRyxSkeleton::ESkeletonType(type == 3 ? 0 : type));
+                 skeleton->SetLimbLength(12.0 + type);
+                 skeleton->SetLimbNodeSize(3.0 + type);
+                 skeleton->SetLimbNodeColor(YRyxColor(0.1, 0.2 * type, 0.3, 1.0));
+                 parent = AddAttributeNode(manager, parent, "bone" + std::to_string(type), skeleton);
+             }
+             for (int type : {0, 1, 2})
+             {
+                 YRyxLight* light = manager.CreateYRyxLight();
+                 AddAttributeNode(manager, root, "light" + std::to_string(type), light);
+                 light->SetLightType(YRyxLight::ELightType(type));
+                 light->SetCastLight(type != 1);
+                 light->SetDefaultColor(YRyxColor(1.0, 0.5, 0.25 * type, 1.0));
+                 light->SetDefaultIntensity(type == 0 ? 0.0 : 150.0);
+                 light->SetDefaultConeAngle(30.0 + type);
+                 light->SetDefaultFog(type * 10.0);
+             }
+             YRyxCameraSwitcher* switcher = scene.GetCameraSwitcher()->GetCameraSwitcher();
+             for (int format = 0; format <= 11; ++format)
+             {
+                 const std::string name = "camera" + std::to_string(format);
+                 YRyxCamera* camera = MakeCamera(manager, format, (format * 5) % 13, format % 3, 20.0 + format);
+                 AddAttributeNode(manager, root, name, camera);
+                 switcher->AddCameraName(("Model::" + name).c_str());
+             }
+             switcher->SetDefaultCameraIndex(3);
+         },
+         CheckAttributes, true});
+    // Every global setting with shadow planes, and a producer camera off its defaults; time
+    // markers, which only version 5 carries, in a scene of their own.
+    auto settingsCheck = [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+    {
+        std::string expected = GlobalSettingsText(built, encoding.version5);
+        if (!encoding.binary) expected = AsciiForm(expected);
+        EXPECT_EQ(expected, GlobalSettingsText(read, encoding.version5)) << encoding.name;
+    };
+    table.push_back({"global_settings", "",
+                     [](YRyxSdkManager&, YRyxScene& scene)
+                     {
+                         YRyxGlobalLightSettings& light = *scene.GetGlobalLightSettings();
+                         light.SetAmbientColor(YRyxColor(0.1, 0.2, 0.3, 0.5));
+                         light.SetFogEnable(true);
+                         light.SetFogMode(YRyxGlobalLightSettings::EFogMode(2));
+                         light.SetFogDensity(0.125);
+                         // Beyond the end a reader restores first.
+                         light.SetFogEnd(3000.0);
+                         light.SetFogStart(1500.0);
+                         light.SetFogColor(YRyxColor(0.5, 0.25, 0.125, 1.0));
+                         light.SetShadowEnable(true);
+                         light.SetShadowIntensity(250.0);
+                         light.AddShadowPlane({true, YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 1, 0, 0)});
+                         light.AddShadowPlane({false, YRyxVector4(-1, 0, 0.5, 0), YRyxVector4(0, 0, -1, 0)});
+                         YRyxGlobalTimeSettings& time = *scene.GetGlobalTimeSettings();
+                         time.SetTimeMode(YTime::eModePal);
+                         time.SetTimeProtocol(YTime::eProtocolTimecode);
+                         time.SetSnapOnFrameMode(YRyxGlobalTimeSettings::eSnapOnFrame);
+                         YRyxGlobalCameraSettings& cameras = *scene.GetGlobalCameraSettings();
+                         EXPECT_TRUE(cameras.SetDefaultCamera("Producer Top"));
+                         cameras.SetDefaultViewingMode(YRyxGlobalCameraSettings::EViewingMode(2));
+                         YRyxCamera* bottom = cameras.GetCameraProducerBottom();
+                         bottom->SetFocalLength(70.0);
+                         bottom->SetNearPlane(5.0);
+                         bottom->SetShowGrid(false);
+                     },
+                     settingsCheck});
+    table.push_back({"time_markers", "",
+                     [](YRyxSdkManager&, YRyxScene& scene)
+                     {
+                         YRyxGlobalTimeSettings& time = *scene.GetGlobalTimeSettings();
+                         time.SetTimeMode(YTime::eMode24);
+                         for (int i = 0; i < 3; ++i)
+                             time.AddTimeMarker({kAwkwardTexts[i + 1], YTime(YTime::kTicksPerSecond * i), i == 1});
+                         time.AddTimeMarker({LongLine().c_str(), YTime(-7), false});
+                         EXPECT_TRUE(time.SetCurrentTimeMarker(2));
+                         EXPECT_TRUE(scene.GetGlobalCameraSettings()->SetDefaultCamera("Producer Left"));
+                     },
+                     settingsCheck, false, true});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -1054,6 +1350,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddNodeScenes(table);
     AddTakeScenes(table);
     AddCharacterScenes(table);
+    AddAttributeScenes(table);
     return table;
 }
 
@@ -1130,6 +1427,124 @@ inline std::vector<RyxBadDocument> RyxBadDocuments()
          Doc6({"Model", "Model"}, {Doc6Model("Once")}, {Doc6Connect("OO", "Model::Once", "Model::Scene")})},
     };
 }
+
+// ---- hand-made version 5 global settings and gobo sections ----
+
+inline ryxtest::RyxField SettingsReal(const char* name, double value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Real('D', value)});
+}
+inline ryxtest::RyxField SettingsInt(const char* name, int64_t value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Int('I', value)});
+}
+inline ryxtest::RyxField SettingsText(const char* name, const std::string& value)
+{
+    return ryxtest::RyxField(name, {ryxtest::Text('S', value)});
+}
+inline ryxtest::RyxField SettingsBlock(const char* name, std::vector<ryxtest::RyxField> inside, std::vector<ryxtest::RyxValue> values = {})
+{
+    return ryxtest::RyxField(name, std::move(values), true, std::move(inside));
+}
+inline ryxtest::RyxField SettingsPlane(double x)
+{
+    return ryxtest::RyxField("Plane", {ryxtest::Real('D', x), ryxtest::Real('D', 0), ryxtest::Real('D', 0), ryxtest::Real('D', 0), ryxtest::Real('D', 1), ryxtest::Real('D', 0),
+                              ryxtest::Int('I', 1)});
+}
+inline ryxtest::RyxField SettingsMarker(const std::string& name, int64_t ticks)
+{
+    return SettingsBlock("TimeMarker", {ryxtest::RyxField("Time", {ryxtest::Int('T', ticks)}), SettingsInt("Loop", 1)},
+                         {ryxtest::Text('S', name)});
+}
+inline ryxtest::RyxField SettingsGobo(const std::string& name, const std::string& path, bool drawComponent)
+{
+    std::vector<ryxtest::RyxField> inside = {SettingsInt("Version", 250), SettingsText("GoboName", name),
+                                    SettingsText("GoboPath", path)};
+    if (drawComponent) inside.push_back(ryxtest::RyxField("DrawComponent", {ryxtest::Int('I', 1), ryxtest::Int('I', 0), ryxtest::Int('I', 1)}));
+    return SettingsBlock("Gobo", inside);
+}
+inline ryxtest::RyxField SettingsLink(const std::string& light, const std::string& gobo)
+{
+    return ryxtest::RyxField("LightGobo", {ryxtest::Text('S', light), ryxtest::Text('S', gobo)});
+}
+
+// Version 5 main sections a reader must take apart soundly: a forged shadow-plane count,
+// producer records with unknown names, links naming missing lights and gobos. Each is read by
+// its test and by the damage sweep, and seeds the fuzz corpus.
+inline std::vector<RyxBadDocument> GlobalSettingsBadDocuments()
+{
+    return {
+        {"_bad_shadow_plane_count",
+         {SettingsBlock("ShadowPlanes", {SettingsInt("Version", 108), SettingsInt("Count", 2147483647),
+                                         SettingsPlane(1), SettingsPlane(2), SettingsInt("UseShadow", 1),
+                                         SettingsReal("ShadowIntensity", 500)})}},
+        {"_bad_producer_names",
+         {SettingsBlock("Settings",
+                        {SettingsBlock("Camera", {SettingsReal("FocalLength", 11)}, {ryxtest::Text('S', "Producer Nowhere")}),
+                         SettingsBlock("Camera", {SettingsReal("FocalLength", 12)}, {ryxtest::Text('S', "producer bottom")}),
+                         SettingsBlock("Camera", {SettingsInt("Version", 220), SettingsReal("FocalLength", 77)},
+                                       {ryxtest::Text('S', "Model::Producer Bottom")}),
+                         SettingsBlock("Camera", {}, {}), SettingsText("FrameRate", "0.0"),
+                         SettingsInt("TimeMode", 1000)})}},
+        {"_bad_light_gobo",
+         {SettingsBlock("GoboManager", {SettingsGobo("gobo-0", "a.tif", true), SettingsBlock("Gobo", {}),
+                                        SettingsLink("Model::missing", "gobo-0"), SettingsLink("Model::lamp", "nope"),
+                                        ryxtest::RyxField("LightGobo", {}), SettingsLink("Model::plain", "gobo-0")})}},
+    };
+}
+
+// ---- one "Model" block as the main section of a version 5 file ----
+
+// Writes one node's "Model" block as the main section of a new version 5 file.
+class RyxModel5BlockWriter : public YRyxWriterRyx
+{
+public:
+    using YRyxWriterRyx::YRyxWriterRyx;
+
+    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        file->SetIsBeforeVersion6(true);
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
+        m_file = file;
+        m_options = &options;
+        WriteYRyxNode(node);
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
+
+// Reads the first "Model" block of a version 5 file into a node, with the names it records;
+// renumbers a scene's switcher.
+class RyxModel5BlockReader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::m_cameraBackgroundNames;
+    using YRyxReaderRyx::m_targetNames;
+    using YRyxReaderRyx::m_upVectorNames;
+    using YRyxReaderRyx::ReorderCameraSwitcherIndices;
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    void ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        ASSERT_TRUE(file->ProjectOpen(path.c_str(), false, true, nullptr));
+        file->SetIsBeforeVersion6(true);
+        m_file = file;
+        m_options = &options;
+        m_targetNames.Clear();
+        m_upVectorNames.Clear();
+        EXPECT_TRUE(YRyxReadFieldBlock(*file, "Model", [&] { EXPECT_TRUE(ReadYRyxNode(node)); }));
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
 
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
