@@ -79,10 +79,6 @@ bool YRyxReaderRyx::ReadYRyxSkeleton(YRyxSkeleton&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadYRyxMesh(YRyxMesh&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
 {
     return true;
@@ -132,14 +128,37 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
     return true;
 }
 
+// The "Link" and "Shape" blocks of a geometry, and the version 5 "Material" and "Texture" blocks.
+bool YRyxReaderRyx::ReadYRyxGeometryLinks(YRyxGeometry&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxGeometryShapes(YRyxGeometry&)
+{
+    return true;
+}
+void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
+{
+}
+void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
+{
+}
+bool YRyxWriterRyx::WriteYRyxLink(YRyxLink&)
+{
+    return false;
+}
+void YRyxWriterRyx::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
+{
+}
+void YRyxWriterRyx6::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
+{
+}
+
 // ---- both writers: attribute records ----
 void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)

@@ -15,6 +15,7 @@
 #include "ryxformat/yryxformatregistration.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "geometry/yryxmesh.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -508,6 +509,314 @@ inline void AddNodeScenes(std::vector<RyxSceneCase>& table)
                      true});
 }
 
+// ---- scenes of meshes ----
+
+// A mesh node under the parent: points i = 0 .. points - 1 at (i, i % 3 - 0.5, -0.25 i), and the
+// polygons given as control point lists, polygon p in group p.
+inline YRyxMesh* AddMeshNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name, int points,
+                             const std::vector<std::vector<int>>& polygons)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i)
+        mesh->GetControlPoints()[i] = YRyxVector4(i, i % 3 - 0.5, -0.25 * i, 1.0);
+    int group = 0;
+    for (const std::vector<int>& polygon : polygons)
+    {
+        mesh->BeginPolygon(-1, -1, group++);
+        for (int vertex : polygon)
+            mesh->AddPolygon(vertex);
+    }
+    return mesh;
+}
+
+// An element of the kind with the modes given, its index array filled, put in the layer.
+template <class Element>
+Element* AddLayerElement(YRyxLayer& layer, void (YRyxLayer::*set)(Element*), int mapping, int reference,
+                         const std::vector<int>& indices = {})
+{
+    auto* element = new Element;
+    element->mMappingMode = YRyxLayerElement::EMappingMode(mapping);
+    element->mReferenceMode = reference;
+    for (int index : indices)
+        element->mIndexArray.Add(index);
+    (layer.*set)(element);
+    return element;
+}
+
+// How a mesh reads back: what its lines hold, and what a version 6 file keeps of it.
+struct RyxMeshView
+{
+    // The points moved by this pivot, as the writers write them.
+    const YRyxXMatrix* pivot = nullptr;
+    // As a version 6 file keeps it: the kinds a reference skips left out, modes outside their
+    // tables as 0, material and texture entries as -1 (no object is connected), texture blocks
+    // without entries and layers with nothing left out.
+    bool version6 = false;
+    bool groups = true;
+    // Significant digits of the numbers: an ASCII file keeps 15.
+    int digits = 17;
+};
+
+// The mesh, one line per point, polygon and layer element (empty layers left out).
+inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshView& view = {})
+{
+    std::vector<std::string> lines;
+    std::ostringstream line;
+    line.precision(view.digits);
+    auto flush = [&]
+    {
+        lines.push_back(line.str());
+        line.str("");
+    };
+    for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
+    {
+        const YRyxVector4& p = mesh.GetControlPoints()[i];
+        line << "point";
+        for (int c = 0; c < 3; ++c)
+            line << " "
+                 << (view.pivot == nullptr ? p.mData[c]
+                                           : p.mData[0] * view.pivot->Get(0, c) + p.mData[1] * view.pivot->Get(1, c) +
+                                                 p.mData[2] * view.pivot->Get(2, c) + view.pivot->Get(3, c));
+        flush();
+    }
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
+    {
+        line << "polygon";
+        if (view.groups) line << " g" << mesh.GetPolygonGroup(p);
+        for (int v = 0; v < mesh.GetPolygonSize(p); ++v)
+            line << " " << mesh.GetPolygonVertex(p, v);
+        flush();
+    }
+    const auto mode = [&](int value, int count) { return view.version6 && (value < 0 || value >= count) ? 0 : value; };
+    for (int l = 0; l < mesh.GetLayerCount(); ++l)
+    {
+        YRyxLayer* layer = mesh.GetLayer(l);
+        std::vector<std::string> elements;
+        for (int type = YRyxLayerElement::eNormal; type <= YRyxLayerElement::eVertexColor; ++type)
+        {
+            YRyxLayerElement* element = layer->GetLayerElementOfType(type);
+            if (element == nullptr) continue;
+            const int reference = element->mReferenceMode;
+            const bool objects = type == YRyxLayerElement::eMaterial || type == YRyxLayerElement::eTexture;
+            const bool skipped = (objects || type == YRyxLayerElement::ePolygonGroup)
+                                     ? reference == YRyxLayerElement::eDirect
+                                     : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
+            if (view.version6 && skipped) continue;
+            line << "kind " << type << " map " << mode(element->mMappingMode, 5) << " ref " << mode(reference, 3);
+            const auto indices = [&](const YArrayTemplate<int>& array)
+            {
+                for (int i = 0; i < array.GetCount(); ++i)
+                    line << " " << (view.version6 && objects && reference == YRyxLayerElement::eIndexToDirect ? -1 : array[i]);
+            };
+            switch (type)
+            {
+            case YRyxLayerElement::eNormal:
+            {
+                const auto& values = static_cast<YRyxLayerElementNormal*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mData[0] << "," << values[i].mData[1] << "," << values[i].mData[2] << ")";
+            }
+                break;
+            case YRyxLayerElement::eUV:
+            {
+                const auto& values = static_cast<YRyxLayerElementUV*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mData[0] << "," << values[i].mData[1] << ")";
+            }
+                if (!view.version6 || reference == YRyxLayerElement::eIndexToDirect)
+                    indices(static_cast<YRyxLayerElementUV*>(element)->mIndexArray);
+                break;
+            case YRyxLayerElement::eVertexColor:
+            {
+                const auto& values = static_cast<YRyxLayerElementVertexColor*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mRed << "," << values[i].mGreen << "," << values[i].mBlue << ","
+                         << values[i].mAlpha << ")";
+            }
+                if (!view.version6 || reference == YRyxLayerElement::eIndexToDirect)
+                    indices(static_cast<YRyxLayerElementVertexColor*>(element)->mIndexArray);
+                break;
+            case YRyxLayerElement::eTexture:
+            {
+                auto* textures = static_cast<YRyxLayerElementTexture*>(element);
+                if (view.version6 && textures->mIndexArray.GetCount() == 0)
+                {
+                    line.str("");
+                    continue;
+                }
+                line << " blend " << mode(textures->mBlendMode, 5) << " alpha "
+                     << (view.version6 && textures->mAlpha < 0 ? 0.0 : textures->mAlpha);
+                indices(textures->mIndexArray);
+                break;
+            }
+            case YRyxLayerElement::eMaterial:
+                indices(static_cast<YRyxLayerElementMaterial*>(element)->mIndexArray);
+                break;
+            default:
+                indices(static_cast<YRyxLayerElementPolygonGroup*>(element)->mIndexArray);
+                break;
+            }
+            elements.push_back(line.str());
+            line.str("");
+        }
+        if (elements.empty()) continue;
+        lines.push_back("layer");
+        lines.insert(lines.end(), elements.begin(), elements.end());
+    }
+    return lines;
+}
+
+inline YRyxMesh* FindMesh(const YRyxScene& scene, const std::string& name)
+{
+    YRyxNode* node = scene.GetRootNode()->FindChild(name.c_str());
+    return node != nullptr ? node->GetMesh() : nullptr;
+}
+
+// Each mesh of the built scene (children of the root) reads back as a version 6 file keeps it.
+inline void CheckMeshes6(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    YRyxNode* root = built.GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+    {
+        YRyxMesh* mesh = root->GetChild(i)->GetMesh();
+        if (mesh == nullptr) continue;
+        const std::string name = root->GetChild(i)->GetName();
+        YRyxMesh* back = FindMesh(read, name.substr(name.find("::") + 2));
+        ASSERT_NE(back, nullptr) << name << " " << encoding.name;
+        YRyxXMatrix pivot;
+        mesh->GetPivot(pivot);
+        RyxMeshView view;
+        view.pivot = &pivot;
+        view.version6 = true;
+        view.groups = false;
+        RyxMeshView plain;
+        plain.groups = false;
+        view.digits = plain.digits = encoding.binary ? 17 : 15;
+        EXPECT_EQ(MeshOutline(*mesh, view), MeshOutline(*back, plain)) << name << " " << encoding.name;
+    }
+}
+
+// A mesh with every element kind in every mapping and reference across four layers (one of them
+// empty), values the encodings must carry (small, large, negative, long decimals).
+inline void BuildLayeredMesh(YRyxMesh& mesh)
+{
+    using E = YRyxLayerElement;
+    const int points = mesh.GetControlPointsCount();
+    const int polygons = mesh.GetPolygonCount();
+    int corners = 0;
+    for (int p = 0; p < polygons; ++p)
+        corners += mesh.GetPolygonSize(p);
+    while (mesh.GetLayerCount() < 4)
+        mesh.CreateLayer();
+    const auto sequence = [](int count, int modulo)
+    {
+        std::vector<int> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(i % modulo);
+        return values;
+    };
+    // Layer 0: per control point and per polygon vertex, indices into their values.
+    YRyxLayer& first = *mesh.GetLayer(0);
+    auto* normals = AddLayerElement(first, &YRyxLayer::SetNormals, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        normals->mDirectArray.Add(YRyxVector4(0.1 * i, -1.0 / 3.0, 1e-300, 0.0));
+    auto* uvs = AddLayerElement(first, &YRyxLayer::SetUVs, E::eByPolygonVertex, E::eIndexToDirect, sequence(corners, 3));
+    for (double u : {0.0, 0.5, 1.0})
+        uvs->mDirectArray.Add(YRyxVector2(u, 1.0 - u));
+    auto* colors =
+        AddLayerElement(first, &YRyxLayer::SetVertexColors, E::eByPolygonVertex, E::eIndexToDirect, sequence(corners, 2));
+    colors->mDirectArray.Add(YRyxColor(1.0, 0.0, 0.25, 1.0));
+    colors->mDirectArray.Add(YRyxColor(0.0, 1e10, -0.5, 0.75));
+    AddLayerElement(first, &YRyxLayer::SetMaterials, E::eByPolygon, E::eIndexToDirect, std::vector<int>(std::size_t(polygons), -1));
+    AddLayerElement(first, &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eIndex, sequence(polygons, 4));
+    auto* textures = AddLayerElement(first, &YRyxLayer::SetTextures, E::eByPolygon, E::eIndexToDirect,
+                                     std::vector<int>(std::size_t(polygons), -1));
+    textures->mBlendMode = YRyxLayerElementTexture::eModulate2;
+    textures->mAlpha = 0.5;
+    // Layer 1 stays empty. Layer 2: direct values per control point and per polygon vertex,
+    // objects by index.
+    YRyxLayer& third = *mesh.GetLayer(2);
+    auto* uvs2 = AddLayerElement(third, &YRyxLayer::SetUVs, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        uvs2->mDirectArray.Add(YRyxVector2(i * 0.125, -i));
+    auto* normals2 = AddLayerElement(third, &YRyxLayer::SetNormals, E::eByPolygonVertex, E::eIndexToDirect);
+    for (int i = 0; i < corners; ++i)
+        normals2->mDirectArray.Add(YRyxVector4(0, 0, i % 2 ? 1 : -1, 0));
+    auto* colors2 = AddLayerElement(third, &YRyxLayer::SetVertexColors, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        colors2->mDirectArray.Add(YRyxColor(0.5, 0.5, 0.5, i % 2));
+    AddLayerElement(third, &YRyxLayer::SetMaterials, E::eAllSame, E::eIndex, {3});
+    auto* textures2 = AddLayerElement(third, &YRyxLayer::SetTextures, E::eAllSame, E::eIndex, {7});
+    textures2->mBlendMode = YRyxLayerElementTexture::eMaxBlend;
+    textures2->mAlpha = 0.0;
+    // Layer 3: per polygon and all same, the kinds a reference leaves out, and modes outside their
+    // tables.
+    YRyxLayer& fourth = *mesh.GetLayer(3);
+    auto* colors3 = AddLayerElement(fourth, &YRyxLayer::SetVertexColors, E::eByPolygon, E::eDirect);
+    for (int p = 0; p < polygons; ++p)
+        colors3->mDirectArray.Add(YRyxColor(p, 0, 0, 1));
+    auto* uvs3 = AddLayerElement(fourth, &YRyxLayer::SetUVs, E::eAllSame, E::eIndex, {0});
+    uvs3->mDirectArray.Add(YRyxVector2(9, 9));
+    auto* normals3 = AddLayerElement(fourth, &YRyxLayer::SetNormals, 7, 5);
+    for (int p = 0; p < polygons; ++p)
+        normals3->mDirectArray.Add(YRyxVector4(1, 0, 0, 0));
+    AddLayerElement(fourth, &YRyxLayer::SetMaterials, E::eByControlPoint, E::eDirect);
+    auto* textures3 = AddLayerElement(fourth, &YRyxLayer::SetTextures, E::eNone, E::eIndex, {1, 2});
+    textures3->mBlendMode = 9;
+    AddLayerElement(fourth, &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eDirect);
+}
+
+// A pivot of translation, rotation (degrees) and scaling.
+inline YRyxXMatrix MakePivot(const YRyxVector4& t, const YRyxVector4& r, const YRyxVector4& s)
+{
+    return YRyxXMatrix(t, r, s);
+}
+
+inline void AddMeshScenes(std::vector<RyxSceneCase>& table)
+{
+    // Every element kind, mapping and reference over several layers, on a quad, a triangle and a
+    // pentagon; and a mesh whose control points carry no polygon.
+    table.push_back({"mesh_layers", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         BuildLayeredMesh(*AddMeshNode(manager, scene.GetRootNode(), "layered", 8,
+                                                       {{0, 1, 2, 3}, {2, 3, 4}, {3, 4, 5, 6, 7}}));
+                         YRyxMesh* points = AddMeshNode(manager, scene.GetRootNode(), "points only", 3, {});
+                         points->CreateLayer();
+                         auto* uvs = AddLayerElement(*points->GetLayer(0), &YRyxLayer::SetUVs,
+                                                     YRyxLayerElement::eByControlPoint, YRyxLayerElement::eDirect);
+                         for (int i = 0; i < 3; ++i)
+                             uvs->mDirectArray.Add(YRyxVector2(i, -i));
+                     },
+                     CheckMeshes6, true});
+    // Pivots that translate, rotate, and mirror: the points move, the version 6 normals do not.
+    table.push_back({"mesh_pivots", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         const YRyxXMatrix pivots[] = {
+                             MakePivot(YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(0, 0, 0, 0), YRyxVector4(30, -45, 90, 0), YRyxVector4(1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(-1, 0, 0.5, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(-1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(0, 0, 0, 0), YRyxVector4(10, 20, 30, 0), YRyxVector4(2, 0.5, -3, 0))};
+                         int n = 0;
+                         for (const YRyxXMatrix& pivot : pivots)
+                         {
+                             YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "pivot" + std::to_string(n++), 4,
+                                                          {{0, 1, 2}, {1, 2, 3}});
+                             mesh->SetPivot(pivot);
+                             auto* normals = AddLayerElement(*mesh->GetLayer(0), &YRyxLayer::SetNormals,
+                                                             YRyxLayerElement::eByControlPoint, YRyxLayerElement::eDirect);
+                             for (int i = 0; i < 4; ++i)
+                                 normals->mDirectArray.Add(YRyxVector4(i == 1, i == 2, i != 1 && i != 2, 0));
+                         }
+                     },
+                     CheckMeshes6, true});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -538,6 +847,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
                      { scene.SetSceneInfo(MakeSceneInfo(manager, {"Protected"}, nullptr)); },
                      CheckSceneInfoInBinary});
     AddNodeScenes(table);
+    AddMeshScenes(table);
     return table;
 }
 
