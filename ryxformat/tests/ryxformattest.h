@@ -14,7 +14,9 @@
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "ryxformat/yryxwriterryx.h"
 #include "geometry/yryxmesh.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxlimitsutilities.h"
@@ -1088,5 +1090,69 @@ inline bool OpenReadOnly(const std::string& folder, const std::string& path, con
     chmod(path.c_str(), 0644);
     return opened;
 }
+
+// ---- version 5 "Model" blocks without the version 5 document ----
+
+// Writes one node's "Model" block as the main section of a new version 5 file.
+class RyxModel5Writer : public YRyxWriterRyx
+{
+public:
+    using YRyxWriterRyx::YRyxWriterRyx;
+
+    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        file->SetIsBeforeVersion6(true);
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
+        m_file = file;
+        m_options = &options;
+        WriteYRyxNode(node);
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
+
+// Reads the first "Model" block of a version 5 file (on disk, or a copy in memory) into a node;
+// false when the file does not open.
+class RyxModel5Reader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    bool ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        const bool opened = file->ProjectOpen(path.c_str(), false, true, nullptr);
+        return Read(file, opened, options, node);
+    }
+    bool ReadBlock(Bytes& copy, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        copy.reserve(copy.size() + 1);
+        IRyxObject* file = YRyxObjectCreate();
+        const bool opened = file->ProjectOpen(copy.data(), unsigned(copy.size()), false, true, nullptr);
+        return Read(file, opened, options, node);
+    }
+
+private:
+    bool Read(IRyxObject* file, bool opened, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        if (opened)
+        {
+            file->SetIsBeforeVersion6(true);
+            m_file = file;
+            m_options = &options;
+            YRyxReadFieldBlock(*file, "Model", [&] { ReadYRyxNode(node); });
+            m_file = nullptr;
+            m_options = nullptr;
+            file->ProjectClose();
+        }
+        file->Destroy(0);
+        return opened;
+    }
+};
 
 } // namespace ryxformattest
