@@ -1,2 +1,212 @@
-// Version 6 meshes and layer elements through whole documents.
+// Version 6 meshes in whole documents: the element blocks numbered per kind, the "Layer" blocks
+// that name them, material entries written as positions among the node's connections; the reader's
+// defaults, dropped texture blocks, typed indices, and documents with indices and numbers outside
+// what they name.
 #include "ryxformat/tests/ryxformattest.h"
+
+#include <fstream>
+#include <map>
+
+#include "geometry/yryxmaterial.h"
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::RyxField;
+using ryxtest::Text;
+using E = YRyxLayerElement;
+
+class RyxMesh6Test : public RyxFrameTest
+{
+protected:
+    bool ReadMain(const std::vector<RyxField>& main)
+    {
+        ryxtest::WriteRyx(Path("mesh6.ryx"), false, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
+        return ImportScene(*manager, *scene, Path("mesh6.ryx"), "");
+    }
+    std::string ExportedText(YRyxScene& source)
+    {
+        EXPECT_TRUE(ExportScene(*manager, source, YRyxExporter::eRyxAscii, Path("out6.ryx"), ""));
+        const Bytes bytes = ryxtest::ReadBytes(Path("out6.ryx"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    YRyxMesh* Mesh(const char* name) const { return FindMesh(*scene, name); }
+};
+
+// The text of the first field of that name after the anchor.
+std::string Field6(const std::string& text, const std::string& name, const std::string& anchor = "")
+{
+    const size_t from = anchor.empty() ? 0 : text.find(anchor);
+    if (from == std::string::npos) return "<no anchor>";
+    const size_t at = text.find(" " + name + ": ", from);
+    if (at == std::string::npos) return "<none>";
+    const size_t start = at + name.size() + 3;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+std::vector<int> Entries(const YArrayTemplate<int>& array)
+{
+    std::vector<int> out;
+    for (int i = 0; i < array.GetCount(); ++i)
+        out.push_back(array[i]);
+    return out;
+}
+
+TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "quad", 5, {{0, 1, 2, 3}, {2, 3, 4}});
+    // Two materials by polygon through indices; then a layer whose materials are listed directly
+    // (no block), then indices again.
+    YRyxMaterial* red = manager->CreateYRyxMaterial("red");
+    YRyxMaterial* blue = manager->CreateYRyxMaterial("blue");
+    mesh->AM(red, 0);
+    mesh->AM(blue, 0);
+    YRyxLayerElementMaterial* first = mesh->GetLayer(0)->GetMaterials();
+    first->mMappingMode = E::eByPolygon;
+    first->mReferenceMode = E::eIndexToDirect;
+    first->mIndexArray.Add(1);
+    first->mIndexArray.Add(-1);
+    mesh->CreateLayer();
+    AddLayerElement(*mesh->GetLayer(1), &YRyxLayer::SetMaterials, E::eAllSame, E::eDirect);
+    mesh->CreateLayer();
+    AddLayerElement(*mesh->GetLayer(2), &YRyxLayer::SetMaterials, E::eAllSame, E::eIndex, {0});
+    AddMeshNode(*manager, source->GetRootNode(), "points", 2, {});
+    AddMeshNode(*manager, source->GetRootNode(), "nothing", 0, {});
+
+    const std::string text = ExportedText(*source);
+    EXPECT_EQ(Field6(text, "PolygonVertexIndex"), "0,1,2,-4,2,3,-5");
+    EXPECT_EQ(Field6(text, "GeometryVersion"), "124");
+    EXPECT_EQ(Field6(text, "Materials", "LayerElementMaterial: 0"), "1,-1") << "blue is the node's second material";
+    EXPECT_EQ(Field6(text, "Materials", "LayerElementMaterial: 1"), "0");
+    EXPECT_EQ(text.find("LayerElementMaterial: 2"), std::string::npos);
+    const size_t layer1 = text.find("Layer: 1 {");
+    ASSERT_NE(layer1, std::string::npos);
+    EXPECT_EQ(text.substr(layer1, text.find("Layer: 2") - layer1).find("LayerElement"), std::string::npos)
+        << "a layer of direct materials lists nothing";
+    EXPECT_EQ(Field6(text, "TypedIndex", "Layer: 2 {"), "1");
+    const size_t points = text.find("Model: \"Model::points\"");
+    ASSERT_NE(points, std::string::npos);
+    EXPECT_NE(Field6(text, "Vertices", "Model: \"Model::points\""), "<none>");
+    EXPECT_EQ(text.substr(points, text.find("Model: \"Model::nothing\"") - points).find("PolygonVertexIndex"),
+              std::string::npos);
+    EXPECT_EQ(Field6(text, "Vertices", "Model: \"Model::nothing\""), Field6(text, "Vertices", "Model: \"Model::Producer"))
+        << "a mesh without points writes no mesh field";
+
+    // Read back: the empty layer is kept in its place; no material is written, so the entries
+    // name nothing after the connections and become -1.
+    ASSERT_TRUE(ImportScene(*manager, *scene, Path("out6.ryx"), ""));
+    YRyxMesh* read = Mesh("quad");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetLayerCount(), 3);
+    EXPECT_EQ(read->GetLayer(1)->GetMaterials(), nullptr);
+    ASSERT_NE(read->GetLayer(0)->GetMaterials(), nullptr);
+    EXPECT_EQ(Entries(read->GetLayer(0)->GetMaterials()->mIndexArray), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(Entries(read->GetLayer(2)->GetMaterials()->mIndexArray), (std::vector<int>{0}));
+    manager->DestroyYRyxScene(source, true);
+}
+
+TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndDropsTextureBlocksWithoutNumbers)
+{
+    ASSERT_TRUE(ReadMain(Doc6(
+        {"Model"},
+        {Doc6Mesh("M",
+                  {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2})),
+                   RyxField("PolygonVertexIndex", Ints6({0, 1, 2, -4, 2, 3, -5})),
+                   Doc6Element("LayerElementTexture", 0, "ByPolygon", "IndexToDirect", {RyxField("BlendMode", {Text('S', "Add")})}),
+                   Doc6Element("LayerElementTexture", 1, "AllSame", "IndexToDirect",
+                               {RyxField("BlendMode", {Text('S', "add")}), RyxField("TextureAlpha", Reals6({-2})),
+                                RyxField("TextureId", Ints6({0}))}),
+                   Doc6Element("LayerElementTexture", 2, "Bogus", "Index",
+                               {RyxField("BlendMode", {Text('S', "MaxBlend")}), RyxField("TextureId", Ints6({3, 4}))}),
+                   Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct",
+                               {RyxField("Normals", Reals6({1, 2, 3, 4, 5, 6, 7}))}),
+                   Doc6Layer(0, {{"LayerElementTexture", 0}, {"LayerElementNormal", 0}, {"Bogus", 0}}),
+                   Doc6Layer(1, {{"LayerElementTexture", 1}, {"LayerElementTexture", 2}})})},
+        {Doc6Connect("OO", "Model::M", "Model::Scene")})));
+    YRyxMesh* mesh = Mesh("M");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 4);
+    EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 4);
+    ASSERT_EQ(mesh->GetLayerCount(), 2);
+    // The block without "TextureId" takes no place: block 1 is the list's first.
+    YRyxLayerElementTexture* first = mesh->GetLayer(0)->GetTextures();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mMappingMode, E::eAllSame);
+    EXPECT_EQ(first->mBlendMode, YRyxLayerElementTexture::eTranslucent) << "names compare exactly";
+    EXPECT_EQ(first->mAlpha, 0.0) << "a negative alpha";
+    YRyxLayerElementTexture* second = mesh->GetLayer(1)->GetTextures();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->mMappingMode, E::eNone);
+    EXPECT_EQ(second->mReferenceMode, E::eIndex);
+    EXPECT_EQ(second->mAlpha, 0.0) << "a missing alpha";
+    EXPECT_EQ(Entries(second->mIndexArray), (std::vector<int>{3, 4}));
+    YRyxLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(normals->mDirectArray.GetCount(), 2) << "the seventh value is dropped";
+    EXPECT_EQ(normals->mDirectArray[1].mData[2], 6.0);
+    EXPECT_EQ(normals->mDirectArray[1].mData[3], 0.0);
+}
+
+TEST_F(RyxMesh6Test, BadDocumentsReadSoundly)
+{
+    const std::map<std::string, std::function<void(YRyxMesh&)>> checks = {
+        {"_bad_mesh_indices",
+         [&](YRyxMesh& mesh)
+         {
+             // The polygon naming point 9 and the one naming the largest index are dropped.
+             ASSERT_EQ(mesh.GetPolygonCount(), 2);
+             EXPECT_EQ(mesh.GetPolygonVertex(1, 2), 3);
+             YRyxLayer* layer = mesh.GetLayer(0);
+             ASSERT_NE(layer, nullptr);
+             ASSERT_NE(layer->GetUVs(), nullptr);
+             EXPECT_EQ(layer->GetUVs()->mDirectArray.GetCount(), 0) << "an index past the UVs empties them";
+             EXPECT_EQ(layer->GetUVs()->mIndexArray.GetCount(), 0);
+             ASSERT_NE(layer->GetVertexColors(), nullptr);
+             EXPECT_EQ(layer->GetVertexColors()->mDirectArray.GetCount(), 0);
+             ASSERT_NE(layer->GetMaterials(), nullptr);
+             ASSERT_EQ(layer->GetMaterials()->mDirectArray.GetCount(), 1);
+             EXPECT_EQ(Entries(layer->GetMaterials()->mIndexArray), (std::vector<int>{0, -1, -1, -1}));
+             ASSERT_NE(layer->GetTextures(), nullptr);
+             EXPECT_EQ(Entries(layer->GetTextures()->mIndexArray), (std::vector<int>{-1}));
+         }},
+        {"_bad_mesh_layers",
+         [&](YRyxMesh& mesh)
+         {
+             // Numbers that are neither a layer nor the next one name nothing; the UVs go to
+             // layer 0 once, the normals to layer 1.
+             ASSERT_EQ(mesh.GetLayerCount(), 2);
+             EXPECT_NE(mesh.GetLayer(0)->GetUVs(), nullptr);
+             EXPECT_EQ(mesh.GetLayer(0)->GetNormals(), nullptr);
+             EXPECT_EQ(mesh.GetLayer(1)->GetUVs(), nullptr);
+             ASSERT_NE(mesh.GetLayer(1)->GetNormals(), nullptr);
+             EXPECT_EQ(mesh.GetLayer(1)->GetNormals()->mDirectArray.GetCount(), 1);
+         }},
+        {"_bad_mesh_counts",
+         [&](YRyxMesh& mesh)
+         {
+             EXPECT_EQ(mesh.GetControlPointsCount(), 2);
+             ASSERT_EQ(mesh.GetPolygonCount(), 1) << "a list without end mark keeps its last polygon";
+             EXPECT_EQ(mesh.GetPolygonSize(0), 2);
+             YRyxLayer* layer = mesh.GetLayer(0);
+             EXPECT_EQ(layer->GetNormals()->mDirectArray.GetCount(), 1);
+             EXPECT_EQ(layer->GetVertexColors()->mDirectArray.GetCount(), 2);
+             EXPECT_EQ(layer->GetPolygonGroups()->mIndexArray.GetCount(), 0);
+         }},
+    };
+    for (const RyxBadDocument& document : RyxBadMeshDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        ASSERT_TRUE(ReadMain(document.main));
+        YRyxMesh* mesh = Mesh("M");
+        ASSERT_NE(mesh, nullptr);
+        checks.at(document.name)(*mesh);
+        if (!ryxtest::RewriteFixtures()) continue;
+        const Bytes seed = FuzzInput(ryxtest::ReadBytes(Path("mesh6.ryx")), "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + document.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+}
+
+} // namespace

@@ -927,6 +927,105 @@ inline std::vector<RyxBadDocument> RyxBadDocuments()
     };
 }
 
+// ---- hand-made version 6 mesh documents ----
+
+inline std::vector<ryxtest::RyxValue> Ints6(const std::vector<int64_t>& values)
+{
+    std::vector<ryxtest::RyxValue> out;
+    for (int64_t v : values)
+        out.push_back(ryxtest::Int('I', v));
+    return out;
+}
+inline std::vector<ryxtest::RyxValue> Reals6(const std::vector<double>& values)
+{
+    std::vector<ryxtest::RyxValue> out;
+    for (double v : values)
+        out.push_back(ryxtest::Real('D', v));
+    return out;
+}
+
+// A mesh "Model" object (no "Type": a mesh) with the fields given.
+inline ryxtest::RyxField Doc6Mesh(const std::string& name, std::vector<ryxtest::RyxField> fields)
+{
+    return Doc6Object("Model", "Model::" + name, "Mesh", std::move(fields));
+}
+
+// An element block: its number, mapping and reference names, then the kind's fields.
+inline ryxtest::RyxField Doc6Element(const std::string& block, int number, const std::string& mapping,
+                                     const std::string& reference, std::vector<ryxtest::RyxField> fields)
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> all = {RyxField("Version", Ints6({100})),
+                                 RyxField("MappingInformationType", {Text('S', mapping)}),
+                                 RyxField("ReferenceInformationType", {Text('S', reference)})};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return RyxField(block, Ints6({number}), true, std::move(all));
+}
+
+// A "Layer" block naming (type, typed index) entries.
+inline ryxtest::RyxField Doc6Layer(int64_t number, const std::vector<std::pair<std::string, int64_t>>& entries)
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> fields = {RyxField("Version", Ints6({100}))};
+    for (const auto& [type, index] : entries)
+        fields.push_back(RyxField("LayerElement", {}, true,
+                                  {RyxField("Type", {Text('S', type)}), RyxField("TypedIndex", Ints6({index}))}));
+    return RyxField("Layer", Ints6({number}), true, std::move(fields));
+}
+
+// Mesh documents a reader must take apart soundly: indices past their arrays, layer numbers and
+// typed indices far outside, two layers naming one element, counts that do not divide. Each is
+// read by its test and by the damage sweep, and seeds the fuzz corpus.
+inline std::vector<RyxBadDocument> RyxBadMeshDocuments()
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    const auto vertices = RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}));
+    return {
+        {"_bad_mesh_indices",
+         Doc6({"Model", "Material"},
+              {Doc6Object("Material", "Material::red", "", {}),
+               Doc6Mesh("M", {vertices, RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 0, 9, -3, 1, 2, -4, 2, 3, -2147483648})),
+                              Doc6Element("LayerElementUV", 0, "ByPolygonVertex", "IndexToDirect",
+                                          {RyxField("UV", Reals6({0, 0, 1, 1})), RyxField("UVIndex", Ints6({0, 1, 0, 1, 2, 0}))}),
+                              Doc6Element("LayerElementColor", 0, "ByVertice", "IndexToDirect",
+                                          {RyxField("Colors", Reals6({1, 0, 0, 1})), RyxField("ColorIndex", Ints6({0, -1, 0, 0}))}),
+                              Doc6Element("LayerElementMaterial", 0, "ByPolygon", "IndexToDirect",
+                                          {RyxField("Materials", Ints6({0, 5, -1, -7}))}),
+                              Doc6Element("LayerElementTexture", 0, "AllSame", "IndexToDirect",
+                                          {RyxField("TextureId", Ints6({2147483647}))}),
+                              Doc6Layer(0, {{"LayerElementUV", 0},
+                                            {"LayerElementColor", 0},
+                                            {"LayerElementMaterial", 0},
+                                            {"LayerElementTexture", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene"), Doc6Connect("OO", "Material::red", "Model::M")})},
+        {"_bad_mesh_layers",
+         Doc6({"Model"},
+              {Doc6Mesh("M", {vertices,
+                              Doc6Element("LayerElementUV", 0, "ByVertice", "Direct", {RyxField("UV", Reals6({0, 0, 1, 0, 1, 1, 0, 1}))}),
+                              Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct", {RyxField("Normals", Reals6({0, 0, 1}))}),
+                              Doc6Layer(2147483647, {{"LayerElementNormal", 0}}), Doc6Layer(-1, {{"LayerElementNormal", 0}}),
+                              Doc6Layer(5, {{"LayerElementNormal", 0}}),
+                              Doc6Layer(0, {{"LayerElementUV", 0}, {"LayerElementUV", 0}, {"LayerElementNormal", 2147483647},
+                                            {"LayerElementNormal", -2147483648}}),
+                              Doc6Layer(1, {{"LayerElementUV", 0}, {"LayerElementNormal", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene")})},
+        {"_bad_mesh_counts",
+         Doc6({"Model"},
+              {Doc6Mesh("M", {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1})), RyxField("PolygonVertexIndex", Ints6({1, 0})),
+                              Doc6Element("LayerElementNormal", 0, "ByPolygonVertex", "Direct",
+                                          {RyxField("Normals", Reals6({0, 0, 1, 0}))}),
+                              Doc6Element("LayerElementColor", 0, "ByPolygonVertex", "Direct",
+                                          {RyxField("Colors", Reals6({1, 1, 1, 1, 0, 0, 0, 0, 9}))}),
+                              Doc6Element("LayerElementPolygonGroup", 0, "ByPolygon", "Index", {}),
+                              Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementColor", 0},
+                                            {"LayerElementPolygonGroup", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene")})},
+    };
+}
+
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)
