@@ -4,6 +4,8 @@
 // the texture-list repair, the UV field fallbacks, and damaged counts and indices.
 #include "ryxformat/tests/ryxformattest.h"
 
+#include <fstream>
+
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 
@@ -404,6 +406,89 @@ TEST_F(RyxMesh5Test, TextureLayersReadTheModelsTextures)
     ASSERT_NE(layer->GetUVs(), nullptr);
     EXPECT_EQ(layer->GetUVs()->mMappingMode, E::eByPolygonVertex);
     EXPECT_EQ(IndicesOf(layer->GetUVs()->mIndexArray), (std::vector<int>{0, 1, 0, 1, 0, 0, 1, 1, 1}));
+}
+
+// Counts and indices of an old file that name more than it holds: nothing is allocated or read
+// past the file, and what names nothing is not kept.
+TEST_F(RyxMesh5Test, BadCountsAndIndicesReadSoundly)
+{
+    const std::vector<RyxField> fields = Mesh5Fields(
+        {RyxField("PolygonGroup", Ints({1, 2})),
+         RyxField("VertexColorInfo", {}, true,
+                  {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("Colors", Reals({1, 1, 1, 1})),
+                   RyxField("ColorIndex", Ints({0, 0, 3, 0, 0}))}),
+         RyxField("GeometryLayer", {}, true,
+                  {RyxField("LayerTextureInfo", {}, true,
+                            {RyxField("TextureMode", Ints({6})), RyxField("TextureIdCount", Ints({2147483647})),
+                             RyxField("TextureId", Ints({-5, 2147483647})), RyxField("UVMode", Ints({3})),
+                             RyxField("UVCount", Ints({2147483647})), RyxField("UV", Reals({0.5, 0.5, 1}))})}),
+         RyxField("GeometryLayer", {}, true,
+                  {RyxField("LayerTextureInfo", {}, true,
+                            {RyxField("UVMode", Ints({4})), RyxField("UVCount", Ints({-7})),
+                             RyxField("UVIdCount", Ints({-1})), RyxField("UVId", Ints({2147483647}))})}),
+         RyxField("UClosed", Ints({5})), RyxField("UCount", Ints({-2147483647 - 1})),
+         RyxField("TextureMode", {Text('S', "ByPolygon")}), RyxField("TextureId", Ints({2147483647, -9, 0}))},
+        1);
+    for (const bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        YRyxMesh* mesh = ReadFields(fields, binary);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetPolygonGroup(0), 0) << "two groups for three polygons";
+        YRyxLayer* layer0 = mesh->GetLayer(0);
+        ASSERT_NE(layer0->GetVertexColors(), nullptr);
+        EXPECT_EQ(layer0->GetVertexColors()->mDirectArray.GetCount(), 0) << "an index past the colours";
+        ASSERT_EQ(mesh->GetLayerCount(), 3);
+        YRyxLayer* layer1 = mesh->GetLayer(1);
+        // Values naming no texture give entry 0; the missing third value reads 0 and names t0.
+        EXPECT_EQ(TextureNames(layer1->GetTextures()), (std::vector<std::string>{"Texture::t0"}));
+        EXPECT_EQ(IndicesOf(layer1->GetTextures()->mIndexArray), (std::vector<int>{0, 0, 0}));
+        ASSERT_NE(layer1->GetUVs(), nullptr);
+        EXPECT_EQ(layer1->GetUVs()->mDirectArray.GetCount(), 2) << "no more UVs than the field holds";
+        YRyxLayer* layer2 = mesh->GetLayer(2);
+        ASSERT_NE(layer2->GetUVs(), nullptr);
+        EXPECT_EQ(layer2->GetUVs()->mDirectArray.GetCount(), 0);
+        EXPECT_EQ(layer2->GetUVs()->mIndexArray.GetCount(), 0) << "an index past no UV empties the element";
+        // The repair is bounded by the one texture: entries past it name nothing.
+        EXPECT_EQ(TextureNames(layer0->GetTextures()), (std::vector<std::string>{"Texture::t0"}));
+        EXPECT_EQ(IndicesOf(layer0->GetTextures()->mIndexArray), (std::vector<int>{-1, -1, 0}));
+        EXPECT_EQ(mesh->mParameters.mUClosed, 0);
+        EXPECT_EQ(mesh->mParameters.mUCount, -2147483647 - 1);
+        if (ryxtest::RewriteFixtures() && binary)
+        {
+            const Bytes seed = FuzzInput(ryxtest::ReadBytes(Path("hand5.ryx")), "", 0);
+            std::ofstream(std::string(RYX_SCENE_CORPUS) + "/_bad_mesh5_counts", std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+        }
+    }
+}
+
+// Damaged copies of a written mesh block, each read as a block: success or nothing, never a
+// crash, a hang or an unbounded allocation.
+TEST_F(RyxMesh5Test, DamagedBlocksReadSoundly)
+{
+    YRyxMesh* mesh = NewMesh("small", 4, {{0, 1, 2}, {2, 3, 0}});
+    YRyxLayer& layer = *mesh->GetLayer(0);
+    auto* uvs = AddLayerElement(layer, &YRyxLayer::SetUVs, E::eByPolygonVertex, E::eIndexToDirect, {0, 1, 0, 1, 0, 1});
+    uvs->mDirectArray.Add(YRyxVector2(0, 1));
+    uvs->mDirectArray.Add(YRyxVector2(1, 0));
+    auto* normals = AddLayerElement(layer, &YRyxLayer::SetNormals, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < 4; ++i)
+        normals->mDirectArray.Add(YRyxVector4(0, 0, 1, 0));
+    mesh->mParameters.mUCount = mesh->mParameters.mVCount = 2;
+    const Bytes good = ryxtest::ReadBytes(Write(*mesh->GetNode(), true));
+    if (ryxtest::RewriteFixtures())
+    {
+        const Bytes seed = FuzzInput(good, "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/mesh5_block_binary", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+    YRyxNode* node = manager->CreateYRyxNode("damaged");
+    RyxModel5Reader reader(*manager, *importer);
+    DamageSweepFrom(good, ryxtest::Find(good, "GeometryVersion") - 13, 73, ryxtest::kBinaryDamage,
+                    [&](Bytes& copy, const std::string&) { reader.ReadBlock(copy, *options, *node); },
+                    ryxtest::Find(good, "Channel") - 13);
+    manager->DestroyYRyxNode(node, true);
 }
 
 } // namespace
