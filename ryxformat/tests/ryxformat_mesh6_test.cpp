@@ -8,6 +8,8 @@
 #include <map>
 
 #include "geometry/yryxmaterial.h"
+#include "geometry/yryxnurb.h"
+#include "ryxformat/yryxwriterryx6.h"
 
 namespace
 {
@@ -207,6 +209,47 @@ TEST_F(RyxMesh6Test, BadDocumentsReadSoundly)
         std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + document.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
     }
+}
+
+// Writes the geometry tail of one geometry as the main section of an ASCII version 6 file.
+class Tail6Writer : public YRyxWriterRyx6
+{
+public:
+    using YRyxWriterRyx6::YRyxWriterRyx6;
+
+    std::string Tail(const std::string& path, YRyxGeometry& geometry)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 6000;
+        EXPECT_TRUE(file->ProjectCreate(path.c_str(), false, false, &info));
+        m_file = file;
+        WriteYRyxGeometry(geometry);
+        m_file = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+        const Bytes bytes = ryxtest::ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(RyxMesh6Test, SurfacesWriteOnlyMaterialAndTextureBlocks)
+{
+    YRyxNurb* nurb = manager->CreateYRyxNurb();
+    nurb->CreateLayer();
+    YRyxLayer& layer = *nurb->GetLayer(0);
+    auto* normals = AddLayerElement(layer, &YRyxLayer::SetNormals, E::eByControlPoint, E::eDirect);
+    normals->mDirectArray.Add(YRyxVector4(0, 0, 1, 0));
+    AddLayerElement(layer, &YRyxLayer::SetUVs, E::eByControlPoint, E::eDirect);
+    AddLayerElement(layer, &YRyxLayer::SetMaterials, E::eAllSame, E::eIndex, {0});
+    Tail6Writer writer(*manager, *exporter);
+    const std::string text = writer.Tail(Path("tail.ryx"), *nurb);
+    EXPECT_NE(text.find("\nGeometryVersion: 124\n"), std::string::npos);
+    EXPECT_EQ(text.find("LayerElementNormal"), std::string::npos);
+    EXPECT_EQ(text.find("LayerElementUV"), std::string::npos);
+    EXPECT_EQ(Field6(text, "Type", "Layer: 0"), "\"LayerElementMaterial\"");
+    EXPECT_EQ(Field6(text, "Type", "TypedIndex"), "<none>") << "one entry";
+    manager->DestroyYRyxNodeAttribute(nurb);
 }
 
 } // namespace
