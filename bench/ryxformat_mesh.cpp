@@ -2,7 +2,8 @@
 // same at a half and a quarter, for the growth per doubling), each a grid of quads with four
 // layers (normals, UVs and colours in the first, UVs in the others), written and read as version
 // 6 binary and ASCII documents and as version 5 mesh blocks. Each read is set beside reading the
-// same file's bytes into memory (page cache warm, the same run): "x bytes" is the ratio. Reported
+// same file's bytes into memory (page cache warm, the same run): "x bytes" is the ratio, and "open
+// share" the part of the read that opening the file alone (the container's parse) takes. Reported
 // with the file's bytes per control point and the peak resident memory of the operation.
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmesh.h"
@@ -227,6 +228,16 @@ double BytesSeconds(const std::string& path)
     return ryxbench::Seconds(start);
 }
 
+// Opening the file: the file container parses the main section, no scene is made.
+double OpenSeconds(const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    IRyxObject* file = YRyxObjectCreate();
+    if (file->ProjectOpen(path.c_str(), false, true, nullptr)) file->ProjectClose();
+    file->Destroy(0);
+    return ryxbench::Seconds(start);
+}
+
 void Report(benchmark::State& state, const MeshScene& made, Encoding encoding)
 {
     const double size = double(std::filesystem::file_size(made.paths[encoding]));
@@ -265,6 +276,8 @@ void BM_MeshRead(benchmark::State& state)
     }
     Report(state, made, encoding);
     state.counters["x bytes"] = seconds / double(state.iterations()) / bytes;
+    // Where the time goes: the share of the read that opening the file alone takes.
+    state.counters["open share"] = OpenSeconds(made.paths[encoding]) / (seconds / double(state.iterations()));
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)

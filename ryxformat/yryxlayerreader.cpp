@@ -16,6 +16,7 @@
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxlayernames.h"
+#include "ryxformat/yryxmeshfields.h"
 #include "ryxformat/yryxreaderryx.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -27,14 +28,6 @@ namespace ryxsdk_600
 namespace
 {
 using Element = YRyxLayerElement;
-
-int PolygonVertexCount(const YRyxMesh& mesh)
-{
-    int count = 0;
-    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
-        count += mesh.GetPolygonSize(p);
-    return count;
-}
 
 bool IsMesh(YRyxGeometry& geometry)
 {
@@ -265,7 +258,7 @@ bool YRyxReaderRyx::ReadYRyxMeshVertexColors(YRyxMesh& mesh)
                        [&](int, const double* v) { colors->mDirectArray.Add(YRyxColor(v[0], v[1], v[2], v[3])); });
             const bool indexed = ReadIntField(file, "ColorIndex", colors->mIndexArray);
             const int needed = mapping == "ByVertice"         ? mesh.GetControlPointsCount()
-                               : mapping == "ByPolygonVertex" ? PolygonVertexCount(mesh)
+                               : mapping == "ByPolygonVertex" ? YRyxPolygonVertexCount(mesh)
                                                               : -1;
             const int have = indexed ? colors->mIndexArray.GetCount() : colors->mDirectArray.GetCount();
             if (colors->mDirectArray.GetCount() > 0 && needed >= 0 && have == needed)
@@ -571,7 +564,7 @@ bool YRyxReaderRyx::ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int lay
     }
     if (uvs->mReferenceMode != Element::eIndexToDirect) return known;
     const int needed =
-        uvs->mMappingMode == Element::eByControlPoint ? geometry.GetControlPointsCount() : PolygonVertexCount(*mesh);
+        uvs->mMappingMode == Element::eByControlPoint ? geometry.GetControlPointsCount() : YRyxPolygonVertexCount(*mesh);
     if (needed == 0) return known;
     file.FieldReadI("UVIdCount", 0);
     const int uvCount = uvs->mDirectArray.GetCount();

@@ -13,6 +13,7 @@
 #include "geometry/yryxtexture.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxmeshfields.h"
 #include "ryxformat/yryxwriterryx.h"
 
 namespace ryxsdk_600
@@ -21,14 +22,6 @@ namespace ryxsdk_600
 namespace
 {
 using Element = YRyxLayerElement;
-
-int PolygonVertexCount(const YRyxMesh& mesh)
-{
-    int count = 0;
-    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
-        count += mesh.GetPolygonSize(p);
-    return count;
-}
 
 // Entry i of the array, 0 past its end.
 int EntryOrZero(const YArrayTemplate<int>& array, int i)
@@ -52,9 +45,6 @@ bool YRyxWriterRyx::WriteYRyxMesh(YRyxMesh& mesh)
     YRyxNodeAttribute::Hold hold(&mesh);
     if (mesh.GetControlPointsCount() > 0)
     {
-        m_emptyPolygons.clear();
-        for (int p = 0; p < mesh.GetPolygonCount(); ++p)
-            if (mesh.GetPolygonSize(p) <= 0) m_emptyPolygons.push_back(p);
         WriteYRyxGeometry(mesh);
         YRyxWriteField(*m_file, "GeometryVersion", 123);
         WriteYRyxMeshVertices(mesh);
@@ -65,7 +55,6 @@ bool YRyxWriterRyx::WriteYRyxMesh(YRyxMesh& mesh)
         WriteYRyxMeshPolyGroupIndex(mesh);
         WriteYRyxMeshGeometryUVInfo(mesh);
         WriteYRyxMeshVertexColors(mesh);
-        m_emptyPolygons.clear();
     }
     WriteYRyxMeshParameters(mesh);
     return true;
@@ -73,21 +62,7 @@ bool YRyxWriterRyx::WriteYRyxMesh(YRyxMesh& mesh)
 
 void YRyxWriterRyx::WriteYRyxMeshVertices(YRyxMesh& mesh)
 {
-    YRyxXMatrix pivot;
-    mesh.GetPivot(pivot);
-    double m[4][3];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = pivot.Get(r, c);
-    const YRyxVector4* points = mesh.GetControlPoints();
-    m_file->FieldWriteBegin("Vertices");
-    for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
-    {
-        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
-        for (int c = 0; c < 3; ++c)
-            m_file->FieldWriteD(x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c]);
-    }
-    m_file->FieldWriteEnd();
+    YRyxWriteMeshVertices(*m_file, mesh);
 }
 
 void YRyxWriterRyx::WriteYRyxMeshNormals(YRyxMesh& mesh)
@@ -163,18 +138,7 @@ void YRyxWriterRyx::WriteYRyxMeshTexture(YRyxMesh& mesh)
 
 void YRyxWriterRyx::WriteYRyxMeshPolyVertexIndex(YRyxMesh& mesh)
 {
-    const int polygons = mesh.GetPolygonCount();
-    if (polygons <= 0 || int(m_emptyPolygons.size()) == polygons) return;
-    const int* vertices = mesh.GetPolygonVertices();
-    m_file->FieldWriteBegin("PolygonVertexIndex");
-    int position = 0;
-    for (int p = 0; p < polygons; ++p)
-    {
-        const int size = mesh.GetPolygonSize(p);
-        for (int v = 0; v < size; ++v, ++position)
-            m_file->FieldWriteI(v + 1 < size ? vertices[position] : ~vertices[position]);
-    }
-    m_file->FieldWriteEnd();
+    YRyxWriteMeshPolygonVertexIndex(*m_file, mesh);
 }
 
 void YRyxWriterRyx::WriteYRyxMeshPolyGroupIndex(YRyxMesh& mesh)
@@ -232,7 +196,7 @@ void YRyxWriterRyx::WriteYRyxMeshVertexColors(YRyxMesh& mesh)
     if (colors->mMappingMode == Element::eByControlPoint)
         needed = mesh.GetControlPointsCount();
     else if (colors->mMappingMode == Element::eByPolygonVertex)
-        needed = PolygonVertexCount(mesh);
+        needed = YRyxPolygonVertexCount(mesh);
     const bool direct = colors->mReferenceMode == Element::eDirect;
     const bool toDirect = colors->mReferenceMode == Element::eIndexToDirect;
     if (needed < 0 || !(direct ? colors->mDirectArray.GetCount() == needed
@@ -357,7 +321,7 @@ bool YRyxWriterRyx::WriteYRyxGeometryTextureLayer(YRyxGeometry& geometry, int or
                     const int uvEntries = uvDirect ? uvs->mDirectArray.GetCount() : uvs->mIndexArray.GetCount();
                     if (uvMapping < 0 || uvMapping > 2 || (!uvDirect && !uvToDirect)) uvMapping = 0;
                     if (uvMapping == Element::eByControlPoint && uvEntries != geometry.GetControlPointsCount()) uvMapping = 0;
-                    if (uvMapping == Element::eByPolygonVertex && (mesh == nullptr || uvEntries != PolygonVertexCount(*mesh)))
+                    if (uvMapping == Element::eByPolygonVertex && (mesh == nullptr || uvEntries != YRyxPolygonVertexCount(*mesh)))
                         uvMapping = 0;
                     const int uvMode = uvMapping == 0 ? 0 : uvMapping == Element::eByControlPoint ? (uvDirect ? 3 : 4) : (uvDirect ? 7 : 8);
                     YRyxWriteField(file, "UVMode", uvMode);

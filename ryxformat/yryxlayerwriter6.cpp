@@ -14,6 +14,7 @@
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxlayernames.h"
+#include "ryxformat/yryxmeshfields.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
 #include "scene/yryxnode.h"
@@ -96,37 +97,12 @@ void YRyxWriterRyx6::WriteYRyxMesh(YRyxMesh& mesh)
 
 void YRyxWriterRyx6::WriteYRyxMeshVertices(YRyxMesh& mesh)
 {
-    YRyxXMatrix pivot;
-    mesh.GetPivot(pivot);
-    double m[4][3];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = pivot.Get(r, c);
-    const YRyxVector4* points = mesh.GetControlPoints();
-    m_file->FieldWriteBegin("Vertices");
-    for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
-    {
-        const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
-        for (int c = 0; c < 3; ++c)
-            m_file->FieldWriteD(x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c]);
-    }
-    m_file->FieldWriteEnd();
+    YRyxWriteMeshVertices(*m_file, mesh);
 }
 
 void YRyxWriterRyx6::WriteYRyxMeshPolyVertexIndex(YRyxMesh& mesh)
 {
-    const int polygons = mesh.GetPolygonCount();
-    if (polygons <= 0 || int(m_emptyPolygons.size()) == polygons) return;
-    const int* vertices = mesh.GetPolygonVertices();
-    m_file->FieldWriteBegin("PolygonVertexIndex");
-    int position = 0;
-    for (int p = 0; p < polygons; ++p)
-    {
-        const int size = mesh.GetPolygonSize(p);
-        for (int v = 0; v < size; ++v, ++position)
-            m_file->FieldWriteI(v + 1 < size ? vertices[position] : ~vertices[position]);
-    }
-    m_file->FieldWriteEnd();
+    YRyxWriteMeshPolygonVertexIndex(*m_file, mesh);
 }
 
 // ---- the geometry tail ----
@@ -220,6 +196,36 @@ void YRyxWriterRyx6::WriteYRyxLayerElementNormals(YRyxLayerContainer& container,
         });
 }
 
+namespace
+{
+// The entries of a material or texture element: unchanged for "Index"; for "IndexToDirect", each
+// entry other than -1 as the number map gives its position, searched once per direct position.
+template <class Element, class Map>
+void WriteObjectEntries(IRyxObject& file, const char* name, Element& element, const std::vector<int>& emptyPolygons,
+                        Map map)
+{
+    const bool toDirect = element.mReferenceMode == YRyxLayerElement::eIndexToDirect;
+    std::vector<int> byPosition(std::size_t(toDirect ? element.mDirectArray.GetCount() : 0), -2);
+    file.FieldWriteBegin(name);
+    ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), emptyPolygons,
+                [&](int i)
+                {
+                    const int entry = element.mIndexArray[i];
+                    if (!toDirect || entry == -1)
+                        file.FieldWriteI(entry);
+                    else if (!element.mDirectArray.ValidateIndex(entry))
+                        file.FieldWriteI(-1);
+                    else
+                    {
+                        int& number = byPosition[std::size_t(entry)];
+                        if (number == -2) number = map(i);
+                        file.FieldWriteI(number);
+                    }
+                });
+    file.FieldWriteEnd();
+}
+} // namespace
+
 void YRyxWriterRyx6::WriteYRyxLayerElementMaterials(YRyxLayerContainer& container, ElementNumbers& numbers)
 {
     IRyxObject& file = *m_file;
@@ -229,29 +235,8 @@ void YRyxWriterRyx6::WriteYRyxLayerElementMaterials(YRyxLayerContainer& containe
         file, container, YRyxLayerElement::eMaterial, numbers, IsDirect,
         [&](YRyxLayerElementMaterial& element)
         {
-            const bool toDirect = element.mReferenceMode == YRyxLayerElement::eIndexToDirect;
-            // One search per direct position, not per entry.
-            std::vector<int> byPosition(std::size_t(toDirect ? element.mDirectArray.GetCount() : 0), -2);
-            file.FieldWriteBegin("Materials");
-            ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), m_emptyPolygons,
-                        [&](int i)
-                        {
-                            const int entry = element.mIndexArray[i];
-                            if (!toDirect || entry == -1)
-                            {
-                                file.FieldWriteI(entry);
-                                return;
-                            }
-                            if (!element.mDirectArray.ValidateIndex(entry))
-                            {
-                                file.FieldWriteI(-1);
-                                return;
-                            }
-                            int& number = byPosition[std::size_t(entry)];
-                            if (number == -2) number = MapLayeredMaterialIndexToConnectionIndex(handler, element, i);
-                            file.FieldWriteI(number);
-                        });
-            file.FieldWriteEnd();
+            WriteObjectEntries(file, "Materials", element, m_emptyPolygons,
+                               [&](int i) { return MapLayeredMaterialIndexToConnectionIndex(handler, element, i); });
         });
 }
 
@@ -268,28 +253,8 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
             file.FieldWriteBegin("TextureAlpha");
             file.FieldWriteD(element.mAlpha);
             file.FieldWriteEnd();
-            const bool toDirect = element.mReferenceMode == YRyxLayerElement::eIndexToDirect;
-            std::vector<int> byPosition(std::size_t(toDirect ? element.mDirectArray.GetCount() : 0), -2);
-            file.FieldWriteBegin("TextureId");
-            ForEachKept(element.mIndexArray.GetCount(), IndexPerPolygon(element), m_emptyPolygons,
-                        [&](int i)
-                        {
-                            const int entry = element.mIndexArray[i];
-                            if (!toDirect || entry == -1)
-                            {
-                                file.FieldWriteI(entry);
-                                return;
-                            }
-                            if (!element.mDirectArray.ValidateIndex(entry))
-                            {
-                                file.FieldWriteI(-1);
-                                return;
-                            }
-                            int& number = byPosition[std::size_t(entry)];
-                            if (number == -2) number = MapLayeredTextureIndexToConnectionIndex(handler, element, i);
-                            file.FieldWriteI(number);
-                        });
-            file.FieldWriteEnd();
+            WriteObjectEntries(file, "TextureId", element, m_emptyPolygons,
+                               [&](int i) { return MapLayeredTextureIndexToConnectionIndex(handler, element, i); });
         });
 }
 

@@ -4,8 +4,6 @@
 // poses) through a file object the caller gives.
 #pragma once
 
-#include <vector>
-
 #include "foundation/yarrayul.h"
 #include "ryxformat/yryxwriterryxbase.h"
 
@@ -104,9 +102,6 @@ protected:
     void WriteYRyxTexture(YRyxTexture& texture);
     bool WriteYRyxLink(YRyxLink& link);
     void WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry);
-    // The polygons of the mesh being written that have no vertex, in order.
-    std::vector<int> m_emptyPolygons;
-
     int m_mediaCount = 0;
 };
 

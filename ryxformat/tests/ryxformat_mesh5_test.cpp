@@ -85,17 +85,6 @@ std::vector<RyxValue> Reals(const std::vector<double>& values)
     return out;
 }
 
-// The value text of the first field of that name after the anchor, in an ASCII file.
-std::string FieldText(const std::string& text, const std::string& name, const std::string& anchor = "")
-{
-    const size_t from = anchor.empty() ? 0 : text.find(anchor);
-    if (from == std::string::npos) return "<no anchor>";
-    const size_t at = text.find(" " + name + ": ", from);
-    if (at == std::string::npos) return "<none>";
-    const size_t start = at + name.size() + 3;
-    return text.substr(start, text.find('\n', start) - start);
-}
-
 // Six points, a quad and two triangles; a pivot that mirrors X and moves; layer 0 with normals,
 // UVs by polygon vertex, colours by control point, textures by polygon naming nothing, varied
 // groups; the ten parameters.
@@ -188,12 +177,12 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     layer.GetMaterials()->mIndexArray.Add(1);
     AddLayerElement(layer, &YRyxLayer::SetTextures, E::eByPolygon, E::eIndexToDirect, {2, 5, 3});
     const std::string text = Text5(*mesh->GetNode());
-    EXPECT_EQ(FieldText(text, "PolygonVertexIndex"), "0,1,-3,2,3,-5,4,0,-2");
-    EXPECT_EQ(FieldText(text, "PolygonGroup"), "0,2,3");
-    EXPECT_EQ(FieldText(text, "MaterialAssignation"), "\"ByPolygon\"");
-    EXPECT_EQ(FieldText(text, "Materials"), "1,1,0") << "0 past the index array's end";
-    EXPECT_EQ(FieldText(text, "TextureMode"), "\"ByPolygon\"");
-    EXPECT_EQ(FieldText(text, "TextureId"), "2,3,0");
+    EXPECT_EQ(AsciiFieldValue(text, "PolygonVertexIndex"), "0,1,-3,2,3,-5,4,0,-2");
+    EXPECT_EQ(AsciiFieldValue(text, "PolygonGroup"), "0,2,3");
+    EXPECT_EQ(AsciiFieldValue(text, "MaterialAssignation"), "\"ByPolygon\"");
+    EXPECT_EQ(AsciiFieldValue(text, "Materials"), "1,1,0") << "0 past the index array's end";
+    EXPECT_EQ(AsciiFieldValue(text, "TextureMode"), "\"ByPolygon\"");
+    EXPECT_EQ(AsciiFieldValue(text, "TextureId"), "2,3,0");
     YRyxMesh* read = Read(Write(*mesh->GetNode(), false));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetPolygonCount(), 3);
@@ -208,10 +197,10 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     plain->SetPolygonGroup(0, 5);
     plain->SetPolygonGroup(1, 5);
     const std::string plainText = Text5(*plain->GetNode());
-    EXPECT_EQ(FieldText(plainText, "MaterialAssignation"), "\"ByVertice\"");
-    EXPECT_EQ(FieldText(plainText, "Materials"), "1,1,1,1");
-    EXPECT_EQ(FieldText(plainText, "PolygonGroup"), "<none>");
-    EXPECT_EQ(FieldText(plainText, "TextureMode"), "<none>");
+    EXPECT_EQ(AsciiFieldValue(plainText, "MaterialAssignation"), "\"ByVertice\"");
+    EXPECT_EQ(AsciiFieldValue(plainText, "Materials"), "1,1,1,1");
+    EXPECT_EQ(AsciiFieldValue(plainText, "PolygonGroup"), "<none>");
+    EXPECT_EQ(AsciiFieldValue(plainText, "TextureMode"), "<none>");
     YRyxMesh* plainRead = Read(Write(*plain->GetNode(), true));
     ASSERT_NE(plainRead, nullptr);
     EXPECT_EQ(plainRead->GetPolygonGroup(1), 0);
@@ -221,9 +210,9 @@ TEST_F(RyxMesh5Test, TheWriterGuardsShortIndexArraysAndLeavesOutEmptyPolygons)
     empty->mParameters.mUCount = 2;
     empty->mParameters.mVCount = 7;
     const std::string emptyText = Text5(*empty->GetNode());
-    EXPECT_EQ(FieldText(emptyText, "Vertices"), "<none>");
-    EXPECT_EQ(FieldText(emptyText, "GeometryUVInfo"), "<none>");
-    EXPECT_EQ(FieldText(emptyText, "VCount"), "7");
+    EXPECT_EQ(AsciiFieldValue(emptyText, "Vertices"), "<none>");
+    EXPECT_EQ(AsciiFieldValue(emptyText, "GeometryUVInfo"), "<none>");
+    EXPECT_EQ(AsciiFieldValue(emptyText, "VCount"), "7");
 }
 
 TEST_F(RyxMesh5Test, TextureLayersAreJudgedWithoutChangingTheScene)
@@ -259,20 +248,20 @@ TEST_F(RyxMesh5Test, TextureLayersAreJudgedWithoutChangingTheScene)
     mesh->GetLayer(3)->GetTextures()->mMappingMode = E::eByPolygon;
 
     const std::string text = Text5(*mesh->GetNode());
-    EXPECT_EQ(FieldText(text, "TextureMode", "GeometryVersion"), "\"ByModel\"");
-    EXPECT_EQ(FieldText(text, "LayerIndex", "GeometryLayer"), "0");
-    EXPECT_EQ(FieldText(text, "TextureBlendMode", "GeometryLayer"), "1");
-    EXPECT_EQ(FieldText(text, "TextureMode", "LayerTextureInfo"), "6");
-    EXPECT_EQ(FieldText(text, "TextureId", "LayerTextureInfo"), "3,2,0")
+    EXPECT_EQ(AsciiFieldValue(text, "TextureMode", "GeometryVersion"), "\"ByModel\"");
+    EXPECT_EQ(AsciiFieldValue(text, "LayerIndex", "GeometryLayer"), "0");
+    EXPECT_EQ(AsciiFieldValue(text, "TextureBlendMode", "GeometryLayer"), "1");
+    EXPECT_EQ(AsciiFieldValue(text, "TextureMode", "LayerTextureInfo"), "6");
+    EXPECT_EQ(AsciiFieldValue(text, "TextureId", "LayerTextureInfo"), "3,2,0")
         << "positions among all the Model's textures; 0 for an entry past the layer's";
-    EXPECT_EQ(FieldText(text, "UVMode", "LayerTextureInfo"), "0") << "four UVs for five points";
+    EXPECT_EQ(AsciiFieldValue(text, "UVMode", "LayerTextureInfo"), "0") << "four UVs for five points";
     EXPECT_EQ(shortUVs->mMappingMode, E::eByControlPoint) << "the scene keeps its mapping";
     EXPECT_NE(text.find("LayerIndex: 1"), std::string::npos);
-    EXPECT_EQ(FieldText(text, "TextureMode", "LayerIndex: 1"), "2");
-    EXPECT_EQ(FieldText(text, "TextureId", "LayerIndex: 1"), "4");
-    EXPECT_EQ(FieldText(text, "UVMode", "LayerIndex: 1"), "4");
-    EXPECT_EQ(FieldText(text, "UVCount", "LayerIndex: 1"), "3");
-    EXPECT_EQ(FieldText(text, "UVId", "LayerIndex: 1"), "0,1,2,0,1") << "an index equal to the UV count is 0";
+    EXPECT_EQ(AsciiFieldValue(text, "TextureMode", "LayerIndex: 1"), "2");
+    EXPECT_EQ(AsciiFieldValue(text, "TextureId", "LayerIndex: 1"), "4");
+    EXPECT_EQ(AsciiFieldValue(text, "UVMode", "LayerIndex: 1"), "4");
+    EXPECT_EQ(AsciiFieldValue(text, "UVCount", "LayerIndex: 1"), "3");
+    EXPECT_EQ(AsciiFieldValue(text, "UVId", "LayerIndex: 1"), "0,1,2,0,1") << "an index equal to the UV count is 0";
     const size_t last = text.find("LayerIndex: 2");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(text.find("LayerTextureInfo", last), std::string::npos);

@@ -35,17 +35,6 @@ protected:
     YRyxMesh* Mesh(const char* name) const { return FindMesh(*scene, name); }
 };
 
-// The text of the first field of that name after the anchor.
-std::string Field6(const std::string& text, const std::string& name, const std::string& anchor = "")
-{
-    const size_t from = anchor.empty() ? 0 : text.find(anchor);
-    if (from == std::string::npos) return "<no anchor>";
-    const size_t at = text.find(" " + name + ": ", from);
-    if (at == std::string::npos) return "<none>";
-    const size_t start = at + name.size() + 3;
-    return text.substr(start, text.find('\n', start) - start);
-}
-
 std::vector<int> Entries(const YArrayTemplate<int>& array)
 {
     std::vector<int> out;
@@ -77,22 +66,22 @@ TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
     AddMeshNode(*manager, source->GetRootNode(), "nothing", 0, {});
 
     const std::string text = ExportedText(*source);
-    EXPECT_EQ(Field6(text, "PolygonVertexIndex"), "0,1,2,-4,2,3,-5");
-    EXPECT_EQ(Field6(text, "GeometryVersion"), "124");
-    EXPECT_EQ(Field6(text, "Materials", "LayerElementMaterial: 0"), "1,-1") << "blue is the node's second material";
-    EXPECT_EQ(Field6(text, "Materials", "LayerElementMaterial: 1"), "0");
+    EXPECT_EQ(AsciiFieldValue(text, "PolygonVertexIndex"), "0,1,2,-4,2,3,-5");
+    EXPECT_EQ(AsciiFieldValue(text, "GeometryVersion"), "124");
+    EXPECT_EQ(AsciiFieldValue(text, "Materials", "LayerElementMaterial: 0"), "1,-1") << "blue is the node's second material";
+    EXPECT_EQ(AsciiFieldValue(text, "Materials", "LayerElementMaterial: 1"), "0");
     EXPECT_EQ(text.find("LayerElementMaterial: 2"), std::string::npos);
     const size_t layer1 = text.find("Layer: 1 {");
     ASSERT_NE(layer1, std::string::npos);
     EXPECT_EQ(text.substr(layer1, text.find("Layer: 2") - layer1).find("LayerElement"), std::string::npos)
         << "a layer of direct materials lists nothing";
-    EXPECT_EQ(Field6(text, "TypedIndex", "Layer: 2 {"), "1");
+    EXPECT_EQ(AsciiFieldValue(text, "TypedIndex", "Layer: 2 {"), "1");
     const size_t points = text.find("Model: \"Model::points\"");
     ASSERT_NE(points, std::string::npos);
-    EXPECT_NE(Field6(text, "Vertices", "Model: \"Model::points\""), "<none>");
+    EXPECT_NE(AsciiFieldValue(text, "Vertices", "Model: \"Model::points\""), "<none>");
     EXPECT_EQ(text.substr(points, text.find("Model: \"Model::nothing\"") - points).find("PolygonVertexIndex"),
               std::string::npos);
-    EXPECT_EQ(Field6(text, "Vertices", "Model: \"Model::nothing\""), Field6(text, "Vertices", "Model: \"Model::Producer"))
+    EXPECT_EQ(AsciiFieldValue(text, "Vertices", "Model: \"Model::nothing\""), AsciiFieldValue(text, "Vertices", "Model: \"Model::Producer"))
         << "a mesh without points writes no mesh field";
 
     // Read back: the empty layer is kept in its place; no material is written, so the entries
@@ -247,8 +236,8 @@ TEST_F(RyxMesh6Test, SurfacesWriteOnlyMaterialAndTextureBlocks)
     EXPECT_NE(text.find("\nGeometryVersion: 124\n"), std::string::npos);
     EXPECT_EQ(text.find("LayerElementNormal"), std::string::npos);
     EXPECT_EQ(text.find("LayerElementUV"), std::string::npos);
-    EXPECT_EQ(Field6(text, "Type", "Layer: 0"), "\"LayerElementMaterial\"");
-    EXPECT_EQ(Field6(text, "Type", "TypedIndex"), "<none>") << "one entry";
+    EXPECT_EQ(AsciiFieldValue(text, "Type", "Layer: 0"), "\"LayerElementMaterial\"");
+    EXPECT_EQ(AsciiFieldValue(text, "Type", "TypedIndex"), "<none>") << "one entry";
     manager->DestroyYRyxNodeAttribute(nurb);
 }
 

@@ -1190,6 +1190,18 @@ inline bool OpenReadOnly(const std::string& folder, const std::string& path, con
     return opened;
 }
 
+// The value text of the first field of that name after the anchor, in an ASCII file (a field of
+// a nested block: its line is indented); "<none>" when there is none.
+inline std::string AsciiFieldValue(const std::string& text, const std::string& name, const std::string& anchor = "")
+{
+    const size_t from = anchor.empty() ? 0 : text.find(anchor);
+    if (from == std::string::npos) return "<no anchor>";
+    const size_t at = text.find(" " + name + ": ", from);
+    if (at == std::string::npos) return "<none>";
+    const size_t start = at + name.size() + 3;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
 // ---- version 5 "Model" blocks without the version 5 document ----
 
 // Writes one node's "Model" block as the main section of a new version 5 file.
