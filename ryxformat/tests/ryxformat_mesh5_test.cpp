@@ -15,7 +15,6 @@ using namespace ryxformattest;
 using ryxtest::Int;
 using ryxtest::Real;
 using ryxtest::RyxField;
-using ryxtest::RyxValue;
 using ryxtest::Text;
 using E = YRyxLayerElement;
 
@@ -69,21 +68,6 @@ protected:
     YRyxNode* parent = nullptr;
     int reads = 0;
 };
-
-std::vector<RyxValue> Ints(const std::vector<int>& values)
-{
-    std::vector<RyxValue> out;
-    for (int v : values)
-        out.push_back(Int('I', v));
-    return out;
-}
-std::vector<RyxValue> Reals(const std::vector<double>& values)
-{
-    std::vector<RyxValue> out;
-    for (double v : values)
-        out.push_back(Real('D', v));
-    return out;
-}
 
 // Six points, a quad and two triangles; a pivot that mirrors X and moves; layer 0 with normals,
 // UVs by polygon vertex, colours by control point, textures by polygon naming nothing, varied
@@ -270,20 +254,12 @@ TEST_F(RyxMesh5Test, TextureLayersAreJudgedWithoutChangingTheScene)
 // A mesh block with every field a reader falls back on, and the textures of its Model.
 std::vector<RyxField> Mesh5Fields(std::vector<RyxField> fields, int textures = 0)
 {
-    std::vector<RyxField> all = {RyxField("Vertices", Reals({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2})),
-                                 RyxField("PolygonVertexIndex", Ints({0, 1, -3, 1, 2, -4, 3, 4, -1}))};
+    std::vector<RyxField> all = {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2})),
+                                 RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 1, 2, -4, 3, 4, -1}))};
     for (int i = 0; i < textures; ++i)
         all.push_back(RyxField("Texture", {Text('S', "Texture::t" + std::to_string(i))}, true, {}));
     all.insert(all.end(), fields.begin(), fields.end());
     return all;
-}
-
-std::vector<int> IndicesOf(const YArrayTemplate<int>& array)
-{
-    std::vector<int> out;
-    for (int i = 0; i < array.GetCount(); ++i)
-        out.push_back(array[i]);
-    return out;
 }
 
 std::vector<std::string> TextureNames(YRyxLayerElementTexture* element)
@@ -307,16 +283,16 @@ TEST_F(RyxMesh5Test, OldFilesFallBackOnTheirUVFields)
     };
     const std::vector<Case> cases = {
         {"Model-level fields, TexturePUV, no index field",
-         {RyxField("MappingInformationType", {Text('S', "ByPolygon")}), RyxField("TexturePUV", Reals({0, 0, 1, 0, 1, 1, 0.5}))},
+         {RyxField("MappingInformationType", {Text('S', "ByPolygon")}), RyxField("TexturePUV", Reals6({0, 0, 1, 0, 1, 1, 0.5}))},
          E::eByPolygonVertex, E::eIndexToDirect, 3, {0, 1, 2}},
         {"TextureVertexIndex before TextureUVVerticeIndex",
          {RyxField("GeometryUVInfo", {}, true,
-                   {RyxField("MappingInformationType", {Text('S', "ByPolygon")}), RyxField("TextureUV", Reals({0, 0, 1, 1})),
-                    RyxField("TextureUVVerticeIndex", Ints({0, 0, 0})), RyxField("TextureVertexIndex", Ints({1, 0, 1}))})},
+                   {RyxField("MappingInformationType", {Text('S', "ByPolygon")}), RyxField("TextureUV", Reals6({0, 0, 1, 1})),
+                    RyxField("TextureUVVerticeIndex", Ints6({0, 0, 0})), RyxField("TextureVertexIndex", Ints6({1, 0, 1}))})},
          E::eByPolygonVertex, E::eIndexToDirect, 2, {1, 0, 1}},
         {"by control point: one UV per point, missing values 0",
          {RyxField("GeometryUVInfo", {}, true,
-                   {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("TextureUV", Reals({1, 2, 3, 4}))})},
+                   {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("TextureUV", Reals6({1, 2, 3, 4}))})},
          E::eByControlPoint, E::eDirect, 5, {}},
         {"unknown mapping: all same",
          {RyxField("GeometryUVInfo", {}, true, {RyxField("MappingInformationType", {Text('S', "byvertice")})})},
@@ -332,21 +308,21 @@ TEST_F(RyxMesh5Test, OldFilesFallBackOnTheirUVFields)
         EXPECT_EQ(uvs->mMappingMode, c.mapping);
         EXPECT_EQ(uvs->mReferenceMode, c.reference);
         EXPECT_EQ(uvs->mDirectArray.GetCount(), c.uvCount);
-        EXPECT_EQ(IndicesOf(uvs->mIndexArray), c.indices);
+        EXPECT_EQ(IntEntries(uvs->mIndexArray), c.indices);
     }
 }
 
 TEST_F(RyxMesh5Test, OldFilesGetTheirTextureListsRepaired)
 {
     // Layer 0 names the Model's textures by polygon; a texture layer after it holds one of them.
-    const auto fields = [](int geometryVersion, std::vector<int> ids)
+    const auto fields = [](int geometryVersion, std::vector<int64_t> ids)
     {
-        return Mesh5Fields({RyxField("GeometryVersion", Ints({geometryVersion})),
+        return Mesh5Fields({RyxField("GeometryVersion", Ints6({geometryVersion})),
                             RyxField("GeometryLayer", {}, true,
-                                     {RyxField("LayerIndex", Ints({0})),
+                                     {RyxField("LayerIndex", Ints6({0})),
                                       RyxField("LayerTextureInfo", {}, true,
-                                               {RyxField("TextureMode", Ints({0})), RyxField("TextureId", Ints({1}))})}),
-                            RyxField("TextureMode", {Text('S', "ByPolygon")}), RyxField("TextureId", Ints(ids))},
+                                               {RyxField("TextureMode", Ints6({0})), RyxField("TextureId", Ints6({1}))})}),
+                            RyxField("TextureMode", {Text('S', "ByPolygon")}), RyxField("TextureId", Ints6(ids))},
                            3);
     };
     YRyxMesh* repaired = ReadFields(fields(123, {2, 0, 1}));
@@ -354,18 +330,18 @@ TEST_F(RyxMesh5Test, OldFilesGetTheirTextureListsRepaired)
     ASSERT_EQ(repaired->GetLayerCount(), 2);
     EXPECT_EQ(TextureNames(repaired->GetLayer(0)->GetTextures()),
               (std::vector<std::string>{"Texture::t0", "Texture::t1", "Texture::t2"}));
-    EXPECT_EQ(IndicesOf(repaired->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(IntEntries(repaired->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(TextureNames(repaired->GetLayer(1)->GetTextures()), (std::vector<std::string>{"Texture::t1"}));
 
     // A newer file is not repaired: its entries name nothing and become -1. A repair index past
     // the Model's textures is not followed.
     YRyxMesh* newer = ReadFields(fields(124, {2, 0, 1}));
     ASSERT_NE(newer, nullptr);
-    EXPECT_EQ(IndicesOf(newer->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(IntEntries(newer->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{-1, -1, -1}));
     YRyxMesh* far = ReadFields(fields(100, {0, 2147483647, 1}));
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(TextureNames(far->GetLayer(0)->GetTextures()), (std::vector<std::string>{"Texture::t0", "Texture::t1"}));
-    EXPECT_EQ(IndicesOf(far->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0, -1, 1}));
+    EXPECT_EQ(IntEntries(far->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0, -1, 1}));
 }
 
 TEST_F(RyxMesh5Test, TextureLayersReadTheModelsTextures)
@@ -373,28 +349,28 @@ TEST_F(RyxMesh5Test, TextureLayersReadTheModelsTextures)
     // By model without "TextureId": 0, then the last texture's position.
     YRyxMesh* byModel = ReadFields(Mesh5Fields({RyxField("TextureMode", {Text('S', "ByModel")})}, 2));
     ASSERT_NE(byModel, nullptr);
-    EXPECT_EQ(IndicesOf(byModel->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0, 1}));
+    EXPECT_EQ(IntEntries(byModel->GetLayer(0)->GetTextures()->mIndexArray), (std::vector<int>{0, 1}));
     // A layer by polygon naming textures 2, 0, 2 holds (2, 0) with entries 0, 1, 0; UVs by polygon
     // vertex through indices, an index past the UVs read as 0.
     YRyxMesh* layered = ReadFields(Mesh5Fields(
         {RyxField("GeometryLayer", {}, true,
                   {RyxField("LayerTextureInfo", {}, true,
-                            {RyxField("TextureMode", Ints({6})), RyxField("TextureBlendMode", Ints({4})),
-                             RyxField("TextureIdCount", Ints({-3})), RyxField("TextureId", Ints({2, 0, 2})),
-                             RyxField("UVMode", Ints({8})), RyxField("UVCount", Ints({2})), RyxField("UV", Reals({0, 0, 1, 1})),
-                             RyxField("UVIdCount", Ints({2147483647})),
-                             RyxField("UVId", Ints({0, 1, 2, 1, 0, -4, 1, 1, 1}))})}),
-         RyxField("GeometryLayer", {}, true, {RyxField("LayerIndex", Ints({1}))})},
+                            {RyxField("TextureMode", Ints6({6})), RyxField("TextureBlendMode", Ints6({4})),
+                             RyxField("TextureIdCount", Ints6({-3})), RyxField("TextureId", Ints6({2, 0, 2})),
+                             RyxField("UVMode", Ints6({8})), RyxField("UVCount", Ints6({2})), RyxField("UV", Reals6({0, 0, 1, 1})),
+                             RyxField("UVIdCount", Ints6({2147483647})),
+                             RyxField("UVId", Ints6({0, 1, 2, 1, 0, -4, 1, 1, 1}))})}),
+         RyxField("GeometryLayer", {}, true, {RyxField("LayerIndex", Ints6({1}))})},
         3));
     ASSERT_NE(layered, nullptr);
     ASSERT_EQ(layered->GetLayerCount(), 2) << "a block without texture information adds no layer";
     YRyxLayer* layer = layered->GetLayer(1);
     EXPECT_EQ(TextureNames(layer->GetTextures()), (std::vector<std::string>{"Texture::t2", "Texture::t0"}));
-    EXPECT_EQ(IndicesOf(layer->GetTextures()->mIndexArray), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(IntEntries(layer->GetTextures()->mIndexArray), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(layer->GetTextures()->mBlendMode, 4);
     ASSERT_NE(layer->GetUVs(), nullptr);
     EXPECT_EQ(layer->GetUVs()->mMappingMode, E::eByPolygonVertex);
-    EXPECT_EQ(IndicesOf(layer->GetUVs()->mIndexArray), (std::vector<int>{0, 1, 0, 1, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(IntEntries(layer->GetUVs()->mIndexArray), (std::vector<int>{0, 1, 0, 1, 0, 0, 1, 1, 1}));
 }
 
 // Counts and indices of an old file that name more than it holds: nothing is allocated or read
@@ -402,21 +378,21 @@ TEST_F(RyxMesh5Test, TextureLayersReadTheModelsTextures)
 TEST_F(RyxMesh5Test, BadCountsAndIndicesReadSoundly)
 {
     const std::vector<RyxField> fields = Mesh5Fields(
-        {RyxField("PolygonGroup", Ints({1, 2})),
+        {RyxField("PolygonGroup", Ints6({1, 2})),
          RyxField("VertexColorInfo", {}, true,
-                  {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("Colors", Reals({1, 1, 1, 1})),
-                   RyxField("ColorIndex", Ints({0, 0, 3, 0, 0}))}),
+                  {RyxField("MappingInformationType", {Text('S', "ByVertice")}), RyxField("Colors", Reals6({1, 1, 1, 1})),
+                   RyxField("ColorIndex", Ints6({0, 0, 3, 0, 0}))}),
          RyxField("GeometryLayer", {}, true,
                   {RyxField("LayerTextureInfo", {}, true,
-                            {RyxField("TextureMode", Ints({6})), RyxField("TextureIdCount", Ints({2147483647})),
-                             RyxField("TextureId", Ints({-5, 2147483647})), RyxField("UVMode", Ints({3})),
-                             RyxField("UVCount", Ints({2147483647})), RyxField("UV", Reals({0.5, 0.5, 1}))})}),
+                            {RyxField("TextureMode", Ints6({6})), RyxField("TextureIdCount", Ints6({2147483647})),
+                             RyxField("TextureId", Ints6({-5, 2147483647})), RyxField("UVMode", Ints6({3})),
+                             RyxField("UVCount", Ints6({2147483647})), RyxField("UV", Reals6({0.5, 0.5, 1}))})}),
          RyxField("GeometryLayer", {}, true,
                   {RyxField("LayerTextureInfo", {}, true,
-                            {RyxField("UVMode", Ints({4})), RyxField("UVCount", Ints({-7})),
-                             RyxField("UVIdCount", Ints({-1})), RyxField("UVId", Ints({2147483647}))})}),
-         RyxField("UClosed", Ints({5})), RyxField("UCount", Ints({-2147483647 - 1})),
-         RyxField("TextureMode", {Text('S', "ByPolygon")}), RyxField("TextureId", Ints({2147483647, -9, 0}))},
+                            {RyxField("UVMode", Ints6({4})), RyxField("UVCount", Ints6({-7})),
+                             RyxField("UVIdCount", Ints6({-1})), RyxField("UVId", Ints6({2147483647}))})}),
+         RyxField("UClosed", Ints6({5})), RyxField("UCount", Ints6({-2147483647 - 1})),
+         RyxField("TextureMode", {Text('S', "ByPolygon")}), RyxField("TextureId", Ints6({2147483647, -9, 0}))},
         1);
     for (const bool binary : {true, false})
     {
@@ -431,7 +407,7 @@ TEST_F(RyxMesh5Test, BadCountsAndIndicesReadSoundly)
         YRyxLayer* layer1 = mesh->GetLayer(1);
         // Values naming no texture give entry 0; the missing third value reads 0 and names t0.
         EXPECT_EQ(TextureNames(layer1->GetTextures()), (std::vector<std::string>{"Texture::t0"}));
-        EXPECT_EQ(IndicesOf(layer1->GetTextures()->mIndexArray), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(IntEntries(layer1->GetTextures()->mIndexArray), (std::vector<int>{0, 0, 0}));
         ASSERT_NE(layer1->GetUVs(), nullptr);
         EXPECT_EQ(layer1->GetUVs()->mDirectArray.GetCount(), 2) << "no more UVs than the field holds";
         YRyxLayer* layer2 = mesh->GetLayer(2);
@@ -440,7 +416,7 @@ TEST_F(RyxMesh5Test, BadCountsAndIndicesReadSoundly)
         EXPECT_EQ(layer2->GetUVs()->mIndexArray.GetCount(), 0) << "an index past no UV empties the element";
         // The repair is bounded by the one texture: entries past it name nothing.
         EXPECT_EQ(TextureNames(layer0->GetTextures()), (std::vector<std::string>{"Texture::t0"}));
-        EXPECT_EQ(IndicesOf(layer0->GetTextures()->mIndexArray), (std::vector<int>{-1, -1, 0}));
+        EXPECT_EQ(IntEntries(layer0->GetTextures()->mIndexArray), (std::vector<int>{-1, -1, 0}));
         EXPECT_EQ(mesh->mParameters.mUClosed, 0);
         EXPECT_EQ(mesh->mParameters.mUCount, -2147483647 - 1);
         if (ryxtest::RewriteFixtures() && binary)

@@ -35,14 +35,6 @@ protected:
     YRyxMesh* Mesh(const char* name) const { return FindMesh(*scene, name); }
 };
 
-std::vector<int> Entries(const YArrayTemplate<int>& array)
-{
-    std::vector<int> out;
-    for (int i = 0; i < array.GetCount(); ++i)
-        out.push_back(array[i]);
-    return out;
-}
-
 TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
 {
     YRyxScene* source = manager->CreateYRyxScene();
@@ -92,8 +84,8 @@ TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
     ASSERT_EQ(read->GetLayerCount(), 3);
     EXPECT_EQ(read->GetLayer(1)->GetMaterials(), nullptr);
     ASSERT_NE(read->GetLayer(0)->GetMaterials(), nullptr);
-    EXPECT_EQ(Entries(read->GetLayer(0)->GetMaterials()->mIndexArray), (std::vector<int>{-1, -1}));
-    EXPECT_EQ(Entries(read->GetLayer(2)->GetMaterials()->mIndexArray), (std::vector<int>{0}));
+    EXPECT_EQ(IntEntries(read->GetLayer(0)->GetMaterials()->mIndexArray), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(IntEntries(read->GetLayer(2)->GetMaterials()->mIndexArray), (std::vector<int>{0}));
     manager->DestroyYRyxScene(source, true);
 }
 
@@ -132,7 +124,7 @@ TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndDropsTextureBlocksWithoutNumbers)
     EXPECT_EQ(second->mMappingMode, E::eNone);
     EXPECT_EQ(second->mReferenceMode, E::eIndex);
     EXPECT_EQ(second->mAlpha, 0.0) << "a missing alpha";
-    EXPECT_EQ(Entries(second->mIndexArray), (std::vector<int>{3, 4}));
+    EXPECT_EQ(IntEntries(second->mIndexArray), (std::vector<int>{3, 4}));
     YRyxLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
     ASSERT_NE(normals, nullptr);
     ASSERT_EQ(normals->mDirectArray.GetCount(), 2) << "the seventh value is dropped";
@@ -158,9 +150,9 @@ TEST_F(RyxMesh6Test, BadDocumentsReadSoundly)
              EXPECT_EQ(layer->GetVertexColors()->mDirectArray.GetCount(), 0);
              ASSERT_NE(layer->GetMaterials(), nullptr);
              ASSERT_EQ(layer->GetMaterials()->mDirectArray.GetCount(), 1);
-             EXPECT_EQ(Entries(layer->GetMaterials()->mIndexArray), (std::vector<int>{0, -1, -1, -1}));
+             EXPECT_EQ(IntEntries(layer->GetMaterials()->mIndexArray), (std::vector<int>{0, -1, -1, -1}));
              ASSERT_NE(layer->GetTextures(), nullptr);
-             EXPECT_EQ(Entries(layer->GetTextures()->mIndexArray), (std::vector<int>{-1}));
+             EXPECT_EQ(IntEntries(layer->GetTextures()->mIndexArray), (std::vector<int>{-1}));
          }},
         {"_bad_mesh_layers",
          [&](YRyxMesh& mesh)

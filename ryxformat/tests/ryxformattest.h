@@ -1190,6 +1190,14 @@ inline bool OpenReadOnly(const std::string& folder, const std::string& path, con
     return opened;
 }
 
+inline std::vector<int> IntEntries(const YArrayTemplate<int>& array)
+{
+    std::vector<int> out;
+    for (int i = 0; i < array.GetCount(); ++i)
+        out.push_back(array[i]);
+    return out;
+}
+
 // The value text of the first field of that name after the anchor, in an ASCII file (a field of
 // a nested block: its line is indented); "<none>" when there is none.
 inline std::string AsciiFieldValue(const std::string& text, const std::string& name, const std::string& anchor = "")
