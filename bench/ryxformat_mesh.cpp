@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -264,8 +265,11 @@ void BM_MeshRead(benchmark::State& state)
     state.SetLabel(kEncodingNames[encoding]);
     MeshScene& made = SceneOf(int(state.range(0)), int(state.range(1)));
     if (!made.Write(encoding)) state.SkipWithError("not written");
-    BytesSeconds(made.paths[encoding]);
-    const double bytes = BytesSeconds(made.paths[encoding]);
+    // The fastest of three reads: the file was just written, and the first reads may still wait
+    // for its pages.
+    double bytes = BytesSeconds(made.paths[encoding]);
+    for (int i = 0; i < 2; ++i)
+        bytes = std::min(bytes, BytesSeconds(made.paths[encoding]));
     ryxbench::ResetPeakMemory();
     double seconds = 0;
     for (auto _ : state)

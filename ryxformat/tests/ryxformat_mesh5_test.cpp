@@ -12,8 +12,6 @@
 namespace
 {
 using namespace ryxformattest;
-using ryxtest::Int;
-using ryxtest::Real;
 using ryxtest::RyxField;
 using ryxtest::Text;
 using E = YRyxLayerElement;
