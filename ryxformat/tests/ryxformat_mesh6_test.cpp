@@ -192,6 +192,29 @@ TEST_F(RyxMesh6Test, BadDocumentsReadSoundly)
     }
 }
 
+// A polygon without vertex cannot carry an end mark: it is left out with its entries in the arrays
+// of one entry per polygon, and the polygons after it keep their ends.
+TEST_F(RyxMesh6Test, EmptyPolygonsAreLeftOutWithTheirEntries)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "gaps", 5, {{0, 1, 2}, {}, {2, 3, 4}});
+    AddLayerElement(*mesh->GetLayer(0), &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eIndex, {7, 8, 9});
+    auto* colors = AddLayerElement(*mesh->GetLayer(0), &YRyxLayer::SetVertexColors, E::eByPolygon, E::eDirect);
+    for (int p = 0; p < 3; ++p)
+        colors->mDirectArray.Add(YRyxColor(0.25 * p, 0, 0, 1));
+    const std::string text = ExportedText(*source);
+    EXPECT_EQ(AsciiFieldValue(text, "PolygonVertexIndex"), "0,1,-3,2,3,-5");
+    EXPECT_EQ(AsciiFieldValue(text, "PolygonGroup"), "7,9");
+    EXPECT_EQ(AsciiFieldValue(text, "Colors"), "0,0,0,1,0.5,0,0,1");
+    ASSERT_TRUE(ImportScene(*manager, *scene, Path("out6.ryx"), ""));
+    YRyxMesh* read = Mesh("gaps");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetPolygonCount(), 2);
+    EXPECT_EQ(read->GetPolygonVertex(1, 0), 2);
+    EXPECT_EQ(IntEntries(read->GetLayer(0)->GetPolygonGroups()->mIndexArray), (std::vector<int>{7, 9}));
+    manager->DestroyYRyxScene(source, true);
+}
+
 // Writes the geometry tail of one geometry as the main section of an ASCII version 6 file.
 class Tail6Writer : public YRyxWriterRyx6
 {
