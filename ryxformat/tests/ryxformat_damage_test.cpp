@@ -126,40 +126,18 @@ TEST_F(RyxDamageTest, BinaryConnections)
 
 namespace
 {
-// A small hand-made mesh document, binary and ASCII: points, polygons, elements of every kind
-// and two layers naming them, swept from its mesh to its connections.
+// A small hand-made binary mesh document, swept over its "Layer" blocks (the whole mesh is swept
+// block by block with the mesh tests): layers named by numbers and typed indices.
 TEST_F(RyxDamageTest, MeshDocuments)
 {
-    using ryxtest::RyxField;
-    const std::vector<RyxField> main = Doc6(
-        {"Model"},
-        {Doc6Mesh("M",
-                  {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})),
-                   RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 2, 3, 0, -2})),
-                   Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct", {RyxField("Normals", Reals6({0, 0, 1, 0, 1, 0}))}),
-                   Doc6Element("LayerElementUV", 0, "ByPolygonVertex", "IndexToDirect",
-                               {RyxField("UV", Reals6({0, 0, 1, 1})), RyxField("UVIndex", Ints6({0, 1, 0, 1, 0, 1, 1}))}),
-                   Doc6Element("LayerElementColor", 0, "ByVertice", "IndexToDirect",
-                               {RyxField("Colors", Reals6({1, 0, 0, 1})), RyxField("ColorIndex", Ints6({0, 0, 0, 0}))}),
-                   Doc6Element("LayerElementTexture", 0, "ByPolygon", "IndexToDirect", {RyxField("TextureId", Ints6({0, -1}))}),
-                   Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementUV", 0}}),
-                   Doc6Layer(1, {{"LayerElementColor", 0}, {"LayerElementTexture", 0}})})},
-        {Doc6Connect("OO", "Model::M", "Model::Scene")});
-    for (const bool binary : {true, false})
+    const Bytes good =
+        ryxtest::WriteRyx(Path("mesh.ryx"), true, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, RyxSmallMeshDocument()); });
+    if (ryxtest::RewriteFixtures())
     {
-        SCOPED_TRACE(binary ? "binary" : "ascii");
-        const Bytes good =
-            ryxtest::WriteRyx(Path("mesh.ryx"), binary, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, main); });
-        if (ryxtest::RewriteFixtures())
-        {
-            const Bytes seed = FuzzInput(good, "", 0);
-            std::ofstream(std::string(RYX_SCENE_CORPUS) + (binary ? "/mesh6_small_binary" : "/mesh6_small_ascii"),
-                          std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
-        }
-        Sweep(good, ryxtest::Find(good, "Vertices") - (binary ? 13 : 0),
-              binary ? ryxtest::kBinaryDamage : ryxtest::kAsciiDamage, binary ? 71 : 72,
-              ryxtest::Find(good, "Connections") - (binary ? 13 : 0));
+        const Bytes seed = FuzzInput(good, "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/mesh6_small_binary", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
     }
+    Sweep(good, ryxtest::Find(good, "Layer") - 13, ryxtest::kBinaryDamage, 71, ryxtest::Find(good, "Connections") - 13);
 }
 } // namespace

@@ -215,6 +215,31 @@ TEST_F(RyxMesh6Test, EmptyPolygonsAreLeftOutWithTheirEntries)
     manager->DestroyYRyxScene(source, true);
 }
 
+// Damaged copies of the small mesh's Model block, binary and ASCII, each read as a version 6
+// Model object: success or nothing, never a crash, a hang or an unbounded allocation.
+TEST_F(RyxMesh6Test, DamagedBlocksReadSoundly)
+{
+    const std::vector<RyxField> objects = RyxSmallMeshDocument()[1].children;
+    std::vector<RyxField> block = {objects[0]};
+    block[0].name = "Model";
+    YRyxNode* node = manager->CreateYRyxNode("damaged");
+    RyxModel5Reader reader(*manager, *importer);
+    reader.version6 = true;
+    for (const bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        const Bytes good =
+            ryxtest::WriteRyx(Path("block6.ryx"), binary, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, block); });
+        ASSERT_TRUE(reader.ReadBlock(Path("block6.ryx"), *options, *node));
+        ASSERT_NE(node->GetMesh(), nullptr);
+        EXPECT_EQ(node->GetMesh()->GetLayerCount(), 2);
+        DamageSweepFrom(good, ryxtest::Find(good, "Vertices") - (binary ? 13 : 0), binary ? 74 : 75,
+                        binary ? ryxtest::kBinaryDamage : ryxtest::kAsciiDamage,
+                        [&](Bytes& copy, const std::string&) { reader.ReadBlock(copy, *options, *node); });
+    }
+    manager->DestroyYRyxNode(node, true);
+}
+
 // Writes the geometry tail of one geometry as the main section of an ASCII version 6 file.
 class Tail6Writer : public YRyxWriterRyx6
 {

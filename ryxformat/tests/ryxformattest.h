@@ -1026,6 +1026,26 @@ inline std::vector<RyxBadDocument> RyxBadMeshDocuments()
     };
 }
 
+// A small mesh document: points, polygons, elements of every kind and two layers naming them.
+inline std::vector<ryxtest::RyxField> RyxSmallMeshDocument()
+{
+    using ryxtest::RyxField;
+    return Doc6(
+        {"Model"},
+        {Doc6Mesh("M",
+                  {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})),
+                   RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 2, 3, 0, -2})),
+                   Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct", {RyxField("Normals", Reals6({0, 0, 1, 0, 1, 0}))}),
+                   Doc6Element("LayerElementUV", 0, "ByPolygonVertex", "IndexToDirect",
+                               {RyxField("UV", Reals6({0, 0, 1, 1})), RyxField("UVIndex", Ints6({0, 1, 0, 1, 0, 1, 1}))}),
+                   Doc6Element("LayerElementColor", 0, "ByVertice", "IndexToDirect",
+                               {RyxField("Colors", Reals6({1, 0, 0, 1})), RyxField("ColorIndex", Ints6({0, 0, 0, 0}))}),
+                   Doc6Element("LayerElementTexture", 0, "ByPolygon", "IndexToDirect", {RyxField("TextureId", Ints6({0, -1}))}),
+                   Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementUV", 0}}),
+                   Doc6Layer(1, {{"LayerElementColor", 0}, {"LayerElementTexture", 0}})})},
+        {Doc6Connect("OO", "Model::M", "Model::Scene")});
+}
+
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)
@@ -1236,11 +1256,14 @@ public:
 };
 
 // Reads the first "Model" block of a version 5 file (on disk, or a copy in memory) into a node;
-// false when the file does not open.
+// false when the file does not open. With version6 set, the block is read as a version 6 Model
+// object's.
 class RyxModel5Reader : public YRyxReaderRyx
 {
 public:
     using YRyxReaderRyx::YRyxReaderRyx;
+
+    bool version6 = false;
 
     bool ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
     {
@@ -1261,7 +1284,7 @@ private:
     {
         if (opened)
         {
-            file->SetIsBeforeVersion6(true);
+            file->SetIsBeforeVersion6(!version6);
             m_file = file;
             m_options = &options;
             YRyxReadFieldBlock(*file, "Model", [&] { ReadYRyxNode(node); });
