@@ -215,8 +215,9 @@ TEST_F(RyxMesh6Test, EmptyPolygonsAreLeftOutWithTheirEntries)
     manager->DestroyYRyxScene(source, true);
 }
 
-// Damaged copies of the small mesh's Model block, binary and ASCII, each read as a version 6
-// Model object: success or nothing, never a crash, a hang or an unbounded allocation.
+// Damaged copies of the small mesh's binary Model block, each read as a version 6 Model object:
+// success or nothing, never a crash, a hang or an unbounded allocation. (Damaged ASCII text is
+// the file container's to take apart, and its own sweeps do.)
 TEST_F(RyxMesh6Test, DamagedBlocksReadSoundly)
 {
     const std::vector<RyxField> objects = RyxSmallMeshDocument()[1].children;
@@ -225,18 +226,13 @@ TEST_F(RyxMesh6Test, DamagedBlocksReadSoundly)
     YRyxNode* node = manager->CreateYRyxNode("damaged");
     RyxModel5Reader reader(*manager, *importer);
     reader.version6 = true;
-    for (const bool binary : {true, false})
-    {
-        SCOPED_TRACE(binary ? "binary" : "ascii");
-        const Bytes good =
-            ryxtest::WriteRyx(Path("block6.ryx"), binary, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, block); });
-        ASSERT_TRUE(reader.ReadBlock(Path("block6.ryx"), *options, *node));
-        ASSERT_NE(node->GetMesh(), nullptr);
-        EXPECT_EQ(node->GetMesh()->GetLayerCount(), 2);
-        DamageSweepFrom(good, ryxtest::Find(good, "Vertices") - (binary ? 13 : 0), binary ? 74 : 75,
-                        binary ? ryxtest::kBinaryDamage : ryxtest::kAsciiDamage,
-                        [&](Bytes& copy, const std::string&) { reader.ReadBlock(copy, *options, *node); });
-    }
+    const Bytes good =
+        ryxtest::WriteRyx(Path("block6.ryx"), true, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, block); });
+    ASSERT_TRUE(reader.ReadBlock(Path("block6.ryx"), *options, *node));
+    ASSERT_NE(node->GetMesh(), nullptr);
+    EXPECT_EQ(node->GetMesh()->GetLayerCount(), 2);
+    DamageSweepFrom(good, ryxtest::Find(good, "Vertices") - 13, 74, ryxtest::kBinaryDamage,
+                    [&](Bytes& copy, const std::string&) { reader.ReadBlock(copy, *options, *node); });
     manager->DestroyYRyxNode(node, true);
 }
 
