@@ -138,6 +138,8 @@ TEST_F(RyxDamageTest, MeshDocuments)
         std::ofstream(std::string(RYX_SCENE_CORPUS) + "/mesh6_small_binary", std::ios::binary)
             .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
     }
-    Sweep(good, ryxtest::Find(good, "Layer") - 13, ryxtest::kBinaryDamage, 71, ryxtest::Find(good, "Connections") - 13);
+    // The first "Layer" field: its name's length byte, then the name.
+    Sweep(good, ryxtest::Find(good, std::string("\x05Layer")) - 12, ryxtest::kBinaryDamage, 71,
+          ryxtest::Find(good, "Connections") - 13);
 }
 } // namespace
