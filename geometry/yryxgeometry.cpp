@@ -691,6 +691,11 @@ void YRyxGeometry::InitGrid(int& uCount, int& vCount)
     }
 }
 
+bool YRyxGeometry::GetPivotRotation(double rotation[3][3]) const
+{
+    return PivotRotation(m_pivot, rotation);
+}
+
 void YRyxGeometry::ApplyPivot()
 {
     YRyxVector4* points = GetControlPoints();

@@ -107,6 +107,9 @@ public:
     // Transforms the control points by the pivot and layer 0's normals by its rotation; the pivot
     // stays. A pivot with a zero-length row has no rotation: the normals then stay as they are.
     void ApplyPivot();
+    // The rotation ApplyPivot turns normals by, as rows (row vector times it); false, and the
+    // rows untouched, for a pivot with a zero-length row.
+    bool GetPivotRotation(double rotation[3][3]) const;
 
     // --- attribute operations ---
     // Attaches, then gives the node a property for each shape; the shapes and the geometry join

@@ -158,6 +158,7 @@ YRyxMesh& YRyxMesh::operator=(const YRyxMesh& source)
     // Array assignment keeps the source's block size and allocates once.
     m_polygons = source.m_polygons;
     m_polygonVertices = source.m_polygonVertices;
+    mParameters = source.mParameters;
     return *this;
 }
 
@@ -222,6 +223,11 @@ int YRyxMesh::GetPolygonSize(int polygon) const
 int YRyxMesh::GetPolygonGroup(int polygon) const
 {
     return m_polygons.ValidateIndex(polygon) ? m_polygons[polygon].mGroup : -1;
+}
+
+void YRyxMesh::SetPolygonGroup(int polygon, int group)
+{
+    if (m_polygons.ValidateIndex(polygon)) m_polygons[polygon].mGroup = group;
 }
 
 int YRyxMesh::CornerPosition(int polygon, int vertex) const

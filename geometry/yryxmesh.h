@@ -60,6 +60,8 @@ public:
     int GetPolygonCount() const { return m_polygons.GetCount(); }
     int GetPolygonSize(int polygon) const;
     int GetPolygonGroup(int polygon) const;
+    // Nothing out of range.
+    void SetPolygonGroup(int polygon, int group);
     int GetPolygonVertex(int polygon, int vertex) const;
     // The polygon-vertex array's storage; it moves when the array grows.
     int* GetPolygonVertices() const { return m_polygonVertices.GetCount() ? &m_polygonVertices[0] : nullptr; }
@@ -132,6 +134,23 @@ public:
     // whose used points all land below the first merged one; otherwise false and the mesh
     // unchanged.
     bool MergePointsForPolygonVerteNormals(const YArrayTemplate<int>& list);
+
+    // The ten surface parameters older files keep with a mesh, read and written directly; copied
+    // with the mesh, kept by Reset.
+    struct YParameters
+    {
+        int mUCount = 0;
+        int mVCount = 0;
+        int mUExtendedCount = 0;
+        int mVExtendedCount = 0;
+        int mUStep = 0;
+        int mVStep = 0;
+        int mUClosed = 0;
+        int mVClosed = 0;
+        int mUTopCap = 0;
+        int mVTopCap = 0;
+    };
+    YParameters mParameters;
 
 private:
     struct YPolygon

@@ -25,10 +25,6 @@ bool YRyxReaderRyx::ReadActor(YRyxScene&)
     return true;
 }
 
-bool YRyxReaderRyx::ReadYRyxMesh(YRyxMesh&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
 {
     return true;
@@ -54,9 +50,6 @@ bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
     return true;
 }
 
-void YRyxWriterRyxBase::WriteYRyxMesh(YRyxNode&)
-{
-}
 void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
 {
 }
@@ -91,6 +84,32 @@ void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
+{
+}
+
+// The "Link" and "Shape" blocks of a geometry, and the version 5 "Material" and "Texture" blocks.
+bool YRyxReaderRyx::ReadYRyxGeometryLinks(YRyxGeometry&)
+{
+    return true;
+}
+bool YRyxReaderRyx::ReadYRyxGeometryShapes(YRyxGeometry&)
+{
+    return true;
+}
+void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
+{
+}
+void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
+{
+}
+bool YRyxWriterRyx::WriteYRyxLink(YRyxLink&)
+{
+    return false;
+}
+void YRyxWriterRyx::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
+{
+}
+void YRyxWriterRyx6::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
 {
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
 #include "foundation/ystringa.h"
+#include "geometry/yryxlayer.h"
 #include "io/yryxreader.h"
 
 namespace ryxsdk_600
@@ -29,6 +30,8 @@ class YRyxControlSet;
 class YRyxFilterSet;
 class YRyxDeformer;
 class YRyxGenericNode;
+class YRyxGeometry;
+class YRyxLayerContainer;
 class YRyxLight;
 class YRyxMarker;
 class YRyxMaterial;
@@ -267,6 +270,53 @@ protected:
     // Each "LINK" of the current group block, matched to a body part by name (within the groups
     // up to this one) or by position, read by read(id) inside its block.
     void ReadLinkGroup(int group, const std::function<void(int)>& read);
+    // --- meshes, layer elements and the version 5 geometry part ---
+    // Each reads its fields from the current "Model" block; true unless a step says otherwise.
+    bool ReadYRyxMeshVertices(YRyxMesh& mesh);
+    // Polygons that name a vertex outside the control points are dropped.
+    bool ReadYRyxMeshPolygonIndex(YRyxMesh& mesh);
+    bool ReadYRyxMeshNormals(YRyxMesh& mesh);
+    bool ReadYRyxMeshPolyGroupIndex(YRyxMesh& mesh);
+    // False, with layer 0's colours emptied, for a block that does not match the mesh.
+    bool ReadYRyxMeshVertexColors(YRyxMesh& mesh);
+    // Version 5: materials, textures (into m_modelTextures), links, shapes, "GeometryLayer" blocks.
+    bool ReadYRyxGeometry(YRyxGeometry& geometry);
+    bool ReadYRyxMeshAssignation(YRyxMesh& mesh);
+    bool ReadYRyxMeshMaterialsID(YRyxMesh& mesh);
+    bool ReadYRyxMeshTexturesID(YRyxMesh& mesh);
+    bool ReadYRyxMeshParameters(YRyxMesh& mesh);
+    bool ReadYRyxMeshTextureType(YRyxMesh& mesh);
+    bool ReadYRyxMeshTextureUV(YRyxMesh& mesh);
+    bool ReadYRyxMeshTextureIndex(YRyxMesh& mesh);
+    // Old files (geometry version up to 123) with several texture layers: the direct arrays
+    // completed from the Model's textures.
+    bool CorrectTextureLayers(YRyxMesh& mesh);
+    // Version 6: the element blocks and "Layer" blocks of one geometry.
+    bool ReadLayerElements(YRyxGeometry& geometry);
+    void ReadLayerElementsMaterial(std::vector<std::unique_ptr<YRyxLayerElementMaterial>>& elements);
+    void ReadLayerElementsNormal(std::vector<std::unique_ptr<YRyxLayerElementNormal>>& elements);
+    void ReadLayerElementsVertexColor(std::vector<std::unique_ptr<YRyxLayerElementVertexColor>>& elements);
+    void ReadLayerElementsPolygonGroup(std::vector<std::unique_ptr<YRyxLayerElementPolygonGroup>>& elements);
+    void ReadLayerElementsTexture(std::vector<std::unique_ptr<YRyxLayerElementTexture>>& elements);
+    void ReadLayerElementsUV(std::vector<std::unique_ptr<YRyxLayerElementUV>>& elements);
+    // Version 5: one new layer per "GeometryLayer" block that holds texture information; true when
+    // the Model has any "GeometryLayer" block.
+    bool ReadYRyxGeometryLayer(YRyxGeometry& geometry);
+    // The current "LayerTextureInfo" block into the layer; false for an unknown texture or UV mode.
+    bool ReadYRyxGeometryTextureLayer(YRyxGeometry& geometry, int layer);
+    // The "Link" and "Shape" blocks of the current Model (nothing until they are read).
+    bool ReadYRyxGeometryLinks(YRyxGeometry& geometry);
+    bool ReadYRyxGeometryShapes(YRyxGeometry& geometry);
+    // Index entries that name nothing: material and texture entries (index to direct) become -1
+    // when withObjects is set; UV and colour elements with such an entry are emptied.
+    static void CheckLayerIndices(YRyxLayerContainer& container, bool withObjects);
+    // Version 6 post-pass, once materials and textures are in their direct arrays: the check above
+    // on every geometry of the scene.
+    void CheckSceneLayerIndices(YRyxScene& scene);
+    // Empties the Model's texture list, destroying the textures no layer of the geometry took.
+    void ReleaseModelTextures(YRyxGeometry* geometry);
+    // The textures of the "Texture" blocks of the Model being read (version 5), in read order.
+    std::vector<YRyxTexture*> m_modelTextures;
 
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or

@@ -14,10 +14,14 @@ class YRyxCharacter;
 class YRyxCharacterPose;
 class YRyxControlSet;
 class YRyxFilterSet;
+class YRyxGeometry;
+class YRyxLink;
 class YRyxMaterial;
+class YRyxMesh;
 class YRyxNode;
 class YRyxPose;
 class YRyxSceneContent;
+class YRyxShape;
 class YRyxTexture;
 
 class YRyxWriterRyx : public YRyxWriterRyxBase
@@ -110,6 +114,33 @@ protected:
     void WriteYRyxTextureAnimatedProperties(const YRyxTexture& texture);
     void WriteYRyxMaterialAnimatedProperties(const YRyxMaterial& material);
 
+    // --- meshes and the geometry part (the base's attribute dispatch calls WriteYRyxMesh) ---
+    friend class YRyxWriterRyxBase;
+    using YRyxWriterRyxBase::WriteYRyxMesh;
+    // The mesh fields, then the ten parameters when neither count is 0. True.
+    bool WriteYRyxMesh(YRyxMesh& mesh);
+    // Materials, textures (layer after layer), links, shapes, then the "GeometryLayer" blocks.
+    bool WriteYRyxGeometry(YRyxGeometry& geometry);
+    void WriteYRyxMeshVertices(YRyxMesh& mesh);
+    void WriteYRyxMeshNormals(YRyxMesh& mesh);
+    void WriteYRyxMeshMaterial(YRyxMesh& mesh);
+    void WriteYRyxMeshTexture(YRyxMesh& mesh);
+    // Empty polygons are left out, with their entries in the per-polygon fields.
+    void WriteYRyxMeshPolyVertexIndex(YRyxMesh& mesh);
+    void WriteYRyxMeshPolyGroupIndex(YRyxMesh& mesh);
+    void WriteYRyxMeshGeometryUVInfo(YRyxMesh& mesh);
+    void WriteYRyxMeshVertexColors(YRyxMesh& mesh);
+    void WriteYRyxMeshParameters(YRyxMesh& mesh);
+    // One "GeometryLayer" block per layer holding textures, from the second for a mesh.
+    void WriteYRyxGeometryLayer(YRyxGeometry& geometry);
+    // The block of the ordinal-th layer holding textures; false (only "LayerIndex" written) for a
+    // texture element that does not qualify. The scene is not changed.
+    bool WriteYRyxGeometryTextureLayer(YRyxGeometry& geometry, int ordinal, int blockIndex);
+    // The blocks of the geometry part's other parts (nothing until they are written).
+    void WriteYRyxMaterial(YRyxMaterial& material);
+    void WriteYRyxTexture(YRyxTexture& texture);
+    bool WriteYRyxLink(YRyxLink& link);
+    void WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry);
     int m_mediaCount = 0;
 };
 

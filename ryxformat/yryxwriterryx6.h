@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/ystringa.h"
 #include "ryxformat/yryxwriterryxbase.h"
@@ -13,10 +15,19 @@ namespace ryxsdk_600
 
 class YPlug;
 class YRyxCharacter;
+class YRyxGeometry;
+class YRyxLayerContainer;
+class YRyxLayerElement;
+class YRyxMesh;
 class YRyxPose;
 class YRyxSceneContent;
 class YRyxNode;
 class YRyxObject;
+class YRyxPropertyHandler;
+class YRyxShape;
+template <class T> class YRyxLayerElementTemplate;
+class YRyxMaterial;
+class YRyxTexture;
 
 class YRyxWriterRyx6 : public YRyxWriterRyxBase
 {
@@ -83,6 +94,38 @@ protected:
     void WriteConnectionsFrom(YRyxObject& start, bool walk, YRyxNode* root);
     // "OO" or "OP" for a link whose source is an object's handler; nothing for other links.
     void WriteFieldConnection(YPlug* source, YPlug* destination, YRyxNode* root);
+
+    // --- meshes and the geometry tail (the base's attribute dispatch calls WriteYRyxMesh) ---
+    friend class YRyxWriterRyxBase;
+    using YRyxWriterRyxBase::WriteYRyxMesh;
+    // Element block numbers of one geometry's tail, by element.
+    using ElementNumbers = std::unordered_map<const YRyxLayerElement*, int>;
+    // Nothing for a mesh without control points.
+    void WriteYRyxMesh(YRyxMesh& mesh);
+    void WriteYRyxMeshVertices(YRyxMesh& mesh);
+    // Empty polygons are left out, with their entries in the per-polygon arrays of the tail.
+    void WriteYRyxMeshPolyVertexIndex(YRyxMesh& mesh);
+    // "GeometryVersion", the element blocks (normals, polygon groups, colours and UVs of meshes
+    // only), materials, textures, the "Layer" blocks and the shapes. True.
+    bool WriteYRyxGeometry(YRyxGeometry& geometry);
+    void WriteYRyxLayerElementNormals(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayerElementMaterials(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayerElementTextures(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayerElementPolygonGroups(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayerElementVertexColors(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayerElementUVs(YRyxLayerContainer& container, ElementNumbers& numbers);
+    void WriteYRyxLayers(YRyxLayerContainer& container, ElementNumbers& numbers);
+    // The number written for the index-to-direct entry at that position: the last of the handler's
+    // material (texture) connections that is the object the entry designates, counted from the
+    // first; -1 for -1, an entry that designates nothing, or an object not connected.
+    int MapLayeredMaterialIndexToConnectionIndex(YRyxPropertyHandler* handler,
+                                                 YRyxLayerElementTemplate<YRyxMaterial*>& element, int position);
+    int MapLayeredTextureIndexToConnectionIndex(YRyxPropertyHandler* handler,
+                                                YRyxLayerElementTemplate<YRyxTexture*>& element, int position);
+    // One "Shape" block (nothing until shapes are written).
+    void WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry);
+    // The polygons of the mesh being written that have no vertex, in order; empty for other kinds.
+    std::vector<int> m_emptyPolygons;
 };
 
 } // namespace ryxsdk_600

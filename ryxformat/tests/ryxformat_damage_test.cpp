@@ -330,3 +330,23 @@ TEST_F(RyxDamageTest, GlobalSettingsDocuments)
 }
 
 } // namespace
+
+namespace
+{
+// A small hand-made binary mesh document, swept over its "Layer" blocks (the whole mesh is swept
+// block by block with the mesh tests): layers named by numbers and typed indices.
+TEST_F(RyxDamageTest, MeshDocuments)
+{
+    const Bytes good =
+        ryxtest::WriteRyx(Path("mesh.ryx"), true, 6000, [&](YRyx& file) { ryxtest::WriteDocument(file, RyxSmallMeshDocument()); });
+    if (ryxtest::RewriteFixtures())
+    {
+        const Bytes seed = FuzzInput(good, "", 0);
+        std::ofstream(std::string(RYX_SCENE_CORPUS) + "/mesh6_small_binary", std::ios::binary)
+            .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+    // The first "Layer" field: its name's length byte, then the name.
+    Sweep(good, ryxtest::Find(good, std::string("\x05Layer")) - 12, ryxtest::kBinaryDamage, 71,
+          ryxtest::Find(good, "Connections") - 13);
+}
+} // namespace

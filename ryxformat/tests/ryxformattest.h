@@ -20,10 +20,12 @@
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxreaderryx.h"
+#include "geometry/yryxmesh.h"
+#include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxwriterryx.h"
-#include "ryxfile/iryxobject.h"
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
@@ -1318,6 +1320,314 @@ inline void AddAttributeScenes(std::vector<RyxSceneCase> & table)
                      settingsCheck, false, true});
 }
 
+// ---- scenes of meshes ----
+
+// A mesh node under the parent: points i = 0 .. points - 1 at (i, i % 3 - 0.5, -0.25 i), and the
+// polygons given as control point lists, polygon p in group p.
+inline YRyxMesh* AddMeshNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name, int points,
+                             const std::vector<std::vector<int>>& polygons)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i)
+        mesh->GetControlPoints()[i] = YRyxVector4(i, i % 3 - 0.5, -0.25 * i, 1.0);
+    int group = 0;
+    for (const std::vector<int>& polygon : polygons)
+    {
+        mesh->BeginPolygon(-1, -1, group++);
+        for (int vertex : polygon)
+            mesh->AddPolygon(vertex);
+    }
+    return mesh;
+}
+
+// An element of the kind with the modes given, its index array filled, put in the layer.
+template <class Element>
+Element* AddLayerElement(YRyxLayer& layer, void (YRyxLayer::*set)(Element*), int mapping, int reference,
+                         const std::vector<int>& indices = {})
+{
+    auto* element = new Element;
+    element->mMappingMode = YRyxLayerElement::EMappingMode(mapping);
+    element->mReferenceMode = reference;
+    for (int index : indices)
+        element->mIndexArray.Add(index);
+    (layer.*set)(element);
+    return element;
+}
+
+// How a mesh reads back: what its lines hold, and what a version 6 file keeps of it.
+struct RyxMeshView
+{
+    // The points moved by this pivot, as the writers write them.
+    const YRyxXMatrix* pivot = nullptr;
+    // As a version 6 file keeps it: the kinds a reference skips left out, modes outside their
+    // tables as 0, material and texture entries as -1 (no object is connected), texture blocks
+    // without entries and layers with nothing left out.
+    bool version6 = false;
+    bool groups = true;
+    // Significant digits of the numbers: an ASCII file keeps 15.
+    int digits = 17;
+};
+
+// The mesh, one line per point, polygon and layer element (empty layers left out).
+inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshView& view = {})
+{
+    std::vector<std::string> lines;
+    std::ostringstream line;
+    line.precision(view.digits);
+    auto flush = [&]
+    {
+        lines.push_back(line.str());
+        line.str("");
+    };
+    for (int i = 0; i < mesh.GetControlPointsCount(); ++i)
+    {
+        const YRyxVector4& p = mesh.GetControlPoints()[i];
+        line << "point";
+        for (int c = 0; c < 3; ++c)
+            line << " "
+                 << (view.pivot == nullptr ? p.mData[c]
+                                           : p.mData[0] * view.pivot->Get(0, c) + p.mData[1] * view.pivot->Get(1, c) +
+                                                 p.mData[2] * view.pivot->Get(2, c) + view.pivot->Get(3, c));
+        flush();
+    }
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
+    {
+        line << "polygon";
+        if (view.groups) line << " g" << mesh.GetPolygonGroup(p);
+        for (int v = 0; v < mesh.GetPolygonSize(p); ++v)
+            line << " " << mesh.GetPolygonVertex(p, v);
+        flush();
+    }
+    const auto mode = [&](int value, int count) { return view.version6 && (value < 0 || value >= count) ? 0 : value; };
+    for (int l = 0; l < mesh.GetLayerCount(); ++l)
+    {
+        YRyxLayer* layer = mesh.GetLayer(l);
+        std::vector<std::string> elements;
+        for (int type = YRyxLayerElement::eNormal; type <= YRyxLayerElement::eVertexColor; ++type)
+        {
+            YRyxLayerElement* element = layer->GetLayerElementOfType(type);
+            if (element == nullptr) continue;
+            const int reference = element->mReferenceMode;
+            const bool objects = type == YRyxLayerElement::eMaterial || type == YRyxLayerElement::eTexture;
+            const bool skipped = (objects || type == YRyxLayerElement::ePolygonGroup)
+                                     ? reference == YRyxLayerElement::eDirect
+                                     : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
+            if (view.version6 && skipped) continue;
+            line << "kind " << type << " map " << mode(element->mMappingMode, 5) << " ref " << mode(reference, 3);
+            const auto indices = [&](const YArrayTemplate<int>& array)
+            {
+                for (int i = 0; i < array.GetCount(); ++i)
+                    line << " " << (view.version6 && objects && reference == YRyxLayerElement::eIndexToDirect ? -1 : array[i]);
+            };
+            switch (type)
+            {
+            case YRyxLayerElement::eNormal:
+            {
+                const auto& values = static_cast<YRyxLayerElementNormal*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mData[0] << "," << values[i].mData[1] << "," << values[i].mData[2] << ")";
+            }
+                break;
+            case YRyxLayerElement::eUV:
+            {
+                const auto& values = static_cast<YRyxLayerElementUV*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mData[0] << "," << values[i].mData[1] << ")";
+            }
+                if (!view.version6 || reference == YRyxLayerElement::eIndexToDirect)
+                    indices(static_cast<YRyxLayerElementUV*>(element)->mIndexArray);
+                break;
+            case YRyxLayerElement::eVertexColor:
+            {
+                const auto& values = static_cast<YRyxLayerElementVertexColor*>(element)->mDirectArray;
+                for (int i = 0; i < values.GetCount(); ++i)
+                    line << " (" << values[i].mRed << "," << values[i].mGreen << "," << values[i].mBlue << ","
+                         << values[i].mAlpha << ")";
+            }
+                if (!view.version6 || reference == YRyxLayerElement::eIndexToDirect)
+                    indices(static_cast<YRyxLayerElementVertexColor*>(element)->mIndexArray);
+                break;
+            case YRyxLayerElement::eTexture:
+            {
+                auto* textures = static_cast<YRyxLayerElementTexture*>(element);
+                if (view.version6 && textures->mIndexArray.GetCount() == 0)
+                {
+                    line.str("");
+                    continue;
+                }
+                line << " blend " << mode(textures->mBlendMode, 5) << " alpha "
+                     << (view.version6 && textures->mAlpha < 0 ? 0.0 : textures->mAlpha);
+                indices(textures->mIndexArray);
+                break;
+            }
+            case YRyxLayerElement::eMaterial:
+                indices(static_cast<YRyxLayerElementMaterial*>(element)->mIndexArray);
+                break;
+            default:
+                indices(static_cast<YRyxLayerElementPolygonGroup*>(element)->mIndexArray);
+                break;
+            }
+            elements.push_back(line.str());
+            line.str("");
+        }
+        if (elements.empty()) continue;
+        lines.push_back("layer");
+        lines.insert(lines.end(), elements.begin(), elements.end());
+    }
+    return lines;
+}
+
+inline YRyxMesh* FindMesh(const YRyxScene& scene, const std::string& name)
+{
+    YRyxNode* node = scene.GetRootNode()->FindChild(name.c_str());
+    return node != nullptr ? node->GetMesh() : nullptr;
+}
+
+// Each mesh of the built scene (children of the root) reads back as a version 6 file keeps it.
+inline void CheckMeshes6(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    YRyxNode* root = built.GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+    {
+        YRyxMesh* mesh = root->GetChild(i)->GetMesh();
+        if (mesh == nullptr) continue;
+        const std::string name = root->GetChild(i)->GetName();
+        YRyxMesh* back = FindMesh(read, name.substr(name.find("::") + 2));
+        ASSERT_NE(back, nullptr) << name << " " << encoding.name;
+        YRyxXMatrix pivot;
+        mesh->GetPivot(pivot);
+        RyxMeshView view;
+        view.pivot = &pivot;
+        view.version6 = true;
+        view.groups = false;
+        RyxMeshView plain;
+        plain.groups = false;
+        view.digits = plain.digits = encoding.binary ? 17 : 15;
+        EXPECT_EQ(MeshOutline(*mesh, view), MeshOutline(*back, plain)) << name << " " << encoding.name;
+    }
+}
+
+// A mesh with every element kind in every mapping and reference across four layers (one of them
+// empty), values the encodings must carry (small, large, negative, long decimals).
+inline void BuildLayeredMesh(YRyxMesh& mesh)
+{
+    using E = YRyxLayerElement;
+    const int points = mesh.GetControlPointsCount();
+    const int polygons = mesh.GetPolygonCount();
+    int corners = 0;
+    for (int p = 0; p < polygons; ++p)
+        corners += mesh.GetPolygonSize(p);
+    while (mesh.GetLayerCount() < 4)
+        mesh.CreateLayer();
+    const auto sequence = [](int count, int modulo)
+    {
+        std::vector<int> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(i % modulo);
+        return values;
+    };
+    // Layer 0: per control point and per polygon vertex, indices into their values.
+    YRyxLayer& first = *mesh.GetLayer(0);
+    auto* normals = AddLayerElement(first, &YRyxLayer::SetNormals, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        normals->mDirectArray.Add(YRyxVector4(0.1 * i, -1.0 / 3.0, 1e-300, 0.0));
+    auto* uvs = AddLayerElement(first, &YRyxLayer::SetUVs, E::eByPolygonVertex, E::eIndexToDirect, sequence(corners, 3));
+    for (double u : {0.0, 0.5, 1.0})
+        uvs->mDirectArray.Add(YRyxVector2(u, 1.0 - u));
+    auto* colors =
+        AddLayerElement(first, &YRyxLayer::SetVertexColors, E::eByPolygonVertex, E::eIndexToDirect, sequence(corners, 2));
+    colors->mDirectArray.Add(YRyxColor(1.0, 0.0, 0.25, 1.0));
+    colors->mDirectArray.Add(YRyxColor(0.0, 1e10, -0.5, 0.75));
+    AddLayerElement(first, &YRyxLayer::SetMaterials, E::eByPolygon, E::eIndexToDirect, std::vector<int>(std::size_t(polygons), -1));
+    AddLayerElement(first, &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eIndex, sequence(polygons, 4));
+    auto* textures = AddLayerElement(first, &YRyxLayer::SetTextures, E::eByPolygon, E::eIndexToDirect,
+                                     std::vector<int>(std::size_t(polygons), -1));
+    textures->mBlendMode = YRyxLayerElementTexture::eModulate2;
+    textures->mAlpha = 0.5;
+    // Layer 1 stays empty. Layer 2: direct values per control point and per polygon vertex,
+    // objects by index.
+    YRyxLayer& third = *mesh.GetLayer(2);
+    auto* uvs2 = AddLayerElement(third, &YRyxLayer::SetUVs, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        uvs2->mDirectArray.Add(YRyxVector2(i * 0.125, -i));
+    auto* normals2 = AddLayerElement(third, &YRyxLayer::SetNormals, E::eByPolygonVertex, E::eIndexToDirect);
+    for (int i = 0; i < corners; ++i)
+        normals2->mDirectArray.Add(YRyxVector4(0, 0, i % 2 ? 1 : -1, 0));
+    auto* colors2 = AddLayerElement(third, &YRyxLayer::SetVertexColors, E::eByControlPoint, E::eDirect);
+    for (int i = 0; i < points; ++i)
+        colors2->mDirectArray.Add(YRyxColor(0.5, 0.5, 0.5, i % 2));
+    AddLayerElement(third, &YRyxLayer::SetMaterials, E::eAllSame, E::eIndex, {3});
+    auto* textures2 = AddLayerElement(third, &YRyxLayer::SetTextures, E::eAllSame, E::eIndex, {7});
+    textures2->mBlendMode = YRyxLayerElementTexture::eMaxBlend;
+    textures2->mAlpha = 0.0;
+    // Layer 3: per polygon and all same, the kinds a reference leaves out, and modes outside their
+    // tables.
+    YRyxLayer& fourth = *mesh.GetLayer(3);
+    auto* colors3 = AddLayerElement(fourth, &YRyxLayer::SetVertexColors, E::eByPolygon, E::eDirect);
+    for (int p = 0; p < polygons; ++p)
+        colors3->mDirectArray.Add(YRyxColor(p, 0, 0, 1));
+    auto* uvs3 = AddLayerElement(fourth, &YRyxLayer::SetUVs, E::eAllSame, E::eIndex, {0});
+    uvs3->mDirectArray.Add(YRyxVector2(9, 9));
+    auto* normals3 = AddLayerElement(fourth, &YRyxLayer::SetNormals, 7, 5);
+    for (int p = 0; p < polygons; ++p)
+        normals3->mDirectArray.Add(YRyxVector4(1, 0, 0, 0));
+    AddLayerElement(fourth, &YRyxLayer::SetMaterials, E::eByControlPoint, E::eDirect);
+    auto* textures3 = AddLayerElement(fourth, &YRyxLayer::SetTextures, E::eNone, E::eIndex, {1, 2});
+    textures3->mBlendMode = 9;
+    AddLayerElement(fourth, &YRyxLayer::SetPolygonGroups, E::eByPolygon, E::eDirect);
+}
+
+// A pivot of translation, rotation (degrees) and scaling.
+inline YRyxXMatrix MakePivot(const YRyxVector4& t, const YRyxVector4& r, const YRyxVector4& s)
+{
+    return YRyxXMatrix(t, r, s);
+}
+
+inline void AddMeshScenes(std::vector<RyxSceneCase>& table)
+{
+    // Every element kind, mapping and reference over several layers, on a quad, a triangle and a
+    // pentagon; and a mesh whose control points carry no polygon.
+    table.push_back({"mesh_layers", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         BuildLayeredMesh(*AddMeshNode(manager, scene.GetRootNode(), "layered", 8,
+                                                       {{0, 1, 2, 3}, {2, 3, 4}, {3, 4, 5, 6, 7}}));
+                         YRyxMesh* points = AddMeshNode(manager, scene.GetRootNode(), "points only", 3, {});
+                         points->CreateLayer();
+                         auto* uvs = AddLayerElement(*points->GetLayer(0), &YRyxLayer::SetUVs,
+                                                     YRyxLayerElement::eByControlPoint, YRyxLayerElement::eDirect);
+                         for (int i = 0; i < 3; ++i)
+                             uvs->mDirectArray.Add(YRyxVector2(i, -i));
+                     },
+                     CheckMeshes6, true});
+    // Pivots that translate, rotate, and mirror: the points move, the version 6 normals do not.
+    table.push_back({"mesh_pivots", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         const YRyxXMatrix pivots[] = {
+                             MakePivot(YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(0, 0, 0, 0), YRyxVector4(30, -45, 90, 0), YRyxVector4(1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(-1, 0, 0.5, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(-1, 1, 1, 0)),
+                             MakePivot(YRyxVector4(0, 0, 0, 0), YRyxVector4(10, 20, 30, 0), YRyxVector4(2, 0.5, -3, 0))};
+                         int n = 0;
+                         for (const YRyxXMatrix& pivot : pivots)
+                         {
+                             YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "pivot" + std::to_string(n++), 4,
+                                                          {{0, 1, 2}, {1, 2, 3}});
+                             mesh->SetPivot(pivot);
+                             auto* normals = AddLayerElement(*mesh->GetLayer(0), &YRyxLayer::SetNormals,
+                                                             YRyxLayerElement::eByControlPoint, YRyxLayerElement::eDirect);
+                             for (int i = 0; i < 4; ++i)
+                                 normals->mDirectArray.Add(YRyxVector4(i == 1, i == 2, i != 1 && i != 2, 0));
+                         }
+                     },
+                     CheckMeshes6, true});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -1351,6 +1661,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddTakeScenes(table);
     AddCharacterScenes(table);
     AddAttributeScenes(table);
+    AddMeshScenes(table);
     return table;
 }
 
@@ -1545,6 +1856,124 @@ public:
         file->Destroy(0);
     }
 };
+// ---- hand-made version 6 mesh documents ----
+
+inline std::vector<ryxtest::RyxValue> Ints6(const std::vector<int64_t>& values)
+{
+    std::vector<ryxtest::RyxValue> out;
+    for (int64_t v : values)
+        out.push_back(ryxtest::Int('I', v));
+    return out;
+}
+inline std::vector<ryxtest::RyxValue> Reals6(const std::vector<double>& values)
+{
+    std::vector<ryxtest::RyxValue> out;
+    for (double v : values)
+        out.push_back(ryxtest::Real('D', v));
+    return out;
+}
+
+// A mesh "Model" object (no "Type": a mesh) with the fields given.
+inline ryxtest::RyxField Doc6Mesh(const std::string& name, std::vector<ryxtest::RyxField> fields)
+{
+    return Doc6Object("Model", "Model::" + name, "Mesh", std::move(fields));
+}
+
+// An element block: its number, mapping and reference names, then the kind's fields.
+inline ryxtest::RyxField Doc6Element(const std::string& block, int number, const std::string& mapping,
+                                     const std::string& reference, std::vector<ryxtest::RyxField> fields)
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> all = {RyxField("Version", Ints6({100})),
+                                 RyxField("MappingInformationType", {Text('S', mapping)}),
+                                 RyxField("ReferenceInformationType", {Text('S', reference)})};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return RyxField(block, Ints6({number}), true, std::move(all));
+}
+
+// A "Layer" block naming (type, typed index) entries.
+inline ryxtest::RyxField Doc6Layer(int64_t number, const std::vector<std::pair<std::string, int64_t>>& entries)
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    std::vector<RyxField> fields = {RyxField("Version", Ints6({100}))};
+    for (const auto& [type, index] : entries)
+        fields.push_back(RyxField("LayerElement", {}, true,
+                                  {RyxField("Type", {Text('S', type)}), RyxField("TypedIndex", Ints6({index}))}));
+    return RyxField("Layer", Ints6({number}), true, std::move(fields));
+}
+
+// Mesh documents a reader must take apart soundly: indices past their arrays, layer numbers and
+// typed indices far outside, two layers naming one element, counts that do not divide. Each is
+// read by its test and by the damage sweep, and seeds the fuzz corpus.
+inline std::vector<RyxBadDocument> RyxBadMeshDocuments()
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    const auto vertices = RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}));
+    return {
+        {"_bad_mesh_indices",
+         Doc6({"Model", "Material"},
+              {Doc6Object("Material", "Material::red", "", {}),
+               Doc6Mesh("M", {vertices, RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 0, 9, -3, 1, 2, -4, 2, 3, -2147483648})),
+                              Doc6Element("LayerElementUV", 0, "ByPolygonVertex", "IndexToDirect",
+                                          {RyxField("UV", Reals6({0, 0, 1, 1})), RyxField("UVIndex", Ints6({0, 1, 0, 1, 2, 0}))}),
+                              Doc6Element("LayerElementColor", 0, "ByVertice", "IndexToDirect",
+                                          {RyxField("Colors", Reals6({1, 0, 0, 1})), RyxField("ColorIndex", Ints6({0, -1, 0, 0}))}),
+                              Doc6Element("LayerElementMaterial", 0, "ByPolygon", "IndexToDirect",
+                                          {RyxField("Materials", Ints6({0, 5, -1, -7}))}),
+                              Doc6Element("LayerElementTexture", 0, "AllSame", "IndexToDirect",
+                                          {RyxField("TextureId", Ints6({2147483647}))}),
+                              Doc6Layer(0, {{"LayerElementUV", 0},
+                                            {"LayerElementColor", 0},
+                                            {"LayerElementMaterial", 0},
+                                            {"LayerElementTexture", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene"), Doc6Connect("OO", "Material::red", "Model::M")})},
+        {"_bad_mesh_layers",
+         Doc6({"Model"},
+              {Doc6Mesh("M", {vertices,
+                              Doc6Element("LayerElementUV", 0, "ByVertice", "Direct", {RyxField("UV", Reals6({0, 0, 1, 0, 1, 1, 0, 1}))}),
+                              Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct", {RyxField("Normals", Reals6({0, 0, 1}))}),
+                              Doc6Layer(2147483647, {{"LayerElementNormal", 0}}), Doc6Layer(-1, {{"LayerElementNormal", 0}}),
+                              Doc6Layer(5, {{"LayerElementNormal", 0}}),
+                              Doc6Layer(0, {{"LayerElementUV", 0}, {"LayerElementUV", 0}, {"LayerElementNormal", 2147483647},
+                                            {"LayerElementNormal", -2147483648}}),
+                              Doc6Layer(1, {{"LayerElementUV", 0}, {"LayerElementNormal", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene")})},
+        {"_bad_mesh_counts",
+         Doc6({"Model"},
+              {Doc6Mesh("M", {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1})), RyxField("PolygonVertexIndex", Ints6({1, 0})),
+                              Doc6Element("LayerElementNormal", 0, "ByPolygonVertex", "Direct",
+                                          {RyxField("Normals", Reals6({0, 0, 1, 0}))}),
+                              Doc6Element("LayerElementColor", 0, "ByPolygonVertex", "Direct",
+                                          {RyxField("Colors", Reals6({1, 1, 1, 1, 0, 0, 0, 0, 9}))}),
+                              Doc6Element("LayerElementPolygonGroup", 0, "ByPolygon", "Index", {}),
+                              Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementColor", 0},
+                                            {"LayerElementPolygonGroup", 0}})})},
+              {Doc6Connect("OO", "Model::M", "Model::Scene")})},
+    };
+}
+
+// A small mesh document: points, polygons, elements of every kind and two layers naming them.
+inline std::vector<ryxtest::RyxField> RyxSmallMeshDocument()
+{
+    using ryxtest::RyxField;
+    return Doc6(
+        {"Model"},
+        {Doc6Mesh("M",
+                  {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})),
+                   RyxField("PolygonVertexIndex", Ints6({0, 1, -3, 2, 3, 0, -2})),
+                   Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct", {RyxField("Normals", Reals6({0, 0, 1, 0, 1, 0}))}),
+                   Doc6Element("LayerElementUV", 0, "ByPolygonVertex", "IndexToDirect",
+                               {RyxField("UV", Reals6({0, 0, 1, 1})), RyxField("UVIndex", Ints6({0, 1, 0, 1, 0, 1, 1}))}),
+                   Doc6Element("LayerElementColor", 0, "ByVertice", "IndexToDirect",
+                               {RyxField("Colors", Reals6({1, 0, 0, 1})), RyxField("ColorIndex", Ints6({0, 0, 0, 0}))}),
+                   Doc6Element("LayerElementTexture", 0, "ByPolygon", "IndexToDirect", {RyxField("TextureId", Ints6({0, -1}))}),
+                   Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementUV", 0}}),
+                   Doc6Layer(1, {{"LayerElementColor", 0}, {"LayerElementTexture", 0}})})},
+        {Doc6Connect("OO", "Model::M", "Model::Scene")});
+}
 
 // Writes the scene through the exporter's row; the exporter's message when it fails.
 inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, const std::string& path,
@@ -1709,5 +2138,92 @@ inline bool OpenReadOnly(const std::string& folder, const std::string& path, con
     chmod(path.c_str(), 0644);
     return opened;
 }
+
+inline std::vector<int> IntEntries(const YArrayTemplate<int>& array)
+{
+    std::vector<int> out;
+    for (int i = 0; i < array.GetCount(); ++i)
+        out.push_back(array[i]);
+    return out;
+}
+
+// The value text of the first field of that name after the anchor, in an ASCII file (a field of
+// a nested block: its line is indented); "<none>" when there is none.
+inline std::string AsciiFieldValue(const std::string& text, const std::string& name, const std::string& anchor = "")
+{
+    const size_t from = anchor.empty() ? 0 : text.find(anchor);
+    if (from == std::string::npos) return "<no anchor>";
+    const size_t at = text.find(" " + name + ": ", from);
+    if (at == std::string::npos) return "<none>";
+    const size_t start = at + name.size() + 3;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// ---- version 5 "Model" blocks without the version 5 document ----
+
+// Writes one node's "Model" block as the main section of a new version 5 file.
+class RyxModel5Writer : public YRyxWriterRyx
+{
+public:
+    using YRyxWriterRyx::YRyxWriterRyx;
+
+    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        file->SetIsBeforeVersion6(true);
+        YRyxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
+        m_file = file;
+        m_options = &options;
+        WriteYRyxNode(node);
+        m_file = nullptr;
+        m_options = nullptr;
+        file->ProjectClose();
+        file->Destroy(0);
+    }
+};
+
+// Reads the first "Model" block of a version 5 file (on disk, or a copy in memory) into a node;
+// false when the file does not open. With version6 set, the block is read as a version 6 Model
+// object's.
+class RyxModel5Reader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    bool version6 = false;
+
+    bool ReadBlock(const std::string& path, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        const bool opened = file->ProjectOpen(path.c_str(), false, true, nullptr);
+        return Read(file, opened, options, node);
+    }
+    bool ReadBlock(Bytes& copy, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        copy.reserve(copy.size() + 1);
+        IRyxObject* file = YRyxObjectCreate();
+        const bool opened = file->ProjectOpen(copy.data(), unsigned(copy.size()), false, true, nullptr);
+        return Read(file, opened, options, node);
+    }
+
+private:
+    bool Read(IRyxObject* file, bool opened, YStreamOptionsRyx& options, YRyxNode& node)
+    {
+        if (opened)
+        {
+            file->SetIsBeforeVersion6(!version6);
+            m_file = file;
+            m_options = &options;
+            YRyxReadFieldBlock(*file, "Model", [&] { ReadYRyxNode(node); });
+            m_file = nullptr;
+            m_options = nullptr;
+            file->ProjectClose();
+        }
+        file->Destroy(0);
+        return opened;
+    }
+};
 
 } // namespace ryxformattest
