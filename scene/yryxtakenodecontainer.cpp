@@ -566,6 +566,7 @@ void YRyxTakeNodeContainer::PublishProperties()
     // user properties attached are those made here for the properties walked so far: a property not
     // walked yet has none, and needs no search.
     bool onlyOwn = GetPropertyCount() == 0;
+    if (onlyOwn) ReserveProperties(handler->GetPropertyCount());
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
     uint32_t changes = GetPropertyChangeCount();
