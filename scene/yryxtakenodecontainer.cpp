@@ -336,6 +336,15 @@ void YRyxTakeNodeContainer::BuildDeferredDefaultTake(YRyxTakeNode* take)
     BuildDeferredChannels(take);
 }
 
+bool YRyxTakeNodeContainer::WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty,
+                                          const char* channelName, bool missingIsMade)
+{
+    if (!take->m_deferredOwner) return false;
+    const DeferredChannel kept = FindDeferredChannel(channelName);
+    if (kept.values) return WriteUserPropertyIntoKept(userProperty, kept);
+    return !kept.found && !missingIsMade;
+}
+
 YFCurveNode* YRyxTakeNodeContainer::FindTakeChannel(int index, const char* name, DeferredChannel& deferred)
 {
     deferred = DeferredChannel();
@@ -681,16 +690,11 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
         property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
     for (int i = 0; !m_destroyPending && i < m_takeNodes.GetCount(); ++i)
     {
-        if (m_takeNodes[i]->m_deferredOwner)
-        {
-            // A channel the unbuilt tree keeps takes the value there; a local transform channel it
-            // lacks is not made. Anything else builds the tree.
-            const YString name = userProperty->GetName();
-            const char* channelName = YRyxTakeChannelName(name);
-            const DeferredChannel kept = FindDeferredChannel(channelName);
-            if (kept.values && WriteUserPropertyIntoKept(userProperty, kept)) continue;
-            if (!kept.found && channelName != static_cast<const char*>(name)) continue;
-        }
+        // A channel missing from the tree is made, but for the local transform channels.
+        const YString name = userProperty->GetName();
+        const char* channelName = YRyxTakeChannelName(name);
+        if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == static_cast<const char*>(name)))
+            continue;
         if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
             WriteUserPropertyIntoChannel(userProperty, channel);
     }
@@ -731,12 +735,7 @@ void YRyxTakeNodeContainer::PropertyDefaultValueChanged(YRyxUserProperty* userPr
         const int index = pass == 0 ? m_currentTake : 0;
         if (!m_takeNodes.ValidateIndex(index)) return;
         YRyxTakeNode* take = m_takeNodes[index];
-        if (take->m_deferredOwner)
-        {
-            const DeferredChannel kept = FindDeferredChannel(channelName);
-            if (kept.values && WriteUserPropertyIntoKept(userProperty, kept)) continue;
-            if (!kept.found) continue;
-        }
+        if (WroteIntoKept(take, userProperty, channelName, false)) continue;
         YFCurveNode* root = take->GetYFCurveNode();
         if (!root) return;
         if (YFCurveNode* channel = root->FindRecursive(channelName))

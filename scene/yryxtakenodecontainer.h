@@ -189,6 +189,12 @@ private:
     // an unbuilt tree: its kept values in deferred (then null is answered), or, for a channel the
     // tree holds without kept values, the channel of the tree built now.
     YFCurveNode* FindTakeChannel(int index, const char* name, DeferredChannel& deferred);
+    // A user property's value written into the channel of that name of an unbuilt take, the tree
+    // left unbuilt: true when the channel is one the tree keeps values of (and the write adds no
+    // curve), or one it lacks and that is not to be made. False for a built take, and when the
+    // tree is to be built for the write.
+    bool WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty, const char* channelName,
+                       bool missingIsMade);
     void SetError(const char* text);
     void DestroyAllTakeNodes();
     bool RemoveTakeNodeAt(int index);
