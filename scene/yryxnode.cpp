@@ -63,6 +63,29 @@ bool IsOwnChannelProperty(const char* name)
     return false;
 }
 
+// The "Transform" channel (T, R and S, each with X, Y and Z) and the "Visibility" channel, as
+// AddChannels builds them.
+struct TransformChannel
+{
+    const char* name;
+    YRyxNodeProperties::EAnimatable property;
+    YDataType* type;
+    int layerType;
+    double start;
+};
+const TransformChannel* TransformChannels()
+{
+    static const TransformChannel channels[] = {
+        {"T", YRyxNodeProperties::eLclTranslation, YDataTypeLclTranslation::DataType, YFCurveNode::eLAYER_ADDITIVE,
+         0.0},
+        {"R", YRyxNodeProperties::eLclRotation, YDataTypeLclRotation::DataType, YFCurveNode::eLAYER_EULER_ROTATION,
+         0.0},
+        {"S", YRyxNodeProperties::eLclScaling, YDataTypeLclScaling::DataType, YFCurveNode::eLAYER_MULTIPLICATIVE,
+         1.0},
+    };
+    return channels;
+}
+
 YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, float value, const float* color)
 {
     YFCurveNode* channel = YFCurveNodeCreate(name, type, layerType, 0);
@@ -585,52 +608,11 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
     YFCurveNode::Hold holdRoot(root);
     const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
 
-    struct TransformChannel
-    {
-        const char* name;
-        YRyxNodeProperties::EAnimatable property;
-        YDataType* type;
-        int layerType;
-        double start;
-    };
-    const TransformChannel transformChannels[] = {
-        {"T", YRyxNodeProperties::eLclTranslation, YDataTypeLclTranslation::DataType, YFCurveNode::eLAYER_ADDITIVE,
-         0.0},
-        {"R", YRyxNodeProperties::eLclRotation, YDataTypeLclRotation::DataType, YFCurveNode::eLAYER_EULER_ROTATION,
-         0.0},
-        {"S", YRyxNodeProperties::eLclScaling, YDataTypeLclScaling::DataType, YFCurveNode::eLAYER_MULTIPLICATIVE,
-         1.0},
-    };
-    static const char* const kAxes[3] = {"X", "Y", "Z"};
-    static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    static const float kVisibilityColor[3] = {0.75f, 0.0f, 0.0f};
+    float values[10];
+    ReadTransformValues(values);
+    AddTransformChannels(root, values, isDefault);
 
-    // Built apart, then added: only the additions call out.
-    YRyxNodeProperties* properties = Props();
-    YFCurveNode* transform = YFCurveNodeCreate("Transform", static_cast<YDataType*>(nullptr), 0, 0);
-    for (const TransformChannel& c : transformChannels)
-    {
-        double values[4] = {c.start, c.start, c.start, 1.0};
-        YProperty* property = properties ? properties->FindAnimatable(c.property) : nullptr;
-        if (property) property->GetData(values, 0, nullptr, nullptr);
-        YFCurveNode* channel = YFCurveNodeCreate(c.name, c.type, c.layerType, 0);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            YFCurveNode* member = ChannelWithCurve(kAxes[axis], static_cast<YDataType*>(nullptr), 0,
-                                                   float(values[axis]), kAxisColors[axis]);
-            if (isDefault && property) RegisterDefaultTakeCallback(property, axis, member->FCurveGet());
-            channel->Add(member);
-        }
-        transform->Add(channel);
-    }
-    YProperty* visibilityProperty =
-        properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
-    YFCurveNode* visibility =
-        ChannelWithCurve("Visibility", YDataTypeVisibility::DataType, YFCurveNode::eLAYER_ADDITIVE,
-                         float(visibilityProperty ? visibilityProperty->AsDouble() : 1.0), kVisibilityColor);
-    if (isDefault && visibilityProperty) RegisterDefaultTakeCallback(visibilityProperty, 0, visibility->FCurveGet());
-    root->Add(transform);
-    root->Add(visibility);
+    YRyxNodeProperties* properties = nullptr;
 
     for (int i = 0; (properties = Props()) && i < properties->GetPropertyCount(); ++i)
     {
@@ -643,6 +625,98 @@ void YRyxNode::AddChannels(YRyxTakeNode* take)
         YRyxNodeAttribute::Hold holdAttribute(attribute);
         attribute->AddChannels(take);
     }
+}
+
+void YRyxNode::ReadTransformValues(float values[10])
+{
+    YRyxNodeProperties* properties = Props();
+    for (int c = 0; c < 3; ++c)
+    {
+        const TransformChannel& channel = TransformChannels()[c];
+        double read[4] = {channel.start, channel.start, channel.start, 1.0};
+        if (YProperty* property = properties ? properties->FindAnimatable(channel.property) : nullptr)
+            property->GetData(read, 0, nullptr, nullptr);
+        for (int axis = 0; axis < 3; ++axis)
+            values[3 * c + axis] = float(read[axis]);
+    }
+    YProperty* visibility = properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
+    values[9] = float(visibility ? visibility->AsDouble() : 1.0);
+}
+
+void YRyxNode::AddTransformChannels(YFCurveNode* root, const float values[10], bool isDefault)
+{
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    static const float kVisibilityColor[3] = {0.75f, 0.0f, 0.0f};
+
+    // Built apart, then added: only the additions call out.
+    YRyxNodeProperties* properties = Props();
+    YFCurveNode* transform = YFCurveNodeCreate("Transform", static_cast<YDataType*>(nullptr), 0, 0);
+    for (int c = 0; c < 3; ++c)
+    {
+        const TransformChannel& t = TransformChannels()[c];
+        YProperty* property = properties ? properties->FindAnimatable(t.property) : nullptr;
+        YFCurveNode* channel = YFCurveNodeCreate(t.name, t.type, t.layerType, 0);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            YFCurveNode* member = ChannelWithCurve(kAxes[axis], static_cast<YDataType*>(nullptr), 0,
+                                                   values[3 * c + axis], kAxisColors[axis]);
+            if (isDefault && property) RegisterDefaultTakeCallback(property, axis, member->FCurveGet());
+            channel->Add(member);
+        }
+        transform->Add(channel);
+    }
+    YProperty* visibilityProperty =
+        properties ? properties->FindAnimatable(YRyxNodeProperties::eVisibility) : nullptr;
+    YFCurveNode* visibility = ChannelWithCurve("Visibility", YDataTypeVisibility::DataType,
+                                               YFCurveNode::eLAYER_ADDITIVE, values[9], kVisibilityColor);
+    if (isDefault && visibilityProperty) RegisterDefaultTakeCallback(visibilityProperty, 0, visibility->FCurveGet());
+    root->Add(transform);
+    root->Add(visibility);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The default take built at its first request
+
+bool YRyxNode::DeferDefaultChannels()
+{
+    // Only the channels AddChannels makes itself are kept unbuilt: with an attribute or another
+    // animatable property it builds more, and the take is built now.
+    YRyxNodeProperties* properties = Props();
+    if (!properties || m_attribute) return false;
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+    {
+        YProperty* property = properties->GetProperty(i);
+        if (property && property->IsAnimatable() && !IsOwnChannelProperty(property->GetPropertyName()))
+            return false;
+    }
+    ReadTransformValues(m_deferredValues);
+    return true;
+}
+
+void YRyxNode::BuildDeferredChannels(YRyxTakeNode* take)
+{
+    YFCurveNode* root = take->GetYFCurveNode();
+    if (!root) return;
+    YFCurveNode::Hold holdRoot(root);
+    AddTransformChannels(root, m_deferredValues, true);
+}
+
+YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char* name)
+{
+    // What FindRecursive finds from the root of the tree AddTransformChannels builds: the kept
+    // channels T, R, S and Visibility (by name, ignoring case); "Transform" and the member
+    // channels X, Y and Z, or a path, without kept values.
+    DeferredChannel found;
+    if (!name) return DeferredChannel{nullptr, false, false};
+    if (std::strchr(name, '/')) return found;
+    for (const char* other : {"Transform", "X", "Y", "Z"})
+        if (YCompareNoCase(other, name) == 0) return found;
+    for (int c = 0; c < 3; ++c)
+        if (YCompareNoCase(TransformChannels()[c].name, name) == 0)
+            return DeferredChannel{&m_deferredValues[3 * c], true, true};
+    if (YCompareNoCase("Visibility", name) == 0) return DeferredChannel{&m_deferredValues[9], false, true};
+    return DeferredChannel{nullptr, false, false};
 }
 
 // ---------------------------------------------------------------------------------------------

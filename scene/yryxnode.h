@@ -457,6 +457,18 @@ private:
     // then the converter applied when asked.
     void ConvertTakes(const YRyxVector4& offset, YFCurveFilterMatrixConverter* converter);
 
+    // The default take of a node without attribute and without other animatable properties is
+    // built at its first request, from values kept meanwhile: AddChannels's own channels only.
+    // The values AddChannels gives the curves: translation, rotation and scaling X, Y, Z, then
+    // visibility.
+    void ReadTransformValues(float values[10]);
+    // "Transform" (T, R, S with X, Y, Z) and "Visibility" with those values, added to the root;
+    // on the default take each curve writes into its property.
+    void AddTransformChannels(YFCurveNode* root, const float values[10], bool isDefault);
+    bool DeferDefaultChannels() final;
+    void BuildDeferredChannels(YRyxTakeNode* take) final;
+    DeferredChannel FindDeferredChannel(const char* name) final;
+
     YRyxNodeProperties* m_properties = nullptr;
     HdlYPlug m_propertiesHandle;
     YArrayTemplate<YString*> m_childNames;
@@ -483,6 +495,9 @@ private:
     };
     YRyxNodeMatrices& Matrices() const;
     mutable std::unique_ptr<YRyxNodeMatrices> m_matrices;
+    // The curve values of an unbuilt default take: translation, rotation and scaling X, Y, Z,
+    // then visibility.
+    float m_deferredValues[10] = {};
 };
 
 template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const

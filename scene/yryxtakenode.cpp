@@ -11,6 +11,7 @@
 #include "geometry/yryxgeometry.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -54,10 +55,27 @@ YRyxTakeNode::YRyxTakeNode(const char* name)
 {
 }
 
-YRyxTakeNode::YRyxTakeNode(const YRyxTakeNode& source)
-    : m_name(source.m_name), m_error(kErrorTable, kErrorCount),
-      m_root(source.m_root ? source.m_root->Clone(false) : NewRoot())
+YRyxTakeNode::YRyxTakeNode(const char* name, YRyxTakeNodeContainer* owner, Deferred)
+    : m_name(name ? name : ""), m_error(kErrorTable, kErrorCount), m_root(nullptr), m_deferredOwner(owner)
 {
+}
+
+YRyxTakeNode::YRyxTakeNode(const YRyxTakeNode& source)
+    : m_name(source.m_name), m_error(kErrorTable, kErrorCount), m_root(nullptr)
+{
+    // A source whose tree is not built yet builds it first.
+    YFCurveNode* root = source.GetYFCurveNode();
+    m_root = root ? root->Clone(false) : NewRoot();
+}
+
+YFCurveNode* YRyxTakeNode::BuildDeferred() const
+{
+    auto* self = const_cast<YRyxTakeNode*>(this);
+    YRyxTakeNodeContainer* owner = self->m_deferredOwner;
+    self->m_deferredOwner = nullptr;
+    self->m_root = NewRoot();
+    owner->BuildDeferredDefaultTake(self);
+    return m_root;
 }
 
 YRyxTakeNode::~YRyxTakeNode()
@@ -77,7 +95,8 @@ void YRyxTakeNode::Destroy()
 
 bool YRyxTakeNode::GetAnimationInterval(YTime& start, YTime& stop)
 {
-    return m_root && m_root->GetAnimationInterval(start, stop);
+    // A tree not built yet holds no key.
+    return !m_deferredOwner && m_root && m_root->GetAnimationInterval(start, stop);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,7 +104,7 @@ bool YRyxTakeNode::GetAnimationInterval(YTime& start, YTime& stop)
 
 YFCurveNode* YRyxTakeNode::FindChannel(const char* first, const char* second)
 {
-    YFCurveNode* node = m_root;
+    YFCurveNode* node = GetYFCurveNode();
     if (node && first) node = node->FindRecursive(first);
     if (node && second) node = node->FindRecursive(second);
     return node;
@@ -147,10 +166,11 @@ YFCurve* YRyxTakeNode::GetIKReachRotation()
 YFCurve* YRyxTakeNode::GetPropertyAnimation(YRyxUserProperty* property, unsigned member)
 {
     YFCurveNode* channel = nullptr;
-    if (property && m_root)
+    YFCurveNode* root = property ? GetYFCurveNode() : nullptr;
+    if (root)
     {
         const YString name = property->GetName();
-        channel = m_root->FindRecursive(YRyxTakeChannelName(name));
+        channel = root->FindRecursive(YRyxTakeChannelName(name));
     }
     if (channel)
     {

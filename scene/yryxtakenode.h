@@ -18,6 +18,7 @@ class YDataType;
 class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
+class YRyxTakeNodeContainer;
 class YRyxUserProperty;
 
 // The channel of a property: its name, except that "Lcl Translation", "Lcl Rotation" and "Lcl
@@ -46,7 +47,8 @@ public:
 
     void SetName(const char* name) { m_name = name ? name : ""; }
     const char* GetName() const { return m_name; }
-    YFCurveNode* GetYFCurveNode() const { return m_root; }
+    // A default take whose owner left its channels unbuilt builds them here, at the first request.
+    YFCurveNode* GetYFCurveNode() const { return m_deferredOwner ? BuildDeferred() : m_root; }
 
     // Widens start and stop to the keys of the channel tree; false when it has no key.
     bool GetAnimationInterval(YTime& start, YTime& stop);
@@ -147,6 +149,14 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    friend class YRyxTakeNodeContainer;
+    // A take without a channel tree yet: the owner builds it at the first request.
+    struct Deferred
+    {
+    };
+    YRyxTakeNode(const char* name, YRyxTakeNodeContainer* owner, Deferred);
+    YFCurveNode* BuildDeferred() const;
+
     // The node the names lead to from the root, or null.
     YFCurveNode* FindChannel(const char* first, const char* second);
     // The channel's curve, or null and error 0.
@@ -173,6 +183,8 @@ private:
     YString m_name;
     YError m_error;
     YFCurveNode* m_root;
+    // Set while the channel tree is not built; cleared before the owner builds it or goes.
+    YRyxTakeNodeContainer* m_deferredOwner = nullptr;
     int m_holdCount = 0;
     bool m_destroyPending = false;
 };

@@ -119,6 +119,48 @@ void WriteUserPropertyIntoChannel(YRyxUserProperty* property, YFCurveNode* chann
     }
 }
 
+// WritePropertyIntoChannel for a channel of an unbuilt tree, into its kept values.
+void WritePropertyIntoKept(YProperty* property, const YRyxTakeNodeContainer::DeferredChannel& channel)
+{
+    if (!FitsFourDoubles(property)) return;
+    const int count = MemberCount(property);
+    if (count == 3 || count == 4)
+    {
+        if (!IsVectorType(property->GetPropertyType()) || !channel.members) return;
+        double value[4] = {0.0, 0.0, 0.0, 0.0};
+        property->GetData(value, 0, nullptr, nullptr);
+        for (int i = 0; i < 3; ++i)
+            channel.values[i] = float(value[i]);
+    }
+    else if (!channel.members)
+    {
+        channel.values[0] = float(property->AsDouble());
+    }
+}
+
+// WriteUserPropertyIntoChannel for a channel of an unbuilt tree, into its kept values; false,
+// with nothing written, when the write would add curves or member channels.
+bool WriteUserPropertyIntoKept(YRyxUserProperty* property, const YRyxTakeNodeContainer::DeferredChannel& channel)
+{
+    const YRyxUserProperty::EUserPropertyType type = property->GetPropertyType();
+    const bool members = type == YRyxUserProperty::eVector || type == YRyxUserProperty::eColor;
+    if (members != channel.members) return false;
+    if (members)
+    {
+        double value[3] = {0.0, 0.0, 0.0};
+        property->GetDefaultValue(value[0], value[1], value[2]);
+        for (int i = 0; i < 3; ++i)
+            channel.values[i] = float(value[i]);
+    }
+    else
+    {
+        double value = 0.0;
+        property->GetDefaultValue(value);
+        channel.values[0] = float(value);
+    }
+    return true;
+}
+
 // A default-take curve's value into its member of the property. A plain number's data type counts
 // no members: it holds one value. Int, bool and enum properties take the value truncated toward
 // zero; vectors and colours change the one member.
@@ -219,6 +261,8 @@ void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallbac
 
 void YRyxTakeNodeContainer::UnregisterAllDefaultTakeCallback()
 {
+    // The records of an unbuilt tree are made first, so that none is left once it is built.
+    if (YRyxTakeNode* take = DeferredDefaultTake()) take->GetYFCurveNode();
     while (!m_callbacks.empty())
     {
         YRyxDefaultTakeCallback* record = m_callbacks.front();
@@ -264,9 +308,56 @@ void YRyxTakeNodeContainer::SetError(const char* text)
 
 void YRyxTakeNodeContainer::DestroyAllTakeNodes()
 {
-    // Each leaves the list before it goes, so the callbacks its curves call see a sound list.
+    // Each leaves the list before it goes, so the callbacks its curves call see a sound list. An
+    // unbuilt tree stays unbuilt (a take held beyond its owner finds no tree).
     while (m_takeNodes.GetCount() > 0)
-        m_takeNodes.RemoveLast()->Destroy();
+    {
+        YRyxTakeNode* take = m_takeNodes.RemoveLast();
+        take->m_deferredOwner = nullptr;
+        take->Destroy();
+    }
+}
+
+int YRyxTakeNodeContainer::GetDefaultTakeCallbackCount() const
+{
+    if (YRyxTakeNode* take = DeferredDefaultTake()) take->GetYFCurveNode();
+    return static_cast<int>(m_callbacks.size());
+}
+
+YRyxTakeNode* YRyxTakeNodeContainer::DeferredDefaultTake() const
+{
+    YRyxTakeNode* take = m_takeNodes.GetCount() > 0 ? m_takeNodes[0] : nullptr;
+    return take && take->m_deferredOwner ? take : nullptr;
+}
+
+void YRyxTakeNodeContainer::BuildDeferredDefaultTake(YRyxTakeNode* take)
+{
+    Hold hold(this);
+    BuildDeferredChannels(take);
+}
+
+bool YRyxTakeNodeContainer::WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty,
+                                          const char* channelName, bool missingIsMade)
+{
+    if (!take->m_deferredOwner) return false;
+    const DeferredChannel kept = FindDeferredChannel(channelName);
+    if (kept.values) return WriteUserPropertyIntoKept(userProperty, kept);
+    return !kept.found && !missingIsMade;
+}
+
+YFCurveNode* YRyxTakeNodeContainer::FindTakeChannel(int index, const char* name, DeferredChannel& deferred)
+{
+    deferred = DeferredChannel();
+    YRyxTakeNode* take = m_takeNodes[index];
+    if (!name) return nullptr;
+    if (take->m_deferredOwner)
+    {
+        const DeferredChannel found = FindDeferredChannel(name);
+        if (found.values) deferred = found;
+        if (found.values || !found.found) return nullptr;
+    }
+    YFCurveNode* root = take->GetYFCurveNode();
+    return root ? root->FindRecursive(name) : nullptr;
 }
 
 void YRyxTakeNodeContainer::Init()
@@ -382,6 +473,10 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
         take = new YRyxTakeNode(*defaultTake);
         take->SetName(name);
     }
+    else if (DeferDefaultChannels())
+    {
+        take = new YRyxTakeNode(name, this, YRyxTakeNode::Deferred());
+    }
     else
     {
         take = new YRyxTakeNode(name);
@@ -480,6 +575,7 @@ void YRyxTakeNodeContainer::PublishProperties()
     // user properties attached are those made here for the properties walked so far: a property not
     // walked yet has none, and needs no search.
     bool onlyOwn = GetPropertyCount() == 0;
+    if (onlyOwn) ReserveProperties(handler->GetPropertyCount());
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
     uint32_t changes = GetPropertyChangeCount();
@@ -538,15 +634,18 @@ void YRyxTakeNodeContainer::CreateChannelsForProperty(YProperty* property, YRyxT
 void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
 {
     YRyxTakeNode* take = GetDefaultTakeNode();
-    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
-    if (!root) return;
+    if (!take || (!take->m_deferredOwner && !take->GetYFCurveNode())) return;
     YArrayTemplate<YProperty*> properties;
     FillPropertyList(&properties);
-    for (int i = 0; i < properties.GetCount(); ++i)
+    for (int i = 0; i < properties.GetCount() && GetTakeNodeCount() > 0; ++i)
     {
         YProperty* property = properties[i];
         if (!property) continue;
-        if (YFCurveNode* channel = root->FindRecursive(YRyxTakeChannelName(property->GetPropertyName())))
+        DeferredChannel kept;
+        YFCurveNode* channel = FindTakeChannel(0, YRyxTakeChannelName(property->GetPropertyName()), kept);
+        if (kept.values)
+            WritePropertyIntoKept(property, kept);
+        else if (channel)
             WritePropertyIntoChannel(property, channel);
     }
 }
@@ -590,8 +689,15 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
     if (YProperty* property = userProperty->GetBoundProperty())
         property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
     for (int i = 0; !m_destroyPending && i < m_takeNodes.GetCount(); ++i)
+    {
+        // A channel missing from the tree is made, but for the local transform channels.
+        const YString name = userProperty->GetName();
+        const char* channelName = YRyxTakeChannelName(name);
+        if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == static_cast<const char*>(name)))
+            continue;
         if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
             WriteUserPropertyIntoChannel(userProperty, channel);
+    }
 }
 
 void YRyxTakeNodeContainer::PropertyRemoved(YRyxUserProperty* userProperty)
@@ -602,6 +708,8 @@ void YRyxTakeNodeContainer::PropertyRemoved(YRyxUserProperty* userProperty)
     const YString name = userProperty->GetName();
     for (int i = 0; i < m_takeNodes.GetCount(); ++i)
     {
+        // An unbuilt tree without the channel stays unbuilt.
+        if (m_takeNodes[i]->m_deferredOwner && !FindDeferredChannel(name).found) continue;
         YFCurveNode* root = m_takeNodes[i]->GetYFCurveNode();
         YFCurveNode* channel = root ? root->FindRecursive(name) : nullptr;
         YFCurveNode* parent = channel ? channel->ParentGet() : nullptr;
@@ -626,7 +734,9 @@ void YRyxTakeNodeContainer::PropertyDefaultValueChanged(YRyxUserProperty* userPr
     {
         const int index = pass == 0 ? m_currentTake : 0;
         if (!m_takeNodes.ValidateIndex(index)) return;
-        YFCurveNode* root = m_takeNodes[index]->GetYFCurveNode();
+        YRyxTakeNode* take = m_takeNodes[index];
+        if (WroteIntoKept(take, userProperty, channelName, false)) continue;
+        YFCurveNode* root = take->GetYFCurveNode();
         if (!root) return;
         if (YFCurveNode* channel = root->FindRecursive(channelName))
             WriteUserPropertyIntoChannel(userProperty, channel);

@@ -127,7 +127,18 @@ public:
     // Nothing for null or a record not listed; otherwise frees it and nulls the caller's pointer.
     void UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record);
     void UnregisterAllDefaultTakeCallback();
-    int GetDefaultTakeCallbackCount() const { return static_cast<int>(m_callbacks.size()); }
+    // Counts those of a default take not built yet as well (it is built).
+    int GetDefaultTakeCallbackCount() const;
+
+    // A channel of a default take not built yet, as the derived class keeps it: its curve values
+    // (with members: the three member curves', the channel having no curve of its own; without:
+    // its own curve's, the channel having no members).
+    struct DeferredChannel
+    {
+        float* values = nullptr;
+        bool members = false;
+        bool found = true;
+    };
 
     // True once Destroy was asked while the object was held (it goes when the hold ends), and
     // while it is being deleted.
@@ -154,7 +165,36 @@ protected:
     // names and the default-take callbacks are not copied.
     void CopyTakeNodes(const YRyxTakeNodeContainer& source);
 
+    // --- a default take built at its first request ---
+    // Asked instead of AddChannels when the first take is made: true leaves its channel tree
+    // unbuilt, the derived class keeping what it needs to build it later exactly as AddChannels
+    // would have built it now. Anything that reaches the tree (the take's GetYFCurveNode and its
+    // lookups, a copy) builds it first.
+    virtual bool DeferDefaultChannels() { return false; }
+    // Builds the deferred tree (its root is there) as AddChannels would have, with the values
+    // kept since.
+    virtual void BuildDeferredChannels(YRyxTakeNode* /*take*/) {}
+    // Where the unbuilt tree would find a channel of that name (FindRecursive from its root): the
+    // kept values of a channel the derived class follows itself, or no values and whether the
+    // tree has the channel at all. A channel found without values makes the caller build the tree.
+    virtual DeferredChannel FindDeferredChannel(const char* /*name*/) { return DeferredChannel(); }
+
 private:
+    friend class YRyxTakeNode;
+    // The take node's first request of its deferred tree.
+    void BuildDeferredDefaultTake(YRyxTakeNode* take);
+    // The default take when its tree is not built yet; null otherwise.
+    YRyxTakeNode* DeferredDefaultTake() const;
+    // The channel of take index where a FindRecursive of the name from its root would find it. For
+    // an unbuilt tree: its kept values in deferred (then null is answered), or, for a channel the
+    // tree holds without kept values, the channel of the tree built now.
+    YFCurveNode* FindTakeChannel(int index, const char* name, DeferredChannel& deferred);
+    // A user property's value written into the channel of that name of an unbuilt take, the tree
+    // left unbuilt: true when the channel is one the tree keeps values of (and the write adds no
+    // curve), or one it lacks and that is not to be made. False for a built take, and when the
+    // tree is to be built for the write.
+    bool WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty, const char* channelName,
+                       bool missingIsMade);
     void SetError(const char* text);
     void DestroyAllTakeNodes();
     bool RemoveTakeNodeAt(int index);
