@@ -748,13 +748,30 @@ void RyxSornExport::SetTheParent(const HFnDagNode& dagNode, RyxSornNode* node)
 
 void RyxSornExport::AddUserProperties(RyxSornNode* node)
 {
-    if (!node) return;
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        AddUserProperties(static_cast<RyxSornNode*>(node->GetChild(i)));
-    if (!node->GetDagPath()) return;
-    HStatus status;
-    HFnTransform transform(node->GetDagPath()->transform(), &status);
-    if (status) AddUserProperties(transform, node);
+    // children first, then the node; a loop rather than recursion, as a file can nest deeply
+    struct Frame
+    {
+        RyxSornNode* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    if (node) stack.push_back({node, 0});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next < top.node->GetChildCount())
+        {
+            auto* child = static_cast<RyxSornNode*>(top.node->GetChild(top.next++));
+            if (child) stack.push_back({child, 0});
+            continue;
+        }
+        RyxSornNode* done = top.node;
+        stack.pop_back();
+        if (!done->GetDagPath()) continue;
+        HStatus status;
+        HFnTransform transform(done->GetDagPath()->transform(), &status);
+        if (status) AddUserProperties(transform, done);
+    }
 }
 
 namespace
@@ -863,7 +880,38 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
 
 HStatus RyxSornExport::ExportTransform(RyxSornNode* node)
 {
-    if (!node) return HStatus::kSuccess;
+    // the node, then each child's subtree first to last, then the progress note; a loop rather
+    // than recursion, as a file can nest deeply. No step fails.
+    struct Frame
+    {
+        RyxSornNode* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    if (node)
+    {
+        ExportNodeTransform(node);
+        stack.push_back({node, 0});
+    }
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next < top.node->GetChildCount())
+        {
+            auto* child = static_cast<RyxSornNode*>(top.node->GetChild(top.next++));
+            if (!child) continue;
+            ExportNodeTransform(child);
+            stack.push_back({child, 0});
+            continue;
+        }
+        RyxSornProgressMeter::Activate(top.node->GetName());
+        stack.pop_back();
+    }
+    return HStatus::kSuccess;
+}
+
+void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
+{
     if (const HDagPath* path = node->GetDagPath())
     {
         const HDagPath hostPath = *path; // held: the steps below call out to the host
@@ -927,13 +975,6 @@ HStatus RyxSornExport::ExportTransform(RyxSornNode* node)
             if (YRyxTakeNode* defaults = node->GetDefaultTakeNode())
                 AdjustTransform(node, transform, defaults->GetYFCurveNode());
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-    {
-        const HStatus status = ExportTransform(static_cast<RyxSornNode*>(node->GetChild(i)));
-        if (!status) return status;
-    }
-    RyxSornProgressMeter::Activate(node->GetName());
-    return HStatus::kSuccess;
 }
 
 void RyxSornExport::ExportPivots(RyxSornNode* node, YRyxNode::EPivotSet set)

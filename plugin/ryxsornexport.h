@@ -140,6 +140,8 @@ private:
     void EndRun();
     bool InSelection(const HDagPath& path) const;
     void AddToPathTable(const HDagPath& path, RyxSornNode* node);
+    // The transform export of one node, without its children.
+    void ExportNodeTransform(RyxSornNode* node);
     // Made through the manager with the host node's name and the path.
     RyxSornNode* MakeNode(const HDagPath& path, const HFnDagNode& node);
     // The period of the export's resampling rate; a rate that is not a finite positive number
