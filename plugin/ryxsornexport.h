@@ -1,0 +1,175 @@
+// RyxSornExport: the export object. It walks the host scene (or the active selection), builds an SDK
+// scene of RyxSornNode nodes with their attributes, transforms, animation and user properties, and
+// writes it through the SDK's exporter, keeping the run's log and showing its warnings and errors.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/ycharptrseta.h"
+#include "foundation/yset.h"
+#include "io/yryxpluginbase.h"
+#include "plugin/ryxsornsdkmanager.h"
+#include "scene/yryxnode.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hfnanimcurve.h"
+#include "sornapi/hfndependencynode.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hobject.h"
+#include "sornapi/hselection.h"
+#include "sornapi/hstatus.h"
+
+namespace ryxsdk_600
+{
+class RyxLogFile;
+class YFCurve;
+class YFCurveNode;
+class YRyxScene;
+class YRyxTakeNode;
+} // namespace ryxsdk_600
+class RyxSornNode;
+
+// What the camera and look-at builders share with the camera export, per top-level host path.
+struct YSornExportCameraInfo
+{
+    HObject mLookAtObject;
+    HObject mCameraObject;
+};
+
+// The host path -> node table. Keys are compared without case and kept sorted for access by
+// position; lookups by name go through two hashes (lower-cased, first entry wins, and exact) so a
+// node costs no scan of the table.
+class RyxSornPathTable
+{
+public:
+    RyxSornPathTable();
+    void Add(const char* fullPath, RyxSornNode* node);
+    // An entry whose key equals the name without regard to case; null when none.
+    RyxSornNode* Find(const char* fullPath) const;
+    // The first entry whose key (its node's host path name) is exactly the name; null when none.
+    RyxSornNode* FindExact(const char* fullPath) const;
+    // Drops the entries of these nodes (a node destroyed leaves no entry behind).
+    void Remove(const std::unordered_set<RyxSornNode*>& nodes);
+    int GetCount() const { return m_set.GetCount(); }
+    // In sorted key order; null outside the table.
+    RyxSornNode* GetFromIndex(int index, const char** key = nullptr) const;
+
+private:
+    ryxsdk_600::YCharPtrSet m_set;
+    std::unordered_map<std::string, RyxSornNode*> m_lower;
+    std::unordered_map<std::string, RyxSornNode*> m_exact;
+};
+
+class RyxSornExport : public ryxsdk_600::YRyxPluginBase
+{
+public:
+    RyxSornExport();
+    ~RyxSornExport() override;
+
+    // One export to that file; success when it was written. Called once per object.
+    HStatus Export(const char* fileName);
+    // Writes the scene as a binary version 6 file through the SDK exporter.
+    HStatus WriteRyxFile(const char* fileName);
+    // Failure (logged, and shown with parameter 57) when two nodes of the tree share a name.
+    HStatus CheckDuplicateName(RyxSornNode* root);
+    // Makes the take current on the node, made as a copy of the default take when missing.
+    void SetCurrentTakeOnNode(RyxSornNode* node, const char* takeName);
+
+    // --- scene walk and node builders ---
+    HStatus BuildGeometry(HItDag::TraversalType type, HFn::Type filter);
+    bool IsExportable(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* BuildNullGeometry(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* BuildJointGeometry(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* BuildLightGeometry(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* BuildCameraGeometry(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* BuildLookAtGeometry(const HDagPath& path, const HFnDagNode& node);
+    void WriteNodeJoint(RyxSornNode* node);
+    void BuildHierarchy(HItDag::TraversalType type, HFn::Type filter);
+    void SetTheParent(const HFnDagNode& node, RyxSornNode* sornNode);
+    // Recursive over the subtree, children first.
+    void AddUserProperties(RyxSornNode* node);
+    int AddUserProperties(const HFnTransform& transform, RyxSornNode* node);
+
+    // --- transforms ---
+    HStatus ExportTransform(RyxSornNode* node);
+    void ExportPivots(RyxSornNode* node, ryxsdk_600::YRyxNode::EPivotSet set);
+    void ExportLimits(RyxSornNode* node);
+    void ExportRotationOrder(RyxSornNode* node);
+    void ExportDefaultTransform(HFnTransform transform, ryxsdk_600::YRyxTakeNode* take);
+    bool ExportAnimatedVisibility(RyxSornNode* node, ryxsdk_600::YFCurve& curve);
+    HStatus ExportUserProperties(RyxSornNode* node, const HFnTransform& transform);
+    void AdjustTransform(RyxSornNode* node, const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode);
+    bool GetNodeVisibility(const HFnDagNode& node);
+
+    // --- curves ---
+    void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
+    void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
+                   const char* channel, const char* subChannel, bool resample, double factor);
+    void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor);
+
+    // --- steps of later parts of the export; they do nothing yet (ryxsornexportsteps.cpp) ---
+    RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);
+    RyxSornNode* ExportGeometryNurb(const HDagPath& path, const HFnDagNode& node);
+    void SetNodeGeometryMaterial(RyxSornNode* node);
+    bool ExportLights(RyxSornNode* node);
+    bool ExportCamera(RyxSornNode* node);
+    void ExtractGlobalTransforms(RyxSornNode* node);
+    void ExportRigidBinding(RyxSornNode* node);
+    void ExportSmoothBinding();
+    void ExportShape(RyxSornNode* node);
+    void SplitMeshOnNormalPerPolyVertex(RyxSornNode* node);
+
+    // --- state ---
+    RyxSornSdkManager& GetSdkManager() { return m_manager; }
+    ryxsdk_600::YRyxScene* GetScene() const { return m_scene; }
+    RyxSornNode* GetRootNode() const { return m_root; }
+    const RyxSornPathTable& GetPathTable() const { return m_pathTable; }
+    YSornExportCameraInfo* GetCameraInfo(const char* key) const;
+    double GetLimbNodeSize() const { return m_limbNodeSize; }
+    // The nodes the blend-shape step found as shape targets; removed before writing.
+    ryxsdk_600::YArrayTemplate<RyxSornNode*>& GetTargetShapes() { return m_targetShapes; }
+    // Destroys the listed target shapes with their subtrees, last first, and drops them from the
+    // path table.
+    void RemoveTargetShapes();
+
+private:
+    // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
+    // the title, ": " and the first line, then each further line.
+    void Report(const char* title, const std::vector<std::string>& logLines, const std::string& dialogMessage);
+    void WarnMaterialNamespaces();
+    void WarnSharedRootNamespaces();
+    void AdjustRoot();
+    void DescribeTakes();
+    void EndRun();
+    bool InSelection(const HDagPath& path) const;
+    void AddToPathTable(const HDagPath& path, RyxSornNode* node);
+    // The transform export of one node, without its children.
+    void ExportNodeTransform(RyxSornNode* node);
+    // Made through the manager with the host node's name and the path.
+    RyxSornNode* MakeNode(const HDagPath& path, const HFnDagNode& node);
+    // The period of the export's resampling rate; a rate that is not a finite positive number
+    // counts as 30 frames per second.
+    static ryxsdk_600::YTime ResamplingPeriod();
+
+    RyxSornSdkManager m_manager;
+    ryxsdk_600::YRyxScene* m_scene = nullptr;
+    RyxSornNode* m_root = nullptr;
+    RyxSornPathTable m_pathTable;
+    ryxsdk_600::YCharPtrSet m_cameraTable;
+    ryxsdk_600::YCharPtrSet m_bindPoseConflicts;
+    ryxsdk_600::YSet m_promptedNodes;
+    int m_bindPoseAbort = 0;
+    int m_wrapWarningShown = 0;
+    HSelectionList* m_selection = nullptr;
+    ryxsdk_600::RyxLogFile* m_log = nullptr;
+    ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
+    double m_limbNodeSize = 100.0;
+};
+
+// Hooks of the character solver and the image converters, called by the export; they do nothing
+// until those parts of the plug-in exist.
+void RYXCharacterPreSave(ryxsdk_600::YRyxScene* scene);
+void RYXCharacterPostSave(ryxsdk_600::YRyxScene* scene);
+void RyxSornRegisterImageConverters(RyxSornSdkManager& manager);

@@ -1,0 +1,600 @@
+// The export object on stand-in scenes: the walk (kinds, skipped nodes, inherit types, the camera
+// and look-at table), the hierarchy, transforms (pivots, limits, rotation orders, default values,
+// "Take 001" only where something animates, camera fix-ups), user properties, the master-scale root
+// adjustment, take descriptions, the log and the dialogs, and the written file read back.
+#include "plugin/ryxsornexport.h"
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
+#include "scene/yryxtakeinfo.h"
+#include "scene/yryxtakenode.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "sornapi/hfnattribute.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hscenebuilder.h"
+#include "sornapi/hselection.h"
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <iterator>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+// The parameters the export reads, restored after each test.
+class RyxSornExportTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        YRyxFormat_Register();
+        RyxSornUserParams* params = RyxSornUserParams::Instance();
+        params->ResetExport();
+        for (auto index : {RyxSornUserParams::kExportSelectionOnly, RyxSornUserParams::kExportHardEdges,
+                           RyxSornUserParams::kExportBypassRrsInheritance})
+            params->SetBoolParam(index, false);
+        params->SetBoolParam(RyxSornUserParams::kExportShowUI, true);
+        params->SetDoubleParam(YRyxUserParams::kExportMasterScale, 1.0);
+        params->SetBoolParam(YRyxUserParams::kExportApplyCstKeyRed, false);
+        params->SetBoolParam(YRyxUserParams::kExportPivotToNull, false);
+    }
+    void TearDown() override
+    {
+        RyxSornUserParams::Instance()->ResetExport();
+        RyxSornUserParams::Instance()->SetDoubleParam(YRyxUserParams::kExportMasterScale, 1.0);
+        PluginTest::TearDown();
+    }
+
+    static RyxSornNode* Child(YRyxNode* parent, const char* name)
+    {
+        return static_cast<RyxSornNode*>(parent->FindChild(name, true));
+    }
+    std::string Log() const
+    {
+        std::ifstream in(Path("ryxsornlog.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
+{
+    const HDagPath group = HSceneBuilder::transform("group");
+    HSceneBuilder::shaped(HFn::kLocator, "loc", group);
+    const HDagPath hip = HSceneBuilder::joint("hip");
+    const HDagPath knee = HSceneBuilder::joint("knee", hip);
+    VSSetVantoryID(knee.node(), 2);
+    HSceneBuilder::shaped(HFn::kCamera, "persp");
+    const HDagPath ground = HSceneBuilder::transform("groundPlane_transform");
+    HSceneBuilder::transform("underGround", ground);
+    const HDagPath effector = HSceneBuilder::transform("effector");
+    VSSetVantoryID(effector.node(), 3);
+    const HDagPath unknown = HSceneBuilder::transform("unknownKind");
+    VSSetVantoryID(unknown.node(), 7);
+    HSceneBuilder::transform("lost", unknown);
+    HSceneBuilder::shaped(HFn::kSpotLight, "spot");
+    HSceneBuilder::shaped(HFn::kPointLight, "bulb");
+    HSceneBuilder::shaped(HFn::kDirectionalLight, "sun");
+    HValue ignored;
+    ASSERT_TRUE(host().execute("jointDisplayScale 0", false, false, ignored));
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("walk.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+
+    struct Case
+    {
+        const char* name;
+        const char* parent; // null: the root
+        bool exists;
+    };
+    const Case cases[] = {
+        {"group", nullptr, true},        {"loc", "group", true},  {"hip", nullptr, true},
+        {"knee", "hip", true},           {"persp", nullptr, false}, {"groundPlane_transform", nullptr, false},
+        {"underGround", nullptr, true},  {"effector", nullptr, true}, {"unknownKind", nullptr, false},
+        {"lost", nullptr, true},         {"spot", nullptr, true},  {"bulb", nullptr, true},
+        {"sun", nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RyxSornNode* node = Child(root, c.name);
+        ASSERT_EQ(node != nullptr, c.exists);
+        if (!node) continue;
+        EXPECT_EQ(node->GetParent(), c.parent ? Child(root, c.parent) : root);
+        EXPECT_EQ(exporter.GetPathTable().FindExact(node->GetDagPath()->fullPathName().asChar()), node);
+    }
+    EXPECT_NE(Child(root, "loc")->GetNull(), nullptr);
+    EXPECT_EQ(Child(root, "group")->GetNodeAttribute() != nullptr, true);
+    // joints: inherit type 2; a query result of 0 gives limb nodes 1e-5
+    ETransformInheritType inherit;
+    Child(root, "hip")->GetTransformationInheritType(inherit);
+    EXPECT_EQ(inherit, eInheritRrs);
+    Child(root, "group")->GetTransformationInheritType(inherit);
+    EXPECT_EQ(inherit, eInheritRSrs);
+    EXPECT_EQ(Child(root, "hip")->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eLimbNode);
+    EXPECT_DOUBLE_EQ(Child(root, "hip")->GetSkeleton()->GetLimbNodeSize(), 1e-5);
+    EXPECT_EQ(Child(root, "knee")->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eRoot);
+    EXPECT_EQ(Child(root, "effector")->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eEffector);
+    EXPECT_EQ(Child(root, "spot")->GetLight()->GetLightType(), YRyxLight::eSpot);
+    // a spot light carries no gobo: the node's name is no image file
+    const char* gobo = Child(root, "spot")->GetLight()->GetFileName();
+    EXPECT_TRUE(gobo == nullptr || *gobo == '\0') << gobo;
+    EXPECT_EQ(Child(root, "bulb")->GetLight()->GetLightType(), YRyxLight::ePoint);
+    EXPECT_EQ(Child(root, "sun")->GetLight()->GetLightType(), YRyxLight::eInfinite);
+
+    // the file holds the same hierarchy
+    RyxSornImport import;
+    ASSERT_EQ(import.OpenProject(Path("walk.ryx").c_str()), HStatus::kSuccess);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    YRyxNode* readRoot = import.GetScene()->GetRootNode();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YRyxNode* node = readRoot->FindChild(c.name, true);
+        ASSERT_EQ(node != nullptr, c.exists);
+        if (node)
+        {
+            EXPECT_EQ(node->GetParent(), c.parent ? readRoot->FindChild(c.parent, true) : readRoot);
+        }
+    }
+}
+
+TEST_F(RyxSornExportTest, BypassedInheritanceAndSelection)
+{
+    const HDagPath arm = HSceneBuilder::joint("arm");
+    HSceneBuilder::joint("hand", arm);
+    HSceneBuilder::transform("other");
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->SetBoolParam(RyxSornUserParams::kExportBypassRrsInheritance, true);
+    params->SetBoolParam(RyxSornUserParams::kExportSelectionOnly, true);
+    HSelectionList selection;
+    ASSERT_EQ(selection.add(HString("hand")), HStatus::kSuccess);
+    HGlobal::setActiveSelectionList(selection);
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("selected.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+    EXPECT_EQ(Child(root, "arm"), nullptr);
+    EXPECT_EQ(Child(root, "other"), nullptr);
+    // its host parent is outside the selection: a child of the root
+    RyxSornNode* hand = Child(root, "hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->GetParent(), root);
+    ETransformInheritType inherit;
+    hand->GetTransformationInheritType(inherit);
+    EXPECT_EQ(inherit, eInheritRSrs);
+
+    // an empty selection writes an empty scene
+    HGlobal::setActiveSelectionList(HSelectionList());
+    RyxSornExport empty;
+    ASSERT_EQ(empty.Export(Path("empty.ryx").c_str()), HStatus::kSuccess);
+    EXPECT_EQ(empty.GetRootNode()->GetChildCount(), 0);
+}
+
+TEST_F(RyxSornExportTest, TransformsPivotsLimitsAndRotationOrders)
+{
+    const HDagPath node = HSceneBuilder::transform("box");
+    HSceneBuilder::setTRS(node, {1, 2, 3}, {M_PI / 2, 0, 0}, {2, 3, 4});
+    HSceneBuilder::set("box.rotatePivot", {0.5, 0.25, 0.125});
+    HSceneBuilder::set("box.scalePivot", {1, 1, 1});
+    HFnTransform transform(node);
+    transform.setLimit(HFnTransform::kRotateMaxZ, 1.5707963267948966);
+    transform.enableLimit(HFnTransform::kRotateMaxZ, true);
+    transform.setLimit(HFnTransform::kTranslateMinY, -5);
+    transform.enableLimit(HFnTransform::kTranslateMinY, true);
+    transform.setRotationOrder(HTransformationMatrix::kZXY, false);
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("box.ryx").c_str()), HStatus::kSuccess);
+    RyxSornNode* box = Child(exporter.GetRootNode(), "box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTakeNodeCount(), 1) << "nothing animates: no Take 001";
+    YRyxTakeNode* defaults = box->GetDefaultTakeNode();
+    const float expected[9] = {1, 2, 3, 90, 0, 0, 2, 3, 4};
+    YFCurve* curves[9] = {defaults->GetTranslationX(),   defaults->GetTranslationY(),   defaults->GetTranslationZ(),
+                          defaults->GetEulerRotationX(), defaults->GetEulerRotationY(), defaults->GetEulerRotationZ(),
+                          defaults->GetScaleX(),         defaults->GetScaleY(),         defaults->GetScaleZ()};
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_NEAR(curves[i]->GetValue(), expected[i], 1e-5) << i;
+        EXPECT_EQ(curves[i]->KeyGetCount(), 0) << i;
+    }
+    ERotationOrder order;
+    box->GetRotationOrder(YRyxNode::eSourceSet, order);
+    EXPECT_EQ(order, eEulerZXY);
+    EXPECT_DOUBLE_EQ(box->GetRotationPivot(YRyxNode::eSourceSet)[0], 0.5);
+    EXPECT_DOUBLE_EQ(box->GetRotationPivot(YRyxNode::eSourceSet)[2], 0.125);
+    const YRyxNodeLimits* limits = box->GetLimits();
+    EXPECT_TRUE(limits->GetRotationLimitActive());
+    EXPECT_TRUE(limits->GetTranslationLimitActive());
+    EXPECT_FALSE(limits->GetScalingLimitActive());
+    EXPECT_NEAR(limits->mRotationLimits.GetLimitMax()[2], 90.0, 1e-9);
+    EXPECT_DOUBLE_EQ(limits->mTranslationLimits.GetLimitMin()[1], -5.0);
+
+    // the file gives them back
+    RyxSornImport import;
+    ASSERT_EQ(import.OpenProject(Path("box.ryx").c_str()), HStatus::kSuccess);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    YRyxNode* read = import.GetScene()->GetRootNode()->FindChild("box", true);
+    ASSERT_NE(read, nullptr);
+    YRyxVector4 t, r, s;
+    read->GetDefaultT(t);
+    read->GetDefaultR(r);
+    read->GetDefaultS(s);
+    EXPECT_NEAR(t[1], 2.0, 1e-5);
+    EXPECT_NEAR(r[0], 90.0, 1e-5);
+    EXPECT_NEAR(s[2], 4.0, 1e-5);
+    read->GetRotationOrder(YRyxNode::eSourceSet, order);
+    EXPECT_EQ(order, eEulerZXY);
+    EXPECT_DOUBLE_EQ(read->GetRotationPivot(YRyxNode::eSourceSet)[0], 0.5);
+    EXPECT_NEAR(read->GetLimits()->mRotationLimits.GetLimitMax()[2], 90.0, 1e-9);
+}
+
+TEST_F(RyxSornExportTest, RotationOrderTable)
+{
+    struct Case
+    {
+        HTransformationMatrix::RotationOrder host;
+        ERotationOrder sdk;
+    };
+    const Case cases[] = {{HTransformationMatrix::kXYZ, eEulerXYZ}, {HTransformationMatrix::kYZX, eEulerYZX},
+                          {HTransformationMatrix::kZXY, eEulerZXY}, {HTransformationMatrix::kXZY, eEulerXZY},
+                          {HTransformationMatrix::kYXZ, eEulerYXZ}, {HTransformationMatrix::kZYX, eEulerZYX}};
+    RyxSornExport exporter;
+    for (const Case& c : cases)
+    {
+        const HDagPath path = HSceneBuilder::transform("t" + std::to_string(int(c.host)));
+        HFnTransform(path).setRotationOrder(c.host, false);
+        RyxSornNode* node = exporter.GetSdkManager().CreateRyxSornNode("t", &path);
+        node->SetRotationOrder(YRyxNode::eSourceSet, eSphericXYZ);
+        exporter.ExportRotationOrder(node);
+        ERotationOrder order;
+        node->GetRotationOrder(YRyxNode::eSourceSet, order);
+        EXPECT_EQ(order, c.sdk) << int(c.host);
+    }
+}
+
+TEST_F(RyxSornExportTest, TakeOneOnlyWhereSomethingAnimates)
+{
+    HSceneBuilder::transform("still");
+    HSceneBuilder::transform("blink");
+    HSceneBuilder::animate("blink.visibility", {{0.0, 1.0}, {1.0, 0.0}}, HFnAnimCurve::kTangentStep);
+    HSceneBuilder::transform("mover");
+    HSceneBuilder::animate("mover.translateX", {{0.0, 0.0}, {1.0, 10.0}}, HFnAnimCurve::kTangentLinear);
+    HSceneBuilder::animate("mover.rotateY", {{0.0, 0.0}, {1.0, M_PI}}, HFnAnimCurve::kTangentLinear);
+    HAnimControl::setMinTime(HTime(0.0, HTime::kSeconds));
+    HAnimControl::setMaxTime(HTime(2.0, HTime::kSeconds));
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("takes.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+    EXPECT_EQ(Child(root, "still")->GetTakeNodeCount(), 1);
+
+    RyxSornNode* blink = Child(root, "blink");
+    ASSERT_EQ(blink->GetTakeNodeCount(), 2);
+    YRyxTakeNode* take = blink->GetTakeNode(1);
+    EXPECT_STREQ(take->GetName(), "Take 001");
+    EXPECT_EQ(take->GetVisibility()->KeyGetCount(), 2);
+    EXPECT_EQ(take->GetTranslationX()->KeyGetCount(), 0);
+
+    RyxSornNode* mover = Child(root, "mover");
+    ASSERT_EQ(mover->GetTakeNodeCount(), 2);
+    take = mover->GetTakeNode(1);
+    ASSERT_EQ(take->GetTranslationX()->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(take->GetTranslationX()->KeyGetValue(1), 10.0f);
+    ASSERT_EQ(take->GetEulerRotationY()->KeyGetCount(), 2);
+    EXPECT_NEAR(take->GetEulerRotationY()->KeyGetValue(1), 180.0f, 1e-4);
+    EXPECT_EQ(take->GetScaleX()->KeyGetCount(), 0);
+
+    // the take description carries the playback range
+    const YRyxTakeInfo* info = exporter.GetScene()->GetTakeInfo(YString("Take 001"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_DOUBLE_EQ(info->mLocalTimeSpan.GetStop().GetSecondDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(info->mReferenceTimeSpan.GetStart().GetSecondDouble(), 0.0);
+    EXPECT_STREQ(exporter.GetScene()->GetCurrentTakeName(), "Take 001");
+}
+
+TEST_F(RyxSornExportTest, CamerasLookAtGroupsAndQuarterTurns)
+{
+    HSceneBuilder::lookAtCamera("rig");
+    HSceneBuilder::shaped(HFn::kCamera, "lone");
+    HSceneBuilder::set("lone.scale", {2, 2, 2});
+    HSceneBuilder::animate("lone.translateX", {{0.0, 0.0}, {1.0, 5.0}});
+    HSceneBuilder::shaped(HFn::kSpotLight, "spot");
+    HSceneBuilder::transform("plain");
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("cameras.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+    RyxSornNode* rig = Child(root, "rig");
+    RyxSornNode* rigCamera = Child(root, "rigCamera");
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rigCamera, nullptr);
+    EXPECT_EQ(rig->GetNodeAttribute(), nullptr);
+    EXPECT_NE(rigCamera->GetCamera(), nullptr);
+    EXPECT_TRUE(rigCamera->GetCamera()->GetShowAxis());
+    EXPECT_EQ(rigCamera->GetParent(), rig);
+    YSornExportCameraInfo* info = exporter.GetCameraInfo("|rig");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mLookAtObject, rig->GetDagPath()->node());
+    EXPECT_FALSE(info->mCameraObject.isNull());
+
+    // a camera keeps scaling 1, in the default take and in Take 001, where it has no keys
+    RyxSornNode* camera = Child(root, "lone");
+    EXPECT_FLOAT_EQ(camera->GetDefaultTakeNode()->GetScaleX()->GetValue(), 1.0f);
+    ASSERT_EQ(camera->GetTakeNodeCount(), 2);
+    EXPECT_EQ(camera->GetTakeNode(1)->GetScaleY()->KeyGetCount(), 0);
+    EXPECT_FLOAT_EQ(camera->GetTakeNode(1)->GetScaleY()->GetValue(), 1.0f);
+    EXPECT_EQ(camera->GetTakeNode(1)->GetTranslationX()->KeyGetCount(), 2);
+
+    // the quarter turns: about Y for a camera, about X for a spot light, none for a plain node
+    struct Case
+    {
+        const char* name;
+        YRyxVector4 post;
+    };
+    const Case cases[] = {{"lone", {0, -90, 0}}, {"spot", {-90, 0, 0}}, {"plain", {0, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        const YRyxVector4& post = Child(root, c.name)->GetPostRotation(YRyxNode::eSourceSet);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(post[i], c.post[i], 1e-9) << c.name << " " << i;
+    }
+}
+
+TEST_F(RyxSornExportTest, UserPropertiesAndTheirAnimation)
+{
+    HSceneBuilder::shaped(HFn::kLocator, "holder");
+    const HObject real = HSceneBuilder::addNumeric("holder", "reach", "rch", HFnNumericData::kFloat, 2.5);
+    HFnNumericAttribute(real).setSoftMin(0.0);
+    HFnNumericAttribute(real).setSoftMax(10.0);
+    HSceneBuilder::addNumeric("holder", "miFoo", "miFoo", HFnNumericData::kInt);
+    HSceneBuilder::addNumeric("holder", "mifoo", "mifoo", HFnNumericData::kInt, 3);
+    HSceneBuilder::addNumeric("holder", "mi", "mi", HFnNumericData::kBoolean, 1);
+    HFnNumericAttribute colour;
+    const HObject tint = colour.createColor("tint", "tnt");
+    HFnEnumAttribute enumeration;
+    const HObject choice = enumeration.create("choice", "chc");
+    HObject holder;
+    ASSERT_EQ(SornFindNode("holder", holder), HStatus::kSuccess);
+    ASSERT_EQ(HFnDependencyNode(holder).addAttribute(tint), HStatus::kSuccess);
+    ASSERT_EQ(HFnDependencyNode(holder).addAttribute(choice), HStatus::kSuccess);
+    HSceneBuilder::set("holder.tint", {0.25, 0.5, 0.75});
+    HSceneBuilder::animate("holder.rch", {{0.0, 1.0}, {1.0, 4.0}});
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("user.ryx").c_str()), HStatus::kSuccess);
+    RyxSornNode* node = Child(exporter.GetRootNode(), "holder");
+    ASSERT_NE(node, nullptr);
+    std::map<std::string, YRyxUserProperty*> byName;
+    for (int i = 0; i < node->GetPropertyCount(); ++i)
+        if (node->GetProperty(i)->GetFlag(YRyxUserProperty::eUser))
+            byName[node->GetProperty(i)->GetName().ToChars()] = node->GetProperty(i);
+    EXPECT_EQ(byName.count("miFoo"), 0u);
+    EXPECT_EQ(byName.count("chc"), 0u) << "an enum gives no property";
+    ASSERT_EQ(byName.count("rch"), 1u);
+    ASSERT_EQ(byName.count("mifoo"), 1u);
+    ASSERT_EQ(byName.count("mi"), 1u);
+    ASSERT_EQ(byName.count("tnt"), 1u);
+    EXPECT_EQ(byName["rch"]->GetPropertyType(), YRyxUserProperty::eReal);
+    EXPECT_DOUBLE_EQ(byName["rch"]->GetMinLimit(), 0.0);
+    EXPECT_DOUBLE_EQ(byName["rch"]->GetMaxLimit(), 10.0);
+    EXPECT_EQ(byName["mifoo"]->GetPropertyType(), YRyxUserProperty::eInteger);
+    int integer = 0;
+    byName["mifoo"]->GetDefaultValue(integer);
+    EXPECT_EQ(integer, 3);
+    EXPECT_EQ(byName["mi"]->GetPropertyType(), YRyxUserProperty::eBool);
+    EXPECT_EQ(byName["tnt"]->GetPropertyType(), YRyxUserProperty::eColor);
+    double a = 0, b = 0, c = 0;
+    byName["tnt"]->GetDefaultValue(a, b, c);
+    EXPECT_DOUBLE_EQ(b, 0.5);
+
+    // the animated one has its curve in Take 001
+    ASSERT_EQ(node->GetTakeNodeCount(), 2);
+    YFCurveNode* channel = node->GetTakeNode(1)->GetYFCurveNode()->FindRecursive("rch");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->FCurveGet(), nullptr);
+    EXPECT_EQ(channel->FCurveGet()->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(channel->FCurveGet()->KeyGetValue(1), 4.0f);
+}
+
+TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
+{
+    // 1.0 leaves the root's children where they are
+    HSceneBuilder::transform("a");
+    HSceneBuilder::transform("b");
+    {
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(Path("one.ryx").c_str()), HStatus::kSuccess);
+        EXPECT_EQ(exporter.GetRootNode()->GetChildCount(), 2);
+    }
+    // 2.0: the ordinary children move under a new last child "Ryx_Root" scaled by 2
+    RyxSornUserParams::Instance()->SetDoubleParam(YRyxUserParams::kExportMasterScale, 2.0);
+    const HDagPath half = HSceneBuilder::transform("Ryx_Root_half");
+    HSceneBuilder::set("Ryx_Root_half.scale", {0.5, 0.5, 0.5});
+    HSceneBuilder::transform("kept", half);
+    const HDagPath whole = HSceneBuilder::transform("Ryx_Root_whole");
+    HSceneBuilder::transform("inner", whole);
+    HSceneBuilder::animate("Ryx_Root_whole.translateX", {{0.0, 0.0}, {1.0, 3.0}});
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("two.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* root = exporter.GetRootNode();
+    // the new node comes after the remaining children; the moved-up child after it
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_STREQ(root->GetChild(2)->GetName(), "Model::kept");
+    // the half-scaled pattern root is cancelled by the master scale: it leaves, its child moves up
+    EXPECT_EQ(Child(root, "Ryx_Root_half"), nullptr);
+    EXPECT_EQ(Child(root, "kept")->GetParent(), root);
+    RyxSornNode* wholeNode = Child(root, "Ryx_Root_whole");
+    ASSERT_NE(wholeNode, nullptr);
+    EXPECT_EQ(wholeNode->GetParent(), root);
+    YRyxNode* wrapper = root->GetChild(1);
+    EXPECT_STREQ(wrapper->GetName(), "Model::Ryx_Root");
+    YRyxVector4 s;
+    wrapper->GetDefaultS(s);
+    EXPECT_DOUBLE_EQ(s[0], 2.0);
+    EXPECT_EQ(Child(root, "a")->GetParent(), wrapper);
+    EXPECT_EQ(Child(root, "b")->GetParent(), wrapper);
+    // the kept pattern root has the scaling baked into its animation, inside its own transform
+    YRyxTakeNode* take = wholeNode->GetCurrentTakeNode();
+    ASSERT_NE(take, nullptr);
+    YTime second;
+    second.SetSecondDouble(1.0);
+    EXPECT_NEAR(take->GetScaleX()->Evaluate(second), 2.0f, 1e-4);
+    EXPECT_NEAR(take->GetTranslationX()->Evaluate(second), 3.0f, 1e-4);
+
+    RyxSornImport import;
+    ASSERT_EQ(import.OpenProject(Path("two.ryx").c_str()), HStatus::kSuccess);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    YRyxNode* read = import.GetScene()->GetRootNode()->FindChild("Ryx_Root", false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetChildCount(), 2);
+}
+
+TEST_F(RyxSornExportTest, DuplicateNamesFailWithLogAndDialog)
+{
+    for (bool showUI : {true, false})
+    {
+        SCOPED_TRACE(showUI);
+        host().record().clear();
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, showUI);
+        RyxSornExport exporter;
+        YRyxNode* root = exporter.GetRootNode();
+        for (int i = 0; i < 45; ++i)
+        {
+            const HDagPath path = HSceneBuilder::transform("dup" + std::to_string(i) + (showUI ? "a" : "b"));
+            root->AddChild(exporter.GetSdkManager().CreateRyxSornNode("same", &path));
+        }
+        EXPECT_EQ(exporter.CheckDuplicateName(static_cast<RyxSornNode*>(root)), HStatus::kFailure);
+        const auto shown = dialogs();
+        ASSERT_EQ(shown.size(), showUI ? 1u : 0u);
+        if (showUI)
+        {
+            EXPECT_EQ(shown[0].title, "RYX Export Error");
+            const std::string& message = shown[0].message;
+            EXPECT_EQ(message.rfind("Unable to export RYX project because these models share same name : \n\n", 0), 0u);
+            size_t count = 0;
+            for (size_t at = message.find("     / dup"); at != std::string::npos;
+                 at = message.find("     / dup", at + 1))
+                ++count;
+            EXPECT_EQ(count, 40u);
+            EXPECT_NE(message.find("   ...\n"), std::string::npos);
+            EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"Ok"});
+        }
+    }
+}
+
+TEST_F(RyxSornExportTest, NamespaceWarningsAndTheLog)
+{
+    HSceneBuilder::transform("ns:left");
+    HSceneBuilder::transform("ns:right");
+    for (bool showUI : {true, false})
+    {
+        SCOPED_TRACE(showUI);
+        host().record().clear();
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, showUI);
+        RyxSornExport exporter;
+        exporter.GetSdkManager().CreateYRyxMaterial("ns:red");
+        exporter.GetSdkManager().CreateYRyxMaterial("plain");
+        ASSERT_EQ(exporter.Export(Path("ns.ryx").c_str()), HStatus::kSuccess);
+        const auto shown = dialogs();
+        ASSERT_EQ(shown.size(), showUI ? 2u : 0u);
+        if (showUI)
+        {
+            EXPECT_EQ(shown[0].title, "RYX Export Warning");
+            EXPECT_NE(shown[0].message.find("materials/textures.\nThe scene"), std::string::npos);
+            EXPECT_NE(shown[0].message.find("\n\n    Material::ns:red\n"), std::string::npos);
+            EXPECT_EQ(shown[0].message.find("plain"), std::string::npos);
+            EXPECT_EQ(shown[1].message.rfind("PANTOMAT does not handle shared namespaces in root nodes.\n", 0), 0u);
+        }
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("File Export : " + Path("ns.ryx")), std::string::npos);
+    EXPECT_NE(log.find("RYX Export Warning: PANTOMAT does not handle namespaces in materials/textures."),
+              std::string::npos);
+    EXPECT_NE(log.find("Material::ns:red"), std::string::npos);
+    EXPECT_NE(log.find("RYX Export Warning: PANTOMAT does not handle shared namespaces in root nodes."),
+              std::string::npos);
+    EXPECT_EQ(log.find("\\n"), std::string::npos) << "log lines carry no dialog line breaks";
+}
+
+TEST_F(RyxSornExportTest, FailedWriteIsLoggedAndKeepsWhatWasThere)
+{
+    HSceneBuilder::transform("a");
+    // a folder in the file's place cannot be replaced
+    const std::string target = Path("taken.ryx");
+    std::filesystem::create_directory(target);
+    std::ofstream(target + "/keep") << "old";
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, true);
+    RyxSornExport exporter;
+    EXPECT_EQ(exporter.Export(target.c_str()), HStatus::kFailure);
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_TRUE(std::filesystem::exists(target + "/keep"));
+    EXPECT_NE(Log().find("File Export Failed."), std::string::npos);
+    EXPECT_TRUE(dialogs().empty()) << "a failed write shows no dialog";
+}
+
+TEST_F(RyxSornExportTest, VisibilityQuotesThePathAndFollowsTheTransform)
+{
+    const HDagPath shown = HSceneBuilder::shaped(HFn::kLocator, "shown");
+    const HDagPath hidden = HSceneBuilder::shaped(HFn::kLocator, "hidden");
+    HSceneBuilder::set("hidden.visibility", {0});
+    RyxSornExport exporter;
+    HDagPath shape = shown;
+    shape.extendToShape();
+    EXPECT_TRUE(exporter.GetNodeVisibility(HFnDagNode(shape)));
+    // a visible shape under a hidden transform is hidden
+    shape = hidden;
+    shape.extendToShape();
+    EXPECT_FALSE(exporter.GetNodeVisibility(HFnDagNode(shape)));
+    HSceneBuilder::set("shownShape.visibility", {0});
+    shape = shown;
+    shape.extendToShape();
+    EXPECT_FALSE(exporter.GetNodeVisibility(HFnDagNode(shape)));
+    for (const std::string& command : commands())
+        if (command.rfind("getAttr", 0) == 0)
+        {
+            EXPECT_EQ(command.find("getAttr \"|"), 0u) << command;
+        }
+}
+
+} // namespace
+
+namespace
+{
+TEST_F(RyxSornExportTest, RemovedTargetShapesLeaveThePathTable)
+{
+    const HDagPath shape = HSceneBuilder::transform("target");
+    HSceneBuilder::transform("targetChild", shape);
+    HSceneBuilder::transform("kept");
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("shapes.ryx").c_str()), HStatus::kSuccess);
+    RyxSornNode* target = Child(exporter.GetRootNode(), "target");
+    ASSERT_NE(target, nullptr);
+    exporter.GetTargetShapes().Add(target);
+    exporter.RemoveTargetShapes();
+    EXPECT_EQ(exporter.GetTargetShapes().GetCount(), 0);
+    EXPECT_EQ(Child(exporter.GetRootNode(), "target"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().Find("|target"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().FindExact("|target|targetChild"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().GetCount(), 1);
+    EXPECT_NE(exporter.GetPathTable().Find("|KEPT"), nullptr) << "keys compare without case";
+}
+} // namespace
