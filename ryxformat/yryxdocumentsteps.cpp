@@ -79,14 +79,6 @@ bool YRyxReaderRyx::ReadYRyxSkeleton(YRyxSkeleton&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxLight(YRyxLight&)
 {
     return true;
@@ -111,10 +103,6 @@ bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxPose(YRyxPose&)
 {
     return false;
@@ -129,28 +117,10 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter&)
 }
 
 // The "Link" and "Shape" blocks of a geometry, and the version 5 "Material" and "Texture" blocks.
-bool YRyxReaderRyx::ReadYRyxGeometryLinks(YRyxGeometry&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxGeometryShapes(YRyxGeometry&)
-{
-    return true;
-}
 void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
 {
 }
 void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
-{
-}
-bool YRyxWriterRyx::WriteYRyxLink(YRyxLink&)
-{
-    return false;
-}
-void YRyxWriterRyx::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
 {
 }
 
@@ -159,12 +129,6 @@ void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxSkeleton(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxPatch(YRyxNode&)
 {
 }
 void YRyxWriterRyxBase::WriteYRyxCamera(YRyxNode&)
@@ -182,12 +146,6 @@ void YRyxWriterRyxBase::WriteYRyxOpticalReference(YRyxNode&)
 
 // ---- version 5 writer ----
 void YRyxWriterRyx::WriteYRyxNodeAnimatedPropertyNames(YRyxNode&)
-{
-}
-void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode*)
-{
-}
-void YRyxWriterRyx::RevertShapeNamesToV6Format(YRyxNode*)
 {
 }
 bool YRyxWriterRyx::WriteMedia(YRyxScene&)
@@ -250,9 +208,6 @@ void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxDeformers(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)

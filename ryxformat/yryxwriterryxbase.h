@@ -18,6 +18,9 @@ class IRyxObject;
 class YRyxExporter;
 class YRyxNode;
 class YRyxNull;
+class YRyxGeometry;
+class YRyxNurb;
+class YRyxPatch;
 class YRyxSceneInfo;
 class YRyxThumbnail;
 class YStreamOptionsRyx;
@@ -106,6 +109,12 @@ protected:
     void WriteYRyxCameraSwitcher(YRyxNode& node);
     void WriteYRyxLight(YRyxNode& node);
     void WriteYRyxOpticalReference(YRyxNode& node);
+    // The NURBS and patch fields of either version around the geometry data, which geometry
+    // writes (version 5: after "Type"; version 6: after the surface's own fields).
+    void WriteYRyxNurbFields(YRyxNurb& nurb, const std::function<void(YRyxGeometry&)>& geometry, bool version5);
+    void WriteYRyxPatchFields(YRyxPatch& patch, const std::function<void(YRyxGeometry&)>& geometry, bool version5);
+    // One patch type name as a value of the open field; nothing outside 0 to 4.
+    static void WriteYRyxPatchTypeValue(IRyxObject& file, int type);
 
     YRyxExporter& m_exporter;
     // The writer's own file object, and the one the write under way works through.
