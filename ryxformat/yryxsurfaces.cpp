@@ -60,7 +60,8 @@ bool ReadIntPair(IRyxObject& file, const char* name, int& a, int& b)
     return true;
 }
 
-// The number of values of the first "Points" field of the block; 0 without one.
+// The number of values of the first "Points" field of the block; 0 without one. (Selecting an
+// instance by number uses it up: the points are then read from that instance by number too.)
 int PointValueCount(IRyxObject& file)
 {
     if (!file.FieldReadBegin("Points", 0)) return 0;
@@ -69,14 +70,15 @@ int PointValueCount(IRyxObject& file)
     return count;
 }
 
-// Whether a grid of u by v points, width values each, fits in a "Points" field of that many
-// values: no negative count, no product beyond an int, and each direction alone no larger than
+// Whether a grid of u by v points, width values each, is one a "Points" field of that many values
+// could nearly fill (a field short of a point still sizes the grid, and is refused by its own
+// check): no negative count, no product beyond an int, and each direction alone no larger than
 // the field either (a direction sizes its own vectors even when the other is 0).
 bool GridFits(int u, int v, int width, int values)
 {
     if (u < 0 || v < 0) return false;
     const int64_t points = int64_t(u) * int64_t(v);
-    const int64_t bound = values / width;
+    const int64_t bound = (int64_t(values) + width - 1) / width;
     return points <= bound && u <= values && v <= values;
 }
 
@@ -296,7 +298,7 @@ bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb& nurb)
         return false;
     }
     const int points = nurb.GetUCount() * nurb.GetVCount();
-    if (file.FieldReadBegin("Points"))
+    if (file.FieldReadBegin("Points", 0))
     {
         if (int64_t(file.FieldReadGetCount()) == int64_t(points) * 4 && points == nurb.GetControlPointsCount())
         {
@@ -363,8 +365,9 @@ bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch& patch)
     int uCount = 0, vCount = 0;
     if (ReadIntPair(file, "Dimensions", uCount, vCount))
     {
-        // The only check: a grid larger than "Points" could fill is refused before it is sized.
-        if (GridFits(uCount, vCount, 3, PointValueCount(file)))
+        // The only check: a grid of more points than "Points" has values is refused before it is
+        // sized (a shorter field reads its missing values as 0).
+        if (GridFits(uCount, vCount, 1, PointValueCount(file)))
             patch.InitControlPoints(uCount, YRyxPatch::EPatchType(types[0]), vCount, YRyxPatch::EPatchType(types[1]));
         else
             SetError(file, YRyx::eCountError, "Control point definition error (wrong number of data).");
@@ -381,7 +384,7 @@ bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch& patch)
     if (ReadIntPair(file, "Closed", a, b)) patch.SetClosed(a != 0, b != 0);
     if (ReadIntPair(file, "UCapped", a, b)) patch.SetUCapped(a != 0, b != 0);
     if (ReadIntPair(file, "VCapped", a, b)) patch.SetVCapped(a != 0, b != 0);
-    if (file.FieldReadBegin("Points"))
+    if (file.FieldReadBegin("Points", 0))
     {
         YRyxVector4* points = patch.GetControlPoints();
         for (int i = 0; i < patch.GetControlPointsCount(); ++i)

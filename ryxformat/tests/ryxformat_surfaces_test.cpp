@@ -111,9 +111,9 @@ protected:
                           [&](YRyx& file) { ryxtest::WriteDocument(file, {RyxField("Model", {Text('S', "Model::s")}, true, fields)}); });
         return ReadBlock(Path("hand5.ryx"), reader);
     }
-    YRyxNode* ReadBlock(const std::string& path, RyxSurfaceBlockReader& reader)
+    YRyxNode* ReadBlock(const std::string& path, RyxSurfaceBlockReader& reader, const std::string& name = "")
     {
-        YRyxNode* node = manager->CreateYRyxNode(("read" + std::to_string(++reads)).c_str());
+        YRyxNode* node = manager->CreateYRyxNode((name.empty() ? "read" + std::to_string(++reads) : name).c_str());
         EXPECT_TRUE(parent->AddChild(node));
         reader.Read(path, *options, *node);
         return node;
@@ -155,9 +155,9 @@ protected:
 TEST_F(RyxSurfaceTest, EachNurbsCheckReportsItsMessageAndKeepsTheSurface)
 {
     std::vector<double> light = Filled(64, 1.0);
-    light[7] = 0.00001;
+    light[31] = 0.00001; // the weight of point 7
     std::vector<double> barely = Filled(64, 1.0);
-    barely[7] = 0.000011;
+    barely[31] = 0.000011;
     const struct
     {
         const char* what;
@@ -166,9 +166,16 @@ TEST_F(RyxSurfaceTest, EachNurbsCheckReportsItsMessageAndKeepsTheSurface)
         const char* message;
     } cases[] = {
         {"good", {}, -1, ""},
-        {"other case", {{"Form", RyxField("Form", {Text('S', "closed"), Text('S', "OPEN")})}}, -1, ""},
-        {"unknown form", {{"Form", RyxField("Form", {Text('S', "Open"), Text('S', "Curly")})}}, YRyx::eInvalidData,
-         "Type of nurb unknown (invalid data)."},
+        // Closed in U: 4 + 2 x 4 - 1 knots.
+        {"other case",
+         {{"Form", RyxField("Form", {Text('S', "closed"), Text('S', "OPEN")})},
+          {"KnotVectorU", RyxField("KnotVectorU", Reals(Filled(11, 0)))}},
+         -1, ""},
+        // An unknown name is periodic: 11 knots in V.
+        {"unknown form",
+         {{"Form", RyxField("Form", {Text('S', "Open"), Text('S', "Curly")})},
+          {"KnotVectorV", RyxField("KnotVectorV", Reals(Filled(11, 0)))}},
+         YRyx::eInvalidData, "Type of nurb unknown (invalid data)."},
         {"weight 0.00001", {{"Points", RyxField("Points", Reals(light))}}, YRyx::eInvalidData,
          "Weight of control point must be greater than 0 (invalid data)."},
         {"weight 0.000011", {{"Points", RyxField("Points", Reals(barely))}}, -1, ""},
@@ -251,10 +258,12 @@ TEST_F(RyxSurfaceTest, Version5BlocksComeBackAndWriteAgainAlike)
                 const std::string where = sceneCase.name + " " + node->GetName() + (binary ? " binary" : " ascii");
                 const std::string first = WriteBlock(*node, binary, "first5.ryx");
                 RyxSurfaceBlockReader reader(*manager, *importer);
-                YRyxNode* back = ReadBlock(first, reader);
+                const std::string name = node->GetName();
+                YRyxNode* back = ReadBlock(first, reader, name.substr(name.find("::") + 2));
                 ResolveLinks(*back, nodes);
                 const std::string second = WriteBlock(*back, binary, "second5.ryx");
                 EXPECT_TRUE(ryxtest::ReadBytes(first) == ryxtest::ReadBytes(second)) << where;
+
                 std::vector<std::string> expected = SurfaceOutline(*node);
                 std::vector<std::string> actual = SurfaceOutline(*back);
                 EXPECT_EQ(expected.size(), actual.size()) << where;
@@ -283,9 +292,9 @@ TEST_F(RyxSurfaceTest, Version5ShapeNamesForTheWriteOnly)
     EXPECT_STREQ(nurb->GetShapeName(1), "Frown");
     YRyxTakeNode* take = node->GetDefaultTakeNode();
     EXPECT_NE(nurb->GetShapeChannel(take, 0), nullptr) << "the channel has its own name again";
-    // A mesh keeps its shape names; only the channel changes for the write.
+    // A mesh keeps its shape names (trimmed when added); only the channel changes for the write.
     const std::string meshText = Text5(*mesh->GetNode());
-    EXPECT_NE(meshText.find("Shape: \"Blink \""), std::string::npos);
+    EXPECT_NE(meshText.find("Shape: \"Blink\""), std::string::npos);
     EXPECT_STREQ(mesh->GetShapeName(0), "Blink");
 }
 
@@ -368,13 +377,13 @@ TEST_F(RyxSurfaceTest, LinkRecords)
     mesh->AddLink(fresh);
     mesh->AddLink(manager->CreateYRyxLink()); // no node
     const std::string text = Text5(*mesh->GetNode());
-    const size_t first = text.find("Link: \"joint\"");
-    const size_t second = text.find("Link: \"joint\"", first + 1);
+    const size_t first = text.find("Link: \"Model::joint\"");
+    const size_t second = text.find("Link: \"Model::joint\"", first + 1);
     ASSERT_NE(second, std::string::npos);
-    EXPECT_EQ(text.find("Link:", second + 1), std::string::npos) << "the link without node is absent";
+    EXPECT_EQ(text.find("Link: \"", second + 1), std::string::npos) << "the link without node is absent";
     EXPECT_EQ(text.substr(first, second - first).find("Mode:"), std::string::npos) << "mode 0 writes no Mode";
     EXPECT_EQ(AsciiFieldValue(text.substr(second), "Mode"), "\"Additive\"");
-    EXPECT_EQ(AsciiFieldValue(text, "Transform", "Link: \"joint\""), "2,0,0,0,0,2,0,0,0,0,2,0,1,2,3,1")
+    EXPECT_EQ(AsciiFieldValue(text, "Transform", "Link: \"Model::joint\""), "2,0,0,0,0,2,0,0,0,0,2,0,1,2,3,1")
         << "with an identity TransformLink, Transform as it is";
     EXPECT_EQ(AsciiFieldValue(text.substr(second), "Transform"), "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1")
         << "Transform equal to TransformLink: identity";

@@ -894,7 +894,7 @@ inline YRyxShape* AddShapeTo(YRyxSdkManager& manager, YRyxGeometry& geometry, co
     return shape;
 }
 
-// A link of the geometry to the node, of that mode, on the given points (weights 1 / (i + 2)),
+// A link of the geometry to the node, of that mode, on the given points (weights 1/2, 1/4 ...),
 // with exact transforms: translations and power-of-two scalings, no rotation.
 inline YRyxLink* AddLinkTo(YRyxSdkManager& manager, YRyxGeometry& geometry, YRyxNode* node, YRyxLink::ELinkMode mode,
                            const std::vector<int>& points, YRyxNode* associate = nullptr, bool parent = false)
@@ -904,7 +904,7 @@ inline YRyxLink* AddLinkTo(YRyxSdkManager& manager, YRyxGeometry& geometry, YRyx
     link->SetLinkMode(mode);
     link->SetUserData("id \"1\"", "text; {x}");
     for (size_t i = 0; i < points.size(); ++i)
-        link->AddControlPointIndex(points[i], 1.0 / double(i + 2));
+        link->AddControlPointIndex(points[i], std::ldexp(1.0, -int(i) - 1));
     link->SetTransformMatrix(MakePivot(YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(2, 2, 2, 0)));
     link->SetTransformLinkMatrix(MakePivot(YRyxVector4(-4, 0.5, 8, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(1, 0.5, 4, 0)));
     if (associate != nullptr)
