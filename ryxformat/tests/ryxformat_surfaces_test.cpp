@@ -521,3 +521,23 @@ TEST_F(RyxSurfaceTest, BadDocumentsReadSoundly)
 }
 
 } // namespace
+
+namespace
+{
+// A surface that asks for a flip is written as its flipped copy (dimensions, orders and knot
+// counts exchanged) and stays as it was; every weight is written as 1.0.
+TEST_F(RyxSurfaceTest, AFlippedSurfaceIsWrittenAsItsCopy)
+{
+    YRyxNurb* nurb = AddNurbNode(*manager, parent, "flip", 4, 2, 3, 2, YRyxNurb::eOpen, YRyxNurb::ePeriodic);
+    nurb->SetApplyFlipUV(true);
+    const std::string text = Text5(*nurb->GetNode());
+    EXPECT_EQ(AsciiFieldValue(text, "Dimensions"), "2,4");
+    EXPECT_EQ(AsciiFieldValue(text, "NurbOrder"), "2,3");
+    EXPECT_EQ(AsciiFieldValue(text, "Form"), "\"Periodic\", \"Open\"");
+    EXPECT_EQ(AsciiFieldValue(text, "MultiplicityU"), "1,1");
+    EXPECT_EQ(nurb->GetUCount(), 4) << "the surface itself is not flipped";
+    const std::string points = AsciiFieldValue(text, "Points");
+    EXPECT_EQ(points.substr(points.size() - 2), ",1") << points;
+    EXPECT_EQ(points.find(",0.5,"), std::string::npos) << "no weight of its own: " << points;
+}
+} // namespace
