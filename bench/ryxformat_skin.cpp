@@ -21,6 +21,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include "bench/benchutil.h"
+#include "bench/ryxformat_blocks5.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,62 +33,6 @@ using namespace ryxsdk_600;
 
 namespace
 {
-// Version 5 "Model" blocks of the root's children as the main section of a file.
-class SkinBlocks5Writer : public YRyxWriterRyx
-{
-public:
-    using YRyxWriterRyx::YRyxWriterRyx;
-    bool WriteAll(const std::string& path, YRyxScene& scene)
-    {
-        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-        IRyxObject* file = YRyxObjectCreate();
-        file->SetIsBeforeVersion6(true);
-        YRyxFileHeaderInfo info;
-        info.mFileVersion = 5800;
-        const bool created = file->ProjectCreate(path.c_str(), true, false, &info);
-        m_file = file;
-        m_options = options;
-        for (int i = 0; created && i < scene.GetRootNode()->GetChildCount(); ++i)
-            WriteYRyxNode(*scene.GetRootNode()->GetChild(i));
-        m_file = nullptr;
-        m_options = nullptr;
-        file->ProjectClose();
-        file->Destroy(0);
-        options->Destroy(0);
-        return created;
-    }
-};
-
-class SkinBlocks5Reader : public YRyxReaderRyx
-{
-public:
-    using YRyxReaderRyx::YRyxReaderRyx;
-    bool ReadAll(const std::string& path, YRyxScene& scene)
-    {
-        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-        IRyxObject* file = YRyxObjectCreate();
-        const bool opened = file->ProjectOpen(path.c_str(), false, true, nullptr);
-        if (opened)
-        {
-            file->SetIsBeforeVersion6(true);
-            m_file = file;
-            m_options = options;
-            for (int i = file->FieldGetInstanceCount("Model"); i > 0; --i)
-            {
-                YRyxNode* node = m_manager.CreateYRyxNode("read");
-                scene.GetRootNode()->AddChild(node);
-                YRyxReadFieldBlock(*file, "Model", [&] { ReadYRyxNode(*node); });
-            }
-            m_file = nullptr;
-            m_options = nullptr;
-            file->ProjectClose();
-        }
-        file->Destroy(0);
-        options->Destroy(0);
-        return opened;
-    }
-};
-
 struct SkinScene
 {
     // meshes meshes of points points each, bound to influences joints; point p is weighted by
@@ -135,7 +80,7 @@ struct SkinScene
         bool written;
         if (version5)
         {
-            SkinBlocks5Writer writer(manager, *exporter);
+            ryxbench::Blocks5Writer writer(manager, *exporter);
             written = writer.WriteAll(paths[1], *scene);
         }
         else
@@ -156,7 +101,7 @@ struct SkinScene
         bool done;
         if (version5)
         {
-            SkinBlocks5Reader reader(reading, *importer);
+            ryxbench::Blocks5Reader reader(reading, *importer);
             done = reader.ReadAll(paths[1], *read);
         }
         else
