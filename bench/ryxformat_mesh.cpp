@@ -21,6 +21,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include "bench/benchutil.h"
+#include "bench/ryxformat_blocks5.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,62 +84,6 @@ void BuildGrid(YRyxMesh& mesh, int side)
     first.SetVertexColors(colors);
 }
 
-// Version 5 mesh blocks, one "Model" per mesh node, as the main section of a file.
-class Blocks5Writer : public YRyxWriterRyx
-{
-public:
-    using YRyxWriterRyx::YRyxWriterRyx;
-    bool WriteAll(const std::string& path, YRyxScene& scene)
-    {
-        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-        IRyxObject* file = YRyxObjectCreate();
-        file->SetIsBeforeVersion6(true);
-        YRyxFileHeaderInfo info;
-        info.mFileVersion = 5800;
-        const bool created = file->ProjectCreate(path.c_str(), true, false, &info);
-        m_file = file;
-        m_options = options;
-        for (int i = 0; created && i < scene.GetRootNode()->GetChildCount(); ++i)
-            WriteYRyxNode(*scene.GetRootNode()->GetChild(i));
-        m_file = nullptr;
-        m_options = nullptr;
-        file->ProjectClose();
-        file->Destroy(0);
-        options->Destroy(0);
-        return created;
-    }
-};
-
-class Blocks5Reader : public YRyxReaderRyx
-{
-public:
-    using YRyxReaderRyx::YRyxReaderRyx;
-    bool ReadAll(const std::string& path, YRyxScene& scene)
-    {
-        YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
-        IRyxObject* file = YRyxObjectCreate();
-        const bool opened = file->ProjectOpen(path.c_str(), false, true, nullptr);
-        if (opened)
-        {
-            file->SetIsBeforeVersion6(true);
-            m_file = file;
-            m_options = options;
-            for (int i = file->FieldGetInstanceCount("Model"); i > 0; --i)
-            {
-                YRyxNode* node = m_manager.CreateYRyxNode("read");
-                scene.GetRootNode()->AddChild(node);
-                YRyxReadFieldBlock(*file, "Model", [&] { ReadYRyxNode(*node); });
-            }
-            m_file = nullptr;
-            m_options = nullptr;
-            file->ProjectClose();
-        }
-        file->Destroy(0);
-        options->Destroy(0);
-        return opened;
-    }
-};
-
 struct MeshScene
 {
     MeshScene(int total, int meshes)
@@ -166,7 +111,7 @@ struct MeshScene
         if (encoding == eBinary5)
         {
             YRyxExporter* exporter = manager.CreateYRyxExporter();
-            Blocks5Writer writer(manager, *exporter);
+            ryxbench::Blocks5Writer writer(manager, *exporter);
             const bool written = writer.WriteAll(paths[encoding], *scene);
             manager.DestroyYRyxExporter(exporter);
             return written;
@@ -187,7 +132,7 @@ struct MeshScene
         bool done;
         if (encoding == eBinary5)
         {
-            Blocks5Reader reader(reading, *importer);
+            ryxbench::Blocks5Reader reader(reading, *importer);
             done = reader.ReadAll(paths[encoding], *read);
         }
         else

@@ -47,11 +47,14 @@ public:
     void SetLink(YRyxNode* node);
     YRyxNode* GetLink() const;
     YString GetLinkName() const { return m_linkName; }
+    // The name alone, for a reader that finds the node by name later.
+    void SetLinkName(const char* name) { m_linkName = name != nullptr ? name : ""; }
     // Null allowed; a node destroyed since reads as none.
     void SetAssociateModel(YRyxNode* node);
     YRyxNode* GetAssociateModel() const;
     // The associate model's current name; the last one known once it is gone.
     YString GetAssociateModelName();
+    void SetAssociateModelName(const char* name) { m_associateModelName = name != nullptr ? name : ""; }
 
     void SetLinkMode(ELinkMode mode) { m_linkMode = mode; }
     ELinkMode GetLinkMode() const { return m_linkMode; }

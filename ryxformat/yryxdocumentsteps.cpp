@@ -25,14 +25,6 @@ bool YRyxReaderRyx::ReadActor(YRyxScene&)
     return true;
 }
 
-bool YRyxReaderRyx::ReadYRyxNurb(YRyxNurb&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxPatch(YRyxPatch&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial&)
 {
     return true;
@@ -45,25 +37,8 @@ bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
-{
-    return true;
-}
 
-void YRyxWriterRyxBase::WriteYRyxNurb(YRyxNode&)
-{
-}
-void YRyxWriterRyxBase::WriteYRyxPatch(YRyxNode&)
-{
-}
 
-// ---- version 5 writer ----
-void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode*)
-{
-}
-void YRyxWriterRyx::RevertShapeNamesToV6Format(YRyxNode*)
-{
-}
 bool YRyxWriterRyx::WriteMedia(YRyxScene&)
 {
     return true;
@@ -77,9 +52,6 @@ bool YRyxWriterRyx::WriteActor(YRyxScene&)
 void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
 {
 }
-void YRyxWriterRyx6::WriteYRyxDeformers(YRyxScene&)
-{
-}
 void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
 {
 }
@@ -87,29 +59,10 @@ void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
 {
 }
 
-// The "Link" and "Shape" blocks of a geometry, and the version 5 "Material" and "Texture" blocks.
-bool YRyxReaderRyx::ReadYRyxGeometryLinks(YRyxGeometry&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxGeometryShapes(YRyxGeometry&)
-{
-    return true;
-}
 void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
 {
 }
 void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
-{
-}
-bool YRyxWriterRyx::WriteYRyxLink(YRyxLink&)
-{
-    return false;
-}
-void YRyxWriterRyx::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxShape(YRyxShape&, const char*, YRyxGeometry&)
 {
 }
 

@@ -31,6 +31,8 @@ class YRyxFilterSet;
 class YRyxDeformer;
 class YRyxGenericNode;
 class YRyxGeometry;
+class YRyxLink;
+class YRyxShape;
 class YRyxLayerContainer;
 class YRyxLight;
 class YRyxMarker;
@@ -307,6 +309,20 @@ protected:
     // The "Link" and "Shape" blocks of the current Model (nothing until they are read).
     bool ReadYRyxGeometryLinks(YRyxGeometry& geometry);
     bool ReadYRyxGeometryShapes(YRyxGeometry& geometry);
+    // The "Link" record whose field is current; always true. With a point count of 0 or more, an
+    // index not below it is dropped with its weight.
+    bool ReadYRyxLink(YRyxLink& link);
+    bool ReadYRyxLink(YRyxLink& link, int pointCount);
+    // One "Shape" block into the shape; indices and triples that name nothing are ignored. True.
+    bool ReadYRyxShape(YRyxShape& shape, YRyxGeometry& geometry);
+    // The next value of the current field as a patch type; any other name gives 4 ("Linear").
+    int ReadYRyxPatchType();
+    // What follows a surface's own fields: the version 5 geometry part, or the version 6 layer
+    // elements, links and shapes.
+    void ReadYRyxSurfaceGeometry(YRyxGeometry& geometry);
+    // Version 6, before the deformers become links: cluster indices outside the control points of
+    // a geometry their skin deforms are dropped with their weights.
+    void DropClusterIndicesOutside(YRyxScene& scene);
     // Index entries that name nothing: material and texture entries (index to direct) become -1
     // when withObjects is set; UV and colour elements with such an entry are emptied.
     static void CheckLayerIndices(YRyxLayerContainer& container, bool withObjects);

@@ -362,6 +362,7 @@ void YRyxReaderRyx::PostPass(YRyxScene& scene)
     scene.BuildMaterialLayersDirectArray();
     scene.BuildTextureLayersDirectArray();
     CheckSceneLayerIndices(scene);
+    DropClusterIndicesOutside(scene);
     scene.BuildYRyxLinkFromYRyxDeformer();
     // The deformers go: their names leave the registry first.
     for (int i = 0; i < scene.GetDeformerCount(); ++i)

@@ -22,6 +22,8 @@ class YRyxNode;
 class YRyxPose;
 class YRyxSceneContent;
 class YRyxShape;
+class YRyxNurb;
+class YRyxPatch;
 class YRyxTexture;
 
 class YRyxWriterRyx : public YRyxWriterRyxBase
@@ -141,6 +143,13 @@ protected:
     void WriteYRyxTexture(YRyxTexture& texture);
     bool WriteYRyxLink(YRyxLink& link);
     void WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry);
+    // NURBS surfaces and patches (the base's attribute dispatch calls these); nothing without
+    // control points.
+    using YRyxWriterRyxBase::WriteYRyxNurb;
+    using YRyxWriterRyxBase::WriteYRyxPatch;
+    void WriteYRyxNurb(YRyxNurb& nurb);
+    void WriteYRyxPatch(YRyxPatch& patch);
+    void WriteYRyxPatchType(YRyxPatch& patch, int type);
     int m_mediaCount = 0;
 };
 

@@ -25,6 +25,9 @@ class YRyxNode;
 class YRyxObject;
 class YRyxPropertyHandler;
 class YRyxShape;
+class YRyxDeformer;
+class YRyxNurb;
+class YRyxPatch;
 template <class T> class YRyxLayerElementTemplate;
 class YRyxMaterial;
 class YRyxTexture;
@@ -124,6 +127,15 @@ protected:
                                                 YRyxLayerElementTemplate<YRyxTexture*>& element, int position);
     // One "Shape" block (nothing until shapes are written).
     void WriteYRyxShape(YRyxShape& shape, const char* name, YRyxGeometry& geometry);
+    // NURBS surfaces and patches (the base's attribute dispatch calls these); nothing without
+    // control points.
+    using YRyxWriterRyxBase::WriteYRyxNurb;
+    using YRyxWriterRyxBase::WriteYRyxPatch;
+    void WriteYRyxNurb(YRyxNurb& nurb);
+    void WriteYRyxPatch(YRyxPatch& patch);
+    void WriteYRyxPatchType(YRyxPatch& patch, int type);
+    // Skin and cluster bodies, from "Version" on.
+    void WriteYRyxDeformer(YRyxDeformer& deformer);
     // The polygons of the mesh being written that have no vertex, in order; empty for other kinds.
     std::vector<int> m_emptyPolygons;
 };

@@ -19,6 +19,9 @@ class YRyxCamera;
 class YRyxExporter;
 class YRyxNode;
 class YRyxNull;
+class YRyxGeometry;
+class YRyxNurb;
+class YRyxPatch;
 class YRyxSceneInfo;
 class YRyxTakeNodeContainer;
 class YRyxThumbnail;
@@ -121,6 +124,13 @@ protected:
     // material shininess curve is stored x100.
     void WriteTakeNode(YRyxTakeNodeContainer& object, const char* takeName, const char* recordName,
                        bool scaleShininess);
+
+    // The NURBS and patch fields of either version around the geometry data, which geometry
+    // writes (version 5: after "Type"; version 6: after the surface's own fields).
+    void WriteYRyxNurbFields(YRyxNurb& nurb, const std::function<void(YRyxGeometry&)>& geometry, bool version5);
+    void WriteYRyxPatchFields(YRyxPatch& patch, const std::function<void(YRyxGeometry&)>& geometry, bool version5);
+    // One patch type name as a value of the open field; nothing outside 0 to 4.
+    static void WriteYRyxPatchTypeValue(IRyxObject& file, int type);
 
     YRyxExporter& m_exporter;
     // The writer's own file object, and the one the write under way works through.

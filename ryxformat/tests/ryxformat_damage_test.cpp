@@ -350,3 +350,24 @@ TEST_F(RyxDamageTest, MeshDocuments)
           ryxtest::Find(good, "Connections") - 13);
 }
 } // namespace
+
+namespace
+{
+// The surface, shape and link documents with forged counts, swept over their objects, binary
+// and ASCII in turn.
+TEST_F(RyxDamageTest, SurfaceDocuments)
+{
+    uint32_t seed = 80;
+    bool binary = true;
+    for (const RyxBadDocument& document : RyxBadSurfaceDocuments())
+    {
+        SCOPED_TRACE(document.name);
+        const Bytes good = ryxtest::WriteRyx(Path("surface.ryx"), binary, 6000,
+                                             [&](YRyx& file) { ryxtest::WriteDocument(file, document.main); });
+        Sweep(good, ryxtest::Find(good, "Objects") - (binary ? 13 : 0),
+              binary ? ryxtest::kBinaryDamage : ryxtest::kAsciiDamage, seed++,
+              ryxtest::Find(good, "Connections") - (binary ? 13 : 0));
+        binary = !binary;
+    }
+}
+} // namespace

@@ -29,6 +29,11 @@
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "geometry/yryxshape.h"
+#include "geometry/yryxlayer.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxgloballightsettings.h"
@@ -1628,6 +1633,240 @@ inline void AddMeshScenes(std::vector<RyxSceneCase>& table)
                      CheckMeshes6, true});
 }
 
+// ---- scenes of NURBS surfaces, patches, shapes and links ----
+
+// A NURBS node under the parent: a u x v grid at exact values (weights 0.5 + i / 8, which the file
+// does not keep), knots 0, 1, 2 ... and multiplicities 1.
+inline YRyxNurb* AddNurbNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name, int u, int v,
+                             int uOrder, int vOrder, YRyxNurb::ENurbType uType, YRyxNurb::ENurbType vType)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    YRyxNurb* nurb = manager.CreateYRyxNurb();
+    node->SetNodeAttribute(nurb);
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    nurb->SetOrder(unsigned(uOrder), unsigned(vOrder));
+    EXPECT_TRUE(nurb->InitControlPoints(u, uType, v, vType)) << name;
+    nurb->SetStep(u + 1, v + 2);
+    nurb->SetSurfaceMode(YRyxNurb::ESurfaceMode(2));
+    for (int i = 0; i < u * v; ++i)
+        nurb->GetControlPoints()[i] = YRyxVector4(2 + 0.25 * (i % u), 2 + 0.5 * (i / u), 3 - 0.125 * i, 0.5 + i / 8.0);
+    for (int i = 0; i < nurb->GetUKnotCount(); ++i)
+        nurb->GetUKnotVector()[i] = i;
+    for (int i = 0; i < nurb->GetVKnotCount(); ++i)
+        nurb->GetVKnotVector()[i] = 0.5 * i;
+    nurb->GetUMultiplicityVector()[0] = 2;
+    return nurb;
+}
+
+inline YRyxPatch* AddPatchNode(YRyxSdkManager& manager, YRyxNode* parent, const std::string& name, int u, int v,
+                               YRyxPatch::EPatchType uType, YRyxPatch::EPatchType vType)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name.c_str());
+    YRyxPatch* patch = manager.CreateYRyxPatch();
+    node->SetNodeAttribute(patch);
+    EXPECT_TRUE(parent->AddChild(node)) << name;
+    patch->InitControlPoints(u, uType, v, vType);
+    patch->SetStep(3, 4);
+    patch->SetClosed(uType == YRyxPatch::eBSpline, vType == YRyxPatch::eCardinal);
+    patch->SetUCapped(true, false);
+    patch->SetVCapped(false, uType == YRyxPatch::eBezier);
+    for (int i = 0; i < u * v; ++i)
+        patch->GetControlPoints()[i] = YRyxVector4(2 + 0.5 * (i % u), 3 - 0.25 * (i / u), 2 + 0.125 * i, 1.0);
+    return patch;
+}
+
+// A shape of the geometry that moves the given points by (dx, 0, dz), same signs and within a
+// factor 2 of the points, so that offsets taken through any pivot come back exactly; for a mesh
+// with normals by control point, normals moved by 0.25 on z.
+inline YRyxShape* AddShapeTo(YRyxSdkManager& manager, YRyxGeometry& geometry, const char* name,
+                             const std::vector<int>& moved, double dx, double dz)
+{
+    YRyxShape* shape = manager.CreateYRyxShape();
+    shape->Copy(static_cast<const YRyxGeometryBase&>(geometry));
+    for (int index : moved)
+    {
+        shape->GetControlPoints()[index].mData[0] += dx;
+        shape->GetControlPoints()[index].mData[2] += dz;
+    }
+    if (YRyxLayerElementNormal* normals = geometry.GetLayerCount() > 0 ? geometry.GetLayer(0)->GetNormals() : nullptr)
+    {
+        shape->CreateLayer();
+        auto* copy = new YRyxLayerElementNormal;
+        copy->mMappingMode = normals->mMappingMode;
+        copy->mReferenceMode = normals->mReferenceMode;
+        copy->mDirectArray = normals->mDirectArray;
+        for (int index : moved)
+            if (index < copy->mDirectArray.GetCount()) copy->mDirectArray[index].mData[2] += 0.25;
+        shape->GetLayer(0)->SetNormals(copy);
+    }
+    EXPECT_GE(geometry.AddShape(shape, name), 0) << name;
+    return shape;
+}
+
+// A link of the geometry to the node, of that mode, on the given points (weights 1/2, 1/4 ...),
+// with exact transforms: translations and power-of-two scalings, no rotation.
+inline YRyxLink* AddLinkTo(YRyxSdkManager& manager, YRyxGeometry& geometry, YRyxNode* node, YRyxLink::ELinkMode mode,
+                           const std::vector<int>& points, YRyxNode* associate = nullptr, bool parent = false)
+{
+    YRyxLink* link = manager.CreateYRyxLink();
+    link->SetLink(node);
+    link->SetLinkMode(mode);
+    link->SetUserData("id \"1\"", "text; {x}");
+    for (size_t i = 0; i < points.size(); ++i)
+        link->AddControlPointIndex(points[i], std::ldexp(1.0, -int(i) - 1));
+    link->SetTransformMatrix(MakePivot(YRyxVector4(1, 2, 3, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(2, 2, 2, 0)));
+    link->SetTransformLinkMatrix(MakePivot(YRyxVector4(-4, 0.5, 8, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(1, 0.5, 4, 0)));
+    if (associate != nullptr)
+    {
+        link->SetAssociateModel(associate);
+        link->SetTransformAssociateModelMatrix(
+            MakePivot(YRyxVector4(0.25, 0, -1, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(0.5, 1, 2, 0)));
+    }
+    if (parent)
+        link->SetTransformParentMatrix(MakePivot(YRyxVector4(0, 16, 0, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(1, 1, 8, 0)));
+    geometry.AddLink(link);
+    return link;
+}
+
+// What a surface, its shapes and its links hold, as text (weights left out: the file keeps none).
+inline std::vector<std::string> SurfaceOutline(YRyxNode& node)
+{
+    std::vector<std::string> lines;
+    std::ostringstream out;
+    out.precision(17);
+    if (YRyxNurb* nurb = node.GetNurb())
+    {
+        out << "nurb " << nurb->GetUCount() << "x" << nurb->GetVCount() << " order " << nurb->GetUOrder() << ","
+            << nurb->GetVOrder() << " type " << nurb->GetUType() << "," << nurb->GetVType() << " step "
+            << nurb->GetUStep() << "," << nurb->GetVStep() << " mode " << nurb->GetSurfaceMode() << " knots";
+        for (int i = 0; i < nurb->GetUKnotCount(); ++i)
+            out << " " << nurb->GetUKnotVector()[i];
+        out << " |";
+        for (int i = 0; i < nurb->GetVKnotCount(); ++i)
+            out << " " << nurb->GetVKnotVector()[i];
+        out << " mult";
+        for (int i = 0; i < nurb->GetUCount(); ++i)
+            out << " " << nurb->GetUMultiplicityVector()[i];
+    }
+    if (YRyxPatch* patch = node.GetPatch())
+        out << "patch " << patch->GetUCount() << "x" << patch->GetVCount() << " type " << patch->GetUType() << ","
+            << patch->GetVType() << " step " << patch->GetUStep() << "," << patch->GetVStep() << " closed "
+            << patch->GetUClosed() << patch->GetVClosed() << " capped " << patch->GetUCappedBottom()
+            << patch->GetUCappedTop() << patch->GetVCappedBottom() << patch->GetVCappedTop();
+    lines.push_back(out.str());
+    YRyxGeometry* geometry = node.GetGeometry();
+    if (geometry == nullptr) return lines;
+    for (int i = 0; i < geometry->GetShapeCount(); ++i)
+        lines.push_back(std::string("shape ") + geometry->GetShapeName(i));
+    for (int i = 0; i < geometry->GetLinkCount(); ++i)
+    {
+        YRyxLink* link = geometry->GetLink(i);
+        std::ostringstream text;
+        text.precision(17);
+        text << "link " << link->GetLinkName().ToChars() << " mode " << link->GetLinkMode() << " associate "
+             << link->GetAssociateModelName().ToChars() << " parent " << link->GetParentFlag() << " points";
+        for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
+            text << " " << link->GetControlPointIndices()[k] << ":" << link->GetControlPointWeights()[k];
+        lines.push_back(text.str());
+    }
+    return lines;
+}
+
+// Every surface and skinned node of the built scene (children of the root) reads back from a
+// version 6 file with its fields, shapes and links, and every NURBS weight reads as 1.0.
+inline void CheckSurfaces6(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+{
+    if (!CarriesNodes(encoding)) return;
+    YRyxNode* root = built.GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+    {
+        YRyxNode* node = root->GetChild(i);
+        if (node->GetGeometry() == nullptr) continue;
+        const std::string name = node->GetName();
+        YRyxNode* back = read.GetRootNode()->FindChild(name.substr(name.find("::") + 2).c_str());
+        ASSERT_NE(back, nullptr) << name << " " << encoding.name;
+        EXPECT_EQ(SurfaceOutline(*node), SurfaceOutline(*back)) << name << " " << encoding.name;
+        if (YRyxNurb* nurb = back->GetNurb())
+            for (int p = 0; p < nurb->GetControlPointsCount(); ++p)
+                EXPECT_EQ(nurb->GetControlPoints()[p].mData[3], 1.0) << name;
+    }
+    EXPECT_EQ(const_cast<YRyxScene&>(read).GetDeformerCount(), 0) << "the deformers became links";
+}
+
+inline void AddSurfaceScenes(std::vector<RyxSceneCase>& table)
+{
+    // Every form and a range of orders; every patch type in U and in V.
+    table.push_back({"nurbs_forms", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         const YRyxNurb::ENurbType forms[] = {YRyxNurb::ePeriodic, YRyxNurb::eClosed, YRyxNurb::eOpen};
+                         int n = 0;
+                         for (YRyxNurb::ENurbType u : forms)
+                             for (YRyxNurb::ENurbType v : forms)
+                                 AddNurbNode(manager, scene.GetRootNode(), "nurb" + std::to_string(n++), 4, 3,
+                                             2 + n % 3, 1 + n % 3, u, v);
+                         AddNurbNode(manager, scene.GetRootNode(), "cubic", 4, 4, 4, 4, YRyxNurb::eOpen, YRyxNurb::eOpen);
+                     },
+                     CheckSurfaces6, true});
+    table.push_back({"patch_types", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         for (int t = 0; t < 5; ++t)
+                             AddPatchNode(manager, scene.GetRootNode(), "patch" + std::to_string(t), 3, 2,
+                                          YRyxPatch::EPatchType(t), YRyxPatch::EPatchType(4 - t));
+                     },
+                     CheckSurfaces6, true});
+    // Shapes on a mesh with normals, a surface and a patch, under pivots that scale and rotate.
+    table.push_back({"shapes", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         const YRyxXMatrix pivot =
+                             MakePivot(YRyxVector4(1, -2, 0.5, 0), YRyxVector4(0, 0, 90, 0), YRyxVector4(2, 2, 4, 0));
+                         YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "face", 5, {{0, 1, 2}, {2, 3, 4}});
+                         for (int i = 0; i < 5; ++i)
+                             mesh->GetControlPoints()[i] = YRyxVector4(2 + 0.25 * i, 3 - 0.125 * i, 2 + 0.5 * i, 1);
+                         mesh->SetPivot(pivot);
+                         auto* normals = AddLayerElement(*mesh->GetLayer(0), &YRyxLayer::SetNormals,
+                                                         YRyxLayerElement::eByControlPoint, YRyxLayerElement::eDirect);
+                         for (int i = 0; i < 5; ++i)
+                             normals->mDirectArray.Add(YRyxVector4(0.5, 0.25 * i, 1, 0));
+                         AddShapeTo(manager, *mesh, "Blink ", {1, 3}, 0.5, 1);
+                         AddShapeTo(manager, *mesh, "Same", {}, 0, 0);
+                         YRyxNurb* nurb = AddNurbNode(manager, scene.GetRootNode(), "lid", 3, 3, 3, 3, YRyxNurb::eOpen,
+                                                      YRyxNurb::eClosed);
+                         nurb->SetPivot(pivot);
+                         AddShapeTo(manager, *nurb, "Smile", {0, 8}, 1, -0.5);
+                         AddShapeTo(manager, *nurb, "Frown", {4}, -0.5, 1);
+                         YRyxPatch* patch = AddPatchNode(manager, scene.GetRootNode(), "cheek", 2, 2, YRyxPatch::eBezier,
+                                                         YRyxPatch::eLinear);
+                         patch->SetPivot(MakePivot(YRyxVector4(0, 0, 0, 0), YRyxVector4(0, 0, 0, 0), YRyxVector4(0.5, 2, 2, 0)));
+                         AddShapeTo(manager, *patch, "Puff", {3}, 1, 1);
+                     },
+                     CheckSurfaces6, true});
+    // Links of every mode, with and without associate model and parent transform; one joint
+    // driving two meshes (two clusters of one base name); a surface and a patch skinned.
+    table.push_back({"links", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxNode* joint = AddNode(manager, scene.GetRootNode(), "joint");
+                         YRyxNode* elbow = AddNode(manager, scene.GetRootNode(), "elbow");
+                         YRyxNode* model = AddNode(manager, scene.GetRootNode(), "model");
+                         YRyxMesh* arm = AddMeshNode(manager, scene.GetRootNode(), "arm", 6, {{0, 1, 2, 3}, {2, 3, 4, 5}});
+                         AddLinkTo(manager, *arm, joint, YRyxLink::eNormalize, {0, 1, 2});
+                         AddLinkTo(manager, *arm, elbow, YRyxLink::eAdditive, {2, 3, 4, 5}, model, true);
+                         YRyxMesh* hand = AddMeshNode(manager, scene.GetRootNode(), "hand", 4, {{0, 1, 2, 3}});
+                         AddLinkTo(manager, *hand, joint, YRyxLink::eTotal1, {3, 1}, nullptr, true);
+                         AddLinkTo(manager, *hand, elbow, YRyxLink::eNormalize, {}, model);
+                         YRyxNurb* nurb = AddNurbNode(manager, scene.GetRootNode(), "sleeve", 3, 2, 2, 2,
+                                                      YRyxNurb::eOpen, YRyxNurb::eOpen);
+                         AddLinkTo(manager, *nurb, elbow, YRyxLink::eTotal1, {5, 0});
+                         YRyxPatch* patch = AddPatchNode(manager, scene.GetRootNode(), "glove", 2, 2, YRyxPatch::eBSpline,
+                                                         YRyxPatch::eBezier);
+                         AddLinkTo(manager, *patch, joint, YRyxLink::eAdditive, {0, 1, 2, 3});
+                     },
+                     CheckSurfaces6, true});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -1662,6 +1901,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddCharacterScenes(table);
     AddAttributeScenes(table);
     AddMeshScenes(table);
+    AddSurfaceScenes(table);
     return table;
 }
 
@@ -1973,6 +2213,66 @@ inline std::vector<ryxtest::RyxField> RyxSmallMeshDocument()
                    Doc6Layer(0, {{"LayerElementNormal", 0}, {"LayerElementUV", 0}}),
                    Doc6Layer(1, {{"LayerElementColor", 0}, {"LayerElementTexture", 0}})})},
         {Doc6Connect("OO", "Model::M", "Model::Scene")});
+}
+
+// ---- hand-made version 6 surface, shape and link documents ----
+
+// Surfaces with forged dimensions (2^31 - 1, negative) and orders of 0, "Points" short by one
+// value, a shape and a cluster with indices past the points. Each is read by its test and by the
+// damage sweep, and seeds the fuzz corpus.
+inline std::vector<RyxBadDocument> RyxBadSurfaceDocuments()
+{
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    const auto surface = [](const std::string& name, const std::string& type, std::vector<RyxField> fields)
+    {
+        fields.insert(fields.begin(), RyxField("Type", {Text('S', type)}));
+        return Doc6Object("Model", "Model::" + name, type, std::move(fields));
+    };
+    const auto onScene = [](const std::vector<std::string>& names)
+    {
+        std::vector<RyxField> connections;
+        for (const std::string& name : names)
+            connections.push_back(Doc6Connect("OO", "Model::" + name, "Model::Scene"));
+        return connections;
+    };
+    return {
+        {"_bad_surface_dimensions",
+         Doc6({"Model"},
+              {surface("huge", "Nurb",
+                       {RyxField("NurbOrder", Ints6({2, 2})), RyxField("Dimensions", Ints6({2147483647, 1})),
+                        RyxField("Points", Reals6({1, 2, 3, 1})), RyxField("MultiplicityU", Ints6({1}))}),
+               surface("negative", "Nurb",
+                       {RyxField("Dimensions", Ints6({-3, 4})), RyxField("Points", Reals6({1, 2, 3, 1}))}),
+               surface("hugepatch", "Patch",
+                       {RyxField("Dimensions", Ints6({2147483647, 2147483647})), RyxField("Points", Reals6({1, 2, 3}))})},
+              onScene({"huge", "negative", "hugepatch"}))},
+        {"_bad_surface_orders",
+         Doc6({"Model"},
+              {surface("flat", "Nurb",
+                       {RyxField("NurbOrder", Ints6({0, 0})), RyxField("Form", {Text('S', "Periodic"), Text('S', "Closed")}),
+                        RyxField("Dimensions", Ints6({2, 2})), RyxField("Points", Reals6(std::vector<double>(16, 1.0))),
+                        RyxField("KnotVectorU", Reals6({0, 1}))}),
+               surface("short", "Nurb",
+                       {RyxField("NurbOrder", Ints6({4, 4})), RyxField("Dimensions", Ints6({4, 4})),
+                        RyxField("Points", Reals6(std::vector<double>(63, 1.0)))})},
+              onScene({"flat", "short"}))},
+        {"_bad_shape_and_link_indexes",
+         Doc6({"Model", "Deformer"},
+              {Doc6Model("J"),
+               Doc6Mesh("M", {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 1, 1, 0})),
+                              RyxField("PolygonVertexIndex", Ints6({0, 1, -3})),
+                              RyxField("Shape", {Text('S', "s")}, true,
+                                       {RyxField("Indexes", Ints6({1, 3, 2147483647})),
+                                        RyxField("Vertices", Reals6({0, 0, 1, 5, 5, 5, 6, 6, 6}))})}),
+               Doc6Object("Deformer", "Deformer::Skin M", "Skin", {RyxField("Version", Ints6({100}))}),
+               Doc6Object("Deformer", "SubDeformer::Cluster J", "Cluster",
+                          {RyxField("Indexes", Ints6({4, 2, 99})), RyxField("Weights", Reals6({0.5, 0.75, 0.25}))})},
+              {Doc6Connect("OO", "Model::J", "Model::Scene"), Doc6Connect("OO", "Model::M", "Model::Scene"),
+               Doc6Connect("OO", "Deformer::Skin M", "Model::M"),
+               Doc6Connect("OO", "SubDeformer::Cluster J", "Deformer::Skin M"),
+               Doc6Connect("OO", "Model::J", "SubDeformer::Cluster J")})},
+    };
 }
 
 // Writes the scene through the exporter's row; the exporter's message when it fails.
