@@ -27,16 +27,6 @@ bool YRyxReaderRyx::ResolveCameraBackgrounds(YRyxScene&)
 {
     return true;
 }
-void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene&)
-{
-}
-void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene&)
-{
-}
-bool YRyxReaderRyx::ReadMedia(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadGobo(YRyxScene&)
 {
     return true;
@@ -99,18 +89,6 @@ bool YRyxReaderRyx::ReadYRyxCameraSwitcher(YRyxCameraSwitcher&)
 {
     return true;
 }
-bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxTexture(YRyxTexture&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer&)
 {
     return true;
@@ -136,12 +114,6 @@ bool YRyxReaderRyx::ReadYRyxGeometryLinks(YRyxGeometry&)
 bool YRyxReaderRyx::ReadYRyxGeometryShapes(YRyxGeometry&)
 {
     return true;
-}
-void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
-{
-}
-void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
-{
 }
 bool YRyxWriterRyx::WriteYRyxLink(YRyxLink&)
 {
@@ -189,10 +161,6 @@ void YRyxWriterRyx::ConvertShapeNamesToV5Format(YRyxNode*)
 }
 void YRyxWriterRyx::RevertShapeNamesToV6Format(YRyxNode*)
 {
-}
-bool YRyxWriterRyx::WriteMedia(YRyxScene&)
-{
-    return true;
 }
 bool YRyxWriterRyx::WriteCameraSwitcher(YRyxScene&)
 {
@@ -249,16 +217,7 @@ bool YRyxWriterRyx::WriteGlobalCameraAndTimeSettings(YRyxScene&)
 void YRyxWriterRyx6::WriteYRyxPoses(YRyxScene&)
 {
 }
-void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
-{
-}
 void YRyxWriterRyx6::WriteYRyxDeformers(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
 {
 }
 void YRyxWriterRyx6::WriteYRyxControlSetPlugs(YRyxScene&)
