@@ -256,7 +256,9 @@ protected:
     // Removes the objects equal to an earlier one of the list; their layer entries and registered
     // names go to the survivor. Returns duplicate to survivor.
     template <class T, class Key, class Steps>
-    std::unordered_map<T*, T*> RemoveDuplicates(std::vector<T*>& list, Key key, Steps& steps);
+    std::unordered_map<T*, T*> RemoveDuplicates(YRyxScene& scene, std::vector<T*>& list, Key key, Steps& steps);
+    // The geometries of the scene's tree and of the models read, each once.
+    std::vector<YRyxGeometry*> Geometries(YRyxScene& scene);
     // One version 5 clip: its file name (empty when none).
     YString ReadMediaClip();
     // Converted content just extracted: back from its TIFF copy through the image converters; the

@@ -444,10 +444,36 @@ bool YRyxReaderRyx::ReadYRyxTexture(YRyxTexture& texture)
     return true;
 }
 
+// The geometries of the scene's tree and of the models read, each once.
+std::vector<YRyxGeometry*> YRyxReaderRyx::Geometries(YRyxScene& scene)
+{
+    std::vector<YRyxGeometry*> geometries;
+    std::unordered_set<YRyxGeometry*> seen;
+    auto add = [&](YRyxNode* node)
+    {
+        YRyxGeometry* geometry = node != nullptr ? node->GetGeometry() : nullptr;
+        if (geometry != nullptr && seen.insert(geometry).second) geometries.push_back(geometry);
+    };
+    // Depth first without recursion: a deep hierarchy must not exhaust the stack.
+    std::vector<YRyxNode*> pending;
+    if (YRyxNode* root = scene.GetRootNode()) pending.push_back(root);
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        add(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) pending.push_back(child);
+    }
+    for (int i = 0; i < m_models.GetCount(); ++i)
+        add(reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i)));
+    return geometries;
+}
+
 // The removal keeps the pairwise rule (each surviving object, in list order, absorbs every later
 // object equal to it) but compares only within a bucket of what equality compares.
 template <class T, class Key, class Destroy>
-std::unordered_map<T*, T*> YRyxReaderRyx::RemoveDuplicates(std::vector<T*>& list, Key key, Destroy& destroy)
+std::unordered_map<T*, T*> YRyxReaderRyx::RemoveDuplicates(YRyxScene& scene, std::vector<T*>& list, Key key, Destroy& destroy)
 {
     std::unordered_map<std::string, std::vector<std::size_t>> buckets;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -469,9 +495,8 @@ std::unordered_map<T*, T*> YRyxReaderRyx::RemoveDuplicates(std::vector<T*>& list
     if (kept.empty()) return kept;
     // Layer entries move to the survivors before the duplicates go (destroying one clears it from
     // the layers).
-    for (int i = 0; i < m_models.GetCount(); ++i)
-        if (auto* node = reinterpret_cast<YRyxNode*>(m_models.GetFromIndex(i)))
-            if (YRyxGeometry* geometry = node->GetGeometry()) destroy.remap(*geometry, kept);
+    for (YRyxGeometry* geometry : Geometries(scene))
+        destroy.remap(*geometry, kept);
     for (std::size_t i = 0; i < list.size(); ++i)
     {
         if (!removed[i]) continue;
@@ -529,7 +554,7 @@ void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene& scene)
         }
         void destroy(YRyxTexture* texture) { manager.DestroyYRyxTexture(texture); }
     } steps{m_manager, entity};
-    RemoveDuplicates<YRyxTexture>(list, [](const YRyxTexture& t) { return YRyxTextureKey(t); }, steps);
+    RemoveDuplicates<YRyxTexture>(scene, list, [](const YRyxTexture& t) { return YRyxTextureKey(t); }, steps);
 }
 
 void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene& scene)
@@ -549,7 +574,7 @@ void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene& scene)
         }
         void destroy(YRyxMaterial* material) { manager.DestroyYRyxMaterial(material); }
     } steps{m_manager, entity};
-    RemoveDuplicates<YRyxMaterial>(list, [](const YRyxMaterial& m) { return YRyxMaterialKey(m); }, steps);
+    RemoveDuplicates<YRyxMaterial>(scene, list, [](const YRyxMaterial& m) { return YRyxMaterialKey(m); }, steps);
 }
 
 } // namespace ryxsdk_600

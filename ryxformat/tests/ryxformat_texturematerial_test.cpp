@@ -6,7 +6,6 @@
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
 #include "scene/yryxentity.h"
-#include <iostream>
 
 namespace
 {
@@ -93,7 +92,7 @@ void ExpectSameTexture(const YRyxTexture& a, const YRyxTexture& b)
 
 void ExpectSameMaterial(const YRyxMaterial& a, const YRyxMaterial& b)
 {
-    EXPECT_STREQ(a.GetShadingModel(), b.GetShadingModel());
+    EXPECT_STRCASEEQ(a.GetShadingModel(), b.GetShadingModel()) << "stored in lower case";
     EXPECT_EQ(a.GetAmbient().mBlue, b.GetAmbient().mBlue);
     EXPECT_EQ(a.GetDiffuse().mGreen, b.GetDiffuse().mGreen);
     EXPECT_EQ(a.GetSpecular().mRed, b.GetSpecular().mRed);
@@ -160,9 +159,6 @@ TEST_F(RyxTextureMaterialTest, Version6TexturesAndMaterialsComeBackAndEqualOnesM
         YRyxScene* read = manager->CreateYRyxScene();
         ASSERT_TRUE(ImportScene(*manager, *read, Path("tm6.ryx"), ""));
         YRyxEntity& entity = *read->GetEntity();
-        if (getenv("I75DUMP"))
-            for (int i = 0; i < entity.GetTextureCount(); ++i)
-                std::cout << entity.GetTexture(i)->GetName() << " " << entity.GetTexture(i)->GetFileName() << " " << entity.GetTexture(i)->GetMediaName() << " " << (*entity.GetTexture(i) == *entity.GetTexture(entity.GetTextureCount()-1)) << "\n";
         ASSERT_EQ(entity.GetTextureCount(), 9) << "brick7 merged into brick";
         ASSERT_EQ(entity.GetMaterialCount(), 3);
         for (int n = 0; n < 8; ++n)
@@ -204,7 +200,6 @@ TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)
     material->SetMultiLayer(true);
     mesh->AM(material, 0);
     const std::string text = ExportText(*source);
-    if (getenv("I75DUMP")) std::cout << text;
     EXPECT_EQ(AsciiFieldValue(text, "Cropping", "Texture: \"Texture::t\""), "1,2,3,4") << "left, right, top, bottom";
     EXPECT_EQ(AsciiFieldValue(text, "Texture_Alpha_Source", "Texture: \"Texture::t\""), "\"Alpha_Black\"");
     EXPECT_EQ(AsciiFieldValue(text, "Version", "Texture: \"Texture::t\""), "202");
@@ -212,6 +207,194 @@ TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)
     EXPECT_EQ(AsciiFieldValue(text, "MultiLayer", "Material: "), "1");
     manager->DestroyYRyxScene(source, true);
 
+}
+
+} // namespace
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::RyxField;
+using ryxtest::Text;
+
+class RyxTextureMaterial5Test : public RyxFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxFrameTest::SetUp();
+        parent = manager->CreateYRyxNode("parent");
+        scene->GetRootNode()->AddChild(parent);
+    }
+    std::string Write(YRyxNode& node, bool binary)
+    {
+        RyxModel5Writer writer(*manager, *exporter);
+        writer.WriteBlock(Path("tm5.ryx"), binary, *options, node);
+        return Path("tm5.ryx");
+    }
+    std::string Text5(YRyxNode& node)
+    {
+        const Bytes bytes = ryxtest::ReadBytes(Write(node, false));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    YRyxMesh* Read(const std::string& path)
+    {
+        YRyxNode* node = manager->CreateYRyxNode(("read" + std::to_string(++reads)).c_str());
+        EXPECT_TRUE(parent->AddChild(node));
+        RyxModel5Reader reader(*manager, *importer);
+        EXPECT_TRUE(reader.ReadBlock(path, *options, *node));
+        return node->GetMesh();
+    }
+    // A mesh "Model" block holding the fields, in a version 5 file of that version.
+    YRyxMesh* ReadHand(int version, const std::vector<RyxField>& fields)
+    {
+        std::vector<RyxField> all = {RyxField("Vertices", Reals6({0, 0, 0, 1, 0, 0, 0, 1, 0})),
+                                     RyxField("PolygonVertexIndex", Ints6({0, 1, -3}))};
+        all.insert(all.end(), fields.begin(), fields.end());
+        const Bytes bytes = ryxtest::WriteRyx(Path("hand5.ryx"), false, 5800, [&](YRyx& file) {
+            ryxtest::WriteDocument(file, {RyxField("Model", {Text('S', "Model::m")}, true, all)});
+        });
+        // Files are made at 5800 only: an older version goes into the header text.
+        std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find("RYXVersion: 5800");
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) text.replace(at, 16, "RYXVersion: " + std::to_string(version));
+        ryxtest::WriteBytes(Path("hand5.ryx"), Bytes(text.begin(), text.end()));
+        return Read(Path("hand5.ryx"));
+    }
+
+    YRyxNode* parent = nullptr;
+    int reads = 0;
+};
+
+TEST_F(RyxTextureMaterial5Test, BlocksWriteTheirFieldsAndReadBack)
+{
+    YRyxMesh* mesh = AddMeshNode(*manager, parent, "m", 3, {{0, 1, 2}});
+    YRyxTexture* texture = manager->CreateYRyxTexture("t");
+    SetUpTexture(*texture, 3);
+    texture->SetCropping(1, 3, 2, 4);
+    YRyxTexture* unmapped = manager->CreateYRyxTexture("u");
+    unmapped->SetMappingType(YRyxTexture::EMappingType(9));
+    mesh->AT(texture, 0);
+    mesh->AT(unmapped, 0);
+    YRyxMaterial* material = manager->CreateYRyxMaterial("shiny");
+    SetUpMaterial(*material, 1);
+    material->SetShadingModel("Lambert");
+    mesh->AM(material, 0);
+    const std::string text = Text5(*mesh->GetNode());
+    const std::string t = "Texture: \"Texture::t\"";
+    EXPECT_EQ(AsciiFieldValue(text, "Cropping", t), "1,2,3,4") << "left, right, top, bottom";
+    EXPECT_EQ(AsciiFieldValue(text, "Texture_Mapping_Type", t), "\"Cylindrical\"");
+    EXPECT_EQ(AsciiFieldValue(text, "Texture_Mapping_Type", "Texture: \"Texture::u\""), "\"UV\"")
+        << "a value outside the table";
+    EXPECT_EQ(AsciiFieldValue(text, "TextureUse", t), "\"SphericalReflexionMap\"");
+    EXPECT_EQ(AsciiFieldValue(text, "Translation", t), "3,0.25");
+    EXPECT_EQ(AsciiFieldValue(text, "Rotation", t), "10,20,33");
+    EXPECT_EQ(AsciiFieldValue(text, "AnimatedProperty", t), "<none>");
+    EXPECT_EQ(AsciiFieldValue(text, "Animated", t), "<none>");
+    EXPECT_EQ(AsciiFieldValue(text, "ShadingModel", "Material: "), "\"lambert\"");
+    EXPECT_EQ(AsciiFieldValue(text, "Shininess", "Material: "), "25");
+
+    for (const bool binary : {false, true})
+    {
+        YRyxMesh* read = Read(Write(*mesh->GetNode(), binary));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->GTC(0), 2);
+        ASSERT_EQ(read->GMC(0), 1);
+        // The file name travels in the media section, not in the block.
+        YRyxTexture* back = read->GT(0, 0);
+        back->SetFileName(texture->GetFileName());
+        back->SetRelativeFileName(texture->GetRelativeFileName());
+        ExpectSameTexture(*texture, *back);
+        EXPECT_EQ(read->GT(1, 0)->GetMappingType(), YRyxTexture::eUV);
+        ExpectSameMaterial(*material, *read->GM(0, 0));
+    }
+}
+
+TEST_F(RyxTextureMaterial5Test, NameTablesCompareExactlyAndShininessScalesBySectionVersion)
+{
+    struct Case
+    {
+        int version;
+        double shininess;
+    };
+    for (const Case c : {Case{5000, 0.5}, Case{2000, 0.390625}})
+    {
+        YRyxMesh* mesh = ReadHand(
+            c.version,
+            {RyxField("Material", {Text('S', "Material::m")}, true, {RyxField("Shininess", Reals6({50}))}),
+             RyxField("Texture", {Text('S', "Texture::t")}, true,
+                      {RyxField("Texture_Mapping_Type", {Text('S', "planar")}),
+                       RyxField("Texture_Planar_Mapping_Normal", {Text('S', "Z")}),
+                       RyxField("TextureUse", {Text('S', "LightMap")}), RyxField("TextureAlpha", Reals6({3})),
+                       RyxField("Cropping", Ints6({5, 6, 7, 8}))})});
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GMC(0), 1);
+        EXPECT_DOUBLE_EQ(mesh->GM(0, 0)->GetShininess(), c.shininess) << c.version;
+        EXPECT_STREQ(mesh->GM(0, 0)->GetShadingModel(), "phong");
+        ASSERT_EQ(mesh->GTC(0), 1);
+        YRyxTexture* texture = mesh->GT(0, 0);
+        EXPECT_EQ(texture->GetMappingType(), YRyxTexture::eNull) << "\"planar\" is not \"Planar\"";
+        EXPECT_EQ(texture->GetPlanarMappingNormal(), YRyxTexture::ePlanarNormalZ);
+        EXPECT_EQ(texture->GetTextureUse(), YRyxTexture::eLightMap);
+        EXPECT_EQ(texture->GetDefaultAlpha(), 1.0) << "clamped";
+        EXPECT_EQ(texture->GetCroppingLeft(), 5);
+        EXPECT_EQ(texture->GetCroppingRight(), 6);
+        EXPECT_EQ(texture->GetCroppingTop(), 7);
+        EXPECT_EQ(texture->GetCroppingBottom(), 8);
+    }
+}
+
+// Two models sharing a texture and a material write each twice; after the merge one of each is
+// left and both meshes point at it. "brick" and "brick1" with the same settings are equal.
+class RyxMergeReader : public RyxModel5Reader
+{
+public:
+    using RyxModel5Reader::RyxModel5Reader;
+    void Merge(YRyxScene& scene, IRyxObject& file)
+    {
+        m_file = &file;
+        RemoveDuplicateTextures(scene);
+        RemoveDuplicateMaterials(scene);
+        m_file = nullptr;
+    }
+};
+
+TEST_F(RyxTextureMaterial5Test, SharedObjectsMergeAfterTheRead)
+{
+    YRyxTexture* brick = manager->CreateYRyxTexture("brick");
+    YRyxTexture* brick1 = manager->CreateYRyxTexture("brick1");
+    YRyxMaterial* red = manager->CreateYRyxMaterial("red");
+    YRyxMesh* one = AddMeshNode(*manager, parent, "one", 3, {{0, 1, 2}});
+    YRyxMesh* two = AddMeshNode(*manager, parent, "two", 3, {{0, 1, 2}});
+    one->AT(brick, 0);
+    one->AM(red, 0);
+    two->AT(brick1, 0);
+    two->AT(brick, 0);
+    two->AM(red, 0);
+    const Bytes first = ryxtest::ReadBytes(Write(*one->GetNode(), true));
+    ryxtest::WriteBytes(Path("one.ryx"), first);
+    ryxtest::WriteBytes(Path("two.ryx"), ryxtest::ReadBytes(Write(*two->GetNode(), true)));
+    YRyxScene* read = manager->CreateYRyxScene();
+    parent = manager->CreateYRyxNode("readparent");
+    read->GetRootNode()->AddChild(parent);
+    YRyxMesh* readOne = Read(Path("one.ryx"));
+    YRyxMesh* readTwo = Read(Path("two.ryx"));
+    ASSERT_TRUE(readOne != nullptr && readTwo != nullptr);
+    ASSERT_EQ(read->GetEntity()->GetTextureCount(), 3);
+    ASSERT_EQ(read->GetEntity()->GetMaterialCount(), 2);
+    RyxMergeReader merger(*manager, *importer);
+    IRyxObject* file = YRyxObjectCreate();
+    merger.Merge(*read, *file);
+    file->Destroy(0);
+    ASSERT_EQ(read->GetEntity()->GetTextureCount(), 1);
+    ASSERT_EQ(read->GetEntity()->GetMaterialCount(), 1);
+    EXPECT_EQ(readOne->GT(0, 0), read->GetEntity()->GetTexture(0));
+    ASSERT_EQ(readTwo->GTC(0), 2) << "the repeat is kept";
+    EXPECT_EQ(readTwo->GT(0, 0), readOne->GT(0, 0));
+    EXPECT_EQ(readTwo->GT(1, 0), readOne->GT(0, 0));
+    EXPECT_EQ(readTwo->GM(0, 0), readOne->GM(0, 0));
+    manager->DestroyYRyxScene(read, true);
 }
 
 } // namespace
