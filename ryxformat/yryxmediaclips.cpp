@@ -84,6 +84,8 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
     {
         prepared.converted = true;
         prepared.temporary = name;
+        // What is embedded is a TIFF copy, whatever the converter said.
+        prepared.buffer.SetOriginalFormat(false);
         fileName = name;
     }
     else if (own)
