@@ -58,7 +58,7 @@ void BuildTextureMaterialScene(YRyxSdkManager& manager, YRyxScene& scene, int co
 
 std::string TextureMaterialFile(int count)
 {
-    const std::string path = TempFolder() + "/texmat" + std::to_string(count) + ".ryx";
+    const std::string path = ryxbench::TempFolder() + "/texmat" + std::to_string(count) + ".ryx";
     if (!std::filesystem::exists(path))
     {
         YRyxSdkManager manager;
@@ -81,7 +81,7 @@ void BM_TextureMaterialWrite6(benchmark::State& state)
     YRyxFormat_Register();
     YRyxScene* scene = manager.CreateYRyxScene();
     BuildTextureMaterialScene(manager, *scene, count);
-    const std::string path = TempFolder() + "/texmat_write.ryx";
+    const std::string path = ryxbench::TempFolder() + "/texmat_write.ryx";
     for (auto _ : state)
     {
         YRyxExporter* exporter = manager.CreateYRyxExporter();
