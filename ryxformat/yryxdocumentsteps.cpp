@@ -10,60 +10,18 @@
 namespace ryxsdk_600
 {
 
-void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene&)
-{
-}
-void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene&)
-{
-}
-bool YRyxReaderRyx::ReadMedia(YRyxScene&)
-{
-    return true;
-}
 bool YRyxReaderRyx::ReadActor(YRyxScene&)
 {
     return true;
 }
 
-bool YRyxReaderRyx::ReadYRyxMaterial(YRyxMaterial&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxTexture(YRyxTexture&)
-{
-    return true;
-}
-bool YRyxReaderRyx::ReadYRyxVideo(YRyxVideo&)
-{
-    return true;
-}
 
 
-bool YRyxWriterRyx::WriteMedia(YRyxScene&)
-{
-    return true;
-}
 bool YRyxWriterRyx::WriteActor(YRyxScene&)
 {
     return true;
 }
 
-// ---- version 6 writer ----
-void YRyxWriterRyx6::WriteYRyxMaterials(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxVideos(YRyxScene&)
-{
-}
-void YRyxWriterRyx6::WriteYRyxTextures(YRyxScene&)
-{
-}
 
-void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial&)
-{
-}
-void YRyxWriterRyx::WriteYRyxTexture(YRyxTexture&)
-{
-}
 
 } // namespace ryxsdk_600

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -333,6 +334,23 @@ protected:
     void ReleaseModelTextures(YRyxGeometry* geometry);
     // The textures of the "Texture" blocks of the Model being read (version 5), in read order.
     std::vector<YRyxTexture*> m_modelTextures;
+    // Version 6: the textures and materials of the "Objects" section, for the merge of equal ones
+    // (no registry lists them before "Connections").
+    std::vector<YRyxTexture*> m_readTextures;
+    std::vector<YRyxMaterial*> m_readMaterials;
+    // Removes the objects equal to an earlier one of the list; their layer entries and registered
+    // names go to the survivor. Returns duplicate to survivor.
+    template <class T, class Key, class Steps>
+    std::unordered_map<T*, T*> RemoveDuplicates(YRyxScene& scene, std::vector<T*>& list, Key key, Steps& steps);
+    // The geometries of the scene's tree and of the models read, each once.
+    std::vector<YRyxGeometry*> Geometries(YRyxScene& scene);
+    // One version 5 clip: its file name (empty when none).
+    YString ReadMediaClip();
+    // Converted content just extracted: back from its TIFF copy through the image converters; the
+    // file name and relative name as the steps leave them (version 6: a new name empties the
+    // relative one).
+    void ReadConvertedContent(YString& fileName, YString& relativeFileName, const YString& originalName,
+                              bool version6);
 
     YRyxImporter& m_importer;
     // The reader's own file object, and the one the call under way works through (a given one, or

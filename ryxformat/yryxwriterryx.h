@@ -4,6 +4,8 @@
 // poses) through a file object the caller gives.
 #pragma once
 
+#include <vector>
+
 #include "foundation/yarrayul.h"
 #include "ryxformat/yryxwriterryxbase.h"
 
@@ -151,6 +153,10 @@ protected:
     void WriteYRyxPatch(YRyxPatch& patch);
     void WriteYRyxPatchType(YRyxPatch& patch, int type);
     int m_mediaCount = 0;
+    // One clip's fields after "Type"; the embedding result, else true.
+    bool WriteMediaClip(YString& fileName, bool embed, bool& converted);
+    // The temporary TIFF copies this write made, deleted after the media section.
+    std::vector<YString> m_temporaryClips;
 };
 
 } // namespace ryxsdk_600

@@ -31,6 +31,7 @@ class YRyxPatch;
 template <class T> class YRyxLayerElementTemplate;
 class YRyxMaterial;
 class YRyxTexture;
+class YRyxVideo;
 
 class YRyxWriterRyx6 : public YRyxWriterRyxBase
 {
@@ -84,6 +85,14 @@ protected:
     void WriteYRyxTextures(YRyxScene& scene);
     void WriteYRyxControlSetPlugs(YRyxScene& scene);
     void WriteYRyxCharacters(YRyxScene& scene);
+    // One texture object; the block of one material object.
+    void WriteYRyxTexture(YRyxTexture& texture);
+    void WriteYRyxMaterial(YRyxMaterial& material);
+    // The body of one "Video" object under the file name given (which a converter may change);
+    // converted tells whether a temporary TIFF copy was written. The embedding result, else true.
+    bool WriteYRyxVideo(YRyxVideo& video, YString& fileName, bool& converted, bool embed);
+    // The temporary TIFF copies this write made, deleted after the video objects.
+    std::vector<YString> m_temporaryClips;
 
     // --- characters, control set plugs and poses ---
     void WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxSceneContent& sceneContent);

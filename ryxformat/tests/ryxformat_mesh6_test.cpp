@@ -76,15 +76,16 @@ TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
     EXPECT_EQ(AsciiFieldValue(text, "Vertices", "Model: \"Model::nothing\""), AsciiFieldValue(text, "Vertices", "Model: \"Model::Producer"))
         << "a mesh without points writes no mesh field";
 
-    // Read back: the empty layer is kept in its place; no material is written, so the entries
-    // name nothing after the connections and become -1.
+    // Read back: the empty layer is kept in its place; the materials come back through the
+    // connections, in the direct array of their own reading (blue is the one an entry names).
     ASSERT_TRUE(ImportScene(*manager, *scene, Path("out6.ryx"), ""));
     YRyxMesh* read = Mesh("quad");
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetLayerCount(), 3);
     EXPECT_EQ(read->GetLayer(1)->GetMaterials(), nullptr);
     ASSERT_NE(read->GetLayer(0)->GetMaterials(), nullptr);
-    EXPECT_EQ(IntEntries(read->GetLayer(0)->GetMaterials()->mIndexArray), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(IntEntries(read->GetLayer(0)->GetMaterials()->mIndexArray), (std::vector<int>{0, -1}));
+    EXPECT_STREQ(read->GM(0, 0)->GetName(), "Material::blue");
     EXPECT_EQ(IntEntries(read->GetLayer(2)->GetMaterials()->mIndexArray), (std::vector<int>{0}));
     manager->DestroyYRyxScene(source, true);
 }
