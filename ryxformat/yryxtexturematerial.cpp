@@ -285,9 +285,12 @@ void YRyxWriterRyx::WriteYRyxMaterial(YRyxMaterial& material)
                              WriteDoubles(file, "Shininess", {material.GetDefaultShininess() * 100.0});
                              WriteDoubles(file, "Alpha", {material.GetDefaultOpacity()});
                              WriteDoubles(file, "Reflectivity", {material.GetDefaultReflectivity()});
-                             WriteAnimatedNames(file, SetFlagNames(m_materialChannels.Get(uintptr_t(&material)),
-                                                                   {"Emissive", "Ambient", "Diffuse", "Specular",
-                                                                    "Opacity", "Reflectivity", "Shininess"}));
+                             // The note's flags go Ambient, Diffuse, Specular, Emissive, ...; the record
+                             // lists Emissive first.
+                             const uintptr_t note = m_materialChannels.Get(uintptr_t(&material));
+                             const uintptr_t flags = (note >> 3 & 1) | (note & 7) << 1 | (note & 0x70);
+                             WriteAnimatedNames(file, SetFlagNames(flags, {"Emissive", "Ambient", "Diffuse", "Specular",
+                                                                           "Opacity", "Reflectivity", "Shininess"}));
                          });
 }
 
