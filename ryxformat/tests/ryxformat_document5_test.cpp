@@ -345,14 +345,15 @@ TEST_F(RyxDocument5Test, TextureAndMaterialListsAndShininess)
                 {{0.0, 1.f}});
     SetTakeKeys(*texture, "Walk", [](YRyxTakeNode& t) { return t.GetYFCurve(nullptr, nullptr, "Alpha"); }, {{0.0, 1.f}});
     SetTakeKeys(*material, "Walk", [](YRyxTakeNode& t) { return t.GetMaterialShininess(); }, {{0.0, 0.5f}, {1.0, 0.3f}});
+    SetTakeKeys(*material, "Walk", [](YRyxTakeNode& t) { return t.GetYFCurve("Ambient", "X", nullptr); }, {{0.0, 1.f}});
 
     Notes5Writer writer(*manager, *exporter);
     const std::string lists = writer.WriteLists(Path("notes.ryx"), *scene, *texture, *material);
     EXPECT_EQ(writer.GetAnimatedTextureChannels(*texture), 2 | 8);
-    EXPECT_EQ(writer.GetAnimatedMaterialChannels(*material), 64);
+    EXPECT_EQ(writer.GetAnimatedMaterialChannels(*material), 1 | 64);
     EXPECT_EQ(writer.GetAnimatedMaterialChannels(*still), 0);
     EXPECT_NE(lists.find("AnimatedProperty: \"Rotation\", \"Alpha\"\n"), std::string::npos) << lists;
-    EXPECT_NE(lists.find("Animated: \"Shininess\"\n"), std::string::npos) << lists;
+    EXPECT_NE(lists.find("Animated: \"Ambient\", \"Shininess\"\n"), std::string::npos) << lists;
     writer.Clear();
     EXPECT_EQ(writer.GetAnimatedTextureChannels(*texture), 0);
 
