@@ -6,7 +6,8 @@
 // One node in a hundred carries nine animated channels (translate, rotate, scale) of 100 keys each.
 // Each section of the export is timed apart, in the driver's order: geometry (the walk), hierarchy
 // (parenting, user properties, renaming), animations (transforms and curves), writing the file;
-// then the whole export in one call. Reported beside the times: peak memory, file bytes per node.
+// then the whole export in one call. Sections are timed in process CPU seconds (the machine may be
+// shared). Reported beside the times: peak memory, file bytes per node.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "plugin/ryxsornexport.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -26,6 +28,13 @@ using namespace ryxsdk_600;
 
 namespace
 {
+
+double ExportBenchCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 void BuildExportBenchScene(int count, int shape)
 {
@@ -73,27 +82,27 @@ void ExportSections(benchmark::State& state)
         ryxbench::ResetPeakMemory();
         {
             RyxSornExport exporter;
-            auto start = std::chrono::steady_clock::now();
+            double start = ExportBenchCpu();
             exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
-            geometry = ryxbench::Seconds(start);
-            start = std::chrono::steady_clock::now();
+            geometry = (ExportBenchCpu() - start);
+            start = ExportBenchCpu();
             exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
             exporter.AddUserProperties(exporter.GetRootNode());
             exporter.GetSdkManager().ResolveNameClashing();
             exporter.CheckDuplicateName(exporter.GetRootNode());
-            hierarchy = ryxbench::Seconds(start);
-            start = std::chrono::steady_clock::now();
+            hierarchy = (ExportBenchCpu() - start);
+            start = ExportBenchCpu();
             exporter.ExportTransform(exporter.GetRootNode());
-            animation = ryxbench::Seconds(start);
-            start = std::chrono::steady_clock::now();
+            animation = (ExportBenchCpu() - start);
+            start = ExportBenchCpu();
             exporter.WriteRyxFile(file.c_str());
-            writing = ryxbench::Seconds(start);
+            writing = (ExportBenchCpu() - start);
         }
         {
             RyxSornExport exporter;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ExportBenchCpu();
             benchmark::DoNotOptimize(exporter.Export(file.c_str()));
-            whole = ryxbench::Seconds(start);
+            whole = (ExportBenchCpu() - start);
         }
         peak = ryxbench::PeakMemoryMB();
     }

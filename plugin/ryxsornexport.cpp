@@ -122,6 +122,25 @@ void RyxSornPathTable::Add(const char* fullPath, RyxSornNode* node)
     m_exact.emplace(fullPath, node);
 }
 
+void RyxSornPathTable::Remove(const std::unordered_set<RyxSornNode*>& nodes)
+{
+    if (nodes.empty()) return;
+    std::erase_if(m_exact, [&](const auto& entry) { return nodes.count(entry.second) != 0; });
+    std::erase_if(m_lower, [&](const auto& entry) { return nodes.count(entry.second) != 0; });
+    // one pass over the table, however many go
+    std::vector<std::pair<std::string, RyxSornNode*>> kept;
+    for (int i = 0; i < m_set.GetCount(); ++i)
+    {
+        const char* key = nullptr;
+        auto* node = reinterpret_cast<RyxSornNode*>(m_set.GetFromIndex(i, &key));
+        if (!nodes.count(node)) kept.emplace_back(key ? key : "", node);
+    }
+    if (int(kept.size()) == m_set.GetCount()) return;
+    m_set.Clear();
+    for (const auto& [key, node] : kept)
+        m_set.Add(key.c_str(), reinterpret_cast<uintptr_t>(node));
+}
+
 RyxSornNode* RyxSornPathTable::Find(const char* fullPath) const
 {
     auto it = m_lower.find(Lower(fullPath));
@@ -408,16 +427,26 @@ void RyxSornExport::AdjustRoot()
 
 void RyxSornExport::RemoveTargetShapes()
 {
+    std::unordered_set<RyxSornNode*> removed;
     while (m_targetShapes.GetCount() > 0)
     {
         RyxSornNode* node = m_targetShapes[m_targetShapes.GetCount() - 1];
-        if (node)
+        // a node listed twice, or inside a subtree already destroyed, is gone
+        if (node && !removed.count(node))
         {
             if (YRyxNode* parent = node->GetParent()) parent->RemoveChild(node);
+            std::vector<RyxSornNode*> subtree = {node};
+            for (size_t i = 0; i < subtree.size(); ++i)
+            {
+                removed.insert(subtree[i]);
+                for (int c = 0; c < subtree[i]->GetChildCount(); ++c)
+                    subtree.push_back(static_cast<RyxSornNode*>(subtree[i]->GetChild(c)));
+            }
             m_manager.DestroyRyxSornNode(node, true);
         }
         m_targetShapes.RemoveAt(m_targetShapes.GetCount() - 1);
     }
+    m_pathTable.Remove(removed);
 }
 
 void RyxSornExport::DescribeTakes()

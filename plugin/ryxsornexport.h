@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/ycharptrseta.h"
@@ -49,6 +50,8 @@ public:
     RyxSornNode* Find(const char* fullPath) const;
     // The first entry whose key (its node's host path name) is exactly the name; null when none.
     RyxSornNode* FindExact(const char* fullPath) const;
+    // Drops the entries of these nodes (a node destroyed leaves no entry behind).
+    void Remove(const std::unordered_set<RyxSornNode*>& nodes);
     int GetCount() const { return m_set.GetCount(); }
     // In sorted key order; null outside the table.
     RyxSornNode* GetFromIndex(int index, const char** key = nullptr) const;
@@ -127,6 +130,9 @@ public:
     double GetLimbNodeSize() const { return m_limbNodeSize; }
     // The nodes the blend-shape step found as shape targets; removed before writing.
     ryxsdk_600::YArrayTemplate<RyxSornNode*>& GetTargetShapes() { return m_targetShapes; }
+    // Destroys the listed target shapes with their subtrees, last first, and drops them from the
+    // path table.
+    void RemoveTargetShapes();
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
@@ -135,7 +141,6 @@ private:
     void WarnMaterialNamespaces();
     void WarnSharedRootNamespaces();
     void AdjustRoot();
-    void RemoveTargetShapes();
     void DescribeTakes();
     void EndRun();
     bool InSelection(const HDagPath& path) const;

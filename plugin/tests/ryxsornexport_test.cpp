@@ -576,3 +576,25 @@ TEST_F(RyxSornExportTest, VisibilityQuotesThePathAndFollowsTheTransform)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(RyxSornExportTest, RemovedTargetShapesLeaveThePathTable)
+{
+    const HDagPath shape = HSceneBuilder::transform("target");
+    HSceneBuilder::transform("targetChild", shape);
+    HSceneBuilder::transform("kept");
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("shapes.ryx").c_str()), HStatus::kSuccess);
+    RyxSornNode* target = Child(exporter.GetRootNode(), "target");
+    ASSERT_NE(target, nullptr);
+    exporter.GetTargetShapes().Add(target);
+    exporter.RemoveTargetShapes();
+    EXPECT_EQ(exporter.GetTargetShapes().GetCount(), 0);
+    EXPECT_EQ(Child(exporter.GetRootNode(), "target"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().Find("|target"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().FindExact("|target|targetChild"), nullptr);
+    EXPECT_EQ(exporter.GetPathTable().GetCount(), 1);
+    EXPECT_NE(exporter.GetPathTable().Find("|KEPT"), nullptr) << "keys compare without case";
+}
+} // namespace
