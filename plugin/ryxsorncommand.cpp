@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -171,12 +172,11 @@ HStatus CommandImport::ImportFile(int takeIndex)
     RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI), "RYXIMPORTWINDOW");
     RyxSornProgressMeter::Label(label);
 
-    // Detached first: the import's dialogs are call-outs that may run any command.
-    RyxSornImport* importing = smImporter;
-    const HStatus status = importing->Import();
-    if (smImporter == importing) smImporter = nullptr;
-    delete importing;
-    return status;
+    // Detached before the import: its error dialog is a call-out that may run any command, "RYXRead"
+    // or "RYXImport" included, which must neither destroy nor reuse the object being imported.
+    const std::unique_ptr<RyxSornImport> importing(smImporter);
+    smImporter = nullptr;
+    return importing->Import();
 }
 
 HStatus CommandImport::DisplayImportDialog(const HString&)
