@@ -193,6 +193,9 @@ TEST_F(RyxSornImportRealFileTest, ReadsWhatTheExportWroteAndRefusesADamagedCopy)
     const std::string cut = Path("cut.ryx");
     WriteFile(cut, bytes.substr(0, bytes.size() / 2));
     RyxSornImport damaged;
-    if (damaged.OpenProject(cut.c_str())) EXPECT_EQ(damaged.Import(), HStatus::kFailure);
+    if (damaged.OpenProject(cut.c_str()))
+    {
+        EXPECT_EQ(damaged.Import(), HStatus::kFailure);
+    }
     EXPECT_EQ(damaged.GetScene(), nullptr);
 }
