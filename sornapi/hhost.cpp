@@ -69,6 +69,7 @@ HStatus HHost::execute(const std::string& text, bool echo, bool undo, HValue& re
 
     HStatus status = HStatus::kFailure;
     std::string error;
+    if (mDepth == 0) mFailedResult = HValue();
     if (mDepth >= kMaxNesting)
         error = "commands nested more than " + std::to_string(kMaxNesting) + " deep";
     else

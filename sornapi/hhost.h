@@ -101,6 +101,10 @@ public:
     // Runs a command string from outside the interpreter: records it, echoes it to the output when
     // asked or when echo is on, and runs it. Errors of the interpreter are shown on the error output.
     HStatus execute(const std::string& text, bool echo, bool undo, HValue& result);
+    // The result a plug-in command set before it failed, in the last command string run from
+    // outside (none when nothing failed or the command set none).
+    const HValue& failedResult() const { return mFailedResult; }
+    void setFailedResult(const HValue& value) { mFailedResult = value; }
     // Adds a statement the interpreter is about to run to the record entry of the command being run
     // from outside (nothing outside such a command).
     void recordCall(const HCall& call);
@@ -144,6 +148,7 @@ private:
     bool mSolver = false;
     Preferences mPreferences;
     int mDepth = 0;
+    HValue mFailedResult;
     std::vector<std::size_t> mOpenEntries; // the record entries of the commands running, innermost last
     std::uint64_t mNextSerial = 1;
     std::map<std::uint64_t, HPluginRecord> mPlugins;

@@ -326,7 +326,10 @@ HStatus HInterpreter::runStatement(const HStatementTokens& tokens, HValue& resul
         error = call.verb + ": the command ended with an exception";
         return HStatus::kFailure;
     }
-    if (status) result = command->result();
+    if (status)
+        result = command->result();
+    else if (!command->result().isNone())
+        mHost.setFailedResult(command->result());
     return status;
 }
 

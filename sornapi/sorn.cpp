@@ -9,7 +9,9 @@
 // (hscenefile.h) before the plug-in is loaded; --press presses a button of a shown dialog and --set sets
 // one of its controls (HResponder::setControl), each running the command the control carries. Results go to
 // standard output (an array as its elements joined by one blank, nothing for a command without a result);
-// errors go to standard error as "Error: ..." lines. Every command, action and script line runs even after
+// errors go to standard error as "Error: ..." lines, and each failed command as a line naming it, its
+// source ("-c" or the script's line) and its status; a failed command's result, if it set one, is
+// printed as a success's would be. A plug-in's start-up messages go to standard error too. Every command, action and script line runs even after
 // one failed. The exit status is 0 when everything succeeded, 1 when reading the scene, loading, a command,
 // an action or unloading failed, and 2 for a bad command line.
 //
@@ -49,13 +51,20 @@ bool blank(const std::string& line)
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-// Runs one command string and prints its result; false when it failed.
-bool runCommand(HHost& host, const std::string& text)
+// Runs one command string and prints its result; false when it failed. A failed command's result,
+// if it set one, is printed as well, and where it came from (where) and its status go to the error
+// output, after the errors the command showed itself.
+bool runCommand(HHost& host, const std::string& text, const std::string& where)
 {
     HValue result;
-    if (!host.execute(text, false, false, result)) return false;
+    const HStatus status = host.execute(text, false, false, result);
+    if (!status) result = host.failedResult();
     if (!result.isNone()) host.output() << result.joined() << '\n' << std::flush;
-    return true;
+    if (!status)
+        host.errorOutput() << "sorn: " << where << ": \"" << text << "\" failed (" << status.errorString().asChar()
+                           << ")\n"
+                           << std::flush;
+    return static_cast<bool>(status);
 }
 
 struct Action
@@ -76,7 +85,7 @@ bool runAction(HHost& host, const Action& action)
     switch (action.kind)
     {
     case Action::Kind::Command:
-        return runCommand(host, action.text);
+        return runCommand(host, action.text, "-c");
     case Action::Kind::Press:
         return static_cast<bool>(host.responder().press(action.text));
     case Action::Kind::Set:
@@ -231,8 +240,9 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Action& action : actions)
         ok = runAction(host, action) && ok;
-    for (const std::string& line : lines)
-        if (!blank(line)) ok = runCommand(host, line) && ok;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!blank(lines[i]))
+            ok = runCommand(host, lines[i], positional[1] + ": line " + std::to_string(i + 1)) && ok;
     if (!loader.unload(error))
     {
         std::cerr << "sorn: " << error << '\n';

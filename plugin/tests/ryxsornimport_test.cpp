@@ -150,3 +150,52 @@ TEST_F(RyxSornImportTest, AFailedReadIsReported)
     EXPECT_EQ(unopened.Import(), HStatus::kFailure);
 }
 } // namespace
+
+// The import object on real files: the formats registered as the plug-in registers them (the fake
+// fixture above re-registers its reader in its own SetUp).
+#include "formats3d/yryxformats3d.h"
+#include "mocap/yryxmocapregistration.h"
+#include "plugin/ryxsornexport.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "sornapi/hscenefile.h"
+
+class RyxSornImportRealFileTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        ryxsdk_600::YRyxFormat_Register();
+        ryxsdk_600::YRyxFormats3D_Register();
+        ryxsdk_600::YRyxMocap_RegisterFormats();
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    }
+};
+
+TEST_F(RyxSornImportRealFileTest, ReadsWhatTheExportWroteAndRefusesADamagedCopy)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load("node transform rig\nnode joint arm -parent |rig\n", error)) << error;
+    const std::string file = Path("real.ryx");
+    {
+        RyxSornExport exporter;
+        ASSERT_TRUE(exporter.Export(file.c_str()));
+    }
+    RyxSornImport import;
+    ASSERT_TRUE(import.OpenProject(file.c_str()));
+    ASSERT_TRUE(import.Import());
+    ASSERT_NE(import.GetScene(), nullptr);
+    EXPECT_EQ(import.GetScene()->GetRootNode()->GetChildCount(true), 2);
+
+    // Cut in half: a clean failure, no scene.
+    const std::string bytes = ReadFile(file);
+    const std::string cut = Path("cut.ryx");
+    WriteFile(cut, bytes.substr(0, bytes.size() / 2));
+    RyxSornImport damaged;
+    if (damaged.OpenProject(cut.c_str()))
+    {
+        EXPECT_EQ(damaged.Import(), HStatus::kFailure);
+    }
+    EXPECT_EQ(damaged.GetScene(), nullptr);
+}

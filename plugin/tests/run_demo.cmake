@@ -1,0 +1,42 @@
+# Runs the demo's sorn invocation in a fresh folder that holds a link to the plug-in, as
+# SORN_PLUG_IN_PATH, and checks the exit status, lines of standard output, and that the settings
+# file was written there when the plug-in was unloaded.
+#   cmake -DSORN=... -DPLUGIN=... -DFOLDER=... -DSCENE=... -DSCRIPT=... -P run_demo.cmake
+file(REMOVE_RECURSE "${FOLDER}")
+file(MAKE_DIRECTORY "${FOLDER}")
+get_filename_component(plugin_name "${PLUGIN}" NAME)
+file(CREATE_LINK "${PLUGIN}" "${FOLDER}/${plugin_name}" SYMBOLIC)
+set(ENV{SORN_PLUG_IN_PATH} "${FOLDER}")
+set(output "${FOLDER}/a \"demo\" file.ryx")
+string(REPLACE "\"" "\\\"" quoted "${output}")
+execute_process(COMMAND "${SORN}" --scene "${SCENE}" -c "string \$ryxFile = \"${quoted}\"" "${PLUGIN}" "${SCRIPT}"
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+set(problems "")
+if(NOT code EQUAL 0)
+  string(APPEND problems "exit status ${code}, expected 0\n")
+endif()
+# Export and read, the take count and name, the node lines of the listing, then the import.
+set(expected
+  "^Success\nSuccess\nSuccess\nSuccess\n1\nTake 001\n\n1 30\n"
+  "\nnode joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
+  "\nnode camera camShape -parent \\|cam\n"
+  "\nnode pointLight keyShape -parent \\|key\n"
+  "\nconnect elbowRotZ.output \\|rig\\|shoulder\\|elbow.rotateZ\nSuccess\nunits ")
+foreach(pattern IN LISTS expected)
+  if(NOT out MATCHES "${pattern}")
+    string(APPEND problems "standard output does not match ${pattern}\n")
+  endif()
+endforeach()
+if(NOT err MATCHES "^6.5\n")
+  string(APPEND problems "standard error does not start with the API version\n")
+endif()
+if(NOT EXISTS "${output}")
+  string(APPEND problems "no RYX file written\n")
+endif()
+if(NOT EXISTS "${FOLDER}/ryxplugins6.0.2registry.txt")
+  string(APPEND problems "no settings file written at unload\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "${problems}--- stdout:\n${out}--- stderr:\n${err}")
+endif()

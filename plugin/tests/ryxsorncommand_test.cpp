@@ -1,0 +1,319 @@
+// The plug-in started and stopped on a host session with the real formats: registration, the folder
+// search, the commands' arguments, messages, results and statuses, export -> read -> take queries ->
+// import end to end, and the translator.
+#include "plugin/ryxsorn.h"
+#include "plugin/ryxsorncommand.h"
+#include "plugin/ryxsorntranslator.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "sornapi/hscenefile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+// Sets or unsets an environment variable for the test's lifetime.
+class CommandTestEnv
+{
+public:
+    CommandTestEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~CommandTestEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+const char kCommandTestScene[] = "units -time 8\n"
+                                 "playback 1 30\n"
+                                 "node transform rig\n"
+                                 "node joint arm -parent |rig\n"
+                                 "curve armX -type 1\n"
+                                 "key armX 0 0\n"
+                                 "key armX 1 10\n"
+                                 "connect armX.output |rig|arm.translateX\n";
+} // namespace
+
+class RyxSornCommandTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        std::ofstream(Path("ryxsorn65.so")).put('x');
+        m_path = std::make_unique<CommandTestEnv>("SORN_PLUG_IN_PATH", m_dirSlashless().c_str());
+        m_plugin = host().addPlugin("ryxsorn65.so");
+        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
+        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
+        m_path.reset();
+        PluginTest::TearDown();
+    }
+    std::string m_dirSlashless() const
+    {
+        std::string dir = Path("");
+        dir.pop_back();
+        return dir;
+    }
+    static RyxSornUserParams* Params() { return static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance()); }
+
+    // Runs a command; its status, with the result text and the error output since the last run.
+    HStatus Run(const std::string& text)
+    {
+        m_err.str("");
+        HValue value;
+        const HStatus status = host().execute(text, false, false, value);
+        m_result = value.isNone() ? host().failedResult().joined() : value.joined();
+        m_errors = m_err.str();
+        return status;
+    }
+    std::string Export()
+    {
+        std::string error;
+        EXPECT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+        const std::string file = Path("scene.ryx");
+        EXPECT_TRUE(Run("RYXExport -f " + SornQuote(file))) << m_errors;
+        return file;
+    }
+
+    HObject m_plugin;
+    std::unique_ptr<CommandTestEnv> m_path;
+    std::string m_result;
+    std::string m_errors;
+};
+
+TEST_F(RyxSornCommandTest, RegistersTheTranslatorAndTheCommandsAndRemovesThem)
+{
+    EXPECT_NE(host().translator("Ryx"), nullptr);
+    for (int i = 0; i < RyxSornPlugin::kCommandCount; ++i)
+        EXPECT_TRUE(host().commandExists(RyxSornPlugin::CommandName(i))) << RyxSornPlugin::CommandName(i);
+    EXPECT_EQ(host().pluginCommandNames().size(), size_t(RyxSornPlugin::kCommandCount));
+    EXPECT_FALSE(host().commandExists("RYXExportInAscii"));
+    EXPECT_EQ(ryxsdk_600::YString(ryxsdk_600::YLib_GetConfigDirectory()), ryxsdk_600::YString(Path("").c_str()));
+
+    ASSERT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
+    EXPECT_TRUE(host().pluginCommandNames().empty());
+    EXPECT_EQ(host().translator("Ryx"), nullptr);
+
+    // A translator name already taken: the failure is reported and no command is registered.
+    const HObject other = host().addPlugin("other.so");
+    ASSERT_TRUE(HFnPlugin(other).registerFileTranslator("Ryx", "", RyxSornTranslator::creator));
+    m_err.str("");
+    EXPECT_FALSE(RyxSornPlugin::Initialize(m_plugin));
+    EXPECT_NE(m_err.str().find("registerFileTranslator"), std::string::npos) << m_err.str();
+    EXPECT_TRUE(host().pluginCommandNames().empty());
+    host().removePlugin(other);
+    ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+}
+
+TEST_F(RyxSornCommandTest, FolderSearch)
+{
+    namespace fs = std::filesystem;
+    for (const char* sub : {"a", "b", "c", "d"})
+        fs::create_directory(Path(sub));
+    std::ofstream(Path("a/RYXSORN65.SO")).put('x');
+    std::ofstream(Path("b/ryxsorn60.so")).put('x');
+    std::ofstream(Path("c/ryxsorn65.so.old")).put('x');
+    struct Row
+    {
+        std::string path;
+        std::string folder;
+    };
+    const Row rows[] = {
+        {Path("a") + ":" + Path("b"), Path("a/")},   // first folder wins; capitals match
+        {Path("b/") + ":" + Path("a"), Path("b/")},  // a "/" already there stays single
+        {Path("c") + "::" + Path("d") + ":/nonexistent:" + Path("b"), Path("b/")}, // suffix must end the name
+    };
+    for (const Row& row : rows)
+    {
+        CommandTestEnv env("SORN_PLUG_IN_PATH", row.path.c_str());
+        EXPECT_EQ(RyxSornPlugin::FindPluginFolder(), row.folder) << row.path;
+    }
+
+    // No match: the per-user folder, made 0700, never /tmp; a planted link there is refused.
+    CommandTestEnv none("SORN_PLUG_IN_PATH", Path("c").c_str());
+    {
+        CommandTestEnv state("XDG_STATE_HOME", Path("state").c_str());
+        EXPECT_EQ(RyxSornPlugin::FindPluginFolder(), Path("state/ryxsorn/"));
+        struct stat info;
+        ASSERT_EQ(stat(Path("state/ryxsorn").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    {
+        fs::create_directory(Path("planted"));
+        fs::create_directory_symlink(Path("d"), Path("planted/ryxsorn"));
+        CommandTestEnv state("XDG_STATE_HOME", Path("planted").c_str());
+        std::string refusal;
+        EXPECT_EQ(RyxSornPlugin::UserStateFolder(refusal), "");
+        EXPECT_NE(refusal.find("is a link"), std::string::npos) << refusal;
+    }
+    {
+        CommandTestEnv state("XDG_STATE_HOME", nullptr);
+        CommandTestEnv home("HOME", Path("home").c_str());
+        fs::create_directory(Path("home"));
+        EXPECT_EQ(RyxSornPlugin::FindPluginFolder(), Path("home/.local/state/ryxsorn/"));
+    }
+}
+
+TEST_F(RyxSornCommandTest, ArgumentsMessagesResultsAndStatuses)
+{
+    struct Row
+    {
+        const char* command;
+        HStatus::Code status;
+        const char* result;
+        const char* error; // part of the error output; "" for none
+    };
+    const Row rows[] = {
+        {"RYXImportShowUI -v true", HStatus::kSuccess, "Success", ""},
+        {"RYXImportShowUI -v", HStatus::kFailure, "", "Error: Use syntax: RYXImportShowUI -v true|false"},
+        {"RYXImportShowUI -x true", HStatus::kFailure, "", "Use syntax: RYXImportShowUI -v true|false"},
+        {"RYXExportHardEdges -value 1", HStatus::kSuccess, "Success", ""},
+        {"RYXImportMode -v ExMerge", HStatus::kSuccess, "Success", ""},
+        {"RYXImportMode -v replace", HStatus::kFailure, "", "Use syntax: RYXImportMode -v exmerge | add | merge"},
+        {"RYXResamplingRate -v 25", HStatus::kSuccess, "Success", ""},
+        {"RYXResamplingRate -v 0", HStatus::kFailure, "", "Use syntax: RYXResamplingRate -v float"},
+        {"RYXResamplingRate -v inf", HStatus::kFailure, "", "Use syntax: RYXResamplingRate -v float"},
+        {"RYXResamplingRate -v fast", HStatus::kFailure, "", "Use syntax: RYXResamplingRate -v float"},
+        {"RYXImportMerge -v true", HStatus::kFailure, "", "RYXImportMerge: obsolete command. Use RYXImportMode instead."},
+        {"RYXImportMergeAnimationOnly", HStatus::kFailure, "",
+         "RYXImportMergeAnimationOnly: obsolete command. Use RYXImportMode instead."},
+        {"RYXExportReplacePivotsByNulls a b", HStatus::kSuccess, "Success", ""},
+        {"RYXImport", HStatus::kFailure, "", "Use syntax: RYXImport -f \"filename\" [-t take_index_zero_based]"},
+        {"RYXImport -caller RYXImportDialog", HStatus::kFailure, "", "Use syntax: RYXImport -f"},
+        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: file not found."},
+        {"RYXExport -caller RYXExportDialog", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
+        {"RYXExport -f", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
+        {"RYXRead -f", HStatus::kFailure, "", "Use syntax: RYXRead -f filename"},
+        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: file not found."},
+        {"RYXGetTakeCount", HStatus::kFailure, "", "No RYX file to query. Use command RYXRead first."},
+        {"RYXGetTakeCount 0", HStatus::kFailure, "", "Use syntax: RYXGetTakeCount"},
+        {"RYXGetTakeIndex", HStatus::kFailure, "", "Use syntax: RYXGetTakeIndex takename"},
+        {"RYXGetTakeName", HStatus::kFailure, "", "Use syntax: RYXGetTakeName takeindex"},
+        {"RYXGetTakeLocalTimeSpan 0 1", HStatus::kFailure, "", "Use syntax: RYXGetTakeLocalTimeSpan takeindex"},
+        {"RYXGetTakeReferenceTimeSpan 0", HStatus::kFailure, "", "No RYX file to query."},
+    };
+    for (const Row& row : rows)
+    {
+        const HStatus status = Run(row.command);
+        EXPECT_EQ(status.statusCode(), row.status) << row.command;
+        EXPECT_EQ(m_result, row.result) << row.command;
+        if (row.error[0])
+            EXPECT_NE(m_errors.find(row.error), std::string::npos) << row.command << ": " << m_errors;
+        else
+            EXPECT_EQ(m_errors, "") << row.command;
+    }
+    EXPECT_TRUE(Params()->GetBoolParam(RyxSornUserParams::kImportShowUI));
+    EXPECT_TRUE(Params()->GetBoolParam(RyxSornUserParams::kExportHardEdges));
+    EXPECT_EQ(Params()->GetImportType(), RyxSornUserParams::kExclusiveMerge);
+    EXPECT_EQ(Params()->GetResamplingRate(true), 25.0);
+    EXPECT_EQ(Params()->GetResamplingRate(false), 25.0);
+}
+
+TEST_F(RyxSornCommandTest, ExportReadQueriesImport)
+{
+    const std::string file = Export();
+    EXPECT_EQ(m_result, "Success");
+    ASSERT_TRUE(Run("RYXRead -f " + SornQuote(file))) << m_errors;
+    EXPECT_EQ(m_result, "Success");
+    RyxSornImport* opened = CommandImportBase::smImporter;
+    ASSERT_TRUE(Run("RYXRead -f " + SornQuote(file)));
+    EXPECT_EQ(CommandImportBase::smImporter, opened); // reused, opened again
+
+    struct Row
+    {
+        const char* query;
+        bool ok;
+        const char* result;
+    };
+    const Row rows[] = {
+        {"RYXGetTakeCount", true, "1"},
+        {"RYXGetTakeName 0", true, "Take 001"},
+        {"RYXGetTakeIndex \"Take 001\"", true, "0"},
+        {"RYXGetTakeIndex \"take 001\"", false, ""},
+        {"RYXGetTakeComment 0", true, ""},
+        {"RYXGetTakeLocalTimeSpan 0", true, "1 30"}, // frames at 30 per second
+        {"RYXGetTakeName 1", false, ""},
+        {"RYXGetTakeName -1", false, ""},
+        {"RYXGetTakeComment 1", false, ""},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(static_cast<bool>(Run(row.query)), row.ok) << row.query << ": " << m_errors;
+        EXPECT_EQ(m_result, row.result) << row.query;
+        if (!row.ok)
+        {
+            EXPECT_NE(m_errors.find("No such take."), std::string::npos) << row.query;
+        }
+    }
+
+    EXPECT_EQ(Run("RYXImport -f " + SornQuote(file) + " -t 1").statusCode(), HStatus::kNotFound);
+    EXPECT_NE(m_errors.find("RYXImport error: take not found."), std::string::npos);
+    EXPECT_EQ(CommandImportBase::smImporter, opened); // still open for the file
+
+    // Parsing stops at the translator's caller: the first file is imported.
+    ASSERT_TRUE(Run("RYXImport -f " + SornQuote(file) + " -caller RYXSornTranslator -f other.ryx")) << m_errors;
+    EXPECT_EQ(m_result, "Success");
+    EXPECT_EQ(CommandImportBase::smImporter, nullptr);
+    EXPECT_FALSE(Run("RYXGetTakeCount"));
+    EXPECT_NE(m_errors.find("No RYX file to query."), std::string::npos);
+
+    // A failed import is no success.
+    const std::string broken = Path("broken.ryx");
+    WriteFile(broken, "not a scene");
+    EXPECT_FALSE(Run("RYXImport -f " + SornQuote(broken)));
+    EXPECT_EQ(m_result, "");
+}
+
+TEST_F(RyxSornCommandTest, Translator)
+{
+    RyxSornTranslator translator;
+    const std::pair<const char*, bool> names[] = {
+        {"scene.RYX", true}, {"ryxcube.obj", false}, {"a.ryx.bak", true}, {"ryx.ryx", false}, {"scene.obj", false},
+    };
+    for (const auto& [name, mine] : names)
+        EXPECT_EQ(translator.identifyFile(HFileObject(name), nullptr, 0) == HPxFileTranslator::kFileIsMine, mine) << name;
+    EXPECT_EQ(translator.defaultExtension(), "ryx");
+
+    // A path holding quotes, blanks and a command runs exactly one command, on that path.
+    const std::string file = Path("a \"b\"; RYXExportShowUI -v true; .ryx");
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    host().record().clear();
+    ASSERT_TRUE(translator.writer(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessExport)) << m_err.str();
+    std::vector<std::string> run;
+    for (const std::string& command : commands())
+        if (command.starts_with("RYX")) run.push_back(command);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], "RYXExport -f " + SornQuote(file) + " -caller \"RYXSornTranslator\"");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI));
+    ASSERT_TRUE(translator.reader(HFileObject(file.c_str()), "", HPxFileTranslator::kAccessImport)) << m_err.str();
+    // The command's failure reaches the host.
+    EXPECT_EQ(translator.reader(HFileObject(Path("none.ryx").c_str()), "", HPxFileTranslator::kAccessImport).statusCode(),
+              HStatus::kNotFound);
+}
