@@ -2462,27 +2462,7 @@ inline std::string AsciiFieldValue(const std::string& text, const std::string& n
 // ---- version 5 "Model" blocks without the version 5 document ----
 
 // Writes one node's "Model" block as the main section of a new version 5 file.
-class RyxModel5Writer : public YRyxWriterRyx
-{
-public:
-    using YRyxWriterRyx::YRyxWriterRyx;
-
-    void WriteBlock(const std::string& path, bool binary, YStreamOptionsRyx& options, YRyxNode& node)
-    {
-        IRyxObject* file = YRyxObjectCreate();
-        file->SetIsBeforeVersion6(true);
-        YRyxFileHeaderInfo info;
-        info.mFileVersion = 5800;
-        EXPECT_TRUE(file->ProjectCreate(path.c_str(), binary, false, &info));
-        m_file = file;
-        m_options = &options;
-        WriteYRyxNode(node);
-        m_file = nullptr;
-        m_options = nullptr;
-        file->ProjectClose();
-        file->Destroy(0);
-    }
-};
+using RyxModel5Writer = RyxModel5BlockWriter;
 
 // Reads the first "Model" block of a version 5 file (on disk, or a copy in memory) into a node;
 // false when the file does not open. With version6 set, the block is read as a version 6 Model
