@@ -378,3 +378,25 @@ TEST_F(RyxDocument5Test, TextureAndMaterialListsAndShininess)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// A material record on a mesh names its animated channels in the record's order, each by its own
+// note flag (the note's flags go Ambient, Diffuse, Specular, Emissive, ...).
+TEST_F(RyxDocument5Test, MaterialRecordNamesItsOwnAnimatedChannels)
+{
+    YRyxMesh* mesh = AddMeshNode(*manager, scene->GetRootNode(), "m", 3, {{0, 1, 2}});
+    YRyxMaterial* material = manager->CreateYRyxMaterial("mat");
+    mesh->AM(material, 0);
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    SetTakeKeys(*material, "Walk", [](YRyxTakeNode& t) { return t.GetYFCurve("Ambient", "X", nullptr); }, {{0.0, 1.f}});
+    SetTakeKeys(*material, "Walk", [](YRyxTakeNode& t) { return t.GetMaterialShininess(); }, {{0.0, 0.5f}});
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("record.ryx"), ""));
+    const ryxtest::Bytes bytes = ryxtest::ReadBytes(Path("record.ryx"));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(AsciiFieldValue(text, "AnimatedProperty", "Material: \"Material::mat\""), "\"Ambient\", \"Shininess\"");
+}
+
+} // namespace
