@@ -222,7 +222,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     else if (displayScale < 1e-7) displayScale = 1e-7;
     m_limbNodeSize = displayScale * 100.0;
 
-    RyxSornRegisterImageConverters(m_manager);
+    RyxSornRegisterImageConverters(&m_manager);
 
     RyxSornProgressMeter::Section("Exporting geometry...");
     m_wrapWarningShown = 0;

@@ -11,6 +11,8 @@
 #include "foundation/ycharptrseta.h"
 #include "foundation/yset.h"
 #include "io/yryxpluginbase.h"
+#include "plugin/QELExpImp.h"
+#include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "scene/yryxnode.h"
 #include "sornapi/hdagpath.h"
@@ -109,7 +111,7 @@ public:
                    const char* channel, const char* subChannel, bool resample, double factor);
     void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor);
 
-    // --- steps of later parts of the export; they do nothing yet (ryxsornexportsteps.cpp) ---
+    // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);
     RyxSornNode* ExportGeometryNurb(const HDagPath& path, const HFnDagNode& node);
     void SetNodeGeometryMaterial(RyxSornNode* node);
@@ -168,8 +170,3 @@ private:
     double m_limbNodeSize = 100.0;
 };
 
-// Hooks of the character solver and the image converters, called by the export; they do nothing
-// until those parts of the plug-in exist.
-void RYXCharacterPreSave(ryxsdk_600::YRyxScene* scene);
-void RYXCharacterPostSave(ryxsdk_600::YRyxScene* scene);
-void RyxSornRegisterImageConverters(RyxSornSdkManager& manager);
