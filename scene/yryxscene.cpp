@@ -2,6 +2,7 @@
 // poses, and the scene-wide take operations.
 #include "scene/yryxscene.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -81,6 +82,45 @@ template <class T> int Append(YArrayTemplate<T*>& list, T* object)
     list.Add(object);
     return list.GetCount() - 1;
 }
+
+template <class T> using RefList = std::vector<YRyxObjectRef<T>>;
+
+// Drops the entries whose object is gone.
+template <class T> RefList<T>& Pruned(RefList<T>& list)
+{
+    std::erase_if(list, [](const YRyxObjectRef<T>& ref) { return ref.Get() == nullptr; });
+    return list;
+}
+
+template <class T> T* ItemOrNull(RefList<T>& list, int index)
+{
+    Pruned(list);
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[index].Get() : nullptr;
+}
+
+template <class T> int Append(RefList<T>& list, T* object)
+{
+    Pruned(list).emplace_back(object);
+    return static_cast<int>(list.size()) - 1;
+}
+
+template <class T> void DestroyAll(RefList<T>& list)
+{
+    // taken out first: a destruction may reach the scene's lists again
+    RefList<T> taken;
+    taken.swap(list);
+    for (YRyxObjectRef<T>& ref : taken)
+        if (T* object = ref.Get()) DeleteOwned(object);
+}
+
+template <class T> void DestroyAt(RefList<T>& list, int index)
+{
+    Pruned(list);
+    if (index < 0 || index >= static_cast<int>(list.size())) return;
+    T* object = list[index].Get();
+    list.erase(list.begin() + index);
+    DeleteOwned(object);
+}
 } // namespace
 
 YRyxScene::YRyxScene(YRyxSdkManager& manager) : m_manager(manager), m_error(kSceneErrors, 1)
@@ -126,7 +166,7 @@ void YRyxScene::DestroyOwnedObjects()
     DestroyAll(m_characters);
     DestroyAll(m_controlSetPlugs);
     DestroyAll(m_characterPoses);
-    m_poses.Clear();
+    m_poses.clear();
 }
 
 void YRyxScene::DeleteTakeInfos()
@@ -270,6 +310,11 @@ bool YRyxScene::RemoveDeformer(YRyxDeformer* deformer)
 // ---------------------------------------------------------------------------------------------
 // Characters, control-set plugs, character poses and poses
 
+int YRyxScene::GetCharacterCount() const
+{
+    return static_cast<int>(Pruned(m_characters).size());
+}
+
 YRyxCharacter* YRyxScene::GetCharacter(int index) const
 {
     return ItemOrNull(m_characters, index);
@@ -283,6 +328,11 @@ int YRyxScene::CreateCharacter(const char* name)
 void YRyxScene::DestroyCharacter(int index)
 {
     DestroyAt(m_characters, index);
+}
+
+int YRyxScene::GetControlSetPlugCount() const
+{
+    return static_cast<int>(Pruned(m_controlSetPlugs).size());
 }
 
 YRyxControlSetPlug* YRyxScene::GetControlSetPlug(int index) const
@@ -316,6 +366,11 @@ void YRyxScene::DestroyCharacterPose(int index)
     DestroyAt(m_characterPoses, index);
 }
 
+int YRyxScene::GetPoseCount() const
+{
+    return static_cast<int>(Pruned(m_poses).size());
+}
+
 YRyxPose* YRyxScene::GetPose(int index) const
 {
     return ItemOrNull(m_poses, index);
@@ -323,20 +378,27 @@ YRyxPose* YRyxScene::GetPose(int index) const
 
 bool YRyxScene::AddPose(YRyxPose* pose)
 {
-    if (m_poses.Find(pose) != -1) return false;
-    m_poses.Add(pose);
+    for (const YRyxObjectRef<YRyxPose>& ref : Pruned(m_poses))
+        if (ref.Get() == pose) return false;
+    m_poses.emplace_back(pose);
     return true;
 }
 
 bool YRyxScene::RemovePose(YRyxPose* pose)
 {
-    return m_poses.RemoveIt(pose);
+    Pruned(m_poses);
+    auto found = std::find_if(m_poses.begin(), m_poses.end(),
+                              [pose](const YRyxObjectRef<YRyxPose>& ref) { return ref.Get() == pose; });
+    if (found == m_poses.end()) return false;
+    m_poses.erase(found);
+    return true;
 }
 
 bool YRyxScene::RemovePose(int index)
 {
-    if (!m_poses.ValidateIndex(index)) return false;
-    m_poses.RemoveAt(index);
+    Pruned(m_poses);
+    if (index < 0 || index >= static_cast<int>(m_poses.size())) return false;
+    m_poses.erase(m_poses.begin() + index);
     return true;
 }
 

@@ -87,11 +87,11 @@ public:
     // --- characters, control-set plugs and character poses (owned) ---
     // Create names the object with the kind's prefix and returns its index; destroy ignores an
     // index outside the list.
-    int GetCharacterCount() const { return m_characters.GetCount(); }
+    int GetCharacterCount() const;
     YRyxCharacter* GetCharacter(int index) const;
     int CreateCharacter(const char* name);
     void DestroyCharacter(int index);
-    int GetControlSetPlugCount() const { return m_controlSetPlugs.GetCount(); }
+    int GetControlSetPlugCount() const;
     YRyxControlSetPlug* GetControlSetPlug(int index) const;
     int CreateControlSetPlug(const char* name);
     void DestroyControlSetPlug(int index);
@@ -101,7 +101,7 @@ public:
     void DestroyCharacterPose(int index);
 
     // --- poses (listed, not owned) ---
-    int GetPoseCount() const { return m_poses.GetCount(); }
+    int GetPoseCount() const;
     YRyxPose* GetPose(int index) const;
     // False when already listed.
     bool AddPose(YRyxPose* pose);
@@ -189,10 +189,12 @@ private:
     YRyxSdkManager& m_manager;
     YRyxEntity* m_entity = nullptr;
     YRyxObjectRef<YRyxNode> m_cameraSwitcher;
-    YArrayTemplate<YRyxCharacter*> m_characters{16};
-    YArrayTemplate<YRyxControlSetPlug*> m_controlSetPlugs{16};
+    // Characters, control-set plugs and poses can be destroyed by other roads than the scene's
+    // calls (their own Destroy, the manager's): each list drops what is gone when it is read.
+    mutable std::vector<YRyxObjectRef<YRyxCharacter>> m_characters;
+    mutable std::vector<YRyxObjectRef<YRyxControlSetPlug>> m_controlSetPlugs;
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
-    YArrayTemplate<YRyxPose*> m_poses{16};
+    mutable std::vector<YRyxObjectRef<YRyxPose>> m_poses;
     YRyxGlobalLightSettings* m_lightSettings = nullptr;
     YRyxGlobalCameraSettings* m_cameraSettings = nullptr;
     YRyxGlobalTimeSettings* m_timeSettings = nullptr;

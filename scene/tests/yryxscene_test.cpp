@@ -263,6 +263,40 @@ TEST_F(Scene, PosesAreListedNotOwned)
     EXPECT_STREQ(pose.GetName(), "Pose::Bind");
 }
 
+// Characters, control-set plugs and poses destroyed by another road than the scene's own calls
+// leave its lists at once: no entry points at a freed object.
+TEST_F(Scene, ObjectsDestroyedElsewhereLeaveTheLists)
+{
+    scene->CreateCharacter("Hero");
+    scene->CreateCharacter("Villain");
+    scene->CreateControlSetPlug("Rig");
+    YRyxPose* bind = manager.CreateYRyxPose("Bind", true);
+    YRyxPose* rest = manager.CreateYRyxPose("Rest", false);
+    ASSERT_TRUE(bind && rest);
+    scene->AddPose(bind);
+    scene->AddPose(rest);
+
+    scene->GetCharacter(0)->Destroy();
+    scene->GetControlSetPlug(0)->Destroy();
+    manager.DestroyYRyxPose(bind);
+
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    EXPECT_STREQ(scene->GetCharacter(0)->GetName(), "Constraint::Villain");
+    EXPECT_EQ(scene->GetCharacter(1), nullptr);
+    EXPECT_EQ(scene->GetControlSetPlugCount(), 0);
+    EXPECT_EQ(scene->GetControlSetPlug(0), nullptr);
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    EXPECT_EQ(scene->GetPose(0), rest);
+    EXPECT_FALSE(scene->AddPose(rest));
+    EXPECT_TRUE(scene->RemovePose(rest));
+
+    // the scene's own destruction skips what is gone and destroys the rest once
+    scene->GetCharacter(0)->Destroy();
+    scene->CreateCharacter("Third");
+    scene->Clear();
+    EXPECT_EQ(scene->GetCharacterCount(), 0);
+}
+
 TEST_F(Scene, ClearBringsBackTheNewStateAndKeepsRootMaterialsAndTextures)
 {
     const int nodesBefore = manager.GetYRyxNodeCount(); // root, switcher, first, second
