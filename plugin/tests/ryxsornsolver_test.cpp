@@ -2,10 +2,14 @@
 // export's scene and back into the host, with the solver's addresses, offsets in radians, and names
 // from files that stay one argument.
 #include "plugin/QELExpImp.h"
+#include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "character/yryxcharacter.h"
+#include "io/yryximporter.h"
+#include "ryxformat/yryxformatregistration.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "sornapi/hscenefile.h"
@@ -173,4 +177,33 @@ TEST_F(RyxSornSolverTest, NamesFromFilesStayOneArgument)
         EXPECT_EQ(made[i].links.size(), 1u) << names[i];
     }
     EXPECT_TRUE(host().record().errors().empty());
+}
+
+TEST_F(RyxSornSolverTest, TheExportCarriesTheHostCharactersIntoTheFile)
+{
+    YRyxFormat_Register();
+    host().setSolver(true);
+    ASSERT_TRUE(SornRunCommand("QELCreateCharacter hero"));
+    ASSERT_TRUE(SornRunCommand("QELSetCharacterNodeLink -ci 0" + SolverPart(1) + " -nn |rig|arm"));
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    const bool showUI = params->GetBoolParam(RyxSornUserParams::kExportShowUI);
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    const std::string file = Path("hero.ryx");
+    {
+        RyxSornExport exporter;
+        EXPECT_TRUE(exporter.Export(file.c_str()));
+    }
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, showUI);
+
+    RyxSornSdkManager manager(RyxSornSdkManager::eImport);
+    YRyxScene* read = manager.CreateYRyxScene();
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(file.c_str()));
+    ASSERT_TRUE(importer->Import(*read));
+    manager.DestroyYRyxImporter(importer);
+    ASSERT_EQ(read->GetCharacterCount(), 1);
+    YRyxCharacterLink link;
+    ASSERT_TRUE(read->GetCharacter(0)->GetCharacterLink(1, &link));
+    ASSERT_NE(link.mNode, nullptr);
+    EXPECT_STREQ(link.mNode->GetName(), "Model::arm");
 }
