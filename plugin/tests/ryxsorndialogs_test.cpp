@@ -197,27 +197,6 @@ std::vector<std::string> BatchDialogStrings()
     };
 }
 
-// Sets SORN_PLUG_IN_PATH for the fixture's lifetime.
-class DialogPluginPath
-{
-public:
-    explicit DialogPluginPath(const std::string& value)
-    {
-        if (const char* old = std::getenv("SORN_PLUG_IN_PATH")) m_old = old, m_had = true;
-        setenv("SORN_PLUG_IN_PATH", value.c_str(), 1);
-    }
-    ~DialogPluginPath()
-    {
-        if (m_had)
-            setenv("SORN_PLUG_IN_PATH", m_old.c_str(), 1);
-        else
-            unsetenv("SORN_PLUG_IN_PATH");
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
 } // namespace
 
 // The plug-in loaded from the test's folder, where its settings file goes; parameters at known values.
@@ -230,7 +209,7 @@ protected:
         std::ofstream(Path("ryxsorn65.so")).put('x');
         std::string folder = Path("");
         folder.pop_back();
-        m_path = std::make_unique<DialogPluginPath>(folder);
+        m_path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
         m_plugin = host().addPlugin("ryxsorn65.so");
         ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
         RyxSornUserParams* params = Params();
@@ -316,7 +295,7 @@ protected:
     }
 
     HObject m_plugin;
-    std::unique_ptr<DialogPluginPath> m_path;
+    std::unique_ptr<PluginEnv> m_path;
     std::string m_result;
 };
 
