@@ -1,19 +1,82 @@
-// The character-solver bridge. Until it is built, every hook does nothing and reports success.
+// The character-solver bridge.
 #include "plugin/QELExpImp.h"
+
+#include "character/yryxcharacter.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "sornapi/hfndependencynode.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace ryxsdk_600
 {
-bool ProcedureExist(const char*)
+namespace
 {
-    return false;
-}
-
-bool RYXCharacterPreSave(YRyxScene*)
+// The solver's address of a body part: group 0 index 0 for the reference, else the SDK group plus
+// one and the index in it. Parts in no group (the floor contacts) have none.
+bool SolverAddress(int id, int& group, int& index)
 {
+    if (id == 67)
+    {
+        group = index = 0;
+        return true;
+    }
+    int sdkGroup = -1;
+    int sdkIndex = -1;
+    if (!YRyxCharacter::GetCharacterGroupIndexByElement(id, &sdkGroup, &sdkIndex) || sdkGroup < 0 || sdkIndex < 0)
+        return false;
+    group = sdkGroup + 1;
+    index = sdkIndex;
     return true;
 }
 
-bool RYXCharacterPostSave(YRyxScene*)
+// The first answer of a solver command; failures are not reported.
+std::string Ask(const std::string& command)
+{
+    HStringArray result;
+    SornRunCommand(command, result, false, SornReport::kQuiet);
+    return SornFirstResult(result);
+}
+
+std::string PartFlags(int character, int group, int index)
+{
+    return " -ci " + std::to_string(character) + " -lti " + std::to_string(group) + " -li " + std::to_string(index);
+}
+
+void AppendVector(HString& command, const YRyxVector4& v, double factor)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        command += " ";
+        command += v[i] * factor;
+    }
+}
+
+// The host node the import made for an SDK node: its kept host path, else its bare name.
+std::string HostNodeName(YRyxNode* node)
+{
+    if (auto* sornNode = dynamic_cast<RyxSornNode*>(node))
+        if (HDagPath* path = sornNode->GetDagPath(); path && path->isValid())
+        {
+            const HString full = path->fullPathName();
+            if (full.length() > 0) return full.str();
+        }
+    return node->GetNameWithoutNameSpacePrefix().ToChars();
+}
+} // namespace
+
+bool ProcedureExist(const char* name)
+{
+    if (!name) return false;
+    HStringArray result;
+    if (!SornRunCommand(std::string("exists ") + SornWord(name), result, false, SornReport::kQuiet)) return false;
+    return SornFirstResult(result) == "1";
+}
+
+bool RYXCharacterPreSave(YRyxScene*)
 {
     return true;
 }
@@ -23,8 +86,94 @@ bool RYXCharacterPreLoad(YRyxScene*)
     return true;
 }
 
-bool RYXCharacterPostLoad(YRyxScene*)
+bool RYXCharacterPostSave(YRyxScene* scene)
 {
+    if (!ProcedureExist("QELGetCharacterCount")) return false;
+    if (!scene) return true;
+    const int count = std::atoi(Ask("QELGetCharacterCount").c_str());
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = Ask("QELGetCharacterName  -ci " + std::to_string(i));
+        const int made = scene->CreateCharacter(name.c_str());
+        if (YRyxCharacter* character = made >= 0 ? scene->GetCharacter(made) : nullptr)
+            ExtractCharacterFromSorn(i, scene, character);
+    }
     return true;
 }
+
+bool ExtractCharacterFromSorn(int hostIndex, YRyxScene* scene, YRyxCharacter* character)
+{
+    if (!ProcedureExist("QELGetCharacterNodeLink")) return false;
+    YRyxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root || !character) return false;
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        int group = 0;
+        int index = 0;
+        if (!SolverAddress(id, group, index)) continue;
+        const std::string answer = Ask("QELGetCharacterNodeLink" + PartFlags(hostIndex, group, index));
+        if (answer.empty()) continue;
+        HDagPath path;
+        if (!ExtractPath(HString(answer), path)) continue;
+        const HString hostName = HFnDependencyNode(path.node()).name();
+        YRyxNode* node = root->FindChild(hostName.asChar(), true);
+        if (!node) continue;
+        YRyxCharacterLink link;
+        link.mNode = node;
+        character->SetCharacterLink(id, link, true);
+    }
+    QELProperty2RYXParam(hostIndex, character);
+    return true;
+}
+
+bool RYXCharacterPostLoad(YRyxScene* scene)
+{
+    if (!ProcedureExist("QELCreateCharacter")) return false;
+    if (!scene) return true;
+    for (int i = 0; i < scene->GetCharacterCount(); ++i)
+    {
+        YRyxCharacter* character = scene->GetCharacter(i);
+        if (!character) continue;
+        // The name comes from the file: quoted, so it stays one argument whatever it holds.
+        SornRunCommand("QELCreateCharacter " + SornQuote(character->GetName()), false, SornReport::kQuiet);
+        ExtractCharacterFromRyx(character, i);
+    }
+    return true;
+}
+
+bool ExtractCharacterFromRyx(YRyxCharacter* character, int hostIndex)
+{
+    if (!ProcedureExist("QELSetCharacterNodeLink") || !ProcedureExist("QELSetCharacterNodeLinkTRS") ||
+        !ProcedureExist("QELCharacterize"))
+        return false;
+    if (!character) return false;
+    constexpr double kDegreesToRadians = 0.017453292519943295;
+    for (int id = 0; id < kCharacterNodeIdCount; ++id)
+    {
+        YRyxCharacterLink link;
+        if (!character->GetCharacterLink(id, &link) || !link.mNode) continue;
+        int group = 0;
+        int index = 0;
+        if (!SolverAddress(id, group, index)) continue;
+        const std::string hostName = HostNodeName(link.mNode);
+        HDagPath path;
+        if (hostName.empty() || !ExtractPath(HString(hostName), path)) continue;
+        const std::string part = PartFlags(hostIndex, group, index);
+        SornRunCommand("QELSetCharacterNodeLink" + part + " -nn " + SornQuote(hostName), false, SornReport::kQuiet);
+        HString offsets(("QELSetCharacterNodeLinkTRS" + part + " -t").c_str());
+        AppendVector(offsets, link.mOffsetT, 1.0);
+        offsets += " -r";
+        AppendVector(offsets, link.mOffsetR, kDegreesToRadians);
+        offsets += " -s";
+        AppendVector(offsets, link.mOffsetS, 1.0);
+        SornRunCommand(offsets.str(), false, SornReport::kQuiet);
+    }
+    SornRunCommand("QELCharacterize  -ci " + std::to_string(hostIndex) + " -keepTstance", false, SornReport::kQuiet);
+    RYXParam2QELProperty(character, hostIndex);
+    return true;
+}
+
+void QELProperty2RYXParam(int, YRyxCharacter*) {}
+
+void RYXParam2QELProperty(YRyxCharacter*, int) {}
 } // namespace ryxsdk_600

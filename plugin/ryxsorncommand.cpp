@@ -2,14 +2,18 @@
 #include "plugin/ryxsorncommand.h"
 
 #include "io/yryximporter.h"
+#include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
 #include "scene/yryxtakeinfo.h"
+#include "sornapi/hglobal.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,6 +82,163 @@ HDoubleArray SpanInHostUnits(const YTimeSpan& span)
     values.append(span.GetStop().GetSecondDouble() * ratio);
     return values;
 }
+
+// ---- dialogs ----
+
+const char kAboutFirstLine[] = "RYX-Sorn import/export plugin.";
+const char kLegalNotice1[] = "Copyright (c) the authors of this plug-in. All rights reserved.";
+const char kLegalNotice2[] = "Use of this plug-in is subject to the licence that came with it.";
+
+// Lines of the about texts joined by the scripting language's newline escape.
+std::string AboutText()
+{
+    return std::string(kAboutFirstLine) + "\\n" + kLegalNotice1 + "\\n" + kLegalNotice2 + "\\n" + "Build number: " +
+           RyxSornBuild::kBuildNumber;
+}
+
+std::string BatchAboutText()
+{
+    return std::string(kAboutFirstLine) + "\\n" + kLegalNotice1 + "\\n" + "Build number: " + RyxSornBuild::kBuildNumber;
+}
+
+// The host version number as "%2d" prints it.
+std::string HostVersionText()
+{
+    std::string text = std::to_string(RyxSornBuild::HostVersion());
+    if (text.size() < 2) text.insert(0, 2 - text.size(), ' ');
+    return text;
+}
+
+// Whole below 49 characters, else the first 3, "..." and the last 42.
+std::string ShortFileName(const std::string& name)
+{
+    if (name.size() < 49) return name;
+    return name.substr(0, 3) + "..." + name.substr(name.size() - 42);
+}
+
+std::string CheckValue(bool on)
+{
+    return on ? "-v true " : "-v false ";
+}
+
+// A rate as a single-precision value with six decimals, whatever the locale.
+std::string RateText(double rate)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(rate), std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(text, end) : std::string("0.000000");
+}
+
+// Dialog strings are run one by one; their results and statuses are not looked at.
+void Ui(const std::string& command)
+{
+    HStringArray ignored;
+    HGlobal::executeCommand(HString(command), ignored, false, false);
+}
+
+// A query of a control; false (out unchanged) when the host could not answer.
+bool QueryInt(const std::string& command, int& out)
+{
+    int value = 0;
+    if (!HGlobal::executeCommand(HString(command), value, false, false)) return false;
+    out = value;
+    return true;
+}
+
+bool QueryDouble(const std::string& command, double& out)
+{
+    double value = 0.0;
+    if (!HGlobal::executeCommand(HString(command), value, false, false)) return false;
+    out = value;
+    return true;
+}
+
+// A check box read into a parameter: true exactly when the query gives 1 (or, with anyNonZero,
+// any value but 0); inverted for the batch boxes. A failed query leaves the parameter alone.
+void ReadCheckBox(const char* name, uint32_t param, bool anyNonZero = false, bool inverted = false)
+{
+    int value = 0;
+    if (!QueryInt(std::string("checkBox -q -v ") + name, value)) return;
+    bool on = anyNonZero ? value != 0 : value == 1;
+    if (inverted) on = value == 0;
+    Params()->SetBoolParam(param, on);
+}
+
+// The rate field into both rates (export first when exportFirst). Only a finite rate above 0 is
+// stored: a rate divides time.
+void ReadRateField(bool exportFirst)
+{
+    double rate = 0.0;
+    if (!QueryDouble("floatField -q -v RYXFRAMERATEFIELD", rate) || !std::isfinite(rate) || !(rate > 0.0)) return;
+    Params()->SetResamplingRate(rate, !exportFirst);
+    Params()->SetResamplingRate(rate, exportFirst);
+}
+
+// The import mode from the three radio buttons; stored. The mode now held.
+YRyxUserParams::ELoadMode ReadImportMode()
+{
+    int selected = 0;
+    YRyxUserParams::ELoadMode mode = YRyxUserParams::kMerge;
+    if (QueryInt("radioButton -q -sl $rb1_ExclusiveMerge", selected) && selected)
+        mode = YRyxUserParams::kExclusiveMerge;
+    else if (QueryInt("radioButton -q -sl $rb2_AddToNewScene", selected) && selected)
+        mode = YRyxUserParams::kCreate;
+    Params()->SetImportType(mode);
+    return mode;
+}
+
+// The radio collection of the import modes, the current one selected.
+std::string ImportModeRadios()
+{
+    std::string command = "string $collection1 = `radioCollection`;"
+                          "string $rb1_ExclusiveMerge = `radioButton -label \"Exclusive Merge\"`;"
+                          "string $rb2_AddToNewScene = `radioButton -label \"Add to new scene\"`;"
+                          "string $rb3_Merge = `radioButton -label \"Merge\"`;"
+                          "setParent ..; setParent ..;";
+    switch (Params()->GetImportType())
+    {
+    case YRyxUserParams::kExclusiveMerge:
+        command += "\tradioCollection -edit -select $rb1_ExclusiveMerge $collection1;";
+        break;
+    case YRyxUserParams::kMerge:
+        command += "\tradioCollection -edit -select $rb3_Merge $collection1;";
+        break;
+    case YRyxUserParams::kCreate:
+        command += "\tradioCollection -edit -select $rb2_AddToNewScene $collection1;";
+        break;
+    }
+    return command;
+}
+
+// The two lines of a unit description (split at its first line feed), each as a text.
+void UnitTexts(const YString& description)
+{
+    const std::string text = description.ToChars();
+    const std::size_t feed = text.find('\n');
+    const std::string first = feed == std::string::npos ? text : text.substr(0, feed);
+    const std::string second = feed == std::string::npos ? "" : text.substr(feed + 1);
+    Ui("text -al \"left\" -label " + SornQuote(" " + first) + " ");
+    Ui("text -al \"left\" -label " + SornQuote(" " + second) + " ");
+}
+
+// A window of the name still there (hidden by Cancel) goes before a new one is built.
+void DeleteWindow(const char* name)
+{
+    int exists = 0;
+    if (QueryInt(std::string("window -ex ") + name, exists) && exists) Ui(std::string("deleteUI ") + name);
+}
+
+const char kFrameRateRow[] = "rowLayout -p %s -numberOfColumns 2 -columnWidth2 150 50 -columnAlign 1 \"left\"\t\t\t\t"
+                             "-columnAlign 2 \"left\" -columnAttach 1 \"both\" 0 -columnAttach 2 \"both\" 0";
+const char kButtonRow[] = "rowLayout -p %s -numberOfColumns 4 -columnWidth4 65 75 5 75 -columnAlign 2 \"center\""
+                          "\t\t\t\t-columnAlign 4 \"center\" -columnAttach 2 \"both\" 0  \t\t\t\t-columnAttach 4 \"both\" 0";
+
+std::string WithParent(const char* pattern, const char* parent)
+{
+    std::string text = pattern;
+    text.replace(text.find("%s"), 2, parent);
+    return text;
+}
 } // namespace
 
 RyxSornImport* CommandImportBase::smImporter = nullptr;
@@ -116,9 +277,12 @@ HStatus CommandImport::doIt(const HArgList& args)
 
     if (dialogMode)
     {
-        // The read-back of the import dialog comes with the dialog commands; without the object made
-        // when the dialog was shown there is nothing to read back either way.
-        return Fail(kImportUsage);
+        // Without the object made when the dialog was shown (the mode typed by hand, or a second
+        // press after the import) there is nothing to read back: nothing is touched.
+        if (!smImporter || !smImporter->GetImporter()) return Fail(kImportUsage);
+        const HStatus status = ReadBackImportDialog();
+        if (status) setResult("Success");
+        return status;
     }
 
     if (fileName.length() == 0)
@@ -179,10 +343,111 @@ HStatus CommandImport::ImportFile(int takeIndex)
     return importing->Import();
 }
 
-HStatus CommandImport::DisplayImportDialog(const HString&)
+HStatus CommandImport::DisplayImportDialog(const HString& fileName)
 {
-    // The import dialog comes with the dialog commands; until then, the usage message.
-    return Fail(kImportUsage);
+    YRyxImporter* importer = smImporter ? smImporter->GetImporter() : nullptr;
+    const int takeCount = importer ? importer->GetTakeCount() : 0;
+    int major = 0, minor = 0, revision = 0;
+    if (importer) importer->GetFileVersion(major, minor, revision);
+    RyxSornUserParams* params = Params();
+    const YRyxUserParams::ELoadMode mode = params->GetImportType();
+
+    Ui("commandEcho -st false");
+    DeleteWindow("RYXIMPORTWINDOW");
+    Ui(std::string("window -rtf true -s false -t \"RYX Importer ") + RyxSornBuild::kPluginVersion + "    for Sorn " +
+       HostVersionText() + "\"  RYXIMPORTWINDOW");
+    Ui("columnLayout -p RYXIMPORTWINDOW -w 300 -co \"both\" 10 -rs 5 RYXCOLUMNLAYOUT");
+    // Names come from the command and the file: each pasted as a quoted string.
+    Ui("text -al \"left\" -label " + SornQuote("File : " + ShortFileName(fileName.str())) + " ");
+    Ui("separator -hr true -st \"none\"");
+    Ui("text -label \"Choose the animation take to import\" -al \"left\"");
+    std::string list = "textScrollList -w 280 -p RYXIMPORTWINDOW -numberOfRows 8  -allowMultiSelection false"
+                       " -append \"No Animation.\"";
+    for (int i = 0; i < takeCount; ++i)
+    {
+        const YRyxTakeInfo* take = importer->GetTakeInfo(i);
+        list += " -append " + SornQuote(take ? static_cast<const char*>(take->mName) : "");
+    }
+    Ui(list + " -selectIndexedItem " + std::to_string(takeCount + 1) + " RYXTAKELIST");
+    Ui("separator -w 280;");
+    Ui(ImportModeRadios());
+    Ui("separator -w 280;");
+    params->ResetImport();
+    Ui("setParent ..");
+    UnitTexts(params->GetMasterUnitStr(true));
+    Ui("separator -w 280;");
+    const std::string box = "checkBox -p RYXIMPORTWINDOW -h 20 -label ";
+    Ui(box + "\"Pre-normalize weights\" -al \"left\" " +
+       CheckValue(params->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize)) +
+       " RYXIMPORTFORCEWEIGHTNORMALIZE");
+    Ui(box + "\"Convert incoming deforming Nulls to Joints\" -al \"left\" " +
+       CheckValue(params->GetBoolParam(RyxSornUserParams::kImportDeformNullsAsJoints)) +
+       " RYXCONVERTDEFORMINGNULLTOJOINT");
+    std::string pivotState;
+    if (major > 5)
+        pivotState = "-en false -v false";
+    else if (mode == YRyxUserParams::kCreate)
+        pivotState = CheckValue(params->GetBoolParam(YRyxUserParams::kImportNullsToPivot));
+    else
+        pivotState = "-en false -v true";
+    Ui(box + "\"Merge pivot nodes as rotate axis and joint orient\" -al \"left\" " + pivotState +
+       " RYXREPLACENULLBYPIVOTS");
+    if (major <= 5)
+    {
+        Ui("radioButton -edit -cc \"checkBox -e -en false -v true RYXREPLACENULLBYPIVOTS\" $rb1_ExclusiveMerge");
+        Ui("radioButton -edit -cc \"checkBox -e -en true RYXREPLACENULLBYPIVOTS\" $rb2_AddToNewScene");
+        Ui("radioButton -edit -cc \"checkBox -e -en false -v true RYXREPLACENULLBYPIVOTS\" $rb3_Merge");
+    }
+    Ui(box + "\"Import Hard Edges \" -al \"left\" " + CheckValue(params->GetBoolParam(RyxSornUserParams::kImportHardEdges)) +
+       " RYXEXPORTHARDEDGES");
+    Ui(box + "\"Protect Driven Keys \" -al \"left\" " +
+       CheckValue(params->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys)) + " RYXIMPORTPROTECTDRIVENKEYS");
+    Ui(WithParent(kFrameRateRow, "RYXIMPORTWINDOW"));
+    Ui("text -label \"Resampling frame rate (fps)\"");
+    Ui("floatField -v " + RateText(params->GetResamplingRate(true)) + " -precision 3 -step 1 RYXFRAMERATEFIELD");
+    Ui("separator -p RYXIMPORTWINDOW -hr true -st \"none\"");
+    // The file name goes into the button's command as a string, and that command into the variable
+    // as a string: quoted twice.
+    Ui("string $RYXImportButtonCommand = " +
+       SornQuote("RYXImport -f " + SornQuote(fileName.str()) + " -caller \"RYXImportDialog\""));
+    Ui(WithParent(kButtonRow, "RYXIMPORTWINDOW"));
+    Ui("separator -st \"none\"");
+    Ui("button -rs false -label \"Import\" -c $RYXImportButtonCommand  RYXSORNBUTTON");
+    Ui("separator -st \"none\"");
+    Ui("string $RYXCancelButtonCommand = \"window -e -vis false RYXIMPORTWINDOW\"");
+    Ui("button -rs false -label \"Cancel\" -c $RYXCancelButtonCommand RYXCANCELBUTTON");
+    Ui("setParent ..;");
+    Ui("separator -w 280 -st \"single\";");
+    Ui("text -p RYXIMPORTWINDOW -label \" \" -al \"center\" RYXSORNSTATUS");
+    Ui("text -p RYXIMPORTWINDOW -label \" \" -al \"center\" RYXSORNPROGRESSMETER");
+    Ui("separator -w 280 -st \"single\";");
+    Ui("text -p RYXIMPORTWINDOW -label\"" + AboutText() + "\" -al \"left\"");
+    Ui("showWindow RYXIMPORTWINDOW");
+    return HStatus::kSuccess;
+}
+
+HStatus CommandImport::ReadBackImportDialog()
+{
+    Ui("text -e -label \"Importing...\" RYXSORNSTATUS");
+    const YRyxUserParams::ELoadMode mode = ReadImportMode();
+    // No selected item imports without a take.
+    int takeIndex = -1;
+    HIntArray selected;
+    if (HGlobal::executeCommand("textScrollList -q -sii RYXTAKELIST", selected, false, false) && selected.length() > 0)
+        takeIndex = selected[0] - 2 >= 0 ? selected[0] - 2 : -1;
+    ReadCheckBox("RYXIMPORTFORCEWEIGHTNORMALIZE", RyxSornUserParams::kImportForceWeightNormalize);
+    ReadCheckBox("RYXCONVERTDEFORMINGNULLTOJOINT", RyxSornUserParams::kImportDeformNullsAsJoints);
+    if (mode == YRyxUserParams::kCreate)
+        ReadCheckBox("RYXREPLACENULLBYPIVOTS", YRyxUserParams::kImportNullsToPivot);
+    else
+        Params()->SetBoolParam(YRyxUserParams::kImportNullsToPivot, true);
+    ReadRateField(false);
+    ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kImportHardEdges);
+    ReadCheckBox("RYXIMPORTPROTECTDRIVENKEYS", RyxSornUserParams::kProtectDrivenKeys);
+    const HStatus status = ImportFile(takeIndex);
+    DeleteWindow("RYXIMPORTWINDOW");
+    Params()->Save();
+    return status;
 }
 
 // ---- RYXExport ----
@@ -210,7 +475,13 @@ HStatus CommandExport::doIt(const HArgList& args)
         }
     if (fileName.length() == 0) return Fail(kExportUsage);
 
-    if (dialogMode || Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName);
+    if (dialogMode)
+    {
+        const HStatus status = ReadBackExportDialog(fileName);
+        if (status) setResult("Success");
+        return status;
+    }
+    if (Params()->GetBoolParam(RyxSornUserParams::kExportShowUI)) return DisplayExportDialog(fileName);
     const HStatus status = ExportFile(fileName);
     if (status) setResult("Success");
     return status;
@@ -224,10 +495,65 @@ HStatus CommandExport::ExportFile(const HString& fileName)
     return exporter.Export(fileName.asChar());
 }
 
-HStatus CommandExport::DisplayExportDialog(const HString&)
+HStatus CommandExport::DisplayExportDialog(const HString& fileName)
 {
-    // The export dialog comes with the dialog commands; until then, the usage message.
-    return Fail(kExportUsage);
+    RyxSornUserParams* params = Params();
+    Ui("commandEcho -st false");
+    DeleteWindow("RYXEXPORTWINDOW");
+    Ui(std::string("window -rtf true -s false -t \"RYX Exporter ") + RyxSornBuild::kPluginVersion + "  for Sorn " +
+       HostVersionText() + "\"  RYXEXPORTWINDOW");
+    Ui("columnLayout -p RYXEXPORTWINDOW -w 300 -co \"both\" 10 -rs 5 RYXCOLUMNLAYOUT");
+    Ui("text -al \"left\" -label " + SornQuote("File : " + ShortFileName(fileName.str())));
+    Ui("separator -hr true -st \"none\"");
+    Ui("separator -w 280;");
+    params->ResetExport();
+    Ui("setParent ..");
+    UnitTexts(params->GetMasterUnitStr(false));
+    Ui("separator -w 280;");
+    Ui("checkBox -h 20 -label \"Apply constant key reducer filtering\" -al \"left\" " +
+       CheckValue(params->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed)) + " RYXAPPLYCONSTANTKEYREDUCER");
+    Ui(WithParent(kFrameRateRow, "RYXEXPORTWINDOW"));
+    Ui("text -label \"Resampling frame rate (fps)\"");
+    Ui("floatField -v " + RateText(params->GetResamplingRate(false)) + " -precision 3 -step 1 RYXFRAMERATEFIELD");
+    const std::string box = "checkBox -p RYXEXPORTWINDOW -h 20 -label ";
+    Ui(box + "\"Export Hard Edges\" -al \"left\" " + CheckValue(params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) +
+       " RYXEXPORTHARDEDGES");
+    const bool embed = params->GetBoolParam(YRyxUserParams::kExportEmbedTextures);
+    Ui(box + "\"Embed Textures\" -al \"left\" " + CheckValue(embed) + "-en true  RYXEXPORTEMBEDTEXTURES");
+    Ui(box + "\"Portable format (TIFF)\" -al \"left\" " + (embed ? "" : "-en false ") +
+       CheckValue(params->GetBoolParam(YRyxUserParams::kExportConvert_2Tiff)) + " RYXEXPORTCONVERT2TIF");
+    Ui("checkBox -edit -cc \"checkBox -e -en `checkBox -q -v RYXEXPORTEMBEDTEXTURES` RYXEXPORTCONVERT2TIF\" "
+       "RYXEXPORTEMBEDTEXTURES");
+    Ui("separator -p RYXEXPORTWINDOW -hr true -st \"none\"");
+    Ui(WithParent(kButtonRow, "RYXEXPORTWINDOW"));
+    Ui("separator -st \"none\"");
+    Ui("string $RYXExportButtonCommand = " +
+       SornQuote("RYXExport -f " + SornQuote(fileName.str()) + " -caller \"RYXExportDialog\""));
+    Ui("button -rs false -label \"Export\" -c $RYXExportButtonCommand  RYXSORNBUTTON");
+    Ui("separator -st \"none\"");
+    Ui("button -rs false -label \"Cancel\" -c \"window -e -vis false RYXEXPORTWINDOW\" RYXCANCELBUTTON");
+    Ui("setParent ..;");
+    Ui("separator -w 280 -st \"single\";");
+    Ui("text -p RYXEXPORTWINDOW -label \" \" -al \"center\" RYXSORNSTATUS");
+    Ui("text -p RYXEXPORTWINDOW -label \" \" -al \"center\" RYXSORNPROGRESSMETER");
+    Ui("separator -w 280 -st \"single\";");
+    Ui("separator -p RYXEXPORTWINDOW -st \"none\"");
+    Ui("text -p RYXEXPORTWINDOW -label\"" + AboutText() + "\" -al \"left\"");
+    Ui("showWindow RYXEXPORTWINDOW");
+    return HStatus::kSuccess;
+}
+
+HStatus CommandExport::ReadBackExportDialog(const HString& fileName)
+{
+    ReadCheckBox("RYXAPPLYCONSTANTKEYREDUCER", YRyxUserParams::kExportApplyCstKeyRed, true);
+    ReadRateField(true);
+    ReadCheckBox("RYXEXPORTHARDEDGES", RyxSornUserParams::kExportHardEdges);
+    ReadCheckBox("RYXEXPORTEMBEDTEXTURES", YRyxUserParams::kExportEmbedTextures);
+    ReadCheckBox("RYXEXPORTCONVERT2TIF", YRyxUserParams::kExportConvert_2Tiff);
+    const HStatus status = ExportFile(fileName);
+    DeleteWindow("RYXEXPORTWINDOW");
+    Params()->Save();
+    return status;
 }
 
 // ---- option setters ----
@@ -314,12 +640,57 @@ HStatus CommandExportReplacePivotsByNulls::doIt(const HArgList&)
 
 HStatus CommandBatchDialog::doIt(const HArgList&)
 {
-    return Fail("RYXBatchDialog: the batch dialog is not available in this build.");
+    RyxSornUserParams* params = Params();
+    Ui("commandEcho -st false");
+    DeleteWindow("RYXBATCHUIWINDOW");
+    Ui("\t\twindow -rtf true -s false -t \"RYX Batch Import/Export Settings Dialog\" RYXBATCHUIWINDOW;"
+       "\t\tcolumnLayout -p RYXBATCHUIWINDOW -w 350 -co \"both\" 10 -rs 5 RYXCOLUMNLAYOUT");
+    Ui("text -al \"left\" -label \"RYX Import Settings\"");
+    Ui("separator -w 280 -st \"single\"");
+    // A ticked batch box means no dialog.
+    Ui(std::string("checkBox -h 20 -label \"Batch Import Mode (No dialog on import RYX)\" -al \"left\"") +
+       (params->GetBoolParam(RyxSornUserParams::kImportShowUI) ? "-v false" : "-v true") + " RYXIMPORTUI");
+    Ui(ImportModeRadios());
+    Ui("separator -hr true -st \"none\"");
+    Ui("separator -hr true -st \"none\"");
+    Ui("text -al \"left\" -label \"RYX Export Settings\"");
+    Ui("separator -w 280 -st \"single\"");
+    Ui(std::string("checkBox -h 20 -label \"Batch Export Mode (No dialog on export RYX)\" -al \"left\"") +
+       (params->GetBoolParam(RyxSornUserParams::kExportShowUI) ? "-v false" : "-v true") + " RYXEXPORTUI");
+    Ui("checkBox -h 20 -label \"Apply constant key reducer filtering\" -al \"left\" " +
+       CheckValue(params->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed)) + " RYXAPPLYCONSTANTKEYREDUCER");
+    Ui("separator -hr true -st \"none\"");
+    Ui("separator -hr true -st \"none\"");
+    Ui("separator -w 280 -st \"single\"");
+    Ui(WithParent(kFrameRateRow, "RYXBATCHUIWINDOW"));
+    Ui("text -label \"Resampling frame rate (fps)\"");
+    Ui("floatField -v " + RateText(params->GetResamplingRate(false)) + " -precision 3 -step 1 RYXFRAMERATEFIELD");
+    Ui("separator -p RYXBATCHUIWINDOW -hr true -st \"none\"");
+    Ui(WithParent(kButtonRow, "RYXBATCHUIWINDOW") + " RYXBATCHROWLAYOUT");
+    Ui("separator -p RYXBATCHROWLAYOUT -st \"none\"");
+    Ui("string $RYXOKButtonCommand = \"RYXSetUserParams -caller \\\"RYXCommandBatchDialog\\\"\"");
+    Ui("button -rs false -label \"   Store as Defaults   \" -c $RYXOKButtonCommand  RYXSORNBUTTON");
+    Ui("separator -p RYXBATCHROWLAYOUT -st \"none\"");
+    Ui("separator -p RYXBATCHUIWINDOW -st \"none\"");
+    Ui("text -p RYXBATCHUIWINDOW -label\"" + BatchAboutText() + "\" -al \"left\"");
+    Ui("showWindow RYXBATCHUIWINDOW");
+    return HStatus::kSuccess;
 }
 
-HStatus CommandSetUserParams::doIt(const HArgList&)
+HStatus CommandSetUserParams::doIt(const HArgList& args)
 {
-    return Fail("RYXSetUserParams: the export dialog is not available in this build.");
+    Ui("commandEcho -st false");
+    if (args.length() != 2 || args.asString(0) != "-caller") return HStatus::kSuccess;
+    const HString caller = args.asString(1);
+    if (caller != "RYXCommandBatchDialog" && caller != kTranslatorCaller) return HStatus::kSuccess;
+    ReadCheckBox("RYXIMPORTUI", RyxSornUserParams::kImportShowUI, false, true);
+    ReadImportMode();
+    ReadCheckBox("RYXEXPORTUI", RyxSornUserParams::kExportShowUI, false, true);
+    ReadCheckBox("RYXAPPLYCONSTANTKEYREDUCER", YRyxUserParams::kExportApplyCstKeyRed, true);
+    ReadRateField(true);
+    Ui("window -e -vis false RYXBATCHUIWINDOW");
+    Params()->Save();
+    return HStatus::kSuccess;
 }
 
 // ---- RYXRead and the take queries ----

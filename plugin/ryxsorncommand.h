@@ -29,6 +29,10 @@ public:
     // Imports the shared object's file with the take (-1 for none), then destroys the object.
     static HStatus ImportFile(int takeIndex);
     static HStatus DisplayImportDialog(const HString& fileName);
+
+private:
+    // Reads the dialog's controls into the parameters, imports, deletes the window and saves.
+    static HStatus ReadBackImportDialog();
 };
 
 class CommandExport : public HPxCommand
@@ -38,6 +42,10 @@ public:
     HStatus doIt(const HArgList& args) override;
     static HStatus ExportFile(const HString& fileName);
     static HStatus DisplayExportDialog(const HString& fileName);
+
+private:
+    // Reads the dialog's controls into the parameters, exports, deletes the window and saves.
+    static HStatus ReadBackExportDialog(const HString& fileName);
 };
 
 // One boolean parameter set from "-v"|"-value" true|false.
@@ -87,7 +95,7 @@ RYX_SORN_COMMAND(CommandResamplingRate, HPxCommand)
 RYX_SORN_COMMAND(CommandImportMerge, HPxCommand)
 RYX_SORN_COMMAND(CommandImportMergeAnimationOnly, HPxCommand)
 RYX_SORN_COMMAND(CommandExportReplacePivotsByNulls, HPxCommand)
-// The dialogs of these two come with the dialog commands; until then they show their usage.
+// "RYXBatchDialog" shows the batch settings window; "RYXSetUserParams" stores it.
 RYX_SORN_COMMAND(CommandBatchDialog, HPxCommand)
 RYX_SORN_COMMAND(CommandSetUserParams, HPxCommand)
 RYX_SORN_COMMAND(CommandRead, CommandImportBase)

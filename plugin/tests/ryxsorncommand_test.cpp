@@ -17,31 +17,7 @@
 
 namespace
 {
-// Sets or unsets an environment variable for the test's lifetime.
-class CommandTestEnv
-{
-public:
-    CommandTestEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~CommandTestEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using CommandTestEnv = PluginEnv;
 
 const char kCommandTestScene[] = "units -time 8\n"
                                  "playback 1 30\n"
