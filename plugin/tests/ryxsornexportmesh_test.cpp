@@ -193,11 +193,13 @@ TEST_F(RyxSornExportMeshTest, CubeWithTwoShadingGroupsTextureUVSetsAndColours)
 }
 
 // A quad with no shading group gets the default shader, made and deleted around its mesh; a user
-// shader that already has the name stays.
+// shader that already has the name stays. Its two UV sets have no texture.
 TEST_F(RyxSornExportMeshTest, DefaultShaderLivesOnlyWhileItsMeshIsWritten)
 {
     Load("node transform quad\nnode mesh quadShape -parent |quad\n"
          "mesh |quad|quadShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+         "uvSet |quad|quadShape map1 -uvs 0 0 1 0 1 1 0 1 -ids 0 1 2 3\n"
+         "uvSet |quad|quadShape second -uvs 0 0 5 0 5 5 0 5 -ids 0 1 2 3\n"
          "node lambert Default_Material\nset Default_Material.color 0 1 0\n");
     RyxSornExport exporter;
     ASSERT_EQ(exporter.Export(Path("quad.ryx").c_str()), HStatus::kSuccess);
@@ -211,7 +213,10 @@ TEST_F(RyxSornExportMeshTest, DefaultShaderLivesOnlyWhileItsMeshIsWritten)
     EXPECT_NEAR(material->GetAmbient().mRed, 0.4, 1e-6);
     EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->mMappingMode, YRyxLayerElement::eAllSame);
     EXPECT_EQ(mesh->GetLayer(0)->GetVertexColors(), nullptr) << "no colour was set";
-    EXPECT_EQ(mesh->GetLayer(0)->GetUVs(), nullptr) << "the new mesh's UV set is empty";
+    // no set has a texture: each goes to layer 0, the last one staying
+    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 1);
+    ASSERT_NE(mesh->GetLayer(0)->GetUVs(), nullptr);
+    EXPECT_DOUBLE_EQ(mesh->GetLayer(0)->GetUVs()->mDirectArray[2][0], 5.0);
 
     EXPECT_TRUE(Exists("Default_Material"));
     EXPECT_DOUBLE_EQ(Number("Default_Material.colorG"), 1.0);
@@ -449,7 +454,7 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
          "surface |odd|oddShape -degrees 1 1 -forms 4 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
          "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n"
          "node transform fine\nnode nurbsSurface fineShape -parent |fine\nset |fine|fineShape.curvePrecisionShaded 4.7\n"
-         "surface |fine|fineShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
+         "surface |fine|fineShape -degrees 1 1 -forms 2 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
          "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n");
     RyxSornExport exporter;
     ASSERT_EQ(exporter.Export(Path("nurbs.ryx").c_str()), HStatus::kSuccess);
@@ -488,6 +493,7 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
         EXPECT_EQ(tube->GetUCount(), 2);
         EXPECT_EQ(tube->GetUStep(), 4) << "the default precision";
         EXPECT_EQ(node("fine")->GetNurb()->GetVStep(), 4);
+        EXPECT_EQ(node("fine")->GetNurb()->GetVType(), YRyxNurb::eOpen) << "closed in host U";
         ASSERT_NE(node("odd"), nullptr);
         if (pass == 0) EXPECT_EQ(node("odd")->GetNodeAttribute(), nullptr);
 
