@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -30,13 +29,6 @@ using namespace ryxsdk_600;
 
 namespace
 {
-
-double MeshBenchCpu()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // One grid mesh of side x side vertices under a transform of that name, in the three groups.
 void AddGridMesh(const std::string& name, int side, const HObject groups[3])
@@ -134,19 +126,19 @@ void ExportMeshSections(benchmark::State& state)
     {
         ryxbench::ResetPeakMemory();
         RyxSornExport exporter;
-        double start = MeshBenchCpu();
+        double start = ryxbench::CpuSeconds();
         exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
-        geometry = MeshBenchCpu() - start;
-        start = MeshBenchCpu();
+        geometry = ryxbench::CpuSeconds() - start;
+        start = ryxbench::CpuSeconds();
         exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
         exporter.GetSdkManager().ResolveNameClashing();
-        hierarchy = MeshBenchCpu() - start;
-        start = MeshBenchCpu();
+        hierarchy = ryxbench::CpuSeconds() - start;
+        start = ryxbench::CpuSeconds();
         if (split) exporter.SplitMeshOnNormalPerPolyVertex(exporter.GetRootNode());
-        splitting = MeshBenchCpu() - start;
-        start = MeshBenchCpu();
+        splitting = ryxbench::CpuSeconds() - start;
+        start = ryxbench::CpuSeconds();
         exporter.WriteRyxFile(file.c_str());
-        writing = MeshBenchCpu() - start;
+        writing = ryxbench::CpuSeconds() - start;
         peak = ryxbench::PeakMemoryMB();
     }
     state.counters["vertices"] = vertices;

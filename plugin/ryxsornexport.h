@@ -30,6 +30,7 @@ class RyxLogFile;
 class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
+class YRyxLayer;
 class YRyxMesh;
 class YRyxScene;
 class YRyxTakeNode;
@@ -177,6 +178,8 @@ public:
     bool SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record);
     void FillLayerData(const YLayerMapping& record, ryxsdk_600::YRyxGeometry* geometry, bool textured);
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
+    // The geometry's layer of that index, made with the layers before it when missing.
+    static ryxsdk_600::YRyxLayer* MakeLayer(ryxsdk_600::YRyxGeometry* geometry, int index);
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are

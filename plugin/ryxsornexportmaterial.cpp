@@ -25,13 +25,6 @@ constexpr double kTextureRadToDeg = 57.29577951308232;
 constexpr double kTexturePi = 3.14159265358979323846;
 constexpr int kKeysPerLayer = 1024;
 
-YRyxLayer* MaterialLayer(YRyxGeometry* geometry, int index)
-{
-    while (geometry->GetLayerCount() <= index)
-        if (geometry->CreateLayer() < 0) return nullptr;
-    return geometry->GetLayer(index);
-}
-
 YRyxLayerElementTexture* NewTextureElement(int mapping)
 {
     auto* element = new YRyxLayerElementTexture;
@@ -61,6 +54,14 @@ HPlugArray Sources(const HPlug& plug)
     return sources;
 }
 } // namespace
+
+YRyxLayer* RyxSornExport::MakeLayer(YRyxGeometry* geometry, int index)
+{
+    if (!geometry || index < 0) return nullptr;
+    while (geometry->GetLayerCount() <= index)
+        if (geometry->CreateLayer() < 0) return nullptr;
+    return geometry->GetLayer(index);
+}
 
 void RyxSornExport::YLayerMapping::AddData(int layer, int textureIndex, const HObject& texture)
 {
@@ -163,7 +164,7 @@ bool RyxSornExport::DefineTextures(const HObject& shader, RyxSornNode* node, YLa
             result = SetLayeredTexture(node, texture, record);
         else if (texture.hasFn(HFn::kFileTexture) && geometry)
         {
-            YRyxLayer* layer = MaterialLayer(geometry, 0);
+            YRyxLayer* layer = MakeLayer(geometry, 0);
             if (layer && !layer->GetTextures()) layer->SetTextures(NewTextureElement(NewTextureMapping(record)));
             result = SetTexture(node, texture, record, int(i), 0, 1.0f, 0);
             node->SetShadingMode(YRyxNode::eShadingTextured);
@@ -308,7 +309,7 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
                         continue;
                     }
                     const int c = int(n - i - 1);
-                    YRyxLayer* layer = MaterialLayer(geometry, c);
+                    YRyxLayer* layer = MakeLayer(geometry, c);
                     if (!layer) continue;
                     if (!layer->GetTextures()) layer->SetTextures(NewTextureElement(NewTextureMapping(record)));
                     layer->GetTextures()->mReferenceMode = YRyxLayerElement::eIndexToDirect;
@@ -328,7 +329,7 @@ void RyxSornExport::FillLayerData(const YLayerMapping& record, YRyxGeometry* geo
     for (size_t i = 0; i < record.mLayers.size(); ++i)
     {
         const int b = record.mLayers[i];
-        YRyxLayer* layer = MaterialLayer(geometry, b);
+        YRyxLayer* layer = MakeLayer(geometry, b);
         if (!layer) continue;
         if (b == 0)
         {
@@ -369,7 +370,7 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
     YRyxLayer* layer = mesh->GetLayer(0, YRyxLayerElement::eVertexColor);
     if (!layer)
     {
-        layer = MaterialLayer(mesh, 0);
+        layer = MakeLayer(mesh, 0);
         if (!layer) return false;
         if (!layer->GetVertexColors()) layer->SetVertexColors(new YRyxLayerElementVertexColor);
     }

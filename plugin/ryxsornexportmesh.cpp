@@ -98,13 +98,6 @@ YRyxVector4 Normal4(const HVector& v)
     return YRyxVector4(v.x, v.y, v.z, 1.0);
 }
 
-// Layer index, made with the layers before it when missing.
-YRyxLayer* MeshLayer(YRyxGeometry* geometry, int index)
-{
-    while (geometry->GetLayerCount() <= index)
-        if (geometry->CreateLayer() < 0) return nullptr;
-    return geometry->GetLayer(index);
-}
 } // namespace
 
 // --- shape finding ---
@@ -255,10 +248,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         const std::string first = "Mismatched number of vertices between the original and the final mesh of the node:  ";
         const std::string second = "This problem is most likely caused by unsupported operators in the construction hystory.";
         const std::string name = node->GetName();
-        MeshLog(m_log, std::string(kMeshWarning) + ": " + first + name);
-        MeshLog(m_log, second);
-        MeshLog(m_log, "");
-        if (MeshShowUI()) MeshDialog(first + name + "\\n\\n" + second);
+        Report(kMeshWarning, {first + name, second, ""}, first + name + "\\n\\n" + second);
         node->mVertexCountMismatch = true;
         m_manager.DestroyYRyxNodeAttribute(mesh);
         return;
@@ -472,7 +462,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             }
         }
         auto write = [&](int target) {
-            YRyxLayer* layer = MeshLayer(mesh, target);
+            YRyxLayer* layer = MakeLayer(mesh, target);
             if (!layer) return;
             if (!layer->GetUVs()) layer->SetUVs(new YRyxLayerElementUV);
             YRyxLayerElementUV* uvs = layer->GetUVs();
