@@ -302,6 +302,47 @@ TEST_F(RyxSornExportMeshTest, NormalModesAndTheHardEdgeSplit)
     }
 }
 
+// 15 triangles on the same three positions beside the hard cube: 43 points repeat an earlier one.
+// The log has every line, the dialog the first 39; a node name past 1,024 bytes stays whole.
+TEST_F(RyxSornExportMeshTest, SamePositionLinesAreCappedInTheDialogOnly)
+{
+    const std::string name(1100, 'n');
+    std::string cube = MeshHardCube();
+    for (std::string::size_type at; (at = cube.find("cube")) != std::string::npos;)
+        cube.replace(at, 4, name);
+    std::string points = cube.substr(cube.find("-points") + 7);
+    points = points.substr(0, points.find("-polygons"));
+    std::string polygons = cube.substr(cube.find("-polygons") + 9);
+    polygons = polygons.substr(0, polygons.find("-normals"));
+    std::string normals = cube.substr(cube.find("-normals") + 8);
+    normals = normals.substr(0, normals.find("-normalIds"));
+    std::string ids = cube.substr(cube.find("-normalIds") + 10);
+    ids = ids.substr(0, ids.find('\n'));
+    for (int t = 0; t < 15; ++t)
+    {
+        points += "5 5 5 6 5 5 6 6 5 ";
+        polygons += "3 " + std::to_string(9 + 3 * t) + " " + std::to_string(10 + 3 * t) + " " +
+                    std::to_string(11 + 3 * t) + " ";
+        for (int k = 0; k < 3; ++k)
+        {
+            normals += "0 0 1 ";
+            ids += " " + std::to_string(27 + 3 * t + k);
+        }
+    }
+    Load("node transform " + name + "\nnode mesh shape -parent |" + name + "\nmesh |" + name + "|shape -points " +
+         points + "-polygons " + polygons + "-normals " + normals + "-normalIds" + ids + "\n");
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportHardEdges, true);
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("many.ryx").c_str()), HStatus::kSuccess);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "have the same 3D coordinate."), 43u) << "the cube's own pair too";
+    EXPECT_NE(log.find("Vertices 12 and 15 of mesh Model::" + name + " have the same 3D coordinate."),
+              std::string::npos);
+    const auto shown = dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Count(shown[0].message, "have the same 3D coordinate.\n"), 39u);
+}
+
 TEST_F(RyxSornExportMeshTest, PolygonVertexNormalsInPolygonOrder)
 {
     Load(MeshHardCube());
