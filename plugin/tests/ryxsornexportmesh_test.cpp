@@ -536,7 +536,10 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
         EXPECT_EQ(node("fine")->GetNurb()->GetVStep(), 4);
         EXPECT_EQ(node("fine")->GetNurb()->GetVType(), YRyxNurb::eOpen) << "closed in host U";
         ASSERT_NE(node("odd"), nullptr);
-        if (pass == 0) EXPECT_EQ(node("odd")->GetNodeAttribute(), nullptr);
+        if (pass == 0)
+        {
+            EXPECT_EQ(node("odd")->GetNodeAttribute(), nullptr);
+        }
 
         // layered texture: first input in layer 2, last in layer 0; grey material, all same
         ASSERT_EQ(sheet->GMC(0), 1);
