@@ -1,9 +1,10 @@
 // Helpers shared by the benchmarks that work on files: a private folder removed at exit, wall
-// time, and the peak resident memory of an operation.
+// and CPU time, and the peak resident memory of an operation.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,14 @@ inline double PeakMemoryMB()
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     return 0.0;
+}
+
+// The process's CPU seconds so far: a section's cost on a machine other work shares.
+inline double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 inline double Seconds(std::chrono::steady_clock::time_point start)

@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,13 +27,6 @@ using namespace ryxsdk_600;
 
 namespace
 {
-
-double ExportBenchCpu()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void BuildExportBenchScene(int count, int shape)
 {
@@ -82,27 +74,27 @@ void ExportSections(benchmark::State& state)
         ryxbench::ResetPeakMemory();
         {
             RyxSornExport exporter;
-            double start = ExportBenchCpu();
+            double start = ryxbench::CpuSeconds();
             exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
-            geometry = (ExportBenchCpu() - start);
-            start = ExportBenchCpu();
+            geometry = (ryxbench::CpuSeconds() - start);
+            start = ryxbench::CpuSeconds();
             exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
             exporter.AddUserProperties(exporter.GetRootNode());
             exporter.GetSdkManager().ResolveNameClashing();
             exporter.CheckDuplicateName(exporter.GetRootNode());
-            hierarchy = (ExportBenchCpu() - start);
-            start = ExportBenchCpu();
+            hierarchy = (ryxbench::CpuSeconds() - start);
+            start = ryxbench::CpuSeconds();
             exporter.ExportTransform(exporter.GetRootNode());
-            animation = (ExportBenchCpu() - start);
-            start = ExportBenchCpu();
+            animation = (ryxbench::CpuSeconds() - start);
+            start = ryxbench::CpuSeconds();
             exporter.WriteRyxFile(file.c_str());
-            writing = (ExportBenchCpu() - start);
+            writing = (ryxbench::CpuSeconds() - start);
         }
         {
             RyxSornExport exporter;
-            const double start = ExportBenchCpu();
+            const double start = ryxbench::CpuSeconds();
             benchmark::DoNotOptimize(exporter.Export(file.c_str()));
-            whole = (ExportBenchCpu() - start);
+            whole = (ryxbench::CpuSeconds() - start);
         }
         peak = ryxbench::PeakMemoryMB();
     }

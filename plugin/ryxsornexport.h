@@ -18,6 +18,7 @@
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfndependencynode.h"
+#include "sornapi/hfnmesh.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hobject.h"
 #include "sornapi/hselection.h"
@@ -28,6 +29,9 @@ namespace ryxsdk_600
 class RyxLogFile;
 class YFCurve;
 class YFCurveNode;
+class YRyxGeometry;
+class YRyxLayer;
+class YRyxMesh;
 class YRyxScene;
 class YRyxTakeNode;
 } // namespace ryxsdk_600
@@ -135,6 +139,47 @@ public:
     // Destroys the listed target shapes with their subtrees, last first, and drops them from the
     // path table.
     void RemoveTargetShapes();
+
+    // --- meshes, NURBS surfaces, materials, textures and vertex colours (ryxsornexportmesh.cpp,
+    // ryxsornexportmaterial.cpp) ---
+    // What one shader brings to a geometry: the layers and texture keys (layer * 1024 + index, -1
+    // for none) it uses, how often each key was met, and its material's index in layer 0.
+    struct YLayerMapping
+    {
+        int mDefaultTextureMapping = 4;
+        int mAlternativeTextureMapping = 4;
+        int mMaterialMapping = 4;
+        int mPolygonCount = 0;
+        HObject mShader;
+        int mHoldsData = 0;
+        std::vector<int> mLayers;
+        std::vector<int> mKeys;
+        std::vector<int> mUseCounts;
+        std::vector<HObject> mTextureObjects;
+        int mMaterialIndex = -1;
+
+        void AddData(int layer, int textureIndex, const HObject& texture);
+    };
+    // The shape, undeformed shape and input geometry of a host path (child index childIndex of a
+    // transform). With bind poses exported, a skin or cluster deformer's input stands for the shape,
+    // and a smooth-facet operator's divisions are set to 0 until restore (a host command) is run.
+    // wrapShown keeps the wrap warning's dialog to once per export. True when a shape was found.
+    static bool GetExportShape(ryxsdk_600::RyxLogFile* log, const HDagPath& path, const HFnDagNode& node,
+                               HStatus& status, unsigned childIndex, HObject& shape, HObject& undeformedShape,
+                               HObject& inputGeometry, HString& restore, int* wrapShown);
+    void WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
+                       const HObject& inputGeometry);
+    HObject FindShadingGroup(const HDagPath& path);
+    HObject FindShader(const HObject& shadingGroup);
+    int DefineMaterial(const char* name, const HObject& shader, ryxsdk_600::YRyxGeometry* geometry);
+    bool DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record);
+    bool SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection, int layer,
+                    float alpha, int alphaSource);
+    bool SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record);
+    void FillLayerData(const YLayerMapping& record, ryxsdk_600::YRyxGeometry* geometry, bool textured);
+    bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
+    // The geometry's layer of that index, made with the layers before it when missing.
+    static ryxsdk_600::YRyxLayer* MakeLayer(ryxsdk_600::YRyxGeometry* geometry, int index);
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are

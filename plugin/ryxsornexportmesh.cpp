@@ -1,17 +1,666 @@
-// Meshes, NURBS surfaces, materials, textures and vertex colours of the export. Until they are
-// built, each step does nothing and makes no node.
+// Meshes and NURBS surfaces of the export: the shape found under a host transform (undeformed, with
+// a skin or cluster deformer's input when bind poses are exported), points, normals, polygons, shading
+// groups, texture mapping and UV sets, the NURBS grid with its U and V exchanged, and the split of
+// meshes along their hard edges at the end of the export.
 #include "plugin/ryxsornexport.h"
 
-RyxSornNode* RyxSornExport::BuildMeshGeometry(const HDagPath&, const HFnDagNode&)
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "foundation/ryxlogfile.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "sornapi/hfndeformer.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
+
+using namespace ryxsdk_600;
+
+namespace
 {
-    return nullptr;
+const char* const kMeshWarning = "RYX Export Warning";
+constexpr int kMaxSamePositionLines = 39;
+
+bool MeshShowUI()
+{
+    return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
 
-RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath&, const HFnDagNode&)
+bool MeshParam(int index)
 {
-    return nullptr;
+    return RyxSornUserParams::Instance()->GetBoolParam(index);
 }
 
-void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode*) {}
+void MeshLog(RyxLogFile* log, const std::string& line)
+{
+    if (log) *log += line.c_str();
+}
 
-void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode*) {}
+void MeshDialog(const std::string& message)
+{
+    RyxSornConfirmDialog dialog;
+    dialog.Title(kMeshWarning);
+    dialog.Message(message.c_str());
+    dialog.Button(0, "Ok");
+    dialog.Pop();
+}
+
+// While alive, a blend shape found upstream of the path's first child has its envelope at 0; the
+// restore command, once set, runs first when it goes.
+class MeshHostRestore
+{
+public:
+    explicit MeshHostRestore(const HDagPath& path)
+    {
+        const HObject start = path.child(0);
+        HObject blend;
+        if (!RyxSornUtility::GetDependencyOfThisType(&start, HFn::kBlendShape, &blend, HItDependencyGraph::kUpstream,
+                                                     HFn::kInvalid))
+            return;
+        HStatus status;
+        m_blend = HFnBlendShapeDeformer(blend, &status);
+        if (!status) return;
+        m_found = true;
+        m_envelope = m_blend.envelope();
+        m_blend.setEnvelope(0.0f);
+    }
+    ~MeshHostRestore()
+    {
+        if (m_restore.length() > 0) HGlobal::executeCommand(m_restore);
+        if (m_found) m_blend.setEnvelope(m_envelope);
+    }
+    MeshHostRestore(const MeshHostRestore&) = delete;
+    MeshHostRestore& operator=(const MeshHostRestore&) = delete;
+    HString& Restore() { return m_restore; }
+
+private:
+    HFnBlendShapeDeformer m_blend;
+    bool m_found = false;
+    float m_envelope = 1.0f;
+    HString m_restore;
+};
+
+YRyxVector4 Vector4(const HPoint& p)
+{
+    return YRyxVector4(p.x, p.y, p.z, p.w);
+}
+
+YRyxVector4 Normal4(const HVector& v)
+{
+    return YRyxVector4(v.x, v.y, v.z, 1.0);
+}
+
+} // namespace
+
+// --- shape finding ---
+
+bool RyxSornExport::GetExportShape(RyxLogFile* log, const HDagPath& path, const HFnDagNode&, HStatus& status,
+                                   unsigned childIndex, HObject& shape, HObject& undeformedShape,
+                                   HObject& inputGeometry, HString& restore, int* wrapShown)
+{
+    status = HStatus::kSuccess;
+    shape = HObject();
+    inputGeometry = HObject();
+    if (path.apiType() == HFn::kTransform && path.childCount() >= 1)
+        shape = path.child(childIndex);
+    else
+    {
+        HDagPath parent = path;
+        if (parent.pop(1) && parent.apiType() == HFn::kTransform && parent.childCount() >= 2) shape = path.node();
+    }
+    undeformedShape = shape;
+    if (shape.isNull() || !MeshParam(YRyxUserParams::kExportBindPose)) return !shape.isNull();
+
+    bool visible = true;
+    bool visibilityRead = false;
+    HPlug visibility;
+    if (RyxSornUtility::FindPlug(&path, visibility, "visibility") && !visibility.isNull())
+        visibilityRead = bool(visibility.getValue(visible));
+    const HObject start = path.child(0);
+
+    HObject found;
+    if (RyxSornUtility::GetDependencyOfThisType(&start, HFn::kWrap, &found, HItDependencyGraph::kUpstream,
+                                                HFn::kInvalid))
+    {
+        HDagPath shapePath;
+        HDagPath::getAPathTo(shape, shapePath);
+        const std::string message = std::string("A Wrap deformer has been detected on the following object: ") +
+                                    RyxSornUtility::MakeReadablePath(&shapePath).ToChars();
+        MeshLog(log, std::string(kMeshWarning) + ": " + message);
+        MeshLog(log, "");
+        if (MeshShowUI() && wrapShown && *wrapShown == 0)
+        {
+            *wrapShown = 1;
+            MeshDialog(message + "\\n\\nThe object will be exported without the deforming influences.\\n\\n" +
+                       "NOTE: This dialog will not popup anymore for subsequent identical errors\\n" +
+                       "(the other messages can be found in the log file)");
+        }
+        return true;
+    }
+
+    HObject deformer;
+    bool any = false;
+    for (HFn::Type kind : {HFn::kSkinCluster, HFn::kJointCluster, HFn::kCluster})
+        if (RyxSornUtility::GetDependencyOfThisType(&start, kind, &found, HItDependencyGraph::kUpstream,
+                                                    HFn::kInvalid))
+        {
+            deformer = found;
+            any = true;
+        }
+    if (!any) return true;
+    HStatus filterStatus;
+    const HFnGeometryFilter filter(deformer, &filterStatus);
+    if (!filterStatus) return true;
+
+    HObject smoother;
+    if (RyxSornUtility::GetDependencyOfThisType(&deformer, HFn::kSmoothFacet, &smoother,
+                                                HItDependencyGraph::kDownstream, HFn::kInvalid) ||
+        RyxSornUtility::GetDependencyOfThisType(&deformer, HFn::kSmoothFacet, &smoother,
+                                                HItDependencyGraph::kUpstream, HFn::kInvalid))
+    {
+        const char* lines[3] = {"The plugin has detected a polygonSmoothFacet operator and a skinCluster.",
+                                "This combination of operators is not supported by the plugin. The 'divisions' ",
+                                "attribute is reset to 0 while exporting."};
+        MeshLog(log, std::string(kMeshWarning) + ": " + lines[0]);
+        MeshLog(log, lines[1]);
+        MeshLog(log, lines[2]);
+        MeshLog(log, "");
+        if (MeshShowUI())
+            MeshDialog(std::string(lines[0]) + "\\n" + lines[1] + "\\n" + lines[2] + "\\n\\n");
+        const std::string plug = SornQuote(std::string(HFnDependencyNode(smoother).name().asChar()) + ".divisions");
+        int divisions = 0;
+        HGlobal::executeCommand(("getAttr " + plug).c_str(), divisions);
+        HGlobal::executeCommand(("setAttr " + plug + " 0").c_str());
+        // the value follows the closing quote directly, as the host reads it
+        restore = HString(("setAttr " + plug + std::to_string(divisions)).c_str());
+    }
+
+    HStatus plugStatus;
+    const HPlug input = filter.findPlug("input", &plugStatus);
+    if (plugStatus && !input.isNull())
+    {
+        HObjectArray inputs;
+        HObjectArray outputs;
+        filter.getInputGeometry(inputs);
+        filter.getOutputGeometry(outputs);
+        for (unsigned i = 0; i < outputs.length(); ++i)
+        {
+            if (!(outputs[i] == shape)) continue;
+            if (i < inputs.length()) undeformedShape = inputs[i];
+            HDagPath shapePath;
+            HPlug shapeVisibility;
+            if (visibilityRead && HDagPath::getAPathTo(shape, shapePath) &&
+                RyxSornUtility::FindPlug(&shapePath, shapeVisibility, "visibility") && !shapeVisibility.isNull())
+                shapeVisibility.setValue(visible);
+            // the element's geometry child, whatever its position among the outputs
+            HObject geometry;
+            if (input.elementByLogicalIndex(i).child(0).getValue(geometry)) inputGeometry = geometry;
+            break;
+        }
+    }
+    return true;
+}
+
+// --- meshes ---
+
+RyxSornNode* RyxSornExport::BuildMeshGeometry(const HDagPath& path, const HFnDagNode& dagNode)
+{
+    MeshHostRestore hostState(path);
+    HStatus status;
+    HObject shape, undeformed, input;
+    if (!GetExportShape(m_log, path, dagNode, status, 0, shape, undeformed, input, hostState.Restore(),
+                        &m_wrapWarningShown) ||
+        !status)
+        return nullptr;
+    HFnMesh mesh(shape, &status);
+    if (!status)
+    {
+        status.perror("HFnMesh constructor");
+        return nullptr;
+    }
+    RyxSornNode* node = MakeNode(path, dagNode);
+    if (!node) return nullptr;
+    node->SetShapeIndex(0);
+    node->SetVisibility(GetNodeVisibility(mesh));
+    AddToPathTable(path, node);
+    WriteNodeMesh(mesh, node, undeformed, input);
+    return node;
+}
+
+void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, const HObject& undeformedShape,
+                                  const HObject& inputGeometry)
+{
+    YRyxMesh* mesh = m_manager.CreateYRyxMesh();
+    if (!mesh || !node) return;
+    const HFnMesh undeformed(undeformedShape);
+    const int vertexCount = undeformed.numVertices();
+    const int polygonCount = undeformed.numPolygons();
+    if (vertexCount != finalMesh.numVertices() || polygonCount != finalMesh.numPolygons())
+    {
+        const std::string first = "Mismatched number of vertices between the original and the final mesh of the node:  ";
+        const std::string second = "This problem is most likely caused by unsupported operators in the construction hystory.";
+        const std::string name = node->GetName();
+        Report(kMeshWarning, {first + name, second, ""}, first + name + "\\n\\n" + second);
+        node->mVertexCountMismatch = true;
+        m_manager.DestroyYRyxNodeAttribute(mesh);
+        return;
+    }
+    node->SetNodeAttribute(mesh);
+    node->SetShadingMode(YRyxNode::eShadingTextured);
+    mesh->InitControlPoints(vertexCount);
+
+    HVectorArray normals;
+    undeformed.getNormals(normals, HSpace::kObject);
+    const int normalCount = undeformed.numNormals();
+    HDagPath finalPath;
+    finalMesh.getPath(finalPath);
+    finalPath.extendToShape();
+    const unsigned instance = finalPath.isInstanced() ? finalPath.instanceNumber() : 0;
+
+    const bool byPolygonVertex = MeshParam(RyxSornUserParams::kExportHardEdges) && normalCount > vertexCount;
+    if (!byPolygonVertex) mesh->InitNormals(0);
+
+    // points
+    HStatus sourceStatus;
+    HFnMesh inputMesh;
+    if (!inputGeometry.isNull()) inputMesh = HFnMesh(inputGeometry, &sourceStatus);
+    const HFnMesh& source = !inputGeometry.isNull() && sourceStatus ? inputMesh : undeformed;
+    YRyxVector4* points = mesh->GetControlPoints();
+    YRyxLayerElementNormal* normalElement = mesh->GetNormalsElement();
+    int normalTotal = 0;
+    {
+        HItMeshVertex it(finalPath);
+        HVectorArray vertexNormals;
+        for (int j = 0; !it.isDone() && j < vertexCount; it.next(), ++j)
+        {
+            HPoint point;
+            if (source.getPoint(j, point, HSpace::kObject)) points[j] = Vector4(point);
+            vertexNormals.clear();
+            it.getNormals(vertexNormals, HSpace::kObject);
+            normalTotal += int(vertexNormals.length());
+            if (byPolygonVertex || !normalElement || j >= normalElement->mDirectArray.GetCount()) continue;
+            HVector normal;
+            if (vertexNormals.length() == 1)
+                normal = vertexNormals[0];
+            else
+                source.getVertexNormal(j, normal, HSpace::kObject);
+            normalElement->mDirectArray[j] = Normal4(normal);
+        }
+    }
+
+    // polygons, with the normals of each polygon vertex in that mode
+    if (byPolygonVertex)
+    {
+        // every polygon vertex gets its normal, so the element holds no fewer than there are
+        const int faceVertices = undeformed.numFaceVertices();
+        mesh->InitNormals(std::max(normalTotal, faceVertices));
+        normalElement = mesh->GetNormalsElement();
+        if (normalElement) normalElement->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+    }
+    {
+        HItMeshPolygon it(finalPath);
+        int next = 0;
+        for (int j = 0; j < polygonCount && !it.isDone(); ++j, it.next())
+        {
+            mesh->BeginPolygon(-1, -1, -1);
+            const int corners = undeformed.polygonVertexCount(j);
+            for (int l = 0; l < corners; ++l)
+            {
+                mesh->AddPolygon(it.vertexIndex(l), -1);
+                if (!byPolygonVertex || !normalElement) continue;
+                const int id = it.normalIndex(l);
+                if (next < normalElement->mDirectArray.GetCount())
+                    normalElement->mDirectArray[next] =
+                        id >= 0 && unsigned(id) < normals.length() ? Normal4(normals[unsigned(id)]) : YRyxVector4();
+                ++next;
+            }
+            mesh->EndPolygon();
+        }
+    }
+
+    SetVertexColors(mesh, finalMesh);
+
+    HObjectArray groups;
+    HIntArray groupOfPolygon;
+    if (!finalMesh.getConnectedShaders(instance, groups, groupOfPolygon)) return;
+
+    // distinct shading groups in first-use order, -1 standing for the default shader
+    std::vector<int> distinct;
+    std::vector<HObject> shaders;
+    std::unordered_map<int, int> position;
+    HObject defaultShader;
+    std::string defaultName;
+    bool hasDefault = false;
+    auto makeDefault = [&]() {
+        HStatus made;
+        HFnPhongShader phong;
+        phong.create(true, &made);
+        if (!made)
+        {
+            made.perror("Cannot create default shader");
+            return false;
+        }
+        defaultName = phong.setName("Default_Material").asChar();
+        phong.setCosPower(3.0f);
+        phong.setSpecularColor(HColor(0.3f, 0.3f, 0.3f, 1.0f));
+        phong.setColor(HColor(0.5f, 0.5f, 0.5f, 1.0f));
+        phong.setTransparency(HColor(0.0f, 0.0f, 0.0f, 1.0f));
+        phong.setAmbientColor(HColor(0.4f, 0.4f, 0.4f, 1.0f));
+        defaultShader = phong.object();
+        hasDefault = true;
+        return true;
+    };
+    // the new shader node is itself the shader when it answers to no shading-group search
+    auto defaultShaderNode = [&]() {
+        const HObject found = FindShader(defaultShader);
+        return found.isNull() ? defaultShader : found;
+    };
+    const unsigned polygonsShaded = groupOfPolygon.length();
+    for (unsigned p = 0; p < polygonsShaded; ++p)
+    {
+        const int f = groupOfPolygon[p];
+        if (position.count(f)) continue;
+        if (f == -1)
+        {
+            if (!hasDefault && makeDefault())
+            {
+                position[-1] = int(distinct.size());
+                distinct.push_back(-1);
+                shaders.push_back(defaultShaderNode());
+            }
+        }
+        else if (f >= 0 && unsigned(f) < groups.length())
+        {
+            const HObject shader = FindShader(groups[unsigned(f)]);
+            if (!shader.isNull())
+            {
+                position[f] = int(distinct.size());
+                distinct.push_back(f);
+                shaders.push_back(shader);
+            }
+            else if (!hasDefault && makeDefault())
+            {
+                position[f] = int(distinct.size());
+                distinct.push_back(f);
+                shaders.push_back(defaultShaderNode());
+            }
+        }
+    }
+
+    std::vector<YLayerMapping> records(distinct.size());
+    bool textured = false;
+    for (size_t k = 0; k < records.size(); ++k)
+    {
+        YLayerMapping& record = records[k];
+        record.mDefaultTextureMapping = 4;
+        record.mAlternativeTextureMapping = 3;
+        record.mMaterialMapping = 4;
+        record.mPolygonCount = polygonCount;
+        record.mMaterialIndex = -1;
+        if (DefineTextures(shaders[k], node, record)) textured = true;
+    }
+
+    std::vector<YLayerMapping*> perPolygon;
+    perPolygon.reserve(polygonsShaded);
+    for (unsigned p = 0; p < polygonsShaded; ++p)
+    {
+        const auto found = position.find(groupOfPolygon[p]);
+        if (found == position.end()) continue;
+        YLayerMapping& record = records[size_t(found->second)];
+        for (int& count : record.mUseCounts)
+            ++count;
+        perPolygon.push_back(&record);
+    }
+
+    for (YLayerMapping& record : records)
+        for (size_t j = 0; j < record.mLayers.size(); ++j)
+        {
+            YRyxLayer* layer = mesh->GetLayer(int(j), YRyxLayerElement::eTexture);
+            if (!layer || !record.mHoldsData || j >= record.mTextureObjects.size() ||
+                record.mTextureObjects[j].isNull())
+                continue;
+            layer->GetTextures()->mMappingMode = j == 0 || record.mUseCounts[j] < record.mPolygonCount
+                                                     ? YRyxLayerElement::eByPolygon
+                                                     : YRyxLayerElement::eAllSame;
+        }
+
+    // UV sets
+    HStringArray setNames;
+    finalMesh.getUVSetNames(setNames);
+    std::vector<HObjectArray> setTextures(setNames.length());
+    bool anyAssociated = false;
+    for (unsigned s = 0; s < setNames.length(); ++s)
+    {
+        finalMesh.getAssociatedUVSetTextures(setNames[s], setTextures[s]);
+        if (setTextures[s].length() > 0) anyAssociated = true;
+    }
+    const int finalPolygons = finalMesh.numPolygons();
+    for (unsigned s = 0; s < setNames.length(); ++s)
+    {
+        const HString& set = setNames[s];
+        if (finalMesh.numUVs(set) <= 0 || (anyAssociated && setTextures[s].length() == 0)) continue;
+        HFloatArray u, v;
+        finalMesh.getUVs(u, v, &set);
+        std::vector<int> ids;
+        ids.reserve(size_t(finalMesh.numFaceVertices()));
+        int id = 0; // a polygon vertex without a UV keeps what the host left there
+        for (int p = 0; p < finalPolygons; ++p)
+        {
+            const int corners = finalMesh.polygonVertexCount(p);
+            for (int l = 0; l < corners; ++l)
+            {
+                finalMesh.getPolygonUVid(p, l, id, &set);
+                ids.push_back(id);
+            }
+        }
+        auto write = [&](int target) {
+            YRyxLayer* layer = MakeLayer(mesh, target);
+            if (!layer) return;
+            if (!layer->GetUVs()) layer->SetUVs(new YRyxLayerElementUV);
+            YRyxLayerElementUV* uvs = layer->GetUVs();
+            uvs->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+            uvs->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+            uvs->mDirectArray.Clear();
+            const unsigned n = std::min(u.length(), v.length());
+            uvs->mDirectArray.Reserve(int(n));
+            for (unsigned i = 0; i < n; ++i)
+                uvs->mDirectArray.Add(YRyxVector2(u[i], v[i]));
+            uvs->mIndexArray.Clear();
+            uvs->mIndexArray.Reserve(int(ids.size()));
+            for (int i : ids)
+                uvs->mIndexArray.Add(i);
+        };
+        for (const YLayerMapping& record : records)
+        {
+            if (setTextures[s].length() == 0)
+            {
+                write(0);
+                continue;
+            }
+            for (const HObject& texture : setTextures[s])
+            {
+                const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
+                const size_t q = size_t(at - record.mTextureObjects.begin());
+                if (at != record.mTextureObjects.end() && q < record.mLayers.size()) write(record.mLayers[q]);
+            }
+        }
+    }
+
+    // materials: each record's once, in the order polygons first use them
+    std::vector<bool> defined(records.size(), false);
+    for (YLayerMapping* record : perPolygon)
+    {
+        const size_t k = size_t(record - records.data());
+        if (!record->mHoldsData || defined[k]) continue;
+        defined[k] = true;
+        HStatus nameStatus;
+        const HString name = HFnDependencyNode(record->mShader, &nameStatus).name();
+        record->mMaterialIndex = DefineMaterial(nameStatus ? name.asChar() : "", record->mShader, mesh);
+        bool withTexture = false;
+        for (size_t j = 0; j < record->mLayers.size() && j < record->mTextureObjects.size(); ++j)
+            withTexture = withTexture || !record->mTextureObjects[j].isNull();
+        if (withTexture)
+            if (YRyxMaterial* material = mesh->GM(record->mMaterialIndex, 0))
+                material->SetDiffuse(YRyxColor(1.0, 1.0, 1.0, 1.0));
+    }
+    for (size_t p = 1; p < perPolygon.size(); ++p)
+        if (perPolygon[p]->mMaterialIndex != perPolygon[p - 1]->mMaterialIndex)
+        {
+            for (YLayerMapping* record : perPolygon)
+                record->mMaterialMapping = 3;
+            break;
+        }
+    for (YLayerMapping* record : perPolygon)
+        if (record->mHoldsData) FillLayerData(*record, mesh, textured);
+
+    if (hasDefault) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
+}
+
+void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode* node)
+{
+    if (!node) return;
+    YRyxMesh* mesh = node->GetNodeAttribute() &&
+                             node->GetNodeAttribute()->GetAttributeType() == YRyxNodeAttribute::eMesh
+                         ? static_cast<YRyxMesh*>(node->GetNodeAttribute())
+                         : nullptr;
+    if (mesh && mesh->GetNormalsMappingMode() == YRyxLayerElement::eByPolygonVertex)
+    {
+        YArrayTemplate<int> merge(16);
+        if (mesh->BuildMergeList(merge, YRyxMesh::ePolygonVertexNormals, true))
+        {
+            std::string dialog;
+            int lines = 0;
+            const std::string name = node->GetName();
+            for (int j = 0; j < merge.GetCount(); ++j)
+            {
+                if (merge[j] == j) continue;
+                // built as a string: a long node name is kept whole
+                const std::string line = "Vertices " + std::to_string(merge[j]) + " and " + std::to_string(j) +
+                                         " of mesh " + name + " have the same 3D coordinate.";
+                MeshLog(m_log, line);
+                if (lines < kMaxSamePositionLines) dialog += line + "\\n";
+                ++lines;
+            }
+            if (MeshShowUI() && lines > 0)
+                MeshDialog(dialog + "\\n\\nThe import [Add to new scene] process will most likely produce erroneous "
+                                    "results.\\n");
+        }
+        YRyxMesh::SplitList split;
+        mesh->BuildSplitList(split, YRyxMesh::ePolygonVertexNormals);
+        mesh->SplitPointsForHardEdge(split);
+        for (int i = 0; i < split.GetCount(); ++i)
+            delete split[i];
+        split.Clear();
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        SplitMeshOnNormalPerPolyVertex(static_cast<RyxSornNode*>(node->GetChild(i)));
+}
+
+// --- NURBS surfaces ---
+
+namespace
+{
+// The SDK surface type of a host form; false for the forms that have none.
+bool NurbType(int form, YRyxNurb::ENurbType& type)
+{
+    switch (form)
+    {
+    case HFnNurbsSurface::kOpen:
+    case HFnNurbsSurface::kClosed: type = YRyxNurb::eOpen; return true;
+    case HFnNurbsSurface::kPeriodic: type = YRyxNurb::ePeriodic; return true;
+    default: return false;
+    }
+}
+
+// count host knots extended by one step at each end, into at most room entries.
+void ExtendedKnots(double* out, int room, int count, double (*knot)(const HFnNurbsSurface&, int),
+                   const HFnNurbsSurface& surface)
+{
+    if (!out || count < 2 || room <= 0) return;
+    const double first = knot(surface, 0), second = knot(surface, 1);
+    const double last = knot(surface, count - 1), beforeLast = knot(surface, count - 2);
+    int at = 0;
+    out[at++] = 2.0 * first - second;
+    for (int i = 0; i < count && at < room; ++i)
+        out[at++] = knot(surface, i);
+    if (at < room) out[at++] = 2.0 * last - beforeLast;
+}
+} // namespace
+
+RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDagNode& dagNode)
+{
+    MeshHostRestore hostState(path);
+    HStatus status;
+    HObject shape, undeformed, input;
+    if (!GetExportShape(m_log, path, dagNode, status, 0, shape, undeformed, input, hostState.Restore(),
+                        &m_wrapWarningShown))
+        return nullptr;
+    HStatus shownStatus, hostStatus, inputStatus;
+    const HFnNurbsSurface shown(shape, &shownStatus);
+    const HFnNurbsSurface host(undeformed, &hostStatus);
+    HFnNurbsSurface inputSurface;
+    if (!input.isNull()) inputSurface = HFnNurbsSurface(input, &inputStatus);
+    if (!hostStatus)
+    {
+        hostStatus.perror("HFnNurbsSurface constructor");
+        return nullptr;
+    }
+    const HFnNurbsSurface& source = !input.isNull() && inputStatus ? inputSurface : host;
+
+    RyxSornNode* node = MakeNode(path, dagNode);
+    if (!node) return nullptr;
+    node->SetShadingMode(YRyxNode::eShadingTextured);
+    node->SetShapeIndex(0);
+    node->SetVisibility(GetNodeVisibility(shownStatus ? static_cast<const HFnDagNode&>(shown) : dagNode));
+    AddToPathTable(path, node);
+
+    YRyxNurb* nurb = m_manager.CreateYRyxNurb();
+    if (!nurb) return node;
+    const int degreeU = host.degreeU(), degreeV = host.degreeV();
+    nurb->SetOrder(unsigned(std::max(degreeV, 0) + 1), unsigned(std::max(degreeU, 0) + 1));
+    const int knotsV = host.numKnotsInV(), knotsU = host.numKnotsInU();
+    int cvsV = host.numCVsInV(), cvsU = host.numCVsInU();
+    YRyxNurb::ENurbType uType, vType;
+    if (!NurbType(host.formInU(), vType) || !NurbType(host.formInV(), uType))
+    {
+        m_manager.DestroyYRyxNodeAttribute(nurb);
+        return node;
+    }
+    if (uType == YRyxNurb::ePeriodic) cvsV -= degreeV;
+    if (vType == YRyxNurb::ePeriodic) cvsU -= degreeU;
+    if (!nurb->InitControlPoints(cvsV, uType, cvsU, vType))
+    {
+        m_manager.DestroyYRyxNodeAttribute(nurb);
+        return node;
+    }
+
+    double precision = 1.0;
+    HPlug plug = host.findPlug("curvePrecisionShaded", &status);
+    if (status && !plug.isNull() && !plug.getValue(precision)) precision = 1.0;
+    const int step = int(precision <= 15.0 ? precision : 15.0);
+    nurb->SetStep(step, step);
+
+    ExtendedKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), knotsV,
+                  [](const HFnNurbsSurface& s, int i) { return s.knotInV(i); }, host);
+    ExtendedKnots(nurb->GetVKnotVector(), nurb->GetVKnotCount(), knotsU,
+                  [](const HFnNurbsSurface& s, int i) { return s.knotInU(i); }, host);
+
+    YRyxVector4* points = nurb->GetControlPoints();
+    const int uCount = nurb->GetUCount(), vCount = nurb->GetVCount();
+    for (int i = 0; points && i < vCount; ++i)
+        for (int j = 0; j < uCount; ++j)
+        {
+            HPoint cv;
+            if (source.getCV(i, j, cv, HSpace::kObject)) points[i * uCount + j] = Vector4(cv);
+        }
+    node->SetNodeAttribute(nurb);
+    return node;
+}

@@ -1,0 +1,441 @@
+// Materials, textures and vertex colours of the export: shaders found through shading groups, the
+// SDK material made from a shader, file and layered textures with their placement, the layer-mapping
+// record that gathers a shader's layers and texture keys, and its copy into a geometry's layers.
+#include "plugin/ryxsornexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/sornutility.h"
+#include "sornapi/hfnset.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+
+using namespace ryxsdk_600;
+
+namespace
+{
+constexpr double kTextureRadToDeg = 57.29577951308232;
+constexpr double kTexturePi = 3.14159265358979323846;
+constexpr int kKeysPerLayer = 1024;
+
+YRyxLayerElementTexture* NewTextureElement(int mapping)
+{
+    auto* element = new YRyxLayerElementTexture;
+    element->mMappingMode = YRyxLayerElement::EMappingMode(mapping);
+    element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    element->mBlendMode = YRyxLayerElementTexture::eTranslucent;
+    element->mAlpha = 1.0;
+    return element;
+}
+
+// The mapping a new texture element of a record gets: its alternative one once a texture covers
+// only part of the polygons.
+int NewTextureMapping(const RyxSornExport::YLayerMapping& record)
+{
+    const bool partial = record.mHoldsData && !record.mTextureObjects.empty() && !record.mTextureObjects[0].isNull() &&
+                         !record.mUseCounts.empty() && record.mUseCounts[0] < record.mPolygonCount;
+    return partial ? record.mAlternativeTextureMapping : record.mDefaultTextureMapping;
+}
+
+// The layered textures being read, so that one feeding itself (through others) is read once.
+thread_local std::vector<HObject> gLayeredOpen;
+
+HPlugArray Sources(const HPlug& plug)
+{
+    HPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    return sources;
+}
+} // namespace
+
+YRyxLayer* RyxSornExport::MakeLayer(YRyxGeometry* geometry, int index)
+{
+    if (!geometry || index < 0) return nullptr;
+    while (geometry->GetLayerCount() <= index)
+        if (geometry->CreateLayer() < 0) return nullptr;
+    return geometry->GetLayer(index);
+}
+
+void RyxSornExport::YLayerMapping::AddData(int layer, int textureIndex, const HObject& texture)
+{
+    mHoldsData = 1;
+    if (std::find(mLayers.begin(), mLayers.end(), layer) == mLayers.end()) mLayers.push_back(layer);
+    const int key = textureIndex >= 0 ? textureIndex + layer * kKeysPerLayer : textureIndex;
+    const auto at = std::find(mKeys.begin(), mKeys.end(), key);
+    if (at == mKeys.end())
+    {
+        mKeys.push_back(key);
+        mUseCounts.push_back(0);
+        mTextureObjects.push_back(texture);
+    }
+    else
+        ++mUseCounts[size_t(at - mKeys.begin())];
+}
+
+HObject RyxSornExport::FindShadingGroup(const HDagPath& path)
+{
+    HSelectionList list;
+    list.add(path);
+    HObjectArray sets;
+    HGlobal::getAssociatedSets(list, sets);
+    for (const HObject& set : sets)
+    {
+        HStatus status;
+        const HFnSet fn(set, &status);
+        if (status && fn.restriction() == HFnSet::kRenderableOnly) return set;
+    }
+    return HObject();
+}
+
+HObject RyxSornExport::FindShader(const HObject& shadingGroup)
+{
+    HStatus status;
+    const HFnDependencyNode group(shadingGroup, &status);
+    if (!status) return HObject();
+    const HPlug plug = group.findPlug("surfaceShader", &status);
+    if (!status || plug.isNull()) return HObject();
+    const HPlugArray sources = Sources(plug);
+    return sources.length() == 1 ? sources[0].node() : HObject();
+}
+
+int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxGeometry* geometry)
+{
+    if (!geometry) return -1;
+    const char* plain = name ? name : "";
+    int index = geometry->GMI(plain, 0);
+    if (index < 0)
+        if (YRyxMaterial* existing = m_manager.FindYRyxMaterial(plain, 0)) index = geometry->AM(existing, 0);
+    if (index >= 0) return index;
+
+    YRyxMaterial* material = m_manager.CreateYRyxMaterial(plain);
+    if (!material) return -1;
+    HStatus phongStatus, reflectStatus, lambertStatus;
+    const HFnPhongShader phong(shader, &phongStatus);
+    const HFnReflectShader reflect(shader, &reflectStatus);
+    const HFnLambertShader lambert(shader, &lambertStatus);
+    if (phongStatus) material->SetShininess(std::clamp(double(phong.cosPower()), 0.0, 128.0) / 128.0);
+    if (reflectStatus)
+    {
+        const HColor c = reflect.specularColor();
+        material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
+    }
+    if (lambertStatus)
+    {
+        const HColor c = lambert.color();
+        material->SetDiffuse(YRyxColor(c.r, c.g, c.b, 1.0));
+        const HColor t = lambert.transparency();
+        material->SetOpacity(1.0 - (double(t.r) + double(t.g) + double(t.b)) / 3.0);
+        const HColor a = lambert.ambientColor();
+        material->SetAmbient(YRyxColor(a.r, a.g, a.b, 1.0));
+    }
+    if (!phongStatus && !reflectStatus && !lambertStatus)
+    {
+        material->SetAmbient(YRyxColor(0.5, 0.5, 0.5, 1.0));
+        material->SetDiffuse(YRyxColor(0.5, 0.5, 0.5, 1.0));
+    }
+    return geometry->AM(material, 0);
+}
+
+bool RyxSornExport::DefineTextures(const HObject& shader, RyxSornNode* node, YLayerMapping& record)
+{
+    record.mShader = shader;
+    HStatus status;
+    const HFnDependencyNode fn(shader, &status);
+    const HPlug color = status ? fn.findPlug("color", &status) : HPlug();
+    const HPlugArray sources = status && !color.isNull() ? Sources(color) : HPlugArray();
+    if (sources.length() == 0)
+    {
+        record.AddData(0, -1, HObject());
+        return false;
+    }
+    YRyxGeometry* geometry = node ? node->GetGeometry() : nullptr;
+    bool result = false;
+    for (unsigned i = 0; i < sources.length(); ++i)
+    {
+        const HObject texture = sources[i].node();
+        if (texture.hasFn(HFn::kLayeredTexture))
+            result = SetLayeredTexture(node, texture, record);
+        else if (texture.hasFn(HFn::kFileTexture) && geometry)
+        {
+            YRyxLayer* layer = MakeLayer(geometry, 0);
+            if (layer && !layer->GetTextures()) layer->SetTextures(NewTextureElement(NewTextureMapping(record)));
+            result = SetTexture(node, texture, record, int(i), 0, 1.0f, 0);
+            node->SetShadingMode(YRyxNode::eShadingTextured);
+        }
+        else
+            record.AddData(0, -1, HObject());
+    }
+    return result;
+}
+
+bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayerMapping& record, int connection,
+                               int layerIndex, float alpha, int alphaSource)
+{
+    YRyxGeometry* geometry = node ? node->GetGeometry() : nullptr;
+    if (!geometry || layerIndex < 0) return false;
+    HStatus status;
+    const HFnDependencyNode fn(texture, &status);
+    HString fileName;
+    const HPlug filePlug = status ? fn.findPlug("fileTextureName", &status) : HPlug();
+    if (status) status = filePlug.getValue(fileName);
+    if (!status)
+    {
+        status.perror("Cannot find the texture file name.");
+        return false;
+    }
+
+    // the node's whole name, however long
+    const std::string name = fn.name().asChar();
+    YRyxTexture* made = nullptr;
+    int index = geometry->GTI(name.c_str(), 0);
+    bool created = false;
+    if (index >= 0)
+        made = geometry->GT(index, 0);
+    else
+    {
+        made = m_manager.CreateYRyxTexture(name.c_str());
+        created = made != nullptr;
+    }
+    if (made)
+    {
+        made->SetAlphaSource(YRyxTexture::EAlphaSource(alphaSource));
+        made->SetDefaultAlpha(alpha);
+        made->SetFileName(fileName.asChar());
+        made->SetMaterialUse(YRyxTexture::eModelMaterial);
+        if (YRyxLayer* layer = geometry->GetLayer(layerIndex))
+            if (const YRyxLayerElementTexture* element = layer->GetTextures())
+                if (element->mBlendMode >= 0 && element->mBlendMode <= 3)
+                    made->SetBlendMode(YRyxTexture::EBlendMode(element->mBlendMode));
+        if (created) index = geometry->AT(made, unsigned(layerIndex));
+        record.AddData(layerIndex, index, texture);
+    }
+
+    // placement; values not read keep offset 0, rotation 0 and repeat 1
+    const HPlugArray placements = status ? Sources(fn.findPlug("uv")) : HPlugArray();
+    double offsetU = 0.0, offsetV = 0.0, frameU = 0.0, frameV = 0.0, rotateFrame = 0.0, rotateUV = 0.0;
+    double repeatU = 1.0, repeatV = 1.0;
+    if (connection >= 0 && unsigned(connection) < placements.length())
+    {
+        const HFnDependencyNode placement(placements[unsigned(connection)].node());
+        const struct
+        {
+            const char* plug;
+            double* value;
+        } reads[] = {{"offsetU", &offsetU},     {"offsetV", &offsetV},   {"translateFrameU", &frameU},
+                     {"translateFrameV", &frameV}, {"rotateFrame", &rotateFrame}, {"rotateUV", &rotateUV},
+                     {"repeatU", &repeatU},     {"repeatV", &repeatV}};
+        for (const auto& read : reads)
+        {
+            HStatus readStatus;
+            const HPlug plug = placement.findPlug(read.plug, &readStatus);
+            double value = 0.0;
+            if (readStatus) readStatus = plug.getValue(value);
+            DebugCheckStatus(readStatus);
+            if (readStatus) *read.value = value;
+        }
+        rotateFrame *= kTextureRadToDeg;
+        rotateUV *= kTextureRadToDeg;
+    }
+    if (!made) return false;
+    const double theta = rotateFrame + rotateUV;
+    const double c = std::cos(theta * kTexturePi / 180.0), s = std::sin(theta * kTexturePi / 180.0);
+    const double tx = 0.5 - 0.5 * c + 0.5 * s;
+    const double ty = 0.5 - 0.5 * s - 0.5 * c;
+    if (node->GetNurb())
+    {
+        made->SetScale(repeatV, repeatU);
+        made->SetTranslation(frameU - ty - offsetU, frameV - tx - offsetV);
+        made->SetRotation(0.0, 0.0, -theta);
+        made->SetSwapUV(true);
+    }
+    else
+    {
+        made->SetScale(repeatU, repeatV);
+        made->SetTranslation(offsetU - frameU - tx, offsetV - frameV - ty);
+        made->SetRotation(0.0, 0.0, theta);
+    }
+    return true;
+}
+
+bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered, YLayerMapping& record)
+{
+    YRyxGeometry* geometry = node ? node->GetGeometry() : nullptr;
+    HStatus status;
+    const HFnDependencyNode fn(layered, &status);
+    if (!status || !geometry) return false;
+    const HPlug inputs = fn.findPlug("inputs", &status);
+    if (!status || inputs.isNull()) return false;
+    if (std::find(gLayeredOpen.begin(), gLayeredOpen.end(), layered) != gLayeredOpen.end()) return false;
+    gLayeredOpen.push_back(layered);
+    const unsigned n = inputs.numElements();
+    bool result = false;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const HPlug element = inputs.elementByPhysicalIndex(i);
+        int blend = YRyxLayerElementTexture::eTranslucent;
+        float alpha = 1.0f;
+        for (unsigned child = element.numChildren(); child-- > 0;)
+        {
+            const HPlug plug = element.child(child);
+            if (child == 2)
+            {
+                short value = 0;
+                if (plug.getValue(value))
+                    blend = value == 4   ? YRyxLayerElementTexture::eAdd
+                            : value == 6 ? YRyxLayerElementTexture::eModulate
+                                         : YRyxLayerElementTexture::eTranslucent;
+            }
+            else if (child == 1)
+            {
+                double value = 1.0;
+                if (plug.getValue(value)) alpha = float(value);
+            }
+            else if (child == 0)
+            {
+                const HPlugArray sources = Sources(plug);
+                for (unsigned j = 0; j < sources.length(); ++j)
+                {
+                    const HObject texture = sources[j].node();
+                    if (texture.hasFn(HFn::kLayeredTexture))
+                    {
+                        if (SetLayeredTexture(node, texture, record)) result = true;
+                        continue;
+                    }
+                    const int c = int(n - i - 1);
+                    YRyxLayer* layer = MakeLayer(geometry, c);
+                    if (!layer) continue;
+                    if (!layer->GetTextures()) layer->SetTextures(NewTextureElement(NewTextureMapping(record)));
+                    layer->GetTextures()->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+                    layer->GetTextures()->mBlendMode = blend;
+                    if (SetTexture(node, texture, record, int(j), c, alpha, 0)) result = true;
+                }
+            }
+        }
+    }
+    gLayeredOpen.pop_back();
+    return result;
+}
+
+void RyxSornExport::FillLayerData(const YLayerMapping& record, YRyxGeometry* geometry, bool textured)
+{
+    if (!record.mHoldsData || !geometry) return;
+    for (size_t i = 0; i < record.mLayers.size(); ++i)
+    {
+        const int b = record.mLayers[i];
+        YRyxLayer* layer = MakeLayer(geometry, b);
+        if (!layer) continue;
+        if (b == 0)
+        {
+            if (!layer->GetMaterials()) layer->SetMaterials(new YRyxLayerElementMaterial);
+            YRyxLayerElementMaterial* materials = layer->GetMaterials();
+            materials->mMappingMode = YRyxLayerElement::EMappingMode(record.mMaterialMapping);
+            materials->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+            if (record.mMaterialMapping == YRyxLayerElement::eAllSame)
+                materials->mIndexArray.AddUnique(record.mMaterialIndex);
+            else if (record.mMaterialMapping == YRyxLayerElement::eByPolygon)
+                materials->mIndexArray.Add(record.mMaterialIndex);
+        }
+        if (!textured) continue;
+        int k = i < record.mKeys.size() ? record.mKeys[i] : -1;
+        if (k > 0) k &= kKeysPerLayer - 1;
+        if (!layer->GetTextures()) layer->SetTextures(NewTextureElement(YRyxLayerElement::eNone));
+        YRyxLayerElementTexture* textures = layer->GetTextures();
+        textures->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        if (textures->mMappingMode == YRyxLayerElement::eByPolygon)
+            textures->mIndexArray.Add(k);
+        else if (textures->mIndexArray.GetCount() > 0)
+            textures->mIndexArray[0] = k;
+        else
+            textures->mIndexArray.Add(k);
+    }
+}
+
+bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
+{
+    if (!mesh) return false;
+    HColorArray colors;
+    finalMesh.getFaceVertexColors(colors);
+    const bool any = std::any_of(colors.begin(), colors.end(), [](const HColor& c) {
+        return c.r >= 0.0f && c.g >= 0.0f && c.b >= 0.0f && c.a >= 0.0f;
+    });
+    if (!any) return true;
+
+    YRyxLayer* layer = mesh->GetLayer(0, YRyxLayerElement::eVertexColor);
+    if (!layer)
+    {
+        layer = MakeLayer(mesh, 0);
+        if (!layer) return false;
+        if (!layer->GetVertexColors()) layer->SetVertexColors(new YRyxLayerElementVertexColor);
+    }
+    YRyxLayerElementVertexColor* element = layer->GetVertexColors();
+    element->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+    element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    element->mDirectArray.Clear();
+    element->mDirectArray.Reserve(int(colors.length()));
+    for (const HColor& c : colors)
+        element->mDirectArray.Add(YRyxColor(c.r, c.g, c.b, c.a));
+    element->mIndexArray.Clear();
+
+    HDagPath path;
+    finalMesh.getPath(path);
+    path.extendToShape();
+    HStatus status;
+    HItMeshPolygon it(path, HObject(), &status);
+    if (!status) return false;
+    element->mIndexArray.Reserve(int(colors.length()));
+    for (; !it.isDone(); it.next())
+    {
+        const int polygon = it.index();
+        const unsigned corners = it.polygonVertexCount();
+        for (unsigned l = 0; l < corners; ++l)
+        {
+            int index = -1;
+            finalMesh.getFaceVertexColorIndex(polygon, int(l), index);
+            element->mIndexArray.Add(index);
+        }
+    }
+    return true;
+}
+
+void RyxSornExport::SetNodeGeometryMaterial(RyxSornNode* node)
+{
+    if (!node) return;
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (!geometry || geometry->GetAttributeType() == YRyxNodeAttribute::eMesh || !node->GetDagPath()) return;
+    const HDagPath& path = *node->GetDagPath();
+    HObject group;
+    for (unsigned i = 0; i < path.childCount() && group.isNull(); ++i)
+    {
+        HDagPath child = path;
+        if (!child.push(path.child(i))) continue;
+        const HObject found = FindShadingGroup(child);
+        if (found.hasFn(HFn::kSet)) group = found;
+    }
+    if (group.isNull()) return;
+    const HObject shader = FindShader(group);
+    if (shader.isNull()) return;
+    HStatus status;
+    const HString name = HFnDependencyNode(shader, &status).name();
+    const int index = DefineMaterial(status ? name.asChar() : "", shader, geometry);
+    YLayerMapping record;
+    record.mDefaultTextureMapping = 4;
+    record.mAlternativeTextureMapping = 4;
+    record.mMaterialMapping = 4;
+    record.mPolygonCount = 0;
+    const bool textured = DefineTextures(shader, node, record);
+    record.mMaterialIndex = index;
+    if (textured)
+        if (YRyxMaterial* material = geometry->GM(index, 0))
+        {
+            material->SetAmbient(YRyxColor(0.5, 0.5, 0.5, 1.0));
+            material->SetDiffuse(YRyxColor(0.5, 0.5, 0.5, 1.0));
+        }
+    FillLayerData(record, geometry, textured);
+}
