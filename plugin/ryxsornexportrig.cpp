@@ -1244,7 +1244,8 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
     const HPlug weightPlug = deformer.findPlug("weight");
     HObjectArray bases;
     deformer.getBaseObjects(bases);
-    const std::string nodeName = node->GetName();
+    // the host name of the node: without the SDK's "Model::" prefix
+    const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
 
     for (int b = int(bases.length()) - 1; b >= 0; --b)
     {
