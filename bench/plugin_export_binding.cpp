@@ -1,12 +1,14 @@
 // The binding steps of the export on skinned stand-in scenes, two shapes of scene, each at three sizes
-// that double (times should about double per step):
+// that double:
 // - 0 one mesh: P points bound to P / 500 joints (P = 25,000, 50,000, 100,000: 200 joints at the top
-//   size), each point weighted by four of them;
-// - 1 many meshes: M meshes of 1,000 points (M = 250, 500, 1,000), each bound to 4 joints of its own.
+//   size), each point weighted by four of them; the weights read (points x influences) grow fourfold
+//   per step, so should the skin-cluster time;
+// - 1 many meshes: M meshes of 1,000 points (M = 250, 500, 1,000), each bound to 4 joints of its own;
+//   times should about double per step.
 // Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
 // progress section is timed apart, in process CPU seconds (the machine may be shared): global
 // transforms, clusters (the rigid binding walk), skin clusters, shapes. Reported beside the times:
-// the peak memory and its bytes per exported weight.
+// the peak memory of the sections and its bytes per exported weight.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "geometry/yryxgeometry.h"

@@ -16,6 +16,7 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
@@ -136,6 +137,8 @@ protected:
             exporter.ExportTransform(exporter.GetRootNode());
             exporter.ExtractGlobalTransforms(exporter.GetRootNode());
             exporter.ExportRigidBinding(exporter.GetRootNode());
+            if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportPivotToNull))
+                ReplacePivotExport(exporter.GetRootNode(), YRyxNode::eSourceSet, exporter.GetSdkManager());
             exporter.ExportSmoothBinding();
             exporter.ExportShape(exporter.GetRootNode());
             exporter.SetLog(nullptr);
@@ -478,6 +481,35 @@ TEST_F(RigExportTest, SkinClusterGivesLinksAboveTheThresholdAndItsBindPose)
     ASSERT_GE(pose->Find("Model::tip"), 0);
     EXPECT_DOUBLE_EQ(pose->GetMatrix(pose->Find("Model::tip")).mData[13], 1.0);
     EXPECT_GE(pose->Find("Model::root"), 0);
+}
+
+TEST_F(RigExportTest, InsertedPivotNodesGetPoseEntriesAroundTheirJoint)
+{
+    LoadText(DataText("skinned_cylinder.sorn") + "set |root|tip.jointOrient 0 0 0.5\nset |root|tip.rotateAxis 0.3 0 0\n");
+    RyxSornUserParams::Instance()->SetBoolParam(YRyxUserParams::kExportPivotToNull, true);
+    RyxSornExport exporter;
+    RunSteps(exporter);
+    ASSERT_EQ(exporter.GetScene()->GetPoseCount(), 1);
+    YRyxPose* pose = exporter.GetScene()->GetPose(0);
+    const int tip = pose->Find("Model::tip");
+    const int pre = pose->Find("Model::tip__Pre_");
+    const int post = pose->Find("Model::tip__Post_");
+    ASSERT_GE(tip, 0);
+    ASSERT_GE(pre, 0);
+    ASSERT_GE(post, 0);
+    EXPECT_EQ(pose->GetCount(), 5);
+    // the joint's entry lacks its post-rotation; the post node's entry puts it back: the host's
+    // bind matrix, a translation by (0, 1, 0)
+    const YRyxMatrix& back = pose->GetMatrix(post);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(back.mData[i], i == 13 ? 1.0 : (i % 5 == 0 ? 1.0 : 0.0), 1e-9) << i;
+    EXPECT_GT(std::fabs(pose->GetMatrix(tip).mData[6]), 0.1) << "without the post-rotation";
+    EXPECT_NEAR(pose->GetMatrix(pre).mData[13], 1.0, 1e-9);
+    // the joint's link takes its pose matrix
+    YRyxGeometry* geometry = Child(exporter.GetRootNode(), "cylinder")->GetGeometry();
+    YRyxXMatrix bind;
+    geometry->GetLink(1)->GetTransformLinkMatrix(bind);
+    EXPECT_NEAR(bind.Get(1, 2), pose->GetMatrix(tip).mData[6], 1e-9);
 }
 
 // A joint without a bind matrix, rigidly bound to a (cluster handle under it) and smooth-bound to b.
