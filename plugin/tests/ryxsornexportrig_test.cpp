@@ -267,6 +267,8 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
     HSceneBuilder::shaped(HFn::kCamera, "far");
     ASSERT_TRUE(HSceneBuilder::set("farShape.farClipPlane", {1e12}));
     ASSERT_TRUE(HSceneBuilder::set("farShape.orthographic", {1.0}));
+    HSceneBuilder::shaped(HFn::kCamera, "behind");
+    ASSERT_TRUE(HSceneBuilder::set("behindShape.farClipPlane", {-5.0}));
 
     RyxSornExport exporter;
     ASSERT_EQ(exporter.Export(Path("cameras.ryx").c_str()), HStatus::kSuccess);
@@ -288,6 +290,8 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
     // clamped to the 32-bit range first, then held to the camera's own limit
     EXPECT_DOUBLE_EQ(far->GetFarPlane(), 600000.0);
     EXPECT_EQ(int(far->GetProjectionType()), int(YRyxCamera::eOrthographic));
+    // a negative far plane counts as 0, then the near plane (0.1) pushes it out
+    EXPECT_DOUBLE_EQ(read->Node("behind")->GetCamera()->GetFarPlane(), 0.1);
 
     // the default field of view follows the film and the focal length: 1.417 in wide at 35 mm
     EXPECT_NEAR(read->Node("horizontal")->GetDefaultTakeNode()->GetCameraFieldOfView()->GetValue(), 37.85, 0.01);
