@@ -16,6 +16,7 @@
 #include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxobjectref.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfndependencynode.h"
@@ -195,8 +196,9 @@ public:
                             ryxsdk_600::YRyxPose* pose);
     void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose);
     void SetShapeOnModels(const HDagPath& path, RyxSornNode* node);
-    // Builds the host-path maps of the tree under the root (answers equal to the tree searches);
-    // ClearPathMaps goes back to the searches.
+    // Builds the host-path maps of the tree under the root (answers equal to the tree searches; a
+    // node destroyed since gives null); ClearPathMaps goes back to the searches. The binding and
+    // shape steps build and clear them.
     void BuildPathMaps();
     void ClearPathMaps();
     ryxsdk_600::YCharPtrSet& GetBindPoseConflicts() { return m_bindPoseConflicts; }
@@ -209,12 +211,14 @@ private:
     {
         size_t operator()(const std::vector<std::uint64_t>& nodes) const;
     };
-    using PathMap = std::unordered_map<std::vector<std::uint64_t>, RyxSornNode*, PathKeyHash>;
+    // Entries read null once their node is destroyed.
+    using PathMap =
+        std::unordered_map<std::vector<std::uint64_t>, ryxsdk_600::YRyxObjectRef<RyxSornNode>, PathKeyHash>;
     void ReportBindPoseConflicts();
     // A pose with entries and no abort goes to the scene; any other is destroyed.
     void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
     void ExportRigidBindingOfNode(RyxSornNode* node);
-    void ExportShapeOfNode(RyxSornNode* node);
+    static void ExtractGlobalTransform(RyxSornNode* node);
 
     bool m_pathMapsBuilt = false;
     PathMap m_nodeOfPath;  // a node's own host path

@@ -216,6 +216,22 @@ YRyxVector4 Vector(const HVector& v)
 {
     return YRyxVector4(v.x, v.y, v.z, 1.0);
 }
+
+// Visits the subtree, each node before its children, the last child first.
+template <class Visit>
+void WalkLastChildFirst(RyxSornNode* start, Visit visit)
+{
+    std::vector<RyxSornNode*> stack;
+    if (start) stack.push_back(start);
+    while (!stack.empty())
+    {
+        RyxSornNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (auto* child = dynamic_cast<RyxSornNode*>(node->GetChild(i))) stack.push_back(child);
+        visit(node);
+    }
+}
 } // namespace
 
 // --- modifiers ---
@@ -539,75 +555,70 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
 
 void RyxSornExport::ExtractGlobalTransforms(RyxSornNode* start)
 {
-    // parents before children, the last child first
-    std::vector<RyxSornNode*> stack;
-    if (start) stack.push_back(start);
-    while (!stack.empty())
+    // parents first: a node's global transform starts from its parent's
+    WalkLastChildFirst(start, [](RyxSornNode* node) { ExtractGlobalTransform(node); });
+}
+
+void RyxSornExport::ExtractGlobalTransform(RyxSornNode* node)
+{
+    const HDagPath* bound = node->GetDagPath();
+    if (!bound) return;
+    const HDagPath path = *bound;
+    HStatus status;
+    const HObject transformNode = path.transform(&status);
+    if (!status) return;
+    const HFnTransform transform(transformNode, &status);
+    if (!status) return;
+    HTransformationMatrix local = transform.transformation(&status);
+    if (!status) return;
+    if (path.hasFn(HFn::kSpotLight) || path.hasFn(HFn::kDirectionalLight))
+        local.rotateBy(HEulerRotation(kRigQuarterTurn, 0.0, 0.0), HSpace::kTransform);
+    else if (path.hasFn(HFn::kCamera) && !path.hasFn(HFn::kPlainNullKind))
+        local.rotateBy(HEulerRotation(0.0, kRigQuarterTurn, 0.0), HSpace::kTransform);
+    double rows[4][4];
+    RyxSornUtility::ConvertMatrixSornToRYX(local, rows);
+    double m[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[4 * r + c] = rows[r][c];
+
+    if (auto* parent = dynamic_cast<RyxSornNode*>(node->GetParent()))
     {
-        RyxSornNode* node = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (auto* child = dynamic_cast<RyxSornNode*>(node->GetChild(i))) stack.push_back(child);
-
-        const HDagPath* bound = node->GetDagPath();
-        if (!bound) continue;
-        const HDagPath path = *bound;
-        HStatus status;
-        const HObject transformNode = path.transform(&status);
-        if (!status) continue;
-        const HFnTransform transform(transformNode, &status);
-        if (!status) continue;
-        HTransformationMatrix local = transform.transformation(&status);
-        if (!status) continue;
-        if (path.hasFn(HFn::kSpotLight) || path.hasFn(HFn::kDirectionalLight))
-            local.rotateBy(HEulerRotation(kRigQuarterTurn, 0.0, 0.0), HSpace::kTransform);
-        else if (path.hasFn(HFn::kCamera) && !path.hasFn(HFn::kPlainNullKind))
-            local.rotateBy(HEulerRotation(0.0, kRigQuarterTurn, 0.0), HSpace::kTransform);
-        double rows[4][4];
-        RyxSornUtility::ConvertMatrixSornToRYX(local, rows);
-        double m[16];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                m[4 * r + c] = rows[r][c];
-
-        if (auto* parent = dynamic_cast<RyxSornNode*>(node->GetParent()))
-        {
-            const YgeRVector& pr = parent->GetGlobalRotation();
-            const YgeSVector& ps = parent->GetGlobalScaling();
-            const YgeTVector& pt = parent->GetGlobalTranslation();
-            double p[16];
-            std::copy(std::begin(YmIdentity), std::end(YmIdentity), p);
-            YmIJKtoR(p, pr.X, pr.Y, pr.Z, 0);
-            const double scale[3] = {ps.X, ps.Y, ps.Z};
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    p[4 * r + c] *= scale[r];
-            p[12] = pt.X;
-            p[13] = pt.Y;
-            p[14] = pt.Z;
-            YmAA(m, p, m);
-        }
-
-        double length[3];
-        for (int r = 0; r < 3; ++r)
-            length[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
-        const double det = (m[1] * m[6] - m[2] * m[5]) * m[8] + (m[2] * m[4] - m[0] * m[6]) * m[9] +
-                           (m[0] * m[5] - m[1] * m[4]) * m[10];
-        if (det < 0.0)
-            for (double& l : length)
-                l = -l;
-        double rotation[16];
-        std::copy(std::begin(YmIdentity), std::end(YmIdentity), rotation);
+        const YgeRVector& pr = parent->GetGlobalRotation();
+        const YgeSVector& ps = parent->GetGlobalScaling();
+        const YgeTVector& pt = parent->GetGlobalTranslation();
+        double p[16];
+        std::copy(std::begin(YmIdentity), std::end(YmIdentity), p);
+        YmIJKtoR(p, pr.X, pr.Y, pr.Z, 0);
+        const double scale[3] = {ps.X, ps.Y, ps.Z};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                rotation[4 * r + c] = length[r] != 0.0 ? m[4 * r + c] / length[r] : 0.0;
-        double angles[3] = {0.0, 0.0, 0.0};
-        YmRtoVXYZ(angles, rotation);
-
-        node->SetGlobalTranslation(YgeTVector{m[12], m[13], m[14], 1.0});
-        node->SetGlobalRotation(YgeRVector{angles[0], angles[1], angles[2], 0.0});
-        node->SetGlobalScaling(YgeSVector{length[0], length[1], length[2], 0.0});
+                p[4 * r + c] *= scale[r];
+        p[12] = pt.X;
+        p[13] = pt.Y;
+        p[14] = pt.Z;
+        YmAA(m, p, m);
     }
+
+    double length[3];
+    for (int r = 0; r < 3; ++r)
+        length[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+    const double det = (m[1] * m[6] - m[2] * m[5]) * m[8] + (m[2] * m[4] - m[0] * m[6]) * m[9] +
+                       (m[0] * m[5] - m[1] * m[4]) * m[10];
+    if (det < 0.0)
+        for (double& l : length)
+            l = -l;
+    double rotation[16];
+    std::copy(std::begin(YmIdentity), std::end(YmIdentity), rotation);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            rotation[4 * r + c] = length[r] != 0.0 ? m[4 * r + c] / length[r] : 0.0;
+    double angles[3] = {0.0, 0.0, 0.0};
+    YmRtoVXYZ(angles, rotation);
+
+    node->SetGlobalTranslation(YgeTVector{m[12], m[13], m[14], 1.0});
+    node->SetGlobalRotation(YgeRVector{angles[0], angles[1], angles[2], 0.0});
+    node->SetGlobalScaling(YgeSVector{length[0], length[1], length[2], 0.0});
 }
 
 // --- bind poses ---
@@ -699,17 +710,16 @@ void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRy
 void RyxSornExport::ReportBindPoseConflicts()
 {
     if (m_bindPoseConflicts.GetCount() == 0) return;
-    LogLine(m_log, std::string(kRigWarning) + ": ");
+    std::vector<std::string> log = {""};
     std::string message = std::string(kConflicts) + "\\n\\n";
     for (int i = 0; i < m_bindPoseConflicts.GetCount(); ++i)
     {
-        auto* node = reinterpret_cast<YRyxNode*>(m_bindPoseConflicts.GetFromIndex(i));
-        const std::string readable = Readable(node);
+        const std::string readable = Readable(reinterpret_cast<YRyxNode*>(m_bindPoseConflicts.GetFromIndex(i)));
         message += "    " + readable + "\\n";
-        LogLine(m_log, readable);
+        log.push_back(readable);
     }
-    LogLine(m_log, "");
-    if (RigShowUI()) RigDialog(kRigWarning, message);
+    log.emplace_back("");
+    Report(kRigWarning, log, message);
     m_bindPoseConflicts.Clear();
 }
 
@@ -746,13 +756,13 @@ void RyxSornExport::BuildPathMaps()
         auto* sornNode = dynamic_cast<RyxSornNode*>(node);
         const HDagPath* path = sornNode ? sornNode->GetDagPath() : nullptr;
         if (!path) continue;
-        m_nodeOfPath.emplace(path->nodes(), sornNode);
-        m_ownerOfPath.emplace(path->nodes(), sornNode);
+        m_nodeOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+        m_ownerOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
         for (int i = int(path->childCount()) - 1; i >= 0; --i)
         {
             HDagPath childPath;
             if (HDagPath::getAPathTo(path->child(unsigned(i)), childPath))
-                m_ownerOfPath.emplace(childPath.nodes(), sornNode);
+                m_ownerOfPath.emplace(childPath.nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
         }
     }
     m_pathMapsBuilt = true;
@@ -770,7 +780,7 @@ RyxSornNode* RyxSornExport::GetNodeOfPath(RyxSornNode* root, const HDagPath& pat
     if (m_pathMapsBuilt && root == m_root)
     {
         auto it = m_nodeOfPath.find(path.nodes());
-        return it == m_nodeOfPath.end() ? nullptr : it->second;
+        return it == m_nodeOfPath.end() ? nullptr : it->second.Get();
     }
     return GetRyxNodeFromDagPath(root, &path);
 }
@@ -780,7 +790,7 @@ RyxSornNode* RyxSornExport::GetNodeWithThisChildren(RyxSornNode* root, const HDa
     if (m_pathMapsBuilt && root == m_root)
     {
         auto it = m_ownerOfPath.find(path.nodes());
-        return it == m_ownerOfPath.end() ? nullptr : it->second;
+        return it == m_ownerOfPath.end() ? nullptr : it->second.Get();
     }
     std::vector<YRyxNode*> stack;
     if (root) stack.push_back(root);
@@ -810,16 +820,7 @@ void RyxSornExport::ExportRigidBinding(RyxSornNode* start)
 {
     const bool ownMaps = start == m_root && !m_pathMapsBuilt;
     if (ownMaps) BuildPathMaps();
-    std::vector<RyxSornNode*> stack;
-    if (start) stack.push_back(start);
-    while (!stack.empty())
-    {
-        RyxSornNode* node = stack.back();
-        stack.pop_back();
-        ExportRigidBindingOfNode(node);
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (auto* child = dynamic_cast<RyxSornNode*>(node->GetChild(i))) stack.push_back(child);
-    }
+    WalkLastChildFirst(start, [this](RyxSornNode* node) { ExportRigidBindingOfNode(node); });
     if (ownMaps) ClearPathMaps();
 }
 
@@ -1148,26 +1149,14 @@ void RyxSornExport::ExportShape(RyxSornNode* start)
 {
     const bool ownMaps = start == m_root && !m_pathMapsBuilt;
     if (ownMaps) BuildPathMaps();
-    std::vector<RyxSornNode*> stack;
-    if (start) stack.push_back(start);
-    while (!stack.empty())
-    {
-        RyxSornNode* node = stack.back();
-        stack.pop_back();
-        ExportShapeOfNode(node);
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (auto* child = dynamic_cast<RyxSornNode*>(node->GetChild(i))) stack.push_back(child);
-    }
+    WalkLastChildFirst(start, [this](RyxSornNode* node) {
+        if (const HDagPath* bound = node->GetDagPath())
+        {
+            const HDagPath path = *bound;
+            SetShapeOnModels(path, node);
+        }
+    });
     if (ownMaps) ClearPathMaps();
-}
-
-void RyxSornExport::ExportShapeOfNode(RyxSornNode* node)
-{
-    if (const HDagPath* bound = node->GetDagPath())
-    {
-        const HDagPath path = *bound;
-        SetShapeOnModels(path, node);
-    }
 }
 
 namespace

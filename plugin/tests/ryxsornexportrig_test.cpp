@@ -880,6 +880,11 @@ TEST_F(RigExportTest, PathMapsAnswerAsTheTreeSearches)
     }
     EXPECT_EQ(searched[0].first, twin) << "the last child is searched first";
     EXPECT_NE(exporter.GetNodeWithThisChildren(exporter.GetRootNode(), paths[1]), nullptr);
+    // a node destroyed while the maps stand is not handed out
+    exporter.GetSdkManager().DestroyRyxSornNode(twin, true);
+    EXPECT_EQ(exporter.GetNodeWithThisChildren(exporter.GetRootNode(), paths[0]), nullptr);
+    EXPECT_EQ(exporter.GetNodeOfPath(exporter.GetRootNode(), paths[0]), nullptr);
     exporter.ClearPathMaps();
+    EXPECT_EQ(exporter.GetNodeOfPath(exporter.GetRootNode(), paths[0]), Child(exporter.GetRootNode(), "rig"));
 }
 } // namespace
