@@ -408,6 +408,8 @@ TEST_F(RyxSornExportMeshTest, WrapAndSmoothFacetWarnings)
         size_t wraps = 0, smooth = 0;
         for (const auto& d : shown)
         {
+            // the skin without a bind pose asks its own question
+            if (d.title == "RYX Export Question") continue;
             EXPECT_EQ(d.title, "RYX Export Warning");
             wraps += d.message.rfind("A Wrap deformer has been detected on the following object: ", 0) == 0;
             smooth += d.message.rfind("The plugin has detected a polygonSmoothFacet operator and a skinCluster.\n"

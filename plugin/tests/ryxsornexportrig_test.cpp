@@ -95,8 +95,8 @@ protected:
         return n;
     }
 
-    // Gives every top-level mesh transform (but the skipped) a node with a mesh of the host's points,
-    // as the mesh export would; the bare get a node without an attribute.
+    // Gives every top-level mesh transform that has no node yet (but the skipped) a node with a mesh
+    // of the host's points; the bare get a node without an attribute.
     static void AddMeshNodes(RyxSornExport& exporter, const std::set<std::string>& skipped,
                              const std::set<std::string>& bare = {})
     {
@@ -107,6 +107,7 @@ protected:
             if (path.length() != 1 || path.apiType() != HFn::kTransform || !path.hasFn(HFn::kMesh)) continue;
             const std::string name = HFnDagNode(path).name().asChar();
             if (skipped.count(name)) continue;
+            if (Child(exporter.GetRootNode(), name.c_str())) continue; // made by the mesh export
             HDagPath shapePath = path;
             shapePath.extendToShape();
             RyxSornNode* node = exporter.GetSdkManager().CreateRyxSornNode(name.c_str(), &path);
@@ -133,6 +134,10 @@ protected:
             exporter.SetLog(&log);
             exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
             exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+            // the skipped stand for meshes left out of the export: taken out of the tree
+            for (const std::string& name : skipped)
+                if (RyxSornNode* made = Child(exporter.GetRootNode(), name.c_str()))
+                    if (YRyxNode* parent = made->GetParent()) parent->RemoveChild(made);
             AddMeshNodes(exporter, skipped, bare);
             exporter.ExportTransform(exporter.GetRootNode());
             exporter.ExtractGlobalTransforms(exporter.GetRootNode());
