@@ -168,6 +168,13 @@ YRyxNodeLimits* YRyxNode::GetLimits() const
     return m_limits;
 }
 
+const YRyxNodeLimits* YRyxNode::CurrentLimits() const
+{
+    static const YRyxNodeLimits unmade(nullptr);
+    if (m_limits) return m_limits;
+    return m_limitsGone ? nullptr : &unmade;
+}
+
 YRyxPropertyHandler* YRyxNode::GetPropertyHandler()
 {
     return Props();

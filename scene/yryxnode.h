@@ -481,6 +481,9 @@ private:
     EShadingMode m_shadingMode = eShadingLit;
     bool m_multiLayer = false;
     EMultiTakeMode m_multiTakeMode = eMultiTakeOn;
+    // The limits as they read: the made ones, all off while unmade, null once the node is going.
+    const YRyxNodeLimits* CurrentLimits() const;
+
     // Made on first request: an unmade one reads as all limits off.
     mutable YRyxNodeLimits* m_limits = nullptr;
     bool m_selected = false;

@@ -152,10 +152,9 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
     // Unmade limits read as all off: two of them stay unmade, the flag written all the same.
     if (!source.m_limits && !m_limits)
         SetRotationActiveProperty(false);
-    else if (YRyxNodeLimits* made = GetLimits())
+    else if (YRyxNodeLimits* made = GetLimits(); made && source.CurrentLimits())
     {
-        static const YRyxNodeLimits unmade(nullptr);
-        const YRyxNodeLimits& limits = source.m_limits ? *source.m_limits : unmade;
+        const YRyxNodeLimits& limits = *source.CurrentLimits();
         made->mTranslationLimits = limits.mTranslationLimits;
         made->mRotationLimits = limits.mRotationLimits;
         made->mScalingLimits = limits.mScalingLimits;

@@ -25,13 +25,6 @@ Pivot& PivotOf(YRyxNodeProperties* properties, YRyxNode::EPivotSet set)
     return standIn;
 }
 
-// What a node's limits read as before they are made.
-const YRyxNodeLimits& UnmadeLimits()
-{
-    static const YRyxNodeLimits unmade(nullptr);
-    return unmade;
-}
-
 // The same for reading alone: an unmade record is not made for it.
 const Pivot& ReadPivotOf(const YRyxNodeProperties* properties, YRyxNode::EPivotSet set)
 {
@@ -272,7 +265,7 @@ double YRyxNode::GetDefaultVisibility() const
 void YRyxNode::SetRotationActive(bool active)
 {
     // Turned off, unmade limits stay as they read: off.
-    if (YRyxNodeLimits* limits = active || m_limits ? GetLimits() : nullptr)
+    if (YRyxNodeLimits* limits = (active || m_limits) ? GetLimits() : nullptr)
         limits->SetRotationLimitActive(active);
     else
         SetRotationActiveProperty(active);
@@ -357,7 +350,7 @@ void YRyxNode::UpdatePivotsAndLimitsFromProperties()
     }
 
     // Unmade limits read as all off, and are made only when the properties say otherwise.
-    const YRyxNodeLimits* current = m_limits ? m_limits : m_limitsGone ? nullptr : &UnmadeLimits();
+    const YRyxNodeLimits* current = CurrentLimits();
     if (!current) return;
     bool differs = false;
     for (const LimitProperties& channel : kLimitProperties)
@@ -395,7 +388,7 @@ void YRyxNode::UpdatePropertiesFromPivotsAndLimits()
         StoreXYZ((properties->*vector.property).Value(), source.*vector.field);
     properties->RotationOrder.Value() = source.mRotationOrder;
     properties->RotationSpaceForLimitOnly.Value() = source.mRotationSpaceForLimitOnly;
-    const YRyxNodeLimits* current = m_limits ? m_limits : m_limitsGone ? nullptr : &UnmadeLimits();
+    const YRyxNodeLimits* current = CurrentLimits();
     if (!current) return;
     for (const LimitProperties& channel : kLimitProperties)
     {
