@@ -106,7 +106,6 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
 {
     m_properties = new YRyxNodeProperties(this);
     m_propertiesHandle = HdlYPlug(m_properties);
-    m_limits = new YRyxNodeLimits(this);
     Reset();
     Init();
     SetVisibility(true);
@@ -132,6 +131,7 @@ YRyxNode::~YRyxNode()
         m_attribute->m_node = nullptr;
     }
     m_attribute = nullptr;
+    m_limitsGone = true;
     delete m_limits;
     m_limits = nullptr;
     // The property object may outlive the node while it is notifying: it forgets the node first.
@@ -154,6 +154,25 @@ void YRyxNode::Destruct()
 YRyxNodeProperties* YRyxNode::Props() const
 {
     return m_propertiesHandle.IsValid() ? m_properties : nullptr;
+}
+
+YRyxNodeLimits* YRyxNode::GetLimits() const
+{
+    if (!m_limits && !m_limitsGone)
+    {
+        // As a node's own would read: all off. "RotationActive" is left as it stands: a node's own
+        // wrote false there only while the node was made.
+        m_limits = new YRyxNodeLimits(nullptr);
+        m_limits->mLimitedNode = const_cast<YRyxNode*>(this);
+    }
+    return m_limits;
+}
+
+const YRyxNodeLimits* YRyxNode::CurrentLimits() const
+{
+    static const YRyxNodeLimits unmade(nullptr);
+    if (m_limits) return m_limits;
+    return m_limitsGone ? nullptr : &unmade;
 }
 
 YRyxPropertyHandler* YRyxNode::GetPropertyHandler()
@@ -759,8 +778,9 @@ bool YRyxNode::Reset()
     properties->RotationStiffnessX.Set(0.0);
     properties->RotationStiffnessY.Set(0.0);
     properties->RotationStiffnessZ.Set(0.0);
-    properties->GetPivot(eSourceSet).Reset();
-    properties->GetPivot(eDestinationSet).Reset();
+    // An unmade pivot record reads as a reset one already.
+    for (EPivotSet set : {eSourceSet, eDestinationSet})
+        if (properties->FindPivot(set)) properties->GetPivot(set).Reset();
     return true;
 }
 

@@ -176,7 +176,9 @@ public:
     // Nodes are recognised through their property objects.
     static int GetClassID();
     YRyxNodeProperties* GetProperties() const { return m_properties; }
-    YRyxNodeLimits* GetLimits() const { return m_limits; }
+    // Made on first request (all limits off, none written to the properties); null once the node
+    // is being destroyed.
+    YRyxNodeLimits* GetLimits() const;
 
     // --- hierarchy ---
     YRyxNode* GetParent() const;
@@ -479,8 +481,13 @@ private:
     EShadingMode m_shadingMode = eShadingLit;
     bool m_multiLayer = false;
     EMultiTakeMode m_multiTakeMode = eMultiTakeOn;
-    YRyxNodeLimits* m_limits = nullptr;
+    // The limits as they read: the made ones, all off while unmade, null once the node is going.
+    const YRyxNodeLimits* CurrentLimits() const;
+
+    // Made on first request: an unmade one reads as all limits off.
+    mutable YRyxNodeLimits* m_limits = nullptr;
     bool m_selected = false;
+    bool m_limitsGone = false;
     // Made with the first record.
     std::unique_ptr<YRyxCharacterLinks> m_characterLinks;
     YError m_error;

@@ -131,8 +131,11 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
     for (EPivotSet set : {eSourceSet, eDestinationSet})
     {
         if (!properties || !sourceProperties) break;
+        // Unmade records read as reset ones: two of them stay unmade.
+        const Pivot* made = sourceProperties->FindPivot(set);
+        if (!made && !properties->FindPivot(set)) continue;
+        const Pivot& from = made ? *made : YRyxNodeProperties::DefaultPivot();
         Pivot& to = properties->GetPivot(set);
-        const Pivot& from = sourceProperties->GetPivot(set);
         for (YRyxVector4 Pivot::*vector : kCopiedPivotVectors)
             to.*vector = from.*vector;
     }
@@ -146,13 +149,19 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
 
     // The limited node stays this node: through the source's, the copy's rotation flag would be
     // written into the source's "RotationActive".
-    const YRyxNodeLimits& limits = *source.m_limits;
-    m_limits->mTranslationLimits = limits.mTranslationLimits;
-    m_limits->mRotationLimits = limits.mRotationLimits;
-    m_limits->mScalingLimits = limits.mScalingLimits;
-    m_limits->SetTranslationLimitActive(limits.GetTranslationLimitActive());
-    m_limits->SetRotationLimitActive(limits.GetRotationLimitActive());
-    m_limits->SetScalingLimitActive(limits.GetScalingLimitActive());
+    // Unmade limits read as all off: two of them stay unmade, the flag written all the same.
+    if (!source.m_limits && !m_limits)
+        SetRotationActiveProperty(false);
+    else if (YRyxNodeLimits* made = GetLimits(); made && source.CurrentLimits())
+    {
+        const YRyxNodeLimits& limits = *source.CurrentLimits();
+        made->mTranslationLimits = limits.mTranslationLimits;
+        made->mRotationLimits = limits.mRotationLimits;
+        made->mScalingLimits = limits.mScalingLimits;
+        made->SetTranslationLimitActive(limits.GetTranslationLimitActive());
+        made->SetRotationLimitActive(limits.GetRotationLimitActive());
+        made->SetScalingLimitActive(limits.GetScalingLimitActive());
+    }
     // The limit setters write the "...Active" properties, whose listeners may destroy either node.
     if (Interrupted(*this, source)) return *this;
 

@@ -52,6 +52,8 @@ public:
     YRyxLimits mScalingLimits;
 
 private:
+    friend class YRyxNode;
+
     YRyxNode* mLimitedNode;
     bool mTranslationLimitActive = false;
     bool mRotationLimitActive = false;

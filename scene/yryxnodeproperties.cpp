@@ -50,6 +50,19 @@ void YRyxNodeProperties::YRyxPivot::Reset()
     mPivotState = YRyxNode::ePivotReference;
 }
 
+YRyxNodeProperties::YRyxPivot& YRyxNodeProperties::GetPivot(YRyxNode::EPivotSet set)
+{
+    std::unique_ptr<YRyxPivot>& pivot = m_pivots[set == YRyxNode::eDestinationSet ? 1 : 0];
+    if (!pivot) pivot = std::make_unique<YRyxPivot>();
+    return *pivot;
+}
+
+const YRyxNodeProperties::YRyxPivot& YRyxNodeProperties::DefaultPivot()
+{
+    static const YRyxPivot reset;
+    return reset;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accessors
 

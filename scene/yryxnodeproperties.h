@@ -14,6 +14,8 @@
 #include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxnode.h"
 
+#include <memory>
+
 namespace ryxsdk_600
 {
 
@@ -147,7 +149,15 @@ public:
     // node's user properties stay as they were.
     YRyxUserProperty* FindAnimatableUserProperty(EAnimatable which);
 
-    YRyxPivot& GetPivot(YRyxNode::EPivotSet set) { return m_pivots[set == YRyxNode::eDestinationSet ? 1 : 0]; }
+    // The set's record, made (reset) on first request: most nodes never have one written.
+    YRyxPivot& GetPivot(YRyxNode::EPivotSet set);
+    // The set's record when made, else null: the record then reads as a reset one.
+    const YRyxPivot* FindPivot(YRyxNode::EPivotSet set) const
+    {
+        return m_pivots[set == YRyxNode::eDestinationSet ? 1 : 0].get();
+    }
+    // A reset record, what an unmade one reads as.
+    static const YRyxPivot& DefaultPivot();
 
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_DECLARE_PROPERTY_MEMBER)
     // Sources only, node property objects only: the look-at and up-vector targets.
@@ -158,7 +168,7 @@ public:
 private:
     void RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared);
 
-    YRyxPivot m_pivots[2];
+    std::unique_ptr<YRyxPivot> m_pivots[2];
     YRyxNode* m_owner;
     // The animatable properties as last found, and the list changes when they were found.
     YProperty* m_animatable[eAnimatableCount] = {};

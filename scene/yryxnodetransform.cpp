@@ -25,6 +25,13 @@ Pivot& PivotOf(YRyxNodeProperties* properties, YRyxNode::EPivotSet set)
     return standIn;
 }
 
+// The same for reading alone: an unmade record is not made for it.
+const Pivot& ReadPivotOf(const YRyxNodeProperties* properties, YRyxNode::EPivotSet set)
+{
+    const Pivot* pivot = properties ? properties->FindPivot(set) : nullptr;
+    return pivot ? *pivot : YRyxNodeProperties::DefaultPivot();
+}
+
 YRyxVector4 ToVector(const YgeTVector& v)
 {
     return YRyxVector4(v.X, v.Y, v.Z, v.W);
@@ -105,7 +112,7 @@ void YRyxNode::SetPivotState(EPivotSet set, EPivotState state)
 
 void YRyxNode::GetPivotState(EPivotSet set, EPivotState& state) const
 {
-    state = PivotOf(Props(), set).mPivotState;
+    state = ReadPivotOf(Props(), set).mPivotState;
 }
 
 void YRyxNode::SetRotationOrder(EPivotSet set, ERotationOrder order)
@@ -115,7 +122,7 @@ void YRyxNode::SetRotationOrder(EPivotSet set, ERotationOrder order)
 
 void YRyxNode::GetRotationOrder(EPivotSet set, ERotationOrder& order) const
 {
-    order = PivotOf(Props(), set).mRotationOrder;
+    order = ReadPivotOf(Props(), set).mRotationOrder;
 }
 
 void YRyxNode::SetUseRotationSpaceForLimitOnly(EPivotSet set, bool limitOnly)
@@ -125,7 +132,7 @@ void YRyxNode::SetUseRotationSpaceForLimitOnly(EPivotSet set, bool limitOnly)
 
 bool YRyxNode::GetUseRotationSpaceForLimitOnly(EPivotSet set) const
 {
-    return PivotOf(Props(), set).mRotationSpaceForLimitOnly;
+    return ReadPivotOf(Props(), set).mRotationSpaceForLimitOnly;
 }
 
 #define YRYX_PIVOT_VECTOR(Name, Field)                                                                        \
@@ -143,7 +150,7 @@ bool YRyxNode::GetUseRotationSpaceForLimitOnly(EPivotSet set) const
     YRYX_PIVOT_VECTOR(Name, Field)                                                                           \
     YRyxVector4 YRyxNode::Get##Name(EPivotSet set) const                                                     \
     {                                                                                                        \
-        return PivotOf(Props(), set).Field;                                                                  \
+        return ReadPivotOf(Props(), set).Field;                                                              \
     }
 YRYX_PIVOT_VECTOR_BY_REFERENCE(RotationOffset, mRotationOffset)
 YRYX_PIVOT_VECTOR_BY_REFERENCE(RotationPivot, mRotationPivot)
@@ -257,8 +264,9 @@ double YRyxNode::GetDefaultVisibility() const
 
 void YRyxNode::SetRotationActive(bool active)
 {
-    if (m_limits)
-        m_limits->SetRotationLimitActive(active);
+    // Turned off, unmade limits stay as they read: off.
+    if (YRyxNodeLimits* limits = (active || m_limits) ? GetLimits() : nullptr)
+        limits->SetRotationLimitActive(active);
     else
         SetRotationActiveProperty(active);
 }
@@ -330,21 +338,25 @@ void YRyxNode::UpdatePivotsAndLimitsFromProperties()
         source.mRotationSpaceForLimitOnly = properties->RotationSpaceForLimitOnly.Value();
         source.mPivotState = ePivotActive;
         source.mGlobalMatrixValid = false;
-        properties->GetPivot(eDestinationSet).Reset();
+        if (properties->FindPivot(eDestinationSet)) properties->GetPivot(eDestinationSet).Reset();
     }
     else
     {
         // The limit-only flag is no pivot information, but set 0 keeps it all the same: the
         // properties are written back from the set, and the flag would be lost.
-        properties->GetPivot(eSourceSet).mRotationSpaceForLimitOnly = properties->RotationSpaceForLimitOnly.Value();
+        const bool limitOnly = properties->RotationSpaceForLimitOnly.Value();
+        if (limitOnly || properties->FindPivot(eSourceSet))
+            properties->GetPivot(eSourceSet).mRotationSpaceForLimitOnly = limitOnly;
     }
 
-    if (!m_limits) return;
+    // Unmade limits read as all off, and are made only when the properties say otherwise.
+    const YRyxNodeLimits* current = CurrentLimits();
+    if (!current) return;
     bool differs = false;
     for (const LimitProperties& channel : kLimitProperties)
     {
-        const YRyxLimits& limits = m_limits->*channel.limits;
-        differs = differs || (m_limits->*channel.getActive)() != (properties->*channel.active).Value();
+        const YRyxLimits& limits = current->*channel.limits;
+        differs = differs || (current->*channel.getActive)() != (properties->*channel.active).Value();
         for (int axis = 0; axis < 3; ++axis)
             differs = differs || limits.mMinActive[axis] != (properties->*channel.minActive[axis]).Value() ||
                       limits.mMaxActive[axis] != (properties->*channel.maxActive[axis]).Value();
@@ -352,11 +364,12 @@ void YRyxNode::UpdatePivotsAndLimitsFromProperties()
                   DiffersXYZ((properties->*channel.maximum).Value(), limits.mMax);
     }
     if (!differs) return;
+    YRyxNodeLimits* made = GetLimits();
     for (const LimitProperties& channel : kLimitProperties)
     {
         // The rotation flag is mirrored into "RotationActive", which it came from.
-        (m_limits->*channel.setActive)((properties->*channel.active).Value());
-        YRyxLimits& limits = m_limits->*channel.limits;
+        (made->*channel.setActive)((properties->*channel.active).Value());
+        YRyxLimits& limits = made->*channel.limits;
         for (int axis = 0; axis < 3; ++axis)
             limits.mMinActive[axis] = (properties->*channel.minActive[axis]).Value();
         for (int axis = 0; axis < 3; ++axis)
@@ -370,16 +383,17 @@ void YRyxNode::UpdatePropertiesFromPivotsAndLimits()
 {
     YRyxNodeProperties* properties = Props();
     if (!properties) return;
-    const Pivot& source = properties->GetPivot(eSourceSet);
+    const Pivot& source = ReadPivotOf(properties, eSourceSet);
     for (const PivotVector& vector : kPivotVectors)
         StoreXYZ((properties->*vector.property).Value(), source.*vector.field);
     properties->RotationOrder.Value() = source.mRotationOrder;
     properties->RotationSpaceForLimitOnly.Value() = source.mRotationSpaceForLimitOnly;
-    if (!m_limits) return;
+    const YRyxNodeLimits* current = CurrentLimits();
+    if (!current) return;
     for (const LimitProperties& channel : kLimitProperties)
     {
-        const YRyxLimits& limits = m_limits->*channel.limits;
-        (properties->*channel.active).Value() = (m_limits->*channel.getActive)();
+        const YRyxLimits& limits = current->*channel.limits;
+        (properties->*channel.active).Value() = (current->*channel.getActive)();
         for (int axis = 0; axis < 3; ++axis)
         {
             (properties->*channel.minActive[axis]).Value() = limits.mMinActive[axis];
