@@ -116,3 +116,213 @@ TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::Int;
+using ryxtest::RyxField;
+using ryxtest::Text;
+
+std::string MediaFileText(const std::string& path)
+{
+    const Bytes bytes = ryxtest::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The "Video" names of a version 5 ASCII "Media" section, in file order.
+std::vector<std::string> MediaClipNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    const std::string mark = "Video: \"";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    {
+        const size_t start = at + mark.size();
+        names.push_back(text.substr(start, text.find('"', start) - start));
+    }
+    return names;
+}
+
+// Calls the media steps of a reader on a file opened from disk.
+class RyxMediaReader : public YRyxReaderRyx
+{
+public:
+    using YRyxReaderRyx::YRyxReaderRyx;
+
+    bool ApplyMedia(const std::string& path, YRyxScene& scene)
+    {
+        IRyxObject* file = YRyxObjectCreate();
+        const bool opened = file->ProjectOpen(path.c_str(), false, true, nullptr);
+        if (opened)
+        {
+            file->SetIsBeforeVersion6(true);
+            m_file = file;
+            ReadMedia(scene);
+            m_file = nullptr;
+            file->ProjectClose();
+        }
+        file->Destroy(0);
+        return opened;
+    }
+};
+
+class RyxMediaNamesTest : public RyxFrameTest
+{
+};
+
+// Textures name their clips without the extension, cameras with it; one file is one clip however
+// often it is used, and a name taken gets the first free number. Read back, the clips give the
+// textures and backgrounds their files again.
+TEST_F(RyxMediaNamesTest, Version5ClipsAreNamedOncePerFileAndGiveTheFilesBack)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
+    const std::vector<std::pair<std::string, std::string>> textures = {
+        {"wall", "/d1/brick.png"}, {"floor", "/d2/brick.png"}, {"roof", "/d1/brick.jpg"},
+        {"door", "/d1/brick.png"}, {"blank", ""}};
+    for (const auto& [name, file] : textures)
+    {
+        YRyxTexture* texture = manager->CreateYRyxTexture(name.c_str());
+        texture->SetFileName(file.c_str());
+        texture->SetTextureUse(YRyxTexture::ETextureUse(mesh->GTC(0) % 6)); // none equal
+        mesh->AT(texture, 0);
+    }
+    const std::vector<std::pair<std::string, std::string>> backgrounds = {
+        {"cam_tex", "/d1/brick.png"}, {"cam_sky", "/d3/sky.png"}, {"cam_sky2", "/d4/sky.png"}};
+    for (const auto& [name, file] : backgrounds)
+        AddAttributeNode(*manager, source->GetRootNode(), name, manager->CreateYRyxCamera())
+            ->GetCamera()
+            ->SetBackgroundFileName(file.c_str());
+    for (const int row : {int(YRyxExporter::eRyx5Ascii), int(YRyxExporter::eRyx5Binary)})
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(ExportScene(*manager, *source, row, Path("names.ryx"), ""));
+        if (row == YRyxExporter::eRyx5Ascii)
+        {
+            const std::string text = MediaFileText(Path("names.ryx"));
+            EXPECT_EQ(MediaClipNames(text),
+                      (std::vector<std::string>{"brick", "brick1", "brick2", "sky.png", "sky.png1"}));
+            EXPECT_EQ(AsciiFieldValue(text, "Media", "Model: \"Model::cam_tex\""), "\"brick\"");
+            EXPECT_EQ(AsciiFieldValue(text, "Media", "Model: \"Model::cam_sky2\""), "\"sky.png1\"");
+            EXPECT_EQ(AsciiFieldValue(text, "Filename", "Video: \"brick1\""), "\"/d2/brick.png\"");
+        }
+        else
+        {
+            ASSERT_TRUE(importer->Initialize(Path("names.ryx").c_str()));
+            auto* read = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetContentCount(YStreamOptionsRyx::eMediaCount), 5);
+            importer->ReleaseImportOptions(read);
+        }
+        YRyxScene* read = manager->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*manager, *read, Path("names.ryx"), ""));
+        YRyxMesh* back = FindMesh(*read, "m");
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GTC(0), int(textures.size()));
+        for (int i = 0; i < back->GTC(0); ++i)
+            EXPECT_STREQ(back->GT(i, 0)->GetFileName(), textures[std::size_t(i)].second.c_str()) << i;
+        for (const auto& [name, file] : backgrounds)
+        {
+            YRyxNode* node = read->GetRootNode()->FindChild(name.c_str());
+            ASSERT_TRUE(node != nullptr && node->GetCamera() != nullptr) << name;
+            EXPECT_STREQ(node->GetCamera()->GetBackgroundFileName(), file.c_str()) << name;
+        }
+        manager->DestroyYRyxScene(read, true);
+    }
+    manager->DestroyYRyxScene(source, true);
+
+    // Nothing with a file: the section is still there, empty, and counts 0.
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("none.ryx"), ""));
+    const std::string text = MediaFileText(Path("none.ryx"));
+    EXPECT_NE(text.find("Media:  {"), std::string::npos) << text;
+    EXPECT_TRUE(MediaClipNames(text).empty());
+    ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Binary, Path("none.ryx"), ""));
+    ASSERT_TRUE(importer->Initialize(Path("none.ryx").c_str()));
+    auto* read = dynamic_cast<YStreamOptionsRyx*>(importer->GetImportOptions());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetContentCount(YStreamOptionsRyx::eMediaCount), 0);
+    importer->ReleaseImportOptions(read);
+}
+
+// The clips of a "Media" section go to the textures and camera backgrounds that name them and to
+// the lights whose gobo file is a clip's name; an empty name, a name read before and a type other
+// than "Clip" are passed over.
+TEST_F(RyxMediaNamesTest, Version5ClipsReachTexturesCamerasAndGobos)
+{
+    auto clip = [](const std::string& name, const std::string& type, const std::string& file)
+    {
+        return RyxField("Video", {Text('S', name)}, true,
+                        {RyxField("Type", {Text('S', type)}), RyxField("Filename", {Text('S', file)}),
+                         RyxField("RelativeFilename", {Text('S', "")})});
+    };
+    ryxtest::WriteRyx(Path("clips.ryx"), false, 5800,
+                      [&](YRyx& file)
+                      {
+                          ryxtest::WriteDocument(
+                              file, {RyxField("Media", {}, true,
+                                              {RyxField("Video", {}, true,
+                                                        {clip("", "Clip", "/x/empty.png"),
+                                                         clip("tex", "Clip", "/x/tex.png"),
+                                                         clip("tex", "Clip", "/x/again.png"),
+                                                         clip("bg.png", "Clip", "/x/bg.png"),
+                                                         clip("gobo", "Clip", "/x/gobo.png"),
+                                                         clip("other", "Sound", "/x/other.png")})})});
+                      });
+    YRyxMesh* mesh = AddMeshNode(*manager, scene->GetRootNode(), "m", 3, {{0, 1, 2}});
+    for (const char* media : {"tex", "other", ""})
+    {
+        YRyxTexture* texture = manager->CreateYRyxTexture(media);
+        texture->SetMediaName(media);
+        texture->SetFileName("/kept.png");
+        mesh->AT(texture, 0);
+    }
+    YRyxCamera* camera = manager->CreateYRyxCamera();
+    camera->SetBackgroundMediaName("bg.png");
+    AddAttributeNode(*manager, scene->GetRootNode(), "cam", camera);
+    YRyxLight* light = manager->CreateYRyxLight();
+    light->SetFileName("gobo");
+    AddAttributeNode(*manager, scene->GetRootNode(), "light", light);
+
+    RyxMediaReader reader(*manager, *importer);
+    ASSERT_TRUE(reader.ApplyMedia(Path("clips.ryx"), *scene));
+    EXPECT_STREQ(mesh->GT(0, 0)->GetFileName(), "/x/tex.png") << "the first clip of a name";
+    EXPECT_STREQ(mesh->GT(1, 0)->GetFileName(), "/kept.png");
+    EXPECT_STREQ(mesh->GT(2, 0)->GetFileName(), "/kept.png");
+    EXPECT_STREQ(camera->GetBackgroundFileName(), "/x/bg.png");
+    EXPECT_STREQ(light->GetFileName(), "/x/gobo.png");
+}
+
+// An ASCII file embeds nothing, with the option on, in both versions: no clip "Version",
+// "OriginalFormat", "OriginalFilename" or "Content".
+TEST_F(RyxMediaNamesTest, AsciiFilesEmbedNothing)
+{
+    std::ofstream(Path("pic.png")) << "image bytes";
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
+    YRyxTexture* texture = manager->CreateYRyxTexture("t");
+    texture->SetFileName(Path("pic.png").c_str());
+    mesh->AT(texture, 0);
+    for (const int row : {int(YRyxExporter::eRyxAscii), int(YRyxExporter::eRyx5Ascii)})
+    {
+        YRyxExporter* writer = manager->CreateYRyxExporter();
+        writer->Initialize(Path("ascii.ryx").c_str());
+        writer->SetFileFormat(row);
+        YStreamOptions* exportOptions = writer->GetExportOptions();
+        static_cast<YStreamOptionsRyx*>(exportOptions)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+        EXPECT_TRUE(writer->Export(*source, exportOptions));
+        writer->ReleaseExportOptions(exportOptions);
+        manager->DestroyYRyxExporter(writer);
+        const std::string text = MediaFileText(Path("ascii.ryx"));
+        const size_t clip = text.find("Video: \"");
+        ASSERT_NE(clip, std::string::npos) << row;
+        const std::string body = text.substr(clip, text.find("RelativeFilename", clip) - clip);
+        EXPECT_NE(body.find("Filename: \"" + Path("pic.png")), std::string::npos) << row << body;
+        for (const char* field : {"Version:", "OriginalFormat", "OriginalFilename", "Content"})
+            EXPECT_EQ(body.find(field), std::string::npos) << row << " " << field;
+        EXPECT_EQ(text.find("Content"), std::string::npos) << row;
+        EXPECT_FALSE(std::filesystem::exists(Path("ascii.rym"))) << row;
+    }
+    manager->DestroyYRyxScene(source, true);
+}
+
+} // namespace
