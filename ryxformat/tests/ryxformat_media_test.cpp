@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxtexture.h"
@@ -323,6 +324,152 @@ TEST_F(RyxMediaNamesTest, AsciiFilesEmbedNothing)
         EXPECT_FALSE(std::filesystem::exists(Path("ascii.rym"))) << row;
     }
     manager->DestroyYRyxScene(source, true);
+}
+
+} // namespace
+
+namespace
+{
+using namespace ryxformattest;
+using ryxtest::Int;
+using ryxtest::RyxField;
+using ryxtest::Text;
+
+// Every entry below the folder (links not followed), with a file's content or a link's target.
+std::map<std::string, std::string> HostileTree(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder); it != std::filesystem::end(it); ++it)
+    {
+        const std::string path = it->path().string();
+        if (it->is_symlink())
+            tree[path] = "-> " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            tree[path] = MediaText(path);
+        else
+            tree[path] = "<folder>";
+    }
+    return tree;
+}
+
+// A clip's values as the file holds them: the names, whether the content is a TIFF copy.
+struct HostileClip
+{
+    std::string fileName;
+    std::string originalName;
+    bool converted;
+};
+
+class RyxHostileMediaTest : public RyxFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxFrameTest::SetUp();
+        // A 2 x 2 TIFF: the content of every clip (a converted one is read back as TIFF).
+        ImageConverterBuffer buffer;
+        buffer.Init(2, 2, true, ImageConverterBuffer::eRGB, 3);
+        ASSERT_TRUE(WriteToTif(YString(Path("image.tif").c_str()), true, buffer));
+        tiff = MediaText(Path("image.tif"));
+        std::filesystem::remove(Path("image.tif"));
+        // What must not change: files beside and above the media folder, and links planted in it
+        // where the extraction or the conversion would write.
+        std::filesystem::create_directories(Path("outside"));
+        std::filesystem::create_directories(Path("scene/hostile.rym"));
+        std::ofstream(Path("outside/victim.tif")) << "victim tif";
+        std::ofstream(Path("outside/victim.png")) << "victim png";
+        std::ofstream(Path("scene/x.tif")) << "beside the file";
+        std::ofstream(Path("scene/keep.tif")) << "the user's";
+        std::filesystem::create_symlink(Path("outside/victim.tif"), Path("scene/hostile.rym/planted.tif"));
+        std::filesystem::create_symlink(Path("outside/victim.png"), Path("scene/hostile.rym/linked.png"));
+    }
+
+    std::vector<HostileClip> Clips() const
+    {
+        return {
+            {"../x.tif", "../x.tif", true},
+            {"../../outside/victim.psd", "/etc/passwd", true},
+            {Path("outside/victim.png"), Path("outside/victim.png"), false},
+            {Path("scene/keep.psd"), Path("scene/keep.tif"), true},
+            {".", ".", true},
+            {"..", "", false},
+            {"a/b/../planted.psd", "planted.tif", true},
+            {"a\\b\\linked.png", "", false},
+            {"sub/dir/", "", true},
+        };
+    }
+
+    // Reads the file and checks that only the media folder changed, and that nothing followed
+    // the planted links.
+    void ReadAndCheck(const std::string& path)
+    {
+        const auto before = HostileTree(m_dir);
+        YRyxScene* read = manager->CreateYRyxScene();
+        std::string failure;
+        ImportScene(*manager, *read, path, "", &failure);
+        manager->DestroyYRyxScene(read, true);
+        const auto after = HostileTree(m_dir);
+        const std::string media = Path("scene/hostile.rym/");
+        for (const auto& [entry, content] : before)
+        {
+            // The reader may give the file a "Summary" of its own.
+            if (entry == path) continue;
+            const auto found = after.find(entry);
+            ASSERT_NE(found, after.end()) << entry << " was deleted";
+            EXPECT_TRUE(found->second == content) << entry << " changed";
+        }
+        // One image per clip, the converted ones written back as TIFF under a free name.
+        size_t images = 0;
+        for (const auto& [entry, content] : after)
+            if (before.count(entry) == 0)
+            {
+                EXPECT_EQ(entry.rfind(media, 0), 0u) << entry << " made outside the media folder";
+                ImageConverterBuffer buffer;
+                images += content != "<folder>" && ReadFromTif(YString(entry.c_str()), buffer, false) == 1;
+            }
+        EXPECT_EQ(images, Clips().size());
+    }
+
+    std::string tiff;
+};
+
+TEST_F(RyxHostileMediaTest, Version5ClipNamesStayInTheMediaFolder)
+{
+    std::vector<RyxField> clips;
+    int n = 0;
+    for (const HostileClip& clip : Clips())
+        clips.push_back(RyxField("Video", {Text('S', "clip" + std::to_string(n++))}, true,
+                                 {RyxField("Type", {Text('S', "Clip")}), RyxField("Version", {Int('I', 101)}),
+                                  RyxField("OriginalFormat", {Int('I', clip.converted ? 0 : 1)}),
+                                  RyxField("OriginalFilename", {Text('S', clip.originalName)}),
+                                  RyxField("Filename", {Text('S', clip.fileName)}),
+                                  RyxField("RelativeFilename", {Text('S', clip.fileName)}),
+                                  RyxField("Content", {Text('R', tiff)})}));
+    ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 5800,
+                      [&](YRyx& file)
+                      { ryxtest::WriteDocument(file, {RyxField("Media", {}, true, {RyxField("Video", {}, true, clips)})}); });
+    ReadAndCheck(Path("scene/hostile.ryx"));
+}
+
+TEST_F(RyxHostileMediaTest, Version6VideoNamesStayInTheMediaFolder)
+{
+    std::vector<RyxField> videos;
+    int n = 0;
+    for (const HostileClip& clip : Clips())
+        videos.push_back(Doc6Object(
+            "Video", "Video::clip" + std::to_string(n++), "Clip",
+            {RyxField("Type", {Text('S', "Clip")}),
+             RyxField("Properties60", {}, true,
+                      {RyxField("Property", {Text('S', "Path"), Text('S', "charptr"), Text('S', ""),
+                                             Text('S', clip.fileName)})}),
+             RyxField("UseMipMap", {Int('I', 0)}), RyxField("Version", {Int('I', 101)}),
+             RyxField("OriginalFormat", {Int('I', clip.converted ? 0 : 1)}),
+             RyxField("OriginalFilename", {Text('S', clip.originalName)}),
+             RyxField("Filename", {Text('S', clip.fileName)}), RyxField("RelativeFilename", {Text('S', clip.fileName)}),
+             RyxField("Content", {Text('R', tiff)})}));
+    ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 6000,
+                      [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Video"}, videos, {})); });
+    ReadAndCheck(Path("scene/hostile.ryx"));
 }
 
 } // namespace
