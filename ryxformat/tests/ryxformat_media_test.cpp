@@ -352,6 +352,15 @@ std::map<std::string, std::string> HostileTree(const std::string& folder)
     return tree;
 }
 
+// With RYX_WRITE_FIXTURES=1, files the file as a seed of the ryx_scene fuzz corpus.
+void MediaSeed(const Bytes& file, const std::string& name)
+{
+    if (!ryxtest::RewriteFixtures()) return;
+    const Bytes seed = FuzzInput(file, "", 0);
+    std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+}
+
 // A clip's values as the file holds them: the names, whether the content is a TIFF copy.
 struct HostileClip
 {
@@ -445,9 +454,12 @@ TEST_F(RyxHostileMediaTest, Version5ClipNamesStayInTheMediaFolder)
                                   RyxField("Filename", {Text('S', clip.fileName)}),
                                   RyxField("RelativeFilename", {Text('S', clip.fileName)}),
                                   RyxField("Content", {Text('R', tiff)})}));
-    ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 5800,
-                      [&](YRyx& file)
-                      { ryxtest::WriteDocument(file, {RyxField("Media", {}, true, {RyxField("Video", {}, true, clips)})}); });
+    MediaSeed(ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 5800,
+                                [&](YRyx& file) {
+                                    ryxtest::WriteDocument(
+                                        file, {RyxField("Media", {}, true, {RyxField("Video", {}, true, clips)})});
+                                }),
+              "_bad_media_names_v5");
     ReadAndCheck(Path("scene/hostile.ryx"));
 }
 
@@ -467,9 +479,130 @@ TEST_F(RyxHostileMediaTest, Version6VideoNamesStayInTheMediaFolder)
              RyxField("OriginalFilename", {Text('S', clip.originalName)}),
              RyxField("Filename", {Text('S', clip.fileName)}), RyxField("RelativeFilename", {Text('S', clip.fileName)}),
              RyxField("Content", {Text('R', tiff)})}));
-    ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 6000,
-                      [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Video"}, videos, {})); });
+    MediaSeed(ryxtest::WriteRyx(Path("scene/hostile.ryx"), true, 6000,
+                                [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Video"}, videos, {})); }),
+              "_bad_media_names_v6");
     ReadAndCheck(Path("scene/hostile.ryx"));
+}
+
+} // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// Files with embedded content, damaged over their media records: every copy is read as the
+// importer reads it, from memory (the extraction then goes to a private folder, made here in the
+// test's folder).
+class RyxMediaDamageTest : public RyxFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        RyxFrameTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        oldTemp = old != nullptr ? old : "";
+        hadTemp = old != nullptr;
+        setenv("TMPDIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadTemp)
+            setenv("TMPDIR", oldTemp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        RyxFrameTest::TearDown();
+    }
+
+    // One textured triangle whose image is embedded, written through the row.
+    Bytes Written(int row)
+    {
+        std::ofstream(Path("pic.png")) << "png bytes";
+        YRyxScene* source = manager->CreateYRyxScene();
+        YRyxMesh* mesh = AddMeshNode(*manager, source->GetRootNode(), "m", 3, {{0, 1, 2}});
+        YRyxTexture* texture = manager->CreateYRyxTexture("t");
+        texture->SetFileName(Path("pic.png").c_str());
+        mesh->AT(texture, 0);
+        YRyxExporter* writer = manager->CreateYRyxExporter();
+        writer->Initialize(Path("good.ryx").c_str());
+        writer->SetFileFormat(row);
+        YStreamOptions* exportOptions = writer->GetExportOptions();
+        static_cast<YStreamOptionsRyx*>(exportOptions)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+        EXPECT_TRUE(writer->Export(*source, exportOptions));
+        writer->ReleaseExportOptions(exportOptions);
+        manager->DestroyYRyxExporter(writer);
+        manager->DestroyYRyxScene(source, true);
+        return ryxtest::ReadBytes(Path("good.ryx"));
+    }
+
+    // The record named, from its header to the end its header gives.
+    static std::pair<size_t, size_t> Record(const Bytes& binary, const std::string& name)
+    {
+        const size_t at = ryxtest::Find(binary, std::string(1, char(name.size())) + name);
+        EXPECT_NE(at, std::string::npos) << name;
+        if (at == std::string::npos) return {0, 0};
+        const size_t header = at - 12;
+        size_t end = 0;
+        for (size_t i = 0; i < 4; ++i)
+            end = end << 8 | binary[header + i];
+        EXPECT_GT(end, header);
+        EXPECT_LE(end, binary.size());
+        return {header, std::min(end, binary.size())};
+    }
+
+    void Sweep(const Bytes& good, std::pair<size_t, size_t> range, uint32_t seed)
+    {
+        YRyxScene* read = manager->CreateYRyxScene();
+        YRyxImporter* reading = manager->CreateYRyxImporter();
+        MemoryReader reader(*manager, *reading);
+        DamageSweepFrom(
+            good, range.first, seed, ryxtest::kBinaryDamage,
+            [&](Bytes& damaged, const std::string& label) { ReadDamaged(reader, *read, damaged, "", label); },
+            range.second);
+        reader.FileClose();
+        manager->DestroyYRyxImporter(reading);
+        manager->DestroyYRyxScene(read, true);
+    }
+
+    std::string oldTemp;
+    bool hadTemp = false;
+};
+
+TEST_F(RyxMediaDamageTest, Version5MediaSection)
+{
+    const Bytes good = Written(YRyxExporter::eRyx5Binary);
+    MediaSeed(good, "media_embedded_v5_binary");
+    Sweep(good, Record(good, "Media"), 90);
+}
+
+// A document of one video object (the writer's would hold the producer cameras, which every copy
+// would read), swept over its objects.
+TEST_F(RyxMediaDamageTest, Version6VideoObject)
+{
+    using ryxtest::Int;
+    using ryxtest::RyxField;
+    using ryxtest::Text;
+    const Bytes good = ryxtest::WriteRyx(
+        Path("video.ryx"), true, 6000,
+        [&](YRyx& file)
+        {
+            ryxtest::WriteDocument(
+                file, Doc6({"Video"},
+                           {Doc6Object("Video", "Video::clip", "Clip",
+                                       {RyxField("Type", {Text('S', "Clip")}),
+                                        RyxField("Properties60", {}, true,
+                                                 {RyxField("Property", {Text('S', "Path"), Text('S', "charptr"),
+                                                                        Text('S', ""), Text('S', "pic.png")})}),
+                                        RyxField("UseMipMap", {Int('I', 1)}), RyxField("Version", {Int('I', 101)}),
+                                        RyxField("OriginalFormat", {Int('I', 1)}),
+                                        RyxField("OriginalFilename", {Text('S', "pic.png")}),
+                                        RyxField("Filename", {Text('S', "pic.png")}),
+                                        RyxField("RelativeFilename", {Text('S', "pic.png")}),
+                                        RyxField("Content", {Text('R', "png bytes")})})},
+                           {}));
+        });
+    MediaSeed(good, "media_embedded_v6_binary");
+    Sweep(good, {Record(good, "Objects").first, Record(good, "Connections").first}, 91);
 }
 
 } // namespace
