@@ -125,12 +125,6 @@ using ryxtest::Int;
 using ryxtest::RyxField;
 using ryxtest::Text;
 
-std::string MediaFileText(const std::string& path)
-{
-    const Bytes bytes = ryxtest::ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // The "Video" names of a version 5 ASCII "Media" section, in file order.
 std::vector<std::string> MediaClipNames(const std::string& text)
 {
@@ -185,7 +179,6 @@ TEST_F(RyxMediaNamesTest, Version5ClipsAreNamedOncePerFileAndGiveTheFilesBack)
     {
         YRyxTexture* texture = manager->CreateYRyxTexture(name.c_str());
         texture->SetFileName(file.c_str());
-        texture->SetTextureUse(YRyxTexture::ETextureUse(mesh->GTC(0) % 6)); // none equal
         mesh->AT(texture, 0);
     }
     const std::vector<std::pair<std::string, std::string>> backgrounds = {
@@ -200,7 +193,7 @@ TEST_F(RyxMediaNamesTest, Version5ClipsAreNamedOncePerFileAndGiveTheFilesBack)
         ASSERT_TRUE(ExportScene(*manager, *source, row, Path("names.ryx"), ""));
         if (row == YRyxExporter::eRyx5Ascii)
         {
-            const std::string text = MediaFileText(Path("names.ryx"));
+            const std::string text = MediaText(Path("names.ryx"));
             EXPECT_EQ(MediaClipNames(text),
                       (std::vector<std::string>{"brick", "brick1", "brick2", "sky.png", "sky.png1"}));
             EXPECT_EQ(AsciiFieldValue(text, "Media", "Model: \"Model::cam_tex\""), "\"brick\"");
@@ -234,7 +227,7 @@ TEST_F(RyxMediaNamesTest, Version5ClipsAreNamedOncePerFileAndGiveTheFilesBack)
 
     // Nothing with a file: the section is still there, empty, and counts 0.
     ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Ascii, Path("none.ryx"), ""));
-    const std::string text = MediaFileText(Path("none.ryx"));
+    const std::string text = MediaText(Path("none.ryx"));
     EXPECT_NE(text.find("Media:  {"), std::string::npos) << text;
     EXPECT_TRUE(MediaClipNames(text).empty());
     ASSERT_TRUE(ExportScene(*manager, *scene, YRyxExporter::eRyx5Binary, Path("none.ryx"), ""));
@@ -313,7 +306,7 @@ TEST_F(RyxMediaNamesTest, AsciiFilesEmbedNothing)
         EXPECT_TRUE(writer->Export(*source, exportOptions));
         writer->ReleaseExportOptions(exportOptions);
         manager->DestroyYRyxExporter(writer);
-        const std::string text = MediaFileText(Path("ascii.ryx"));
+        const std::string text = MediaText(Path("ascii.ryx"));
         const size_t clip = text.find("Video: \"");
         ASSERT_NE(clip, std::string::npos) << row;
         const std::string body = text.substr(clip, text.find("RelativeFilename", clip) - clip);

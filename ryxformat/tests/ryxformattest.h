@@ -1871,13 +1871,7 @@ inline void AddSurfaceScenes(std::vector<RyxSceneCase>& table)
 
 // ---- scenes of textures and materials ----
 
-inline std::string IntsText(const YArrayTemplate<int>& array)
-{
-    std::string text;
-    for (int i = 0; i < array.GetCount(); ++i)
-        text += std::to_string(array[i]) + ",";
-    return text;
-}
+inline std::vector<int> IntEntries(const YArrayTemplate<int>& array);
 
 // Per mesh and layer, its textures and materials with what each carries, and the indices naming them.
 inline std::vector<std::string> TextureMaterialLines(const YRyxScene& scene)
@@ -1902,9 +1896,9 @@ inline std::vector<std::string> TextureMaterialLines(const YRyxScene& scene)
             }
             const YRyxLayer& layer = *mesh->GetLayer(l);
             if (layer.GetTextures() != nullptr)
-                lines.push_back(where + "texture indices " + IntsText(layer.GetTextures()->mIndexArray));
+                lines.push_back(where + "texture indices " + ::testing::PrintToString(IntEntries(layer.GetTextures()->mIndexArray)));
             if (layer.GetMaterials() != nullptr)
-                lines.push_back(where + "material indices " + IntsText(layer.GetMaterials()->mIndexArray));
+                lines.push_back(where + "material indices " + ::testing::PrintToString(IntEntries(layer.GetMaterials()->mIndexArray)));
             for (int i = 0; i < mesh->GMC(unsigned(l)); ++i)
             {
                 const YRyxMaterial* m = mesh->GM(i, unsigned(l));
