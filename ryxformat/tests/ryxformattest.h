@@ -34,6 +34,8 @@
 #include "geometry/yryxpatch.h"
 #include "geometry/yryxshape.h"
 #include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxgloballightsettings.h"
@@ -1867,6 +1869,129 @@ inline void AddSurfaceScenes(std::vector<RyxSceneCase>& table)
                      CheckSurfaces6, true});
 }
 
+// ---- scenes of textures and materials ----
+
+inline std::vector<int> IntEntries(const YArrayTemplate<int>& array);
+
+// Per mesh and layer, its textures and materials with what each carries, and the indices naming them.
+inline std::vector<std::string> TextureMaterialLines(const YRyxScene& scene)
+{
+    std::vector<std::string> lines;
+    YRyxNode* root = scene.GetRootNode();
+    for (int c = 0; c < root->GetChildCount(); ++c)
+    {
+        YRyxMesh* mesh = root->GetChild(c)->GetMesh();
+        if (mesh == nullptr) continue;
+        for (int l = 0; l < mesh->GetLayerCount(); ++l)
+        {
+            const std::string where = std::string(root->GetChild(c)->GetName()) + " " + std::to_string(l) + " ";
+            for (int i = 0; i < mesh->GTC(unsigned(l)); ++i)
+            {
+                const YRyxTexture* t = mesh->GT(i, unsigned(l));
+                std::ostringstream line;
+                line << where << "texture " << t->GetName() << " " << t->GetFileName() << " " << t->GetMappingType()
+                     << " " << t->GetTextureUse() << " " << t->GetBlendMode() << " " << t->GetCroppingRight() << " "
+                     << t->GetScaleU();
+                lines.push_back(line.str());
+            }
+            const YRyxLayer& layer = *mesh->GetLayer(l);
+            if (layer.GetTextures() != nullptr)
+                lines.push_back(where + "texture indices " + ::testing::PrintToString(IntEntries(layer.GetTextures()->mIndexArray)));
+            if (layer.GetMaterials() != nullptr)
+                lines.push_back(where + "material indices " + ::testing::PrintToString(IntEntries(layer.GetMaterials()->mIndexArray)));
+            for (int i = 0; i < mesh->GMC(unsigned(l)); ++i)
+            {
+                const YRyxMaterial* m = mesh->GM(i, unsigned(l));
+                std::ostringstream line;
+                line << where << "material " << m->GetName() << " " << m->GetShadingModel() << " "
+                     << ColorText(m->GetDiffuse()) << " " << m->GetShininess() << " " << m->GetOpacity();
+                lines.push_back(line.str());
+            }
+        }
+    }
+    return lines;
+}
+
+inline void AddTextureMaterialScenes(std::vector<RyxSceneCase>& table)
+{
+    // Textures of every mapping type, use and blend mode, files of one name in two folders (one
+    // clip each, "stone" and "stone1" in version 5), and materials of three shading models,
+    // shared by two meshes and across layers.
+    table.push_back({"textures_materials", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         // Named in the order a version 5 read gives its models.
+                         YRyxMesh* floor = AddMeshNode(manager, scene.GetRootNode(), "floor", 4, {{0, 1, 2}, {1, 2, 3}});
+                         std::vector<std::vector<int>> triangles;
+                         for (int i = 0; i < 8; ++i)
+                             triangles.push_back({i, i + 1, i + 2});
+                         YRyxMesh* wall = AddMeshNode(manager, scene.GetRootNode(), "wall", 10, triangles);
+                         floor->CreateLayer();
+                         std::vector<YRyxTexture*> textures;
+                         for (int n = 0; n < 8; ++n)
+                         {
+                             YRyxTexture* texture = manager.CreateYRyxTexture(("tex_" + std::string(1, char('a' + n))).c_str());
+                             texture->SetFileName(((n % 2 == 0 ? "/maps/a/" : "/maps/b/") +
+                                                   std::string(n < 4 ? "brick.png" : "stone.png")).c_str());
+                             texture->SetMappingType(YRyxTexture::EMappingType(n));
+                             texture->SetTextureUse(YRyxTexture::ETextureUse(n % 6));
+                             texture->SetBlendMode(YRyxTexture::EBlendMode(n % 4));
+                             texture->SetCropping(0, 0, n, 0);
+                             texture->SetScale(1 + 0.25 * n, 1);
+                             textures.push_back(texture);
+                         }
+                         std::vector<YRyxMaterial*> materials;
+                         for (const char* model : {"phong", "lambert", "toon"})
+                         {
+                             YRyxMaterial* material = manager.CreateYRyxMaterial((std::string("mat_") + model).c_str());
+                             material->SetShadingModel(model);
+                             material->SetDiffuse(YRyxColor(0.5, 0.25, materials.size() * 0.125, 1));
+                             material->SetShininess(0.5);
+                             material->SetOpacity(1 - 0.25 * double(materials.size()));
+                             materials.push_back(material);
+                         }
+                         // The floor first: a read lists the objects in the order of the
+                         // connections, which name the first mesh's first. (Version 5 models
+                         // carry the materials of their first layer only.)
+                         floor->AT(textures[0], 0);
+                         floor->AT(textures[5], 1);
+                         floor->AM(materials[1], 0);
+                         for (YRyxTexture* texture : textures)
+                             wall->AT(texture, 0);
+                         for (YRyxMaterial* material : materials)
+                             wall->AM(material, 0);
+                         // The floor's layers name their one object for the whole mesh; the wall's
+                         // triangles name every texture, and the materials in turn.
+                         for (int l = 0; l < floor->GetLayerCount(); ++l)
+                         {
+                             YRyxLayer& layer = *floor->GetLayer(l);
+                             for (YRyxLayerElement* element : {static_cast<YRyxLayerElement*>(layer.GetTextures()),
+                                                               static_cast<YRyxLayerElement*>(layer.GetMaterials())})
+                                 if (element != nullptr)
+                                 {
+                                     element->mMappingMode = YRyxLayerElement::eAllSame;
+                                     element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+                                 }
+                             if (layer.GetTextures() != nullptr) layer.GetTextures()->mIndexArray.Add(0);
+                             if (layer.GetMaterials() != nullptr) layer.GetMaterials()->mIndexArray.Add(0);
+                         }
+                         YRyxLayer& layer = *wall->GetLayer(0);
+                         for (YRyxLayerElement* element : {static_cast<YRyxLayerElement*>(layer.GetTextures()),
+                                                           static_cast<YRyxLayerElement*>(layer.GetMaterials())})
+                         {
+                             element->mMappingMode = YRyxLayerElement::eByPolygon;
+                             element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+                         }
+                         for (int i = 0; i < 8; ++i)
+                         {
+                             layer.GetTextures()->mIndexArray.Add(i);
+                             layer.GetMaterials()->mIndexArray.Add(i % 3);
+                         }
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     { EXPECT_EQ(TextureMaterialLines(built), TextureMaterialLines(read)) << encoding.name; }});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -1902,6 +2027,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddAttributeScenes(table);
     AddMeshScenes(table);
     AddSurfaceScenes(table);
+    AddTextureMaterialScenes(table);
     return table;
 }
 
