@@ -40,6 +40,15 @@ bool PathTaken(const char* path)
     return path != nullptr && *path != '\0' && lstat(path, &info) == 0;
 }
 
+// True when both names reach one file (or both name nothing).
+bool SameFile(const char* a, const char* b)
+{
+    struct stat first{}, second{};
+    const bool hasFirst = stat(a, &first) == 0, hasSecond = stat(b, &second) == 0;
+    if (!hasFirst || !hasSecond) return !hasFirst && !hasSecond && std::string(a) == b;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string Upper(const char* text)
 {
     std::string upper = text != nullptr ? text : "";
@@ -88,8 +97,9 @@ void YRyxPrepareClip(YRyxSdkManager& manager, YString& fileName, YRyxClipPrepara
         prepared.buffer.SetOriginalFormat(false);
         fileName = name;
     }
-    else if (own)
+    else if (own || !SameFile(name.ToChars(), fileName.ToChars()))
     {
+        // the writer's own copy, or the converter's temporary file: never the clip's own
         std::remove(name.ToChars());
     }
 }

@@ -116,6 +116,32 @@ TEST_F(RyxMediaTest, ConvertedClipsTravelAsTiffAndComeBackThroughTheConverters)
     EXPECT_EQ(MediaText(Path("pic.psd")), "source image");
 }
 
+// Direction 0: makes its own temporary file and names it, with a buffer no TIFF can hold.
+std::string gMediaTestTemporary;
+int MediaTestBadConverter(int direction, YString& name, ImageConverterBuffer& buffer)
+{
+    if (direction != 0) return 1;
+    std::ofstream(gMediaTestTemporary) << "";
+    name = gMediaTestTemporary.c_str();
+    buffer.Init(2, 2, true, ImageConverterBuffer::eRGB, 2);
+    return 0;
+}
+
+TEST_F(RyxMediaTest, AFailedTiffCopyLeavesNoTemporaryFileOfTheConverter)
+{
+    std::ofstream(Path("pic.bmp")) << "source image";
+    gMediaTestTemporary = Path("texfile_made.tif");
+    YRyxImageConverter* converter = manager->CreateYRyxImageConverter();
+    converter->RegisterConverterFunction("bmp", MediaTestBadConverter);
+    WriteScene(Path("pic.bmp"), Path("bad.ryx"));
+    EXPECT_FALSE(std::filesystem::exists(gMediaTestTemporary));
+    EXPECT_EQ(MediaText(Path("pic.bmp")), "source image");
+    // the clip travels as it is
+    manager->DestroyYRyxImageConverter(converter);
+    std::filesystem::remove(Path("pic.bmp"));
+    EXPECT_EQ(MediaText(ReadTextureFile(Path("bad.ryx"))), "source image");
+}
+
 } // namespace
 
 namespace
