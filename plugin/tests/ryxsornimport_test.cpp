@@ -388,12 +388,13 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
         // Bound to the host node without being merged, as a node the import created is.
         auto* knee = static_cast<RyxSornNode*>(ImportTestChild(manager, scene.GetRootNode(), "KneeJoint"));
         knee->SetDagPath(&kneePath);
-        for (double x : {10.0, 20.0})
+        // bind poses of a scene agree on a node's matrix
+        const YRyxMatrix bind(YRyxVector4(10, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1));
+        for (const char* name : {"first", "second"})
         {
-            YRyxPose* pose = manager.CreateYRyxPose("bind", true);
+            YRyxPose* pose = manager.CreateYRyxPose(name, true);
             pose->Add("Model::RootNode", YRyxMatrix(), false);
-            pose->Add("Model::KneeJoint", YRyxMatrix(YRyxVector4(x, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1)),
-                      false);
+            ASSERT_GE(pose->Add("Model::KneeJoint", bind, false), 0);
             scene.AddPose(pose);
         }
     };
