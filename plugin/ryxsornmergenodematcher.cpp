@@ -14,7 +14,12 @@
 #include "sornapi/hfnlight.h"
 #include "sornapi/hfntransform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 #include <string>
 #include <unordered_set>
 
@@ -53,10 +58,103 @@ void AddAttributeName(RyxSornNode* node, const std::string& label, const HObject
 }
 } // namespace
 
+namespace
+{
+// The clashing nodes indexed by what FindPathEquivalent compares: bare name, parent count and the
+// parent chain below the scene root (bare names), hashed; a hit is checked name by name.
+class ClashIndex
+{
+public:
+    ClashIndex(YRyxNode* root, const RyxNameClashTable& clashes)
+    {
+        if (!root || clashes.GetCount() == 0) return;
+        std::unordered_map<YRyxNode*, int> order;
+        for (int e = 0; e < clashes.GetCount(); ++e)
+        {
+            const RyxNameClashTable::Clash* clash = clashes.Get(e);
+            for (int i = 0; i < clash->mNodes.GetCount(); ++i) order.emplace(clash->mNodes.GetAt(i), i);
+        }
+        // Only a tree under the scene root can match: its topmost parent is skipped.
+        const char* rootName = root->GetName();
+        if (!rootName || std::strcmp(rootName, "Model::RootNode") != 0 || root->GetParent()) return;
+        Walk(root, kSeed, 0, order);
+        for (auto& [key, nodes] : m_index)
+            std::sort(nodes.begin(), nodes.end());
+    }
+    // The first node in the clash entry's order that stands at one of the paths to the host node.
+    RyxSornNode* Find(const std::string& bare, const std::string& nameSpace, const HDagPathArray& paths) const
+    {
+        std::pair<int, RyxSornNode*> best{INT32_MAX, nullptr};
+        for (unsigned p = 0; p < paths.length(); ++p)
+        {
+            const HDagPath& path = paths[p];
+            std::vector<std::string> chain;
+            HDagPath up = path;
+            for (unsigned level = path.length(); level > 1; --level)
+            {
+                up.pop();
+                chain.push_back(AfterLastColon(HostNodeName(up)));
+            }
+            std::size_t hash = kSeed;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) hash = Combine(hash, *it);
+            auto found = m_index.find(Key(bare, int(path.length()), hash));
+            if (found == m_index.end()) continue;
+            for (const auto& [index, node] : found->second)
+            {
+                if (index >= best.first) break;
+                if (nameSpace != node->mNameSpace.ToChars() || !ChainEquals(node, chain)) continue;
+                best = {index, node};
+                break;
+            }
+        }
+        return best.second;
+    }
+
+private:
+    static constexpr std::size_t kSeed = 0x9e3779b97f4a7c15ull;
+    static std::size_t Combine(std::size_t hash, const std::string& name)
+    {
+        return hash ^ (std::hash<std::string>{}(name) + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2));
+    }
+    static std::string Key(const std::string& bare, int depth, std::size_t hash)
+    {
+        return bare + '\0' + std::to_string(depth) + '\0' + std::to_string(hash);
+    }
+    // The parents' bare names from the direct parent up, the scene root left out.
+    static bool ChainEquals(YRyxNode* node, const std::vector<std::string>& chain)
+    {
+        YRyxNode* parent = node->GetParent();
+        for (const std::string& name : chain)
+        {
+            if (!parent || !parent->GetParent()) return false;
+            if (name != parent->GetNameWithoutNameSpacePrefix().ToChars()) return false;
+            parent = parent->GetParent();
+        }
+        return parent && !parent->GetParent();
+    }
+    // hash: the chain of the node's parents below the scene root; depth: their count with the root.
+    void Walk(YRyxNode* node, std::size_t hash, int depth, const std::unordered_map<YRyxNode*, int>& order)
+    {
+        for (int i = 0; i < node->GetChildCount(false); ++i)
+        {
+            YRyxNode* child = node->GetChild(i);
+            const std::string bare = child->GetNameWithoutNameSpacePrefix().ToChars();
+            if (auto it = order.find(child); it != order.end())
+                if (auto* sornNode = dynamic_cast<RyxSornNode*>(child))
+                    m_index[Key(bare, depth + 1, hash)].emplace_back(it->second, sornNode);
+            Walk(child, Combine(hash, bare), depth + 1, order);
+        }
+    }
+
+    std::unordered_map<std::string, std::vector<std::pair<int, RyxSornNode*>>> m_index;
+};
+} // namespace
+
 HStatus RyxSornMergeNodeMatcher::Apply(YRyxNode* root, HFn::Type filter)
 {
     if (!root) return HStatus::kSuccess;
     const RyxNameClashTable clashes(root);
+    const ClashIndex index(root, clashes);
     for (HItDag it(HItDag::kDepthFirst, filter); !it.isDone(); it.next())
     {
         HDagPath path;
@@ -71,14 +169,11 @@ HStatus RyxSornMergeNodeMatcher::Apply(YRyxNode* root, HFn::Type filter)
 
         RyxSornNode* candidate = nullptr;
         const bool clashing = clashes.Find(bare.c_str()) != nullptr;
-        if (const RyxNameClashTable::Clash* clash = clashes.Find(bare.c_str()))
+        if (clashing)
         {
-            for (int i = 0; i < clash->mNodes.GetCount() && !candidate; ++i)
-            {
-                auto* node = dynamic_cast<RyxSornNode*>(clash->mNodes.GetAt(i));
-                if (node && FindPathEquivalent(node, path) && nameSpace == node->mNameSpace.ToChars())
-                    candidate = node;
-            }
+            // As FindPathEquivalent over the entry's nodes in order, through the index.
+            HDagPathArray paths;
+            if (HDagPath::getAllPathsTo(path.node(), paths)) candidate = index.Find(bare, nameSpace, paths);
         }
         else
         {
