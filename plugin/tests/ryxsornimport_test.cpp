@@ -533,6 +533,19 @@ TEST_F(RyxSornImportTest, FileLevelHelpers)
     EXPECT_EQ(b->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eLimbNode);
     EXPECT_FALSE(IsSkeletonNode(nullptr));
     manager.DestroyYRyxScene(scene, true);
+
+    // a plug driven through a curve by another plug is protected only when the parameter says so
+    LoadHost("node transform driver\nnode transform driven\ncurve drive -type 1\nkey drive 0 0\n"
+             "connect driver.translateX drive.input\nconnect drive.output driven.translateY\n");
+    HDagPath driven;
+    ASSERT_TRUE(ExtractPath("|driven", driven));
+    HPlug drivenY, drivenX;
+    ASSERT_TRUE(RyxSornUtility::FindPlug(&driven, drivenY, "translateY"));
+    ASSERT_TRUE(RyxSornUtility::FindPlug(&driven, drivenX, "translateX"));
+    EXPECT_FALSE(IsProtectedDrivenPlug(drivenY));
+    Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, true);
+    EXPECT_TRUE(IsProtectedDrivenPlug(drivenY));
+    EXPECT_FALSE(IsProtectedDrivenPlug(drivenX));
 }
 } // namespace
 
