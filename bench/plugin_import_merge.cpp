@@ -70,7 +70,8 @@ void ImportMerge(benchmark::State& state)
         peak = ryxbench::PeakMemoryMB();
     }
     state.counters["nodes"] = count;
-    state.counters["nodes_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MB"] = peak;
     state.counters["file_bytes_per_node"] = double(std::filesystem::file_size(file)) / count;
     HHost::instance().resetSession();

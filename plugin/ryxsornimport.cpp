@@ -122,13 +122,15 @@ void RyxSornImport::Log(const char* line)
     if (m_log) *m_log += line ? line : "";
 }
 
-void RyxSornImport::Report(const char* title, const char* message, bool show)
+void RyxSornImport::Report(const char* title, const std::vector<std::string>& logLines,
+                           const std::string& message, bool show)
 {
-    Log(message);
+    for (const std::string& line : logLines)
+        Log(line.c_str());
     if (!show) return;
     RyxSornConfirmDialog dialog;
     dialog.Title(title);
-    dialog.Message(message);
+    dialog.Message(message.c_str());
     dialog.Button(0, "Ok");
     dialog.Pop();
 }
@@ -139,7 +141,8 @@ double RyxSornImport::CheckedSamplingRate(bool import)
     if (std::isfinite(rate) && rate > 0.0) return rate;
     const double fallback = YTime::GetFrameRate(YTime::GetGlobalTimeMode());
     char line[200];
-    std::snprintf(line, sizeof line, "%s %g is not a usable resampling rate; %g frames per second are used instead.",
+    std::snprintf(line, sizeof line,
+                  "%s %g is not a usable resampling rate; %g frames per second are used instead.",
                   import ? "kImportSamplingRate" : "kExportSamplingRate", rate, fallback);
     Log(line);
     return fallback;
@@ -147,20 +150,14 @@ double RyxSornImport::CheckedSamplingRate(bool import)
 
 HStatus RyxSornImport::FailedLoad()
 {
-    const YString error = m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
+    const YString error =
+        m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
     Log(error);
-    RYXCharacterPostLoad(m_scene);
+    if (m_scene) RYXCharacterPostLoad(m_scene);
     DestroyScene();
     m_log.reset();
     // Last: the dialog is a call-out, after which nothing of this object is touched.
-    if (ShowUI())
-    {
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import Error");
-        dialog.Message(error);
-        dialog.Button(0, "Ok");
-        dialog.Pop();
-    }
+    Report("RYX import Error", {}, error.ToChars(), ShowUI());
     return HStatus::kFailure;
 }
 
@@ -316,13 +313,15 @@ void RyxSornImport::AddVantoryNodeArray(YRyxNode* node)
 {
     if (!node) return;
     m_nodeSet.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
-    for (int i = 0; i < node->GetChildCount(false); ++i) AddVantoryNodeArray(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        AddVantoryNodeArray(node->GetChild(i));
 }
 
 void RyxSornImport::FillVantoryNodeArray(YRyxNode* root)
 {
     if (!root) return;
-    for (int i = 0; i < root->GetChildCount(false); ++i) AddVantoryNodeArray(root->GetChild(i));
+    for (int i = 0; i < root->GetChildCount(false); ++i)
+        AddVantoryNodeArray(root->GetChild(i));
 
     // Cameras named like the host's own are dropped with everything below them.
     std::vector<YRyxNode*> reserved;
@@ -339,7 +338,8 @@ void RyxSornImport::FillVantoryNodeArray(YRyxNode* root)
         // Its descendants leave the set too: the set never holds a destroyed node.
         std::vector<YRyxNode*> subtree;
         CollectNodesDepthFirst(camera, subtree);
-        for (YRyxNode* node : subtree) RemoveFromNodeSet(m_nodeSet, node->GetName(), node);
+        for (YRyxNode* node : subtree)
+            RemoveFromNodeSet(m_nodeSet, node->GetName(), node);
         root->RemoveChild(camera);
         m_manager.DestroyYRyxNode(camera, true);
     }
@@ -351,7 +351,8 @@ void RyxSornImport::FillVantoryNodeArray(YRyxNode* root)
         auto* node = reinterpret_cast<YRyxNode*>(m_nodeSet.GetFromIndex(i));
         if (node && node->GetCamera() && node->GetTarget()) targets.push_back(node->GetTarget());
     }
-    for (YRyxNode* target : targets) RemoveFromNodeSet(m_nodeSet, target->GetName(), target);
+    for (YRyxNode* target : targets)
+        RemoveFromNodeSet(m_nodeSet, target->GetName(), target);
 }
 
 // ---- old files ----
@@ -391,7 +392,8 @@ void RyxSornImport::RewriteFoldedBindPoses()
         for (int i = 0; i < pose->GetCount(); ++i)
         {
             const std::string name = pose->GetNodeName(i).ToChars();
-            if (name.find("__Pre_") != std::string::npos || name.find("__Post_") != std::string::npos) continue;
+            if (name.find("__Pre_") != std::string::npos || name.find("__Post_") != std::string::npos)
+                continue;
             const int post = pose->Find((name + "__Post_").c_str());
             noted.emplace_back(name, pose->GetMatrix(post >= 0 ? post : i));
         }
@@ -437,18 +439,10 @@ void RyxSornImport::ImportBindPoses()
         CountSkinLinks(m_root, links);
         if (links > 0 && mode != YRyxUserParams::kExclusiveMerge)
         {
-            const char* first = "This .ryx file does not contain a BindPose section. ";
-            const char* second = "Executing the command 'Go to Bind Pose' may not give the expected results.";
-            Log(first);
-            Log(second);
-            if (ShowUI())
-            {
-                RyxSornConfirmDialog dialog;
-                dialog.Title("RYX import Warning");
-                dialog.Message((std::string(first) + "\\n" + second).c_str());
-                dialog.Button(0, "Ok");
-                dialog.Pop();
-            }
+            const std::string first = "This .ryx file does not contain a BindPose section. ";
+            const std::string second =
+                "Executing the command 'Go to Bind Pose' may not give the expected results.";
+            Report("RYX import Warning", {first, second}, first + "\\n" + second, ShowUI());
         }
         deformations();
         return;
@@ -549,8 +543,12 @@ void RyxSornImport::DisplayBlendShapeImportWarningDialog()
 {
     const int count = static_cast<int>(mBlendShapeFailures.size());
     if (count == 0) return;
-    std::string message = "Import of blendshape animation failed for the following nodes:\\n\\n";
-    Log("Import of blendshape animation failed for the following nodes:");
+    const char* head = "Import of blendshape animation failed for the following nodes:";
+    const char* curves = "Make sure the animation function curves exist on these nodes.";
+    const char* keys = " (Make sure each blendshape have at least a key)";
+    std::vector<std::string> lines = {head};
+    std::string message = std::string(head) + "\\n\\n";
+    // Rows of up to three names; the last row holds only the indent.
     for (int i = 0; i < count + 3; i += 3)
     {
         message += "        ";
@@ -561,20 +559,12 @@ void RyxSornImport::DisplayBlendShapeImportWarningDialog()
         }
         message += "\\n";
     }
-    for (RyxSornNode* node : mBlendShapeFailures) Log(node->GetNameWithoutNameSpacePrefix());
-    message += "\\n";
-    message += "Make sure the animation function curves exist on these nodes.\\n";
-    message += " (Make sure each blendshape have at least a key)\\n";
-    Log("Make sure the animation function curves exist on these nodes.");
-    Log(" (Make sure each blendshape have at least a key)");
-    if (ShowUI())
-    {
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import error");
-        dialog.Message(message.c_str());
-        dialog.Button(0, "Ok");
-        dialog.Pop();
-    }
+    for (RyxSornNode* node : mBlendShapeFailures)
+        lines.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
+    lines.emplace_back(curves);
+    lines.emplace_back(keys);
+    message += std::string("\\n") + curves + "\\n" + keys + "\\n";
+    Report("RYX import error", lines, message, ShowUI());
 }
 
 // ---- helpers ----
@@ -583,7 +573,8 @@ void CollectNodesDepthFirst(YRyxNode* node, std::vector<YRyxNode*>& list)
 {
     if (!node) return;
     list.push_back(node);
-    for (int i = 0; i < node->GetChildCount(false); ++i) CollectNodesDepthFirst(node->GetChild(i), list);
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        CollectNodesDepthFirst(node->GetChild(i), list);
 }
 
 void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, YRyxNode* root)
@@ -593,7 +584,8 @@ void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, YRyxNode* root)
     CollectNodesDepthFirst(root, tree);
     // Each node's records, the last first, as a search from the end of the old list finds them.
     std::unordered_map<YRyxNode*, std::vector<std::size_t>> byNode;
-    for (std::size_t i = 0; i < list.size(); ++i) byNode[list[i].mNode].push_back(i);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        byNode[list[i].mNode].push_back(i);
     std::vector<RyxSornBindPoseRecord> sorted;
     sorted.reserve(list.size());
     for (YRyxNode* node : tree)
@@ -627,21 +619,24 @@ void ConvertDeformingNullsToJoints(YRyxNode* node, YRyxSdkManager& manager)
             linked->SetNodeAttribute(skeleton);
             skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
         }
-    for (int i = 0; i < node->GetChildCount(false); ++i) ConvertDeformingNullsToJoints(node->GetChild(i), manager);
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        ConvertDeformingNullsToJoints(node->GetChild(i), manager);
 }
 
 void CountSkinLinks(YRyxNode* node, int& count)
 {
     if (!node) return;
     if (YRyxGeometry* geometry = node->GetGeometry()) count += geometry->GetLinkCount();
-    for (int i = 0; i < node->GetChildCount(false); ++i) CountSkinLinks(node->GetChild(i), count);
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        CountSkinLinks(node->GetChild(i), count);
 }
 
 bool IsProtectedDrivenPlug(const HPlug& plug)
 {
     if (!Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys)) return false;
     HStringArray result;
-    SornRunCommand("setDrivenKeyframe -q -cd " + SornWord(plug.name().asChar()), result, false, SornReport::kQuiet);
+    SornRunCommand("setDrivenKeyframe -q -cd " + SornWord(plug.name().asChar()), result, false,
+                   SornReport::kQuiet);
     return result.length() > 0 && std::string(result[0].asChar()) != "No drivers.";
 }
 

@@ -18,6 +18,7 @@
 #include "sornapi/hstring.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ryxsdk_600
@@ -122,12 +123,12 @@ public:
     ryxsdk_600::RyxLogFile* GetLog() const { return m_log.get(); }
     // Adds a line to the running import's log; nothing outside Import.
     void Log(const char* line);
-    // The log line, and with the show flag a dialog of that title with the single button "Ok".
-    void Report(const char* title, const char* message, bool show);
+    // The log lines, then, with the show flag, a dialog of that title with the single button "Ok".
+    void Report(const char* title, const std::vector<std::string>& logLines, const std::string& message,
+                bool show);
 
     const ryxsdk_600::YTime& GetCurrentTime() const { return m_currentTime; }
     bool IsOldFile() const { return m_oldFile; }
-    void SetOldFile(bool old) { m_oldFile = old; }
     int mLockedAttributeAnswer = 1;
     int mLimitEditor = 0;
     // The shaders the material pass made.

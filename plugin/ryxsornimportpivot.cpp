@@ -39,7 +39,8 @@ int PivotOrderCode(ERotationOrder order)
 
 bool AnyAbove(const YRyxVector4& v, double tolerance)
 {
-    return std::fabs(v.mData[0]) > tolerance || std::fabs(v.mData[1]) > tolerance || std::fabs(v.mData[2]) > tolerance;
+    return std::fabs(v.mData[0]) > tolerance || std::fabs(v.mData[1]) > tolerance ||
+           std::fabs(v.mData[2]) > tolerance;
 }
 
 bool HasKeys(YFCurve* curve)
@@ -61,7 +62,8 @@ std::string LogText(const std::string& text)
         else
             line += text[i];
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
     return line;
 }
 
@@ -73,7 +75,8 @@ void RyxSornImport::EnablePivotUse(YRyxNode* node)
     if (!node) return;
     node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
     node->SetPivotState(YRyxNode::eDestinationSet, YRyxNode::ePivotActive);
-    for (int i = 0; i < node->GetChildCount(false); ++i) EnablePivotUse(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        EnablePivotUse(node->GetChild(i));
 }
 
 void RyxSornImport::RemoveRotationPivot(YRyxNode* node)
@@ -81,7 +84,8 @@ void RyxSornImport::RemoveRotationPivot(YRyxNode* node)
     if (!node) return;
     node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
     node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
-    for (int i = 0; i < node->GetChildCount(false); ++i) RemoveRotationPivot(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        RemoveRotationPivot(node->GetChild(i));
 }
 
 void RyxSornImport::RemoveRotationPivotOnNotPresentNode(YRyxNode* node)
@@ -93,7 +97,8 @@ void RyxSornImport::RemoveRotationPivotOnNotPresentNode(YRyxNode* node)
         node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
         node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
     }
-    for (int i = 0; i < node->GetChildCount(false); ++i) RemoveRotationPivotOnNotPresentNode(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        RemoveRotationPivotOnNotPresentNode(node->GetChild(i));
 }
 
 void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
@@ -101,17 +106,8 @@ void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
     if (!node) return;
     const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
     const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
-    auto report = [&](const std::string& head, const std::string& logHead, const std::string& tail)
-    {
-        Log(logHead.c_str());
-        Log(name.c_str());
-        Log(LogText(tail).c_str());
-        if (!show) return;
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import error");
-        dialog.Message((head + name + tail).c_str());
-        dialog.Button(0, "Ok");
-        dialog.Pop();
+    auto report = [&](const std::string& head, const std::string& logHead, const std::string& tail) {
+        Report("RYX import error", {logHead, name, LogText(tail)}, head + name + tail, show);
     };
     if (name.find("__Pre_") != std::string::npos)
     {
@@ -119,7 +115,8 @@ void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
         {
             YRyxTakeNode* take = node->GetTakeNode(t);
             if (!take) continue;
-            YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+            YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(),
+                                  take->GetEulerRotationZ()};
             if (!HasKeys(curves[0]) && !HasKeys(curves[1]) && !HasKeys(curves[2])) continue;
             bool animated = false;
             for (YFCurve* curve : curves)
@@ -133,7 +130,8 @@ void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
                 if (copy.KeyGetCount() > 1) animated = true;
             }
             if (animated)
-                report("KeyFrames found in the rotation channel for node: ", "KeyFrames found in the rotation channel for node",
+                report("KeyFrames found in the rotation channel for node: ",
+                       "KeyFrames found in the rotation channel for node",
                        " , \\n Keyframing rotation in a PreRotation node can lead to undefined behavior.");
         }
     }
@@ -143,18 +141,21 @@ void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
         {
             YRyxTakeNode* take = node->GetTakeNode(t);
             if (!take) continue;
-            YFCurve* curves[9] = {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
-                                  take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
-                                  take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
+            YFCurve* curves[9] = {
+                take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
             bool keyed = false;
-            for (YFCurve* curve : curves) keyed = keyed || HasKeys(curve);
+            for (YFCurve* curve : curves)
+                keyed = keyed || HasKeys(curve);
             if (keyed)
                 report("KeyFrames found in an animation channel for node: ",
                        "KeyFrames found in an animation channel for node: ",
                        " , \\n Keyframing animation in a PostRotation node can lead to undefined behavior.");
         }
     }
-    for (int i = 0; i < node->GetChildCount(false); ++i) ValidatePreAndPostJoints(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        ValidatePreAndPostJoints(node->GetChild(i));
 }
 
 void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
@@ -164,19 +165,15 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
     constexpr auto kSet1 = YRyxNode::eDestinationSet;
     const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
     const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
-    auto report = [&](const std::string& message, const std::vector<std::string>& lines)
+    auto report = [&](const std::string& message, std::vector<std::string> lines)
     {
-        for (const std::string& line : lines) Log(LogText(line).c_str());
-        if (!show) return;
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import error");
-        dialog.Message(message.c_str());
-        dialog.Button(0, "Ok");
-        dialog.Pop();
+        for (std::string& line : lines)
+            line = LogText(line);
+        Report("RYX import error", lines, message, show);
     };
-    const char* dropped =
-        "Since the node also has rotation limits, those limits cannot be applied due to the resampling and will be "
-        "dropped\\n";
+    const char* dropped = "Since the node also has rotation limits, those limits cannot be applied due to "
+                          "the resampling and will be "
+                          "dropped\\n";
 
     YRyxNodeLimits* limits = node->GetLimits();
     auto rotationLimitsActive = [&] { return limits && limits->GetRotationLimitActive(); };
@@ -209,10 +206,11 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
                               AnyAbove(node->GetPostRotation(kSet0), 1e-6) || order != eEulerXYZ;
         if (modified && rotationLimitsActive() && limits->mRotationLimits.GetLimitSomethingActive())
         {
-            const std::string text = " Node " + name +
-                                     " has the option UseLimitsForRotationSpaceOnly enabled and has a modified "
-                                     "rotation space.\\n This is not supported by Sorn, rotation limits for this "
-                                     "node will be dropped \\n";
+            const std::string text =
+                " Node " + name +
+                " has the option UseLimitsForRotationSpaceOnly enabled and has a modified "
+                "rotation space.\\n This is not supported by Sorn, rotation limits for this "
+                "node will be dropped \\n";
             report(text, {text});
             limits->SetRotationLimitActive(false);
         }
@@ -242,8 +240,10 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
             if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))
             {
                 limits->SetRotationLimitActive(false);
-                report("Node  " + name + " has to resample its rotation because it has a PreRotation.\\n" + dropped,
-                       {"Node  ", name, " has to resample its rotation because it has a PreRotation.\\n", dropped});
+                report("Node  " + name + " has to resample its rotation because it has a PreRotation.\\n" +
+                           dropped,
+                       {"Node  ", name, " has to resample its rotation because it has a PreRotation.\\n",
+                        dropped});
                 limited = false;
             }
         }
@@ -255,9 +255,11 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
                 if (limited)
                 {
                     limits->SetRotationLimitActive(false);
-                    report("Node " + name + " has to resample its rotation because it has a Spheric rotation space\\n" +
+                    report("Node " + name +
+                               " has to resample its rotation because it has a Spheric rotation space\\n" +
                                dropped,
-                           {"Node  ", name, " has to resample its rotation because it has a Spheric rotation space \\n",
+                           {"Node  ", name,
+                            " has to resample its rotation because it has a Spheric rotation space \\n",
                             dropped});
                 }
             }
@@ -268,7 +270,8 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
     node->SetRotationOffset(kSet1, node->GetRotationOffset(kSet0));
     node->SetScalingOffset(kSet1, node->GetScalingOffset(kSet0));
 
-    for (int i = 0; i < node->GetChildCount(false); ++i) SetSornPivotsRecursive(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        SetSornPivotsRecursive(node->GetChild(i));
 }
 
 HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
@@ -284,7 +287,8 @@ HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
     {
         YArrayTemplate<YRyxNode*>& animated = finder.NonUniformScaleAnimatedNodeArray();
         std::vector<YRyxNode*> nodes;
-        for (int i = 0; i < animated.GetCount(); ++i) nodes.push_back(animated.GetAt(i));
+        for (int i = 0; i < animated.GetCount(); ++i)
+            nodes.push_back(animated.GetAt(i));
         SortNodeArray(nodes);
         for (YRyxNode* scaled : nodes)
             for (int i = 0; i < scaled->GetChildCount(false); ++i)
@@ -292,22 +296,19 @@ HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
                 ETransformInheritType type = eInheritRrs;
                 scaled->GetChild(i)->GetTransformationInheritType(type);
                 if (type != eInheritRrSs) continue;
-                message += std::string("Node ") + scaled->GetNameWithoutNameSpacePrefix().ToChars() +
-                           " has a Non-uniform scale and one or more child that have a RrSs-type scaling which is "
-                           "not supported by Sorn. Some shearing that was not present in Pantomat may appear on a "
-                           "child.\\n";
+                message +=
+                    std::string("Node ") + scaled->GetNameWithoutNameSpacePrefix().ToChars() +
+                    " has a Non-uniform scale and one or more child that have a RrSs-type scaling which is "
+                    "not supported by Sorn. Some shearing that was not present in Pantomat may appear on a "
+                    "child.\\n";
                 Log(LogText(message).c_str());
                 break;
             }
     }
-    if (!message.empty() && PivotParams()->GetBoolParam(RyxSornUserParams::kExportShowUI))
-    {
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import Error");
-        dialog.Message(message.c_str());
-        dialog.Button(0, "Ok");
-        dialog.Pop();
-    }
+    // This warning follows the export's show flag.
+    if (!message.empty())
+        Report("RYX import Error", {}, message,
+               PivotParams()->GetBoolParam(RyxSornUserParams::kExportShowUI));
     return HStatus::kSuccess;
 }
 
@@ -328,7 +329,8 @@ void RyxSornImport::MergeMeshOnNormalPerPolyVertex(YRyxNode* node)
             if (unshared && mesh->BuildMergeList(list, YRyxMesh::ePolygonVertexNormals, false))
                 mesh->MergePointsForPolygonVerteNormals(list);
         }
-    for (int i = 0; i < node->GetChildCount(false); ++i) MergeMeshOnNormalPerPolyVertex(node->GetChild(i));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        MergeMeshOnNormalPerPolyVertex(node->GetChild(i));
 }
 
 // ---- the import base's customisation ----
@@ -421,6 +423,7 @@ void RyxSornImport::PropagateWorldTransformToChildrenOf(YRyxNode* node)
         }
     }
     if (!wrapper) return;
-    for (YRyxNode* child : wrapped) wrapper->AddChild(child);
+    for (YRyxNode* child : wrapped)
+        wrapper->AddChild(child);
     node->AddChild(wrapper);
 }

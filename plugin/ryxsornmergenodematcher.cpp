@@ -54,7 +54,8 @@ void AddAttributeName(RyxSornNode* node, const std::string& label, const HObject
         delete reinterpret_cast<YString*>(names.GetFromIndex(index));
         names.RemoveFromIndex(index);
     }
-    names.Add(label.c_str(), reinterpret_cast<uintptr_t>(new YString(HFnAttribute(attribute).name().asChar())));
+    names.Add(label.c_str(),
+              reinterpret_cast<uintptr_t>(new YString(HFnAttribute(attribute).name().asChar())));
 }
 } // namespace
 
@@ -72,7 +73,8 @@ public:
         for (int e = 0; e < clashes.GetCount(); ++e)
         {
             const RyxNameClashTable::Clash* clash = clashes.Get(e);
-            for (int i = 0; i < clash->mNodes.GetCount(); ++i) order.emplace(clash->mNodes.GetAt(i), i);
+            for (int i = 0; i < clash->mNodes.GetCount(); ++i)
+                order.emplace(clash->mNodes.GetAt(i), i);
         }
         // Only a tree under the scene root can match: its topmost parent is skipped.
         const char* rootName = root->GetName();
@@ -96,7 +98,8 @@ public:
                 chain.push_back(AfterLastColon(HostNodeName(up)));
             }
             std::size_t hash = kSeed;
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) hash = Combine(hash, *it);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                hash = Combine(hash, *it);
             auto found = m_index.find(Key(bare, int(path.length()), hash));
             if (found == m_index.end()) continue;
             for (const auto& [index, node] : found->second)
@@ -241,7 +244,8 @@ bool RyxSornMergeNodeMatcher::ComparePath(const YRyxPath& sdkPath, const HDagPat
         host.pop();
         YRyxNode* parent = sdkPath.GetParentNode(level);
         if (!parent || host.length() == 0) return false;
-        if (AfterLastColon(HostNodeName(host)) != parent->GetNameWithoutNameSpacePrefix().ToChars()) return false;
+        if (AfterLastColon(HostNodeName(host)) != parent->GetNameWithoutNameSpacePrefix().ToChars())
+            return false;
     }
     return true;
 }

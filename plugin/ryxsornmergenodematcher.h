@@ -55,4 +55,5 @@ private:
 
 // A helper root that none of whose SDK children has a namesake among the host node's direct
 // children; false for any other node.
-bool IsUnmatchedHelperRoot(const HDagPath& hostPath, ryxsdk_600::YRyxNode* node, ryxsdk_600::YRyxPluginBase* base);
+bool IsUnmatchedHelperRoot(const HDagPath& hostPath, ryxsdk_600::YRyxNode* node,
+                           ryxsdk_600::YRyxPluginBase* base);

@@ -40,7 +40,9 @@ bool gImportTestAnimation = true;
 class ImportTestReader : public ryxiotest::FakeReader
 {
 public:
-    ImportTestReader(YRyxSdkManager& manager, YRyxImporter& importer) : FakeReader(manager, &importer, "ryx") {}
+    ImportTestReader(YRyxSdkManager& manager, YRyxImporter& importer) : FakeReader(manager, &importer, "ryx")
+    {
+    }
 
     YStreamOptions* GetReadOptions(bool parse) override
     {
@@ -84,9 +86,9 @@ protected:
     {
         PluginTest::SetUp();
         ryxiotest::RegisterFakes();
-        YRyxImporter::RegisterNativeReader([](YRyxSdkManager& manager, YRyxImporter& importer) -> YRyxNativeReader* {
-            return new ImportTestReader(manager, importer);
-        });
+        YRyxImporter::RegisterNativeReader(
+            [](YRyxSdkManager& manager, YRyxImporter& importer) -> YRyxNativeReader*
+            { return new ImportTestReader(manager, importer); });
         Params()->Reset();
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
@@ -280,8 +282,8 @@ TEST_F(RyxSornImportTest, PlaybackRangeFollowsTheKeys)
 TEST_F(RyxSornImportTest, UnusableResamplingRatesAreReplaced)
 {
     const double globalRate = YTime::GetFrameRate(YTime::GetGlobalTimeMode());
-    for (const double rate : {0.0, -24.0, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity()})
+    for (const double rate :
+         {0.0, -24.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         SCOPED_TRACE(rate);
         std::remove(Path("ryxsornlog.txt").c_str());
@@ -301,7 +303,8 @@ TEST_F(RyxSornImportTest, UnusableResamplingRatesAreReplaced)
         ASSERT_EQ(import.Import(), HStatus::kSuccess);
         // the log block: header, blank line, the message tab-indented
         const std::string log = Log();
-        EXPECT_NE(log.find("File import: /scenes/walk.ryx\n\n\tkExportSamplingRate "), std::string::npos) << log;
+        EXPECT_NE(log.find("File import: /scenes/walk.ryx\n\n\tkExportSamplingRate "), std::string::npos)
+            << log;
         EXPECT_EQ(log.find("kImportSamplingRate"), std::string::npos) << log;
         EXPECT_EQ(log.find('\\'), std::string::npos) << log;
     }
@@ -353,8 +356,11 @@ TEST_F(RyxSornImportTest, OldVersion)
         bool pivotsUnused; // on a grandchild
         bool old;
     };
-    for (const Case& c : std::vector<Case>{{5, 7, true, true}, {5, 8, true, false}, {6, 1, true, false},
-                                           {5, 7, false, false}, {4, 0, true, true}})
+    for (const Case& c : std::vector<Case>{{5, 7, true, true},
+                                           {5, 8, true, false},
+                                           {6, 1, true, false},
+                                           {5, 7, false, false},
+                                           {4, 0, true, true}})
     {
         SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
         ryxiotest::gScript.version[0] = c.major;
@@ -377,7 +383,8 @@ TEST_F(RyxSornImportTest, OldVersion)
 // Two bind poses that hold the same joint: after the deformation pass the joint stands as before.
 TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
 {
-    LoadHost("node joint hip\nnode joint knee -parent |hip\nset |hip|knee.translateX 4\nset |hip|knee.rotateZ 0.25\n");
+    LoadHost("node joint hip\nnode joint knee -parent |hip\nset |hip|knee.translateX 4\nset "
+             "|hip|knee.rotateZ 0.25\n");
     HDagPath kneePath;
     ASSERT_TRUE(ExtractPath("|hip|knee", kneePath));
     YRyxMatrix before;
@@ -403,7 +410,8 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
     ASSERT_EQ(import.Import(), HStatus::kSuccess);
     YRyxMatrix after;
     RyxSornUtility::GetHFnTransformNode(HFnTransform(kneePath), after);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(after.mData[i], before.mData[i], 1e-9) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after.mData[i], before.mData[i], 1e-9) << i;
 }
 
 TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)
@@ -435,9 +443,10 @@ TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)
         EXPECT_EQ(Log().find("does not contain a BindPose section") != std::string::npos, reported);
         if (!reported) continue;
         EXPECT_EQ(shown[0].title, "RYX import Warning");
-        EXPECT_EQ(shown[0].message,
-                  "This .ryx file does not contain a BindPose section. \nExecuting the command 'Go to Bind Pose' "
-                  "may not give the expected results.");
+        EXPECT_EQ(
+            shown[0].message,
+            "This .ryx file does not contain a BindPose section. \nExecuting the command 'Go to Bind Pose' "
+            "may not give the expected results.");
         user().clear();
     }
 }
@@ -447,7 +456,8 @@ TEST_F(RyxSornImportTest, BlendShapeReport)
     RyxSornImport import;
     RyxSornSdkManager& manager = import.GetSdkManager();
     std::vector<YRyxNode*> nodes;
-    for (const char* name : {"Face", "Brow", "Lip", "Jaw"}) nodes.push_back(manager.CreateYRyxNode(name));
+    for (const char* name : {"Face", "Brow", "Lip", "Jaw"})
+        nodes.push_back(manager.CreateYRyxNode(name));
     // as the host shows it: each backslash-n a line break
     const std::string head = "Import of blendshape animation failed for the following nodes:\n\n";
     const std::string tail = "\nMake sure the animation function curves exist on these nodes.\n"
@@ -465,7 +475,8 @@ TEST_F(RyxSornImportTest, BlendShapeReport)
         host().record().clear();
         Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
         import.mBlendShapeFailures.clear();
-        for (std::size_t i = 0; i < c.count; ++i) import.mBlendShapeFailures.push_back(static_cast<RyxSornNode*>(nodes[i]));
+        for (std::size_t i = 0; i < c.count; ++i)
+            import.mBlendShapeFailures.push_back(static_cast<RyxSornNode*>(nodes[i]));
         user().queueAnswer("Ok");
         import.DisplayBlendShapeImportWarningDialog();
         const std::vector<HRecordEntry> shown = dialogs();

@@ -60,7 +60,8 @@ protected:
     static std::vector<std::string> Messages()
     {
         std::vector<std::string> messages;
-        for (const HRecordEntry& entry : dialogs()) messages.push_back(entry.title + ": " + entry.message);
+        for (const HRecordEntry& entry : dialogs())
+            messages.push_back(entry.title + ": " + entry.message);
         return messages;
     }
 
@@ -102,10 +103,11 @@ TEST_F(RyxSornImportPivotTest, PivotSetsFittedToTheHost)
     ExpectVector(joint->GetRotationPivot(kSet1), 0, 0, 0);
     // a limited non-joint with a pre-rotation loses its limits, with the report
     EXPECT_FALSE(limited->GetLimits()->GetRotationLimitActive());
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "RYX import error: Node  limited has to resample its rotation because it has a "
-                              "PreRotation.\nSince the node also has rotation limits, those limits cannot be applied "
-                              "due to the resampling and will be dropped\n"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "RYX import error: Node  limited has to resample its rotation because it has a "
+                  "PreRotation.\nSince the node also has rotation limits, those limits cannot be applied "
+                  "due to the resampling and will be dropped\n"});
     // without limits the host gets no pre-rotation; the file's stays in set 0 to be baked
     ExpectVector(plain->GetPreRotation(kSet0), 0, 45, 0);
     ExpectVector(plain->GetPreRotation(kSet1), 0, 0, 0);
@@ -144,11 +146,12 @@ TEST_F(RyxSornImportPivotTest, KeysOnHelperJointsAreReported)
     user().queueAnswer("Ok");
     m_import.ValidatePreAndPostJoints(Root());
     EXPECT_EQ(Messages(),
-              (std::vector<std::string>{"RYX import error: KeyFrames found in the rotation channel for node: leg__Pre_ , "
-                                        "\n Keyframing rotation in a PreRotation node can lead to undefined behavior.",
-                                        "RYX import error: KeyFrames found in an animation channel for node: "
-                                        "leg__Post_ , \n Keyframing animation in a PostRotation node can lead to "
-                                        "undefined behavior."}));
+              (std::vector<std::string>{
+                  "RYX import error: KeyFrames found in the rotation channel for node: leg__Pre_ , "
+                  "\n Keyframing rotation in a PreRotation node can lead to undefined behavior.",
+                  "RYX import error: KeyFrames found in an animation channel for node: "
+                  "leg__Post_ , \n Keyframing animation in a PostRotation node can lead to "
+                  "undefined behavior."}));
     // the curves stay as they were
     EXPECT_EQ(still->GetDefaultTakeNode()->GetEulerRotationX()->KeyGetCount(), 3);
 }
@@ -173,9 +176,12 @@ TEST_F(RyxSornImportPivotTest, BadScaleFollowsTheExportShowFlag)
         const std::vector<std::string> messages = Messages();
         ASSERT_EQ(messages.size(), show ? 1u : 0u);
         if (show)
-            EXPECT_EQ(messages[0], "RYX import Error: Node stretched has a Non-uniform scale and one or more child that "
-                                   "have a RrSs-type scaling which is not supported by Sorn. Some shearing that was "
-                                   "not present in Pantomat may appear on a child.\n");
+        {
+            EXPECT_EQ(messages[0],
+                      "RYX import Error: Node stretched has a Non-uniform scale and one or more child that "
+                      "have a RrSs-type scaling which is not supported by Sorn. Some shearing that was "
+                      "not present in Pantomat may appear on a child.\n");
+        }
         user().clear();
     }
 }
@@ -212,7 +218,8 @@ TEST_F(RyxSornImportPivotTest, WorldTransformOfTheHost)
     YgeAMatrix world;
     m_import.ComputeWorldTransform(world);
     const double expected[12] = {2, 0, 0, 0, 0, 0, 2, 0, 0, -2, 0, 0};
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(world.mData[i], expected[i], 1e-12) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(world.mData[i], expected[i], 1e-12) << i;
 
     m_import.Preprocess(Root());
     ASSERT_NE(m_import.GetWorldTransform(), nullptr);

@@ -73,8 +73,10 @@ TEST_F(RyxSornMergeNodeMatcherTest, AUniqueNameIsBoundInItsNamespace)
         const char* sdkNameSpace;
         bool bound;
     };
-    for (const Case& c : std::vector<Case>{
-             {"chars:Bob", "chars", true}, {"chars:Bob", "", false}, {"Bob", "", true}, {"Bob", "chars", false}})
+    for (const Case& c : std::vector<Case>{{"chars:Bob", "chars", true},
+                                           {"chars:Bob", "", false},
+                                           {"Bob", "", true},
+                                           {"Bob", "chars", false}})
     {
         SCOPED_TRACE(std::string(c.hostName) + " / " + c.sdkNameSpace);
         host().resetSession();
@@ -90,8 +92,9 @@ TEST_F(RyxSornMergeNodeMatcherTest, AUniqueNameIsBoundInItsNamespace)
 TEST_F(RyxSornMergeNodeMatcherTest, ClashingNamesFollowTheParentPath)
 {
     // A host path one level deeper than the SDK chain never takes a clashing name.
-    LoadHost("node transform Deep\nnode transform L -parent |Deep\nnode transform Arm -parent |Deep|L\n"
-             "node transform L\nnode transform Arm -parent |L\nnode transform R\nnode transform Arm -parent |R\n");
+    LoadHost(
+        "node transform Deep\nnode transform L -parent |Deep\nnode transform Arm -parent |Deep|L\n"
+        "node transform L\nnode transform Arm -parent |L\nnode transform R\nnode transform Arm -parent |R\n");
     RyxSornNode* left = Add(Root(), "L");
     RyxSornNode* leftArm = Add(left, "Arm");
     RyxSornNode* right = Add(Root(), "R");
@@ -163,9 +166,9 @@ TEST_F(RyxSornMergeNodeMatcherTest, UserPropertiesFindTheirHostAttributes)
     property("speed", "Real", "Max Speed"); // second round: Max_Speed1
     property("Gear", "Integer", "");        // the name stands for an empty label
     property("Tint", "Color", "");
-    property("Count", "Integer", "");       // found with another type: no second round
-    property("Note", "Real", "");           // not numeric
-    property("Flag", "Bool", "", false);    // not a user property
+    property("Count", "Integer", "");    // found with another type: no second round
+    property("Note", "Real", "");        // not numeric
+    property("Flag", "Bool", "", false); // not a user property
     Match();
     std::map<std::string, std::string> names;
     for (int i = 0; i < car->mUserPropertyAttributeNames.GetCount(); ++i)
@@ -174,7 +177,8 @@ TEST_F(RyxSornMergeNodeMatcherTest, UserPropertiesFindTheirHostAttributes)
         const uintptr_t value = car->mUserPropertyAttributeNames.GetFromIndex(i, &key);
         names[key] = reinterpret_cast<YString*>(value)->ToChars();
     }
-    EXPECT_EQ(names, (std::map<std::string, std::string>{{"Gear", "Gear"}, {"Max Speed", "Max_Speed1"}, {"Tint", "Tint"}}));
+    EXPECT_EQ(names, (std::map<std::string, std::string>{
+                         {"Gear", "Gear"}, {"Max Speed", "Max_Speed1"}, {"Tint", "Tint"}}));
 
     // a node without an attribute gets no mapping
     host().resetSession();
@@ -205,9 +209,10 @@ TEST_F(RyxSornMergeNodeMatcherTest, PropertyTypesAgainstNumericTypes)
         for (const auto& [attribute, matching] : attributes)
         {
             const bool expected = std::string(matching) == type ||
-                                  (std::string(attribute).size() == 3 && (std::string(type) == "Color" ||
-                                                                          std::string(type) == "Vector"));
-            EXPECT_EQ(RyxSornMergeNodeMatcher::UserPropertyTypesMatch(property, fn.attribute(attribute)), expected)
+                                  (std::string(attribute).size() == 3 &&
+                                   (std::string(type) == "Color" || std::string(type) == "Vector"));
+            EXPECT_EQ(RyxSornMergeNodeMatcher::UserPropertyTypesMatch(property, fn.attribute(attribute)),
+                      expected)
                 << type << " / " << attribute;
         }
         EXPECT_FALSE(RyxSornMergeNodeMatcher::UserPropertyTypesMatch(property, fn.attribute("pt")));
