@@ -7,6 +7,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "geometry/yryxmesh.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxnodelimits.h"
 #include "scene/yryxskeleton.h"
@@ -233,5 +234,35 @@ TEST_F(RyxSornImportPivotTest, WorldTransformOfTheHost)
     YRyxVector4 r, s;
     ExpectVector(wrapper->GetDefaultR(r), 90, 0, 0);
     ExpectVector(wrapper->GetDefaultS(s), 2, 2, 2);
+}
+// Split points are merged back only in a mesh whose polygon vertices use no control point twice.
+TEST_F(RyxSornImportPivotTest, HardEdgeSplitsMergedOnlyWithoutSharedPoints)
+{
+    auto mesh = [&](const char* name, const std::vector<std::vector<int>>& polygons)
+    {
+        YRyxNode* node = Add(Root(), name);
+        YRyxMesh* made = Manager().CreateYRyxMesh();
+        node->SetNodeAttribute(made);
+        made->InitControlPoints(4);
+        made->InitNormals(4);
+        // point 3 stands where point 1 does: a split of point 1
+        const double xyz[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+        for (int i = 0; i < 4; ++i)
+            made->SetControlPointAt(YRyxVector4(xyz[i][0], xyz[i][1], xyz[i][2]), YRyxVector4(0, 0, 1), i);
+        for (const std::vector<int>& polygon : polygons)
+        {
+            made->BeginPolygon();
+            for (int point : polygon)
+                made->AddPolygon(point);
+            made->EndPolygon();
+        }
+        return made;
+    };
+    YRyxMesh* split = mesh("split", {{0, 3, 2}});
+    YRyxMesh* shared = mesh("shared", {{0, 1, 2}, {3, 2, 0}});
+    m_import.MergeMeshOnNormalPerPolyVertex(Root());
+    EXPECT_EQ(split->GetControlPointsCount(), 3);
+    EXPECT_EQ(split->GetPolygonVertex(0, 1), 1);
+    EXPECT_EQ(shared->GetControlPointsCount(), 4);
 }
 } // namespace
