@@ -4,12 +4,15 @@
 // its host node by name, namespace and, for the clashing names, parent path. Shape of the scene: N / 8
 // groups at the top, each holding seven nodes, three of which are named "joint" (clashing names)
 // and four uniquely. Reported: nodes per second of the whole import, peak memory, bytes of the file
-// per node.
+// per node. Beside it, the same file only read into an SDK scene and destroyed again (what the
+// import's load and clean-up cost without the host side), to set the import's growth against.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornimport.h"
+#include "io/yryximporter.h"
 #include "plugin/ryxsornuserparams.h"
+#include "scene/yryxscene.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hscenebuilder.h"
@@ -77,4 +80,33 @@ void ImportMerge(benchmark::State& state)
     HHost::instance().resetSession();
 }
 BENCHMARK(ImportMerge)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ReadOnly(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    YRyxFormat_Register();
+    const std::string folder = ryxbench::TempFolder("ryximportbench");
+    YLib_SetMasterDirectory((folder + "/").c_str());
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    BuildImportMergeBenchScene(count);
+    const std::string file = folder + "/read.ryx";
+    {
+        RyxSornExport exporter;
+        if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
+    }
+    for (auto _ : state)
+    {
+        RyxSornSdkManager manager(RyxSornSdkManager::eImport);
+        YRyxImporter* importer = manager.CreateYRyxImporter();
+        YRyxScene* scene = manager.CreateYRyxScene();
+        if (!importer->Initialize(file.c_str()) || !importer->Import(*scene))
+            state.SkipWithError("read failed");
+        manager.DestroyYRyxScene(scene, true);
+        manager.DestroyYRyxImporter(importer);
+    }
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    HHost::instance().resetSession();
+}
+BENCHMARK(ReadOnly)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
