@@ -1,15 +1,73 @@
-// The import object: open, take, read.
+// The import object: open, take, the import driver with its node set, playback range, bind poses and
+// blend-shape report, and the file-level helpers of the import.
 #include "plugin/ryxsornimport.h"
 
+#include "character/yryxpose.h"
 #include "foundation/ryxlogfile.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlink.h"
 #include "io/yryximporter.h"
+#include "plugin/QELExpImp.h"
 #include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornimageonverters.h"
+#include "plugin/ryxsornmergenodematcher.h"
+#include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yrenamingstrategy.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hunits.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unordered_map>
 
 using namespace ryxsdk_600;
 
-RyxSornImport::RyxSornImport() : m_manager(RyxSornSdkManager::eImport) {}
+namespace
+{
+RyxSornUserParams* Params()
+{
+    return RyxSornUserParams::Instance();
+}
+
+bool ShowUI()
+{
+    return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+}
+
+// The name after its namespace prefix (the text up to "::").
+std::string BarePoseName(const char* name)
+{
+    return YRyxPluginRenamingStrategy::NoPrefixName(name ? name : "");
+}
+
+// The initial name with the node's default prefix cut off when it starts with it.
+std::string InitialNameWithoutPrefix(YRyxNode* node)
+{
+    const char* initial = node->GetInitialName();
+    std::string name = initial ? initial : "";
+    const YString prefix = node->GetNameSpacePrefix();
+    const std::size_t length = std::strlen(prefix);
+    if (length && name.compare(0, length, prefix.ToChars()) == 0) name.erase(0, length);
+    return name;
+}
+
+std::string InitialName(YRyxNode* node)
+{
+    const char* initial = node ? node->GetInitialName() : nullptr;
+    return initial ? initial : "";
+}
+} // namespace
+
+RyxSornImport::RyxSornImport() : m_manager(RyxSornSdkManager::eImport), m_nodeSet(20) {}
 
 RyxSornImport::~RyxSornImport()
 {
@@ -37,40 +95,564 @@ void RyxSornImport::SetTakeName(const char* name)
     m_takeName = name;
 }
 
+HStatus RyxSornImport::parseArgs(const HArgList& args, HString& fileName)
+{
+    for (unsigned i = 0; i + 1 < args.length(); ++i)
+        if (args.asString(i) == "-f")
+        {
+            HStatus status;
+            fileName = args.asString(i + 1, &status);
+            return status;
+        }
+    return HStatus::kFailure;
+}
+
 void RyxSornImport::DestroyScene()
 {
+    // The node set and the kept world transform belong to the scene they were made from.
+    m_nodeSet.Clear();
+    m_worldTransform.reset();
     if (m_scene) m_manager.DestroyYRyxScene(m_scene, true);
     m_scene = nullptr;
+    m_root = nullptr;
+}
+
+void RyxSornImport::Log(const char* line)
+{
+    if (m_log) *m_log += line ? line : "";
+}
+
+void RyxSornImport::Report(const char* title, const std::vector<std::string>& logLines,
+                           const std::string& message, bool show)
+{
+    for (const std::string& line : logLines)
+        Log(line.c_str());
+    if (!show) return;
+    RyxSornConfirmDialog dialog;
+    dialog.Title(title);
+    dialog.Message(message.c_str());
+    dialog.Button(0, "Ok");
+    dialog.Pop();
+}
+
+double RyxSornImport::CheckedSamplingRate(bool import)
+{
+    const double rate = Params()->GetResamplingRate(import);
+    if (std::isfinite(rate) && rate > 0.0) return rate;
+    const double fallback = YTime::GetFrameRate(YTime::GetGlobalTimeMode());
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s %g is not a usable resampling rate; %g frames per second are used instead.",
+                  import ? "kImportSamplingRate" : "kExportSamplingRate", rate, fallback);
+    Log(line);
+    return fallback;
+}
+
+HStatus RyxSornImport::FailedLoad()
+{
+    const YString error =
+        m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
+    Log(error);
+    if (m_scene) RYXCharacterPostLoad(m_scene);
+    DestroyScene();
+    m_log.reset();
+    // Last: the dialog is a call-out, after which nothing of this object is touched.
+    Report("RYX import Error", {}, error.ToChars(), ShowUI());
+    return HStatus::kFailure;
 }
 
 HStatus RyxSornImport::Import()
 {
+    // 1. what an earlier import left
     DestroyScene();
-    YRyxScene* scene = m_manager.CreateYRyxScene();
-    if (m_importer && scene && m_importer->Import(*scene))
-    {
-        m_scene = scene;
-        m_scene->SetCurrentTake(m_takeName);
-        return HStatus::kSuccess;
-    }
-
-    const YString fileName = m_importer ? m_importer->GetFileName() : YString("");
-    const YString error = m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
-    if (scene) m_manager.DestroyYRyxScene(scene, true);
+    // 2. the log, written when the import ends
     {
         YString header("File import: ");
-        header += fileName;
-        RyxLogFile log("ryxsornlog.txt", header, true, true);
-        log += error;
+        if (m_importer) header += m_importer->GetFileName();
+        m_log = std::make_unique<RyxLogFile>("ryxsornlog.txt", header, true, true);
     }
-    // Last: the dialog is a call-out, after which nothing of this object is touched.
-    if (RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
+    const int mode = Params()->GetImportType();
+    // 4. the scene, and the characters' pre-load
+    RyxSornRegisterImageConverters(&m_manager);
+    m_scene = m_manager.CreateYRyxScene();
+    m_root = m_scene ? m_scene->GetRootNode() : nullptr;
+    if (m_scene) RYXCharacterPreLoad(m_scene);
+    // 5. the load; a file that does not load leaves the host scene as it was
+    if (!m_importer || !m_scene || !m_importer->Import(*m_scene)) return FailedLoad();
+    // 3. a new host scene, only once the file has loaded
+    if (mode == YRyxUserParams::kCreate) SornRunCommand("file -f -new");
+    // 6.
+    m_oldFile = IsOldVersion(m_root, m_importer);
+    mLockedAttributeAnswer = 1;
+    // 7. world transform and helper roots
+    Preprocess(m_root);
+    // 8.
+    m_scene->SetCurrentTake(m_takeName);
+    // 9.
+    RyxSornProgressMeter::Reset(ShowUI(), "RYXIMPORTWINDOW");
+    // 10.
+    CheckBadScale(m_root);
+    // 11.
+    const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
+    if (m_oldFile)
     {
-        RyxSornConfirmDialog dialog;
-        dialog.Title("RYX import Error");
-        dialog.Message(error);
-        dialog.Button(0, "Ok");
-        dialog.Pop();
+        if (nullsToPivot)
+        {
+            ValidatePreAndPostJoints(m_root);
+            ReplacePivotImport(m_root, YRyxNode::eSourceSet, m_manager);
+        }
+        else
+            EnablePivotUse(m_root);
     }
-    return HStatus::kFailure;
+    // 12.
+    m_manager.ResolveNameClashing();
+    // 13.
+    if (Params()->GetBoolParam(RyxSornUserParams::kImportHardEdges)) MergeMeshOnNormalPerPolyVertex(m_root);
+    // 14.
+    if (mode != YRyxUserParams::kExclusiveMerge) RyxSornProgressMeter::Section("Importing geometry...");
+    FillVantoryNodeArray(m_root);
+    // 15. bound to the host nodes that exist, in every mode
+    if (RyxSornMergeNodeMatcher* matcher = m_manager.CreateRyxSornMergeNodeMatcher())
+    {
+        matcher->SetImport(this);
+        matcher->Apply(m_root, HFn::kInvalid);
+        m_manager.DestroyRyxSornMergeNodeMatcher(matcher);
+    }
+    // 16.
+    PropagateWorldTransformToChildrenOf(m_root);
+    // 17.
+    m_currentTime.SetSecondDouble(HAnimControl::currentTime().as(HTime::kSeconds));
+    // 18. pivots: the import rate and the file's set for old files, the export rate and the host's
+    // set for new ones
+    if (m_oldFile)
+    {
+        if (mode == YRyxUserParams::kCreate)
+            RemoveRotationPivot(m_root);
+        else
+            RemoveRotationPivotOnNotPresentNode(m_root);
+        m_root->ConvertPivotAnimation(YRyxNode::eSourceSet, CheckedSamplingRate(true), true);
+    }
+    else
+    {
+        SetSornPivotsRecursive(m_root);
+        m_root->ConvertPivotAnimationRecursive(YRyxNode::eDestinationSet, CheckedSamplingRate(false), true);
+    }
+    // 19.
+    if (Params()->GetBoolParam(RyxSornUserParams::kImportDeformNullsAsJoints))
+        ConvertDeformingNullsToJoints(m_root, m_manager);
+    // 20.
+    ImportGeometry();
+    // 21.
+    if (mode != YRyxUserParams::kExclusiveMerge) RyxSornProgressMeter::Section("Importing materials...");
+    for (int i = 0; i < m_root->GetChildCount(false); ++i)
+        BuildMaterialInformation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
+    // 22.
+    mLimitEditor = 0;
+    RyxSornProgressMeter::Section("Importing animations...");
+    for (int i = 0; i < m_root->GetChildCount(false); ++i)
+        ImportAnimation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
+    // 23.
+    if (m_importer->GetState(6)) SetPlaybackRange();
+    // 24.
+    ImportBindPoses();
+    // 25.
+    RYXCharacterPostLoad(m_scene);
+    // 26.
+    DisplayBlendShapeImportWarningDialog();
+    mBlendShapeFailures.clear();
+    // 27.
+    DestroyScene();
+    m_log.reset();
+    return HStatus::kSuccess;
+}
+
+void RyxSornImport::SetPlaybackRange()
+{
+    YTime start = YTime::kPlusInfinity;
+    YTime stop(0);
+    m_root->GetAnimationInterval(start, stop);
+    if (stop > start)
+    {
+        HAnimControl::setMinTime(HTime(start.GetSecondDouble(), HTime::kSeconds));
+        HAnimControl::setMaxTime(HTime(stop.GetSecondDouble(), HTime::kSeconds));
+        HAnimControl::setCurrentTime(HTime(start.GetSecondDouble(), HTime::kSeconds));
+    }
+    else
+    {
+        HAnimControl::setMinTime(HTime(0.0, HTime::kSeconds));
+        HAnimControl::setMaxTime(HTime(0.041666666666666664, HTime::kSeconds));
+        HAnimControl::setCurrentTime(HTime(0.0, HTime::kSeconds));
+    }
+}
+
+// ---- the node set ----
+
+namespace
+{
+// Removes the record of that key whose value is the node; equal keys stand side by side.
+void RemoveFromNodeSet(YCharPtrSet& set, const char* key, YRyxNode* node)
+{
+    int index = -1;
+    set.Get(key, &index);
+    if (index < 0) return;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(node);
+    auto sameKey = [&](int i)
+    {
+        const char* other = nullptr;
+        set.GetFromIndex(i, &other);
+        return other && strcasecmp(other, key) == 0;
+    };
+    for (int i = index; i >= 0 && sameKey(i); --i)
+        if (set.GetFromIndex(i) == value) return set.RemoveFromIndex(i);
+    for (int i = index + 1; i < set.GetCount() && sameKey(i); ++i)
+        if (set.GetFromIndex(i) == value) return set.RemoveFromIndex(i);
+}
+} // namespace
+
+void RyxSornImport::AddVantoryNodeArray(YRyxNode* node)
+{
+    if (!node) return;
+    m_nodeSet.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        AddVantoryNodeArray(node->GetChild(i));
+}
+
+void RyxSornImport::FillVantoryNodeArray(YRyxNode* root)
+{
+    if (!root) return;
+    for (int i = 0; i < root->GetChildCount(false); ++i)
+        AddVantoryNodeArray(root->GetChild(i));
+
+    // Cameras named like the host's own are dropped with everything below them.
+    std::vector<YRyxNode*> reserved;
+    for (int i = 0; i < root->GetChildCount(false); ++i)
+    {
+        YRyxNode* child = root->GetChild(i);
+        YRyxNodeAttribute* attribute = child->GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera &&
+            RyxSornUtility::IsCameraNameReserved(child->GetNameWithoutNameSpacePrefix()))
+            reserved.push_back(child);
+    }
+    for (YRyxNode* camera : reserved)
+    {
+        // Its descendants leave the set too: the set never holds a destroyed node.
+        std::vector<YRyxNode*> subtree;
+        CollectNodesDepthFirst(camera, subtree);
+        for (YRyxNode* node : subtree)
+            RemoveFromNodeSet(m_nodeSet, node->GetName(), node);
+        root->RemoveChild(camera);
+        m_manager.DestroyYRyxNode(camera, true);
+    }
+
+    // Look-at targets are never made as host nodes.
+    std::vector<YRyxNode*> targets;
+    for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+    {
+        auto* node = reinterpret_cast<YRyxNode*>(m_nodeSet.GetFromIndex(i));
+        if (node && node->GetCamera() && node->GetTarget()) targets.push_back(node->GetTarget());
+    }
+    for (YRyxNode* target : targets)
+        RemoveFromNodeSet(m_nodeSet, target->GetName(), target);
+}
+
+// ---- old files ----
+
+bool RyxSornImport::IsOldVersion(YRyxNode* root, YRyxImporter* importer)
+{
+    if (!root || !importer) return false;
+    int major = 0, minor = 0, revision = 0;
+    importer->GetFileVersion(major, minor, revision);
+    if (major > 5 || minor > 7) return false;
+    for (int i = 0; i < root->GetChildCount(false); ++i)
+        if (IsOldVersion(root->GetChild(i))) return true;
+    return false;
+}
+
+bool RyxSornImport::IsOldVersion(YRyxNode* node)
+{
+    if (!node) return false;
+    YRyxNode::EPivotState state = YRyxNode::ePivotActive;
+    node->GetPivotState(YRyxNode::eSourceSet, state);
+    if (state == YRyxNode::ePivotReference) return true;
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        if (IsOldVersion(node->GetChild(i))) return true;
+    return false;
+}
+
+// ---- bind poses ----
+
+void RyxSornImport::RewriteFoldedBindPoses()
+{
+    // Each name with the matrix of its "__Post_" entry when the pose has one.
+    std::vector<std::pair<std::string, YRyxMatrix>> noted;
+    for (int p = 0; p < m_scene->GetPoseCount(); ++p)
+    {
+        YRyxPose* pose = m_scene->GetPose(p);
+        if (!pose || !pose->IsBindPose()) continue;
+        for (int i = 0; i < pose->GetCount(); ++i)
+        {
+            const std::string name = pose->GetNodeName(i).ToChars();
+            if (name.find("__Pre_") != std::string::npos || name.find("__Post_") != std::string::npos)
+                continue;
+            const int post = pose->Find((name + "__Post_").c_str());
+            noted.emplace_back(name, pose->GetMatrix(post >= 0 ? post : i));
+        }
+    }
+    for (const auto& [name, matrix] : noted)
+    {
+        YArrayTemplate<YRyxPose*> poses;
+        YArrayTemplate<int> indexes;
+        YRyxPose::GetBindPoseContaining(m_manager, name.c_str(), poses, indexes);
+        for (int k = 0; k < poses.GetCount(); ++k)
+        {
+            YRyxPose* pose = poses.GetAt(k);
+            const int at = pose->Find(name.c_str());
+            if (at >= 0) pose->Remove(at);
+        }
+        for (int k = 0; k < poses.GetCount(); ++k)
+        {
+            YRyxPose* pose = poses.GetAt(k);
+            // A pose that held the name twice is listed twice: it gets the name once.
+            if (pose->Find(name.c_str()) < 0) pose->Add(name.c_str(), matrix, false);
+        }
+    }
+}
+
+void RyxSornImport::ImportBindPoses()
+{
+    const int mode = Params()->GetImportType();
+    const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
+    std::vector<YRyxPose*> bindPoses;
+    for (int p = 0; p < m_scene->GetPoseCount(); ++p)
+        if (YRyxPose* pose = m_scene->GetPose(p); pose && pose->IsBindPose()) bindPoses.push_back(pose);
+
+    auto deformations = [this]
+    {
+        RyxSornProgressMeter::Section("Importing deformations...");
+        for (int i = 0; i < m_root->GetChildCount(false); ++i)
+            BuildClusterInformation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
+    };
+
+    if (bindPoses.empty())
+    {
+        int links = 0;
+        CountSkinLinks(m_root, links);
+        if (links > 0 && mode != YRyxUserParams::kExclusiveMerge)
+        {
+            const std::string first = "This .ryx file does not contain a BindPose section. ";
+            const std::string second =
+                "Executing the command 'Go to Bind Pose' may not give the expected results.";
+            Report("RYX import Warning", {first, second}, first + "\\n" + second, ShowUI());
+        }
+        deformations();
+        return;
+    }
+
+    if (m_oldFile && nullsToPivot) RewriteFoldedBindPoses();
+
+    // The node of each initial name (default prefix cut off), the first in node-set order.
+    std::unordered_map<std::string, RyxSornNode*> byInitialName;
+    for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+        if (auto* node = reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i)))
+            byInitialName.emplace(InitialNameWithoutPrefix(node), node);
+
+    std::vector<std::vector<RyxSornBindPoseRecord>> lists;
+    for (YRyxPose* pose : bindPoses)
+    {
+        std::vector<RyxSornBindPoseRecord>& list = lists.emplace_back();
+        for (int i = 0; i < pose->GetCount(); ++i)
+            if (BarePoseName(pose->GetNodeName(i).ToChars()).find("RootNode") != std::string::npos)
+            {
+                pose->Remove(i);
+                break;
+            }
+        for (int i = 0; i < pose->GetCount(); ++i)
+        {
+            const std::string name = BarePoseName(pose->GetNodeName(i).ToChars());
+            if (nullsToPivot && m_oldFile &&
+                (name.find("__Pre_") != std::string::npos || name.find("__Post_") != std::string::npos))
+                continue;
+            auto found = byInitialName.find(name);
+            if (found == byInitialName.end() || !found->second->GetDagPath()) continue;
+            RyxSornBindPoseRecord record;
+            record.mNode = found->second;
+            record.mBind = pose->GetMatrix(i);
+            HFnTransform transform(*record.mNode->GetDagPath());
+            RyxSornUtility::GetHFnTransformNode(transform, record.mSaved);
+            list.push_back(record);
+        }
+        SortBySceneOrder(list, m_root);
+
+        // The nearest earlier record of each initial name, kept as the walk goes down the list.
+        std::unordered_map<std::string, const RyxSornBindPoseRecord*> earlier;
+        for (const RyxSornBindPoseRecord& record : list)
+        {
+            RyxSornNode* node = record.mNode;
+            YRyxNode* parent = node->GetParent();
+            YRyxMatrix parentMatrix;
+            bool haveParent = false;
+            if (parent)
+            {
+                if (auto it = earlier.find(InitialName(parent)); it != earlier.end())
+                {
+                    // The parent's bind matrix as the pose holds it, in the same space as the node's.
+                    parentMatrix = it->second->mBind;
+                    haveParent = true;
+                }
+                else if (InitialName(parent).find("RootNode") == std::string::npos)
+                {
+                    auto* host = dynamic_cast<RyxSornNode*>(parent);
+                    if (host && host->GetDagPath())
+                    {
+                        HFnTransform transform(*host->GetDagPath());
+                        RyxSornUtility::GetHFnTransformNode(transform, parentMatrix);
+                        haveParent = true;
+                    }
+                }
+            }
+            if (!haveParent) parentMatrix.SetIdentity();
+            earlier[InitialName(node)] = &record;
+            if (node->mMerged) continue;
+            YRyxMatrix local;
+            double inverse[16];
+            YmAi(inverse, parentMatrix.mData);
+            inverse[3] = inverse[7] = inverse[11] = 0.0;
+            inverse[15] = 1.0;
+            YmAA(local.mData, inverse, record.mBind.mData);
+            RyxSornUtility::RemovePreAndPostFromRotation(node, local);
+            HFnTransform transform(*node->GetDagPath());
+            RyxSornUtility::SetHFnTransformNode(transform, local);
+        }
+    }
+
+    deformations();
+
+    // Back from the last pose to the first: each list saved what the earlier ones had set.
+    for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        for (const RyxSornBindPoseRecord& record : *list)
+        {
+            if (record.mNode->mMerged || !record.mNode->GetDagPath()) continue;
+            HFnTransform transform(*record.mNode->GetDagPath());
+            RyxSornUtility::SetHFnTransformNode(transform, record.mSaved);
+        }
+}
+
+// ---- blend shapes ----
+
+void RyxSornImport::DisplayBlendShapeImportWarningDialog()
+{
+    const int count = static_cast<int>(mBlendShapeFailures.size());
+    if (count == 0) return;
+    const char* head = "Import of blendshape animation failed for the following nodes:";
+    const char* curves = "Make sure the animation function curves exist on these nodes.";
+    const char* keys = " (Make sure each blendshape have at least a key)";
+    std::vector<std::string> lines = {head};
+    std::string message = std::string(head) + "\\n\\n";
+    // Rows of up to three names; the last row holds only the indent.
+    for (int i = 0; i < count + 3; i += 3)
+    {
+        message += "        ";
+        for (int j = i; j < i + 3 && j < count; ++j)
+        {
+            message += mBlendShapeFailures[j]->GetNameWithoutNameSpacePrefix().ToChars();
+            if (j != count - 1) message += ", ";
+        }
+        message += "\\n";
+    }
+    for (RyxSornNode* node : mBlendShapeFailures)
+        lines.emplace_back(node->GetNameWithoutNameSpacePrefix().ToChars());
+    lines.emplace_back(curves);
+    lines.emplace_back(keys);
+    message += std::string("\\n") + curves + "\\n" + keys + "\\n";
+    Report("RYX import error", lines, message, ShowUI());
+}
+
+// ---- helpers ----
+
+void CollectNodesDepthFirst(YRyxNode* node, std::vector<YRyxNode*>& list)
+{
+    if (!node) return;
+    list.push_back(node);
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        CollectNodesDepthFirst(node->GetChild(i), list);
+}
+
+void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, YRyxNode* root)
+{
+    if (list.size() == 1) return;
+    std::vector<YRyxNode*> tree;
+    CollectNodesDepthFirst(root, tree);
+    // Each node's records, the last first, as a search from the end of the old list finds them.
+    std::unordered_map<YRyxNode*, std::vector<std::size_t>> byNode;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        byNode[list[i].mNode].push_back(i);
+    std::vector<RyxSornBindPoseRecord> sorted;
+    sorted.reserve(list.size());
+    for (YRyxNode* node : tree)
+    {
+        auto found = byNode.find(node);
+        if (found == byNode.end() || found->second.empty()) continue;
+        sorted.push_back(list[found->second.back()]);
+        found->second.pop_back();
+    }
+    list = std::move(sorted);
+}
+
+bool IsSkeletonNode(YRyxNode* node)
+{
+    if (!node) return false;
+    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    return attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eSkeleton;
+}
+
+void ConvertDeformingNullsToJoints(YRyxNode* node, YRyxSdkManager& manager)
+{
+    if (!node) return;
+    if (YRyxGeometry* geometry = node->GetGeometry())
+        for (int i = 0; i < geometry->GetLinkCount(); ++i)
+        {
+            YRyxLink* link = geometry->GetLink(i);
+            YRyxNode* linked = link ? link->GetLink() : nullptr;
+            if (!linked || IsSkeletonNode(linked)) continue;
+            YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+            if (!skeleton) continue;
+            linked->SetNodeAttribute(skeleton);
+            skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
+        }
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        ConvertDeformingNullsToJoints(node->GetChild(i), manager);
+}
+
+void CountSkinLinks(YRyxNode* node, int& count)
+{
+    if (!node) return;
+    if (YRyxGeometry* geometry = node->GetGeometry()) count += geometry->GetLinkCount();
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+        CountSkinLinks(node->GetChild(i), count);
+}
+
+bool IsProtectedDrivenPlug(const HPlug& plug)
+{
+    if (!Params()->GetBoolParam(RyxSornUserParams::kProtectDrivenKeys)) return false;
+    HStringArray result;
+    SornRunCommand("setDrivenKeyframe -q -cd " + SornWord(plug.name().asChar()), result, false,
+                   SornReport::kQuiet);
+    return result.length() > 0 && std::string(result[0].asChar()) != "No drivers.";
+}
+
+void SortNodeArray(std::vector<YRyxNode*>& list)
+{
+    auto bare = [](YRyxNode* node) { return std::string(node->GetNameWithoutNameSpacePrefix().ToChars()); };
+    for (bool exchanged = true; exchanged;)
+    {
+        exchanged = false;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            if (bare(list[i - 1]) > bare(list[i]))
+            {
+                std::swap(list[i - 1], list[i]);
+                exchanged = true;
+            }
+    }
+    for (std::size_t i = list.size(); i-- > 1;)
+        if (bare(list[i]) == bare(list[i - 1])) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
 }

@@ -1,27 +1,57 @@
-// RyxSornImport: the import object the commands share. It owns its SDK manager (import mode), the
-// importer of the file it opened, and the scene the file was read into.
+// RyxSornImport: the object through which one import command reads one RYX file into the host. It
+// owns its SDK manager (import mode), the importer of the file it opened and, during Import, the
+// scene the file was read into and the import log. Import runs the passes in a fixed order; the
+// pivot and world-transform preparation lives in ryxsornimportpivot.cpp, the passes that build
+// host nodes, materials, animation and deformers in ryxsornimportpasses.cpp.
 #pragma once
 
+#include "foundation/ycharptrseta.h"
+#include "foundation/ymathutils.h"
+#include "foundation/yryxmatrix.h"
 #include "foundation/ystringa.h"
+#include "foundation/ytime.h"
+#include "io/yryxpluginbase.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "sornapi/harglist.h"
+#include "sornapi/hplug.h"
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace ryxsdk_600
 {
+class RyxLogFile;
 class YRyxImporter;
 class YRyxScene;
 } // namespace ryxsdk_600
 
-class RyxSornImport
+class RyxSornNode;
+
+class RyxSornImport : public ryxsdk_600::YRyxPluginImportBase
 {
 public:
     // Opens no file.
     RyxSornImport();
     // Closes the project; the manager goes with everything it made.
-    ~RyxSornImport();
+    ~RyxSornImport() override;
     RyxSornImport(const RyxSornImport&) = delete;
     RyxSornImport& operator=(const RyxSornImport&) = delete;
+
+    // --- the import base's customisation (ryxsornimportpivot.cpp) ---
+    // A root child named after a motion file's reference node ("BVH:reference", ...) is renamed to
+    // the root pattern and taken as a helper root.
+    bool IsAlternativeRyxRootNode(ryxsdk_600::YRyxNode* node) override;
+    // The base's answer; false for a node bound to an existing host node.
+    bool NeedRyxRoot(ryxsdk_600::YRyxNode* node) override;
+    // Import master scale on the diagonal, turned +90 degrees about X in a Z-up host.
+    void ComputeWorldTransform(YgeAMatrix& world) override;
+    // The base's operation; a world transform that is not the identity is kept for
+    // PropagateWorldTransformToChildrenOf.
+    void CustomApplyWorldTransform(ryxsdk_600::YRyxNode* node, YgeAMatrix& world,
+                                   bool worldIsIdentity) override;
 
     // Closes what was open, then makes an importer and initialises it with the file; the status
     // code 7 (not found) when that fails, success otherwise.
@@ -31,25 +61,119 @@ public:
     // The take made current after the read.
     void SetTakeName(const char* name);
     const ryxsdk_600::YString& GetTakeName() const { return m_takeName; }
+    // The argument after "-f"; failure when there is none.
+    static HStatus parseArgs(const HArgList& args, HString& fileName);
 
-    // Reads the opened file, with the takes its importer has selected, into a new SDK scene and
-    // makes the stored take current there; builds nothing in the host. A failed read is reported
-    // in the plug-in log ("ryxsornlog.txt" in the master directory) and, when parameter 51 is set,
-    // in an "RYX import Error" dialog, and gives the failure status.
+    // Reads the opened file into a new SDK scene and builds or updates the host scene from it in
+    // the import mode of the parameters. Failure when the file does not load: the reason goes to
+    // the log ("ryxsornlog.txt" in the master directory) and, with kImportShowUI, to an
+    // "RYX import Error" dialog; the host scene is left as it was. The scene is destroyed on
+    // every way out.
     HStatus Import();
+
+    // The node set: every node below the root by full name, reserved cameras and look-at targets
+    // left out.
+    void FillVantoryNodeArray(ryxsdk_600::YRyxNode* root);
+    void AddVantoryNodeArray(ryxsdk_600::YRyxNode* node);
+    const ryxsdk_600::YCharPtrSet& GetVantoryNodeSet() const { return m_nodeSet; }
+    // Reports the blend-shape failure list (log, and a dialog with kImportShowUI); nothing when empty.
+    void DisplayBlendShapeImportWarningDialog();
+    // Major at most 5, minor at most 7, and some node below the root with pivot set 0 not in use.
+    static bool IsOldVersion(ryxsdk_600::YRyxNode* root, ryxsdk_600::YRyxImporter* importer);
+    static bool IsOldVersion(ryxsdk_600::YRyxNode* node);
+
+    // --- pivots and the world transform (ryxsornimportpivot.cpp); recursive unless said ---
+    void EnablePivotUse(ryxsdk_600::YRyxNode* node);
+    void RemoveRotationPivot(ryxsdk_600::YRyxNode* node);
+    // Only on nodes not bound to an existing host node.
+    void RemoveRotationPivotOnNotPresentNode(ryxsdk_600::YRyxNode* node);
+    // Reports keys on the rotation of "__Pre_" and on any transform channel of "__Post_" nodes.
+    void ValidatePreAndPostJoints(ryxsdk_600::YRyxNode* node);
+    // Fits pivot set 1 (what the host gets) from set 0 (the file's).
+    void SetSornPivotsRecursive(ryxsdk_600::YRyxNode* node);
+    // Warns about animated non-uniform scale over children that inherit RrSs; always success.
+    HStatus CheckBadScale(ryxsdk_600::YRyxNode* node);
+    // Merges the per-polygon-vertex normals' split points of meshes whose polygon vertices use no
+    // control point twice.
+    void MergeMeshOnNormalPerPolyVertex(ryxsdk_600::YRyxNode* node);
+    // Carries the kept world transform into the node's children (not recursive).
+    void PropagateWorldTransformToChildrenOf(ryxsdk_600::YRyxNode* node);
+    // Null while no world transform other than the identity was applied.
+    const YgeAMatrix* GetWorldTransform() const { return m_worldTransform.get(); }
+
+    // --- the passes (ryxsornimportpasses.cpp) ---
+    void ImportGeometry();
+    void BuildMaterialInformation(RyxSornNode* node);
+    HStatus ImportAnimation(RyxSornNode* node);
+    void BuildClusterInformation(RyxSornNode* node);
+
+    // A resampling rate fit for a loop: finite and above 0. Otherwise one log line naming the
+    // parameter, and the global time mode's frame rate in its place.
+    double CheckedSamplingRate(bool import);
 
     // Read-only: the importer and the scene are destroyed through this object alone.
     const RyxSornSdkManager& GetSdkManager() const { return m_manager; }
+    RyxSornSdkManager& GetSdkManager() { return m_manager; }
     // Null until a project is opened.
     ryxsdk_600::YRyxImporter* GetImporter() const { return m_importer; }
-    // The scene of the last import that succeeded, until the next Import or CloseProject; else null.
+    // The scene of the running import; null outside Import.
     ryxsdk_600::YRyxScene* GetScene() const { return m_scene; }
+    ryxsdk_600::YRyxNode* GetRootNode() const { return m_root; }
+    // The running import's log; null outside Import.
+    ryxsdk_600::RyxLogFile* GetLog() const { return m_log.get(); }
+    // Adds a line to the running import's log; nothing outside Import.
+    void Log(const char* line);
+    // The log lines, then, with the show flag, a dialog of that title with the single button "Ok".
+    void Report(const char* title, const std::vector<std::string>& logLines, const std::string& message,
+                bool show);
+
+    const ryxsdk_600::YTime& GetCurrentTime() const { return m_currentTime; }
+    bool IsOldFile() const { return m_oldFile; }
+    int mLockedAttributeAnswer = 1;
+    int mLimitEditor = 0;
+    // The shaders the material pass made.
+    std::vector<HString> mMaterialShaders;
+    // Nodes whose blend-shape animation failed.
+    std::vector<RyxSornNode*> mBlendShapeFailures;
 
 private:
     void DestroyScene();
+    HStatus FailedLoad();
+    void SetPlaybackRange();
+    // Bind poses applied, the deformation pass, the transforms restored.
+    void ImportBindPoses();
+    void RewriteFoldedBindPoses();
 
     RyxSornSdkManager m_manager;
     ryxsdk_600::YRyxImporter* m_importer = nullptr;
+    ryxsdk_600::YRyxNode* m_root = nullptr;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
+    ryxsdk_600::YCharPtrSet m_nodeSet;
+    std::unique_ptr<YgeAMatrix> m_worldTransform;
+    std::unique_ptr<ryxsdk_600::RyxLogFile> m_log;
     ryxsdk_600::YString m_takeName;
+    ryxsdk_600::YTime m_currentTime;
+    bool m_oldFile = false;
 };
+
+// --- helpers of the import ---
+// The node, then each child's subtree in order.
+void CollectNodesDepthFirst(ryxsdk_600::YRyxNode* node, std::vector<ryxsdk_600::YRyxNode*>& list);
+// A record of the bind-pose step: the node, the pose's matrix and the host matrix before it.
+struct RyxSornBindPoseRecord
+{
+    RyxSornNode* mNode = nullptr;
+    ryxsdk_600::YRyxMatrix mBind;
+    ryxsdk_600::YRyxMatrix mSaved;
+};
+// Records in the tree's depth-first order from root; records of nodes outside it are dropped. A
+// list of one record is left alone.
+void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, ryxsdk_600::YRyxNode* root);
+bool IsSkeletonNode(ryxsdk_600::YRyxNode* node);
+// Every non-skeleton node a geometry's link names becomes a limb-node skeleton.
+void ConvertDeformingNullsToJoints(ryxsdk_600::YRyxNode* node, ryxsdk_600::YRyxSdkManager& manager);
+void CountSkinLinks(ryxsdk_600::YRyxNode* node, int& count);
+// With kProtectDrivenKeys: the plug has a driver by "setDrivenKeyframe -q -cd".
+bool IsProtectedDrivenPlug(const HPlug& plug);
+// Bubble sort by name without namespace prefix, then equal neighbours removed.
+void SortNodeArray(std::vector<ryxsdk_600::YRyxNode*>& list);

@@ -139,9 +139,8 @@ TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
     EXPECT_EQ(Child(root, "sun")->GetLight()->GetLightType(), YRyxLight::eInfinite);
 
     // the file holds the same hierarchy
-    RyxSornImport import;
-    ASSERT_EQ(import.OpenProject(Path("walk.ryx").c_str()), HStatus::kSuccess);
-    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    RyxSornReadBack import(Path("walk.ryx"));
+    ASSERT_NE(import.GetScene(), nullptr);
     YRyxNode* readRoot = import.GetScene()->GetRootNode();
     for (const Case& c : cases)
     {
@@ -228,9 +227,8 @@ TEST_F(RyxSornExportTest, TransformsPivotsLimitsAndRotationOrders)
     EXPECT_DOUBLE_EQ(limits->mTranslationLimits.GetLimitMin()[1], -5.0);
 
     // the file gives them back
-    RyxSornImport import;
-    ASSERT_EQ(import.OpenProject(Path("box.ryx").c_str()), HStatus::kSuccess);
-    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    RyxSornReadBack import(Path("box.ryx"));
+    ASSERT_NE(import.GetScene(), nullptr);
     YRyxNode* read = import.GetScene()->GetRootNode()->FindChild("box", true);
     ASSERT_NE(read, nullptr);
     YRyxVector4 t, r, s;
@@ -460,9 +458,8 @@ TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
     EXPECT_NEAR(take->GetScaleX()->Evaluate(second), 2.0f, 1e-4);
     EXPECT_NEAR(take->GetTranslationX()->Evaluate(second), 3.0f, 1e-4);
 
-    RyxSornImport import;
-    ASSERT_EQ(import.OpenProject(Path("two.ryx").c_str()), HStatus::kSuccess);
-    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    RyxSornReadBack import(Path("two.ryx"));
+    ASSERT_NE(import.GetScene(), nullptr);
     YRyxNode* read = import.GetScene()->GetRootNode()->FindChild("Ryx_Root", false);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetChildCount(), 2);

@@ -1,43 +1,83 @@
-// The import object through the importer's public interface, with a scripted native reader that
-// makes its nodes through the manager as the file reader does: opening (not found when the importer
-// cannot be initialised), the chosen take, the read into an SDK scene of plug-in nodes with nothing
-// built in the host, and a failed read reported in the log and, with parameter 51, a dialog.
+// The import object and driver through the importer's public interface, with a scripted native
+// reader whose scene each test builds: opening, the take, the log, a failed load that leaves the
+// host scene alone, the new scene of mode 2, the playback range, refused resampling rates, the node
+// set, old files, bind poses and the blend-shape report; then a real file.
 #include "plugin/ryxsornimport.h"
 
+#include "character/yryxpose.h"
+#include "fcurve/yfcurve.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "scene/yryxskeleton.h"
 #include "io/tests/yryxiofakes.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "scene/yryxcamera.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hscenefile.h"
+#include "sornapi/hunits.h"
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
+#include <sstream>
 
 using namespace ryxsdk_600;
 
 namespace
 {
-// What the reader saw of the takes the import selected.
+// What the reader saw of the takes the import selected, and what it builds into the scene.
 std::vector<int> gImportTestSelections;
+std::function<void(YRyxSdkManager&, YRyxScene&)> gImportTestBuild;
+bool gImportTestAnimation = true;
 
-// Reads two nodes, the second under the first, named as the file names them.
 class ImportTestReader : public ryxiotest::FakeReader
 {
 public:
-    ImportTestReader(YRyxSdkManager& manager, YRyxImporter& importer) : FakeReader(manager, &importer, "ryx") {}
+    ImportTestReader(YRyxSdkManager& manager, YRyxImporter& importer) : FakeReader(manager, &importer, "ryx")
+    {
+    }
 
+    YStreamOptions* GetReadOptions(bool parse) override
+    {
+        YStreamOptions* options = FakeReader::GetReadOptions(parse);
+        if (auto* native = dynamic_cast<YStreamOptionsRyx*>(options))
+            native->SetOption(YStreamOptionsRyx::eAnimation, gImportTestAnimation);
+        return options;
+    }
     bool Read(YRyxScene& scene, YStreamOptions* options) override
     {
         gImportTestSelections.clear();
         if (auto* native = dynamic_cast<YStreamOptionsRyx*>(options))
             for (int i = 0; i < native->mTakeInfo.GetCount(); ++i)
                 gImportTestSelections.push_back(native->mTakeInfo[i]->mSelect);
-        YRyxNode* arm = m_manager.CreateYRyxNode("ns:Arm_ncl1_1");
-        YRyxNode* hand = m_manager.CreateYRyxNode("Hand");
-        scene.GetRootNode()->AddChild(arm);
-        arm->AddChild(hand);
+        if (gImportTestBuild) gImportTestBuild(m_manager, scene);
         return FakeReader::Read(scene, options);
     }
 };
+
+// The host listing without the playback range and current time, which every animated import sets.
+std::string ImportTestNodes()
+{
+    std::istringstream in(HSceneFile::listing());
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("playback ", 0) != 0 && line.rfind("currentTime ", 0) != 0) out += line + "\n";
+    return out;
+}
+
+YRyxNode* ImportTestChild(YRyxSdkManager& manager, YRyxNode* parent, const char* name)
+{
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    parent->AddChild(node);
+    return node;
+}
 
 class RyxSornImportTest : public PluginTest
 {
@@ -46,15 +86,36 @@ protected:
     {
         PluginTest::SetUp();
         ryxiotest::RegisterFakes();
-        YRyxImporter::RegisterNativeReader([](YRyxSdkManager& manager, YRyxImporter& importer) -> YRyxNativeReader* {
-            return new ImportTestReader(manager, importer);
-        });
-        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+        YRyxImporter::RegisterNativeReader(
+            [](YRyxSdkManager& manager, YRyxImporter& importer) -> YRyxNativeReader*
+            { return new ImportTestReader(manager, importer); });
+        Params()->Reset();
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        Params()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+        gImportTestBuild = [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* arm = ImportTestChild(manager, scene.GetRootNode(), "ns:Arm_ncl1_1");
+            ImportTestChild(manager, arm, "Hand");
+        };
+        std::remove(Path("ryxsornlog.txt").c_str());
     }
     void TearDown() override
     {
-        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+        gImportTestBuild = nullptr;
+        gImportTestAnimation = true;
+        Params()->Reset();
         PluginTest::TearDown();
+    }
+    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
+    std::string Log() const { return ReadFile(Path("ryxsornlog.txt")); }
+    static void Open(RyxSornImport& import, const char* file = "/scenes/walk.ryx")
+    {
+        ASSERT_EQ(import.OpenProject(file), HStatus::kSuccess);
+    }
+    static void LoadHost(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
     }
 };
 
@@ -76,58 +137,60 @@ TEST_F(RyxSornImportTest, OpenProject)
     EXPECT_EQ(import.CloseProject(), HStatus::kSuccess);
     EXPECT_EQ(import.GetImporter(), nullptr);
     EXPECT_EQ(ryxiotest::gScript.alive, 0);
+
+    HString file;
+    EXPECT_TRUE(RyxSornImport::parseArgs(HArgList(std::vector<HString>{"-x", "-f", "a b.ryx"}), file));
+    EXPECT_STREQ(file.asChar(), "a b.ryx");
+    EXPECT_FALSE(RyxSornImport::parseArgs(HArgList(std::vector<HString>{"-f"}), file));
 }
 
-TEST_F(RyxSornImportTest, ImportReadsTheChosenTakeIntoAnSdkScene)
+TEST_F(RyxSornImportTest, ImportsTheChosenTakeAndWritesTheLog)
 {
     RyxSornImport import;
-    ASSERT_EQ(import.OpenProject("/scenes/walk.ryx"), HStatus::kSuccess);
+    Open(import);
     YRyxImporter* importer = import.GetImporter();
-    ASSERT_EQ(importer->GetTakeCount(), 2);
     importer->GetTakeInfo(0)->mSelect = 0;
     importer->GetTakeInfo(1)->mSelect = 1;
     import.SetTakeName("Take 1");
-    host().record().clear();
-    const std::size_t hostNodes = host().scene().nodeCount();
+    std::string current;
+    gImportTestBuild = [&](YRyxSdkManager& manager, YRyxScene& scene)
+    {
+        ImportTestChild(manager, scene.GetRootNode(), "Arm");
+        scene.CreateTake("Take 1");
+    };
+    LoadHost("node transform keep\n");
 
     ASSERT_EQ(import.Import(), HStatus::kSuccess);
     EXPECT_EQ(gImportTestSelections, (std::vector<int>{0, 1}));
-    YRyxScene* scene = import.GetScene();
-    ASSERT_NE(scene, nullptr);
-    EXPECT_STREQ(scene->GetCurrentTakeName(), "Take 1");
-    YRyxNode* root = scene->GetRootNode();
-    ASSERT_EQ(root->GetChildCount(false), 1);
-    auto* arm = dynamic_cast<RyxSornNode*>(root->GetChild(0));
-    ASSERT_NE(arm, nullptr);
-    EXPECT_STREQ(arm->GetName(), "Model::ns:Arm_ncl1_1");
-    EXPECT_NE(dynamic_cast<RyxSornNode*>(arm->GetChild(0)), nullptr);
-    EXPECT_EQ(arm->GetDagPath(), nullptr);
-
-    // nothing in the host
-    EXPECT_EQ(host().scene().nodeCount(), hostNodes);
-    EXPECT_TRUE(host().record().entries().empty());
-
-    // a second import replaces the scene; closing takes it and every node with it
-    ASSERT_EQ(import.Import(), HStatus::kSuccess);
-    EXPECT_NE(import.GetScene(), nullptr);
-    import.CloseProject();
+    // the scene lives only during the import; merge mode leaves the host's nodes
     EXPECT_EQ(import.GetScene(), nullptr);
+    EXPECT_EQ(import.GetLog(), nullptr);
     EXPECT_EQ(import.GetSdkManager().GetYRyxNodeCount(), 0);
+    EXPECT_NE(HSceneFile::listing().find("node transform keep"), std::string::npos);
+
+    // a clean import has nothing to log
+    EXPECT_TRUE(Log().empty());
 }
 
-TEST_F(RyxSornImportTest, AFailedReadIsReported)
+// A file that does not load: reported, and the host scene, mode 2 included, left as it was.
+TEST_F(RyxSornImportTest, AFailedLoadLeavesTheHostSceneAsItWas)
 {
+    LoadHost("node transform rig\nnode joint arm -parent |rig\nset |rig.translateX 2\nplayback 5 9\n");
+    const std::string before = HSceneFile::listing();
     for (const bool showUI : {true, false})
     {
+        SCOPED_TRACE(showUI);
         host().record().clear();
         std::remove(Path("ryxsornlog.txt").c_str());
-        RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, showUI);
+        Params()->SetImportType(YRyxUserParams::kCreate);
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, showUI);
         ryxiotest::gScript.readOk = false;
         RyxSornImport import;
-        ASSERT_EQ(import.OpenProject("/scenes/broken \"name\".ryx"), HStatus::kSuccess);
+        Open(import, "/scenes/broken \"name\".ryx");
         user().queueAnswer("Ok");
         EXPECT_EQ(import.Import(), HStatus::kFailure);
         EXPECT_EQ(import.GetScene(), nullptr);
+        EXPECT_EQ(HSceneFile::listing(), before);
         const std::string error = import.GetImporter()->GetLastErrorString();
         ASSERT_FALSE(error.empty());
 
@@ -139,15 +202,361 @@ TEST_F(RyxSornImportTest, AFailedReadIsReported)
             EXPECT_EQ(shown[0].message, error);
             EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"Ok"});
         }
-        const std::string log = ReadFile(Path("ryxsornlog.txt"));
+        const std::string log = Log();
         EXPECT_NE(log.find("File import: /scenes/broken \"name\".ryx"), std::string::npos) << log;
         EXPECT_NE(log.find(error), std::string::npos) << log;
         user().clear();
     }
     // without a file opened there is nothing to read
     RyxSornImport unopened;
-    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
     EXPECT_EQ(unopened.Import(), HStatus::kFailure);
+    EXPECT_EQ(HSceneFile::listing(), before);
+}
+
+TEST_F(RyxSornImportTest, ModeTwoEmptiesTheHostSceneOnlyAfterAGoodLoad)
+{
+    const std::string empty = ImportTestNodes();
+    LoadHost("node transform rig\nnode joint arm -parent |rig\n");
+    const std::string loaded = ImportTestNodes();
+    {
+        Params()->SetImportType(YRyxUserParams::kMerge);
+        RyxSornImport import;
+        Open(import);
+        ASSERT_EQ(import.Import(), HStatus::kSuccess);
+        EXPECT_EQ(ImportTestNodes(), loaded);
+    }
+    Params()->SetImportType(YRyxUserParams::kCreate);
+    RyxSornImport import;
+    Open(import);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    EXPECT_EQ(ImportTestNodes(), empty);
+}
+
+TEST_F(RyxSornImportTest, PlaybackRangeFollowsTheKeys)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> keys; // seconds, on the translation X of one node
+        double start, end;
+    };
+    const std::vector<Case> cases = {
+        {"no keys", {}, 0.0, 1.0 / 24.0},
+        {"keys at one time", {2.0, 2.0}, 0.0, 1.0 / 24.0},
+        {"keys over a span", {1.5, 3.0, 2.0}, 1.5, 3.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoadHost("playback 7 9\ncurrentTime 8\n");
+        gImportTestBuild = [&](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* node = ImportTestChild(manager, scene.GetRootNode(), "Mover");
+            YFCurve* curve = node->GetDefaultTakeNode()->GetTranslationX();
+            ASSERT_NE(curve, nullptr);
+            for (double t : c.keys)
+            {
+                YTime time;
+                time.SetSecondDouble(t);
+                curve->KeyAdd(time);
+            }
+        };
+        RyxSornImport import;
+        Open(import);
+        ASSERT_EQ(import.Import(), HStatus::kSuccess);
+        EXPECT_NEAR(HAnimControl::minTime().as(HTime::kSeconds), c.start, 1e-9);
+        EXPECT_NEAR(HAnimControl::maxTime().as(HTime::kSeconds), c.end, 1e-9);
+        EXPECT_NEAR(HAnimControl::currentTime().as(HTime::kSeconds), c.start, 1e-9);
+    }
+    // without animation the range stays
+    LoadHost("playback 7 9\n");
+    const std::string before = HSceneFile::listing();
+    gImportTestAnimation = false;
+    RyxSornImport still;
+    Open(still);
+    ASSERT_EQ(still.Import(), HStatus::kSuccess);
+    EXPECT_EQ(HSceneFile::listing(), before);
+}
+
+// A resampling rate that would divide by zero or never end is refused before any loop.
+TEST_F(RyxSornImportTest, UnusableResamplingRatesAreReplaced)
+{
+    const double globalRate = YTime::GetFrameRate(YTime::GetGlobalTimeMode());
+    for (const double rate :
+         {0.0, -24.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE(rate);
+        std::remove(Path("ryxsornlog.txt").c_str());
+        Params()->SetDoubleParam(YRyxUserParams::kExportSamplingRate, rate);
+        gImportTestBuild = [](YRyxSdkManager& manager, YRyxScene& scene)
+        {
+            YRyxNode* node = ImportTestChild(manager, scene.GetRootNode(), "Mover");
+            for (double t : {0.0, 1.0})
+            {
+                YTime time;
+                time.SetSecondDouble(t);
+                node->GetDefaultTakeNode()->GetTranslationX()->KeyAdd(time);
+            }
+        };
+        RyxSornImport import;
+        Open(import);
+        ASSERT_EQ(import.Import(), HStatus::kSuccess);
+        // the log block: header, blank line, the message tab-indented
+        const std::string log = Log();
+        EXPECT_NE(log.find("File import: /scenes/walk.ryx\n\n\tkExportSamplingRate "), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("kImportSamplingRate"), std::string::npos) << log;
+        EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+    }
+    Params()->SetDoubleParam(YRyxUserParams::kImportSamplingRate, 0.0);
+    RyxSornImport import;
+    EXPECT_EQ(import.CheckedSamplingRate(true), globalRate);
+    Params()->SetDoubleParam(YRyxUserParams::kImportSamplingRate, 48.0);
+    EXPECT_EQ(import.CheckedSamplingRate(true), 48.0);
+}
+
+TEST_F(RyxSornImportTest, NodeSetDropsReservedCamerasAndTargets)
+{
+    RyxSornImport import;
+    RyxSornSdkManager& manager = import.GetSdkManager();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxNode* root = scene->GetRootNode();
+    YRyxNode* persp = ImportTestChild(manager, root, "persp");
+    persp->SetNodeAttribute(manager.CreateYRyxCamera());
+    ImportTestChild(manager, persp, "perspAim");
+    YRyxNode* top = ImportTestChild(manager, root, "top"); // no camera: kept
+    YRyxNode* shot = ImportTestChild(manager, root, "ns:Shot");
+    shot->SetNodeAttribute(manager.CreateYRyxCamera());
+    YRyxNode* target = ImportTestChild(manager, root, "Target");
+    shot->SetTarget(target);
+    YRyxNode* deep = ImportTestChild(manager, top, "side"); // not directly under the root: kept
+    deep->SetNodeAttribute(manager.CreateYRyxCamera());
+
+    import.FillVantoryNodeArray(root);
+    std::vector<std::string> keys;
+    for (int i = 0; i < import.GetVantoryNodeSet().GetCount(); ++i)
+    {
+        const char* key = nullptr;
+        import.GetVantoryNodeSet().GetFromIndex(i, &key);
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Model::ns:Shot", "Model::side", "Model::top"}));
+    EXPECT_EQ(root->GetChildCount(false), 3);
+    EXPECT_EQ(manager.FindYRyxNode("persp", 0), nullptr);
+    EXPECT_EQ(manager.FindYRyxNode("perspAim", 0), nullptr);
+    EXPECT_EQ(target->GetParent(), root);
+    manager.DestroyYRyxScene(scene, true);
+}
+
+TEST_F(RyxSornImportTest, OldVersion)
+{
+    struct Case
+    {
+        int major, minor;
+        bool pivotsUnused; // on a grandchild
+        bool old;
+    };
+    for (const Case& c : std::vector<Case>{{5, 7, true, true},
+                                           {5, 8, true, false},
+                                           {6, 1, true, false},
+                                           {5, 7, false, false},
+                                           {4, 0, true, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+        ryxiotest::gScript.version[0] = c.major;
+        ryxiotest::gScript.version[1] = c.minor;
+        RyxSornImport import;
+        ASSERT_EQ(import.OpenProject("/scenes/old.ryx"), HStatus::kSuccess);
+        YRyxScene* scene = import.GetSdkManager().CreateYRyxScene();
+        YRyxNode* child = ImportTestChild(import.GetSdkManager(), scene->GetRootNode(), "a");
+        child->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+        YRyxNode* grandchild = ImportTestChild(import.GetSdkManager(), child, "b");
+        grandchild->SetPivotState(YRyxNode::eSourceSet,
+                                  c.pivotsUnused ? YRyxNode::ePivotReference : YRyxNode::ePivotActive);
+        // the root itself does not count
+        scene->GetRootNode()->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotReference);
+        EXPECT_EQ(RyxSornImport::IsOldVersion(scene->GetRootNode(), import.GetImporter()), c.old);
+        import.GetSdkManager().DestroyYRyxScene(scene, true);
+    }
+}
+
+// Two bind poses that hold the same joint: after the deformation pass the joint stands as before.
+TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
+{
+    LoadHost("node joint hip\nnode joint knee -parent |hip\nset |hip|knee.translateX 4\nset "
+             "|hip|knee.rotateZ 0.25\n");
+    HDagPath kneePath;
+    ASSERT_TRUE(ExtractPath("|hip|knee", kneePath));
+    YRyxMatrix before;
+    RyxSornUtility::GetHFnTransformNode(HFnTransform(kneePath), before);
+
+    gImportTestBuild = [&](YRyxSdkManager& manager, YRyxScene& scene)
+    {
+        // Bound to the host node without being merged, as a node the import created is.
+        auto* knee = static_cast<RyxSornNode*>(ImportTestChild(manager, scene.GetRootNode(), "KneeJoint"));
+        knee->SetDagPath(&kneePath);
+        // bind poses of a scene agree on a node's matrix
+        const YRyxMatrix bind(YRyxVector4(10, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1));
+        for (const char* name : {"first", "second"})
+        {
+            YRyxPose* pose = manager.CreateYRyxPose(name, true);
+            pose->Add("Model::RootNode", YRyxMatrix(), false);
+            ASSERT_GE(pose->Add("Model::KneeJoint", bind, false), 0);
+            scene.AddPose(pose);
+        }
+    };
+    RyxSornImport import;
+    Open(import);
+    ASSERT_EQ(import.Import(), HStatus::kSuccess);
+    YRyxMatrix after;
+    RyxSornUtility::GetHFnTransformNode(HFnTransform(kneePath), after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after.mData[i], before.mData[i], 1e-9) << i;
+}
+
+TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)
+{
+    gImportTestBuild = [](YRyxSdkManager& manager, YRyxScene& scene)
+    {
+        YRyxNode* joint = ImportTestChild(manager, scene.GetRootNode(), "joint");
+        YRyxNode* skin = ImportTestChild(manager, scene.GetRootNode(), "skin");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        skin->SetNodeAttribute(mesh);
+        YRyxLink* link = manager.CreateYRyxLink();
+        link->SetLink(joint);
+        mesh->AddLink(link);
+    };
+    for (const auto mode : {YRyxUserParams::kExclusiveMerge, YRyxUserParams::kMerge})
+    {
+        SCOPED_TRACE(mode);
+        std::remove(Path("ryxsornlog.txt").c_str());
+        host().record().clear();
+        Params()->SetImportType(mode);
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+        user().queueAnswer("Ok");
+        RyxSornImport import;
+        Open(import);
+        ASSERT_EQ(import.Import(), HStatus::kSuccess);
+        const std::vector<HRecordEntry> shown = dialogs();
+        const bool reported = mode != YRyxUserParams::kExclusiveMerge;
+        ASSERT_EQ(shown.size(), reported ? 1u : 0u);
+        EXPECT_EQ(Log().find("does not contain a BindPose section") != std::string::npos, reported);
+        if (!reported) continue;
+        EXPECT_EQ(shown[0].title, "RYX import Warning");
+        EXPECT_EQ(
+            shown[0].message,
+            "This .ryx file does not contain a BindPose section. \nExecuting the command 'Go to Bind Pose' "
+            "may not give the expected results.");
+        user().clear();
+    }
+}
+
+TEST_F(RyxSornImportTest, BlendShapeReport)
+{
+    RyxSornImport import;
+    RyxSornSdkManager& manager = import.GetSdkManager();
+    std::vector<YRyxNode*> nodes;
+    for (const char* name : {"Face", "Brow", "Lip", "Jaw"})
+        nodes.push_back(manager.CreateYRyxNode(name));
+    // as the host shows it: each backslash-n a line break
+    const std::string head = "Import of blendshape animation failed for the following nodes:\n\n";
+    const std::string tail = "\nMake sure the animation function curves exist on these nodes.\n"
+                             " (Make sure each blendshape have at least a key)\n";
+    struct Case
+    {
+        std::size_t count;
+        std::string rows;
+    };
+    for (const Case& c : std::vector<Case>{{3, "        Face, Brow, Lip\n        \n"},
+                                           {4, "        Face, Brow, Lip, \n        Jaw\n        \n"},
+                                           {1, "        Face\n        \n"}})
+    {
+        SCOPED_TRACE(c.count);
+        host().record().clear();
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+        import.mBlendShapeFailures.clear();
+        for (std::size_t i = 0; i < c.count; ++i)
+            import.mBlendShapeFailures.push_back(static_cast<RyxSornNode*>(nodes[i]));
+        user().queueAnswer("Ok");
+        import.DisplayBlendShapeImportWarningDialog();
+        const std::vector<HRecordEntry> shown = dialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "RYX import error");
+        EXPECT_EQ(shown[0].message, head + c.rows + tail);
+        user().clear();
+    }
+    host().record().clear();
+    import.mBlendShapeFailures.clear();
+    import.DisplayBlendShapeImportWarningDialog();
+    EXPECT_TRUE(dialogs().empty());
+}
+
+TEST_F(RyxSornImportTest, FileLevelHelpers)
+{
+    RyxSornImport import;
+    RyxSornSdkManager& manager = import.GetSdkManager();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxNode* root = scene->GetRootNode();
+    YRyxNode* a = ImportTestChild(manager, root, "a");
+    YRyxNode* b = ImportTestChild(manager, a, "b");
+    YRyxNode* c = ImportTestChild(manager, root, "c");
+    YRyxNode* outside = manager.CreateYRyxNode("outside");
+
+    std::vector<YRyxNode*> order;
+    CollectNodesDepthFirst(root, order);
+    EXPECT_EQ(order, (std::vector<YRyxNode*>{root, a, b, c}));
+
+    auto record = [](YRyxNode* node)
+    {
+        RyxSornBindPoseRecord r;
+        r.mNode = static_cast<RyxSornNode*>(node);
+        return r;
+    };
+    std::vector<RyxSornBindPoseRecord> list = {record(c), record(outside), record(b), record(a)};
+    SortBySceneOrder(list, root);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].mNode, a);
+    EXPECT_EQ(list[1].mNode, b);
+    EXPECT_EQ(list[2].mNode, c);
+    std::vector<RyxSornBindPoseRecord> single = {record(outside)};
+    SortBySceneOrder(single, root);
+    EXPECT_EQ(single.size(), 1u);
+
+    std::vector<YRyxNode*> names = {c, manager.CreateYRyxNode("ns::a"), a, b};
+    SortNodeArray(names);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_STREQ(names[0]->GetNameWithoutNameSpacePrefix(), "a");
+    EXPECT_STREQ(names[1]->GetNameWithoutNameSpacePrefix(), "b");
+    EXPECT_STREQ(names[2]->GetNameWithoutNameSpacePrefix(), "c");
+
+    // a deforming null becomes a limb-node joint
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    c->SetNodeAttribute(mesh);
+    YRyxLink* link = manager.CreateYRyxLink();
+    link->SetLink(b);
+    mesh->AddLink(link);
+    int links = 0;
+    CountSkinLinks(root, links);
+    EXPECT_EQ(links, 1);
+    EXPECT_FALSE(IsSkeletonNode(b));
+    ConvertDeformingNullsToJoints(root, manager);
+    ASSERT_TRUE(IsSkeletonNode(b));
+    EXPECT_EQ(b->GetSkeleton()->GetSkeletonType(), YRyxSkeleton::eLimbNode);
+    EXPECT_FALSE(IsSkeletonNode(nullptr));
+    manager.DestroyYRyxScene(scene, true);
+
+    // a plug driven through a curve by another plug is protected only when the parameter says so
+    LoadHost("node transform driver\nnode transform driven\ncurve drive -type 1\nkey drive 0 0\n"
+             "connect driver.translateX drive.input\nconnect drive.output driven.translateY\n");
+    HDagPath driven;
+    ASSERT_TRUE(ExtractPath("|driven", driven));
+    HPlug drivenY, drivenX;
+    ASSERT_TRUE(RyxSornUtility::FindPlug(&driven, drivenY, "translateY"));
+    ASSERT_TRUE(RyxSornUtility::FindPlug(&driven, drivenX, "translateX"));
+    EXPECT_FALSE(IsProtectedDrivenPlug(drivenY));
+    Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, true);
+    EXPECT_TRUE(IsProtectedDrivenPlug(drivenY));
+    EXPECT_FALSE(IsProtectedDrivenPlug(drivenX));
 }
 } // namespace
 
@@ -157,7 +566,6 @@ TEST_F(RyxSornImportTest, AFailedReadIsReported)
 #include "mocap/yryxmocapregistration.h"
 #include "plugin/ryxsornexport.h"
 #include "ryxformat/yryxformatregistration.h"
-#include "sornapi/hscenefile.h"
 
 class RyxSornImportRealFileTest : public PluginTest
 {
@@ -168,12 +576,19 @@ protected:
         ryxsdk_600::YRyxFormat_Register();
         ryxsdk_600::YRyxFormats3D_Register();
         ryxsdk_600::YRyxMocap_RegisterFormats();
+        RyxSornUserParams::Instance()->Reset();
         RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
         RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     }
+    void TearDown() override
+    {
+        RyxSornUserParams::Instance()->Reset();
+        PluginTest::TearDown();
+    }
 };
 
-TEST_F(RyxSornImportRealFileTest, ReadsWhatTheExportWroteAndRefusesADamagedCopy)
+// What the export wrote merges back onto the same host nodes; a damaged copy fails cleanly.
+TEST_F(RyxSornImportRealFileTest, MergesWhatTheExportWroteAndRefusesADamagedCopy)
 {
     std::string error;
     ASSERT_TRUE(HSceneFile::load("node transform rig\nnode joint arm -parent |rig\n", error)) << error;
@@ -182,13 +597,16 @@ TEST_F(RyxSornImportRealFileTest, ReadsWhatTheExportWroteAndRefusesADamagedCopy)
         RyxSornExport exporter;
         ASSERT_TRUE(exporter.Export(file.c_str()));
     }
+    const std::string nodes = ImportTestNodes();
     RyxSornImport import;
     ASSERT_TRUE(import.OpenProject(file.c_str()));
     ASSERT_TRUE(import.Import());
-    ASSERT_NE(import.GetScene(), nullptr);
-    EXPECT_EQ(import.GetScene()->GetRootNode()->GetChildCount(true), 2);
+    EXPECT_EQ(import.GetScene(), nullptr);
+    EXPECT_EQ(ImportTestNodes(), nodes);
+    const std::string before = HSceneFile::listing();
 
-    // Cut in half: a clean failure, no scene.
+    // Cut in half: a clean failure, the host scene as it was, in mode 2 too.
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
     const std::string bytes = ReadFile(file);
     const std::string cut = Path("cut.ryx");
     WriteFile(cut, bytes.substr(0, bytes.size() / 2));
@@ -198,4 +616,5 @@ TEST_F(RyxSornImportRealFileTest, ReadsWhatTheExportWroteAndRefusesADamagedCopy)
         EXPECT_EQ(damaged.Import(), HStatus::kFailure);
     }
     EXPECT_EQ(damaged.GetScene(), nullptr);
+    EXPECT_EQ(HSceneFile::listing(), before);
 }

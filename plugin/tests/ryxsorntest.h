@@ -120,3 +120,29 @@ private:
     std::string m_old;
     bool m_had = false;
 };
+
+// A file read into an SDK scene of plug-in nodes the way the import reads it, with nothing built in
+// the host: for tests that look at what a file holds (the import object destroys its scene when
+// the import ends). GetScene is null when the file did not load.
+#include "io/yryximporter.h"
+#include "plugin/ryxsornsdkmanager.h"
+#include "scene/yryxscene.h"
+
+class RyxSornReadBack
+{
+public:
+    explicit RyxSornReadBack(const std::string& file) : m_manager(RyxSornSdkManager::eImport)
+    {
+        ryxsdk_600::YRyxImporter* importer = m_manager.CreateYRyxImporter();
+        ryxsdk_600::YRyxScene* scene = m_manager.CreateYRyxScene();
+        if (importer && scene && importer->Initialize(file.c_str()) && importer->Import(*scene)) m_scene = scene;
+        if (importer) m_manager.DestroyYRyxImporter(importer);
+    }
+    RyxSornReadBack(const RyxSornReadBack&) = delete;
+    RyxSornReadBack& operator=(const RyxSornReadBack&) = delete;
+    ryxsdk_600::YRyxScene* GetScene() const { return m_scene; }
+
+private:
+    RyxSornSdkManager m_manager;
+    ryxsdk_600::YRyxScene* m_scene = nullptr;
+};

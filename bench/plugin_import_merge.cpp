@@ -1,0 +1,80 @@
+// The import of a RYX file in merge mode into a stand-in host that already holds the same hierarchy
+// (the passes that build host nodes, materials, animation and deformers do nothing yet), at
+// N = 5,000 and 50,000 nodes (times should grow about tenfold): every node of the file is matched to
+// its host node by name, namespace and, for the clashing names, parent path. Shape of the scene: N / 8
+// groups at the top, each holding seven nodes, three of which are named "joint" (clashing names)
+// and four uniquely. Reported: nodes per second of the whole import, peak memory, bytes of the file
+// per node.
+#include "bench/benchutil.h"
+#include "foundation/ylibglobal.h"
+#include "plugin/ryxsornexport.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornuserparams.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hscenebuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+void BuildImportMergeBenchScene(int count)
+{
+    HHost::instance().resetSession();
+    HDagPath group;
+    HDagPath previous;
+    for (int i = 0; i < count; ++i)
+    {
+        if (i % 8 == 0)
+        {
+            group = HSceneBuilder::transform("group" + std::to_string(i / 8), HDagPath());
+            previous = group;
+            continue;
+        }
+        // joints chained below their group; the other nodes beside them
+        const bool clashing = i % 8 <= 3;
+        const std::string name = clashing ? "joint" : "node" + std::to_string(i);
+        const HDagPath made = HSceneBuilder::transform(name, clashing ? previous : group);
+        if (clashing) previous = made;
+    }
+}
+
+void ImportMerge(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    YRyxFormat_Register();
+    const std::string folder = ryxbench::TempFolder("ryximportbench");
+    YLib_SetMasterDirectory((folder + "/").c_str());
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    params->SetImportType(YRyxUserParams::kMerge);
+    BuildImportMergeBenchScene(count);
+    const std::string file = folder + "/merge.ryx";
+    {
+        RyxSornExport exporter;
+        if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
+    }
+    double peak = 0;
+    for (auto _ : state)
+    {
+        ryxbench::ResetPeakMemory();
+        RyxSornImport import;
+        if (!import.OpenProject(file.c_str())) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(import.Import());
+        peak = ryxbench::PeakMemoryMB();
+    }
+    state.counters["nodes"] = count;
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MB"] = peak;
+    state.counters["file_bytes_per_node"] = double(std::filesystem::file_size(file)) / count;
+    HHost::instance().resetSession();
+}
+BENCHMARK(ImportMerge)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
