@@ -3,6 +3,7 @@
 // writes it through the SDK's exporter, keeping the run's log and showing its warnings and errors.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "scene/yryxnode.h"
+#include "scene/yryxobjectref.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfndependencynode.h"
@@ -27,6 +29,7 @@
 namespace ryxsdk_600
 {
 class RyxLogFile;
+class YRyxPose;
 class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
@@ -213,5 +216,57 @@ private:
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
+
+    // --- lights and cameras, global transforms and bind poses, binding and blend shapes
+    // (ryxsornexportrig.cpp) ---
+public:
+    void ExportLightAttributesDefaults(const HDagPath& path, RyxSornNode* node);
+    bool ExportLightAttributesCurves(RyxSornNode* node);
+    void ExportCameraAttributesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
+    void ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCameraInfo* info);
+    bool ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info);
+    // The host's bind matrix of the link node (or, on a fallback, its current global matrix) into
+    // matrix; with a pose, entries for the node and its ancestors; the nodes entered go into nodes.
+    void GetLinkBindMatrix(RyxSornNode* node, ryxsdk_600::YRyxMatrix& matrix, ryxsdk_600::YRyxPose* pose,
+                           ryxsdk_600::YSet* nodes);
+    // Asks (or, without dialogs, logs) whether the current transform may stand in for a missing bind
+    // matrix; the answer Yes clears abort.
+    void PromptForFallbackMatrix(const HDagPath& path, int& abort, ryxsdk_600::RyxLogFile* log);
+    // The node of root's subtree bound to that path or to its transform (the path is one of the
+    // node's host children); null when none.
+    RyxSornNode* GetNodeWithThisChildren(RyxSornNode* root, const HDagPath& path);
+    // GetRyxNodeFromDagPath through the path map while the binding and shape steps run.
+    RyxSornNode* GetNodeOfPath(RyxSornNode* root, const HDagPath& path);
+    void ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* owner, const HObject& deformer,
+                            ryxsdk_600::YRyxPose* pose);
+    void ExportSmoothBinding(const HObject& skinCluster, int number, int count, ryxsdk_600::YRyxPose* pose);
+    void SetShapeOnModels(const HDagPath& path, RyxSornNode* node);
+    // Builds the host-path maps of the tree under the root (answers equal to the tree searches; a
+    // node destroyed since gives null); ClearPathMaps goes back to the searches. The binding and
+    // shape steps build and clear them.
+    void BuildPathMaps();
+    void ClearPathMaps();
+    ryxsdk_600::YCharPtrSet& GetBindPoseConflicts() { return m_bindPoseConflicts; }
+    int& GetBindPoseAbort() { return m_bindPoseAbort; }
+    // Lets a test call the steps with a log of its own; the export sets it per run.
+    void SetLog(ryxsdk_600::RyxLogFile* log) { m_log = log; }
+
+private:
+    struct PathKeyHash
+    {
+        size_t operator()(const std::vector<std::uint64_t>& nodes) const;
+    };
+    // Entries read null once their node is destroyed.
+    using PathMap =
+        std::unordered_map<std::vector<std::uint64_t>, ryxsdk_600::YRyxObjectRef<RyxSornNode>, PathKeyHash>;
+    void ReportBindPoseConflicts();
+    // A pose with entries and no abort goes to the scene; any other is destroyed.
+    void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);
+    void ExportRigidBindingOfNode(RyxSornNode* node);
+    static void ExtractGlobalTransform(RyxSornNode* node);
+
+    bool m_pathMapsBuilt = false;
+    PathMap m_nodeOfPath;  // a node's own host path
+    PathMap m_ownerOfPath; // a node's host path and the paths of its host children
 };
 

@@ -1,21 +1,1363 @@
 // Lights and cameras, global transforms and bind poses, rigid and smooth binding and blend shapes
-// of the export. Until they are built, each step does nothing.
+// of the export.
+#include "plugin/ryxsornexportrig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "character/yryxpose.h"
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
+#include "foundation/ryxlogfile.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxshape.h"
+#include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornexport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxlight.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfncomponent.h"
+#include "sornapi/hfndeformer.h"
+#include "sornapi/hfnlight.h"
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfnset.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+#include "sornapi/hunits.h"
 
-bool RyxSornExport::ExportLights(RyxSornNode*)
+using namespace ryxsdk_600;
+
+namespace
 {
-    return false;
+constexpr double kRigRadToDeg = 57.29577951308232;
+constexpr double kRigQuarterTurn = 1.5707963267948966;
+constexpr double kSkinWeightThreshold = 0.001;
+
+const char* const kRigWarning = "RYX Export Warning";
+const char* const kRigQuestion = "RYX Export Question";
+const char* const kNoBindPose = "Could not retrieve bind pose for object : ";
+const char* const kUseCurrentQuestion = "\\n\\nUse the current transform instead?\\n\\n(If you answer No, no bind poses in "
+                                        "the hierarchy containing the object will be exported)";
+const char* const kUsedCurrent = "Used the DAG node current transform.";
+const char* const kUserAborted = "User aborted the export of bind poses.";
+const char* const kNoBindPoses = "No bind poses in the hierarchy containing the object will be exported.";
+const char* const kConflicts = "Unable to export bind poses because of conflicting data on these elements : ";
+const char* const kClusterHint = "Sorn_ClusterHint";
+const char* const kDialogNote = "NOTE: This dialog will not popup anymore for subsequent identical errors on the same "
+                                "baseObject.\\n(the other messages can be found in the log file)";
+
+// Outcomes kept in the prompted-node set (0 there means "not asked").
+constexpr uintptr_t kPromptRefused = 1;
+constexpr uintptr_t kPromptAccepted = 2;
+
+bool RigShowUI()
+{
+    return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
 
-bool RyxSornExport::ExportCamera(RyxSornNode*)
+bool RigParam(int index)
 {
-    return false;
+    return RyxSornUserParams::Instance()->GetBoolParam(index);
 }
 
-void RyxSornExport::ExtractGlobalTransforms(RyxSornNode*) {}
+void RigDialog(const char* title, const std::string& message)
+{
+    RyxSornConfirmDialog dialog;
+    dialog.Title(title);
+    dialog.Message(message.c_str());
+    dialog.Button(0, "Ok");
+    dialog.Pop();
+}
 
-void RyxSornExport::ExportRigidBinding(RyxSornNode*) {}
+void LogLine(RyxLogFile* log, const std::string& line)
+{
+    if (log) *log += line.c_str();
+}
 
-void RyxSornExport::ExportSmoothBinding() {}
+// A curve of the export's own, without keys, starting from another's default value.
+class TempCurve
+{
+public:
+    explicit TempCurve(YFCurve* from) : m_curve(YFCurveCreate())
+    {
+        if (m_curve && from) m_curve->CopyFrom(*from, false);
+    }
+    ~TempCurve()
+    {
+        if (m_curve) m_curve->Destroy();
+    }
+    TempCurve(const TempCurve&) = delete;
+    TempCurve& operator=(const TempCurve&) = delete;
+    YFCurve* get() const { return m_curve; }
+    bool HasKeys() const { return m_curve && m_curve->KeyGetCount() > 0; }
 
-void RyxSornExport::ExportShape(RyxSornNode*) {}
+private:
+    YFCurve* m_curve;
+};
+
+// The copy of the source with its keys, when both exist.
+void CopyKeys(YFCurve* target, const TempCurve& source)
+{
+    if (target && source.get()) target->CopyFrom(*source.get(), true);
+}
+
+void SetDefault(YFCurve* curve, double value)
+{
+    if (curve) curve->SetValue(float(value));
+}
+
+YRyxXMatrix ToXMatrix(const double* m)
+{
+    YRyxXMatrix x;
+    std::copy(m, m + 16, x.mMatrix.mData);
+    return x;
+}
+
+YRyxMatrix Identity()
+{
+    YRyxMatrix m;
+    std::copy(std::begin(YmIdentity), std::end(YmIdentity), m.mData);
+    return m;
+}
+
+// out = b applied first, then a.
+YRyxMatrix Then(const YRyxMatrix& first, const YRyxMatrix& second)
+{
+    YRyxMatrix out = Identity();
+    YmAA(out.mData, second.mData, first.mData);
+    return out;
+}
+
+YRyxMatrix Inverse(const YRyxMatrix& m)
+{
+    YRyxMatrix out = Identity();
+    YmAi(out.mData, m.mData);
+    return out;
+}
+
+YRyxMatrix RotationMatrix(const YRyxVector4& t, const YRyxVector4& r)
+{
+    YRyxMatrix m = Identity();
+    m.SetTRS(t, r, YRyxVector4(1.0, 1.0, 1.0));
+    return m;
+}
+
+bool NameHas(const YRyxNode* node, const char* part)
+{
+    const char* name = node ? node->GetName() : nullptr;
+    return name && std::strstr(name, part) != nullptr;
+}
+
+// The node's first child when it is the node's inserted post-rotation node.
+bool HasPostNode(YRyxNode* node, YRyxNode*& post)
+{
+    post = node && node->GetChildCount() > 0 ? node->GetChild(0) : nullptr;
+    return NameHas(post, "__Post_");
+}
+
+// The matrix without the post-rotation of the node's "__Post_" child.
+void RemovePostRotation(YRyxNode* node, YRyxMatrix& matrix)
+{
+    YRyxNode* post = nullptr;
+    if (!HasPostNode(node, post)) return;
+    YRyxVector4 r;
+    post->GetDefaultR(r);
+    matrix = Then(Inverse(RotationMatrix(YRyxVector4(0.0, 0.0, 0.0), r)), matrix);
+}
+
+// A 4x4 matrix of a "getAttr" of the plug; false, matrix unchanged, unless 16 values come back.
+bool ReadMatrixPlug(const HPlug& plug, YRyxMatrix& matrix)
+{
+    HStatus status;
+    const HString name = plug.info(&status);
+    if (!status) return false;
+    HDoubleArray values;
+    if (!HGlobal::executeCommand("getAttr " + SornWord(name.str()), values) || values.length() != 16) return false;
+    for (unsigned i = 0; i < 16; ++i)
+        matrix.mData[i] = values[i];
+    return true;
+}
+
+// A truncation of a value that may lie outside the type's range: clamped, not a number gives 0.
+template <class T>
+T Truncate(double value)
+{
+    if (std::isnan(value)) return T(0);
+    const double low = double(std::numeric_limits<T>::lowest());
+    const double high = double(std::numeric_limits<T>::max());
+    if (value <= low) return std::numeric_limits<T>::lowest();
+    if (value >= high) return std::numeric_limits<T>::max();
+    return T(value);
+}
+
+std::string Readable(YRyxNode* node)
+{
+    auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+    if (sornNode && sornNode->GetDagPath()) return RyxSornUtility::MakeReadablePath(sornNode->GetDagPath()).ToChars();
+    return node ? node->GetName() : "";
+}
+
+YRyxVector4 Vector(const HVector& v)
+{
+    return YRyxVector4(v.x, v.y, v.z, 1.0);
+}
+
+// Visits the subtree, each node before its children, the last child first.
+template <class Visit>
+void WalkLastChildFirst(RyxSornNode* start, Visit visit)
+{
+    std::vector<RyxSornNode*> stack;
+    if (start) stack.push_back(start);
+    while (!stack.empty())
+    {
+        RyxSornNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (auto* child = dynamic_cast<RyxSornNode*>(node->GetChild(i))) stack.push_back(child);
+        visit(node);
+    }
+}
+} // namespace
+
+// --- modifiers ---
+
+double RyxFocalLengthToFOVModifier::FieldOfView(double focalLength) const
+{
+    const double aperture = mApertureMode == 2 ? mFilmHeight : mFilmWidth * mSqueezeRatio;
+    return 2.0 * std::atan(aperture / (2.0 * focalLength)) * kRigRadToDeg;
+}
+
+int RyxFocalLengthToFOVModifier::Modify(int value)
+{
+    return Truncate<int>(FieldOfView(double(value)));
+}
+
+long RyxFocalLengthToFOVModifier::Modify(long value)
+{
+    return Truncate<int>(FieldOfView(double(value)));
+}
+
+unsigned int RyxFocalLengthToFOVModifier::Modify(unsigned int value)
+{
+    return Truncate<unsigned int>(FieldOfView(double(value)));
+}
+
+float RyxFocalLengthToFOVModifier::Modify(float value)
+{
+    return float(FieldOfView(double(value)));
+}
+
+double RyxFocalLengthToFOVModifier::Modify(double value)
+{
+    return FieldOfView(value);
+}
+
+// --- lights ---
+
+bool RyxSornExport::ExportLights(RyxSornNode* node)
+{
+    const HDagPath* bound = node ? node->GetDagPath() : nullptr;
+    if (!bound) return false;
+    const HDagPath path = *bound;
+    if (path.hasFn(HFn::kLightWithoutAttribute)) return false;
+    ExportLightAttributesDefaults(path, node);
+    return ExportLightAttributesCurves(node);
+}
+
+void RyxSornExport::ExportLightAttributesDefaults(const HDagPath& path, RyxSornNode* node)
+{
+    YRyxTakeNode* take = node ? node->GetDefaultTakeNode() : nullptr;
+    if (!take) return;
+    HStatus status;
+    if (path.hasFn(HFn::kSpotLight))
+    {
+        const HFnSpotLight spot(path, &status);
+        if (status) SetDefault(take->GetLightConeAngle(), spot.coneAngle() * kRigRadToDeg);
+    }
+    const HFnLight light(path, &status);
+    if (!status) return;
+    const HColor color = light.color();
+    SetDefault(take->GetColorR(), color.r);
+    SetDefault(take->GetColorG(), color.g);
+    SetDefault(take->GetColorB(), color.b);
+    SetDefault(take->GetLightIntensity(), double(light.intensity()) * 100.0);
+    SetDefault(take->GetLightFog(), 0.0);
+}
+
+bool RyxSornExport::ExportLightAttributesCurves(RyxSornNode* node)
+{
+    const HDagPath* bound = node ? node->GetDagPath() : nullptr;
+    YRyxTakeNode* defaults = node ? node->GetDefaultTakeNode() : nullptr;
+    if (!bound || !defaults) return false;
+    const HDagPath path = *bound;
+
+    TempCurve intensity(defaults->GetLightIntensity());
+    TempCurve red(defaults->GetColorR());
+    TempCurve green(defaults->GetColorG());
+    TempCurve blue(defaults->GetColorB());
+    TempCurve cone(defaults->GetLightConeAngle());
+    YFCurveFilterConstantKeyReducer reducer;
+    const bool reduce = RigParam(YRyxUserParams::kExportApplyCstKeyRed);
+    bool coneAnimated = false;
+
+    auto convert = [&](const HFnDependencyNode& light, const char* plugName, TempCurve& target, double factor) {
+        HStatus status;
+        const HPlug plug = light.findPlug(plugName, &status);
+        if (!status || !target.get()) return;
+        const HFnAnimCurve animCurve(plug, &status);
+        if (!status) return;
+        SetFCurve(animCurve, *target.get(), false, factor);
+        if (reduce) reducer.Apply(*target.get());
+    };
+    auto colourAndIntensity = [&](const HFnDependencyNode& light, bool spot) {
+        convert(light, "colorR", red, 1.0);
+        convert(light, "colorG", green, 1.0);
+        convert(light, "colorB", blue, 1.0);
+        if (spot)
+        {
+            convert(light, "coneAngle", cone, kRigRadToDeg);
+            coneAnimated = cone.HasKeys();
+        }
+        convert(light, "intensity", intensity, 100.0);
+    };
+
+    HStatus status;
+    if (path.hasFn(HFn::kPointLight))
+        if (const HFnPointLight light(path, &status); status) colourAndIntensity(light, false);
+    if (path.hasFn(HFn::kDirectionalLight))
+        if (const HFnDirectionalLight light(path, &status); status) colourAndIntensity(light, false);
+    if (path.hasFn(HFn::kSpotLight))
+        if (const HFnSpotLight light(path, &status); status) colourAndIntensity(light, true);
+    if (path.hasFn(HFn::kPointLikeLight) || path.hasFn(HFn::kPointLikeLightAlt))
+        if (const HFnPointLight light(path, &status); status) colourAndIntensity(light, false);
+
+    const bool animated =
+        coneAnimated || red.HasKeys() || green.HasKeys() || blue.HasKeys() || intensity.HasKeys();
+    if (!animated) return false;
+    SetCurrentTakeOnNode(node, "Take 001");
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (!take) return true;
+    if (intensity.HasKeys()) CopyKeys(take->GetLightIntensity(), intensity);
+    if (red.HasKeys()) CopyKeys(take->GetColorR(), red);
+    if (green.HasKeys()) CopyKeys(take->GetColorG(), green);
+    if (blue.HasKeys()) CopyKeys(take->GetColorB(), blue);
+    if (cone.HasKeys()) CopyKeys(take->GetLightConeAngle(), cone);
+    return true;
+}
+
+// --- cameras ---
+
+bool RyxSornExport::ExportCamera(RyxSornNode* node)
+{
+    const HDagPath* bound = node ? node->GetDagPath() : nullptr;
+    if (!bound || !node->GetCamera()) return false;
+    YString key(bound->fullPathName().asChar());
+    RyxSornUtility::GetStringBetweenToken(key, '|', '|');
+    YSornExportCameraInfo* info = GetCameraInfo(key.ToChars());
+    if (!info || info->mCameraObject.isNull()) return false;
+    ExportCameraAttributesDefaults(node, info);
+    ExportCameraCurvesDefaults(node, info);
+    return ExportCameraCurves(node, info);
+}
+
+void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExportCameraInfo* info)
+{
+    YRyxCamera* camera = node ? node->GetCamera() : nullptr;
+    const HDagPath* bound = node ? node->GetDagPath() : nullptr;
+    if (!camera || !bound || !info) return;
+    HStatus status;
+    const HFnCamera host(*bound, &status);
+    if (!status) return;
+
+    // a plane past the 32-bit range (or not a number) is clamped before the truncation
+    double farPlane = host.farClippingPlane();
+    if (!(farPlane >= 0.0)) farPlane = 0.0;
+    farPlane = std::min(farPlane, 4294967295.0);
+    camera->SetFarPlane(double(std::uint32_t(farPlane)));
+    const double nearPlane = host.nearClippingPlane();
+    camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+
+    camera->SetFocalLength(host.focalLength());
+    camera->SetSqueezeRatio(host.lensSqueezeRatio());
+
+    const double ratio = host.verticalFilmAperture() / host.horizontalFilmAperture();
+    int mode = 0;
+    switch (int(host.filmFit()))
+    {
+    case 0:
+        mode = ratio < 1.0 ? 2 : 1;
+        break;
+    case 1:
+        mode = 1;
+        break;
+    case 2:
+        mode = 2;
+        break;
+    case 3:
+        mode = ratio >= 1.0 ? 2 : 1;
+        break;
+    default:
+        mode = 0;
+        break;
+    }
+    camera->SetApertureMode(YRyxCamera::ECameraApertureMode(mode));
+
+    camera->SetProjectionType(YRyxCamera::ePerspective);
+    if (host.isOrtho()) camera->SetProjectionType(YRyxCamera::eOrthographic);
+
+    camera->SetUpVector(Vector(host.upDirection(HSpace::kWorld)));
+    camera->SetDefaultCameraInterestPosition(YRyxVector4(0.0, 0.0, -1.0, 1.0));
+
+    camera->SetApertureHeight(host.verticalFilmAperture());
+    camera->SetApertureWidth(host.horizontalFilmAperture());
+    camera->SetSpecificDistance(host.focusDistance());
+
+    YRyxNode* parent = node->GetParent();
+    if (!info->mLookAtObject.isNull() && parent && parent->GetChildCount() > 1)
+    {
+        YRyxNode* target = parent->GetChild(1);
+        target->SetVisibility(node->GetVisibility());
+        node->SetTarget(target);
+        if (parent->GetChildCount() > 2)
+        {
+            YRyxNode* up = parent->GetChild(2);
+            up->SetVisibility(node->GetVisibility());
+            node->SetTargetUp(up);
+        }
+    }
+}
+
+void RyxSornExport::ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCameraInfo* info)
+{
+    YRyxTakeNode* take = node ? node->GetDefaultTakeNode() : nullptr;
+    YRyxCamera* camera = node ? node->GetCamera() : nullptr;
+    if (!take || !camera || !info) return;
+    SetDefault(take->GetCameraFieldOfViewX(), 40.0);
+    SetDefault(take->GetCameraFieldOfViewY(), 40.0);
+    SetDefault(take->GetCameraFieldOfView(), camera->GetAngleOfView());
+    SetDefault(take->GetCameraOpticalCenterX(), 0.0);
+    SetDefault(take->GetCameraOpticalCenterY(), 0.0);
+    SetDefault(take->GetCameraRoll(), 0.0);
+    if (info->mLookAtObject.isNull()) return;
+    HStatus status;
+    const HFnDependencyNode lookAt(info->mLookAtObject, &status);
+    if (!status) return;
+    const HPlug twist = lookAt.findPlug("twist", &status);
+    if (status) SetDefault(take->GetCameraRoll(), double(twist.asFloat()) * -kRigRadToDeg);
+}
+
+bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo* info)
+{
+    YRyxTakeNode* defaults = node ? node->GetDefaultTakeNode() : nullptr;
+    YRyxCamera* camera = node ? node->GetCamera() : nullptr;
+    const HDagPath* bound = node ? node->GetDagPath() : nullptr;
+    if (!defaults || !camera || !bound || !info) return false;
+    const HDagPath path = *bound;
+
+    TempCurve horizontal(defaults->GetCameraFieldOfViewX()); // A
+    TempCurve vertical(defaults->GetCameraFieldOfView());    // B
+    TempCurve roll(defaults->GetCameraRoll());               // C
+    YFCurveFilterConstantKeyReducer reducer;
+    const bool reduce = RigParam(YRyxUserParams::kExportApplyCstKeyRed);
+    const int mode = int(camera->GetApertureMode());
+    bool animated = false;
+
+    HStatus status;
+    const HFnCamera host(path, &status);
+    const HPlug focal = status ? host.findPlug("focalLength", &status) : HPlug();
+    const HFnAnimCurve focalCurve = status ? HFnAnimCurve(focal, &status) : HFnAnimCurve();
+    if (status && horizontal.get() && vertical.get())
+    {
+        const double width = camera->GetApertureWidth() * 25.4;
+        const double height = camera->GetApertureHeight() * 25.4;
+        RyxFocalLengthToFOVModifier toHorizontal(width, height, camera->GetSqueezeRatio(), 1);
+        RyxFocalLengthToFOVModifier toVertical(width, height, camera->GetSqueezeRatio(), 2);
+        SetFCurve(focalCurve, *horizontal.get(), false, 1.0);
+        SetFCurve(focalCurve, *vertical.get(), false, 1.0);
+        auto modify = [](YFCurve& curve, RyxModifier& modifier) {
+            curve.SetValue(modifier.Modify(curve.GetValue()));
+            for (int i = 0; i < curve.KeyGetCount(); ++i)
+            {
+                curve.KeySetValue(i, modifier.Modify(curve.KeyGetValue(i)));
+                if (curve.KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CUBIC &&
+                    (curve.KeyGetTangeantMode(i) & YFCURVE_TANGEANT_USER))
+                {
+                    YFCurveKey* key = curve.KeyGetPtr(i);
+                    key->SetDataDouble(eRIGHT_SLOPE, modifier.Modify(key->GetDataDouble(eRIGHT_SLOPE)));
+                    key->SetDataDouble(eNEXT_LEFT_SLOPE, modifier.Modify(key->GetDataDouble(eNEXT_LEFT_SLOPE)));
+                }
+            }
+        };
+        modify(*horizontal.get(), toHorizontal);
+        modify(*vertical.get(), toVertical);
+        if (reduce)
+        {
+            reducer.Apply(*horizontal.get());
+            reducer.Apply(*vertical.get());
+        }
+        animated = ((mode == 0 || mode == 1) && horizontal.HasKeys()) || ((mode == 0 || mode == 2) && vertical.HasKeys());
+    }
+
+    if (!info->mLookAtObject.isNull() && roll.get())
+    {
+        const HFnDependencyNode lookAt(info->mLookAtObject, &status);
+        const HPlug twist = status ? lookAt.findPlug("twist", &status) : HPlug();
+        const HFnAnimCurve twistCurve = status ? HFnAnimCurve(twist, &status) : HFnAnimCurve();
+        if (status)
+        {
+            const double factor = HAngle::internalUnit() == HAngle::kRadians ? -kRigRadToDeg : -1.0;
+            SetFCurve(twistCurve, *roll.get(), false, factor);
+            if (reduce) reducer.Apply(*roll.get());
+            animated = animated || roll.HasKeys();
+        }
+    }
+
+    if (!animated) return false;
+    SetCurrentTakeOnNode(node, "Take 001");
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (!take) return true;
+    if (mode == 0)
+    {
+        if (horizontal.HasKeys() || vertical.HasKeys())
+        {
+            CopyKeys(take->GetCameraFieldOfViewX(), horizontal);
+            CopyKeys(take->GetCameraFieldOfViewY(), vertical);
+        }
+    }
+    else if (mode == 1)
+    {
+        if (horizontal.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), horizontal);
+    }
+    else if (mode == 2)
+    {
+        if (vertical.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), vertical);
+    }
+    if (roll.HasKeys()) CopyKeys(take->GetCameraRoll(), roll);
+    return true;
+}
+
+// --- global transforms ---
+
+void RyxSornExport::ExtractGlobalTransforms(RyxSornNode* start)
+{
+    // parents first: a node's global transform starts from its parent's
+    WalkLastChildFirst(start, [](RyxSornNode* node) { ExtractGlobalTransform(node); });
+}
+
+void RyxSornExport::ExtractGlobalTransform(RyxSornNode* node)
+{
+    const HDagPath* bound = node->GetDagPath();
+    if (!bound) return;
+    const HDagPath path = *bound;
+    HStatus status;
+    const HObject transformNode = path.transform(&status);
+    if (!status) return;
+    const HFnTransform transform(transformNode, &status);
+    if (!status) return;
+    HTransformationMatrix local = transform.transformation(&status);
+    if (!status) return;
+    if (path.hasFn(HFn::kSpotLight) || path.hasFn(HFn::kDirectionalLight))
+        local.rotateBy(HEulerRotation(kRigQuarterTurn, 0.0, 0.0), HSpace::kTransform);
+    else if (path.hasFn(HFn::kCamera) && !path.hasFn(HFn::kPlainNullKind))
+        local.rotateBy(HEulerRotation(0.0, kRigQuarterTurn, 0.0), HSpace::kTransform);
+    double rows[4][4];
+    RyxSornUtility::ConvertMatrixSornToRYX(local, rows);
+    double m[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[4 * r + c] = rows[r][c];
+
+    if (auto* parent = dynamic_cast<RyxSornNode*>(node->GetParent()))
+    {
+        const YgeRVector& pr = parent->GetGlobalRotation();
+        const YgeSVector& ps = parent->GetGlobalScaling();
+        const YgeTVector& pt = parent->GetGlobalTranslation();
+        double p[16];
+        std::copy(std::begin(YmIdentity), std::end(YmIdentity), p);
+        YmIJKtoR(p, pr.X, pr.Y, pr.Z, 0);
+        const double scale[3] = {ps.X, ps.Y, ps.Z};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                p[4 * r + c] *= scale[r];
+        p[12] = pt.X;
+        p[13] = pt.Y;
+        p[14] = pt.Z;
+        YmAA(m, p, m);
+    }
+
+    double length[3];
+    for (int r = 0; r < 3; ++r)
+        length[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+    const double det = (m[1] * m[6] - m[2] * m[5]) * m[8] + (m[2] * m[4] - m[0] * m[6]) * m[9] +
+                       (m[0] * m[5] - m[1] * m[4]) * m[10];
+    if (det < 0.0)
+        for (double& l : length)
+            l = -l;
+    double rotation[16];
+    std::copy(std::begin(YmIdentity), std::end(YmIdentity), rotation);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            rotation[4 * r + c] = length[r] != 0.0 ? m[4 * r + c] / length[r] : 0.0;
+    double angles[3] = {0.0, 0.0, 0.0};
+    YmRtoVXYZ(angles, rotation);
+
+    node->SetGlobalTranslation(YgeTVector{m[12], m[13], m[14], 1.0});
+    node->SetGlobalRotation(YgeRVector{angles[0], angles[1], angles[2], 0.0});
+    node->SetGlobalScaling(YgeSVector{length[0], length[1], length[2], 0.0});
+}
+
+// --- bind poses ---
+
+void RyxSornExport::PromptForFallbackMatrix(const HDagPath& path, int& abort, RyxLogFile* log)
+{
+    const std::string readable = RyxSornUtility::MakeReadablePath(&path).ToChars();
+    const std::string line = std::string(kRigWarning) + ": " + kNoBindPose + readable;
+    if (RigShowUI())
+    {
+        RyxSornConfirmDialog dialog;
+        dialog.Title(kRigQuestion);
+        const std::string message = std::string(kNoBindPose) + "\\n" + readable + kUseCurrentQuestion;
+        dialog.Message(message.c_str());
+        dialog.Button(0, "Yes");
+        dialog.Button(1, "No");
+        if (dialog.Pop() == 0) abort = 0;
+        LogLine(log, line);
+        LogLine(log, abort ? kUserAborted : kUsedCurrent);
+    }
+    else
+        LogLine(log, line + kNoBindPoses);
+    LogLine(log, "");
+}
+
+void RyxSornExport::GetLinkBindMatrix(RyxSornNode* node, YRyxMatrix& matrix, YRyxPose* pose, YSet* nodes)
+{
+    if (!node) return;
+    // Asks once per node and export; a node asked before gets the answer it had.
+    auto fallback = [this](RyxSornNode* asked, YRyxMatrix& target) {
+        m_bindPoseAbort = 1;
+        const uintptr_t key = reinterpret_cast<uintptr_t>(asked);
+        if (const uintptr_t outcome = m_promptedNodes.Get(key))
+            m_bindPoseAbort = outcome == kPromptAccepted ? 0 : 1;
+        else
+        {
+            m_promptedNodes.Add(key, kPromptRefused);
+            const HDagPath path = asked->GetDagPath() ? *asked->GetDagPath() : HDagPath();
+            PromptForFallbackMatrix(path, m_bindPoseAbort, m_log);
+            m_promptedNodes.SetItem(key, m_bindPoseAbort ? kPromptRefused : kPromptAccepted);
+        }
+        if (!m_bindPoseAbort) target = asked->GetGlobalMatrix(YRyxNode::eSourceSet, false);
+    };
+
+    if (!RyxSornUtility::GetBindPoseMatrix(node, matrix)) fallback(node, matrix);
+    if (!pose || m_bindPoseAbort) return;
+
+    YRyxMatrix entry = matrix;
+    RemovePostRotation(node, entry);
+    if (pose->Add(node->GetName(), entry, false) == -1)
+    {
+        m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+        m_bindPoseAbort = 1;
+    }
+    else if (nodes && !nodes->Get(reinterpret_cast<uintptr_t>(node)))
+        nodes->Add(reinterpret_cast<uintptr_t>(node), reinterpret_cast<uintptr_t>(node));
+
+    YRyxMatrix working = Identity();
+    for (YRyxNode* above = node->GetParent(); above && !IsRyxRootNode(above) && above != m_scene->GetRootNode();
+         above = above->GetParent())
+    {
+        auto* ancestor = dynamic_cast<RyxSornNode*>(above);
+        if (NameHas(above, "__Post_") || NameHas(above, "__Pre_") ||
+            m_promptedNodes.Get(reinterpret_cast<uintptr_t>(above)))
+            continue;
+        if (!ancestor || !RyxSornUtility::GetBindPoseMatrix(ancestor, working))
+        {
+            m_bindPoseAbort = 1;
+            const uintptr_t key = reinterpret_cast<uintptr_t>(above);
+            m_promptedNodes.Add(key, kPromptRefused);
+            const HDagPath path = ancestor && ancestor->GetDagPath() ? *ancestor->GetDagPath() : HDagPath();
+            PromptForFallbackMatrix(path, m_bindPoseAbort, m_log);
+            m_promptedNodes.SetItem(key, m_bindPoseAbort ? kPromptRefused : kPromptAccepted);
+            if (!m_bindPoseAbort) working = above->GetGlobalMatrix(YRyxNode::eSourceSet, false);
+        }
+        if (m_bindPoseAbort) continue;
+        YRyxMatrix corrected = working;
+        RemovePostRotation(above, corrected);
+        if (pose->Add(above->GetName(), corrected, false) == -1)
+        {
+            m_bindPoseAbort = 1;
+            m_bindPoseConflicts.Add(above->GetName(), reinterpret_cast<uintptr_t>(node));
+        }
+        else if (nodes && !nodes->Get(reinterpret_cast<uintptr_t>(above)))
+            nodes->Add(reinterpret_cast<uintptr_t>(above), reinterpret_cast<uintptr_t>(above));
+    }
+}
+
+void RyxSornExport::ReportBindPoseConflicts()
+{
+    if (m_bindPoseConflicts.GetCount() == 0) return;
+    std::vector<std::string> log = {""};
+    std::string message = std::string(kConflicts) + "\\n\\n";
+    for (int i = 0; i < m_bindPoseConflicts.GetCount(); ++i)
+    {
+        const std::string readable = Readable(reinterpret_cast<YRyxNode*>(m_bindPoseConflicts.GetFromIndex(i)));
+        message += "    " + readable + "\\n";
+        log.push_back(readable);
+    }
+    log.emplace_back("");
+    Report(kRigWarning, log, message);
+    m_bindPoseConflicts.Clear();
+}
+
+void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
+{
+    if (!pose) return;
+    if (pose->GetCount() > 0 && !m_bindPoseAbort && m_scene->AddPose(pose)) return;
+    m_manager.DestroyYRyxPose(pose);
+}
+
+// --- host path maps ---
+
+size_t RyxSornExport::PathKeyHash::operator()(const std::vector<std::uint64_t>& nodes) const
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint64_t id : nodes)
+        hash = (hash ^ id) * 1099511628211ull;
+    return size_t(hash);
+}
+
+void RyxSornExport::BuildPathMaps()
+{
+    ClearPathMaps();
+    // the order of the tree searches: a node before its subtree, the last child first; the first
+    // node a search would meet keeps the entry
+    std::vector<YRyxNode*> stack;
+    if (m_root) stack.push_back(m_root);
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < node->GetChildCount(false); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+        auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+        const HDagPath* path = sornNode ? sornNode->GetDagPath() : nullptr;
+        if (!path) continue;
+        m_nodeOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+        m_ownerOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+        for (int i = int(path->childCount()) - 1; i >= 0; --i)
+        {
+            HDagPath childPath;
+            if (HDagPath::getAPathTo(path->child(unsigned(i)), childPath))
+                m_ownerOfPath.emplace(childPath.nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+        }
+    }
+    m_pathMapsBuilt = true;
+}
+
+void RyxSornExport::ClearPathMaps()
+{
+    m_nodeOfPath.clear();
+    m_ownerOfPath.clear();
+    m_pathMapsBuilt = false;
+}
+
+RyxSornNode* RyxSornExport::GetNodeOfPath(RyxSornNode* root, const HDagPath& path)
+{
+    if (m_pathMapsBuilt && root == m_root)
+    {
+        auto it = m_nodeOfPath.find(path.nodes());
+        return it == m_nodeOfPath.end() ? nullptr : it->second.Get();
+    }
+    return GetRyxNodeFromDagPath(root, &path);
+}
+
+RyxSornNode* RyxSornExport::GetNodeWithThisChildren(RyxSornNode* root, const HDagPath& path)
+{
+    if (m_pathMapsBuilt && root == m_root)
+    {
+        auto it = m_ownerOfPath.find(path.nodes());
+        return it == m_ownerOfPath.end() ? nullptr : it->second.Get();
+    }
+    std::vector<YRyxNode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+        if (const HDagPath* bound = sornNode ? sornNode->GetDagPath() : nullptr)
+        {
+            if (*bound == path) return sornNode;
+            for (int i = int(bound->childCount()) - 1; i >= 0; --i)
+            {
+                HDagPath childPath;
+                if (HDagPath::getAPathTo(bound->child(unsigned(i)), childPath) && childPath == path) return sornNode;
+            }
+        }
+        for (int i = 0; i < node->GetChildCount(false); ++i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+    return nullptr;
+}
+
+// --- rigid binding and clusters ---
+
+void RyxSornExport::ExportRigidBinding(RyxSornNode* start)
+{
+    const bool ownMaps = start == m_root && !m_pathMapsBuilt;
+    if (ownMaps) BuildPathMaps();
+    WalkLastChildFirst(start, [this](RyxSornNode* node) { ExportRigidBindingOfNode(node); });
+    if (ownMaps) ClearPathMaps();
+}
+
+void RyxSornExport::ExportRigidBindingOfNode(RyxSornNode* node)
+{
+    RyxSornProgressMeter::Activate(node->GetName());
+    const HDagPath* bound = node->GetDagPath();
+    if (!bound) return;
+    const HDagPath path = *bound;
+    m_bindPoseAbort = 0;
+    YRyxPose* pose = RigParam(YRyxUserParams::kExportBindPose) ? m_manager.CreateYRyxPose(node->GetName(), true) : nullptr;
+    for (unsigned i = 0; i < path.childCount(); ++i)
+    {
+        HObject handle = path.child(i);
+        if (handle.apiType() != HFn::kClusterHandle) continue;
+        HObject deformer;
+        if (RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kJointCluster, &deformer,
+                                                    HItDependencyGraph::kDownstream, HFn::kInvalid) ||
+            RyxSornUtility::GetDependencyOfThisType(&handle, HFn::kCluster, &deformer, HItDependencyGraph::kDownstream,
+                                                    HFn::kInvalid))
+            ExportRigidBinding(path, node, deformer, pose);
+    }
+    KeepOrDropPose(pose);
+    ReportBindPoseConflicts();
+}
+
+void RyxSornExport::ExportRigidBinding(const HDagPath& ownerPath, RyxSornNode* owner, const HObject& deformer,
+                                       YRyxPose* pose)
+{
+    if (!owner || owner->mVertexCountMismatch) return;
+    HStatus status;
+    const HFnDependencyNode fn(deformer, &status);
+    if (!status) return;
+    const HObject listAttribute = fn.attribute("wl");
+    const HObject weightsAttribute = fn.attribute("weights");
+    const HPlug outputs = fn.findPlug("outputGeometry", &status);
+    DebugCheckStatus(status, "Output geometry plug not found");
+    const HPlug inputs = fn.findPlug("input", &status);
+    DebugCheckStatus(status, "Input not found");
+    const HObject groupIdAttribute = fn.attribute("groupId", &status);
+    DebugCheckStatus(status, "Group ID not found");
+    HPlug weights = fn.findPlug(weightsAttribute);
+    const HPlug geomMatrices = fn.findPlug("geomMatrix");
+
+    HPlugArray sets;
+    fn.findPlug("message").connectedTo(sets, false, true);
+    if (sets.length() != 1) return;
+    const HObject set = sets[0].node();
+    if (!set.hasFn(HFn::kSet)) return;
+    HSelectionList members;
+    if (!HFnSet(set).getMembers(members, true)) return;
+
+    const bool jointCluster = deformer.hasFn(HFn::kJointCluster);
+    HStatus relativeStatus;
+    const HPlug relativePlug = fn.findPlug("relative", &relativeStatus);
+    bool relative = false;
+    if (relativeStatus) relativePlug.getValue(relative);
+
+    for (HItSelectionList it(members, HFn::kSetMemberFilter); !it.isDone(); it.next())
+    {
+        HDagPath memberPath;
+        HObject component;
+        if (!it.getDagPath(memberPath, component)) continue;
+        const HFn::Type componentType = component.apiType();
+
+        YRyxMatrix geometryMatrix = Identity();
+        if (componentType == HFn::kSurfaceCVComponent || componentType == HFn::kMeshVertexComponent)
+        {
+            const HFn::Type shapeType = componentType == HFn::kSurfaceCVComponent ? HFn::kNurbsSurface : HFn::kMesh;
+            bool grouped = false;
+            unsigned logical = 0;
+            for (unsigned i = 0; i < outputs.numElements() && !grouped; ++i)
+            {
+                const HPlug element = outputs.elementByPhysicalIndex(i);
+                logical = element.logicalIndex(&status);
+                DebugCheckStatus(status, "Logical index not found");
+                HItDependencyGraph down(element, shapeType, HItDependencyGraph::kDownstream,
+                                        HItDependencyGraph::kDepthFirst, HItDependencyGraph::kPlugLevel);
+                if (down.isDone() || !(down.currentItem() == memberPath.node())) continue;
+                const HPlug groupId = inputs.elementByLogicalIndex(logical).child(groupIdAttribute, &status);
+                DebugCheckStatus(status, "Group ID not found");
+                ReadMatrixPlug(geomMatrices.elementByLogicalIndex(logical), geometryMatrix);
+                grouped = status && groupId.isConnected();
+            }
+            if (grouped)
+            {
+                status = weights.selectAncestorLogicalIndex(logical, listAttribute);
+                DebugCheckStatus(status, "Init logical index fail.");
+            }
+        }
+
+        RyxSornNode* geometryNode = GetNodeWithThisChildren(m_root, memberPath);
+        YRyxNodeAttribute* attribute = geometryNode ? geometryNode->GetNodeAttribute() : nullptr;
+        const int type = attribute ? int(attribute->GetAttributeType()) : -1;
+        YRyxGeometry* geometry = geometryNode ? geometryNode->GetGeometry() : nullptr;
+        if (type < 4 || type > 6 || !geometry) continue;
+
+        const int pointCount = geometry->GetControlPointsCount();
+        std::vector<std::pair<int, double>> listed;
+        auto weightAt = [&weights](int index) {
+            double value = 0.0;
+            weights.elementByLogicalIndex(unsigned(index)).getValue(value);
+            return value;
+        };
+        if (componentType == HFn::kSurfaceCVComponent)
+        {
+            YRyxNurb* nurb = geometryNode->GetNurb();
+            const int u = nurb ? nurb->GetUCount() : 0;
+            const int v = nurb ? nurb->GetVCount() : 0;
+            for (HItSurfaceCV cv(memberPath, component, true); !cv.isDone(); cv.next())
+            {
+                const int index = cv.index();
+                int cu = 0;
+                int cv2 = 0;
+                cv.getIndex(cu, cv2);
+                if (index < 0 || listed.size() >= size_t(u) * size_t(v)) continue;
+                if (cv2 >= 0 && cv2 < u && cu >= 0 && cu < v) listed.emplace_back(cv2 + u * cu, weightAt(index));
+            }
+        }
+        else if (componentType == HFn::kMeshVertexComponent)
+        {
+            for (HItMeshVertex vertex(memberPath, component); !vertex.isDone(); vertex.next())
+            {
+                const int index = vertex.index();
+                if (listed.size() < size_t(std::max(pointCount, 0)) && index >= 0 && index < pointCount)
+                    listed.emplace_back(index, weightAt(index));
+            }
+        }
+        if (listed.empty()) continue;
+
+        YRyxLink* link = m_manager.CreateYRyxLink();
+        if (!link) continue;
+        link->SetLinkMode(YRyxLink::eAdditive);
+        link->SetLink(owner);
+        for (const auto& [point, weight] : listed)
+            link->AddControlPointIndex(point, weight);
+
+        if (pose && !m_bindPoseAbort && pose->Add(geometryNode->GetName(), geometryMatrix, false) == -1)
+        {
+            m_bindPoseAbort = 1;
+            m_bindPoseConflicts.Add(geometryNode->GetName(), reinterpret_cast<uintptr_t>(geometryNode));
+        }
+        geometry->AddLink(link);
+
+        YRyxMatrix bind = Identity();
+        GetLinkBindMatrix(owner, bind, pose, nullptr);
+        link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
+        link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
+        link->SetUserData(kClusterHint,
+                          jointCluster ? "RigidBind" : (relative ? "WeightedRelativeCluster" : "WeightedCluster"));
+
+        const HFnDagNode ownerNode(ownerPath.node());
+        const bool belowTop = ownerNode.parentCount() > 0 && HFnDagNode(ownerNode.parent(0)).parentCount() > 0;
+        YRyxNode* parent = owner->GetParent();
+        if (!belowTop || !parent || parent == m_scene->GetRootNode()) continue;
+        link->SetAssociateModel(parent);
+        YRyxMatrix parentGlobal = parent->GetGlobalMatrix(YRyxNode::eSourceSet, false);
+        YRyxMatrix associate = parentGlobal;
+        associate.mData[3] = associate.mData[7] = associate.mData[11] = 0.0;
+        associate.mData[15] = 1.0;
+        link->SetTransformAssociateModelMatrix(ToXMatrix(associate.mData));
+        if (relative) continue;
+
+        YRyxLink* compensation = m_manager.CreateYRyxLink();
+        if (!compensation) continue;
+        compensation->SetLinkMode(YRyxLink::eAdditive);
+        compensation->SetLink(parent);
+        const int* points = link->GetControlPointIndices();
+        for (int i = 0; i < link->GetControlPointIndicesCount(); ++i)
+            compensation->AddControlPointIndex(points[i], 1.0);
+        compensation->SetTransformLinkMatrix(ToXMatrix(parentGlobal.mData));
+        compensation->SetTransformMatrix(
+            ToXMatrix(geometryNode->GetGlobalMatrix(YRyxNode::eSourceSet, false).mData));
+        compensation->SetUserData(kClusterHint, "CompensationCluster");
+        geometry->AddLink(compensation);
+    }
+}
+
+// --- smooth binding ---
+
+void RyxSornExport::ExportSmoothBinding()
+{
+    std::vector<HObject> skins;
+    for (HItDependencyNodes it(HFn::kSkinCluster); !it.isDone(); it.next())
+        skins.push_back(it.item());
+    if (skins.empty()) return;
+    const bool ownMaps = !m_pathMapsBuilt;
+    if (ownMaps) BuildPathMaps();
+    m_bindPoseAbort = 0;
+    const int count = int(skins.size());
+    for (int i = 0; i < count; ++i)
+    {
+        YRyxPose* pose = nullptr;
+        if (RigParam(YRyxUserParams::kExportBindPose))
+            pose = m_manager.CreateYRyxPose(HFnDependencyNode(skins[size_t(i)]).name().asChar(), true);
+        ExportSmoothBinding(skins[size_t(i)], i + 1, count, pose);
+        KeepOrDropPose(pose);
+        ReportBindPoseConflicts();
+    }
+    if (ownMaps) ClearPathMaps();
+}
+
+void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, int count, YRyxPose* pose)
+{
+    HStatus status;
+    const HFnSkinCluster skin(skinCluster, &status);
+    if (!status) return;
+    HObjectArray outputs;
+    skin.getOutputGeometry(outputs);
+    HDagPathArray influences;
+    const unsigned influenceCount = skin.influenceObjects(influences);
+    const HPlug geomMatrixPlug = skin.findPlug("geomMatrix");
+
+    for (int g = int(outputs.length()) - 1; g >= 0; --g)
+    {
+        const HObject shape = outputs[unsigned(g)];
+        HDagPath shapePath;
+        if (!HDagPath::getAPathTo(shape, shapePath)) continue;
+        RyxSornNode* node = GetNodeWithThisChildren(m_root, shapePath);
+        if (!node || node->mVertexCountMismatch) continue;
+        YRyxGeometry* geometry = node->GetGeometry();
+
+        YRyxMatrix geometryMatrix = Identity();
+        ReadMatrixPlug(geomMatrixPlug, geometryMatrix);
+        if (pose && !m_bindPoseAbort && pose->Add(node->GetName(), geometryMatrix, false) == -1)
+        {
+            m_bindPoseAbort = 1;
+            m_bindPoseConflicts.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
+        }
+
+        HFnComponent component;
+        HObject componentObject;
+        YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+        if (shape.hasFn(HFn::kNurbsSurface) && attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eNurbs)
+        {
+            YRyxNurb* nurb = node->GetNurb();
+            componentObject = component.create(HFn::kSurfaceCVComponent);
+            for (int i = 0; nurb && i < nurb->GetVCount(); ++i)
+                for (int j = 0; j < nurb->GetUCount(); ++j)
+                    component.addElement(i, j);
+        }
+        else if (shape.hasFn(HFn::kMesh))
+        {
+            const int vertices = HFnMesh(shape).numVertices();
+            componentObject = component.create(HFn::kMeshVertexComponent);
+            HIntArray all;
+            for (int i = 0; i < vertices; ++i)
+                all.append(i);
+            component.addElements(all);
+        }
+        if (componentObject.isNull() || component.isEmpty() || !geometry) continue;
+
+        YSet nodeSet(20);
+        std::vector<YRyxLink*> links;
+        char progress[128];
+        for (unsigned j = 0; j < influenceCount; ++j)
+        {
+            std::snprintf(progress, sizeof progress, "%d of %d. Processing %d of %d", number, count, int(j + 1),
+                          int(influenceCount));
+            RyxSornProgressMeter::Activate(progress);
+            RyxSornNode* influence = GetNodeOfPath(m_root, influences[j]);
+            if (!influence) continue;
+            HDoubleArray weights;
+            skin.getWeights(shapePath, componentObject, j, weights);
+            if (weights.length() == 0) continue;
+            YRyxLink* link = m_manager.CreateYRyxLink();
+            if (!link) continue;
+            links.push_back(link);
+            link->SetLinkMode(YRyxLink::eNormalize);
+            link->SetLink(influence);
+            geometry->AddLink(link);
+            for (unsigned k = 0; k < weights.length(); ++k)
+                if (weights[k] > kSkinWeightThreshold) link->AddControlPointIndex(int(k), weights[k]);
+            YRyxMatrix bind = Identity();
+            GetLinkBindMatrix(influence, bind, pose, &nodeSet);
+            link->SetTransformLinkMatrix(ToXMatrix(bind.mData));
+            link->SetTransformMatrix(ToXMatrix(geometryMatrix.mData));
+        }
+
+        if (RigParam(YRyxUserParams::kExportPivotToNull) && pose)
+        {
+            auto poseMatrix = [pose](const YRyxNode* of) {
+                const int index = of ? pose->Find(of->GetName()) : -1;
+                return index >= 0 ? pose->GetMatrix(index) : Identity();
+            };
+            for (int i = 0; i < nodeSet.GetCount(); ++i)
+            {
+                auto* x = reinterpret_cast<YRyxNode*>(nodeSet.GetFromIndex(i));
+                if (!x) continue;
+                const std::string name = x->GetName();
+                YRyxNode* pre = x->GetParent();
+                if (pre && name + "__Pre_" == pre->GetName())
+                {
+                    YRyxVector4 r;
+                    pre->GetDefaultR(r);
+                    const YRyxMatrix q = poseMatrix(pre->GetParent());
+                    const YRyxMatrix local = Then(poseMatrix(x), Inverse(q));
+                    const YRyxVector4 t(local.mData[12], local.mData[13], local.mData[14]);
+                    pose->Add(pre->GetName(), Then(RotationMatrix(t, r), q), false);
+                }
+                YRyxNode* post = x->GetChildCount() > 0 ? x->GetChild(0) : nullptr;
+                if (post && name + "__Post_" == post->GetName())
+                {
+                    YRyxVector4 r;
+                    post->GetDefaultR(r);
+                    const YRyxMatrix global = poseMatrix(x);
+                    pose->Add(post->GetName(), Then(RotationMatrix(YRyxVector4(0.0, 0.0, 0.0), r), global), false);
+                    auto found = std::find_if(links.begin(), links.end(), [&name](YRyxLink* link) {
+                        return link->GetLink() && name == link->GetLink()->GetName();
+                    });
+                    if (found != links.end())
+                    {
+                        (*found)->SetTransformLinkMatrix(ToXMatrix(global.mData));
+                        links.erase(found);
+                    }
+                }
+            }
+        }
+        RyxSornProgressMeter::Activate(node->GetName());
+    }
+}
+
+// --- blend shapes ---
+
+void RyxSornExport::ExportShape(RyxSornNode* start)
+{
+    const bool ownMaps = start == m_root && !m_pathMapsBuilt;
+    if (ownMaps) BuildPathMaps();
+    WalkLastChildFirst(start, [this](RyxSornNode* node) {
+        if (const HDagPath* bound = node->GetDagPath())
+        {
+            const HDagPath path = *bound;
+            SetShapeOnModels(path, node);
+        }
+    });
+    if (ownMaps) ClearPathMaps();
+}
+
+namespace
+{
+// The points and normals of a target: its node's geometry when it has one, else the host shape's.
+struct RigTargetGeometry
+{
+    std::vector<YRyxVector4> points;
+    std::vector<YRyxVector4> normals;
+};
+
+RigTargetGeometry ReadTarget(RyxSornNode* target, const HObject& shape)
+{
+    RigTargetGeometry out;
+    if (YRyxGeometry* geometry = target ? target->GetGeometry() : nullptr)
+    {
+        const int count = geometry->GetControlPointsCount();
+        const YRyxVector4* points = geometry->GetControlPoints();
+        if (points) out.points.assign(points, points + count);
+        if (const YRyxVector4* normals = geometry->GetNormals())
+        {
+            const auto* element = geometry->GetNormalsElement();
+            const int normalCount = element ? element->mDirectArray.GetCount() : 0;
+            out.normals.assign(normals, normals + normalCount);
+        }
+        return out;
+    }
+    HStatus status;
+    if (shape.hasFn(HFn::kMesh))
+    {
+        const HFnMesh mesh(shape, &status);
+        HPointArray points;
+        if (!status || !mesh.getPoints(points)) return out;
+        for (unsigned i = 0; i < points.length(); ++i)
+            out.points.emplace_back(points[i].x, points[i].y, points[i].z, 1.0);
+        for (int i = 0; i < int(points.length()); ++i)
+        {
+            HVector normal;
+            if (!mesh.getVertexNormal(i, normal))
+            {
+                out.normals.clear();
+                break;
+            }
+            out.normals.emplace_back(normal.x, normal.y, normal.z, 1.0);
+        }
+    }
+    else if (shape.hasFn(HFn::kNurbsSurface))
+    {
+        const HFnNurbsSurface surface(shape, &status);
+        HPointArray points;
+        if (!status || !surface.getCVs(points)) return out;
+        for (unsigned i = 0; i < points.length(); ++i)
+            out.points.emplace_back(points[i].x, points[i].y, points[i].z, 1.0);
+    }
+    return out;
+}
+} // namespace
+
+void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
+{
+    if (!node || node->GetShapeIndex() < 0 || node->mVertexCountMismatch) return;
+    if (unsigned(node->GetShapeIndex()) >= path.childCount()) return;
+    HObject shape = path.child(unsigned(node->GetShapeIndex()));
+    HObject blend;
+    if (!RyxSornUtility::GetDependencyOfThisType(&shape, HFn::kBlendShape, &blend, HItDependencyGraph::kUpstream,
+                                                 HFn::kInvalid))
+        return;
+    HStatus status;
+    const HFnBlendShapeDeformer deformer(blend, &status);
+    if (!status) return;
+    const unsigned weightCount = deformer.numWeights();
+    HIntArray indices;
+    deformer.weightIndexList(indices);
+    const HPlug weightPlug = deformer.findPlug("weight");
+    HObjectArray bases;
+    deformer.getBaseObjects(bases);
+    // the host name of the node: without the SDK's "Model::" prefix
+    const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
+
+    for (int b = int(bases.length()) - 1; b >= 0; --b)
+    {
+        const HObject base = bases[unsigned(b)];
+        HDagPath basePath;
+        if (!HDagPath::getAPathTo(base, basePath) || GetNodeWithThisChildren(m_root, basePath) != node) continue;
+        if (!node->GetNodeAttribute()) return;
+        YRyxGeometry* geometry = node->GetGeometry();
+        if (!geometry) return;
+        const std::string baseReadable = RyxSornUtility::MakeReadablePath(&basePath).ToChars();
+        bool shown[3] = {false, false, false};
+        auto warn = [&](int kind, const std::string& message, const std::vector<std::string>& lines) {
+            LogLine(m_log, std::string(kRigWarning) + ": " + message);
+            for (const std::string& line : lines)
+                LogLine(m_log, line);
+            LogLine(m_log, "");
+            if (!RigShowUI() || shown[kind]) return;
+            shown[kind] = true;
+            std::string text = message;
+            for (const std::string& line : lines)
+                text += "\\n" + line;
+            RigDialog(kRigWarning, text + "\\n\\n" + kDialogNote);
+        };
+
+        for (unsigned j = 0; j < weightCount && j < indices.length(); ++j)
+        {
+            char progress[64];
+            std::snprintf(progress, sizeof progress, "processing %d of %d", int(j + 1), int(weightCount));
+            RyxSornProgressMeter::Activate(progress);
+            // a weight is named, animated and targeted by its own logical index
+            const int index = indices[j];
+            const HPlug weight = weightPlug.elementByLogicalIndex(unsigned(index));
+            std::string shapeName = weight.name().asChar();
+            const std::string readableName = RyxSornUtility::MakeItReadable(YString(shapeName.c_str())).ToChars();
+            HObjectArray targets;
+            deformer.getTargets(base, index, targets);
+            if (targets.length() > 1)
+                warn(0, "The BaseObject : " + baseReadable + " has multiple targets affected by weight : " + readableName,
+                     {"The plugin will only use the first target."});
+
+            RyxSornNode* target = nullptr;
+            HDagPath targetPath;
+            const bool hasTarget = targets.length() > 0 && HDagPath::getAPathTo(targets[0], targetPath);
+            if (hasTarget) target = GetNodeWithThisChildren(m_root, targetPath);
+            if (!target)
+            {
+                const std::string what =
+                    hasTarget ? "The TargetObject : " + std::string(RyxSornUtility::MakeReadablePath(&targetPath).ToChars())
+                              : "The TargetObject for weight slider : " + readableName;
+                warn(1, what + " is not available in the scene.",
+                     {"(most likely the target object has been deleted without deleting the controlling slider).",
+                      "Ignoring this target."});
+                continue;
+            }
+            bool listed = false;
+            for (int i = 0; i < m_targetShapes.GetCount() && !listed; ++i)
+                listed = m_targetShapes[i] == target;
+            if (!listed) m_targetShapes.Add(target);
+
+            if (shapeName.compare(0, nodeName.size(), nodeName) == 0) shapeName = "s" + shapeName;
+            bool exists = false;
+            for (int i = 0; i < geometry->GetShapeCount() && !exists; ++i)
+            {
+                const char* existing = geometry->GetShapeName(i);
+                exists = existing && YString(existing).GetToken(0, " ") == YString(shapeName.c_str());
+            }
+            if (exists) continue;
+
+            const int count = geometry->GetControlPointsCount();
+            const RigTargetGeometry targetGeometry = ReadTarget(target, targets[0]);
+            if (count == 0 || int(targetGeometry.points.size()) != count)
+            {
+                warn(2,
+                     "The TargetObject : " + std::string(RyxSornUtility::MakeReadablePath(&targetPath).ToChars()) +
+                         " number of vertices does not match the baseObject number of vertices.",
+                     {"Ignoring this target."});
+                continue;
+            }
+
+            YRyxShape* made = m_manager.CreateYRyxShape();
+            if (!made) continue;
+            const int shapeIndex = geometry->AddShape(made, shapeName.c_str());
+            if (shapeIndex < 0)
+            {
+                m_manager.DestroyYRyxShape(made);
+                continue;
+            }
+            made->InitControlPoints(count);
+            const double* pivot = target->GetRelativePivot();
+            const double* own = node->GetRelativePivot();
+            YRyxVector4* points = made->GetControlPoints();
+            for (int i = 0; points && i < count; ++i)
+            {
+                const YRyxVector4& p = targetGeometry.points[size_t(i)];
+                points[i] = YRyxVector4(p[0] + (pivot[0] - own[0]), p[1] + (pivot[1] - own[1]), p[2] + (pivot[2] - own[2]),
+                                        p[3]);
+            }
+            if (node->GetNodeAttribute()->GetAttributeType() == YRyxNodeAttribute::eMesh &&
+                !targetGeometry.normals.empty())
+            {
+                made->InitNormals(0);
+                if (YRyxVector4* normals = made->GetNormals())
+                {
+                    const size_t n = std::min(size_t(count), targetGeometry.normals.size());
+                    std::copy(targetGeometry.normals.begin(), targetGeometry.normals.begin() + long(n), normals);
+                }
+            }
+
+            // no animation curve: the plug's value now
+            HStatus curveStatus;
+            const HFnAnimCurve curve(weight, &curveStatus);
+            double value = 0.0;
+            if (curveStatus)
+                value = curve.evaluate(HAnimControl::currentTime());
+            else
+                weight.getValue(value);
+            SetDefault(geometry->GetShapeChannel(node->GetDefaultTakeNode(), shapeIndex), value * 100.0);
+            if (curveStatus && curve.numKeys() > 0)
+            {
+                if (node->GetCurrentTakeNode() == node->GetDefaultTakeNode()) SetCurrentTakeOnNode(node, "Take 001");
+                if (YFCurve* channel = geometry->GetShapeChannel(node->GetCurrentTakeNode(), shapeIndex))
+                    SetFCurve(curve, *channel, false, 100.0);
+            }
+        }
+    }
+}

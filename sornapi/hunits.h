@@ -83,13 +83,16 @@ public:
     Unit unit() const { return mUnit; }
     double as(Unit unit) const;
 
-    static Unit internalUnit() { return kRadians; }
+    static Unit internalUnit() { return smInternalUnit; }
+    // For tests: the internal unit that internalUnit reports (radians unless set).
+    static void setInternalUnit(Unit unit) { smInternalUnit = unit; }
     static Unit uiUnit();
     static HStatus setUIUnit(Unit unit);
 
 private:
     double mValue = 0.0;
     Unit mUnit = kRadians;
+    inline static Unit smInternalUnit = kRadians;
 };
 
 class HDistance

@@ -1,0 +1,191 @@
+// The binding steps of the export on skinned stand-in scenes, two shapes of scene, each at three sizes
+// that double:
+// - 0 one mesh: P points bound to P / 500 joints (P = 25,000, 50,000, 100,000: 200 joints at the top
+//   size), each point weighted by four of them; the weights read (points x influences) grow fourfold
+//   per step, so should the skin-cluster time;
+// - 1 many meshes: M meshes of 1,000 points (M = 250, 500, 1,000), each bound to 4 joints of its own;
+//   times should about double per step.
+// Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
+// progress section is timed apart, in process CPU seconds (the machine may be shared): global
+// transforms, clusters (the rigid binding walk), skin clusters, shapes. Reported beside the times:
+// the peak memory of the sections and its bytes per exported weight.
+#include "bench/benchutil.h"
+#include "foundation/ylibglobal.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "plugin/ryxsornexport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hfndeformer.h"
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hitdependency.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hscenefile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+double BindingBenchCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One skinned mesh "m<index>" of points points (triangles), bound to joints "j<index>_<k>" with a
+// bind matrix each; point p is weighted by four consecutive joints.
+void AddBindingBenchMesh(std::ostringstream& text, int index, int points, int joints)
+{
+    const std::string m = "m" + std::to_string(index);
+    const std::string skin = "skin" + std::to_string(index);
+    for (int k = 0; k < joints; ++k)
+    {
+        const std::string j = "j" + std::to_string(index) + "_" + std::to_string(k);
+        text << "node joint " << j << "\nattr |" << j << " bindPose matrix\nset |" << j
+             << ".bindPose 1 0 0 0 0 1 0 0 0 0 1 0 " << k << " 0 0 1\n";
+    }
+    std::ostringstream mesh;
+    mesh << " -points";
+    for (int p = 0; p < points; ++p)
+        mesh << ' ' << p % 97 << ' ' << p / 97 << ' ' << p % 5;
+    mesh << " -polygons";
+    for (int p = 0; p + 2 < points; p += 3)
+        mesh << " 3 " << p << ' ' << p + 1 << ' ' << p + 2;
+    text << "node transform " << m << "\nnode mesh " << m << "Shape -parent |" << m << "\nnode mesh " << m
+         << "Orig -parent |" << m << "\nset |" << m << '|' << m << "Orig.intermediateObject 1\nmesh |" << m << '|' << m
+         << "Orig" << mesh.str() << "\nmesh |" << m << '|' << m << "Shape" << mesh.str() << "\nnode skinCluster " << skin
+         << "\nconnect |" << m << '|' << m << "Orig.outMesh " << skin << ".input[0].inputGeometry\nconnect " << skin
+         << ".outputGeometry[0] |" << m << '|' << m << "Shape.inMesh\n";
+    for (int k = 0; k < joints; ++k)
+        text << "connect |j" << index << "_" << k << ".message " << skin << ".influence[" << k << "]\n";
+}
+
+void SetBindingBenchWeights(int index, int points, int joints)
+{
+    HObject skin;
+    HObjectArray shapes;
+    for (HItDependencyNodes it(HFn::kSkinCluster); !it.isDone(); it.next())
+        if (HFnDependencyNode(it.item()).name() == ("skin" + std::to_string(index)).c_str()) skin = it.item();
+    HFnSkinCluster fn(skin);
+    fn.getOutputGeometry(shapes);
+    HDagPath shape;
+    HDagPath::getAPathTo(shapes[0], shape);
+    for (int k = 0; k < joints; ++k)
+    {
+        HDoubleArray values;
+        for (int p = 0; p < points; ++p)
+            values.append((p + joints - k) % joints < 4 ? 0.25 : 0.0);
+        fn.setWeights(shape, HObject(), unsigned(k), values, false);
+    }
+}
+
+void BuildBindingBenchScene(int meshes, int points, int joints)
+{
+    HHost::instance().resetSession();
+    std::ostringstream text;
+    for (int i = 0; i < meshes; ++i)
+        AddBindingBenchMesh(text, i, points, joints);
+    std::string error;
+    if (!HSceneFile::load(text.str(), error)) std::abort();
+    for (int i = 0; i < meshes; ++i)
+        SetBindingBenchWeights(i, points, joints);
+}
+
+// Nodes for the mesh transforms, as the mesh export makes them.
+void AddBindingBenchMeshNodes(RyxSornExport& exporter)
+{
+    for (HItDag it(HItDag::kDepthFirst); !it.isDone(); it.next())
+    {
+        HDagPath path;
+        it.getPath(path);
+        if (path.length() != 1 || path.apiType() != HFn::kTransform || !path.hasFn(HFn::kMesh)) continue;
+        RyxSornNode* node = exporter.GetSdkManager().CreateRyxSornNode(HFnDagNode(path).name().asChar(), &path);
+        node->SetShapeIndex(0);
+        YRyxMesh* mesh = exporter.GetSdkManager().CreateYRyxMesh();
+        HDagPath shape = path;
+        shape.extendToShape();
+        mesh->InitControlPoints(HFnMesh(shape).numVertices());
+        node->SetNodeAttribute(mesh);
+        exporter.GetRootNode()->AddChild(node);
+    }
+}
+
+void BindingSections(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const int shape = int(state.range(1));
+    const int meshes = shape == 0 ? 1 : size;
+    const int points = shape == 0 ? size : 1000;
+    const int joints = shape == 0 ? size / 500 : 4;
+    YRyxFormat_Register();
+    const std::string folder = ryxbench::TempFolder("ryxbindingbench");
+    YLib_SetMasterDirectory((folder + "/").c_str());
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    params->SetBoolParam(YRyxUserParams::kExportBindPose, true);
+    BuildBindingBenchScene(meshes, points, joints);
+    double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0;
+    long long weights = 0;
+    for (auto _ : state)
+    {
+        RyxSornExport exporter;
+        exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+        exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+        AddBindingBenchMeshNodes(exporter);
+        ryxbench::ResetPeakMemory();
+        double start = BindingBenchCpu();
+        exporter.ExtractGlobalTransforms(exporter.GetRootNode());
+        globals = BindingBenchCpu() - start;
+        start = BindingBenchCpu();
+        exporter.ExportRigidBinding(exporter.GetRootNode());
+        clusters = BindingBenchCpu() - start;
+        start = BindingBenchCpu();
+        exporter.ExportSmoothBinding();
+        skins = BindingBenchCpu() - start;
+        start = BindingBenchCpu();
+        exporter.ExportShape(exporter.GetRootNode());
+        shapes = BindingBenchCpu() - start;
+        peak = ryxbench::PeakMemoryMB();
+        weights = 0;
+        YRyxNode* root = exporter.GetRootNode();
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (YRyxGeometry* geometry = root->GetChild(i)->GetGeometry())
+                for (int l = 0; l < geometry->GetLinkCount(); ++l)
+                    weights += geometry->GetLink(l)->GetControlPointIndicesCount();
+    }
+    state.counters["meshes"] = meshes;
+    state.counters["points"] = points;
+    state.counters["influences"] = joints;
+    state.counters["weights"] = double(weights);
+    state.counters["globals_s"] = globals;
+    state.counters["clusters_s"] = clusters;
+    state.counters["skins_s"] = skins;
+    state.counters["shapes_s"] = shapes;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_bytes_per_weight"] = weights ? peak * 1048576.0 / double(weights) : 0.0;
+    HHost::instance().resetSession();
+}
+
+BENCHMARK(BindingSections)
+    ->Args({25000, 0})
+    ->Args({50000, 0})
+    ->Args({100000, 0})
+    ->Args({250, 1})
+    ->Args({500, 1})
+    ->Args({1000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
