@@ -275,3 +275,265 @@ TEST_F(RyxSornImportAnimTest, TcbCurvesAreResampled)
     EXPECT_NE(lines[0].find("kImportSamplingRate"), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+// Three locked plugs: the answer decides for each one (and sticks for " Unlock All " and " Keep All
+// Locked "); without dialogs the parameter decides. Every locked plug is logged.
+TEST_F(RyxSornImportAnimTest, LockedPlugs)
+{
+    struct Case
+    {
+        const char* name;
+        bool showUI;
+        std::vector<std::string> answers;
+        bool setLocked;
+        size_t dialogs;
+        bool animated;
+    } cases[] = {
+        {"unlock all", true, {" Unlock All "}, false, 1, true},
+        {"unlock each", true, {" Unlock ", " Unlock ", " Unlock "}, false, 3, true},
+        {"keep all locked", true, {" Keep All Locked "}, false, 1, false},
+        {"dismissed unlocks all", true, {}, false, 1, true},
+        {"no UI, keep locked", false, {}, true, 0, false},
+        {"no UI, unlock", false, {}, false, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host().resetSession();
+        m_import.OpenPassLog();
+        m_import.mLockedAttributeAnswer = 1;
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, c.showUI);
+        Params()->SetBoolParam(RyxSornUserParams::kSetLockedAttrib, c.setLocked);
+        for (const std::string& answer : c.answers)
+            user().queueAnswer(answer);
+        LoadHost("node transform cube\n");
+        YFCurve curve;
+        FillCurve(curve, {{0.0, 1.0f}, {1.0, 2.0f}});
+        for (const char* axis : {"X", "Y", "Z"})
+        {
+            HPlug plug = Plug(std::string("|cube.translate") + axis);
+            ASSERT_TRUE(plug.setLocked(true));
+            const HStatus status = m_import.SetSornCurve(plug, &curve, HFnAnimCurve::kAnimCurveTL, 1.0, 1.0);
+            EXPECT_TRUE(status);
+            EXPECT_EQ(plug.isLocked(), !c.animated);
+            EXPECT_EQ(HFnAnimCurve(plug).numKeys(), c.animated ? 2u : 0u);
+        }
+        ASSERT_EQ(dialogs().size(), c.dialogs);
+        if (c.dialogs)
+        {
+            EXPECT_EQ(dialogs()[0].title, "RYX import Warning");
+            EXPECT_EQ(dialogs()[0].message.rfind("cube.tx: this attribute is locked. Cannot transfer animation "
+                                                 "data.\n\nNOTE: Clicking 'Unlock All' or 'Keep All Locked'",
+                                                 0),
+                      0u);
+            EXPECT_EQ(dialogs()[0].buttons,
+                      (std::vector<std::string>{" Unlock All ", " Unlock ", " Keep All Locked "}));
+        }
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], "cube.tz: this attribute is locked. Cannot transfer animation data.");
+    }
+}
+
+// A locked child of a locked compound: the plug and its parent get unlocked; a keyless curve only
+// unlocks them.
+TEST_F(RyxSornImportAnimTest, LockedCompoundIsUnlocked)
+{
+    LoadHost("node transform cube\n");
+    Params()->SetBoolParam(RyxSornUserParams::kSetLockedAttrib, false);
+    HPlug translate = Plug("|cube.translate");
+    HPlug x = Plug("|cube.translateX");
+    ASSERT_TRUE(translate.setLocked(true));
+    YFCurve keyless;
+    EXPECT_TRUE(m_import.SetSornCurve(x, &keyless, HFnAnimCurve::kAnimCurveTL, 1.0, 1.0));
+    EXPECT_FALSE(x.isLocked());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"cube.tx: this attribute is locked. Cannot transfer data."});
+}
+
+// A plug driven through a driven-key curve stays as it is while kProtectDrivenKeys is on.
+TEST_F(RyxSornImportAnimTest, DrivenPlugIsProtected)
+{
+    LoadHost("node transform driver\nnode transform cube\ncurve drive -type 5\nkey drive 0 0\nkey drive 1 5\n"
+             "connect |driver.tx drive.input\nconnect drive.output |cube.tx\n");
+    YFCurve curve;
+    FillCurve(curve, {{0.0, 1.0f}, {1.0, 2.0f}, {2.0, 3.0f}});
+    for (bool protect : {true, false})
+    {
+        Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, protect);
+        HPlug plug = Plug("|cube.translateX");
+        EXPECT_TRUE(m_import.SetSornCurve(plug, &curve, HFnAnimCurve::kAnimCurveTL, 1.0, 1.0));
+        EXPECT_EQ(HFnAnimCurve(plug).numKeys(), protect ? 2u : 3u) << protect;
+    }
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_TRUE(LogLines().empty());
+}
+} // namespace
+
+namespace
+{
+// The pass over a scene: the nine transform curves with their divisors, children visited below a
+// node without a host path, rotation order mapped, and the spheric order left alone.
+TEST_F(RyxSornImportAnimTest, TransformCurvesAndRotationOrder)
+{
+    LoadHost("units -distance 8\nnode transform a\nnode transform b\n");
+    RyxSornNode* a = Add("a", "|a");
+    RyxSornNode* loose = Add("loose");
+    auto* b = static_cast<RyxSornNode*>(Manager().CreateYRyxNode("b"));
+    loose->AddChild(b);
+    HDagPath bPath;
+    ASSERT_TRUE(ExtractPath("|b", bPath));
+    b->SetDagPath(&bPath);
+    a->SetRotationOrder(YRyxNode::eDestinationSet, static_cast<ERotationOrder>(3)); // YXZ
+    b->SetRotationOrder(YRyxNode::eDestinationSet, eSphericXYZ);
+    ASSERT_TRUE(HFnTransform(bPath).setRotationOrder(HTransformationMatrix::kZYX, false));
+    for (RyxSornNode* node : {a, b})
+    {
+        YRyxTakeNode* take = AnimationTake(node);
+        FillCurve(*take->GetTranslationY(), {{0.0, 100.0f}, {1.0, 300.0f}});
+        FillCurve(*take->GetScaleZ(), {{0.0, 1.0f}, {1.0, 2.0f}});
+        FillCurve(*take->GetEulerRotationX(), {{0.0, 0.0f}, {1.0, 90.0f}});
+    }
+    m_import.ImportAnimation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+    for (const char* name : {"|a", "|b"})
+    {
+        SCOPED_TRACE(name);
+        const std::string n(name);
+        HFnAnimCurve ty = CurveOn(n + ".translateY");
+        ASSERT_EQ(ty.numKeys(), 2u);
+        EXPECT_EQ(ty.animCurveType(), HFnAnimCurve::kAnimCurveTL);
+        EXPECT_EQ(ty.value(1), 300.0); // values in centimetres: only slopes take the UI unit
+        HFnAnimCurve sz = CurveOn(n + ".scaleZ");
+        ASSERT_EQ(sz.numKeys(), 2u);
+        EXPECT_EQ(sz.animCurveType(), HFnAnimCurve::kAnimCurveTU);
+        HFnAnimCurve rx = CurveOn(n + ".rotateX");
+        ASSERT_EQ(rx.numKeys(), 2u);
+        EXPECT_EQ(rx.animCurveType(), HFnAnimCurve::kAnimCurveTA);
+        EXPECT_NEAR(rx.value(1), M_PI / 2, 1e-6);
+        // a take's channel without keys leaves the plug free
+        HStatus status;
+        HFnAnimCurve(Plug(n + ".translateX"), &status);
+        EXPECT_EQ(status, HStatus::kNotFound);
+    }
+    HDagPath aPath;
+    ASSERT_TRUE(ExtractPath("|a", aPath));
+    EXPECT_EQ(HFnTransform(aPath).rotationOrder(), HTransformationMatrix::kYXZ);
+    EXPECT_EQ(HFnTransform(bPath).rotationOrder(), HTransformationMatrix::kZYX);
+}
+
+// An old file: joint orient and rotate axis from the pre- and post-rotation (an orient that already
+// matches is kept as it is), pivots zeroed; no limits, no rotation order.
+TEST_F(RyxSornImportAnimTest, OldFileOrientation)
+{
+    LoadHost("node joint j\nset |j.rotatePivot 1 2 3\n");
+    RyxSornNode* joint = Add("j", "|j");
+    RyxSornUtility::SetJointOrient(HFnTransform(*joint->GetDagPath()), HPoint(0, 0, 30.0000001));
+    joint->SetPreRotation(YRyxNode::eSourceSet, YRyxVector4(0, 0, 30));
+    joint->SetPostRotation(YRyxNode::eSourceSet, YRyxVector4(10, 0, 0));
+    joint->SetRotationOrder(YRyxNode::eDestinationSet, static_cast<ERotationOrder>(5));
+    joint->GetLimits()->SetTranslationLimitActive(true);
+    joint->GetLimits()->mTranslationLimits.SetLimitMinActive(true, false, false);
+    m_import.SetOldFile(true);
+    ASSERT_TRUE(m_import.ImportTransformAnimation(joint));
+    HDagPath path;
+    ASSERT_TRUE(ExtractPath("|j", path));
+    HFnTransform transform(path);
+    HPoint angles;
+    RyxSornUtility::GetJointOrient(transform, angles);
+    EXPECT_NEAR(angles.z, 30.0000001, 1e-12);
+    RyxSornUtility::GetRotateAxis(transform, angles);
+    EXPECT_NEAR(angles.x, 10.0, 1e-9);
+    const HPoint pivot = transform.rotatePivot(HSpace::kTransform);
+    EXPECT_EQ(pivot.x + pivot.y + pivot.z, 0.0);
+    EXPECT_EQ(transform.rotationOrder(), HTransformationMatrix::kXYZ);
+    for (const std::string& command : commands())
+        EXPECT_EQ(command.find("transformLimits"), std::string::npos);
+}
+
+// New file with the source pivot set in use: joint orient, inverted post-rotation as rotate axis and
+// the four pivots; not in use: none of it.
+TEST_F(RyxSornImportAnimTest, NewFilePivots)
+{
+    LoadHost("node joint j\nnode joint k\n");
+    for (const char* name : {"j", "k"})
+    {
+        RyxSornNode* node = Add(name, (std::string("|") + name).c_str());
+        node->SetPivotState(YRyxNode::eSourceSet, *name == 'j' ? YRyxNode::ePivotActive : YRyxNode::ePivotReference);
+        node->SetPreRotation(YRyxNode::eSourceSet, YRyxVector4(0, 20, 0));
+        node->SetPostRotation(YRyxNode::eSourceSet, YRyxVector4(0, 0, 40));
+        node->SetRotationPivot(YRyxNode::eSourceSet, YRyxVector4(1, 2, 3));
+        node->SetScalingOffset(YRyxNode::eSourceSet, YRyxVector4(4, 5, 6));
+        ASSERT_TRUE(m_import.ImportTransformAnimation(node));
+    }
+    HDagPath j, k;
+    ASSERT_TRUE(ExtractPath("|j", j));
+    ASSERT_TRUE(ExtractPath("|k", k));
+    HPoint angles;
+    RyxSornUtility::GetJointOrient(HFnTransform(j), angles);
+    EXPECT_NEAR(angles.y, 20.0, 1e-9);
+    RyxSornUtility::GetRotateAxis(HFnTransform(j), angles);
+    EXPECT_NEAR(angles.z, -40.0, 1e-9);
+    EXPECT_NEAR(HFnTransform(j).rotatePivot(HSpace::kTransform).y, 2.0, 1e-12);
+    EXPECT_NEAR(HFnTransform(j).scalePivotTranslation(HSpace::kTransform).z, 6.0, 1e-12);
+    RyxSornUtility::GetJointOrient(HFnTransform(k), angles);
+    EXPECT_EQ(angles.y, 0.0);
+    EXPECT_EQ(HFnTransform(k).rotatePivot(HSpace::kTransform).y, 0.0);
+}
+
+// Limits: an inactive side is raised or lowered to the active one, numbers as shortest round-trip
+// text, the path quoted when it needs it; in the 6.0 build the attribute editor is hidden around the
+// first limited node's commands only.
+TEST_F(RyxSornImportAnimTest, Limits)
+{
+    for (int version : {65, 60})
+    {
+        SCOPED_TRACE(version);
+        host().resetSession();
+        host().preferences().optionVars["aeInMainWindow"] = 1;
+        host().preferences().attributeEditorVisible = false;
+        LoadHost("node transform a\nnode transform b\nnode transform c\n");
+        m_import.mHostVersion = version;
+        m_import.mLimitEditor = 0;
+        for (const char* name : {"a", "b", "c"})
+        {
+            RyxSornNode* node = Add(name, (std::string("|") + name).c_str());
+            YRyxNodeLimits* limits = node->GetLimits();
+            limits->SetTranslationLimitActive(true);
+            limits->mTranslationLimits.SetLimitMin(YRyxVector4(5, 0, 0));
+            limits->mTranslationLimits.SetLimitMax(YRyxVector4(2, 10, 10));
+            limits->mTranslationLimits.SetLimitMinActive(true, false, false);
+            limits->SetScalingLimitActive(true);
+            limits->mScalingLimits.SetLimitMin(YRyxVector4(0.1, 0.1, 3));
+            limits->mScalingLimits.SetLimitMax(YRyxVector4(2, 2, 1));
+            limits->mScalingLimits.SetLimitMinActive(false, false, false);
+            limits->mScalingLimits.SetLimitMaxActive(false, false, true);
+            HDagPath path;
+            ASSERT_TRUE(ExtractPath((std::string("|") + name).c_str(), path));
+            HFnTransform transform(path);
+            m_import.ImportLimits(transform, node);
+        }
+        std::vector<std::string> run;
+        for (const std::string& command : commands())
+            if (command.find("transformLimits") == std::string::npos || command.find("|a") != std::string::npos)
+                run.push_back(command);
+        std::vector<std::string> expected = {
+            "transformLimits -tx 5 5 -etx 1 0 |a",       "transformLimits -ty 0 10 -ety 0 0 |a",
+            "transformLimits -tz 0 10 -etz 0 0 |a",      "transformLimits -sx 0.1 2 -esx 0 0 |a",
+            "transformLimits -sy 0.1 2 -esy 0 0 |a",     "transformLimits -sz 1 1 -esz 0 1 |a"};
+        if (version == 60)
+        {
+            expected.insert(expected.begin(), {"about -b", "optionVar -q aeInMainWindow", "isAttributeEditorVisible",
+                                               "optionVar -iv aeInMainWindow 0;setAttributeEditorVisible 0"});
+            expected.insert(expected.end(),
+                            {"openAEWindow;refreshAE;optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 1",
+                             "setChannelBoxVisible(1)"});
+        }
+        EXPECT_EQ(run, expected);
+        HDagPath a;
+        ASSERT_TRUE(ExtractPath("|a", a));
+        EXPECT_TRUE(HFnTransform(a).isLimited(HFnTransform::kTranslateMinX));
+        EXPECT_EQ(HFnTransform(a).limitValue(HFnTransform::kTranslateMaxX), 5.0);
+    }
+}
+} // namespace
