@@ -686,9 +686,9 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
         }
         else
             fieldOfView->SetValue(static_cast<float>(modifier.Modify(attribute->GetAngleOfView())));
-        HPlug plug;
-        if (RyxSornUtility::FindPlug(path, plug, "focalLength"))
-            SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
+        HStatus found;
+        HPlug plug = camera.findPlug(HString("focalLength"), &found);
+        if (found) SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
         camera.setFocalLength(fieldOfView->GetValue());
     }
 

@@ -537,3 +537,160 @@ TEST_F(RyxSornImportAnimTest, Limits)
     }
 }
 } // namespace
+
+namespace
+{
+// Visibility: with a take, keys made binary (at most 1e-5 is off) and stepped, then transferred;
+// without one only the static value, which the node's own visibility can turn off.
+TEST_F(RyxSornImportAnimTest, Visibility)
+{
+    LoadHost("node transform shown\nnode transform still\nnode transform hidden\n");
+    RyxSornNode* shown = Add("shown", "|shown");
+    YFCurve* visibility = AnimationTake(shown)->GetVisibility();
+    FillCurve(*visibility, {{0.0, 0.00001f}, {1.0, 0.5f}});
+    RyxSornNode* still = Add("still", "|still");
+    still->GetDefaultTakeNode()->GetVisibility()->SetValue(0.000001f);
+    RyxSornNode* hidden = Add("hidden", "|hidden");
+    hidden->SetVisibility(false);
+    for (RyxSornNode* node : {shown, still, hidden})
+        EXPECT_TRUE(m_import.ImportAnimationVisibility(node));
+
+    EXPECT_EQ(visibility->KeyGetValue(0), 0.0f);
+    EXPECT_EQ(visibility->KeyGetValue(1), 1.0f);
+    EXPECT_EQ(visibility->KeyGetInterpolation(0), YFCURVE_INTERPOLATION_CONSTANT);
+    HFnAnimCurve curve = CurveOn("|shown.visibility");
+    ASSERT_EQ(curve.numKeys(), 2u);
+    EXPECT_EQ(curve.animCurveType(), HFnAnimCurve::kAnimCurveTU);
+    EXPECT_EQ(curve.outTangentType(0), HFnAnimCurve::kTangentStep);
+    HStatus status;
+    HFnAnimCurve(Plug("|still.visibility"), &status);
+    EXPECT_EQ(status, HStatus::kNotFound);
+    EXPECT_EQ(Plug("|still.visibility").asDouble(), 0.0);
+    EXPECT_EQ(Plug("|hidden.visibility").asDouble(), 0.0);
+
+    RyxSornNode* unbound = Add("unbound");
+    EXPECT_FALSE(m_import.ImportAnimationVisibility(unbound));
+}
+
+TEST_F(RyxSornImportAnimTest, FieldOfViewToFocalLength)
+{
+    struct Case
+    {
+        int mode;
+        double width, height, squeeze, fov, focal;
+    } cases[] = {
+        {2, 0, 0.945 * 25.4, 1, 40.0, 0.945 * 25.4 * 0.5 / std::tan(20.0 * M_PI / 180)},
+        {1, 1.417 * 25.4, 0, 1, 54.43, 35.0},
+        {0, 36, 24, 2, 90.0, 36.0},
+        {1, 36, 24, 1, 0.0, 0.0},
+        {1, 36, 24, 1, 180.0, 36 * 0.5 / std::tan(M_PI / 2)},
+    };
+    for (const Case& c : cases)
+    {
+        RyxFOVToFocalLengthModifier modifier(c.width, c.height, c.squeeze, c.mode);
+        EXPECT_NEAR(modifier.Modify(c.fov), c.focal, 0.01) << c.mode << " " << c.fov;
+        EXPECT_EQ(modifier.Modify(static_cast<int>(c.fov)), static_cast<int>(modifier.Modify(std::trunc(c.fov))));
+    }
+    EXPECT_NEAR(RyxFOVToFocalLengthModifier(24.003, 24.003, 1, 2).Modify(40.0), 32.97, 0.01);
+    // out of the integer's range
+    EXPECT_EQ(RyxFOVToFocalLengthModifier(1e12, 1, 1, 1).Modify(1), 0);
+}
+
+// A camera: static settings, the field-of-view curve turned into focal lengths in place (user
+// tangents re-derived, auto ones kept), and the roll as negated twist in radians on the group node.
+TEST_F(RyxSornImportAnimTest, CameraAnimation)
+{
+    LoadHost("node lookAt grp\nnode transform cam -parent |grp\nnode camera camShape -parent |grp|cam\n"
+             "node transform bare\nnode camera bareShape -parent |bare\nnode transform other\n");
+    RyxSornNode* node = Add("cam", "|grp|cam");
+    YRyxCamera* camera = Manager().CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    camera->SetApertureMode(static_cast<YRyxCamera::ECameraApertureMode>(2));
+    node->SetTarget(Add("aim"));
+    YRyxTakeNode* take = AnimationTake(node);
+    YFCurve* fov = take->GetCameraFieldOfView();
+    FillCurve(*fov, {{0.0, 40.0f}, {1.0, 60.0f, 8, YFCURVE_TANGEANT_USER, 5.0f, 5.0f}, {2.0, 50.0f}});
+    fov->SetValue(40.0f);
+    const float userHandle = fov->KeyGetRightBezierTangeant(1);
+    FillCurve(*take->GetCameraRoll(), {{0.0, 0.0f}, {1.0, 90.0f}});
+    take->GetCameraRoll()->SetValue(45.0f);
+
+    ASSERT_TRUE(m_import.ImportAnimationCamera(node));
+    RyxFOVToFocalLengthModifier modifier(*camera);
+    EXPECT_NEAR(fov->KeyGetValue(1), modifier.Modify(60.0), 1e-3);
+    EXPECT_NEAR(fov->KeyGetRightBezierTangeant(1), modifier.Modify(userHandle), 1e-2);
+    EXPECT_EQ(fov->KeyGetTangeantMode(0), YFCURVE_TANGEANT_AUTO);
+    HDagPath path;
+    ASSERT_TRUE(ExtractPath("|grp|cam", path));
+    EXPECT_EQ(HFnCamera(path).filmFit(), HFnCamera::kVerticalFilmFit);
+    HFnAnimCurve focal = CurveOn("|grp|cam|camShape.focalLength");
+    ASSERT_EQ(focal.numKeys(), 3u);
+    EXPECT_NEAR(focal.value(1), modifier.Modify(60.0), 1e-3);
+    HFnAnimCurve twist = CurveOn("|grp.twist");
+    ASSERT_EQ(twist.numKeys(), 2u);
+    EXPECT_NEAR(twist.value(1), -M_PI / 2, 1e-6);
+    // other internal angle unit: no negation, no conversion
+    HAngle::setInternalUnit(HAngle::kDegrees);
+    FillCurve(*take->GetCameraRoll(), {{0.0, 0.0f}, {1.0, 90.0f}});
+    ASSERT_TRUE(m_import.ImportAnimationCamera(node));
+    EXPECT_NEAR(CurveOn("|grp.twist").value(1), 90.0, 1e-6);
+
+    // no keys: the focal length from the angle of view; no target: twist untouched
+    RyxSornNode* bare = Add("bare", "|bare");
+    YRyxCamera* bareCamera = Manager().CreateYRyxCamera();
+    bare->SetNodeAttribute(bareCamera);
+    ASSERT_TRUE(m_import.ImportAnimationCamera(bare));
+    HDagPath barePath;
+    ASSERT_TRUE(ExtractPath("|bare", barePath));
+    EXPECT_NEAR(HFnCamera(barePath).focalLength(),
+                RyxFOVToFocalLengthModifier(*bareCamera).Modify(bareCamera->GetAngleOfView()), 1e-3);
+    // not a camera on the host
+    RyxSornNode* other = Add("other", "|other");
+    other->SetNodeAttribute(Manager().CreateYRyxCamera());
+    EXPECT_FALSE(m_import.ImportAnimationCamera(other));
+}
+
+// A spot light: cone angle in radians (single-precision factor for the curve), colour, intensity as a
+// fraction; static values from the default take. Without a take: static values only.
+TEST_F(RyxSornImportAnimTest, LightAnimation)
+{
+    LoadHost("node transform spot\nnode spotLight spotShape -parent |spot\nnode transform lamp\n"
+             "node spotLight lampShape -parent |lamp\n");
+    auto bind = [&](const char* name, const char* shape) {
+        RyxSornNode* node = Add(name, (std::string("|") + name).c_str());
+        node->SetNodeAttribute(Manager().CreateYRyxLight());
+        HObject object;
+        EXPECT_TRUE(SornFindNode(shape, object));
+        node->SetShapeObject(&object);
+        YRyxTakeNode* base = node->GetDefaultTakeNode();
+        base->GetLightConeAngle()->SetValue(30.0f);
+        base->GetLightIntensity()->SetValue(50.0f);
+        base->GetColorG()->SetValue(0.25f);
+        return node;
+    };
+    RyxSornNode* spot = bind("spot", "spotShape");
+    YRyxTakeNode* take = AnimationTake(spot);
+    FillCurve(*take->GetLightConeAngle(), {{0.0, 10.0f}, {1.0, 20.0f}});
+    FillCurve(*take->GetLightIntensity(), {{0.0, 100.0f}, {1.0, 200.0f}});
+    FillCurve(*take->GetColorR(), {{0.0, 0.5f}, {1.0, 1.0f}});
+    RyxSornNode* lamp = bind("lamp", "lampShape");
+    EXPECT_TRUE(m_import.ImportAnimationLight(spot));
+    EXPECT_TRUE(m_import.ImportAnimationLight(lamp));
+
+    EXPECT_EQ(take->GetLightConeAngle()->KeyGetValue(1), 20.0f * 0.01745329238474369f);
+    EXPECT_NEAR(CurveOn("|spot|spotShape.coneAngle").value(1), 20.0 * 0.01745329238474369, 1e-6);
+    EXPECT_NEAR(CurveOn("|spot|spotShape.intensity").value(1), 2.0, 1e-6);
+    EXPECT_EQ(CurveOn("|spot|spotShape.colorR").numKeys(), 2u);
+    HObject shape;
+    ASSERT_TRUE(SornFindNode("lampShape", shape));
+    EXPECT_DOUBLE_EQ(HFnSpotLight(shape).coneAngle(), 30.0 * 0.017453292519943295);
+    EXPECT_FLOAT_EQ(HFnLight(shape).color().g, 0.25f);
+    EXPECT_FLOAT_EQ(HFnLight(shape).intensity(), 0.5f);
+    for (const char* plug : {"intensity", "colorR", "coneAngle"})
+    {
+        HStatus status;
+        HFnAnimCurve(Plug(std::string("|lamp|lampShape.") + plug), &status);
+        EXPECT_EQ(status, HStatus::kNotFound) << plug;
+    }
+}
+} // namespace
