@@ -541,9 +541,10 @@ void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
         YRyxLimits limits;
         char letter;
     };
-    const Kind kinds[3] = {{limits->GetTranslationLimitActive(), limits->mTranslationLimits, 't'},
-                           {limits->GetRotationLimitActive(), limits->mRotationLimits, 'r'},
-                           {limits->GetScalingLimitActive(), limits->mScalingLimits, 's'}};
+    // A kind counts as active when one of its six axis flags is set.
+    const Kind kinds[3] = {{limits->mTranslationLimits.GetLimitSomethingActive(), limits->mTranslationLimits, 't'},
+                           {limits->mRotationLimits.GetLimitSomethingActive(), limits->mRotationLimits, 'r'},
+                           {limits->mScalingLimits.GetLimitSomethingActive(), limits->mScalingLimits, 's'}};
     if (!kinds[0].active && !kinds[1].active && !kinds[2].active) return;
 
     // The 6.0 build hides the attribute editor around the first limited node's commands (out of
