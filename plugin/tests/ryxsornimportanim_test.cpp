@@ -694,3 +694,26 @@ TEST_F(RyxSornImportAnimTest, LightAnimation)
     }
 }
 } // namespace
+
+namespace
+{
+// A camera inside its group (camera, aim): the group's transform curves go onto the host parent of
+// the camera's transform, though the group node has no host node of its own.
+TEST_F(RyxSornImportAnimTest, CameraGroupAnimatesTheCameraParent)
+{
+    LoadHost("node transform shot_group\nnode transform shot -parent |shot_group\n"
+             "node camera shotShape -parent |shot_group|shot\n");
+    RyxSornNode* group = Add("shot_group");
+    auto* camera = static_cast<RyxSornNode*>(Manager().CreateYRyxNode("shot"));
+    camera->SetNodeAttribute(Manager().CreateYRyxCamera());
+    group->AddChild(camera);
+    group->AddChild(Manager().CreateYRyxNode("shot_aim"));
+    HDagPath path;
+    ASSERT_TRUE(ExtractPath("|shot_group|shot", path));
+    camera->SetDagPath(&path);
+    FillCurve(*AnimationTake(group)->GetTranslationX(), {{0.0, 1.0f}, {1.0, 2.0f}});
+    AnimationTake(camera);
+    ASSERT_TRUE(m_import.ImportAnimation(static_cast<RyxSornNode*>(m_scene->GetRootNode())));
+    EXPECT_EQ(CurveOn("|shot_group.translateX").numKeys(), 2u);
+}
+} // namespace
