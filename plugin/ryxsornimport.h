@@ -11,7 +11,10 @@
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "io/yryxpluginbase.h"
+#include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "sornapi/hfnanimcurve.h"
+#include "sornapi/hfntransform.h"
 #include "sornapi/harglist.h"
 #include "sornapi/hplug.h"
 #include "sornapi/hstatus.h"
@@ -24,6 +27,7 @@
 namespace ryxsdk_600
 {
 class RyxLogFile;
+class YFCurve;
 class YRyxImporter;
 class YRyxScene;
 } // namespace ryxsdk_600
@@ -135,6 +139,37 @@ public:
     std::vector<HString> mMaterialShaders;
     // Nodes whose blend-shape animation failed.
     std::vector<RyxSornNode*> mBlendShapeFailures;
+
+    // --- the animation pass (ryxsornimportanim.cpp) ---
+    // Curve transfer: the node form finds the attribute's plug (its status in status); the plug form
+    // decides on driven plugs, existing curves and locks; the curve form copies the keys into an
+    // attached host curve, values divided by a and slopes by b.
+    HStatus SetSornCurve(const HFnDependencyNode& node, const char* attribute, ryxsdk_600::YFCurve* curve,
+                         HFnAnimCurve::AnimCurveType type, double a, double b, HStatus& status);
+    HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type, double a,
+                         double b);
+    HStatus SetSornCurve(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, double a, double b,
+                         const HStatus& status);
+    // The three curves' values at the import's current host time.
+    void SetTransformVector(double values[3], ryxsdk_600::YFCurve* x, ryxsdk_600::YFCurve* y,
+                            ryxsdk_600::YFCurve* z);
+    HStatus ImportTransformAnimation(RyxSornNode* node);
+    HStatus ImportTransformAnimation(HFnTransform& transform, RyxSornNode* node);
+    void ImportPivots(HFnTransform& transform, RyxSornNode* node);
+    void ImportLimits(HFnTransform& transform, RyxSornNode* node);
+    void ImportRotationOrder(HFnTransform& transform, RyxSornNode* node);
+    // The status of finding the "visibility" plug.
+    HStatus ImportAnimationVisibility(RyxSornNode* node);
+    HStatus ImportAnimationLight(RyxSornNode* node);
+    // Failure when the node's host path is not a camera.
+    HStatus ImportAnimationCamera(RyxSornNode* node);
+    void SetCurrentTime(const ryxsdk_600::YTime& time) { m_currentTime = time; }
+    void SetOldFile(bool oldFile) { m_oldFile = oldFile; }
+    // A log for passes run outside Import (tests); Import opens its own.
+    void OpenPassLog();
+    // 60 runs the attribute-editor guard around the first limited node's commands; the build's own
+    // version unless a test sets it.
+    int mHostVersion = RyxSornBuild::HostVersion();
 
 private:
     void DestroyScene();

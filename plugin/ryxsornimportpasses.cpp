@@ -7,9 +7,4 @@ void RyxSornImport::ImportGeometry() {}
 
 void RyxSornImport::BuildMaterialInformation(RyxSornNode*) {}
 
-HStatus RyxSornImport::ImportAnimation(RyxSornNode*)
-{
-    return HStatus::kSuccess;
-}
-
 void RyxSornImport::BuildClusterInformation(RyxSornNode*) {}

@@ -24,6 +24,7 @@ HFnAnimCurve::HFnAnimCurve(const HPlug& plug, HStatus* status)
     const bool driven = hostScene().sourceOf(plug, source) && source.steps().size() == 1 &&
                         source.steps().front().attribute->longName == "output";
     attach(driven ? source.node() : HObject(), status);
+    if (status && !driven && !hostScene().sourceOf(plug, source)) *status = HStatus::kNotFound;
 }
 
 bool HFnAnimCurve::accepts(const HObject& object) const
@@ -83,6 +84,32 @@ HObject HFnAnimCurve::create(AnimCurveType type, HStatus* status)
     if (made) made->curve->curveType = type;
     attach(made ? made->object() : HObject(), status);
     return mObject;
+}
+
+HObject HFnAnimCurve::create(const HPlug& plug, AnimCurveType type, HStatus* status)
+{
+    if (type < kAnimCurveTA || type > kAnimCurveUnknown)
+    {
+        attach(HObject(), status);
+        return HObject();
+    }
+    HStatus made;
+    create(plug, &made);
+    if (made) data()->curveType = type;
+    if (status) *status = made;
+    return mObject;
+}
+
+HStatus HFnAnimCurve::setTime(unsigned index, const HTime& time)
+{
+    HAnimCurveData* curve = data();
+    const double seconds = time.as(HTime::kSeconds);
+    if (!key(index) || !std::isfinite(seconds)) return HStatus::kFailure;
+    HAnimKey moved = curve->keys[index];
+    moved.time = seconds;
+    curve->keys.erase(curve->keys.begin() + index);
+    curve->addKey(moved);
+    return HStatus::kSuccess;
 }
 
 HFnAnimCurve::AnimCurveType HFnAnimCurve::animCurveType(HStatus* status) const

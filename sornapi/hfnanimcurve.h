@@ -3,7 +3,8 @@
 //
 // The stand-in's choices:
 // - made on a plug, it attaches to the curve whose "output" is the plug's source (directly or through
-//   the plug's compound); otherwise it fails;
+//   the plug's compound); otherwise it fails: not found (7) when nothing flows into the plug, failure
+//   when something other than a curve does;
 // - create on a plug makes a curve node named after the plug's node and attribute ("cube_translateX",
 //   numbered when taken) and connects its output to the plug; the plug must be numeric and free of
 //   incoming connections. The curve type follows the attribute: angles give 0, distances 1, times 2,
@@ -53,6 +54,8 @@ public:
 
     HObject create(const HPlug& plug, HStatus* status = nullptr);
     HObject create(AnimCurveType type, HStatus* status = nullptr);
+    // As create on the plug, with the curve of the given type whatever the attribute's unit.
+    HObject create(const HPlug& plug, AnimCurveType type, HStatus* status = nullptr);
 
     AnimCurveType animCurveType(HStatus* status = nullptr) const;
     bool isWeighted(HStatus* status = nullptr) const;
@@ -61,6 +64,8 @@ public:
     unsigned addKey(const HTime& time, double value, TangentType inType = kTangentGlobal,
                     TangentType outType = kTangentGlobal, HStatus* status = nullptr);
     HStatus remove(unsigned index);
+    // Moves key index to the time, keeping the keys sorted (a key already there is replaced).
+    HStatus setTime(unsigned index, const HTime& time);
     HTime time(unsigned index, HStatus* status = nullptr) const;
     double value(unsigned index, HStatus* status = nullptr) const;
     HStatus setValue(unsigned index, double value);

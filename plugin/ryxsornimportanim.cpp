@@ -1,0 +1,768 @@
+// The import's animation pass: SDK curves carried into host animation curves (keys, tangent types,
+// tangents and weights, or samples for curves holding TCB keys), with the decisions on driven and
+// locked attributes; the transform, pivot, limit, rotation-order and visibility steps of every node,
+// and the light and camera channels.
+#include "plugin/ryxsornimportanim.h"
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurveutils.h"
+#include "foundation/ymathutils.h"
+#include "foundation/ryxlogfile.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxcamera.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxnodelimits.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfnlight.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+RyxSornUserParams* Params()
+{
+    return RyxSornUserParams::Instance();
+}
+
+bool ShowUI()
+{
+    return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+}
+
+bool IsHundred(float value)
+{
+    return std::fabs(static_cast<double>(value) - 100.0) <= 2.220446049250313e-16;
+}
+
+template <class T>
+T Truncate(double value)
+{
+    if (std::isnan(value)) return T(0);
+    if (value <= double(std::numeric_limits<T>::lowest()) || value >= double(std::numeric_limits<T>::max()))
+        return T(0);
+    return T(value);
+}
+
+// Shortest text that reads back as the same double.
+std::string Number(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string Bare(const YRyxNode* node)
+{
+    std::string name = node->GetName();
+    const std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The group the camera creation makes around a camera with its aim and up nodes.
+bool IsCameraGroup(YRyxNode* node)
+{
+    if (!node) return false;
+    const std::string name = Bare(node);
+    if (!EndsWith(name, "_group")) return false;
+    const std::string base = name.substr(0, name.size() - 6);
+    int count = 0;
+    bool aim = false;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+    {
+        YRyxNode* child = node->GetChild(i);
+        const std::string childName = Bare(child);
+        if (child->GetCamera() && childName.compare(0, base.size(), base) == 0) ++count;
+        if (EndsWith(childName, "_aim")) ++count, aim = true;
+        if (EndsWith(childName, "_up")) ++count;
+    }
+    return count >= 2 && aim;
+}
+
+// Rotation blocks of two X, Y, Z Euler triples (degrees) differ by more than 1e-6 somewhere.
+bool RotationsDiffer(const HPoint& host, const YRyxVector4& sdk)
+{
+    double a[16];
+    double b[16];
+    YmIJKtoR(a, host.x, host.y, host.z, 0);
+    YmIJKtoR(b, sdk.mData[0], sdk.mData[1], sdk.mData[2], 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(a[r * 4 + c] - b[r * 4 + c]) > 1e-6) return true;
+    return false;
+}
+
+HPoint Point(const YRyxVector4& v)
+{
+    return HPoint(v.mData[0], v.mData[1], v.mData[2]);
+}
+
+HDagPath* ValidPath(RyxSornNode* node)
+{
+    HDagPath* path = node->GetDagPath();
+    return path && path->isValid() ? path : nullptr;
+}
+
+// Filled by the user-property, shape and default-geometry steps of the import; until they are
+// built, nothing happens here.
+void ImportShapeAnimation(RyxSornNode*) {}
+void ImportUserProperties(RyxSornNode*) {}
+void SetDefaultGeometry(HFnTransform&, RyxSornNode*) {}
+} // namespace
+
+bool HasWeightedTangent(YFCurve* curve)
+{
+    if (!curve) return false;
+    for (int i = 0; i < curve->KeyGetCount(); ++i)
+        if (curve->KeyIsLeftTangeantWeighted(i) || curve->KeyIsRightTangeantWeighted(i)) return true;
+    return false;
+}
+
+// --- field of view to focal length ---
+
+RyxFOVToFocalLengthModifier::RyxFOVToFocalLengthModifier(const YRyxCamera& camera)
+    : mApertureWidth(camera.GetApertureWidth() * 25.4), mApertureHeight(camera.GetApertureHeight() * 25.4),
+      mSqueezeRatio(camera.GetSqueezeRatio()), mApertureMode(static_cast<int>(camera.GetApertureMode()))
+{
+}
+
+double RyxFOVToFocalLengthModifier::Modify(double value)
+{
+    if (value == 0.0) return 0.0;
+    const double half = value * 0.008726646259971648;
+    if (mApertureMode == 2) return mApertureHeight * 0.5 / std::tan(half);
+    return mApertureWidth * mSqueezeRatio * 0.5 / std::tan(half);
+}
+
+float RyxFOVToFocalLengthModifier::Modify(float value)
+{
+    return static_cast<float>(Modify(static_cast<double>(value)));
+}
+
+int RyxFOVToFocalLengthModifier::Modify(int value)
+{
+    return Truncate<int>(Modify(static_cast<double>(value)));
+}
+
+long RyxFOVToFocalLengthModifier::Modify(long value)
+{
+    return Truncate<long>(Modify(static_cast<double>(value)));
+}
+
+unsigned int RyxFOVToFocalLengthModifier::Modify(unsigned int value)
+{
+    return Truncate<unsigned int>(Modify(static_cast<double>(value)));
+}
+
+// --- curve transfer ---
+
+HStatus RyxSornImport::SetSornCurve(const HFnDependencyNode& node, const char* attribute, YFCurve* curve,
+                                    HFnAnimCurve::AnimCurveType type, double a, double b, HStatus& status)
+{
+    HPlug plug = node.findPlug(HString(attribute), &status);
+    if (!status) return HStatus::kFailure;
+    status = SetSornCurve(plug, curve, type, a, b);
+    return status;
+}
+
+HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::AnimCurveType type, double a,
+                                    double b)
+{
+    if (!curve) return HStatus::kFailure;
+    const std::string name = plug.name().asChar();
+    const bool keys = curve->KeyGetCount() > 0;
+    HStatus status;
+    HFnAnimCurve animCurve(plug, &status);
+    if (!keys) status = HStatus::kNotFound;
+
+    if (IsProtectedDrivenPlug(plug)) return status;
+
+    if (status == HStatus::kSuccess)
+    {
+        if (keys) SetSornCurve(animCurve, curve, a, b, status);
+        return HStatus::kSuccess;
+    }
+    if (!(status == HStatus::kNotFound)) return HStatus::kFailure;
+
+    // Creates the curve and transfers the keys; false when the host refuses the curve.
+    auto create = [&]() {
+        HStatus made;
+        animCurve.create(plug, type, &made);
+        if (made) SetSornCurve(animCurve, curve, a, b, made);
+        return static_cast<bool>(made);
+    };
+    if (keys && create()) return HStatus::kSuccess;
+
+    status = HStatus::kSuccess;
+    const bool locked = plug.isLocked(&status);
+    if (!locked) return keys ? HStatus::kFailure : status;
+
+    const std::string what = keys ? "animation data." : "data.";
+    Log((name + ": this attribute is locked. Cannot transfer " + what).c_str());
+    if (!ShowUI()) mLockedAttributeAnswer = Params()->GetBoolParam(RyxSornUserParams::kSetLockedAttrib) ? 2 : 0;
+    if (mLockedAttributeAnswer == 1 && ShowUI())
+    {
+        RyxSorn3ButtonDialog dialog;
+        dialog.Title("RYX import Warning");
+        dialog.Message((name + ": this attribute is locked. Cannot transfer " + what +
+                        "\\n\\nNOTE: Clicking 'Unlock All' or 'Keep All Locked' will silence this dialog\\n"
+                        "      until the end of the import (the affected attributes will still be printed in "
+                        "the log file).\\n")
+                           .c_str());
+        dialog.Button(0, " Unlock All ");
+        dialog.Button(1, " Unlock ");
+        dialog.Button(2, " Keep All Locked ");
+        mLockedAttributeAnswer = dialog.Pop();
+    }
+    if (mLockedAttributeAnswer > 1) return status;
+
+    HStatus unlocked = plug.setLocked(false);
+    if (!unlocked) return unlocked;
+    if (keys && create()) return HStatus::kSuccess;
+    HStatus found;
+    HPlug parent = plug.parent(&found);
+    if (!found || parent.isNull()) return HStatus::kFailure;
+    unlocked = parent.setLocked(false);
+    if (!unlocked) return unlocked;
+    if (!keys) return HStatus::kSuccess;
+    return create() ? HStatus::kSuccess : HStatus::kFailure;
+}
+
+HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, double a, double b,
+                                    const HStatus& status)
+{
+    if (!curve) return HStatus::kFailure;
+    const int count = curve->KeyGetCount();
+    if (count == 0)
+    {
+        if (!status) return HStatus::kSuccess;
+        while (animCurve.numKeys() > 1)
+            animCurve.remove(0);
+        if (animCurve.numKeys() == 1)
+        {
+            animCurve.setTime(0, HTime(0.0, HTime::kSeconds));
+            animCurve.setValue(0, curve->GetValue());
+        }
+        return HStatus::kSuccess;
+    }
+    for (unsigned n = animCurve.numKeys(); n-- > 0;)
+        animCurve.remove(n);
+
+    int counts[YFCurveUtils::eKIND_COUNT] = {};
+    YFCurveUtils::GetInterpolationAndTangeantCount(*curve, counts);
+    if (counts[YFCurveUtils::eCUBIC_TCB] > 0)
+    {
+        // Samples at the import rate, from the first key's period boundary to one period past the
+        // last key; a rate too fine for one tick counts as unusable.
+        YTime period;
+        period.SetSecondDouble(1.0 / CheckedSamplingRate(true));
+        if (period.Get() <= 0)
+        {
+            Log("kImportSamplingRate is finer than the time resolution; the frame rate is used instead.");
+            period.SetSecondDouble(1.0 / YTime::GetFrameRate(YTime::GetGlobalTimeMode()));
+        }
+        const YTime first = curve->KeyGetTime(0);
+        const YTime end = curve->KeyGetTime(count - 1) + period;
+        int hint = 0;
+        for (YTime t(first.Get() / period.Get() * period.Get()); t < end; t = t + period)
+        {
+            HStatus added;
+            animCurve.addKey(HTime(t.GetSecondDouble(), HTime::kSeconds), curve->Evaluate(t, &hint) / a,
+                             HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentGlobal, &added);
+            if (!added) return HStatus::kFailure;
+        }
+        return HStatus::kSuccess;
+    }
+
+    const bool weighted = HasWeightedTangent(curve);
+    animCurve.setIsWeighted(weighted);
+    const double ratio = RyxSornUtility::TimeUnitRatio();
+    const double uiPerSecond = HTime(1.0, HTime::kSeconds).as(HTime::uiUnit());
+    int inType = 0;
+    int outType = 0;
+    int hint = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const YFCurveKey* key = curve->KeyGetPtr(i);
+        const YTime time = key->GetTime();
+        const double seconds = time.GetSecondDouble();
+        const double value = key->GetValue() / a;
+        const bool leftAuto = IsHundred(curve->KeyGetLeftAuto(i));
+        const bool rightAuto = IsHundred(curve->KeyGetRightAuto(i));
+        const unsigned interpolation = key->GetInterpolation();
+        const unsigned mode = key->GetTangeantMode();
+        bool tangents = false;
+        bool mayLock = true;
+        inType = outType; // carried from the previous key
+        switch (interpolation)
+        {
+        case YFCURVE_INTERPOLATION_CONSTANT:
+            outType = HFnAnimCurve::kTangentStep;
+            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
+            break;
+        case YFCURVE_INTERPOLATION_LINEAR:
+            outType = HFnAnimCurve::kTangentLinear;
+            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
+            tangents = !leftAuto;
+            break;
+        case YFCURVE_INTERPOLATION_CUBIC:
+            if (mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK)
+                inType = outType = HFnAnimCurve::kTangentSmooth;
+            else if (mode == YFCURVE_TANGEANT_USER)
+            {
+                outType = HFnAnimCurve::kTangentFixed;
+                tangents = true;
+            }
+            else if (mode == YFCURVE_TANGEANT_BREAK || mode == YFCURVE_TANGEANT_USER_BREAK)
+            {
+                outType = HFnAnimCurve::kTangentSmooth;
+                tangents = true;
+                mayLock = false;
+            }
+            if (leftAuto) inType = HFnAnimCurve::kTangentLinear;
+            if (rightAuto) outType = HFnAnimCurve::kTangentLinear;
+            break;
+        default:
+            break;
+        }
+        int keyIn = inType;
+        int keyOut = outType;
+        const bool firstKey = i == 0;
+        const bool lastKey = i == count - 1 && count > 1;
+        if (firstKey) keyIn = keyOut;
+        if (lastKey)
+        {
+            if (keyOut == HFnAnimCurve::kTangentSmooth)
+                keyIn = keyOut = HFnAnimCurve::kTangentClamped;
+            else
+                keyOut = keyIn;
+        }
+
+        HStatus added;
+        const unsigned index =
+            animCurve.addKey(HTime(seconds, HTime::kSeconds), value, static_cast<HFnAnimCurve::TangentType>(keyIn),
+                             static_cast<HFnAnimCurve::TangentType>(keyOut), &added);
+        if (!added) return HStatus::kFailure;
+        const bool lock = (mayLock && keyIn == keyOut) || firstKey || i == count - 1;
+        animCurve.setTangentsLocked(index, false);
+        if (tangents)
+        {
+            const double left = curve->EvaluateLeftDerivative(time, &hint);
+            const double right = curve->EvaluateRightDerivative(time, &hint);
+            double inX, inY, outX, outY;
+            if (!weighted)
+            {
+                const double sIn = left / (ratio * b);
+                const double sOut = right / (ratio * b);
+                inX = 1.0 / std::sqrt(1.0 + sIn * sIn);
+                inY = sIn * inX / a;
+                outX = 1.0 / std::sqrt(1.0 + sOut * sOut);
+                outY = sOut * outX / a;
+            }
+            else
+            {
+                animCurve.setWeightsLocked(index, false);
+                const double before = i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0;
+                const double after = i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0;
+                inX = 3.0 * curve->KeyGetLeftTangeantWeight(i) * before;
+                outX = 3.0 * curve->KeyGetRightTangeantWeight(i) * after;
+                if (inX == 0.0) inX = 0.33;
+                if (outX == 0.0) outX = 0.33;
+                inY = (left / b) * inX / a;
+                outY = (right / b) * outX / a;
+                inX *= uiPerSecond;
+                outX *= uiPerSecond;
+            }
+            animCurve.setTangent(index, static_cast<float>(inX), static_cast<float>(inY), true);
+            animCurve.setTangent(index, static_cast<float>(outX), static_cast<float>(outY), false);
+        }
+        animCurve.setTangentsLocked(index, lock);
+    }
+    return HStatus::kSuccess;
+}
+
+void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y, YFCurve* z)
+{
+    YFCurve* curves[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i)
+        values[i] = curves[i] ? curves[i]->CandidateEvaluate(m_currentTime) : 0.0;
+}
+
+// --- the per-node pass ---
+
+HStatus RyxSornImport::ImportAnimation(RyxSornNode* node)
+{
+    if (!node) return HStatus::kSuccess;
+    if (ValidPath(node))
+    {
+        RyxSornProgressMeter::Activate(Bare(node).c_str());
+        YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+        switch (attribute ? static_cast<int>(attribute->GetAttributeType()) : -1)
+        {
+        case YRyxNodeAttribute::eMesh:
+        case YRyxNodeAttribute::eNurbs:
+        case YRyxNodeAttribute::ePatch:
+            ImportShapeAnimation(node);
+            break;
+        case YRyxNodeAttribute::eCamera:
+        {
+            ImportAnimationCamera(node);
+            auto* group = dynamic_cast<RyxSornNode*>(node->GetParent());
+            if (!group || !IsCameraGroup(group)) break;
+            HStatus status;
+            const HFnDagNode camera(*node->GetDagPath(), &status);
+            if (!status) break;
+            const HObject parent = camera.parent(0, &status);
+            if (!status) break;
+            HFnTransform transform(parent, &status);
+            if (status) ImportTransformAnimation(transform, group);
+            break;
+        }
+        case YRyxNodeAttribute::eLight:
+            ImportAnimationLight(node);
+            break;
+        default:
+            break;
+        }
+        ImportTransformAnimation(node);
+        ImportAnimationVisibility(node);
+        ImportUserProperties(node);
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        ImportAnimation(dynamic_cast<RyxSornNode*>(node->GetChild(i)));
+    return HStatus::kSuccess;
+}
+
+HStatus RyxSornImport::ImportTransformAnimation(RyxSornNode* node)
+{
+    HDagPath* path = ValidPath(node);
+    if (!path) return HStatus::kSuccess;
+    HStatus status;
+    HFnTransform transform(*path, &status);
+    if (!status) return HStatus::kSuccess;
+    ImportTransformAnimation(transform, node);
+    if (!m_oldFile)
+    {
+        ImportPivots(transform, node);
+        ImportLimits(transform, node);
+        ImportRotationOrder(transform, node);
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus RyxSornImport::ImportTransformAnimation(HFnTransform& transform, RyxSornNode* node)
+{
+    constexpr auto kSet0 = YRyxNode::eSourceSet;
+    if (m_oldFile)
+    {
+        HPoint host;
+        RyxSornUtility::GetJointOrient(transform, host);
+        const YRyxVector4& pre = node->GetPreRotation(kSet0);
+        if (RotationsDiffer(host, pre)) RyxSornUtility::SetJointOrient(transform, Point(pre));
+        RyxSornUtility::GetRotateAxis(transform, host);
+        const YRyxVector4& post = node->GetPostRotation(kSet0);
+        if (RotationsDiffer(host, post)) RyxSornUtility::SetRotateAxis(transform, Point(post));
+        transform.setRotatePivotTranslation(HVector(0, 0, 0), HSpace::kTransform);
+        transform.setRotatePivot(HPoint(0, 0, 0), HSpace::kTransform);
+        transform.setScalePivotTranslation(HVector(0, 0, 0), HSpace::kTransform);
+        transform.setScalePivot(HPoint(0, 0, 0), HSpace::kTransform);
+    }
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (!take) return HStatus::kSuccess;
+    HStatus status;
+    const double distance = RyxSornUtility::DistanceUnitRatio();
+    SetSornCurve(transform, "translateX", take->GetTranslationX(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
+    SetSornCurve(transform, "translateY", take->GetTranslationY(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
+    SetSornCurve(transform, "translateZ", take->GetTranslationZ(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
+    SetSornCurve(transform, "scaleX", take->GetScaleX(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
+    SetSornCurve(transform, "scaleY", take->GetScaleY(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
+    SetSornCurve(transform, "scaleZ", take->GetScaleZ(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
+    SetDefaultGeometry(transform, node);
+    const double angle = HAngle::uiUnit() == HAngle::kDegrees ? kDegToRad : 1.0;
+    SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
+    SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
+    SetSornCurve(transform, "rotateZ", take->GetEulerRotationZ(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
+    return HStatus::kSuccess;
+}
+
+void RyxSornImport::ImportPivots(HFnTransform& transform, RyxSornNode* node)
+{
+    constexpr auto kSet0 = YRyxNode::eSourceSet;
+    YRyxNode::EPivotState state = YRyxNode::ePivotReference;
+    node->GetPivotState(kSet0, state);
+    if (state != YRyxNode::ePivotActive) return;
+    RyxSornUtility::SetJointOrient(transform, Point(node->GetPreRotation(kSet0)));
+    const YRyxVector4& post = node->GetPostRotation(kSet0);
+    double rotation[16];
+    double inverse[16];
+    YmIJKtoR(rotation, post.mData[0], post.mData[1], post.mData[2], 0);
+    std::copy(rotation, rotation + 16, inverse);
+    YmRi(inverse, rotation);
+    double angles[3] = {0.0, 0.0, 0.0};
+    YmRtoVXYZ(angles, inverse);
+    RyxSornUtility::SetRotateAxis(transform, HPoint(angles[0], angles[1], angles[2]));
+    const YRyxVector4& rotatePivot = node->GetRotationPivot(kSet0);
+    const YRyxVector4& rotateOffset = node->GetRotationOffset(kSet0);
+    const YRyxVector4& scalePivot = node->GetScalingPivot(kSet0);
+    const YRyxVector4& scaleOffset = node->GetScalingOffset(kSet0);
+    transform.setRotatePivot(Point(rotatePivot), HSpace::kTransform);
+    transform.setRotatePivotTranslation(HVector(rotateOffset.mData[0], rotateOffset.mData[1], rotateOffset.mData[2]),
+                                        HSpace::kTransform);
+    transform.setScalePivot(Point(scalePivot), HSpace::kTransform);
+    transform.setScalePivotTranslation(HVector(scaleOffset.mData[0], scaleOffset.mData[1], scaleOffset.mData[2]),
+                                       HSpace::kTransform);
+}
+
+void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
+{
+    const YRyxNodeLimits* limits = node->GetLimits();
+    if (!limits) return;
+    struct Kind
+    {
+        bool active;
+        YRyxLimits limits;
+        char letter;
+    };
+    // A kind counts as active when one of its six axis flags is set.
+    const Kind kinds[3] = {{limits->mTranslationLimits.GetLimitSomethingActive(), limits->mTranslationLimits, 't'},
+                           {limits->mRotationLimits.GetLimitSomethingActive(), limits->mRotationLimits, 'r'},
+                           {limits->mScalingLimits.GetLimitSomethingActive(), limits->mScalingLimits, 's'}};
+    if (!kinds[0].active && !kinds[1].active && !kinds[2].active) return;
+
+    // The 6.0 build hides the attribute editor around the first limited node's commands (out of
+    // batch mode) and shows it again after them.
+    bool restoreEditor = false;
+    bool showChannelBox = false;
+    if (mHostVersion == 60 && mLimitEditor == 0)
+    {
+        int batch = 0;
+        DebugCheckStatus(SornRunCommand("about -b", batch));
+        if (batch == 0)
+        {
+            mLimitEditor = 1;
+            int inMain = 0;
+            DebugCheckStatus(SornRunCommand("optionVar -q aeInMainWindow", inMain));
+            if (inMain != 0)
+            {
+                int visible = 0;
+                DebugCheckStatus(SornRunCommand("isAttributeEditorVisible", visible));
+                SornRunCommand("optionVar -iv aeInMainWindow 0;setAttributeEditorVisible 0");
+                restoreEditor = true;
+                showChannelBox = visible == 0;
+            }
+        }
+    }
+
+    const std::string path = SornWord(transform.fullPathName().asChar());
+    for (const Kind& kind : kinds)
+    {
+        if (!kind.active) continue;
+        YRyxVector4 min = kind.limits.GetLimitMin();
+        YRyxVector4 max = kind.limits.GetLimitMax();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (min.mData[axis] <= max.mData[axis]) continue;
+            if (!kind.limits.mMaxActive[axis])
+                max.mData[axis] = min.mData[axis];
+            else if (!kind.limits.mMinActive[axis])
+                min.mData[axis] = max.mData[axis];
+        }
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const std::string flag = std::string(1, kind.letter) + "xyz"[axis];
+            HStringArray result;
+            SornRunCommand("transformLimits -" + flag + " " + Number(min.mData[axis]) + " " +
+                               Number(max.mData[axis]) + " -e" + flag + " " +
+                               (kind.limits.mMinActive[axis] ? "1" : "0") + " " +
+                               (kind.limits.mMaxActive[axis] ? "1" : "0") + " " + path,
+                           result);
+        }
+    }
+    if (restoreEditor)
+    {
+        SornRunCommand("openAEWindow;refreshAE;optionVar -iv aeInMainWindow 1;setAttributeEditorVisible 1");
+        if (showChannelBox) SornRunCommand("setChannelBoxVisible(1)");
+    }
+}
+
+void RyxSornImport::ImportRotationOrder(HFnTransform& transform, RyxSornNode* node)
+{
+    ERotationOrder order = eEulerXYZ;
+    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
+    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
+    const int sdk = static_cast<int>(order);
+    if (sdk < 0 || sdk > 5) return;
+    transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(kHostOrder[sdk]), true);
+}
+
+HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)
+{
+    HPlug plug;
+    const HStatus found = RyxSornUtility::FindPlug(*node, plug, "visibility");
+    if (!found) return found;
+    auto binary = [](float value) { return static_cast<double>(value) <= 1e-5 ? 0.0f : 1.0f; };
+    YRyxTakeNode* defaultTake = node->GetDefaultTakeNode();
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (take && take != defaultTake)
+        if (YFCurve* curve = take->GetVisibility())
+        {
+            curve->KeyModifyBegin();
+            for (int i = 0; i < curve->KeyGetCount(); ++i)
+            {
+                curve->KeySetValue(i, binary(curve->KeyGetValue(i)));
+                curve->KeySetInterpolation(i, YFCURVE_INTERPOLATION_CONSTANT);
+            }
+            curve->KeyModifyEnd();
+            SetSornCurve(plug, curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
+        }
+    YFCurve* base = defaultTake ? defaultTake->GetVisibility() : nullptr;
+    double value = base ? binary(base->GetValue()) : 1.0;
+    if (!node->GetVisibility()) value = 0.0;
+    plug.setValue(value);
+    return found;
+}
+
+// --- lights and cameras ---
+
+HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
+{
+    HDagPath* path = node->GetDagPath();
+    if (!path || !path->hasFn(HFn::kCamera)) return HStatus::kFailure;
+    HStatus status;
+    HFnCamera camera(*path, &status);
+    const YRyxCamera* attribute = node->GetCamera();
+    if (!status || !attribute) return HStatus::kFailure;
+
+    const int apertureMode = static_cast<int>(attribute->GetApertureMode());
+    camera.setLensSqueezeRatio(attribute->GetSqueezeRatio());
+    camera.setNearClippingPlane(attribute->GetNearPlane());
+    camera.setFarClippingPlane(attribute->GetFarPlane());
+    camera.setFilmFit(static_cast<HFnCamera::FilmFit>(apertureMode == 0 ? 0 : apertureMode == 2 ? 2 : 1));
+    camera.setIsOrtho(static_cast<int>(attribute->GetProjectionType()) == 1);
+    camera.setVerticalFilmAperture(attribute->GetApertureHeight());
+    camera.setHorizontalFilmAperture(attribute->GetApertureWidth());
+    camera.setFocusDistance(attribute->GetSpecificDistance());
+
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurve* fieldOfView =
+        !take ? nullptr : apertureMode == 0 ? take->GetCameraFieldOfViewX() : take->GetCameraFieldOfView();
+    if (fieldOfView)
+    {
+        RyxFOVToFocalLengthModifier modifier(*attribute);
+        const int count = fieldOfView->KeyGetCount();
+        if (count > 0)
+        {
+            fieldOfView->SetValue(modifier.Modify(fieldOfView->GetValue()));
+            for (int i = 0; i < count; ++i)
+            {
+                const float left = modifier.Modify(fieldOfView->KeyGetLeftBezierTangeant(i));
+                const float right = modifier.Modify(fieldOfView->KeyGetRightBezierTangeant(i));
+                fieldOfView->KeySetValue(i, modifier.Modify(fieldOfView->KeyGetValue(i)));
+                const unsigned mode = fieldOfView->KeyGetTangeantMode(i);
+                if (fieldOfView->KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CUBIC &&
+                    (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK))
+                {
+                    fieldOfView->KeySetLeftBezierTangeant(i, left);
+                    fieldOfView->KeySetRightBezierTangeant(i, right);
+                }
+            }
+        }
+        else
+            fieldOfView->SetValue(static_cast<float>(modifier.Modify(attribute->GetAngleOfView())));
+        HStatus found;
+        HPlug plug = camera.findPlug(HString("focalLength"), &found);
+        if (found) SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
+        camera.setFocalLength(fieldOfView->GetValue());
+    }
+
+    if (node->GetTarget() && path->isValid())
+    {
+        const HFnDagNode shape(*path, &status);
+        const HObject parent = status ? shape.parent(0, &status) : HObject();
+        const HFnDependencyNode parentNode(parent, &status);
+        HPlug twist = status ? parentNode.findPlug(HString("twist"), &status) : HPlug();
+        YFCurve* roll = take ? take->GetCameraRoll() : nullptr;
+        if (status && roll)
+        {
+            const bool radians = HAngle::internalUnit() == HAngle::kRadians;
+            SetSornCurve(twist, roll, HFnAnimCurve::kAnimCurveTA, radians ? -kRadToDeg : 1.0,
+                         radians ? kDegToRad : 1.0);
+            twist.setValue(roll->GetValue() * (radians ? -kDegToRad : 1.0));
+        }
+    }
+    return HStatus::kSuccess;
+}
+
+HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
+{
+    YRyxTakeNode* base = node->GetDefaultTakeNode();
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    if (take == base) take = nullptr;
+    HDagPath path;
+    const HObject* shape = node->GetShapeObject();
+    if (!shape || !HDagPath::getAPathTo(*shape, path)) return HStatus::kSuccess;
+    auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type) {
+        HPlug plug;
+        if (curve && RyxSornUtility::FindPlug(&path, plug, attribute)) SetSornCurve(plug, curve, type, 1.0, 1.0);
+    };
+    auto baseValue = [&](YFCurve* (YRyxTakeNode::*channel)(), double fallback) {
+        YFCurve* curve = base ? (base->*channel)() : nullptr;
+        return curve ? static_cast<double>(curve->GetValue()) : fallback;
+    };
+
+    if (path.hasFn(HFn::kSpotLight))
+    {
+        HStatus status;
+        HFnSpotLight spot(path, &status);
+        if (take)
+            if (YFCurve* cone = take->GetLightConeAngle())
+            {
+                cone->KeyScaleValueAndTangeant(false, 0.01745329238474369f);
+                transfer(cone, "coneAngle", HFnAnimCurve::kAnimCurveTA);
+            }
+        if (status) spot.setConeAngle(baseValue(&YRyxTakeNode::GetLightConeAngle, 40.0) * kDegToRad);
+    }
+    HStatus status;
+    HFnLight light(path, &status);
+    if (take)
+    {
+        transfer(take->GetColorR(), "colorR", HFnAnimCurve::kAnimCurveTU);
+        transfer(take->GetColorG(), "colorG", HFnAnimCurve::kAnimCurveTU);
+        transfer(take->GetColorB(), "colorB", HFnAnimCurve::kAnimCurveTU);
+    }
+    if (status)
+        light.setColor(HColor(static_cast<float>(baseValue(&YRyxTakeNode::GetColorR, 1.0)),
+                              static_cast<float>(baseValue(&YRyxTakeNode::GetColorG, 1.0)),
+                              static_cast<float>(baseValue(&YRyxTakeNode::GetColorB, 1.0))));
+    if (take)
+        if (YFCurve* intensity = take->GetLightIntensity())
+        {
+            intensity->KeyScaleValueAndTangeant(false, 0.009999999776482582f);
+            transfer(intensity, "intensity", HFnAnimCurve::kAnimCurveTU);
+        }
+    if (status) light.setIntensity(static_cast<float>(baseValue(&YRyxTakeNode::GetLightIntensity, 100.0) * 0.01));
+    return HStatus::kSuccess;
+}
+
+void RyxSornImport::OpenPassLog()
+{
+    m_log = std::make_unique<RyxLogFile>("ryxsornlog.txt", "", false, false);
+}
