@@ -211,8 +211,8 @@ TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)
 
 TEST_F(RyxTextureMaterialTest, Version6ReadKeepsTheObjectOrderAndUnindexedObjectsStayConnected)
 {
-    // The scene lists t0, t2, t1 and m0, m1, but the first node of the file, "a", names t1 and m1
-    // first. "b" holds t2 too, which no index names.
+    // The scene lists t0, t2, t1, t3 and m0, m1, but the first node of the file, "a", names t1
+    // and m1 first. "b" holds t2 too, which no index names.
     YRyxScene* source = manager->CreateYRyxScene();
     YRyxMesh* a = AddMeshNode(*manager, source->GetRootNode(), "a", 3, {{0, 1, 2}});
     YRyxMesh* b = AddMeshNode(*manager, source->GetRootNode(), "b", 3, {{0, 1, 2}});
@@ -244,6 +244,10 @@ TEST_F(RyxTextureMaterialTest, Version6ReadKeepsTheObjectOrderAndUnindexedObject
         layer.GetTextures()->mIndexArray.Add(0);
         layer.GetMaterials()->mIndexArray.Add(0);
     }
+    // Listed in the scene but on no layer: it is written, and comes back.
+    YRyxTexture* unused = manager->CreateYRyxTexture("t3");
+    SetUpTexture(*unused, 3);
+    source->GetEntity()->AddTexture(unused);
     auto names = [](YRyxScene& scene)
     {
         std::vector<std::string> list;
@@ -255,7 +259,7 @@ TEST_F(RyxTextureMaterialTest, Version6ReadKeepsTheObjectOrderAndUnindexedObject
         return list;
     };
     const std::vector<std::string> order = names(*source);
-    ASSERT_EQ(order.size(), 5u);
+    ASSERT_EQ(order.size(), 6u);
     ExportText(*source);
     YRyxScene* read = manager->CreateYRyxScene();
     ASSERT_TRUE(ImportScene(*manager, *read, Path("tm.ryx"), ""));
