@@ -334,8 +334,8 @@ protected:
     void ReleaseModelTextures(YRyxGeometry* geometry);
     // The textures of the "Texture" blocks of the Model being read (version 5), in read order.
     std::vector<YRyxTexture*> m_modelTextures;
-    // Version 6: the textures and materials of the "Objects" section, for the merge of equal ones
-    // (no registry lists them before "Connections").
+    // Version 6: the textures and materials of the "Objects" section, in read order, for the merge
+    // of equal ones; the merge then lists the survivors in the registry in that order.
     std::vector<YRyxTexture*> m_readTextures;
     std::vector<YRyxMaterial*> m_readMaterials;
     // Removes the objects equal to an earlier one of the list; their layer entries and registered

@@ -3,6 +3,7 @@
 // read.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -538,6 +539,24 @@ std::vector<T*> MergeList(YRyxEntity* entity, Count count, Get get, const std::v
     return list;
 }
 
+// Lists the survivors of the merge that the registry lacks, in the order they were read. Left to
+// the connections, they would be listed in the order the first node names them, and the next
+// write would order the objects (and version 5 clip names) differently from the file read.
+template <class T>
+void ListInReadOrder(YRyxEntity* entity, const std::vector<T*>& survivors, bool (YRyxEntity::*add)(T*))
+{
+    if (entity == nullptr) return;
+    std::unordered_set<const T*> listed;
+    if constexpr (std::is_same_v<T, YRyxTexture>)
+        for (int i = 0; i < entity->GetTextureCount(); ++i)
+            listed.insert(entity->GetTexture(i));
+    else
+        for (int i = 0; i < entity->GetMaterialCount(); ++i)
+            listed.insert(entity->GetMaterial(i));
+    for (T* object : survivors)
+        if (listed.insert(object).second) (entity->*add)(object);
+}
+
 } // namespace
 
 void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene& scene)
@@ -558,6 +577,7 @@ void YRyxReaderRyx::RemoveDuplicateTextures(YRyxScene& scene)
         void destroy(YRyxTexture* texture) { manager.DestroyYRyxTexture(texture); }
     } steps{m_manager, entity};
     RemoveDuplicates<YRyxTexture>(scene, list, [](const YRyxTexture& t) { return YRyxTextureKey(t); }, steps);
+    ListInReadOrder(entity, list, &YRyxEntity::AddTexture);
 }
 
 void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene& scene)
@@ -578,6 +598,7 @@ void YRyxReaderRyx::RemoveDuplicateMaterials(YRyxScene& scene)
         void destroy(YRyxMaterial* material) { manager.DestroyYRyxMaterial(material); }
     } steps{m_manager, entity};
     RemoveDuplicates<YRyxMaterial>(scene, list, [](const YRyxMaterial& m) { return YRyxMaterialKey(m); }, steps);
+    ListInReadOrder(entity, list, &YRyxEntity::AddMaterial);
 }
 
 } // namespace ryxsdk_600

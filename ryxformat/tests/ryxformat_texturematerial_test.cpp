@@ -209,6 +209,81 @@ TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)
 
 }
 
+TEST_F(RyxTextureMaterialTest, Version6ReadKeepsTheObjectOrderAndUnindexedObjectsStayConnected)
+{
+    // The scene lists t0, t2, t1, t3 and m0, m1, but the first node of the file, "a", names t1
+    // and m1 first. "b" holds t2 too, which no index names.
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxMesh* a = AddMeshNode(*manager, source->GetRootNode(), "a", 3, {{0, 1, 2}});
+    YRyxMesh* b = AddMeshNode(*manager, source->GetRootNode(), "b", 3, {{0, 1, 2}});
+    std::vector<YRyxTexture*> textures;
+    for (int n = 0; n < 3; ++n)
+    {
+        textures.push_back(manager->CreateYRyxTexture(("t" + std::to_string(n)).c_str()));
+        SetUpTexture(*textures.back(), n);
+    }
+    std::vector<YRyxMaterial*> materials;
+    for (int n = 0; n < 2; ++n)
+    {
+        materials.push_back(manager->CreateYRyxMaterial(("m" + std::to_string(n)).c_str()));
+        SetUpMaterial(*materials.back(), n);
+    }
+    b->AT(textures[0], 0);
+    b->AT(textures[2], 0);
+    b->AM(materials[0], 0);
+    a->AT(textures[1], 0);
+    a->AM(materials[1], 0);
+    for (YRyxMesh* mesh : {a, b})
+    {
+        YRyxLayer& layer = *mesh->GetLayer(0);
+        for (E* element : {static_cast<E*>(layer.GetTextures()), static_cast<E*>(layer.GetMaterials())})
+        {
+            element->mMappingMode = E::eAllSame;
+            element->mReferenceMode = E::eIndexToDirect;
+        }
+        layer.GetTextures()->mIndexArray.Add(0);
+        layer.GetMaterials()->mIndexArray.Add(0);
+    }
+    // Listed in the scene but on no layer: it is written, and comes back.
+    YRyxTexture* unused = manager->CreateYRyxTexture("t3");
+    SetUpTexture(*unused, 3);
+    source->GetEntity()->AddTexture(unused);
+    auto names = [](YRyxScene& scene)
+    {
+        std::vector<std::string> list;
+        YRyxEntity& entity = *scene.GetEntity();
+        for (int i = 0; i < entity.GetTextureCount(); ++i)
+            list.push_back(entity.GetTexture(i)->GetName());
+        for (int i = 0; i < entity.GetMaterialCount(); ++i)
+            list.push_back(entity.GetMaterial(i)->GetName());
+        return list;
+    };
+    const std::vector<std::string> order = names(*source);
+    ASSERT_EQ(order.size(), 6u);
+    ExportText(*source);
+    YRyxScene* read = manager->CreateYRyxScene();
+    ASSERT_TRUE(ImportScene(*manager, *read, Path("tm.ryx"), ""));
+    EXPECT_EQ(names(*read), order);
+    // The written objects come in the same order again.
+    const std::string again = ExportText(*read, YRyxExporter::eRyxAscii, "tm_again.ryx");
+    EXPECT_LT(again.find("Texture::t0"), again.find("Texture::t2"));
+    EXPECT_LT(again.find("Texture::t2"), again.find("Texture::t1"));
+    EXPECT_LT(again.find("Material::m0"), again.find("Material::m1"));
+
+    // An index-to-direct layer takes only the objects its indices name: the file says no more.
+    // t2 stays in the scene and connected to "b", and is written and connected again.
+    YRyxMesh* readB = FindMesh(*read, "b");
+    ASSERT_NE(readB, nullptr);
+    ASSERT_EQ(readB->GTC(0), 1);
+    EXPECT_STREQ(readB->GT(0, 0)->GetName(), textures[0]->GetName());
+    YRyxTexture* t2 = read->GetEntity()->GetTexture(YString(textures[2]->GetName()));
+    ASSERT_NE(t2, nullptr);
+    EXPECT_TRUE(readB->GetNode()->GetPropertyHandler()->IsConnectedSrc(t2->GetPropertyHandler()));
+    EXPECT_NE(again.find("Connect: \"OO\", \"Texture::t2\", \"Model::b\""), std::string::npos);
+    manager->DestroyYRyxScene(read, true);
+    manager->DestroyYRyxScene(source, true);
+}
+
 } // namespace
 
 namespace

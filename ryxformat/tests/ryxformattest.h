@@ -1950,9 +1950,9 @@ inline void AddTextureMaterialScenes(std::vector<RyxSceneCase>& table)
                              material->SetOpacity(1 - 0.25 * double(materials.size()));
                              materials.push_back(material);
                          }
-                         // The floor first: a read lists the objects in the order of the
-                         // connections, which name the first mesh's first. (Version 5 models
-                         // carry the materials of their first layer only.)
+                         // The floor first: a version 5 read lists the objects in the order of
+                         // the models that carry them. (Version 5 models carry the materials of
+                         // their first layer only.)
                          floor->AT(textures[0], 0);
                          floor->AT(textures[5], 1);
                          floor->AM(materials[1], 0);
