@@ -44,15 +44,7 @@ protected:
     {
         PluginTest::SetUp();
         YRyxFormat_Register();
-        RyxSornUserParams* params = RyxSornUserParams::Instance();
-        params->ResetExport();
-        for (auto index : {RyxSornUserParams::kExportSelectionOnly, RyxSornUserParams::kExportHardEdges,
-                           RyxSornUserParams::kExportBypassRrsInheritance})
-            params->SetBoolParam(index, false);
-        params->SetBoolParam(RyxSornUserParams::kExportShowUI, true);
-        params->SetDoubleParam(YRyxUserParams::kExportMasterScale, 1.0);
-        params->SetBoolParam(YRyxUserParams::kExportApplyCstKeyRed, false);
-        params->SetBoolParam(YRyxUserParams::kExportPivotToNull, false);
+        ResetExportParametersForTests();
     }
     void TearDown() override
     {
@@ -64,11 +56,6 @@ protected:
     static RyxSornNode* Child(YRyxNode* parent, const char* name)
     {
         return static_cast<RyxSornNode*>(parent->FindChild(name, true));
-    }
-    std::string Log() const
-    {
-        std::ifstream in(Path("ryxsornlog.txt"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 

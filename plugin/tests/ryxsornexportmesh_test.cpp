@@ -89,18 +89,6 @@ protected:
         HObject found;
         return bool(SornFindNode(name, found));
     }
-    std::string Log() const
-    {
-        std::ifstream in(Path("ryxsornlog.txt"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static size_t Count(const std::string& text, const std::string& what)
-    {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 std::vector<int> MeshIndices(const YArrayTemplate<int>& array)

@@ -45,16 +45,8 @@ protected:
     {
         PluginTest::SetUp();
         YRyxFormat_Register();
-        RyxSornUserParams* params = RyxSornUserParams::Instance();
-        params->ResetExport();
-        for (auto index : {RyxSornUserParams::kExportSelectionOnly, RyxSornUserParams::kExportHardEdges,
-                           RyxSornUserParams::kExportBypassRrsInheritance})
-            params->SetBoolParam(index, false);
-        params->SetBoolParam(RyxSornUserParams::kExportShowUI, true);
-        params->SetDoubleParam(YRyxUserParams::kExportMasterScale, 1.0);
-        params->SetBoolParam(YRyxUserParams::kExportApplyCstKeyRed, false);
-        params->SetBoolParam(YRyxUserParams::kExportPivotToNull, false);
-        params->SetBoolParam(YRyxUserParams::kExportBindPose, true);
+        ResetExportParametersForTests();
+        RyxSornUserParams::Instance()->SetBoolParam(YRyxUserParams::kExportBindPose, true);
     }
     void TearDown() override
     {
@@ -81,18 +73,6 @@ protected:
     static RyxSornNode* Child(YRyxNode* parent, const char* name)
     {
         return static_cast<RyxSornNode*>(parent->FindChild(name, true));
-    }
-    std::string Log() const
-    {
-        std::ifstream in(Path("ryxsornlog.txt"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static int Count(const std::string& text, const std::string& part)
-    {
-        int n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
     }
 
     // Gives every top-level mesh transform that has no node yet (but the skipped) a node with a mesh

@@ -107,7 +107,6 @@ protected:
         PluginTest::TearDown();
     }
     static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
-    std::string Log() const { return ReadFile(Path("ryxsornlog.txt")); }
     static void Open(RyxSornImport& import, const char* file = "/scenes/walk.ryx")
     {
         ASSERT_EQ(import.OpenProject(file), HStatus::kSuccess);

@@ -71,6 +71,16 @@ protected:
         ASSERT_TRUE(host().execute("window RYXIMPORTWINDOW", false, false, ignored));
     }
     static bool TargetWindowExists() { return host().ui().window("RYXIMPORTWINDOW") != nullptr; }
+    // The plug-in's log of the run, in the test's folder.
+    std::string Log() const { return ReadFile(Path("ryxsornlog.txt")); }
+    // How often the part stands in the text.
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
 
     std::ostringstream m_out;
     std::ostringstream m_err;
@@ -126,6 +136,7 @@ private:
 // the import ends). GetScene is null when the file did not load.
 #include "io/yryximporter.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "plugin/ryxsornuserparams.h"
 #include "scene/yryxscene.h"
 
 class RyxSornReadBack
@@ -146,3 +157,18 @@ private:
     RyxSornSdkManager m_manager;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
 };
+
+// The export's parameters as the export tests start from: defaults, no selection, hard edges or
+// inheritance bypass, dialogs on, master scale 1, no constant-key reduction, no pivot nulls.
+inline void ResetExportParametersForTests()
+{
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->ResetExport();
+    for (auto index : {RyxSornUserParams::kExportSelectionOnly, RyxSornUserParams::kExportHardEdges,
+                       RyxSornUserParams::kExportBypassRrsInheritance})
+        params->SetBoolParam(index, false);
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, true);
+    params->SetDoubleParam(ryxsdk_600::YRyxUserParams::kExportMasterScale, 1.0);
+    params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportApplyCstKeyRed, false);
+    params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportPivotToNull, false);
+}
