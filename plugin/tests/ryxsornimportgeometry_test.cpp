@@ -617,6 +617,14 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         if (up) EXPECT_EQ(PathOf(up), top + "|ShotUp");
         if (aim) EXPECT_TRUE(aim->GetDagPath()->isValid());
         const std::vector<std::string> ran = commands();
+        const std::string made =
+            "camera -centerOfInterest 5 -focalLength 35 -lensSqueezeRatio 1 -cameraScale 1 "
+            "-horizontalFilmAperture 1.41732 -horizontalFilmOffset 0 -verticalFilmAperture 0.94488 "
+            "-verticalFilmOffset 0 -filmFit Horizontal -overscan 1 -motionBlur 0 -shutterAngle 144 "
+            "-nearClipPlane 0.01 -farClipPlane 1000 -orthographic 0 -orthographicWidth 30; objectMoveCommand; "
+            "cameraMakeNode " +
+            std::to_string(c.items) + " \"\"";
+        EXPECT_NE(std::find(ran.begin(), ran.end(), made), ran.end());
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back(), c.target ? "parent camera1_group Rig" : "parent Shot Rig");
         // the group of the file stays without a host node of its own
