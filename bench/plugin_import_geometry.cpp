@@ -10,6 +10,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "scene/yryxscene.h"
+#include "sornapi/hfndependencynode.h"
 #include "sornapi/hhost.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +83,7 @@ void CreateInHost(benchmark::State& state, int side, double items, Make make, Cr
     HHost::instance().resetSession();
     std::ostringstream quiet;
     double seconds = 0, peak = 0, before = 0;
+    unsigned made = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -99,7 +101,11 @@ void CreateInHost(benchmark::State& state, int side, double items, Make make, Cr
         create(import, node);
         seconds = ryxbench::CpuSeconds() - start;
         peak = ryxbench::PeakMemoryMB();
+        // 1 when the host made the shape under the new transform
+        made = node->GetDagPath() ? HFnDagNode(node->GetDagPath()->node()).childCount() : 0;
     }
+    state.counters["made"] = made;
+    if (!made) state.SkipWithError(quiet.str().c_str());
     state.counters["items"] = items;
     state.counters["items_per_s"] = items / seconds;
     state.counters["bytes_per_item"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / items;
