@@ -16,6 +16,9 @@
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/harglist.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hmath.h"
 #include "sornapi/hplug.h"
 #include "sornapi/hstatus.h"
 #include "sornapi/hstring.h"
@@ -29,7 +32,10 @@ namespace ryxsdk_600
 class RyxLogFile;
 class YFCurve;
 class YRyxImporter;
+class YRyxNurb;
 class YRyxScene;
+class YRyxUserProperty;
+class YRyxVector4;
 } // namespace ryxsdk_600
 
 class RyxSornNode;
@@ -170,6 +176,38 @@ public:
     // 60 runs the attribute-editor guard around the first limited node's commands; the build's own
     // version unless a test sets it.
     int mHostVersion = RyxSornBuild::HostVersion();
+
+    // --- host nodes (ryxsornimportgeometry.cpp), meshes and surfaces (ryxsornimportmesh.cpp),
+    // lights and cameras (ryxsornimportcamera.cpp) ---
+    // The host node of one SDK node, its unbound ancestors first; nothing for a node with a path.
+    void ImportGeometry(RyxSornNode* node);
+    // A name ending in _group over at least two of: cameras named after it, _aim and _up children,
+    // one of them an _aim child. False for null.
+    static bool IsCameraGroupNode(ryxsdk_600::YRyxNode* node);
+    // Type -1: the node's own skeleton type. A joint (a null for a root without limb children),
+    // with the hidden type id of the skeleton type.
+    void CreateSkeletonGeometry(RyxSornNode* node, int type);
+    // A transform with a locator shape, which is returned; nothing for "RootNode".
+    HObject CreateNullGeometry(RyxSornNode* node);
+    void CreateJointGeometry(RyxSornNode* node);
+    void CreateMeshGeometry(RyxSornNode* node);
+    void CreateNurbGeometry(RyxSornNode* node);
+    // The SDK surface as the host takes it: host U is SDK V. Points with the repeated rows and
+    // columns of periodic and closed directions, knots without their ends (six decimals), forms by
+    // even knot spacing, each uneven direction's non-uniform flag set. Failure for a surface whose
+    // points or knots do not fill its grid.
+    static void GetNURBData(const ryxsdk_600::YRyxNurb& nurb, const ryxsdk_600::YRyxVector4* points,
+                            HPointArray& hostPoints, HDoubleArray& uKnots, HDoubleArray& vKnots,
+                            unsigned& uDegree, unsigned& vDegree, HFnNurbsSurface::Form& uForm,
+                            HFnNurbsSurface::Form& vForm, HStatus& status, bool& sdkUNonUniform,
+                            bool& sdkVNonUniform);
+    void CreateLightGeometry(RyxSornNode* node);
+    void CreateCameraGeometry(RyxSornNode* node);
+    // One dynamic attribute per user property of the node (none without a node attribute).
+    void AddUserProperties(HFnTransform& transform, RyxSornNode* node);
+    // Named after the label, blanks as '_', then label1 ... label9 on clashes; recorded in the
+    // node's name map. Given up silently after ten failed attempts.
+    void AddUserProperty(ryxsdk_600::YRyxUserProperty* property, HFnTransform& transform, RyxSornNode* node);
 
 private:
     void DestroyScene();

@@ -71,32 +71,6 @@ std::string Bare(const YRyxNode* node)
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::string tail(end);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The group the camera creation makes around a camera with its aim and up nodes.
-bool IsCameraGroup(YRyxNode* node)
-{
-    if (!node) return false;
-    const std::string name = Bare(node);
-    if (!EndsWith(name, "_group")) return false;
-    const std::string base = name.substr(0, name.size() - 6);
-    int count = 0;
-    bool aim = false;
-    for (int i = 0; i < node->GetChildCount(); ++i)
-    {
-        YRyxNode* child = node->GetChild(i);
-        const std::string childName = Bare(child);
-        if (child->GetCamera() && childName.compare(0, base.size(), base) == 0) ++count;
-        if (EndsWith(childName, "_aim")) ++count, aim = true;
-        if (EndsWith(childName, "_up")) ++count;
-    }
-    return count >= 2 && aim;
-}
-
 // Rotation blocks of two X, Y, Z Euler triples (degrees) differ by more than 1e-6 somewhere.
 bool RotationsDiffer(const HPoint& host, const YRyxVector4& sdk)
 {
@@ -426,7 +400,7 @@ HStatus RyxSornImport::ImportAnimation(RyxSornNode* node)
         {
             ImportAnimationCamera(node);
             auto* group = dynamic_cast<RyxSornNode*>(node->GetParent());
-            if (!group || !IsCameraGroup(group)) break;
+            if (!group || !RyxSornImport::IsCameraGroupNode(group)) break;
             HStatus status;
             const HFnDagNode camera(*node->GetDagPath(), &status);
             if (!status) break;

@@ -3,8 +3,6 @@
 // turn; until a pass is built it leaves the host as it is.
 #include "plugin/ryxsornimport.h"
 
-void RyxSornImport::ImportGeometry() {}
-
 void RyxSornImport::BuildMaterialInformation(RyxSornNode*) {}
 
 void RyxSornImport::BuildClusterInformation(RyxSornNode*) {}

@@ -437,7 +437,11 @@ HObject HFnMesh::create(int numVertices, int numPolygons, const HFloatPointArray
     std::vector<int> vertices;
     std::size_t at = 0;
     const std::vector<int>& connects = polygonConnects.items();
-    const unsigned polygons = std::min(polygonCounts.length(), static_cast<unsigned>(numPolygons));
+    // the polygon count, the count list and the connection list must agree, every index a point
+    if (polygonCounts.length() != static_cast<unsigned>(numPolygons)) return hAnswer(status, false, HObject());
+    for (const int vertex : connects)
+        if (vertex < 0 || vertex >= numVertices) return hAnswer(status, false, HObject());
+    const unsigned polygons = polygonCounts.length();
     for (unsigned p = 0; p < polygons; ++p)
     {
         const int count = polygonCounts[p];
@@ -451,6 +455,7 @@ HObject HFnMesh::create(int numVertices, int numPolygons, const HFloatPointArray
         }
         at += static_cast<std::size_t>(count);
     }
+    if (at != connects.size()) return hAnswer(status, false, HObject());
     HMeshData geometry;
     std::string ignored;
     if (!geometry.setTopology(std::move(points), std::move(counts), std::move(vertices), ignored))
@@ -634,9 +639,26 @@ HStatus HFnMesh::assignUVs(const HIntArray& uvCounts, const HIntArray& uvIds, co
     HMeshData* mesh = editable();
     const HUvSet* found = findSet(mesh, set);
     if (!found) return HStatus::kFailure;
-    if (uvCounts.items() != mesh->counts || uvIds.length() != mesh->vertices.size()) return HStatus::kInvalidParameter;
+    // a polygon's count is its vertex count, or 0 for a polygon left without UVs
+    if (uvCounts.length() != mesh->counts.size()) return HStatus::kInvalidParameter;
+    std::size_t given = 0;
+    for (std::size_t p = 0; p < mesh->counts.size(); ++p)
+    {
+        const int count = uvCounts[static_cast<unsigned>(p)];
+        if (count != 0 && count != mesh->counts[p]) return HStatus::kInvalidParameter;
+        given += static_cast<std::size_t>(count);
+    }
+    if (uvIds.length() != given) return HStatus::kInvalidParameter;
     HUvSet changed = *found;
-    changed.ids = uvIds.items();
+    changed.ids.assign(mesh->vertices.size(), -1);
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < mesh->counts.size(); ++p)
+    {
+        if (uvCounts[static_cast<unsigned>(p)] == 0) continue;
+        const int first = mesh->faceVertex(static_cast<int>(p), 0);
+        for (int v = 0; v < mesh->counts[p]; ++v)
+            changed.ids[static_cast<std::size_t>(first + v)] = uvIds[static_cast<unsigned>(next++)];
+    }
     std::string ignored;
     return mesh->setUvSet(std::move(changed), ignored) ? HStatus::kSuccess : HStatus::kInvalidParameter;
 }

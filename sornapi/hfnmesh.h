@@ -20,15 +20,17 @@
 // - the iterators walk every vertex or polygon in index order, or those a component of their kind
 //   names, in its order (indices beyond the mesh left out); a vertex's normals are those its
 //   face-vertices use, each once, in face-vertex order;
-// - create takes the polygons of the count list (at most numPolygons of them) and leaves out those of
-//   fewer than three vertices with their vertices, so the mesh may hold fewer polygons than asked;
+// - create refuses a count list whose length is not numPolygons, a connection list of another length
+//   than the counts' sum, and indices outside the points; it leaves out the polygons of fewer than
+//   three vertices with their vertices, so the mesh may hold fewer polygons than asked;
 //   the new mesh has the empty UV set "map1"; made at the top, the shape gets a transform of its own,
 //   which create returns (the function set stays on the shape); copy makes a new shape with the same geometry under parent;
 // - the normal setters take the space codes of the getters and store object-space normals; the
 //   colour setters set every face-vertex of a vertex, or the face-vertices named; every setter
 //   refuses lists of unequal length or indices beyond the mesh (status code 3) and changes nothing;
 // - setUVs replaces a set's UVs (its ids then stay only where they still fit), assignUVs its ids from
-//   the polygon counts (which must be the mesh's) and one id per face-vertex; createUVSet makes an
+//   the polygon counts (each the polygon's vertex count, or 0 for a polygon left without UVs) and one
+//   id per face-vertex of the polygons given; createUVSet makes an
 //   empty set with the name made unique among the mesh's sets and gives the name back;
 // - updateSurface changes nothing (the stand-in draws nothing).
 #pragma once

@@ -17,15 +17,22 @@ if(NOT code EQUAL 0)
   string(APPEND problems "exit status ${code}, expected 0\n")
 endif()
 # Export and read, the take count and name, the node lines of the listing, then the import: in the
-# default mode (add) it gives a new scene once the file has loaded, into which the passes that build
-# host nodes put nothing yet, so the listing after it is that of an empty scene.
+# default mode (add) it gives a new scene once the file has loaded, in which the file's hierarchy
+# stands again: the group (a null, with its locator), the joints with their hidden skeleton type, the
+# camera (made by the host's camera command, which echoes) and the light.
 set(expected
   "^Success\nSuccess\nSuccess\nSuccess\n1\nTake 001\n\n1 30\n"
   "\nnode joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
   "\nnode camera camShape -parent \\|cam\n"
   "\nnode pointLight keyShape -parent \\|key\n"
-  "\nconnect elbowRotZ.output \\|rig\\|shoulder\\|elbow.rotateZ\nSuccess\n"
-  "units -distance 6 -angle 2 -time 6\nplayback 1 24\ncurrentTime 1\njointDisplayScale 1\n$")
+  "\nconnect elbowRotZ.output \\|rig\\|shoulder\\|elbow.rotateZ\ncamera -centerOfInterest 5 [^\n]*; "
+  "objectMoveCommand; cameraMakeNode 1 \"\"\nSuccess\n"
+  "\nnode transform cam\nnode camera camera1Shape -parent \\|cam\n"
+  "node transform key\nnode pointLight keyShape -parent \\|key\n"
+  "node transform rig\nnode locator locator1 -parent \\|rig\n"
+  "node joint shoulder -parent \\|rig\nnode joint elbow -parent \\|rig\\|shoulder\n"
+  "node joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
+  "\nset \\|rig\\|shoulder\\|elbow\\|wrist.vantoryTypeID 5\nselect \\|cam\n$")
 foreach(pattern IN LISTS expected)
   if(NOT out MATCHES "${pattern}")
     string(APPEND problems "standard output does not match ${pattern}\n")

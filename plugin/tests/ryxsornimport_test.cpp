@@ -217,18 +217,23 @@ TEST_F(RyxSornImportTest, ModeTwoEmptiesTheHostSceneOnlyAfterAGoodLoad)
     const std::string empty = ImportTestNodes();
     LoadHost("node transform rig\nnode joint arm -parent |rig\n");
     const std::string loaded = ImportTestNodes();
+    // what the file's two nodes become
+    const std::string imported = "node transform ns:Arm\nnode transform Hand -parent |ns:Arm\n";
     {
         Params()->SetImportType(YRyxUserParams::kMerge);
         RyxSornImport import;
         Open(import);
         ASSERT_EQ(import.Import(), HStatus::kSuccess);
-        EXPECT_EQ(ImportTestNodes(), loaded);
+        EXPECT_NE(ImportTestNodes().find(imported), std::string::npos);
+        EXPECT_NE(ImportTestNodes().find("node transform rig\nnode joint arm -parent |rig\n"), std::string::npos);
     }
     Params()->SetImportType(YRyxUserParams::kCreate);
     RyxSornImport import;
     Open(import);
     ASSERT_EQ(import.Import(), HStatus::kSuccess);
-    EXPECT_EQ(ImportTestNodes(), empty);
+    EXPECT_EQ(ImportTestNodes().rfind(empty, 0), 0u);
+    EXPECT_NE(ImportTestNodes().find(imported), std::string::npos);
+    EXPECT_EQ(ImportTestNodes().find("rig"), std::string::npos);
 }
 
 TEST_F(RyxSornImportTest, PlaybackRangeFollowsTheKeys)

@@ -53,6 +53,13 @@ TEST_F(MeshCreate, PolygonsOfFewerThanThreeVerticesAreLeftOut)
     EXPECT_FALSE(status);
     EXPECT_TRUE(bad.create(2, 1, two, HIntArray{4}, HIntArray{0, 1, 1}, top, &status).isNull());
     EXPECT_TRUE(bad.create(3, 1, two, HIntArray{3}, HIntArray{0, 1, 1}, top, &status).isNull());
+    // counts, count list and connection list that disagree, or an index beyond the points in a
+    // polygon the host would leave out
+    const HFloatPointArray three{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_TRUE(bad.create(3, 2, three, HIntArray{3}, HIntArray{0, 1, 2}, top, &status).isNull());
+    EXPECT_TRUE(bad.create(3, 1, three, HIntArray{3}, HIntArray{0, 1, 2, 0}, top, &status).isNull());
+    EXPECT_TRUE(bad.create(3, 2, three, HIntArray{3, 2}, HIntArray{0, 1, 2, 0, 7}, top, &status).isNull());
+    EXPECT_FALSE(bad.create(3, 2, three, HIntArray{3, 2}, HIntArray{0, 1, 2, 0, 1}, top, &status).isNull());
 }
 
 TEST_F(MeshCreate, NormalsByVertexAndByFaceVertex)
@@ -103,6 +110,12 @@ TEST_F(MeshCreate, UvSetsRenamedCreatedAndAssigned)
 
     EXPECT_FALSE(mesh.assignUVs(HIntArray{4, 4}, HIntArray{0, 1, 2, 3, 1, 4, 2}, &second));
     EXPECT_FALSE(mesh.assignUVs(HIntArray{4, 3}, HIntArray{0, 1, 2, 3, 1, 4, 9}, &second));
+    // a count of 0 leaves a polygon without UVs; the ids are those of the other polygons
+    EXPECT_FALSE(mesh.assignUVs(HIntArray{0, 3}, HIntArray{0, 1, 2, 3, 1, 4, 2}, &second));
+    ASSERT_TRUE(mesh.assignUVs(HIntArray{0, 3}, HIntArray{1, 4, 2}, &second));
+    EXPECT_FALSE(mesh.getPolygonUVid(0, 0, id, &second));
+    ASSERT_TRUE(mesh.getPolygonUVid(1, 2, id, &second));
+    EXPECT_EQ(id, 2);
     EXPECT_FALSE(mesh.renameUVSet("uvSet1", "uvSet2"));
 }
 

@@ -1,0 +1,315 @@
+// The import's geometry pass: a host node for every SDK node not bound yet, parents first, in the
+// node's namespace, by the kind of its attribute; the skeleton, null and joint creators; and the
+// dynamic attributes made for user properties.
+#include "plugin/ryxsornimport.h"
+
+#include "geometry/yryxgeometryconverter.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornimportgeometry.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxskeleton.h"
+#include "sornapi/hattribute.h"
+#include "sornapi/hfnattribute.h"
+#include "sornapi/hglobal.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail = end;
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The node's namespace made current (added first when the node starts it and the host lacks it).
+void EnterNameSpace(RyxSornNode* node)
+{
+    const std::string nameSpace = node->mNameSpace.ToChars();
+    if (nameSpace.empty())
+    {
+        SornRunCommand("namespace -set " + SornQuote(":"));
+        return;
+    }
+    HStringArray existing;
+    SornRunCommand("namespaceInfo -lon", existing);
+    bool found = false;
+    for (unsigned i = 0; i < existing.length() && !found; ++i)
+        found = existing[i].str() == nameSpace;
+    if (node->mCreateNameSpace && !found) SornRunCommand("namespace -add " + SornQuote(nameSpace));
+    HStringArray current;
+    SornRunCommand("namespaceInfo -currentNamespace", current);
+    if (SornFirstResult(current) != nameSpace)
+    {
+        SornRunCommand("namespace -set " + SornQuote(":"));
+        SornRunCommand("namespace -set " + SornQuote(nameSpace));
+    }
+}
+
+void ReplaceBlanks(std::string& text)
+{
+    for (char& c : text)
+        if (c == ' ') c = '_';
+}
+} // namespace
+
+void RyxSornImport::ImportGeometry()
+{
+    if (RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge)
+    {
+        // The set's values, taken first: its order is the one of full names without regard to case.
+        std::vector<RyxSornNode*> nodes;
+        nodes.reserve(std::size_t(m_nodeSet.GetCount()));
+        for (int i = 0; i < m_nodeSet.GetCount(); ++i)
+            nodes.push_back(reinterpret_cast<RyxSornNode*>(m_nodeSet.GetFromIndex(i)));
+        for (RyxSornNode* node : nodes)
+        {
+            if (!node) continue;
+            RyxSornProgressMeter::Activate(node->GetNameWithoutNameSpacePrefix().ToChars());
+            ImportGeometry(node);
+        }
+    }
+    SornRunCommand("namespace -set " + SornQuote(":"));
+}
+
+void RyxSornImport::ImportGeometry(RyxSornNode* node)
+{
+    if (!node || node->GetDagPath()) return;
+    // The unbound ancestors first, the top one first (a loop: a deep hierarchy needs no deep stack).
+    std::vector<RyxSornNode*> chain = {node};
+    for (auto* up = static_cast<RyxSornNode*>(node->GetParent()); up && !up->GetDagPath();
+         up = static_cast<RyxSornNode*>(up->GetParent()))
+        chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        RyxSornNode* current = *it;
+        if (current->GetDagPath()) continue;
+        EnterNameSpace(current);
+        // A helper root the import base left out stands for nothing: its children go to the world.
+        if (IsExcludedRyxRoot(current)) continue;
+        YRyxNodeAttribute* attribute = current->GetNodeAttribute();
+        if (!attribute)
+        {
+            // A camera group stands for nothing of its own with or without a null attribute: the
+            // camera creation builds the group.
+            if (IsSkeletonNode(current->GetParent()))
+                CreateSkeletonGeometry(current, YRyxSkeleton::eEffector);
+            else if (!IsCameraGroupNode(current))
+                CreateNullGeometry(current);
+            continue;
+        }
+        switch (attribute->GetAttributeType())
+        {
+        case YRyxNodeAttribute::eSkeleton:
+            CreateSkeletonGeometry(current, -1);
+            break;
+        case YRyxNodeAttribute::eMesh:
+            CreateMeshGeometry(current);
+            break;
+        case YRyxNodeAttribute::eNurbs:
+            CreateNurbGeometry(current);
+            break;
+        case YRyxNodeAttribute::ePatch:
+            if (YRyxGeometryConverter* converter = m_manager.CreateYRyxGeometryConverter())
+            {
+                const bool converted = converter->ConvertPatchToNurbInPlace(current);
+                m_manager.DestroyYRyxGeometryConverter(converter);
+                if (converted) CreateNurbGeometry(current);
+            }
+            break;
+        case YRyxNodeAttribute::eCamera:
+            CreateCameraGeometry(current);
+            break;
+        case YRyxNodeAttribute::eLight:
+            CreateLightGeometry(current);
+            break;
+        default:
+            // The camera creation builds a camera group itself.
+            if (!IsCameraGroupNode(current)) CreateNullGeometry(current);
+            break;
+        }
+    }
+}
+
+bool RyxSornImport::IsCameraGroupNode(YRyxNode* node)
+{
+    if (!node) return false;
+    const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+    if (!EndsWith(name, "_group")) return false;
+    const std::string base = name.substr(0, name.size() - 6);
+    int members = 0;
+    bool aim = false;
+    for (int i = 0; i < node->GetChildCount(false); ++i)
+    {
+        YRyxNode* child = node->GetChild(i);
+        const std::string childName = child->GetNameWithoutNameSpacePrefix().ToChars();
+        const YRyxNodeAttribute* attribute = child->GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera &&
+            childName.compare(0, base.size(), base) == 0)
+            ++members;
+        if (EndsWith(childName, "_aim"))
+        {
+            ++members;
+            aim = true;
+        }
+        if (EndsWith(childName, "_up")) ++members;
+    }
+    return members >= 2 && aim;
+}
+
+void RyxSornImport::CreateSkeletonGeometry(RyxSornNode* node, int type)
+{
+    if (!node) return;
+    if (type == -1)
+    {
+        const YRyxSkeleton* skeleton = node->GetSkeleton();
+        type = skeleton ? skeleton->GetSkeletonType() : YRyxSkeleton::eRoot;
+    }
+    int id = 0;
+    switch (type)
+    {
+    case YRyxSkeleton::eRoot:
+    {
+        // A joint only when it has a limb below it; the last such child is found first.
+        bool limbs = false;
+        for (int i = node->GetChildCount(false); i-- > 0 && !limbs;)
+        {
+            const YRyxSkeleton* child = node->GetChild(i)->GetSkeleton();
+            limbs = child && (child->GetSkeletonType() == YRyxSkeleton::eLimb ||
+                              child->GetSkeletonType() == YRyxSkeleton::eLimbNode);
+        }
+        if (limbs)
+            CreateJointGeometry(node);
+        else
+            CreateNullGeometry(node);
+        id = 2;
+        break;
+    }
+    case YRyxSkeleton::eLimb:
+        CreateJointGeometry(node);
+        id = 4;
+        break;
+    case YRyxSkeleton::eLimbNode:
+        CreateJointGeometry(node);
+        id = 5;
+        break;
+    case YRyxSkeleton::eEffector:
+        CreateJointGeometry(node);
+        id = 3;
+        break;
+    default:
+        CreateJointGeometry(node);
+        break;
+    }
+    if (id && node->GetDagPath()) VSSetVantoryID(node->GetDagPath()->node(), id);
+}
+
+HObject RyxSornImport::CreateNullGeometry(RyxSornNode* node)
+{
+    if (!node || node->GetNameWithoutNameSpacePrefix() == "RootNode") return HObject();
+    HStatus status;
+    HFnTransform transform;
+    const HObject made = transform.create(RyxSornHostParentOf(node), &status);
+    DebugCheckStatus(status, "Cannot create Null");
+    if (made.isNull()) return HObject();
+    RyxSornNameAndBind(node, made);
+    AddUserProperties(transform, node);
+    HFnDagNode locator;
+    return locator.create("locator", made);
+}
+
+void RyxSornImport::CreateJointGeometry(RyxSornNode* node)
+{
+    if (!node) return;
+    HStatus status;
+    HFnIkJoint joint;
+    const HObject made = joint.create(RyxSornHostParentOf(node), &status);
+    DebugCheckStatus(status, "Cannot create Ik joint");
+    if (made.isNull()) return;
+    RyxSornNameAndBind(node, made);
+    AddUserProperties(joint, node);
+}
+
+// ---- user-property attributes ----
+
+void RyxSornImport::AddUserProperties(HFnTransform& transform, RyxSornNode* node)
+{
+    if (!node || !node->GetNodeAttribute()) return;
+    for (int i = 0; i < node->GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = node->GetProperty(i);
+        if (property && property->GetFlag(YRyxUserProperty::eUser)) AddUserProperty(property, transform, node);
+    }
+}
+
+void RyxSornImport::AddUserProperty(YRyxUserProperty* property, HFnTransform& transform, RyxSornNode* node)
+{
+    if (!property) return;
+    const YRyxUserProperty::EUserPropertyType type = property->GetPropertyType();
+    HFnNumericData::Type numeric = HFnNumericData::kDouble;
+    bool limits = false;
+    switch (type)
+    {
+    case YRyxUserProperty::eBool:
+        numeric = HFnNumericData::kBoolean;
+        break;
+    case YRyxUserProperty::eReal:
+        limits = true;
+        break;
+    case YRyxUserProperty::eInteger:
+        numeric = HFnNumericData::kInt;
+        limits = true;
+        break;
+    case YRyxUserProperty::eVector:
+        numeric = HFnNumericData::k3Double;
+        break;
+    default:
+        break;
+    }
+    const std::string label = property->GetLabel(true).ToChars();
+    std::string name = label;
+    ReplaceBlanks(name);
+    // Every failed attempt counts against the ten names, whatever the reason, so that a creation
+    // the host keeps refusing ends too.
+    bool added = false;
+    for (int attempt = 0; attempt < 10 && !added;)
+    {
+        HStatus status;
+        HFnNumericAttribute attributeFn;
+        const HObject attribute = type == YRyxUserProperty::eColor
+                                      ? attributeFn.createColor(name.c_str(), name.c_str(), &status)
+                                      : attributeFn.create(name.c_str(), name.c_str(), numeric, 0.0, &status);
+        if (status)
+        {
+            attributeFn.setHidden(false);
+            attributeFn.setKeyable(true);
+            attributeFn.setInternal(true);
+            if (limits)
+            {
+                const double minimum = property->GetMinLimit();
+                const double maximum = property->GetMaxLimit();
+                if (minimum > -std::numeric_limits<double>::infinity()) attributeFn.setSoftMin(minimum);
+                if (maximum < std::numeric_limits<double>::infinity()) attributeFn.setSoftMax(maximum);
+            }
+            status = transform.addAttribute(attribute, HFnDependencyNode::kLocalDynamicAttr);
+            added = bool(status);
+        }
+        if (added) break;
+        if (!attribute.isNull()) HGlobal::deleteNode(attribute);
+        ++attempt;
+        name = label + std::to_string(attempt);
+        ReplaceBlanks(name);
+    }
+    if (!added || !node) return;
+    node->mUserPropertyAttributeNames.Add(label.c_str(), reinterpret_cast<uintptr_t>(new YString(name.c_str())));
+}
