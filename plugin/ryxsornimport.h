@@ -21,6 +21,7 @@
 #include "sornapi/hstring.h"
 
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class RyxLogFile;
 class YFCurve;
 class YRyxImporter;
 class YRyxScene;
+class YRyxGeometry;
+class YRyxTexture;
 } // namespace ryxsdk_600
 
 class RyxSornNode;
@@ -170,6 +173,31 @@ public:
     // 60 runs the attribute-editor guard around the first limited node's commands; the build's own
     // version unless a test sets it.
     int mHostVersion = RyxSornBuild::HostVersion();
+
+    // --- materials, shaders and textures (ryxsornimportmaterial.cpp) ---
+    // One material use that may receive textures: the first polygon that got it (-1: the whole
+    // geometry), its shader, and the textures found for it with their layers' blend modes.
+    struct FaceAttributes
+    {
+        ryxsdk_600::YRyxGeometry* mGeometry = nullptr;
+        int mPolygon = -1;
+        HObject mShader;
+        std::vector<int> mBlendModes;
+        std::vector<ryxsdk_600::YRyxTexture*> mTextures;
+    };
+    // The shading group made for one slot of the node; its actual host name.
+    HString ConnectMaterialShader(const HObject& shaderList, const char* nodeName, const HObject& shader);
+    void FillSetWith(const HString& setName, const char* member, HStringArray result, bool forceElement);
+    void ConnectTexture(const HObject& shader, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
+    void ConnectTexture(HPlug& plug, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
+    void ConnectLayeredTexture(FaceAttributes* attributes);
+    // The shader made for a material name; null object when none. The first one made wins.
+    HObject FindMaterialShader(const std::string& name) const;
+    // Layered textures made since the plug-in was loaded; never reset.
+    static int smLayeredTextureCount;
+    // Material name without namespace -> shader, in the order made.
+    std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
+    std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
 
 private:
     void DestroyScene();

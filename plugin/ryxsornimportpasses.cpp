@@ -5,6 +5,4 @@
 
 void RyxSornImport::ImportGeometry() {}
 
-void RyxSornImport::BuildMaterialInformation(RyxSornNode*) {}
-
 void RyxSornImport::BuildClusterInformation(RyxSornNode*) {}
