@@ -14,6 +14,7 @@
 #include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "sornapi/hfnanimcurve.h"
+#include "sornapi/hfnmesh.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/harglist.h"
 #include "sornapi/hplug.h"
@@ -32,6 +33,7 @@ class YFCurve;
 class YRyxImporter;
 class YRyxScene;
 class YRyxGeometry;
+class YRyxMesh;
 class YRyxTexture;
 } // namespace ryxsdk_600
 
@@ -191,6 +193,9 @@ public:
     void ConnectTexture(const HObject& shader, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectTexture(HPlug& plug, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectLayeredTexture(FaceAttributes* attributes);
+    // The first colour layer's colours on the host mesh, (0, 0, 0, 0) left out; false when the
+    // by-control-point colours do not match the points or the host refuses them.
+    bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, HFnMesh& hostMesh);
     // The shader made for a material name; null object when none. The first one made wins.
     HObject FindMaterialShader(const std::string& name) const;
     // Layered textures made since the plug-in was loaded; never reset.

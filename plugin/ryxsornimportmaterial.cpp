@@ -495,3 +495,60 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
     DebugCheckStatus(modifier.connect(layeredNode.findPlug("outColor"), phong.findPlug("color")));
     DebugCheckStatus(modifier.doIt());
 }
+
+bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
+{
+    const YRyxLayer* layer = mesh ? mesh->GetLayer(0, YRyxLayerElement::eVertexColor) : nullptr;
+    const YRyxLayerElementVertexColor* element = layer ? layer->GetVertexColors() : nullptr;
+    if (!element) return true;
+    const auto& direct = element->mDirectArray;
+    const bool indexed = element->mReferenceMode == YRyxLayerElement::eIndexToDirect;
+    // The colour at position, or null when the position or its index is out of range.
+    auto colorAt = [&](int position) -> const YRyxColor*
+    {
+        const int i = indexed ? IndexAt(element->mIndexArray, position) : position;
+        return i >= 0 && i < direct.GetCount() ? &direct[i] : nullptr;
+    };
+    auto visible = [](const YRyxColor& c)
+    { return c.mRed != 0.0 || c.mGreen != 0.0 || c.mBlue != 0.0 || c.mAlpha != 0.0; };
+    auto toHost = [](const YRyxColor& c)
+    {
+        return HColor(static_cast<float>(c.mRed), static_cast<float>(c.mGreen), static_cast<float>(c.mBlue),
+                      static_cast<float>(c.mAlpha));
+    };
+    HColorArray colors;
+    HIntArray vertices, faces;
+    if (element->mMappingMode == YRyxLayerElement::eByControlPoint)
+    {
+        const int points = mesh->GetControlPointsCount();
+        if (direct.GetCount() != points) return false;
+        for (int i = 0; i < points; ++i)
+        {
+            const YRyxColor* c = colorAt(i);
+            if (!c || !visible(*c)) continue;
+            colors.append(toHost(*c));
+            vertices.append(i);
+        }
+        return static_cast<bool>(hostMesh.setVertexColors(colors, vertices));
+    }
+    if (element->mMappingMode != YRyxLayerElement::eByPolygonVertex) return true;
+    HStatus status;
+    HItMeshPolygon polygon(hostMesh.dagPath(), HObject(), &status);
+    int corner = 0;
+    for (int j = 0; j < mesh->GetPolygonCount() && !polygon.isDone(); ++j, polygon.next())
+    {
+        const int size = mesh->GetPolygonSize(j);
+        for (int k = 0; k < size; ++k, ++corner)
+        {
+            const YRyxColor* c = indexed ? colorAt(corner) : colorAt(mesh->GetPolygonVertex(j, k));
+            if (!c || !visible(*c)) continue;
+            const int vertex = polygon.vertexIndex(k);
+            if (vertex < 0) continue;
+            colors.append(toHost(*c));
+            vertices.append(vertex);
+            faces.append(j);
+        }
+    }
+    if (colors.length() == 0) return true;
+    return static_cast<bool>(hostMesh.setFaceVertexColors(colors, faces, vertices));
+}

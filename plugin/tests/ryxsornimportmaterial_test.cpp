@@ -12,6 +12,7 @@
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "scene/yryxscene.h"
+#include "sornapi/hfnmesh.h"
 #include "sornapi/hfnset.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hscenefile.h"
@@ -305,5 +306,39 @@ TEST_F(RyxSornImportMaterialTest, FileAndLayeredTextures)
         }
         EXPECT_EQ(in.length(), 1u);
     }
+}
+// Vertex colours: by control point with too few colours sets nothing; by polygon vertex through
+// indices sets every corner but the (0, 0, 0, 0) ones and those whose index is out of range.
+TEST_F(RyxSornImportMaterialTest, VertexColors)
+{
+    YRyxMesh* mesh = Strip("v", 1); // one quad, corners on points 0, 2, 3, 1
+    auto* element = new YRyxLayerElementVertexColor;
+    mesh->GetLayer(0)->SetVertexColors(element);
+    element->mMappingMode = YRyxLayerElement::eByControlPoint;
+    element->mReferenceMode = YRyxLayerElement::eDirect;
+    element->mDirectArray.Add(YRyxColor(1, 0, 0, 1));
+    HDagPath path;
+    ASSERT_TRUE(ExtractPath("|v|vShape", path));
+    HFnMesh host(path);
+    EXPECT_FALSE(m_import.SetVertexColors(mesh, host));
+    HColorArray colors;
+    host.getFaceVertexColors(colors);
+    for (unsigned i = 0; i < colors.length(); ++i)
+        EXPECT_FLOAT_EQ(colors[i].r, -1.0f) << i;
+
+    element->mMappingMode = YRyxLayerElement::eByPolygonVertex;
+    element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    element->mDirectArray.Add(YRyxColor(0, 0, 0, 0));
+    element->mDirectArray.Add(YRyxColor(0, 0.5, 0, 0.25));
+    for (int i : {2, 1, 9, 0})
+        element->mIndexArray.Add(i);
+    EXPECT_TRUE(m_import.SetVertexColors(mesh, host));
+    host.getFaceVertexColors(colors);
+    ASSERT_EQ(colors.length(), 4u);
+    EXPECT_FLOAT_EQ(colors[0].g, 0.5f);
+    EXPECT_FLOAT_EQ(colors[0].a, 0.25f);
+    EXPECT_FLOAT_EQ(colors[1].r, -1.0f); // transparent black is never written
+    EXPECT_FLOAT_EQ(colors[2].r, -1.0f); // index 9 names no colour
+    EXPECT_FLOAT_EQ(colors[3].r, 1.0f);
 }
 } // namespace
