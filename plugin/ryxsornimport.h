@@ -193,6 +193,9 @@ public:
     void ConnectTexture(const HObject& shader, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectTexture(HPlug& plug, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectLayeredTexture(FaceAttributes* attributes);
+    // The take's T, R, S at the current time on the host transform, and the node's global transform
+    // recorded from its parent's recorded one.
+    void SetDefaultGeometry(RyxSornNode* node, HFnTransform& transform);
     // The first colour layer's colours on the host mesh, (0, 0, 0, 0) left out; false when the
     // by-control-point colours do not match the points or the host refuses them.
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, HFnMesh& hostMesh);

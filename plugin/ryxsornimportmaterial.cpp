@@ -14,6 +14,8 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfntransform.h"
 #include "ryxfile/yryx.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hdgmodifier.h"
@@ -24,6 +26,8 @@
 #include "sornapi/hglobal.h"
 #include "sornapi/hselection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -551,4 +555,86 @@ bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
     }
     if (colors.length() == 0) return true;
     return static_cast<bool>(hostMesh.setFaceVertexColors(colors, faces, vertices));
+}
+
+void RyxSornImport::SetDefaultGeometry(RyxSornNode* node, HFnTransform& transform)
+{
+    YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+    if (!take) return;
+    double t[3], r[3], s[3];
+    SetTransformVector(t, take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ());
+    SetTransformVector(r, take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ());
+    SetTransformVector(s, take->GetScaleX(), take->GetScaleY(), take->GetScaleZ());
+    DebugCheckStatus(transform.setTranslation(HVector(t[0], t[1], t[2]), HSpace::kTransform));
+    ERotationOrder order = eEulerXYZ;
+    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
+    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
+    const int sdk = static_cast<int>(order);
+    if (sdk >= 0 && sdk < 6)
+        DebugCheckStatus(transform.setRotation(
+            HEulerRotation(r[0] * 0.017453292519943295, r[1] * 0.017453292519943295, r[2] * 0.017453292519943295,
+                           static_cast<HEulerRotation::RotationOrder>(kHostOrder[sdk] - 1))));
+    DebugCheckStatus(transform.setScale(s));
+
+    // Local matrix: rotation rows scaled by S, T as the translation row.
+    double local[16];
+    std::copy(YmIdentity, YmIdentity + 16, local);
+    YmIJKtoR(local, r[0], r[1], r[2], 0);
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            local[4 * row + c] *= s[row];
+    local[12] = t[0];
+    local[13] = t[1];
+    local[14] = t[2];
+    if (auto* parent = static_cast<RyxSornNode*>(node->GetParent()); parent && parent->GetParent())
+    {
+        double matrix[16];
+        std::copy(YmIdentity, YmIdentity + 16, matrix);
+        const YgeRVector& pr = parent->GetGlobalRotation();
+        const YgeSVector& ps = parent->GetGlobalScaling();
+        const YgeTVector& pt = parent->GetGlobalTranslation();
+        YmIJKtoR(matrix, pr.X, pr.Y, pr.Z, 0);
+        const double scale[3] = {ps.X, ps.Y, ps.Z};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                matrix[4 * row + c] *= scale[row];
+        matrix[12] = pt.X;
+        matrix[13] = pt.Y;
+        matrix[14] = pt.Z;
+        YmAA(local, matrix, local);
+    }
+    YgeTVector globalT;
+    globalT.X = local[12];
+    globalT.Y = local[13];
+    globalT.Z = local[14];
+    double length[3];
+    for (int row = 0; row < 3; ++row)
+        length[row] = std::sqrt(local[4 * row] * local[4 * row] + local[4 * row + 1] * local[4 * row + 1] +
+                                local[4 * row + 2] * local[4 * row + 2]);
+    const double* a = local;
+    const double* b = local + 4;
+    const double* c = local + 8;
+    const double triple = (a[1] * b[2] - a[2] * b[1]) * c[0] + (a[2] * b[0] - a[0] * b[2]) * c[1] +
+                          (a[0] * b[1] - a[1] * b[0]) * c[2];
+    if (triple < 0.0)
+        for (double& l : length)
+            l = -l;
+    double rotation[16];
+    std::copy(YmIdentity, YmIdentity + 16, rotation);
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 3; ++k)
+            rotation[4 * row + k] = length[row] != 0.0 ? local[4 * row + k] / length[row] : 0.0;
+    double euler[3];
+    YmRtoVXYZ(euler, rotation);
+    YgeRVector globalR;
+    globalR.X = euler[0];
+    globalR.Y = euler[1];
+    globalR.Z = euler[2];
+    YgeSVector globalS;
+    globalS.X = length[0];
+    globalS.Y = length[1];
+    globalS.Z = length[2];
+    node->SetGlobalTranslation(globalT);
+    node->SetGlobalRotation(globalR);
+    node->SetGlobalScaling(globalS);
 }

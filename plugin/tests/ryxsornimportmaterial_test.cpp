@@ -3,6 +3,8 @@
 // and layered textures.
 #include "plugin/ryxsornimport.h"
 
+#include <cmath>
+
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -14,6 +16,7 @@
 #include "scene/yryxscene.h"
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hfnset.h"
+#include "sornapi/hfntransform.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hselection.h"
@@ -340,5 +343,34 @@ TEST_F(RyxSornImportMaterialTest, VertexColors)
     EXPECT_FLOAT_EQ(colors[1].r, -1.0f); // transparent black is never written
     EXPECT_FLOAT_EQ(colors[2].r, -1.0f); // index 9 names no colour
     EXPECT_FLOAT_EQ(colors[3].r, 1.0f);
+}
+// Default geometry: the child's global transform is built on the parent's recorded one; a mirrored
+// parent gives a negative triple product, so all three scales come out negated.
+TEST_F(RyxSornImportMaterialTest, DefaultGeometryUnderMirroredParent)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load("node transform p\nnode transform c -parent |p\n", error)) << error;
+    auto* parent = static_cast<RyxSornNode*>(Manager().CreateYRyxNode("p"));
+    auto* child = static_cast<RyxSornNode*>(Manager().CreateYRyxNode("c"));
+    m_scene->GetRootNode()->AddChild(parent);
+    parent->AddChild(child);
+    YgeSVector mirrored;
+    mirrored.X = -1.0;
+    mirrored.Y = 2.0;
+    mirrored.Z = 1.0;
+    parent->SetGlobalScaling(mirrored);
+    YgeTVector moved;
+    moved.X = 5.0;
+    parent->SetGlobalTranslation(moved);
+    HDagPath path;
+    ASSERT_TRUE(ExtractPath("|p|c", path));
+    HFnTransform transform(path);
+    m_import.SetDefaultGeometry(child, transform);
+    const YgeSVector& s = child->GetGlobalScaling();
+    EXPECT_NEAR(s.X, -1.0, 1e-9);
+    EXPECT_NEAR(s.Y, -2.0, 1e-9);
+    EXPECT_NEAR(s.Z, -1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(child->GetGlobalRotation().X), 180.0, 1e-6);
+    EXPECT_NEAR(child->GetGlobalTranslation().X, 5.0, 1e-9);
 }
 } // namespace
