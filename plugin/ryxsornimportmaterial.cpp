@@ -209,18 +209,16 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* node)
                 if (l >= 0 && l < slots)
                 {
                     components[l].addElement(m);
-                    if (first[l] < 0) first[l] = m;
+                    // records in the order of their first polygons
+                    if (first[l] < 0)
+                    {
+                        first[l] = m;
+                        record(m, shaders[l]);
+                    }
                 }
                 RyxSornProgressMeter::Label(
                     Format("processing material %d of %d ( %d%% )", 1, n, static_cast<int>((m + 1) * 100.0 / polygons))
                         .c_str());
-            }
-            // Records in the order their first polygons come.
-            std::vector<int> order;
-            for (int m = 0; m < polygons; ++m)
-            {
-                const int l = IndexAt(*indices, m);
-                if (l >= 0 && l < slots && first[l] == m) record(m, shaders[l]);
             }
             for (int l = 0; l < slots; ++l)
             {
