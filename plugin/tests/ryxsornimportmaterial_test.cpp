@@ -297,9 +297,11 @@ TEST_F(RyxSornImportMaterialTest, FileAndLayeredTextures)
         {
             const HPlug child = input.child(c);
             const std::string name = child.partialName().str();
-            if (name.find("color") != std::string::npos || name.find(".c") != std::string::npos)
-                if (child.connectedTo(in, true, false) && in.length() == 1)
-                    EXPECT_EQ(HFnDependencyNode(in[0].node()).name().str(), expected[i]);
+            if ((name.find("color") != std::string::npos || name.find(".c") != std::string::npos) &&
+                child.connectedTo(in, true, false) && in.length() == 1)
+            {
+                EXPECT_EQ(HFnDependencyNode(in[0].node()).name().str(), expected[i]);
+            }
             if (name.find("blendMode") != std::string::npos || name.find("bm") != std::string::npos)
             {
                 short blend = -1;
