@@ -14,6 +14,7 @@
 #include "plugin/ryxsornbuild.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "sornapi/hfnanimcurve.h"
+#include "sornapi/hfnmesh.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/harglist.h"
 #include "sornapi/hfnnurbssurface.h"
@@ -24,6 +25,7 @@
 #include "sornapi/hstring.h"
 
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ class YRyxNurb;
 class YRyxScene;
 class YRyxUserProperty;
 class YRyxVector4;
+class YRyxGeometry;
+class YRyxMesh;
+class YRyxTexture;
 } // namespace ryxsdk_600
 
 class RyxSornNode;
@@ -208,6 +213,36 @@ public:
     // Named after the label, blanks as '_', then label1 ... label9 on clashes; recorded in the
     // node's name map. Given up silently after ten failed attempts.
     void AddUserProperty(ryxsdk_600::YRyxUserProperty* property, HFnTransform& transform, RyxSornNode* node);
+    // --- materials, shaders and textures (ryxsornimportmaterial.cpp) ---
+    // One material use that may receive textures: the first polygon that got it (-1: the whole
+    // geometry), its shader, and the textures found for it with their layers' blend modes.
+    struct FaceAttributes
+    {
+        ryxsdk_600::YRyxGeometry* mGeometry = nullptr;
+        int mPolygon = -1;
+        HObject mShader;
+        std::vector<int> mBlendModes;
+        std::vector<ryxsdk_600::YRyxTexture*> mTextures;
+    };
+    // The shading group made for one slot of the node; its actual host name.
+    HString ConnectMaterialShader(const HObject& shaderList, const char* nodeName, const HObject& shader);
+    void FillSetWith(const HString& setName, const char* member, HStringArray result, bool forceElement);
+    void ConnectTexture(const HObject& shader, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
+    void ConnectTexture(HPlug& plug, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
+    void ConnectLayeredTexture(FaceAttributes* attributes);
+    // The take's T, R, S at the current time on the host transform, and the node's global transform
+    // recorded from its parent's recorded one.
+    void SetDefaultGeometry(RyxSornNode* node, HFnTransform& transform);
+    // The first colour layer's colours on the host mesh, (0, 0, 0, 0) left out; false when the
+    // by-control-point colours do not match the points or the host refuses them.
+    bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, HFnMesh& hostMesh);
+    // The shader made for a material name; null object when none. The first one made wins.
+    HObject FindMaterialShader(const std::string& name) const;
+    // Layered textures made since the plug-in was loaded; never reset.
+    static int smLayeredTextureCount;
+    // Material name without namespace -> shader, in the order made.
+    std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
+    std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
 
 private:
     void DestroyScene();

@@ -99,7 +99,6 @@ HDagPath* ValidPath(RyxSornNode* node)
 // built, nothing happens here.
 void ImportShapeAnimation(RyxSornNode*) {}
 void ImportUserProperties(RyxSornNode*) {}
-void SetDefaultGeometry(HFnTransform&, RyxSornNode*) {}
 } // namespace
 
 bool HasWeightedTangent(YFCurve* curve)
@@ -469,7 +468,7 @@ HStatus RyxSornImport::ImportTransformAnimation(HFnTransform& transform, RyxSorn
     SetSornCurve(transform, "scaleX", take->GetScaleX(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleY", take->GetScaleY(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleZ", take->GetScaleZ(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
-    SetDefaultGeometry(transform, node);
+    SetDefaultGeometry(node, transform);
     const double angle = HAngle::uiUnit() == HAngle::kDegrees ? kDegToRad : 1.0;
     SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
     SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);

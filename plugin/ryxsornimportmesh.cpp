@@ -22,9 +22,6 @@ using namespace ryxsdk_600;
 
 namespace
 {
-// Vertex colours reach the host with the materials; this is where the mesh hands them over.
-void ImportMeshVertexColors(RyxSornImport&, HFnMesh&, YRyxMesh&, RyxSornNode*) {}
-
 // The first layer holding vertex colours has some.
 bool HasVertexColors(const YRyxMesh& mesh)
 {
@@ -334,7 +331,7 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     SetNormals(meshFn, *mesh, host, sdkFirsts, vertexNormals, vertexIndices);
 
     // 6. vertex colours
-    if (HasVertexColors(*mesh)) ImportMeshVertexColors(*this, meshFn, *mesh, node);
+    if (HasVertexColors(*mesh)) SetVertexColors(mesh, meshFn);
 
     // 7. UV sets
     const int uvLayers = mesh->GetLayerCount(YRyxLayerElement::eUV);

@@ -3,6 +3,4 @@
 // turn; until a pass is built it leaves the host as it is.
 #include "plugin/ryxsornimport.h"
 
-void RyxSornImport::BuildMaterialInformation(RyxSornNode*) {}
-
 void RyxSornImport::BuildClusterInformation(RyxSornNode*) {}

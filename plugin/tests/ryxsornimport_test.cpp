@@ -399,6 +399,9 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
         // Bound to the host node without being merged, as a node the import created is.
         auto* knee = static_cast<RyxSornNode*>(ImportTestChild(manager, scene.GetRootNode(), "KneeJoint"));
         knee->SetDagPath(&kneePath);
+        // its default take agrees with the host (single precision), which the animation pass writes back
+        knee->SetDefaultT(YRyxVector4(4, 0, 0));
+        knee->SetDefaultR(YRyxVector4(0, 0, 0.25 * 57.29577951308232));
         // bind poses of a scene agree on a node's matrix
         const YRyxMatrix bind(YRyxVector4(10, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1));
         for (const char* name : {"first", "second"})
@@ -415,7 +418,7 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
     YRyxMatrix after;
     RyxSornUtility::GetHFnTransformNode(HFnTransform(kneePath), after);
     for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(after.mData[i], before.mData[i], 1e-9) << i;
+        EXPECT_NEAR(after.mData[i], before.mData[i], 1e-6) << i;
 }
 
 TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)

@@ -1,0 +1,638 @@
+// The import's material pass: one Phong shader per SDK material (shared by name across nodes), a
+// shading group per material slot of each node, the faces assigned to the groups by the layer's
+// material mapping, and file or layered textures on the shaders' colour.
+#include "plugin/ryxsornimport.h"
+
+#include "foundation/yhelpers.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxlayercontainer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxtexture.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfntransform.h"
+#include "ryxfile/yryx.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hdgmodifier.h"
+#include "sornapi/hfnattribute.h"
+#include "sornapi/hfncomponent.h"
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using namespace ryxsdk_600;
+
+int RyxSornImport::smLayeredTextureCount = 0;
+
+namespace
+{
+HColor ToHost(const YRyxColor& c)
+{
+    return HColor(static_cast<float>(c.mRed), static_cast<float>(c.mGreen), static_cast<float>(c.mBlue), 1.0f);
+}
+
+std::string Format(const char* format, int a, int b, int c, int d = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+// The host node of that name; a null object when there is none.
+HObject NodeNamed(const HString& name)
+{
+    HSelectionList list;
+    HObject node;
+    if (name.str().empty() || !list.add(name) || !list.getDependNode(0, node)) return HObject();
+    return node;
+}
+
+// The first result of a command run without echo and undo; empty when it failed.
+HString RunForName(const std::string& command)
+{
+    HStringArray result;
+    HGlobal::executeCommand(HString(command), result, false, false);
+    return result.length() > 0 ? result[0] : HString();
+}
+
+// The child of a compound plug whose attribute has that name; a null plug when none does.
+HPlug FindChildPlug(const HPlug& parent, const char* name)
+{
+    for (unsigned i = 0; i < parent.numChildren(); ++i)
+    {
+        HPlug child = parent.child(i);
+        const HFnAttribute attribute(child.attribute());
+        if (attribute.name() == HString(name)) return child;
+    }
+    return HPlug();
+}
+
+// The element's value at position, or -1 when the position is outside the array.
+int IndexAt(const YArrayTemplate<int>& array, int position)
+{
+    return position >= 0 && position < array.GetCount() ? array[position] : -1;
+}
+} // namespace
+
+HObject RyxSornImport::FindMaterialShader(const std::string& name) const
+{
+    const auto it = mMaterialShaderIndex.find(name);
+    return it == mMaterialShaderIndex.end() ? HObject() : mMaterialShaderList[it->second].second;
+}
+
+HString RyxSornImport::ConnectMaterialShader(const HObject&, const char* nodeName, const HObject& shader)
+{
+    HStringArray result;
+    HGlobal::executeCommand(
+        HString("sets -renderable true -noSurfaceShader true -empty -name " + SornQuote(std::string(nodeName) + "SG")),
+        result, false, false);
+    const HString group = result.length() > 0 ? result[0] : HString();
+    const HFnDependencyNode shaderNode(shader);
+    HStringArray ignored;
+    HGlobal::executeCommand(HString("connectAttr -f " + SornQuote(shaderNode.name().str() + ".outColor") + "  " +
+                                    SornQuote(group.str() + ".surfaceShader") + "  "),
+                            ignored, false, false);
+    return group;
+}
+
+void RyxSornImport::FillSetWith(const HString& setName, const char* member, HStringArray result, bool forceElement)
+{
+    const std::string command = std::string(forceElement ? "sets -e -forceElement " : "sets -e ") +
+                                SornQuote(setName.str()) + "  " + SornQuote(member);
+    HGlobal::executeCommand(HString(command), result, false, false);
+}
+
+void RyxSornImport::BuildMaterialInformation(RyxSornNode* node)
+{
+    if (!node) return;
+    RyxSornProgressMeter::Activate(node->GetNameWithoutNameSpacePrefix().ToChars());
+    YRyxGeometry* geometry = node->GetGeometry();
+    const int type = geometry ? static_cast<int>(geometry->GetAttributeType()) : -1;
+    HDagPath* path = node->GetDagPath();
+    if (path && !node->mMerged && RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge &&
+        (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch))
+    {
+        // Held across the host calls below: a copy of the path, not the node's own.
+        const HDagPath nodePath = *path;
+        const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
+        const int n = geometry->GMC(0) > 0 ? geometry->GMC(0) : 0;
+        std::vector<HString> groups;
+        std::vector<HObject> shaders;
+        std::vector<std::unique_ptr<FaceAttributes>> records;
+        HStringArray empty;
+
+        for (int k = 0; k < n || k == 0; ++k)
+        {
+            YRyxMaterial* material = geometry->GM(k, 0);
+            const std::string materialName = material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "";
+            HObject shader = material ? FindMaterialShader(materialName) : HObject();
+            if (shader.isNull())
+            {
+                HStatus status;
+                HFnPhongShader phong;
+                shader = phong.create(true, &status);
+                if (!status) status.perror("Cannot create shader");
+                if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
+                {
+                    mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
+                    mMaterialShaderList.emplace_back(materialName, shader);
+                }
+                if (!shader.isNull())
+                {
+                    phong.setCosPower(3.0f);
+                    if (material) phong.setCosPower(static_cast<float>(material->GetShininess() * 128.0));
+                    const double t = material ? 1.0 - material->GetOpacity() : 0.0;
+                    phong.setSpecularColor(material ? ToHost(material->GetSpecular()) : HColor(0.3f, 0.3f, 0.3f));
+                    phong.setColor(material ? ToHost(material->GetDiffuse()) : HColor(0.5f, 0.5f, 0.5f));
+                    phong.setTransparency(HColor(static_cast<float>(t), static_cast<float>(t), static_cast<float>(t)));
+                    phong.setAmbientColor(material ? ToHost(material->GetAmbient()) : HColor(0.4f, 0.4f, 0.4f));
+                    if (material) phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
+                }
+            }
+            HObject shaderList = NodeNamed("defaultShaderList1");
+            if (shaderList.isNull()) HStatus(HStatus::kFailure).perror("Cannot get ShaderList");
+            groups.push_back(ConnectMaterialShader(shaderList, nodeName.c_str(), shader));
+            shaders.push_back(shader);
+        }
+        const int slots = static_cast<int>(groups.size());
+        auto record = [&](int polygon, const HObject& shader)
+        {
+            auto r = std::make_unique<FaceAttributes>();
+            r->mGeometry = geometry;
+            r->mPolygon = polygon;
+            r->mShader = shader;
+            records.push_back(std::move(r));
+        };
+
+        auto* mesh = type == YRyxNodeAttribute::eMesh ? static_cast<YRyxMesh*>(geometry) : nullptr;
+        const int mode = mesh ? static_cast<int>(mesh->GetMaterialMappingMode()) : YRyxLayerElement::eAllSame;
+        const YRyxLayer* layer0 = geometry->GetLayer(0);
+        const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
+        // Only an element that reads through indices has any to assign by.
+        const YArrayTemplate<int>* indices =
+            materials && materials->mReferenceMode != YRyxLayerElement::eDirect ? &materials->mIndexArray : nullptr;
+        HDagPath shapePath = nodePath;
+        shapePath.extendToShape();
+
+        if (mode == YRyxLayerElement::eAllSame)
+        {
+            const HString partial = nodePath.partialPathName();
+            for (int l = 0; l < slots; ++l)
+            {
+                FillSetWith(groups[l], partial.asChar(), empty, true);
+                record(-1, shaders[l]);
+            }
+        }
+        else if (mode == YRyxLayerElement::eByPolygon && n > 0 && indices)
+        {
+            const int polygons = mesh->GetPolygonCount();
+            // One pass: the polygons of each slot in order; an index naming no slot leaves its polygon out.
+            std::vector<HFnComponent> components(slots);
+            std::vector<HObject> objects(slots);
+            for (int l = 0; l < slots; ++l)
+                objects[l] = components[l].create(HFn::kMeshPolygonComponent);
+            std::vector<int> first(slots, -1);
+            for (int m = 0; m < polygons; ++m)
+            {
+                const int l = IndexAt(*indices, m);
+                if (l >= 0 && l < slots)
+                {
+                    components[l].addElement(m);
+                    // records in the order of their first polygons
+                    if (first[l] < 0)
+                    {
+                        first[l] = m;
+                        record(m, shaders[l]);
+                    }
+                }
+                RyxSornProgressMeter::Label(
+                    Format("processing material %d of %d ( %d%% )", 1, n, static_cast<int>((m + 1) * 100.0 / polygons))
+                        .c_str());
+            }
+            for (int l = 0; l < slots; ++l)
+            {
+                RyxSornProgressMeter::Label(Format("processing material %d of %d( %d%% )", l + 1, n, 0).c_str());
+                if (components[l].isEmpty()) continue;
+                HSelectionList list;
+                list.add(shapePath, objects[l]);
+                HStringArray strings;
+                list.getSelectionStrings(strings);
+                const int s = static_cast<int>(strings.length());
+                for (int t = 0; t < s; ++t)
+                {
+                    RyxSornProgressMeter::Label(
+                        Format("assigning material %d of %d ( %d%% )", l + 1, n, static_cast<int>((t + 1) * 100.0 / s))
+                            .c_str());
+                    FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                }
+            }
+        }
+        else if ((mode == YRyxLayerElement::eByControlPoint || mode == YRyxLayerElement::eByPolygonVertex) && n > 0 &&
+                 indices)
+        {
+            if (mode == YRyxLayerElement::eByControlPoint &&
+                RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
+            {
+                RyxSornConfirmDialog dialog;
+                dialog.Title("RYX import warning");
+                dialog.Message("Materials assigned by Control Points. Results may differ from original assignment.");
+                dialog.Button(0, "Ok");
+                dialog.Pop();
+            }
+            const int polygons = mesh->GetPolygonCount();
+            std::vector<HFnComponent> components(slots);
+            std::vector<HObject> objects(slots);
+            for (int l = 0; l < slots; ++l)
+                objects[l] = components[l].create(HFn::kMeshPolygonComponent);
+            std::vector<bool> recorded(slots, false);
+            // Distinct values of one polygon in order of first appearance, with their corner counts.
+            std::vector<std::pair<int, int>> votes;
+            for (int p = 0; p < polygons; ++p)
+            {
+                RyxSornProgressMeter::Label(Format("processing polygon %d of %d", p + 1, polygons, 0).c_str());
+                votes.clear();
+                const int size = mesh->GetPolygonSize(p);
+                for (int v = 0; v < size; ++v)
+                {
+                    const int point = mesh->GetPolygonVertex(p, v);
+                    const int value = IndexAt(*indices, point);
+                    if (point < 0 || value < 0) continue;
+                    bool found = false;
+                    for (auto& vote : votes)
+                        if (vote.first == value)
+                        {
+                            ++vote.second;
+                            found = true;
+                            break;
+                        }
+                    if (!found) votes.emplace_back(value, 1);
+                }
+                int chosen = -1, best = 0;
+                for (const auto& vote : votes)
+                    if (vote.second > best)
+                    {
+                        best = vote.second;
+                        chosen = vote.first;
+                    }
+                if (chosen < 0 || chosen >= slots) continue;
+                components[chosen].addElement(p);
+                if (!recorded[chosen])
+                {
+                    recorded[chosen] = true;
+                    record(p, shaders[chosen]);
+                }
+            }
+            for (int l = 0; l < slots; ++l)
+            {
+                if (components[l].isEmpty()) continue;
+                HSelectionList list;
+                list.add(shapePath, objects[l]);
+                HStringArray strings;
+                list.getSelectionStrings(strings);
+                const int s = static_cast<int>(strings.length());
+                for (int t = 0; t < s; ++t)
+                {
+                    RyxSornProgressMeter::Label(
+                        Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s).c_str());
+                    FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                }
+            }
+        }
+
+        // Textures, from every layer that holds a texture element.
+        if (geometry->GetLayerCount(YRyxLayerElement::eTexture) > 0)
+        {
+            for (int i = 0; i < geometry->GetLayerCount(); ++i)
+            {
+                const YRyxLayer* layer = geometry->GetLayer(i);
+                const YRyxLayerElementTexture* element = layer ? layer->GetTextures() : nullptr;
+                if (!element) continue;
+                YRyxLayerElementTexture substitute;
+                if (element->mDirectArray.GetCount() == 0 && element->mIndexArray.GetCount() == 0)
+                {
+                    if (mesh) continue;
+                    YRyxTexture* texture = geometry->GT(0, 0);
+                    substitute.mMappingMode = YRyxLayerElement::eAllSame;
+                    substitute.mReferenceMode = YRyxLayerElement::eIndexToDirect;
+                    substitute.mDirectArray.Add(texture);
+                    substitute.mIndexArray.Add(0);
+                    substitute.mBlendMode = texture ? static_cast<int32_t>(texture->GetBlendMode()) : 0;
+                    element = &substitute;
+                }
+                for (auto& r : records)
+                {
+                    const int position =
+                        element->mMappingMode == YRyxLayerElement::eAllSame || r->mPolygon < 0 ? 0 : r->mPolygon;
+                    YRyxTexture* texture = nullptr;
+                    if (element->mReferenceMode == YRyxLayerElement::eIndexToDirect)
+                    {
+                        const int idx = IndexAt(element->mIndexArray, position);
+                        if (idx < 0 || idx >= element->mDirectArray.GetCount()) continue;
+                        texture = element->mDirectArray[idx];
+                    }
+                    else if (element->mReferenceMode == YRyxLayerElement::eIndex)
+                    {
+                        const int idx = IndexAt(element->mIndexArray, position);
+                        if (idx < 0) continue;
+                        texture = geometry->GT(idx, 0);
+                    }
+                    else if (element->mReferenceMode == YRyxLayerElement::eDirect)
+                    {
+                        if (position >= element->mDirectArray.GetCount()) continue;
+                        texture = element->mDirectArray[position];
+                    }
+                    if (!texture || !texture->GetFileName() || !*texture->GetFileName()) continue;
+                    bool known = false;
+                    for (YRyxTexture* t : r->mTextures)
+                        known = known || t == texture;
+                    if (known) continue;
+                    r->mTextures.push_back(texture);
+                    r->mBlendModes.push_back(element->mBlendMode);
+                }
+            }
+            for (auto& r : records)
+            {
+                if (r->mTextures.size() == 1)
+                    ConnectTexture(r->mShader, r->mTextures[0], r->mGeometry);
+                else if (r->mTextures.size() > 1)
+                    ConnectLayeredTexture(r.get());
+            }
+        }
+    }
+    for (int i = node->GetChildCount(false) - 1; i >= 0; --i)
+        BuildMaterialInformation(static_cast<RyxSornNode*>(node->GetChild(i)));
+}
+
+void RyxSornImport::ConnectTexture(const HObject& shader, YRyxTexture* texture, YRyxGeometry* geometry)
+{
+    HStatus status;
+    const HFnPhongShader phong(shader, &status);
+    DebugCheckStatus(status);
+    HPlug color = phong.findPlug("color", &status);
+    DebugCheckStatus(status);
+    if (!status) return;
+    ConnectTexture(color, texture, geometry);
+}
+
+void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeometry* geometry)
+{
+    if (!texture) return;
+    HStatus status;
+    const HObject file = NodeNamed(RunForName("shadingNode -at file"));
+    if (file.isNull())
+    {
+        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
+        return;
+    }
+    HFnDependencyNode fileNode(file, &status);
+    fileNode.setName(HString(texture->GetNameWithoutNameSpacePrefix().ToChars()));
+
+    std::string fileName = texture->GetFileName() ? texture->GetFileName() : "";
+    // A name not rooted at '/' is relative: a fresh file object has no project folder, so what
+    // stays relative is put behind the current directory.
+    if (!fileName.empty() && fileName[0] != '/')
+    {
+        YRyx files;
+        fileName = files.GetFullFilePath(fileName.c_str());
+        if (fileName.empty() || fileName[0] != '/') fileName = YFullPath(fileName.c_str()).ToChars();
+    }
+    HPlug fileTextureName = fileNode.findPlug("fileTextureName", &status);
+    if (status) status = fileTextureName.setValue(HString(fileName));
+    DebugCheckStatus(status, "Cannot find the texture file name.");
+
+    const HObject placement = NodeNamed(RunForName("shadingNode -au place2dTexture"));
+    if (placement.isNull())
+    {
+        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture placement object.");
+        return;
+    }
+    HFnDependencyNode placementNode(placement, &status);
+    HDGModifier modifier;
+    DebugCheckStatus(modifier.connect(placementNode.findPlug("outUV"), fileNode.findPlug("uv")));
+    DebugCheckStatus(modifier.doIt());
+
+    const HPlug outColor = fileNode.findPlug("outColor", &status);
+    HPlugArray sources;
+    bool connect = !plug.connectedTo(sources, true, false);
+    for (unsigned i = 0; !connect && i < sources.length(); ++i)
+    {
+        const HFnDependencyNode source(sources[i].node());
+        connect = !(source.object().hasFn(HFn::kFileTexture) && sources[i].partialName() == outColor.partialName());
+    }
+    if (connect)
+    {
+        HDGModifier link;
+        DebugCheckStatus(link.connect(outColor, plug));
+        DebugCheckStatus(link.doIt());
+    }
+
+    const bool nurbs = geometry && geometry->GetAttributeType() == YRyxNodeAttribute::eNurbs;
+    double offsetU = texture->GetTranslationV();
+    double offsetV = texture->GetTranslationU();
+    double rotate = texture->GetRotationW() * 0.017453292519943295;
+    double repeatU = texture->GetScaleU();
+    double repeatV = texture->GetScaleV();
+    if (nurbs)
+    {
+        const auto* surface = static_cast<const YRyxNurb*>(geometry);
+        if (surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0) offsetU += 2.0 / surface->GetVCount();
+        if (surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0) offsetV += 2.0 / surface->GetUCount();
+        rotate = -rotate;
+        repeatU = texture->GetScaleV();
+        repeatV = texture->GetScaleU();
+    }
+    const std::pair<const char*, double> values[] = {
+        {"offsetU", offsetU}, {"offsetV", offsetV}, {"rotateFrame", rotate}, {"repeatU", repeatU}, {"repeatV", repeatV}};
+    for (const auto& [name, value] : values)
+    {
+        HPlug target = placementNode.findPlug(name, &status);
+        if (status) status = target.setValue(value);
+        DebugCheckStatus(status);
+    }
+}
+
+void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
+{
+    const std::string name = "layeredTexture" + std::to_string(smLayeredTextureCount++);
+    const HObject layered = NodeNamed(RunForName("shadingNode -at layeredTexture"));
+    if (layered.isNull())
+    {
+        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
+        return;
+    }
+    HStatus status;
+    HFnDependencyNode layeredNode(layered, &status);
+    layeredNode.setName(HString(name));
+    const HPlug inputs = layeredNode.findPlug("inputs", &status);
+    DebugCheckStatus(status);
+    if (!status) return;
+    const int c = static_cast<int>(attributes->mTextures.size());
+    for (int i = 0; i < c; ++i)
+    {
+        const HPlug element = inputs.elementByLogicalIndex(static_cast<unsigned>(c - 1 - i), &status);
+        DebugCheckStatus(status);
+        if (!status) continue;
+        const int blend = attributes->mBlendModes[i];
+        HPlug blendMode = FindChildPlug(element, "blendMode");
+        DebugCheckStatus(blendMode.setValue(static_cast<short>(blend == 1 ? 4 : blend == 2 ? 6 : 0)));
+        HPlug alpha = FindChildPlug(element, "alpha");
+        DebugCheckStatus(alpha.setValue(attributes->mTextures[i]->GetDefaultAlpha()));
+        HPlug color = FindChildPlug(element, "color");
+        ConnectTexture(color, attributes->mTextures[i], attributes->mGeometry);
+    }
+    HStatus shaderStatus;
+    const HFnPhongShader phong(attributes->mShader, &shaderStatus);
+    HDGModifier modifier;
+    DebugCheckStatus(modifier.connect(layeredNode.findPlug("outColor"), phong.findPlug("color")));
+    DebugCheckStatus(modifier.doIt());
+}
+
+bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)
+{
+    const YRyxLayer* layer = mesh ? mesh->GetLayer(0, YRyxLayerElement::eVertexColor) : nullptr;
+    const YRyxLayerElementVertexColor* element = layer ? layer->GetVertexColors() : nullptr;
+    if (!element) return true;
+    const auto& direct = element->mDirectArray;
+    const bool indexed = element->mReferenceMode == YRyxLayerElement::eIndexToDirect;
+    // The colour at position, or null when the position or its index is out of range.
+    auto colorAt = [&](int position) -> const YRyxColor*
+    {
+        const int i = indexed ? IndexAt(element->mIndexArray, position) : position;
+        return i >= 0 && i < direct.GetCount() ? &direct[i] : nullptr;
+    };
+    auto visible = [](const YRyxColor& c)
+    { return c.mRed != 0.0 || c.mGreen != 0.0 || c.mBlue != 0.0 || c.mAlpha != 0.0; };
+    auto toHost = [](const YRyxColor& c)
+    {
+        return HColor(static_cast<float>(c.mRed), static_cast<float>(c.mGreen), static_cast<float>(c.mBlue),
+                      static_cast<float>(c.mAlpha));
+    };
+    HColorArray colors;
+    HIntArray vertices, faces;
+    if (element->mMappingMode == YRyxLayerElement::eByControlPoint)
+    {
+        const int points = mesh->GetControlPointsCount();
+        if (direct.GetCount() != points) return false;
+        for (int i = 0; i < points; ++i)
+        {
+            const YRyxColor* c = colorAt(i);
+            if (!c || !visible(*c)) continue;
+            colors.append(toHost(*c));
+            vertices.append(i);
+        }
+        return static_cast<bool>(hostMesh.setVertexColors(colors, vertices));
+    }
+    if (element->mMappingMode != YRyxLayerElement::eByPolygonVertex) return true;
+    HStatus status;
+    HItMeshPolygon polygon(hostMesh.dagPath(), HObject(), &status);
+    int corner = 0;
+    for (int j = 0; j < mesh->GetPolygonCount() && !polygon.isDone(); ++j, polygon.next())
+    {
+        const int size = mesh->GetPolygonSize(j);
+        for (int k = 0; k < size; ++k, ++corner)
+        {
+            const YRyxColor* c = indexed ? colorAt(corner) : colorAt(mesh->GetPolygonVertex(j, k));
+            if (!c || !visible(*c)) continue;
+            const int vertex = polygon.vertexIndex(k);
+            if (vertex < 0) continue;
+            colors.append(toHost(*c));
+            vertices.append(vertex);
+            faces.append(j);
+        }
+    }
+    if (colors.length() == 0) return true;
+    return static_cast<bool>(hostMesh.setFaceVertexColors(colors, faces, vertices));
+}
+
+void RyxSornImport::SetDefaultGeometry(RyxSornNode* node, HFnTransform& transform)
+{
+    YRyxTakeNode* take = node ? node->GetCurrentTakeNode() : nullptr;
+    if (!take) return;
+    double t[3], r[3], s[3];
+    SetTransformVector(t, take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ());
+    SetTransformVector(r, take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ());
+    SetTransformVector(s, take->GetScaleX(), take->GetScaleY(), take->GetScaleZ());
+    DebugCheckStatus(transform.setTranslation(HVector(t[0], t[1], t[2]), HSpace::kTransform));
+    ERotationOrder order = eEulerXYZ;
+    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
+    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
+    const int sdk = static_cast<int>(order);
+    if (sdk >= 0 && sdk < 6)
+        DebugCheckStatus(transform.setRotation(
+            HEulerRotation(r[0] * 0.017453292519943295, r[1] * 0.017453292519943295, r[2] * 0.017453292519943295,
+                           static_cast<HEulerRotation::RotationOrder>(kHostOrder[sdk] - 1))));
+    DebugCheckStatus(transform.setScale(s));
+
+    // Local matrix: rotation rows scaled by S, T as the translation row.
+    double local[16];
+    std::copy(YmIdentity, YmIdentity + 16, local);
+    YmIJKtoR(local, r[0], r[1], r[2], 0);
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            local[4 * row + c] *= s[row];
+    local[12] = t[0];
+    local[13] = t[1];
+    local[14] = t[2];
+    if (auto* parent = static_cast<RyxSornNode*>(node->GetParent()); parent && parent->GetParent())
+    {
+        double matrix[16];
+        std::copy(YmIdentity, YmIdentity + 16, matrix);
+        const YgeRVector& pr = parent->GetGlobalRotation();
+        const YgeSVector& ps = parent->GetGlobalScaling();
+        const YgeTVector& pt = parent->GetGlobalTranslation();
+        YmIJKtoR(matrix, pr.X, pr.Y, pr.Z, 0);
+        const double scale[3] = {ps.X, ps.Y, ps.Z};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                matrix[4 * row + c] *= scale[row];
+        matrix[12] = pt.X;
+        matrix[13] = pt.Y;
+        matrix[14] = pt.Z;
+        YmAA(local, matrix, local);
+    }
+    YgeTVector globalT;
+    globalT.X = local[12];
+    globalT.Y = local[13];
+    globalT.Z = local[14];
+    double length[3];
+    for (int row = 0; row < 3; ++row)
+        length[row] = std::sqrt(local[4 * row] * local[4 * row] + local[4 * row + 1] * local[4 * row + 1] +
+                                local[4 * row + 2] * local[4 * row + 2]);
+    const double* a = local;
+    const double* b = local + 4;
+    const double* c = local + 8;
+    const double triple = (a[1] * b[2] - a[2] * b[1]) * c[0] + (a[2] * b[0] - a[0] * b[2]) * c[1] +
+                          (a[0] * b[1] - a[1] * b[0]) * c[2];
+    if (triple < 0.0)
+        for (double& l : length)
+            l = -l;
+    double rotation[16];
+    std::copy(YmIdentity, YmIdentity + 16, rotation);
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 3; ++k)
+            rotation[4 * row + k] = length[row] != 0.0 ? local[4 * row + k] / length[row] : 0.0;
+    double euler[3];
+    YmRtoVXYZ(euler, rotation);
+    YgeRVector globalR;
+    globalR.X = euler[0];
+    globalR.Y = euler[1];
+    globalR.Z = euler[2];
+    YgeSVector globalS;
+    globalS.X = length[0];
+    globalS.Y = length[1];
+    globalS.Z = length[2];
+    node->SetGlobalTranslation(globalT);
+    node->SetGlobalRotation(globalR);
+    node->SetGlobalScaling(globalS);
+}
