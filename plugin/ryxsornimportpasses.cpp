@@ -6,5 +6,3 @@
 void RyxSornImport::ImportGeometry() {}
 
 void RyxSornImport::BuildMaterialInformation(RyxSornNode*) {}
-
-void RyxSornImport::BuildClusterInformation(RyxSornNode*) {}

@@ -58,6 +58,9 @@ public:
     // The host mesh has another vertex count before and after its history: deformers and shapes
     // are not exported.
     bool mVertexCountMismatch = false;
+    // The import gave the NURBS surface an open host form for uneven knots in SDK U (V).
+    bool mSdkUNonUniform = false;
+    bool mSdkVNonUniform = false;
 
 private:
     bool m_pathSet = false;
