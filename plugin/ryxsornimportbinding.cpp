@@ -169,23 +169,65 @@ int DoublePartition(int* indices, double* weights, int first, int last)
     }
 }
 
-void DoubleQuickSort(int* indices, double* weights, int first, int last)
+namespace
+{
+// Sorts the pairs of a range by index (the fallback when the partitions stay uneven).
+void PairSort(int* indices, double* weights, int first, int last)
+{
+    std::vector<std::pair<int, double>> pairs;
+    pairs.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) pairs.emplace_back(indices[i], weights[i]);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = first; i <= last; ++i)
+    {
+        indices[i] = pairs[static_cast<std::size_t>(i - first)].first;
+        weights[i] = pairs[static_cast<std::size_t>(i - first)].second;
+    }
+}
+
+void Swap(int* indices, double* weights, int a, int b)
+{
+    std::swap(indices[a], indices[b]);
+    std::swap(weights[a], weights[b]);
+}
+
+void QuickSort(int* indices, double* weights, int first, int last, int budget)
 {
     // The smaller part recursively, the larger one in the loop: depth at most log2 of the count.
     while (first < last)
     {
+        if (budget-- <= 0)
+        {
+            PairSort(indices, weights, first, last);
+            return;
+        }
+        // The median of the first, middle and last index goes first as the pivot: sorted and
+        // reverse-sorted links split evenly.
+        const int middle = first + (last - first) / 2;
+        if (indices[middle] < indices[first]) Swap(indices, weights, middle, first);
+        if (indices[last] < indices[first]) Swap(indices, weights, last, first);
+        if (indices[last] < indices[middle]) Swap(indices, weights, last, middle);
+        Swap(indices, weights, first, middle);
         const int split = DoublePartition(indices, weights, first, last);
         if (split - first < last - split)
         {
-            DoubleQuickSort(indices, weights, first, split);
+            QuickSort(indices, weights, first, split, budget);
             first = split + 1;
         }
         else
         {
-            DoubleQuickSort(indices, weights, split + 1, last);
+            QuickSort(indices, weights, split + 1, last, budget);
             last = split;
         }
     }
+}
+} // namespace
+
+void DoubleQuickSort(int* indices, double* weights, int first, int last)
+{
+    int budget = 2;
+    for (int n = last - first + 1; n > 1; n >>= 1) budget += 2;
+    QuickSort(indices, weights, first, last, budget);
 }
 
 void RyxSornImport::SortControlPointsOnSmoothSkin(YRyxLink* link)
