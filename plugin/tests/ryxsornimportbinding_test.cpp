@@ -262,4 +262,91 @@ TEST_F(RyxSornImportBindingTest, NormalizeSmoothSkinWeights)
     EXPECT_DOUBLE_EQ(wc[0], 0.5);
     EXPECT_DOUBLE_EQ(wc[1], 0.5);
 }
+
+// Additive links: weighted clusters with run-length weights, reused by a second geometry; an
+// unknown hint with the parent as associate model turns rigid; "CompensationCluster" and a node
+// without host path give nothing.
+TEST_F(RyxSornImportBindingTest, AdditiveLinks)
+{
+    LoadHost(std::string(kRig) + "node transform loc2\n"
+                                 "node transform other\n"
+                                 "node mesh otherShape -parent |other\n"
+                                 "mesh |other|otherShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n");
+    RyxSornNode* j1 = Joint("j1", "|j1");
+    RyxSornNode* j2 = Joint("j2", "|j1|j2", j1);
+    RyxSornNode* loc = Locator("loc", "|loc");
+    RyxSornNode* loc2 = Locator("loc2", "|loc2");
+    RyxSornNode* ghost = Locator("ghost", "");
+    // Built from the last child down: "other" first, then "body" reuses loc's cluster (named "loc1"
+    // and "loc21" by the host: the locators' own names are taken).
+    YRyxMesh* mesh = Mesh(Add("body", "|body"), 8);
+    YRyxMesh* second = Mesh(Add("other", "|other"), 3);
+    Link(mesh, {loc, YRyxLink::eAdditive, {1, 2, 3, 5, 40}, {0.5, 0.5, 0.5, 0.5, 0.5}});
+    Link(mesh, {loc2, YRyxLink::eAdditive, {1, 2}, {0.5, 0.6}});
+    Link(mesh, {ghost, YRyxLink::eAdditive, {0}, {1.0}});
+    YRyxLink* compensation = Link(mesh, {loc2, YRyxLink::eAdditive, {6}, {1.0}});
+    compensation->SetUserData("Sorn_ClusterHint", "CompensationCluster");
+    YRyxLink* hinted = Link(mesh, {j2, YRyxLink::eAdditive, {7}, {1.0}});
+    hinted->SetUserData("Sorn_ClusterHint", "Whatever");
+    hinted->SetAssociateModel(j1);
+    Link(second, {loc, YRyxLink::eAdditive, {0, 1}, {0.25, 0.25}});
+
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    const auto cmds = commands();
+    const auto count = [&](const std::string& prefix)
+    {
+        return std::count_if(cmds.begin(), cmds.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("cluster -n loc "), 1) << ::testing::PrintToString(cmds);
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.250000 loc1  other.vtx[0:1]")) << ::testing::PrintToString(cmds);
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc1  body.vtx[1:3]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc1  body.vtx[5]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc21  body.vtx[1]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.600000 loc21  body.vtx[2]"));
+    EXPECT_EQ(count("percent "), 5);
+    EXPECT_EQ(count("cluster "), 2);
+    EXPECT_TRUE(Contains(cmds, "select -tgl |j1|j2 "));
+    EXPECT_TRUE(Contains(cmds, "newBindSkin \"-byClosestPoint -toSelectedBones\""));
+    EXPECT_STREQ(hinted->GetUserData("Sorn_ClusterHint").ToChars(), "RigidBind");
+    EXPECT_STREQ(loc->mClusterName.asChar(), "loc1");
+}
+
+// A skin under its own joint: unsorted links sorted, weights forced to sum to 1, the warning
+// logged, and the skin still bound.
+TEST_F(RyxSornImportBindingTest, ParentedSkinWithForcedNormalize)
+{
+    LoadHost("node joint j1\n"
+             "node transform body -parent |j1\n"
+             "node mesh bodyShape -parent |j1|body\n"
+             "mesh |j1|body|bodyShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+             "node joint j2\n");
+    Params()->SetBoolParam(RyxSornUserParams::kImportForceWeightNormalize, true);
+    RyxSornNode* j1 = Joint("j1", "|j1");
+    RyxSornNode* j2 = Joint("j2", "|j2");
+    RyxSornNode* body = Add("body", "|j1|body", j1);
+    YRyxMesh* mesh = Mesh(body, 4);
+    YRyxLink* a = Link(mesh, {j1, YRyxLink::eNormalize, {3, 0, 1}, {0.4, 0.2, 0.6}});
+    Link(mesh, {j2, YRyxLink::eNormalize, {1, 0}, {0.2, 0.6}});
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    EXPECT_EQ(std::vector<int>(a->GetControlPointIndices(), a->GetControlPointIndices() + 3),
+              (std::vector<int>{0, 1, 3}));
+    EXPECT_TRUE(Contains(LogLines(), "Warning: The skin is parented to the deforming bone (j1). Inconsistent "
+                                     "behaviour may occur."));
+    HObject object;
+    ASSERT_TRUE(SornFindNode("skinCluster1", object));
+    HFnSkinCluster skin(object);
+    HDagPath shape, joint;
+    ASSERT_TRUE(ExtractPath("|j1|body|bodyShape", shape));
+    ASSERT_TRUE(ExtractPath("|j1", joint));
+    HFnComponent component;
+    HObject vertices = component.create(HFn::kMeshVertexComponent);
+    for (int i : {0, 1, 3}) component.addElement(i);
+    HDoubleArray weights;
+    ASSERT_TRUE(skin.getWeights(shape, vertices, skin.indexForInfluenceObject(joint), weights));
+    EXPECT_NEAR(weights[0], 0.25, 1e-6);
+    EXPECT_NEAR(weights[1], 0.75, 1e-6);
+    EXPECT_NEAR(weights[2], 1.0, 1e-6);
+}
 } // namespace
