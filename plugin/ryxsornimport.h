@@ -5,6 +5,7 @@
 // host nodes, materials, animation and deformers in ryxsornimportpasses.cpp.
 #pragma once
 
+#include "foundation/yarrayul.h"
 #include "foundation/ycharptrseta.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxmatrix.h"
@@ -33,6 +34,8 @@ namespace ryxsdk_600
 {
 class RyxLogFile;
 class YFCurve;
+class YRyxLink;
+class YRyxSdkManager;
 class YRyxImporter;
 class YRyxNurb;
 class YRyxScene;
@@ -243,6 +246,19 @@ public:
     // Material name without namespace -> shader, in the order made.
     std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
     std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
+
+    // --- the deformation pass (ryxsornimportbinding.cpp); each does nothing for an empty list ---
+    // Normalize and total1 links on joints: one skin cluster holding the file's weights.
+    void BuildSmoothBinding(RyxSornNode* node, ryxsdk_600::RyxLogFile* log, ryxsdk_600::YRyxSdkManager& manager,
+                            ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxLink*>& links);
+    // Additive links bound rigidly, by closest point.
+    void BuildRigidBinding(RyxSornNode* node, ryxsdk_600::RyxLogFile* log, ryxsdk_600::YRyxSdkManager& manager,
+                           ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxLink*>& links);
+    // One weighted cluster per additive link, reused by later geometries of the same linked node.
+    void BuildWeightedDeformers(RyxSornNode* node, ryxsdk_600::RyxLogFile* log,
+                                ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YArrayTemplate<ryxsdk_600::YRyxLink*>& links);
+    // The link's indices ascending, each weight with its index.
+    static void SortControlPointsOnSmoothSkin(ryxsdk_600::YRyxLink* link);
 
 private:
     void DestroyScene();

@@ -1,0 +1,771 @@
+// The import's deformation pass: for every geometry with links, a smooth skin cluster from the
+// normalize and total1 links on joints, a rigid binding or weighted clusters from the additive ones,
+// all made through script commands and the host's function sets.
+#include "plugin/ryxsornimportbinding.h"
+
+#include "character/yryxpose.h"
+#include "foundation/ryxlogfile.h"
+#include "foundation/ymathutils.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxgeometryconverter.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxnodeattribute.h"
+#include "scene/yryxsdkmanager.h"
+#include "sornapi/hfncomponent.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfnset.h"
+#include "sornapi/hselection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+RyxSornUserParams* Params()
+{
+    return RyxSornUserParams::Instance();
+}
+
+bool ShowUI()
+{
+    return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+}
+
+constexpr const char* kWait = "This may take a while. Please wait!";
+
+std::string Bare(const YRyxNode* node)
+{
+    std::string name = node->GetName();
+    const std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+int AttributeType(const YRyxNode* node)
+{
+    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+    return attribute ? static_cast<int>(attribute->GetAttributeType()) : -1;
+}
+
+// The node's valid host path, else null.
+HDagPath* ValidPath(YRyxNode* node)
+{
+    auto* sorn = static_cast<RyxSornNode*>(node);
+    HDagPath* path = sorn ? sorn->GetDagPath() : nullptr;
+    return path && path->isValid() ? path : nullptr;
+}
+
+// The matrix of the first bind-pose entry holding the node's initial name.
+bool BindPoseMatrix(YRyxSdkManager& manager, YRyxNode* node, YRyxMatrix& matrix)
+{
+    YArrayTemplate<YRyxPose*> poses;
+    YArrayTemplate<int> indexes;
+    if (!YRyxPose::GetBindPoseContaining(manager, node->GetInitialName(), poses, indexes) || poses.GetCount() == 0)
+        return false;
+    matrix = poses[0]->GetMatrix(indexes[0]);
+    return true;
+}
+
+void Run(const std::string& command)
+{
+    SornRunCommand(command);
+}
+
+void Run(const std::string& command, HStringArray& result)
+{
+    SornRunCommand(command, result);
+}
+
+// The control points a link may name on this geometry: the SDK count (U x V for a surface).
+int PointCount(YRyxGeometry* geometry)
+{
+    return geometry ? geometry->GetControlPointsCount() : 0;
+}
+
+bool InRange(int index, int count)
+{
+    return index >= 0 && index < count;
+}
+
+void Inverse(const YRyxXMatrix& a, double* out)
+{
+    std::copy(YmIdentity, YmIdentity + 16, out);
+    YmAi(out, a.mMatrix.mData);
+}
+} // namespace
+
+// --- element sets and texts ---
+
+void FillClusterElements(std::vector<int>& set, const YRyxLink* link, int count)
+{
+    const int n = link->GetControlPointIndicesCount();
+    const int* indices = link->GetControlPointIndices();
+    const std::size_t before = set.size();
+    for (int i = 0; i < n; ++i)
+        if (indices[i] >= 0 && (count < 0 || indices[i] < count)) set.push_back(indices[i]);
+    if (set.size() == before) return;
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+}
+
+void GroupElementsByRange(const std::vector<int>& set, std::vector<ElementRange>& ranges)
+{
+    for (std::size_t i = 0; i < set.size();)
+    {
+        std::size_t j = i;
+        while (j + 1 < set.size() && set[j + 1] == set[j] + 1) ++j;
+        ranges.push_back({set[i], set[j]});
+        i = j + 1;
+    }
+}
+
+void BuildSelectCommandArgFromElementRange(std::string& text, const std::vector<ElementRange>& ranges,
+                                           const std::string& prefix)
+{
+    for (const ElementRange& range : ranges)
+    {
+        std::string item = prefix + "[" + std::to_string(range.mFirst);
+        if (range.mLast != range.mFirst) item += ":" + std::to_string(range.mLast);
+        text += " " + SornWord(item + "]");
+    }
+}
+
+void BuildSelectCommandArgFromElementCV(std::string& text, const std::vector<int>& set, const std::string& prefix,
+                                        const YRyxNurb& surface)
+{
+    const int u = surface.GetUCount();
+    if (u <= 0) return;
+    for (int i : set)
+        text += " " + SornWord(prefix + "[" + std::to_string(i / u) + "][" + std::to_string(i % u) + "]");
+}
+
+// --- sorting ---
+
+int DoublePartition(int* indices, double* weights, int first, int last)
+{
+    const int pivot = indices[first];
+    int down = last + 1;
+    int up = first - 1;
+    for (;;)
+    {
+        do --down;
+        while (indices[down] > pivot);
+        do ++up;
+        while (indices[up] < pivot);
+        if (up >= down) return down;
+        std::swap(indices[up], indices[down]);
+        std::swap(weights[up], weights[down]);
+    }
+}
+
+namespace
+{
+// Sorts the pairs of a range by index (the fallback when the partitions stay uneven).
+void PairSort(int* indices, double* weights, int first, int last)
+{
+    std::vector<std::pair<int, double>> pairs;
+    pairs.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) pairs.emplace_back(indices[i], weights[i]);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = first; i <= last; ++i)
+    {
+        indices[i] = pairs[static_cast<std::size_t>(i - first)].first;
+        weights[i] = pairs[static_cast<std::size_t>(i - first)].second;
+    }
+}
+
+void Swap(int* indices, double* weights, int a, int b)
+{
+    std::swap(indices[a], indices[b]);
+    std::swap(weights[a], weights[b]);
+}
+
+void QuickSort(int* indices, double* weights, int first, int last, int budget)
+{
+    // The smaller part recursively, the larger one in the loop: depth at most log2 of the count.
+    while (first < last)
+    {
+        if (budget-- <= 0)
+        {
+            PairSort(indices, weights, first, last);
+            return;
+        }
+        // The median of the first, middle and last index goes first as the pivot: sorted and
+        // reverse-sorted links split evenly.
+        const int middle = first + (last - first) / 2;
+        if (indices[middle] < indices[first]) Swap(indices, weights, middle, first);
+        if (indices[last] < indices[first]) Swap(indices, weights, last, first);
+        if (indices[last] < indices[middle]) Swap(indices, weights, last, middle);
+        Swap(indices, weights, first, middle);
+        const int split = DoublePartition(indices, weights, first, last);
+        if (split - first < last - split)
+        {
+            QuickSort(indices, weights, first, split, budget);
+            first = split + 1;
+        }
+        else
+        {
+            QuickSort(indices, weights, split + 1, last, budget);
+            last = split;
+        }
+    }
+}
+} // namespace
+
+void DoubleQuickSort(int* indices, double* weights, int first, int last)
+{
+    int budget = 2;
+    for (int n = last - first + 1; n > 1; n >>= 1) budget += 2;
+    QuickSort(indices, weights, first, last, budget);
+}
+
+void RyxSornImport::SortControlPointsOnSmoothSkin(YRyxLink* link)
+{
+    const int n = link->GetControlPointIndicesCount();
+    if (n > 1) DoubleQuickSort(link->GetControlPointIndices(), link->GetControlPointWeights(), 0, n - 1);
+}
+
+// --- weights ---
+
+void NormalizeSmoothSkinWeights(YRyxGeometry* geometry)
+{
+    if (!geometry) return;
+    const int count = geometry->GetControlPointsCount();
+    // Control point -> the (link, position) pairs naming it, built once.
+    std::vector<int> starts(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<YRyxLink*> links;
+    for (int l = 0; l < geometry->GetLinkCount(); ++l)
+    {
+        YRyxLink* link = geometry->GetLink(l);
+        if (!link || !link->GetLink()) continue;
+        const YRyxLink::ELinkMode mode = link->GetLinkMode();
+        if (mode != YRyxLink::eNormalize && mode != YRyxLink::eTotal1) continue;
+        links.push_back(link);
+        const int* indices = link->GetControlPointIndices();
+        for (int i = 0; i < link->GetControlPointIndicesCount(); ++i)
+            if (InRange(indices[i], count)) ++starts[indices[i] + 1];
+    }
+    for (int p = 0; p < count; ++p) starts[p + 1] += starts[p];
+    std::vector<double*> found(static_cast<std::size_t>(starts[count]));
+    std::vector<int> fill(starts.begin(), starts.end() - 1);
+    for (YRyxLink* link : links)
+    {
+        const int* indices = link->GetControlPointIndices();
+        double* weights = link->GetControlPointWeights();
+        for (int i = 0; i < link->GetControlPointIndicesCount(); ++i)
+            if (InRange(indices[i], count)) found[fill[indices[i]]++] = &weights[i];
+    }
+    int shown = -1;
+    for (int p = 0; p < count; ++p)
+    {
+        const int percent = static_cast<int>(100.0f * static_cast<float>(p) / static_cast<float>(count)) + 1;
+        if (percent != shown)
+        {
+            char label[32];
+            std::snprintf(label, sizeof label, "Preparing...%d %%", percent);
+            RyxSornProgressMeter::Label(label);
+            shown = percent;
+        }
+        const int k = starts[p + 1] - starts[p];
+        if (k == 1)
+        {
+            double& w = *found[starts[p]];
+            if (w > 0.0 && w < 1.0) w = 1.0;
+        }
+        else if (k > 1)
+        {
+            double sum = 0.0;
+            for (int i = starts[p]; i < starts[p + 1]; ++i) sum += *found[i];
+            if (sum == 0.0) continue; // nothing to share out: the weights stay
+            for (int i = starts[p]; i < starts[p + 1]; ++i) *found[i] /= sum;
+        }
+    }
+}
+
+void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int influence, HFnSkinCluster& skin,
+                                       bool normalize)
+{
+    HDagPath* path = node->GetDagPath();
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (!path || !geometry) return;
+    const int n = link->GetControlPointIndicesCount();
+    const int* indices = link->GetControlPointIndices();
+    const double* weights = link->GetControlPointWeights();
+    const int count = PointCount(geometry);
+    HDoubleArray values;
+    HFnComponent component;
+    HObject object;
+    if (AttributeType(node) == YRyxNodeAttribute::eNurbs)
+    {
+        object = component.create(HFn::kSurfaceCVComponent);
+        const auto* surface = static_cast<const YRyxNurb*>(geometry);
+        const int u = surface->GetUCount();
+        const int uOrder = static_cast<int>(surface->GetUOrder());
+        const int vOrder = static_cast<int>(surface->GetVOrder());
+        const int v = surface->GetVCount();
+        for (int i = 0; i < n; ++i)
+        {
+            if (!InRange(indices[i], count) || u <= 0) continue;
+            const int row = indices[i] / u, column = indices[i] % u;
+            const double w = weights[i];
+            component.addElement(row, column);
+            values.append(w);
+            const bool uCopy = node->mSdkUNonUniform && column < uOrder - 1;
+            if (uCopy)
+            {
+                component.addElement(row, column + u);
+                values.append(w);
+            }
+            if (node->mSdkVNonUniform && row < vOrder - 1)
+            {
+                component.addElement(row + v, column);
+                values.append(w);
+                if (uCopy)
+                {
+                    component.addElement(row + v, column + u);
+                    values.append(w);
+                }
+            }
+        }
+    }
+    else
+    {
+        object = component.create(HFn::kMeshVertexComponent);
+        for (int i = 0; i < n; ++i)
+        {
+            if (!InRange(indices[i], count)) continue;
+            component.addElement(indices[i]);
+            values.append(static_cast<float>(weights[i]));
+        }
+    }
+    HDagPath shape = *path;
+    shape.extendToShape();
+    DebugCheckStatus(skin.setWeights(shape, object, static_cast<unsigned>(influence), values, normalize));
+}
+
+// --- the pass ---
+
+void RyxSornImport::BuildClusterInformation(RyxSornNode* node)
+{
+    if (!node) return;
+    for (int i = node->GetChildCount(false) - 1; i >= 0; --i)
+        BuildClusterInformation(static_cast<RyxSornNode*>(node->GetChild(i)));
+
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (!geometry || node->mMerged || geometry->GetLinkCount() == 0 || !ValidPath(node)) return;
+    RyxSornProgressMeter::Activate(Bare(node).c_str());
+
+    YArrayTemplate<YRyxLink*> smooth, ignored, rigid, weighted;
+    for (int l = 0; l < geometry->GetLinkCount(); ++l)
+    {
+        YRyxLink* link = geometry->GetLink(l);
+        YRyxNode* linked = link ? link->GetLink() : nullptr;
+        if (!linked) continue;
+        YRyxNode* associate = link->GetAssociateModel();
+        const bool parentAssociate = associate && associate == linked->GetParent();
+        switch (link->GetLinkMode())
+        {
+        case YRyxLink::eAdditive:
+        {
+            const YString hint = link->GetUserData("Sorn_ClusterHint");
+            if (hint.IsEmpty())
+            {
+                if (parentAssociate || IsSkeletonNode(linked))
+                    rigid.Add(link);
+                else
+                    weighted.Add(link);
+            }
+            else if (std::string(hint.ToChars()) == "RigidBind")
+                rigid.Add(link);
+            else if (std::string(hint.ToChars()) == "CompensationCluster")
+                ;
+            else if (parentAssociate)
+            {
+                link->SetUserData("Sorn_ClusterHint", "RigidBind");
+                rigid.Add(link);
+            }
+            else
+                weighted.Add(link);
+            break;
+        }
+        case YRyxLink::eNormalize:
+        case YRyxLink::eTotal1:
+            (IsSkeletonNode(linked) ? smooth : ignored).Add(link);
+            break;
+        default:
+            break;
+        }
+    }
+
+    RyxSornProgressMeter::Label(kWait);
+    // The call-outs run script commands: the lists stay with this frame.
+    if (weighted.GetCount()) BuildWeightedDeformers(node, GetLog(), m_manager, weighted);
+    if (rigid.GetCount()) BuildRigidBinding(node, GetLog(), m_manager, rigid);
+    if (smooth.GetCount()) BuildSmoothBinding(node, GetLog(), m_manager, smooth);
+    if (!smooth.GetCount() || !ignored.GetCount()) return;
+
+    const std::string head =
+        "The following DAG nodes influence the skin in the source RYX file but because they are not of type "
+        "Joint, they are ignored:";
+    const std::string tail = "The resulting skin operation may produce errors.";
+    std::vector<std::string> lines{head};
+    std::string message = head + "\\n\\n";
+    const int count = ignored.GetCount();
+    const int rows = (count + 2) / 3;
+    for (int row = 0; row <= rows; ++row)
+    {
+        message += "        ";
+        for (int i = row * 3; i < std::min(count, row * 3 + 3); ++i)
+        {
+            message += Bare(ignored[i]->GetLink());
+            if (i != count - 1) message += ", ";
+        }
+        message += "\\n";
+    }
+    for (int i = 0; i < count; ++i) lines.push_back(Bare(ignored[i]->GetLink()));
+    lines.push_back(tail);
+    message += "\\n" + tail + "\\n";
+    Report("RYX import error", lines, message, ShowUI());
+}
+
+void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxSdkManager& manager,
+                                       YArrayTemplate<YRyxLink*>& links)
+{
+    const int n = links.GetCount();
+    HDagPath* nodePath = ValidPath(node);
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (n == 0 || !nodePath || !geometry) return;
+    RyxSornProgressMeter::Activate(Bare(node).c_str());
+    HDagPath shapePath = *nodePath;
+    DebugCheckStatus(shapePath.extendToShape());
+    const int type = AttributeType(node);
+    YRyxNode* parent = node->GetParent();
+    RyxSornProgressMeter::Label(kWait);
+
+    const int count = PointCount(geometry);
+    const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
+    std::string joints;
+    std::string bone;
+    std::vector<int> elements;
+    for (int j = 0; j < n; ++j)
+    {
+        YRyxLink* link = links[j];
+        const int* indices = link->GetControlPointIndices();
+        for (int i = 1; i < link->GetControlPointIndicesCount(); ++i)
+            if (indices[i] < indices[i - 1])
+            {
+                SortControlPointsOnSmoothSkin(link);
+                break;
+            }
+        YRyxNode* linked = link->GetLink();
+        YRyxMatrix pose;
+        if (nullsToPivot && BindPoseMatrix(manager, linked, pose))
+        {
+            YRyxXMatrix transformLink;
+            std::copy(pose.mData, pose.mData + 16, transformLink.mMatrix.mData);
+            link->SetTransformLinkMatrix(transformLink);
+        }
+        HDagPath* jointPath = ValidPath(linked);
+        if (!jointPath) return;
+        const std::string partial = jointPath->partialPathName().asChar();
+        joints += SornQuote(partial) + " ";
+        if (linked == parent) bone = partial;
+        FillClusterElements(elements, link, count);
+    }
+
+    if (Params()->GetBoolParam(RyxSornUserParams::kImportForceWeightNormalize)) NormalizeSmoothSkinWeights(geometry);
+
+    if (!bone.empty())
+    {
+        const std::string message =
+            "The skin is parented to the deforming bone (" + bone + "). Inconsistent behaviour may occur.";
+        if (log) *log += ("Warning: " + message).c_str();
+        if (ShowUI()) Report("RYX import warning", {}, message, true);
+    }
+
+    const std::string full = nodePath->fullPathName().asChar();
+    std::string elementText;
+    if (type == YRyxNodeAttribute::eNurbs)
+        BuildSelectCommandArgFromElementCV(elementText, elements, full + ".cv", *static_cast<YRyxNurb*>(geometry));
+    else
+    {
+        std::vector<ElementRange> ranges;
+        GroupElementsByRange(elements, ranges);
+        BuildSelectCommandArgFromElementRange(elementText, ranges, full + ".vtx");
+    }
+    Run("select -cl");
+    Run("select -tgl " + joints);
+    Run("select -tgl " + elementText);
+    Run("newSkinCluster \"-toSelectedBones -mi 5 -dr 4\"");
+    Run("select -cl");
+
+    // The new skin cluster: from the transform's last child down.
+    HDagPath transformPath;
+    if (!HDagPath::getAPathTo(shapePath.transform(), transformPath)) return;
+    HObject skinObject;
+    bool hit = false;
+    for (int c = static_cast<int>(transformPath.childCount()) - 1; c >= 0 && !hit; --c)
+    {
+        const HObject child = transformPath.child(static_cast<unsigned>(c));
+        hit = RyxSornUtility::GetDependencyOfThisType(&child, HFn::kSkinCluster, &skinObject,
+                                                      HItDependencyGraph::kDownstream, HFn::kInvalid);
+    }
+    if (!hit) return;
+    HStatus status;
+    HFnSkinCluster skin(skinObject, &status);
+    if (!status)
+    {
+        status.perror("Cannot find smooth binding node.");
+        return;
+    }
+    HPlug bindPre;
+    RyxSornUtility::GetPlug(skin, "bindPreMatrix", bindPre);
+    if (bindPre.isNull() || bindPre.numElements() != static_cast<unsigned>(n)) return;
+
+    YRyxMatrix gm = node->GetGlobalMatrix(YRyxNode::eDestinationSet, false);
+    YRyxMatrix nodePose;
+    if (BindPoseMatrix(manager, node, nodePose)) gm = nodePose;
+    HPlug geomMatrix;
+    RyxSornUtility::GetPlug(skin, "geomMatrix", geomMatrix);
+    if (!geomMatrix.isNull()) RyxSornUtility::SetPlugMatrix(geomMatrix, gm.mData, true);
+    double gmInverse[16];
+    std::copy(YmIdentity, YmIdentity + 16, gmInverse);
+    YmAi(gmInverse, gm.mData);
+
+    for (int j = 0; j < n; ++j)
+    {
+        YRyxLink* link = links[j];
+        YRyxXMatrix transform, transformLink;
+        link->GetTransformMatrix(transform);
+        link->GetTransformLinkMatrix(transformLink);
+        double g[16], w[16];
+        Inverse(transformLink, g);
+        YmAA(g, g, transform.mMatrix.mData);
+        YmAA(g, g, gmInverse);
+        std::copy(YmIdentity, YmIdentity + 16, w);
+        YmAi(w, g);
+        YRyxMatrix pose;
+        if (BindPoseMatrix(manager, link->GetLink(), pose))
+        {
+            std::copy(pose.mData, pose.mData + 16, w);
+            std::copy(YmIdentity, YmIdentity + 16, g);
+            YmAi(g, w);
+        }
+        else
+        {
+            HPlug bindPose;
+            if (RyxSornUtility::FindPlug(static_cast<RyxSornNode&>(*link->GetLink()), bindPose, "bindPose"))
+                RyxSornUtility::SetPlugMatrix(bindPose, w, false);
+        }
+        RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
+    }
+
+    const std::string skinName = skin.name().asChar();
+    const std::string shape = shapePath.partialPathName().asChar();
+    if (mHostVersion == 60)
+        Run("skinPercent -prw 10000 -normalize off " + SornWord(skinName) + " " + SornQuote(shape));
+    else
+    {
+        Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1; ");
+        Run("skinPercent -normalize false " + SornQuote(skinName) + " " + elementText);
+        Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 0; ");
+        Run("select -r " + SornWord(shape));
+        std::string zero = "skinPercent ";
+        for (int j = 0; j < n; ++j)
+            zero += "-tv " + SornWord(ValidPath(links[j]->GetLink())->partialPathName().asChar()) + " 0 ";
+        Run(zero + SornWord(skinName));
+        Run("select -cl");
+    }
+    Run("select -tgl " + elementText);
+    Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 0");
+
+    for (int j = 0; j < n; ++j)
+    {
+        const std::string pass = Bare(node) + " : Pass " + std::to_string(j + 1) + " of " + std::to_string(n);
+        RyxSornProgressMeter::Label(pass.c_str());
+        const unsigned influence = skin.indexForInfluenceObject(*ValidPath(links[j]->GetLink()));
+        SetSornSmoothBindingSornParameter(node, links[j], static_cast<int>(influence), skin, false);
+    }
+    Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 1");
+    Run("skinPercent -normalize true " + SornWord(skinName));
+    Run("setAttr " + SornQuote(skinName + ".normalizeWeights") + " 0");
+    Run("select -cl");
+}
+
+void RyxSornImport::BuildRigidBinding(RyxSornNode* node, RyxLogFile*, YRyxSdkManager&,
+                                      YArrayTemplate<YRyxLink*>& links)
+{
+    HDagPath* nodePath = ValidPath(node);
+    if (links.GetCount() == 0 || !nodePath) return;
+    std::string joints;
+    for (int j = 0; j < links.GetCount(); ++j)
+        if (HDagPath* path = ValidPath(links[j]->GetLink())) // a node without host path is skipped
+            joints += SornWord(path->fullPathName().asChar()) + " ";
+    if (joints.empty()) return;
+    Run("select -cl");
+    Run("select -tgl " + joints);
+    Run("select -tgl " + SornWord(nodePath->fullPathName().asChar()));
+    Run("newBindSkin \"-byClosestPoint -toSelectedBones\"");
+    Run("select -cl");
+}
+
+void RyxSornImport::BuildWeightedDeformers(RyxSornNode* node, RyxLogFile*, YRyxSdkManager& manager,
+                                           YArrayTemplate<YRyxLink*>& links)
+{
+    const int n = links.GetCount();
+    HDagPath* nodePath = ValidPath(node);
+    YRyxGeometry* geometry = node->GetGeometry();
+    if (n == 0 || !nodePath || !geometry) return;
+    RyxSornProgressMeter::Activate(Bare(node).c_str());
+    const HDagPath path = *nodePath;
+    const std::string geometryName = HFnDependencyNode(path.node()).name().asChar();
+    const int type = AttributeType(node);
+    const int count = PointCount(geometry);
+
+    for (int k = 0; k < n; ++k)
+    {
+        YRyxLink* link = links[k];
+        auto* linked = static_cast<RyxSornNode*>(link->GetLink());
+        HDagPath* linkedPath = ValidPath(linked);
+        if (!linkedPath) continue; // nothing to deform from
+        Run("select -cl");
+        HObject clusterObject;
+        if (linkedPath->node().hasFn(HFn::kClusterHandle))
+        {
+            const std::string name = RyxSornUtility::Replace(linked->mClusterName.asChar(), " ", "_");
+            if (!SornFindNode(name, clusterObject))
+            {
+                HStatus(HStatus::kFailure).perror("Cannot find cluster link.");
+                continue;
+            }
+        }
+        else
+        {
+            Run("select -cl");
+            const std::string host = linkedPath->partialPathName().asChar();
+            std::string command = "cluster -n " + SornWord(Bare(linked));
+            if (YCompareNoCase(link->GetUserData().ToChars(), "WeightedRelativeCluster") == 0) command += " -rel ";
+            command += " -bf -bs 1.0  -wn " + SornWord(host) + "  " + SornWord(host);
+            HStringArray result;
+            Run(command, result);
+            if (result.length() < 2 || !SornFindNode(result[0].asChar(), clusterObject))
+            {
+                HStatus(HStatus::kFailure).perror("Cannot create the cluster.");
+                continue;
+            }
+            HObject handle;
+            HDagPath handlePath;
+            if (SornFindNode(result[1].asChar(), handle) && HDagPath::getAPathTo(handle, handlePath))
+                linked->SetDagPath(&handlePath);
+            linked->mClusterName = result[0];
+        }
+        HFnDependencyNode cluster(clusterObject);
+        const std::string clusterName = cluster.name().asChar();
+
+        // The cluster's set: without it this and the remaining links get nothing.
+        HPlugArray destinations;
+        cluster.findPlug("message").connectedTo(destinations, false, true);
+        HFnSet set;
+        if (destinations.length() == 0 || !destinations[0].node().hasFn(HFn::kSet)) return;
+        set.setObject(destinations[0].node());
+
+        Run("select -cl");
+        YRyxXMatrix transformLink;
+        link->GetTransformLinkMatrix(transformLink);
+        double inverse[16];
+        Inverse(transformLink, inverse);
+        HPlug bindPre;
+        RyxSornUtility::GetPlug(cluster, "bindPreMatrix", bindPre);
+        if (!bindPre.isNull()) RyxSornUtility::SetPlugMatrix(bindPre, inverse, true);
+
+        char label[64];
+        std::snprintf(label, sizeof label, "Pass %d of %d", k + 1, n);
+        RyxSornProgressMeter::Label(label);
+
+        const int m = link->GetControlPointIndicesCount();
+        const int* indices = link->GetControlPointIndices();
+        const double* weights = link->GetControlPointWeights();
+        if (type == YRyxNodeAttribute::eMesh)
+        {
+            HSelectionList members;
+            HStatus status;
+            for (int i = 0; i < m && status; ++i)
+                if (InRange(indices[i], count))
+                    status = members.add(HString((geometryName + ".vtx[" + std::to_string(indices[i]) + "]").c_str()));
+            if (status)
+            {
+                status = set.addMembers(members);
+                DebugCheckStatus(status, "Cannot add deformed vertex in Cluster deformation list.");
+            }
+            // One command per run of consecutive indices with equal weights.
+            for (int i = 0; i < m && status;)
+            {
+                if (!InRange(indices[i], count))
+                {
+                    ++i;
+                    continue;
+                }
+                int j = i;
+                while (j + 1 < m && indices[j + 1] == indices[j] + 1 && InRange(indices[j + 1], count) &&
+                       std::fabs(weights[j + 1] - weights[j]) <= 1e-5)
+                    ++j;
+                char value[64];
+                std::snprintf(value, sizeof value, "%lf", weights[i]);
+                std::string item = geometryName + ".vtx[" + std::to_string(indices[i]);
+                item += j == i ? "]" : ":" + std::to_string(indices[j]) + "]";
+                status = SornRunCommand("percent -v " + std::string(value) + " " + SornWord(clusterName) + "  " +
+                                        SornWord(item));
+                i = j + 1;
+            }
+        }
+        else if (type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch)
+        {
+            YRyxGeometryConverter* converter = nullptr;
+            YRyxNurb* temporary = nullptr;
+            const YRyxNurb* surface = nullptr;
+            if (type == YRyxNodeAttribute::ePatch)
+            {
+                converter = manager.CreateYRyxGeometryConverter();
+                temporary = converter ? converter->ConvertPatchToNurb(static_cast<YRyxPatch*>(geometry)) : nullptr;
+                surface = temporary;
+            }
+            else
+                surface = static_cast<const YRyxNurb*>(geometry);
+            HStatus status;
+            HFnNurbsSurface host(path.childCount() ? path.child(0) : HObject(), &status);
+            if (!status)
+                status.perror("Cannot find NURBS.");
+            else if (surface && surface->GetUCount() > 0)
+            {
+                const int u = surface->GetUCount();
+                const int cvs = surface->GetUCount() * surface->GetVCount();
+                for (int i = 0; i < m; ++i)
+                {
+                    if (!InRange(indices[i], std::min(count, cvs))) continue;
+                    const std::string cv = geometryName + ".cv[" + std::to_string(indices[i] / u) + "][" +
+                                           std::to_string(indices[i] % u) + "]";
+                    HSelectionList one;
+                    HStatus added = one.add(HString(cv.c_str()));
+                    if (added) added = set.addMembers(one);
+                    if (!added) added.perror("Cannot create the CV cluster weight.");
+                    char value[64];
+                    std::snprintf(value, sizeof value, "%lf", weights[i]);
+                    Run("percent -v " + std::string(value) + "  " + SornWord(clusterName) + "  " + SornWord(cv));
+                }
+            }
+            if (temporary) manager.DestroyYRyxNodeAttribute(temporary);
+            if (converter) manager.DestroyYRyxGeometryConverter(converter);
+        }
+    }
+}

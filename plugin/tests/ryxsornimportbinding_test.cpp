@@ -1,0 +1,352 @@
+// The import's deformation pass on hand-built SDK and host scenes: smooth skin clusters with the
+// file's weights, rigid bindings, weighted clusters, and the element and sorting helpers.
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornimportbinding.h"
+
+#include "character/yryxpose.h"
+#include "foundation/ryxlogfile.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
+#include "sornapi/hfncomponent.h"
+#include "sornapi/hscenefile.h"
+
+#include <algorithm>
+#include <fstream>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+// Two joints, a locator and an eight-point mesh.
+constexpr const char* kRig = "node joint j1\n"
+                             "node joint j2 -parent |j1\n"
+                             "set |j1|j2.translate 0 1 0\n"
+                             "node transform loc\n"
+                             "node transform body\n"
+                             "node mesh bodyShape -parent |body\n"
+                             "mesh |body|bodyShape -points 0 0 0 1 0 0 1 0 1 0 0 1 0 2 0 1 2 0 1 2 1 0 2 1"
+                             " -polygons 4 0 1 5 4 4 1 2 6 5 4 2 3 7 6 4 3 0 4 7\n";
+
+struct LinkData
+{
+    RyxSornNode* node;
+    YRyxLink::ELinkMode mode;
+    std::vector<int> indices;
+    std::vector<double> weights;
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+class RyxSornImportBindingTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        Params()->Reset();
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        m_scene = Manager().CreateYRyxScene();
+        m_import.OpenPassLog();
+    }
+    void TearDown() override
+    {
+        Manager().DestroyYRyxScene(m_scene, true);
+        Params()->Reset();
+        PluginTest::TearDown();
+    }
+    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
+    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
+    static void LoadHost(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
+    }
+    // An SDK node bound to the host node of that path (none for an empty path).
+    RyxSornNode* Add(const char* name, const char* hostPath, YRyxNode* parent = nullptr)
+    {
+        auto* node = static_cast<RyxSornNode*>(Manager().CreateYRyxNode(name));
+        (parent ? parent : m_scene->GetRootNode())->AddChild(node);
+        HDagPath path;
+        if (*hostPath && ExtractPath(hostPath, path)) node->SetDagPath(&path);
+        return node;
+    }
+    RyxSornNode* Joint(const char* name, const char* hostPath, YRyxNode* parent = nullptr)
+    {
+        RyxSornNode* node = Add(name, hostPath, parent);
+        node->SetNodeAttribute(Manager().CreateYRyxSkeleton());
+        return node;
+    }
+    RyxSornNode* Locator(const char* name, const char* hostPath)
+    {
+        RyxSornNode* node = Add(name, hostPath);
+        node->SetNodeAttribute(Manager().CreateYRyxNull());
+        return node;
+    }
+    // A mesh of that many control points on the node.
+    YRyxMesh* Mesh(RyxSornNode* node, int points)
+    {
+        YRyxMesh* mesh = Manager().CreateYRyxMesh();
+        mesh->InitControlPoints(points);
+        node->SetNodeAttribute(mesh);
+        return mesh;
+    }
+    YRyxLink* Link(YRyxGeometry* geometry, const LinkData& data)
+    {
+        YRyxLink* link = Manager().CreateYRyxLink();
+        link->SetLink(data.node);
+        link->SetLinkMode(data.mode);
+        for (std::size_t i = 0; i < data.indices.size(); ++i) link->AddControlPointIndex(data.indices[i], data.weights[i]);
+        geometry->AddLink(link);
+        return link;
+    }
+    std::vector<std::string> LogLines()
+    {
+        m_import.GetLog()->OutputLog();
+        std::ifstream in(m_import.GetLog()->GetPath().ToChars());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '\t') lines.push_back(line.substr(1));
+        return lines;
+    }
+    // The skin cluster's weight of each point of the body for one joint.
+    static std::vector<double> Weights(const char* skinName, const char* joint, int points)
+    {
+        HObject object;
+        EXPECT_TRUE(SornFindNode(skinName, object));
+        HFnSkinCluster skin(object);
+        HDagPath shape, jointPath;
+        EXPECT_TRUE(ExtractPath("|body|bodyShape", shape));
+        EXPECT_TRUE(ExtractPath(joint, jointPath));
+        HFnComponent component;
+        HObject vertices = component.create(HFn::kMeshVertexComponent);
+        for (int i = 0; i < points; ++i) component.addElement(i);
+        HDoubleArray weights;
+        EXPECT_TRUE(skin.getWeights(shape, vertices, skin.indexForInfluenceObject(jointPath), weights));
+        return weights.items();
+    }
+
+    RyxSornImport m_import;
+    YRyxScene* m_scene = nullptr;
+};
+
+// The main road in both builds: joints plus a locator in normalize mode. The skin holds the file's
+// weights on the joints alone; the locator is named in the log and the dialog.
+TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
+{
+    for (int version : {65, 60})
+    {
+        SCOPED_TRACE(version);
+        host().resetSession();
+        LoadHost(kRig);
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+        m_import.mHostVersion = version;
+        Manager().DestroyYRyxScene(m_scene, true);
+        m_scene = Manager().CreateYRyxScene();
+        RyxSornNode* j1 = Joint("j1", "|j1");
+        RyxSornNode* j2 = Joint("j2", "|j1|j2", j1);
+        RyxSornNode* loc = Locator("loc", "|loc");
+        RyxSornNode* body = Add("body", "|body");
+        YRyxMesh* mesh = Mesh(body, 8);
+        Link(mesh, {j1, YRyxLink::eNormalize, {0, 1, 2, 3, 7}, {1.0, 1.0, 0.7, 0.7, 0.25}});
+        Link(mesh, {j2, YRyxLink::eNormalize, {2, 3, 7}, {0.3, 0.3, 0.75}});
+        Link(mesh, {loc, YRyxLink::eNormalize, {4}, {1.0}});
+        user().queueAnswer("Ok");
+        m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+        const auto cmds = commands();
+        EXPECT_TRUE(Contains(cmds, "select -tgl \"j1\" \"j2\" ")) << ::testing::PrintToString(cmds);
+        EXPECT_TRUE(Contains(cmds, "select -tgl  |body.vtx[0:3] |body.vtx[7]"));
+        EXPECT_TRUE(Contains(cmds, "newSkinCluster \"-toSelectedBones -mi 5 -dr 4\""));
+        const std::vector<double> w1 = Weights("skinCluster1", "|j1", 8), w2 = Weights("skinCluster1", "|j1|j2", 8);
+        const std::vector<double> e1{1, 1, 0.7, 0.7, 0, 0, 0, 0.25}, e2{0, 0, 0.3, 0.3, 0, 0, 0, 0.75};
+        for (int i : {0, 1, 2, 3, 7})
+        {
+            EXPECT_NEAR(w1[i], e1[i], 1e-6) << i;
+            EXPECT_NEAR(w2[i], e2[i], 1e-6) << i;
+        }
+        if (version == 60)
+            EXPECT_TRUE(Contains(cmds, "skinPercent -prw 10000 -normalize off skinCluster1 \"bodyShape\""));
+        else
+            EXPECT_TRUE(Contains(cmds, "skinPercent -tv j1 0 -tv j2 0 skinCluster1")) << ::testing::PrintToString(cmds);
+        const auto lines = LogLines();
+        EXPECT_TRUE(Contains(lines, "loc"));
+        EXPECT_TRUE(Contains(lines, "The resulting skin operation may produce errors."));
+        const auto shown = dialogs();
+        ASSERT_FALSE(shown.empty());
+    }
+}
+
+// Element texts: the sorted set of distinct indices out of links, grouped in maximal runs.
+TEST_F(RyxSornImportBindingTest, ElementSetsAndTexts)
+{
+    RyxSornNode* j1 = Joint("j1", "");
+    YRyxMesh* mesh = Mesh(Add("body", ""), 8);
+    std::vector<int> set;
+    FillClusterElements(set, Link(mesh, {j1, YRyxLink::eNormalize, {7, 2, 3}, {1, 1, 1}}), 8);
+    FillClusterElements(set, Link(mesh, {j1, YRyxLink::eNormalize, {0, 1, 2, 9, -1}, {1, 1, 1, 1, 1}}), 8);
+    EXPECT_EQ(set, (std::vector<int>{0, 1, 2, 3, 7}));
+    std::vector<ElementRange> ranges;
+    GroupElementsByRange(set, ranges);
+    std::string text;
+    BuildSelectCommandArgFromElementRange(text, ranges, "|body.vtx");
+    EXPECT_EQ(text, " |body.vtx[0:3] |body.vtx[7]");
+
+    YRyxNurb* surface = Manager().CreateYRyxNurb();
+    Add("s", "")->SetNodeAttribute(surface);
+    surface->InitControlPoints(3, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    text.clear();
+    BuildSelectCommandArgFromElementCV(text, {0, 4, 5}, "|s.cv", *surface);
+    EXPECT_EQ(text, " |s.cv[0][0] |s.cv[1][1] |s.cv[1][2]");
+}
+
+// The pair sort: weights follow their indices; a reverse-sorted link of a million indices sorts
+// without deep recursion.
+TEST_F(RyxSornImportBindingTest, SortMovesWeightsWithIndices)
+{
+    RyxSornNode* j1 = Joint("j1", "");
+    YRyxMesh* mesh = Mesh(Add("body", ""), 8);
+    YRyxLink* link = Link(mesh, {j1, YRyxLink::eNormalize, {5, 3, 4, 3}, {0.5, 0.3, 0.4, 0.31}});
+    RyxSornImport::SortControlPointsOnSmoothSkin(link);
+    const int* indices = link->GetControlPointIndices();
+    const double* weights = link->GetControlPointWeights();
+    EXPECT_EQ(std::vector<int>(indices, indices + 4), (std::vector<int>{3, 3, 4, 5}));
+    EXPECT_NEAR(weights[0] + weights[1], 0.61, 1e-12);
+    EXPECT_DOUBLE_EQ(weights[2], 0.4);
+    EXPECT_DOUBLE_EQ(weights[3], 0.5);
+
+    constexpr int n = 1000000;
+    std::vector<int> big(n);
+    std::vector<double> bigWeights(n);
+    for (int i = 0; i < n; ++i)
+    {
+        big[i] = n - 1 - i;
+        bigWeights[i] = big[i] * 0.5;
+    }
+    DoubleQuickSort(big.data(), bigWeights.data(), 0, n - 1);
+    for (int i = 0; i < n; ++i)
+        if (big[i] != i || bigWeights[i] != i * 0.5) FAIL() << "position " << i;
+}
+
+// Forced normalisation: shared points share out their sum, a lone weight becomes 1, a point whose
+// weights sum to 0 keeps them, additive links and indices outside the geometry are left alone.
+TEST_F(RyxSornImportBindingTest, NormalizeSmoothSkinWeights)
+{
+    RyxSornNode* j1 = Joint("j1", "");
+    RyxSornNode* j2 = Joint("j2", "");
+    RyxSornNode* loc = Locator("loc", "");
+    YRyxMesh* mesh = Mesh(Add("body", ""), 4);
+    YRyxLink* a = Link(mesh, {j1, YRyxLink::eNormalize, {0, 1, 2, 7}, {0.2, 0.4, 0.0, 0.3}});
+    YRyxLink* b = Link(mesh, {loc, YRyxLink::eTotal1, {0, 2}, {0.6, 0.0}});
+    YRyxLink* c = Link(mesh, {j2, YRyxLink::eAdditive, {1, 3}, {0.5, 0.5}});
+    NormalizeSmoothSkinWeights(mesh);
+    const double* wa = a->GetControlPointWeights();
+    const double* wb = b->GetControlPointWeights();
+    const double* wc = c->GetControlPointWeights();
+    EXPECT_DOUBLE_EQ(wa[0], 0.25);
+    EXPECT_DOUBLE_EQ(wb[0], 0.75);
+    EXPECT_DOUBLE_EQ(wa[1], 1.0);
+    EXPECT_DOUBLE_EQ(wa[2], 0.0);
+    EXPECT_DOUBLE_EQ(wb[1], 0.0);
+    EXPECT_DOUBLE_EQ(wa[3], 0.3);
+    EXPECT_DOUBLE_EQ(wc[0], 0.5);
+    EXPECT_DOUBLE_EQ(wc[1], 0.5);
+}
+
+// Additive links: weighted clusters with run-length weights, reused by a second geometry; an
+// unknown hint with the parent as associate model turns rigid; "CompensationCluster" and a node
+// without host path give nothing.
+TEST_F(RyxSornImportBindingTest, AdditiveLinks)
+{
+    LoadHost(std::string(kRig) + "node transform loc2\n"
+                                 "node transform other\n"
+                                 "node mesh otherShape -parent |other\n"
+                                 "mesh |other|otherShape -points 0 0 0 1 0 0 1 1 0 -polygons 3 0 1 2\n");
+    RyxSornNode* j1 = Joint("j1", "|j1");
+    RyxSornNode* j2 = Joint("j2", "|j1|j2", j1);
+    RyxSornNode* loc = Locator("loc", "|loc");
+    RyxSornNode* loc2 = Locator("loc2", "|loc2");
+    RyxSornNode* ghost = Locator("ghost", "");
+    // Built from the last child down: "other" first, then "body" reuses loc's cluster (named "loc1"
+    // and "loc21" by the host: the locators' own names are taken).
+    YRyxMesh* mesh = Mesh(Add("body", "|body"), 8);
+    YRyxMesh* second = Mesh(Add("other", "|other"), 3);
+    Link(mesh, {loc, YRyxLink::eAdditive, {1, 2, 3, 5, 40}, {0.5, 0.5, 0.5, 0.5, 0.5}});
+    Link(mesh, {loc2, YRyxLink::eAdditive, {1, 2}, {0.5, 0.6}});
+    Link(mesh, {ghost, YRyxLink::eAdditive, {0}, {1.0}});
+    YRyxLink* compensation = Link(mesh, {loc2, YRyxLink::eAdditive, {6}, {1.0}});
+    compensation->SetUserData("Sorn_ClusterHint", "CompensationCluster");
+    YRyxLink* hinted = Link(mesh, {j2, YRyxLink::eAdditive, {7}, {1.0}});
+    hinted->SetUserData("Sorn_ClusterHint", "Whatever");
+    hinted->SetAssociateModel(j1);
+    Link(second, {loc, YRyxLink::eAdditive, {0, 1}, {0.25, 0.25}});
+
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    const auto cmds = commands();
+    const auto count = [&](const std::string& prefix)
+    {
+        return std::count_if(cmds.begin(), cmds.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("cluster -n loc "), 1) << ::testing::PrintToString(cmds);
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.250000 loc1  other.vtx[0:1]")) << ::testing::PrintToString(cmds);
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc1  body.vtx[1:3]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc1  body.vtx[5]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.500000 loc21  body.vtx[1]"));
+    EXPECT_TRUE(Contains(cmds, "percent -v 0.600000 loc21  body.vtx[2]"));
+    EXPECT_EQ(count("percent "), 5);
+    EXPECT_EQ(count("cluster "), 2);
+    EXPECT_TRUE(Contains(cmds, "select -tgl |j1|j2 "));
+    EXPECT_TRUE(Contains(cmds, "newBindSkin \"-byClosestPoint -toSelectedBones\""));
+    EXPECT_STREQ(hinted->GetUserData("Sorn_ClusterHint").ToChars(), "RigidBind");
+    EXPECT_STREQ(loc->mClusterName.asChar(), "loc1");
+}
+
+// A skin under its own joint: unsorted links sorted, weights forced to sum to 1, the warning
+// logged, and the skin still bound.
+TEST_F(RyxSornImportBindingTest, ParentedSkinWithForcedNormalize)
+{
+    LoadHost("node joint j1\n"
+             "node transform body -parent |j1\n"
+             "node mesh bodyShape -parent |j1|body\n"
+             "mesh |j1|body|bodyShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n"
+             "node joint j2\n");
+    Params()->SetBoolParam(RyxSornUserParams::kImportForceWeightNormalize, true);
+    RyxSornNode* j1 = Joint("j1", "|j1");
+    RyxSornNode* j2 = Joint("j2", "|j2");
+    RyxSornNode* body = Add("body", "|j1|body", j1);
+    YRyxMesh* mesh = Mesh(body, 4);
+    YRyxLink* a = Link(mesh, {j1, YRyxLink::eNormalize, {3, 0, 1}, {0.4, 0.2, 0.6}});
+    Link(mesh, {j2, YRyxLink::eNormalize, {1, 0}, {0.2, 0.6}});
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    EXPECT_EQ(std::vector<int>(a->GetControlPointIndices(), a->GetControlPointIndices() + 3),
+              (std::vector<int>{0, 1, 3}));
+    EXPECT_TRUE(Contains(LogLines(), "Warning: The skin is parented to the deforming bone (j1). Inconsistent "
+                                     "behaviour may occur."));
+    HObject object;
+    ASSERT_TRUE(SornFindNode("skinCluster1", object));
+    HFnSkinCluster skin(object);
+    HDagPath shape, joint;
+    ASSERT_TRUE(ExtractPath("|j1|body|bodyShape", shape));
+    ASSERT_TRUE(ExtractPath("|j1", joint));
+    HFnComponent component;
+    HObject vertices = component.create(HFn::kMeshVertexComponent);
+    for (int i : {0, 1, 3}) component.addElement(i);
+    HDoubleArray weights;
+    ASSERT_TRUE(skin.getWeights(shape, vertices, skin.indexForInfluenceObject(joint), weights));
+    EXPECT_NEAR(weights[0], 0.25, 1e-6);
+    EXPECT_NEAR(weights[1], 0.75, 1e-6);
+    EXPECT_NEAR(weights[2], 1.0, 1e-6);
+}
+} // namespace
