@@ -2,7 +2,9 @@
 // owns its SDK manager (import mode), the importer of the file it opened and, during Import, the
 // scene the file was read into and the import log. Import runs the passes in a fixed order; the
 // pivot and world-transform preparation lives in ryxsornimportpivot.cpp, the passes that build
-// host nodes, materials, animation and deformers in ryxsornimportpasses.cpp.
+// host nodes (ryxsornimportgeometry.cpp, ryxsornimportmesh.cpp, ryxsornimportcamera.cpp),
+// materials (ryxsornimportmaterial.cpp), animation (ryxsornimportanim.cpp) and deformers
+// (ryxsornimportbinding.cpp) in units of their own.
 #pragma once
 
 #include "foundation/yarrayul.h"
@@ -119,7 +121,7 @@ public:
     // Null while no world transform other than the identity was applied.
     const YgeAMatrix* GetWorldTransform() const { return m_worldTransform.get(); }
 
-    // --- the passes (ryxsornimportpasses.cpp) ---
+    // --- the passes, each in its own unit ---
     void ImportGeometry();
     void BuildMaterialInformation(RyxSornNode* node);
     HStatus ImportAnimation(RyxSornNode* node);
