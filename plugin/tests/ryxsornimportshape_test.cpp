@@ -20,6 +20,8 @@
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hfndeformer.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hitdependency.h"
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hscenefile.h"
@@ -29,6 +31,8 @@ using namespace ryxsdk_600;
 
 namespace
 {
+HObject Dependency(const std::string& name);
+
 class RyxSornImportShapeTest : public PluginTest
 {
 protected:
@@ -124,6 +128,17 @@ TEST_F(RyxSornImportShapeTest, UserPropertyValuesFollowTheCurveOrThePropertyDefa
     Property(node, "real", YRyxUserProperty::eReal)->SetDefaultValue(2.5);
     Property(node, "keyedReal", YRyxUserProperty::eReal)->SetDefaultValue(2.5);
     Property(node, "count", YRyxUserProperty::eInteger);
+    Property(node, "gearbox", YRyxUserProperty::eInteger);
+    {
+        // an existing byte attribute the label maps to, as a merge would have found it
+        HDagPath path;
+        ASSERT_TRUE(ExtractPath("|Prop", path));
+        HFnTransform transform(path);
+        HFnNumericAttribute byte;
+        const HObject attribute = byte.create("gear", "gear", HFnNumericData::kByte, 0.0);
+        ASSERT_TRUE(transform.addAttribute(attribute, HFnDependencyNode::kLocalDynamicAttr));
+        node->mUserPropertyAttributeNames.Add("gearbox", reinterpret_cast<uintptr_t>(new YString("gear")));
+    }
     YRyxTakeNode* take = Take(node);
     ASSERT_NE(Curve(take, "offB"), nullptr) << "an animatable property has a channel";
     Curve(take, "offB")->SetValue(0.0f);     // no keys, default exactly 0: the property's true
@@ -132,12 +147,15 @@ TEST_F(RyxSornImportShapeTest, UserPropertyValuesFollowTheCurveOrThePropertyDefa
     Key(Curve(take, "keyedReal"), 0.0f);     // keyed: its own default, 0
     Curve(take, "keyedReal")->SetValue(0.0f);
     Curve(take, "count")->SetValue(3.7f);    // truncated
+    Curve(take, "gearbox")->SetValue(300.0f); // its low byte
     ASSERT_TRUE(m_import.ImportUserProperties(node));
 
     EXPECT_EQ(Value("|Prop", "offB"), 1.0);
     EXPECT_EQ(Value("|Prop", "onB"), 1.0);
     EXPECT_EQ(Value("|Prop", "real"), 2.5);
     EXPECT_EQ(Value("|Prop", "count"), 3.0);
+    EXPECT_EQ(Value("|Prop", "gear"), 44.0);
+    EXPECT_FALSE(HFnDependencyNode(Dependency("Prop")).hasAttribute("gearbox")) << "no second attribute";
     EXPECT_EQ(HFnAnimCurve(Plug("|Prop", "keyedReal")).numKeys(), 2u) << "keys transferred";
     EXPECT_EQ(HFnAnimCurve(Plug("|Prop", "real")).numKeys(), 0u);
 }
@@ -190,4 +208,155 @@ TEST_F(RyxSornImportShapeTest, ExclusiveMergeSkipsPropertiesWithoutAnAttribute)
     ASSERT_TRUE(ExtractPath("|Kept", path));
     EXPECT_FALSE(HFnDependencyNode(path.node()).hasAttribute("extra"));
     EXPECT_FALSE(m_import.ImportUserProperties(Bound("Bare", false))) << "no node attribute";
+}
+
+namespace
+{
+HObject Dependency(const std::string& name)
+{
+    HSelectionList list;
+    HObject node;
+    if (!list.add(HString(name)) || !list.getDependNode(0, node)) return HObject();
+    return node;
+}
+
+// The blend shape upstream of the node's first shape, or a null object.
+HObject BlendShapeOf(const std::string& transform)
+{
+    HDagPath path;
+    if (!ExtractPath(transform.c_str(), path)) return HObject();
+    const HObject shape = HFnDagNode(path.transform()).child(0);
+    HObject found;
+    RyxSornUtility::GetDependencyOfThisType(&shape, HFn::kBlendShape, &found, HItDependencyGraph::kUpstream,
+                                            HFn::kInvalid);
+    return found;
+}
+} // namespace
+
+// A four-point mesh node with shapes of the given names; each shape moves point 0 up by 1 and
+// has as many points as given (the mesh has 4).
+YRyxMesh* ShapeTestMesh(RyxSornSdkManager& manager, RyxSornNode* node,
+                        const std::vector<std::pair<const char*, int>>& shapes)
+{
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(4);
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        mesh->GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], 0);
+    mesh->BeginPolygon();
+    for (int c = 0; c < 4; ++c)
+        mesh->AddPolygon(c);
+    for (const auto& [name, count] : shapes)
+    {
+        YRyxShape* shape = manager.CreateYRyxShape();
+        shape->InitControlPoints(count);
+        for (int i = 0; i < count; ++i)
+            shape->GetControlPoints()[i] = YRyxVector4(corners[i][0], corners[i][1], i == 0 ? 1.0 : 0.0);
+        mesh->AddShape(shape, name);
+    }
+    node->SetNodeAttribute(mesh);
+    return mesh;
+}
+
+TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
+{
+    struct Case
+    {
+        const char* node;
+        const char* shape;
+        const char* deformer;
+        const char* target;
+        const char* transform;
+    };
+    for (const Case& c : {Case{"head", "face.smile", "face_BlendShaper", "smile", "face_smile"},
+                          Case{"jaw", "open", "jaw_BlendShaper", "open", "open"}})
+    {
+        SCOPED_TRACE(c.shape);
+        RyxSornNode* node = Bound(c.node, true);
+        node->SetName((std::string("ns::") + c.node).c_str()); // the base name leaves the namespace out
+        // the second shape has fewer points than the mesh: only its first two are set
+        YRyxMesh* mesh = ShapeTestMesh(Manager(), node, {{c.shape, 4}, {"short", 2}});
+        YRyxTakeNode* take = Take(node);
+        Key(mesh->GetShapeChannel(take, 0), 0.0f);
+        m_import.ImportShapeAnimation(node);
+
+        const HObject deformer = BlendShapeOf(std::string("|") + c.node);
+        ASSERT_FALSE(deformer.isNull());
+        EXPECT_EQ(HFnDependencyNode(deformer).name().str(), c.deformer);
+        HDagPath basePath;
+        ASSERT_TRUE(ExtractPath((std::string("|") + c.node).c_str(), basePath));
+        const HObject base = HFnDagNode(basePath.transform()).child(0);
+        HObjectArray targets;
+        ASSERT_TRUE(HFnBlendShapeDeformer(deformer).getTargets(base, 0, targets));
+        ASSERT_EQ(targets.length(), 1u);
+        const HFnDagNode target(targets[0]);
+        EXPECT_EQ(target.name().str(), c.target);
+        const HFnDagNode targetTransform(target.parent(0));
+        EXPECT_EQ(targetTransform.name().str(), c.transform) << "the host makes '.' a '_'";
+        HDagPath targetPath;
+        ASSERT_TRUE(target.getPath(targetPath));
+        HPointArray points;
+        ASSERT_TRUE(HFnMesh(targetPath).getPoints(points));
+        ASSERT_EQ(points.length(), 4u);
+        EXPECT_EQ(points[0].z, 1.0);
+        EXPECT_EQ(points[2].x, 1.0);
+        double visible = -1;
+        HPlug(targetTransform.object(), targetTransform.attribute(HString("visibility"))).getValue(visible);
+        EXPECT_EQ(visible, 0.0);
+        HDagPath shortPath;
+        ASSERT_TRUE(ExtractPath("|short|short", shortPath));
+        ASSERT_TRUE(HFnMesh(shortPath).getPoints(points));
+        ASSERT_EQ(points.length(), 4u) << "the mesh's own points beyond the shape's";
+        EXPECT_EQ(points[0].z, 1.0);
+        EXPECT_EQ(points[3].y, 1.0);
+
+        HFnBlendShapeDeformer blend(deformer);
+        EXPECT_EQ(blend.numWeights(), 2u);
+        const HPlug weights(deformer, blend.attribute(HString("weight")));
+        HFnAnimCurve curve(weights.elementByLogicalIndex(0));
+        ASSERT_EQ(curve.numKeys(), 2u);
+        EXPECT_DOUBLE_EQ(curve.value(1), 0.01) << "percent to fraction";
+        HGlobal::deleteNode(Dependency("short"));
+    }
+}
+
+TEST_F(RyxSornImportShapeTest, MergedNodeGetsOnlyWeightCurvesOrLosesItsDeformer)
+{
+    // a first import makes the deformer with two targets, the first one animated
+    RyxSornNode* first = Bound("face", true);
+    YRyxMesh* mesh = ShapeTestMesh(Manager(), first, {{"a", 4}, {"b", 4}});
+    Key(mesh->GetShapeChannel(Take(first), 0), 10.0f);
+    m_import.ImportShapeAnimation(first);
+    const HObject deformer = BlendShapeOf("|face");
+    ASSERT_FALSE(deformer.isNull());
+    {
+        HFnBlendShapeDeformer made(deformer);
+        const HPlug weights(deformer, made.attribute(HString("weight")));
+        ASSERT_TRUE(HGlobal::deleteNode(HFnAnimCurve(weights.elementByLogicalIndex(1)).object()));
+    }
+
+    // merged: the existing curve takes the new keys, the unanimated weight is reported once, the
+    // third shape beyond the targets is skipped; no new targets
+    first->mMerged = true;
+    YRyxMesh* again = ShapeTestMesh(Manager(), first, {{"a", 4}, {"b", 4}, {"c", 4}});
+    YRyxTakeNode* take = first->GetCurrentTakeNode();
+    Key(again->GetShapeChannel(take, 0), 50.0f);
+    Key(again->GetShapeChannel(take, 1), 50.0f);
+    Key(again->GetShapeChannel(take, 2), 50.0f);
+    m_import.ImportShapeAnimation(first);
+    m_import.ImportShapeAnimation(first);
+    HFnBlendShapeDeformer blend(deformer);
+    EXPECT_EQ(blend.numWeights(), 2u);
+    EXPECT_TRUE(Dependency("c").isNull());
+    const HPlug weights(deformer, blend.attribute(HString("weight")));
+    HFnAnimCurve curve(weights.elementByLogicalIndex(0));
+    ASSERT_EQ(curve.numKeys(), 2u);
+    EXPECT_DOUBLE_EQ(curve.value(0), 0.5);
+    ASSERT_EQ(m_import.mBlendShapeFailures.size(), 1u);
+    EXPECT_EQ(m_import.mBlendShapeFailures[0], first);
+
+    // merged without shapes: the deformer goes
+    ShapeTestMesh(Manager(), first, {});
+    m_import.ImportShapeAnimation(first);
+    EXPECT_TRUE(BlendShapeOf("|face").isNull());
 }
