@@ -248,6 +248,13 @@ public:
     // Material name without namespace -> shader, in the order made.
     std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
     std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
+    // --- user properties and blend shapes (ryxsornimportshape.cpp) ---
+    // Each user property's curve and value on the host attribute its label maps to; the attribute
+    // added first unless the import is an exclusive merge.
+    HStatus ImportUserProperties(RyxSornNode* node);
+    // The geometry's shapes as targets of a blend-shape deformer with animated weights; a merged
+    // node with a deformer only gets its weight curves, and one without shapes loses the deformer.
+    void ImportShapeAnimation(RyxSornNode* node);
 
     // --- the deformation pass (ryxsornimportbinding.cpp); each does nothing for an empty list ---
     // Normalize and total1 links on joints: one skin cluster holding the file's weights.

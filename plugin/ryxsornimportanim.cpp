@@ -95,10 +95,6 @@ HDagPath* ValidPath(RyxSornNode* node)
     return path && path->isValid() ? path : nullptr;
 }
 
-// Filled by the user-property, shape and default-geometry steps of the import; until they are
-// built, nothing happens here.
-void ImportShapeAnimation(RyxSornNode*) {}
-void ImportUserProperties(RyxSornNode*) {}
 } // namespace
 
 bool HasWeightedTangent(YFCurve* curve)

@@ -1,0 +1,283 @@
+// User-property animation and blend-shape targets of the import's animation pass.
+
+#include "plugin/ryxsornimport.h"
+
+#include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxshape.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "plugin/ryxsorndialog.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hattribute.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hfnattribute.h"
+#include "sornapi/hfndeformer.h"
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfntransform.h"
+#include "sornapi/hglobal.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+const char* AttributeName(RyxSornNode* node, const std::string& label)
+{
+    const auto* name = reinterpret_cast<YString*>(node->mUserPropertyAttributeNames.Get(label.c_str()));
+    return name ? name->ToChars() : nullptr;
+}
+
+// A curve without keys whose default is exactly 0 stands for the property's own default.
+bool TakesPropertyDefault(YFCurve* curve)
+{
+    return curve->KeyGetCount() == 0 && curve->GetValue() == 0.0f;
+}
+} // namespace
+
+HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
+{
+    if (!node || !node->GetNodeAttribute() || !node->GetDagPath()) return HStatus::kFailure;
+    HStatus status;
+    HFnTransform transform(*node->GetDagPath(), &status);
+    if (!status) return status;
+    const HObject transformObject = node->GetDagPath()->transform(&status);
+    if (!status) return status;
+
+    for (int i = 0; i < node->GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = node->GetProperty(i);
+        if (!property || !property->GetFlag(YRyxUserProperty::eUser)) continue;
+        const std::string label = property->GetLabel(true).ToChars();
+        const char* attributeName = AttributeName(node, label);
+        if (!attributeName)
+        {
+            if (RyxSornUserParams::Instance()->GetImportType() == YRyxUserParams::kExclusiveMerge) continue;
+            AddUserProperty(property, transform, node);
+            attributeName = AttributeName(node, label);
+            if (!attributeName) continue;
+        }
+        const std::string hostName = attributeName;
+        HStatus found;
+        const HObject attribute = transform.attribute(HString(hostName.c_str()), &found);
+        if (!found || attribute.isNull()) continue;
+        YRyxTakeNode* take = node->GetCurrentTakeNode();
+        YFCurveNode* tree = take ? take->GetYFCurveNode() : nullptr;
+        if (!tree) continue;
+        HFnNumericAttribute numeric(attribute, &found);
+        if (!found) continue;
+        const HFnNumericData::Type unit = numeric.unitType();
+        HPlug plug(transformObject, attribute);
+
+        const std::string propertyName = property->GetName().ToChars();
+        YFCurveNode* curveNode = tree->FindRecursive(propertyName.c_str());
+        YFCurve* curve = curveNode ? curveNode->FCurveGet() : nullptr;
+        HStatus curveStatus;
+        switch (property->GetPropertyType())
+        {
+        case YRyxUserProperty::eBool:
+        {
+            if (!curve) break;
+            SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
+            bool value = curve->GetValue() > 0.0f;
+            if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
+            if (unit == HFnNumericData::kBoolean) plug.setValue(value);
+            break;
+        }
+        case YRyxUserProperty::eReal:
+        {
+            if (!curve) break;
+            SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
+            double value = curve->GetValue();
+            if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
+            if (unit == HFnNumericData::kDouble)
+                plug.setValue(value);
+            else
+                plug.setValue(static_cast<float>(value));
+            break;
+        }
+        case YRyxUserProperty::eInteger:
+        {
+            if (!curve) break;
+            SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
+            int value = static_cast<int>(curve->GetValue());
+            if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
+            if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort)
+                plug.setValue(value);
+            else if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar)
+                plug.setValue(static_cast<char>(value & 0xFF));
+            break;
+        }
+        case YRyxUserProperty::eColor:
+        case YRyxUserProperty::eVector:
+        {
+            double values[3] = {0.0, 0.0, 0.0};
+            HPlug children[3];
+            for (unsigned c = 0; c < 3; ++c) children[c] = plug.child(c);
+            bool animated = false;
+            if (curveNode)
+            {
+                static const char* const axes[3] = {"X", "Y", "Z"};
+                for (unsigned c = 0; c < 3; ++c)
+                {
+                    YFCurveNode* childNode = curveNode->FindRecursive(axes[c]);
+                    YFCurve* childCurve = childNode ? childNode->FCurveGet() : nullptr;
+                    if (!childCurve) continue;
+                    const HString childName = children[c].partialName(false, false, false, false, false, false);
+                    SetSornCurve(transform, childName.asChar(), childCurve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0,
+                                 curveStatus);
+                    values[c] = childCurve->GetValue();
+                    if (childCurve->KeyGetCount() > 0 || childCurve->GetValue() != 0.0f) animated = true;
+                }
+            }
+            if (!animated) property->GetDefaultValue(values[0], values[1], values[2]);
+            for (unsigned c = 0; c < 3; ++c)
+                if (unit == HFnNumericData::k3Double)
+                    children[c].setValue(values[c]);
+                else
+                    children[c].setValue(static_cast<float>(values[c]));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return status;
+}
+
+void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
+{
+    if (!node || !node->GetDagPath()) return;
+    auto* geometry = dynamic_cast<YRyxGeometry*>(node->GetNodeAttribute());
+    if (!geometry) return;
+    const int attributeType = static_cast<int>(geometry->GetAttributeType());
+    const int count = geometry->GetShapeCount();
+
+    HStatus status;
+    const HObject transformObject = node->GetDagPath()->transform(&status);
+    if (!status) return;
+    HFnDagNode transformDag(transformObject, &status);
+    if (!status) return;
+    const HObject shapeObject = transformDag.child(0, &status);
+    if (!status || shapeObject.isNull()) return;
+    HObject deformer;
+    const bool existing = RyxSornUtility::GetDependencyOfThisType(&shapeObject, HFn::kBlendShape, &deformer,
+                                                                  HItDependencyGraph::kUpstream, HFn::kInvalid) &&
+                          !deformer.isNull();
+
+    if (count == 0)
+    {
+        if (existing && node->mMerged) HGlobal::deleteNode(deformer);
+        return;
+    }
+    HFnBlendShapeDeformer blend;
+    if (!existing) deformer = blend.create(transformObject, 0, 0, &status);
+    const bool buildTargets = !existing || !node->mMerged;
+    status = blend.setObject(deformer);
+    blend.addBaseObject(shapeObject);
+    const HPlug weights = HPlug(deformer, blend.attribute(HString("weight")));
+    RyxSornProgressMeter::Label("This may take a while. Please wait!");
+
+    std::string bare = node->GetName();
+    if (const std::size_t at = bare.rfind("::"); at != std::string::npos) bare = bare.substr(at + 2);
+    bool renamed = false;
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    const unsigned targetCount = buildTargets ? 0u : blend.numWeights();
+
+    for (int i = 0; i < count; ++i)
+    {
+        YRyxShape* shape = geometry->GetShape(i);
+        if (!shape) continue;
+        const std::string shapeName = geometry->GetShapeName(i) ? geometry->GetShapeName(i) : "";
+        if (buildTargets)
+        {
+            std::string baseName = bare;
+            std::string targetName = shapeName;
+            if (const std::size_t dot = shapeName.find('.'); dot != std::string::npos)
+            {
+                baseName = shapeName.substr(0, dot);
+                targetName = shapeName.substr(dot + 1);
+            }
+            if (!renamed)
+            {
+                blend.setName(HString((baseName + "_BlendShaper").c_str()));
+                renamed = true;
+            }
+            HFnTransform targetTransform;
+            const HObject targetParent = targetTransform.create(HObject(), &status);
+            targetTransform.setName(HString(shapeName.c_str()));
+            HObject target;
+            const YRyxVector4* points = shape->GetControlPoints();
+            const int pointCount = shape->GetControlPointsCount();
+            if (attributeType == YRyxNodeAttribute::eMesh)
+            {
+                HFnMesh mesh;
+                target = mesh.copy(shapeObject, targetParent, &status);
+                HPointArray hostPoints;
+                mesh.getPoints(hostPoints);
+                // A shape with fewer points than the mesh moves only the points it has.
+                const int shared = std::min<int>(pointCount, static_cast<int>(hostPoints.length()));
+                for (int p = 0; p < shared; ++p)
+                    hostPoints[p] = HPoint(points[p].mData[0], points[p].mData[1], points[p].mData[2]);
+                DebugCheckStatus(mesh.setPoints(hostPoints, HSpace::kObject));
+                mesh.setName(HString(targetName.c_str()));
+            }
+            else if (attributeType == YRyxNodeAttribute::eNurbs)
+            {
+                auto* nurb = static_cast<YRyxNurb*>(geometry);
+                HPointArray hostPoints;
+                HDoubleArray uKnots, vKnots;
+                unsigned uDegree = 0, vDegree = 0;
+                HFnNurbsSurface::Form uForm{}, vForm{};
+                bool uNonUniform = false, vNonUniform = false;
+                // The surface's own points where the shape has fewer.
+                std::vector<YRyxVector4> merged(nurb->GetControlPoints(),
+                                                nurb->GetControlPoints() + nurb->GetControlPointsCount());
+                for (int p = 0; p < std::min<int>(pointCount, static_cast<int>(merged.size())); ++p)
+                    merged[p] = points[p];
+                GetNURBData(*nurb, merged.data(), hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm,
+                            status, uNonUniform, vNonUniform);
+                HFnNurbsSurface surface;
+                if (status)
+                    target = surface.create(hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true,
+                                            targetParent, &status);
+                if (!target.isNull()) surface.setName(HString(targetName.c_str()));
+            }
+            if (!target.isNull()) blend.addTarget(shapeObject, i, target, 1.0);
+            HPlug visibility(targetParent, targetTransform.attribute(HString("visibility")));
+            visibility.setValue(false);
+        }
+
+        YFCurve* channel = take ? geometry->GetShapeChannel(take, i) : nullptr;
+        if (!channel) continue;
+        if (buildTargets)
+        {
+            HPlug element = weights.elementByLogicalIndex(static_cast<unsigned>(i));
+            HFnAnimCurve curve;
+            curve.create(element, &status);
+            SetSornCurve(curve, channel, 100.0, 100.0, status);
+            continue;
+        }
+        // Only the animation onto the existing targets; one beyond them is skipped.
+        if (static_cast<unsigned>(i) >= targetCount) continue;
+        HPlug element = weights.elementByPhysicalIndex(static_cast<unsigned>(i));
+        HStatus attached;
+        HFnAnimCurve curve(element, &attached);
+        if (attached)
+        {
+            if (IsProtectedDrivenPlug(weights.elementByLogicalIndex(static_cast<unsigned>(i)))) continue;
+            SetSornCurve(curve, channel, 100.0, 100.0, attached);
+        }
+        else if (std::find(mBlendShapeFailures.begin(), mBlendShapeFailures.end(), node) ==
+                 mBlendShapeFailures.end())
+            mBlendShapeFailures.push_back(node);
+    }
+}
