@@ -58,41 +58,19 @@ void FillCurve(YFCurve& curve, const std::vector<AnimKey>& keys)
     curve.KeyModifyEnd(static_cast<int>(keys.size()));
 }
 
-class RyxSornImportAnimTest : public PluginTest
+class RyxSornImportAnimTest : public ImportPassTest
 {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
-        Params()->Reset();
-        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-        m_scene = Manager().CreateYRyxScene();
-        m_import.OpenPassLog();
+        ImportPassTest::SetUp();
         m_import.mLockedAttributeAnswer = 1;
         HAngle::setInternalUnit(HAngle::kRadians);
     }
     void TearDown() override
     {
-        Manager().DestroyYRyxScene(m_scene, true);
-        Params()->Reset();
         HAngle::setInternalUnit(HAngle::kRadians);
-        PluginTest::TearDown();
-    }
-    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
-    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
-    static void LoadHost(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
-    }
-    // An SDK node under the root bound to the host node of that path (none for an empty path).
-    RyxSornNode* Add(const char* name, const char* hostPath = "")
-    {
-        auto* node = static_cast<RyxSornNode*>(Manager().CreateYRyxNode(name));
-        m_scene->GetRootNode()->AddChild(node);
-        HDagPath path;
-        if (*hostPath && ExtractPath(hostPath, path)) node->SetDagPath(&path);
-        return node;
+        ImportPassTest::TearDown();
     }
     // A take besides the default one, made current.
     YRyxTakeNode* AnimationTake(RyxSornNode* node)
@@ -124,8 +102,6 @@ protected:
         return lines;
     }
 
-    RyxSornImport m_import;
-    YRyxScene* m_scene = nullptr;
 };
 
 // The key-transfer cases: tangent types as the host holds them (an explicit tangent makes that

@@ -48,39 +48,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-class RyxSornImportBindingTest : public PluginTest
+class RyxSornImportBindingTest : public ImportPassTest
 {
 protected:
-    void SetUp() override
-    {
-        PluginTest::SetUp();
-        Params()->Reset();
-        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-        m_scene = Manager().CreateYRyxScene();
-        m_import.OpenPassLog();
-    }
-    void TearDown() override
-    {
-        Manager().DestroyYRyxScene(m_scene, true);
-        Params()->Reset();
-        PluginTest::TearDown();
-    }
-    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
-    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
-    static void LoadHost(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
-    }
-    // An SDK node bound to the host node of that path (none for an empty path).
-    RyxSornNode* Add(const char* name, const char* hostPath, YRyxNode* parent = nullptr)
-    {
-        auto* node = static_cast<RyxSornNode*>(Manager().CreateYRyxNode(name));
-        (parent ? parent : m_scene->GetRootNode())->AddChild(node);
-        HDagPath path;
-        if (*hostPath && ExtractPath(hostPath, path)) node->SetDagPath(&path);
-        return node;
-    }
     RyxSornNode* Joint(const char* name, const char* hostPath, YRyxNode* parent = nullptr)
     {
         RyxSornNode* node = Add(name, hostPath, parent);
@@ -136,8 +106,6 @@ protected:
         return weights.items();
     }
 
-    RyxSornImport m_import;
-    YRyxScene* m_scene = nullptr;
 };
 
 // The main road in both builds: joints plus a locator in normalize mode. The skin holds the file's

@@ -25,26 +25,14 @@ using namespace ryxsdk_600;
 
 namespace
 {
-class RyxSornImportMaterialTest : public PluginTest
+class RyxSornImportMaterialTest : public ImportPassTest
 {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
-        Params()->Reset();
-        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        ImportPassTest::SetUp();
         Params()->SetImportType(YRyxUserParams::kCreate);
-        m_scene = Manager().CreateYRyxScene();
-        m_import.OpenPassLog();
     }
-    void TearDown() override
-    {
-        Manager().DestroyYRyxScene(m_scene, true);
-        Params()->Reset();
-        PluginTest::TearDown();
-    }
-    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
-    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
 
     // A host strip of count quads (transform name, shape name + "Shape") and an SDK mesh node bound
     // to it, with the same polygons.
@@ -125,8 +113,6 @@ protected:
             m_import.BuildMaterialInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()->GetChild(i)));
     }
 
-    RyxSornImport m_import;
-    YRyxScene* m_scene = nullptr;
 };
 
 // A mesh without materials: one default phong and one group, nothing assigned.

@@ -33,26 +33,14 @@ namespace
 {
 HObject Dependency(const std::string& name);
 
-class RyxSornImportShapeTest : public PluginTest
+class RyxSornImportShapeTest : public ImportPassTest
 {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
-        Params()->Reset();
-        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        ImportPassTest::SetUp();
         Params()->SetImportType(YRyxUserParams::kCreate);
-        m_scene = Manager().CreateYRyxScene();
-        m_import.OpenPassLog();
     }
-    void TearDown() override
-    {
-        Manager().DestroyYRyxScene(m_scene, true);
-        Params()->Reset();
-        PluginTest::TearDown();
-    }
-    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
-    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
 
     // A host transform (with a quad mesh "<name>Shape" when mesh) and an SDK node bound to it.
     RyxSornNode* Bound(const std::string& name, bool mesh)
@@ -114,8 +102,6 @@ protected:
         return value;
     }
 
-    RyxSornImport m_import;
-    YRyxScene* m_scene = nullptr;
 };
 } // namespace
 

@@ -135,9 +135,14 @@ private:
 // the host: for tests that look at what a file holds (the import object destroys its scene when
 // the import ends). GetScene is null when the file did not load.
 #include "io/yryximporter.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "sornapi/hscenefile.h"
 
 class RyxSornReadBack
 {
@@ -172,3 +177,44 @@ inline void ResetExportParametersForTests()
     params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportApplyCstKeyRed, false);
     params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportPivotToNull, false);
 }
+
+// An import object with an SDK scene of its manager and the pass log open, the parameters reset and
+// dialogs off: for tests that run the import's passes on hand-built SDK and host scenes.
+class ImportPassTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        Params()->Reset();
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        m_scene = Manager().CreateYRyxScene();
+        m_import.OpenPassLog();
+    }
+    void TearDown() override
+    {
+        Manager().DestroyYRyxScene(m_scene, true);
+        Params()->Reset();
+        PluginTest::TearDown();
+    }
+    static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
+    RyxSornSdkManager& Manager() { return m_import.GetSdkManager(); }
+    static void LoadHost(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
+    }
+    // An SDK node bound to the host node of that path (none for an empty path), under the root
+    // unless a parent is given.
+    RyxSornNode* Add(const char* name, const char* hostPath = "", ryxsdk_600::YRyxNode* parent = nullptr)
+    {
+        auto* node = static_cast<RyxSornNode*>(Manager().CreateYRyxNode(name));
+        (parent ? parent : m_scene->GetRootNode())->AddChild(node);
+        HDagPath path;
+        if (*hostPath && ExtractPath(hostPath, path)) node->SetDagPath(&path);
+        return node;
+    }
+
+    RyxSornImport m_import;
+    ryxsdk_600::YRyxScene* m_scene = nullptr;
+};
