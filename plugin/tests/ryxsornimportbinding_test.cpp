@@ -318,3 +318,44 @@ TEST_F(RyxSornImportBindingTest, ParentedSkinWithForcedNormalize)
     EXPECT_NEAR(weights[2], 1.0, 1e-6);
 }
 } // namespace
+
+namespace
+{
+// A surface periodic in SDK U with an uneven knot step: its host rows repeat the first U order - 1
+// columns, and the skin weights reach both copies; indices outside the surface are skipped.
+TEST_F(RyxSornImportBindingTest, SmoothBindingOnNonUniformSurface)
+{
+    // SDK surface of U 3 (order 2) x V 2 (order 2); host CV (row, column) with 2 rows of 3 + 1 columns.
+    LoadHost("node joint j1\nnode joint j2\nnode transform s\nnode nurbsSurface sShape -parent |s\n"
+             "surface |s|sShape -degrees 1 1 -forms 1 3 -cvs 2 4 -knotsU 0 1 -knotsV 0 1 2 3 "
+             "-points 0 0 0 1 1 0 0 1 2 0 0 1 0 0 0 1 0 1 0 1 1 1 0 1 2 1 0 1 0 1 0 1\n");
+    RyxSornNode* j1 = Joint("j1", "|j1");
+    RyxSornNode* j2 = Joint("j2", "|j2");
+    RyxSornNode* s = Add("s", "|s");
+    s->mSdkUNonUniform = true;
+    YRyxNurb* surface = Manager().CreateYRyxNurb();
+    surface->SetOrder(2, 2);
+    surface->InitControlPoints(3, YRyxNurb::ePeriodic, 2, YRyxNurb::eOpen);
+    s->SetNodeAttribute(surface);
+    Link(surface, {j1, YRyxLink::eTotal1, {0, 5, 9}, {0.25, 0.6, 1.0}});
+    Link(surface, {j2, YRyxLink::eTotal1, {0, 5}, {0.75, 0.4}});
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    const auto cmds = commands();
+    EXPECT_TRUE(Contains(cmds, "select -tgl  |s.cv[0][0] |s.cv[1][2]")) << ::testing::PrintToString(cmds);
+    HObject object;
+    ASSERT_TRUE(SornFindNode("skinCluster1", object)) << ::testing::PrintToString(cmds);
+    HFnSkinCluster skin(object);
+    HDagPath shape, joint;
+    ASSERT_TRUE(ExtractPath("|s|sShape", shape));
+    ASSERT_TRUE(ExtractPath("|j1", joint));
+    HFnComponent component;
+    HObject cvs = component.create(HFn::kSurfaceCVComponent);
+    for (auto [row, column] : std::vector<std::pair<int, int>>{{0, 0}, {0, 3}, {1, 2}}) component.addElement(row, column);
+    HDoubleArray weights;
+    ASSERT_TRUE(skin.getWeights(shape, cvs, skin.indexForInfluenceObject(joint), weights));
+    EXPECT_NEAR(weights[0], 0.25, 1e-6);
+    EXPECT_NEAR(weights[1], 0.25, 1e-6);
+    EXPECT_NEAR(weights[2], 0.6, 1e-6);
+}
+} // namespace
