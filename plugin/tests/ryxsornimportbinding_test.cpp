@@ -8,6 +8,7 @@
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
@@ -357,5 +358,38 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingOnNonUniformSurface)
     EXPECT_NEAR(weights[0], 0.25, 1e-6);
     EXPECT_NEAR(weights[1], 0.25, 1e-6);
     EXPECT_NEAR(weights[2], 0.6, 1e-6);
+}
+} // namespace
+
+namespace
+{
+// Weighted clusters on a surface and on a patch (converted to a surface for its counts): one
+// "percent" per CV, never past the SDK grid.
+TEST_F(RyxSornImportBindingTest, WeightedClustersOnSurfaceAndPatch)
+{
+    const char* grid = " -degrees 1 1 -forms 1 1 -cvs 2 3 -knotsU 0 1 -knotsV 0 1 2 "
+                       "-points 0 0 0 1 1 0 0 1 2 0 0 1 0 1 0 1 1 1 0 1 2 1 0 1\n";
+    LoadHost(std::string("node transform loc\nnode transform s\nnode nurbsSurface sShape -parent |s\nsurface |s|sShape") +
+             grid + "node transform p\nnode nurbsSurface pShape -parent |p\nsurface |p|pShape" + grid);
+    RyxSornNode* loc = Locator("loc", "|loc");
+    YRyxNurb* surface = Manager().CreateYRyxNurb();
+    surface->SetOrder(2, 2);
+    surface->InitControlPoints(3, YRyxNurb::eOpen, 2, YRyxNurb::eOpen);
+    Add("s", "|s")->SetNodeAttribute(surface);
+    YRyxPatch* patch = Manager().CreateYRyxPatch();
+    patch->InitControlPoints(3, YRyxPatch::eLinear, 2, YRyxPatch::eLinear);
+    Add("p", "|p")->SetNodeAttribute(patch);
+    Link(surface, {loc, YRyxLink::eAdditive, {5, 1, 6}, {0.5, 0.25, 1.0}});
+    Link(patch, {loc, YRyxLink::eAdditive, {3, 40}, {0.75, 1.0}});
+    m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
+
+    const auto cmds = commands();
+    std::vector<std::string> percents;
+    std::copy_if(cmds.begin(), cmds.end(), std::back_inserter(percents),
+                 [](const std::string& c) { return c.rfind("percent ", 0) == 0; });
+    EXPECT_EQ(percents, (std::vector<std::string>{"percent -v 0.750000  loc1  p.cv[1][0]",
+                                                  "percent -v 0.500000  loc1  s.cv[1][2]",
+                                                  "percent -v 0.250000  loc1  s.cv[0][1]"}))
+        << ::testing::PrintToString(cmds);
 }
 } // namespace
