@@ -1,0 +1,142 @@
+// The import's deformation pass in the stand-in host: a grid mesh of V = 20,000 and 200,000
+// vertices skinned to 60 joints (two joints a vertex, weights forced to sum to 1), plus 100
+// weighted clusters of V / 20 vertices each (weights constant over runs of ten). Times should grow
+// tenfold. Reported: vertices per second, the number of host commands run, and the peak memory
+// of the pass per vertex.
+#include "bench/benchutil.h"
+#include "geometry/yryxlink.h"
+#include "geometry/yryxmesh.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "scene/yryxnull.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxskeleton.h"
+#include "sornapi/hdagpath.h"
+#include "sornapi/hhost.h"
+#include "sornapi/hrecorder.h"
+#include "sornapi/hscenefile.h"
+#include "plugin/sornutility.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+constexpr int kJoints = 60;
+constexpr int kClusters = 100;
+
+// The host scene: joints, locators and a side x side grid mesh "|body|bodyShape".
+std::string HostScene(int side)
+{
+    std::ostringstream text;
+    for (int j = 0; j < kJoints; ++j) text << "node joint j" << j << "\n";
+    for (int c = 0; c < kClusters; ++c) text << "node transform c" << c << "\n";
+    text << "node transform body\nnode mesh bodyShape -parent |body\nmesh |body|bodyShape -points";
+    for (int i = 0; i < side * side; ++i) text << ' ' << i % side << ' ' << i / side << " 0";
+    text << " -polygons";
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x)
+            text << " 4 " << y * side + x << ' ' << y * side + x + 1 << ' ' << (y + 1) * side + x + 1 << ' '
+                 << (y + 1) * side + x;
+    text << "\n";
+    return text.str();
+}
+
+RyxSornNode* Bound(YRyxSdkManager& manager, YRyxScene* scene, const std::string& name, const std::string& path)
+{
+    auto* node = static_cast<RyxSornNode*>(manager.CreateYRyxNode(name.c_str()));
+    scene->GetRootNode()->AddChild(node);
+    HDagPath dag;
+    if (ExtractPath(path.c_str(), dag)) node->SetDagPath(&dag);
+    return node;
+}
+
+void ImportBinding(benchmark::State& state)
+{
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    const int vertices = side * side;
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportForceWeightNormalize, true);
+    const std::string host = HostScene(side);
+    std::ostringstream quiet;
+    double seconds = 0, peak = 0, before = 0;
+    std::size_t commands = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HHost::instance().resetSession();
+        HHost::instance().setErrorOutput(&quiet);
+        std::string error;
+        if (!HSceneFile::load(host, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        RyxSornImport import;
+        YRyxSdkManager& manager = import.GetSdkManager();
+        YRyxScene* scene = manager.CreateYRyxScene();
+        std::vector<RyxSornNode*> joints, clusters;
+        for (int j = 0; j < kJoints; ++j)
+        {
+            joints.push_back(Bound(manager, scene, "j" + std::to_string(j), "|j" + std::to_string(j)));
+            joints.back()->SetNodeAttribute(manager.CreateYRyxSkeleton());
+        }
+        for (int c = 0; c < kClusters; ++c)
+        {
+            clusters.push_back(Bound(manager, scene, "c" + std::to_string(c), "|c" + std::to_string(c)));
+            clusters.back()->SetNodeAttribute(manager.CreateYRyxNull());
+        }
+        RyxSornNode* body = Bound(manager, scene, "body", "|body");
+        YRyxMesh* mesh = manager.CreateYRyxMesh();
+        mesh->InitControlPoints(vertices);
+        body->SetNodeAttribute(mesh);
+        std::vector<YRyxLink*> skin;
+        for (int j = 0; j < kJoints; ++j)
+        {
+            skin.push_back(manager.CreateYRyxLink());
+            skin.back()->SetLink(joints[j]);
+            skin.back()->SetLinkMode(YRyxLink::eNormalize);
+            mesh->AddLink(skin.back());
+        }
+        // Vertex i: joint i % 60 weighs 0.3, the next one 0.6 (normalized to 1/3 and 2/3).
+        for (int i = 0; i < vertices; ++i)
+        {
+            skin[i % kJoints]->AddControlPointIndex(i, 0.3);
+            skin[(i + 1) % kJoints]->AddControlPointIndex(i, 0.6);
+        }
+        const int span = vertices / 20;
+        for (int c = 0; c < kClusters; ++c)
+        {
+            YRyxLink* link = manager.CreateYRyxLink();
+            link->SetLink(clusters[c]);
+            link->SetLinkMode(YRyxLink::eAdditive);
+            const int first = (c * (vertices / kClusters)) % std::max(1, vertices - span);
+            for (int k = 0; k < span; ++k) link->AddControlPointIndex(first + k, 0.1 + 0.01 * ((k / 10) % 50));
+            mesh->AddLink(link);
+        }
+        HHost::instance().record().clear();
+        ryxbench::ResetPeakMemory();
+        before = ryxbench::PeakMemoryMB();
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        import.BuildClusterInformation(static_cast<RyxSornNode*>(scene->GetRootNode()));
+        seconds = ryxbench::CpuSeconds() - start;
+        peak = ryxbench::PeakMemoryMB();
+        commands = HHost::instance().record().commands().size();
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["vertices_per_s"] = vertices / seconds;
+    state.counters["commands"] = double(commands);
+    state.counters["bytes_per_vertex"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / vertices;
+    HHost::instance().resetSession();
+}
+
+BENCHMARK(ImportBinding)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
