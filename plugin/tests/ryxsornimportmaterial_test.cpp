@@ -361,4 +361,33 @@ TEST_F(RyxSornImportMaterialTest, DefaultGeometryUnderMirroredParent)
     EXPECT_NEAR(std::fabs(child->GetGlobalRotation().X), 180.0, 1e-6);
     EXPECT_NEAR(child->GetGlobalTranslation().X, 5.0, 1e-9);
 }
+
+// By control point: the warning dialog when the UI is on, none when off; a polygon's corners
+// {a, b, b, c} go to b, a tie to the first value.
+TEST_F(RyxSornImportMaterialTest, ByControlPointWarnsAndVotes)
+{
+    for (const bool showUI : {true, false})
+    {
+        SCOPED_TRACE(showUI);
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, showUI);
+        host().record().clear();
+        const std::string name = showUI ? "cp" : "quiet";
+        // quad 0 {0,2,3,1} reads {0, 1, 1, 2}; quad 1 {2,4,5,3} reads {1, 2, 2, 1}
+        YRyxMesh* mesh = Strip(name, 2);
+        Materials(mesh, {"x", "y", "z"}, YRyxLayerElement::eByControlPoint, {0, 2, 1, 1, 2, 2});
+        m_import.BuildMaterialInformation(static_cast<RyxSornNode*>(
+            m_scene->GetRootNode()->GetChild(m_scene->GetRootNode()->GetChildCount(false) - 1)));
+        EXPECT_TRUE(Members(name + "SG").empty());
+        EXPECT_EQ(Members(name + "SG1"), (std::vector<std::string>{name + "Shape.f[0:1]"}));
+        EXPECT_TRUE(Members(name + "SG2").empty());
+        const std::vector<HRecordEntry> shown = dialogs();
+        ASSERT_EQ(shown.size(), showUI ? 1u : 0u);
+        if (showUI)
+        {
+            EXPECT_EQ(shown[0].title, "RYX import warning");
+            EXPECT_EQ(shown[0].message,
+                      "Materials assigned by Control Points. Results may differ from original assignment.");
+        }
+    }
+}
 } // namespace
