@@ -5,7 +5,9 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "geometry/yryxgeometry.h"
+#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
 #include "geometry/yryxshape.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "plugin/ryxsorndialog.h"
@@ -189,6 +191,8 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
     std::string bare = node->GetName();
     if (const std::size_t at = bare.rfind("::"); at != std::string::npos) bare = bare.substr(at + 2);
     bool renamed = false;
+    YRyxGeometryConverter* converter = nullptr;
+    YRyxNurb* patchSurface = nullptr;
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     const unsigned targetCount = buildTargets ? 0u : blend.numWeights();
 
@@ -230,26 +234,42 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
                 DebugCheckStatus(mesh.setPoints(hostPoints, HSpace::kObject));
                 mesh.setName(HString(targetName.c_str()));
             }
-            else if (attributeType == YRyxNodeAttribute::eNurbs)
+            else if (attributeType == YRyxNodeAttribute::eNurbs || attributeType == YRyxNodeAttribute::ePatch)
             {
-                auto* nurb = static_cast<YRyxNurb*>(geometry);
+                // A patch left unconverted (a node bound to an existing host node) gets its surface data
+                // from an equivalent nurb made for the call; its control points are the patch's.
+                if (attributeType == YRyxNodeAttribute::ePatch && !patchSurface)
+                {
+                    if (!converter) converter = m_manager.CreateYRyxGeometryConverter();
+                    patchSurface = converter ? converter->ConvertPatchToNurb(static_cast<YRyxPatch*>(geometry))
+                                             : nullptr;
+                }
+                auto* nurb = attributeType == YRyxNodeAttribute::ePatch ? patchSurface
+                                                                         : static_cast<YRyxNurb*>(geometry);
                 HPointArray hostPoints;
                 HDoubleArray uKnots, vKnots;
                 unsigned uDegree = 0, vDegree = 0;
                 HFnNurbsSurface::Form uForm{}, vForm{};
                 bool uNonUniform = false, vNonUniform = false;
                 // The surface's own points where the shape has fewer.
-                std::vector<YRyxVector4> merged(nurb->GetControlPoints(),
-                                                nurb->GetControlPoints() + nurb->GetControlPointsCount());
-                for (int p = 0; p < std::min<int>(pointCount, static_cast<int>(merged.size())); ++p)
-                    merged[p] = points[p];
-                GetNURBData(*nurb, merged.data(), hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm,
-                            status, uNonUniform, vNonUniform);
-                HFnNurbsSurface surface;
-                if (status)
-                    target = surface.create(hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true,
-                                            targetParent, &status);
-                if (!target.isNull()) surface.setName(HString(targetName.c_str()));
+                if (nurb)
+                {
+                    std::vector<YRyxVector4> merged(nurb->GetControlPoints(),
+                                                    nurb->GetControlPoints() + nurb->GetControlPointsCount());
+                    // A patch's shapes come from the converted copy, whose zero weights are repaired.
+                    YRyxShape* converted = nurb == patchSurface ? patchSurface->GetShape(i) : nullptr;
+                    const YRyxVector4* from = converted ? converted->GetControlPoints() : points;
+                    const int fromCount = converted ? converted->GetControlPointsCount() : pointCount;
+                    for (int p = 0; p < std::min<int>(fromCount, static_cast<int>(merged.size())); ++p)
+                        merged[p] = from[p];
+                    GetNURBData(*nurb, merged.data(), hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm,
+                                status, uNonUniform, vNonUniform);
+                    HFnNurbsSurface surface;
+                    if (status)
+                        target = surface.create(hostPoints, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true,
+                                                targetParent, &status);
+                    if (!target.isNull()) surface.setName(HString(targetName.c_str()));
+                }
             }
             if (!target.isNull()) blend.addTarget(shapeObject, i, target, 1.0);
             HPlug visibility(targetParent, targetTransform.attribute(HString("visibility")));
@@ -280,4 +300,6 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
                  mBlendShapeFailures.end())
             mBlendShapeFailures.push_back(node);
     }
+    if (patchSurface) m_manager.DestroyYRyxNodeAttribute(patchSurface);
+    if (converter) m_manager.DestroyYRyxGeometryConverter(converter);
 }

@@ -8,6 +8,9 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxpatch.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
@@ -360,5 +363,109 @@ TEST_F(RyxSornImportMaterialTest, DefaultGeometryUnderMirroredParent)
     EXPECT_NEAR(s.Z, -1.0, 1e-9);
     EXPECT_NEAR(std::fabs(child->GetGlobalRotation().X), 180.0, 1e-6);
     EXPECT_NEAR(child->GetGlobalTranslation().X, 5.0, 1e-9);
+}
+
+// By control point: the warning dialog when the UI is on, none when off; a polygon's corners
+// {a, b, b, c} go to b, a tie to the first value.
+TEST_F(RyxSornImportMaterialTest, ByControlPointWarnsAndVotes)
+{
+    for (const bool showUI : {true, false})
+    {
+        SCOPED_TRACE(showUI);
+        Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, showUI);
+        host().record().clear();
+        const std::string name = showUI ? "cp" : "quiet";
+        // quad 0 {0,2,3,1} reads {0, 1, 1, 2}; quad 1 {2,4,5,3} reads {1, 2, 2, 1}
+        YRyxMesh* mesh = Strip(name, 2);
+        Materials(mesh, {"x", "y", "z"}, YRyxLayerElement::eByControlPoint, {0, 2, 1, 1, 2, 2});
+        m_import.BuildMaterialInformation(static_cast<RyxSornNode*>(
+            m_scene->GetRootNode()->GetChild(m_scene->GetRootNode()->GetChildCount(false) - 1)));
+        EXPECT_TRUE(Members(name + "SG").empty());
+        EXPECT_EQ(Members(name + "SG1"), (std::vector<std::string>{name + "Shape.f[0:1]"}));
+        EXPECT_TRUE(Members(name + "SG2").empty());
+        const std::vector<HRecordEntry> shown = dialogs();
+        ASSERT_EQ(shown.size(), showUI ? 1u : 0u);
+        if (showUI)
+        {
+            EXPECT_EQ(shown[0].title, "RYX import warning");
+            EXPECT_EQ(shown[0].message,
+                      "Materials assigned by Control Points. Results may differ from original assignment.");
+        }
+    }
+}
+
+// A surface or a patch goes whole to its material's group; a surface's placement swaps the repeats,
+// negates the rotation and shifts the offsets of its closed directions, a patch's stays as a mesh's.
+TEST_F(RyxSornImportMaterialTest, SurfacesAndPatchesGoWholeWithTheirPlacement)
+{
+    for (const bool patchNode : {false, true})
+    {
+        SCOPED_TRACE(patchNode ? "patch" : "surface");
+        const std::string name = patchNode ? "patchy" : "sheet";
+        YRyxPatch* patch = Manager().CreateYRyxPatch();
+        patch->InitControlPoints(4, YRyxPatch::eLinear, 4, YRyxPatch::eBezier);
+        patch->SetClosed(true, false);
+        for (int v = 0; v < 4; ++v)
+            for (int u = 0; u < 4; ++u)
+                patch->GetControlPoints()[u + 4 * v] = YRyxVector4(u, v, 0, 1.0);
+        YRyxGeometryConverter* converter = Manager().CreateYRyxGeometryConverter();
+        YRyxNurb* nurb = converter->ConvertPatchToNurb(patch);
+        Manager().DestroyYRyxGeometryConverter(converter);
+        ASSERT_NE(nurb, nullptr);
+        ASSERT_EQ(nurb->GetUType(), YRyxNurb::eClosed);
+        ASSERT_NE(nurb->GetVType(), YRyxNurb::eClosed);
+        const int uCount = nurb->GetUCount();
+        auto* node = static_cast<RyxSornNode*>(Manager().CreateYRyxNode(name.c_str()));
+        m_scene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(nurb);
+        m_import.CreateNurbGeometry(node);
+        ASSERT_NE(node->GetDagPath(), nullptr);
+        YRyxGeometry* geometry = nurb;
+        if (patchNode)
+        {
+            node->SetNodeAttribute(patch);
+            Manager().DestroyYRyxNodeAttribute(nurb);
+            geometry = patch;
+        }
+        else
+            Manager().DestroyYRyxNodeAttribute(patch);
+
+        geometry->AM(Manager().CreateYRyxMaterial((name + "Mat").c_str()), 0);
+        YRyxTexture* texture = Manager().CreateYRyxTexture((name + "Tex").c_str());
+        texture->SetFileName("/t/skin.png");
+        texture->SetScale(2.0, 3.0);
+        texture->SetTranslation(0.25, 0.5);
+        texture->SetRotation(0.0, 0.0, 90.0);
+        auto* element = new YRyxLayerElementTexture;
+        element->mMappingMode = YRyxLayerElement::eAllSame;
+        element->mDirectArray.Add(texture);
+        element->mIndexArray.Add(0);
+        geometry->GetLayer(0)->SetTextures(element);
+        m_import.BuildMaterialInformation(node);
+
+        const std::vector<std::string> members = Members(name + "SG");
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_EQ(members[0], name) << "the node's own path";
+        HPlugArray sources;
+        HFnDependencyNode(Node(name + "Mat")).findPlug("color").connectedTo(sources, true, false);
+        ASSERT_EQ(sources.length(), 1u);
+        HPlugArray placement;
+        HFnDependencyNode(sources[0].node()).findPlug("uv").connectedTo(placement, true, false);
+        ASSERT_EQ(placement.length(), 1u);
+        const HFnDependencyNode place(placement[0].node());
+        const double quarter = 90.0 * 0.017453292519943295;
+        const std::pair<const char*, double> expected[] = {
+            {"offsetU", 0.5},
+            {"offsetV", patchNode ? 0.25 : 0.25 + 2.0 / uCount},
+            {"rotateFrame", patchNode ? quarter : -quarter},
+            {"repeatU", patchNode ? 2.0 : 3.0},
+            {"repeatV", patchNode ? 3.0 : 2.0}};
+        for (const auto& [plug, value] : expected)
+        {
+            double got = -99.0;
+            place.findPlug(plug).getValue(got);
+            EXPECT_DOUBLE_EQ(got, value) << plug;
+        }
+    }
 }
 } // namespace

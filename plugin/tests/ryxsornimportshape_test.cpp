@@ -4,7 +4,10 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "geometry/yryxgeometryconverter.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
+#include "geometry/yryxpatch.h"
 #include "scene/yryxnull.h"
 #include "geometry/yryxshape.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -23,6 +26,7 @@
 #include "sornapi/hglobal.h"
 #include "sornapi/hitdependency.h"
 #include "sornapi/hfnmesh.h"
+#include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hselection.h"
@@ -345,4 +349,76 @@ TEST_F(RyxSornImportShapeTest, MergedNodeGetsOnlyWeightCurvesOrLosesItsDeformer)
     ShapeTestMesh(Manager(), first, {});
     m_import.ImportShapeAnimation(first);
     EXPECT_TRUE(BlendShapeOf("|face").isNull());
+}
+
+// A surface node's shapes become NURBS targets; a patch left unconverted (a node bound to an existing
+// host surface) gets them through an equivalent surface, its zero-weight shape points repaired.
+TEST_F(RyxSornImportShapeTest, SurfaceAndPatchShapesBecomeSurfaceTargets)
+{
+    for (const bool patchNode : {false, true})
+    {
+        SCOPED_TRACE(patchNode ? "patch" : "surface");
+        const std::string name = patchNode ? "Patch" : "Sheet";
+        YRyxPatch* patch = Manager().CreateYRyxPatch();
+        patch->InitControlPoints(4, YRyxPatch::eBezier, 4, YRyxPatch::eBezier);
+        for (int v = 0; v < 4; ++v)
+            for (int u = 0; u < 4; ++u)
+                patch->GetControlPoints()[u + 4 * v] = YRyxVector4(u, v, 0, 1.0);
+        YRyxGeometryConverter* converter = Manager().CreateYRyxGeometryConverter();
+        YRyxNurb* nurb = converter->ConvertPatchToNurb(patch);
+        Manager().DestroyYRyxGeometryConverter(converter);
+        ASSERT_NE(nurb, nullptr);
+        RyxSornNode* node = Add(name.c_str());
+        node->SetNodeAttribute(nurb);
+        m_import.CreateNurbGeometry(node);
+        ASSERT_NE(node->GetDagPath(), nullptr);
+
+        YRyxGeometry* geometry = nurb;
+        if (patchNode)
+        {
+            node->SetNodeAttribute(patch);
+            Manager().DestroyYRyxNodeAttribute(nurb);
+            geometry = patch;
+        }
+        else
+            Manager().DestroyYRyxNodeAttribute(patch);
+        YRyxShape* shape = Manager().CreateYRyxShape();
+        shape->InitControlPoints(16);
+        for (int v = 0; v < 4; ++v)
+            for (int u = 0; u < 4; ++u)
+                shape->GetControlPoints()[u + 4 * v] = YRyxVector4(u, v, u + 4 * v == 5 ? 2.0 : 0.0, 0.0);
+        geometry->AddShape(shape, (name + ".bulge").c_str());
+        Key(geometry->GetShapeChannel(Take(node), 0), 0.0f);
+        m_import.ImportShapeAnimation(node);
+
+        const HObject deformer = BlendShapeOf("|" + name);
+        ASSERT_FALSE(deformer.isNull());
+        EXPECT_EQ(HFnDependencyNode(deformer).name().str(), name + "_BlendShaper");
+        const HObject base = HFnDagNode(node->GetDagPath()->transform()).child(0);
+        HObjectArray targets;
+        ASSERT_TRUE(HFnBlendShapeDeformer(deformer).getTargets(base, 0, targets));
+        ASSERT_EQ(targets.length(), 1u);
+        HDagPath targetPath;
+        ASSERT_TRUE(HFnDagNode(targets[0]).getPath(targetPath));
+        EXPECT_EQ(HFnDagNode(targets[0]).name().str(), "bulge");
+        HFnNurbsSurface target(targetPath);
+        ASSERT_EQ(target.numCVsInU() * target.numCVsInV(), 16);
+        HPointArray points, basePoints;
+        ASSERT_TRUE(target.getCVs(points));
+        ASSERT_TRUE(HFnNurbsSurface(*node->GetDagPath()).getCVs(basePoints));
+        ASSERT_EQ(points.length(), basePoints.length());
+        int moved = 0;
+        for (unsigned p = 0; p < points.length(); ++p)
+        {
+            if (points[p].z != basePoints[p].z) ++moved;
+            if (points[p].z != 0.0)
+            {
+                EXPECT_DOUBLE_EQ(points[p].z, 2.0);
+            }
+            EXPECT_GT(points[p].w, 0.0) << "a zero weight is made 1";
+        }
+        EXPECT_EQ(moved, 1);
+        const HPlug weights(deformer, HFnBlendShapeDeformer(deformer).attribute(HString("weight")));
+        EXPECT_EQ(HFnAnimCurve(weights.elementByLogicalIndex(0)).numKeys(), 2u);
+    }
 }

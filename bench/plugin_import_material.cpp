@@ -1,0 +1,144 @@
+// The import's materials and blend shapes in the stand-in host: a grid mesh of P = 20,000 and
+// 200,000 quads with 20 materials assigned by polygon and by polygon vertex, and a grid mesh of
+// V = 10,000 and 100,000 points with 50 blend-shape targets (times should grow tenfold).
+// Reported: polygons (or targets) per second, and the peak memory of the step per polygon (target).
+#include "bench/benchutil.h"
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxshape.h"
+#include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "scene/yryxscene.h"
+#include "sornapi/hhost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+constexpr int kMaterials = 20;
+constexpr int kTargets = 50;
+
+// A grid of side x side points in quads.
+YRyxMesh* GridMesh(YRyxSdkManager& manager, int side)
+{
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(side * side);
+    for (int i = 0; i < side * side; ++i)
+        mesh->GetControlPoints()[i] = YRyxVector4(i % side, i / side, 0.0, 1.0);
+    const int quads = (side - 1) * (side - 1);
+    for (int q = 0; q < quads; ++q)
+    {
+        const int x = q % (side - 1), y = q / (side - 1);
+        mesh->BeginPolygon();
+        for (int c : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
+            mesh->AddPolygon(c);
+    }
+    return mesh;
+}
+
+// Materials in runs of polygons, so that each group holds several ranges.
+void AddMaterials(YRyxSdkManager& manager, YRyxMesh* mesh, YRyxLayerElement::EMappingMode mode)
+{
+    for (int m = 0; m < kMaterials; ++m)
+        mesh->AM(manager.CreateYRyxMaterial(("mat" + std::to_string(m)).c_str()), 0);
+    YRyxLayerElementMaterial* element = mesh->GetLayer(0)->GetMaterials();
+    element->mMappingMode = mode;
+    element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    element->mIndexArray.Clear();
+    const int polygons = mesh->GetPolygonCount();
+    for (int p = 0; p < polygons; ++p)
+    {
+        const int slot = (p / 7) % kMaterials;
+        if (mode == YRyxLayerElement::eByPolygon)
+            element->mIndexArray.Add(slot);
+        else
+            for (int c = 0; c < mesh->GetPolygonSize(p); ++c)
+                element->mIndexArray.Add(c == 3 ? (slot + 1) % kMaterials : slot);
+    }
+}
+
+// Makes the mesh node and its host geometry untimed, then times the step on it.
+template <class Prepare, class Step>
+void StepInHost(benchmark::State& state, int side, double items, Prepare prepare, Step step)
+{
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
+    std::ostringstream quiet;
+    double seconds = 0, peak = 0, before = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HHost::instance().resetSession();
+        HHost::instance().setErrorOutput(&quiet);
+        RyxSornImport import;
+        YRyxScene* scene = import.GetSdkManager().CreateYRyxScene();
+        auto* node = static_cast<RyxSornNode*>(import.GetSdkManager().CreateYRyxNode("Grid"));
+        scene->GetRootNode()->AddChild(node);
+        YRyxMesh* mesh = GridMesh(import.GetSdkManager(), side);
+        node->SetNodeAttribute(mesh);
+        import.CreateMeshGeometry(node);
+        prepare(import.GetSdkManager(), mesh);
+        ryxbench::ResetPeakMemory();
+        before = ryxbench::PeakMemoryMB();
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        step(import, node);
+        seconds = ryxbench::CpuSeconds() - start;
+        peak = ryxbench::PeakMemoryMB();
+        if (!node->GetDagPath()) state.SkipWithError(quiet.str().c_str());
+    }
+    state.counters["items"] = items;
+    state.counters["items_per_s"] = items / seconds;
+    state.counters["bytes_per_item"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / items;
+    HHost::instance().resetSession();
+}
+
+void Materials(benchmark::State& state, YRyxLayerElement::EMappingMode mode)
+{
+    const int side = int(std::lround(std::sqrt(double(state.range(0))))) + 1;
+    StepInHost(
+        state, side, double(side - 1) * (side - 1),
+        [mode](YRyxSdkManager& manager, YRyxMesh* mesh) { AddMaterials(manager, mesh, mode); },
+        [](RyxSornImport& import, RyxSornNode* node) { import.BuildMaterialInformation(node); });
+}
+
+void MaterialsByPolygon(benchmark::State& state) { Materials(state, YRyxLayerElement::eByPolygon); }
+void MaterialsByPolygonVertex(benchmark::State& state) { Materials(state, YRyxLayerElement::eByPolygonVertex); }
+
+void BlendShapeTargets(benchmark::State& state)
+{
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    StepInHost(
+        state, side, double(kTargets),
+        [](YRyxSdkManager& manager, YRyxMesh* mesh)
+        {
+            const int count = mesh->GetControlPointsCount();
+            for (int t = 0; t < kTargets; ++t)
+            {
+                YRyxShape* shape = manager.CreateYRyxShape();
+                shape->InitControlPoints(count);
+                for (int i = 0; i < count; ++i)
+                {
+                    YRyxVector4 p = mesh->GetControlPoints()[i];
+                    p.mData[2] = std::sin(i * 0.01 + t);
+                    shape->GetControlPoints()[i] = p;
+                }
+                mesh->AddShape(shape, ("Grid.target" + std::to_string(t)).c_str());
+            }
+        },
+        [](RyxSornImport& import, RyxSornNode* node) { import.ImportShapeAnimation(node); });
+}
+
+BENCHMARK(MaterialsByPolygon)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MaterialsByPolygonVertex)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlendShapeTargets)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
