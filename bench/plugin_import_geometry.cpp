@@ -3,6 +3,7 @@
 // polygon vertex, and a NURBS surface of 81 x 81 and 256 x 256 points (about ten times more).
 // Reported: polygons (or points) per second, and the peak memory of the creation per polygon (point).
 #include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
@@ -25,20 +26,10 @@ using namespace ryxsdk_600;
 namespace
 {
 // A grid of side x side points in quads, normals by polygon vertex, two UV layers by polygon vertex.
-YRyxMesh* GridMesh(YRyxSdkManager& manager, int side)
+YRyxMesh* LayeredGridMesh(YRyxSdkManager& manager, int side)
 {
-    YRyxMesh* mesh = manager.CreateYRyxMesh();
-    mesh->InitControlPoints(side * side);
-    for (int i = 0; i < side * side; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(i % side, i / side, 0.0, 1.0);
+    YRyxMesh* mesh = ryxbench::GridMesh(manager, side);
     const int quads = (side - 1) * (side - 1);
-    for (int q = 0; q < quads; ++q)
-    {
-        const int x = q % (side - 1), y = q / (side - 1);
-        mesh->BeginPolygon();
-        for (int c : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
-            mesh->AddPolygon(c);
-    }
     mesh->InitNormals(quads * 4);
     YRyxLayerElementNormal* normals = mesh->GetNormalsElement();
     normals->mMappingMode = YRyxLayerElement::eByPolygonVertex;
@@ -116,7 +107,7 @@ void ImportMesh(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0))))) + 1;
     const double polygons = double(side - 1) * (side - 1);
-    CreateInHost(state, side, polygons, GridMesh,
+    CreateInHost(state, side, polygons, LayeredGridMesh,
                  [](RyxSornImport& import, RyxSornNode* node) { import.CreateMeshGeometry(node); });
 }
 

@@ -3,6 +3,7 @@
 // V = 10,000 and 100,000 points with 50 blend-shape targets (times should grow tenfold).
 // Reported: polygons (or targets) per second, and the peak memory of the step per polygon (target).
 #include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -26,24 +27,6 @@ namespace
 {
 constexpr int kMaterials = 20;
 constexpr int kTargets = 50;
-
-// A grid of side x side points in quads.
-YRyxMesh* GridMesh(YRyxSdkManager& manager, int side)
-{
-    YRyxMesh* mesh = manager.CreateYRyxMesh();
-    mesh->InitControlPoints(side * side);
-    for (int i = 0; i < side * side; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(i % side, i / side, 0.0, 1.0);
-    const int quads = (side - 1) * (side - 1);
-    for (int q = 0; q < quads; ++q)
-    {
-        const int x = q % (side - 1), y = q / (side - 1);
-        mesh->BeginPolygon();
-        for (int c : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
-            mesh->AddPolygon(c);
-    }
-    return mesh;
-}
 
 // Materials in runs of polygons, so that each group holds several ranges.
 void AddMaterials(YRyxSdkManager& manager, YRyxMesh* mesh, YRyxLayerElement::EMappingMode mode)
@@ -83,7 +66,7 @@ void StepInHost(benchmark::State& state, int side, double items, Prepare prepare
         YRyxScene* scene = import.GetSdkManager().CreateYRyxScene();
         auto* node = static_cast<RyxSornNode*>(import.GetSdkManager().CreateYRyxNode("Grid"));
         scene->GetRootNode()->AddChild(node);
-        YRyxMesh* mesh = GridMesh(import.GetSdkManager(), side);
+        YRyxMesh* mesh = ryxbench::GridMesh(import.GetSdkManager(), side);
         node->SetNodeAttribute(mesh);
         import.CreateMeshGeometry(node);
         prepare(import.GetSdkManager(), mesh);
