@@ -2,22 +2,18 @@
 // 1,000,000 quads (times should grow tenfold) with a normal per polygon vertex and two UV sets by
 // polygon vertex, and a NURBS surface of 81 x 81 and 256 x 256 points (about ten times more).
 // Reported: polygons (or points) per second, and the peak memory of the creation per polygon (point).
-#include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
-#include "plugin/ryxsornuserparams.h"
-#include "scene/yryxscene.h"
 #include "sornapi/hfndependencynode.h"
-#include "sornapi/hhost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -25,20 +21,10 @@ using namespace ryxsdk_600;
 namespace
 {
 // A grid of side x side points in quads, normals by polygon vertex, two UV layers by polygon vertex.
-YRyxMesh* GridMesh(YRyxSdkManager& manager, int side)
+YRyxMesh* LayeredGridMesh(YRyxSdkManager& manager, int side)
 {
-    YRyxMesh* mesh = manager.CreateYRyxMesh();
-    mesh->InitControlPoints(side * side);
-    for (int i = 0; i < side * side; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(i % side, i / side, 0.0, 1.0);
+    YRyxMesh* mesh = ryxbench::GridMesh(manager, side);
     const int quads = (side - 1) * (side - 1);
-    for (int q = 0; q < quads; ++q)
-    {
-        const int x = q % (side - 1), y = q / (side - 1);
-        mesh->BeginPolygon();
-        for (int c : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
-            mesh->AddPolygon(c);
-    }
     mesh->InitNormals(quads * 4);
     YRyxLayerElementNormal* normals = mesh->GetNormalsElement();
     normals->mMappingMode = YRyxLayerElement::eByPolygonVertex;
@@ -76,47 +62,23 @@ YRyxNurb* GridNurb(YRyxSdkManager& manager, int side)
     return nurb;
 }
 
+// Makes the geometry and times its creation in the host; "made" is 1 when the host made the shape
+// under the new transform.
 template <class Make, class Create>
 void CreateInHost(benchmark::State& state, int side, double items, Make make, Create create)
 {
-    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-    HHost::instance().resetSession();
-    std::ostringstream quiet;
-    double seconds = 0, peak = 0, before = 0;
-    unsigned made = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        HHost::instance().resetSession();
-        HHost::instance().setErrorOutput(&quiet);
-        RyxSornImport import;
-        YRyxScene* scene = import.GetSdkManager().CreateYRyxScene();
-        auto* node = static_cast<RyxSornNode*>(import.GetSdkManager().CreateYRyxNode("Grid"));
-        scene->GetRootNode()->AddChild(node);
-        node->SetNodeAttribute(make(import.GetSdkManager(), side));
-        ryxbench::ResetPeakMemory();
-        before = ryxbench::PeakMemoryMB();
-        state.ResumeTiming();
-        const double start = ryxbench::CpuSeconds();
-        create(import, node);
-        seconds = ryxbench::CpuSeconds() - start;
-        peak = ryxbench::PeakMemoryMB();
-        // 1 when the host made the shape under the new transform
-        made = node->GetDagPath() ? HFnDagNode(node->GetDagPath()->node()).childCount() : 0;
-    }
-    state.counters["made"] = made;
-    if (!made) state.SkipWithError(quiet.str().c_str());
-    state.counters["items"] = items;
-    state.counters["items_per_s"] = items / seconds;
-    state.counters["bytes_per_item"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / items;
-    HHost::instance().resetSession();
+    state.counters["made"] = ryxbench::TimeImportStep(
+        state, items, [&](RyxSornImport& import, RyxSornNode* node)
+        { node->SetNodeAttribute(make(import.GetSdkManager(), side)); },
+        create,
+        [](RyxSornNode* node) { return node->GetDagPath() ? HFnDagNode(node->GetDagPath()->node()).childCount() : 0u; });
 }
 
 void ImportMesh(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0))))) + 1;
     const double polygons = double(side - 1) * (side - 1);
-    CreateInHost(state, side, polygons, GridMesh,
+    CreateInHost(state, side, polygons, LayeredGridMesh,
                  [](RyxSornImport& import, RyxSornNode* node) { import.CreateMeshGeometry(node); });
 }
 

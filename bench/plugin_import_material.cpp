@@ -2,7 +2,7 @@
 // 200,000 quads with 20 materials assigned by polygon and by polygon vertex, and a grid mesh of
 // V = 10,000 and 100,000 points with 50 blend-shape targets (times should grow tenfold).
 // Reported: polygons (or targets) per second, and the peak memory of the step per polygon (target).
-#include "bench/benchutil.h"
+#include "bench/plugin_bench.h"
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
@@ -10,14 +10,10 @@
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
-#include "scene/yryxscene.h"
-#include "sornapi/hhost.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -26,24 +22,6 @@ namespace
 {
 constexpr int kMaterials = 20;
 constexpr int kTargets = 50;
-
-// A grid of side x side points in quads.
-YRyxMesh* GridMesh(YRyxSdkManager& manager, int side)
-{
-    YRyxMesh* mesh = manager.CreateYRyxMesh();
-    mesh->InitControlPoints(side * side);
-    for (int i = 0; i < side * side; ++i)
-        mesh->GetControlPoints()[i] = YRyxVector4(i % side, i / side, 0.0, 1.0);
-    const int quads = (side - 1) * (side - 1);
-    for (int q = 0; q < quads; ++q)
-    {
-        const int x = q % (side - 1), y = q / (side - 1);
-        mesh->BeginPolygon();
-        for (int c : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
-            mesh->AddPolygon(c);
-    }
-    return mesh;
-}
 
 // Materials in runs of polygons, so that each group holds several ranges.
 void AddMaterials(YRyxSdkManager& manager, YRyxMesh* mesh, YRyxLayerElement::EMappingMode mode)
@@ -70,36 +48,17 @@ void AddMaterials(YRyxSdkManager& manager, YRyxMesh* mesh, YRyxLayerElement::EMa
 template <class Prepare, class Step>
 void StepInHost(benchmark::State& state, int side, double items, Prepare prepare, Step step)
 {
-    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
     RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
-    std::ostringstream quiet;
-    double seconds = 0, peak = 0, before = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        HHost::instance().resetSession();
-        HHost::instance().setErrorOutput(&quiet);
-        RyxSornImport import;
-        YRyxScene* scene = import.GetSdkManager().CreateYRyxScene();
-        auto* node = static_cast<RyxSornNode*>(import.GetSdkManager().CreateYRyxNode("Grid"));
-        scene->GetRootNode()->AddChild(node);
-        YRyxMesh* mesh = GridMesh(import.GetSdkManager(), side);
-        node->SetNodeAttribute(mesh);
-        import.CreateMeshGeometry(node);
-        prepare(import.GetSdkManager(), mesh);
-        ryxbench::ResetPeakMemory();
-        before = ryxbench::PeakMemoryMB();
-        state.ResumeTiming();
-        const double start = ryxbench::CpuSeconds();
-        step(import, node);
-        seconds = ryxbench::CpuSeconds() - start;
-        peak = ryxbench::PeakMemoryMB();
-        if (!node->GetDagPath()) state.SkipWithError(quiet.str().c_str());
-    }
-    state.counters["items"] = items;
-    state.counters["items_per_s"] = items / seconds;
-    state.counters["bytes_per_item"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / items;
-    HHost::instance().resetSession();
+    ryxbench::TimeImportStep(
+        state, items,
+        [&](RyxSornImport& import, RyxSornNode* node)
+        {
+            YRyxMesh* mesh = ryxbench::GridMesh(import.GetSdkManager(), side);
+            node->SetNodeAttribute(mesh);
+            import.CreateMeshGeometry(node);
+            prepare(import.GetSdkManager(), mesh);
+        },
+        step, [](RyxSornNode* node) { return node->GetDagPath() ? 1u : 0u; });
 }
 
 void Materials(benchmark::State& state, YRyxLayerElement::EMappingMode mode)

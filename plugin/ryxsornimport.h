@@ -151,8 +151,10 @@ public:
     bool IsOldFile() const { return m_oldFile; }
     int mLockedAttributeAnswer = 1;
     int mLimitEditor = 0;
-    // The shaders the material pass made.
-    std::vector<HString> mMaterialShaders;
+    // The material pass's shaders, material name without namespace -> shader in the order made
+    // (the first one made for a name wins), kept for the import object's life.
+    std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
+    std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
     // Nodes whose blend-shape animation failed.
     std::vector<RyxSornNode*> mBlendShapeFailures;
 
@@ -245,9 +247,6 @@ public:
     HObject FindMaterialShader(const std::string& name) const;
     // Layered textures made since the plug-in was loaded; never reset.
     static int smLayeredTextureCount;
-    // Material name without namespace -> shader, in the order made.
-    std::vector<std::pair<std::string, HObject>> mMaterialShaderList;
-    std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
     // --- user properties and blend shapes (ryxsornimportshape.cpp) ---
     // Each user property's curve and value on the host attribute its label maps to; the attribute
     // added first unless the import is an exclusive merge.

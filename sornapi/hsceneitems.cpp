@@ -152,13 +152,35 @@ bool HScene::removeMember(std::uint64_t set, const HSelectionItem& item, bool wh
         return member.path.size() >= item.path.size() &&
                std::equal(item.path.begin(), item.path.end(), member.path.begin());
     };
-    const auto doomed = [&](const HSelectionItem& member)
-    { return (wholePath && under(member)) || selectionKey(member) == key; };
+    // An exact item is looked up in the set's keys and among the members on its node: a set that
+    // grows by one component per call must not be walked whole on every call.
+    if (!wholePath && !data.keys.count(key)) return false;
+    std::vector<bool> doomed(data.members.size(), false);
     std::vector<std::uint64_t> touched;
-    for (const HSelectionItem& member : data.members)
-        if (doomed(member)) touched.push_back(member.node);
+    const auto mark = [&](std::size_t at)
+    {
+        const HSelectionItem& member = data.members[at];
+        if (!doomed[at] && ((wholePath && under(member)) || selectionKey(member) == key))
+        {
+            doomed[at] = true;
+            touched.push_back(member.node);
+        }
+    };
+    if (wholePath)
+        for (std::size_t at = 0; at < data.members.size(); ++at)
+            mark(at);
+    else if (const auto found = data.byNode.find(item.node); found != data.byNode.end())
+        for (std::size_t at : found->second)
+            mark(at);
     if (touched.empty()) return false;
-    data.members.erase(std::remove_if(data.members.begin(), data.members.end(), doomed), data.members.end());
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < data.members.size(); ++at)
+        if (!doomed[at])
+        {
+            if (kept != at) data.members[kept] = std::move(data.members[at]);
+            ++kept;
+        }
+    data.members.resize(kept);
     data.keys.clear();
     data.byNode.clear();
     for (std::size_t at = 0; at < data.members.size(); ++at)

@@ -217,6 +217,51 @@ TEST_F(NodeCommands, SetsAreNamedUniquelyAndForceElementMovesTheWholeObject)
     EXPECT_EQ(members.length(), 1u);
 }
 
+TEST_F(NodeCommands, SetMembersKeepTheirOrderAndAnExactItemLeavesOnlyItsOwnSet)
+{
+    loadData("cube_shading.sorn");
+    const std::string make = "sets -renderable true -noSurfaceShader true -empty -name \"cubeSG\"";
+    ASSERT_EQ(strings(make), std::vector<std::string>{"cubeSG"});
+    ASSERT_EQ(strings(make), std::vector<std::string>{"cubeSG1"});
+    const auto texts = [](const char* set)
+    {
+        HSelectionList members;
+        EXPECT_TRUE(HFnSet(object(set)).getMembers(members, false));
+        HStringArray out;
+        EXPECT_TRUE(members.getSelectionStrings(out));
+        return out;
+    };
+    // face ranges into two groups in turn, as the material pass adds them
+    for (const char* range : {"cube.f[0]", "cube.f[2:3]", "cube.f[5]"})
+        EXPECT_TRUE(run(std::string("sets -e -forceElement \"cubeSG\"  \"") + range + "\""));
+    for (const char* range : {"cube.f[1]", "cube.f[4]"})
+        EXPECT_TRUE(run(std::string("sets -e -forceElement \"cubeSG1\"  \"") + range + "\""));
+    EXPECT_EQ(texts("cubeSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[2:3]", "cubeShape.f[5]"}));
+    EXPECT_EQ(texts("cubeSG1"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[4]"}));
+    EXPECT_EQ(texts("redSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[2]", "cubeShape.f[4]"}));
+
+    // the middle member, taken out of a set that does not hold it and then out of its own
+    HSelectionList all;
+    ASSERT_TRUE(HFnSet(object("cubeSG")).getMembers(all, false));
+    HDagPath shapePath;
+    HObject middle;
+    ASSERT_TRUE(all.getDagPath(1, shapePath, middle));
+    HSelectionList one;
+    ASSERT_TRUE(one.add(shapePath, middle));
+    ASSERT_TRUE(HFnSet(object("cubeSG1")).removeMembers(one));
+    ASSERT_TRUE(HFnSet(object("cubeSG")).removeMembers(one));
+    EXPECT_EQ(texts("cubeSG"), (HStringArray{"cubeShape.f[0]", "cubeShape.f[5]"}));
+    EXPECT_EQ(texts("cubeSG1"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[4]"}));
+
+    // the whole object empties every other group holding part of it, and they no longer count as holding it
+    EXPECT_TRUE(run("sets -e -forceElement \"cubeSG1\"  \"cube\""));
+    EXPECT_EQ(texts("cubeSG1"), (HStringArray{"cubeShape.f[1]", "cubeShape.f[4]", "cube"}));
+    for (const char* emptied : {"cubeSG", "redSG", "blueSG"})
+        EXPECT_EQ(texts(emptied).length(), 0u) << emptied;
+    EXPECT_EQ(scene().setsHolding(scene().node(object("cubeShape"))->serial),
+              std::vector<std::uint64_t>{scene().node(object("cubeSG1"))->serial});
+}
+
 TEST_F(NodeCommands, ShadingNodesUpAxisAndDrivenKeyQueries)
 {
     const std::vector<std::string> file = strings("shadingNode -at file");
