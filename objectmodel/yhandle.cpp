@@ -19,6 +19,9 @@ int gUseCount = 0;
 uint32_t gSerialCounter = 0;
 int gLivePlugs = 0;
 int gPlugInitCount = 0;
+// The slots of the calling thread's active batch not yet taken.
+thread_local YHdlSlot* tBatchSlots = nullptr;
+thread_local bool tBatchActive = false;
 
 // Slot blocks outlive the manager that made them: handles to destroyed plugs must still resolve
 // to null after the manager is released at use count 0 and a new one is made. A new manager adopts
@@ -70,27 +73,56 @@ void YHdlManager::Unlock(bool locked)
     if (locked) m_lock->Unlock();
 }
 
+bool YHdlManager::Grow()
+{
+    auto* block = static_cast<YHdlSlot*>(std::malloc(sizeof(YHdlSlot) * kHdlSlotsPerBlock));
+    if (!block) return false;
+    for (int i = 0; i < kHdlSlotsPerBlock - 1; i++)
+    {
+        block[i].serial = kHdlFillValue;
+        block[i].link.next = &block[i + 1];
+    }
+    block[kHdlSlotsPerBlock - 1].serial = kHdlFillValue;
+    block[kHdlSlotsPerBlock - 1].link.next = m_freeList;
+    m_freeList = block;
+    m_blocks.Add(block);
+    return true;
+}
+
+YHdlSlot* YHdlManager::TakeSlots(int count)
+{
+    bool locked = Lock();
+    YHdlSlot* chain = nullptr;
+    YHdlSlot** tail = &chain;
+    for (int i = 0; i < count && (m_freeList || Grow()); i++)
+    {
+        *tail = m_freeList;
+        m_freeList = m_freeList->link.next;
+        tail = &(*tail)->link.next;
+    }
+    *tail = nullptr;
+    Unlock(locked);
+    return chain;
+}
+
+void YHdlManager::GiveBackSlots(YHdlSlot* chain)
+{
+    if (!chain) return;
+    bool locked = Lock();
+    YHdlSlot* last = chain;
+    while (last->link.next)
+        last = last->link.next;
+    last->link.next = m_freeList;
+    m_freeList = chain;
+    Unlock(locked);
+}
+
 YHdlSlot* YHdlManager::AllocateHdl(YPlug* plug, int32_t serial)
 {
     // A slot in use must never carry a serial that marks it free or that no handle can name.
     if (serial == 0 || serial == kHdlFillValue) return nullptr;
     bool locked = Lock();
-    if (!m_freeList)
-    {
-        auto* block = static_cast<YHdlSlot*>(std::malloc(sizeof(YHdlSlot) * kHdlSlotsPerBlock));
-        if (block)
-        {
-            for (int i = 0; i < kHdlSlotsPerBlock - 1; i++)
-            {
-                block[i].serial = kHdlFillValue;
-                block[i].link.next = &block[i + 1];
-            }
-            block[kHdlSlotsPerBlock - 1].serial = kHdlFillValue;
-            block[kHdlSlotsPerBlock - 1].link.next = m_freeList;
-            m_freeList = block;
-            m_blocks.Add(block);
-        }
-    }
+    if (!m_freeList) Grow();
     YHdlSlot* slot = m_freeList;
     if (slot)
     {
@@ -185,7 +217,46 @@ YHdlSlot* HdlPlugSlotTake(YPlug* plug)
 {
     if (gLivePlugs == 0) HdlManagerInitMultithread();
     gLivePlugs++;
+    if (YHdlSlot* slot = tBatchSlots)
+    {
+        // The batch's slots are this thread's alone: no other taker or giver reaches them.
+        tBatchSlots = slot->link.next;
+        slot->serial = HdlNextSerial(gSerialCounter);
+        slot->link.plug = plug;
+        return slot;
+    }
     return GetGlobal_ObjectHdlManager()->AllocateHdl(plug, HdlNextSerial(gSerialCounter));
+}
+
+YHdlSlotBatch::YHdlSlotBatch(int count)
+{
+    if (tBatchActive || count <= 0) return;
+    tBatchActive = m_active = true;
+    tBatchSlots = GetGlobal_ObjectHdlManager()->TakeSlots(count);
+}
+
+YHdlSlotBatch::~YHdlSlotBatch()
+{
+    if (!m_active) return;
+    YHdlSlot* left = tBatchSlots;
+    tBatchSlots = nullptr;
+    tBatchActive = false;
+    if (!left) return;
+    // The manager that took them may have been released meanwhile (its blocks then went to the
+    // next one, or wait for it): they go where its free list went.
+    if (gManager)
+    {
+        gManager->GiveBackSlots(left);
+    }
+    else
+    {
+        RetainedSlots& kept = Retained();
+        YHdlSlot* last = left;
+        while (last->link.next)
+            last = last->link.next;
+        last->link.next = kept.freeList;
+        kept.freeList = left;
+    }
 }
 
 void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField)

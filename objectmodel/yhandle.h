@@ -100,6 +100,12 @@ public:
     // and clears the field; otherwise changes nothing.
     void FreeHdl(YPlug* plug, YHdlSlot*& slotField);
 
+    // Takes up to count slots off the free list under one lock (making blocks as needed), still
+    // marked free, linked in free-list order; null for none. GiveBackSlots puts such a chain back in
+    // front of the free list, in its order.
+    YHdlSlot* TakeSlots(int count);
+    void GiveBackSlots(YHdlSlot* chain);
+
     int GetBlockCount() const { return m_blocks.GetCount(); }
     bool IsMultithreaded() const { return m_multithreaded != 0; }
 
@@ -111,6 +117,8 @@ private:
 
     bool Lock();
     void Unlock(bool locked);
+    // A new block's slots in front of the free list; false when the heap has none. Under the lock.
+    bool Grow();
 
     YArrayTemplate<YHdlSlot*> m_blocks;
     YHdlSlot* m_freeList;
@@ -130,6 +138,23 @@ int HdlManagerGetUseCount();
 YHdlSlot* HdlPlugSlotTake(YPlug* plug);
 void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField);
 int HdlGetLivePlugCount();
+
+// A batch of slots taken under one lock for the plugs the calling thread makes while it lasts (the
+// plugs of one object, made one after another), so that each takes its slot without the lock.
+// Plugs get the slots in the order they would have had from the free list; the slots not taken
+// go back in front of it, in their order, when the batch ends. A batch made while another is
+// active on the thread does nothing.
+class YHdlSlotBatch
+{
+public:
+    explicit YHdlSlotBatch(int count);
+    ~YHdlSlotBatch();
+    YHdlSlotBatch(const YHdlSlotBatch&) = delete;
+    YHdlSlotBatch& operator=(const YHdlSlotBatch&) = delete;
+
+private:
+    bool m_active = false;
+};
 
 // Advances the serial counter and returns the new serial, skipping 0 and the fill value on wrap.
 int32_t HdlNextSerial(uint32_t& counter);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "objectmodel/yplugfilter.h"
+#include "objectmodel/yslabpool.h"
 
 namespace ryxsdk_600
 {
@@ -172,6 +174,29 @@ const detail::YConnectionList& YPlug::List(bool sources) const
     static const detail::YConnectionList empty;
     if (!m_links) return empty;
     return sources ? m_links->src : m_links->dst;
+}
+
+namespace
+{
+// Made on first use and kept to the end: a plug may go at any time, from any thread.
+YSlabPool& LinksPool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(detail::YPlugLinks), alignof(detail::YPlugLinks), true);
+    return *pool;
+}
+} // namespace
+
+// Never derived from: the size asked is always the pool's.
+void* detail::YPlugLinks::operator new(std::size_t)
+{
+    void* links = LinksPool().Allocate();
+    if (!links) throw std::bad_alloc();
+    return links;
+}
+
+void detail::YPlugLinks::operator delete(void* links)
+{
+    YSlabPool::Free(links);
 }
 
 detail::YPlugLinks& YPlug::Links()

@@ -3,6 +3,7 @@
 // notifications, postponed destruction; plus the plain plug classes YPlugList and YDataPlug.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,6 +106,10 @@ struct YPlugLinks
     // The filter given by SetFilter; until then the plug has the catch-all filter.
     YPlugFilter* filter = nullptr;
     bool filterSet = false;
+
+    // Made from slabs shared by the process: a scene makes several per node.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* links);
 };
 } // namespace detail
 

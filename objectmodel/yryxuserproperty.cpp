@@ -4,9 +4,13 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
+#include "objectmodel/yslabpool.h"
 
 namespace ryxsdk_600
 {
@@ -19,7 +23,48 @@ std::atomic<uint64_t> gRebindCount{0};
 const char* const kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
+// The process-wide pool of objects of that size (the user property's own, or a derived class's),
+// made on first use and kept to the end: an object may be freed at any time.
+YSlabPool& SharedPool(std::size_t size)
+{
+    static YSlabPool* const own = new YSlabPool(sizeof(YRyxUserProperty), alignof(YRyxUserProperty), true);
+    if (size == own->GetObjectSize()) return *own;
+    static std::mutex lock;
+    static std::vector<YSlabPool*> others;
+    const std::lock_guard<std::mutex> guard(lock);
+    for (YSlabPool* pool : others)
+        if (pool->GetObjectSize() == size) return *pool;
+    others.push_back(new YSlabPool(size, alignof(std::max_align_t), true));
+    return *others.back();
+}
+
+void* Allocated(void* memory)
+{
+    if (!memory) throw std::bad_alloc();
+    return memory;
+}
+
 } // namespace
+
+void* YRyxUserProperty::operator new(std::size_t size)
+{
+    return Allocated(SharedPool(size).Allocate());
+}
+
+void* YRyxUserProperty::operator new(std::size_t size, YSlabPool& pool)
+{
+    return Allocated(size == pool.GetObjectSize() ? pool.Allocate() : SharedPool(size).Allocate());
+}
+
+void YRyxUserProperty::operator delete(void* property)
+{
+    YSlabPool::Free(property);
+}
+
+void YRyxUserProperty::operator delete(void* property, YSlabPool&)
+{
+    YSlabPool::Free(property);
+}
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, const char* typeName,
                                    const char* label)

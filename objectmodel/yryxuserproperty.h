@@ -3,6 +3,7 @@
 // object's property handler, which binds and unbinds it, and forwards default values to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,7 @@ namespace ryxsdk_600
 class YProperty;
 class YRyxPropertyHandler;
 class YRyxSdkManager;
+class YSlabPool;
 
 class YRyxUserProperty
 {
@@ -49,6 +51,13 @@ public:
     YRyxUserProperty(const YRyxUserProperty&) = delete;
     // Copies nothing.
     YRyxUserProperty& operator=(const YRyxUserProperty&) { return *this; }
+
+    // User properties are made from slabs: those of a pool the caller names (the SDK manager's),
+    // others from one pool for the process. Each goes back to its own slab, from any delete.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, YSlabPool& pool);
+    static void operator delete(void* property);
+    static void operator delete(void* property, YSlabPool& pool);
 
     // Deletes the user property, or, while one of its own operations is running (a listener of
     // the value it writes may destroy it), when that operation ends. The SDK manager destroys

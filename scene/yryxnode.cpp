@@ -47,6 +47,10 @@ const char* const kErrorTable[] = {
 };
 constexpr int kErrorCount = int(sizeof(kErrorTable) / sizeof(kErrorTable[0]));
 
+// Handle slots taken at once for a node's property object: its properties and itself (55), with
+// room to spare; those left over go back.
+constexpr int kPropertyObjectPlugs = 64;
+
 // The node whose property object a plug of a node-filtered list is.
 YRyxNode* NodeOf(YPlug* plug)
 {
@@ -104,7 +108,12 @@ YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, 
 YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
     : YRyxTakeNodeContainer(manager, name, &m_error), m_childNames(16), m_error(kErrorTable, kErrorCount)
 {
-    m_properties = new YRyxNodeProperties(this);
+    {
+        // The property object and its properties are some fifty plugs: they take their handle
+        // slots under one lock.
+        const YHdlSlotBatch slots(kPropertyObjectPlugs);
+        m_properties = new YRyxNodeProperties(this);
+    }
     m_propertiesHandle = HdlYPlug(m_properties);
     Reset();
     Init();

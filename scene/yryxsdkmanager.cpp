@@ -74,7 +74,9 @@ YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
     return new YRyxSdkManager();
 }
 
-YRyxSdkManager::YRyxSdkManager() : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0])))
+YRyxSdkManager::YRyxSdkManager()
+    : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0]))),
+      m_userPropertyPool(sizeof(YRyxUserProperty), alignof(YRyxUserProperty))
 {
     if (gSdkUseCount == 0) StartFoundation();
     ++gSdkUseCount;
@@ -518,12 +520,12 @@ YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(const char* name, con
                                                            const char* label)
 {
     if (!name || !label) return nullptr;
-    return new YRyxUserProperty(*this, name, typeName, label);
+    return new (m_userPropertyPool) YRyxUserProperty(*this, name, typeName, label);
 }
 
 YRyxUserProperty* YRyxSdkManager::AllocateYRyxUserProperty(YProperty* property)
 {
-    return property ? new YRyxUserProperty(*this, property) : nullptr;
+    return property ? new (m_userPropertyPool) YRyxUserProperty(*this, property) : nullptr;
 }
 
 YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const char* typeName,

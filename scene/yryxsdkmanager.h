@@ -16,6 +16,7 @@
 
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
+#include "objectmodel/yslabpool.h"
 #include "scene/yryxsdknameindex.h"
 #include "scene/yryxsdkobjectlist.h"
 
@@ -325,6 +326,10 @@ private:
     YRyxSdkNameIndex m_poseNames;
     YRyxSdkNameIndex m_genericNodeNames;
     YError m_error;
+    // The room of the user properties made by the allocators here (every node publishes its
+    // properties as user properties: tens of them per node). Declared last, so it goes after
+    // Clear; one still held then keeps its slab until it goes.
+    YSlabPool m_userPropertyPool;
 };
 
 } // namespace ryxsdk_600

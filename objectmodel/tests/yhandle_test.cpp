@@ -1,4 +1,5 @@
-// Handles and the handle manager: slots, serials, reuse, stale handles and the counted lifecycle.
+// Handles and the handle manager: slots, serials, reuse, batches of slots, stale handles and the
+// counted lifecycle.
 #include "objectmodel/yhandle.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,54 @@ TEST(HdlPlug, HandleResolvesWhileThePlugLivesAndNeverAfter)
     EXPECT_EQ(h1.GetPlug(), nullptr) << "a stale handle stays null after its slot is reused";
     EXPECT_FALSE(h1 == h3);
     EXPECT_NE(h3.GetSerial(), h1.GetSerial());
+    YPlug_Terminate();
+}
+
+// A batch hands plugs the slots the free list would have, in its order, and puts those it did
+// not hand out back in front of the free list; handles behave as without it.
+TEST(HdlPlug, ABatchHandsOutTheSlotsTheFreeListWouldHave)
+{
+    YPlug_Init();
+    std::vector<YHdlSlot*> plain;
+    {
+        std::vector<std::unique_ptr<TestPlug>> plugs;
+        for (int i = 0; i < 6; i++)
+            plugs.push_back(std::make_unique<TestPlug>());
+        for (const auto& plug : plugs)
+            plain.push_back(plug->slot);
+        // Given back last to first: the free list is as it was.
+        while (!plugs.empty())
+            plugs.pop_back();
+    }
+    std::vector<std::unique_ptr<TestPlug>> batched;
+    HdlYPlug gone;
+    {
+        const YHdlSlotBatch batch(5);
+        const YHdlSlotBatch inner(5); // does nothing
+        for (int i = 0; i < 3; i++)
+            batched.push_back(std::make_unique<TestPlug>());
+        // A plug that goes during the batch gives its slot to the free list, not to the batch.
+        TestPlug passing;
+        gone = passing.Handle();
+    }
+    EXPECT_EQ(gone.GetPlug(), nullptr);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(batched[size_t(i)]->slot, plain[size_t(i)]) << i;
+        EXPECT_EQ(batched[size_t(i)]->Handle().GetPlug(), batched[size_t(i)]->AsPlug());
+    }
+    EXPECT_EQ(batched[1]->Handle().GetSerial(), batched[0]->Handle().GetSerial() + 1);
+    // The passing plug took the fourth from the batch and gave it back as it went; the fifth, left
+    // in the batch, went back in front of it when the batch ended; the sixth was never in it.
+    TestPlug fifth;
+    TestPlug fourth;
+    TestPlug sixth;
+    EXPECT_EQ(fifth.slot, plain[4]);
+    EXPECT_EQ(fourth.slot, plain[3]);
+    EXPECT_EQ(sixth.slot, plain[5]);
+    const HdlYPlug first = batched[0]->Handle();
+    batched.clear();
+    EXPECT_EQ(first.GetPlug(), nullptr);
     YPlug_Terminate();
 }
 

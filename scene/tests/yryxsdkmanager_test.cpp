@@ -1,5 +1,6 @@
 // The SDK manager: name prefixing, the user-property kind made, found and destroyed through a
-// derived manager's allocators too, the object list under many destroys, and the SDK use count
+// derived manager's allocators too, published user properties going alone, with their node, from
+// a listener or after their manager, the object list under many destroys, and the SDK use count
 // that starts and stops the foundation library with the object layer.
 #include "scene/tests/scenetest.h"
 
@@ -140,6 +141,108 @@ TEST_F(Manager, ManyUserPropertiesComeAndGoInAnyOrder)
     EXPECT_EQ(manager.FindYRyxUserProperty("P250"), nullptr);
     manager.CreateYRyxUserProperty("P101", "Real", "");
     EXPECT_EQ(manager.FindYRyxUserProperty("P101"), made[101]);
+}
+
+// Every property of the node's handler published once, in the handler's order, bound and
+// handled by it.
+void ExpectManagerPublished(YRyxNode* node)
+{
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_EQ(node->GetPropertyCount(), handler->GetPropertyCount());
+    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* user = node->GetProperty(i);
+        ASSERT_EQ(user->GetBoundProperty(), handler->GetProperty(i)) << i;
+        EXPECT_EQ(std::string(user->GetName()), handler->GetProperty(i)->GetPropertyName());
+        EXPECT_EQ(user->GetPropertyHandler(), handler);
+        EXPECT_EQ(node->GetProperty(handler->GetProperty(i)), user);
+    }
+}
+
+TEST_F(Manager, APublishedUserPropertyGoesBeforeOrAfterItsNode)
+{
+    for (const bool propertyFirst : {true, false})
+    {
+        SCOPED_TRACE(propertyFirst ? "property first" : "node first");
+        YRyxNode* node = MakeNode("Gone");
+        YRyxNode* neighbour = MakeNode("Kept");
+        YRyxUserProperty* rotation = node->FindPropertyByName("Lcl Rotation");
+        ASSERT_NE(rotation, nullptr);
+        if (propertyFirst)
+        {
+            node->RemoveProperty(rotation);
+            ASSERT_TRUE(manager.DestroyYRyxUserProperty(rotation));
+            EXPECT_EQ(node->FindPropertyByName("Lcl Rotation"), nullptr);
+            EXPECT_NE(node->FindPropertyByName("Lcl Scaling"), nullptr);
+            ASSERT_TRUE(manager.DestroyYRyxNode(node, false));
+        }
+        else
+        {
+            ASSERT_TRUE(manager.DestroyYRyxNode(node, false));
+            // Still the manager's, it reads as unbound.
+            EXPECT_EQ(rotation->GetBoundProperty(), nullptr);
+            EXPECT_EQ(std::string(rotation->GetName()), "");
+            ASSERT_TRUE(manager.DestroyYRyxUserProperty(rotation));
+        }
+        EXPECT_FALSE(manager.DestroyYRyxUserProperty(rotation));
+        // The room given back serves the next node; the neighbour's stay as they were.
+        YRyxNode* next = MakeNode("Next");
+        ExpectManagerPublished(next);
+        ExpectManagerPublished(neighbour);
+        EXPECT_EQ(next->FindPropertyByName("Lcl Rotation")->GetBoundProperty(),
+                  next->GetProperties()->FindPropertyByName("Lcl Rotation"));
+        manager.Clear();
+    }
+}
+
+TEST_F(Manager, AListenerDestroysANodeAndAUserPropertyWhileNodesAreMade)
+{
+    YRyxNode* writer = MakeNode("Writer");
+    YRyxNode* victim = MakeNode("Victim");
+    YRyxNode* made = nullptr;
+    YRyxUserProperty* visibility = writer->FindPropertyByName("Visibility");
+    ASSERT_NE(visibility, nullptr);
+    const int published = writer->GetPropertyCount();
+    DataListener listener;
+    writer->GetProperties()->RegisterNotify(&listener);
+    listener.onNotify = [&]
+    {
+        if (made) return;
+        // The user property whose write is under way goes when the write ends.
+        writer->RemoveProperty(visibility);
+        EXPECT_TRUE(manager.DestroyYRyxUserProperty(visibility));
+        EXPECT_TRUE(manager.DestroyYRyxNode(victim, false));
+        made = MakeNode("Made");
+    };
+    visibility->SetDefaultValue(0.25);
+    writer->GetProperties()->RemoveNotify(&listener);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(visibility));
+    // Detached, it took its bound property along; the writer's others stand as they were.
+    EXPECT_EQ(writer->GetPropertyCount(), published - 1);
+    EXPECT_EQ(writer->FindPropertyByName("Visibility"), nullptr);
+    EXPECT_EQ(writer->GetProperties()->FindPropertyByName("Visibility"), nullptr);
+    ExpectManagerPublished(writer);
+    ExpectManagerPublished(made);
+    ExpectManagerPublished(MakeNode("After"));
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 3);
+}
+
+TEST_F(Manager, AUserPropertyHeldOutlivesItsManager)
+{
+    // Its room goes when the hold ends (LeakSanitizer finds it kept, AddressSanitizer freed early).
+    auto* other = new YRyxSdkManager;
+    YRyxNode* node = other->CreateYRyxNode("Held");
+    YRyxUserProperty* user = node->GetProperty(0);
+    YRyxUserProperty* made = other->CreateYRyxUserProperty("Gain", "Real", "Label");
+    {
+        YRyxUserProperty::Hold holdUser(user);
+        YRyxUserProperty::Hold holdMade(made);
+        delete other;
+        EXPECT_EQ(user->GetBoundProperty(), nullptr);
+        EXPECT_EQ(std::string(made->GetLabel(false)), "Label");
+    }
 }
 
 // A manager whose nodes and markers log their destruction.

@@ -1,0 +1,162 @@
+// The slab pool: distinct aligned objects, slots and slabs given back and reused, slabs that outlive
+// their pool, and a shared pool used from several threads. Under AddressSanitizer a slot given back
+// is poisoned, so every test here also checks that nothing reads a freed object.
+#include "objectmodel/yslabpool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+
+// Fills each object with its own number and checks that every one still holds it: objects that
+// overlapped would have overwritten each other.
+void SlabPoolStamp(const std::vector<void*>& objects, std::size_t size)
+{
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        std::memset(objects[i], int(i & 0xFF), size);
+}
+
+void SlabPoolExpectStamps(const std::vector<void*>& objects, std::size_t size)
+{
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(objects[i]);
+        ASSERT_TRUE(std::all_of(bytes, bytes + size, [i](unsigned char b) { return b == (i & 0xFF); })) << i;
+    }
+}
+
+TEST(SlabPool, ObjectsAreDistinctAlignedAndReused)
+{
+    struct Case
+    {
+        std::size_t size;
+        std::size_t alignment;
+    };
+    for (const Case c : {Case{56, 8}, Case{1, 1}, Case{140, 16}, Case{24, 64}})
+    {
+        SCOPED_TRACE(testing::Message() << c.size << "/" << c.alignment);
+        YSlabPool pool(c.size, c.alignment);
+        std::vector<void*> objects;
+        // Enough for several slabs of the smallest objects.
+        for (int i = 0; i < 3000; ++i)
+            objects.push_back(pool.Allocate());
+        for (void* object : objects)
+        {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % c.alignment, 0u);
+        }
+        SlabPoolStamp(objects, c.size);
+        SlabPoolExpectStamps(objects, c.size);
+        const std::size_t slabs = pool.GetSlabCount();
+        EXPECT_GT(slabs, 1u);
+
+        // Half given back in a random order: the others keep their contents, and as many new ones
+        // fit in the slabs there are.
+        std::mt19937 random(7);
+        std::shuffle(objects.begin(), objects.end(), random);
+        SlabPoolStamp(objects, c.size);
+        for (std::size_t i = objects.size() / 2; i < objects.size(); ++i)
+            YSlabPool::Free(objects[i]);
+        objects.resize(objects.size() / 2);
+        SlabPoolExpectStamps(objects, c.size);
+        std::vector<void*> again;
+        for (int i = 0; i < 1500; ++i)
+            again.push_back(pool.Allocate());
+        EXPECT_LE(pool.GetSlabCount(), slabs);
+        objects.insert(objects.end(), again.begin(), again.end());
+        EXPECT_EQ(std::set<void*>(objects.begin(), objects.end()).size(), objects.size());
+        SlabPoolStamp(objects, c.size);
+        SlabPoolExpectStamps(objects, c.size);
+
+        // All given back: one empty slab is kept for the next object, and one object taken and
+        // given back again and again makes no new slab.
+        for (void* object : objects)
+            YSlabPool::Free(object);
+        EXPECT_EQ(pool.GetSlabCount(), 1u);
+        for (int i = 0; i < 100; ++i)
+            YSlabPool::Free(pool.Allocate());
+        EXPECT_EQ(pool.GetSlabCount(), 1u);
+        YSlabPool::Free(nullptr);
+    }
+}
+
+TEST(SlabPool, ObjectsOutliveTheirPool)
+{
+    // Objects of several slabs, some given back before the pool goes and the rest after: each
+    // slab goes with its last object (LeakSanitizer finds one that stays, AddressSanitizer one
+    // freed too soon).
+    std::vector<void*> objects;
+    {
+        YSlabPool pool(48, 8);
+        for (int i = 0; i < 800; ++i)
+            objects.push_back(pool.Allocate());
+        for (std::size_t i = 0; i < objects.size(); i += 3)
+            YSlabPool::Free(objects[i]);
+    }
+    std::vector<void*> left;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (i % 3 != 0) left.push_back(objects[i]);
+    SlabPoolStamp(left, 48);
+    SlabPoolExpectStamps(left, 48);
+    for (void* object : left)
+        YSlabPool::Free(object);
+}
+
+TEST(SlabPool, RefusesObjectsTooLargeForASlab)
+{
+    YSlabPool pool(YSlabPool::kSlabBytes, 8);
+    EXPECT_EQ(pool.Allocate(), nullptr);
+    EXPECT_EQ(pool.GetSlabCount(), 0u);
+}
+
+TEST(SlabPool, ASharedPoolServesSeveralThreads)
+{
+    YSlabPool pool(32, 8, true);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&pool, &kept, t]
+            {
+                // Each thread keeps every other object and gives the rest back at once, so takes and
+                // gives of all threads interleave on the same slabs.
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    void* object = pool.Allocate();
+                    std::memset(object, t, 32);
+                    if (i % 2)
+                        YSlabPool::Free(object);
+                    else
+                        kept[std::size_t(t)].push_back(object);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<void*> distinct;
+    for (int t = 0; t < kThreads; ++t)
+        for (void* object : kept[std::size_t(t)])
+        {
+            const auto* bytes = static_cast<const unsigned char*>(object);
+            EXPECT_TRUE(std::all_of(bytes, bytes + 32, [t](unsigned char b) { return b == t; }));
+            distinct.insert(object);
+        }
+    EXPECT_EQ(distinct.size(), std::size_t(kThreads * kRounds / 2));
+    for (const std::vector<void*>& objects : kept)
+        for (void* object : objects)
+            YSlabPool::Free(object);
+    EXPECT_EQ(pool.GetSlabCount(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The slab pool.
+#include "objectmodel/yslabpool.h"
+
+#include <cstdlib>
+#include <new>
+
+// Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
+// object is reported as it would be for a heap block.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define YSLAB_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define YSLAB_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define YSLAB_POISON(address, size) ((void)(address), (void)(size))
+#define YSLAB_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace ryxsdk_600
+{
+
+struct YSlabPool::Slab
+{
+    // Null once the pool is gone: the slab then goes with its last object.
+    YSlabPool* pool;
+    Slab* previous;
+    Slab* next;
+    Slab* previousOpen;
+    Slab* nextOpen;
+    // Given-back slots, each holding the next one's address.
+    void* free;
+    uint32_t live;
+    // Slots handed out at least once, from the front.
+    uint32_t used;
+    uint32_t slotBytes;
+    bool open;
+};
+
+namespace
+{
+
+std::size_t RoundUp(std::size_t value, std::size_t to)
+{
+    return (value + to - 1) / to * to;
+}
+
+} // namespace
+
+YSlabPool::YSlabPool(std::size_t objectSize, std::size_t alignment, bool shared)
+    : m_objectSize(objectSize), m_shared(shared)
+{
+    if (alignment < alignof(void*)) alignment = alignof(void*);
+    if (alignment > 64 || (alignment & (alignment - 1)) != 0) alignment = 64;
+    m_slotBytes = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, alignment);
+    m_firstSlot = RoundUp(sizeof(Slab), alignment);
+    m_capacity = m_slotBytes <= kSlabBytes - m_firstSlot ? uint32_t((kSlabBytes - m_firstSlot) / m_slotBytes) : 0;
+}
+
+YSlabPool::~YSlabPool()
+{
+    for (Slab* slab = m_slabs; slab;)
+    {
+        Slab* next = slab->next;
+        if (slab->live == 0)
+        {
+            YSLAB_UNPOISON(slab, kSlabBytes);
+            std::free(slab);
+        }
+        else
+        {
+            slab->pool = nullptr;
+        }
+        slab = next;
+    }
+}
+
+YSlabPool::Slab* YSlabPool::NewSlab()
+{
+    if (m_capacity == 0) return nullptr;
+    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (!memory) return nullptr;
+    Slab* slab = new (memory) Slab{this, nullptr, m_slabs, nullptr, nullptr, nullptr, 0, 0, uint32_t(m_slotBytes), false};
+    if (m_slabs) m_slabs->previous = slab;
+    m_slabs = slab;
+    ++m_slabCount;
+    YSLAB_POISON(static_cast<char*>(memory) + m_firstSlot, kSlabBytes - m_firstSlot);
+    Open(slab);
+    return slab;
+}
+
+void YSlabPool::Open(Slab* slab)
+{
+    slab->open = true;
+    slab->previousOpen = nullptr;
+    slab->nextOpen = m_open;
+    if (m_open) m_open->previousOpen = slab;
+    m_open = slab;
+}
+
+void YSlabPool::Close(Slab* slab)
+{
+    if (slab->previousOpen)
+        slab->previousOpen->nextOpen = slab->nextOpen;
+    else
+        m_open = slab->nextOpen;
+    if (slab->nextOpen) slab->nextOpen->previousOpen = slab->previousOpen;
+    slab->previousOpen = slab->nextOpen = nullptr;
+    slab->open = false;
+}
+
+void YSlabPool::Release(Slab* slab)
+{
+    if (slab->open) Close(slab);
+    if (slab->previous)
+        slab->previous->next = slab->next;
+    else
+        m_slabs = slab->next;
+    if (slab->next) slab->next->previous = slab->previous;
+    --m_slabCount;
+    YSLAB_UNPOISON(slab, kSlabBytes);
+    std::free(slab);
+}
+
+void* YSlabPool::Allocate()
+{
+    std::unique_lock<std::mutex> lock(m_lock, std::defer_lock);
+    if (m_shared) lock.lock();
+    Slab* slab = m_open ? m_open : NewSlab();
+    if (!slab) return nullptr;
+    void* object;
+    if (slab->free)
+    {
+        object = slab->free;
+        YSLAB_UNPOISON(object, m_slotBytes);
+        slab->free = *static_cast<void**>(object);
+    }
+    else
+    {
+        object = reinterpret_cast<char*>(slab) + m_firstSlot + std::size_t(slab->used) * m_slotBytes;
+        ++slab->used;
+        YSLAB_UNPOISON(object, m_slotBytes);
+    }
+    ++slab->live;
+    if (!slab->free && slab->used == m_capacity) Close(slab);
+    return object;
+}
+
+void YSlabPool::Give(Slab* slab, void* object)
+{
+    // The link is written before the slot is poisoned: a second free of the same object writes
+    // into poisoned memory.
+    *static_cast<void**>(object) = slab->free;
+    slab->free = object;
+    YSLAB_POISON(object, m_slotBytes);
+    --slab->live;
+    if (!slab->open) Open(slab);
+    // An empty slab is kept only while it is the one open slab, so that one object made and
+    // given back again and again does not make and free a slab each time.
+    if (slab->live == 0 && (m_open != slab || slab->nextOpen)) Release(slab);
+}
+
+void YSlabPool::Free(void* object)
+{
+    if (!object) return;
+    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+    YSlabPool* pool = slab->pool;
+    if (pool)
+    {
+        std::unique_lock<std::mutex> lock(pool->m_lock, std::defer_lock);
+        if (pool->m_shared) lock.lock();
+        pool->Give(slab, object);
+        return;
+    }
+    // The pool is gone: the slab goes with its last object.
+    *static_cast<void**>(object) = slab->free;
+    slab->free = object;
+    YSLAB_POISON(object, slab->slotBytes);
+    if (--slab->live == 0)
+    {
+        YSLAB_UNPOISON(slab, kSlabBytes);
+        std::free(slab);
+    }
+}
+
+} // namespace ryxsdk_600

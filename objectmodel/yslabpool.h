@@ -1,0 +1,61 @@
+// YSlabPool: objects of one size carved from slabs of kSlabBytes, so that the many small objects an
+// owner makes one after another cost one heap allocation per slab instead of one each. A slab is
+// aligned to its own size, so an object finds its slab from its address alone: it is given back
+// without naming its pool, even after the pool is gone (a slab left with live objects by its pool
+// is freed with the last of them).
+//
+// A pool is used by one thread at a time (its owner's), unless made shared, when every call takes
+// the pool's lock. A shared pool must outlive every object taken from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace ryxsdk_600
+{
+
+class YSlabPool
+{
+public:
+    static constexpr std::size_t kSlabBytes = 16384;
+
+    // Objects of that size and alignment (a power of two, at most 64); a size too large for a
+    // slab to hold a few is refused by Allocate.
+    YSlabPool(std::size_t objectSize, std::size_t alignment, bool shared = false);
+    // Frees the empty slabs; those still holding objects go with their last object.
+    ~YSlabPool();
+    YSlabPool(const YSlabPool&) = delete;
+    YSlabPool& operator=(const YSlabPool&) = delete;
+
+    // Room for one object; null when the heap has none.
+    void* Allocate();
+    // Gives back an object's room taken from any pool (null does nothing).
+    static void Free(void* object);
+
+    std::size_t GetObjectSize() const { return m_objectSize; }
+    // Slabs held by the pool (with objects or kept empty for the next object).
+    std::size_t GetSlabCount() const { return m_slabCount; }
+
+private:
+    struct Slab;
+
+    Slab* NewSlab();
+    void Open(Slab* slab);
+    void Close(Slab* slab);
+    void Release(Slab* slab);
+    void Give(Slab* slab, void* object);
+
+    std::size_t m_objectSize;
+    std::size_t m_slotBytes;
+    std::size_t m_firstSlot;
+    uint32_t m_capacity;
+    bool m_shared;
+    std::mutex m_lock;
+    // Every slab of the pool, and those with a free slot (newest first).
+    Slab* m_slabs = nullptr;
+    Slab* m_open = nullptr;
+    std::size_t m_slabCount = 0;
+};
+
+} // namespace ryxsdk_600
