@@ -108,9 +108,9 @@ template <class Apply> bool WithOwnProperties(IYObject* object, Apply apply)
     return true;
 }
 
-bool HasFlag(const YString& flags, char flag)
+bool HasFlag(const char* flags, char flag)
 {
-    return flags.Find(flag) >= 0;
+    return flags != nullptr && std::strchr(flags, flag) != nullptr;
 }
 } // namespace
 
@@ -495,9 +495,11 @@ bool IRyxObject::FieldWriteProperty(YProperty* property)
 void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive)
 {
     const YString typeName = FieldReadC();
-    const YString flags = FieldReadC();
+    // The flags text lasts until the next text read: taken at once.
+    const char* flags = FieldReadC();
     const bool animatable = HasFlag(flags, 'A');
     const bool user = HasFlag(flags, 'U');
+    const bool animated = HasFlag(flags, '+');
     YDataType* dataType = animatable ? YDataTypeGet(typeName) : nullptr;
     const yPropertyType type =
         animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName);
@@ -517,7 +519,7 @@ void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyI
     }
     if (property == nullptr) return;
     YPlugHold hold(property);
-    if (HasFlag(flags, '+')) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    if (animated) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
 
     // The value by the record's type, set in the property's own form: numbers through the number
     // setter, which converts to whatever the property holds; times and vectors only into a
