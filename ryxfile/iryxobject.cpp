@@ -222,7 +222,10 @@ private:
         HdlYPlug handle;
         bool filled = false;
     };
-    std::string_view NameOf(const Entry& entry) const { return std::string_view(names).substr(entry.offset, entry.length); }
+    std::string_view NameOf(const Entry& entry) const
+    {
+        return std::string_view(names).substr(entry.offset, entry.length);
+    }
     // The entry of the name, or the free one where it would go.
     Entry* Slot(std::string_view name, size_t hash) const
     {
