@@ -2,7 +2,8 @@
 // (all under the root), deep (one chain) and with equal names (every node "node", wide), each node
 // with three user properties and the nine default-take channels of its transform, written through
 // the exporter in binary and ASCII and read back through the importer. Reported with the file's
-// bytes per node and the peak resident memory of the operation.
+// bytes per node and the peak resident memory of the operation; a read also with the CPU time per
+// node of its import and of the release of the scene read.
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -77,19 +78,30 @@ struct NodeScene
         return written;
     }
 
+    // The time is the import's and then the release of the scene read (the manager's destruction),
+    // counted apart: a load is the first, and the two may grow differently with the node count.
     bool Read(bool binary)
     {
-        YRyxSdkManager reading;
-        YRyxScene* read = reading.CreateYRyxScene();
-        YRyxImporter* importer = reading.CreateYRyxImporter();
-        const bool done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
-        reading.DestroyYRyxImporter(importer);
+        const double start = ryxbench::CpuSeconds();
+        bool done = false;
+        {
+            YRyxSdkManager reading;
+            YRyxScene* read = reading.CreateYRyxScene();
+            YRyxImporter* importer = reading.CreateYRyxImporter();
+            done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
+            reading.DestroyYRyxImporter(importer);
+            importCpu = ryxbench::CpuSeconds() - start;
+        }
+        releaseCpu = ryxbench::CpuSeconds() - start - importCpu;
         return done;
     }
 
     YRyxSdkManager manager;
     YRyxScene* scene = nullptr;
     std::string paths[2];
+    // CPU seconds of the last Read's import and release.
+    double importCpu = 0.0;
+    double releaseCpu = 0.0;
 };
 
 // One scene at a time: the largest take much memory.
@@ -140,6 +152,8 @@ void BM_Document6Read(benchmark::State& state)
     for (auto _ : state)
         if (!made.Read(binary)) state.SkipWithError("not read");
     Report(state, made, binary, nodes);
+    state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
+    state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)

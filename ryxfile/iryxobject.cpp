@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <strings.h>
 #include <unordered_set>
 
@@ -107,9 +108,9 @@ template <class Apply> bool WithOwnProperties(IYObject* object, Apply apply)
     return true;
 }
 
-bool HasFlag(const YString& flags, char flag)
+bool HasFlag(const char* flags, char flag)
 {
-    return flags.Find(flag) >= 0;
+    return flags != nullptr && std::strchr(flags, flag) != nullptr;
 }
 } // namespace
 
@@ -176,21 +177,83 @@ struct IRyxObject::Registry
     }
 };
 
+// The properties of one list by name, for the records of its block, and those made while reading
+// them. The first property of a name wins, as a search of the list in order would give. Names are
+// copied (a call-out may destroy a property) into one buffer and found through an open-addressed
+// table; the file object keeps both between lists, so that reading one more object's list costs
+// no allocation.
 struct IRyxObject::PropertyIndex
 {
-    explicit PropertyIndex(YArrayTemplate<YProperty*>& properties)
+    void Reset(YArrayTemplate<YProperty*>& properties)
     {
-        byName.reserve(size_t(properties.GetCount()));
+        names.clear();
+        used = 0;
+        size_t slots = 16;
+        while (slots < size_t(properties.GetCount()) * 2)
+            slots *= 2;
+        table.assign(slots, Entry{});
         for (int i = 0; i < properties.GetCount(); ++i)
-            if (properties[i] != nullptr) byName.emplace(properties[i]->GetPropertyName(), HdlYPlug(properties[i]));
+            if (properties[i] != nullptr)
+                if (const char* name = properties[i]->GetPropertyName()) Add(name, HdlYPlug(properties[i]));
     }
-    YProperty* Find(const char* name) const
+    YProperty* Find(std::string_view name) const
     {
-        const auto found = byName.find(name);
-        return found != byName.end() ? PropertyOf(found->second) : nullptr;
+        const Entry* entry = Slot(name, std::hash<std::string_view>()(name));
+        return entry->filled ? PropertyOf(entry->handle) : nullptr;
     }
-    // The first property of a name wins, as a search of the list in order would give.
-    std::unordered_map<std::string, HdlYPlug> byName;
+    // A name already there keeps its property.
+    void Add(std::string_view name, const HdlYPlug& handle)
+    {
+        if ((used + 1) * 2 > table.size()) Grow();
+        const size_t hash = std::hash<std::string_view>()(name);
+        Entry* entry = Slot(name, hash);
+        if (entry->filled) return;
+        *entry = Entry{hash, names.size(), name.size(), handle, true};
+        names.append(name);
+        ++used;
+    }
+
+private:
+    struct Entry
+    {
+        size_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        HdlYPlug handle;
+        bool filled = false;
+    };
+    std::string_view NameOf(const Entry& entry) const
+    {
+        return std::string_view(names).substr(entry.offset, entry.length);
+    }
+    // The entry of the name, or the free one where it would go.
+    Entry* Slot(std::string_view name, size_t hash) const
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const Entry& entry = table[i];
+            if (!entry.filled || (entry.hash == hash && NameOf(entry) == name)) return const_cast<Entry*>(&entry);
+        }
+    }
+    void Grow()
+    {
+        std::vector<Entry> old(table.size() * 2);
+        old.swap(table);
+        const size_t mask = table.size() - 1;
+        for (const Entry& entry : old)
+            if (entry.filled)
+            {
+                size_t i = entry.hash & mask;
+                while (table[i].filled)
+                    i = (i + 1) & mask;
+                table[i] = entry;
+            }
+    }
+
+    std::vector<Entry> table;
+    std::string names;
+    size_t used = 0;
 };
 
 IRyxObject::IRyxObject()
@@ -435,9 +498,11 @@ bool IRyxObject::FieldWriteProperty(YProperty* property)
 void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive)
 {
     const YString typeName = FieldReadC();
-    const YString flags = FieldReadC();
+    // The flags text lasts until the next text read: taken at once.
+    const char* flags = FieldReadC();
     const bool animatable = HasFlag(flags, 'A');
     const bool user = HasFlag(flags, 'U');
+    const bool animated = HasFlag(flags, '+');
     YDataType* dataType = animatable ? YDataTypeGet(typeName) : nullptr;
     const yPropertyType type =
         animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName);
@@ -452,12 +517,12 @@ void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyI
         if (property != nullptr)
         {
             if (!user) property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eTemporary, true);
-            index.byName.emplace(name, HdlYPlug(property));
+            index.Add(name, HdlYPlug(property));
         }
     }
     if (property == nullptr) return;
     YPlugHold hold(property);
-    if (HasFlag(flags, '+')) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    if (animated) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
 
     // The value by the record's type, set in the property's own form: numbers through the number
     // setter, which converts to whatever the property holds; times and vectors only into a
@@ -538,7 +603,11 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
     if (!FieldReadBegin("Properties60")) return true;
     if (FieldReadBlockBegin())
     {
-        PropertyIndex index(properties);
+        // The spare index, unless a list read from a call-out holds it.
+        std::unique_ptr<PropertyIndex> owned =
+            m_spareIndex != nullptr ? std::move(m_spareIndex) : std::make_unique<PropertyIndex>();
+        PropertyIndex& index = *owned;
+        index.Reset(properties);
         const int records = FieldGetInstanceCount("Property");
         // Without "Property" records the block is the older layout: one field per property.
         const int count = records > 0 ? records : FieldGetCount();
@@ -559,6 +628,7 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
             if (!*alive) return true;
             FieldReadEnd();
         }
+        m_spareIndex = std::move(owned);
         FieldReadBlockEnd();
     }
     FieldReadEnd();

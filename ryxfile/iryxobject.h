@@ -198,6 +198,8 @@ private:
     YSet m_persistSet;
     bool m_persistRestrict = false;
     std::unique_ptr<std::vector<HdlYObject>> m_cleanupList;
+    // Kept between property lists for its buffers.
+    std::unique_ptr<PropertyIndex> m_spareIndex;
     bool m_beforeVersion6 = false;
     bool m_convertImageToTiff = false;
     bool m_saveAs = false;

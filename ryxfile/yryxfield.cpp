@@ -421,14 +421,17 @@ char YRyxFieldInstance::GetValueCH(int i, bool)
     return value != nullptr && value[-1] == 'C' ? value[0] : 0;
 }
 
-const char* YRyxFieldInstance::SetScratch(const char* text, size_t length)
+char* YRyxFieldInstance::Scratch(size_t length)
 {
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return "";
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    std::free(m_scratch);
-    m_scratch = copy;
+    if (length < sizeof(m_shortText)) return m_shortText;
+    if (length >= m_scratchCapacity)
+    {
+        char* grown = static_cast<char*>(std::malloc(length + 1));
+        if (grown == nullptr) return nullptr;
+        std::free(m_scratch);
+        m_scratch = grown;
+        m_scratchCapacity = length + 1;
+    }
     return m_scratch;
 }
 
@@ -446,17 +449,19 @@ const char* YRyxFieldInstance::GetValueC(int i, bool bigEndian)
         if (bytes[k] != '\0' || bytes[k + 1] != '\x01') continue;
         const size_t nameLength = k;
         const size_t classLength = length - k - 2;
-        char* rebuilt = static_cast<char*>(std::malloc(classLength + 2 + nameLength + 1));
+        char* rebuilt = Scratch(classLength + 2 + nameLength);
         if (rebuilt == nullptr) return "";
         std::memcpy(rebuilt, bytes + k + 2, classLength);
         std::memcpy(rebuilt + classLength, "::", 2);
         std::memcpy(rebuilt + classLength + 2, bytes, nameLength);
         rebuilt[classLength + 2 + nameLength] = '\0';
-        std::free(m_scratch);
-        m_scratch = rebuilt;
-        return m_scratch;
+        return rebuilt;
     }
-    return SetScratch(bytes, length);
+    char* copy = Scratch(length);
+    if (copy == nullptr) return "";
+    std::memcpy(copy, bytes, length);
+    copy[length] = '\0';
+    return copy;
 }
 
 template <class Int> Int YRyxFieldInstance::BinaryNumber(int i, bool bigEndian) const

@@ -180,7 +180,9 @@ private:
     const char* AsciiValue(int i) const;
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
-    const char* SetScratch(const char* text, size_t length);
+    // Room for a text of that length and its terminator: the inline buffer for a short one (most
+    // names), else a heap buffer kept for the texts that follow; null when it cannot be had.
+    char* Scratch(size_t length);
     // Drops the values and their index.
     void ReleaseValues();
     bool ReserveOffsets(int count, bool exact);
@@ -200,8 +202,10 @@ private:
     int m_offsetCapacity = 0;
     bool m_binary = false;
     bool m_ownsBuffer = false;
-    // The last text built from a binary value.
+    // The last text built from a binary value lies in m_shortText or in m_scratch.
     char* m_scratch = nullptr;
+    size_t m_scratchCapacity = 0;
+    char m_shortText[24] = {};
     detail::YArena* m_arena;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "foundation/ystringlist.h"
@@ -438,6 +439,72 @@ TEST_F(RyxObjectTest, MissingPropertiesAreMadeOnlyOnAGivenObject)
     EXPECT_EQ(target->FindPropertyByName("AnimInt")->AsInteger(), 42);
     EXPECT_EQ(target->FindPropertyByName("AnimInt")->GetPropertyMax(), 100.0);
     EXPECT_TRUE(target->FindPropertyByName("AnimColor")->IsAnimatable());
+}
+
+// Records find their properties by name, not by place: the first property of a name in the list
+// takes the records of that name, a property made for one record takes the later records of its
+// name, and a list read after another on the same file object finds only its own properties.
+TEST_F(RyxObjectTest, RecordsFindTheFirstPropertyOfTheirName)
+{
+    constexpr int kCount = 40;
+    auto name = [](int i)
+    { return (i % 2 == 0 ? "P" : "A property name longer than any short text ") + std::to_string(i); };
+    Owner* first = Make("First");
+    Owner* second = Make("Second");
+    Owner* gainOne = Make("GainOne");
+    Owner* gainTwo = Make("GainTwo");
+    for (int i = 0; i < kCount; ++i)
+    {
+        Add(first, name(i).c_str(), ePropertyDouble)->SetDouble(i);
+        Add(second, name(i).c_str(), ePropertyDouble)->SetDouble(100 + i);
+    }
+    Add(gainOne, "Gain", ePropertyDouble)->SetDouble(1);
+    Add(gainTwo, "Gain", ePropertyDouble)->SetDouble(2);
+    Write(Path("names.ryx"), true, false,
+          [&](IRyxObject& f)
+          {
+              // The first block lists its records backwards; both end with two "Gain" records.
+              YArrayTemplate<YProperty*> block;
+              for (int i = kCount - 1; i >= 0; --i)
+                  block.Add(first->FindPropertyByName(name(i).c_str()));
+              block.Add(gainOne->FindPropertyByName("Gain"));
+              block.Add(gainTwo->FindPropertyByName("Gain"));
+              f.FieldWritePropertiesList(block);
+              block = List(second);
+              block.Add(gainOne->FindPropertyByName("Gain"));
+              block.Add(gainTwo->FindPropertyByName("Gain"));
+              f.FieldWritePropertiesList(block);
+          });
+
+    Owner* target = Make("Target");
+    Owner* other = Make("Other");
+    YProperty* targetGain = Add(target, "Gain", ePropertyDouble);
+    YProperty* otherGain = Add(other, "Gain", ePropertyDouble);
+    for (int i = 0; i < kCount; ++i)
+        Add(target, name(i).c_str(), ePropertyDouble);
+    YArrayTemplate<YProperty*> list = List(target);
+    list.InsertAt(1, otherGain);
+    Owner* made = Make("Made");
+    const int targetCount = target->GetPropertyCount();
+    const int madeCount = made->GetPropertyCount();
+    YArrayTemplate<YProperty*> none;
+    IRyxObject* file = Open(Path("names.ryx"));
+    EXPECT_TRUE(file->FieldReadPropertiesList(list, target));
+    EXPECT_TRUE(file->FieldReadPropertiesList(none, made));
+    file->Destroy(0);
+
+    for (int i = 0; i < kCount; ++i)
+    {
+        EXPECT_EQ(target->FindPropertyByName(name(i).c_str())->AsDouble(), i) << name(i);
+        YProperty* property = made->FindPropertyByName(name(i).c_str());
+        ASSERT_NE(property, nullptr) << name(i);
+        EXPECT_EQ(property->AsDouble(), 100 + i) << name(i);
+    }
+    EXPECT_EQ(targetGain->AsDouble(), 2);
+    EXPECT_EQ(otherGain->AsDouble(), 0);
+    EXPECT_EQ(target->GetPropertyCount(), targetCount);
+    EXPECT_EQ(made->GetPropertyCount(), madeCount + kCount + 1) << "one \"Gain\" made for both records";
+    EXPECT_EQ(made->FindPropertyByName("Gain")->AsDouble(), 2);
 }
 
 TEST_F(RyxObjectTest, HandWrittenBlocks)

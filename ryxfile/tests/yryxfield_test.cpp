@@ -5,7 +5,10 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -83,6 +86,38 @@ TEST(FieldInstance, TypedAccessInBothByteOrders)
         instance.AddValue("ignored"); // a binary instance takes no text
         EXPECT_EQ(instance.GetValueCount(), 8);
     }
+}
+
+// Texts of one instance share its text buffer: each read, short or long, plain or rebuilt from
+// the "Class::Name" storage, gives its own text whatever the length of the one before.
+TEST(FieldInstance, TextsOfEveryLengthInTurn)
+{
+    const std::string longName(60, 'n');
+    const std::string texts[] = {"ab",
+                                 std::string(23, 'x'),
+                                 std::string(24, 'y'),
+                                 "Model::" + longName,
+                                 "c",
+                                 longName + longName,
+                                 std::string(22, 'z') + "::q"};
+    RecordBuilder b(false);
+    b.Begin("V");
+    for (const std::string& text : texts)
+    {
+        const size_t split = text.find("::");
+        b.S(split == std::string::npos ? text
+                                       : text.substr(split + 2) + std::string("\0\x01", 2) + text.substr(0, split));
+    }
+    std::vector<char> values = ValueArea(b);
+    YRyxFieldInstance instance;
+    ASSERT_TRUE(instance.SetBufferValues(int(std::size(texts)), int(values.size()), values.data(), false, false));
+    const int count = int(std::size(texts));
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < count; ++k)
+        {
+            const int v = round == 0 ? k : count - 1 - k;
+            EXPECT_EQ(instance.GetValueC(v, false), texts[v]) << v;
+        }
 }
 
 TEST(FieldInstance, ClassNameStorageAndTinyReals)
