@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,17 @@ namespace ryxsdk_600
 
 namespace
 {
+
+// True when a hold of the property holds everything a hold of its owner object would: the object
+// owns it, and the object's chain of owners ends within the hold's reach from the property.
+bool HeldThroughProperty(YObject* object, YProperty* property)
+{
+    if (property->GetOwnerPlug() != object) return false;
+    YPlug* beyond = object;
+    for (int level = 1; beyond && level < YPlugHold::kLevels; level++)
+        beyond = beyond->GetOwnerPlug();
+    return beyond == nullptr;
+}
 
 // Properties on their way out of a list. Two properties that follow each other would otherwise
 // clean each other up without end; a property already leaving is not removed a second time.
@@ -492,7 +504,11 @@ bool YObject::PropertyAddToList(YProperty* property)
 {
     // Listed once: a second entry would be destroyed twice.
     if (!property || ListedAt(property) >= 0) return true;
-    YPlugHold hold(this);
+    // The property's hold reaches this object and its first owners when this object owns it (a
+    // built-in property): a hold of this object's own is needed only for an owner beyond that reach.
+    // Released in the same order either way: the property first, then its owners.
+    std::optional<YPlugHold> hold;
+    if (!HeldThroughProperty(this, property)) hold.emplace(this);
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);

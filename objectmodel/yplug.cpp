@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,16 +60,46 @@ private:
     std::vector<HdlYPlug> m_more;
 };
 
+// A list that keeps its first few entries inline: a plug has few sub-plugs, and a connection made
+// or undone then allocates nothing for its lists of them.
+template <class T, int N> class ShortList
+{
+public:
+    void push_back(const T& value)
+    {
+        if (m_heap.empty() && m_count < N)
+        {
+            m_inline[m_count++] = value;
+            return;
+        }
+        if (m_heap.empty()) m_heap.assign(m_inline, m_inline + m_count);
+        m_heap.push_back(value);
+    }
+    T* begin() { return m_heap.empty() ? m_inline : m_heap.data(); }
+    T* end() { return begin() + size(); }
+    const T* begin() const { return m_heap.empty() ? m_inline : m_heap.data(); }
+    const T* end() const { return begin() + size(); }
+    std::size_t size() const { return m_heap.empty() ? std::size_t(m_count) : m_heap.size(); }
+
+private:
+    T m_inline[N];
+    int m_count = 0;
+    std::vector<T> m_heap;
+};
+
 struct SubPlugMark
 {
     HdlYPlug handle;
     int position; // -1: marked, left out
 };
 
-std::vector<HdlYPlug> SnapshotSubPlugs(YPlug* plug)
+constexpr int kInlineSubPlugs = 4;
+using SubPlugHandles = ShortList<HdlYPlug, kInlineSubPlugs>;
+using SubPlugMarks = ShortList<SubPlugMark, kInlineSubPlugs>;
+
+SubPlugHandles SnapshotSubPlugs(YPlug* plug)
 {
-    std::vector<HdlYPlug> subs;
-    subs.reserve(size_t(plug->GetSubPlugCount()));
+    SubPlugHandles subs;
     for (int i = 0; i < plug->GetSubPlugCount(); i++)
         subs.push_back(HdlYPlug(plug->GetSubPlug(i)));
     return subs;
@@ -540,7 +571,7 @@ bool YPlug::InternalConnectBefore(YPlug* S, YPlug* beforeDst, YPlug* D, YPlug* b
     }
 
     // Sub-plug positions are all taken before any record is inserted.
-    std::vector<SubPlugMark> dSubs, sSubs;
+    SubPlugMarks dSubs, sSubs;
     for (const HdlYPlug& h : SnapshotSubPlugs(D))
     {
         YPlug* sub = h.GetPlug();
@@ -693,7 +724,7 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
     int b = S->Dst().FindLast(hd);
     if (a < 0 && b < 0) return false;
 
-    std::vector<SubPlugMark> dSubs, sSubs;
+    SubPlugMarks dSubs, sSubs;
     if (a >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(D))
             dSubs.push_back({h, h.GetPlug()->IsValidSrc(S, 0) ? 0 : -1});
@@ -722,7 +753,7 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
     // changed the lists meanwhile, the last record naming the peer is taken, so no other is removed.
     if (a >= 0 && (a >= D->Src().Count() || !D->Src().At(a).Names(hs))) a = D->Src().FindLast(hs);
     if (b >= 0 && (b >= S->Dst().Count() || !S->Dst().At(b).Names(hd))) b = S->Dst().FindLast(hd);
-    std::vector<SubPlugMark> dHeld, sHeld;
+    SubPlugMarks dHeld, sHeld;
     if (a >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(D))
             if (int at = h.GetPlug() ? h.GetPlug()->Src().FindLast(hs) : -1; at >= 0)

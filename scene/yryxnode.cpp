@@ -482,6 +482,22 @@ bool YRyxNode::GetRotationActive() const
 bool YRyxNode::SetEntity(YRyxEntity* entity, bool asRoot)
 {
     if (entity == m_entity) return true;
+    // A lone node without geometry that does not become the root (a leaf added as a file is read)
+    // clashes with nothing and brings no clips: it moves by itself, without a walk.
+    if (!asRoot && !GetGeometry() && GetChildCount(false) == 0)
+    {
+        if (YRyxEntity* old = m_entity)
+        {
+            old->RemoveNode(this);
+            m_entity = nullptr;
+        }
+        if (entity)
+        {
+            entity->AddNode(this);
+            m_entity = entity;
+        }
+        return true;
+    }
     YRyxNodeFinderDuplicateName finder(asRoot ? entity : nullptr);
     finder.Apply(this);
     const std::pair<int, EError> clashes[] = {

@@ -1,7 +1,8 @@
 // YRyxSdkObjectList: the list the SDK manager keeps of each kind it makes, in creation order.
 // Destroying finds an object by pointer through an index, and a removal leaves a gap that the list
 // closes only when an indexed read or the gaps' number asks for it, so creating, destroying and
-// reading many objects in any order stays near-linear.
+// reading many objects in any order stays near-linear. The index is made at the first removal: a
+// list that only grows (a file being read) never pays for it.
 #pragma once
 
 #include <cstddef>
@@ -28,12 +29,13 @@ public:
     {
         m_slots.push_back(object);
         ++m_live;
-        File(m_slots.size() - 1);
+        if (!m_table.empty()) File(m_slots.size() - 1);
     }
 
     // False when the object is not listed.
     bool Remove(T* object)
     {
+        if (m_table.empty() && m_live > 0) Rebuild();
         const std::size_t entry = FindEntry(object);
         if (entry == kNone) return false;
         m_slots[m_table[entry] - 1] = nullptr;

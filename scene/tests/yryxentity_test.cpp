@@ -97,6 +97,25 @@ TEST_F(EntityTest, SubtreesJoinAndLeaveWithTheirConnections)
     EXPECT_FALSE(other.HasNode(hand));
 }
 
+// A lone leaf moves by itself: out of one registry, into another, and out again.
+TEST_F(EntityTest, LoneLeafMovesBetweenRegistries)
+{
+    YRyxNode* leaf = MakeNode("Leaf");
+    ASSERT_TRUE(entity.GetRootNode()->AddChild(leaf));
+    EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Model::RootNode", "Model::Leaf"}));
+
+    YRyxEntity other(manager);
+    ASSERT_TRUE(other.GetRootNode()->AddChild(leaf));
+    EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Model::RootNode"}));
+    EXPECT_EQ(leaf->GetEntity(), &other);
+    EXPECT_EQ(other.GetNode(1), leaf);
+
+    other.GetRootNode()->RemoveChild(leaf);
+    EXPECT_EQ(leaf->GetEntity(), nullptr);
+    EXPECT_FALSE(other.HasNode(leaf));
+    EXPECT_EQ(other.GetNodeCount(), 1);
+}
+
 // A subtree holding a name twice cannot join: the child stays connected, outside the registry,
 // with the clash in its error record, and AddChild says so.
 TEST_F(EntityTest, ClashKeepsTheConnectionAndTheRegistriesAsTheyWere)

@@ -60,3 +60,37 @@ TEST(SdkObjectList, MatchesAPlainListThroughAnyChanges)
         }
     }
 }
+
+// A list that has only grown keeps no index until its first removal: that removal, the ones after
+// it and the additions that follow must find every object as a list indexed from the start would.
+TEST(SdkObjectList, RemovalsAfterALongRunOfAdditions)
+{
+    static int grownListItems[1500];
+    YRyxSdkObjectList<int> list;
+    EXPECT_FALSE(list.Remove(&grownListItems[0]));
+    std::vector<int*> model;
+    for (int i = 0; i < 1000; ++i)
+    {
+        list.Add(&grownListItems[i]);
+        model.push_back(&grownListItems[i]);
+    }
+    EXPECT_FALSE(list.Remove(&grownListItems[1200]));
+    for (int i = 999; i >= 0; i -= 3)
+    {
+        ASSERT_TRUE(list.Remove(&grownListItems[i])) << i;
+        model.erase(std::find(model.begin(), model.end(), &grownListItems[i]));
+    }
+    for (int i = 1000; i < 1500; ++i)
+    {
+        list.Add(&grownListItems[i]);
+        model.push_back(&grownListItems[i]);
+    }
+    ASSERT_EQ(list.GetCount(), int(model.size()));
+    for (std::size_t at = 0; at < model.size(); at += 97)
+        EXPECT_EQ(list.Get(int(at)), model[at]) << at;
+    std::shuffle(model.begin(), model.end(), std::mt19937(5));
+    for (int* object : model)
+        ASSERT_TRUE(list.Remove(object)) << object - grownListItems;
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.Remove(&grownListItems[1]));
+}
