@@ -1,0 +1,121 @@
+// The export's normals and materials as the file must carry them: hard edges found by the normals a
+// vertex uses, not by how many normals the mesh holds, and the specular colour of a shader without a
+// specular part.
+#include "plugin/ryxsornexport.h"
+
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxscene.h"
+#include "sornapi/hscenefile.h"
+
+#include <string>
+
+using namespace ryxsdk_600;
+
+namespace
+{
+class RyxSornExportShadingTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        YRyxFormat_Register();
+        ResetExportParametersForTests();
+    }
+    void TearDown() override
+    {
+        RyxSornUserParams::Instance()->ResetExport();
+        PluginTest::TearDown();
+    }
+    static void Load(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
+    }
+};
+
+// A cube whose faces share one normal each (6 normals for 8 vertices) has hard edges; two triangles
+// whose face-vertices hold normals of their own, all equal, have none.
+TEST_F(RyxSornExportShadingTest, HardEdgesFromTheNormalsAVertexUses)
+{
+    struct Case
+    {
+        const char* name;
+        std::string scene;
+        YRyxLayerElement::EMappingMode exported;
+        int pointsInFile; // after the end-of-export split
+    };
+    const Case cases[] = {
+        {"shared face normals",
+         "node transform box\nnode mesh boxShape -parent |box\n"
+         "mesh |box|boxShape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+         "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4 "
+         "-normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 "
+         "-normalIds 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5\n",
+         YRyxLayerElement::eByPolygonVertex, 24},
+        {"equal normals apart",
+         "node transform box\nnode mesh boxShape -parent |box\n"
+         "mesh |box|boxShape -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 3 0 1 2 3 0 2 3 "
+         "-normals 0 0 1 0 0 1 0 0 1 0 0 1 0 0 1 0 0 1 -normalIds 0 1 2 3 4 5\n",
+         YRyxLayerElement::eByControlPoint, 4},
+    };
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportHardEdges, true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host().resetSession();
+        host().setOutput(&m_out);
+        host().setErrorOutput(&m_err);
+        Load(c.scene);
+        RyxSornExport exporter;
+        HDagPath path;
+        ASSERT_TRUE(ExtractPath("|box", path));
+        RyxSornNode* node = exporter.BuildMeshGeometry(path, HFnDagNode(path));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->GetMesh(), nullptr);
+        EXPECT_EQ(node->GetMesh()->GetNormalsMappingMode(), c.exported);
+        if (c.exported == YRyxLayerElement::eByControlPoint)
+            EXPECT_DOUBLE_EQ(node->GetMesh()->GetNormals()[2][2], 1.0);
+
+        RyxSornExport written;
+        ASSERT_EQ(written.Export(Path("hard.ryx").c_str()), HStatus::kSuccess);
+        RyxSornReadBack file(Path("hard.ryx"));
+        ASSERT_NE(file.GetScene(), nullptr);
+        YRyxNode* read = file.GetScene()->GetRootNode()->FindChild("box", true);
+        ASSERT_TRUE(read && read->GetMesh());
+        EXPECT_EQ(read->GetMesh()->GetControlPointsCount(), c.pointsInFile);
+    }
+}
+
+// Specular comes from the shader's specular part, and is black for a shader without one (the
+// material's own default would make a lambert shiny).
+TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
+{
+    Load("node lambert matte\nnode phong gloss\nset gloss.specularColor 0.1 0.2 0.3\nnode shadingGroup bareSG\n");
+    struct Case
+    {
+        const char* shader;
+        double red, green, blue;
+    };
+    const Case cases[] = {{"matte", 0, 0, 0}, {"gloss", 0.1, 0.2, 0.3}, {"bareSG", 0, 0, 0}};
+    RyxSornExport exporter;
+    YRyxMesh* mesh = exporter.GetSdkManager().CreateYRyxMesh();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shader);
+        HObject shader;
+        ASSERT_TRUE(SornFindNode(c.shader, shader));
+        YRyxMaterial* material = mesh->GM(exporter.DefineMaterial(c.shader, shader, mesh), 0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_NEAR(material->GetSpecular().mRed, c.red, 1e-6);
+        EXPECT_NEAR(material->GetSpecular().mGreen, c.green, 1e-6);
+        EXPECT_NEAR(material->GetSpecular().mBlue, c.blue, 1e-6);
+    }
+}
+} // namespace
