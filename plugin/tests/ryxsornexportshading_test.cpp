@@ -1,10 +1,11 @@
 // The export's normals and materials as the file must carry them: hard edges found by the normals a
-// vertex uses, not by how many normals the mesh holds, and the specular colour of a shader without a
-// specular part.
+// vertex uses, not by how many normals the mesh holds, the specular colour of a shader without a
+// specular part, and the material of a surface shaded through its transform (as the import shades it).
 #include "plugin/ryxsornexport.h"
 
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
@@ -117,5 +118,22 @@ TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
         EXPECT_NEAR(material->GetSpecular().mGreen, c.green, 1e-6);
         EXPECT_NEAR(material->GetSpecular().mBlue, c.blue, 1e-6);
     }
+}
+
+// A shading group that holds the surface's transform as a whole shades the surface.
+TEST_F(RyxSornExportShadingTest, SurfaceShadedThroughItsTransform)
+{
+    Load("node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
+         "surface |sail|sailShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
+         "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n"
+         "node lambert cloth\nset cloth.color 0.1 0.2 0.3\nnode shadingGroup clothSG\n"
+         "connect cloth.outColor clothSG.surfaceShader\nmember clothSG |sail\n");
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("sail.ryx").c_str()), HStatus::kSuccess);
+    auto* sail = static_cast<RyxSornNode*>(exporter.GetRootNode()->FindChild("sail", true));
+    ASSERT_TRUE(sail && sail->GetNurb());
+    ASSERT_EQ(sail->GetNurb()->GMC(0), 1);
+    EXPECT_STREQ(sail->GetNurb()->GM(0, 0)->GetName(), "Material::cloth");
+    EXPECT_NEAR(sail->GetNurb()->GM(0, 0)->GetDiffuse().mGreen, 0.2, 1e-6);
 }
 } // namespace
