@@ -82,7 +82,9 @@ TEST_F(RyxSornExportShadingTest, HardEdgesFromTheNormalsAVertexUses)
         ASSERT_NE(node->GetMesh(), nullptr);
         EXPECT_EQ(node->GetMesh()->GetNormalsMappingMode(), c.exported);
         if (c.exported == YRyxLayerElement::eByControlPoint)
+        {
             EXPECT_DOUBLE_EQ(node->GetMesh()->GetNormals()[2][2], 1.0);
+        }
 
         RyxSornExport written;
         ASSERT_EQ(written.Export(Path("hard.ryx").c_str()), HStatus::kSuccess);
