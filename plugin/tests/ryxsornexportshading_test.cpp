@@ -10,7 +10,6 @@
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
-#include "ryxformat/yryxformatregistration.h"
 #include "scene/yryxscene.h"
 #include "sornapi/hscenefile.h"
 
@@ -20,26 +19,14 @@ using namespace ryxsdk_600;
 
 namespace
 {
-class RyxSornExportShadingTest : public PluginTest
+using RyxSornExportShadingTest = ExportPassTest;
+
+// The scene of the statements added to the host's; the reason when one does not load.
+std::string ExportShadingLoad(const std::string& statements)
 {
-protected:
-    void SetUp() override
-    {
-        PluginTest::SetUp();
-        YRyxFormat_Register();
-        ResetExportParametersForTests();
-    }
-    void TearDown() override
-    {
-        RyxSornUserParams::Instance()->ResetExport();
-        PluginTest::TearDown();
-    }
-    static void Load(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(HSceneFile::load(text, error)) << error;
-    }
-};
+    std::string error;
+    return HSceneFile::load(statements, error) ? std::string() : error.empty() ? "not loaded" : error;
+}
 
 // A cube whose faces share one normal each (6 normals for 8 vertices) has hard edges; two triangles
 // whose face-vertices hold normals of their own, all equal, have none.
@@ -73,7 +60,7 @@ TEST_F(RyxSornExportShadingTest, HardEdgesFromTheNormalsAVertexUses)
         host().resetSession();
         host().setOutput(&m_out);
         host().setErrorOutput(&m_err);
-        Load(c.scene);
+        ASSERT_EQ(ExportShadingLoad(c.scene), "");
         RyxSornExport exporter;
         HDagPath path;
         ASSERT_TRUE(ExtractPath("|box", path));
@@ -100,7 +87,7 @@ TEST_F(RyxSornExportShadingTest, HardEdgesFromTheNormalsAVertexUses)
 // material's own default would make a lambert shiny).
 TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
 {
-    Load("node lambert matte\nnode phong gloss\nset gloss.specularColor 0.1 0.2 0.3\nnode shadingGroup bareSG\n");
+    ASSERT_EQ(ExportShadingLoad("node lambert matte\nnode phong gloss\nset gloss.specularColor 0.1 0.2 0.3\nnode shadingGroup bareSG\n"), "");
     struct Case
     {
         const char* shader;
@@ -125,11 +112,12 @@ TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
 // A shading group that holds the surface's transform as a whole shades the surface.
 TEST_F(RyxSornExportShadingTest, SurfaceShadedThroughItsTransform)
 {
-    Load("node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
+    ASSERT_EQ(ExportShadingLoad("node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
          "surface |sail|sailShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
          "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n"
          "node lambert cloth\nset cloth.color 0.1 0.2 0.3\nnode shadingGroup clothSG\n"
-         "connect cloth.outColor clothSG.surfaceShader\nmember clothSG |sail\n");
+         "connect cloth.outColor clothSG.surfaceShader\nmember clothSG |sail\n"),
+              "");
     RyxSornExport exporter;
     ASSERT_EQ(exporter.Export(Path("sail.ryx").c_str()), HStatus::kSuccess);
     auto* sail = static_cast<RyxSornNode*>(exporter.GetRootNode()->FindChild("sail", true));
