@@ -284,7 +284,8 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             around.clear();
             it.getNormals(around, HSpace::kObject);
             normalTotal += int(around.length());
-            const bool one = std::all_of(around.begin(), around.end(), [&](const HVector& n) { return n == around[0]; });
+            const bool one =
+                std::all_of(around.begin(), around.end(), [&](const HVector& n) { return n == around[0]; });
             hardVertex = hardVertex || !one;
             HVector normal;
             if (around.length() > 0 && one)

@@ -457,7 +457,8 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         repeatV = texture->GetScaleU();
         const auto* surface = static_cast<const YRyxNurb*>(geometry);
         if (surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0) offsetU += 2.0 / surface->GetVCount();
-        if (surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0) offsetV += 2.0 / surface->GetUCount();
+        if (surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0)
+            offsetV += 2.0 / surface->GetUCount();
     }
     const double rotate = degrees * 0.017453292519943295;
     const std::pair<const char*, double> values[] = {

@@ -114,7 +114,8 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
         // a shape is shaded by a whole-object assignment of the transform above it on its path
         const HSceneNode* n = scene.node(wanted.node);
         if (n && (n->mesh || n->surface) && wanted.component.isNull() && wanted.path.size() >= 2)
-            holding(wanted.path[wanted.path.size() - 2], HNodePath(wanted.path.begin(), wanted.path.end() - 1), true);
+            holding(wanted.path[wanted.path.size() - 2],
+                    HNodePath(wanted.path.begin(), wanted.path.end() - 1), true);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -87,7 +87,9 @@ TEST_F(RyxSornExportShadingTest, HardEdgesFromTheNormalsAVertexUses)
 // material's own default would make a lambert shiny).
 TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
 {
-    ASSERT_EQ(ExportShadingLoad("node lambert matte\nnode phong gloss\nset gloss.specularColor 0.1 0.2 0.3\nnode shadingGroup bareSG\n"), "");
+    ASSERT_EQ(ExportShadingLoad("node lambert matte\nnode phong gloss\nset gloss.specularColor 0.1 0.2 "
+                                "0.3\nnode shadingGroup bareSG\n"),
+              "");
     struct Case
     {
         const char* shader;
@@ -112,12 +114,13 @@ TEST_F(RyxSornExportShadingTest, SpecularOfShadersWithAndWithoutASpecularPart)
 // A shading group that holds the surface's transform as a whole shades the surface.
 TEST_F(RyxSornExportShadingTest, SurfaceShadedThroughItsTransform)
 {
-    ASSERT_EQ(ExportShadingLoad("node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
-         "surface |sail|sailShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
-         "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n"
-         "node lambert cloth\nset cloth.color 0.1 0.2 0.3\nnode shadingGroup clothSG\n"
-         "connect cloth.outColor clothSG.surfaceShader\nmember clothSG |sail\n"),
-              "");
+    ASSERT_EQ(
+        ExportShadingLoad("node transform sail\nnode nurbsSurface sailShape -parent |sail\n"
+                          "surface |sail|sailShape -degrees 1 1 -forms 1 1 -cvs 2 2 -knotsU 0 1 -knotsV 0 1 "
+                          "-points 0 0 0 1 0 1 0 1 1 0 0 1 1 1 0 1\n"
+                          "node lambert cloth\nset cloth.color 0.1 0.2 0.3\nnode shadingGroup clothSG\n"
+                          "connect cloth.outColor clothSG.surfaceShader\nmember clothSG |sail\n"),
+        "");
     RyxSornExport exporter;
     ASSERT_EQ(exporter.Export(Path("sail.ryx").c_str()), HStatus::kSuccess);
     auto* sail = static_cast<RyxSornNode*>(exporter.GetRootNode()->FindChild("sail", true));

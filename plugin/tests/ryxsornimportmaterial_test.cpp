@@ -456,12 +456,11 @@ TEST_F(RyxSornImportMaterialTest, SurfacesAndPatchesGoWholeWithTheirPlacement)
         ASSERT_EQ(placement.length(), 1u);
         const HFnDependencyNode place(placement[0].node());
         const double quarter = 90.0 * 0.017453292519943295;
-        const std::pair<const char*, double> expected[] = {
-            {"offsetU", patchNode ? 1.25 : -1.25},
-            {"offsetV", patchNode ? 0.5 : -0.5 + 2.0 / uCount},
-            {"rotateFrame", patchNode ? quarter : -quarter},
-            {"repeatU", patchNode ? 2.0 : 3.0},
-            {"repeatV", patchNode ? 3.0 : 2.0}};
+        const std::pair<const char*, double> expected[] = {{"offsetU", patchNode ? 1.25 : -1.25},
+                                                           {"offsetV", patchNode ? 0.5 : -0.5 + 2.0 / uCount},
+                                                           {"rotateFrame", patchNode ? quarter : -quarter},
+                                                           {"repeatU", patchNode ? 2.0 : 3.0},
+                                                           {"repeatV", patchNode ? 3.0 : 2.0}};
         for (const auto& [plug, value] : expected)
         {
             double got = -99.0;

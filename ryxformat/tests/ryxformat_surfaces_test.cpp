@@ -270,7 +270,8 @@ TEST_F(RyxSurfaceTest, Version5BlocksComeBackAndWriteAgainAlike)
                 EXPECT_EQ(expected.front(), actual.front()) << where;
                 if (YRyxNurb* nurb = back->GetNurb())
                     for (int p = 0; p < nurb->GetControlPointsCount(); ++p)
-                        EXPECT_EQ(nurb->GetControlPoints()[p].mData[3], node->GetNurb()->GetControlPoints()[p].mData[3])
+                        EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
+                                  node->GetNurb()->GetControlPoints()[p].mData[3])
                             << where;
             }
         }

@@ -1789,8 +1789,10 @@ inline void CheckSurfaces6(const YRyxScene& built, const YRyxScene& read, const 
         ASSERT_NE(back, nullptr) << name << " " << encoding.name;
         EXPECT_EQ(SurfaceOutline(*node), SurfaceOutline(*back)) << name << " " << encoding.name;
         if (YRyxNurb* nurb = back->GetNurb())
-            for (int p = 0; p < nurb->GetControlPointsCount() && p < node->GetNurb()->GetControlPointsCount(); ++p)
-                EXPECT_EQ(nurb->GetControlPoints()[p].mData[3], node->GetNurb()->GetControlPoints()[p].mData[3])
+            for (int p = 0; p < nurb->GetControlPointsCount() && p < node->GetNurb()->GetControlPointsCount();
+                 ++p)
+                EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
+                          node->GetNurb()->GetControlPoints()[p].mData[3])
                     << name << " point " << p;
     }
     EXPECT_EQ(const_cast<YRyxScene&>(read).GetDeformerCount(), 0) << "the deformers became links";
