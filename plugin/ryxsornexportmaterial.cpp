@@ -11,6 +11,7 @@
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
+#include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "sornapi/hfnset.h"
 #include "sornapi/hfnshader.h"
@@ -22,7 +23,6 @@ using namespace ryxsdk_600;
 namespace
 {
 constexpr double kTextureRadToDeg = 57.29577951308232;
-constexpr double kTexturePi = 3.14159265358979323846;
 constexpr int kKeysPerLayer = 1024;
 
 YRyxLayerElementTexture* NewTextureElement(int mapping)
@@ -121,11 +121,9 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
     const HFnReflectShader reflect(shader, &reflectStatus);
     const HFnLambertShader lambert(shader, &lambertStatus);
     if (phongStatus) material->SetShininess(std::clamp(double(phong.cosPower()), 0.0, 128.0) / 128.0);
-    if (reflectStatus)
-    {
-        const HColor c = reflect.specularColor();
-        material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
-    }
+    // a shader without a specular part has none, not the material's default
+    const HColor c = reflectStatus ? reflect.specularColor() : HColor(0.0f, 0.0f, 0.0f);
+    material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
     if (lambertStatus)
     {
         const HColor c = lambert.color();
@@ -245,9 +243,8 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     }
     if (!made) return false;
     const double theta = rotateFrame + rotateUV;
-    const double c = std::cos(theta * kTexturePi / 180.0), s = std::sin(theta * kTexturePi / 180.0);
-    const double tx = 0.5 - 0.5 * c + 0.5 * s;
-    const double ty = 0.5 - 0.5 * s - 0.5 * c;
+    double tx = 0.0, ty = 0.0;
+    RyxSornTexturePivot(theta, tx, ty);
     if (node->GetNurb())
     {
         made->SetScale(repeatV, repeatU);

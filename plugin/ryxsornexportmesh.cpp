@@ -259,41 +259,50 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
 
     HVectorArray normals;
     undeformed.getNormals(normals, HSpace::kObject);
-    const int normalCount = undeformed.numNormals();
     HDagPath finalPath;
     finalMesh.getPath(finalPath);
     finalPath.extendToShape();
     const unsigned instance = finalPath.isInstanced() ? finalPath.instanceNumber() : 0;
 
-    const bool byPolygonVertex = MeshParam(RyxSornUserParams::kExportHardEdges) && normalCount > vertexCount;
-    if (!byPolygonVertex) mesh->InitNormals(0);
-
-    // points
+    // points and vertex normals; with hard edges exported, a vertex whose normals differ makes them
+    // by polygon vertex (the normal count says nothing: faces may share normals)
     HStatus sourceStatus;
     HFnMesh inputMesh;
     if (!inputGeometry.isNull()) inputMesh = HFnMesh(inputGeometry, &sourceStatus);
     const HFnMesh& source = !inputGeometry.isNull() && sourceStatus ? inputMesh : undeformed;
     YRyxVector4* points = mesh->GetControlPoints();
-    YRyxLayerElementNormal* normalElement = mesh->GetNormalsElement();
+    std::vector<YRyxVector4> vertexNormals(size_t(std::max(vertexCount, 0)));
+    bool hardVertex = false;
     int normalTotal = 0;
     {
         HItMeshVertex it(finalPath);
-        HVectorArray vertexNormals;
+        HVectorArray around;
         for (int j = 0; !it.isDone() && j < vertexCount; it.next(), ++j)
         {
             HPoint point;
             if (source.getPoint(j, point, HSpace::kObject)) points[j] = Vector4(point);
-            vertexNormals.clear();
-            it.getNormals(vertexNormals, HSpace::kObject);
-            normalTotal += int(vertexNormals.length());
-            if (byPolygonVertex || !normalElement || j >= normalElement->mDirectArray.GetCount()) continue;
+            around.clear();
+            it.getNormals(around, HSpace::kObject);
+            normalTotal += int(around.length());
+            const bool one =
+                std::all_of(around.begin(), around.end(), [&](const HVector& n) { return n == around[0]; });
+            hardVertex = hardVertex || !one;
             HVector normal;
-            if (vertexNormals.length() == 1)
-                normal = vertexNormals[0];
+            if (around.length() > 0 && one)
+                normal = around[0];
             else
                 source.getVertexNormal(j, normal, HSpace::kObject);
-            normalElement->mDirectArray[j] = Normal4(normal);
+            vertexNormals[size_t(j)] = Normal4(normal);
         }
+    }
+    const bool byPolygonVertex = MeshParam(RyxSornUserParams::kExportHardEdges) && hardVertex;
+    YRyxLayerElementNormal* normalElement = nullptr;
+    if (!byPolygonVertex)
+    {
+        mesh->InitNormals(0);
+        normalElement = mesh->GetNormalsElement();
+        for (int j = 0; normalElement && j < vertexCount && j < normalElement->mDirectArray.GetCount(); ++j)
+            normalElement->mDirectArray[j] = vertexNormals[size_t(j)];
     }
 
     // polygons, with the normals of each polygon vertex in that mode
@@ -443,6 +452,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         if (setTextures[s].length() > 0) anyAssociated = true;
     }
     const int finalPolygons = finalMesh.numPolygons();
+    int plainLayer = 0; // a set no texture uses goes to the next layer, so each keeps a layer of its own
     for (unsigned s = 0; s < setNames.length(); ++s)
     {
         const HString& set = setNames[s];
@@ -478,13 +488,13 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             for (int i : ids)
                 uvs->mIndexArray.Add(i);
         };
+        if (setTextures[s].length() == 0)
+        {
+            write(plainLayer++);
+            continue;
+        }
         for (const YLayerMapping& record : records)
         {
-            if (setTextures[s].length() == 0)
-            {
-                write(0);
-                continue;
-            }
             for (const HObject& texture : setTextures[s])
             {
                 const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);

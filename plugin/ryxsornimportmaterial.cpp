@@ -13,6 +13,7 @@
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfntransform.h"
@@ -437,21 +438,29 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         DebugCheckStatus(link.doIt());
     }
 
+    // The placement the export reads back as this texture: rotation in the frame, the UV-centre pivot
+    // of the rotation added back to the offsets; a surface's U and V exchanged and negated as the
+    // export writes them.
     const bool nurbs = geometry && geometry->GetAttributeType() == YRyxNodeAttribute::eNurbs;
-    double offsetU = texture->GetTranslationV();
-    double offsetV = texture->GetTranslationU();
-    double rotate = texture->GetRotationW() * 0.017453292519943295;
+    const double degrees = nurbs ? -texture->GetRotationW() : texture->GetRotationW();
+    double pivotU = 0.0, pivotV = 0.0;
+    RyxSornTexturePivot(degrees, pivotU, pivotV);
+    double offsetU = texture->GetTranslationU() + pivotU;
+    double offsetV = texture->GetTranslationV() + pivotV;
     double repeatU = texture->GetScaleU();
     double repeatV = texture->GetScaleV();
     if (nurbs)
     {
-        const auto* surface = static_cast<const YRyxNurb*>(geometry);
-        if (surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0) offsetU += 2.0 / surface->GetVCount();
-        if (surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0) offsetV += 2.0 / surface->GetUCount();
-        rotate = -rotate;
+        offsetU = -texture->GetTranslationU() - pivotV;
+        offsetV = -texture->GetTranslationV() - pivotU;
         repeatU = texture->GetScaleV();
         repeatV = texture->GetScaleU();
+        const auto* surface = static_cast<const YRyxNurb*>(geometry);
+        if (surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0) offsetU += 2.0 / surface->GetVCount();
+        if (surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0)
+            offsetV += 2.0 / surface->GetUCount();
     }
+    const double rotate = degrees * 0.017453292519943295;
     const std::pair<const char*, double> values[] = {
         {"offsetU", offsetU}, {"offsetV", offsetV}, {"rotateFrame", rotate}, {"repeatU", repeatU}, {"repeatV", repeatV}};
     for (const auto& [name, value] : values)

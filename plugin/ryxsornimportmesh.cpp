@@ -388,8 +388,9 @@ void RyxSornImport::GetNURBData(const YRyxNurb& nurb, const YRyxVector4* points,
         const int r = row % vCount;
         for (int u = 0; u < uCount + uRepeat; ++u)
         {
+            // the point's weight; a point never given one (0) is not rational
             const YRyxVector4& p = points[(u % uCount) + uCount * r];
-            out.emplace_back(p.mData[0], p.mData[1], p.mData[2], 1.0);
+            out.emplace_back(p.mData[0], p.mData[1], p.mData[2], p.mData[3] > 0.00001 ? p.mData[3] : 1.0);
         }
     }
     hostPoints = HPointArray(std::move(out));

@@ -11,6 +11,7 @@
 #include "sornapi/hglobal.h"
 #include "sornapi/hunits.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -499,4 +500,12 @@ void RyxSornUtility::SetPlugMatrix(const HPlug& plug, const double* values, bool
         command += values[i];
     }
     DebugCheckStatus(HGlobal::executeCommand(command));
+}
+
+void RyxSornTexturePivot(double degrees, double& tu, double& tv)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    tu = 0.5 - 0.5 * c + 0.5 * s;
+    tv = 0.5 - 0.5 * s - 0.5 * c;
 }

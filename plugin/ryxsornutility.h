@@ -99,3 +99,7 @@ public:
     // Sets a matrix plug through "setAttr" with its info text or its unique name.
     static void SetPlugMatrix(const HPlug& plug, const double* values, bool useInfo);
 };
+
+// The translation that a rotation by degrees about the UV centre (0.5, 0.5) adds, as a texture's
+// placement carries it: what the export takes out of the translation and the import puts back.
+void RyxSornTexturePivot(double degrees, double& tu, double& tv);

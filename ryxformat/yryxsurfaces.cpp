@@ -1,5 +1,5 @@
 // NURBS surfaces and patches of both versions: their fields in the "Model" block (control points
-// through the geometry pivot, every NURBS weight written as 1.0), the flipped copy written in place
+// through the geometry pivot, with the NURBS weights), the flipped copy written in place
 // of a surface that asks for one, and the reader's checks. Counts from the file are checked before
 // anything is sized by them: a count that is negative, overflows, or exceeds what the "Points"
 // field holds is refused with a count error and allocates nothing.
@@ -27,7 +27,8 @@ namespace
 const char* const kRyxNurbTypeNames[] = {"Periodic", "Closed", "Open"};
 const char* const kRyxPatchTypeNames[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
 
-// Every control point as (x, y, z, 1) times the pivot, x', y', z' and, when weight, 1.0.
+// Every control point as (x, y, z, 1) times the pivot, x', y', z' and, when weight, the point's own
+// weight; one no reader takes (not above 0.00001: a point never given one) is written as 1.0.
 void WriteSurfacePoints(IRyxObject& file, const YRyxGeometryBase& geometry, const YRyxXMatrix& pivot, bool weight)
 {
     const YRyxVector4* points = geometry.GetControlPoints();
@@ -37,7 +38,7 @@ void WriteSurfacePoints(IRyxObject& file, const YRyxGeometryBase& geometry, cons
         const double x = points[i].mData[0], y = points[i].mData[1], z = points[i].mData[2];
         for (int c = 0; c < 3; ++c)
             file.FieldWriteD(x * pivot.Get(0, c) + y * pivot.Get(1, c) + z * pivot.Get(2, c) + pivot.Get(3, c));
-        if (weight) file.FieldWriteD(1.0);
+        if (weight) file.FieldWriteD(points[i].mData[3] > 0.00001 ? points[i].mData[3] : 1.0);
     }
     file.FieldWriteEnd();
 }

@@ -39,7 +39,8 @@ public:
 
     // Makes a surface shape under parent (a null object: at the top with a transform of its own, which
     // is returned) from CVs numbered u * (CVs in V) + v, the CV counts following from the knot counts
-    // and degrees; a surface that does not check out (hgeometry.h) makes nothing. Weights are not kept.
+    // and degrees; a surface that does not check out (hgeometry.h) makes nothing. The CVs keep their
+    // weights (w), as a rational surface does.
     HObject create(const HPointArray& controlVertices, const HDoubleArray& uKnotSequences,
                    const HDoubleArray& vKnotSequences, unsigned degreeInU, unsigned degreeInV, Form formU, Form formV,
                    bool createRational, const HObject& parent = HObject(), HStatus* status = nullptr);

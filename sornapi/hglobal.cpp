@@ -94,14 +94,29 @@ HStatus HGlobal::getAssociatedSets(const HSelectionList& list, HObjectArray& set
 {
     const HScene& scene = HHost::instance().scene();
     std::vector<std::uint64_t> found;
-    for (const HSelectionItem& wanted : list.items())
-        for (std::uint64_t set : scene.setsHolding(wanted.node))
-            for (const HSelectionItem* member : scene.node(set)->set->on(wanted.node))
-                if (member->path == wanted.path && scene.memberExists(*member))
+    const auto holding = [&](std::uint64_t node, const HNodePath& path, bool wholeShadingOnly)
+    {
+        for (std::uint64_t set : scene.setsHolding(node))
+        {
+            if (wholeShadingOnly && !scene.node(set)->hasFn(HFn::kShadingGroup)) continue;
+            for (const HSelectionItem* member : scene.node(set)->set->on(node))
+                if (member->path == path && (!wholeShadingOnly || member->component.isNull()) &&
+                    scene.memberExists(*member))
                 {
                     found.push_back(set);
                     break;
                 }
+        }
+    };
+    for (const HSelectionItem& wanted : list.items())
+    {
+        holding(wanted.node, wanted.path, false);
+        // a shape is shaded by a whole-object assignment of the transform above it on its path
+        const HSceneNode* n = scene.node(wanted.node);
+        if (n && (n->mesh || n->surface) && wanted.component.isNull() && wanted.path.size() >= 2)
+            holding(wanted.path[wanted.path.size() - 2],
+                    HNodePath(wanted.path.begin(), wanted.path.end() - 1), true);
+    }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     sets.clear();

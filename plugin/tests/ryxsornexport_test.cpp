@@ -37,20 +37,13 @@ using namespace ryxsdk_600;
 namespace
 {
 // The parameters the export reads, restored after each test.
-class RyxSornExportTest : public PluginTest
+class RyxSornExportTest : public ExportPassTest
 {
 protected:
-    void SetUp() override
-    {
-        PluginTest::SetUp();
-        YRyxFormat_Register();
-        ResetExportParametersForTests();
-    }
     void TearDown() override
     {
-        RyxSornUserParams::Instance()->ResetExport();
         RyxSornUserParams::Instance()->SetDoubleParam(YRyxUserParams::kExportMasterScale, 1.0);
-        PluginTest::TearDown();
+        ExportPassTest::TearDown();
     }
 
     static RyxSornNode* Child(YRyxNode* parent, const char* name)

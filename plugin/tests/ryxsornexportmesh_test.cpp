@@ -201,10 +201,13 @@ TEST_F(RyxSornExportMeshTest, DefaultShaderLivesOnlyWhileItsMeshIsWritten)
     EXPECT_NEAR(material->GetAmbient().mRed, 0.4, 1e-6);
     EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->mMappingMode, YRyxLayerElement::eAllSame);
     EXPECT_EQ(mesh->GetLayer(0)->GetVertexColors(), nullptr) << "no colour was set";
-    // no set has a texture: each goes to layer 0, the last one staying
-    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 1);
-    ASSERT_NE(mesh->GetLayer(0)->GetUVs(), nullptr);
-    EXPECT_DOUBLE_EQ(mesh->GetLayer(0)->GetUVs()->mDirectArray[2][0], 5.0);
+    // no set has a texture: each keeps a layer of its own, in set order
+    ASSERT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 2);
+    for (int layer : {0, 1})
+    {
+        ASSERT_NE(mesh->GetLayer(layer)->GetUVs(), nullptr);
+        EXPECT_DOUBLE_EQ(mesh->GetLayer(layer)->GetUVs()->mDirectArray[2][0], layer == 0 ? 1.0 : 5.0);
+    }
 
     EXPECT_TRUE(Exists("Default_Material"));
     EXPECT_DOUBLE_EQ(Number("Default_Material.colorG"), 1.0);

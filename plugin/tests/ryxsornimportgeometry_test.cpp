@@ -457,12 +457,12 @@ TEST_F(RyxSornImportGeometryTest, NurbsDataForTheHost)
         EXPECT_EQ(vForm, c.vForm);
         EXPECT_EQ(uFlag, c.uNonUniform);
         EXPECT_FALSE(vFlag);
-        // each row of SDK V carries the first U order - 1 points again when U wraps; weights are not used
+        // each row of SDK V carries the first U order - 1 points again when U wraps, with its weight
         const int rowLength = c.uType == YRyxNurb::eOpen ? 4 : 6;
         ASSERT_EQ(points.length(), unsigned(3 * rowLength));
         for (int row = 0; row < 3; ++row)
             for (int u = 0; u < rowLength; ++u)
-                EXPECT_EQ(points[unsigned(row * rowLength + u)], HPoint(u % 4, row, 0, 1)) << row << " " << u;
+                EXPECT_EQ(points[unsigned(row * rowLength + u)], HPoint(u % 4, row, 0, 2)) << row << " " << u;
     }
 
     // what a damaged surface leaves: no knot vectors, too few points

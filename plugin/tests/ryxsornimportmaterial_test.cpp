@@ -257,10 +257,11 @@ TEST_F(RyxSornImportMaterialTest, FileAndLayeredTextures)
     ASSERT_EQ(placement.length(), 1u);
     const HFnDependencyNode place(placement[0].node());
     double value = 0.0;
+    // the translation with the pivot of a quarter turn about (0.5, 0.5) added back: (1, 0)
     place.findPlug("offsetU").getValue(value);
-    EXPECT_DOUBLE_EQ(value, 0.5);
+    EXPECT_DOUBLE_EQ(value, 1.25);
     place.findPlug("offsetV").getValue(value);
-    EXPECT_DOUBLE_EQ(value, 0.25);
+    EXPECT_DOUBLE_EQ(value, 0.5);
     place.findPlug("repeatU").getValue(value);
     EXPECT_DOUBLE_EQ(value, 2.0);
     place.findPlug("rotateFrame").getValue(value);
@@ -394,8 +395,9 @@ TEST_F(RyxSornImportMaterialTest, ByControlPointWarnsAndVotes)
     }
 }
 
-// A surface or a patch goes whole to its material's group; a surface's placement swaps the repeats,
-// negates the rotation and shifts the offsets of its closed directions, a patch's stays as a mesh's.
+// A surface or a patch goes whole to its material's group; a surface's placement swaps the repeats
+// and the translations, negates the rotation and the translations and shifts the offsets of its
+// closed directions, a patch's stays as a mesh's (each with the rotation's pivot added back).
 TEST_F(RyxSornImportMaterialTest, SurfacesAndPatchesGoWholeWithTheirPlacement)
 {
     for (const bool patchNode : {false, true})
@@ -454,17 +456,16 @@ TEST_F(RyxSornImportMaterialTest, SurfacesAndPatchesGoWholeWithTheirPlacement)
         ASSERT_EQ(placement.length(), 1u);
         const HFnDependencyNode place(placement[0].node());
         const double quarter = 90.0 * 0.017453292519943295;
-        const std::pair<const char*, double> expected[] = {
-            {"offsetU", 0.5},
-            {"offsetV", patchNode ? 0.25 : 0.25 + 2.0 / uCount},
-            {"rotateFrame", patchNode ? quarter : -quarter},
-            {"repeatU", patchNode ? 2.0 : 3.0},
-            {"repeatV", patchNode ? 3.0 : 2.0}};
+        const std::pair<const char*, double> expected[] = {{"offsetU", patchNode ? 1.25 : -1.25},
+                                                           {"offsetV", patchNode ? 0.5 : -0.5 + 2.0 / uCount},
+                                                           {"rotateFrame", patchNode ? quarter : -quarter},
+                                                           {"repeatU", patchNode ? 2.0 : 3.0},
+                                                           {"repeatV", patchNode ? 3.0 : 2.0}};
         for (const auto& [plug, value] : expected)
         {
             double got = -99.0;
             place.findPlug(plug).getValue(got);
-            EXPECT_DOUBLE_EQ(got, value) << plug;
+            EXPECT_NEAR(got, value, 1e-9) << plug;
         }
     }
 }

@@ -140,6 +140,7 @@ private:
 #include "plugin/ryxsornsdkmanager.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
+#include "ryxformat/yryxformatregistration.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "sornapi/hscenefile.h"
@@ -177,6 +178,24 @@ inline void ResetExportParametersForTests()
     params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportApplyCstKeyRed, false);
     params->SetBoolParam(ryxsdk_600::YRyxUserParams::kExportPivotToNull, false);
 }
+
+// The export's parameters as the export tests start from (and as they leave them), the RYX formats
+// registered.
+class ExportPassTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        ryxsdk_600::YRyxFormat_Register();
+        ResetExportParametersForTests();
+    }
+    void TearDown() override
+    {
+        RyxSornUserParams::Instance()->ResetExport();
+        PluginTest::TearDown();
+    }
+};
 
 // An import object with an SDK scene of its manager and the pass log open, the parameters reset and
 // dialogs off: for tests that run the import's passes on hand-built SDK and host scenes.

@@ -270,7 +270,9 @@ TEST_F(RyxSurfaceTest, Version5BlocksComeBackAndWriteAgainAlike)
                 EXPECT_EQ(expected.front(), actual.front()) << where;
                 if (YRyxNurb* nurb = back->GetNurb())
                     for (int p = 0; p < nurb->GetControlPointsCount(); ++p)
-                        EXPECT_EQ(nurb->GetControlPoints()[p].mData[3], 1.0) << where;
+                        EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
+                                  node->GetNurb()->GetControlPoints()[p].mData[3])
+                            << where;
             }
         }
         manager->DestroyYRyxScene(built, true);
@@ -525,7 +527,7 @@ TEST_F(RyxSurfaceTest, BadDocumentsReadSoundly)
 namespace
 {
 // A surface that asks for a flip is written as its flipped copy (dimensions, orders and knot
-// counts exchanged) and stays as it was; every weight is written as 1.0.
+// counts exchanged) and stays as it was; each point keeps its weight.
 TEST_F(RyxSurfaceTest, AFlippedSurfaceIsWrittenAsItsCopy)
 {
     YRyxNurb* nurb = AddNurbNode(*manager, parent, "flip", 4, 2, 3, 2, YRyxNurb::eOpen, YRyxNurb::ePeriodic);
@@ -537,7 +539,8 @@ TEST_F(RyxSurfaceTest, AFlippedSurfaceIsWrittenAsItsCopy)
     EXPECT_EQ(AsciiFieldValue(text, "MultiplicityU"), "1,1");
     EXPECT_EQ(nurb->GetUCount(), 4) << "the surface itself is not flipped";
     const std::string points = AsciiFieldValue(text, "Points");
-    EXPECT_EQ(points.substr(points.size() - 2), ",1") << points;
-    EXPECT_EQ(points.find(",0.5,"), std::string::npos) << "no weight of its own: " << points;
+    // point 0 of the copy is point 0 with its weight 0.5; point 5 (weight 1.125) comes fourth
+    EXPECT_EQ(points.rfind("2,2,3,0.5,", 0), 0u) << points;
+    EXPECT_NE(points.find(",2.25,2.5,2.375,1.125,"), std::string::npos) << points;
 }
 } // namespace

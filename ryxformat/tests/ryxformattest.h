@@ -1775,7 +1775,7 @@ inline std::vector<std::string> SurfaceOutline(YRyxNode& node)
 }
 
 // Every surface and skinned node of the built scene (children of the root) reads back from a
-// version 6 file with its fields, shapes and links, and every NURBS weight reads as 1.0.
+// version 6 file with its fields, shapes and links, and every NURBS point with its own weight.
 inline void CheckSurfaces6(const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
 {
     if (!CarriesNodes(encoding)) return;
@@ -1789,8 +1789,11 @@ inline void CheckSurfaces6(const YRyxScene& built, const YRyxScene& read, const 
         ASSERT_NE(back, nullptr) << name << " " << encoding.name;
         EXPECT_EQ(SurfaceOutline(*node), SurfaceOutline(*back)) << name << " " << encoding.name;
         if (YRyxNurb* nurb = back->GetNurb())
-            for (int p = 0; p < nurb->GetControlPointsCount(); ++p)
-                EXPECT_EQ(nurb->GetControlPoints()[p].mData[3], 1.0) << name;
+            for (int p = 0; p < nurb->GetControlPointsCount() && p < node->GetNurb()->GetControlPointsCount();
+                 ++p)
+                EXPECT_EQ(nurb->GetControlPoints()[p].mData[3],
+                          node->GetNurb()->GetControlPoints()[p].mData[3])
+                    << name << " point " << p;
     }
     EXPECT_EQ(const_cast<YRyxScene&>(read).GetDeformerCount(), 0) << "the deformers became links";
 }

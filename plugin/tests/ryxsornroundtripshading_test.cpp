@@ -1,0 +1,305 @@
+// Round trips of geometry and shading through the plug-in: a hard-edged mesh with two UV sets shaded
+// by a phong with a placed texture and a lambert, and a rational NURBS surface with a placed texture,
+// come back with the same corners, normals, UVs, shader values, placements and control vertices, and
+// a second trip changes nothing.
+#include "plugin/tests/ryxsornroundtrip.h"
+
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A cube whose faces share one normal each, with two UV sets; its even faces take a phong with a
+// placed file texture, its odd faces a lambert. A rational open surface of degree 2 by 2 whose phong
+// holds a placed texture too. The textured shaders have the colours the file gives a textured
+// material (white on a mesh, grey and grey ambient on a surface).
+const char kShadingTripScene[] =
+    "node transform box\n"
+    "node mesh boxShape -parent |box\n"
+    "mesh |box|boxShape -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+    "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4 "
+    "-normals 0 0 1 0 1 0 0 0 -1 0 -1 0 1 0 0 -1 0 0 "
+    "-normalIds 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3 4 4 4 4 5 5 5 5\n"
+    "uvSet |box|boxShape map1 -uvs 0 0 1 0 0 1 1 1 -ids 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2\n"
+    "uvSet |box|boxShape detail -uvs 0 0 2 0 0 2.5 2 2.5 0.5 0.5 -ids 0 1 3 2 4 1 3 2 0 1 3 2 0 4 3 2 0 1 3 2 0 1 4 2\n"
+    "node phong shiny\n"
+    "set shiny.color 1 1 1\n"
+    "set shiny.cosinePower 32\n"
+    "set shiny.specularColor 0.4 0.3 0.2\n"
+    "set shiny.ambientColor 0.1 0.1 0.1\n"
+    "node lambert matte\n"
+    "set matte.color 0.2 0.5 0.7\n"
+    "set matte.transparency 0.25 0.25 0.25\n"
+    "set matte.ambientColor 0.05 0.1 0.15\n"
+    "node shadingGroup shinySG\n"
+    "node shadingGroup matteSG\n"
+    "connect shiny.outColor shinySG.surfaceShader\n"
+    "connect matte.outColor matteSG.surfaceShader\n"
+    "member shinySG |box|boxShape -polygons 0 2 4\n"
+    "member matteSG |box|boxShape -polygons 1 3 5\n"
+    "node fileTexture wood\n"
+    "set wood.fileTextureName \"/maps/wood.png\"\n"
+    "node placement2d woodPlacement\n"
+    "set woodPlacement.rotateFrame 0.3\n"
+    "set woodPlacement.rotateUV 0.2\n"
+    "set woodPlacement.translateFrameU 0.1\n"
+    "set woodPlacement.translateFrameV 0.05\n"
+    "set woodPlacement.offsetU 0.25\n"
+    "set woodPlacement.offsetV -0.15\n"
+    "set woodPlacement.repeatU 2\n"
+    "set woodPlacement.repeatV 3\n"
+    "connect woodPlacement.outUV wood.uv\n"
+    "connect wood.outColor shiny.color\n"
+    "node transform sail\n"
+    "node nurbsSurface sailShape -parent |sail\n"
+    "surface |sail|sailShape -degrees 2 2 -forms 1 1 -cvs 3 3 -knotsU 0 0 1 1 -knotsV 0 0 1 1 "
+    "-points 0 0 0 1 0 1 0 0.5 0 2 0 1 1 0 1 2 1 1 1 0.25 1 2 1 1.5 2 0 0 1 2 1 0.5 0.75 2 2 0 1\n"
+    "node phong cloth\n"
+    "set cloth.color 0.5 0.5 0.5\n"
+    "set cloth.ambientColor 0.5 0.5 0.5\n"
+    "set cloth.cosinePower 12\n"
+    "set cloth.specularColor 0.2 0.2 0.2\n"
+    "node shadingGroup clothSG\n"
+    "connect cloth.outColor clothSG.surfaceShader\n"
+    "member clothSG |sail|sailShape\n"
+    "node fileTexture canvas\n"
+    "set canvas.fileTextureName \"/maps/canvas.png\"\n"
+    "node placement2d canvasPlacement\n"
+    "set canvasPlacement.rotateFrame -0.4\n"
+    "set canvasPlacement.translateFrameU -0.05\n"
+    "set canvasPlacement.offsetU 0.1\n"
+    "set canvasPlacement.offsetV 0.2\n"
+    "set canvasPlacement.repeatU 1.5\n"
+    "set canvasPlacement.repeatV 2\n"
+    "connect canvasPlacement.outUV canvas.uv\n"
+    "connect canvas.outColor cloth.color\n";
+
+// Whether two values agree within 1e-6 of the larger magnitude (at least 1).
+bool ShadingTripNear(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+void ExpectShadingTripValues(const std::vector<double>& expected, const std::vector<double>& actual,
+                             const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(ShadingTripNear(expected[i], actual[i]))
+            << what << " value " << i << ": " << actual[i] << ", expected " << expected[i];
+}
+
+HObject ShadingTripSource(const HObject& node, const char* plug)
+{
+    HPlugArray sources;
+    HStatus status;
+    const HPlug found = HFnDependencyNode(node).findPlug(plug, &status);
+    if (status) found.connectedTo(sources, true, false);
+    return sources.length() > 0 ? sources[0].node() : HObject();
+}
+
+double ShadingTripPlug(const HObject& node, const char* plug)
+{
+    double value = -999.0;
+    HFnDependencyNode(node).findPlug(plug).getValue(value);
+    return value;
+}
+
+// A shader as the file carries it: colour, transparency, ambient, specular (black without a specular
+// part), cosine power where there is one, and its texture's file and placement. The placement is
+// taken as what it does, the offset less the frame translation and the sum of the two rotations,
+// which is what the export reads and the import gives back.
+std::vector<double> ShadingTripShader(const HObject& shader, std::string& texture)
+{
+    std::vector<double> values;
+    const HFnLambertShader lambert(shader);
+    for (const HColor& c : {lambert.color(), lambert.transparency(), lambert.ambientColor()})
+        values.insert(values.end(), {c.r, c.g, c.b});
+    HStatus reflectStatus, phongStatus;
+    const HFnReflectShader reflect(shader, &reflectStatus);
+    const HColor specular = reflectStatus ? reflect.specularColor() : HColor(0, 0, 0);
+    values.insert(values.end(), {specular.r, specular.g, specular.b});
+    const HFnPhongShader phong(shader, &phongStatus);
+    if (phongStatus) values.push_back(phong.cosPower());
+    texture.clear();
+    const HObject file = ShadingTripSource(shader, "color");
+    if (file.isNull()) return values;
+    HString name;
+    HFnDependencyNode(file).findPlug("fileTextureName").getValue(name);
+    texture = name.str();
+    const HObject place = ShadingTripSource(file, "uv");
+    if (place.isNull()) return values;
+    values.push_back(ShadingTripPlug(place, "offsetU") - ShadingTripPlug(place, "translateFrameU"));
+    values.push_back(ShadingTripPlug(place, "offsetV") - ShadingTripPlug(place, "translateFrameV"));
+    values.push_back(ShadingTripPlug(place, "rotateFrame") + ShadingTripPlug(place, "rotateUV"));
+    values.push_back(ShadingTripPlug(place, "repeatU"));
+    values.push_back(ShadingTripPlug(place, "repeatV"));
+    return values;
+}
+
+// The mesh under the transform corner by corner, in polygon order: position, normal, the UV of each
+// set in set order; then the shader of each polygon. Points split along hard edges or renamed sets
+// leave this as it is.
+struct ShadingTripMesh
+{
+    std::vector<double> corners;
+    std::vector<std::vector<double>> shaders;
+    std::vector<std::string> textures;
+};
+
+ShadingTripMesh ShadingTripReadMesh(const char* transform)
+{
+    ShadingTripMesh out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    HStatus status;
+    HFnMesh mesh(path, &status);
+    EXPECT_TRUE(status) << transform;
+    if (!status) return out;
+    HVectorArray normals;
+    mesh.getNormals(normals);
+    HStringArray sets;
+    mesh.getUVSetNames(sets);
+    std::vector<std::array<HFloatArray, 2>> uvs(sets.length());
+    for (unsigned s = 0; s < sets.length(); ++s)
+        mesh.getUVs(uvs[s][0], uvs[s][1], &sets[s]);
+    HDagPath shape = path;
+    shape.extendToShape();
+    int polygon = 0;
+    for (HItMeshPolygon it(shape); !it.isDone(); it.next(), ++polygon)
+        for (int l = 0; l < int(it.polygonVertexCount()); ++l)
+        {
+            HPoint p;
+            mesh.getPoint(it.vertexIndex(l), p);
+            const HVector n = normals[unsigned(it.normalIndex(l))];
+            out.corners.insert(out.corners.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+            for (unsigned s = 0; s < sets.length(); ++s)
+            {
+                int id = -1;
+                mesh.getPolygonUVid(polygon, l, id, &sets[s]);
+                out.corners.insert(out.corners.end(), {uvs[s][0][unsigned(id)], uvs[s][1][unsigned(id)]});
+            }
+        }
+    HObjectArray groups;
+    HIntArray groupOf;
+    EXPECT_TRUE(mesh.getConnectedShaders(0, groups, groupOf));
+    for (unsigned p = 0; p < groupOf.length(); ++p)
+    {
+        std::string texture;
+        const int g = groupOf[p];
+        out.shaders.push_back(g >= 0 ? ShadingTripShader(ShadingTripSource(groups[unsigned(g)], "surfaceShader"), texture)
+                                     : std::vector<double>());
+        out.textures.push_back(texture);
+    }
+    return out;
+}
+
+// The surface under the transform: degrees, forms, CV counts, knots, and every CV with its weight;
+// then its shader.
+std::vector<double> ShadingTripReadSurface(const char* transform, std::vector<double>& shader, std::string& texture)
+{
+    std::vector<double> out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    HStatus status;
+    const HFnNurbsSurface surface(path, &status);
+    EXPECT_TRUE(status) << transform;
+    if (!status) return out;
+    out.insert(out.end(), {double(surface.degreeU()), double(surface.degreeV()), double(surface.formInU()),
+                           double(surface.formInV()), double(surface.numCVsInU()), double(surface.numCVsInV())});
+    HDoubleArray knots;
+    surface.getKnotsInU(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    surface.getKnotsInV(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    HPointArray cvs;
+    surface.getCVs(cvs);
+    for (const HPoint& p : cvs)
+        out.insert(out.end(), {p.x, p.y, p.z, p.w});
+    HDagPath shape = path;
+    shape.extendToShape();
+    shader.clear();
+    texture.clear();
+    HSelectionList list;
+    list.add(shape);
+    HObjectArray sets;
+    HGlobal::getAssociatedSets(list, sets);
+    for (const HObject& set : sets)
+        if (!ShadingTripSource(set, "surfaceShader").isNull())
+        {
+            shader = ShadingTripShader(ShadingTripSource(set, "surfaceShader"), texture);
+            break;
+        }
+    return out;
+}
+
+struct ShadingTripState
+{
+    ShadingTripMesh box;
+    std::vector<double> sail;
+    std::vector<double> sailShader;
+    std::string sailTexture;
+};
+
+ShadingTripState ShadingTripRead()
+{
+    ShadingTripState state;
+    state.box = ShadingTripReadMesh("|box");
+    state.sail = ShadingTripReadSurface("|sail", state.sailShader, state.sailTexture);
+    return state;
+}
+
+void ExpectShadingTripSame(const ShadingTripState& expected, const ShadingTripState& actual, const std::string& what)
+{
+    ExpectShadingTripValues(expected.box.corners, actual.box.corners, what + ": box corners");
+    ASSERT_EQ(actual.box.shaders.size(), expected.box.shaders.size()) << what;
+    for (std::size_t p = 0; p < expected.box.shaders.size(); ++p)
+    {
+        ExpectShadingTripValues(expected.box.shaders[p], actual.box.shaders[p],
+                                what + ": shader of box polygon " + std::to_string(p));
+        EXPECT_EQ(actual.box.textures[p], expected.box.textures[p]) << what << " polygon " << p;
+    }
+    ExpectShadingTripValues(expected.sail, actual.sail, what + ": sail");
+    ExpectShadingTripValues(expected.sailShader, actual.sailShader, what + ": sail shader");
+    EXPECT_EQ(actual.sailTexture, expected.sailTexture) << what;
+}
+
+class RyxSornRoundTripShadingTest : public RyxSornRoundTripTest
+{
+};
+
+// With hard edges exported: the cube's points split along its edges, every corner keeps its
+// position, normal and both UVs; a lambert comes back as a phong of the same values with black
+// specular (its cosine power is left out of the comparison); the placements do the same; the
+// surface keeps its weights.
+TEST_F(RyxSornRoundTripShadingTest, MeshSurfaceMaterialsAndPlacedTexturesComeBack)
+{
+    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportHardEdges, true);
+    Build(kShadingTripScene);
+    ShadingTripState original = ShadingTripRead();
+    ASSERT_EQ(original.box.shaders.size(), 6u);
+    ASSERT_EQ(original.box.corners.size(), 24u * 10u) << "two UV sets on every corner";
+    ASSERT_EQ(original.box.textures[0], "/maps/wood.png");
+    ASSERT_EQ(original.sailTexture, "/maps/canvas.png");
+
+    const RoundTripResult trip = RoundTrip(kShadingTripScene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    // the host holds the second trip's scene, whose listing is the first's
+    ShadingTripState first = ShadingTripRead();
+    // the lambert has no cosine power to compare with the phong it becomes
+    for (std::size_t p = 1; p < first.box.shaders.size(); p += 2)
+        if (!first.box.shaders[p].empty()) first.box.shaders[p].pop_back();
+    ExpectShadingTripSame(original, first, "after the trips");
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "uvSet |box|").size(), 2u) << trip.first.listing;
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "surface |sail|").size(), 1u);
+}
+} // namespace
