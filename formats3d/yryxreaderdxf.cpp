@@ -252,13 +252,14 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     if (!readLine(start, length)) return false;
     if (!ParseInt(std::string_view(m_text).substr(start, length), code)) return false;
     if (!readLine(start, length)) return false;
+    // The whole value: blanks inside it belong to it ("Wall North"), those around it and the line
+    // end do not.
     size_t first = start;
-    const size_t end = start + length;
-    while (first < end && IsBlank(m_text[first]))
+    size_t last = start + length;
+    while (first < last && IsBlank(m_text[first]))
         ++first;
-    size_t last = first;
-    while (last < end && !IsBlank(m_text[last]))
-        ++last;
+    while (last > first && IsBlank(m_text[last - 1]))
+        --last;
     value.assign(m_text, first, last - first);
     return true;
 }
@@ -450,6 +451,12 @@ YRyxMesh* YRyxReaderDxf::CreateMeshFromArrays(const YDxfArrays& arrays)
         if (count == 2) mesh->AddPolygon(stream[first]);
         mesh->EndPolygon();
     }
+    // Geometry that yields no polygon leaves no empty mesh behind.
+    if (mesh->GetPolygonCount() == 0)
+    {
+        m_manager.DestroyYRyxNodeAttribute(mesh);
+        return nullptr;
+    }
     return mesh;
 }
 
@@ -625,9 +632,7 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
             m_manager.DestroyYRyxNode(entityNode, true);
             return false;
         }
-        YRyxMesh* mesh = arrays.mStream.size() > 2 || arrays.GetPointCount() > 0 || value != "POLYLINE"
-                             ? CreateMeshFromArrays(arrays)
-                             : nullptr;
+        YRyxMesh* mesh = CreateMeshFromArrays(arrays);
         if (!mesh)
         {
             m_manager.DestroyYRyxNode(entityNode, true);
@@ -744,16 +749,18 @@ bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& heade
     }
     else
     {
+        const bool polyline3D = (header.flags & 8) != 0;
         for (bool more = true; more;)
-            if (!ReadVertex(arrays, base, color, header.layer, more)) return false;
+            if (!ReadVertex(arrays, base, color, header.layer, polyline3D, more)) return false;
     }
     // A closed 3D polyline ends where it began, when it has points of its own.
     const int last = arrays.GetPointCount() - 1;
-    if (header.flags == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
+    if ((header.flags & 9) == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
     return true;
 }
 
-bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more)
+bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D,
+                               bool& more)
 {
     Entity vertex;
     vertex.layer = layer;
@@ -786,8 +793,9 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
                 AppendRecord(arrays, own, {at[0], at[1], at[0]});
         }
     }
-    else if (vertex.flags == 32)
+    else if ((vertex.flags & 32) || (polyline3D && !(vertex.flags & (16 | 64 | 128))))
     {
+        // A vertex of a 3D polyline, whatever its other flags; a spline frame point is off the curve.
         const int n = arrays.Append(Convert(vertex.corner[0]));
         if (n > base) AppendRecord(arrays, own, {n, n - 1, n});
     }
@@ -848,10 +856,14 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         }
         if (!ok) return fail();
     }
-    if (geometry)
+    if (YRyxMesh* mesh = geometry ? CreateMeshFromArrays(arrays) : nullptr)
     {
-        if (!made()) return false;
-        if (YRyxMesh* mesh = CreateMeshFromArrays(arrays)) node->SetNodeAttribute(mesh);
+        if (!made())
+        {
+            m_manager.DestroyYRyxNodeAttribute(mesh);
+            return false;
+        }
+        node->SetNodeAttribute(mesh);
     }
     else if (topLevel || !inserted)
     {

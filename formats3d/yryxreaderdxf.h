@@ -127,8 +127,9 @@ private:
     bool ReadLineToArrays(YDxfArrays& arrays, const Entity& entity);
     bool Read3DFaceToArrays(YDxfArrays& arrays, const Entity& entity);
     bool ReadPolylineToArrays(YDxfArrays& arrays, const Entity& header);
-    // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows.
-    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more);
+    // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows. Every
+    // vertex of a 3D polyline is a point of it, but a spline frame point.
+    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D, bool& more);
 
     YRyxMesh* CreateMeshFromArrays(const YDxfArrays& arrays);
     YRyxMaterial* MaterialOf(int color);
