@@ -273,6 +273,17 @@ bool YRyxReaderDxf::Fail()
     return false;
 }
 
+bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
+{
+    at = std::min(at, m_text.size());
+    const int64_t line = std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+    const std::string text = "Limit reached (line " + std::to_string(std::max<int64_t>(line, 1)) + " of \"" +
+                             m_path.ToChars() + "\"): " + what;
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    m_limitReached = true;
+    return false;
+}
+
 bool YRyxReaderDxf::ReadEntityPairs(Entity& entity)
 {
     int code = 0;
@@ -496,8 +507,13 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     m_blocks.clear();
     m_blockPath.clear();
     m_offset[0] = m_offset[1] = m_offset[2] = 0.0;
-    m_nestedBlocks = 0;
+    m_blockCopies = 0;
+    m_copiedText = 0;
+    m_copiedTextLimit = std::max(kMinCopiedText, m_text.size() > SIZE_MAX / kCopiedTextPerByte
+                                                     ? SIZE_MAX
+                                                     : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
+    m_limitReached = false;
 
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail();
@@ -535,7 +551,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
             else
                 ok = ReadEntitiesByLayer(parent);
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
-            return ok ? true : Fail();
+            return ok ? true : (m_limitReached ? false : Fail());
         }
     }
 }
@@ -828,12 +844,20 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     YDxfArrays arrays(m_weld);
     bool geometry = false;
     bool inserted = false;
+    // A copy's own text counts against the limit as it is read; nested copies count their own.
+    const size_t begin = m_position;
+    const auto overLimit = [&] { return !topLevel && m_position - begin > m_copiedTextLimit - m_copiedText; };
     int code = 0;
     std::string value;
     for (;;)
     {
         if (!GetLine(code, value)) return fail();
         if (code != 0) continue;
+        if (overLimit())
+        {
+            FailLimit(m_insertAt, "block copies read at most " + std::to_string(m_copiedTextLimit) + " bytes of block text");
+            return fail();
+        }
         if (value == "ENDSEC" || value == "ENDBLK") break;
         bool ok = true;
         if (value == "INSERT")
@@ -856,6 +880,7 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         }
         if (!ok) return fail();
     }
+    if (!topLevel) m_copiedText += m_position - begin;
     if (YRyxMesh* mesh = geometry ? CreateMeshFromArrays(arrays) : nullptr)
     {
         if (!made())
@@ -883,6 +908,7 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
 
 bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
 {
+    const size_t start = m_position;
     Entity insert;
     if (!ReadEntityPairs(insert)) return false;
     const size_t resume = m_position;
@@ -891,15 +917,16 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
         m_position = resume;
         return true;
     }
-    const bool nested = !m_blockPath.empty();
     if (std::find(m_blockPath.begin(), m_blockPath.end(), insert.name) != m_blockPath.end() ||
-        int(m_blockPath.size()) >= kMaxBlockDepth || (nested && m_nestedBlocks >= kMaxNestedBlocks))
+        int(m_blockPath.size()) >= kMaxBlockDepth)
     {
         m_skippedInsert = true;
         m_position = resume;
         return true;
     }
-    if (nested) ++m_nestedBlocks;
+    if (m_blockCopies >= kMaxBlockCopies)
+        return FailLimit(start, "a read copies blocks at most " + std::to_string(kMaxBlockCopies) + " times");
+    ++m_blockCopies;
     double base[3] = {0.0, 0.0, 0.0};
     ReadBlockHeader(base);
     // The insertion point lies in the enclosing block, whose own base point it loses too.
@@ -911,7 +938,10 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
     m_blockPath.push_back(insert.name);
     YName unique(insert.name.c_str());
     m_renaming.Rename(unique);
+    const size_t outerInsert = m_insertAt;
+    m_insertAt = start;
     const bool ok = ReadBlock(parent, unique.GetCurrentName(), insert, false);
+    m_insertAt = outerInsert;
     m_blockPath.pop_back();
     std::copy(outer, outer + 3, m_offset);
     m_position = resume;

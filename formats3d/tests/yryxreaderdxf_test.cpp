@@ -479,30 +479,56 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
     }
 }
 
-TEST_F(DxfReader, NestedBlockReadsStopAtTenThousandPerFile)
+// Every block copy counts, top-level ones included: past the limit the read fails with the line of
+// the INSERT, and so it does when the copies would read more block text than the limit allows.
+TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
 {
-    // Outer inserts Mid 100 times; each Mid inserts the empty Leaf `leaves` times. Every read of a
-    // block inside a block counts: 100 + 100 x 99 is the most a file may make.
-    const auto file = [](int leaves)
+    // Outer inserts Mid 99 times; each Mid inserts the empty Leaf 100 times: with Outer's own
+    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it.
+    std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
+    for (int i = 0; i < 99; ++i)
+        blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
+    blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
+    for (int i = 0; i < 100; ++i)
+        blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
+    blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+    const std::string outer = Pairs({{0, "INSERT"}, {2, "Outer"}});
+    const std::string before = blocks + Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + outer;
+    const auto lineOf = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n') + 2; };
+    for (bool oneMore : {false, true})
     {
-        std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
-        for (int i = 0; i < 100; ++i)
-            blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
-        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
-        for (int i = 0; i < leaves; ++i)
-            blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
-        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
-        return DxfEntities(Pairs({{0, "INSERT"}, {2, "Outer"}}), blocks);
-    };
-    for (int leaves : {99, 100})
-    {
-        SCOPED_TRACE(leaves);
+        SCOPED_TRACE(oneMore);
         ftestdxf::ClearScene(manager, *scene);
-        const auto result = Read(file(leaves), YStreamOptionsDxf::eByBlock);
-        ASSERT_TRUE(result.ok) << result.errorText;
-        EXPECT_EQ(result.message.find("block insertion skipped") != std::string::npos, leaves == 100);
-        EXPECT_EQ(Nodes().size(), 101u) << "Outer and its Mids; the empty leaves leave no node";
+        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : ""), blocks),
+                                 YStreamOptionsDxf::eByBlock);
+        EXPECT_EQ(result.ok, !oneMore) << result.errorText;
+        EXPECT_EQ(Nodes().size(), 100u) << "Outer and its Mids; the empty leaves leave no node";
+        if (!oneMore) continue;
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(before)) + " of \"", 0), 0u)
+            << result.errorText;
+        EXPECT_NE(result.errorText.find("\"): a read copies blocks at most 10000 times"), std::string::npos);
     }
+
+    // A block of a little over a megabyte of text, copied until the copies would read more than
+    // the limit allows (64 MiB for a file this small).
+    const std::string padding(1000, 'x');
+    std::string big = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Big"}, {0, "LINE"}, {11, "1"}});
+    while (big.size() < 1100000)
+        big += Pairs({{999, padding.c_str()}});
+    big += Pairs({{0, "ENDBLK"}, {0, "ENDSEC"}});
+    const size_t fits = YRyxReaderDxf::kMinCopiedText / (big.size() - 60);
+    std::string inserts;
+    for (size_t i = 0; i < fits; ++i)
+        inserts += Pairs({{0, "INSERT"}, {2, "Big"}});
+    ftestdxf::ClearScene(manager, *scene);
+    const auto result = Read(DxfEntities(inserts + Pairs({{0, "INSERT"}, {2, "Big"}}), big), YStreamOptionsDxf::eByLayer);
+    EXPECT_FALSE(result.ok);
+    const std::string last = big + Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + inserts;
+    EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(last)) + " of \"", 0), 0u)
+        << result.errorText;
+    EXPECT_NE(result.errorText.find("\"): block copies read at most 67108864 bytes of block text"), std::string::npos);
+    EXPECT_EQ(Nodes().size(), fits);
 }
 
 TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)
