@@ -48,12 +48,13 @@ YRyxXMatrix GetLocalPosition(YRyxNode* node);
 YRyxXMatrix GetGlobalPosition(YRyxNode* node);
 
 // Copies the texture image into the folder of outputPath under its own file name; true when it is
-// there afterwards. An existing file is never replaced (it counts as present); only a regular file is
-// copied, and the copy is made under a temporary name and moved in place without replacing anything.
-// Failures append one line to message: "Unable to locate texture file" for a source that cannot be
-// read, "Error writing texture file" for the destination (also for a file name that is empty, "." or
-// ".." or holds control characters).
-bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message);
+// there afterwards. An existing file is never replaced (it counts as present); only a regular file
+// that reads as an image is copied, never more readable than its source, under a temporary name
+// moved in place without replacing anything. Failures append one line to message: "Unable to locate
+// texture file" for a source that cannot be read, "... not copied: it does not read as an image"
+// (refused is then set), "Error writing texture file" for the destination (also for a file name that
+// is empty, "." or ".." or holds control characters).
+bool CopyTextureFile(const char* outputPath, const char* texturePath, YString& message, bool* refused = nullptr);
 
 // The node, then its subtree depth first, each node held while it is worked on; a loop, since a
 // file can hold hierarchies deeper than the call stack.

@@ -252,13 +252,14 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     if (!readLine(start, length)) return false;
     if (!ParseInt(std::string_view(m_text).substr(start, length), code)) return false;
     if (!readLine(start, length)) return false;
+    // The whole value: blanks inside it belong to it ("Wall North"), those around it and the line
+    // end do not.
     size_t first = start;
-    const size_t end = start + length;
-    while (first < end && IsBlank(m_text[first]))
+    size_t last = start + length;
+    while (first < last && IsBlank(m_text[first]))
         ++first;
-    size_t last = first;
-    while (last < end && !IsBlank(m_text[last]))
-        ++last;
+    while (last > first && IsBlank(m_text[last - 1]))
+        --last;
     value.assign(m_text, first, last - first);
     return true;
 }
@@ -269,6 +270,17 @@ bool YRyxReaderDxf::Fail()
     const int64_t line = 1 + std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
     const std::string text = "File is corrupted (line " + std::to_string(line) + ")";
     m_error.SetLastError(eFileCorrupted, text.c_str());
+    return false;
+}
+
+bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
+{
+    at = std::min(at, m_text.size());
+    const int64_t line = std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+    const std::string text = "Limit reached (line " + std::to_string(std::max<int64_t>(line, 1)) + " of \"" +
+                             m_path.ToChars() + "\"): " + what;
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    m_limitReached = true;
     return false;
 }
 
@@ -450,6 +462,12 @@ YRyxMesh* YRyxReaderDxf::CreateMeshFromArrays(const YDxfArrays& arrays)
         if (count == 2) mesh->AddPolygon(stream[first]);
         mesh->EndPolygon();
     }
+    // Geometry that yields no polygon leaves no empty mesh behind.
+    if (mesh->GetPolygonCount() == 0)
+    {
+        m_manager.DestroyYRyxNodeAttribute(mesh);
+        return nullptr;
+    }
     return mesh;
 }
 
@@ -489,8 +507,13 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     m_blocks.clear();
     m_blockPath.clear();
     m_offset[0] = m_offset[1] = m_offset[2] = 0.0;
-    m_nestedBlocks = 0;
+    m_blockCopies = 0;
+    m_copiedText = 0;
+    m_copiedTextLimit = std::max(kMinCopiedText, m_text.size() > SIZE_MAX / kCopiedTextPerByte
+                                                     ? SIZE_MAX
+                                                     : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
+    m_limitReached = false;
 
     YRyxNode* parent = scene.GetRootNode();
     if (!parent) return Fail();
@@ -528,7 +551,7 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
             else
                 ok = ReadEntitiesByLayer(parent);
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
-            return ok ? true : Fail();
+            return ok ? true : (m_limitReached ? false : Fail());
         }
     }
 }
@@ -625,9 +648,7 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
             m_manager.DestroyYRyxNode(entityNode, true);
             return false;
         }
-        YRyxMesh* mesh = arrays.mStream.size() > 2 || arrays.GetPointCount() > 0 || value != "POLYLINE"
-                             ? CreateMeshFromArrays(arrays)
-                             : nullptr;
+        YRyxMesh* mesh = CreateMeshFromArrays(arrays);
         if (!mesh)
         {
             m_manager.DestroyYRyxNode(entityNode, true);
@@ -744,16 +765,18 @@ bool YRyxReaderDxf::ReadPolylineToArrays(YDxfArrays& arrays, const Entity& heade
     }
     else
     {
+        const bool polyline3D = (header.flags & 8) != 0;
         for (bool more = true; more;)
-            if (!ReadVertex(arrays, base, color, header.layer, more)) return false;
+            if (!ReadVertex(arrays, base, color, header.layer, polyline3D, more)) return false;
     }
     // A closed 3D polyline ends where it began, when it has points of its own.
     const int last = arrays.GetPointCount() - 1;
-    if (header.flags == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
+    if ((header.flags & 9) == 9 && last >= base) AppendRecord(arrays, color, {base, last, base});
     return true;
 }
 
-bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more)
+bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D,
+                               bool& more)
 {
     Entity vertex;
     vertex.layer = layer;
@@ -786,8 +809,9 @@ bool YRyxReaderDxf::ReadVertex(YDxfArrays& arrays, int base, int color, const st
                 AppendRecord(arrays, own, {at[0], at[1], at[0]});
         }
     }
-    else if (vertex.flags == 32)
+    else if ((vertex.flags & 32) || (polyline3D && !(vertex.flags & (16 | 64 | 128))))
     {
+        // A vertex of a 3D polyline, whatever its other flags; a spline frame point is off the curve.
         const int n = arrays.Append(Convert(vertex.corner[0]));
         if (n > base) AppendRecord(arrays, own, {n, n - 1, n});
     }
@@ -820,12 +844,20 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
     YDxfArrays arrays(m_weld);
     bool geometry = false;
     bool inserted = false;
+    // A copy's own text counts against the limit as it is read; nested copies count their own.
+    const size_t begin = m_position;
+    const auto overLimit = [&] { return !topLevel && m_position - begin > m_copiedTextLimit - m_copiedText; };
     int code = 0;
     std::string value;
     for (;;)
     {
         if (!GetLine(code, value)) return fail();
         if (code != 0) continue;
+        if (overLimit())
+        {
+            FailLimit(m_insertAt, "block copies read at most " + std::to_string(m_copiedTextLimit) + " bytes of block text");
+            return fail();
+        }
         if (value == "ENDSEC" || value == "ENDBLK") break;
         bool ok = true;
         if (value == "INSERT")
@@ -848,10 +880,15 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
         }
         if (!ok) return fail();
     }
-    if (geometry)
+    if (!topLevel) m_copiedText += m_position - begin;
+    if (YRyxMesh* mesh = geometry ? CreateMeshFromArrays(arrays) : nullptr)
     {
-        if (!made()) return false;
-        if (YRyxMesh* mesh = CreateMeshFromArrays(arrays)) node->SetNodeAttribute(mesh);
+        if (!made())
+        {
+            m_manager.DestroyYRyxNodeAttribute(mesh);
+            return false;
+        }
+        node->SetNodeAttribute(mesh);
     }
     else if (topLevel || !inserted)
     {
@@ -871,6 +908,7 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
 
 bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
 {
+    const size_t start = m_position;
     Entity insert;
     if (!ReadEntityPairs(insert)) return false;
     const size_t resume = m_position;
@@ -879,15 +917,16 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
         m_position = resume;
         return true;
     }
-    const bool nested = !m_blockPath.empty();
     if (std::find(m_blockPath.begin(), m_blockPath.end(), insert.name) != m_blockPath.end() ||
-        int(m_blockPath.size()) >= kMaxBlockDepth || (nested && m_nestedBlocks >= kMaxNestedBlocks))
+        int(m_blockPath.size()) >= kMaxBlockDepth)
     {
         m_skippedInsert = true;
         m_position = resume;
         return true;
     }
-    if (nested) ++m_nestedBlocks;
+    if (m_blockCopies >= kMaxBlockCopies)
+        return FailLimit(start, "a read copies blocks at most " + std::to_string(kMaxBlockCopies) + " times");
+    ++m_blockCopies;
     double base[3] = {0.0, 0.0, 0.0};
     ReadBlockHeader(base);
     // The insertion point lies in the enclosing block, whose own base point it loses too.
@@ -899,7 +938,10 @@ bool YRyxReaderDxf::ReadInsert(YRyxNode* parent)
     m_blockPath.push_back(insert.name);
     YName unique(insert.name.c_str());
     m_renaming.Rename(unique);
+    const size_t outerInsert = m_insertAt;
+    m_insertAt = start;
     const bool ok = ReadBlock(parent, unique.GetCurrentName(), insert, false);
+    m_insertAt = outerInsert;
     m_blockPath.pop_back();
     std::copy(outer, outer + 3, m_offset);
     m_position = resume;

@@ -83,10 +83,15 @@ public:
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
     static void TranslateColor(int index, YRyxColor& color);
 
-    // Nested INSERTs below this depth, and block reads inside blocks beyond this number per read,
-    // are skipped.
+    // Nested INSERTs below this depth are skipped.
     static constexpr int kMaxBlockDepth = 16;
-    static constexpr int kMaxNestedBlocks = 10000;
+    // A read copies blocks at most this many times, top-level INSERTs included, and reads at most
+    // this much block text for the copies: the larger of a floor and a multiple of the file's size.
+    // A file that asks for more fails with the line of the INSERT: a few bytes of INSERT can copy
+    // a block of any size.
+    static constexpr int kMaxBlockCopies = 10000;
+    static constexpr size_t kMinCopiedText = size_t(64) << 20;
+    static constexpr size_t kCopiedTextPerByte = 8;
 
 private:
     // One entity's pairs, as far as the reader uses them.
@@ -113,6 +118,8 @@ private:
     // Reads pairs up to the next one with code 0 and puts the file back to just before it.
     bool ReadEntityPairs(Entity& entity);
     bool Fail();
+    // Error 0 with the line of the text at `at` and the file: a limit of the reader was reached.
+    bool FailLimit(size_t at, const std::string& what);
 
     bool ReadTables();
     bool ReadEntities(YRyxNode* node);
@@ -127,8 +134,9 @@ private:
     bool ReadLineToArrays(YDxfArrays& arrays, const Entity& entity);
     bool Read3DFaceToArrays(YDxfArrays& arrays, const Entity& entity);
     bool ReadPolylineToArrays(YDxfArrays& arrays, const Entity& header);
-    // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows.
-    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool& more);
+    // One VERTEX record (its "VERTEX" pair read); more is true when another VERTEX follows. Every
+    // vertex of a 3D polyline is a point of it, but a spline frame point.
+    bool ReadVertex(YDxfArrays& arrays, int base, int color, const std::string& layer, bool polyline3D, bool& more);
 
     YRyxMesh* CreateMeshFromArrays(const YDxfArrays& arrays);
     YRyxMaterial* MaterialOf(int color);
@@ -160,8 +168,14 @@ private:
     // The blocks being read (lower case), innermost last, and the base point their points lose.
     std::vector<std::string> m_blockPath;
     double m_offset[3] = {0.0, 0.0, 0.0};
-    int m_nestedBlocks = 0;
+    int m_blockCopies = 0;
+    // Block text read by the copies so far, and the most they may read.
+    size_t m_copiedText = 0;
+    size_t m_copiedTextLimit = 0;
+    // Just after the INSERT whose copy is being read, for the line of a limit error.
+    size_t m_insertAt = 0;
     bool m_skippedInsert = false;
+    bool m_limitReached = false;
 };
 
 } // namespace ryxsdk_600

@@ -175,32 +175,36 @@ int CountTokens(const std::string& text)
 }
 
 // A corner "v", "v/vt", "v/vt/vn" or "v//vn": the three references as read (0 when missing or
-// unreadable). True when the vertex reference is not 0.
-bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3])
+// unreadable). True when the vertex reference is not 0. zero, when given, tells whether a part
+// reads as the number 0, which no OBJ index is.
+bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3], bool* zero = nullptr)
 {
     references[0] = references[1] = references[2] = 0;
+    bool read[3] = {false, false, false};
     const char* slash = std::find(begin, end, '/');
     const char* at = begin;
-    ScanInteger(at, slash, references[0]);
+    read[0] = ScanInteger(at, slash, references[0]);
     static constexpr std::string_view kDouble = "//";
     const char* twice = std::search(begin, end, kDouble.begin(), kDouble.end());
     if (twice != end)
     {
         at = twice + 2;
-        ScanInteger(at, end, references[2]);
+        read[2] = ScanInteger(at, end, references[2]);
     }
     else if (slash != end)
     {
         const char* second = std::find(slash + 1, end, '/');
         at = slash + 1;
-        ScanInteger(at, second, references[1]);
+        read[1] = ScanInteger(at, second, references[1]);
         if (second != end)
         {
             const char* third = std::find(second + 1, end, '/');
             at = second + 1;
-            ScanInteger(at, third, references[2]);
+            read[2] = ScanInteger(at, third, references[2]);
         }
     }
+    if (zero)
+        *zero = (read[0] && references[0] == 0) || (read[1] && references[1] == 0) || (read[2] && references[2] == 0);
     return references[0] != 0;
 }
 
@@ -537,34 +541,80 @@ int YRyxReaderObj::ConvertIndex(int64_t index, size_t count) const
     return -1;
 }
 
-YObjMesh& YRyxReaderObj::CurrentMesh()
+YObjMesh* YRyxReaderObj::CurrentMesh()
 {
-    if (m_currentMesh) return *m_currentMesh;
+    if (m_currentMesh) return m_currentMesh;
     std::string key = LowerKey(m_groupName);
-    auto [entry, added] = m_groupIndex.try_emplace(key, int(m_groups.size()));
-    if (added) m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
+    auto entry = m_groupIndex.find(key);
+    if (entry == m_groupIndex.end())
+    {
+        // Every group becomes a node, and a node weighs kilobytes whatever the line that made it.
+        if (m_groups.size() + size_t(m_surfaceCount) >= size_t(kMaxNodes)) return nullptr;
+        entry = m_groupIndex.emplace(key, int(m_groups.size())).first;
+        m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
+    }
     m_currentMesh = m_groups[size_t(entry->second)].mesh.get();
-    return *m_currentMesh;
+    return m_currentMesh;
 }
 
-bool YRyxReaderObj::ParseObjFace(YObjFace& face, const std::string& text)
+YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, const std::string& text, int& dropped)
 {
-    if (CountTokens(text) < 3) return false;
+    dropped = 0;
+    if (CountTokens(text) < 3) return eFaceUnusable;
     const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
-    bool ok = true;
+    EFaceParse result = eFaceRead;
     ForEachToken(text,
                  [&](const char* begin, const char* end)
                  {
                      int64_t references[3];
-                     if (!ParseVertexGroup(begin, end, references)) return ok = false;
+                     bool zero = false;
+                     const bool vertex = ParseVertexGroup(begin, end, references, &zero);
+                     if (zero)
+                     {
+                         result = eFaceZeroIndex;
+                         return false;
+                     }
+                     if (!vertex)
+                     {
+                         result = eFaceUnusable;
+                         return false;
+                     }
                      YIndexGroup group;
                      group.mVertex = ConvertIndex(references[0], m_vertices.size());
                      group.mTextureVertex = ConvertIndex(references[1], textureVertices);
                      group.mNormal = ConvertIndex(references[2], m_normals.size());
-                     face.AddVertexGroup(group);
+                     if (!face.AddVertexGroup(group)) ++dropped;
                      return true;
                  });
-    return ok;
+    return result;
+}
+
+void YRyxReaderObj::NoteLeftOut(LeftOut& what, int64_t line)
+{
+    if (what.count++ == 0) what.firstLine = line;
+}
+
+void YRyxReaderObj::ReportLeftOut()
+{
+    const auto report = [this](const LeftOut& what, const char* text)
+    {
+        if (what.count == 0) return;
+        const std::string line = std::to_string(what.count) + text + " (first at line " +
+                                 std::to_string(what.firstLine) + ")\n";
+        m_message += line.c_str();
+    };
+    report(m_facesLeftOut, " face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read");
+    report(m_facesCut, " face(s) kept without their corners that name no vertex");
+    report(m_linesLeftOut, " line element(s) (l) left out: lines are not read");
+    report(m_pointsLeftOut, " point element(s) (p) left out: points are not read");
+}
+
+bool YRyxReaderObj::FailWith(int64_t line, const char* what)
+{
+    Fail(line);
+    const std::string text = std::string(m_error.GetLastErrorString()) + ": " + what;
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    return false;
 }
 
 bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
@@ -799,6 +849,9 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_curveType = YObjSurf::eNoCurveType;
     m_rational = false;
     m_degreeU = m_degreeV = 0;
+    m_surfaceCount = 0;
+    m_limitReached = false;
+    m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
 
     YObjLineReader in(m_file, size_t(1) << 20);
     std::string keyword, text;
@@ -836,12 +889,24 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         }
         else if (keyword == "f")
         {
-            YObjMesh& mesh = CurrentMesh();
+            YObjMesh* mesh = CurrentMesh();
+            if (!mesh) return FailLimit(line);
             face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
-            // A face left with fewer than three corners is dropped.
-            if (ParseObjFace(face, text) && face.GetCount() >= 3 && !mesh.AddFace(face, m_smoothingGroup))
+            int dropped = 0;
+            const EFaceParse parsed = ParseObjFace(face, text, dropped);
+            if (parsed == eFaceZeroIndex) return FailWith(line, "a face refers to index 0, and OBJ indices count from 1");
+            // A face left with fewer than three corners is left out.
+            if (parsed == eFaceUnusable || face.GetCount() < 3)
+                NoteLeftOut(m_facesLeftOut, line);
+            else if (!mesh->AddFace(face, m_smoothingGroup))
                 return Fail(line);
+            else if (dropped > 0)
+                NoteLeftOut(m_facesCut, line);
         }
+        else if (keyword == "l")
+            NoteLeftOut(m_linesLeftOut, line);
+        else if (keyword == "p")
+            NoteLeftOut(m_pointsLeftOut, line);
         else if (keyword == "g")
         {
             m_groupName = text.empty() ? std::string("default") : text;
@@ -885,7 +950,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         {
             if (m_curveType == YObjSurf::eNoCurveType) return Fail(line);
             bool cutShort = false;
-            if (!ReadSurface(in, scene, text, cutShort)) return Fail(line);
+            if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
         }
         else
         {
@@ -895,7 +960,17 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         }
     }
     CloseMtlLibrary();
+    ReportLeftOut();
     return LoadScene(scene);
+}
+
+bool YRyxReaderObj::FailLimit(int64_t line)
+{
+    const std::string text = "Limit reached (line " + std::to_string(line) + " of \"" + m_path.ToChars() +
+                             "\"): a read makes at most " + std::to_string(kMaxNodes) + " group and surface nodes";
+    Fail(line);
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    return false;
 }
 
 bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort)
@@ -926,6 +1001,13 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
     if (!nurb) return true;
+    if (m_groups.size() + size_t(m_surfaceCount) >= size_t(kMaxNodes))
+    {
+        m_manager.DestroyYRyxNodeAttribute(nurb);
+        m_limitReached = true;
+        return false;
+    }
+    ++m_surfaceCount;
     YName name(m_groupName.c_str());
     m_renaming.Rename(name);
     YRyxNode* node = m_manager.CreateYRyxNode(name.GetCurrentName());

@@ -155,6 +155,10 @@ public:
     // noted in the message text.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
+    // Group and surface nodes a read makes at most: a node weighs kilobytes, whatever the few
+    // bytes of file that ask for it. A file that asks for more fails with its line.
+    static constexpr int kMaxNodes = 10000;
+
 private:
     // Kept from one read to the next, so the material and texture read null once destroyed; such
     // an entry is read again from the libraries when it is next used.
@@ -179,10 +183,29 @@ private:
     void CloseMtlLibrary();
     bool ReadMaterial(const std::string& name, YRyxMaterial*& material, YRyxTexture*& texture);
     void UseMaterial(const std::string& text);
-    bool ParseObjFace(YObjFace& face, const std::string& text);
+    enum EFaceParse
+    {
+        eFaceRead,
+        eFaceUnusable, // fewer than three corners, or one that cannot be read
+        eFaceZeroIndex,
+    };
+    // dropped counts the corners that name no vertex.
+    EFaceParse ParseObjFace(YObjFace& face, const std::string& text, int& dropped);
+    // Statements left out, counted and noted once at the end of the read.
+    struct LeftOut
+    {
+        int64_t count = 0;
+        int64_t firstLine = 0;
+    };
+    static void NoteLeftOut(LeftOut& what, int64_t line);
+    void ReportLeftOut();
+    // Error 0 with the line and what is wrong.
+    bool FailWith(int64_t line, const char* what);
+    bool FailLimit(int64_t line);
     bool ParseObjSurf(YObjSurf& surf, const std::string& text);
     int ConvertIndex(int64_t index, size_t count) const;
-    YObjMesh& CurrentMesh();
+    // Null when a new group would pass kMaxNodes.
+    YObjMesh* CurrentMesh();
     bool ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort);
     bool LoadScene(YRyxScene& scene);
     YRyxMesh* CreateRyxMeshFromObjMesh(YObjMesh& mesh);
@@ -225,6 +248,12 @@ private:
     bool m_rational = false;
     int m_degreeU = 0;
     int m_degreeV = 0;
+    int m_surfaceCount = 0;
+    bool m_limitReached = false;
+    LeftOut m_facesLeftOut;
+    LeftOut m_facesCut;
+    LeftOut m_linesLeftOut;
+    LeftOut m_pointsLeftOut;
 };
 
 } // namespace ryxsdk_600

@@ -388,8 +388,10 @@ int YRyxWriterDxf::GetACIFromRYXColor(const YRyxColor& color)
     static const Exact kExact[] = {{1, 0, 0, 1},           {1, 1, 0, 2},          {0, 1, 0, 3}, {0, 1, 1, 4},
                                    {0, 0, 1, 5},           {1, 0, 1, 6},          {1, 1, 1, 7},
                                    {0.502, 0.502, 0.502, 8}, {0.753, 0.753, 0.753, 9}, {0, 0, 0, 250}};
+    // Materials keep their colours in single precision: 0.502 comes back as 0.50199997.
+    const auto same = [](double a, double b) { return float(a) == float(b); };
     for (const Exact& e : kExact)
-        if (r == e.r && g == e.g && b == e.b) return e.index;
+        if (same(r, e.r) && same(g, e.g) && same(b, e.b)) return e.index;
 
     // The two largest components name the hue's row.
     enum

@@ -13,9 +13,12 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <deque>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ryxsdk_600
 {
@@ -221,19 +224,55 @@ bool YRyxWriterObj::InitNodes(YRyxNode* node)
 
 bool YRyxWriterObj::InitMtlLib()
 {
-    // Only the file-name part is lower-cased: the folder keeps its spelling.
+    // The output's name as given, ".obj" (in any case) replaced: "Model.OBJ" gives "Model.mtl".
     const std::string path = m_path.ToChars();
     size_t separator = path.rfind('/');
     if (separator == std::string::npos) separator = path.rfind('\\');
     const size_t start = separator == std::string::npos ? 0 : separator + 1;
-    std::string name = path.substr(start);
-    for (char& c : name)
+    const std::string given = path.substr(start);
+    std::string lower = given;
+    for (char& c : lower)
         c = YAsciiToLower(c);
-    const size_t extension = name.rfind(".obj");
+    const size_t extension = lower.rfind(".obj");
     if (extension == std::string::npos) return false;
-    name.replace(extension, 4, ".mtl");
-    const std::string mtlPath = path.substr(0, start) + name;
-    if (!m_mtl.Open(mtlPath.c_str(), mtlPath.c_str())) return false;
+    // The user named the OBJ file only: a file that holds the MTL's name is never replaced. The
+    // name is claimed by creating it (an empty file the write then replaces), else the next free
+    // one is taken and the message says so.
+    const std::string stem = given.substr(0, extension);
+    const std::string rest = given.substr(extension + 4);
+    std::string name;
+    std::string mtlPath;
+    int fd = -1;
+    for (int n = 0; n < 1000 && fd < 0; ++n)
+    {
+        name = stem + (n > 0 ? std::to_string(n) : std::string()) + ".mtl" + rest;
+        mtlPath = path.substr(0, start) + name;
+        fd = open(mtlPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0)
+    {
+        m_message += "Material file not written: no free name beside \"";
+        m_message += path.c_str();
+        m_message += "\".\n";
+        return false;
+    }
+    close(fd);
+    const std::string wanted = stem + ".mtl" + rest;
+    if (name != wanted)
+    {
+        m_message += "Material file \"";
+        m_message += (path.substr(0, start) + wanted).c_str();
+        m_message += "\" exists and was left as it is: the materials are in \"";
+        m_message += mtlPath.c_str();
+        m_message += "\".\n";
+    }
+    if (!m_mtl.Open(mtlPath.c_str(), mtlPath.c_str()))
+    {
+        unlink(mtlPath.c_str());
+        return false;
+    }
+    m_mtlClaimed = mtlPath;
     m_mtlOpen = true;
     m_mtlName = name.c_str();
     m_mtlText = "# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n";
@@ -276,8 +315,14 @@ bool YRyxWriterObj::DestroyObjMaterials()
     {
         Flush(true);
         ok = m_mtl.Commit();
-        if (!ok) m_mtl.Abandon();
+        if (!ok)
+        {
+            m_mtl.Abandon();
+            // The empty file that claimed the name is this writer's own.
+            unlink(m_mtlClaimed.c_str());
+        }
     }
+    m_mtlClaimed.clear();
     m_mtlOpen = false;
     m_mtlText.clear();
     m_mtlName = "";
@@ -292,10 +337,15 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
     m_mtlText += '\n';
     if (texture && texture->GetTextureUse() == YRyxTexture::eStandard)
     {
-        CopyTextureFile(m_path, texture->GetFileName(), m_message);
-        m_mtlText += "map_Kd ";
-        m_mtlText += LineName(ExtractFileName(texture->GetFileName(), true));
-        m_mtlText += '\n';
+        // A file that is no image is neither copied nor named.
+        bool refused = false;
+        CopyTextureFile(m_path, texture->GetFileName(), m_message, &refused);
+        if (!refused)
+        {
+            m_mtlText += "map_Kd ";
+            m_mtlText += LineName(ExtractFileName(texture->GetFileName(), true));
+            m_mtlText += '\n';
+        }
     }
     const YRyxColor ambient = material->GetAmbient();
     const YRyxColor diffuse = material->GetDiffuse();

@@ -72,6 +72,8 @@ private:
     std::string m_mtlText;
     YString m_path;
     YString m_mtlName;
+    // The MTL path this writer claimed by creating it empty; removed again when the write fails.
+    std::string m_mtlClaimed;
     bool m_forceTriangulation = false;
     bool m_evaluateDeformations = true;
     bool m_sceneHasMaterials = false;

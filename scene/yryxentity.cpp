@@ -312,6 +312,8 @@ bool YRyxEntity::RemoveNode(YRyxNode* node)
         return false;
     }
     if (node == m_root) m_root = nullptr;
+    // A node that left keeps no link to a registry that may go before it.
+    if (node->m_entity == this) node->m_entity = nullptr;
     return true;
 }
 

@@ -113,6 +113,7 @@ public:
     YRyxNode* GetRootNode() const { return m_root; }
     // The node's own registry link is left alone (YRyxNode::SetEntity sets it).
     bool AddNode(YRyxNode* node);
+    // Clears the node's link when it names this registry.
     bool RemoveNode(YRyxNode* node);
     int GetNodeCount() const { return m_nodes.GetCount(); }
     // Registration order; null outside 0 .. count - 1.

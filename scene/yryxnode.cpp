@@ -456,6 +456,13 @@ void YRyxNode::SetVisibility(bool visible)
         if (YProperty* visibility = properties->FindAnimatable(YRyxNodeProperties::eVisibility))
             visibility->SetDouble(visible ? 1.0 : 0.0);
     }
+    // The default take's channel follows, also when the property held the value already: a file
+    // written from the takes must not keep the old visibility.
+    if (YRyxUserProperty* published = DefaultValueProperty("Visibility"))
+    {
+        YRyxUserProperty::Hold holdProperty(published);
+        PropertyDefaultValueChanged(published);
+    }
 }
 
 bool YRyxNode::GetVisibility() const

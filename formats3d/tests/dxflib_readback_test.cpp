@@ -49,8 +49,9 @@ public:
     void addVertex(const DL_VertexData& data) override
     {
         if (!current) return;
+        // A polyface's own vertices, or any vertex of a 3D polyline but a spline frame point.
         const int flags = dxf->getIntValue(70, 0);
-        if (flags == 192 || flags == 32) ++current->ownVertices;
+        if ((current->flags & 8) ? !(flags & 16) : flags == 192) ++current->ownVertices;
         current->points.push_back({data.x, data.y, data.z});
     }
     // dxflib reports no face record of a polyface through addVertex: its pairs are taken here.
@@ -165,12 +166,23 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
                 name.pop_back();
             ++counts[name];
         }
-        int polylines = 0;
+        // A 3D polyline of two points or more, or a polyface with a face, and all of their points.
+        int polylines = 0, points = 0;
         for (const auto& polyline : recorder.polylines)
-            polylines += polyline.ownVertices > 0 ? 1 : 0;
+            if ((polyline.flags & 8) ? polyline.ownVertices >= 2 : !polyline.faces.empty())
+            {
+                ++polylines;
+                points += polyline.ownVertices;
+            }
+        int ourPoints = 0;
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (YRyxMesh* mesh = root->GetChild(i)->GetMesh();
+                mesh && ftestdxf::ShortName(root->GetChild(i)->GetName()).rfind("POLYLINE", 0) == 0)
+                ourPoints += mesh->GetControlPointsCount();
         EXPECT_EQ(counts["LINE"], recorder.lines);
         EXPECT_EQ(counts["3DFACE"], recorder.faces);
         EXPECT_EQ(counts["POLYLINE"], polylines);
+        EXPECT_EQ(ourPoints, points);
         ftestdxf::ClearScene(manager, *scene);
     }
     EXPECT_GT(compared, 5);

@@ -211,12 +211,20 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         const ftestobj::ReadResult ours = ftestobj::ReadObj(manager, *scene, entry.path().string());
         TinyObjFile tiny;
         ParseWithTinyObj(tiny, entry.path().string());
-        // The one file its source marks invalid (a face index 0): a clean result either way.
+        // The one file its source marks invalid (a face index 0) fails at its first face.
         if (name == "issue-140-zero-face-idx.obj")
         {
-            EXPECT_TRUE(ours.ok || ours.errorText.rfind("File is corrupted", 0) == 0) << ours.errorText;
+            EXPECT_FALSE(ours.ok);
+            EXPECT_EQ(ours.errorText, "File is corrupted (line 16): a face refers to index 0, and OBJ indices count from 1");
             continue;
         }
+        // Lines and points are not read, and the note says so.
+        if (name == "line-prim.obj")
+            EXPECT_NE(ours.message.find("2 line element(s) (l) left out: lines are not read (first at line 15)"),
+                      std::string::npos) << ours.message;
+        if (name == "points-prim.obj")
+            EXPECT_NE(ours.message.find("1 point element(s) (p) left out: points are not read (first at line 15)"),
+                      std::string::npos) << ours.message;
         ASSERT_TRUE(ours.ok) << ours.errorText;
         ASSERT_TRUE(tiny.ok) << tiny.error;
         const ObjCounts a = CountOurs(*scene);

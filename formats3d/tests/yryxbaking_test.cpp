@@ -200,7 +200,7 @@ protected:
     {
         std::filesystem::create_directory(folder.Path("source"));
         std::filesystem::create_directory(folder.Path("out"));
-        ftestobj::WriteText(folder.Path("source/wood.png"), "wood");
+        ftestobj::WriteText(folder.Path("source/wood.png"), ftestobj::ImageBytes("wood"));
     }
     bool Copy(const std::string& texture)
     {
@@ -224,12 +224,12 @@ TEST_F(TextureCopy, CopiesOnceAndNeverOverwrites)
 {
     EXPECT_TRUE(Copy(folder.Path("source/wood.png")));
     EXPECT_STREQ(message, "");
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/wood.png")), "wood");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/wood.png")), ftestobj::ImageBytes("wood"));
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"wood.png"}) << "no temporary file is left";
 
-    ftestobj::WriteText(folder.Path("source/wood.png"), "newer wood");
+    ftestobj::WriteText(folder.Path("source/wood.png"), ftestobj::ImageBytes("newer wood"));
     EXPECT_TRUE(Copy(folder.Path("source/wood.png"))) << "present already";
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/wood.png")), "wood");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/wood.png")), ftestobj::ImageBytes("wood"));
     EXPECT_TRUE(Copy(folder.Path("out/wood.png"))) << "the texture in the output folder itself";
     EXPECT_STREQ(message, "");
 }
@@ -250,7 +250,7 @@ TEST_F(TextureCopy, WhatCannotBeCopiedIsNotedOnce)
 
     // A link in the output folder is not followed, even when it leads nowhere yet.
     ASSERT_EQ(symlink(folder.Path("elsewhere.png").c_str(), folder.Path("out/link.png").c_str()), 0);
-    ftestobj::WriteText(folder.Path("source/link.png"), "link");
+    ftestobj::WriteText(folder.Path("source/link.png"), ftestobj::ImageBytes("link"));
     EXPECT_FALSE(Copy(folder.Path("source/link.png")));
     EXPECT_EQ(std::string(message.ToChars()), "Error writing texture file \"" + folder.Path("out/link.png") + "\".\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("elsewhere.png")));
@@ -262,6 +262,49 @@ TEST_F(TextureCopy, WhatCannotBeCopiedIsNotedOnce)
         EXPECT_EQ(std::string(message.ToChars()).rfind("Error writing texture file \"", 0), 0u) << name;
     }
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"link.png", "wood.png"}));
+}
+
+// What reads as an image is copied, with no more permission bits than its source has; anything
+// else is refused with one note.
+TEST_F(TextureCopy, OnlyWhatReadsAsAnImageIsCopied)
+{
+    const std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\0", 18) + "pixels";
+    const std::string bmp = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + "pixels";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool image;
+    };
+    const Case cases[] = {
+        {"a.png", ftestobj::ImageBytes(""), true},
+        {"b.jpg", std::string("\xff\xd8\xff\xe0", 4) + "JFIF", true},
+        {"c.tga", tga, true},
+        {"d.bmp", bmp, true},
+        {"e.tif", std::string("II*\0\x08\0\0\0", 8), true},
+        {"f.png", "-----BEGIN OPENSSH PRIVATE KEY-----\n", false},
+        {"g.bmp", "BM but only words\n", false},
+        {"h.tga", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder.Path(std::string("source/") + c.name);
+        ftestobj::WriteText(source, c.bytes);
+        ASSERT_EQ(chmod(source.c_str(), 0640), 0);
+        EXPECT_EQ(Copy(source), c.image);
+        struct stat status;
+        EXPECT_EQ(stat(folder.Path(std::string("out/") + c.name).c_str(), &status) == 0, c.image);
+        if (c.image)
+        {
+            EXPECT_STREQ(message, "");
+            EXPECT_EQ(status.st_mode & 07777 & ~0640u, 0u) << std::oct << status.st_mode;
+        }
+        else
+        {
+            EXPECT_EQ(std::string(message.ToChars()), "Texture file \"" + source + "\" not copied: it does not read as an image.\n");
+        }
+    }
 }
 
 } // namespace

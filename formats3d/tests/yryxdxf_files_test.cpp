@@ -154,13 +154,22 @@ TEST(DxfFiles, PublicFilesOfOtherWriters)
             {
                 EXPECT_EQ(result.errorText.rfind("File is corrupted (line ", 0), 0u) << result.errorText;
             }
+            int titles = 0;
             for (YRyxNode* node : ftestdxf::AllNodes(*scene))
             {
                 YRyxMesh* mesh = node->GetMesh();
                 for (int p = 0; mesh && p < mesh->GetPolygonCount(); ++p)
                     for (int k = 0; k < mesh->GetPolygonSize(p); ++k)
                         ASSERT_LT(unsigned(mesh->GetPolygonVertex(p, k)), unsigned(mesh->GetControlPointsCount()));
+                // Its INSERT of "Section Title" draws that block's three lines, not the two of
+                // "Section Callout".
+                if (ftestdxf::ShortName(node->GetName()) == "Section Title")
+                {
+                    ++titles;
+                    EXPECT_EQ(mesh ? mesh->GetPolygonCount() : 0, 3);
+                }
             }
+            if (entry.path().filename() == "api-cw750-details.dxf") EXPECT_EQ(titles, 1);
             ftestdxf::ClearScene(manager, *scene);
         }
     }

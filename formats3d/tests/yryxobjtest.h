@@ -38,6 +38,12 @@ inline void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The bytes of a texture image: a PNG signature, then the tail.
+inline std::string ImageBytes(const std::string& tail)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + tail;
+}
+
 inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

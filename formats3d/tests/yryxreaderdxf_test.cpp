@@ -341,9 +341,9 @@ TEST_F(DxfReader, ClosedPolylineGetsItsClosingSegmentOnlyOverItsOwnPoints)
     for (const char* x : {"0", "1", "2"})
         closed += Pairs({{0, "VERTEX"}, {8, "P"}, {10, x}, {20, "0"}, {30, "0"}, {70, "32"}});
     closed += Pairs({{0, "SEQEND"}});
-    // A closed polyline without vertices, and one whose list holds no 3D vertex.
+    // A closed polyline without vertices, and one whose list holds only a spline frame point.
     const std::string empty = Pairs({{0, "POLYLINE"}, {8, "P"}, {70, "9"}});
-    const std::string other = Pairs({{0, "POLYLINE"}, {8, "P"}, {70, "9"}, {0, "VERTEX"}, {70, "0"}, {0, "SEQEND"}});
+    const std::string other = Pairs({{0, "POLYLINE"}, {8, "P"}, {70, "9"}, {0, "VERTEX"}, {70, "16"}, {0, "SEQEND"}});
     const auto result = Read(DxfEntities(empty + closed + other + empty), YStreamOptionsDxf::eByLayer);
     ASSERT_TRUE(result.ok) << result.errorText;
     const auto nodes = Nodes();
@@ -351,6 +351,73 @@ TEST_F(DxfReader, ClosedPolylineGetsItsClosingSegmentOnlyOverItsOwnPoints)
     YRyxMesh* mesh = nodes[0]->GetMesh();
     ASSERT_EQ(mesh->GetControlPointsCount(), 3);
     EXPECT_EQ(ftestdxf::Polygons(mesh), (std::vector<std::vector<int>>{{1, 0, 1}, {2, 1, 2}, {0, 2, 0}}));
+}
+
+// Every vertex of a 3D polyline is a point of it, whatever its flags (other writers leave flag 32
+// out), but a spline frame point; a polyline that yields no segment leaves no node in any mode.
+TEST_F(DxfReader, ThreeDPolylineVerticesWhateverTheirFlags)
+{
+    std::string polyline = Pairs({{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "8"}});
+    const char* flags[] = {nullptr, "0", "32", "40", "16", "1"};
+    int x = 0;
+    for (const char* f : flags)
+    {
+        const std::string at = std::to_string(x++);
+        polyline += Pairs({{0, "VERTEX"}, {8, "P"}, {10, at.c_str()}, {20, "0"}, {30, "0"}});
+        if (f) polyline += Pairs({{70, f}});
+    }
+    polyline += Pairs({{0, "SEQEND"}});
+    const std::string lone = Pairs({{0, "POLYLINE"}, {8, "Q"}, {70, "8"}, {0, "VERTEX"}, {8, "Q"}, {0, "SEQEND"}});
+    const std::string frame = Pairs({{0, "POLYLINE"}, {8, "R"}, {70, "8"}, {0, "VERTEX"}, {8, "R"}, {70, "16"},
+                                     {0, "VERTEX"}, {8, "R"}, {10, "1"}, {70, "16"}, {0, "SEQEND"}});
+    for (auto derivation : {YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByBlock})
+    {
+        SCOPED_TRACE(int(derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(DxfEntities(polyline + lone + frame), derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        const auto nodes = Nodes();
+        ASSERT_EQ(nodes.size(), 1u) << "the lone point and the frame leave no node";
+        YRyxMesh* mesh = nodes[0]->GetMesh();
+        ASSERT_NE(mesh, nullptr);
+        // By block the lone point stays a point of the block's mesh.
+        ASSERT_EQ(mesh->GetControlPointsCount(), derivation == YStreamOptionsDxf::eByBlock ? 6 : 5);
+        ExpectDxfPoint(mesh->GetControlPoints()[4], 5, 0, 0);
+        EXPECT_EQ(ftestdxf::Polygons(mesh),
+                  (std::vector<std::vector<int>>{{1, 0, 1}, {2, 1, 2}, {3, 2, 3}, {4, 3, 4}}));
+    }
+}
+
+// Values are read whole: names that share their first word stay apart, and the blanks and line
+// ends around a value are not part of it.
+TEST_F(DxfReader, NamesWithBlanksStayApart)
+{
+    const auto line = [](const char* layer, const char* x) { return Pairs({{0, "LINE"}, {8, layer}, {11, x}}); };
+    const std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Section Callout"}}) +
+                               line("0", "1") + Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Section Title"}}) +
+                               line("0", "1") + line("0", "2") + line("0", "3") + Pairs({{0, "ENDBLK"}, {0, "ENDSEC"}});
+    const std::string entities = Pairs({{0, "INSERT"}, {2, "Section Title"}}) + line("Wall North", "1") +
+                                 line("Wall South", "2") + "  0\r\nLINE\r\n  8\r\n  Wall North \t\r\n 11\r\n3\r\n";
+    struct Case
+    {
+        YStreamOptionsDxf::EObjectDerivation derivation;
+        std::vector<std::pair<std::string, int>> nodes; // name and polygon count
+    };
+    const Case cases[] = {
+        {YStreamOptionsDxf::eByLayer, {{"Section Title", 3}, {"Wall North", 2}, {"Wall South", 1}}},
+        {YStreamOptionsDxf::eByEntity, {{"Section Title", 3}, {"LINE", 1}, {"LINE1", 1}, {"LINE2", 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.derivation));
+        ftestdxf::ClearScene(manager, *scene);
+        const auto result = Read(DxfEntities(entities, blocks), c.derivation);
+        ASSERT_TRUE(result.ok) << result.errorText;
+        std::vector<std::pair<std::string, int>> nodes;
+        for (YRyxNode* node : Nodes())
+            nodes.emplace_back(ftestdxf::ShortName(node->GetName()), node->GetMesh() ? node->GetMesh()->GetPolygonCount() : 0);
+        EXPECT_EQ(nodes, c.nodes);
+    }
 }
 
 TEST_F(DxfReader, FilesWithoutEntities)
@@ -412,30 +479,56 @@ TEST_F(DxfReader, SelfInsertingBlocksAreRefused)
     }
 }
 
-TEST_F(DxfReader, NestedBlockReadsStopAtTenThousandPerFile)
+// Every block copy counts, top-level ones included: past the limit the read fails with the line of
+// the INSERT, and so it does when the copies would read more block text than the limit allows.
+TEST_F(DxfReader, BlockCopiesStopAtTheLimit)
 {
-    // Outer inserts Mid 100 times; each Mid inserts the empty Leaf `leaves` times. Every read of a
-    // block inside a block counts: 100 + 100 x 99 is the most a file may make.
-    const auto file = [](int leaves)
+    // Outer inserts Mid 99 times; each Mid inserts the empty Leaf 100 times: with Outer's own
+    // copy, 1 + 99 + 99 x 100 copies, the most a read makes. A top-level Leaf more passes it.
+    std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
+    for (int i = 0; i < 99; ++i)
+        blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
+    blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
+    for (int i = 0; i < 100; ++i)
+        blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
+    blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+    const std::string outer = Pairs({{0, "INSERT"}, {2, "Outer"}});
+    const std::string before = blocks + Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + outer;
+    const auto lineOf = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n') + 2; };
+    for (bool oneMore : {false, true})
     {
-        std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
-        for (int i = 0; i < 100; ++i)
-            blocks += Pairs({{0, "INSERT"}, {2, "Mid"}});
-        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
-        for (int i = 0; i < leaves; ++i)
-            blocks += Pairs({{0, "INSERT"}, {2, "Leaf"}});
-        blocks += Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
-        return DxfEntities(Pairs({{0, "INSERT"}, {2, "Outer"}}), blocks);
-    };
-    for (int leaves : {99, 100})
-    {
-        SCOPED_TRACE(leaves);
+        SCOPED_TRACE(oneMore);
         ftestdxf::ClearScene(manager, *scene);
-        const auto result = Read(file(leaves), YStreamOptionsDxf::eByBlock);
-        ASSERT_TRUE(result.ok) << result.errorText;
-        EXPECT_EQ(result.message.find("block insertion skipped") != std::string::npos, leaves == 100);
-        EXPECT_EQ(Nodes().size(), 101u) << "Outer and its Mids; the empty leaves leave no node";
+        const auto result = Read(DxfEntities(outer + (oneMore ? Pairs({{0, "INSERT"}, {2, "Leaf"}}) : ""), blocks),
+                                 YStreamOptionsDxf::eByBlock);
+        EXPECT_EQ(result.ok, !oneMore) << result.errorText;
+        EXPECT_EQ(Nodes().size(), 100u) << "Outer and its Mids; the empty leaves leave no node";
+        if (!oneMore) continue;
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(before)) + " of \"", 0), 0u)
+            << result.errorText;
+        EXPECT_NE(result.errorText.find("\"): a read copies blocks at most 10000 times"), std::string::npos);
     }
+
+    // A block of a little over a megabyte of text, copied until the copies would read more than
+    // the limit allows (64 MiB for a file this small).
+    const std::string padding(1000, 'x');
+    std::string big = Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Big"}, {0, "LINE"}, {11, "1"}});
+    while (big.size() < 1100000)
+        big += Pairs({{999, padding.c_str()}});
+    big += Pairs({{0, "ENDBLK"}, {0, "ENDSEC"}});
+    const size_t fits = YRyxReaderDxf::kMinCopiedText / (big.size() - 60);
+    std::string inserts;
+    for (size_t i = 0; i < fits; ++i)
+        inserts += Pairs({{0, "INSERT"}, {2, "Big"}});
+    ftestdxf::ClearScene(manager, *scene);
+    const auto result = Read(DxfEntities(inserts + Pairs({{0, "INSERT"}, {2, "Big"}}), big), YStreamOptionsDxf::eByLayer);
+    EXPECT_FALSE(result.ok);
+    const std::string last = big + Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + inserts;
+    EXPECT_EQ(result.errorText.rfind("Limit reached (line " + std::to_string(lineOf(last)) + " of \"", 0), 0u)
+        << result.errorText;
+    EXPECT_NE(result.errorText.find("\"): block copies read at most 67108864 bytes of block text"), std::string::npos);
+    EXPECT_EQ(Nodes().size(), fits);
 }
 
 TEST_F(DxfReader, ReferenceNodeIsNamedAfterTheFile)

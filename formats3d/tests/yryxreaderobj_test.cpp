@@ -58,9 +58,8 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
         {"f -4 -3 -2\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
         {"f 1 2 3 4\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000) "
                         "(0.00000 1.00000 0.00000)\n"},
-        // Two corners, a reference 0 or corners joined by tabs discard the face.
+        // Two corners or corners joined by tabs discard the face.
         {"f 1 2\n", ""},
-        {"f 0 1 2\n", ""},
         {"f 1\t2\t3\n", ""},
         // Corners out of range are dropped; fewer than three left drop the face.
         {"f 1 2 9 3\n", "[-] (0.00000 0.00000 0.00000) (1.00000 0.00000 0.00000) (1.00000 1.00000 0.00000)\n"},
@@ -80,6 +79,59 @@ TEST_F(ObjReader, FaceReferencesAndTheFacesTheyLeave)
         ASSERT_NE(node, nullptr) << "the group's mesh is made with its first face line";
         EXPECT_EQ(ftestobj::DescribeMesh(*node->GetMesh(), false), c.expected);
     }
+}
+
+// Faces the reader cannot use, and line and point elements, are counted in one note per kind with
+// the first line; a reference 0 is an error of the file.
+TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
+{
+    const ftestobj::ReadResult result = Read(std::string(kReaderSquare) +
+                                             "f 1 2\nf 1 2 9 3\nf 1 x 3\nl 1 2\nf 1 2 3\nl 2 3\np 1\nf 1 9 -9 2\n");
+    ASSERT_TRUE(result.ok) << result.errorText;
+    EXPECT_EQ(result.message,
+              "3 face(s) left out: fewer than three corners that name a vertex, or a corner that cannot be read "
+              "(first at line 5)\n"
+              "1 face(s) kept without their corners that name no vertex (first at line 6)\n"
+              "2 line element(s) (l) left out: lines are not read (first at line 8)\n"
+              "1 point element(s) (p) left out: points are not read (first at line 11)\n");
+    EXPECT_EQ(Mesh("default")->GetPolygonCount(), 2);
+
+    for (const char* face : {"f 0 1 2\n", "f 1/0 2/1 3/1\n", "f 1//0 2//1 3//1\n", "f 1 2 -0\n"})
+    {
+        SCOPED_TRACE(face);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("zero.obj"), std::string(kReaderSquare) + "vt 0 0\nvn 0 0 1\n" + face);
+        const ftestobj::ReadResult zero = ftestobj::ReadObj(own, *ownScene, folder.Path("zero.obj"));
+        EXPECT_FALSE(zero.ok);
+        EXPECT_EQ(zero.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(zero.errorText, "File is corrupted (line 7): a face refers to index 0, and OBJ indices count from 1");
+        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
+    }
+}
+
+// A file of a few bytes per group cannot make a node per group without bound: past the limit the
+// read fails with the line; a group met again makes no new node.
+TEST_F(ObjReader, GroupNodesStopAtTheLimit)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 2 * YRyxReaderObj::kMaxNodes; ++i)
+        text += i % 2 ? "g b\nf 1 2 3\n" : "g a\nf 1 2 3\n";
+    ftestobj::ReadResult result = Read(text);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    EXPECT_EQ(Root()->GetChildCount(), 2);
+
+    text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i <= YRyxReaderObj::kMaxNodes; ++i)
+        text += "g g" + std::to_string(i) + "\nf 1 2 3\n";
+    YRyxSdkManager own;
+    YRyxScene* ownScene = own.CreateYRyxScene();
+    ftestobj::WriteText(folder.Path("groups.obj"), text);
+    result = ftestobj::ReadObj(own, *ownScene, folder.Path("groups.obj"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, "Limit reached (line " + std::to_string(3 + 2 * YRyxReaderObj::kMaxNodes + 2) + " of \"" +
+                                    folder.Path("groups.obj") + "\"): a read makes at most 10000 group and surface nodes");
+    EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
 }
 
 TEST_F(ObjReader, LinesJoinAfterABackslashAndEndInAnyWay)
@@ -404,8 +456,10 @@ TEST_F(ObjReader, WhatIsNotCoveredIsNoted)
     const ftestobj::ReadResult result =
         Read(std::string(kReaderSquare) + "l 1 2\np 1\nend\nparm u 0 1\nvp 0.5\nbmat u 1\nstep 1 1\nverylongkeywordbeyondtwenty 1\nf 1 2 3\n");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Object not supported : l\nObject not supported : p\nObject not supported : end\n"
-                              "Object not supported : parm\nObject not supported : verylongkeywordbeyon\n");
+    EXPECT_EQ(result.message, "Object not supported : end\n"
+                              "Object not supported : parm\nObject not supported : verylongkeywordbeyon\n"
+                              "1 line element(s) (l) left out: lines are not read (first at line 5)\n"
+                              "1 point element(s) (p) left out: points are not read (first at line 6)\n");
     EXPECT_EQ(Mesh("default")->GetPolygonCount(), 1);
 }
 
@@ -484,7 +538,7 @@ TEST_F(ObjReader, TheImporterReadsThroughItsRow)
     ASSERT_TRUE(importer->Import(*scene));
     YString message;
     importer->GetMessage(message);
-    EXPECT_STREQ(message, "Object not supported : l\n");
+    EXPECT_STREQ(message, "1 line element(s) (l) left out: lines are not read (first at line 7)\n");
     YRyxNode* reference = ftestobj::FindNode(*scene, "imported_root");
     ASSERT_NE(reference, nullptr) << "option 1 is on by default";
     EXPECT_EQ(reference->GetChildCount(), 1);

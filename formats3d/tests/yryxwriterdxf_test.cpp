@@ -137,6 +137,31 @@ TEST(DxfWriterColor, ColoursToIndicesAndBack)
     }
 }
 
+// Materials keep their colours in single precision: through one, every index comes back as it does
+// straight, the greys 8 and 9 included, and a file read and written again keeps its indices.
+TEST_F(DxfWriter, ColourIndicesSurviveMaterialsAndAReadAndWrite)
+{
+    for (int index = 1; index <= 255; ++index)
+    {
+        YRyxColor color;
+        YRyxReaderDxf::TranslateColor(index, color);
+        YRyxMaterial* material = Material("m", color.mRed, color.mGreen, color.mBlue);
+        EXPECT_EQ(YRyxWriterDxf::GetACIFromRYXColor(material->GetDiffuse()), YRyxWriterDxf::GetACIFromRYXColor(color))
+            << index;
+        manager.DestroyYRyxMaterial(material);
+    }
+    std::string entities;
+    for (const char* layer : {"A", "B"})
+        entities += ftestdxf::Pairs({{0, "3DFACE"}, {8, layer}, {62, layer[0] == 'A' ? "8" : "9"}, {11, "1"}, {22, "1"}});
+    const auto read = ftestdxf::ReadDxfText(manager, *scene,
+                                            ftestdxf::Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + entities +
+                                                ftestdxf::Pairs({{0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_TRUE(read.ok) << read.errorText;
+    const std::string text = Write(false);
+    EXPECT_NE(text.find("  2\nModel::A\n 70\n   0\n 62\n   8\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  2\nModel::B\n 70\n   0\n 62\n   9\n"), std::string::npos);
+}
+
 TEST_F(DxfWriter, MaterialColoursGoToLayersPolylinesAndFaces)
 {
     YRyxNode* root = scene->GetRootNode();

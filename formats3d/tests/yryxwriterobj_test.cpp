@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace ryxsdk_600;
 
@@ -96,7 +97,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
 {
     const std::string images = folder.Path("images");
     std::filesystem::create_directory(images);
-    ftestobj::WriteText(images + "/oak.png", "oak bytes");
+    ftestobj::WriteText(images + "/oak.png", ftestobj::ImageBytes("oak"));
     YRyxMaterial* red = Material("red metal", 0.25);
     YRyxMaterial* blue = Material("blue", 0.5);
     YRyxMaterial* letters = Material("a b c", 0.75);
@@ -133,10 +134,10 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
     oneMaterial("Oak", red, oak);
     oneMaterial("Pine", red, pine);
 
-    // Only the file-name part is lower-cased, and its ".OBJ" becomes ".mtl".
+    // The name keeps its case, and its ".OBJ" becomes ".mtl".
     std::filesystem::create_directory(folder.Path("Out"));
     const std::string text = Write("Out/Scene.OBJ");
-    EXPECT_EQ(text, std::string(kWriterHeader) + "mtllib scene.mtl\n\n" +
+    EXPECT_EQ(text, std::string(kWriterHeader) + "mtllib Scene.mtl\n\n" +
                         "g Painted\nv 0.000000 0.000000 0.000000\nv 0.000000 0.000000 0.000000\nv 0.000000 0.000000 0.000000\n"
                         "usemtl red_metal\nf 1 2 3\nf 1 2 3\nusemtl blue\nf 1 2 3\n"
                         "g Plain\nv 0.000000 0.000000 0.000000\nv 1.000000 0.000000 0.000000\nv 0.000000 1.000000 0.000000\n"
@@ -153,7 +154,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
         return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka + "\nKd " + kd +
                "\nKs " + ks + "\nillum 2\nNs " + ns + "\nTr 1.000000\n";
     };
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/scene.mtl")),
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/Scene.mtl")),
               std::string("# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n") +
                   entry("red_metal", "", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
                         "0.000000 0.000000 0.250000", "50.000000") +
@@ -168,7 +169,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                   entry("red_metal2", "pine.png", "0.250000 0.000000 0.000000", "0.000000 0.250000 0.000000",
                         "0.000000 0.000000 0.250000", "50.000000"));
     // The image beside the output; the one that cannot be found is noted and still named.
-    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/oak.png")), "oak bytes");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/oak.png")), ftestobj::ImageBytes("oak"));
     EXPECT_EQ(message, "Unable to locate texture file \"" + images + "/missing/pine.png\".\n");
     EXPECT_EQ(manager.FindYRyxMaterial("default", 0), nullptr) << "the default material lives for one write";
 }
@@ -292,6 +293,63 @@ TEST_F(ObjWriter, NamesStayOnTheirLine)
     EXPECT_NE(mtl.find("newmtl tab_here_\nmap_Kd odd_name.png\n"), std::string::npos) << mtl;
     EXPECT_EQ(message, "Error writing texture file \"" + folder.Path("odd\rname.png") + "\".\n")
         << "a name with a control character is not copied";
+}
+
+// The user names the OBJ file only: an MTL file of the name the materials would take, in any
+// case, is left as it is, and the materials go to the next free name, which the message gives.
+TEST_F(ObjWriter, MaterialFilesTheUserDidNotNameAreKept)
+{
+    YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), "Plate", kWriterTriangle, {{0, 1, 2}});
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(Material("steel", 0.5), 0);
+    ftestobj::WriteText(folder.Path("model.mtl"), "theirs\n");
+    ASSERT_EQ(chmod(folder.Path("model.mtl").c_str(), 0444), 0);
+    ftestobj::WriteText(folder.Path("Model.mtl"), "also theirs\n");
+
+    const std::string text = Write("Model.OBJ");
+    EXPECT_NE(text.find("mtllib Model1.mtl\n"), std::string::npos) << text;
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("model.mtl")), "theirs\n");
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("Model.mtl")), "also theirs\n");
+    EXPECT_NE(ftestobj::ReadText(folder.Path("Model1.mtl")).find("newmtl steel\n"), std::string::npos);
+    EXPECT_EQ(message, "Material file \"" + folder.Path("Model.mtl") + "\" exists and was left as it is: the materials are in \"" +
+                           folder.Path("Model1.mtl") + "\".\n");
+
+    // Without a clash the name is the output's own, and nothing is said.
+    const std::string again = Write("Other.obj");
+    EXPECT_NE(again.find("mtllib Other.mtl\n"), std::string::npos);
+    EXPECT_EQ(message, "");
+}
+
+// A texture the scene names is copied only when it is a regular file that reads as an image, and
+// never more readable than its source; what is not copied is said, and not named in the MTL file.
+TEST_F(ObjWriter, OnlyImagesAreCopiedAndNoMoreReadableThanTheirSource)
+{
+    std::filesystem::create_directory(folder.Path("home"));
+    ftestobj::WriteText(folder.Path("home/id_rsa"), "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk=\n");
+    ASSERT_EQ(chmod(folder.Path("home/id_rsa").c_str(), 0600), 0);
+    ftestobj::WriteText(folder.Path("home/skin.png"), ftestobj::ImageBytes("skin"));
+    ASSERT_EQ(chmod(folder.Path("home/skin.png").c_str(), 0600), 0);
+    const auto textured = [&](const char* name, const std::string& file)
+    {
+        YRyxMesh* mesh = ftestobj::AddMesh(manager, Root(), name, kWriterTriangle, {{0, 1, 2}});
+        mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+        mesh->AM(Material(name, 0.5), 0);
+        mesh->InitTextureIndices(YRyxLayerElement::eAllSame);
+        mesh->AT(Texture(name, file), 0);
+    };
+    textured("key", folder.Path("home/id_rsa"));
+    textured("skin", folder.Path("home/skin.png"));
+    std::filesystem::create_directory(folder.Path("out"));
+    Write("out/scene.obj");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out/id_rsa")));
+    EXPECT_EQ(message, "Texture file \"" + folder.Path("home/id_rsa") + "\" not copied: it does not read as an image.\n");
+    const std::string mtl = ftestobj::ReadText(folder.Path("out/scene.mtl"));
+    EXPECT_EQ(mtl.find("id_rsa"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("map_Kd skin.png\n"), std::string::npos) << mtl;
+    struct stat status;
+    ASSERT_EQ(stat(folder.Path("out/skin.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 077, 0u) << std::oct << status.st_mode;
+    EXPECT_EQ(ftestobj::ReadText(folder.Path("out/skin.png")), ftestobj::ImageBytes("skin"));
 }
 
 TEST_F(ObjWriter, WithoutAnObjExtensionThereIsNoMaterialFile)

@@ -462,6 +462,25 @@ TEST_F(EntityTest, DestroyedObjectsLeaveAndADestroyedRegistryIsForgotten)
     EXPECT_TRUE(kept->SetEntity(nullptr));
 }
 
+// Nodes removed from a registry, its root included, forget it: the registry may then go first and
+// the nodes after it.
+TEST_F(EntityTest, RemovedNodesForgetTheRegistryThatGoesFirst)
+{
+    const int before = manager.GetYRyxNodeCount();
+    auto* registry = new YRyxEntity(manager);
+    YRyxNode* root = registry->GetRootNode();
+    YRyxNode* child = MakeNode("Child");
+    ASSERT_TRUE(root->AddChild(child));
+    ASSERT_EQ(child->GetEntity(), registry);
+    EXPECT_TRUE(registry->RemoveNode(child));
+    EXPECT_TRUE(registry->RemoveNode(root));
+    EXPECT_EQ(child->GetEntity(), nullptr);
+    EXPECT_EQ(root->GetEntity(), nullptr);
+    delete registry;
+    EXPECT_TRUE(manager.DestroyYRyxNode(root, true));
+    EXPECT_EQ(manager.GetYRyxNodeCount(), before);
+}
+
 // A chain far deeper than the stack joins a registry, is found by attribute and leaves again.
 TEST_F(EntityTest, DeepChainsMoveWithoutOneFramePerLevel)
 {

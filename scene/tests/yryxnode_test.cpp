@@ -360,7 +360,7 @@ TEST_F(NodeState, VisibilityWritesShowThenTheVisibilityValue)
               (std::vector<std::string>{"20 Show", "21 Show", "20 Visibility", "21 Visibility"}));
     EXPECT_FALSE(properties->GetShow());
     EXPECT_FALSE(node->GetVisibility());
-    EXPECT_EQ(CurveAt(node->GetDefaultTakeNode(), "Visibility")->GetValue(), 1.0f);
+    EXPECT_EQ(CurveAt(node->GetDefaultTakeNode(), "Visibility")->GetValue(), 0.0f) << "the default take follows";
 
     node->SetShadingMode(YRyxNode::eShadingWire);
     node->SetMultiTakeMode(YRyxNode::eMultiTakeOff);

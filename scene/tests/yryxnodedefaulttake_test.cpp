@@ -168,6 +168,28 @@ TEST_F(DefaultTakeBuild, QueriesAndCopiesOfANodeNotYetRead)
     EXPECT_EQ(node->GetDefaultTakeNode()->GetTranslationX()->GetValue(), 0.0f);
 }
 
+// SetVisibility reaches the default take's channel, on a tree built before or after it, and also
+// when a plain property write had set the value already.
+TEST_F(DefaultTakeBuild, SetVisibilityReachesTheDefaultTake)
+{
+    YRyxNode* built = MakeNode("Built");
+    ASSERT_NE(built->GetDefaultTakeNode()->GetVisibility(), nullptr);
+    YRyxNode* late = MakeNode("Late");
+    YRyxNode* preset = MakeNode("Preset");
+    ASSERT_NE(preset->GetDefaultTakeNode()->GetVisibility(), nullptr);
+    preset->GetProperties()->FindPropertyByName("Visibility")->SetDouble(0.0);
+    for (bool visible : {false, true, false})
+    {
+        for (YRyxNode* node : {built, late, preset})
+        {
+            node->SetVisibility(visible);
+            EXPECT_EQ(node->GetVisibility(), visible) << node->GetName();
+            EXPECT_EQ(node->GetDefaultTakeNode()->GetVisibility()->GetValue(), visible ? 1.0f : 0.0f)
+                << node->GetName() << " " << visible;
+        }
+    }
+}
+
 // Listeners of the property object destroy the node in the middle of operations that build the
 // tree or would have written into it.
 TEST_F(DefaultTakeBuild, AListenerMayDestroyTheNodeAroundTheBuild)
