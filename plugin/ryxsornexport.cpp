@@ -827,7 +827,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
-        if (IsSkippedUserAttribute(fnAttribute.name())) continue;
+        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
         const HFnNumericAttribute numeric(attribute);
         const bool triple = IsTriple(attribute);
         YRyxUserProperty::EUserPropertyType type = YRyxUserProperty::eUnidentified;
@@ -898,9 +898,12 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
                 numeric.getDefault(value);
             property->SetDefaultValue(value);
         }
+        // the hard limit where there is one (the value can never leave it), else the soft one
         double limit = 0.0;
-        if (numeric.hasSoftMin() && numeric.getSoftMin(limit)) property->SetMinLimit(limit);
-        if (numeric.hasSoftMax() && numeric.getSoftMax(limit)) property->SetMaxLimit(limit);
+        if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
+            property->SetMinLimit(limit);
+        if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
+            property->SetMaxLimit(limit);
     }
     return 1;
 }

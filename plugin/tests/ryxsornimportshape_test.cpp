@@ -320,9 +320,12 @@ TEST_F(RyxSornImportShapeTest, MergedNodeGetsOnlyWeightCurvesOrLosesItsDeformer)
     const HObject deformer = BlendShapeOf("|face");
     ASSERT_FALSE(deformer.isNull());
     {
+        // the weight without keys gets no curve
         HFnBlendShapeDeformer made(deformer);
         const HPlug weights(deformer, made.attribute(HString("weight")));
-        ASSERT_TRUE(HGlobal::deleteNode(HFnAnimCurve(weights.elementByLogicalIndex(1)).object()));
+        HStatus attached;
+        HFnAnimCurve(weights.elementByLogicalIndex(1), &attached);
+        ASSERT_FALSE(attached);
     }
 
     // merged: the existing curve takes the new keys, the unanimated weight is reported once, the
