@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
@@ -898,12 +899,16 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
                 numeric.getDefault(value);
             property->SetDefaultValue(value);
         }
-        // the hard limit where there is one (the value can never leave it), else the soft one
+        // the hard limit where there is one (the value can never leave it), else the soft one, else
+        // none: a new property's range is 0 to 100 until set
         double limit = 0.0;
+        double minimum = -std::numeric_limits<double>::infinity();
+        double maximum = std::numeric_limits<double>::infinity();
         if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
-            property->SetMinLimit(limit);
+            minimum = limit;
         if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
-            property->SetMaxLimit(limit);
+            maximum = limit;
+        property->SetLimits(minimum, maximum);
     }
     return 1;
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 using namespace ryxsdk_600;
@@ -67,15 +68,26 @@ HDagPath* ValidPath(YRyxNode* node)
     return path && path->isValid() ? path : nullptr;
 }
 
-// The first bind pose holding the node's initial name, with the entry's index; null when none.
+// The first bind pose holding the node's initial name, with the entry's index; null when none. A
+// pose read from a file names its nodes without their default prefix ("hip" for "Model::hip").
 YRyxPose* FirstBindPoseHolding(YRyxSdkManager& manager, YRyxNode* node, int& entry)
 {
-    YArrayTemplate<YRyxPose*> poses;
-    YArrayTemplate<int> indexes;
-    if (!YRyxPose::GetBindPoseContaining(manager, node->GetInitialName(), poses, indexes) || poses.GetCount() == 0)
-        return nullptr;
-    entry = indexes[0];
-    return poses[0];
+    const char* initial = node->GetInitialName();
+    std::string name = initial ? initial : "";
+    const YString prefix = node->GetNameSpacePrefix();
+    const std::size_t length = std::strlen(prefix);
+    const std::string bare = length && name.compare(0, length, prefix.ToChars()) == 0 ? name.substr(length) : name;
+    for (const std::string& wanted : {name, bare})
+    {
+        YArrayTemplate<YRyxPose*> poses;
+        YArrayTemplate<int> indexes;
+        if (YRyxPose::GetBindPoseContaining(manager, wanted.c_str(), poses, indexes) && poses.GetCount() > 0)
+        {
+            entry = indexes[0];
+            return poses[0];
+        }
+    }
+    return nullptr;
 }
 
 // The matrix of the first bind-pose entry holding the node's initial name.
