@@ -1438,6 +1438,7 @@ const HSceneNode* HScene::geometryNode(const HObject& data) const
     if (data.apiType() == HFn::kNurbsSurfaceData) return n->surface ? n : nullptr;
     if (!(data == n->object()) || !(n->mesh || n->surface)) return nullptr;
     // A blend shape switched off (envelope 0) passes its input on: the shape shows that geometry.
+    if (n->sources.empty()) return n;
     HPlug source;
     const HPlug in(n->object(), HPlug::stepsTo(n->findAttribute(n->mesh ? "inMesh" : "inSurface")));
     if (!sourceOf(in, source)) return n;
