@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
@@ -827,7 +828,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
-        if (IsSkippedUserAttribute(fnAttribute.name())) continue;
+        if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
         const HFnNumericAttribute numeric(attribute);
         const bool triple = IsTriple(attribute);
         YRyxUserProperty::EUserPropertyType type = YRyxUserProperty::eUnidentified;
@@ -898,9 +899,16 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
                 numeric.getDefault(value);
             property->SetDefaultValue(value);
         }
+        // the hard limit where there is one (the value can never leave it), else the soft one, else
+        // none: a new property's range is 0 to 100 until set
         double limit = 0.0;
-        if (numeric.hasSoftMin() && numeric.getSoftMin(limit)) property->SetMinLimit(limit);
-        if (numeric.hasSoftMax() && numeric.getSoftMax(limit)) property->SetMaxLimit(limit);
+        double minimum = -std::numeric_limits<double>::infinity();
+        double maximum = std::numeric_limits<double>::infinity();
+        if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
+            minimum = limit;
+        if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
+            maximum = limit;
+        property->SetLimits(minimum, maximum);
     }
     return 1;
 }

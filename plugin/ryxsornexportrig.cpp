@@ -20,6 +20,8 @@
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxnurb.h"
 #include "geometry/yryxshape.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornexport.h"
 #include "plugin/ryxsornnode.h"
@@ -119,6 +121,18 @@ void CopyKeys(YFCurve* target, const TempCurve& source)
 void SetDefault(YFCurve* curve, double value)
 {
     if (curve) curve->SetValue(float(value));
+}
+
+// A shape's weight in percent: the default of its channel in every take of the node, and the value
+// of the node's shape property, which a reader writes into the default take.
+void SetShapeDefault(RyxSornNode* node, YRyxGeometry* geometry, int shapeIndex, double percent)
+{
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+        SetDefault(geometry->GetShapeChannel(node->GetTakeNode(t), shapeIndex), percent);
+    const YFCurve* kept = geometry->GetShapeChannel(node->GetDefaultTakeNode(), shapeIndex);
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    YProperty* property = handler ? handler->FindPropertyByName(geometry->GetShapeName(shapeIndex)) : nullptr;
+    if (kept && property) property->SetDouble(kept->GetValue());
 }
 
 YRyxXMatrix ToXMatrix(const double* m)
@@ -1351,7 +1365,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
                 value = curve.evaluate(HAnimControl::currentTime());
             else
                 weight.getValue(value);
-            SetDefault(geometry->GetShapeChannel(node->GetDefaultTakeNode(), shapeIndex), value * 100.0);
+            SetShapeDefault(node, geometry, shapeIndex, value * 100.0);
             if (curveStatus && curve.numKeys() > 0)
             {
                 if (node->GetCurrentTakeNode() == node->GetDefaultTakeNode()) SetCurrentTakeOnNode(node, "Take 001");

@@ -20,6 +20,7 @@
 #include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxskeleton.h"
+#include "sornapi/hdgmodifier.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hunits.h"
 
@@ -111,6 +112,7 @@ void RyxSornImport::DestroyScene()
 {
     // The node set and the kept world transform belong to the scene they were made from.
     m_nodeSet.Clear();
+    mHostBindPoses.clear();
     m_worldTransform.reset();
     if (m_scene) m_manager.DestroyYRyxScene(m_scene, true);
     m_scene = nullptr;
@@ -422,6 +424,7 @@ void RyxSornImport::ImportBindPoses()
 {
     const int mode = Params()->GetImportType();
     const bool nullsToPivot = Params()->GetBoolParam(YRyxUserParams::kImportNullsToPivot);
+    mHostBindPoses.clear();
     std::vector<YRyxPose*> bindPoses;
     for (int p = 0; p < m_scene->GetPoseCount(); ++p)
         if (YRyxPose* pose = m_scene->GetPose(p); pose && pose->IsBindPose()) bindPoses.push_back(pose);
@@ -482,6 +485,7 @@ void RyxSornImport::ImportBindPoses()
             list.push_back(record);
         }
         SortBySceneOrder(list, m_root);
+        CreateHostBindPose(pose, list);
 
         // The nearest earlier record of each initial name, kept as the walk goes down the list.
         std::unordered_map<std::string, const RyxSornBindPoseRecord*> earlier;
@@ -535,6 +539,35 @@ void RyxSornImport::ImportBindPoses()
             HFnTransform transform(*record.mNode->GetDagPath());
             RyxSornUtility::SetHFnTransformNode(transform, record.mSaved);
         }
+}
+
+void RyxSornImport::CreateHostBindPose(const YRyxPose* pose, const std::vector<RyxSornBindPoseRecord>& list)
+{
+    std::vector<const RyxSornBindPoseRecord*> members;
+    for (const RyxSornBindPoseRecord& record : list)
+        if (!record.mNode->mMerged && record.mNode->GetDagPath()) members.push_back(&record);
+    if (members.empty()) return;
+    HStringArray result;
+    HObject made;
+    if (!SornRunCommand("createNode pose -n bindPose", result) || !SornFindNode(SornFirstResult(result), made))
+        return;
+    const HFnDependencyNode poseNode(made);
+    poseNode.findPlug("bindPose").setValue(true);
+    const HPlug memberPlugs = poseNode.findPlug("members");
+    const HPlug worldMatrices = poseNode.findPlug("worldMatrix");
+    HDGModifier connections;
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+        const RyxSornBindPoseRecord& record = *members[i];
+        const HPlug message = HFnDependencyNode(record.mNode->GetDagPath()->node()).findPlug("message");
+        connections.connect(message, memberPlugs.elementByLogicalIndex(static_cast<unsigned>(i)));
+        double values[4][4];
+        for (int k = 0; k < 16; ++k)
+            values[k / 4][k % 4] = record.mBind.mData[k];
+        worldMatrices.elementByLogicalIndex(static_cast<unsigned>(i)).setValue(HMatrix(values));
+    }
+    DebugCheckStatus(connections.doIt(), "Cannot connect the members of the bind pose.");
+    mHostBindPoses[pose] = made;
 }
 
 // ---- blend shapes ----

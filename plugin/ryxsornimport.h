@@ -40,6 +40,7 @@ class YRyxLink;
 class YRyxSdkManager;
 class YRyxImporter;
 class YRyxNurb;
+class YRyxPose;
 class YRyxScene;
 class YRyxUserProperty;
 class YRyxVector4;
@@ -49,6 +50,7 @@ class YRyxTexture;
 } // namespace ryxsdk_600
 
 class RyxSornNode;
+struct RyxSornBindPoseRecord;
 
 class RyxSornImport : public ryxsdk_600::YRyxPluginImportBase
 {
@@ -157,6 +159,9 @@ public:
     std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
     // Nodes whose blend-shape animation failed.
     std::vector<RyxSornNode*> mBlendShapeFailures;
+    // The host bind pose made for each bind pose of the file; a skin built for a geometry of the pose
+    // is connected to it.
+    std::unordered_map<const ryxsdk_600::YRyxPose*, HObject> mHostBindPoses;
 
     // --- the animation pass (ryxsornimportanim.cpp) ---
     // Curve transfer: the node form finds the attribute's plug (its status in status); the plug form
@@ -274,6 +279,8 @@ private:
     void SetPlaybackRange();
     // Bind poses applied, the deformation pass, the transforms restored.
     void ImportBindPoses();
+    // A host bind pose holding the records' nodes (merged ones excepted) with their matrices.
+    void CreateHostBindPose(const ryxsdk_600::YRyxPose* pose, const std::vector<RyxSornBindPoseRecord>& list);
     void RewriteFoldedBindPoses();
 
     RyxSornSdkManager m_manager;

@@ -19,6 +19,7 @@
 #include "plugin/sornutility.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxsdkmanager.h"
+#include "sornapi/hdgmodifier.h"
 #include "sornapi/hfncomponent.h"
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnset.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 using namespace ryxsdk_600;
@@ -66,15 +68,35 @@ HDagPath* ValidPath(YRyxNode* node)
     return path && path->isValid() ? path : nullptr;
 }
 
+// The first bind pose holding the node's initial name, with the entry's index; null when none. A
+// pose read from a file names its nodes without their default prefix ("hip" for "Model::hip").
+YRyxPose* FirstBindPoseHolding(YRyxSdkManager& manager, YRyxNode* node, int& entry)
+{
+    const char* initial = node->GetInitialName();
+    std::string name = initial ? initial : "";
+    const YString prefix = node->GetNameSpacePrefix();
+    const std::size_t length = std::strlen(prefix);
+    const std::string bare = length && name.compare(0, length, prefix.ToChars()) == 0 ? name.substr(length) : name;
+    for (const std::string& wanted : {name, bare})
+    {
+        YArrayTemplate<YRyxPose*> poses;
+        YArrayTemplate<int> indexes;
+        if (YRyxPose::GetBindPoseContaining(manager, wanted.c_str(), poses, indexes) && poses.GetCount() > 0)
+        {
+            entry = indexes[0];
+            return poses[0];
+        }
+    }
+    return nullptr;
+}
+
 // The matrix of the first bind-pose entry holding the node's initial name.
 bool BindPoseMatrix(YRyxSdkManager& manager, YRyxNode* node, YRyxMatrix& matrix)
 {
-    YArrayTemplate<YRyxPose*> poses;
-    YArrayTemplate<int> indexes;
-    if (!YRyxPose::GetBindPoseContaining(manager, node->GetInitialName(), poses, indexes) || poses.GetCount() == 0)
-        return false;
-    matrix = poses[0]->GetMatrix(indexes[0]);
-    return true;
+    int entry = -1;
+    const YRyxPose* pose = FirstBindPoseHolding(manager, node, entry);
+    if (pose) matrix = pose->GetMatrix(entry);
+    return pose != nullptr;
 }
 
 void Run(const std::string& command)
@@ -529,6 +551,17 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
         status.perror("Cannot find smooth binding node.");
         return;
     }
+    // The skin's bind pose: the host pose made for the file's first bind pose holding the geometry
+    // (else its first influence), where the export finds the bind matrices again.
+    int entry = -1;
+    const YRyxPose* filePose = FirstBindPoseHolding(manager, node, entry);
+    if (!filePose) filePose = FirstBindPoseHolding(manager, links[0]->GetLink(), entry);
+    if (auto hostPose = mHostBindPoses.find(filePose); filePose && hostPose != mHostBindPoses.end())
+    {
+        HDGModifier connection;
+        connection.connect(HFnDependencyNode(hostPose->second).findPlug("message"), skin.findPlug("bindPose"));
+        DebugCheckStatus(connection.doIt(), "Cannot connect the skin to its bind pose.");
+    }
     HPlug bindPre;
     RyxSornUtility::GetPlug(skin, "bindPreMatrix", bindPre);
     if (bindPre.isNull() || bindPre.numElements() != static_cast<unsigned>(n)) return;
@@ -562,12 +595,9 @@ void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxS
             std::copy(YmIdentity, YmIdentity + 16, g);
             YmAi(g, w);
         }
-        else
-        {
-            HPlug bindPose;
-            if (RyxSornUtility::FindPlug(static_cast<RyxSornNode&>(*link->GetLink()), bindPose, "bindPose"))
-                RyxSornUtility::SetPlugMatrix(bindPose, w, false);
-        }
+        else if (HDagPath* jointPath = ValidPath(link->GetLink()))
+            // by name: a joint has no bind matrix until one is set
+            RyxSornUtility::SetPlugMatrix(jointPath->fullPathName() + ".bindPose", w);
         RyxSornUtility::SetPlugMatrix(bindPre.elementByLogicalIndex(static_cast<unsigned>(j)), g, true);
     }
 

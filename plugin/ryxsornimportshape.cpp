@@ -212,7 +212,11 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
             }
             if (!renamed)
             {
-                blend.setName(HString((baseName + "_BlendShaper").c_str()));
+                // a deformer named by an earlier import keeps its name
+                const std::string suffix = "_BlendShaper";
+                const bool suffixed = baseName.size() >= suffix.size() &&
+                                      baseName.compare(baseName.size() - suffix.size(), suffix.size(), suffix) == 0;
+                blend.setName(HString((suffixed ? baseName : baseName + suffix).c_str()));
                 renamed = true;
             }
             HFnTransform targetTransform;
@@ -281,6 +285,12 @@ void RyxSornImport::ImportShapeAnimation(RyxSornNode* node)
         if (buildTargets)
         {
             HPlug element = weights.elementByLogicalIndex(static_cast<unsigned>(i));
+            // a weight without keys is a value, not a curve
+            if (channel->KeyGetCount() == 0)
+            {
+                element.setValue(channel->GetValue() / 100.0);
+                continue;
+            }
             HFnAnimCurve curve;
             curve.create(element, &status);
             SetSornCurve(curve, channel, 100.0, 100.0, status);

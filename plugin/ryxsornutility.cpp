@@ -146,6 +146,11 @@ int VSGetVantoryID(const HObject& node)
     return status ? plug.asInt() : 0;
 }
 
+bool VSIsVantoryAttribute(const HString& longName)
+{
+    return std::strcmp(longName.asChar(), kVantoryName) == 0;
+}
+
 RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path)
 {
     if (!root || !path) return nullptr;
@@ -493,6 +498,11 @@ void RyxSornUtility::SetPlugMatrix(const HPlug& plug, const double* values, bool
         name = plug.info();
     else
         GetPlugUniqueName(plug, name);
+    SetPlugMatrix(name, values);
+}
+
+void RyxSornUtility::SetPlugMatrix(const HString& name, const double* values)
+{
     HString command("setAttr " + SornWord(name.str()) + " -type \"matrix\"");
     for (int i = 0; i < 16; ++i)
     {

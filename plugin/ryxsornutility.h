@@ -29,6 +29,8 @@ class RyxSornNode;
 void VSSetVantoryID(const HObject& node, int value);
 // 0 when the node has no such attribute.
 int VSGetVantoryID(const HObject& node);
+// True for that attribute's long name: its value travels as the skeleton kind, never as a user property.
+bool VSIsVantoryAttribute(const HString& longName);
 // The node of root's subtree bound to that host path: root first, then each child's subtree from
 // the last child to the first; null when none.
 RyxSornNode* GetRyxNodeFromDagPath(RyxSornNode* root, const HDagPath* path);
@@ -98,6 +100,8 @@ public:
     static HStatus GetPlugUniqueName(const HPlug& plug, HString& name);
     // Sets a matrix plug through "setAttr" with its info text or its unique name.
     static void SetPlugMatrix(const HPlug& plug, const double* values, bool useInfo);
+    // The same for a plug named by the text given.
+    static void SetPlugMatrix(const HString& name, const double* values);
 };
 
 // The translation that a rotation by degrees about the UV centre (0.5, 0.5) adds, as a texture's

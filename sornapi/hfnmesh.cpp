@@ -162,30 +162,41 @@ HStatus HFnMesh::getConnectedShaders(unsigned instance, HObjectArray& shaders, H
     const std::size_t polygons = mesh->counts.size();
     std::vector<std::uint64_t> byPolygon(polygons, 0);
     std::vector<bool> byComponent(polygons, false);
-    for (std::uint64_t group : hostScene().setsHolding(n->serial))
+    // The shape's own memberships, then whole-object ones of the transform above it on this path,
+    // which stand for the transform's shapes.
+    struct Holder
     {
-        const HSceneNode* g = hostScene().node(group);
-        if (!g || !g->hasFn(HFn::kShadingGroup)) continue;
-        for (const HSelectionItem* member : g->set->on(n->serial))
+        std::uint64_t serial;
+        HNodePath path;
+    };
+    std::vector<Holder> holders{{n->serial, path}};
+    if (path.size() >= 2) holders.push_back({path[path.size() - 2], HNodePath(path.begin(), path.end() - 1)});
+    for (const Holder& holder : holders)
+        for (std::uint64_t group : hostScene().setsHolding(holder.serial))
         {
-            const HSelectionItem& item = *member;
-            if (item.path != path || !hostScene().memberExists(item)) continue;
-            if (item.component.isNull())
+            const HSceneNode* g = hostScene().node(group);
+            if (!g || !g->hasFn(HFn::kShadingGroup)) continue;
+            for (const HSelectionItem* member : g->set->on(holder.serial))
             {
-                for (std::size_t p = 0; p < polygons; ++p)
-                    if (byPolygon[p] == 0) byPolygon[p] = group;
-                continue;
-            }
-            const HComponentData* part = hostScene().component(item.component);
-            if (part->kind != HFn::kMeshPolygonComponent) continue;
-            for (int p : part->first)
-                if (inRange(p, polygons) && !byComponent[static_cast<std::size_t>(p)])
+                const HSelectionItem& item = *member;
+                if (item.path != holder.path || !hostScene().memberExists(item)) continue;
+                if (item.component.isNull())
                 {
-                    byPolygon[static_cast<std::size_t>(p)] = group;
-                    byComponent[static_cast<std::size_t>(p)] = true;
+                    for (std::size_t p = 0; p < polygons; ++p)
+                        if (byPolygon[p] == 0) byPolygon[p] = group;
+                    continue;
                 }
+                if (holder.serial != n->serial) continue;
+                const HComponentData* part = hostScene().component(item.component);
+                if (part->kind != HFn::kMeshPolygonComponent) continue;
+                for (int p : part->first)
+                    if (inRange(p, polygons) && !byComponent[static_cast<std::size_t>(p)])
+                    {
+                        byPolygon[static_cast<std::size_t>(p)] = group;
+                        byComponent[static_cast<std::size_t>(p)] = true;
+                    }
+            }
         }
-    }
     std::vector<std::uint64_t> groups(byPolygon.begin(), byPolygon.end());
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());

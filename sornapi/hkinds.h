@@ -14,7 +14,8 @@
 //   scalePivot3 (sp) 0, scalePivotTranslate3 (spt) 0, limitValue (lv) and limitEnable (le): arrays
 //   indexed by the limit code 0 to 23 of HFnTransform, values 0 and off until set
 // - lookAt (111, a transform): twist (tws) 0
-// - joint (120, a transform): jointOrient3 (jo) 0
+// - joint (120, a transform): jointOrient3 (jo) 0; its bind matrix bindPose (bps) is absent until a
+//   value is set on it (HScene::plugToSet), then a dynamic matrix attribute
 // - camera (244): nearClipPlane (ncp) 0.1, farClipPlane (fcp) 10000, focalLength (fl) 35 (mm),
 //   lensSqueezeRatio (lsr) 1, filmFit (ff) enum 1 (0 fill, 1 horizontal, 2 vertical, 3 overscan),
 //   horizontalFilmAperture (hfa) 1.417 and verticalFilmAperture (vfa) 0.945 (inches), orthographic (o) 0,

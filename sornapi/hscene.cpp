@@ -1259,6 +1259,29 @@ HStatus HScene::removeAttribute(std::uint64_t serial, const HAttributePtr& attri
     return HStatus::kSuccess;
 }
 
+bool HScene::plugToSet(std::string_view text, HPlug& plug, std::string& error)
+{
+    if (plugFromText(text, plug, error)) return true;
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view name = text.substr(dot + 1);
+    if (name != "bindPose" && name != "bps") return false;
+    std::uint64_t serial = 0;
+    HNodePath path;
+    std::string ignored;
+    const HSceneNode* n = resolve(text.substr(0, dot), serial, path, ignored) ? node(serial) : nullptr;
+    if (!n || !n->hasFn(HFn::kJoint) || n->findAttribute("bindPose") || n->findAttribute("bps")) return false;
+    const HAttributePtr made = HAttribute::matrix("bindPose", "bps");
+    made->markDynamic();
+    if (!addAttribute(serial, made))
+    {
+        HAttribute::forget(made->object());
+        return false;
+    }
+    error.clear();
+    return plugFromText(text, plug, error);
+}
+
 bool HScene::plugFromText(std::string_view text, HPlug& plug, std::string& error) const
 {
     const std::size_t dot = text.find('.');
@@ -1413,7 +1436,26 @@ const HSceneNode* HScene::geometryNode(const HObject& data) const
     if (!n) return nullptr;
     if (data.apiType() == HFn::kMeshData) return n->mesh ? n : nullptr;
     if (data.apiType() == HFn::kNurbsSurfaceData) return n->surface ? n : nullptr;
-    return data == n->object() && (n->mesh || n->surface) ? n : nullptr;
+    if (!(data == n->object()) || !(n->mesh || n->surface)) return nullptr;
+    // A blend shape switched off (envelope 0) passes its input on: the shape shows that geometry.
+    if (n->sources.empty()) return n;
+    HPlug source;
+    const HPlug in(n->object(), HPlug::stepsTo(n->findAttribute(n->mesh ? "inMesh" : "inSurface")));
+    if (!sourceOf(in, source)) return n;
+    const HSceneNode* blend = node(source.node().serial());
+    const std::vector<HPlugStep>& steps = source.steps();
+    if (!blend || !blend->hasFn(HFn::kBlendShape) || steps.back().attribute->longName != "outputGeometry" ||
+        steps.back().index < 0)
+        return n;
+    double envelope = 1.0;
+    std::string ignored;
+    const HPlug envelopePlug(blend->object(), HPlug::stepsTo(blend->findAttribute("envelope")));
+    if (!readNumber(envelopePlug, envelope, ignored) || envelope != 0.0) return n;
+    const HAttributePtr inputs = blend->findAttribute("input");
+    HObject fed;
+    const HPlug input(blend->object(), {{inputs, steps.back().index}, {inputs->children.front(), -1}});
+    const HSceneNode* shown = geometry(input, fed) ? geometryNode(fed) : nullptr;
+    return shown && (shown->mesh != nullptr) == (n->mesh != nullptr) ? shown : n;
 }
 
 HObject HScene::makeComponent(HFn::Type kind)

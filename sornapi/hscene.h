@@ -256,6 +256,9 @@ public:
 
     // Plugs.
     bool plugFromText(std::string_view text, HPlug& plug, std::string& error) const;
+    // The plug a value is set on: as plugFromText, except that a joint's bind matrix ("bindPose",
+    // "bps", a matrix) is absent until the first value set on it adds it to the joint.
+    bool plugToSet(std::string_view text, HPlug& plug, std::string& error);
     // The node's name part and the attribute part of a plug's names (hplug.h).
     std::string plugText(const HPlug& plug, bool withNode, bool fullPath, bool longNames) const;
     std::string plugKey(const std::vector<HPlugStep>& steps, std::size_t count) const;
@@ -299,7 +302,8 @@ public:
     // the shape's own, a deformer's or smooth-facet operator's output what flows into its matching
     // input); false when none does.
     bool geometry(const HPlug& plug, HObject& data) const;
-    // The shape node a data object stands for, when it still has its geometry.
+    // The shape node a data object stands for, when it still has its geometry; for a shape itself, the
+    // shape whose geometry it shows (the input of a blend shape whose envelope is 0 that feeds it).
     const HSceneNode* geometryNode(const HObject& data) const;
     // True for a shape marked as an intermediate object (a deformer's input left in the hierarchy).
     bool isIntermediate(const HSceneNode& node) const;

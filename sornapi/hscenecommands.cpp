@@ -33,7 +33,7 @@ HStatus HSceneCommands::setAttr(HHost& host, const HCall& call, HValue&, std::st
     HPlug plug;
     const HFlagUse* type = call.flag("type");
     const std::vector<std::string> values(call.args.begin() + 1, call.args.end());
-    if (!host.scene().plugFromText(call.args[0], plug, error) ||
+    if (!host.scene().plugToSet(call.args[0], plug, error) ||
         !HSceneFile::setValues(plug, values, type ? type->args[0] : std::string(), error))
     {
         error = "setAttr: " + error;

@@ -320,7 +320,7 @@ bool runStatement(const std::vector<Word>& words, std::string& error)
         std::vector<std::string> values;
         for (std::size_t i = 2; i < words.size(); ++i)
             values.push_back(words[i].text);
-        return hostScene().plugFromText(words[1].text, plug, error) &&
+        return hostScene().plugToSet(words[1].text, plug, error) &&
                HSceneFile::setValues(plug, values, "", error);
     }
     if (verb == "key")

@@ -31,6 +31,7 @@
 #include <map>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 using namespace ryxsdk_600;
 
@@ -390,6 +391,53 @@ TEST_F(RyxSornExportTest, UserPropertiesAndTheirAnimation)
     ASSERT_NE(channel->FCurveGet(), nullptr);
     EXPECT_EQ(channel->FCurveGet()->KeyGetCount(), 2);
     EXPECT_FLOAT_EQ(channel->FCurveGet()->KeyGetValue(1), 4.0f);
+}
+
+// A property's range is the attribute's hard limit where it has one, else its soft one, else none;
+// the hidden skeleton-kind attribute is no user property.
+TEST_F(RyxSornExportTest, UserPropertyRangesAndTheSkeletonKind)
+{
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double hardMin, hardMax, softMin, softMax; // kNone: not set
+        double min, max;
+    };
+    const Case cases[] = {
+        {"hard", 0.0, 300.0, 0.0, 100.0, 0.0, 300.0},
+        {"soft", kNone, kNone, 0.0, 10.0, 0.0, 10.0},
+        {"none", kNone, kNone, kNone, kNone, -kNone, kNone},
+        {"mixed", -5.0, kNone, kNone, 50.0, -5.0, 50.0},
+    };
+    HSceneBuilder::shaped(HFn::kLocator, "ranged");
+    for (const Case& c : cases)
+    {
+        HFnNumericAttribute numeric(HSceneBuilder::addNumeric("ranged", c.name, c.name, HFnNumericData::kDouble));
+        if (c.hardMin != kNone) numeric.setMin(c.hardMin);
+        if (c.hardMax != kNone) numeric.setMax(c.hardMax);
+        if (c.softMin != kNone) numeric.setSoftMin(c.softMin);
+        if (c.softMax != kNone) numeric.setSoftMax(c.softMax);
+    }
+    const HDagPath joint = HSceneBuilder::joint("bone");
+    VSSetVantoryID(joint.node(), 4);
+
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("ranges.ryx").c_str()), HStatus::kSuccess);
+    RyxSornNode* ranged = Child(exporter.GetRootNode(), "ranged");
+    ASSERT_NE(ranged, nullptr);
+    for (const Case& c : cases)
+    {
+        YRyxUserProperty* property = ranged->FindPropertyByName(c.name);
+        ASSERT_NE(property, nullptr) << c.name;
+        EXPECT_EQ(property->GetMinLimit(), c.min) << c.name;
+        EXPECT_EQ(property->GetMaxLimit(), c.max) << c.name;
+    }
+    RyxSornNode* bone = Child(exporter.GetRootNode(), "bone");
+    ASSERT_NE(bone, nullptr);
+    for (int i = 0; i < bone->GetPropertyCount(); ++i)
+        EXPECT_FALSE(bone->GetProperty(i)->GetFlag(YRyxUserProperty::eUser)) << bone->GetProperty(i)->GetName().ToChars();
+    EXPECT_EQ(VSGetVantoryID(joint.node()), 4);
 }
 
 TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)

@@ -372,7 +372,7 @@ TEST_F(RyxSornExportMeshTest, SkinnedAndBlendShapedInputs)
         EXPECT_DOUBLE_EQ(cylinder->GetControlPoints()[4][0], bindPose ? 0.0 : 0.5);
         YRyxMesh* face = Node(exporter, "face")->GetMesh();
         ASSERT_NE(face, nullptr);
-        EXPECT_DOUBLE_EQ(face->GetControlPoints()[0][2], 2.0);
+        EXPECT_DOUBLE_EQ(face->GetControlPoints()[0][2], 0.0) << "the blend shape's input, read at envelope 0";
         EXPECT_NEAR(Number("faceBlend.envelope"), 0.7, 1e-6);
     }
 }

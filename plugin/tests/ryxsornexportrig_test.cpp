@@ -10,6 +10,8 @@
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxshape.h"
 #include "io/yryximporter.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "plugin/ryxsornexportrig.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
@@ -746,6 +748,10 @@ TEST_F(RigExportTest, BlendShapesFromFirstTargetsWithWeightChannels)
     YRyxTakeNode* take = TakeOne(face);
     ASSERT_NE(take, nullptr);
     EXPECT_EQ(geometry->GetShapeChannel(take, 0)->KeyGetCount(), 0);
+    EXPECT_NEAR(geometry->GetShapeChannel(take, 0)->GetValue(), 35.0, 1e-4) << "the static weight in every take";
+    YProperty* shapeProperty = face->GetPropertyHandler()->FindPropertyByName("sfaceBlend.w[0]");
+    ASSERT_NE(shapeProperty, nullptr);
+    EXPECT_NEAR(shapeProperty->AsDouble(), 35.0, 1e-4) << "the property a reader writes into the default take";
     YFCurve* keyed = geometry->GetShapeChannel(take, 1);
     ASSERT_EQ(keyed->KeyGetCount(), 2);
     EXPECT_FLOAT_EQ(keyed->KeyGetValue(0), 0.0f);
@@ -768,6 +774,7 @@ TEST_F(RigExportTest, BlendShapesFromFirstTargetsWithWeightChannels)
     ASSERT_NE(read->Node("face"), nullptr);
     ASSERT_NE(read->Node("face")->GetGeometry(), nullptr);
     EXPECT_EQ(read->Node("face")->GetGeometry()->GetShapeCount(), 2);
+    EXPECT_NEAR(read->Node("face")->GetGeometry()->GetDefaultShape(0), 35.0, 1e-4);
 }
 
 TEST_F(RigExportTest, BlendShapeWarningsShowTheirDialogOncePerBase)

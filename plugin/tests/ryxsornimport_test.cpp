@@ -419,6 +419,33 @@ TEST_F(RyxSornImportTest, BindPosesAreRestoredFromTheLastToTheFirst)
     RyxSornUtility::GetHFnTransformNode(HFnTransform(kneePath), after);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(after.mData[i], before.mData[i], 1e-6) << i;
+
+    // each pose of the file is a host bind pose holding the joint with the pose's matrix, where an
+    // export finds the bind matrix again
+    const YRyxMatrix bind(YRyxVector4(10, 1, 2), YRyxVector4(0, 30, 0), YRyxVector4(1, 1, 1));
+    for (const char* name : {"bindPose", "bindPose1"})
+    {
+        SCOPED_TRACE(name);
+        HObject pose;
+        ASSERT_EQ(SornFindNode(name, pose), HStatus::kSuccess);
+        const HFnDependencyNode poseNode(pose);
+        EXPECT_TRUE(poseNode.findPlug("bindPose").asBool());
+        HPlugArray sources;
+        poseNode.findPlug("members").elementByLogicalIndex(0).connectedTo(sources, true, false);
+        ASSERT_EQ(sources.length(), 1u);
+        EXPECT_EQ(sources[0].node(), kneePath.node());
+        HMatrix world;
+        ASSERT_TRUE(poseNode.findPlug("worldMatrix").elementByLogicalIndex(0).getValue(world));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(world(unsigned(i / 4), unsigned(i % 4)), bind.mData[i], 1e-12) << i;
+    }
+    RyxSornSdkManager manager(RyxSornSdkManager::eExport);
+    RyxSornNode* knee = manager.CreateRyxSornNode("knee", &kneePath);
+    YRyxMatrix found;
+    ASSERT_TRUE(RyxSornUtility::GetBindPoseMatrix(knee, found));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(found.mData[i], bind.mData[i], 1e-12) << i;
+    manager.DestroyRyxSornNode(knee, false);
 }
 
 TEST_F(RyxSornImportTest, SkinWithoutBindPoseIsReported)

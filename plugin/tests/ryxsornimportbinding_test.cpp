@@ -17,6 +17,7 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxskeleton.h"
 #include "sornapi/hfncomponent.h"
+#include "sornapi/hglobal.h"
 #include "sornapi/hscenefile.h"
 
 #include <algorithm>
@@ -128,7 +129,12 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
         RyxSornNode* body = Add("body", "|body");
         YRyxMesh* mesh = Mesh(body, 8);
         Link(mesh, {j1, YRyxLink::eNormalize, {0, 1, 2, 3, 7}, {1.0, 1.0, 0.7, 0.7, 0.25}});
-        Link(mesh, {j2, YRyxLink::eNormalize, {2, 3, 7}, {0.3, 0.3, 0.75}});
+        YRyxLink* second = Link(mesh, {j2, YRyxLink::eNormalize, {2, 3, 7}, {0.3, 0.3, 0.75}});
+        YRyxXMatrix raised;
+        for (int i = 0; i < 16; ++i)
+            raised.mMatrix.mData[i] = i % 5 == 0 ? 1.0 : 0.0;
+        raised.mMatrix.mData[13] = 3.0;
+        second->SetTransformLinkMatrix(raised);
         Link(mesh, {loc, YRyxLink::eNormalize, {4}, {1.0}});
         user().queueAnswer("Ok");
         m_import.BuildClusterInformation(static_cast<RyxSornNode*>(m_scene->GetRootNode()));
@@ -153,6 +159,11 @@ TEST_F(RyxSornImportBindingTest, SmoothBindingWithLocatorInBothBuilds)
         EXPECT_TRUE(Contains(lines, "The resulting skin operation may produce errors."));
         const auto shown = dialogs();
         ASSERT_FALSE(shown.empty());
+        // no bind pose holds the joints: each gets a bind matrix of its own, from its link
+        HDoubleArray bind;
+        ASSERT_TRUE(HGlobal::executeCommand("getAttr |j1|j2.bindPose", bind));
+        ASSERT_EQ(bind.length(), 16u);
+        EXPECT_DOUBLE_EQ(bind[13], 3.0);
     }
 }
 

@@ -258,8 +258,10 @@ TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
         const char* target;
         const char* transform;
     };
+    // a base name that already ends with the suffix (an earlier import's deformer) keeps it once
     for (const Case& c : {Case{"head", "face.smile", "face_BlendShaper", "smile", "face_smile"},
-                          Case{"jaw", "open", "jaw_BlendShaper", "open", "open"}})
+                          Case{"jaw", "open", "jaw_BlendShaper", "open", "open"},
+                          Case{"lip", "lip_BlendShaper.pout", "lip_BlendShaper", "pout", "lip_BlendShaper_pout"}})
     {
         SCOPED_TRACE(c.shape);
         RyxSornNode* node = Bound(c.node, true);
@@ -268,6 +270,7 @@ TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
         YRyxMesh* mesh = ShapeTestMesh(Manager(), node, {{c.shape, 4}, {"short", 2}});
         YRyxTakeNode* take = Take(node);
         Key(mesh->GetShapeChannel(take, 0), 0.0f);
+        mesh->GetShapeChannel(take, 1)->SetValue(40.0f);
         m_import.ImportShapeAnimation(node);
 
         const HObject deformer = BlendShapeOf(std::string("|") + c.node);
@@ -306,6 +309,11 @@ TEST_F(RyxSornImportShapeTest, TargetsNamedFromTheShapeNamesWithWeightCurves)
         HFnAnimCurve curve(weights.elementByLogicalIndex(0));
         ASSERT_EQ(curve.numKeys(), 2u);
         EXPECT_DOUBLE_EQ(curve.value(1), 0.01) << "percent to fraction";
+        // the weight without keys: its value, no curve
+        HStatus attached;
+        HFnAnimCurve(weights.elementByLogicalIndex(1), &attached);
+        EXPECT_FALSE(attached);
+        EXPECT_FLOAT_EQ(weights.elementByLogicalIndex(1).asFloat(), 0.4f);
         HGlobal::deleteNode(Dependency("short"));
     }
 }
@@ -320,9 +328,12 @@ TEST_F(RyxSornImportShapeTest, MergedNodeGetsOnlyWeightCurvesOrLosesItsDeformer)
     const HObject deformer = BlendShapeOf("|face");
     ASSERT_FALSE(deformer.isNull());
     {
+        // the weight without keys gets no curve
         HFnBlendShapeDeformer made(deformer);
         const HPlug weights(deformer, made.attribute(HString("weight")));
-        ASSERT_TRUE(HGlobal::deleteNode(HFnAnimCurve(weights.elementByLogicalIndex(1)).object()));
+        HStatus attached;
+        HFnAnimCurve(weights.elementByLogicalIndex(1), &attached);
+        ASSERT_FALSE(attached);
     }
 
     // merged: the existing curve takes the new keys, the unanimated weight is reported once, the

@@ -146,6 +146,27 @@ TEST_F(Deformers, BindMatricesComeFromTheJointOrItsPose)
     EXPECT_EQ(poses[0].node(), pose);
 }
 
+// A joint's own bind matrix is absent until a value is set on it: then it is a matrix attribute of
+// that joint, found by long and short name; other nodes get none that way.
+TEST_F(Deformers, AJointsBindMatrixAppearsWhenSet)
+{
+    loadData("skinned_cylinder.sorn");
+    HStatus status;
+    HFnDependencyNode(object("|root")).findPlug("bindPose", &status);
+    EXPECT_FALSE(status);
+    HDoubleArray values;
+    EXPECT_FALSE(HGlobal::executeCommand("getAttr |root.bindPose", values));
+    ASSERT_TRUE(HGlobal::executeCommand("setAttr |root.bindPose -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 5 0 1"));
+    ASSERT_TRUE(HGlobal::executeCommand("getAttr |root.bps", values));
+    ASSERT_EQ(values.length(), 16u);
+    EXPECT_EQ(values[13], 5.0);
+    EXPECT_FALSE(HGlobal::executeCommand("setAttr |cylinder.bindPose -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 5 0 1"));
+    // a joint that already has one (made by the scene file) keeps it
+    ASSERT_TRUE(HGlobal::executeCommand("setAttr |root|tip.bindPose -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 3 0 1"));
+    ASSERT_TRUE(HGlobal::executeCommand("getAttr |root|tip.bindPose", values));
+    EXPECT_EQ(values[13], 3.0);
+}
+
 TEST_F(Deformers, RigidBindIsWalkedThroughItsSet)
 {
     loadData("rigid_bind.sorn");
@@ -261,6 +282,23 @@ TEST_F(Deformers, BlendShapesWithAGapInTheirWeights)
     ASSERT_TRUE(fn.setEnvelope(1.0f));
     HFnBlendShapeDeformer(object("smileShape"), &status);
     EXPECT_FALSE(status);
+}
+
+// A shape behind a blend shape shows its own points, or, while the blend shape's envelope is 0, the
+// deformer's input, as a host shows the undeformed base then.
+TEST_F(Deformers, ASwitchedOffBlendShapeShowsItsInput)
+{
+    loadData("blend_shape.sorn");
+    load("mesh |face|faceShape -points 0 0 2 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3\n");
+    HFnBlendShapeDeformer fn(object("faceBlend"));
+    HPoint point;
+    for (float envelope : {1.0f, 0.0f, 0.5f})
+    {
+        SCOPED_TRACE(envelope);
+        ASSERT_TRUE(fn.setEnvelope(envelope));
+        ASSERT_TRUE(HFnMesh(path("|face")).getPoint(0, point));
+        EXPECT_EQ(point.z, envelope == 0.0f ? 0.0 : 2.0);
+    }
 }
 
 TEST_F(Deformers, WrapAndSmoothFacetAreFoundAroundTheirShapes)

@@ -54,6 +54,20 @@ TEST_F(Shading, PolygonsTakeTheirShadingGroupsPerInstance)
     EXPECT_EQ(indices, HIntArray({-1, 0}));
 }
 
+// A whole-object assignment made on a mesh's transform counts for its shape, after the shape's own
+// assignments and under its polygon ones.
+TEST_F(Shading, AnAssignmentOnTheTransformCountsForItsShape)
+{
+    load("node transform t\nnode mesh m -parent |t\n"
+         "mesh m -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 3 0 1 2 3 0 2 3\n"
+         "node shadingGroup whole\nmember whole |t\nnode shadingGroup part\nmember part |t|m -polygons 1\n");
+    HObjectArray shaders;
+    HIntArray indices;
+    ASSERT_TRUE(HFnMesh(path("t")).getConnectedShaders(0, shaders, indices));
+    EXPECT_EQ(names(shaders), (std::vector<std::string>{"whole", "part"}));
+    EXPECT_EQ(indices, HIntArray({0, 1}));
+}
+
 TEST_F(Shading, SetsKnowTheirMembersAndTheSetsOfAPath)
 {
     loadData("surface.sorn");

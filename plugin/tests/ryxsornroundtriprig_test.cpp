@@ -1,0 +1,204 @@
+// Round trips of a rig through the plug-in: a skinned joint chain with its bind pose, blend shapes
+// with a static and an animated weight, user attributes with and without ranges, and a plane with a
+// material and texture of its own, each exported, imported into a new scene and compared, then
+// taken round once more without change.
+#include "plugin/tests/ryxsornroundtrip.h"
+
+#include "character/yryxpose.h"
+#include "fcurve/yfcurve.h"
+#include "geometry/yryxgeometry.h"
+#include "geometry/yryxlink.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "sornapi/hfnmesh.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The deformer is named as an earlier import names it, so that the first trip already gives the
+// names the second keeps.
+const char kRigTripScene[] = R"(# a chain of three joints, the knee bent since binding, skinning a strip of two quads
+node joint hip
+node joint knee -parent |hip
+set |hip|knee.translate 0 1 0
+set |hip|knee.rotate 0 0 0.5
+node joint ankle -parent |hip|knee
+set |hip|knee|ankle.translate 0 1 0
+node transform leg
+node mesh legShape -parent |leg
+node mesh legShapeOrig -parent |leg
+set |leg|legShapeOrig.intermediateObject 1
+mesh |leg|legShapeOrig -points 0 0 0 1 0 0 0 1 0 1 1 0 0 2 0 1 2 0 -polygons 4 0 1 3 2 4 2 3 5 4
+mesh |leg|legShape -points 0 0 0 1 0 0 0 1 0 1 1 0 0 2 0 1 2 0 -polygons 4 0 1 3 2 4 2 3 5 4
+node skinCluster legSkin
+connect |leg|legShapeOrig.outMesh legSkin.input[0].inputGeometry
+connect legSkin.outputGeometry[0] |leg|legShape.inMesh
+connect |hip.message legSkin.influence[0]
+connect |hip|knee.message legSkin.influence[1]
+set legSkin.bindPreMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 -1 0 1
+set legSkin.weightList[0].weights[0] 1
+set legSkin.weightList[1].weights[0] 1
+set legSkin.weightList[2].weights[0] 0.5
+set legSkin.weightList[2].weights[1] 0.5
+set legSkin.weightList[3].weights[0] 0.5
+set legSkin.weightList[3].weights[1] 0.5
+set legSkin.weightList[4].weights[0] 0.25
+set legSkin.weightList[4].weights[1] 0.75
+set legSkin.weightList[5].weights[1] 1
+node pose bindPose1
+set bindPose1.bindPose 1
+connect |hip.message bindPose1.members[0]
+connect |hip|knee.message bindPose1.members[1]
+connect |hip|knee|ankle.message bindPose1.members[2]
+set bindPose1.worldMatrix[0] 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+set bindPose1.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1
+set bindPose1.worldMatrix[2] 1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1
+connect bindPose1.message legSkin.bindPose
+# a face with a blend shape: smile stands at 0.25, frown is keyed from 0 to 1
+node transform face
+set |face.translate 4 0 0
+node mesh faceShape -parent |face
+node mesh faceShapeOrig -parent |face
+set |face|faceShapeOrig.intermediateObject 1
+mesh |face|faceShapeOrig -points 0 0 0 1 0 0 1 1 0 0 1 0 -polygons 4 0 1 2 3
+mesh |face|faceShape -points 0 0 0.25 1 0 0.25 1 1 0 0 1 0 -polygons 4 0 1 2 3
+node transform smile
+node mesh smileShape -parent |smile
+mesh |smile|smileShape -points 0 0 1 1 0 1 1 1 0 0 1 0 -polygons 4 0 1 2 3
+node transform frown
+node mesh frownShape -parent |frown
+mesh |frown|frownShape -points 0 0 0 1 0 0 1 1 -1 0 1 -1 -polygons 4 0 1 2 3
+node blendShape mouth_BlendShaper
+connect |face|faceShapeOrig.outMesh mouth_BlendShaper.input[0].inputGeometry
+connect mouth_BlendShaper.outputGeometry[0] |face|faceShape.inMesh
+connect |smile|smileShape.outMesh mouth_BlendShaper.target[0].targetGroup[0].targetGeometry[0]
+connect |frown|frownShape.outMesh mouth_BlendShaper.target[0].targetGroup[1].targetGeometry[0]
+set mouth_BlendShaper.weight[0] 0.25
+curve mouthFrown
+key mouthFrown 0 0
+key mouthFrown 1 1
+connect mouthFrown.output mouth_BlendShaper.weight[1]
+# user attributes: a hard range, a soft range, none
+node transform ctrl
+node locator ctrlShape -parent |ctrl
+attr |ctrl power double -min 0 -max 300 -keyable
+set |ctrl.power 120
+attr |ctrl gain double -softMin 0 -softMax 10 -keyable
+set |ctrl.gain 2.5
+attr |ctrl free double -keyable
+set |ctrl.free -7
+# a plane whose material and texture are its own
+node fileTexture checker
+set checker.fileTextureName "checker.png"
+node transform plane
+set |plane.translate 0 0 5
+node mesh planeShape -parent |plane
+mesh |plane|planeShape -points -1 0 -1 1 0 -1 1 0 1 -1 0 1 -polygons 4 0 3 2 1
+uvSet |plane|planeShape map1 -uvs 0 0 1 0 1 1 0 1 -ids 0 3 2 1 -textures checker
+node lambert planeMat
+connect checker.outColor planeMat.color
+node shadingGroup planeSG
+connect planeMat.outColor planeSG.surfaceShader
+member planeSG |plane|planeShape
+)";
+
+class RyxSornRoundTripRigTest : public RyxSornRoundTripTest
+{
+protected:
+    // The bind matrix (TransformLink) of each link of the node's geometry in the file, by linked node.
+    static std::vector<std::pair<std::string, std::vector<double>>> RigTripBindMatrices(const std::string& file,
+                                                                                        const char* node)
+    {
+        std::vector<std::pair<std::string, std::vector<double>>> out;
+        RyxSornReadBack back(file);
+        ryxsdk_600::YRyxNode* found =
+            back.GetScene() ? back.GetScene()->GetRootNode()->FindChild(node, true) : nullptr;
+        ryxsdk_600::YRyxGeometry* geometry = found ? found->GetGeometry() : nullptr;
+        for (int i = 0; geometry && i < geometry->GetLinkCount(); ++i)
+        {
+            ryxsdk_600::YRyxLink* link = geometry->GetLink(i);
+            ryxsdk_600::YRyxXMatrix bind;
+            link->GetTransformLinkMatrix(bind);
+            out.emplace_back(link->GetLink()->GetNameWithoutNameSpacePrefix().ToChars(),
+                             std::vector<double>(bind.mMatrix.mData, bind.mMatrix.mData + 16));
+        }
+        return out;
+    }
+    // The listing lines naming a node (by a word of the line that starts with the text given).
+    static std::vector<std::string> RigTripLinesWith(const std::string& listing, const std::string& word)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : RoundTripLines(listing, ""))
+            if (line.find(" " + word) != std::string::npos) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(RyxSornRoundTripRigTest, SkinBlendShapesUserAttributesAndMaterialsComeBackAndStay)
+{
+    const RoundTripResult trip = RoundTrip(kRigTripScene, {0.0, 0.25, 0.5, 1.0});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_errors.find("VSSetVantoryID"), std::string::npos) << m_errors;
+
+    // bind pose: a host bind pose of the file's entries, connected to the skin; both files hold the
+    // joints' bind matrices, not the identity
+    const std::string& first = trip.first.listing;
+    for (const char* line : {"set bindPose.bindPose 1", "connect |hip.message bindPose.members[0]",
+                             "connect |hip|knee.message bindPose.members[1]",
+                             "set bindPose.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1",
+                             "connect bindPose.message skinCluster1.bindPose",
+                             "set skinCluster1.weightList[4].weights[1] 0.75"})
+        EXPECT_NE(first.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << first;
+    const auto bind1 = RigTripBindMatrices(Path("trip1.ryx"), "leg");
+    ASSERT_EQ(bind1.size(), 2u);
+    EXPECT_EQ(bind1[1].first, "knee");
+    EXPECT_DOUBLE_EQ(bind1[1].second[13], 1.0) << "the knee's bind matrix holds its bind position";
+    EXPECT_EQ(RigTripBindMatrices(Path("trip2.ryx"), "leg"), bind1);
+
+    // blend shapes: the deformer keeps its name, the static weight its value, the base its points
+    EXPECT_NE(first.find("node blendShape mouth_BlendShaper\n"), std::string::npos);
+    EXPECT_NE(first.find("set mouth_BlendShaper.weight[0] 0.25\n"), std::string::npos);
+    HDagPath face;
+    ASSERT_TRUE(ExtractPath("|face", face));
+    HPointArray points;
+    ASSERT_TRUE(HFnMesh(face).getPoints(points));
+    ASSERT_EQ(points.length(), 4u);
+    EXPECT_EQ(points[0].z, 0.0) << "the weight is not baked into the base";
+
+    // user attributes: the hard range, the soft range, no range; the skeleton kind stays hidden
+    EXPECT_EQ(RoundTripLines(first, "attr |ctrl "),
+              (std::vector<std::string>{"attr |ctrl power double -softMin 0 -softMax 300 -keyable -internal",
+                                        "attr |ctrl gain double -softMin 0 -softMax 10 -keyable -internal",
+                                        "attr |ctrl free double -keyable -internal"}));
+    EXPECT_EQ(RoundTripLines(first, "attr |hip ").size(), 1u) << first;
+    EXPECT_EQ(first.find("ryxID1"), std::string::npos);
+
+    // the plane's own material and texture
+    EXPECT_NE(first.find("connect planeMat.outColor planeSG.surfaceShader\n"), std::string::npos);
+    EXPECT_NE(first.find("connect checker.outColor planeMat.color\n"), std::string::npos);
+    EXPECT_EQ(RigTripLinesWith(trip.second.listing, "Default_Material.outColor planeSG"),
+              std::vector<std::string>{});
+}
+
+// A deformer of any name takes the suffix once and keeps it.
+TEST_F(RyxSornRoundTripRigTest, BlendShapeDeformerTakesItsSuffixOnce)
+{
+    std::string scene = kRigTripScene;
+    for (std::size_t at = scene.find("mouth_BlendShaper"); at != std::string::npos;
+         at = scene.find("mouth_BlendShaper", at))
+        scene.replace(at, 17, "mouth");
+    Build(scene);
+    RoundTripCapture first, second;
+    ASSERT_TRUE(Trip("trip1.ryx", {0.0}, first));
+    ASSERT_TRUE(Trip("trip2.ryx", {0.0}, second));
+    for (const RoundTripCapture* capture : {&first, &second})
+    {
+        EXPECT_EQ(RoundTripLines(capture->listing, "node blendShape "),
+                  std::vector<std::string>{"node blendShape mouth_BlendShaper"});
+        EXPECT_NE(capture->listing.find("set mouth_BlendShaper.weight[0] 0.25\n"), std::string::npos);
+    }
+}
+} // namespace
