@@ -1,0 +1,238 @@
+// The round trip through the plug-in as a user makes it: a host scene built from scene statements
+// (hscenefile.h), "RYXExport" to a file, a fresh host session, "RYXImport" of that file, and then
+// the same once more. What a trip gives back is compared through the scene listing and the values
+// of the animation curves, sampled at chosen times and named by the plug each curve drives (the
+// import names its curves its own way).
+//
+//   TEST_F(RyxSornRoundTripTest, Something)
+//   {
+//       const RoundTripResult trip = RoundTrip(kScene, {0.0, 0.5, 1.0});   // second trip checked
+//       ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip");
+//       EXPECT_EQ(RoundTripLines(trip.first.listing, "set |key."), ...);
+//   }
+#pragma once
+
+#include "plugin/ryxsorn.h"
+#include "plugin/ryxsorncommand.h"
+#include "plugin/ryxsornuserparams.h"
+#include "plugin/sornutility.h"
+#include "plugin/tests/ryxsorntest.h"
+#include "sornapi/hfnanimcurve.h"
+#include "sornapi/hscenefile.h"
+#include "sornapi/hunits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Each animation curve's values at the sampled times, by the full name of the plug it drives
+// ("|rig|shoulder.rotateZ").
+using RoundTripCurves = std::map<std::string, std::vector<double>>;
+
+// What a scene holds at one point of the trip: its listing and its curves' samples.
+struct RoundTripCapture
+{
+    std::string listing;
+    RoundTripCurves curves;
+};
+
+// The scene as built, after the first trip and after the second.
+struct RoundTripResult
+{
+    RoundTripCapture original;
+    RoundTripCapture first;
+    RoundTripCapture second;
+};
+
+// The lines of a listing that start with the prefix ("" for all), in the listing's order.
+inline std::vector<std::string> RoundTripLines(const std::string& listing, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) lines.push_back(line);
+    return lines;
+}
+
+// Samples every curve of the host scene that drives a plug ("connect CURVE.output PLUG" in the
+// listing) at the times, in seconds. A curve driving several plugs is sampled for each.
+inline RoundTripCurves RoundTripSampleCurves(const std::vector<double>& seconds)
+{
+    const std::string listing = HSceneFile::listing();
+    std::vector<std::string> curveNames;
+    for (const std::string& line : RoundTripLines(listing, "curve "))
+    {
+        std::istringstream words(line.substr(6));
+        std::string name;
+        words >> name;
+        curveNames.push_back(name);
+    }
+    RoundTripCurves curves;
+    for (const std::string& line : RoundTripLines(listing, "connect "))
+    {
+        std::istringstream words(line.substr(8));
+        std::string source, destination;
+        words >> source >> destination;
+        const std::size_t dot = source.rfind(".output");
+        if (dot == std::string::npos || dot + 7 != source.size()) continue;
+        if (std::find(curveNames.begin(), curveNames.end(), source.substr(0, dot)) == curveNames.end()) continue;
+        HPlug plug;
+        std::string error;
+        if (!HHost::instance().scene().plugFromText(destination, plug, error))
+        {
+            ADD_FAILURE() << "no plug " << destination << ": " << error;
+            continue;
+        }
+        HStatus status;
+        HFnAnimCurve curve(plug, &status);
+        if (!status)
+        {
+            ADD_FAILURE() << "no curve on " << destination;
+            continue;
+        }
+        std::vector<double>& values = curves[destination];
+        for (double t : seconds)
+            values.push_back(curve.evaluate(HTime(t, HTime::kSeconds)));
+    }
+    return curves;
+}
+
+// Each curve of expected must be in actual with the same values within a relative tolerance: a
+// difference counts against the largest magnitude the expected curve reaches (at least 1e-9), so
+// that samples near a zero crossing are judged at the curve's own scale. With sameSet, actual may
+// hold no other curves.
+inline void ExpectCurvesNear(const RoundTripCurves& expected, const RoundTripCurves& actual, const std::string& what,
+                             bool sameSet = false, double relative = 1e-6)
+{
+    for (const auto& [plug, values] : expected)
+    {
+        const auto found = actual.find(plug);
+        if (found == actual.end())
+        {
+            ADD_FAILURE() << what << ": no curve drives " << plug;
+            continue;
+        }
+        if (found->second.size() != values.size())
+        {
+            ADD_FAILURE() << what << ": " << plug << " sampled differently";
+            continue;
+        }
+        double scale = 1e-9;
+        for (double v : values)
+            scale = std::max(scale, std::fabs(v));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_LE(std::fabs(found->second[i] - values[i]), relative * scale)
+                << what << ": " << plug << " sample " << i << " is " << found->second[i] << ", expected "
+                << values[i];
+    }
+    if (!sameSet) return;
+    for (const auto& entry : actual)
+        EXPECT_TRUE(expected.count(entry.first)) << what << ": a curve drives " << entry.first << " too";
+}
+
+// The plug-in loaded into the host (its settings and log in the test's folder), parameters reset,
+// dialogs off.
+class RyxSornRoundTripTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        std::ofstream(Path("ryxsorn65.so")).put('x');
+        std::string folder = Path("");
+        folder.pop_back();
+        m_pluginPath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
+        m_plugin = host().addPlugin("ryxsorn65.so");
+        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        RyxSornUserParams* params = RyxSornUserParams::Instance();
+        params->Reset();
+        params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+        params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    }
+    void TearDown() override
+    {
+        CommandImportBase::DestroyImporter();
+        RyxSornUserParams::Instance()->Reset();
+        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
+        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
+        m_pluginPath.reset();
+        PluginTest::TearDown();
+    }
+
+    // A fresh host session (empty scene, default units), output still captured; the plug-in stays.
+    void NewSession()
+    {
+        host().resetSession();
+        host().setOutput(&m_out);
+        host().setErrorOutput(&m_err);
+    }
+    // A fresh session holding the scene of the statements.
+    void Build(const std::string& statements)
+    {
+        NewSession();
+        std::string error;
+        ASSERT_TRUE(HSceneFile::load(statements, error)) << error;
+    }
+    // Runs a host command; true on success. What it wrote to the error output is in m_errors.
+    bool RunCommand(const std::string& text)
+    {
+        m_err.str("");
+        HValue ignored;
+        const bool ok = static_cast<bool>(host().execute(text, false, false, ignored));
+        m_errors = m_err.str();
+        return ok;
+    }
+    bool ExportTo(const std::string& file) { return RunCommand("RYXExport -f " + SornQuote(file)); }
+    // Imports the file into a fresh session; options are added to the command ("-t 0").
+    bool ImportIntoNewSession(const std::string& file, const std::string& options = "")
+    {
+        NewSession();
+        return RunCommand("RYXImport -f " + SornQuote(file) + (options.empty() ? "" : " " + options));
+    }
+    static RoundTripCapture Capture(const std::vector<double>& seconds)
+    {
+        return {HSceneFile::listing(), RoundTripSampleCurves(seconds)};
+    }
+    // One trip of the host scene as it stands: export to the test folder's file, import into a
+    // fresh session, capture. False (with a test failure) when a command failed.
+    bool Trip(const std::string& fileName, const std::vector<double>& seconds, RoundTripCapture& after)
+    {
+        const std::string file = Path(fileName);
+        if (!ExportTo(file))
+        {
+            ADD_FAILURE() << "RYXExport failed: " << m_errors;
+            return false;
+        }
+        if (!ImportIntoNewSession(file))
+        {
+            ADD_FAILURE() << "RYXImport failed: " << m_errors;
+            return false;
+        }
+        after = Capture(seconds);
+        return true;
+    }
+    // Builds the scene, captures it, makes two trips ("trip1.ryx", "trip2.ryx") and checks that the
+    // second gives back exactly the listing of the first and the same curves.
+    RoundTripResult RoundTrip(const std::string& statements, const std::vector<double>& seconds)
+    {
+        RoundTripResult result;
+        Build(statements);
+        if (::testing::Test::HasFatalFailure()) return result;
+        result.original = Capture(seconds);
+        if (!Trip("trip1.ryx", seconds, result.first) || !Trip("trip2.ryx", seconds, result.second)) return result;
+        EXPECT_EQ(result.second.listing, result.first.listing) << "the second trip changed the scene";
+        ExpectCurvesNear(result.first.curves, result.second.curves, "second trip", true);
+        return result;
+    }
+
+    HObject m_plugin;
+    std::unique_ptr<PluginEnv> m_pluginPath;
+    std::string m_errors;
+};
