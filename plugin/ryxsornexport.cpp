@@ -20,6 +20,7 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnodefinder.h"
 #include "scene/yryxnodelimits.h"
@@ -62,10 +63,15 @@ std::string Lower(const char* text)
     return out;
 }
 
+// The nearest tick: a time read from a file and handed to the host as seconds comes back to its tick.
 YTime SecondsToYTime(double seconds)
 {
     YTime time;
-    time.SetSecondDouble(seconds);
+    const double ticks = std::round(seconds * double(YTime::kTicksPerSecond));
+    if (ticks > -9.2e18 && ticks < 9.2e18)
+        time.Set(int64_t(ticks));
+    else
+        time.SetSecondDouble(seconds);
     return time;
 }
 
@@ -267,6 +273,11 @@ HStatus RyxSornExport::Export(const char* fileName)
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();
+
+    // the file counts in the host's time unit when the file format has a frame rate for it
+    const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
+    if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
+        m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
 
     RyxSornProgressMeter::Section("Writing output file...");
     m_scene->SetCurrentTake("Take 001");
@@ -1192,7 +1203,7 @@ void RyxSornExport::AdjustTransform(RyxSornNode* node, const HFnTransform& trans
         YgeRMatrix inverse;
         YmRi(inverse.mData, rotation.mData);
         YgeRVector angles;
-        YPTRotationOrder{order}.M2V(angles, inverse);
+        YPTRotationOrder{2 * order}.M2V(angles, inverse); // its codes count the orders in twos
         post = YRyxVector4(angles.X, angles.Y, angles.Z);
     }
     node->SetPostRotation(YRyxNode::eSourceSet, post);
@@ -1322,7 +1333,15 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
             float rightAuto = 0.0f, leftAuto = 0.0f;
             switch (outType)
             {
-            case HFnAnimCurve::kTangentGlobal: rightSlope = slope; break;
+            case HFnAnimCurve::kTangentGlobal:
+                // the host's default before any key set an interpolation: cubic with auto tangents
+                if (interpolation == 0)
+                {
+                    interpolation = YFCURVE_INTERPOLATION_CUBIC;
+                    tangentMode = YFCURVE_TANGEANT_AUTO;
+                }
+                rightSlope = slope;
+                break;
             case HFnAnimCurve::kTangentFixed:
                 interpolation = YFCURVE_INTERPOLATION_CUBIC;
                 tangentMode = animCurve.tangentsLocked(i) ? YFCURVE_TANGEANT_USER : YFCURVE_TANGEANT_USER_BREAK;

@@ -489,8 +489,8 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
         RyxFocalLengthToFOVModifier toVertical(width, height, camera->GetSqueezeRatio(), 2);
         SetFCurve(focalCurve, *horizontal.get(), false, 1.0);
         SetFCurve(focalCurve, *vertical.get(), false, 1.0);
+        // the default value, copied from the default take, is already a field of view
         auto modify = [](YFCurve& curve, RyxModifier& modifier) {
-            curve.SetValue(modifier.Modify(curve.GetValue()));
             for (int i = 0; i < curve.KeyGetCount(); ++i)
             {
                 curve.KeySetValue(i, modifier.Modify(curve.KeyGetValue(i)));

@@ -215,7 +215,9 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     return create() ? HStatus::kSuccess : HStatus::kFailure;
 }
 
-HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, double a, double b,
+// Tangents go to the host as the export reads them: x in seconds, y in the curve's internal unit, so
+// a slope or handle is only divided by the value divisor a; the slope divisor is not needed.
+HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, double a, double,
                                     const HStatus& status)
 {
     if (!curve) return HStatus::kFailure;
@@ -263,8 +265,6 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
 
     const bool weighted = HasWeightedTangent(curve);
     animCurve.setIsWeighted(weighted);
-    const double ratio = RyxSornUtility::TimeUnitRatio();
-    const double uiPerSecond = HTime(1.0, HTime::kSeconds).as(HTime::uiUnit());
     int inType = 0;
     int outType = 0;
     int hint = 0;
@@ -317,13 +317,9 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const bool firstKey = i == 0;
         const bool lastKey = i == count - 1 && count > 1;
         if (firstKey) keyIn = keyOut;
-        if (lastKey)
-        {
-            if (keyOut == HFnAnimCurve::kTangentSmooth)
-                keyIn = keyOut = HFnAnimCurve::kTangentClamped;
-            else
-                keyOut = keyIn;
-        }
+        // the last key takes its in-type; a smooth one stays smooth, as it came (a clamped key would
+        // go out as a fixed tangent and come back fixed)
+        if (lastKey && keyOut != HFnAnimCurve::kTangentSmooth) keyOut = keyIn;
 
         HStatus added;
         const unsigned index =
@@ -339,12 +335,12 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             double inX, inY, outX, outY;
             if (!weighted)
             {
-                const double sIn = left / (ratio * b);
-                const double sOut = right / (ratio * b);
+                const double sIn = left / a;
+                const double sOut = right / a;
                 inX = 1.0 / std::sqrt(1.0 + sIn * sIn);
-                inY = sIn * inX / a;
+                inY = sIn * inX;
                 outX = 1.0 / std::sqrt(1.0 + sOut * sOut);
-                outY = sOut * outX / a;
+                outY = sOut * outX;
             }
             else
             {
@@ -355,10 +351,8 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
                 outX = 3.0 * curve->KeyGetRightTangeantWeight(i) * after;
                 if (inX == 0.0) inX = 0.33;
                 if (outX == 0.0) outX = 0.33;
-                inY = (left / b) * inX / a;
-                outY = (right / b) * outX / a;
-                inX *= uiPerSecond;
-                outX *= uiPerSecond;
+                inY = left / a * inX;
+                outY = right / a * outX;
             }
             animCurve.setTangent(index, static_cast<float>(inX), static_cast<float>(inY), true);
             animCurve.setTangent(index, static_cast<float>(outX), static_cast<float>(outY), false);
@@ -457,18 +451,16 @@ HStatus RyxSornImport::ImportTransformAnimation(HFnTransform& transform, RyxSorn
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     if (!take) return HStatus::kSuccess;
     HStatus status;
-    const double distance = RyxSornUtility::DistanceUnitRatio();
-    SetSornCurve(transform, "translateX", take->GetTranslationX(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
-    SetSornCurve(transform, "translateY", take->GetTranslationY(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
-    SetSornCurve(transform, "translateZ", take->GetTranslationZ(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
+    SetSornCurve(transform, "translateX", take->GetTranslationX(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
+    SetSornCurve(transform, "translateY", take->GetTranslationY(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
+    SetSornCurve(transform, "translateZ", take->GetTranslationZ(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleX", take->GetScaleX(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleY", take->GetScaleY(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleZ", take->GetScaleZ(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetDefaultGeometry(node, transform);
-    const double angle = HAngle::uiUnit() == HAngle::kDegrees ? kDegToRad : 1.0;
-    SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
-    SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
-    SetSornCurve(transform, "rotateZ", take->GetEulerRotationZ(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
+    SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
+    SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
+    SetSornCurve(transform, "rotateZ", take->GetEulerRotationZ(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
     return HStatus::kSuccess;
 }
 

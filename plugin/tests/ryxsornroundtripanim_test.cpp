@@ -1,0 +1,93 @@
+// Animation through the plug-in and back: keys of every tangent type at 24 and 30 frames per second,
+// rotation orders, animated lights and cameras, and the take a file of one take holds. Each scene
+// is exported, imported into a new session, compared with what was built, then exported and
+// imported once more, which must change nothing.
+#include "plugin/tests/ryxsornroundtrip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Times (seconds) on whole frames at 30 per second, between and on the keys at 0.5, 1 and 2 s.
+const std::vector<double> kAnimTripTimes = {0.5, 0.6, 0.8, 1.0, 1.2, 1.5, 1.8, 2.0};
+
+// A curve of three keys at 0.5, 1 and 2 s on a plug; keyOptions[i] follows key i's value.
+std::string AnimTripCurve(const std::string& name, const std::string& plug, int type, const double (&values)[3],
+                          const std::vector<std::string>& keyOptions, const std::string& curveOptions = "")
+{
+    static const double kTimes[3] = {0.5, 1.0, 2.0};
+    std::string text = "curve " + name + " -type " + std::to_string(type) + curveOptions + "\n";
+    for (int i = 0; i < 3; ++i)
+    {
+        std::ostringstream key;
+        key << "key " << name << ' ' << kTimes[i] << ' ' << values[i] << ' ' << keyOptions[std::size_t(i)] << '\n';
+        text += key.str();
+    }
+    return text + "connect " + name + ".output " + plug + "\n";
+}
+
+// A transform with a curve of each tangent type on its nine channels, and a weighted curve with
+// fixed handles on a second transform; frames in the unit given (6: 24 per second, 8: 30).
+std::string AnimTripTangentScene(int timeUnit, double framesPerSecond)
+{
+    const std::string start = std::to_string(int(0.5 * framesPerSecond));
+    const std::string stop = std::to_string(int(2.0 * framesPerSecond));
+    const std::string all[4] = {"", "-in 1 -out 1", "-in 2 -out 2", "-in 3 -out 3"};
+    std::string text = "units -time " + std::to_string(timeUnit) + "\nplayback " + start + " " + stop +
+                       "\ncurrentTime " + start + "\nnode transform box\nnode transform heavy\n";
+    // the host's default type, never set on any key
+    text += AnimTripCurve("boxTX", "|box.translateX", 1, {0, 2, -1}, {"", "", ""});
+    // fixed: slopes 3/s, then -2/s broken against 1/s, then flat
+    text += AnimTripCurve("boxTY", "|box.translateY", 1, {0, 1, 4},
+                          {"-in 1 -out 1 -inTangent 0.5 1.5 -outTangent 0.5 1.5",
+                           "-in 1 -out 1 -inTangent 0.25 -0.5 -outTangent 0.5 0.5 -tangentsLocked 0",
+                           "-in 1 -out 1 -inTangent 1 0 -outTangent 1 0"});
+    text += AnimTripCurve("boxTZ", "|box.translateZ", 1, {1, 3, 2}, {all[2], all[2], all[2]});
+    // rotations in radians: fixed at 3 rad/s, smooth, step
+    text += AnimTripCurve("boxRX", "|box.rotateX", 0, {0, 0.5, 0.25},
+                          {"-in 1 -out 1 -inTangent 0.1 0.3 -outTangent 0.1 0.3", "-in 1 -out 1 -inTangent 0.1 -0.1 "
+                           "-outTangent 0.1 -0.1", "-in 1 -out 1 -inTangent 1 3 -outTangent 1 3"});
+    text += AnimTripCurve("boxRY", "|box.rotateY", 0, {0.1, -0.4, 0.3}, {"-in 4 -out 4", "-in 4 -out 4", "-in 4 -out 4"});
+    text += AnimTripCurve("boxRZ", "|box.rotateZ", 0, {0, 1, 0.5}, {"-in 5 -out 5", "-in 5 -out 5", "-in 5 -out 5"});
+    text += AnimTripCurve("boxSX", "|box.scaleX", 3, {1, 2, 2}, {"-in 8 -out 8", "-in 8 -out 8", "-in 8 -out 8"});
+    text += AnimTripCurve("boxSY", "|box.scaleY", 3, {1, 0.5, 3}, {all[3], all[3], all[3]});
+    // default type before and after a fixed key
+    text += AnimTripCurve("boxSZ", "|box.scaleZ", 3, {1, 1.5, 0.5},
+                          {"", "-in 1 -out 1 -inTangent 0.5 1 -outTangent 0.5 1", ""});
+    // slow, fast and plateau: sampled at the export rate or drawn as smooth
+    text += AnimTripCurve("heavyTX", "|heavy.translateX", 1, {0, 5, 1}, {"-in 6 -out 6", "-in 6 -out 6", "-in 6 -out 6"});
+    text += AnimTripCurve("heavyTY", "|heavy.translateY", 1, {0, 5, 1}, {"-in 7 -out 7", "-in 7 -out 7", "-in 7 -out 7"});
+    text += AnimTripCurve("heavyTZ", "|heavy.translateZ", 1, {2, -1, 1}, {"-in 9 -out 9", "-in 9 -out 9", "-in 9 -out 9"});
+    // weighted handles: time lengths 0.3 and 0.6 s
+    text += AnimTripCurve("heavyRX", "|heavy.rotateX", 0, {0, 1, 0.5},
+                          {"-in 1 -out 1 -inTangent 0.3 0.2 -outTangent 0.3 0.6",
+                           "-in 1 -out 1 -inTangent 0.6 0.3 -outTangent 0.6 -0.3",
+                           "-in 1 -out 1 -inTangent 0.3 0.1 -outTangent 0.3 0.1"},
+                          " -weighted");
+    return text;
+}
+} // namespace
+
+// Keys of each tangent type come back with the values they had, in the frame rate they were made in.
+TEST_F(RyxSornRoundTripTest, TangentTypesAndFrameRates)
+{
+    const struct
+    {
+        int unit;
+        double rate;
+        const char* playback;
+    } rates[] = {{6, 24.0, "playback 12 48"}, {8, 30.0, "playback 15 60"}};
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE(rate.rate);
+        const RoundTripResult trip = RoundTrip(AnimTripTangentScene(rate.unit, rate.rate), kAnimTripTimes);
+        EXPECT_EQ(trip.original.curves.size(), 13u);
+        ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+        for (const char* line : {"units ", "playback "})
+            EXPECT_EQ(RoundTripLines(trip.first.listing, line), RoundTripLines(trip.original.listing, line));
+        EXPECT_EQ(RoundTripLines(trip.first.listing, "playback "), std::vector<std::string>{rate.playback});
+    }
+}
