@@ -63,6 +63,13 @@ std::string Lower(const char* text)
     return out;
 }
 
+// A weight in the middle of its nearest step: curves keep weights in steps of 1/9999, truncating,
+// so a weight that came from a file goes out on the step it came from.
+float NearestWeightStep(double weight)
+{
+    return float((std::round(weight * 9999.0) + 0.5) / 9999.0);
+}
+
 // The nearest tick: a time read from a file and handed to the host as seconds comes back to its tick.
 YTime SecondsToYTime(double seconds)
 {
@@ -1399,8 +1406,8 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
                                          kOneThird, 0.0f, 0.0f);
             if (weighted)
             {
-                curve.KeySetRightTangeantWeight(int(i), rightWeight);
-                if (!last) curve.KeySetLeftTangeantWeight(int(i + 1), nextLeftWeight);
+                curve.KeySetRightTangeantWeight(int(i), NearestWeightStep(rightWeight));
+                if (!last) curve.KeySetLeftTangeantWeight(int(i + 1), NearestWeightStep(nextLeftWeight));
             }
             if (interpolation == YFCURVE_INTERPOLATION_CONSTANT) curve.KeySetConstantMode(int(i), 0);
             if (setRightAuto) curve.KeySetRightAuto(int(i), rightAuto);

@@ -61,11 +61,13 @@ std::string AnimTripTangentScene(int timeUnit, double framesPerSecond)
     text += AnimTripCurve("heavyTX", "|heavy.translateX", 1, {0, 5, 1}, {"-in 6 -out 6", "-in 6 -out 6", "-in 6 -out 6"});
     text += AnimTripCurve("heavyTY", "|heavy.translateY", 1, {0, 5, 1}, {"-in 7 -out 7", "-in 7 -out 7", "-in 7 -out 7"});
     text += AnimTripCurve("heavyTZ", "|heavy.translateZ", 1, {2, -1, 1}, {"-in 9 -out 9", "-in 9 -out 9", "-in 9 -out 9"});
-    // weighted handles: time lengths 0.3 and 0.6 s
+    // weighted handles, broken on the middle key; their weights (length / (3 x span)) 1/9 and 2/9
+    // lie on the steps of 1/9999 in which curves keep them
     text += AnimTripCurve("heavyRX", "|heavy.rotateX", 0, {0, 1, 0.5},
-                          {"-in 1 -out 1 -inTangent 0.3 0.2 -outTangent 0.3 0.6",
-                           "-in 1 -out 1 -inTangent 0.6 0.3 -outTangent 0.6 -0.3",
-                           "-in 1 -out 1 -inTangent 0.3 0.1 -outTangent 0.3 0.1"},
+                          {"-in 1 -out 1 -inTangent 0.3 0.2 -outTangent 0.16666666666666666 0.4",
+                           "-in 1 -out 1 -inTangent 0.3333333333333333 0.3 -outTangent 0.3333333333333333 -0.3 "
+                           "-tangentsLocked 0",
+                           "-in 1 -out 1 -inTangent 0.6666666666666666 0.1 -outTangent 0.3 0.1"},
                           " -weighted");
     return text;
 }
