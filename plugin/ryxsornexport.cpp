@@ -1341,13 +1341,22 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
             switch (outType)
             {
             case HFnAnimCurve::kTangentGlobal:
-                // the host's default before any key set an interpolation: cubic with auto tangents
+                // the host's default: smooth, cubic with auto tangents, before any key set an
+                // interpolation; after that the previous key's kind, and in auto mode auto values 0
+                // (the slope in their place would read back as an auto value)
                 if (interpolation == 0)
                 {
                     interpolation = YFCURVE_INTERPOLATION_CUBIC;
                     tangentMode = YFCURVE_TANGEANT_AUTO;
                 }
                 rightSlope = slope;
+                if (tangentMode == YFCURVE_TANGEANT_AUTO) setRightAuto = true, setLeftAuto = true;
+                break;
+            case HFnAnimCurve::kTangentSmooth:
+                interpolation = YFCURVE_INTERPOLATION_CUBIC;
+                tangentMode = YFCURVE_TANGEANT_AUTO;
+                rightSlope = slope;
+                setRightAuto = true, setLeftAuto = true;
                 break;
             case HFnAnimCurve::kTangentFixed:
                 interpolation = YFCURVE_INTERPOLATION_CUBIC;
@@ -1364,12 +1373,6 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
             case HFnAnimCurve::kTangentFlat:
                 interpolation = YFCURVE_INTERPOLATION_CUBIC;
                 tangentMode = YFCURVE_TANGEANT_USER;
-                break;
-            case HFnAnimCurve::kTangentSmooth:
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_AUTO;
-                rightSlope = slope;
-                setRightAuto = true, setLeftAuto = true;
                 break;
             case HFnAnimCurve::kTangentStep:
                 interpolation = YFCURVE_INTERPOLATION_CONSTANT;

@@ -680,9 +680,12 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     HDagPath path;
     const HObject* shape = node->GetShapeObject();
     if (!shape || !HDagPath::getAPathTo(*shape, path)) return HStatus::kSuccess;
+    // the shape object is the light's transform; the animated plugs are the light shape's
     auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type) {
-        HPlug plug;
-        if (curve && RyxSornUtility::FindPlug(&path, plug, attribute)) SetSornCurve(plug, curve, type, 1.0, 1.0);
+        HStatus found;
+        const HFnLight shape(path, &found);
+        HPlug plug = found ? shape.findPlug(HString(attribute), &found) : HPlug();
+        if (curve && found) SetSornCurve(plug, curve, type, 1.0, 1.0);
     };
     auto baseValue = [&](YFCurve* (YRyxTakeNode::*channel)(), double fallback) {
         YFCurve* curve = base ? (base->*channel)() : nullptr;

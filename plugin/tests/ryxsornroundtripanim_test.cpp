@@ -93,3 +93,78 @@ TEST_F(RyxSornRoundTripTest, TangentTypesAndFrameRates)
         EXPECT_EQ(RoundTripLines(trip.first.listing, "playback "), std::vector<std::string>{rate.playback});
     }
 }
+
+namespace
+{
+// Lights and a camera turned in several rotation orders, their shapes' channels animated.
+const char kAnimTripRigScene[] = "units -time 8\n"
+                                 "playback 15 60\n"
+                                 "currentTime 15\n"
+                                 "node transform spot\n"
+                                 "node spotLight spotShape -parent |spot\n"
+                                 "set |spot.translate 1 2 3\n"
+                                 "set |spot.rotate 0.3 0.5 0.1\n"
+                                 "set |spot.rotateOrder 0\n"
+                                 "node transform bulb\n"
+                                 "node pointLight bulbShape -parent |bulb\n"
+                                 "set |bulb.rotate 0.2 0 0.4\n"
+                                 "set |bulb.rotateOrder 4\n"
+                                 "node transform sun\n"
+                                 "node directionalLight sunShape -parent |sun\n"
+                                 "set |sun.rotate -0.7 0.2 0.1\n"
+                                 "set |sun.rotateOrder 5\n"
+                                 "node transform cam\n"
+                                 "node camera camShape -parent |cam\n"
+                                 "set |cam.translate 0 5 20\n"
+                                 "set |cam.rotate 0.1 0.6 -0.2\n"
+                                 "set |cam.rotateOrder 1\n";
+
+std::string AnimTripRigCurves()
+{
+    const std::string plain[3] = {"", "", ""};
+    return AnimTripCurve("spotIntensity", "|spot|spotShape.intensity", 3, {1, 2.5, 0.5}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("spotRed", "|spot|spotShape.colorR", 3, {1, 0.2, 0.6}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("spotCone", "|spot|spotShape.coneAngle", 0, {0.5, 0.9, 0.7}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("spotTurn", "|spot.rotateY", 0, {0.5, 1.2, 0.8}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("bulbIntensity", "|bulb|bulbShape.intensity", 3, {0.5, 1, 2}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("bulbBlue", "|bulb|bulbShape.colorB", 3, {1, 0, 0.5}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("camLens", "|cam|camShape.focalLength", 3, {50, 35, 70}, {plain[0], plain[1], plain[2]});
+}
+
+// The world matrix of a hierarchy path.
+HMatrix AnimTripWorld(const std::string& path)
+{
+    HDagPath dag;
+    EXPECT_TRUE(ExtractPath(path.c_str(), dag)) << path;
+    return dag.inclusiveMatrix();
+}
+} // namespace
+
+// Lights and cameras keep their aim in every rotation order, and their animated channels (colour,
+// intensity, cone angle, focal length) come back as they were.
+TEST_F(RyxSornRoundTripTest, LightsAndCamerasAnimated)
+{
+    const RoundTripResult trip = RoundTrip(kAnimTripRigScene + AnimTripRigCurves(), kAnimTripTimes);
+    ASSERT_EQ(trip.original.curves.size(), 7u);
+    // the import names the camera's shape its own way
+    RoundTripCurves expected;
+    for (const auto& [plug, values] : trip.original.curves)
+    {
+        std::string renamed = plug;
+        if (const std::size_t at = renamed.find("|camShape."); at != std::string::npos)
+            renamed.replace(at, 10, "|camera1Shape.");
+        expected[renamed] = values;
+    }
+    ExpectCurvesNear(expected, trip.first.curves, "first trip", true);
+    // at the current time, which the import also keeps
+    for (const char* path : {"|spot", "|bulb", "|sun", "|cam"})
+    {
+        Build(kAnimTripRigScene + AnimTripRigCurves());
+        const HMatrix before = AnimTripWorld(path);
+        ASSERT_TRUE(ImportIntoNewSession(Path("trip1.ryx"))) << m_errors;
+        const HMatrix after = AnimTripWorld(path);
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                EXPECT_NEAR(after(r, c), before(r, c), 1e-6) << path << " row " << r << " column " << c;
+    }
+}
