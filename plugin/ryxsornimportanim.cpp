@@ -89,6 +89,16 @@ HPoint Point(const YRyxVector4& v)
     return HPoint(v.mData[0], v.mData[1], v.mData[2]);
 }
 
+// The host's rotation-order code of the node's destination set; 0 for spheric or unknown orders.
+int HostRotationOrder(RyxSornNode* node)
+{
+    ERotationOrder order = eEulerXYZ;
+    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
+    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
+    const int sdk = static_cast<int>(order);
+    return sdk >= 0 && sdk <= 5 ? kHostOrder[sdk] : 0;
+}
+
 HDagPath* ValidPath(RyxSornNode* node)
 {
     HDagPath* path = node->GetDagPath();
@@ -421,6 +431,11 @@ HStatus RyxSornImport::ImportTransformAnimation(RyxSornNode* node)
     HStatus status;
     HFnTransform transform(*path, &status);
     if (!status) return HStatus::kSuccess;
+    // The rotation values come in the file's order: the host takes that order first, as it stands,
+    // or it would turn the static angles into its old order and back around the animated ones.
+    if (!m_oldFile)
+        if (const int order = HostRotationOrder(node))
+            transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(order), false);
     ImportTransformAnimation(transform, node);
     if (!m_oldFile)
     {
@@ -566,12 +581,8 @@ void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
 
 void RyxSornImport::ImportRotationOrder(HFnTransform& transform, RyxSornNode* node)
 {
-    ERotationOrder order = eEulerXYZ;
-    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
-    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
-    const int sdk = static_cast<int>(order);
-    if (sdk < 0 || sdk > 5) return;
-    transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(kHostOrder[sdk]), true);
+    if (const int order = HostRotationOrder(node))
+        transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(order), true);
 }
 
 HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)

@@ -96,7 +96,8 @@ TEST_F(RyxSornRoundTripTest, TangentTypesAndFrameRates)
 
 namespace
 {
-// Lights and a camera turned in several rotation orders, their shapes' channels animated.
+// Lights, a camera and a plain transform turned in several rotation orders, some channels
+// animated.
 const char kAnimTripRigScene[] = "units -time 8\n"
                                  "playback 15 60\n"
                                  "currentTime 15\n"
@@ -104,7 +105,7 @@ const char kAnimTripRigScene[] = "units -time 8\n"
                                  "node spotLight spotShape -parent |spot\n"
                                  "set |spot.translate 1 2 3\n"
                                  "set |spot.rotate 0.3 0.5 0.1\n"
-                                 "set |spot.rotateOrder 0\n"
+                                 "set |spot.rotateOrder 2\n"
                                  "node transform bulb\n"
                                  "node pointLight bulbShape -parent |bulb\n"
                                  "set |bulb.rotate 0.2 0 0.4\n"
@@ -117,7 +118,10 @@ const char kAnimTripRigScene[] = "units -time 8\n"
                                  "node camera camShape -parent |cam\n"
                                  "set |cam.translate 0 5 20\n"
                                  "set |cam.rotate 0.1 0.6 -0.2\n"
-                                 "set |cam.rotateOrder 1\n";
+                                 "set |cam.rotateOrder 1\n"
+                                 "node transform turned\n"
+                                 "set |turned.rotate 0.4 -0.3 0.2\n"
+                                 "set |turned.rotateOrder 5\n";
 
 std::string AnimTripRigCurves()
 {
@@ -128,7 +132,8 @@ std::string AnimTripRigCurves()
            AnimTripCurve("spotTurn", "|spot.rotateY", 0, {0.5, 1.2, 0.8}, {plain[0], plain[1], plain[2]}) +
            AnimTripCurve("bulbIntensity", "|bulb|bulbShape.intensity", 3, {0.5, 1, 2}, {plain[0], plain[1], plain[2]}) +
            AnimTripCurve("bulbBlue", "|bulb|bulbShape.colorB", 3, {1, 0, 0.5}, {plain[0], plain[1], plain[2]}) +
-           AnimTripCurve("camLens", "|cam|camShape.focalLength", 3, {50, 35, 70}, {plain[0], plain[1], plain[2]});
+           AnimTripCurve("camLens", "|cam|camShape.focalLength", 3, {50, 35, 70}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("turnedZ", "|turned.rotateZ", 0, {0.2, -0.5, 1}, {plain[0], plain[1], plain[2]});
 }
 
 // The world matrix of a hierarchy path.
@@ -140,12 +145,13 @@ HMatrix AnimTripWorld(const std::string& path)
 }
 } // namespace
 
-// Lights and cameras keep their aim in every rotation order, and their animated channels (colour,
-// intensity, cone angle, focal length) come back as they were.
-TEST_F(RyxSornRoundTripTest, LightsAndCamerasAnimated)
+// Transforms, lights and cameras keep their orientation in every rotation order, animated or not,
+// and the animated channels of light and camera shapes (colour, intensity, cone angle, focal
+// length) come back as they were.
+TEST_F(RyxSornRoundTripTest, RotationOrdersLightsAndCameras)
 {
     const RoundTripResult trip = RoundTrip(kAnimTripRigScene + AnimTripRigCurves(), kAnimTripTimes);
-    ASSERT_EQ(trip.original.curves.size(), 7u);
+    ASSERT_EQ(trip.original.curves.size(), 8u);
     // the import names the camera's shape its own way
     RoundTripCurves expected;
     for (const auto& [plug, values] : trip.original.curves)
@@ -157,7 +163,7 @@ TEST_F(RyxSornRoundTripTest, LightsAndCamerasAnimated)
     }
     ExpectCurvesNear(expected, trip.first.curves, "first trip", true);
     // at the current time, which the import also keeps
-    for (const char* path : {"|spot", "|bulb", "|sun", "|cam"})
+    for (const char* path : {"|spot", "|bulb", "|sun", "|cam", "|turned"})
     {
         Build(kAnimTripRigScene + AnimTripRigCurves());
         const HMatrix before = AnimTripWorld(path);
