@@ -174,3 +174,37 @@ TEST_F(RyxSornRoundTripTest, RotationOrdersLightsAndCameras)
                 EXPECT_NEAR(after(r, c), before(r, c), 1e-6) << path << " row " << r << " column " << c;
     }
 }
+
+// Without a take index the import takes the first take of a file of one take; a file without takes
+// imports without animation.
+TEST_F(RyxSornRoundTripTest, ImportWithoutTakeIndex)
+{
+    const std::string animated = Path("animated.ryx");
+    const std::string still = Path("still.ryx");
+    Build(AnimTripTangentScene(8, 30.0));
+    ASSERT_TRUE(ExportTo(animated)) << m_errors;
+    Build("node transform box\nset |box.translate 1 2 3\n");
+    ASSERT_TRUE(ExportTo(still)) << m_errors;
+
+    const struct
+    {
+        const std::string& file;
+        const char* takes;
+        std::size_t curves;
+    } files[] = {{animated, "1", 13}, {still, "0", 0}};
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.file);
+        NewSession();
+        ASSERT_TRUE(RunCommand("RYXRead -f " + SornQuote(file.file))) << m_errors;
+        HValue count;
+        ASSERT_TRUE(host().execute("RYXGetTakeCount", false, false, count));
+        EXPECT_EQ(count.joined(), file.takes);
+        ASSERT_TRUE(ImportIntoNewSession(file.file)) << m_errors;
+        const RoundTripCapture implicit = Capture(kAnimTripTimes);
+        EXPECT_EQ(implicit.curves.size(), file.curves);
+        if (file.curves == 0) continue;
+        ASSERT_TRUE(ImportIntoNewSession(file.file, "-t 0")) << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), implicit.listing);
+    }
+}
