@@ -539,13 +539,16 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
             CopyKeys(take->GetCameraFieldOfViewY(), vertical);
         }
     }
-    else if (mode == 1)
+    else if (mode == 1 || mode == 2)
     {
-        if (horizontal.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), horizontal);
-    }
-    else if (mode == 2)
-    {
-        if (vertical.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), vertical);
+        const TempCurve& fieldOfView = mode == 1 ? horizontal : vertical;
+        if (fieldOfView.HasKeys())
+        {
+            CopyKeys(take->GetCameraFieldOfView(), fieldOfView);
+            // the copy's default is the horizontal field's placeholder or already an angle: the take
+            // keeps the camera's angle of view, as the default take does
+            SetDefault(take->GetCameraFieldOfView(), camera->GetAngleOfView());
+        }
     }
     if (roll.HasKeys()) CopyKeys(take->GetCameraRoll(), roll);
     return true;

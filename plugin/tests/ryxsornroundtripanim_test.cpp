@@ -119,6 +119,9 @@ const char kAnimTripRigScene[] = "units -time 8\n"
                                  "set |cam.translate 0 5 20\n"
                                  "set |cam.rotate 0.1 0.6 -0.2\n"
                                  "set |cam.rotateOrder 1\n"
+                                 "node transform lens\n"
+                                 "node camera lensShape -parent |lens\n"
+                                 "set |lens|lensShape.filmFit 2\n"
                                  "node transform turned\n"
                                  "set |turned.rotate 0.4 -0.3 0.2\n"
                                  "set |turned.rotateOrder 5\n";
@@ -133,7 +136,16 @@ std::string AnimTripRigCurves()
            AnimTripCurve("bulbIntensity", "|bulb|bulbShape.intensity", 3, {0.5, 1, 2}, {plain[0], plain[1], plain[2]}) +
            AnimTripCurve("bulbBlue", "|bulb|bulbShape.colorB", 3, {1, 0, 0.5}, {plain[0], plain[1], plain[2]}) +
            AnimTripCurve("camLens", "|cam|camShape.focalLength", 3, {50, 35, 70}, {plain[0], plain[1], plain[2]}) +
+           AnimTripCurve("lensLens", "|lens|lensShape.focalLength", 3, {50, 85, 28}, {plain[0], plain[1], plain[2]}) +
            AnimTripCurve("turnedZ", "|turned.rotateZ", 0, {0.2, -0.5, 1}, {plain[0], plain[1], plain[2]});
+}
+
+// The name the import gave the camera shape under a transform ("|cam" -> "camera1Shape").
+std::string AnimTripCameraShape(const std::string& listing, const std::string& transform)
+{
+    for (const std::string& line : RoundTripLines(listing, "node camera "))
+        if (line.ends_with(" -parent " + transform)) return line.substr(12, line.find(' ', 12) - 12);
+    return "";
 }
 
 // The world matrix of a hierarchy path.
@@ -151,19 +163,25 @@ HMatrix AnimTripWorld(const std::string& path)
 TEST_F(RyxSornRoundTripTest, RotationOrdersLightsAndCameras)
 {
     const RoundTripResult trip = RoundTrip(kAnimTripRigScene + AnimTripRigCurves(), kAnimTripTimes);
-    ASSERT_EQ(trip.original.curves.size(), 8u);
-    // the import names the camera's shape its own way
-    RoundTripCurves expected;
-    for (const auto& [plug, values] : trip.original.curves)
+    ASSERT_EQ(trip.original.curves.size(), 9u);
+    // the import names the cameras' shapes its own way
+    RoundTripCurves expected = trip.original.curves;
+    for (const char* camera : {"cam", "lens"})
     {
-        std::string renamed = plug;
-        if (const std::size_t at = renamed.find("|camShape."); at != std::string::npos)
-            renamed.replace(at, 10, "|camera1Shape.");
-        expected[renamed] = values;
+        const std::string plug = "|" + std::string(camera) + "|" + camera + "Shape.focalLength";
+        const std::string shape = AnimTripCameraShape(trip.first.listing, "|" + std::string(camera));
+        expected["|" + std::string(camera) + "|" + shape + ".focalLength"] = expected[plug];
+        expected.erase(plug);
+        // the value under the curve is the one the camera had when it was exported (50 at 0.5 s),
+        // whether the film fits horizontally or vertically
+        const std::vector<std::string> stored =
+            RoundTripLines(trip.first.listing, "set |" + std::string(camera) + "|" + shape + ".focalLength ");
+        ASSERT_EQ(stored.size(), 1u) << camera;
+        EXPECT_NEAR(std::stod(stored[0].substr(stored[0].rfind(' ') + 1)), 50.0, 50e-6) << camera;
     }
     ExpectCurvesNear(expected, trip.first.curves, "first trip", true);
     // at the current time, which the import also keeps
-    for (const char* path : {"|spot", "|bulb", "|sun", "|cam", "|turned"})
+    for (const char* path : {"|spot", "|bulb", "|sun", "|cam", "|lens", "|turned"})
     {
         Build(kAnimTripRigScene + AnimTripRigCurves());
         const HMatrix before = AnimTripWorld(path);
