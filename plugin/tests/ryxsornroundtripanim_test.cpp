@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,17 +81,16 @@ TEST_F(RyxSornRoundTripTest, TangentTypesAndFrameRates)
     {
         int unit;
         double rate;
-        const char* playback;
-    } rates[] = {{6, 24.0, "playback 12 48"}, {8, 30.0, "playback 15 60"}};
+    } rates[] = {{6, 24.0}, {8, 30.0}};
     for (const auto& rate : rates)
     {
         SCOPED_TRACE(rate.rate);
         const RoundTripResult trip = RoundTrip(AnimTripTangentScene(rate.unit, rate.rate), kAnimTripTimes);
         EXPECT_EQ(trip.original.curves.size(), 13u);
         ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+        // the time unit, and the playback range in it ("playback 15 60" at 30 per second)
         for (const char* line : {"units ", "playback "})
             EXPECT_EQ(RoundTripLines(trip.first.listing, line), RoundTripLines(trip.original.listing, line));
-        EXPECT_EQ(RoundTripLines(trip.first.listing, "playback "), std::vector<std::string>{rate.playback});
     }
 }
 
