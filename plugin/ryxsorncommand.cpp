@@ -306,7 +306,8 @@ HStatus CommandImport::doIt(const HArgList& args)
 
     const int takeCount = smImporter->GetImporter()->GetTakeCount();
     if (takeIndex >= takeCount) return Fail("RYXImport error: take not found.", HStatus::kNotFound);
-    if (takeIndex < 0) takeIndex = takeCount >= 2 ? 0 : -1;
+    // Without a take index the first take is imported; a file without takes imports no animation.
+    if (takeIndex < 0) takeIndex = takeCount >= 1 ? 0 : -1;
 
     if (Params()->GetBoolParam(RyxSornUserParams::kImportShowUI)) return DisplayImportDialog(fileName);
 

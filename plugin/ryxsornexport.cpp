@@ -21,6 +21,7 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxcamera.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnodefinder.h"
 #include "scene/yryxnodelimits.h"
@@ -63,10 +64,22 @@ std::string Lower(const char* text)
     return out;
 }
 
+// A weight in the middle of its nearest step: curves keep weights in steps of 1/9999, truncating,
+// so a weight that came from a file goes out on the step it came from.
+float NearestWeightStep(double weight)
+{
+    return float((std::round(weight * 9999.0) + 0.5) / 9999.0);
+}
+
+// The nearest tick: a time read from a file and handed to the host as seconds comes back to its tick.
 YTime SecondsToYTime(double seconds)
 {
     YTime time;
-    time.SetSecondDouble(seconds);
+    const double ticks = std::round(seconds * double(YTime::kTicksPerSecond));
+    if (ticks > -9.2e18 && ticks < 9.2e18)
+        time.Set(int64_t(ticks));
+    else
+        time.SetSecondDouble(seconds);
     return time;
 }
 
@@ -268,6 +281,11 @@ HStatus RyxSornExport::Export(const char* fileName)
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
     DescribeTakes();
+
+    // the file counts in the host's time unit when the file format has a frame rate for it
+    const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
+    if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
+        m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
 
     RyxSornProgressMeter::Section("Writing output file...");
     m_scene->SetCurrentTake("Take 001");
@@ -1200,7 +1218,7 @@ void RyxSornExport::AdjustTransform(RyxSornNode* node, const HFnTransform& trans
         YgeRMatrix inverse;
         YmRi(inverse.mData, rotation.mData);
         YgeRVector angles;
-        YPTRotationOrder{order}.M2V(angles, inverse);
+        YPTRotationOrder{2 * order}.M2V(angles, inverse); // its codes count the orders in twos
         post = YRyxVector4(angles.X, angles.Y, angles.Z);
     }
     node->SetPostRotation(YRyxNode::eSourceSet, post);
@@ -1330,7 +1348,24 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
             float rightAuto = 0.0f, leftAuto = 0.0f;
             switch (outType)
             {
-            case HFnAnimCurve::kTangentGlobal: rightSlope = slope; break;
+            case HFnAnimCurve::kTangentGlobal:
+                // the host's default: smooth, cubic with auto tangents, before any key set an
+                // interpolation; after that the previous key's kind, and in auto mode auto values 0
+                // (the slope in their place would read back as an auto value)
+                if (interpolation == 0)
+                {
+                    interpolation = YFCURVE_INTERPOLATION_CUBIC;
+                    tangentMode = YFCURVE_TANGEANT_AUTO;
+                }
+                rightSlope = slope;
+                if (tangentMode == YFCURVE_TANGEANT_AUTO) setRightAuto = true, setLeftAuto = true;
+                break;
+            case HFnAnimCurve::kTangentSmooth:
+                interpolation = YFCURVE_INTERPOLATION_CUBIC;
+                tangentMode = YFCURVE_TANGEANT_AUTO;
+                rightSlope = slope;
+                setRightAuto = true, setLeftAuto = true;
+                break;
             case HFnAnimCurve::kTangentFixed:
                 interpolation = YFCURVE_INTERPOLATION_CUBIC;
                 tangentMode = animCurve.tangentsLocked(i) ? YFCURVE_TANGEANT_USER : YFCURVE_TANGEANT_USER_BREAK;
@@ -1346,12 +1381,6 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
             case HFnAnimCurve::kTangentFlat:
                 interpolation = YFCURVE_INTERPOLATION_CUBIC;
                 tangentMode = YFCURVE_TANGEANT_USER;
-                break;
-            case HFnAnimCurve::kTangentSmooth:
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_AUTO;
-                rightSlope = slope;
-                setRightAuto = true, setLeftAuto = true;
                 break;
             case HFnAnimCurve::kTangentStep:
                 interpolation = YFCURVE_INTERPOLATION_CONSTANT;
@@ -1388,8 +1417,8 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
                                          kOneThird, 0.0f, 0.0f);
             if (weighted)
             {
-                curve.KeySetRightTangeantWeight(int(i), rightWeight);
-                if (!last) curve.KeySetLeftTangeantWeight(int(i + 1), nextLeftWeight);
+                curve.KeySetRightTangeantWeight(int(i), NearestWeightStep(rightWeight));
+                if (!last) curve.KeySetLeftTangeantWeight(int(i + 1), NearestWeightStep(nextLeftWeight));
             }
             if (interpolation == YFCURVE_INTERPOLATION_CONSTANT) curve.KeySetConstantMode(int(i), 0);
             if (setRightAuto) curve.KeySetRightAuto(int(i), rightAuto);

@@ -503,8 +503,8 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
         RyxFocalLengthToFOVModifier toVertical(width, height, camera->GetSqueezeRatio(), 2);
         SetFCurve(focalCurve, *horizontal.get(), false, 1.0);
         SetFCurve(focalCurve, *vertical.get(), false, 1.0);
+        // the default value, copied from the default take, is already a field of view
         auto modify = [](YFCurve& curve, RyxModifier& modifier) {
-            curve.SetValue(modifier.Modify(curve.GetValue()));
             for (int i = 0; i < curve.KeyGetCount(); ++i)
             {
                 curve.KeySetValue(i, modifier.Modify(curve.KeyGetValue(i)));
@@ -553,13 +553,16 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
             CopyKeys(take->GetCameraFieldOfViewY(), vertical);
         }
     }
-    else if (mode == 1)
+    else if (mode == 1 || mode == 2)
     {
-        if (horizontal.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), horizontal);
-    }
-    else if (mode == 2)
-    {
-        if (vertical.HasKeys()) CopyKeys(take->GetCameraFieldOfView(), vertical);
+        const TempCurve& fieldOfView = mode == 1 ? horizontal : vertical;
+        if (fieldOfView.HasKeys())
+        {
+            CopyKeys(take->GetCameraFieldOfView(), fieldOfView);
+            // the copy's default is the horizontal field's placeholder or already an angle: the take
+            // keeps the camera's angle of view, as the default take does
+            SetDefault(take->GetCameraFieldOfView(), camera->GetAngleOfView());
+        }
     }
     if (roll.HasKeys()) CopyKeys(take->GetCameraRoll(), roll);
     return true;

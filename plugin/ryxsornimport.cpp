@@ -16,11 +16,13 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
 #include "scene/yrenamingstrategy.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxskeleton.h"
 #include "sornapi/hdgmodifier.h"
+#include "sornapi/hdagpath.h"
 #include "sornapi/hfntransform.h"
 #include "sornapi/hunits.h"
 
@@ -42,6 +44,27 @@ RyxSornUserParams* Params()
 bool ShowUI()
 {
     return Params()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+}
+
+// A new scene: nothing in the host's hierarchy yet.
+bool HostHierarchyIsEmpty()
+{
+    return HItDag().isDone();
+}
+
+// The host's time unit of the file's frame rate; a rate the host has no unit for changes nothing.
+void SetHostTimeUnit(const YRyxScene& scene)
+{
+    const YRyxGlobalTimeSettings* settings = scene.GetGlobalTimeSettings();
+    if (!settings) return;
+    const double rate = YTime::GetFrameRate(settings->GetTimeMode());
+    for (HTime::Unit unit : {HTime::kFilm, HTime::kPALFrame, HTime::kNTSCFrame, HTime::kShowScan, HTime::kPALField,
+                             HTime::kNTSCField, HTime::kGames, HTime::kMilliseconds})
+        if (HTime::perSecond(unit) == rate)
+        {
+            HTime::setUIUnit(unit);
+            return;
+        }
 }
 
 // The name after its namespace prefix (the text up to "::").
@@ -174,6 +197,7 @@ HStatus RyxSornImport::Import()
         m_log = std::make_unique<RyxLogFile>("ryxsornlog.txt", header, true, true);
     }
     const int mode = Params()->GetImportType();
+    const bool newScene = mode == YRyxUserParams::kCreate || HostHierarchyIsEmpty();
     // 4. the scene, and the characters' pre-load
     RyxSornRegisterImageConverters(&m_manager);
     m_scene = m_manager.CreateYRyxScene();
@@ -253,7 +277,8 @@ HStatus RyxSornImport::Import()
     RyxSornProgressMeter::Section("Importing animations...");
     for (int i = 0; i < m_root->GetChildCount(false); ++i)
         ImportAnimation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
-    // 23.
+    // 23. a new scene counts in the file's frame rate, the playback range included
+    if (newScene) SetHostTimeUnit(*m_scene);
     if (m_importer->GetState(6)) SetPlaybackRange();
     // 24.
     ImportBindPoses();

@@ -166,7 +166,8 @@ public:
     // --- the animation pass (ryxsornimportanim.cpp) ---
     // Curve transfer: the node form finds the attribute's plug (its status in status); the plug form
     // decides on driven plugs, existing curves and locks; the curve form copies the keys into an
-    // attached host curve, values divided by a and slopes by b.
+    // attached host curve, values and slopes divided by a: tangents go per second in the curve's
+    // internal unit, as the export reads them, so the slope divisor b has nothing to convert.
     HStatus SetSornCurve(const HFnDependencyNode& node, const char* attribute, ryxsdk_600::YFCurve* curve,
                          HFnAnimCurve::AnimCurveType type, double a, double b, HStatus& status);
     HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type, double a,

@@ -89,6 +89,16 @@ HPoint Point(const YRyxVector4& v)
     return HPoint(v.mData[0], v.mData[1], v.mData[2]);
 }
 
+// The host's rotation-order code of the node's destination set; 0 for spheric or unknown orders.
+int HostRotationOrder(RyxSornNode* node)
+{
+    ERotationOrder order = eEulerXYZ;
+    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
+    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
+    const int sdk = static_cast<int>(order);
+    return sdk >= 0 && sdk <= 5 ? kHostOrder[sdk] : 0;
+}
+
 HDagPath* ValidPath(RyxSornNode* node)
 {
     HDagPath* path = node->GetDagPath();
@@ -215,7 +225,9 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     return create() ? HStatus::kSuccess : HStatus::kFailure;
 }
 
-HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, double a, double b,
+// Tangents go to the host as the export reads them: x in seconds, y in the curve's internal unit, so
+// a slope or handle is only divided by the value divisor a; the slope divisor is not needed.
+HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, double a, double,
                                     const HStatus& status)
 {
     if (!curve) return HStatus::kFailure;
@@ -263,8 +275,6 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
 
     const bool weighted = HasWeightedTangent(curve);
     animCurve.setIsWeighted(weighted);
-    const double ratio = RyxSornUtility::TimeUnitRatio();
-    const double uiPerSecond = HTime(1.0, HTime::kSeconds).as(HTime::uiUnit());
     int inType = 0;
     int outType = 0;
     int hint = 0;
@@ -317,13 +327,9 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const bool firstKey = i == 0;
         const bool lastKey = i == count - 1 && count > 1;
         if (firstKey) keyIn = keyOut;
-        if (lastKey)
-        {
-            if (keyOut == HFnAnimCurve::kTangentSmooth)
-                keyIn = keyOut = HFnAnimCurve::kTangentClamped;
-            else
-                keyOut = keyIn;
-        }
+        // the last key takes its in-type; a smooth one stays smooth, as it came (a clamped key would
+        // go out as a fixed tangent and come back fixed)
+        if (lastKey && keyOut != HFnAnimCurve::kTangentSmooth) keyOut = keyIn;
 
         HStatus added;
         const unsigned index =
@@ -339,12 +345,12 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             double inX, inY, outX, outY;
             if (!weighted)
             {
-                const double sIn = left / (ratio * b);
-                const double sOut = right / (ratio * b);
+                const double sIn = left / a;
+                const double sOut = right / a;
                 inX = 1.0 / std::sqrt(1.0 + sIn * sIn);
-                inY = sIn * inX / a;
+                inY = sIn * inX;
                 outX = 1.0 / std::sqrt(1.0 + sOut * sOut);
-                outY = sOut * outX / a;
+                outY = sOut * outX;
             }
             else
             {
@@ -355,10 +361,8 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
                 outX = 3.0 * curve->KeyGetRightTangeantWeight(i) * after;
                 if (inX == 0.0) inX = 0.33;
                 if (outX == 0.0) outX = 0.33;
-                inY = (left / b) * inX / a;
-                outY = (right / b) * outX / a;
-                inX *= uiPerSecond;
-                outX *= uiPerSecond;
+                inY = left / a * inX;
+                outY = right / a * outX;
             }
             animCurve.setTangent(index, static_cast<float>(inX), static_cast<float>(inY), true);
             animCurve.setTangent(index, static_cast<float>(outX), static_cast<float>(outY), false);
@@ -427,6 +431,11 @@ HStatus RyxSornImport::ImportTransformAnimation(RyxSornNode* node)
     HStatus status;
     HFnTransform transform(*path, &status);
     if (!status) return HStatus::kSuccess;
+    // The rotation values come in the file's order: the host takes that order first, as it stands,
+    // or it would turn the static angles into its old order and back around the animated ones.
+    if (!m_oldFile)
+        if (const int order = HostRotationOrder(node))
+            transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(order), false);
     ImportTransformAnimation(transform, node);
     if (!m_oldFile)
     {
@@ -457,18 +466,16 @@ HStatus RyxSornImport::ImportTransformAnimation(HFnTransform& transform, RyxSorn
     YRyxTakeNode* take = node->GetCurrentTakeNode();
     if (!take) return HStatus::kSuccess;
     HStatus status;
-    const double distance = RyxSornUtility::DistanceUnitRatio();
-    SetSornCurve(transform, "translateX", take->GetTranslationX(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
-    SetSornCurve(transform, "translateY", take->GetTranslationY(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
-    SetSornCurve(transform, "translateZ", take->GetTranslationZ(), HFnAnimCurve::kAnimCurveTL, 1.0, distance, status);
+    SetSornCurve(transform, "translateX", take->GetTranslationX(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
+    SetSornCurve(transform, "translateY", take->GetTranslationY(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
+    SetSornCurve(transform, "translateZ", take->GetTranslationZ(), HFnAnimCurve::kAnimCurveTL, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleX", take->GetScaleX(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleY", take->GetScaleY(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetSornCurve(transform, "scaleZ", take->GetScaleZ(), HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, status);
     SetDefaultGeometry(node, transform);
-    const double angle = HAngle::uiUnit() == HAngle::kDegrees ? kDegToRad : 1.0;
-    SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
-    SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
-    SetSornCurve(transform, "rotateZ", take->GetEulerRotationZ(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, angle, status);
+    SetSornCurve(transform, "rotateX", take->GetEulerRotationX(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
+    SetSornCurve(transform, "rotateY", take->GetEulerRotationY(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
+    SetSornCurve(transform, "rotateZ", take->GetEulerRotationZ(), HFnAnimCurve::kAnimCurveTA, kRadToDeg, 1.0, status);
     return HStatus::kSuccess;
 }
 
@@ -574,12 +581,8 @@ void RyxSornImport::ImportLimits(HFnTransform& transform, RyxSornNode* node)
 
 void RyxSornImport::ImportRotationOrder(HFnTransform& transform, RyxSornNode* node)
 {
-    ERotationOrder order = eEulerXYZ;
-    node->GetRotationOrder(YRyxNode::eDestinationSet, order);
-    static const int kHostOrder[6] = {1, 4, 2, 5, 3, 6};
-    const int sdk = static_cast<int>(order);
-    if (sdk < 0 || sdk > 5) return;
-    transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(kHostOrder[sdk]), true);
+    if (const int order = HostRotationOrder(node))
+        transform.setRotationOrder(static_cast<HTransformationMatrix::RotationOrder>(order), true);
 }
 
 HStatus RyxSornImport::ImportAnimationVisibility(RyxSornNode* node)
@@ -688,9 +691,12 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     HDagPath path;
     const HObject* shape = node->GetShapeObject();
     if (!shape || !HDagPath::getAPathTo(*shape, path)) return HStatus::kSuccess;
+    // the shape object is the light's transform; the animated plugs are the light shape's
     auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type) {
-        HPlug plug;
-        if (curve && RyxSornUtility::FindPlug(&path, plug, attribute)) SetSornCurve(plug, curve, type, 1.0, 1.0);
+        HStatus found;
+        const HFnLight shape(path, &found);
+        HPlug plug = found ? shape.findPlug(HString(attribute), &found) : HPlug();
+        if (curve && found) SetSornCurve(plug, curve, type, 1.0, 1.0);
     };
     auto baseValue = [&](YFCurve* (YRyxTakeNode::*channel)(), double fallback) {
         YFCurve* curve = base ? (base->*channel)() : nullptr;

@@ -12,6 +12,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
+#include "scene/yryxlight.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodefinder.h"
 #include "scene/yryxnodelimits.h"
@@ -186,7 +187,10 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
     // Cameras and lights aim down another axis than the host's.
     const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
     const bool camera = attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera;
-    const bool light = attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eLight;
+    // as the export turns them: a point light keeps its rotation
+    const YRyxLight* lightAttribute =
+        attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eLight ? node->GetLight() : nullptr;
+    const bool light = lightAttribute && lightAttribute->GetLightType() != YRyxLight::ePoint;
     if ((camera || light) && !node->GetTarget())
     {
         const YPTRotationOrder rotationOrder{PivotOrderCode(order)};

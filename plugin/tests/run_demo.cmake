@@ -19,20 +19,27 @@ endif()
 # Export and read, the take count and name, the node lines of the listing, then the import: in the
 # default mode (add) it gives a new scene once the file has loaded, in which the file's hierarchy
 # stands again: the group (a null, with its locator), the joints with their hidden skeleton type, the
-# camera (made by the host's camera command, which echoes) and the light.
+# camera (made by the host's camera command, which echoes) and the light; the scene counts at 30
+# frames per second again and the arm's two curves come back with their keys (smooth tangents).
 set(expected
   "^Success\nSuccess\nSuccess\nSuccess\n1\nTake 001\n\n1 30\n"
   "\nnode joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
   "\nnode camera camShape -parent \\|cam\n"
   "\nnode pointLight keyShape -parent \\|key\n"
   "\nconnect elbowRotZ.output \\|rig\\|shoulder\\|elbow.rotateZ\ncamera -centerOfInterest 5 [^\n]*; "
-  "objectMoveCommand; cameraMakeNode 1 \"\"\nSuccess\n"
+  "objectMoveCommand; cameraMakeNode 1 \"\"\nSuccess\nunits -distance 6 -angle 2 -time 8\nplayback 1 30\n"
   "\nnode transform cam\nnode camera camera1Shape -parent \\|cam\n"
   "node transform key\nnode pointLight keyShape -parent \\|key\n"
   "node transform rig\nnode locator locator1 -parent \\|rig\n"
   "node joint shoulder -parent \\|rig\nnode joint elbow -parent \\|rig\\|shoulder\n"
   "node joint wrist -parent \\|rig\\|shoulder\\|elbow\n"
-  "\nset \\|rig\\|shoulder\\|elbow\\|wrist.vantoryTypeID 5\nselect \\|cam\n$")
+  "\ncurve elbow_rotateZ -type 0\ncurve shoulder_rotateZ -type 0\n"
+  "\nset \\|rig\\|shoulder\\|elbow\\|wrist.vantoryTypeID 5\n"
+  "key elbow_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey elbow_rotateZ 1 1.20000001[0-9]* -in 4 -out 4\n"
+  "key shoulder_rotateZ 0.03333333333333333 0 -in 4 -out 4\nkey shoulder_rotateZ 0.5 0.80000000[0-9]* -in 4 -out 4\n"
+  "key shoulder_rotateZ 1 0 -in 4 -out 4\n"
+  "connect shoulder_rotateZ.output \\|rig\\|shoulder.rotateZ\nconnect elbow_rotateZ.output \\|rig\\|shoulder\\|elbow.rotateZ\n"
+  "select \\|cam\n$")
 foreach(pattern IN LISTS expected)
   if(NOT out MATCHES "${pattern}")
     string(APPEND problems "standard output does not match ${pattern}\n")

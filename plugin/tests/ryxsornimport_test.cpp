@@ -231,7 +231,10 @@ TEST_F(RyxSornImportTest, ModeTwoEmptiesTheHostSceneOnlyAfterAGoodLoad)
     RyxSornImport import;
     Open(import);
     ASSERT_EQ(import.Import(), HStatus::kSuccess);
-    EXPECT_EQ(ImportTestNodes().rfind(empty, 0), 0u);
+    // a new scene, counting in the file's frame rate (30 per second)
+    std::string emptyAt30 = empty;
+    emptyAt30.replace(emptyAt30.find(" -time 6"), 8, " -time 8");
+    EXPECT_EQ(ImportTestNodes().rfind(emptyAt30, 0), 0u) << ImportTestNodes();
     EXPECT_NE(ImportTestNodes().find(imported), std::string::npos);
     EXPECT_EQ(ImportTestNodes().find("rig"), std::string::npos);
 }

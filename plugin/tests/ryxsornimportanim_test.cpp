@@ -123,11 +123,11 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
     } cases[] = {
         {"single cubic user key", {{1.0, 2.0f, 8, USER, 48.0f, 48.0f}}, {{1, 1, true}}},
         {"two linear keys", {{0.0, 0.0f, L}, {1.0, 10.0f, L}}, {{1, 1, true}, {2, 2, true}}},
-        {"constant then auto", {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}}, {{5, 5, true}, {4, 4, true}, {8, 8, true}}},
+        {"constant then auto", {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}}, {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
         {"constant then user, last", {{0.0, 1.0f, C}, {1.0, 2.0f, 8, USER}}, {{5, 5, true}, {1, 1, true}}},
         {"break key never locks on equal types",
          {{0.0, 0.0f}, {1.0, 3.0f, 8, BREAK, 2.0f, 2.0f}, {2.0, 1.0f}},
-         {{4, 4, true}, {1, 1, false}, {8, 8, true}}},
+         {{4, 4, true}, {1, 1, false}, {4, 4, true}}},
         {"constant last key after linear",
          {{0.0, 0.0f}, {1.0, 1.0f, L}, {2.0, 4.0f, C}},
          {{4, 4, true}, {1, 1, false}, {2, 2, true}}},
@@ -153,12 +153,12 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
     }
 }
 
-// Explicit tangents: unweighted as a unit direction of the slope per UI time unit, weighted with
-// the key spacing, 0.33 at the ends, and the UI time unit applied after y.
+// Explicit tangents, in seconds as the export reads them whatever the UI time unit: unweighted as
+// a unit direction of the slope, weighted with the key spacing and 0.33 at the ends; only the value
+// divisor a applies.
 TEST_F(RyxSornImportAnimTest, ExplicitTangents)
 {
     LoadHost("node transform cube\n");
-    // film: 24 UI units per second; the slope divisor b and value divisor a both apply
     YFCurve curve;
     FillCurve(curve, {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER, 48.0f, 48.0f}, {1.0, 10.0f, 8, YFCURVE_TANGEANT_USER}});
     HFnAnimCurve host;
@@ -166,9 +166,9 @@ TEST_F(RyxSornImportAnimTest, ExplicitTangents)
     ASSERT_TRUE(m_import.SetSornCurve(host, &curve, 2.0, 0.5, HStatus::kSuccess));
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(host.getTangent(0, x, y, false));
-    const double s = 48.0 / (24.0 * 0.5);
+    const double s = 48.0 / 2.0;
     EXPECT_NEAR(x, 1.0 / std::sqrt(1.0 + s * s), 1e-6);
-    EXPECT_NEAR(y, s / std::sqrt(1.0 + s * s) / 2.0, 1e-6);
+    EXPECT_NEAR(y, s / std::sqrt(1.0 + s * s), 1e-6);
     EXPECT_FALSE(host.isWeighted());
 
     YFCurve weighted;
@@ -181,13 +181,13 @@ TEST_F(RyxSornImportAnimTest, ExplicitTangents)
     EXPECT_FALSE(host.weightsLocked(0));
     const double d = weighted.EvaluateLeftDerivative(Seconds(0.0));
     ASSERT_TRUE(host.getTangent(0, x, y, true));
-    EXPECT_NEAR(x, 0.33 * 24.0, 1e-5); // no previous key
-    EXPECT_NEAR(y, d / 0.5 * 0.33 / 2.0, 1e-5);
+    EXPECT_NEAR(x, 0.33, 1e-5); // no previous key
+    EXPECT_NEAR(y, d * 0.33 / 2.0, 1e-5);
     ASSERT_TRUE(host.getTangent(0, x, y, false));
     const double weight = weighted.KeyGetRightTangeantWeight(0); // stored near 0.25
     EXPECT_NEAR(weight, 0.25, 1e-3);
-    EXPECT_NEAR(x, 3.0 * weight * 2.0 * 24.0, 1e-4);
-    EXPECT_NEAR(y, 6.0 / 0.5 * 3.0 * weight * 2.0 / 2.0, 1e-4);
+    EXPECT_NEAR(x, 3.0 * weight * 2.0, 1e-4);
+    EXPECT_NEAR(y, 6.0 * 3.0 * weight * 2.0 / 2.0, 1e-4);
 }
 
 TEST_F(RyxSornImportAnimTest, KeylessCurves)
