@@ -161,6 +161,8 @@ TEST_F(RyxSornRoundTripRigTest, SkinBlendShapesUserAttributesAndMaterialsComeBac
     // blend shapes: the deformer keeps its name, the static weight its value, the base its points
     EXPECT_NE(first.find("node blendShape mouth_BlendShaper\n"), std::string::npos);
     EXPECT_NE(first.find("set mouth_BlendShaper.weight[0] 0.25\n"), std::string::npos);
+    // the keyed weight and the other curves give the same values as the original's
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
     HDagPath face;
     ASSERT_TRUE(ExtractPath("|face", face));
     HPointArray points;
