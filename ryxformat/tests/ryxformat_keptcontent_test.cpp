@@ -26,6 +26,7 @@ TEST_F(RyxKeptContentTest, NodesOfOneNameAreRefusedAndTheOldFileStays)
         const char* name;
         std::function<void(YRyxSdkManager&, YRyxScene&)> build;
         const char* clash;
+        bool version6Only = false;
     };
     const Case cases[] = {
         {"siblings",
@@ -43,10 +44,20 @@ TEST_F(RyxKeptContentTest, NodesOfOneNameAreRefusedAndTheOldFileStays)
              AddNode(manager, arm, "hand");
          },
          "hand"},
+        // Version 6 files give the root this name.
+        {"node named like the root",
+         [](YRyxSdkManager& manager, YRyxScene& scene)
+         {
+             YRyxNode* node = AddNode(manager, scene.GetRootNode(), "Scene");
+             AddNode(manager, node, "kid");
+             AddNode(manager, node, "kid2");
+         },
+         "Scene", true},
     };
     for (const Case& sceneCase : cases)
         for (const RyxEncoding& encoding : kRyxEncodings)
         {
+            if (sceneCase.version6Only && encoding.version5) continue;
             const std::string where = std::string(sceneCase.name) + " " + encoding.name;
             const std::string path = Path(std::string(encoding.name) + ".ryx");
             std::ofstream(path) << "the user's old file";
