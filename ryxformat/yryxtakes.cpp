@@ -583,12 +583,19 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         source.FieldReadEnd();
     }
     YRyxEntity* entity = scene.GetEntity();
+    // A version 5 file shows the order of its textures and materials only here, in the order of
+    // the records.
+    std::vector<std::string> textureOrder, materialOrder;
     const int textures = source.FieldGetInstanceCount("Texture");
     for (int i = 0; i < textures && source.FieldReadBegin("Texture"); ++i)
     {
         report();
         YRyxTexture* texture = entity != nullptr ? entity->GetTexture(YString(source.FieldReadC())) : nullptr;
-        if (texture != nullptr) ReadTakeNode(source, *texture, takeName, false, merge);
+        if (texture != nullptr)
+        {
+            textureOrder.push_back(texture->GetName());
+            ReadTakeNode(source, *texture, takeName, false, merge);
+        }
         source.FieldReadEnd();
     }
     const int materials = source.FieldGetInstanceCount("Material");
@@ -598,10 +605,16 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         YRyxMaterial* material = entity != nullptr ? entity->GetMaterial(YString(source.FieldReadC())) : nullptr;
         if (material != nullptr)
         {
+            materialOrder.push_back(material->GetName());
             ReadTakeNode(source, *material, takeName, false, merge);
             if (version5) ScaleBackShininess(*material, takeName);
         }
         source.FieldReadEnd();
+    }
+    if (version5 && entity != nullptr)
+    {
+        entity->OrderTextures(textureOrder);
+        entity->OrderMaterials(materialOrder);
     }
     return true;
 }
