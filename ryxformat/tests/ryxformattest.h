@@ -1373,8 +1373,8 @@ struct RyxMeshView
     // The points moved by this pivot, as the writers write them.
     const YRyxXMatrix* pivot = nullptr;
     // As a version 6 file keeps it: the kinds a reference skips left out, modes outside their
-    // tables as 0, material and texture entries as -1 (no object is connected), texture blocks
-    // without entries and layers with nothing left out.
+    // tables as 0, material and texture entries as -1 (no object is connected), "Direct" material
+    // and texture elements without objects, and layers with nothing left out.
     bool version6 = false;
     bool groups = true;
     // Significant digits of the numbers: an ASCII file keeps 15.
@@ -1422,13 +1422,19 @@ inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshV
             if (element == nullptr) continue;
             const int reference = element->mReferenceMode;
             const bool objects = type == YRyxLayerElement::eMaterial || type == YRyxLayerElement::eTexture;
-            const bool skipped = (objects || type == YRyxLayerElement::ePolygonGroup)
-                                     ? reference == YRyxLayerElement::eDirect
-                                     : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
+            const int objectCount = type == YRyxLayerElement::eMaterial
+                                        ? static_cast<YRyxLayerElementMaterial*>(element)->mDirectArray.GetCount()
+                                    : type == YRyxLayerElement::eTexture
+                                        ? static_cast<YRyxLayerElementTexture*>(element)->mDirectArray.GetCount()
+                                        : 0;
+            const bool skipped = objects ? reference == YRyxLayerElement::eDirect && objectCount == 0
+                                 : type == YRyxLayerElement::ePolygonGroup ? reference == YRyxLayerElement::eDirect
+                                 : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
             if (view.version6 && skipped) continue;
             line << "kind " << type << " map " << mode(element->mMappingMode, 5) << " ref " << mode(reference, 3);
             const auto indices = [&](const YArrayTemplate<int>& array)
             {
+                if (view.version6 && objects && reference == YRyxLayerElement::eDirect) return;
                 for (int i = 0; i < array.GetCount(); ++i)
                     line << " " << (view.version6 && objects && reference == YRyxLayerElement::eIndexToDirect ? -1 : array[i]);
             };
@@ -1463,11 +1469,6 @@ inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshV
             case YRyxLayerElement::eTexture:
             {
                 auto* textures = static_cast<YRyxLayerElementTexture*>(element);
-                if (view.version6 && textures->mIndexArray.GetCount() == 0)
-                {
-                    line.str("");
-                    continue;
-                }
                 line << " blend " << mode(textures->mBlendMode, 5) << " alpha "
                      << (view.version6 && textures->mAlpha < 0 ? 0.0 : textures->mAlpha);
                 indices(textures->mIndexArray);
@@ -2122,7 +2123,9 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
     withTake.version5Only = true;
     table.push_back(withTake);
     // Materials and textures as the geometry's own calls leave them: a "Direct" material element,
-    // texture elements without index entries, and a texture in a second layer.
+    // texture elements without index entries, and a texture in a second layer. Each comes back in
+    // its layer; an element without index entries reads back with one per object (a file names
+    // its objects through them).
     table.push_back({"plain_layers", "",
                      [](YRyxSdkManager& manager, YRyxScene& scene)
                      {
@@ -2132,7 +2135,17 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                          mesh->AT(manager.CreateYRyxTexture("tex_q"), 1);
                      },
                      [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
-                     { EXPECT_EQ(TextureMaterialLines(built), TextureMaterialLines(read)) << encoding.name; }});
+                     {
+                         auto objects = [](const YRyxScene& scene)
+                         {
+                             std::vector<std::string> lines = TextureMaterialLines(scene);
+                             lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& line)
+                                                        { return line.find(" indices ") != std::string::npos; }),
+                                         lines.end());
+                             return lines;
+                         };
+                         EXPECT_EQ(objects(built), objects(read)) << encoding.name;
+                     }});
 }
 
 inline std::vector<RyxSceneCase> RyxSceneTable()
