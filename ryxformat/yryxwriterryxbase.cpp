@@ -36,20 +36,25 @@ int SelectedTakes(const YStreamOptionsRyx& options)
 }
 
 // The first name (in write order) that several nodes below the root share, and how many share
-// it; with the root's name, the root counts as one of them. An empty name when every node has
-// its own.
+// it (with the root's name in version 6, the root counts as one of them); a count of 0 when
+// every node has its own.
 std::pair<std::string, int> SharedNodeName(YRyxScene& scene, bool version5)
 {
     std::unordered_map<std::string, int> counts;
     if (!version5) counts[kRyxRootObjectName] = 1;
     std::string shared;
+    bool found = false;
     YRyxForEachNodeBelow(scene.GetRootNode(),
                          [&](YRyxNode& node)
                          {
-                             const char* name = node.GetName();
-                             if (++counts[name != nullptr ? name : ""] == 2 && shared.empty()) shared = name;
+                             const std::string name = node.GetName() != nullptr ? node.GetName() : "";
+                             if (++counts[name] == 2 && !found)
+                             {
+                                 shared = name;
+                                 found = true;
+                             }
                          });
-    return {shared, shared.empty() ? 0 : counts[shared]};
+    return {shared, found ? counts[shared] : 0};
 }
 
 // Why the nodes cannot be written to the file.

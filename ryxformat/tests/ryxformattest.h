@@ -2104,7 +2104,8 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                          EXPECT_EQ(character->GetFilterSet().GetParameterMode(76), 2) << encoding.name;
                      }});
     // Materials, textures and clips registered in another order than the meshes that carry them.
-    // A version 5 file shows the order of the materials only in the records of a take.
+    // A version 5 file shows the order of the materials only in the records of a take, hence the
+    // second case (version 6 files list every object in order, takes or not).
     table.push_back({"media_order", "", BuildMediaOrderScene,
                      [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
                      {
@@ -2609,11 +2610,6 @@ inline Bytes RoundTrip(YRyxSdkManager& manager, const RyxSceneCase& sceneCase, c
     const Bytes bytes = ryxtest::ReadBytes(first);
     EXPECT_FALSE(bytes.empty()) << where;
     EXPECT_TRUE(bytes == ryxtest::ReadBytes(second)) << where << ": the second write differs";
-    if (getenv("RYX_KEEP_DIFF") && !(bytes == ryxtest::ReadBytes(second)))
-    {
-        std::filesystem::copy_file(first, "/tmp/i98r_" + sceneCase.name + "_" + encoding.name + "_1.ryx", std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(second, "/tmp/i98r_" + sceneCase.name + "_" + encoding.name + "_2.ryx", std::filesystem::copy_options::overwrite_existing);
-    }
     manager.DestroyYRyxScene(read, true);
     manager.DestroyYRyxScene(built, true);
     return bytes;
