@@ -609,10 +609,15 @@ constexpr double kPullCountMax = 30.0;
 constexpr double kLengthMin = 0.01;
 constexpr double kLengthMax = 1000.0;
 
-// What FilterSetToProperties does per copy kind.
-template <class T> void CopyStored(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+// What FilterSetToProperties does per copy kind. The filter set keeps any value; a clamping
+// property holds what its setter would, as a reader's setter call makes it.
+template <class T> void CopyCountStored(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
 {
-    property.Value() = filters.GetParameterValue(parameter);
+    property.Value() = Clamped(filters.GetParameterValue(parameter), kPullCountMin, kPullCountMax);
+}
+template <class T> void CopyLengthStored(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
+{
+    property.Value() = Clamped(filters.GetParameterValue(parameter), kLengthMin, kLengthMax);
 }
 template <class T> void CopyTruncated(YRyxPropertyValue<T>& property, const YRyxFilterSet& filters, int parameter)
 {
@@ -642,6 +647,29 @@ template <class T> void CopyVector(YRyxPropertyValue<T>& property, const YRyxFil
             filters.GetParameterValue(parameter + 2), 1.0};
     property.SetData(&value, 0, nullptr, nullptr);
 }
+
+// What PropertiesToFilterSet does per copy kind: the inverse of the copy.
+template <class T> void RestoreValue(YRyxPropertyValue<T>& property, YRyxFilterSet& filters, int parameter)
+{
+    filters.SetParameterValue(parameter, static_cast<double>(property.Value()));
+}
+template <class T> void RestoreMode(YRyxPropertyValue<T>& property, YRyxFilterSet& filters, int parameter)
+{
+    filters.SetParameterMode(parameter, static_cast<int>(property.Value()));
+}
+// The property only tells whether the mode is 0: a mode that agrees is kept as it is.
+template <class T> void RestoreNonZero(YRyxPropertyValue<T>& property, YRyxFilterSet& filters, int parameter)
+{
+    const bool on = static_cast<bool>(property.Value());
+    if ((filters.GetParameterMode(parameter) != 0) != on) filters.SetParameterMode(parameter, on ? 1 : 0);
+}
+template <class T> void RestoreVector(YRyxPropertyValue<T>& property, YRyxFilterSet& filters, int parameter)
+{
+    const T value = property.Value();
+    filters.SetParameterValue(parameter, value.X);
+    filters.SetParameterValue(parameter + 1, value.Y);
+    filters.SetParameterValue(parameter + 2, value.Z);
+}
 } // namespace
 
 // One typed property: how to reach its member, its binding and what FilterSetToProperties does.
@@ -656,6 +684,8 @@ struct YRyxCharacterProperties::Row
     YPropertyAsStringFunc asString;
     // Null for a property the filter set does not fill.
     void (*copy)(YRyxCharacterProperties& properties, const YRyxFilterSet& filters);
+    // The inverse of copy; null with it.
+    void (*restore)(YRyxCharacterProperties& properties, YRyxFilterSet& filters);
 };
 
 // Accessors.
@@ -741,13 +771,25 @@ const YRyxCharacterProperties::Row* YRyxCharacterProperties::Rows()
 #define YRYX_CHARACTER_COPY_OF_None(Name, Param) nullptr
 #define YRYX_CHARACTER_COPY(Name, Param, How)                                                                \
     [](YRyxCharacterProperties& p, const YRyxFilterSet& filters) { How(p.Name, filters, Param); }
-#define YRYX_CHARACTER_COPY_OF_Stored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyStored)
+#define YRYX_CHARACTER_COPY_OF_CountStored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyCountStored)
+#define YRYX_CHARACTER_COPY_OF_LengthStored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyLengthStored)
 #define YRYX_CHARACTER_COPY_OF_Truncated(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyTruncated)
 #define YRYX_CHARACTER_COPY_OF_ModeStored(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyModeStored)
 #define YRYX_CHARACTER_COPY_OF_NonZero(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyNonZero)
 #define YRYX_CHARACTER_COPY_OF_SetData(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopySetData)
 #define YRYX_CHARACTER_COPY_OF_ModeSetData(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyModeSetData)
 #define YRYX_CHARACTER_COPY_OF_Vector(Name, Param) YRYX_CHARACTER_COPY(Name, Param, CopyVector)
+#define YRYX_CHARACTER_RESTORE_OF_None(Name, Param) nullptr
+#define YRYX_CHARACTER_RESTORE(Name, Param, How)                                                             \
+    [](YRyxCharacterProperties& p, YRyxFilterSet& filters) { How(p.Name, filters, Param); }
+#define YRYX_CHARACTER_RESTORE_OF_CountStored(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreValue)
+#define YRYX_CHARACTER_RESTORE_OF_LengthStored(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreValue)
+#define YRYX_CHARACTER_RESTORE_OF_Truncated(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreValue)
+#define YRYX_CHARACTER_RESTORE_OF_ModeStored(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreMode)
+#define YRYX_CHARACTER_RESTORE_OF_NonZero(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreNonZero)
+#define YRYX_CHARACTER_RESTORE_OF_SetData(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreValue)
+#define YRYX_CHARACTER_RESTORE_OF_ModeSetData(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreMode)
+#define YRYX_CHARACTER_RESTORE_OF_Vector(Name, Param) YRYX_CHARACTER_RESTORE(Name, Param, RestoreVector)
 #define YRYX_CHARACTER_ROW(Name, Type, Setter, Copy, Param, Flags, Build)                                    \
     rows[Build - 1] = Row{[](YRyxCharacterProperties& p) -> YProperty& { return p.Name; },                   \
                           #Name,                                                                             \
@@ -756,7 +798,8 @@ const YRyxCharacterProperties::Row* YRyxCharacterProperties::Rows()
                           PropertyTypeOf<character_property::Type>(),                                        \
                           kRowFlags##Flags,                                                                  \
                           nullptr,                                                                           \
-                          YRYX_CHARACTER_COPY_OF_##Copy(Name, Param)};
+                          YRYX_CHARACTER_COPY_OF_##Copy(Name, Param),                                        \
+                          YRYX_CHARACTER_RESTORE_OF_##Copy(Name, Param)};
 #define YRYX_CHARACTER_AS_STRING_ROW(Name, Text)                                                             \
     rows[kBuild##Name].asString = static_cast<YPropertyAsStringFunc>(&YRyxCharacterProperties::Name##AsString);
     static const std::array<Row, kTypedPropertyCount> table = []
@@ -770,6 +813,7 @@ const YRyxCharacterProperties::Row* YRyxCharacterProperties::Rows()
 #undef YRYX_CHARACTER_AS_STRING_ROW
 #undef YRYX_CHARACTER_ROW
 #undef YRYX_CHARACTER_COPY
+#undef YRYX_CHARACTER_RESTORE
 }
 
 YRyxCharacterProperties::YRyxCharacterProperties(YRyxCharacter* character) : YRyxContainerProperties(character)
@@ -870,6 +914,17 @@ void YRyxCharacterProperties::FilterSetToProperties()
     const Row* rows = Rows();
     for (int i = 0; i < kTypedPropertyCount && !character->IsDestroyPending(); ++i)
         if (rows[i].copy) rows[i].copy(*this, filters);
+}
+
+void YRyxCharacterProperties::PropertiesToFilterSet()
+{
+    YRyxCharacter* character = GetYRyxCharacter();
+    if (!character) return;
+    // The filter set calls nothing out.
+    YRyxFilterSet& filters = character->GetFilterSet();
+    const Row* rows = Rows();
+    for (int i = 0; i < kTypedPropertyCount; ++i)
+        if (rows[i].restore) rows[i].restore(*this, filters);
 }
 
 template <class T> T* YRyxCharacterProperties::ObjectBehind(YPlug* plug)

@@ -391,15 +391,16 @@ using ContactBehaviour = yCharacterContactBehaviour;
 // writes, what FilterSetToProperties copies, parameter, flags, place in the property list).
 // Setters: Store keeps the value only; ModeBool sets the mode to 1 or 0; ModeEnum sets the mode to
 // the enumerator; ValueEnum sets the value to the enumerator; ClampCount and ClampLength clamp to
-// 0 .. 30 and 0.01 .. 1000 and set the value; ReadOnly has no setter. Copies: Stored and ModeStored
-// write the value or mode directly, Truncated the value toward zero, NonZero whether the mode is
-// not 0; SetData and ModeSetData go through SetData, Vector with the parameter and the next two.
+// 0 .. 30 and 0.01 .. 1000 and set the value; ReadOnly has no setter. Copies: CountStored and
+// LengthStored write the value clamped as their setters clamp it, ModeStored the mode directly,
+// Truncated the value toward zero, NonZero whether the mode is not 0; SetData and ModeSetData go
+// through SetData, Vector with the parameter and the next two.
 // Flags: P plain, A animatable, RA read-only and animatable.
 #define YRYX_CHARACTER_PROPERTIES(X)                                                                         \
     X(Active, Bool, Store, None, 0, P, 1)                                                                     \
     X(Lock, Bool, Store, None, 0, P, 2)                                                                       \
     X(Weight, Double, Store, None, 0, A, 3)                                                                   \
-    X(PullIterationCount, Double, ClampCount, Stored, 0, P, 4)                                                \
+    X(PullIterationCount, Double, ClampCount, CountStored, 0, P, 4)                                           \
     X(Posture, Posture, ValueEnum, Truncated, 1, P, 5)                                                        \
     X(ForceActorSpace, Bool, ModeBool, NonZero, 2, P, 6)                                                      \
     X(ScaleCompensation, Double, Store, None, 0, A, 7)                                                        \
@@ -464,13 +465,13 @@ using ContactBehaviour = yCharacterContactBehaviour;
     X(FootFloorContact, Bool, ModeBool, NonZero, 44, P, 65)                                                   \
     X(FootAutomaticToes, Bool, ModeBool, NonZero, 52, P, 66)                                                  \
     X(FootFloorPivot, FloorPivot, ValueEnum, Truncated, 53, P, 67)                                            \
-    X(FootBottomToAnkle, Double, ClampLength, Stored, 45, P, 68)                                              \
-    X(FootBackToAnkle, Double, ClampLength, Stored, 46, P, 69)                                                \
-    X(FootMiddleToAnkle, Double, ClampLength, Stored, 47, P, 70)                                              \
-    X(FootFrontToMiddle, Double, ClampLength, Stored, 48, P, 71)                                              \
-    X(FootInToAnkle, Double, ClampLength, Stored, 49, P, 72)                                                  \
-    X(FootOutToAnkle, Double, ClampLength, Stored, 50, P, 73)                                                 \
-    X(FootContactSize, Double, ClampLength, Stored, 51, P, 74)                                                \
+    X(FootBottomToAnkle, Double, ClampLength, LengthStored, 45, P, 68)                                        \
+    X(FootBackToAnkle, Double, ClampLength, LengthStored, 46, P, 69)                                          \
+    X(FootMiddleToAnkle, Double, ClampLength, LengthStored, 47, P, 70)                                        \
+    X(FootFrontToMiddle, Double, ClampLength, LengthStored, 48, P, 71)                                        \
+    X(FootInToAnkle, Double, ClampLength, LengthStored, 49, P, 72)                                            \
+    X(FootOutToAnkle, Double, ClampLength, LengthStored, 50, P, 73)                                           \
+    X(FootContactSize, Double, ClampLength, LengthStored, 51, P, 74)                                          \
     X(FootFingerContact, Bool, ModeBool, NonZero, 171, P, 185)                                                \
     X(FootContactType, FloorContactType, ValueEnum, Truncated, 170, P, 186)                                   \
     X(FootFingerContactMode, FingerContactMode, ValueEnum, Truncated, 172, P, 187)                            \
@@ -479,42 +480,42 @@ using ContactBehaviour = yCharacterContactBehaviour;
     X(HandFloorContact, Bool, ModeBool, NonZero, 55, P, 77)                                                   \
     X(HandAutomaticFingers, Bool, ModeBool, NonZero, 63, P, 78)                                               \
     X(HandFloorPivot, FloorPivot, ValueEnum, Truncated, 64, P, 79)                                            \
-    X(HandBottomToWrist, Double, ClampLength, Stored, 56, P, 80)                                              \
-    X(HandBackToWrist, Double, ClampLength, Stored, 57, P, 81)                                                \
-    X(HandMiddleToWrist, Double, ClampLength, Stored, 58, P, 82)                                              \
-    X(HandFrontToMiddle, Double, ClampLength, Stored, 59, P, 83)                                              \
-    X(HandInToWrist, Double, ClampLength, Stored, 60, P, 84)                                                  \
-    X(HandOutToWrist, Double, ClampLength, Stored, 61, P, 85)                                                 \
-    X(HandContactSize, Double, ClampLength, Stored, 62, P, 86)                                                \
+    X(HandBottomToWrist, Double, ClampLength, LengthStored, 56, P, 80)                                        \
+    X(HandBackToWrist, Double, ClampLength, LengthStored, 57, P, 81)                                          \
+    X(HandMiddleToWrist, Double, ClampLength, LengthStored, 58, P, 82)                                        \
+    X(HandFrontToMiddle, Double, ClampLength, LengthStored, 59, P, 83)                                        \
+    X(HandInToWrist, Double, ClampLength, LengthStored, 60, P, 84)                                            \
+    X(HandOutToWrist, Double, ClampLength, LengthStored, 61, P, 85)                                           \
+    X(HandContactSize, Double, ClampLength, LengthStored, 62, P, 86)                                          \
     X(HandFingerContact, Bool, ModeBool, NonZero, 167, P, 188)                                                \
     X(HandContactType, FloorContactType, ValueEnum, Truncated, 166, P, 189)                                   \
     X(HandFingerContactMode, FingerContactMode, ValueEnum, Truncated, 168, P, 190)                            \
     X(HandContactStiffness, Double, ReadOnly, SetData, 65, RA, 87)                                            \
     X(HandFingerContactRollStiffness, Double, ReadOnly, SetData, 169, RA, 88)                                 \
-    X(LeftHandThumbTip, Double, ClampLength, Stored, 141, P, 160)                                             \
-    X(LeftHandIndexTip, Double, ClampLength, Stored, 142, P, 161)                                             \
-    X(LeftHandMiddleTip, Double, ClampLength, Stored, 143, P, 162)                                            \
-    X(LeftHandRingTip, Double, ClampLength, Stored, 144, P, 163)                                              \
-    X(LeftHandPinkyTip, Double, ClampLength, Stored, 145, P, 164)                                             \
-    X(LeftHandExtraFingerTip, Double, ClampLength, Stored, 146, P, 165)                                       \
-    X(RightHandThumbTip, Double, ClampLength, Stored, 147, P, 166)                                            \
-    X(RightHandIndexTip, Double, ClampLength, Stored, 148, P, 167)                                            \
-    X(RightHandMiddleTip, Double, ClampLength, Stored, 149, P, 168)                                           \
-    X(RightHandRingTip, Double, ClampLength, Stored, 150, P, 169)                                             \
-    X(RightHandPinkyTip, Double, ClampLength, Stored, 151, P, 170)                                            \
-    X(RightHandExtraFingerTip, Double, ClampLength, Stored, 152, P, 171)                                      \
-    X(LeftFootThumbTip, Double, ClampLength, Stored, 153, P, 172)                                             \
-    X(LeftFootIndexTip, Double, ClampLength, Stored, 154, P, 173)                                             \
-    X(LeftFootMiddleTip, Double, ClampLength, Stored, 155, P, 174)                                            \
-    X(LeftFootRingTip, Double, ClampLength, Stored, 156, P, 175)                                              \
-    X(LeftFootPinkyTip, Double, ClampLength, Stored, 157, P, 176)                                             \
-    X(LeftFootExtraFingerTip, Double, ClampLength, Stored, 158, P, 177)                                       \
-    X(RightFootThumbTip, Double, ClampLength, Stored, 159, P, 178)                                            \
-    X(RightFootIndexTip, Double, ClampLength, Stored, 160, P, 179)                                            \
-    X(RightFootMiddleTip, Double, ClampLength, Stored, 161, P, 180)                                           \
-    X(RightFootRingTip, Double, ClampLength, Stored, 162, P, 181)                                             \
-    X(RightFootPinkyTip, Double, ClampLength, Stored, 163, P, 182)                                            \
-    X(RightFootExtraFingerTip, Double, ClampLength, Stored, 164, P, 183)                                      \
+    X(LeftHandThumbTip, Double, ClampLength, LengthStored, 141, P, 160)                                       \
+    X(LeftHandIndexTip, Double, ClampLength, LengthStored, 142, P, 161)                                       \
+    X(LeftHandMiddleTip, Double, ClampLength, LengthStored, 143, P, 162)                                      \
+    X(LeftHandRingTip, Double, ClampLength, LengthStored, 144, P, 163)                                        \
+    X(LeftHandPinkyTip, Double, ClampLength, LengthStored, 145, P, 164)                                       \
+    X(LeftHandExtraFingerTip, Double, ClampLength, LengthStored, 146, P, 165)                                 \
+    X(RightHandThumbTip, Double, ClampLength, LengthStored, 147, P, 166)                                      \
+    X(RightHandIndexTip, Double, ClampLength, LengthStored, 148, P, 167)                                      \
+    X(RightHandMiddleTip, Double, ClampLength, LengthStored, 149, P, 168)                                     \
+    X(RightHandRingTip, Double, ClampLength, LengthStored, 150, P, 169)                                       \
+    X(RightHandPinkyTip, Double, ClampLength, LengthStored, 151, P, 170)                                      \
+    X(RightHandExtraFingerTip, Double, ClampLength, LengthStored, 152, P, 171)                                \
+    X(LeftFootThumbTip, Double, ClampLength, LengthStored, 153, P, 172)                                       \
+    X(LeftFootIndexTip, Double, ClampLength, LengthStored, 154, P, 173)                                       \
+    X(LeftFootMiddleTip, Double, ClampLength, LengthStored, 155, P, 174)                                      \
+    X(LeftFootRingTip, Double, ClampLength, LengthStored, 156, P, 175)                                        \
+    X(LeftFootPinkyTip, Double, ClampLength, LengthStored, 157, P, 176)                                       \
+    X(LeftFootExtraFingerTip, Double, ClampLength, LengthStored, 158, P, 177)                                 \
+    X(RightFootThumbTip, Double, ClampLength, LengthStored, 159, P, 178)                                      \
+    X(RightFootIndexTip, Double, ClampLength, LengthStored, 160, P, 179)                                      \
+    X(RightFootMiddleTip, Double, ClampLength, LengthStored, 161, P, 180)                                     \
+    X(RightFootRingTip, Double, ClampLength, LengthStored, 162, P, 181)                                       \
+    X(RightFootPinkyTip, Double, ClampLength, LengthStored, 163, P, 182)                                      \
+    X(RightFootExtraFingerTip, Double, ClampLength, LengthStored, 164, P, 183)                                \
     X(FingerSolving, Bool, ModeBool, NonZero, 165, P, 184)                                                    \
     X(CtrlPullLeftToeBase, Double, ReadOnly, SetData, 89, RA, 89)                                             \
     X(CtrlPullLeftFoot, Double, ReadOnly, SetData, 90, RA, 90)                                                \
@@ -645,6 +646,9 @@ public:
 
     // The filter set's values and modes into the properties that mirror them.
     void FilterSetToProperties();
+    // The other way: the mirrored values and modes into the filter set, for a reader that filled
+    // the properties (most of them have no setter that writes the filter set).
+    void PropertiesToFilterSet();
     // Connecting a node's handler to a link list links the node; disconnecting unlinks it.
     int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* other,
                    yConnectionType type, YPlug* third) override;

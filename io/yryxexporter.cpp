@@ -203,10 +203,16 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
         written = m_writer->Write(scene, options);
         m_writer->GetMessage(m_message);
         m_optionsUnderWay = nullptr;
+        // What the writer says of a failed write (a refused scene, for one), before closing
+        // replaces it.
+        const YString writeError = written ? YString("") : YString(m_writer->GetLastErrorString());
         // The file is in place only once the writer has closed it: a failed close is a failed export.
         written = m_writer->FileClose() && written;
         FileClose();
-        if (!written) m_error.SetLastErrorID(eOutOfDiskSpace);
+        if (!written && writeError.IsEmpty())
+            m_error.SetLastErrorID(eOutOfDiskSpace);
+        else if (!written)
+            SetError(eOutOfDiskSpace, writeError.ToChars());
     }
     if (local)
     {

@@ -158,6 +158,7 @@ void YRyx::ProjectClear()
     m_twinPath.Empty();
     m_twinDevice = m_twinInode = 0;
     m_createFailed = false;
+    m_discardCreated = false;
     m_targetPath.Empty();
     m_removeDataFolder = m_writeFailed = m_headerWritten = false;
     m_projectFolder.Empty();
@@ -209,6 +210,12 @@ bool YRyx::FinishTwin()
     struct stat status;
     const bool same = lstat(m_twinPath, &status) == 0 && uint64_t(status.st_dev) == m_twinDevice &&
                       uint64_t(status.st_ino) == m_twinInode;
+    if (m_discardCreated)
+    {
+        if (same) unlink(m_twinPath);
+        m_twinPath.Empty();
+        return true;
+    }
     if (!written || !same || std::rename(m_twinPath, m_targetPath) != 0)
     {
         if (written) m_error.SetLastError(eFileNotCreated, ("Unable to create file " + Text(m_targetPath)).c_str());

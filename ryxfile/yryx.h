@@ -101,6 +101,9 @@ public:
     // (error 11 for a failed write or close, 4 when no twin could be made or put in place, also
     // when something else took the twin's name meanwhile).
     bool ProjectClose();
+    // A created file that is not to replace its target: closing removes the twin, leaves the
+    // user's file as it was and succeeds.
+    void ProjectDiscardCreated() { m_discardCreated = true; }
     YError& GetError() { return m_error; }
     int GetLastErrorID() const { return m_error.GetLastErrorID(); }
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
@@ -509,6 +512,7 @@ private:
     uint64_t m_twinDevice = 0;
     uint64_t m_twinInode = 0;
     bool m_createFailed = false;
+    bool m_discardCreated = false;
 
     // A write into a file opened for reading and writing: the size to cut back to when it fails
     // (-1: none), and whether a null record is written again before that size.

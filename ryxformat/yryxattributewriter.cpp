@@ -8,6 +8,8 @@
 #include "ryxfile/iryxobject.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxwriterryxbase.h"
+#include "objectmodel/yproperty.h"
+#include "scene/yryxbuiltinproperty.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxlight.h"
@@ -110,6 +112,24 @@ void YRyxWriterRyxBase::WriteNodeType(YRyxNode& node)
 }
 
 // ---- marker ----
+
+void YRyxWriterRyxBase::RefreshIKReachProperties(YRyxNode& node)
+{
+    static const char* const kReachNames[] = {"IK Reach Translation", "IK Reach Rotation"};
+    YRyxMarker* marker = node.GetMarker();
+    if (marker == nullptr || marker->GetType() != YRyxMarker::eIKEffector) return;
+    const double values[] = {marker->GetDefaultIKReachTranslation(), marker->GetDefaultIKReachRotation()};
+    for (int i = 0; i < 2; ++i)
+    {
+        // Setting a value calls out, which may replace the attribute: it is asked for each time.
+        marker = node.GetMarker();
+        YObject* handler = marker != nullptr ? marker->GetPropertyHandler() : nullptr;
+        if (handler == nullptr) return;
+        YProperty* property = handler->FindPropertyByName(kReachNames[i]);
+        if (property == nullptr) property = YRyxAddAnimatedProperty(handler, kReachNames[i], kReachNames[i]);
+        if (property != nullptr) property->SetDouble(values[i]);
+    }
+}
 
 void YRyxWriterRyxBase::WriteYRyxMarker(YRyxNode& node)
 {

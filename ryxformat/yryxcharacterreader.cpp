@@ -154,6 +154,9 @@ bool YRyxReaderRyx::ReadYRyxCharacter(YRyxCharacter& character, int& inputIndex)
         YArrayTemplate<YProperty*> properties;
         character.FillPropertyList(&properties);
         m_file->FieldReadPropertiesList(properties, character.GetPropertyHandler());
+        // Version 6 carries the filter set in these properties only.
+        if (auto* mirror = dynamic_cast<YRyxCharacterProperties*>(character.GetPropertyHandler()))
+            mirror->PropertiesToFilterSet();
     }
     PublishYRyxProperties(character);
     m_file->FieldReadI("CHARACTERIZE", 0);

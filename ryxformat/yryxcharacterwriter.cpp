@@ -400,6 +400,10 @@ void YRyxWriterRyx6::WriteYRyxCharacter(YRyxScene& scene, int index, const YRyxS
     YRyxCharacter* character = scene.GetCharacter(index);
     if (character == nullptr) return;
     YRyxTakeNodeContainer::Hold hold(character);
+    // The property list mirrors the filter set, which may have been set directly since.
+    if (auto* properties = dynamic_cast<YRyxCharacterProperties*>(character->GetPropertyHandler()))
+        properties->FilterSetToProperties();
+    if (character->IsDestroyPending()) return;
     m_file->FieldWriteBegin("Constraint");
     m_file->FieldWriteC(character->GetName());
     m_file->FieldWriteC("Character");

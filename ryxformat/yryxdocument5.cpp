@@ -77,6 +77,7 @@ bool YRyxWriterRyx::WriteSceneGenericPersistenceSection(YRyxScene& scene)
 
 bool YRyxReaderRyx::ReadNode(YRyxScene&)
 {
+    ClearMediaOrder();
     const int count = m_file->FieldGetInstanceCount("Model");
     ReportProgress("Retrieving models", nullptr, 0.f);
     for (int i = 0; i < count; ++i)

@@ -12,6 +12,9 @@
 namespace ryxsdk_600
 {
 
+// The object name a version 6 file gives the scene's root in its connections.
+inline constexpr const char* kRyxRootObjectName = "Model::Scene";
+
 // Enters the block of the selected field instance for its scope. Entered() tells whether the
 // block's fields can be read; a block that fails to parse is entered all the same by the file
 // object, and is left again here.

@@ -681,11 +681,12 @@ void YRyxReaderRyx::ReadLayerElementsTexture(std::vector<std::unique_ptr<YRyxLay
                                element->mBlendMode = YRyxLayerValue(kRyxBlendNames, file.FieldReadC("BlendMode", ""));
                                const double alpha = file.FieldReadD("TextureAlpha", 0.0);
                                element->mAlpha = alpha < 0.0 ? 0.0 : alpha;
-                               if (element->mReferenceMode != Element::eDirect)
-                                   ReadIntField(file, "TextureId", element->mIndexArray);
+                               // Of a "Direct" element: the connection numbers of its textures.
+                               ReadIntField(file, "TextureId", element->mIndexArray);
                            });
-        // A block without texture numbers takes no place in the list.
-        if (element->mIndexArray.GetCount() > 0) elements.push_back(std::move(element));
+        // Every block keeps its place, also without texture numbers: the "Layer" entries count
+        // them all.
+        elements.push_back(std::move(element));
     }
 }
 

@@ -123,7 +123,11 @@ void YRyxWriterRyx::WriteYRyxMeshTexture(YRyxMesh& mesh)
     YRyxLayer* layer = mesh.GetLayer(0, Element::eTexture);
     YRyxLayerElementTexture* element = layer != nullptr ? layer->GetTextures() : nullptr;
     if (element == nullptr) return;
-    if (element->mMappingMode == Element::eAllSame)
+    // Without a mode, the layer's textures reach it only when no "GeometryLayer" follows (every
+    // texture of the Model then lands here): with one, they are named for the whole mesh.
+    const bool unmapped = element->mMappingMode == Element::eNone && element->mIndexArray.GetCount() == 0 &&
+                          mesh.GTC(0) > 0 && mesh.GetLayerCount(Element::eTexture) > 1;
+    if (element->mMappingMode == Element::eAllSame || unmapped)
     {
         YRyxWriteField(*m_file, "TextureMode", "ByModel");
         return;
@@ -302,9 +306,13 @@ bool YRyxWriterRyx::WriteYRyxGeometryTextureLayer(YRyxGeometry& geometry, int or
                     else
                         for (int i = 0; i < indexCount; ++i)
                             positions.push_back(i);
-                    YRyxWriteField(file, "TextureIdCount", int(positions.size()));
                     const int direct = textures->mDirectArray.GetCount();
+                    // Without entries the reader would take the Model's first texture: the layer's
+                    // own first one is named instead.
+                    const bool unindexed = positions.empty() && mapping != Element::eByPolygon && direct > 0;
+                    YRyxWriteField(file, "TextureIdCount", unindexed ? 1 : int(positions.size()));
                     file.FieldWriteBegin("TextureId");
+                    if (unindexed) file.FieldWriteI(offset);
                     for (int position : positions)
                     {
                         const int entry = textures->mIndexArray[position];

@@ -172,6 +172,13 @@ bool IsDirect(const YRyxLayerElement& element)
 {
     return element.mReferenceMode == YRyxLayerElement::eDirect;
 }
+// A "Direct" element of materials or textures that holds none: a read would give it every object
+// of the node.
+template <class Element> bool IsEmptyDirect(const YRyxLayerElement& element)
+{
+    return element.mReferenceMode == YRyxLayerElement::eDirect &&
+           static_cast<const Element&>(element).mDirectArray.GetCount() == 0;
+}
 bool IsIndex(const YRyxLayerElement& element)
 {
     return element.mReferenceMode == YRyxLayerElement::eIndex;
@@ -200,10 +207,22 @@ namespace
 {
 // The entries of a material or texture element: unchanged for "Index"; for "IndexToDirect", each
 // entry other than -1 as the number map gives its position, searched once per direct position.
-template <class Element, class Map>
+// An element whose index array cannot name its objects ("Direct", or an empty index array beside
+// objects) has the connection number of each object instead, as direct gives it, so that a read
+// puts the same objects back in it.
+template <class Element, class Map, class Direct>
 void WriteObjectEntries(IRyxObject& file, const char* name, Element& element, const std::vector<int>& emptyPolygons,
-                        Map map)
+                        Map map, Direct direct)
 {
+    if (element.mReferenceMode == YRyxLayerElement::eDirect ||
+        (element.mIndexArray.GetCount() == 0 && element.mDirectArray.GetCount() > 0))
+    {
+        file.FieldWriteBegin(name);
+        ForEachKept(element.mDirectArray.GetCount(), DirectPerPolygon(element), emptyPolygons,
+                    [&](int i) { file.FieldWriteI(direct(i)); });
+        file.FieldWriteEnd();
+        return;
+    }
     const bool toDirect = element.mReferenceMode == YRyxLayerElement::eIndexToDirect;
     std::vector<int> byPosition(std::size_t(toDirect ? element.mDirectArray.GetCount() : 0), -2);
     file.FieldWriteBegin(name);
@@ -232,11 +251,13 @@ void YRyxWriterRyx6::WriteYRyxLayerElementMaterials(YRyxLayerContainer& containe
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
     WriteElements<YRyxLayerElementMaterial>(
-        file, container, YRyxLayerElement::eMaterial, numbers, IsDirect,
+        file, container, YRyxLayerElement::eMaterial, numbers, IsEmptyDirect<YRyxLayerElementMaterial>,
         [&](YRyxLayerElementMaterial& element)
         {
-            WriteObjectEntries(file, "Materials", element, m_emptyPolygons,
-                               [&](int i) { return MapLayeredMaterialIndexToConnectionIndex(handler, element, i); });
+            WriteObjectEntries(
+                file, "Materials", element, m_emptyPolygons,
+                [&](int i) { return MapLayeredMaterialIndexToConnectionIndex(handler, element, i); },
+                [&](int i) { return LastConnectionOf(handler, YRyxMaterial::GetClassID(), element.mDirectArray[i]); });
         });
 }
 
@@ -246,15 +267,17 @@ void YRyxWriterRyx6::WriteYRyxLayerElementTextures(YRyxLayerContainer& container
     YRyxNode* owner = container.GetNode();
     YRyxPropertyHandler* handler = owner != nullptr ? owner->GetPropertyHandler() : nullptr;
     WriteElements<YRyxLayerElementTexture>(
-        file, container, YRyxLayerElement::eTexture, numbers, IsDirect,
+        file, container, YRyxLayerElement::eTexture, numbers, IsEmptyDirect<YRyxLayerElementTexture>,
         [&](YRyxLayerElementTexture& element)
         {
             YRyxWriteField(file, "BlendMode", YRyxLayerName(kRyxBlendNames, element.mBlendMode));
             file.FieldWriteBegin("TextureAlpha");
             file.FieldWriteD(element.mAlpha);
             file.FieldWriteEnd();
-            WriteObjectEntries(file, "TextureId", element, m_emptyPolygons,
-                               [&](int i) { return MapLayeredTextureIndexToConnectionIndex(handler, element, i); });
+            WriteObjectEntries(
+                file, "TextureId", element, m_emptyPolygons,
+                [&](int i) { return MapLayeredTextureIndexToConnectionIndex(handler, element, i); },
+                [&](int i) { return LastConnectionOf(handler, YRyxTexture::GetClassID(), element.mDirectArray[i]); });
         });
 }
 

@@ -331,6 +331,8 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene& scene)
 {
     IRyxObject& file = *m_file;
     std::map<std::string, std::string> clips;
+    // The clips in file order: the writer named them in the order of the textures using them.
+    std::vector<std::string> clipOrder;
     if (file.IsBeforeVersion6())
         YRyxReadFieldBlock(file, "Media",
                            [&]
@@ -350,7 +352,11 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene& scene)
                                                                   std::string(file.FieldReadC("Type", "")) == "Clip")
                                                               {
                                                                   const YString clip = ReadMediaClip();
-                                                                  if (!clip.IsEmpty()) clips[name] = clip.ToChars();
+                                                                  if (!clip.IsEmpty())
+                                                                  {
+                                                                      clips[name] = clip.ToChars();
+                                                                      clipOrder.push_back(name);
+                                                                  }
                                                               }
                                                           }
                                                           file.FieldReadEnd();
@@ -364,6 +370,20 @@ bool YRyxReaderRyx::ReadMedia(YRyxScene& scene)
         auto found = clips.find(name != nullptr ? name : "");
         return found != clips.end() ? &found->second : nullptr;
     };
+    // The textures join the registry in the order of the models that carry them: they take the
+    // order of their clips back, so that a new write names the clips as this file did.
+    std::map<std::string, std::vector<std::string>> texturesByClip;
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+        if (YRyxTexture* texture = entity->GetTexture(i))
+            if (clipOf(texture->GetMediaName()) != nullptr) texturesByClip[texture->GetMediaName()].push_back(texture->GetName());
+    m_textureOrder.clear();
+    for (const std::string& clip : clipOrder)
+    {
+        std::vector<std::string>& names = texturesByClip[clip];
+        m_textureOrder.insert(m_textureOrder.end(), names.begin(), names.end());
+        names.clear();
+    }
+    entity->OrderTextures(m_textureOrder);
     for (int i = 0; i < entity->GetTextureCount(); ++i)
         if (YRyxTexture* texture = entity->GetTexture(i))
             if (const std::string* clip = clipOf(texture->GetMediaName()))

@@ -142,6 +142,7 @@ void YRyxWriterRyxBase::WriteYRyxNodeProperties(YRyxNode& node)
 {
     if (m_file->IsBeforeVersion6()) return;
     node.UpdatePropertiesFromPivotsAndLimits();
+    RefreshIKReachProperties(node);
     YArrayTemplate<YProperty*> properties;
     node.FillPropertyList(&properties);
     m_file->FieldWritePropertiesList(properties);

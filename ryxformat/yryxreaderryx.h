@@ -367,6 +367,14 @@ protected:
     YCharPtrSet m_cameraBackgroundNames{20};
     // Version 6: the object types "Definitions" lists, in order, each once.
     std::vector<std::string> m_objectTypes;
+    // The names of the materials, textures and clips in the order the file lists them (version 6:
+    // its objects), for the scene's registry to keep; emptied as a document's objects are read.
+    std::vector<std::string> m_materialOrder;
+    std::vector<std::string> m_textureOrder;
+    std::vector<std::string> m_videoOrder;
+    void ClearMediaOrder();
+    // The scene's registry in the order recorded.
+    void ApplyMediaOrder(YRyxScene& scene);
 
 private:
     // Makes the file object the call's own (a given one, or the reader's own) with its name registry

@@ -23,6 +23,7 @@
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxglobalcamerasettings.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeproperties.h"
 #include "scene/yryxscene.h"
@@ -109,6 +110,7 @@ bool YRyxReaderRyx::ReadDefinitionSection()
 
 bool YRyxReaderRyx::ReadObjectSection(YRyxScene& scene)
 {
+    ClearMediaOrder();
     YRyxReadFieldBlock(*m_file, "Objects",
                        [&]
                        {
@@ -159,6 +161,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         YRyxMaterial* material = manager.CreateYRyxMaterial(name);
         if (material == nullptr) return;
         ReadYRyxMaterial(*material);
+        m_materialOrder.push_back(material->GetName());
         enter(material);
     }
     else if (type == "Texture")
@@ -166,6 +169,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         YRyxTexture* texture = manager.CreateYRyxTexture(name);
         if (texture == nullptr) return;
         ReadYRyxTexture(*texture);
+        m_textureOrder.push_back(texture->GetName());
         enter(texture);
     }
     else if (type == "Video")
@@ -173,6 +177,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
         YRyxVideo* video = manager.CreateYRyxVideo(name);
         if (video == nullptr) return;
         ReadYRyxVideo(*video);
+        m_videoOrder.push_back(video->GetName());
         enter(video);
     }
     else if (type == "Deformer")
@@ -369,6 +374,24 @@ void YRyxReaderRyx::PostPass(YRyxScene& scene)
         if (YRyxDeformer* deformer = scene.GetDeformer(i))
             if (YRyxPropertyHandler* handler = deformer->GetPropertyHandler()) m_file->ObjectUnregister(handler);
     scene.RemoveYRyxDeformers();
+    ApplyMediaOrder(scene);
+}
+
+void YRyxReaderRyx::ClearMediaOrder()
+{
+    m_materialOrder.clear();
+    m_textureOrder.clear();
+    m_videoOrder.clear();
+}
+
+void YRyxReaderRyx::ApplyMediaOrder(YRyxScene& scene)
+{
+    // They join the registry as connections reach them, in another order than the file's.
+    YRyxEntity* entity = scene.GetEntity();
+    if (entity == nullptr) return;
+    entity->OrderMaterials(m_materialOrder);
+    entity->OrderTextures(m_textureOrder);
+    entity->OrderVideos(m_videoOrder);
 }
 
 } // namespace ryxsdk_600

@@ -14,6 +14,7 @@
 #include "fcurve/yfcurvefiltergimblekiller.h"
 #include "fcurve/yfcurvefiltertimeshiftandscale.h"
 #include "fcurve/yfcurveglobal.h"
+#include "fcurve/yfcurvekey.h"
 #include "fcurve/yfcurvenode.h"
 #include "fcurve/yfcurveplot.h"
 #include "foundation/yset.h"
@@ -93,6 +94,35 @@ int64_t SampleCount(YTime start, YTime stop, YTime period, int64_t limit)
     const double count =
         std::ceil((double(stop.Get()) - double(start.Get())) / double(period.Get()));
     return count > double(limit) ? -1 : int64_t(count);
+}
+// A version 5 take holds 100 times the scene's shininess curve (its value, keys and the user
+// tangents of cubic keys) when it has keys. Dividing gives the scene's floats back where a
+// product with 0.01 would not.
+void ScaleBackShininess(YRyxMaterial& material, const YString& takeName)
+{
+    YRyxTakeNodeContainer::Hold hold(&material);
+    if (!material.SetCurrentTakeNode(takeName.ToChars())) return;
+    YRyxTakeNode* take = material.GetCurrentTakeNode();
+    YFCurve* shininess = take != nullptr ? take->GetMaterialShininess() : nullptr;
+    if (shininess != nullptr && shininess->KeyGetCount() > 0)
+    {
+        const float scale = float(kShininessScale);
+        shininess->KeyModifyBegin();
+        shininess->SetValue(shininess->GetValue() / scale);
+        for (int k = 0; k < shininess->KeyGetCount(); ++k)
+        {
+            YFCurveKey key = shininess->KeyGet(k);
+            key.SetValue(key.GetValue() / scale);
+            const unsigned mode = key.GetTangeantMode();
+            if (key.GetInterpolation() == YFCURVE_INTERPOLATION_CUBIC &&
+                (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK))
+                for (EYFCurveDataIndex slot : {eRIGHT_SLOPE, eNEXT_LEFT_SLOPE})
+                    key.SetDataFloat(slot, key.GetDataFloat(slot) / scale);
+            shininess->KeySet(k, key);
+        }
+        shininess->KeyModifyEnd();
+    }
+    material.SetCurrentTakeNode(0);
 }
 } // namespace
 
@@ -553,12 +583,19 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
         source.FieldReadEnd();
     }
     YRyxEntity* entity = scene.GetEntity();
+    // A version 5 file shows the order of its textures and materials only here, in the order of
+    // the records.
+    std::vector<std::string> textureOrder, materialOrder;
     const int textures = source.FieldGetInstanceCount("Texture");
     for (int i = 0; i < textures && source.FieldReadBegin("Texture"); ++i)
     {
         report();
         YRyxTexture* texture = entity != nullptr ? entity->GetTexture(YString(source.FieldReadC())) : nullptr;
-        if (texture != nullptr) ReadTakeNode(source, *texture, takeName, false, merge);
+        if (texture != nullptr)
+        {
+            textureOrder.push_back(texture->GetName());
+            ReadTakeNode(source, *texture, takeName, false, merge);
+        }
         source.FieldReadEnd();
     }
     const int materials = source.FieldGetInstanceCount("Material");
@@ -566,8 +603,18 @@ bool YRyxReaderRyx::ReadNodeAnimation(IRyxObject& source, YRyxScene& scene, YRyx
     {
         report();
         YRyxMaterial* material = entity != nullptr ? entity->GetMaterial(YString(source.FieldReadC())) : nullptr;
-        if (material != nullptr) ReadTakeNode(source, *material, takeName, false, merge);
+        if (material != nullptr)
+        {
+            materialOrder.push_back(material->GetName());
+            ReadTakeNode(source, *material, takeName, false, merge);
+            if (version5) ScaleBackShininess(*material, takeName);
+        }
         source.FieldReadEnd();
+    }
+    if (version5 && entity != nullptr)
+    {
+        entity->OrderTextures(textureOrder);
+        entity->OrderMaterials(materialOrder);
     }
     return true;
 }

@@ -32,7 +32,6 @@ namespace ryxsdk_600
 namespace
 {
 constexpr const char* kDashes = "------------------------------------------------------------------";
-constexpr const char* kRootObjectName = "Model::Scene";
 
 // The object whose property handler the plug is, or null.
 YRyxObject* ObjectOfHandler(YPlug* plug)
@@ -303,7 +302,7 @@ void YRyxWriterRyx6::WriteFieldConnection(YPlug* source, YPlug* destination, YRy
 {
     YRyxObject* from = ObjectOfHandler(source);
     if (from == nullptr || destination == nullptr) return;
-    auto name = [&](YRyxObject* object) { return object == root ? kRootObjectName : object->GetName(); };
+    auto name = [&](YRyxObject* object) { return object == root ? kRyxRootObjectName : object->GetName(); };
     if (YRyxObject* to = ObjectOfHandler(destination))
     {
         m_file->FieldWriteBegin("Connect");

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "foundation/yhelpers.h"
 #include "io/yryxexporter.h"
@@ -11,10 +12,12 @@
 #include "ryxfile/yryxobjectglobal.h"
 #include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
+#include "ryxformat/yryxnodesbyname.h"
 #include "ryxformat/yryxsummary.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakeinfo.h"
 
 namespace ryxsdk_600
@@ -30,6 +33,42 @@ int SelectedTakes(const YStreamOptionsRyx& options)
     for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
         if (const YRyxTakeInfo* take = options.mTakeInfo.GetAt(i); take != nullptr && take->mSelect != 0) ++selected;
     return selected;
+}
+
+// The first name (in write order) that several nodes below the root share, and how many share
+// it (with the root's name in version 6, the root counts as one of them); a count of 0 when
+// every node has its own.
+std::pair<std::string, int> SharedNodeName(YRyxScene& scene, bool version5)
+{
+    std::unordered_map<std::string, int> counts;
+    if (!version5) counts[kRyxRootObjectName] = 1;
+    std::string shared;
+    bool found = false;
+    YRyxForEachNodeBelow(scene.GetRootNode(),
+                         [&](YRyxNode& node)
+                         {
+                             const std::string name = node.GetName() != nullptr ? node.GetName() : "";
+                             if (++counts[name] == 2 && !found)
+                             {
+                                 shared = name;
+                                 found = true;
+                             }
+                         });
+    return {shared, found ? counts[shared] : 0};
+}
+
+// Why the nodes cannot be written to the file.
+std::string SharedNodeNameMessage(const char* fileName, const std::string& name, int count, bool version5)
+{
+    const std::string shown = YRyxSdkManager::PrefixName("", name.c_str()).ToChars();
+    std::string message = "Cannot write ";
+    message += fileName != nullptr && *fileName != '\0' ? "\"" + std::string(fileName) + "\"" : "the file";
+    if (!version5 && name == kRyxRootObjectName)
+        message += ": a node is named \"" + shown + "\", the name a version 6 file gives the scene's root";
+    else
+        message += ": " + std::to_string(count) + " nodes are named \"" + shown +
+                   "\", and a RYX file tells nodes apart by their names only";
+    return message + "; give each node a name of its own";
 }
 
 // A motion-capture write stores animation only.
@@ -121,6 +160,15 @@ bool YRyxWriterRyxBase::Write(YRyxScene& scene, YStreamOptions* options, IRyxObj
         m_error.SetLastErrorID(eStreamOptionsNotSet);
     else if (file == nullptr)
         m_error.SetLastErrorID(eFileNotCreated);
+    else if (const auto [name, count] = SharedNodeName(scene, m_version5); count > 0)
+    {
+        // Files name the parent, links, targets and animation of a node by its name alone: of
+        // nodes that share one, a read would bring back one in the place of all. Nothing is
+        // written, and the user's file stays as it was.
+        m_error.SetLastError(eFileNotCreated,
+                             SharedNodeNameMessage(file->GetFilename(), name, count, m_version5).c_str());
+        if (given == nullptr) file->ProjectDiscardCreated();
+    }
     else
         ok = true;
     if (progress != nullptr) progress->DivideSection(1 + (ok ? SelectedTakes(*inUse) : 0));

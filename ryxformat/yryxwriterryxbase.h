@@ -99,6 +99,9 @@ protected:
     // "Properties60" after pivot set 0 and the limits were copied into the properties; nothing
     // while the file object is marked as older than version 6.
     void WriteYRyxNodeProperties(YRyxNode& node);
+    // An IK effector's reach lives in its default take: its two reach properties (made when
+    // missing, as a read makes them) take those values before a property list is written.
+    void RefreshIKReachProperties(YRyxNode& node);
     // The null record; without a null, that of a node without attribute.
     void WriteYRyxNull(YRyxNull* null);
     // The attribute records their parts write (each nothing until then).

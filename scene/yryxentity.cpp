@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "geometry/yryxdeformer.h"
@@ -612,11 +613,9 @@ void YRyxEntity::DropDeformer(YRyxDeformer* deformer)
 // ---------------------------------------------------------------------------------------------
 // Name validation
 
-int YRyxEntity::SortAndSearch(References& list, const char* name)
+void YRyxEntity::RenumberReferences(References& list)
 {
-    if (list.records.IsEmpty()) return -1;
     std::vector<Record*>& records = list.records.Items();
-    SortByName(records);
     // The list has its new order: the slots, and the order of the index by name, follow it.
     if (list.names) list.names->Clear();
     for (std::size_t slot = 0; slot < records.size(); ++slot)
@@ -624,7 +623,36 @@ int YRyxEntity::SortAndSearch(References& list, const char* name)
         records[slot]->slot = slot;
         if (list.names) list.names->Add(records[slot]->object);
     }
+}
+
+int YRyxEntity::SortAndSearch(References& list, const char* name)
+{
+    if (list.records.IsEmpty()) return -1;
+    std::vector<Record*>& records = list.records.Items();
+    SortByName(records);
+    RenumberReferences(list);
     return BinarySearchName(records, name);
+}
+
+void YRyxEntity::OrderReferences(References& list, const std::vector<std::string>& names)
+{
+    if (list.records.GetCount() < 2 || names.empty()) return;
+    std::unordered_map<std::string, std::size_t> ranks;
+    for (const std::string& name : names)
+        ranks.emplace(name, ranks.size());
+    // One bucket per listed name, one more for the rest; each keeps the records' order.
+    std::vector<std::vector<Record*>> buckets(ranks.size() + 1);
+    std::vector<Record*>& records = list.records.Items();
+    for (Record* record : records)
+    {
+        const char* name = NameOf(record);
+        const auto found = ranks.find(name != nullptr ? name : "");
+        buckets[found != ranks.end() ? found->second : ranks.size()].push_back(record);
+    }
+    records.clear();
+    for (const std::vector<Record*>& bucket : buckets)
+        records.insert(records.end(), bucket.begin(), bucket.end());
+    RenumberReferences(list);
 }
 
 bool YRyxEntity::ValidateName(YRyxObject& object, const char* name, unsigned* index)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -165,6 +166,14 @@ public:
     bool AddDeformer(YRyxDeformer* deformer);
     bool RemoveDeformer(YRyxDeformer* deformer);
 
+    // --- order ---
+    // Puts the materials (textures, clips) named in the list first, in the list's order (a name
+    // listed twice counts where it first stands), the others after them in their order: a reader
+    // gives back the order a file listed them in. Linear in the registry and the list.
+    void OrderMaterials(const std::vector<std::string>& names) { OrderReferences(m_materials, names); }
+    void OrderTextures(const std::vector<std::string>& names) { OrderReferences(m_textures, names); }
+    void OrderVideos(const std::vector<std::string>& names) { OrderReferences(m_videos, names); }
+
     // --- names ---
     // True when a list of the object's name space holds the name; the position of the first hit
     // goes to index. The lists searched are sorted by name in place first.
@@ -221,6 +230,10 @@ private:
     void FreeReferences(References& list);
     // The list sorted by name in place, the slots and the name index following.
     int SortAndSearch(References& list, const char* name);
+    // The list in the order of the names given, as the Order operations say.
+    void OrderReferences(References& list, const std::vector<std::string>& names);
+    // After the list was reordered in place: the slots and the name index follow it.
+    void RenumberReferences(References& list);
 
     YRyxNode* m_root = nullptr;
     YRyxNodeList m_nodes;

@@ -697,7 +697,18 @@ void YRyxScene::BuildLayersDirectArray(Element* (YRyxLayer::*element)() const, i
                     {
                         Element* found = ElementOf(held.geometry, layer, element);
                         if (!found) continue;
-                        if (found->mReferenceMode == YRyxLayerElement::eDirect)
+                        if (found->mReferenceMode == YRyxLayerElement::eDirect && found->mIndexArray.GetCount() > 0)
+                        {
+                            // Entries name the connections the element holds, in its order; they
+                            // go once they are used.
+                            for (int i = 0; i < found->mIndexArray.GetCount(); ++i)
+                            {
+                                const int k = found->mIndexArray[i];
+                                if (k >= 0 && std::size_t(k) < sources.size()) found->mDirectArray.Add(sources[std::size_t(k)]);
+                            }
+                            found->mIndexArray.Clear();
+                        }
+                        else if (found->mReferenceMode == YRyxLayerElement::eDirect)
                         {
                             while (std::size_t(found->mDirectArray.GetCount()) < sources.size())
                                 found->mDirectArray.Add(sources[std::size_t(found->mDirectArray.GetCount())]);

@@ -242,8 +242,8 @@ TEST_F(CharacterProperties, FilterSetToPropertiesCopiesAsEachPropertyAsks)
     YRyxFilterSet& filters = Filters();
     filters.SetParameterValue(1, 1.7);
     filters.SetParameterValue(66, 0.9);
-    filters.SetParameterValue(45, 5000.0);   // stored, not clamped
-    filters.SetParameterValue(0, -3.0);      // stored, not clamped
+    filters.SetParameterValue(45, 5000.0);   // clamped as the property's setter clamps
+    filters.SetParameterValue(0, -3.0);      // clamped as the property's setter clamps
     filters.SetParameterValue(3, 42.0);      // not copied
     filters.SetParameterValue(67, 33.0);     // through SetData
     filters.SetParameterValue(40, -7.0);
@@ -255,8 +255,9 @@ TEST_F(CharacterProperties, FilterSetToPropertiesCopiesAsEachPropertyAsks)
 
     EXPECT_EQ(Get<int>("Posture"), 1);
     EXPECT_EQ(Get<int>("RollExtractionMode"), 0);
-    EXPECT_EQ(Get<double>("FootBottomToAnkle"), 5000.0);
-    EXPECT_EQ(Get<double>("PullIterationCount"), -3.0);
+    EXPECT_EQ(Get<double>("FootBottomToAnkle"), 1000.0);
+    EXPECT_EQ(Get<double>("PullIterationCount"), 0.0);
+    EXPECT_EQ(filters.GetParameterValue(45), 5000.0) << "the filter set keeps what it was given";
     EXPECT_EQ(Get<double>("ScaleCompensation"), 0.0);
     EXPECT_EQ(Get<double>("LeftUpLegRoll"), 33.0);
     EXPECT_EQ(Get<YgeTVector>("HipsTOffset").Z, -7.0);
@@ -283,6 +284,26 @@ TEST_F(CharacterProperties, FilterSetToPropertiesCopiesAsEachPropertyAsks)
         Properties().FilterSetToProperties();
         EXPECT_EQ(Get<int>("HipsTranslationMode"), c.expected) << c.value;
     }
+}
+
+// What a reader puts in the properties goes back into the filter set, also where no setter
+// writes it; copying the filter set out again then changes nothing.
+TEST_F(CharacterProperties, PropertiesToFilterSetRestoresWhatTheyMirror)
+{
+    Set<double>("LeftUpLegRoll", 33.0);
+    Set<YgeTVector>("HipsTOffset", YgeTVector{1.5, 2.5, -7.0, 1.0});
+    Filters().SetParameterMode(2, 1);
+    Set<bool>("ForceActorSpace", true);
+    Properties().PropertiesToFilterSet();
+    EXPECT_EQ(Filters().GetParameterValue(67), 33.0);
+    EXPECT_EQ(Filters().GetParameterValue(38), 1.5);
+    EXPECT_EQ(Filters().GetParameterValue(39), 2.5);
+    EXPECT_EQ(Filters().GetParameterValue(40), -7.0);
+    EXPECT_EQ(Filters().GetParameterMode(2), 1);
+    Properties().FilterSetToProperties();
+    EXPECT_EQ(Get<double>("LeftUpLegRoll"), 33.0);
+    EXPECT_EQ(Get<YgeTVector>("HipsTOffset").Y, 2.5);
+    EXPECT_TRUE(Get<bool>("ForceActorSpace"));
 }
 
 TEST_F(CharacterProperties, EnumerationsNameTheirValues)

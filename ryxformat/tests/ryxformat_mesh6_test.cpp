@@ -90,7 +90,7 @@ TEST_F(RyxMesh6Test, BlocksAreNumberedPerKindAndNamedByTheirLayers)
     manager->DestroyYRyxScene(source, true);
 }
 
-TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndDropsTextureBlocksWithoutNumbers)
+TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndKeepsTextureBlocksWithoutNumbers)
 {
     ASSERT_TRUE(ReadMain(Doc6(
         {"Model"},
@@ -105,8 +105,8 @@ TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndDropsTextureBlocksWithoutNumbers)
                                {RyxField("BlendMode", {Text('S', "MaxBlend")}), RyxField("TextureId", Ints6({3, 4}))}),
                    Doc6Element("LayerElementNormal", 0, "ByVertice", "Direct",
                                {RyxField("Normals", Reals6({1, 2, 3, 4, 5, 6, 7}))}),
-                   Doc6Layer(0, {{"LayerElementTexture", 0}, {"LayerElementNormal", 0}, {"Bogus", 0}}),
-                   Doc6Layer(1, {{"LayerElementTexture", 1}, {"LayerElementTexture", 2}})})},
+                   Doc6Layer(0, {{"LayerElementTexture", 1}, {"LayerElementNormal", 0}, {"Bogus", 0}}),
+                   Doc6Layer(1, {{"LayerElementTexture", 0}, {"LayerElementTexture", 2}})})},
         {Doc6Connect("OO", "Model::M", "Model::Scene")})));
     YRyxMesh* mesh = Mesh("M");
     ASSERT_NE(mesh, nullptr);
@@ -114,7 +114,8 @@ TEST_F(RyxMesh6Test, TheReaderTakesDefaultsAndDropsTextureBlocksWithoutNumbers)
     EXPECT_EQ(mesh->GetPolygonSize(0), 4);
     EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 4);
     ASSERT_EQ(mesh->GetLayerCount(), 2);
-    // The block without "TextureId" takes no place: block 1 is the list's first.
+    // The block without "TextureId" keeps its place, as the writer numbered it: block 1 is the
+    // list's second, and the first layer's; the second layer's block 0 gives way to block 2.
     YRyxLayerElementTexture* first = mesh->GetLayer(0)->GetTextures();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->mMappingMode, E::eAllSame);

@@ -203,8 +203,8 @@ TEST_F(RyxTextureMaterialTest, Version6FieldsAndNameTables)
     EXPECT_EQ(AsciiFieldValue(text, "Cropping", "Texture: \"Texture::t\""), "1,2,3,4") << "left, right, top, bottom";
     EXPECT_EQ(AsciiFieldValue(text, "Texture_Alpha_Source", "Texture: \"Texture::t\""), "\"Alpha_Black\"");
     EXPECT_EQ(AsciiFieldValue(text, "Version", "Texture: \"Texture::t\""), "202");
-    EXPECT_EQ(AsciiFieldValue(text, "ShadingModel", "Material: "), "\"phong\"");
-    EXPECT_EQ(AsciiFieldValue(text, "MultiLayer", "Material: "), "1");
+    EXPECT_EQ(AsciiFieldValue(text, "ShadingModel", "Material: \"Material::shiny\""), "\"phong\"");
+    EXPECT_EQ(AsciiFieldValue(text, "MultiLayer", "Material: \"Material::shiny\""), "1");
     manager->DestroyYRyxScene(source, true);
 
 }

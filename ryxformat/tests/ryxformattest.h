@@ -36,6 +36,8 @@
 #include "geometry/yryxlayer.h"
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxgenericnode.h"
 #include "scene/yryxglobalcamerasettings.h"
 #include "scene/yryxgloballightsettings.h"
@@ -1371,8 +1373,8 @@ struct RyxMeshView
     // The points moved by this pivot, as the writers write them.
     const YRyxXMatrix* pivot = nullptr;
     // As a version 6 file keeps it: the kinds a reference skips left out, modes outside their
-    // tables as 0, material and texture entries as -1 (no object is connected), texture blocks
-    // without entries and layers with nothing left out.
+    // tables as 0, material and texture entries as -1 (no object is connected), "Direct" material
+    // and texture elements without objects, and layers with nothing left out.
     bool version6 = false;
     bool groups = true;
     // Significant digits of the numbers: an ASCII file keeps 15.
@@ -1420,13 +1422,19 @@ inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshV
             if (element == nullptr) continue;
             const int reference = element->mReferenceMode;
             const bool objects = type == YRyxLayerElement::eMaterial || type == YRyxLayerElement::eTexture;
-            const bool skipped = (objects || type == YRyxLayerElement::ePolygonGroup)
-                                     ? reference == YRyxLayerElement::eDirect
-                                     : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
+            const int objectCount = type == YRyxLayerElement::eMaterial
+                                        ? static_cast<YRyxLayerElementMaterial*>(element)->mDirectArray.GetCount()
+                                    : type == YRyxLayerElement::eTexture
+                                        ? static_cast<YRyxLayerElementTexture*>(element)->mDirectArray.GetCount()
+                                        : 0;
+            const bool skipped = objects ? reference == YRyxLayerElement::eDirect && objectCount == 0
+                                 : type == YRyxLayerElement::ePolygonGroup ? reference == YRyxLayerElement::eDirect
+                                 : type != YRyxLayerElement::eNormal && reference == YRyxLayerElement::eIndex;
             if (view.version6 && skipped) continue;
             line << "kind " << type << " map " << mode(element->mMappingMode, 5) << " ref " << mode(reference, 3);
             const auto indices = [&](const YArrayTemplate<int>& array)
             {
+                if (view.version6 && objects && reference == YRyxLayerElement::eDirect) return;
                 for (int i = 0; i < array.GetCount(); ++i)
                     line << " " << (view.version6 && objects && reference == YRyxLayerElement::eIndexToDirect ? -1 : array[i]);
             };
@@ -1461,11 +1469,6 @@ inline std::vector<std::string> MeshOutline(const YRyxMesh& mesh, const RyxMeshV
             case YRyxLayerElement::eTexture:
             {
                 auto* textures = static_cast<YRyxLayerElementTexture*>(element);
-                if (view.version6 && textures->mIndexArray.GetCount() == 0)
-                {
-                    line.str("");
-                    continue;
-                }
                 line << " blend " << mode(textures->mBlendMode, 5) << " alpha "
                      << (view.version6 && textures->mAlpha < 0 ? 0.0 : textures->mAlpha);
                 indices(textures->mIndexArray);
@@ -1995,6 +1998,160 @@ inline void AddTextureMaterialScenes(std::vector<RyxSceneCase>& table)
                      { EXPECT_EQ(TextureMaterialLines(built), TextureMaterialLines(read)) << encoding.name; }});
 }
 
+// ---- scenes whose content once went missing or changed through a file ----
+
+// The names of the scene's textures (with their clip names), materials and clips in registry
+// order, one line per kind.
+inline std::vector<std::string> MediaOrderLines(const YRyxScene& scene, bool withMaterials, bool withVideos)
+{
+    YRyxEntity& entity = *const_cast<YRyxScene&>(scene).GetEntity();
+    std::string materials = "materials", textures = "textures", videos = "videos";
+    for (int i = 0; i < entity.GetMaterialCount(); ++i)
+        materials += std::string(" ") + entity.GetMaterial(i)->GetName();
+    for (int i = 0; i < entity.GetTextureCount(); ++i)
+        textures += std::string(" ") + entity.GetTexture(i)->GetName() + "=" + entity.GetTexture(i)->GetMediaName();
+    for (int i = 0; i < entity.GetVideoCount(); ++i)
+        videos += std::string(" ") + entity.GetVideo(i)->GetName();
+    std::vector<std::string> lines{textures};
+    if (withMaterials) lines.push_back(materials);
+    if (withVideos) lines.push_back(videos);
+    return lines;
+}
+
+// Layer 0 of the mesh holding the material and the texture (when given) for the whole mesh.
+inline void DressMesh(YRyxMesh& mesh, YRyxMaterial* material, YRyxTexture* texture)
+{
+    mesh.AM(material, 0);
+    if (texture != nullptr) mesh.AT(texture, 0);
+    YRyxLayer& layer = *mesh.GetLayer(0);
+    auto wholeMesh = [](auto* element)
+    {
+        if (element == nullptr) return;
+        element->mMappingMode = YRyxLayerElement::eAllSame;
+        element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        element->mIndexArray.Add(0);
+    };
+    wholeMesh(layer.GetTextures());
+    wholeMesh(layer.GetMaterials());
+}
+
+// Two meshes whose materials, textures and clips join the scene in the other order than the
+// meshes (two files named "stone" in two folders: clips "stone" and "stone1" in version 5).
+inline void BuildMediaOrderScene(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxMaterial* second = manager.CreateYRyxMaterial("mat_b");
+    YRyxMaterial* first = manager.CreateYRyxMaterial("mat_a");
+    YRyxTexture* secondTexture = manager.CreateYRyxTexture("tex_b");
+    YRyxTexture* firstTexture = manager.CreateYRyxTexture("tex_a");
+    secondTexture->SetFileName("/maps/b/stone.png");
+    firstTexture->SetFileName("/maps/a/stone.png");
+    YRyxMesh* a = AddMeshNode(manager, scene.GetRootNode(), "a", 3, {{0, 1, 2}});
+    YRyxMesh* b = AddMeshNode(manager, scene.GetRootNode(), "b", 3, {{0, 1, 2}});
+    DressMesh(*b, second, secondTexture);
+    DressMesh(*a, first, firstTexture);
+}
+
+inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
+{
+    // An IK effector whose reach lives in its default take only (the reach properties made by
+    // the writer when missing).
+    table.push_back({"ik_reach", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxMarker* marker = manager.CreateYRyxMarker();
+                         AddAttributeNode(manager, scene.GetRootNode(), "effector", marker);
+                         marker->SetType(YRyxMarker::eIKEffector);
+                         marker->SetDefaultIKReachTranslation(42.5);
+                         marker->SetDefaultIKReachRotation(-17.25);
+                     },
+                     [](const YRyxScene&, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         YRyxNode* node = read.GetRootNode()->FindChild("effector");
+                         ASSERT_NE(node, nullptr) << encoding.name;
+                         ASSERT_NE(node->GetMarker(), nullptr) << encoding.name;
+                         EXPECT_EQ(node->GetMarker()->GetDefaultIKReachTranslation(), 42.5) << encoding.name;
+                         EXPECT_EQ(node->GetMarker()->GetDefaultIKReachRotation(), -17.25) << encoding.name;
+                     }});
+    // Shininess keys and tangents of a material in a take.
+    table.push_back({"shininess_keys", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxMaterial* material = manager.CreateYRyxMaterial("shiny");
+                         DressMesh(*AddMeshNode(manager, scene.GetRootNode(), "tri", 3, {{0, 1, 2}}), material,
+                                   nullptr);
+                         EXPECT_TRUE(scene.CreateTake("Shine"));
+                         scene.SetCurrentTake("Shine");
+                         SetTakeKeys(*material, "Shine", [](YRyxTakeNode& t) { return t.GetMaterialShininess(); },
+                                     {{0.0, 64.f}, {1.0, 32.f}, {2.0, 0.5f}});
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         YRyxMaterial* before = const_cast<YRyxScene&>(built).GetEntity()->GetMaterial(0);
+                         YRyxMaterial* after = const_cast<YRyxScene&>(read).GetEntity()->GetMaterial(0);
+                         ASSERT_NE(after, nullptr) << encoding.name;
+                         EXPECT_EQ(TakeKeysText(*before, "Shine"), TakeKeysText(*after, "Shine")) << encoding.name;
+                     }});
+    // A character's filter-set values and modes set on the filter set itself.
+    table.push_back({"filter_set", "",
+                     [](YRyxSdkManager&, YRyxScene& scene)
+                     {
+                         YRyxFilterSet& filters = AddCharacter(scene, "Hero")->GetFilterSet();
+                         filters.SetParameterValue(0, 17, 0);
+                         filters.SetParameterMode(76, 2);
+                     },
+                     [](const YRyxScene&, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         ASSERT_EQ(read.GetCharacterCount(), 1) << encoding.name;
+                         const YRyxCharacter* character = read.GetCharacter(0);
+                         EXPECT_EQ(character->GetFilterSet().GetParameterValue(0), 17.0) << encoding.name;
+                         EXPECT_EQ(character->GetFilterSet().GetParameterMode(76), 2) << encoding.name;
+                     }});
+    // Materials, textures and clips registered in another order than the meshes that carry them.
+    // A version 5 file shows the order of the materials only in the records of a take, hence the
+    // second case (version 6 files list every object in order, takes or not).
+    table.push_back({"media_order", "", BuildMediaOrderScene,
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         const bool v6 = !encoding.version5;
+                         EXPECT_EQ(MediaOrderLines(built, v6, v6), MediaOrderLines(read, v6, v6)) << encoding.name;
+                     }});
+    RyxSceneCase withTake{"media_order_take", "",
+                          [](YRyxSdkManager& manager, YRyxScene& scene)
+                          {
+                              BuildMediaOrderScene(manager, scene);
+                              EXPECT_TRUE(scene.CreateTake("Glow"));
+                              scene.SetCurrentTake("Glow");
+                          },
+                          [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                          { EXPECT_EQ(MediaOrderLines(built, true, false), MediaOrderLines(read, true, false)) << encoding.name; }};
+    withTake.version5Only = true;
+    table.push_back(withTake);
+    // Materials and textures as the geometry's own calls leave them: a "Direct" material element,
+    // texture elements without index entries, and a texture in a second layer. Each comes back in
+    // its layer; an element without index entries reads back with one per object (a file names
+    // its objects through them).
+    table.push_back({"plain_layers", "",
+                     [](YRyxSdkManager& manager, YRyxScene& scene)
+                     {
+                         YRyxMesh* mesh = AddMeshNode(manager, scene.GetRootNode(), "plain", 3, {{0, 1, 2}});
+                         mesh->AM(manager.CreateYRyxMaterial("mat_p"), 0);
+                         mesh->AT(manager.CreateYRyxTexture("tex_p"), 0);
+                         mesh->AT(manager.CreateYRyxTexture("tex_q"), 1);
+                     },
+                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                     {
+                         auto objects = [](const YRyxScene& scene)
+                         {
+                             std::vector<std::string> lines = TextureMaterialLines(scene);
+                             lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& line)
+                                                        { return line.find(" indices ") != std::string::npos; }),
+                                         lines.end());
+                             return lines;
+                         };
+                         EXPECT_EQ(objects(built), objects(read)) << encoding.name;
+                     }});
+}
+
 inline std::vector<RyxSceneCase> RyxSceneTable()
 {
     std::vector<RyxSceneCase> table;
@@ -2031,6 +2188,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddMeshScenes(table);
     AddSurfaceScenes(table);
     AddTextureMaterialScenes(table);
+    AddKeptContentScenes(table);
     return table;
 }
 

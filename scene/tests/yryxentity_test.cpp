@@ -305,6 +305,33 @@ TEST_F(EntityTest, ListsAnswerAsWalksWhateverOrderRecordsLeaveIn)
 
 // Deformers by type: counts and positions among those of the type, in list order; types outside
 // 0 to 2 and positions out of range give nothing and no error.
+// A reader orders the media lists as its file listed them: the names given first, in their
+// order (a repeat and an unknown name change nothing), the rest after in their order; lookups by
+// name and position, and removals, follow the new order.
+TEST_F(EntityTest, OrderPutsTheNamedFirstAndKeepsTheRestInOrder)
+{
+    std::vector<YRyxTexture*> textures;
+    for (const char* name : {"A", "B", "C", "D"})
+    {
+        textures.push_back(manager.CreateYRyxTexture(name));
+        EXPECT_TRUE(entity.AddTexture(textures.back()));
+    }
+    auto order = [&]
+    {
+        std::string names;
+        for (int i = 0; i < entity.GetTextureCount(); ++i)
+            names += std::string(entity.GetTexture(i)->GetName()) + " ";
+        return names;
+    };
+    entity.OrderTextures({textures[3]->GetName(), "Texture::none", textures[0]->GetName(), textures[3]->GetName()});
+    EXPECT_EQ(order(), "Texture::D Texture::A Texture::B Texture::C ");
+    EXPECT_EQ(entity.GetTexture(YString("Texture::C")), textures[2]);
+    EXPECT_TRUE(entity.RemoveTexture(textures[0]));
+    EXPECT_EQ(order(), "Texture::D Texture::B Texture::C ");
+    entity.OrderTextures({});
+    EXPECT_EQ(order(), "Texture::D Texture::B Texture::C ") << "an empty list changes nothing";
+}
+
 TEST_F(EntityTest, DeformersCountAndAnswerByType)
 {
     YRyxDeformer* skinA = manager.CreateYRyxDeformer("SkinA", "Skin");
