@@ -235,17 +235,13 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
     if (!NextLine() || Handle(mMotion) != 1 || !GetDouble(frameTime, 1.0)) return 0;
     m_frameCount = frames < 0 ? 0 : frames;
     m_frameTime = frameTime;
-    double rate = 0.0;
-    if (frameTime > 0.0 && frameTime < std::numeric_limits<double>::max())
-    {
-        // Whole rates only; a fraction of exactly .5 rounds down.
-        const double exact = 1.0 / frameTime;
-        rate = std::floor(exact);
-        if (exact - rate > 0.5) rate += 1.0;
-    }
+    const double rate = frameTime > 0.0 && frameTime < std::numeric_limits<double>::max() ? 1.0 / frameTime : 0.0;
     if (YRyxIsUsableFrameRate(rate))
     {
-        if (options) options->SetTimeMode(YTime::eModeGlobal, rate);
+        // A frame time written to four digits or more still names its standard mode; any other
+        // rate (23.976 included) stays the file's own, so that key times do not drift.
+        const YTime::ETimeMode mode = YTime::ConvertFrameRateToTimeMode(rate, rate * 1e-4);
+        if (options) options->SetTimeMode(mode, rate);
     }
     else if (options)
         m_frameTime = 1.0 / options->GetFrameRate();

@@ -251,16 +251,22 @@ TEST_F(BvhTest, ZxyAndXyzOrdersGiveTheSameSingleAxisRotation)
     EXPECT_NEAR(a->GetCurrentTakeNode()->GetEulerRotationZ()->KeyGetValue(0), 90.0, 1e-4);
 }
 
-TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
+TEST_F(BvhTest, FrameTimeKeepsTheFileRate)
 {
     struct Case
     {
         const char* frameTime;
         double rate;
+        YTime::ETimeMode mode;
     };
-    // .5 rounds down; 0 takes the options' rate, which the file does not change.
-    const Case cases[] = {{"0.0333333", 30.0}, {".0083333", 120.0}, {"0.4", 2.0}, {"0.0417083750417", 24.0},
-                          {"0.01", 100.0}};
+    // Frame times of four digits or more name their standard mode; any other rate is the file's.
+    const Case cases[] = {{"0.0333333", 30.0, YTime::eMode30},
+                          {".0083333", 120.0, YTime::eMode120},
+                          {"0.008333", 120.0, YTime::eMode120},
+                          {"0.01", 100.0, YTime::eMode100},
+                          {"0.0417083750417", 23.976, YTime::eMode23976},
+                          {"0.4", 2.5, YTime::eModeGlobal},
+                          {"0.0123", 1.0 / 0.0123, YTime::eModeGlobal}};
     for (const Case& c : cases)
     {
         const std::string path = Put("rate.bvh", std::string("HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"
@@ -272,7 +278,8 @@ TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
                                                                            [](YStreamOptions* o) { o->Destroy(0); });
         ASSERT_NE(options, nullptr) << c.frameTime;
         auto& motion = static_cast<YStreamOptionsMotion&>(*options);
-        EXPECT_DOUBLE_EQ(motion.GetFrameRate(), c.rate) << c.frameTime;
+        EXPECT_NEAR(motion.GetFrameRate(), c.rate, 1e-9) << c.frameTime;
+        EXPECT_EQ(motion.GetTimeMode(), c.mode) << c.frameTime;
         EXPECT_EQ(motion.GetFrameCount(), 2);
         EXPECT_EQ(motion.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode), YStreamOptionsMotion::eOn);
     }
@@ -285,6 +292,37 @@ TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
     EXPECT_DOUBLE_EQ(options.GetFrameRate(), 50.0);
     EXPECT_DOUBLE_EQ(file.GetFrameTime(), 0.02);
     EXPECT_EQ(options.GetFrameCount(), 0);
+}
+
+TEST_F(BvhTest, KeysStayAtTheFileRateAndOneFrameKeepsItsKey)
+{
+    // The constant-key reducer stays on, as a user has it.
+    const std::string head = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
+                             "Zrotation Yrotation Xrotation\nEnd Site\n{\nOFFSET 0 3 0\n}\n}\nMOTION\n";
+    // 23.976 frames per second: frame 1000 stands 1000 / 23.976 s after the start, not 1000 / 24.
+    std::string frames = "Frames: 1001\nFrame Time: 0.0417083750417\n";
+    for (int f = 0; f <= 1000; ++f)
+        frames += std::to_string(f) + " 0 0 0 0 0\n";
+    ASSERT_TRUE(ReadBvh(Put("ntsc.bvh", head + frames)));
+    YFCurve* x = Find(m_scene->GetRootNode(), "Hips")->GetCurrentTakeNode()->GetTranslationX();
+    ASSERT_EQ(x->KeyGetCount(), 1001);
+    EXPECT_NEAR(x->KeyGetTime(1000).GetSecondDouble(), 1000.0 / 23.976, 1e-6);
+    const YRyxTakeInfo* info = m_scene->GetTakeInfo("ntsc");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStop().GetSecondDouble(), 1000.0 / 23.976, 1e-6);
+
+    // A one-frame file keeps that frame as a key on every channel, the constant ones included.
+    YRyxScene* single = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(Put("pose.bvh", head + "Frames: 1\nFrame Time: 0.008333\n1 0 3 0 0 0\n"), single));
+    YRyxTakeNode* take = Find(single->GetRootNode(), "Hips")->GetCurrentTakeNode();
+    ASSERT_NE(take, nullptr);
+    YFCurve* curves[] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                         take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+    for (YFCurve* curve : curves)
+        ASSERT_EQ(curve->KeyGetCount(), 1);
+    EXPECT_FLOAT_EQ(curves[0]->KeyGetValue(0), 1.0f);
+    EXPECT_FLOAT_EQ(curves[1]->KeyGetValue(0), 0.0f);
+    EXPECT_FLOAT_EQ(curves[2]->KeyGetValue(0), 3.0f);
 }
 
 TEST_F(BvhTest, FrameCountsAndFailedFrames)
