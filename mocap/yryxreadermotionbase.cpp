@@ -147,6 +147,26 @@ void YRyxReaderMotionBase::UpdateOccludedAnimationData(YArrayTemplate<YRyxVector
     }
 }
 
+std::vector<int> YRyxReaderMotionBase::UsedColumns(const Samples& samples, int markerCount, int surplus)
+{
+    std::vector<int> columns;
+    columns.reserve(size_t(markerCount));
+    for (int i = 0; i < markerCount; ++i)
+        columns.push_back(i);
+    if (surplus <= 0) return columns;
+    std::vector<bool> used(size_t(surplus), false);
+    for (const auto& frame : samples)
+        for (int i = markerCount; i < frame->GetCount(); ++i)
+        {
+            const YRyxVector4& point = (*frame)[i];
+            if (point[3] != 1.0 || point[0] != 0.0 || point[1] != 0.0 || point[2] != 0.0)
+                used[size_t(i - markerCount)] = true;
+        }
+    for (int j = 0; j < surplus; ++j)
+        if (used[size_t(j)]) columns.push_back(markerCount + j);
+    return columns;
+}
+
 void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings)
 {
     YUniqueNameObjectList list(8, 64);
@@ -170,9 +190,9 @@ void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const Re
 }
 
 bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
-                                           int surplus)
+                                           const std::vector<int>& columns)
 {
-    const int total = names.GetCount() + surplus;
+    const int total = int(columns.size());
     nodes.reserve(size_t(total));
     for (int i = 0; i < total; ++i)
     {
@@ -180,7 +200,7 @@ bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const 
         if (i >= names.GetCount())
         {
             unnamed = "*Unnamed_";
-            unnamed += i + 1;
+            unnamed += columns[size_t(i)] + 1;
         }
         YRyxNode* node =
             m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
@@ -222,7 +242,8 @@ bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, 
 }
 
 void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes,
-                                           const YString& takeName, Samples& samples, double scale)
+                                           const std::vector<int>& columns, const YString& takeName,
+                                           Samples& samples, double scale)
 {
     const int n = settings.frameCount;
     const int count = int(nodes.size());
@@ -248,8 +269,9 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             {
                 YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
                 // A marker without a point in the frame is at 0 and occluded.
+                const int column = columns[size_t(k)];
                 double value = c < 3 ? 0.0 : 1.0;
-                if (k < points.GetCount()) value = c < 3 ? (points[k][c] *= scale) : points[k][3];
+                if (column < points.GetCount()) value = c < 3 ? (points[column][c] *= scale) : points[column][3];
                 curve->KeySet(f, settings.start + settings.period * f, YRyxToKeyValue(value), interpolation);
             }
             curve->KeyModifyEnd(n);
@@ -326,13 +348,14 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         if (i > 0 && settings.holdOccluded) UpdateOccludedAnimationData(points, *samples[size_t(i) - 1]);
     }
     if (!m_file->ReadFooter()) return FailCorrupted(true);
+    const std::vector<int> columns = UsedColumns(samples, markerCount, surplus);
     // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
     // so that short lines cannot make a small file claim a vast animation.
-    const uint64_t cells = uint64_t(markerCount + surplus) * uint64_t(n);
+    const uint64_t cells = uint64_t(columns.size()) * uint64_t(n);
     if (cells > GetFileSize(m_fileName)) return FailCorrupted(false);
 
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes, names, surplus))
+    if (!CreateNodeArray(nodes, names, columns))
     {
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
@@ -352,7 +375,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);
-    CreateAnimation(settings, nodes, takeName, samples, scale);
+    CreateAnimation(settings, nodes, columns, takeName, samples, scale);
 
     YRyxTakeInfo info;
     info.mName = takeName;

@@ -160,17 +160,23 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
 
 TEST_F(ReaderBaseTest, SurplusPointsBecomeUnnamedMarkers)
 {
+    // Surplus columns that are empty in every frame (trailing tabs, or a gap before a value) make
+    // no marker; one with a value keeps the number of its column.
     YRyxReaderMotionAnalysisTrc reader(m_manager);
-    ASSERT_TRUE(ReadInto(
-        reader, Put("surplus.trc",
-                    ReaderTrc({"A", "B"}, {"10\t20\t30", "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3"}))));
+    ASSERT_TRUE(ReadInto(reader, Put("surplus.trc",
+                                     ReaderTrc({"A", "B"}, {"10\t20\t30\t\t\t\t\t\t\t\t\t\t\t\t",
+                                                            "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3\t\t\t\t",
+                                                            "10\t20\t30\t\t\t\t\t\t\t\t\t\t\t\t\t7\t8\t9\t\t\t\t\t\t"}))));
     YRyxNode* parent = TopNode("Model::TRC:optical");
-    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4"}));
-    ASSERT_EQ(parent->GetChildCount(), 4);
-    const Frames b = Sample(parent->GetChild(1), YTime(), Frame30(), 2);
-    ExpectFrames(b, {{0, 0, 0, 1}, {4, 5, 6, 0}}, 1e-6, "B");
-    const Frames extra = Sample(parent->GetChild(3), YTime(), Frame30(), 2);
-    ExpectFrames(extra, {{0, 0, 0, 1}, {0.1, 0.2, 0.3, 0}}, 1e-6, "*Unnamed_4");
+    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4", "*Unnamed_6"}));
+    ASSERT_EQ(parent->GetChildCount(), 5);
+    const Frames b = Sample(parent->GetChild(1), YTime(), Frame30(), 3);
+    // The reader's presets hold an occluded marker at its last position.
+    ExpectFrames(b, {{0, 0, 0, 1}, {4, 5, 6, 0}, {4, 5, 6, 1}}, 1e-6, "B");
+    const Frames extra = Sample(parent->GetChild(3), YTime(), Frame30(), 3);
+    ExpectFrames(extra, {{0, 0, 0, 1}, {0.1, 0.2, 0.3, 0}, {0.1, 0.2, 0.3, 1}}, 1e-6, "*Unnamed_4");
+    const Frames sixth = Sample(parent->GetChild(4), YTime(), Frame30(), 3);
+    ExpectFrames(sixth, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0.7, 0.8, 0.9, 0}}, 1e-6, "*Unnamed_6");
     EXPECT_EQ(parent->GetChild(3)->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eMarker);
 }
 
@@ -333,11 +339,11 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
 
 TEST_F(ReaderBaseTest, ShortLinesCannotMakeASmallFileClaimAVastAnimation)
 {
-    // One line of many surplus points and many frames without points: each of the markers would
+    // One line of many surplus points and many frames without them: each of the markers would
     // be keyed in every frame.
     std::string many;
     for (int i = 0; i < 300; ++i)
-        many += "\t\t\t";
+        many += "\t1\t2\t3";
     std::vector<std::string> frames(400, "1\t2\t3");
     frames[0] = "1\t2\t3" + many;
     YRyxReaderMotionAnalysisTrc reader(m_manager);
