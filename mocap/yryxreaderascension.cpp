@@ -22,45 +22,9 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderAscension::YRyxReaderAscension(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
 YRyxReaderAscension::~YRyxReaderAscension()
 {
     ResetFileInfo();
-    delete m_file;
-}
-
-bool YRyxReaderAscension::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileAscension;
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderAscension::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    ResetFileInfo();
-    return true;
-}
-
-bool YRyxReaderAscension::IsFileOpen()
-{
-    return m_file != nullptr;
 }
 
 void YRyxReaderAscension::ResetFileInfo()
@@ -139,14 +103,10 @@ bool YRyxReaderAscension::LoadFileInfo()
 
 YStreamOptions* YRyxReaderAscension::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
+    if (!BeginFileStep()) return nullptr;
     if (!LoadFileInfo())
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted();
         return nullptr;
     }
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -268,22 +228,11 @@ bool YRyxReaderAscension::InsertNodeArrayInScene(YStreamOptionsMotion& options, 
 
 bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!LoadFileInfo())
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    if (!BeginFileStep()) return false;
+    if (!LoadFileInfo()) return FailCorrupted();
+    YStreamOptionsMotion* motion = BeginRead(given);
+    if (!motion) return false;
+    auto& options = *motion;
     // The file's span is the most that is keyed: options cannot size more than the file was checked for.
     const int n = std::min(options.GetFrameCount(), m_frameCount);
     const YString takeName = ExtractFileName(m_fileName, false);

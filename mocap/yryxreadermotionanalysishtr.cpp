@@ -16,56 +16,13 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderMotionAnalysisHtr::YRyxReaderMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
-YRyxReaderMotionAnalysisHtr::~YRyxReaderMotionAnalysisHtr()
-{
-    delete m_file;
-}
-
-bool YRyxReaderMotionAnalysisHtr::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileMotionAnalysisHtr(false);
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderMotionAnalysisHtr::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderMotionAnalysisHtr::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxReaderMotionAnalysisHtr::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
+    if (!BeginFileStep()) return nullptr;
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
     if (!m_file->ReadOptions(options))
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted();
         options->Destroy(0);
         return nullptr;
     }
@@ -74,22 +31,13 @@ YStreamOptions* YRyxReaderMotionAnalysisHtr::GetReadOptions(bool)
 
 bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    YStreamOptionsMotion* motion = BeginRead(given);
+    if (!motion) return false;
+    auto& options = *motion;
     if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading HTR nodes", 0.0f);
     if (!m_file->ReadMain(&options))
     {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);
@@ -113,8 +61,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     if (!m_file->CreateNodes(m_manager, reference, takeName, &options))
     {
         discard();
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
     // The nodes live until the read ends, whatever a callback destroys meanwhile.
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
@@ -134,8 +81,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
         const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
         discard();
         if (messageBox) messageBox("Error", message, "Ok", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted(kYRyxDuplicateNames, false);
     }
 
     YRyxNode* root = scene.GetRootNode();
@@ -158,8 +104,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     if (!m_file->ReadFrames(&options, top))
     {
         m_file->ForgetNodes();
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
 
     const int n = options.GetFrameCount();

@@ -2,6 +2,7 @@
 #include "mocap/yryxreadermotionbase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "fcurve/yfcurve.h"
@@ -9,6 +10,7 @@
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
@@ -68,10 +70,11 @@ YRyxReaderMotionBase::~YRyxReaderMotionBase()
 bool YRyxReaderMotionBase::FileOpen(const char* fileName)
 {
     if (m_file) FileClose();
+    errno = 0;
     m_file = fileName ? CreateFileObject(fileName) : nullptr;
     if (!m_file)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YRyxNotOpenedText(fileName, errno));
         return false;
     }
     m_fileName = fileName;
@@ -94,18 +97,11 @@ bool YRyxReaderMotionBase::IsFileOpen()
     return m_file != nullptr;
 }
 
-bool YRyxReaderMotionBase::FailCorrupted(bool withPosition)
+bool YRyxReaderMotionBase::FailCorrupted(bool withPosition, const char* cause)
 {
-    YString text = "File is corrupted (";
-    text += m_extension;
     const YString position = withPosition && m_file ? m_file->GetReadPosition() : YString();
-    if (!position.IsEmpty())
-    {
-        text += ", ";
-        text += position;
-    }
-    text += ")";
-    m_error.SetLastError(eFileCorrupted, text);
+    const YString why = cause ? YString(cause) : m_file ? m_file->GetReadCause() : YString();
+    m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_extension, m_fileName, position, why));
     return false;
 }
 
@@ -352,7 +348,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
     // so that short lines cannot make a small file claim a vast animation.
     const uint64_t cells = uint64_t(columns.size()) * uint64_t(n);
-    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false);
+    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, "more markers and frames than the file holds");
 
     std::vector<YRyxNode*> nodes;
     if (!CreateNodeArray(nodes, names, columns))
@@ -371,7 +367,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         nodes.clear();
-        return FailCorrupted(false);
+        return FailCorrupted(false, kYRyxDuplicateNames);
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);

@@ -97,8 +97,9 @@ protected:
                                 NodeHolds& holds, YRyxNode*& parent);
     void CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes, const std::vector<int>& columns,
                          const YString& takeName, Samples& samples, double scale);
-    // Error 0, its text naming the format and, when known, where in the file the read stopped.
-    bool FailCorrupted(bool withPosition);
+    // Error 0, its text naming the format, the file and, when known, where the read stopped and
+    // why (the file's cause unless one is given).
+    bool FailCorrupted(bool withPosition, const char* cause = nullptr);
 
     IYRyxFileMotionBase* m_file = nullptr;
     YString m_fileName;

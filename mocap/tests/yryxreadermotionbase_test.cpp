@@ -149,7 +149,7 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
         {
             EXPECT_FALSE(read);
             EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-            EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+            EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC: duplicate node names) in \"dup.trc\"");
             EXPECT_EQ(gReaderBoxes[0].title, "Error");
             EXPECT_EQ(gReaderBoxes[0].text, "Duplicate names found in dup.trc:\n    Model::LeftKnee");
             EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
@@ -294,19 +294,19 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
         bool optionsFail; // the header already fails
         const char* error;
     } cases[] = {
-        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2)"},
-        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2)"},
-        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1)"},
-        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1)"},
-        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3)"},
-        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3)"},
-        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1)"},
-        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3)"},
-        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3)"},
-        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2)"},
-        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5)"},
-        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9)"},
-        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10)"},
+        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_blanks.aoa\""},
+        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_header.aoa\""},
+        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_rate.aoa\""},
+        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_counts.aoa\""},
+        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_short_line.aoa\""},
+        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_missing_frame.aoa\""},
+        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1) in \"trc_bad_type5.trc\""},
+        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_units_in.trc\""},
+        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_counts.trc\""},
+        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2) in \"trc_bad_header_word.trc\""},
+        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5) in \"trc_bad_labels.trc\""},
+        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9) in \"trc_bad_frame_line.trc\""},
+        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10) in \"trc_bad_frames.trc\""},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
     for (const Case& c : cases)
@@ -348,7 +348,8 @@ TEST_F(ReaderBaseTest, ShortLinesCannotMakeASmallFileClaimAVastAnimation)
     frames[0] = "1\t2\t3" + many;
     YRyxReaderMotionAnalysisTrc reader(m_manager);
     EXPECT_FALSE(ReadInto(reader, Put("vast.trc", ReaderTrc({"A"}, frames))));
-    EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+    EXPECT_STREQ(reader.GetLastErrorString(),
+                 "File is corrupted (TRC: more markers and frames than the file holds) in \"vast.trc\"");
 }
 
 // Destroys the named marker node when the read starts keying the nodes.
