@@ -134,6 +134,8 @@ YBVHJoint* YRyxFileBiovision::NewJoint(YBVHJoint* parent)
 
 int YRyxFileBiovision::ReadMain(YStreamOptionsMotion*)
 {
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
     if (!FirstLine()) return Fail("the file is empty");
     for (;;)
     {
@@ -256,6 +258,7 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
 int YRyxFileBiovision::ReadOptions(YStreamOptionsMotion* options)
 {
     int result = 0;
+    m_lineNumber = 0;
     if (FirstLine())
     {
         do

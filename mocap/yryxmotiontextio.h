@@ -45,7 +45,11 @@ template <class File> File* YRyxNewMotionFile()
 template <class File> class YRyxMotionTextReader : public YRyxReader
 {
 public:
-    using YRyxReader::YRyxReader;
+    // The format's name in error texts; the file's own name for its messages when none.
+    explicit YRyxMotionTextReader(YRyxSdkManager& manager, const char* format = nullptr)
+        : YRyxReader(manager), m_format(format)
+    {
+    }
     ~YRyxMotionTextReader() override { DestroyFile(); }
 
     // Closes a file still open, then opens the path; error 3 naming it and why when it cannot be.
@@ -116,13 +120,14 @@ protected:
             why = cause ? cause : "";
             line = m_file && withLine ? m_file->GetLineNumber() : 0;
         }
-        m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_file ? m_file->GetFormatName() : "",
-                                                               m_fileName, YRyxLineText(line), why));
+        const char* format = m_format ? m_format : m_file ? m_file->GetFormatName() : "";
+        m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(format, m_fileName, YRyxLineText(line), why));
         return false;
     }
 
     File* m_file = nullptr;
     YString m_fileName;
+    const char* m_format;
 
 private:
     bool DestroyFile()

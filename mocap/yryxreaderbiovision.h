@@ -11,7 +11,7 @@ namespace ryxsdk_600
 class YRyxReaderBiovision : public YRyxMotionTextReader<YRyxFileBiovision>
 {
 public:
-    explicit YRyxReaderBiovision(YRyxSdkManager& manager) : YRyxMotionTextReader(manager) {}
+    explicit YRyxReaderBiovision(YRyxSdkManager& manager) : YRyxMotionTextReader(manager, "BVH") {}
 
     // New motion options from the motion header; null with error 3 or 0.
     YStreamOptions* GetReadOptions(bool parseFile) override;

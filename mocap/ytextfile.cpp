@@ -81,12 +81,12 @@ bool YTextFile::IsWhite(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int YTextFile::Fail(const char* cause)
+int YTextFile::Fail(const char* cause, bool withLine)
 {
     if (m_failure.IsEmpty() && cause && *cause)
     {
         m_failure = cause;
-        m_failureLine = m_lineNumber;
+        m_failureLine = withLine ? m_lineNumber : 0;
     }
     return 0;
 }

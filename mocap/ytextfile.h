@@ -98,7 +98,8 @@ public:
 
     // Records why reading failed and the line it failed on; the first cause stands until
     // ClearFailure (or the next Open). Returns 0, so that a parser can "return Fail(...)".
-    int Fail(const char* cause);
+    // A cause about the file as a whole (withLine false) names no line.
+    int Fail(const char* cause, bool withLine = true);
     void ClearFailure();
     // Empty while no cause was recorded.
     const YString& GetFailure() const { return m_failure; }
