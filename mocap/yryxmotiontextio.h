@@ -5,19 +5,24 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/ystringa.h"
+#include "foundation/ytime.h"
 #include "io/yryxreader.h"
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/ytextfile.h"
+#include "scene/yryxsdkmanager.h"
 
 namespace ryxsdk_600
 {
 
 class YRyxNode;
 class YRyxScene;
+class YRyxSdkManager;
 
 // "File is corrupted (FORMAT, WHERE: CAUSE) in "NAME"": where and cause are left out when empty;
 // the name is the file's without its folder.
@@ -30,6 +35,17 @@ YString YRyxLineText(int line);
 inline constexpr const char* kYRyxNoRootNode = "Can not find root node.";
 // The cause of a read refused for names that clash.
 inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
+// The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
+// scene's current take, and a time mode other than 0 becomes the scene's.
+void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,
+                     YTime::ETimeMode timeMode = YTime::eModeGlobal);
+// The root a tracker or marker export walks: the scene's root with ExportFromGlobalPosition on,
+// else the writer's root node, else the scene's root; null, with error 5, when there is none.
+YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options);
+// Appends count optical-marker nodes, node i named name(i); false, with none of them left (nodes
+// emptied), when the manager cannot make one.
+bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,
+                           std::vector<YRyxNode*>& nodes);
 // The options as motion options, or null.
 YStreamOptionsMotion* YRyxMotionOptions(YStreamOptions* options);
 
@@ -40,6 +56,16 @@ template <class File> File* YRyxNewMotionFile()
         return new File(false);
     else
         return new File;
+}
+
+// Deletes the held file object after clearing the pointer; false when none was held.
+template <class File> bool YRyxDestroyMotionFile(File*& file)
+{
+    if (!file) return false;
+    File* held = file;
+    file = nullptr;
+    delete held;
+    return true;
 }
 
 template <class File> class YRyxMotionTextReader : public YRyxReader
@@ -109,6 +135,36 @@ protected:
         return options;
     }
 
+    // New motion options the file fills from its header; null with error 3 or 0.
+    YStreamOptionsMotion* ReadFileOptions()
+    {
+        if (!BeginFileStep()) return nullptr;
+        YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+        if (m_file->ReadOptions(options)) return options;
+        FailCorrupted();
+        options->Destroy(0);
+        return nullptr;
+    }
+
+    // The start of a skeleton read: the options, the progress text, the hierarchy and motion
+    // header read (File::ReadMain), and the reference node the joints go under; null with the
+    // reader's error set.
+    YRyxNode* BeginSkeletonRead(YStreamOptions* given, const char* progressText, const char* referenceName,
+                                YStreamOptionsMotion*& options)
+    {
+        options = BeginRead(given);
+        if (!options) return nullptr;
+        if (options->ProgressCallback) options->ProgressCallback(nullptr, progressText, 0.0f);
+        if (!m_file->ReadMain(options))
+        {
+            FailCorrupted();
+            return nullptr;
+        }
+        YRyxNode* reference = m_manager.CreateYRyxNode(referenceName);
+        if (!reference) m_error.SetLastErrorID(eUnidentifiedError);
+        return reference;
+    }
+
     // Error 0 naming the file, the line and the cause the file recorded (or else the given one,
     // at the current line unless the cause has no line); always false.
     bool FailCorrupted(const char* cause = nullptr, bool withLine = true)
@@ -130,14 +186,7 @@ protected:
     const char* m_format;
 
 private:
-    bool DestroyFile()
-    {
-        if (!m_file) return false;
-        File* held = m_file;
-        m_file = nullptr;
-        delete held;
-        return true;
-    }
+    bool DestroyFile() { return YRyxDestroyMotionFile(m_file); }
 };
 
 template <class File> class YRyxMotionTextWriter : public YRyxWriter
@@ -219,14 +268,7 @@ protected:
     bool m_keepFailedFile = false;
 
 private:
-    bool DestroyFile()
-    {
-        if (!m_file) return false;
-        File* held = m_file;
-        m_file = nullptr;
-        delete held;
-        return true;
-    }
+    bool DestroyFile() { return YRyxDestroyMotionFile(m_file); }
 };
 
 } // namespace ryxsdk_600

@@ -120,25 +120,13 @@ YStreamOptions* YRyxReaderAscension::GetReadOptions(bool)
 
 bool YRyxReaderAscension::CreateNodeArray(std::vector<YRyxNode*>& nodes)
 {
-    for (const YNodeEntry* entry : m_nodes)
-    {
-        YString name = "Marker";
-        name += entry->GetSensor();
-        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, int(m_nodes.size()), [this](int i)
+                                 {
+                                     YString name = "Marker";
+                                     name += m_nodes[size_t(i)]->GetSensor();
+                                     return name;
+                                 },
+                                 nodes);
 }
 
 void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
@@ -253,16 +241,7 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
     }
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (options.GetTimeMode() != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), n, options.GetTimeMode());
     return true;
 }
 

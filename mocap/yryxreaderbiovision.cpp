@@ -17,32 +17,16 @@ namespace ryxsdk_600
 
 YStreamOptions* YRyxReaderBiovision::GetReadOptions(bool)
 {
-    if (!BeginFileStep()) return nullptr;
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    if (!m_file->ReadOptions(options))
-    {
-        FailCorrupted();
-        options->Destroy(0);
-        return nullptr;
-    }
-    return options;
+    return ReadFileOptions();
 }
 
 bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    YStreamOptionsMotion* motion = BeginRead(given);
-    if (!motion) return false;
+    YStreamOptionsMotion* motion = nullptr;
+    YRyxNode* reference = BeginSkeletonRead(given, "Reading BVH nodes", "BVH:reference", motion);
+    if (!reference) return false;
     auto& options = *motion;
-    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading BVH nodes", 0.0f);
-    if (!m_file->ReadMain(&options)) return FailCorrupted();
-
     const YString takeName = ExtractFileName(m_fileName, false);
-    YRyxNode* reference = m_manager.CreateYRyxNode("BVH:reference");
-    if (!reference)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
     m_file->CreateNodes(m_manager, reference, takeName, &options);
     // The nodes live until the read ends, whatever a callback destroys meanwhile.
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
@@ -79,15 +63,7 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
 
     if (!m_file->ReadFrames(&options)) return FailCorrupted();
 
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     return true;
 }
 

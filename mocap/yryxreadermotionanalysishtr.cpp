@@ -18,35 +18,16 @@ namespace ryxsdk_600
 
 YStreamOptions* YRyxReaderMotionAnalysisHtr::GetReadOptions(bool)
 {
-    if (!BeginFileStep()) return nullptr;
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    if (!m_file->ReadOptions(options))
-    {
-        FailCorrupted();
-        options->Destroy(0);
-        return nullptr;
-    }
-    return options;
+    return ReadFileOptions();
 }
 
 bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    YStreamOptionsMotion* motion = BeginRead(given);
-    if (!motion) return false;
+    YStreamOptionsMotion* motion = nullptr;
+    YRyxNode* reference = BeginSkeletonRead(given, "Reading HTR nodes", "HTR:reference", motion);
+    if (!reference) return false;
     auto& options = *motion;
-    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading HTR nodes", 0.0f);
-    if (!m_file->ReadMain(&options))
-    {
-        return FailCorrupted();
-    }
-
     const YString takeName = ExtractFileName(m_fileName, false);
-    YRyxNode* reference = m_manager.CreateYRyxNode("HTR:reference");
-    if (!reference)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
     // Nodes of a failed creation are unreachable: they go, with the reference node.
     auto discard = [this, reference]
     {
@@ -107,15 +88,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
         return FailCorrupted();
     }
 
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     if (top) m_file->StoreRestPose(m_manager, scene, top->GetName());
     // The nodes and curves belong to the scene now: the segments keep no pointer into it.
     m_file->ForgetNodes();

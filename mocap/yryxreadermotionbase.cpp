@@ -188,32 +188,14 @@ void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const Re
 bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
                                            const std::vector<int>& columns)
 {
-    const int total = int(columns.size());
-    nodes.reserve(size_t(total));
-    for (int i = 0; i < total; ++i)
-    {
-        YString unnamed;
-        if (i >= names.GetCount())
-        {
-            unnamed = "*Unnamed_";
-            unnamed += columns[size_t(i)] + 1;
-        }
-        YRyxNode* node =
-            m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, int(columns.size()), [&](int i)
+                                 {
+                                     if (i < names.GetCount()) return YString(*names[i]);
+                                     YString unnamed = "*Unnamed_";
+                                     unnamed += columns[size_t(i)] + 1;
+                                     return unnamed;
+                                 },
+                                 nodes);
 }
 
 bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene,
@@ -373,16 +355,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     const YString takeName = ExtractFileName(m_fileName, false);
     CreateAnimation(settings, nodes, columns, takeName, samples, scale);
 
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    const YTime end = n > 0 ? settings.start + settings.period * (n - 1) : settings.start;
-    info.mLocalTimeSpan.Set(settings.start, end);
-    info.mReferenceTimeSpan.Set(settings.start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (settings.timeMode != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
-            time->SetTimeMode(settings.timeMode);
+    YRyxSetReadTake(scene, takeName, settings.start, settings.period, n, settings.timeMode);
     return true;
 }
 

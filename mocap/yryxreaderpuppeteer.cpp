@@ -160,15 +160,7 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
         return FailCorrupted(kYRyxDuplicateNames, false);
     }
     if (YRyxNode* root = scene.GetRootNode()) root->AddChild(parent);
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     return true;
 }
 

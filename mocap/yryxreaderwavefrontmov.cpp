@@ -73,25 +73,13 @@ YStreamOptions* YRyxReaderWavefrontMov::GetReadOptions(bool)
 
 bool YRyxReaderWavefrontMov::CreateNodeArray(std::vector<YRyxNode*>& nodes, int count)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        YString name = "Marker";
-        name += i;
-        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, count, [](int i)
+                                 {
+                                     YString name = "Marker";
+                                     name += i;
+                                     return name;
+                                 },
+                                 nodes);
 }
 
 void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
@@ -222,15 +210,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
     }
-    const YTime end = n > 0 ? start + period * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (options.GetTimeMode() != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    YRyxSetReadTake(scene, takeName, start, period, n, options.GetTimeMode());
     return true;
 }
 

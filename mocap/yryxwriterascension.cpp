@@ -59,16 +59,10 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
     const bool skipOccluded = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == YStreamOptionsMotion::eOff;
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
 
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_nodes.clear();
     FillNodeArray(root);

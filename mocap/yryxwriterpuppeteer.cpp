@@ -65,17 +65,11 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     const int frameCount = options.GetFrameCount();
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
 
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_nodes.clear();
     FillNodeArray(root);

@@ -67,20 +67,14 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == YStreamOptionsMotion::eOn;
     const bool rotation = options.GetOption(YStreamOptionsMotion::eRotation) == YStreamOptionsMotion::eOn;
     const bool scaling = options.GetOption(YStreamOptionsMotion::eScaling) == YStreamOptionsMotion::eOn;
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
     if (!translation && !rotation && !scaling)
     {
         m_error.SetLastError(eFileNotCreated, "No animation to export.");
         return false;
     }
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     std::vector<YRyxNode*> nodes;
     FillNodeArray(nodes, root);
