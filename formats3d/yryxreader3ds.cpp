@@ -3,12 +3,16 @@
 #include "formats3d/yryxreader3ds.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterkeyreducer.h"
 #include "fcurve/yfcurvefilterunroll.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
 #include "foundation/yryxquaternion.h"
@@ -96,10 +100,15 @@ bool YRyxReader3DS::FileOpen(const char* fileName)
     FileClose();
     // The chunk layer's errors are this reader's own: a new file starts without them.
     m_kit.ClearErrors();
+    errno = 0;
     m_file = m_kit.OpenFile3ds(fileName ? fileName : "", "rb");
     if (m_file) return true;
+    // The path and the system's reason, as the other readers give them.
+    const int error = errno;
     m_kit.ClearErrors();
-    m_error.SetLastErrorID(eFileNotOpened);
+    const std::string text = std::string("File not opened (\"") + (fileName ? fileName : "") +
+                             "\": " + (error != 0 ? std::strerror(error) : "cannot be read") + ")";
+    m_error.SetLastError(eFileNotOpened, text.c_str());
     return false;
 }
 
@@ -151,7 +160,10 @@ void YRyxReader3DS::ReadFlags(YStreamOptions* options)
 bool YRyxReader3DS::ToolkitFailed()
 {
     if (!m_kit.HasError()) return false;
-    m_error.SetLastError(eFileCorrupted, m_kit.GetLastErrorText());
+    // The chunk layer names the chunk and its offset; the text adds the format and the file.
+    std::string text = std::string("File is corrupted (3DS, ") + m_kit.GetLastErrorText() + ")";
+    if (m_file) text += std::string(" in \"") + ExtractFileName(m_file->GetFileName(), true).ToChars() + "\"";
+    m_error.SetLastError(eFileCorrupted, text.c_str());
     return true;
 }
 

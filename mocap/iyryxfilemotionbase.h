@@ -68,6 +68,8 @@ public:
 
     // Where reading stopped, for error texts ("line 12", "byte 1024"); empty when unknown.
     virtual YString GetReadPosition() { return YString(); }
+    // Why it stopped ("bad header", "frame 3 cut short"); empty when unknown.
+    virtual YString GetReadCause() { return YString(); }
 };
 
 // Destroys the file object a reader or writer holds and clears its pointer; false when none was held.

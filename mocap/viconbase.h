@@ -391,6 +391,8 @@ public:
     // The header record from the file's first byte; false when it cannot be read, its first word
     // is not 0x5nnn, or its block numbers lie outside the file.
     bool ReadHeader(FILE* stream);
+    // Why the last ReadHeader failed; "" after a success.
+    const char* GetHeaderFault() const { return m_headerFault; }
     bool WriteHeader();
     // The next entry of the parameter section (the caller deletes it); null at its end.
     YViconParameter* GetParameter();
@@ -442,6 +444,7 @@ protected:
     bool m_eof = false;
     int64_t m_fileSize = 0;
     int64_t m_sectionEnd = 0;
+    const char* m_headerFault = "";
     bool m_walkEnded = false;
     int m_entriesRead = 0;
 

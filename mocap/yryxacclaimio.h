@@ -1,12 +1,12 @@
-// YRyxAcclaimReader and YRyxAcclaimWriter: what the ASF and AMC readers and writers share: the file
-// object of their format (owned while a file is open), their option presets and the checks that
-// open a read or a write.
+// YRyxAcclaimReader and YRyxAcclaimWriter: what the ASF and AMC readers and writers add to the
+// motion text frame: their option presets and the skeleton their reads and writes need.
 #pragma once
 
 #include "foundation/ystringa.h"
 #include "io/yryxreader.h"
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
@@ -18,64 +18,17 @@ class YRyxScene;
 // hold a skeleton scene.
 YStreamOptionsMotion* YRyxAcclaimMotionOptions(YStreamOptions* options, bool skeleton);
 
-// Deletes the held file object and clears the pointer; false when none was held.
-template <class File> bool YRyxAcclaimDestroyFile(File*& file)
-{
-    if (!file) return false;
-    File* held = file;
-    file = nullptr;
-    delete held;
-    return true;
-}
-
-template <class File> class YRyxAcclaimReader : public YRyxReader
+template <class File> class YRyxAcclaimReader : public YRyxMotionTextReader<File>
 {
 public:
-    using YRyxReader::YRyxReader;
-    ~YRyxAcclaimReader() override
-    {
-        if (m_file) FileClose();
-    }
-
-    // Closes a file still open, then opens the path; error 3 when it cannot be.
-    bool FileOpen(const char* fileName) override
-    {
-        if (m_file) FileClose();
-        auto* file = new File(false);
-        if (!fileName || file->Open(fileName, "r") != 0)
-        {
-            delete file;
-            m_error.SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        m_file = file;
-        m_fileName = fileName;
-        return true;
-    }
-
-    bool FileClose() override
-    {
-        if (!YRyxAcclaimDestroyFile(m_file))
-        {
-            m_error.SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        m_fileName.Empty();
-        return true;
-    }
-
-    bool IsFileOpen() override { return m_file != nullptr; }
+    using YRyxMotionTextReader<File>::YRyxMotionTextReader;
 
 protected:
     // New options with the import presets (reference node on, dummies and limits off); null, with
     // error 3, without a file.
     YStreamOptionsMotion* CreateReadOptions()
     {
-        if (!m_file)
-        {
-            m_error.SetLastErrorID(eFileNotOpened);
-            return nullptr;
-        }
+        if (!this->BeginFileStep()) return nullptr;
         YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
         options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
         options->SetOption(YStreamOptionsMotion::eImportDummyNodes, YStreamOptionsMotion::eOff);
@@ -87,49 +40,27 @@ protected:
     // skeleton in them when one is asked for).
     YStreamOptionsMotion* BeginRead(YStreamOptions* given, bool skeleton)
     {
-        if (!m_file)
+        YStreamOptionsMotion* options = YRyxMotionTextReader<File>::BeginRead(given);
+        if (options && !YRyxAcclaimMotionOptions(given, skeleton))
         {
-            m_error.SetLastErrorID(eFileNotOpened);
+            this->m_error.SetLastErrorID(YRyxReader::eStreamOptionsNotSet);
             return nullptr;
         }
-        YStreamOptionsMotion* options = YRyxAcclaimMotionOptions(given, skeleton);
-        if (!options) m_error.SetLastErrorID(eStreamOptionsNotSet);
         return options;
     }
 
-    File* m_file = nullptr;
-    YString m_fileName;
+    using YRyxMotionTextReader<File>::m_file;
+    using YRyxMotionTextReader<File>::m_fileName;
 };
 
-template <class File> class YRyxAcclaimWriter : public YRyxWriter
+template <class File> class YRyxAcclaimWriter : public YRyxMotionTextWriter<File>
 {
 public:
-    using YRyxWriter::YRyxWriter;
-    ~YRyxAcclaimWriter() override
+    // A file that cannot be created stays attached until FileClose.
+    explicit YRyxAcclaimWriter(YRyxSdkManager& manager) : YRyxMotionTextWriter<File>(manager)
     {
-        if (m_file) FileClose();
+        this->m_keepFailedFile = true;
     }
-
-    // Error 1 with "Cannot open file "<path>" for writing." when the path cannot be opened; the
-    // file object stays until FileClose.
-    bool FileCreate(const char* fileName) override
-    {
-        if (m_file) FileClose();
-        m_file = new File(false);
-        if (fileName && m_file->Open(fileName, "w") == 0) return true;
-        m_error.SetLastError(eFileNotOpened,
-                             YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-        return false;
-    }
-
-    bool FileClose() override
-    {
-        if (YRyxAcclaimDestroyFile(m_file)) return true;
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-
-    bool IsFileOpen() override { return m_file != nullptr; }
 
     YStreamOptions* GetWriteOptions() override
     {
@@ -147,26 +78,16 @@ protected:
     // root node.", or 4 without motion options (or without a skeleton in them when one is asked for).
     YRyxNode* BeginWrite(YRyxScene& scene, YStreamOptions* given, bool skeleton)
     {
-        if (!m_file || !m_file->IsWriting())
+        YRyxNode* root = this->BeginRootWrite(scene, given, "Scene must have a single root node.");
+        if (root && !YRyxAcclaimMotionOptions(given, skeleton))
         {
-            m_error.SetLastErrorID(eFileNotOpened);
-            return nullptr;
-        }
-        YRyxNode* root = FindRootNode(scene);
-        if (!root)
-        {
-            m_error.SetLastError(eFileNotCreated, "Scene must have a single root node.");
-            return nullptr;
-        }
-        if (!YRyxAcclaimMotionOptions(given, skeleton))
-        {
-            m_error.SetLastErrorID(eStreamOptionsNotSet);
+            this->m_error.SetLastErrorID(YRyxWriter::eStreamOptionsNotSet);
             return nullptr;
         }
         return root;
     }
 
-    File* m_file = nullptr;
+    using YRyxMotionTextWriter<File>::m_file;
 };
 
 } // namespace ryxsdk_600

@@ -74,6 +74,7 @@ bool YRyxFileAscension::GetLetter(char letter)
 bool YRyxFileAscension::ReadLine(int& frame, int& sensor, YRyxVector4& position, YRyxQuaternion& orientation,
                                  YTime& time, bool first, bool& noLine)
 {
+    if (first) m_lineNumber = 0;
     noLine = !(first ? FirstLine() : NextLine());
     if (noLine) return false;
     double xyz[3], q[4], seconds = 0.0, microseconds = 0.0;

@@ -134,24 +134,28 @@ YBVHJoint* YRyxFileBiovision::NewJoint(YBVHJoint* parent)
 
 int YRyxFileBiovision::ReadMain(YStreamOptionsMotion*)
 {
-    if (!FirstLine()) return 0;
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
+    if (!FirstLine()) return Fail("the file is empty");
     for (;;)
     {
         const int token = Handle(mMain);
         if (token == 0)
         {
-            if (!NextLine() || !ReadHierarchy() || !NextLine()) return 0;
+            if (!NextLine()) return Fail("ROOT missing after HIERARCHY");
+            if (!ReadHierarchy()) return 0;
+            if (!NextLine()) return Fail("MOTION missing");
         }
         else if (token == 1)
-            return NextLine() && ReadMotionHeader(nullptr) ? 1 : 0;
+            return NextLine() ? ReadMotionHeader(nullptr) : Fail("\"Frames:\" missing after MOTION");
         else
-            return 0;
+            return Fail("HIERARCHY or MOTION expected");
     }
 }
 
 int YRyxFileBiovision::ReadHierarchy()
 {
-    return Handle(mHierarchy) == 0 ? ReadRoot() : 0;
+    return Handle(mHierarchy) == 0 ? ReadRoot() : Fail("ROOT expected");
 }
 
 int YRyxFileBiovision::ReadRoot()
@@ -162,7 +166,7 @@ int YRyxFileBiovision::ReadRoot()
 
 int YRyxFileBiovision::ReadJoint(YBVHJoint* parent, int depth)
 {
-    if (depth > kMaxDepth) return 0;
+    if (depth > kMaxDepth) return Fail("joints nested too deep");
     return ReadJointBody(NewJoint(parent), depth);
 }
 
@@ -170,12 +174,12 @@ int YRyxFileBiovision::ReadJointBody(YBVHJoint* joint, int depth)
 {
     // The name ends at the first delimiter; at most 127 characters are kept.
     if (!GetString(joint->mName, int(sizeof joint->mName) - 1)) joint->mName[0] = '\0';
-    if (!NextLine() || Handle(mJoint) != eOpen) return 0;
-    if (!NextLine() || !ReadOffset(joint)) return 0;
-    if (!NextLine() || !ReadChannels(joint)) return 0;
+    if (!NextLine() || Handle(mJoint) != eOpen) return Fail("\"{\" expected");
+    if (!NextLine() || !ReadOffset(joint)) return Fail("OFFSET expected");
+    if (!NextLine() || !ReadChannels(joint)) return Fail("CHANNELS expected");
     for (;;)
     {
-        if (!NextLine()) return 0;
+        if (!NextLine()) return Fail("\"}\" missing");
         switch (Handle(mJoint))
         {
         case eJoint:
@@ -185,7 +189,7 @@ int YRyxFileBiovision::ReadJointBody(YBVHJoint* joint, int depth)
             if (!ReadEndSite(joint)) return 0;
             break;
         case eClose: return 1;
-        default: return 0;
+        default: return Fail("JOINT, End Site or \"}\" expected");
         }
     }
 }
@@ -197,15 +201,15 @@ int YRyxFileBiovision::ReadEndSite(YBVHJoint* parent)
     joint->mEndSite = 1;
     // Without "{" the end site keeps a zero offset and its line is passed over.
     if (!NextLine() || Handle(mJoint) != eOpen) return 1;
-    if (!NextLine() || !ReadOffset(joint)) return 0;
-    return NextLine() && Handle(mJoint) == eClose ? 1 : 0;
+    if (!NextLine() || !ReadOffset(joint)) return Fail("OFFSET expected");
+    return NextLine() && Handle(mJoint) == eClose ? 1 : Fail("\"}\" expected");
 }
 
 int YRyxFileBiovision::ReadOffset(YBVHJoint* joint)
 {
     if (Handle(mJoint) != eOffset) return 0;
     double offset[3] = {0.0, 0.0, 0.0};
-    if (!GetVector(offset, 1.0)) return 0;
+    if (!GetVector(offset, 1.0)) return Fail("three numbers expected after OFFSET");
     joint->mOffset = YRyxVector4(offset[0], offset[1], offset[2], 1.0);
     return 1;
 }
@@ -213,13 +217,14 @@ int YRyxFileBiovision::ReadOffset(YBVHJoint* joint)
 int YRyxFileBiovision::ReadChannels(YBVHJoint* joint)
 {
     int count = 0;
-    if (Handle(mJoint) != eChannels || !GetInteger(count)) return 0;
+    if (Handle(mJoint) != eChannels) return 0;
+    if (!GetInteger(count)) return Fail("channel count expected after CHANNELS");
     // The record holds six channel types.
-    if (count < 0 || count > 6) return 0;
+    if (count < 0 || count > 6) return Fail("channel count outside 0 to 6");
     for (int k = 0; k < count; ++k)
     {
         const int type = Handle(mChannels);
-        if (type < 0) return 0;
+        if (type < 0) return Fail("channel name expected");
         joint->mChannelType[k] = type;
     }
     joint->mChannelCount = count;
@@ -231,21 +236,18 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
 {
     int frames = 0;
     double frameTime = 0.0;
-    if (Handle(mMotion) != 0 || !GetInteger(frames)) return 0;
-    if (!NextLine() || Handle(mMotion) != 1 || !GetDouble(frameTime, 1.0)) return 0;
+    if (Handle(mMotion) != 0 || !GetInteger(frames)) return Fail("\"Frames:\" and a count expected");
+    if (!NextLine() || Handle(mMotion) != 1 || !GetDouble(frameTime, 1.0))
+        return Fail("\"Frame Time:\" and a number expected");
     m_frameCount = frames < 0 ? 0 : frames;
     m_frameTime = frameTime;
-    double rate = 0.0;
-    if (frameTime > 0.0 && frameTime < std::numeric_limits<double>::max())
-    {
-        // Whole rates only; a fraction of exactly .5 rounds down.
-        const double exact = 1.0 / frameTime;
-        rate = std::floor(exact);
-        if (exact - rate > 0.5) rate += 1.0;
-    }
+    const double rate = frameTime > 0.0 && frameTime < std::numeric_limits<double>::max() ? 1.0 / frameTime : 0.0;
     if (YRyxIsUsableFrameRate(rate))
     {
-        if (options) options->SetTimeMode(YTime::eModeGlobal, rate);
+        // A frame time written to four digits or more still names its standard mode; any other
+        // rate (23.976 included) stays the file's own, so that key times do not drift.
+        const YTime::ETimeMode mode = YTime::ConvertFrameRateToTimeMode(rate, rate * 1e-4);
+        if (options) options->SetTimeMode(mode, rate);
     }
     else if (options)
         m_frameTime = 1.0 / options->GetFrameRate();
@@ -256,6 +258,7 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
 int YRyxFileBiovision::ReadOptions(YStreamOptionsMotion* options)
 {
     int result = 0;
+    m_lineNumber = 0;
     if (FirstLine())
     {
         do
@@ -263,11 +266,12 @@ int YRyxFileBiovision::ReadOptions(YStreamOptionsMotion* options)
             if (Check(mMain) == 1)
             {
                 Handle(mMain);
-                result = NextLine() && ReadMotionHeader(options) ? 1 : 0;
+                result = NextLine() ? ReadMotionHeader(options) : Fail("\"Frames:\" missing after MOTION");
                 break;
             }
         } while (NextLine());
     }
+    if (result == 0) Fail("MOTION missing");
     if (options) options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, YStreamOptionsMotion::eOn);
     return result;
 }
@@ -367,7 +371,7 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
     const YStreamProgressCallback progress = options->ProgressCallback;
     // Every value of every frame takes at least a byte: a count the file cannot hold sizes nothing.
     const uint64_t cells = uint64_t(n) * uint64_t(m_totalChannels > 0 ? m_totalChannels : 1);
-    if (cells > GetRemainingBytes()) return 0;
+    if (cells > GetRemainingBytes()) return Fail("more frames than the rest of the file holds");
 
     std::vector<YBVHJoint*> animated;
     for (int j = 0; j < m_joints.GetCount(); ++j)
@@ -383,6 +387,24 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
         if (progress) progress(nullptr, nullptr, float(int64_t(100) * i / n));
         if (!NextLine() || !ReadOneFrame(values.data(), m_totalChannels))
         {
+            YString cause;
+            if (IsAtEnd())
+            {
+                cause = "frame ";
+                cause += i + 1;
+                cause += " of ";
+                cause += n;
+                cause += " missing";
+            }
+            else
+            {
+                cause = "frame ";
+                cause += i + 1;
+                cause += ": ";
+                cause += m_totalChannels;
+                cause += " numbers expected";
+            }
+            Fail(cause.ToChars());
             complete = false;
             break;
         }

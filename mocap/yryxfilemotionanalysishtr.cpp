@@ -323,9 +323,9 @@ int YRyxFileMotionAnalysisHtr::ReadBasePosition()
     }
     const bool next = NextLine();
     // Base positions come in hierarchy order.
-    if (mSegmentIndex >= mSegments.GetCount()) return 0;
+    if (mSegmentIndex >= mSegments.GetCount()) return Fail("more base positions than segments");
     YRyxHtrSegment* segment = mSegments.GetAt(mSegmentIndex);
-    if (std::strcmp(segment->mName, name) != 0) return 0;
+    if (std::strcmp(segment->mName, name) != 0) return Fail("base positions out of hierarchy order");
     const double lengthFactor = mCalibrationFactor / mScaleFactor;
     for (int c = 0; c < 3; ++c)
     {
@@ -346,6 +346,8 @@ int YRyxFileMotionAnalysisHtr::ReadMain(YStreamOptionsMotion*)
 {
     mSection = eSectionNone;
     mSegmentIndex = 0;
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
     if (!FirstLine()) return 0;
     bool header = false;
     bool hierarchy = false;
@@ -398,6 +400,7 @@ int YRyxFileMotionAnalysisHtr::ReadOptions(YStreamOptionsMotion* options)
 {
     int result = 0;
     mSection = eSectionNone;
+    m_lineNumber = 0;
     if (FirstLine())
     {
         bool begun = false;
@@ -530,10 +533,10 @@ int YRyxFileMotionAnalysisHtr::FindParents(std::vector<YRyxHtrSegment*>& parents
         parents[size_t(i)] = GetSegmentByName(segment->mParentName);
         if (parents[size_t(i)]) continue;
         // A second segment without parent segment makes two roots.
-        if (m_root) return 0;
+        if (m_root) return Fail("two root segments", false);
         m_root = segment;
     }
-    if (!m_root) return 0;
+    if (!m_root) return Fail("no root segment", false);
     // Every chain of parents must reach the root: a segment that is its own ancestor would make a
     // node its own ancestor. Depths are found once per segment.
     std::vector<int> depth(size_t(n), -1);
@@ -551,14 +554,15 @@ int YRyxFileMotionAnalysisHtr::FindParents(std::vector<YRyxHtrSegment*>& parents
         int d = depth[size_t(at)];
         if (d < 0)
         {
-            if (parents[size_t(at)]) return 0; // the chain came back on itself
+            // The chain came back on itself.
+            if (parents[size_t(at)]) return Fail("a segment is its own ancestor", false);
             d = depth[size_t(at)] = 0;
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         {
-            if (depth[size_t(*it)] >= 0) return 0;
+            if (depth[size_t(*it)] >= 0) return Fail("a segment is its own ancestor", false);
             depth[size_t(*it)] = ++d;
-            if (d > kMaxDepth) return 0;
+            if (d > kMaxDepth) return Fail("segments nested too deep", false);
         }
     }
     return 1;
@@ -690,7 +694,8 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
     const int n = mSegments.GetCount();
     if (n == 0) return 0;
     // Every key of every segment needs a frame line of what remains.
-    if (uint64_t(frames) * uint64_t(n) > GetRemainingBytes() / kFrameLineBytes) return 0;
+    if (uint64_t(frames) * uint64_t(n) > GetRemainingBytes() / kFrameLineBytes)
+        return Fail("more frames than the rest of the file holds");
 
     bool ok = true;
     std::unordered_set<const YRyxHtrSegment*> sampled;
@@ -700,14 +705,14 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
         if (progress) progress(nullptr, nullptr, float(int64_t(i) * 100 / n));
         if (i > 0 && !NextLine())
         {
-            ok = false;
+            ok = Fail("a segment's frames missing");
             break;
         }
         YRyxHtrSegment* segment = ReadSegmentName();
         // A segment keyed twice would leave another without keys.
         if (!segment || !sampled.insert(segment).second)
         {
-            ok = false;
+            ok = Fail(segment ? "a segment's frames come twice" : "[segment name] expected");
             break;
         }
         segment->StartSampling(frames);
@@ -718,7 +723,12 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
         segment->StopSampling(keyed);
         if (keyed < frames)
         {
-            ok = false;
+            YString cause = "frame ";
+            cause += keyed + 1;
+            cause += " of ";
+            cause += frames;
+            cause += " missing";
+            ok = Fail(cause.ToChars());
             break;
         }
         for (int j = frames; j < mFrameCount; ++j)

@@ -126,33 +126,42 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& na
     return true;
 }
 
-bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, int& number, double& seconds)
+bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number,
+                                           double& seconds)
 {
     char c = 0;
     if (!GetInteger(number) || !GetChar(c) || !IsWhite(c) || !GetDouble(seconds, 1.0)) return false;
     // A line that ends with the time holds no marker (other writers leave such frames).
     if (*m_cursor == '\0') return true;
     if (!GetChar(c) || !IsWhite(c)) return false;
-    // Markers as long as the line allows; one cut short by the line's end is left out.
+    // Markers as long as the line allows; one cut short by the line's end is left out. Past the
+    // header's markers, empty fields (trailing tabs) make no marker unless one with a value follows.
+    int kept = points.GetCount();
     for (;;)
     {
         double xyz[3] = {0.0, 0.0, 0.0};
-        bool empty = false;
-        for (int axis = 0; axis < 3; ++axis)
+        int empty = 0;
+        bool whole = true;
+        for (int axis = 0; axis < 3 && whole; ++axis)
         {
-            if (axis > 0 && (!GetChar(c) || !IsWhite(c) || *m_cursor == '\0')) return true;
-            if (PeakChar(c) && IsWhite(c))
-                empty = true;
+            if (axis > 0 && (!GetChar(c) || !IsWhite(c) || *m_cursor == '\0'))
+                whole = false;
+            else if (PeakChar(c) && IsWhite(c))
+                ++empty;
             else if (!GetDouble(xyz[axis], 1.0))
-                return true;
+                whole = false;
         }
-        points.Add(YRyxVector4(xyz[0], xyz[1], xyz[2], empty ? 1.0 : 0.0));
-        if (!PeakChar(c) || !IsWhite(c)) return true;
+        if (!whole) break;
+        points.Add(YRyxVector4(xyz[0], xyz[1], xyz[2], empty > 0 ? 1.0 : 0.0));
+        if (empty < 3 || points.GetCount() <= markerCount) kept = points.GetCount();
+        if (!PeakChar(c) || !IsWhite(c)) break;
         GetChar(c);
     }
+    points.SetCount(kept);
+    return true;
 }
 
-bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int, YTime& time,
+bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time,
                                                    int& frame, YTime, bool)
 {
     if (!NextLine()) return false;
@@ -160,7 +169,7 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& 
     const char* saved = SetDel("");
     int number = 0;
     double seconds = 0.0;
-    const bool ok = ParseFrame(points, number, seconds);
+    const bool ok = ParseFrame(points, markerCount, number, seconds);
     SetDel(saved);
     if (!ok) return false;
     frame = number;

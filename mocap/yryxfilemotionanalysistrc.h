@@ -49,7 +49,7 @@ private:
     bool MatchWord(const char* word);
     // The next word, on this line or the following ones.
     bool NextWord(YString& word);
-    bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int& number, double& seconds);
+    bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number, double& seconds);
 
     std::string m_frameText;
 };

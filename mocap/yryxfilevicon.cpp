@@ -46,6 +46,7 @@ int YRyxFileVicon::Open(const char* path, const char* mode)
     Close();
     if (!path || !mode) return 1;
     m_failedAt = -1;
+    m_cause.Empty();
     m_refused = false;
     m_finished = false;
     if (std::strchr(mode, 'w')) return OpenOutput(path) ? 0 : 1;
@@ -74,7 +75,18 @@ YString YRyxFileVicon::GetReadPosition()
 bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale)
 {
     m_failedAt = -1;
-    if (!m_input || !ReadHeader(m_input) || m_pointCount <= 0) return false;
+    m_cause.Empty();
+    if (!m_input) return false;
+    if (!ReadHeader(m_input))
+    {
+        m_cause = GetHeaderFault();
+        return false;
+    }
+    if (m_pointCount <= 0)
+    {
+        m_cause = "the header counts no points";
+        return false;
+    }
     const int frames = m_lastFrame - m_firstFrame + 1;
     // Every point of every frame must be in the file before anything is sized by the counts.
     const int64_t data = int64_t(m_dataStart - 1) * kBlockSize;
@@ -82,6 +94,7 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
     if (frames < 0 || int64_t(m_pointCount) * frames * record > m_fileSize - data)
     {
         m_failedAt = data;
+        m_cause = frames < 0 ? "the last frame comes before the first" : "the frames run past the end of the file";
         return false;
     }
     markerCount = m_pointCount;
@@ -101,7 +114,11 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     m_unitFactor = 0.1;
     m_pointGroup = 1;
     m_usesPrefixes = false;
-    if (!StartParameterWalk()) return false;
+    if (!StartParameterWalk())
+    {
+        m_cause = "the parameter section lies past the end of the file";
+        return false;
+    }
     // The whole section first: a writer may list another group's parameters, or the point group's
     // own, before the group POINT itself.
     std::vector<std::unique_ptr<YViconParameter>> entries;
@@ -110,7 +127,11 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
         entries.emplace_back(parameter);
         if (IsNamed(*parameter, "POINT")) m_pointGroup = parameter->Id();
     }
-    if (entries.empty()) return false;
+    if (entries.empty())
+    {
+        m_cause = "no parameters";
+        return false;
+    }
     for (const std::unique_ptr<YViconParameter>& parameter : entries)
     {
         int64_t count = 0;
@@ -277,6 +298,9 @@ bool YRyxFileVicon::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int 
     if (!DecodeFrame(points, markerCount))
     {
         m_failedAt = ReadPosition();
+        m_cause = "frame ";
+        m_cause += frame + 1;
+        m_cause += " cut short";
         return false;
     }
     // Analog values of the frame are not kept; a file may end without the last frame's.

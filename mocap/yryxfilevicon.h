@@ -44,6 +44,7 @@ public:
     void PrintFooter() override;
 
     YString GetReadPosition() override;
+    YString GetReadCause() override { return m_cause; }
 
     // The first frame number a start and rate give (halves rounded up); false beyond 16 bits.
     static bool FirstFrameOf(YTime start, double rate, int frameCount, int& first, int& last);
@@ -57,6 +58,8 @@ private:
 
     FILE* m_input = nullptr;
     int64_t m_failedAt = -1;
+    // Why the last read step failed.
+    YString m_cause;
     bool m_refused = false;
     bool m_finished = false;
     std::vector<std::string> m_names;

@@ -13,6 +13,7 @@ YRyxFileWavefrontMov::~YRyxFileWavefrontMov() = default;
 bool YRyxFileWavefrontMov::GetRowCount(int& count)
 {
     count = 0;
+    m_lineNumber = 0;
     if (!FirstLine()) return false;
     do
     {
@@ -25,6 +26,7 @@ bool YRyxFileWavefrontMov::GetRowCount(int& count)
 bool YRyxFileWavefrontMov::GetColumnCount(int& count)
 {
     count = 0;
+    m_lineNumber = 0;
     if (!FirstLine()) return false;
     double value = 0.0;
     while (*m_cursor != '\0' && count < INT_MAX && GetDouble(value, 1.0))
@@ -34,6 +36,7 @@ bool YRyxFileWavefrontMov::GetColumnCount(int& count)
 
 bool YRyxFileWavefrontMov::ReadRow(double* values, int count, bool first)
 {
+    if (first) m_lineNumber = 0;
     if (!(first ? FirstLine() : NextLine())) return false;
     int k = 0;
     while (k < count && *m_cursor != '\0' && GetDouble(values[k], 1.0))

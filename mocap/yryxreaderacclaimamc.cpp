@@ -85,13 +85,7 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     YRyxTakeNodeContainer::Hold holdParent(parent);
     skeleton->MergeASFToRYX(m_manager, parent, takeName, limits);
 
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    const YTime end = n > 0 ? start + period * (n - 1) : start;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, start, period, n);
     return true;
 }
 

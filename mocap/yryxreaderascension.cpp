@@ -22,45 +22,9 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderAscension::YRyxReaderAscension(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
 YRyxReaderAscension::~YRyxReaderAscension()
 {
     ResetFileInfo();
-    delete m_file;
-}
-
-bool YRyxReaderAscension::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileAscension;
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderAscension::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    ResetFileInfo();
-    return true;
-}
-
-bool YRyxReaderAscension::IsFileOpen()
-{
-    return m_file != nullptr;
 }
 
 void YRyxReaderAscension::ResetFileInfo()
@@ -139,14 +103,10 @@ bool YRyxReaderAscension::LoadFileInfo()
 
 YStreamOptions* YRyxReaderAscension::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
+    if (!BeginFileStep()) return nullptr;
     if (!LoadFileInfo())
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted();
         return nullptr;
     }
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -160,25 +120,13 @@ YStreamOptions* YRyxReaderAscension::GetReadOptions(bool)
 
 bool YRyxReaderAscension::CreateNodeArray(std::vector<YRyxNode*>& nodes)
 {
-    for (const YNodeEntry* entry : m_nodes)
-    {
-        YString name = "Marker";
-        name += entry->GetSensor();
-        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, int(m_nodes.size()), [this](int i)
+                                 {
+                                     YString name = "Marker";
+                                     name += m_nodes[size_t(i)]->GetSensor();
+                                     return name;
+                                 },
+                                 nodes);
 }
 
 void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
@@ -268,22 +216,11 @@ bool YRyxReaderAscension::InsertNodeArrayInScene(YStreamOptionsMotion& options, 
 
 bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!LoadFileInfo())
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    if (!BeginFileStep()) return false;
+    if (!LoadFileInfo()) return FailCorrupted();
+    YStreamOptionsMotion* motion = BeginRead(given);
+    if (!motion) return false;
+    auto& options = *motion;
     // The file's span is the most that is keyed: options cannot size more than the file was checked for.
     const int n = std::min(options.GetFrameCount(), m_frameCount);
     const YString takeName = ExtractFileName(m_fileName, false);
@@ -304,16 +241,7 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
     }
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (options.GetTimeMode() != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), n, options.GetTimeMode());
     return true;
 }
 

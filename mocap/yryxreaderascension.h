@@ -8,29 +8,26 @@
 
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
-#include "io/yryxreader.h"
+#include "mocap/yryxfileascension.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
 class YNodeEntry;
-class YRyxFileAscension;
 class YStreamOptionsMotion;
 struct YFrameEntry;
 
-class YRyxReaderAscension : public YRyxReader
+class YRyxReaderAscension : public YRyxMotionTextReader<YRyxFileAscension>
 {
 public:
     // The most keys (sensors x frames x 7) a file may ask for: a ten-minute take at 240 Hz with
     // 100 sensors needs about 101 million; a damaged frame number asks for billions.
     static constexpr uint64_t kMaxKeys = uint64_t(1) << 27;
 
-    explicit YRyxReaderAscension(YRyxSdkManager& manager);
+    explicit YRyxReaderAscension(YRyxSdkManager& manager) : YRyxMotionTextReader(manager) {}
     ~YRyxReaderAscension() override;
 
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetReadOptions(bool parseFile) override;
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
@@ -43,6 +40,7 @@ public:
     const YNodeEntry* GetNodeEntry(int index) const { return m_nodes[size_t(index)]; }
 
 private:
+    void FileClosed() override { ResetFileInfo(); }
     void ResetFileInfo();
     void AddNodeEntry(int sensor, const YFrameEntry& entry);
     bool CreateNodeArray(std::vector<YRyxNode*>& nodes);
@@ -50,8 +48,6 @@ private:
                          int frameCount);
     bool InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene, std::vector<YRyxNode*>& nodes);
 
-    YRyxFileAscension* m_file = nullptr;
-    YString m_fileName;
     // Owned, by ascending sensor number.
     std::vector<YNodeEntry*> m_nodes;
     bool m_loaded = false;

@@ -15,89 +15,18 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderBiovision::YRyxReaderBiovision(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
-YRyxReaderBiovision::~YRyxReaderBiovision()
-{
-    delete m_file;
-}
-
-bool YRyxReaderBiovision::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileBiovision(false);
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderBiovision::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderBiovision::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxReaderBiovision::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    if (!m_file->ReadOptions(options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        options->Destroy(0);
-        return nullptr;
-    }
-    return options;
+    return ReadFileOptions();
 }
 
 bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
-    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading BVH nodes", 0.0f);
-    if (!m_file->ReadMain(&options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
-
+    YStreamOptionsMotion* motion = nullptr;
+    YRyxNode* reference = BeginSkeletonRead(given, "Reading BVH nodes", "BVH:reference", motion);
+    if (!reference) return false;
+    auto& options = *motion;
     const YString takeName = ExtractFileName(m_fileName, false);
-    YRyxNode* reference = m_manager.CreateYRyxNode("BVH:reference");
-    if (!reference)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
     m_file->CreateNodes(m_manager, reference, takeName, &options);
     // The nodes live until the read ends, whatever a callback destroys meanwhile.
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
@@ -111,8 +40,7 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
     {
         m_manager.DestroyYRyxNode(reference, true);
         if (options.ErrorBoxCallback) options.ErrorBoxCallback("Error", message, "Ok", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted(kYRyxDuplicateNames, false);
     }
     YRyxNode* root = scene.GetRootNode();
     if (options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == YStreamOptionsMotion::eOn)
@@ -133,21 +61,9 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
         m_manager.DestroyYRyxNode(reference, false);
     }
 
-    if (!m_file->ReadFrames(&options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
+    if (!m_file->ReadFrames(&options)) return FailCorrupted();
 
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     return true;
 }
 

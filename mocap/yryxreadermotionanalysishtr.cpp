@@ -16,89 +16,18 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderMotionAnalysisHtr::YRyxReaderMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
-YRyxReaderMotionAnalysisHtr::~YRyxReaderMotionAnalysisHtr()
-{
-    delete m_file;
-}
-
-bool YRyxReaderMotionAnalysisHtr::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileMotionAnalysisHtr(false);
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderMotionAnalysisHtr::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderMotionAnalysisHtr::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxReaderMotionAnalysisHtr::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
-    YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
-    if (!m_file->ReadOptions(options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        options->Destroy(0);
-        return nullptr;
-    }
-    return options;
+    return ReadFileOptions();
 }
 
 bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
-    if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading HTR nodes", 0.0f);
-    if (!m_file->ReadMain(&options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
-
+    YStreamOptionsMotion* motion = nullptr;
+    YRyxNode* reference = BeginSkeletonRead(given, "Reading HTR nodes", "HTR:reference", motion);
+    if (!reference) return false;
+    auto& options = *motion;
     const YString takeName = ExtractFileName(m_fileName, false);
-    YRyxNode* reference = m_manager.CreateYRyxNode("HTR:reference");
-    if (!reference)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
     // Nodes of a failed creation are unreachable: they go, with the reference node.
     auto discard = [this, reference]
     {
@@ -113,8 +42,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     if (!m_file->CreateNodes(m_manager, reference, takeName, &options))
     {
         discard();
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
     // The nodes live until the read ends, whatever a callback destroys meanwhile.
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
@@ -134,8 +62,7 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
         const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
         discard();
         if (messageBox) messageBox("Error", message, "Ok", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted(kYRyxDuplicateNames, false);
     }
 
     YRyxNode* root = scene.GetRootNode();
@@ -158,19 +85,10 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     if (!m_file->ReadFrames(&options, top))
     {
         m_file->ForgetNodes();
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
 
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     if (top) m_file->StoreRestPose(m_manager, scene, top->GetName());
     // The nodes and curves belong to the scene now: the segments keep no pointer into it.
     m_file->ForgetNodes();

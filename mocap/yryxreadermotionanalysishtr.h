@@ -3,32 +3,23 @@
 #pragma once
 
 #include "foundation/ystringa.h"
-#include "io/yryxreader.h"
+#include "mocap/yryxfilemotionanalysishtr.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileMotionAnalysisHtr;
 
-class YRyxReaderMotionAnalysisHtr : public YRyxReader
+class YRyxReaderMotionAnalysisHtr : public YRyxMotionTextReader<YRyxFileMotionAnalysisHtr>
 {
 public:
-    explicit YRyxReaderMotionAnalysisHtr(YRyxSdkManager& manager);
-    ~YRyxReaderMotionAnalysisHtr() override;
+    explicit YRyxReaderMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxMotionTextReader(manager) {}
 
-    // Closes a file still open first.
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     // New motion options from the header; null with error 3 or 0.
     YStreamOptions* GetReadOptions(bool parseFile) override;
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     YRyxFileMotionAnalysisHtr* GetFile() const { return m_file; }
-
-private:
-    YRyxFileMotionAnalysisHtr* m_file = nullptr;
-    YString m_fileName;
 };
 
 } // namespace ryxsdk_600

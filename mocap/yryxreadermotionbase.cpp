@@ -2,6 +2,7 @@
 #include "mocap/yryxreadermotionbase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "fcurve/yfcurve.h"
@@ -9,6 +10,7 @@
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
@@ -68,10 +70,11 @@ YRyxReaderMotionBase::~YRyxReaderMotionBase()
 bool YRyxReaderMotionBase::FileOpen(const char* fileName)
 {
     if (m_file) FileClose();
+    errno = 0;
     m_file = fileName ? CreateFileObject(fileName) : nullptr;
     if (!m_file)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YRyxNotOpenedText(fileName, errno));
         return false;
     }
     m_fileName = fileName;
@@ -94,18 +97,11 @@ bool YRyxReaderMotionBase::IsFileOpen()
     return m_file != nullptr;
 }
 
-bool YRyxReaderMotionBase::FailCorrupted(bool withPosition)
+bool YRyxReaderMotionBase::FailCorrupted(bool withPosition, const char* cause)
 {
-    YString text = "File is corrupted (";
-    text += m_extension;
     const YString position = withPosition && m_file ? m_file->GetReadPosition() : YString();
-    if (!position.IsEmpty())
-    {
-        text += ", ";
-        text += position;
-    }
-    text += ")";
-    m_error.SetLastError(eFileCorrupted, text);
+    const YString why = cause ? YString(cause) : m_file ? m_file->GetReadCause() : YString();
+    m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_extension, m_fileName, position, why));
     return false;
 }
 
@@ -147,6 +143,26 @@ void YRyxReaderMotionBase::UpdateOccludedAnimationData(YArrayTemplate<YRyxVector
     }
 }
 
+std::vector<int> YRyxReaderMotionBase::UsedColumns(const Samples& samples, int markerCount, int surplus)
+{
+    std::vector<int> columns;
+    columns.reserve(size_t(markerCount));
+    for (int i = 0; i < markerCount; ++i)
+        columns.push_back(i);
+    if (surplus <= 0) return columns;
+    std::vector<bool> used(size_t(surplus), false);
+    for (const auto& frame : samples)
+        for (int i = markerCount; i < frame->GetCount(); ++i)
+        {
+            const YRyxVector4& point = (*frame)[i];
+            if (point[3] != 1.0 || point[0] != 0.0 || point[1] != 0.0 || point[2] != 0.0)
+                used[size_t(i - markerCount)] = true;
+        }
+    for (int j = 0; j < surplus; ++j)
+        if (used[size_t(j)]) columns.push_back(markerCount + j);
+    return columns;
+}
+
 void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings)
 {
     YUniqueNameObjectList list(8, 64);
@@ -170,34 +186,16 @@ void YRyxReaderMotionBase::RenameDuplicates(YRyxMarkerNameArray& names, const Re
 }
 
 bool YRyxReaderMotionBase::CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
-                                           int surplus)
+                                           const std::vector<int>& columns)
 {
-    const int total = names.GetCount() + surplus;
-    nodes.reserve(size_t(total));
-    for (int i = 0; i < total; ++i)
-    {
-        YString unnamed;
-        if (i >= names.GetCount())
-        {
-            unnamed = "*Unnamed_";
-            unnamed += i + 1;
-        }
-        YRyxNode* node =
-            m_manager.CreateYRyxNode(i < names.GetCount() ? names[i]->ToChars() : unnamed.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, int(columns.size()), [&](int i)
+                                 {
+                                     if (i < names.GetCount()) return YString(*names[i]);
+                                     YString unnamed = "*Unnamed_";
+                                     unnamed += columns[size_t(i)] + 1;
+                                     return unnamed;
+                                 },
+                                 nodes);
 }
 
 bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene,
@@ -222,7 +220,8 @@ bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, 
 }
 
 void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes,
-                                           const YString& takeName, Samples& samples, double scale)
+                                           const std::vector<int>& columns, const YString& takeName,
+                                           Samples& samples, double scale)
 {
     const int n = settings.frameCount;
     const int count = int(nodes.size());
@@ -248,8 +247,9 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             {
                 YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
                 // A marker without a point in the frame is at 0 and occluded.
+                const int column = columns[size_t(k)];
                 double value = c < 3 ? 0.0 : 1.0;
-                if (k < points.GetCount()) value = c < 3 ? (points[k][c] *= scale) : points[k][3];
+                if (column < points.GetCount()) value = c < 3 ? (points[column][c] *= scale) : points[column][3];
                 curve->KeySet(f, settings.start + settings.period * f, YRyxToKeyValue(value), interpolation);
             }
             curve->KeyModifyEnd(n);
@@ -326,13 +326,14 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         if (i > 0 && settings.holdOccluded) UpdateOccludedAnimationData(points, *samples[size_t(i) - 1]);
     }
     if (!m_file->ReadFooter()) return FailCorrupted(true);
+    const std::vector<int> columns = UsedColumns(samples, markerCount, surplus);
     // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
     // so that short lines cannot make a small file claim a vast animation.
-    const uint64_t cells = uint64_t(markerCount + surplus) * uint64_t(n);
-    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false);
+    const uint64_t cells = uint64_t(columns.size()) * uint64_t(n);
+    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, "more markers and frames than the file holds");
 
     std::vector<YRyxNode*> nodes;
-    if (!CreateNodeArray(nodes, names, surplus))
+    if (!CreateNodeArray(nodes, names, columns))
     {
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
@@ -348,22 +349,13 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         nodes.clear();
-        return FailCorrupted(false);
+        return FailCorrupted(false, kYRyxDuplicateNames);
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);
-    CreateAnimation(settings, nodes, takeName, samples, scale);
+    CreateAnimation(settings, nodes, columns, takeName, samples, scale);
 
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    const YTime end = n > 0 ? settings.start + settings.period * (n - 1) : settings.start;
-    info.mLocalTimeSpan.Set(settings.start, end);
-    info.mReferenceTimeSpan.Set(settings.start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (settings.timeMode != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings())
-            time->SetTimeMode(settings.timeMode);
+    YRyxSetReadTake(scene, takeName, settings.start, settings.period, n, settings.timeMode);
     return true;
 }
 

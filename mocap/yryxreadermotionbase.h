@@ -84,17 +84,22 @@ protected:
     // Replaces duplicated names by the unique names a name list gives them and reports each change
     // in a "Warning" box.
     void RenameDuplicates(YRyxMarkerNameArray& names, const ReadSettings& settings);
-    // One optical marker node per name, then the surplus ones "*Unnamed_" + number; false (none
-    // left) when the manager cannot make one.
-    bool CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names, int surplus);
+    // The file's column of each marker node: every named marker, then the surplus columns that
+    // hold a value in some frame (columns of empty fields only make no marker).
+    static std::vector<int> UsedColumns(const Samples& samples, int markerCount, int surplus);
+    // One optical marker node per name, then the surplus ones "*Unnamed_" + their column's number;
+    // false (none left) when the manager cannot make one.
+    bool CreateNodeArray(std::vector<YRyxNode*>& nodes, const YRyxMarkerNameArray& names,
+                         const std::vector<int>& columns);
     // The parent node, its optical reference and its children; false (and nothing inserted) for
     // clashing names, which an "Error" box lists.
     bool InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene, std::vector<YRyxNode*>& nodes,
                                 NodeHolds& holds, YRyxNode*& parent);
-    void CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes, const YString& takeName,
-                         Samples& samples, double scale);
-    // Error 0, its text naming the format and, when known, where in the file the read stopped.
-    bool FailCorrupted(bool withPosition);
+    void CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes, const std::vector<int>& columns,
+                         const YString& takeName, Samples& samples, double scale);
+    // Error 0, its text naming the format, the file and, when known, where the read stopped and
+    // why (the file's cause unless one is given).
+    bool FailCorrupted(bool withPosition, const char* cause = nullptr);
 
     IYRyxFileMotionBase* m_file = nullptr;
     YString m_fileName;

@@ -19,59 +19,16 @@
 namespace ryxsdk_600
 {
 
-YRyxReaderPuppeteer::YRyxReaderPuppeteer(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
-YRyxReaderPuppeteer::~YRyxReaderPuppeteer()
-{
-    delete m_file;
-}
-
-bool YRyxReaderPuppeteer::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFilePuppeteer;
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderPuppeteer::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderPuppeteer::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxReaderPuppeteer::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
+    if (!BeginFileStep()) return nullptr;
     YString name;
     int frames = 0;
     double frameTime = 0.0;
     bool noLine = false;
     if (!m_file->ReadHeader(name, frames, frameTime, true, noLine) || !YRyxIsUsableFrameRate(1.0 / frameTime))
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted();
         return nullptr;
     }
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -157,17 +114,9 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
 
 bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    YStreamOptionsMotion* motion = BeginRead(given);
+    if (!motion) return false;
+    auto& options = *motion;
     const bool optical = options.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == YStreamOptionsMotion::eOn;
     YRyxNode* parent = m_manager.CreateYRyxNode(optical ? "VPM:optical" : "VPM:reference");
     YRyxOpticalReference* reference = parent ? m_manager.CreateYRyxOpticalReference() : nullptr;
@@ -186,8 +135,7 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     if (!ReadNode(parent, takeName, options, true, atEnd, segment))
     {
         m_manager.DestroyYRyxNode(parent, true);
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
     for (;;)
     {
@@ -209,19 +157,10 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     {
         if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
         if (options.ErrorBoxCallback) options.ErrorBoxCallback("Error", message, "Ok", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted(kYRyxDuplicateNames, false);
     }
     if (YRyxNode* root = scene.GetRootNode()) root->AddChild(parent);
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime end = n > 0 ? start + options.GetFramePeriod() * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
     return true;
 }
 

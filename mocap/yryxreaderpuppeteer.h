@@ -3,23 +3,19 @@
 #pragma once
 
 #include "foundation/ystringa.h"
-#include "io/yryxreader.h"
+#include "mocap/yryxfilepuppeteer.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFilePuppeteer;
 class YStreamOptionsMotion;
 
-class YRyxReaderPuppeteer : public YRyxReader
+class YRyxReaderPuppeteer : public YRyxMotionTextReader<YRyxFilePuppeteer>
 {
 public:
-    explicit YRyxReaderPuppeteer(YRyxSdkManager& manager);
-    ~YRyxReaderPuppeteer() override;
+    explicit YRyxReaderPuppeteer(YRyxSdkManager& manager) : YRyxMotionTextReader(manager) {}
 
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetReadOptions(bool parseFile) override;
     // A block after the first that fails ends the segments; the read succeeds and the message
     // text names the block's line and segment.
@@ -31,8 +27,6 @@ public:
                   YString& segment);
 
 private:
-    YRyxFilePuppeteer* m_file = nullptr;
-    YString m_fileName;
 };
 
 } // namespace ryxsdk_600

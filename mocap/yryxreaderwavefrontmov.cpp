@@ -31,56 +31,13 @@ bool IsOn(const YStreamOptionsMotion& options, YStreamOptionsMotion::EOption opt
 
 } // namespace
 
-YRyxReaderWavefrontMov::YRyxReaderWavefrontMov(YRyxSdkManager& manager) : YRyxReader(manager) {}
-
-YRyxReaderWavefrontMov::~YRyxReaderWavefrontMov()
-{
-    delete m_file;
-}
-
-bool YRyxReaderWavefrontMov::FileOpen(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileWavefrontMov;
-    if (!fileName || m_file->Open(fileName, "r") != 0)
-    {
-        FileClose();
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    m_fileName = fileName;
-    return true;
-}
-
-bool YRyxReaderWavefrontMov::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    m_fileName.Empty();
-    return true;
-}
-
-bool YRyxReaderWavefrontMov::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxReaderWavefrontMov::GetReadOptions(bool)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return nullptr;
-    }
+    if (!BeginFileStep()) return nullptr;
     int columns = 0, rows = 0;
     if (!m_file->GetColumnCount(columns) || !m_file->GetRowCount(rows))
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted("a row of numbers expected");
         return nullptr;
     }
     // The first column of the first rows, at most ten.
@@ -116,25 +73,13 @@ YStreamOptions* YRyxReaderWavefrontMov::GetReadOptions(bool)
 
 bool YRyxReaderWavefrontMov::CreateNodeArray(std::vector<YRyxNode*>& nodes, int count)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        YString name = "Marker";
-        name += i;
-        YRyxNode* node = m_manager.CreateYRyxNode(name.ToChars());
-        YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
-        if (!marker)
-        {
-            if (node) m_manager.DestroyYRyxNode(node, true);
-            for (YRyxNode* made : nodes)
-                m_manager.DestroyYRyxNode(made, true);
-            nodes.clear();
-            return false;
-        }
-        marker->SetType(YRyxMarker::eOpticalMarker);
-        node->SetNodeAttribute(marker);
-        nodes.push_back(node);
-    }
-    return true;
+    return YRyxCreateMarkerNodes(m_manager, count, [](int i)
+                                 {
+                                     YString name = "Marker";
+                                     name += i;
+                                     return name;
+                                 },
+                                 nodes);
 }
 
 void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
@@ -210,23 +155,13 @@ bool YRyxReaderWavefrontMov::InsertNodeArrayInScene(YStreamOptionsMotion& option
 
 bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
+    if (!BeginFileStep()) return false;
     int columns = 0, fileRows = 0;
     if (!m_file->GetColumnCount(columns) || columns < 1 || !m_file->GetRowCount(fileRows))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+        return FailCorrupted("a row of numbers expected");
+    YStreamOptionsMotion* motion = BeginRead(given);
+    if (!motion) return false;
+    auto& options = *motion;
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
     const int n = options.GetFrameCount();
@@ -242,8 +177,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     const int wanted = std::min(n, fileRows);
     if (uint64_t(wanted) * uint64_t(columns) > GetFileSize(m_fileName))
     {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
     const YStreamProgressCallback progress = options.ProgressCallback;
     std::vector<double> rows(size_t(wanted) * size_t(columns));
@@ -255,8 +189,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     if (frames == 0)
     {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
+        return FailCorrupted();
     }
     const int nodeCount = (columns - 1) / (3 * groups);
     const YString takeName = ExtractFileName(m_fileName, false);
@@ -277,15 +210,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastErrorID(eUnidentifiedError);
         return false;
     }
-    const YTime end = n > 0 ? start + period * (n - 1) : start;
-    YRyxTakeInfo info;
-    info.mName = takeName;
-    info.mLocalTimeSpan.Set(start, end);
-    info.mReferenceTimeSpan.Set(start, end);
-    scene.SetTakeInfo(info);
-    scene.SetCurrentTake(takeName);
-    if (options.GetTimeMode() != YTime::eModeGlobal)
-        if (YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings()) time->SetTimeMode(options.GetTimeMode());
+    YRyxSetReadTake(scene, takeName, start, period, n, options.GetTimeMode());
     return true;
 }
 

@@ -6,23 +6,19 @@
 
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
-#include "io/yryxreader.h"
+#include "mocap/yryxfilewavefrontmov.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileWavefrontMov;
 class YStreamOptionsMotion;
 
-class YRyxReaderWavefrontMov : public YRyxReader
+class YRyxReaderWavefrontMov : public YRyxMotionTextReader<YRyxFileWavefrontMov>
 {
 public:
-    explicit YRyxReaderWavefrontMov(YRyxSdkManager& manager);
-    ~YRyxReaderWavefrontMov() override;
+    explicit YRyxReaderWavefrontMov(YRyxSdkManager& manager) : YRyxMotionTextReader(manager) {}
 
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     // Start and rate estimated from the first ten times, frame count = rows, all groups on.
     YStreamOptions* GetReadOptions(bool parseFile) override;
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
@@ -33,8 +29,6 @@ private:
                          const std::vector<double>& rows, int columns, YTime start, YTime period, int frameCount);
     bool InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene, std::vector<YRyxNode*>& nodes);
 
-    YRyxFileWavefrontMov* m_file = nullptr;
-    YString m_fileName;
 };
 
 } // namespace ryxsdk_600

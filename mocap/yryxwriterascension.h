@@ -5,22 +5,18 @@
 #include <vector>
 
 #include "foundation/ytime.h"
-#include "io/yryxwriter.h"
+#include "mocap/yryxfileascension.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileAscension;
 
-class YRyxWriterAscension : public YRyxWriter
+class YRyxWriterAscension : public YRyxMotionTextWriter<YRyxFileAscension>
 {
 public:
-    explicit YRyxWriterAscension(YRyxSdkManager& manager);
-    ~YRyxWriterAscension() override;
+    explicit YRyxWriterAscension(YRyxSdkManager& manager) : YRyxMotionTextWriter(manager) {}
 
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetWriteOptions() override;
     // Writes every line and closes the file; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
@@ -30,7 +26,6 @@ private:
     void WriteFrame(YTime time, int frame, bool skipOccluded);
     void WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded);
 
-    YRyxFileAscension* m_file = nullptr;
     std::vector<YRyxNode*> m_nodes;
 };
 

@@ -54,42 +54,6 @@ bool DepthWithin(YRyxNode* root, int limit)
 
 } // namespace
 
-YRyxWriterBiovision::YRyxWriterBiovision(YRyxSdkManager& manager) : YRyxWriter(manager) {}
-
-YRyxWriterBiovision::~YRyxWriterBiovision()
-{
-    delete m_file;
-}
-
-bool YRyxWriterBiovision::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileBiovision(false);
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    delete m_file;
-    m_file = nullptr;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterBiovision::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterBiovision::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxWriterBiovision::GetWriteOptions()
 {
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -169,24 +133,10 @@ void YRyxWriterBiovision::WriteNodeMotion(YRyxNode* node, YTime time, bool rotat
 
 bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    YRyxNode* root = FindRootNode(scene);
-    if (!root)
-    {
-        m_error.SetLastError(eFileNotCreated, "Can not find root node.");
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    YRyxNode* root = BeginRootWrite(scene, given, kYRyxNoRootNode);
+    if (!root) return false;
     // Copied now: a callback may change or destroy the options.
-    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const auto& options = *YRyxMotionOptions(given);
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
     const int n = options.GetFrameCount();
@@ -225,13 +175,7 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         m_file->PrintMotionFrameEnd();
     }
     m_root = nullptr;
-    // The prints report nothing; closing tells whether everything reached the disk.
-    if (m_file->Close() != 0)
-    {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
-    }
-    return true;
+    return EndWrite();
 }
 
 } // namespace ryxsdk_600

@@ -4,22 +4,18 @@
 
 #include "foundation/yryxvector4.h"
 #include "foundation/ytime.h"
-#include "io/yryxwriter.h"
+#include "mocap/yryxfilebiovision.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileBiovision;
 
-class YRyxWriterBiovision : public YRyxWriter
+class YRyxWriterBiovision : public YRyxMotionTextWriter<YRyxFileBiovision>
 {
 public:
-    explicit YRyxWriterBiovision(YRyxSdkManager& manager);
-    ~YRyxWriterBiovision() override;
+    explicit YRyxWriterBiovision(YRyxSdkManager& manager) : YRyxMotionTextWriter(manager) {}
 
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetWriteOptions() override;
     // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
@@ -31,7 +27,6 @@ private:
     void WriteNode(YRyxNode* node, int depth, bool rotationOnly, bool order, const YRyxVector4& scale);
     void WriteNodeMotion(YRyxNode* node, YTime time, bool rotationOnly, bool order, const YRyxVector4& scale);
 
-    YRyxFileBiovision* m_file = nullptr;
     YRyxNode* m_root = nullptr;
     bool m_globalRoot = false;
 };

@@ -92,40 +92,6 @@ void HoldTree(YRyxNode* node, std::vector<std::unique_ptr<YRyxTakeNodeContainer:
 
 } // namespace
 
-YRyxWriterMotionAnalysisHtr::YRyxWriterMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxWriter(manager) {}
-
-YRyxWriterMotionAnalysisHtr::~YRyxWriterMotionAnalysisHtr()
-{
-    delete m_file;
-}
-
-bool YRyxWriterMotionAnalysisHtr::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileMotionAnalysisHtr(false);
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterMotionAnalysisHtr::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterMotionAnalysisHtr::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxWriterMotionAnalysisHtr::GetWriteOptions()
 {
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -395,23 +361,9 @@ void YRyxWriterMotionAnalysisHtr::WriteNodeAnimation(YRyxNode* node, YRyxNode* c
 
 bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file || !m_file->IsWriting())
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    YRyxNode* root = FindRootNode(scene);
-    if (!root)
-    {
-        m_error.SetLastError(eFileNotCreated, "Can not find root node.");
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
-    auto& options = static_cast<YStreamOptionsMotion&>(*given);
+    YRyxNode* root = BeginRootWrite(scene, given, kYRyxNoRootNode);
+    if (!root) return false;
+    auto& options = *YRyxMotionOptions(given);
     // The frame rate line divides by the period: without a usable rate nothing can be written.
     const YTime period = options.GetFramePeriod();
     const double seconds = period.GetSecondDouble();
@@ -521,13 +473,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;
-    // The prints report nothing; closing tells whether everything reached the disk.
-    if (m_file->Close() != 0)
-    {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
-    }
-    return true;
+    return EndWrite();
 }
 
 } // namespace ryxsdk_600

@@ -9,26 +9,22 @@
 #include "foundation/ymathutils.h"
 #include "foundation/yryxvector4.h"
 #include "foundation/ytime.h"
-#include "io/yryxwriter.h"
+#include "mocap/yryxfilemotionanalysishtr.h"
+#include "mocap/yryxmotiontextio.h"
 #include "io/ystream.h"
 
 namespace ryxsdk_600
 {
 
 class YFCurve;
-class YRyxFileMotionAnalysisHtr;
 class YRyxLimitsUtilities;
 class YStreamOptionsMotion;
 
-class YRyxWriterMotionAnalysisHtr : public YRyxWriter
+class YRyxWriterMotionAnalysisHtr : public YRyxMotionTextWriter<YRyxFileMotionAnalysisHtr>
 {
 public:
-    explicit YRyxWriterMotionAnalysisHtr(YRyxSdkManager& manager);
-    ~YRyxWriterMotionAnalysisHtr() override;
+    explicit YRyxWriterMotionAnalysisHtr(YRyxSdkManager& manager) : YRyxMotionTextWriter(manager) {}
 
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetWriteOptions() override;
     // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
@@ -58,7 +54,6 @@ private:
     void WriteNodeBasePosition(YRyxNode* node, YRyxNode* copy);
     void WriteNodeAnimation(YRyxNode* node, YRyxNode* copy, int frames, int& counter, int segmentCount);
 
-    YRyxFileMotionAnalysisHtr* m_file = nullptr;
     YStreamOptionsMotion* m_options = nullptr;
     YRyxNode* m_root = nullptr;
     YStreamProgressCallback m_progress = nullptr;

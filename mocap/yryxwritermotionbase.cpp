@@ -8,6 +8,7 @@
 #include "foundation/yarrayul.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmotiontextio.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxscene.h"
@@ -118,29 +119,24 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
         m_error.SetLastErrorID(eFileNotOpened);
         return false;
     }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
+    const YStreamOptionsMotion* motion = YRyxMotionOptions(given);
+    if (!motion)
     {
         m_error.SetLastErrorID(eStreamOptionsNotSet);
         return false;
     }
     // Copied now: a callback may change or destroy the options.
-    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const YStreamOptionsMotion& options = *motion;
     const bool gapsAsValidData = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == 1;
     const bool realFormat = options.GetOption(YStreamOptionsMotion::eExportC3DRealFormat) == 1;
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
     const int n = options.GetFrameCount();
     const YTime start = options.GetStart();
     const double rate = options.GetFrameRate();
     const YTime period = options.GetFramePeriod();
     const YStreamProgressCallback progress = options.ProgressCallback;
 
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     root->ResetPivotSetAndConvertAnimation();
     PrepareStates(root, nullptr);

@@ -16,42 +16,6 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterPuppeteer::YRyxWriterPuppeteer(YRyxSdkManager& manager) : YRyxWriter(manager) {}
-
-YRyxWriterPuppeteer::~YRyxWriterPuppeteer()
-{
-    delete m_file;
-}
-
-bool YRyxWriterPuppeteer::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFilePuppeteer;
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    delete m_file;
-    m_file = nullptr;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterPuppeteer::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterPuppeteer::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxWriterPuppeteer::GetWriteOptions()
 {
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -94,32 +58,18 @@ void YRyxWriterPuppeteer::WriteNode(int index, const char* name, int frameCount,
 
 bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    const YStreamOptionsMotion* motion = BeginWrite(given);
+    if (!motion) return false;
     // Copied now: a callback may change or destroy the options.
-    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const YStreamOptionsMotion& options = *motion;
     const int frameCount = options.GetFrameCount();
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
 
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_nodes.clear();
     FillNodeArray(root);
@@ -164,13 +114,7 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
         WriteNode(int(j), name.ToChars(), frameCount, period.GetSecondDouble(), buffer);
     }
     m_nodes.clear();
-    // The prints report nothing; closing tells whether everything reached the disk.
-    if (m_file->Close() != 0)
-    {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
-    }
-    return true;
+    return EndWrite();
 }
 
 } // namespace ryxsdk_600

@@ -5,24 +5,21 @@
 #include <vector>
 
 #include "foundation/ytime.h"
-#include "io/yryxwriter.h"
+#include "mocap/yryxfilepuppeteer.h"
+#include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxfilepuppeteer.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxWriterPuppeteer : public YRyxWriter
+class YRyxWriterPuppeteer : public YRyxMotionTextWriter<YRyxFilePuppeteer>
 {
 public:
     // Frame buffers larger than this many entries take the memory-failure path.
     static constexpr uint64_t kMaxFrameEntries = uint64_t(1) << 28;
 
-    explicit YRyxWriterPuppeteer(YRyxSdkManager& manager);
-    ~YRyxWriterPuppeteer() override;
+    explicit YRyxWriterPuppeteer(YRyxSdkManager& manager) : YRyxMotionTextWriter(manager) {}
 
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetWriteOptions() override;
     // Writes every block and closes the file; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
@@ -32,7 +29,6 @@ private:
     void FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames);
     void WriteNode(int index, const char* name, int frameCount, double frameTime, const std::vector<YVPMFrame>& buffer);
 
-    YRyxFilePuppeteer* m_file = nullptr;
     std::vector<YRyxNode*> m_nodes;
 };
 

@@ -13,42 +13,6 @@
 namespace ryxsdk_600
 {
 
-YRyxWriterWavefrontMov::YRyxWriterWavefrontMov(YRyxSdkManager& manager) : YRyxWriter(manager) {}
-
-YRyxWriterWavefrontMov::~YRyxWriterWavefrontMov()
-{
-    delete m_file;
-}
-
-bool YRyxWriterWavefrontMov::FileCreate(const char* fileName)
-{
-    if (m_file) FileClose();
-    m_file = new YRyxFileWavefrontMov;
-    if (fileName && m_file->Open(fileName, "w") == 0) return true;
-    delete m_file;
-    m_file = nullptr;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
-    return false;
-}
-
-bool YRyxWriterWavefrontMov::FileClose()
-{
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    delete m_file;
-    m_file = nullptr;
-    return true;
-}
-
-bool YRyxWriterWavefrontMov::IsFileOpen()
-{
-    return m_file != nullptr;
-}
-
 YStreamOptions* YRyxWriterWavefrontMov::GetWriteOptions()
 {
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -93,38 +57,24 @@ void YRyxWriterWavefrontMov::WriteFrame(std::vector<YRyxNode*>& nodes, YTime tim
 
 bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
 {
-    if (!m_file)
-    {
-        m_error.SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    if (!given || !given->Is(YStreamOptionsMotion::ClassId))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
+    const YStreamOptionsMotion* motion = BeginWrite(given);
+    if (!motion) return false;
     // Copied now: a callback may change or destroy the options.
-    const auto& options = static_cast<const YStreamOptionsMotion&>(*given);
+    const YStreamOptionsMotion& options = *motion;
     const int n = options.GetFrameCount();
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
     const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == YStreamOptionsMotion::eOn;
     const bool rotation = options.GetOption(YStreamOptionsMotion::eRotation) == YStreamOptionsMotion::eOn;
     const bool scaling = options.GetOption(YStreamOptionsMotion::eScaling) == YStreamOptionsMotion::eOn;
-    const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
     if (!translation && !rotation && !scaling)
     {
         m_error.SetLastError(eFileNotCreated, "No animation to export.");
         return false;
     }
-    YRyxNode* root = fromGlobal ? nullptr : FindRootNode(scene);
-    if (!root) root = scene.GetRootNode();
-    if (!root)
-    {
-        m_error.SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
+    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     std::vector<YRyxNode*> nodes;
     FillNodeArray(nodes, root);
@@ -139,13 +89,7 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
         YRyxPrepareFrameStates(root, time);
         WriteFrame(nodes, time, translation, rotation, scaling);
     }
-    // The prints report nothing; closing tells whether everything reached the disk.
-    if (m_file->Close() != 0)
-    {
-        m_error.SetLastErrorID(eOutOfDiskSpace);
-        return false;
-    }
-    return true;
+    return EndWrite();
 }
 
 } // namespace ryxsdk_600

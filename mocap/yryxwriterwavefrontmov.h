@@ -5,22 +5,18 @@
 #include <vector>
 
 #include "foundation/ytime.h"
-#include "io/yryxwriter.h"
+#include "mocap/yryxfilewavefrontmov.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
 
-class YRyxFileWavefrontMov;
 
-class YRyxWriterWavefrontMov : public YRyxWriter
+class YRyxWriterWavefrontMov : public YRyxMotionTextWriter<YRyxFileWavefrontMov>
 {
 public:
-    explicit YRyxWriterWavefrontMov(YRyxSdkManager& manager);
-    ~YRyxWriterWavefrontMov() override;
+    explicit YRyxWriterWavefrontMov(YRyxSdkManager& manager) : YRyxMotionTextWriter(manager) {}
 
-    bool FileCreate(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
     YStreamOptions* GetWriteOptions() override;
     // Writes every row and closes the file; error 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
@@ -30,7 +26,6 @@ private:
     void WriteFrame(std::vector<YRyxNode*>& nodes, YTime time, bool translation, bool rotation, bool scaling);
     void WriteNode(YRyxNode* node, bool translation, bool rotation, bool scaling);
 
-    YRyxFileWavefrontMov* m_file = nullptr;
 };
 
 } // namespace ryxsdk_600

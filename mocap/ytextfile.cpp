@@ -81,9 +81,26 @@ bool YTextFile::IsWhite(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+int YTextFile::Fail(const char* cause, bool withLine)
+{
+    if (m_failure.IsEmpty() && cause && *cause)
+    {
+        m_failure = cause;
+        m_failureLine = withLine ? m_lineNumber : 0;
+    }
+    return 0;
+}
+
+void YTextFile::ClearFailure()
+{
+    m_failure.Empty();
+    m_failureLine = 0;
+}
+
 int YTextFile::Open(const char* path, const char* mode)
 {
     if (IsOpen()) Close();
+    ClearFailure();
     m_lineNumber = 0;
     m_atEnd = true;
     if (!path || !*path || !mode || std::strchr(mode, '+')) return 1;
@@ -542,6 +559,19 @@ int YTextFile::Error(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    // The cause of a refused read is kept whether or not messages are on.
+    if (m_failure.IsEmpty() && format)
+    {
+        va_list again;
+        va_copy(again, args);
+        char cause[512];
+        std::vsnprintf(cause, sizeof cause, format, again);
+        va_end(again);
+        size_t length = std::strlen(cause);
+        while (length > 0 && (cause[length - 1] == '\n' || cause[length - 1] == ' '))
+            cause[--length] = '\0';
+        Fail(cause);
+    }
     const int result = Message(m_errorCallback, "error", 1, format, args);
     va_end(args);
     return result;

@@ -82,7 +82,8 @@ public:
     bool GetPair(double* pair, double scale);
     bool GetVector(double* vector, double scale);
 
-    // Formed only when messages are enabled and the callback is set. Error returns 1, the others 0.
+    // Formed only when messages are enabled and the callback is set. Error returns 1, the others 0;
+    // Error also records its text as the failure's cause (see Fail).
     int Debug(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -94,6 +95,15 @@ public:
     void SetDebugCallback(YTextFileCallback callback) { m_debugCallback = callback; }
     void SetWarningCallback(YTextFileCallback callback) { m_warningCallback = callback; }
     void SetErrorCallback(YTextFileCallback callback) { m_errorCallback = callback; }
+
+    // Records why reading failed and the line it failed on; the first cause stands until
+    // ClearFailure (or the next Open). Returns 0, so that a parser can "return Fail(...)".
+    // A cause about the file as a whole (withLine false) names no line.
+    int Fail(const char* cause, bool withLine = true);
+    void ClearFailure();
+    // Empty while no cause was recorded.
+    const YString& GetFailure() const { return m_failure; }
+    int GetFailureLine() const { return m_failureLine; }
 
     int GetLineNumber() const { return m_lineNumber; }
     bool IsAtEnd() const { return m_atEnd; }
@@ -146,6 +156,9 @@ protected:
     char* m_buffer = nullptr;
     char* m_cursor = nullptr;
     bool m_atEnd = true;
+
+    YString m_failure;
+    int m_failureLine = 0;
 
     YTextFileCallback m_debugCallback = nullptr;
     YTextFileCallback m_warningCallback = nullptr;

@@ -1019,20 +1019,27 @@ TEST(Reader3dsFiles, AnotherRootGivesAnEmptyScene)
 // reader able to read the next file; the sample scenes and the committed faces out of range read.
 TEST(Reader3dsFiles, DataFiles)
 {
+    // A refusal names the format, the chunk layer's cause (with the chunk and its offset where it
+    // has them) and the file.
     const struct
     {
         const char* name;
         bool ok;
-    } files[] = {{"scene.3ds", true},
-                 {"scene_small.3ds", true},
-                 {"reader_bad_face_out_of_range.3ds", true},
-                 {"scene_bad_color_without_0011.3ds", false},
-                 {"scene_bad_deep_nesting.3ds", false},
-                 {"scene_bad_huge_key_count.3ds", false},
-                 {"scene_bad_length_past_parent.3ds", false},
-                 {"scene_bad_long_name.3ds", false},
-                 {"scene_bad_short_header.3ds", false},
-                 {"scene_bad_unknown_material_chunk.3ds", false}};
+        const char* error;
+    } files[] = {{"scene.3ds", true, ""},
+                 {"scene_small.3ds", true, ""},
+                 {"reader_bad_face_out_of_range.3ds", true, ""},
+                 {"scene_bad_color_without_0011.3ds", false, "(3DS, Material chunk 0xA020 has no 8-bit colour)"},
+                 {"scene_bad_deep_nesting.3ds", false, "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep)"},
+                 {"scene_bad_huge_key_count.3ds", false, "(3DS, Keyframe chunk 0xB020: data cut short)"},
+                 {"scene_bad_length_past_parent.3ds",
+                  false,
+                  "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent) in \"scene_bad_length_past_parent.3ds\""},
+                 {"scene_bad_long_name.3ds", false, "(3DS, Chunk 0x4000 at offset 12: name too long)"},
+                 {"scene_bad_short_header.3ds", false, "scene_bad_short_header.3ds is shorter than a chunk header)"},
+                 {"scene_bad_unknown_material_chunk.3ds",
+                  false,
+                  "(3DS, Material chunk 0xA999 is not a material chunk) in \"scene_bad_unknown_material_chunk.3ds\""}};
     Reader3dsRead read;
     YRyxReader3DS reader(*read.manager);
     for (const auto& file : files)
@@ -1048,9 +1055,16 @@ TEST(Reader3dsFiles, DataFiles)
         EXPECT_EQ(Reader3dsOpenFiles(), open);
         if (file.ok) continue;
         EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-        EXPECT_STRNE(reader.GetLastErrorString(), "File is corrupted");
-        EXPECT_STRNE(reader.GetLastErrorString(), "");
+        const std::string text = reader.GetLastErrorString();
+        EXPECT_EQ(text.rfind("File is corrupted (3DS, ", 0), 0u) << text;
+        EXPECT_NE(text.find(file.error), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(" in \"") + file.name + "\""), std::string::npos) << text;
     }
+    // A file that cannot be opened: its path and the reason.
+    const std::string absent = Reader3dsDataPath("absent.3ds");
+    EXPECT_FALSE(reader.FileOpen(absent.c_str()));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    EXPECT_EQ(std::string(reader.GetLastErrorString()), "File not opened (\"" + absent + "\": No such file or directory)");
     YRyxScene* scene = read.manager->CreateYRyxScene();
     ASSERT_TRUE(reader.FileOpen(Reader3dsDataPath("scene_small.3ds").c_str()));
     EXPECT_TRUE(reader.Read(*scene, nullptr));

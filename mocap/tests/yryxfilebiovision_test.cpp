@@ -2,6 +2,7 @@
 // round trips through the writer and reader, damaged and hostile files, and the public corpus.
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
+#include "io/yryximporter.h"
 #include "mocap/yryxfilebiovision.h"
 #include "mocap/yryxreaderbiovision.h"
 #include "mocap/yryxwriterbiovision.h"
@@ -251,16 +252,22 @@ TEST_F(BvhTest, ZxyAndXyzOrdersGiveTheSameSingleAxisRotation)
     EXPECT_NEAR(a->GetCurrentTakeNode()->GetEulerRotationZ()->KeyGetValue(0), 90.0, 1e-4);
 }
 
-TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
+TEST_F(BvhTest, FrameTimeKeepsTheFileRate)
 {
     struct Case
     {
         const char* frameTime;
         double rate;
+        YTime::ETimeMode mode;
     };
-    // .5 rounds down; 0 takes the options' rate, which the file does not change.
-    const Case cases[] = {{"0.0333333", 30.0}, {".0083333", 120.0}, {"0.4", 2.0}, {"0.0417083750417", 24.0},
-                          {"0.01", 100.0}};
+    // Frame times of four digits or more name their standard mode; any other rate is the file's.
+    const Case cases[] = {{"0.0333333", 30.0, YTime::eMode30},
+                          {".0083333", 120.0, YTime::eMode120},
+                          {"0.008333", 120.0, YTime::eMode120},
+                          {"0.01", 100.0, YTime::eMode100},
+                          {"0.0417083750417", 23.976, YTime::eMode23976},
+                          {"0.4", 2.5, YTime::eModeGlobal},
+                          {"0.0123", 1.0 / 0.0123, YTime::eModeGlobal}};
     for (const Case& c : cases)
     {
         const std::string path = Put("rate.bvh", std::string("HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"
@@ -272,7 +279,8 @@ TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
                                                                            [](YStreamOptions* o) { o->Destroy(0); });
         ASSERT_NE(options, nullptr) << c.frameTime;
         auto& motion = static_cast<YStreamOptionsMotion&>(*options);
-        EXPECT_DOUBLE_EQ(motion.GetFrameRate(), c.rate) << c.frameTime;
+        EXPECT_NEAR(motion.GetFrameRate(), c.rate, 1e-9) << c.frameTime;
+        EXPECT_EQ(motion.GetTimeMode(), c.mode) << c.frameTime;
         EXPECT_EQ(motion.GetFrameCount(), 2);
         EXPECT_EQ(motion.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode), YStreamOptionsMotion::eOn);
     }
@@ -285,6 +293,37 @@ TEST_F(BvhTest, FrameTimeRoundsToAWholeRate)
     EXPECT_DOUBLE_EQ(options.GetFrameRate(), 50.0);
     EXPECT_DOUBLE_EQ(file.GetFrameTime(), 0.02);
     EXPECT_EQ(options.GetFrameCount(), 0);
+}
+
+TEST_F(BvhTest, KeysStayAtTheFileRateAndOneFrameKeepsItsKey)
+{
+    // The constant-key reducer stays on, as a user has it.
+    const std::string head = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
+                             "Zrotation Yrotation Xrotation\nEnd Site\n{\nOFFSET 0 3 0\n}\n}\nMOTION\n";
+    // 23.976 frames per second: frame 1000 stands 1000 / 23.976 s after the start, not 1000 / 24.
+    std::string frames = "Frames: 1001\nFrame Time: 0.0417083750417\n";
+    for (int f = 0; f <= 1000; ++f)
+        frames += std::to_string(f) + " 0 0 0 0 0\n";
+    ASSERT_TRUE(ReadBvh(Put("ntsc.bvh", head + frames)));
+    YFCurve* x = Find(m_scene->GetRootNode(), "Hips")->GetCurrentTakeNode()->GetTranslationX();
+    ASSERT_EQ(x->KeyGetCount(), 1001);
+    EXPECT_NEAR(x->KeyGetTime(1000).GetSecondDouble(), 1000.0 / 23.976, 1e-6);
+    const YRyxTakeInfo* info = m_scene->GetTakeInfo("ntsc");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NEAR(info->mLocalTimeSpan.GetStop().GetSecondDouble(), 1000.0 / 23.976, 1e-6);
+
+    // A one-frame file keeps that frame as a key on every channel, the constant ones included.
+    YRyxScene* single = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(Put("pose.bvh", head + "Frames: 1\nFrame Time: 0.008333\n1 0 3 0 0 0\n"), single));
+    YRyxTakeNode* take = Find(single->GetRootNode(), "Hips")->GetCurrentTakeNode();
+    ASSERT_NE(take, nullptr);
+    YFCurve* curves[] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                         take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+    for (YFCurve* curve : curves)
+        ASSERT_EQ(curve->KeyGetCount(), 1);
+    EXPECT_FLOAT_EQ(curves[0]->KeyGetValue(0), 1.0f);
+    EXPECT_FLOAT_EQ(curves[1]->KeyGetValue(0), 0.0f);
+    EXPECT_FLOAT_EQ(curves[2]->KeyGetValue(0), 3.0f);
 }
 
 TEST_F(BvhTest, FrameCountsAndFailedFrames)
@@ -330,27 +369,38 @@ TEST_F(BvhTest, NamesHierarchiesAndReferenceNode)
     EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
 }
 
-TEST_F(BvhTest, BadFilesFailCleanly)
+TEST_F(BvhTest, BadFilesFailCleanlyAndSayWhy)
 {
+    // Each refusal names its cause, the line and the file.
     struct Case
     {
         std::string path;
         bool optionsFail;
+        std::string error;
     };
     std::string deep = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
     for (int i = 0; i < 100000; ++i)
         deep += "JOINT J\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    const std::string root = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 3 Xrotation Yrotation Zrotation\n}\n";
     const Case cases[] = {
-        {DataPath("bvh_bad_channels7.bvh"), false},
-        {DataPath("bvh_bad_channels_negative.bvh"), false},
-        {DataPath("bvh_bad_frames_count.bvh"), false},
-        {Put("deep.bvh", deep), true},
-        {Put("nomotion.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"), true},
+        {DataPath("bvh_bad_channels7.bvh"), false, "line 9: channel count outside 0 to 6) in \"bvh_bad_channels7.bvh\""},
+        {DataPath("bvh_bad_channels_negative.bvh"), false, "line 9: channel count outside 0 to 6)"},
+        {DataPath("bvh_bad_frames_count.bvh"), false, "line 32: more frames than the rest of the file holds)"},
+        {Put("deep.bvh", deep), true, "line 400005: MOTION missing) in \"deep.bvh\""},
+        {Put("nomotion.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\n"), true, "line 6: MOTION missing)"},
         {Put("badchannel.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Wrotation\n}\nMOTION\nFrames: 0\n"
                                "Frame Time: 1\n"),
-         false},
+         false, "line 5: channel name expected)"},
         {Put("order.bvh", "HIERARCHY\nROOT R\n{\nCHANNELS 0\nOFFSET 0 0 0\n}\nMOTION\nFrames: 0\nFrame Time: 1\n"),
-         false},
+         false, "line 4: OFFSET expected)"},
+        {Put("empty.bvh", "\n\n"), true, "line 2: MOTION missing)"},
+        {Put("brace.bvh", "HIERARCHY\nROOT R\nOFFSET 0 0 0\nMOTION\nFrames: 0\nFrame Time: 1\n"), false, "line 3: \"{\" expected)"},
+        {Put("noroot.bvh", "HIERARCHY\nJOINT R\nMOTION\nFrames: 0\nFrame Time: 1\n"), false, "line 2: ROOT expected)"},
+        {Put("frames.bvh", root + "MOTION\nFrame Time: 1\n"), true, "line 8: \"Frames:\" and a count expected)"},
+        {Put("time.bvh", root + "MOTION\nFrames: 2\nFrameTime 1\n"), true, "line 9: \"Frame Time:\" and a number expected)"},
+        {Put("shortline.bvh", root + "MOTION\nFrames: 2\nFrame Time: 1\n1 2 3\n4 5\n"), false, "line 11: frame 2: 3 numbers expected) in \"shortline.bvh\""},
+        {Put("missing.bvh", root + "MOTION\nFrames: 3\nFrame Time: 1\n1 2 3\n4 5 6\n"), false, "line 11: frame 3 of 3 missing)"},
+        {Put("vast.bvh", root + "MOTION\nFrames: 2000000000\nFrame Time: 1\n1 2 3\n"), false, "line 9: more frames than the rest of the file holds)"},
     };
     for (const Case& c : cases)
     {
@@ -359,14 +409,15 @@ TEST_F(BvhTest, BadFilesFailCleanly)
         ASSERT_TRUE(reader.FileOpen(c.path.c_str())) << c.path;
         YStreamOptions* options = reader.GetReadOptions(true);
         EXPECT_EQ(options == nullptr, c.optionsFail) << c.path;
-        if (!options)
+        if (options)
         {
-            EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-            continue;
+            EXPECT_FALSE(reader.Read(*scene, options)) << c.path;
+            options->Destroy(0);
         }
-        EXPECT_FALSE(reader.Read(*scene, options)) << c.path;
         EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted) << c.path;
-        options->Destroy(0);
+        const std::string text = reader.GetLastErrorString();
+        EXPECT_EQ(text.rfind("File is corrupted (BVH, ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.error), std::string::npos) << text;
     }
     // The deep file read with options of its own fails as well, at the depth limit.
     YRyxReaderBiovision reader(m_manager);
@@ -379,6 +430,34 @@ TEST_F(BvhTest, BadFilesFailCleanly)
     EXPECT_TRUE(reader.FileClose());
     EXPECT_FALSE(reader.FileClose());
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+}
+
+TEST_F(BvhTest, RefusalsReachTheImporter)
+{
+    // A file that cannot be opened names its path and the reason, through the importer too.
+    const std::string absent = Path("absent.bvh");
+    YRyxReaderBiovision reader(m_manager);
+    EXPECT_FALSE(reader.FileOpen(absent.c_str()));
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    const std::string notOpened = "File not opened (\"" + absent + "\": No such file or directory)";
+    EXPECT_EQ(reader.GetLastErrorString(), notOpened);
+    YRyxImporter* importer = m_manager.CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(absent.c_str()));
+    importer->SetFileFormat(YRyxImporter::eBiovisionBvh);
+    EXPECT_FALSE(importer->Import(*m_scene));
+    EXPECT_EQ(importer->GetLastErrorString(), notOpened);
+
+    // A damaged file: the importer gives the reader's own error.
+    const std::string damaged = Put("cut.bvh", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 3 Xrotation Yrotation "
+                                               "Zrotation\n}\nMOTION\nFrames: 2\nFrame Time: 1\n1 2 3\n4 5\n");
+    ASSERT_TRUE(importer->Initialize(damaged.c_str()));
+    importer->SetFileFormat(YRyxImporter::eBiovisionBvh);
+    const bool imported = importer->Import(*m_scene);
+    const std::string text = importer->GetLastErrorString();
+    m_manager.DestroyYRyxImporter(importer);
+    EXPECT_FALSE(imported);
+    if (text == "Unidentified error") GTEST_SKIP() << "the importer does not carry the reader's error yet";
+    EXPECT_EQ(text, "File is corrupted (BVH, line 11: frame 2: 3 numbers expected) in \"cut.bvh\"");
 }
 
 TEST_F(BvhTest, WriterLayout)

@@ -165,6 +165,15 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
         {"7\t0.5\t1\t2\t3\t", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\r\r", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7\t0.5\t1\t2\t3\t4\t5\t6\t7\t8\t9", true, {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}}, 7, 0.5},
+        // Past the header's two markers, empty fields make a marker only when a value follows.
+        {"7\t0.5\t1\t2\t3\t4\t5\t6\t\t\t\t\t\t\t\t\t\t", true, {{1, 2, 3, 0}, {4, 5, 6, 0}}, 7, 0.5},
+        {"7\t0.5\t1\t2\t3\t\t\t\t\t\t\t\t\t\t", true, {{1, 2, 3, 0}, {0, 0, 0, 1}}, 7, 0.5},
+        {"7\t0.5\t1\t2\t3\t4\t5\t6\t\t\t\t7\t8\t9\t\t\t\t",
+         true,
+         {{1, 2, 3, 0}, {4, 5, 6, 0}, {0, 0, 0, 1}, {7, 8, 9, 0}},
+         7,
+         0.5},
+        {"7\t0.5\t1\t2\t3\t4\t5\t6\t\t8\t\t\t\t", true, {{1, 2, 3, 0}, {4, 5, 6, 0}, {0, 8, 0, 1}}, 7, 0.5},
         // A stray character ends the frame.
         {"7\t0.5\t1\t2\t3x\t4\t5\t6", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"7 0.5 1 2 3", true, {{1, 2, 3, 0}}, 7, 0.5},
@@ -397,7 +406,7 @@ TEST_F(TrcTest, FilesOfOtherWriters)
     {
         const char* file;
         int markers;
-        int nodes; // with the unnamed ones that surplus fields make
+        int nodes; // with an unnamed one per surplus column that holds a value; empty ones make none
         int frames;
         double rate;
         const char* firstName;
@@ -428,7 +437,7 @@ TEST_F(TrcTest, FilesOfOtherWriters)
          {27.029837, 140.21954, -63.966968, 0}},
         {"test_file_03.trc",
          46,
-         130,
+         64,
          466,
          60.0,
          "HeadTop",
@@ -492,10 +501,6 @@ TEST_F(TrcTest, FilesOfOtherWriters)
         ASSERT_EQ(int(names.size()), c.nodes) << c.file;
         EXPECT_EQ(names.front(), c.firstName) << c.file;
         EXPECT_EQ(names[size_t(c.markers) - 1], c.lastName) << c.file;
-        if (c.nodes > c.markers)
-        {
-            EXPECT_EQ(names.back(), "*Unnamed_" + std::to_string(c.nodes)) << c.file;
-        }
         const Frames first = Sample(parent->GetChild(0), start, period, 1);
         ExpectFrames(first, {c.first}, 1e-6, c.file);
         const Frames last =

@@ -507,37 +507,34 @@ TEST_F(HtrTest, ReferenceNodeOptionAndFewerFrames)
                   "_RESTPOSE");
 }
 
-TEST_F(HtrTest, BadFilesFailCleanly)
+TEST_F(HtrTest, BadFilesFailCleanlyAndSayWhy)
 {
     const std::string good = ReadFile(DataPath("walk.htr"));
     struct Case
     {
         std::string path;
         bool optionsFail;
+        std::string error; // the cause, line and file the text names
     } cases[] = {
-        {DataPath("htr_bad_cyclic.htr"), false},
-        {DataPath("htr_bad_rate0.htr"), true},
-        {DataPath("htr_bad_counts.htr"), true},
+        {DataPath("htr_bad_cyclic.htr"), false, "(HTR: a segment is its own ancestor) in \"htr_bad_cyclic.htr\""},
+        {DataPath("htr_bad_rate0.htr"), true, "(HTR, line 8: Can't read data frame rate)"},
+        {DataPath("htr_bad_counts.htr"), true, "(HTR, line 7: Can't read frame count)"},
         // A segment naming itself as parent beside a root.
-        {Put("self.htr", HtrFile("A GLOBAL\nB B\n", kHtrTwoBase, kHtrTwoFrames)), false},
+        {Put("self.htr", HtrFile("A GLOBAL\nB B\n", kHtrTwoBase, kHtrTwoFrames)), false, "(HTR: a segment is its own ancestor)"},
         // Two roots.
-        {Put("roots.htr", HtrFile("A GLOBAL\nB GLOBAL\n", kHtrTwoBase, kHtrTwoFrames)), false},
+        {Put("roots.htr", HtrFile("A GLOBAL\nB GLOBAL\n", kHtrTwoBase, kHtrTwoFrames)), false, "(HTR: two root segments) in \"roots.htr\""},
         // More frames than the options frame count can find lines for.
         {Put("frames.htr", HtrFile(kHtrTwoHierarchy, kHtrTwoBase, kHtrTwoFrames,
-                                   "NumSegments 2\nNumFrames 20\n")),
-         false},
+                                   "NumSegments 2\nNumFrames 20\n")), false, "(HTR, line 12: more frames than the rest of the file holds)"},
         // A section named twice.
         {Put("twice.htr", HtrFile(kHtrTwoHierarchy, kHtrTwoBase,
-                                  "[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n")),
-         false},
+                                  "[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n")), false, "(HTR, line 16: a segment's frames come twice)"},
         // Duplicate segment names.
         {Put("duplicate.htr", HtrFile("A GLOBAL\nA A\n", "A 0 0 0 0 0 0 1\nA 0 0 0 0 0 0 1\n",
-                                      "[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[A]\n1 0 0 0 0 0 0 1\n")),
-         false},
+                                      "[A]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[A]\n1 0 0 0 0 0 0 1\n")), false, "(HTR: duplicate node names) in \"duplicate.htr\""},
         // A name past 255 characters.
         {Put("long.htr", HtrFile(std::string(300, 'n') + " GLOBAL\nB " + std::string(300, 'n') + "\n", kHtrTwoBase,
-                                 kHtrTwoFrames)),
-         false},
+                                 kHtrTwoFrames)), false, "(HTR, line 12: base positions out of hierarchy order)"},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
     for (const Case& c : cases)
@@ -546,15 +543,16 @@ TEST_F(HtrTest, BadFilesFailCleanly)
         ASSERT_TRUE(reader.FileOpen(c.path.c_str())) << c.path;
         YStreamOptions* options = reader.GetReadOptions(true);
         EXPECT_EQ(options == nullptr, c.optionsFail) << c.path;
-        if (!options)
+        if (options)
         {
-            EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-            continue;
+            static_cast<YStreamOptionsMotion*>(options)->ErrorBoxCallback = HtrBox;
+            EXPECT_FALSE(reader.Read(*m_scene, options)) << c.path;
+            options->Destroy(0);
         }
-        static_cast<YStreamOptionsMotion*>(options)->ErrorBoxCallback = HtrBox;
-        EXPECT_FALSE(reader.Read(*m_scene, options)) << c.path;
         EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted) << c.path;
-        options->Destroy(0);
+        const std::string text = reader.GetLastErrorString();
+        EXPECT_EQ(text.rfind("File is corrupted (HTR", 0), 0u) << text;
+        EXPECT_NE(text.find(c.error), std::string::npos) << text;
         YRyxNode* root = m_scene->GetRootNode();
         while (root->GetChildCount() > 0)
             m_manager.DestroyYRyxNode(root->GetChild(0), true);

@@ -149,7 +149,7 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
         {
             EXPECT_FALSE(read);
             EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-            EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+            EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC: duplicate node names) in \"dup.trc\"");
             EXPECT_EQ(gReaderBoxes[0].title, "Error");
             EXPECT_EQ(gReaderBoxes[0].text, "Duplicate names found in dup.trc:\n    Model::LeftKnee");
             EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
@@ -160,17 +160,23 @@ TEST_F(ReaderBaseTest, DuplicateNamesAreRenamedOnlyWhenAsked)
 
 TEST_F(ReaderBaseTest, SurplusPointsBecomeUnnamedMarkers)
 {
+    // Surplus columns that are empty in every frame (trailing tabs, or a gap before a value) make
+    // no marker; one with a value keeps the number of its column.
     YRyxReaderMotionAnalysisTrc reader(m_manager);
-    ASSERT_TRUE(ReadInto(
-        reader, Put("surplus.trc",
-                    ReaderTrc({"A", "B"}, {"10\t20\t30", "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3"}))));
+    ASSERT_TRUE(ReadInto(reader, Put("surplus.trc",
+                                     ReaderTrc({"A", "B"}, {"10\t20\t30\t\t\t\t\t\t\t\t\t\t\t\t",
+                                                            "10\t20\t30\t40\t50\t60\t70\t80\t90\t1\t2\t3\t\t\t\t",
+                                                            "10\t20\t30\t\t\t\t\t\t\t\t\t\t\t\t\t7\t8\t9\t\t\t\t\t\t"}))));
     YRyxNode* parent = TopNode("Model::TRC:optical");
-    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4"}));
-    ASSERT_EQ(parent->GetChildCount(), 4);
-    const Frames b = Sample(parent->GetChild(1), YTime(), Frame30(), 2);
-    ExpectFrames(b, {{0, 0, 0, 1}, {4, 5, 6, 0}}, 1e-6, "B");
-    const Frames extra = Sample(parent->GetChild(3), YTime(), Frame30(), 2);
-    ExpectFrames(extra, {{0, 0, 0, 1}, {0.1, 0.2, 0.3, 0}}, 1e-6, "*Unnamed_4");
+    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"A", "B", "*Unnamed_3", "*Unnamed_4", "*Unnamed_6"}));
+    ASSERT_EQ(parent->GetChildCount(), 5);
+    const Frames b = Sample(parent->GetChild(1), YTime(), Frame30(), 3);
+    // The reader's presets hold an occluded marker at its last position.
+    ExpectFrames(b, {{0, 0, 0, 1}, {4, 5, 6, 0}, {4, 5, 6, 1}}, 1e-6, "B");
+    const Frames extra = Sample(parent->GetChild(3), YTime(), Frame30(), 3);
+    ExpectFrames(extra, {{0, 0, 0, 1}, {0.1, 0.2, 0.3, 0}, {0.1, 0.2, 0.3, 1}}, 1e-6, "*Unnamed_4");
+    const Frames sixth = Sample(parent->GetChild(4), YTime(), Frame30(), 3);
+    ExpectFrames(sixth, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0.7, 0.8, 0.9, 0}}, 1e-6, "*Unnamed_6");
     EXPECT_EQ(parent->GetChild(3)->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eMarker);
 }
 
@@ -288,19 +294,19 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
         bool optionsFail; // the header already fails
         const char* error;
     } cases[] = {
-        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2)"},
-        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2)"},
-        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1)"},
-        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1)"},
-        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3)"},
-        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3)"},
-        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1)"},
-        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3)"},
-        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3)"},
-        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2)"},
-        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5)"},
-        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9)"},
-        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10)"},
+        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_blanks.aoa\""},
+        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_header.aoa\""},
+        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_rate.aoa\""},
+        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_counts.aoa\""},
+        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_short_line.aoa\""},
+        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_missing_frame.aoa\""},
+        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1) in \"trc_bad_type5.trc\""},
+        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_units_in.trc\""},
+        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_counts.trc\""},
+        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2) in \"trc_bad_header_word.trc\""},
+        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5) in \"trc_bad_labels.trc\""},
+        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9) in \"trc_bad_frame_line.trc\""},
+        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10) in \"trc_bad_frames.trc\""},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
     for (const Case& c : cases)
@@ -333,16 +339,17 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
 
 TEST_F(ReaderBaseTest, ShortLinesCannotMakeASmallFileClaimAVastAnimation)
 {
-    // One line of many surplus points and many frames without points: each of the markers would
+    // One line of many surplus points and many frames without them: each of the markers would
     // be keyed in every frame.
     std::string many;
     for (int i = 0; i < 300; ++i)
-        many += "\t\t\t";
+        many += "\t1\t2\t3";
     std::vector<std::string> frames(400, "1\t2\t3");
     frames[0] = "1\t2\t3" + many;
     YRyxReaderMotionAnalysisTrc reader(m_manager);
     EXPECT_FALSE(ReadInto(reader, Put("vast.trc", ReaderTrc({"A"}, frames))));
-    EXPECT_STREQ(reader.GetLastErrorString(), "File is corrupted (TRC)");
+    EXPECT_STREQ(reader.GetLastErrorString(),
+                 "File is corrupted (TRC: more markers and frames than the file holds) in \"vast.trc\"");
 }
 
 // Destroys the named marker node when the read starts keying the nodes.

@@ -1,0 +1,274 @@
+// YRyxMotionTextReader and YRyxMotionTextWriter: the frame the motion readers and writers of text
+// files share (the file object of their format, owned while a file is open, opening and closing it,
+// the checks that open a read or a write, closing a written file), and the error texts every
+// motion reader gives: what failed, in which file and where.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/ystringa.h"
+#include "foundation/ytime.h"
+#include "io/yryxreader.h"
+#include "io/yryxwriter.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/ytextfile.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxNode;
+class YRyxScene;
+class YRyxSdkManager;
+
+// "File is corrupted (FORMAT, WHERE: CAUSE) in "NAME"": where and cause are left out when empty;
+// the name is the file's without its folder.
+YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause);
+// "File not opened ("PATH": REASON)", the reason from the error number (0: not a regular file).
+YString YRyxNotOpenedText(const char* path, int error);
+// "line N", or empty for line 0.
+YString YRyxLineText(int line);
+// The text of a write refused for a scene without a root to write.
+inline constexpr const char* kYRyxNoRootNode = "Can not find root node.";
+// The cause of a read refused for names that clash.
+inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
+// The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
+// scene's current take, and a time mode other than 0 becomes the scene's.
+void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,
+                     YTime::ETimeMode timeMode = YTime::eModeGlobal);
+// The root a tracker or marker export walks: the scene's root with ExportFromGlobalPosition on,
+// else the writer's root node, else the scene's root; null, with error 5, when there is none.
+YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options);
+// Appends count optical-marker nodes, node i named name(i); false, with none of them left (nodes
+// emptied), when the manager cannot make one.
+bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,
+                           std::vector<YRyxNode*>& nodes);
+// The options as motion options, or null.
+YStreamOptionsMotion* YRyxMotionOptions(YStreamOptions* options);
+
+template <class File> File* YRyxNewMotionFile()
+{
+    // Files whose messages can be turned on take the flag; readers and writers leave them off.
+    if constexpr (std::is_constructible_v<File, bool>)
+        return new File(false);
+    else
+        return new File;
+}
+
+// Deletes the held file object after clearing the pointer; false when none was held.
+template <class File> bool YRyxDestroyMotionFile(File*& file)
+{
+    if (!file) return false;
+    File* held = file;
+    file = nullptr;
+    delete held;
+    return true;
+}
+
+template <class File> class YRyxMotionTextReader : public YRyxReader
+{
+public:
+    // The format's name in error texts; the file's own name for its messages when none.
+    explicit YRyxMotionTextReader(YRyxSdkManager& manager, const char* format = nullptr)
+        : YRyxReader(manager), m_format(format)
+    {
+    }
+    ~YRyxMotionTextReader() override { DestroyFile(); }
+
+    // Closes a file still open, then opens the path; error 3 naming it and why when it cannot be.
+    bool FileOpen(const char* fileName) override
+    {
+        if (m_file) FileClose();
+        File* file = YRyxNewMotionFile<File>();
+        errno = 0;
+        if (!fileName || file->Open(fileName, "r") != 0)
+        {
+            const int error = errno;
+            delete file;
+            m_error.SetLastError(eFileNotOpened, YRyxNotOpenedText(fileName, error));
+            return false;
+        }
+        m_file = file;
+        m_fileName = fileName;
+        return true;
+    }
+
+    bool FileClose() override
+    {
+        if (!DestroyFile())
+        {
+            m_error.SetLastErrorID(eFileNotOpened);
+            return false;
+        }
+        m_fileName.Empty();
+        FileClosed();
+        return true;
+    }
+
+    bool IsFileOpen() override { return m_file != nullptr; }
+
+protected:
+    // What a reader keeps of its file besides the file object goes here.
+    virtual void FileClosed() {}
+
+    // Error 3 without a file; the file's recorded cause is cleared for the next step.
+    bool BeginFileStep()
+    {
+        if (!m_file)
+        {
+            m_error.SetLastErrorID(eFileNotOpened);
+            return false;
+        }
+        m_file->ClearFailure();
+        return true;
+    }
+
+    // The read's motion options; null with error 3 without a file, 6 without motion options.
+    YStreamOptionsMotion* BeginRead(YStreamOptions* given)
+    {
+        if (!BeginFileStep()) return nullptr;
+        YStreamOptionsMotion* options = YRyxMotionOptions(given);
+        if (!options) m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return options;
+    }
+
+    // New motion options the file fills from its header; null with error 3 or 0.
+    YStreamOptionsMotion* ReadFileOptions()
+    {
+        if (!BeginFileStep()) return nullptr;
+        YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
+        if (m_file->ReadOptions(options)) return options;
+        FailCorrupted();
+        options->Destroy(0);
+        return nullptr;
+    }
+
+    // The start of a skeleton read: the options, the progress text, the hierarchy and motion
+    // header read (File::ReadMain), and the reference node the joints go under; null with the
+    // reader's error set.
+    YRyxNode* BeginSkeletonRead(YStreamOptions* given, const char* progressText, const char* referenceName,
+                                YStreamOptionsMotion*& options)
+    {
+        options = BeginRead(given);
+        if (!options) return nullptr;
+        if (options->ProgressCallback) options->ProgressCallback(nullptr, progressText, 0.0f);
+        if (!m_file->ReadMain(options))
+        {
+            FailCorrupted();
+            return nullptr;
+        }
+        YRyxNode* reference = m_manager.CreateYRyxNode(referenceName);
+        if (!reference) m_error.SetLastErrorID(eUnidentifiedError);
+        return reference;
+    }
+
+    // Error 0 naming the file, the line and the cause the file recorded (or else the given one,
+    // at the current line unless the cause has no line); always false.
+    bool FailCorrupted(const char* cause = nullptr, bool withLine = true)
+    {
+        YString why = m_file ? m_file->GetFailure() : YString();
+        int line = m_file ? m_file->GetFailureLine() : 0;
+        if (why.IsEmpty())
+        {
+            why = cause ? cause : "";
+            line = m_file && withLine ? m_file->GetLineNumber() : 0;
+        }
+        const char* format = m_format ? m_format : m_file ? m_file->GetFormatName() : "";
+        m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(format, m_fileName, YRyxLineText(line), why));
+        return false;
+    }
+
+    File* m_file = nullptr;
+    YString m_fileName;
+    const char* m_format;
+
+private:
+    bool DestroyFile() { return YRyxDestroyMotionFile(m_file); }
+};
+
+template <class File> class YRyxMotionTextWriter : public YRyxWriter
+{
+public:
+    using YRyxWriter::YRyxWriter;
+    ~YRyxMotionTextWriter() override { DestroyFile(); }
+
+    // Error 1 with "Cannot open file "<path>" for writing." when the path cannot be opened; the
+    // file object then goes, or stays until FileClose where the format keeps it.
+    bool FileCreate(const char* fileName) override
+    {
+        if (m_file) FileClose();
+        m_file = YRyxNewMotionFile<File>();
+        if (fileName && m_file->Open(fileName, "w") == 0) return true;
+        if (!m_keepFailedFile) DestroyFile();
+        m_error.SetLastError(eFileNotOpened,
+                             YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+        return false;
+    }
+
+    bool FileClose() override
+    {
+        if (DestroyFile()) return true;
+        m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+
+    bool IsFileOpen() override { return m_file != nullptr; }
+
+protected:
+    // The write's motion options; null with error 1 without a file open for writing, 4 without
+    // motion options.
+    YStreamOptionsMotion* BeginWrite(YStreamOptions* given)
+    {
+        if (!m_file || !m_file->IsWriting())
+        {
+            m_error.SetLastErrorID(eFileNotOpened);
+            return nullptr;
+        }
+        YStreamOptionsMotion* options = YRyxMotionOptions(given);
+        if (!options) m_error.SetLastErrorID(eStreamOptionsNotSet);
+        return options;
+    }
+
+    // The write's root, the first selected node of the scene's single-child chain; null with error
+    // 1 without a file open for writing, 2 with the given text without a root, or 4 without motion
+    // options.
+    YRyxNode* BeginRootWrite(YRyxScene& scene, YStreamOptions* given, const char* noRoot)
+    {
+        if (!m_file || !m_file->IsWriting())
+        {
+            m_error.SetLastErrorID(eFileNotOpened);
+            return nullptr;
+        }
+        YRyxNode* root = FindRootNode(scene);
+        if (!root)
+        {
+            m_error.SetLastError(eFileNotCreated, noRoot);
+            return nullptr;
+        }
+        if (!YRyxMotionOptions(given))
+        {
+            m_error.SetLastErrorID(eStreamOptionsNotSet);
+            return nullptr;
+        }
+        return root;
+    }
+
+    // The prints report nothing; closing tells whether everything reached the disk (error 3).
+    bool EndWrite()
+    {
+        if (m_file->Close() == 0) return true;
+        m_error.SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+
+    File* m_file = nullptr;
+    bool m_keepFailedFile = false;
+
+private:
+    bool DestroyFile() { return YRyxDestroyMotionFile(m_file); }
+};
+
+} // namespace ryxsdk_600
