@@ -533,13 +533,13 @@ bool YRyx::RefuseNewerVersion(int version)
     return true;
 }
 
-void YRyx::NoteParseFailure(const char* failure)
+void YRyx::NoteParseFailure(const char* failure, bool damage)
 {
     std::string text = "File is corrupted";
     if (!m_filePath.IsEmpty()) text += " " + Text(m_filePath);
     if (failure != nullptr && *failure != '\0') text += std::string(": ") + failure;
     m_error.SetLastError(eFileCorrupted, text.c_str());
-    if (m_damage.IsEmpty()) m_damage = text.c_str();
+    if (damage && m_damage.IsEmpty()) m_damage = text.c_str();
 }
 
 bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
@@ -549,7 +549,7 @@ bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
     if (!list.SetPositionToFirstBlock("RYXHeaderExtension", after)) return true;
     if (!list.Parse())
     {
-        NoteParseFailure(list.GetFailure());
+        NoteParseFailure(list.GetFailure(), false);
         return false;
     }
     position = after;
@@ -711,7 +711,7 @@ bool YRyx::ProjectOpenSection(int index)
                                                    std::to_string(m_sectionStarts[index]) +
                                                    " does not match its identity";
             ProjectClearSection();
-            NoteParseFailure(failure.c_str());
+            NoteParseFailure(failure.c_str(), false);
             return false;
         }
         if (index == 0)

@@ -655,13 +655,14 @@ bool YRyx::FieldReadBlockBegin()
         // Nested deeper than a list tree goes, or no memory: the current list stays.
         NoteParseFailure(("the block at offset " + std::to_string(instance->GetExtensionPosition()) +
                           " is nested too deep or too large to read")
-                             .c_str());
+                             .c_str(),
+                         true);
         return false;
     }
     EnterList(child);
     if (!child->Parse())
     {
-        NoteParseFailure(child->GetFailure());
+        NoteParseFailure(child->GetFailure(), true);
         return false;
     }
     return true;

@@ -275,6 +275,14 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     scene.Clear();
     ClearNameSets();
     if (ok) ok = ReadDocument(scene);
+    // The steps pass over a block that does not open; the read is no success then, whatever it
+    // kept, and the damage is the reason given unless a step gave its own.
+    const char* damage = chosen && m_file != nullptr ? m_file->GetReadDamage() : "";
+    if (*damage != '\0' && (ok || m_error.GetLastErrorID() < 0 || m_error.GetLastErrorID() == eUnidentifiedError))
+    {
+        m_error.SetLastError(eFileCorrupted, damage);
+        ok = false;
+    }
     if (chosen) ReleaseFile(given);
     m_objectTypes.clear();
     m_options = nullptr;
