@@ -162,7 +162,7 @@ void YRyxIO::SetOutOfMemoryError(const char* doing)
     try
     {
         SetFileError(eUnidentifiedError, (std::string("Not enough memory ") + doing +
-                                          " (the file asks for more memory than the process may use)")
+                                          " (it asks for more memory than the process may use)")
                                              .c_str());
     }
     catch (const std::bad_alloc&)

@@ -181,11 +181,11 @@ TEST_F(RyxSornCommandTest, ArgumentsMessagesResultsAndStatuses)
         {"RYXExportReplacePivotsByNulls a b", HStatus::kSuccess, "Success", ""},
         {"RYXImport", HStatus::kFailure, "", "Use syntax: RYXImport -f \"filename\" [-t take_index_zero_based]"},
         {"RYXImport -caller RYXImportDialog", HStatus::kFailure, "", "Use syntax: RYXImport -f"},
-        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: file not found."},
+        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: Unable to open file /"},
         {"RYXExport -caller RYXExportDialog", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXExport -f", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXRead -f", HStatus::kFailure, "", "Use syntax: RYXRead -f filename"},
-        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: file not found."},
+        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: Unable to open file /"},
         {"RYXGetTakeCount", HStatus::kFailure, "", "No RYX file to query. Use command RYXRead first."},
         {"RYXGetTakeCount 0", HStatus::kFailure, "", "Use syntax: RYXGetTakeCount"},
         {"RYXGetTakeIndex", HStatus::kFailure, "", "Use syntax: RYXGetTakeIndex takename"},
@@ -263,6 +263,46 @@ TEST_F(RyxSornCommandTest, ExportReadQueriesImport)
     WriteFile(broken, "not a scene");
     EXPECT_FALSE(Run("RYXImport -f " + SornQuote(broken)));
     EXPECT_EQ(m_result, "");
+}
+
+// What the SDK says of a file that does not import or export reaches the user with the file's
+// name and the place, and a failed import leaves the host's scene as it was.
+TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
+{
+    const std::string file = Export();
+    const std::string listing = HSceneFile::listing();
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 2000u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
+    // The header's version word, in the file's byte order: 7000 is 0x1B58.
+    std::string seven = bytes;
+    const bool bigEndian = bytes[22] == 1;
+    seven[bigEndian ? 25 : 24] = char(0x1B);
+    seven[bigEndian ? 26 : 23] = char(0x58);
+    const Case cases[] = {
+        {"cut.ryx", bytes.substr(0, bytes.size() / 2), "RYXImport error: File is corrupted "},
+        {"seven.ryx", seven, "RYXImport error: "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string damaged = Path(c.name);
+        std::ofstream(damaged, std::ios::binary) << c.bytes;
+        EXPECT_FALSE(Run("RYXImport -f " + SornQuote(damaged))) << c.name;
+        EXPECT_NE(m_errors.find(c.error), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_NE(m_errors.find(damaged), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_EQ(m_errors.find("Unidentified"), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), listing) << c.name;
+    }
+    EXPECT_NE(m_errors.find("version 7.0.0 is not supported"), std::string::npos) << m_errors;
+    const std::string unreadable = Path("nowhere/scene.ryx");
+    EXPECT_FALSE(Run("RYXExport -f " + SornQuote(unreadable)));
+    EXPECT_NE(m_errors.find("RYXExport error: Unable to create file " + unreadable), std::string::npos) << m_errors;
 }
 
 TEST_F(RyxSornCommandTest, Translator)

@@ -5,9 +5,13 @@
 #include "ryxformat/tests/ryxformattest.h"
 #include "ryxformat/yryxsummary.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -511,3 +515,68 @@ TEST_F(RyxDamageTest, DamagedFilesFailWithTheFileAndThePlace)
     manager->DestroyYRyxScene(built, true);
 }
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_DAMAGE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYX_DAMAGE_UNDER_ASAN 1
+#endif
+#endif
+
+namespace
+{
+// The process's address space in bytes, from /proc.
+size_t DamageAddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A small file of many nulls needs far more memory than its size: read in a child process whose
+// address space is limited, the import fails with an error that names the file, and the process
+// goes on (it ends normally, not by the abort of an allocation that was not caught).
+TEST_F(RyxDamageTest, AFileThatNeedsMoreMemoryThanAllowedFailsCleanly)
+{
+#ifdef RYX_DAMAGE_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
+#endif
+    // 8,000 nulls: about 100 MB of nodes from a file of about 1 MB.
+    std::vector<RyxField> objects;
+    std::vector<RyxField> connections;
+    for (int n = 0; n < 8000; ++n)
+    {
+        objects.push_back(Doc6Model("n" + std::to_string(n)));
+        connections.push_back(Doc6Connect("OO", "Model::n" + std::to_string(n), "Model::Scene"));
+    }
+    const std::string path = Path("nulls.ryx");
+    ryxtest::WriteRyx(path, false, 6000,
+                      [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Model"}, std::move(objects), std::move(connections))); });
+    YRyxScene* read = manager->CreateYRyxScene();
+    YRyxImporter* importer = manager->CreateYRyxImporter();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // 24 MB more than the process holds now.
+        const rlim_t room = rlim_t(DamageAddressSpace()) + (rlim_t(24) << 20);
+        const rlimit limit = {room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
+        const std::string error = importer->GetLastErrorString();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(ok ? 1 : error.rfind(path + ": Not enough memory", 0) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reading process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read whole; 2: another error; 3: no limit";
+    manager->DestroyYRyxImporter(importer);
+    manager->DestroyYRyxScene(read, true);
+}
+} // namespace
+
+#undef RYX_DAMAGE_UNDER_ASAN
