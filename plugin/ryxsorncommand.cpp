@@ -52,6 +52,20 @@ HStatus Fail(const std::string& message, HStatus status = HStatus::kFailure)
     return status;
 }
 
+// Fail with the three texts as one; when even that finds no memory, with the first alone.
+HStatus OutOfMemory(const char* what, const char* file, const char* after)
+{
+    try
+    {
+        return Fail(std::string(what) + file + after);
+    }
+    catch (const std::bad_alloc&)
+    {
+        HPxCommand::displayError(HString(what));
+        return HStatus::kFailure;
+    }
+}
+
 // The take of the shared object for an index argument; null after the message was shown.
 YRyxTakeInfo* TakeArgument(const HArgList& args, const char* name, HStatus& status)
 {
@@ -347,7 +361,7 @@ HStatus CommandImport::ImportFile(int takeIndex)
 
     // Detached before the import: its error dialog is a call-out that may run any command, "RYXRead"
     // or "RYXImport" included, which must neither destroy nor reuse the object being imported.
-    const std::unique_ptr<RyxSornImport> importing(smImporter);
+    std::unique_ptr<RyxSornImport> importing(smImporter);
     smImporter = nullptr;
     // A file may ask for more memory than there is: the import stops, the host goes on.
     try
@@ -356,8 +370,10 @@ HStatus CommandImport::ImportFile(int takeIndex)
     }
     catch (const std::bad_alloc&)
     {
-        return Fail("RYXImport error: not enough memory to import " + std::string(smFileName.ToChars()) +
-                    "; the import stopped.");
+        // What the import made goes first: the message needs memory too.
+        importing.reset();
+        return OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
+                           "; the import stopped.");
     }
 }
 
@@ -517,8 +533,7 @@ HStatus CommandExport::ExportFile(const HString& fileName)
     }
     catch (const std::bad_alloc&)
     {
-        return Fail("RYXExport error: not enough memory to export " + std::string(fileName.asChar()) +
-                    "; the export stopped.");
+        return OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
     }
 }
 

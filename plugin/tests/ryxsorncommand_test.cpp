@@ -9,9 +9,12 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "sornapi/hscenefile.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -304,6 +307,70 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
     EXPECT_FALSE(Run("RYXExport -f " + SornQuote(unreadable)));
     EXPECT_NE(m_errors.find("RYXExport error: Unable to create file " + unreadable), std::string::npos) << m_errors;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_COMMAND_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYX_COMMAND_UNDER_ASAN 1
+#endif
+#endif
+
+// A small file of many nulls imported with less memory than it needs (a child process with a
+// limited address space): the command fails with an error naming the file, and the host goes on.
+TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
+{
+#ifdef RYX_COMMAND_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
+#endif
+    // A version 6 ASCII document of 8,000 nulls under the scene's root: about 100 MB of nodes.
+    const std::string file = Path("nulls.ryx");
+    {
+        std::ofstream out(file);
+        out << "; RYX 6.0.0 project file\n"
+               "Definitions:  {\n    Version: 100\n    ObjectType: \"Model\" {\n        Count: 8000\n    }\n}\n"
+               "Objects:  {\n";
+        for (int n = 0; n < 8000; ++n)
+            out << "    Model: \"Model::n" << n << "\", \"Null\" {\n        Type: \"Null\"\n    }\n";
+        out << "}\nConnections:  {\n";
+        for (int n = 0; n < 8000; ++n)
+            out << "    Connect: \"OO\", \"Model::n" << n << "\", \"Model::Scene\"\n";
+        out << "}\n";
+    }
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    // 32 MB more than the process holds runs out while the file is read; 200 MB, while the host's
+    // nodes are made (in a build without optimisation).
+    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(200) << 20})
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::ifstream statm("/proc/self/statm");
+            size_t pages = 0;
+            statm >> pages;
+            const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
+            const rlimit limit = {room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+            const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
+            const std::string errors = m_errors;
+            std::fprintf(stderr, "%s\n", errors.c_str());
+            // The host still runs commands.
+            const bool alive = bool(Run("RYXImportShowUI -v false"));
+            const bool said = errors.find("memory") != std::string::npos && errors.find(file) != std::string::npos;
+            _exit(imported ? 1 : !alive ? 2 : !said ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the host ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was imported whole; 2: the host no longer runs commands; "
+                                           "3: no limit; 4: the error does not say memory and the file";
+    }
+}
+
+#undef RYX_COMMAND_UNDER_ASAN
 
 TEST_F(RyxSornCommandTest, Translator)
 {
