@@ -225,7 +225,7 @@ void YConfigFile::ResolvePaths(const char* name, const char* directory)
     m_backupPath = backup;
 }
 
-YConfigFile::YConfigFile(const char* name, bool isVirtual)
+YConfigFile::YConfigFile(const char* name, bool isVirtual, bool ownFileOnly) : m_ownFileOnly(ownFileOnly)
 {
     m_value[0] = '\0';
     ResolvePaths(name, YLib_GetConfigDirectory());
@@ -248,6 +248,24 @@ YConfigFile::~YConfigFile()
     if (m_dirty) VirtualFileDump(m_sections);
     VirtualFileClear(m_sections);
     delete m_sections;
+}
+
+FILE* YConfigFile::OpenToRead() const
+{
+    if (!m_ownFileOnly) return std::fopen(m_path, "r");
+    // Not through a link, and never blocking on a pipe put in the file's place.
+    const int fd = open(m_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+    {
+        close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "r");
+    if (!f) close(fd);
+    return f;
 }
 
 // ---- the common operations
@@ -313,7 +331,7 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
     }
     const char* notFound = defaultValue ? m_value : nullptr;
     if (!m_path.IsOK()) return notFound;
-    FILE* f = std::fopen(m_path, "r");
+    FILE* f = OpenToRead();
     if (!f) return notFound;
     const char* sought = Str(section);
     const size_t sectionLength = std::strlen(sought);
@@ -379,7 +397,7 @@ const char* YConfigFile::DirectGet(const char* section, const char* key, const c
 bool YConfigFile::DirectSet(const char* section, const char* key, const char* line)
 {
     if (!m_path.IsOK()) return false;
-    FILE* in = std::fopen(m_path, "r");
+    FILE* in = OpenToRead();
     if (!in)
     {
         // Only a missing file is made anew; one that exists but cannot be read is left alone.
@@ -484,7 +502,7 @@ bool YConfigFile::DirectSet(const char* section, const char* key, const char* li
 void YConfigFile::VirtualFileLoad(YCharPtrSet* sections)
 {
     if (!sections || !m_path.IsOK()) return;
-    FILE* f = std::fopen(m_path, "r");
+    FILE* f = OpenToRead();
     if (!f) return;
     YCharPtrSet* current = nullptr;
     LineReader lines(f);

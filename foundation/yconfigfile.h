@@ -12,6 +12,8 @@
 // text, so UTF-8 values keep their last character).
 #pragma once
 
+#include <cstdio>
+
 #include "foundation/ycharptrseta.h"
 #include "foundation/ystringa.h"
 
@@ -30,7 +32,9 @@ public:
     // configuration directory is unset (""), files resolve in the user's configuration folder,
     // $XDG_CONFIG_HOME or else ~/.config (made, owner only, when missing); with neither known the
     // path is refused. A missing file is created exclusively, never through a link in its place.
-    YConfigFile(const char* name, bool isVirtual = false);
+    // With ownFileOnly the file is read only when it is a regular file of this user's and not a
+    // link: anything else in its place (planted in a folder others can write to) reads as absent.
+    YConfigFile(const char* name, bool isVirtual = false, bool ownFileOnly = false);
     // Resolved in the given directory (the configuration directory for null, the user's
     // configuration folder for ""); always direct.
     YConfigFile(const char* name, const char* directory);
@@ -78,6 +82,8 @@ public:
 
 private:
     void ResolvePaths(const char* name, const char* directory);
+    // The file opened for reading (see ownFileOnly); null, with errno set, when it is not.
+    FILE* OpenToRead() const;
     const char* DirectGet(const char* section, const char* key, const char* defaultValue, bool wholeKeyOnly);
     bool DirectSet(const char* section, const char* key, const char* line);
 
@@ -86,6 +92,7 @@ private:
     char m_value[kLineSize];
     YCharPtrSet* m_sections = nullptr;
     int m_dirty = 0;
+    bool m_ownFileOnly = false;
 };
 
 } // namespace ryxsdk_600

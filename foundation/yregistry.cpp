@@ -43,12 +43,13 @@ YRegistry* YRegistry::Instance()
     return &gRegistry;
 }
 
-bool YRegistry::Connect(const char* fileName, const char* section)
+bool YRegistry::Connect(const char* fileName, const char* section, EMode mode)
 {
     m_fileName = fileName;
     m_section = section;
     delete m_file;
-    m_file = new (std::nothrow) YConfigFile(fileName, false);
+    const bool inMemory = mode == eOwnFileInMemory;
+    m_file = new (std::nothrow) YConfigFile(fileName, inMemory, inMemory);
     // A path too long to be built is refused, and nothing stays connected.
     if (m_file && !m_file->GetPath().IsOK()) Close();
     return m_file != nullptr;
@@ -87,9 +88,18 @@ YString& YRegistry::ReadString(const char*, const char* key, const char* default
     return result;
 }
 
+bool YRegistry::Put(const char* key, const char* text)
+{
+    if (!m_file) return false;
+    // In memory, a value written as it stands changes nothing, so the file is not written for it.
+    if (m_file->IsVirtual())
+        if (const char* old = Find(key); old && std::strcmp(old, text) == 0) return true;
+    return m_file->Set(m_section, key, text);
+}
+
 bool YRegistry::WriteInt(const char*, const char* key, int value)
 {
-    return m_file && m_file->Set(m_section, key, YString(value));
+    return Put(key, YString(value));
 }
 
 bool YRegistry::WriteFloat(const char*, const char* key, float value)
@@ -106,12 +116,12 @@ bool YRegistry::WriteFloat(const char*, const char* key, float value)
         *end = '\0';
         text = shortest;
     }
-    return m_file->Set(m_section, key, text);
+    return Put(key, text);
 }
 
 bool YRegistry::WriteString(const char*, const char* key, const char* value)
 {
-    return m_file && m_file->Set(m_section, key, value);
+    return Put(key, value ? value : "");
 }
 
 } // namespace ryxsdk_600

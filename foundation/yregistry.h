@@ -1,4 +1,4 @@
-// YRegistry: the process-wide settings store over one direct-mode configuration file, bound to one
+// YRegistry: the process-wide settings store over one configuration file, bound to one
 // file and one section at a time; reads and writes integers, reals and texts. It keeps plain
 // settings only: a password or key is never to be stored here.
 #pragma once
@@ -19,9 +19,17 @@ public:
 
     static YRegistry* Instance();
 
+    enum EMode
+    {
+        // Every read reads the file, every write rewrites it.
+        eDirect,
+        // The file is read once, only when it is this user's own regular file (not a link), and
+        // written back once by Close, only when a write changed a value.
+        eOwnFileInMemory
+    };
     // Binds the registry to the file (resolved as YConfigFile resolves it) and the section,
     // replacing an earlier binding; false, with nothing bound, when the file's path is refused.
-    bool Connect(const char* fileName, const char* section);
+    bool Connect(const char* fileName, const char* section, EMode mode = eDirect);
     bool Close();
 
     // Every read and write uses the connected section; the section argument is not used. A key is
@@ -42,6 +50,7 @@ public:
 
 private:
     const char* Find(const char* key);
+    bool Put(const char* key, const char* text);
 
     YString m_fileName;
     YString m_section;

@@ -1,5 +1,8 @@
 #include "io/yryxexporter.h"
 
+#include <memory>
+#include <new>
+
 #include "io/yryxwriter.h"
 #include "io/ystreamoptionsryx.h"
 #include "scene/yryxscene.h"
@@ -141,11 +144,7 @@ bool YRyxExporter::FileCreatePart2()
         return false;
     }
     if (m_writer->FileCreate(m_fileName)) return true;
-    const int writerId = m_writer->GetLastErrorID();
-    const int id = writerId == YRyxWriter::eFileCorrupted    ? eFileCorrupted
-                   : writerId == YRyxWriter::eFileNotCreated ? eFileNotCreated
-                                                             : eUnidentifiedError;
-    SetError(id, m_writer->GetLastErrorString());
+    SetFileError(IdOfWriterError(m_writer->GetLastErrorID(), eFileNotCreated), m_writer->GetLastErrorString());
     FileClose();
     return false;
 }
@@ -179,6 +178,28 @@ void YRyxExporter::ExchangeSceneInfo(YRyxScene& scene, YStreamOptionsRyx& option
 
 bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
 {
+    // A scene may need more memory to write than there is: the export fails, the program goes on.
+    try
+    {
+        return ExportWithWriter(scene, options);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_optionsUnderWay = nullptr;
+        FileClose();
+        SetOutOfMemoryError("to write the file");
+        return false;
+    }
+}
+
+void YRyxExporter::SetWriterError(YRyxWriter& writer)
+{
+    // A writer that names no reason failed to write: the disk is the likely cause.
+    SetFileError(IdOfWriterError(writer.GetLastErrorID(), eOutOfDiskSpace), writer.GetLastErrorString());
+}
+
+bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
+{
     YStreamOptionsRyx* local = nullptr;
     if (!options)
     {
@@ -195,7 +216,8 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
     bool written = false;
     if (!FileCreatePart2())
     {
-        m_error.SetLastErrorID(eFileNotCreated);
+        // No name at all: there is no file to name.
+        if (GetLastErrorID() == eUninitializedFilename) m_error.SetLastErrorID(eFileNotCreated);
     }
     else
     {
@@ -205,14 +227,15 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options)
         m_optionsUnderWay = nullptr;
         // What the writer says of a failed write (a refused scene, for one), before closing
         // replaces it.
+        const int writeErrorId = written ? 0 : m_writer->GetLastErrorID();
         const YString writeError = written ? YString("") : YString(m_writer->GetLastErrorString());
         // The file is in place only once the writer has closed it: a failed close is a failed export.
         written = m_writer->FileClose() && written;
-        FileClose();
-        if (!written && writeError.IsEmpty())
-            m_error.SetLastErrorID(eOutOfDiskSpace);
+        if (!written && !writeError.IsEmpty())
+            SetFileError(IdOfWriterError(writeErrorId, eOutOfDiskSpace), writeError.ToChars());
         else if (!written)
-            SetError(eOutOfDiskSpace, writeError.ToChars());
+            SetWriterError(*m_writer);
+        FileClose();
     }
     if (local)
     {
@@ -230,17 +253,24 @@ bool YRyxExporter::Export(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         m_error.SetLastErrorID(eStreamOptionsNotSet);
         return false;
     }
-    YRyxNativeWriter* writer = file ? MakeVersion5Writer() : nullptr;
-    if (!writer)
+    try
     {
-        m_error.SetLastErrorID(eFileNotCreated);
+        std::unique_ptr<YRyxNativeWriter> writer(file ? MakeVersion5Writer() : nullptr);
+        if (!writer)
+        {
+            m_error.SetLastErrorID(eFileNotCreated);
+            return false;
+        }
+        const bool written = writer->Write(scene, options, file);
+        writer->GetMessage(m_message);
+        if (!written) SetWriterError(*writer);
+        return written;
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetOutOfMemoryError("to write the file");
         return false;
     }
-    const bool written = writer->Write(scene, options, file);
-    writer->GetMessage(m_message);
-    delete writer;
-    if (!written) m_error.SetLastErrorID(eOutOfDiskSpace);
-    return written;
 }
 
 YStreamOptions* YRyxExporter::GetExportOptions()

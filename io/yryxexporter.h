@@ -83,6 +83,10 @@ public:
 
 private:
     bool IsNative() const { return m_fileFormat >= eRyxBinary && m_fileFormat <= eRyx5Ascii; }
+    // What Export does, inside the catch of a failed allocation.
+    bool ExportWithWriter(YRyxScene& scene, YStreamOptions* options);
+    // The writer's error under the table's id, with its text and the file's name.
+    void SetWriterError(YRyxWriter& writer);
     YRyxNativeWriter* MakeVersion5Writer();
     void CopyTo(YStreamOptionsRyx& options) const;
     void ExchangeSceneInfo(YRyxScene& scene, YStreamOptionsRyx& options);

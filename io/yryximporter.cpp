@@ -1,5 +1,7 @@
 #include "io/yryximporter.h"
 
+#include <memory>
+#include <new>
 #include <string>
 
 #include "io/yryxreader.h"
@@ -152,6 +154,20 @@ void YRyxImporter::FileClose()
 
 bool YRyxImporter::FileOpen()
 {
+    try
+    {
+        return OpenReader();
+    }
+    catch (const std::bad_alloc&)
+    {
+        FileClose();
+        SetOutOfMemoryError("to open the file");
+        return false;
+    }
+}
+
+bool YRyxImporter::OpenReader()
+{
     if (m_fileName.IsEmpty())
     {
         m_error.SetLastErrorID(eUninitializedFilename);
@@ -174,12 +190,10 @@ bool YRyxImporter::FileOpen()
                                                                            m_renderWidth, m_renderHeight);
         return true;
     }
-    const int readerId = m_reader->GetLastErrorID();
-    int id = eUnidentifiedError;
-    if (readerId >= YRyxReader::eFileCorrupted && readerId <= YRyxReader::eFileNotOpened) id = readerId;
+    const int id = IdOfReaderError(m_reader->GetLastErrorID(), eUnidentifiedError);
     if (m_nativeReader && (id == eFileVersionNotSupportedYet || id == eFileVersionNotSupportedAnymore))
         m_nativeReader->GetVersion(m_version[0], m_version[1], m_version[2]);
-    SetError(id, m_reader->GetLastErrorString());
+    SetFileError(id, m_reader->GetLastErrorString());
     FileClose();
     return false;
 }
@@ -209,10 +223,20 @@ void YRyxImporter::CopyTo(YStreamOptionsRyx& options) const
 YStreamOptions* YRyxImporter::GetImportOptions(int generation)
 {
     if (!m_reader && !FileOpen()) return nullptr;
-    YStreamOptions* options = m_reader->GetReadOptions(generation == 0);
+    YStreamOptions* options = nullptr;
+    try
+    {
+        options = m_reader->GetReadOptions(generation == 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        FileClose();
+        SetOutOfMemoryError("to read the file's options");
+        return nullptr;
+    }
     if (!options)
     {
-        if (generation == 0) m_error.SetLastErrorID(eUnidentifiedError);
+        if (generation == 0) SetReaderError();
         return nullptr;
     }
     if (const auto* native = dynamic_cast<const YStreamOptionsRyx*>(options)) CopyFrom(*native);
@@ -226,14 +250,26 @@ YStreamOptionsRyx* YRyxImporter::GetImportOptions(IRyxObject* file)
         m_error.SetLastErrorID(eFileNotCreated);
         return nullptr;
     }
-    YRyxNativeReader* reader = MakeNativeReader();
-    YStreamOptions* options = reader ? reader->GetReadOptions(file, true) : nullptr;
-    delete reader;
+    std::unique_ptr<YRyxNativeReader> reader;
+    YStreamOptions* options = nullptr;
+    try
+    {
+        reader.reset(MakeNativeReader());
+        options = reader ? reader->GetReadOptions(file, true) : nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetOutOfMemoryError("to read the file's options");
+        return nullptr;
+    }
     auto* native = dynamic_cast<YStreamOptionsRyx*>(options);
     if (!native)
     {
         if (options) options->Destroy(0);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        if (reader)
+            SetFileError(IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError), reader->GetLastErrorString());
+        else
+            m_error.SetLastErrorID(eUnidentifiedError);
     }
     return native;
 }
@@ -306,6 +342,31 @@ YRyxSceneInfo* YRyxImporter::GetSceneInfo()
 
 bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options)
 {
+    // A file may ask for more memory than there is: the read fails, the program goes on.
+    try
+    {
+        return ImportWithReader(scene, options);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_optionsUnderWay = nullptr;
+        FileClose();
+        SetOutOfMemoryError("to read the file");
+        return false;
+    }
+}
+
+void YRyxImporter::SetReaderError()
+{
+    const int id = IdOfReaderError(m_reader ? m_reader->GetLastErrorID() : -1, eUnidentifiedError);
+    if (id == ePasswordError)
+        SetFileError(id, kWrongPassword);
+    else
+        SetFileError(id, m_reader ? m_reader->GetLastErrorString() : "");
+}
+
+bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
+{
     if (!m_reader && !FileOpen()) return false;
     YStreamOptions* owned = nullptr;
     if (!options)
@@ -345,13 +406,7 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options)
     }
     m_reader->GetMessage(m_message);
     m_optionsUnderWay = nullptr;
-    if (!read)
-    {
-        if (m_reader->GetLastErrorID() == YRyxReader::eWrongPassword)
-            SetError(ePasswordError, kWrongPassword);
-        else
-            m_error.SetLastErrorID(eUnidentifiedError);
-    }
+    if (!read) SetReaderError();
     if (owned) owned->Destroy(0);
     return read;
 }
@@ -368,17 +423,25 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
         m_error.SetLastErrorID(eFileNotCreated);
         return false;
     }
-    YRyxNativeReader* reader = MakeNativeReader();
-    if (!reader)
+    try
     {
-        m_error.SetLastErrorID(eIndexOutOfRange);
+        std::unique_ptr<YRyxNativeReader> reader(MakeNativeReader());
+        if (!reader)
+        {
+            m_error.SetLastErrorID(eIndexOutOfRange);
+            return false;
+        }
+        const bool read = reader->Read(scene, options, file);
+        reader->GetMessage(m_message);
+        if (!read)
+            SetFileError(IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError), reader->GetLastErrorString());
+        return read;
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetOutOfMemoryError("to read the file");
         return false;
     }
-    const bool read = reader->Read(scene, options, file);
-    reader->GetMessage(m_message);
-    delete reader;
-    if (!read) m_error.SetLastErrorID(eUnidentifiedError);
-    return read;
 }
 
 } // namespace ryxsdk_600

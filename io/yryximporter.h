@@ -1,6 +1,6 @@
 // YRyxImporter: reads a file into a scene through the reader of one of seventeen formats, with
 // the take and scene information of a native file read once, and the reader's errors passed on
-// under the I/O table's ids.
+// under the I/O table's ids with the reader's text and the file's name.
 #pragma once
 
 #include "foundation/yarrayul.h"
@@ -91,6 +91,11 @@ public:
 
 private:
     bool IsNative() const { return m_fileFormat >= eRyxAscii && m_fileFormat <= eRyxEncrypted; }
+    // What FileOpen and Import do, inside the catch of a failed allocation.
+    bool OpenReader();
+    bool ImportWithReader(YRyxScene& scene, YStreamOptions* options);
+    // The reader's error under the table's id, with its text and the file's name.
+    void SetReaderError();
     YRyxReader* MakeReader();
     YRyxNativeReader* MakeNativeReader();
     bool ReadTakeInformation();

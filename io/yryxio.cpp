@@ -1,5 +1,9 @@
 #include "io/yryxio.h"
 
+#include <string>
+
+#include "io/yryxreader.h"
+#include "io/yryxwriter.h"
 #include "io/ystream.h"
 #include "io/ystreamoptionsryx.h"
 #include "io/yryxexporter.h"
@@ -109,6 +113,62 @@ void YRyxIO::ProgressUpdate(const char* title, const char* text, const char* det
         full += detail;
     }
     m_optionsUnderWay->ProgressCallback(title, full, percent);
+}
+
+void YRyxIO::SetFileError(int id, const char* text)
+{
+    std::string message = text != nullptr && *text != '\0' ? text : m_error.GetErrorString(id);
+    const std::string name = m_fileName.ToChars();
+    const std::size_t slash = name.find_last_of('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (!name.empty() && message.find(base.empty() ? name : base) == std::string::npos)
+        message = name + ": " + message;
+    m_error.SetLastError(id, message.c_str());
+}
+
+int YRyxIO::IdOfReaderError(int readerId, int fallback)
+{
+    switch (readerId)
+    {
+    case YRyxReader::eFileCorrupted: return eFileCorrupted;
+    case YRyxReader::eFileVersionNotSupportedYet: return eFileVersionNotSupportedYet;
+    case YRyxReader::eFileVersionNotSupportedAnymore: return eFileVersionNotSupportedAnymore;
+    case YRyxReader::eFileNotOpened: return eFileNotOpened;
+    case YRyxReader::eFileNotCreated: return eFileNotCreated;
+    case YRyxReader::eWrongPassword: return ePasswordError;
+    case YRyxReader::eStreamOptionsNotSet: return eStreamOptionsNotSet;
+    case YRyxReader::eUnidentifiedError: return eUnidentifiedError;
+    default: return fallback;
+    }
+}
+
+int YRyxIO::IdOfWriterError(int writerId, int fallback)
+{
+    switch (writerId)
+    {
+    case YRyxWriter::eFileCorrupted: return eFileCorrupted;
+    case YRyxWriter::eFileNotOpened: return eFileNotOpened;
+    case YRyxWriter::eFileNotCreated: return eFileNotCreated;
+    case YRyxWriter::eOutOfDiskSpace: return eOutOfDiskSpace;
+    case YRyxWriter::eStreamOptionsNotSet: return eStreamOptionsNotSet;
+    case YRyxWriter::eUnidentifiedError: return eUnidentifiedError;
+    default: return fallback;
+    }
+}
+
+void YRyxIO::SetOutOfMemoryError(const char* doing)
+{
+    // Building the text may fail too: the table's text is kept then.
+    try
+    {
+        SetFileError(eUnidentifiedError, (std::string("Not enough memory ") + doing +
+                                          " (it asks for more memory than the process may use)")
+                                             .c_str());
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_error.SetLastErrorID(eUnidentifiedError);
+    }
 }
 
 void YRyxIO::GetCurrentVersion(int& major, int& minor, int& revision)

@@ -60,6 +60,14 @@ public:
 protected:
     // A failure under an id of the table with a reader's or writer's own text.
     void SetError(int id, const char* text) { m_error.SetLastError(id, text); }
+    // The same, with the file's name in front of the text unless the text names the file already:
+    // a user must see which file failed.
+    void SetFileError(int id, const char* text);
+    // The table's id for a reader's or writer's own (none or unknown: the fallback).
+    static int IdOfReaderError(int readerId, int fallback);
+    static int IdOfWriterError(int writerId, int fallback);
+    // An allocation a file asked for failed: the reader or writer is left, the text says so.
+    void SetOutOfMemoryError(const char* doing);
 
     YError m_error;
     YString m_fileName;

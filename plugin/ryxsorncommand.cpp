@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -49,6 +50,20 @@ HStatus Fail(const std::string& message, HStatus status = HStatus::kFailure)
 {
     HPxCommand::displayError(HString(message));
     return status;
+}
+
+// Fail with the three texts as one; when even that finds no memory, with the first alone.
+HStatus OutOfMemory(const char* what, const char* file, const char* after)
+{
+    try
+    {
+        return Fail(std::string(what) + file + after);
+    }
+    catch (const std::bad_alloc&)
+    {
+        HPxCommand::displayError(HString(what));
+        return HStatus::kFailure;
+    }
 }
 
 // The take of the shared object for an index argument; null after the message was shown.
@@ -244,6 +259,13 @@ std::string WithParent(const char* pattern, const char* parent)
 RyxSornImport* CommandImportBase::smImporter = nullptr;
 YString CommandImportBase::smFileName;
 
+std::string CommandImportBase::OpenError(const char* command)
+{
+    const YRyxImporter* importer = smImporter ? smImporter->GetImporter() : nullptr;
+    const char* text = importer ? importer->GetLastErrorString() : "";
+    return std::string(command) + " error: " + (*text ? text : "file not found.");
+}
+
 void CommandImportBase::DestroyImporter()
 {
     RyxSornImport* importer = smImporter;
@@ -297,9 +319,10 @@ HStatus CommandImport::doIt(const HArgList& args)
         const HStatus opened = smImporter->OpenProject(fileName);
         if (!opened)
         {
+            // The SDK's reason, which names the file: missing, damaged, or of a version not supported.
+            const std::string error = opened.statusCode() == HStatus::kNotFound ? OpenError("RYXImport") : kImportUsage;
             DestroyImporter();
-            return Fail(opened.statusCode() == HStatus::kNotFound ? "RYXImport error: file not found." : kImportUsage,
-                        opened);
+            return Fail(error, opened);
         }
         smFileName = fileName.asChar();
     }
@@ -339,9 +362,20 @@ HStatus CommandImport::ImportFile(int takeIndex)
 
     // Detached before the import: its error dialog is a call-out that may run any command, "RYXRead"
     // or "RYXImport" included, which must neither destroy nor reuse the object being imported.
-    const std::unique_ptr<RyxSornImport> importing(smImporter);
+    std::unique_ptr<RyxSornImport> importing(smImporter);
     smImporter = nullptr;
-    return importing->Import();
+    // A file may ask for more memory than there is: the import stops, the host goes on.
+    try
+    {
+        return importing->Import();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // What the import made goes first: the message needs memory too.
+        importing.reset();
+        return OutOfMemory("RYXImport error: not enough memory to import ", smFileName.ToChars(),
+                           "; the import stopped.");
+    }
 }
 
 HStatus CommandImport::DisplayImportDialog(const HString& fileName)
@@ -490,10 +524,18 @@ HStatus CommandExport::doIt(const HArgList& args)
 
 HStatus CommandExport::ExportFile(const HString& fileName)
 {
-    RyxSornExport exporter;
-    RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
-    RyxSornProgressMeter::Label("Exporting...");
-    return exporter.Export(fileName.asChar());
+    // The scene may need more memory to write than there is: the export stops, the host goes on.
+    try
+    {
+        RyxSornExport exporter;
+        RyxSornProgressMeter::Reset(Params()->GetBoolParam(RyxSornUserParams::kExportShowUI), "RYXEXPORTWINDOW");
+        RyxSornProgressMeter::Label("Exporting...");
+        return exporter.Export(fileName.asChar());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OutOfMemory("RYXExport error: not enough memory to export ", fileName.asChar(), "; the export stopped.");
+    }
 }
 
 HStatus CommandExport::DisplayExportDialog(const HString& fileName)
@@ -713,10 +755,10 @@ HStatus CommandRead::doIt(const HArgList& args)
         setResult("Success");
         return status;
     }
+    const std::string error =
+        status.statusCode() == HStatus::kNotFound ? OpenError("RYXRead") : "Use syntax: RYXRead -f filename";
     DestroyImporter();
-    return Fail(status.statusCode() == HStatus::kNotFound ? "RYXRead error: file not found."
-                                                          : "Use syntax: RYXRead -f filename",
-                status);
+    return Fail(error, status);
 }
 
 HStatus CommandGetTakeCount::doIt(const HArgList& args)

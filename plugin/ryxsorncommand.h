@@ -2,6 +2,8 @@
 // queries. Each class overrides only doIt; the host makes one object per call through creator.
 #pragma once
 
+#include <string>
+
 #include "foundation/ystringa.h"
 #include "sornapi/hpxcommand.h"
 
@@ -16,6 +18,8 @@ public:
 
     // Destroys the shared import object, if any (also at unload, so nothing outlives the plug-in).
     static void DestroyImporter();
+    // "<command> error: " and why the shared object's file did not open, as the SDK says it.
+    static std::string OpenError(const char* command);
 
     static RyxSornImport* smImporter;
     static ryxsdk_600::YString smFileName;

@@ -35,6 +35,7 @@
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hfnlight.h"
 #include "sornapi/hglobal.h"
+#include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
 using namespace ryxsdk_600;
@@ -493,7 +494,12 @@ HStatus RyxSornExport::WriteRyxFile(const char* fileName)
     exporter->Initialize(fileName);
     exporter->SetState(3, RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportEmbedTextures));
     exporter->SetFileFormat(0);
-    return exporter->Export(*m_scene, nullptr) ? HStatus::kSuccess : HStatus::kFailure;
+    if (exporter->Export(*m_scene, nullptr)) return HStatus::kSuccess;
+    // The SDK's reason names the file and what went wrong.
+    const std::string error = exporter->GetLastErrorString();
+    if (m_log) *m_log += (error + "\n").c_str();
+    HPxCommand::displayError(HString(("RYXExport error: " + error).c_str()));
+    return HStatus::kFailure;
 }
 
 void RyxSornExport::SetCurrentTakeOnNode(RyxSornNode* node, const char* takeName)

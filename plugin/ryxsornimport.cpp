@@ -24,6 +24,7 @@
 #include "sornapi/hdgmodifier.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfntransform.h"
+#include "sornapi/hpxcommand.h"
 #include "sornapi/hunits.h"
 
 #include <cmath>
@@ -178,6 +179,8 @@ HStatus RyxSornImport::FailedLoad()
     const YString error =
         m_importer ? YString(m_importer->GetLastErrorString()) : YString("No file is open.");
     Log(error);
+    // The host's error output has it too, for a run without the dialog.
+    HPxCommand::displayError(HString((std::string("RYXImport error: ") + error.ToChars()).c_str()));
     if (m_scene) RYXCharacterPostLoad(m_scene);
     DestroyScene();
     m_log.reset();

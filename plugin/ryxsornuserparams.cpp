@@ -150,7 +150,8 @@ YString RyxSornUserParams::GetRegistryPath()
 void RyxSornUserParams::Load()
 {
     YRegistry& registry = *YRegistry::Instance();
-    registry.Connect(GetRegistryPath(), m_applicationName);
+    // The plug-in's folder may be shared: a file there that is a link or another user's is not read.
+    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {
         YRyxUserParamEntry* entry = Entry(i);
@@ -179,7 +180,8 @@ void RyxSornUserParams::Load()
 void RyxSornUserParams::Save()
 {
     YRegistry& registry = *YRegistry::Instance();
-    registry.Connect(GetRegistryPath(), m_applicationName);
+    // Written once, by Close, and only when a value changed.
+    registry.Connect(GetRegistryPath(), m_applicationName, YRegistry::eOwnFileInMemory);
     SetStringParam(kImportLoadMode, LoadModeToString(m_importMode));
     for (uint32_t i = 0; i < uint32_t(GetNbParameters()); ++i)
     {

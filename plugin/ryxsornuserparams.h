@@ -43,7 +43,9 @@ public:
     void ResetImport() override;
     void ResetExport() override;
     // All 61 parameters from and to the section named by the application name; a missing key or a
-    // value that does not parse keeps the value in memory. Write failures are not reported.
+    // value that does not parse keeps the value in memory. The file is read only when it is the
+    // user's own regular file, not a link; Save writes it once, and only when a value changed.
+    // Write failures are not reported.
     void Load() override;
     void Save() override;
     using YRyxUserParams::Load;

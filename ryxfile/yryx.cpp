@@ -178,6 +178,7 @@ void YRyx::ProjectReset()
 {
     ProjectClose();
     m_notice.Empty();
+    m_damage.Empty();
     m_replacedCharacters = 0;
     m_bottom = new (std::nothrow) YChainedFile(0, nullptr, YChainedFile::eClosed, true);
     m_top = m_bottom;
@@ -500,28 +501,20 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
         m_binary = false;
         m_version = 1000;
     }
+    // The header's own version counts as much as the one its extension gives: a file that says
+    // it needs a newer reader in either place is refused.
+    const int headerVersion = m_version;
     int position = m_top->GetPosition();
     if (!ProjectReadExtendedHeader(position, info)) return false;
     m_top->SetPosition(m_binary ? position : 0);
-
-    // Major 7 and above; a version that reads negative is no version this system knows either.
-    if (uint32_t(m_version) / 1000 >= 7)
-    {
-        int major, minor, revision;
-        ProjectConvertVersionNumber(m_version, major, minor, revision);
-        m_error.SetLastError(eVersionNotSupportedYet, ("RYX file version " + std::to_string(major) + "." +
-                                                       std::to_string(minor) + "." + std::to_string(revision) +
-                                                       " is not supported in this product")
-                                                          .c_str());
-        m_sectionVersions.Clear();
-        m_sectionVersions.Add(m_version);
-        return false;
-    }
+    if (RefuseNewerVersion(headerVersion) || RefuseNewerVersion(m_version)) return false;
     if (m_enciphered && !OpenCipherLayer(false, checkCRC)) return false;
 
     if (m_binary)
     {
         BinaryReadSectionPosition();
+        // The main section's trailer may carry the version too.
+        if (RefuseNewerVersion(m_sectionVersions[0])) return false;
     }
     else
     {
@@ -533,6 +526,29 @@ bool YRyx::ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSe
     return !openMainSection || ProjectOpenMainSection();
 }
 
+bool YRyx::RefuseNewerVersion(int version)
+{
+    // Major 7 and above; a version that reads negative is no version this system knows either.
+    if (uint32_t(version) / 1000 < 7) return false;
+    int major, minor, revision;
+    ProjectConvertVersionNumber(version, major, minor, revision);
+    const std::string text = "RYX file version " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                             std::to_string(revision) + " is not supported in this product";
+    m_error.SetLastError(eVersionNotSupportedYet, text.c_str());
+    m_sectionVersions.Clear();
+    m_sectionVersions.Add(version);
+    return true;
+}
+
+void YRyx::NoteParseFailure(const char* failure, bool damage)
+{
+    std::string text = "File is corrupted";
+    if (!m_filePath.IsEmpty()) text += " " + Text(m_filePath);
+    if (failure != nullptr && *failure != '\0') text += std::string(": ") + failure;
+    m_error.SetLastError(eFileCorrupted, text.c_str());
+    if (damage && m_damage.IsEmpty()) m_damage = text.c_str();
+}
+
 bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
 {
     YRyxFieldList list(m_top, m_top->GetPosition(), m_binary, BigEndian());
@@ -540,7 +556,7 @@ bool YRyx::ProjectReadExtendedHeader(int& position, YRyxFileHeaderInfo* info)
     if (!list.SetPositionToFirstBlock("RYXHeaderExtension", after)) return true;
     if (!list.Parse())
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        NoteParseFailure(list.GetFailure(), false);
         return false;
     }
     position = after;
@@ -695,8 +711,14 @@ bool YRyx::ProjectOpenSection(int index)
         if (list != nullptr && index + 1 < m_sectionStarts.GetCount()) list->SetEndBound(m_sectionStarts[index + 1]);
         if (list == nullptr || !list->Parse() || (m_binary && !BinaryReadSectionHeader(index)))
         {
+            const std::string failure =
+                list == nullptr          ? "not enough memory for the section's records"
+                : *list->GetFailure() != '\0' ? list->GetFailure()
+                                             : "section " + std::to_string(index) + " at offset " +
+                                                   std::to_string(m_sectionStarts[index]) +
+                                                   " does not match its identity";
             ProjectClearSection();
-            m_error.SetLastErrorID(eFileCorrupted);
+            NoteParseFailure(failure.c_str(), false);
             return false;
         }
         if (index == 0)

@@ -116,6 +116,10 @@ public:
     // (a link, another user's, or one others can write to), said once per open or create; ""
     // when there is nothing to say.
     const char* GetNotice() const { return m_notice; }
+    // The first damage a read of this open file met (a block whose records did not parse, or that
+    // nests too deep), with the file and the place; "" when none. Readers that go on past a block
+    // that fails to open ask this before they call the read a success.
+    const char* GetReadDamage() const { return m_damage; }
     // How many '"', line feeds and carriage returns of ASCII names and texts were written as '\''
     // and blanks since the file was opened or created (the format has no escape for them).
     int GetReplacedCharacterCount() const { return m_replacedCharacters; }
@@ -338,6 +342,12 @@ private:
     bool OpenBottomAt(int folderFd, const char* name, const char* path, EOpenMode& mode);
     // Says once, in the notice, that the folder was passed over.
     void NoteUnusedFolder(const char* folder);
+    // A record list that did not parse: error 0 with the file and the place. A block's list is kept
+    // as the damage too (callers may pass over a block that does not open); a section or the
+    // header fails its open instead.
+    void NoteParseFailure(const char* failure, bool damage);
+    // True, with error 1 and the version as section 0's, for a major of 7 or more.
+    bool RefuseNewerVersion(int version);
     bool ProjectReadHeader(bool headerRequired, bool checkCRC, bool openMainSection, YRyxFileHeaderInfo* info);
     bool BinaryReadHeader();
     bool AsciiReadHeader();
@@ -462,6 +472,7 @@ private:
     YString m_filePath;
     YString m_scratchPath;
     YString m_notice;
+    YString m_damage;
     YArrayTemplate<int32_t> m_sectionStarts;
     YArrayTemplate<int32_t> m_sectionVersions;
     int m_currentSection = -1;

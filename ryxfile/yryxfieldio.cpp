@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ryxsdk_600
 {
@@ -652,13 +653,16 @@ bool YRyx::FieldReadBlockBegin()
     if (child == nullptr)
     {
         // Nested deeper than a list tree goes, or no memory: the current list stays.
-        m_error.SetLastErrorID(eFileCorrupted);
+        NoteParseFailure(("the block at offset " + std::to_string(instance->GetExtensionPosition()) +
+                          " is nested too deep or too large to read")
+                             .c_str(),
+                         true);
         return false;
     }
     EnterList(child);
     if (!child->Parse())
     {
-        m_error.SetLastErrorID(eFileCorrupted);
+        NoteParseFailure(child->GetFailure(), true);
         return false;
     }
     return true;

@@ -125,6 +125,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_currentField = 0;
     m_currentFieldPointer = nullptr;
     m_endOffset = 0;
+    m_failure.clear();
     m_fill = 0;
     if (m_ownsBuffer)
     {
@@ -279,6 +280,7 @@ YRyxFieldList* YRyxFieldList::CreateChildFieldList(int position, int end)
     }
     m_child->SetParentFieldList(this);
     m_child->m_endBound = end > 0 ? end : m_endBound;
+    m_child->m_inBlock = true;
     return m_child;
 }
 
@@ -315,13 +317,29 @@ bool YRyxFieldList::ReadAt(int position, void* buffer, int size)
     return m_file->GetPosition() == position && m_file->Read(buffer, unsigned(size)) == unsigned(size);
 }
 
+bool YRyxFieldList::Fail(std::string text)
+{
+    m_failure = std::move(text);
+    return false;
+}
+
+std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
+{
+    char name[256];
+    if (nameLength == 0 || !ReadAt(position + kRecordHeaderSize, name, int(nameLength))) return "";
+    return " \"" + std::string(name, nameLength) + "\"";
+}
+
 bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bool& isNull)
 {
     isNull = false;
-    if (position < 0 || bound - position < 4) return false;
+    const std::string at = " at offset " + std::to_string(position);
+    const char* const enclosing = m_endBound > 0 ? "its block" : "the file";
+    if (position < 0 || bound - position < 4 || position >= FileEnd())
+        return Fail("the record list ends without its null record" + at + ", past the end of " + enclosing);
     unsigned char raw[kRecordHeaderSize];
     const int available = bound - position < kRecordHeaderSize ? bound - position : kRecordHeaderSize;
-    if (!ReadAt(position, raw, available)) return false;
+    if (!ReadAt(position, raw, available)) return Fail("the record" + at + " is cut short by the end of the file");
     header.position = position;
     header.end = detail::LoadU32(raw, m_bigEndian);
     if (header.end == 0)
@@ -329,22 +347,32 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
         isNull = true;
         return true;
     }
-    if (available < kRecordHeaderSize) return false;
+    if (available < kRecordHeaderSize) return Fail("the record" + at + " runs past the end of " + enclosing);
     header.count = detail::LoadU32(raw + 4, m_bigEndian);
     header.bytes = detail::LoadU32(raw + 8, m_bigEndian);
     header.nameLength = raw[12];
     // A record moves forward, ends inside what encloses it and holds its header, name and values.
-    if (header.end <= uint32_t(position) || header.end > uint32_t(bound)) return false;
+    if (header.end <= uint32_t(position))
+        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends before it starts");
+    if (header.end > uint32_t(bound))
+        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends at offset " +
+                    std::to_string(header.end) + ", past the end of " + enclosing + " (offset " +
+                    std::to_string(bound) + ")");
     const uint64_t needed = uint64_t(kRecordHeaderSize) + header.nameLength + header.bytes;
-    if (uint64_t(header.end) - uint32_t(position) < needed) return false;
-    return header.count <= header.bytes / 2;
+    if (uint64_t(header.end) - uint32_t(position) < needed)
+        return Fail("the values of record" + RecordName(position, header.nameLength) + at + " (" +
+                    std::to_string(header.bytes) + " bytes) run past the record's end");
+    if (header.count > header.bytes / 2)
+        return Fail("the record" + RecordName(position, header.nameLength) + at + " counts " +
+                    std::to_string(header.count) + " values in " + std::to_string(header.bytes) + " bytes");
+    return true;
 }
 
 bool YRyxFieldList::BinaryParse()
 {
     if (m_file == nullptr || !m_file->IsOpened()) return true;
     const int bound = FileEnd();
-    if (bound <= 0) return false;
+    if (bound <= 0) return Fail("the file is empty");
 
     // The extent: every record header of this level, up to the null record.
     detail::YGrowArray<RecordHeader> headers;
@@ -355,7 +383,7 @@ bool YRyxFieldList::BinaryParse()
         bool isNull;
         if (!ReadHeader(position, bound, header, isNull)) return false;
         if (isNull) break;
-        if (!headers.Append(header)) return false;
+        if (!headers.Append(header)) return Fail("not enough memory for the records at offset " + std::to_string(position));
         position = static_cast<int>(header.end);
     }
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
@@ -370,18 +398,22 @@ bool YRyxFieldList::BinaryParse()
     for (int r = 0; r < headers.Count(); ++r)
     {
         const RecordHeader& header = headers[r];
+        const std::string at = " at offset " + std::to_string(header.position);
         char name[256];
-        if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength))) return false;
+        if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength)))
+            return Fail("the record" + at + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
+        const std::string quoted = " \"" + std::string(name) + "\"";
         YRyxField* field = AddField(name);
-        if (field == nullptr) return false;
+        if (field == nullptr) return Fail("not enough memory for record" + quoted + at);
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
         {
             char* values;
             if (shared)
             {
-                if (header.bytes > uint32_t(m_capacity - m_fill)) return false;
+                if (header.bytes > uint32_t(m_capacity - m_fill))
+                    return Fail("the values of record" + quoted + at + " do not fit the list");
                 values = m_buffer + m_fill;
                 m_fill += static_cast<int>(header.bytes);
             }
@@ -390,11 +422,13 @@ bool YRyxFieldList::BinaryParse()
                 // A list too large for one buffer: each record's values get their own piece, from
                 // the arena (a large piece is an allocation of its own there).
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
-                if (values == nullptr) return false;
+                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted + at);
             }
-            if (m_file->Read(values, header.bytes) != header.bytes) return false;
+            if (m_file->Read(values, header.bytes) != header.bytes)
+                return Fail("the values of record" + quoted + at + " are cut short by the end of the file");
             if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
-                return false;
+                return Fail("a value of record" + quoted + at + " has an unknown type or runs past the record's " +
+                            std::to_string(header.bytes) + " value bytes");
         }
         const uint32_t valuesEnd =
             uint32_t(header.position) + kRecordHeaderSize + header.nameLength + header.bytes;
@@ -423,6 +457,7 @@ bool YRyxFieldList::BinaryFirstBlock(const char* name, int& after)
     if (valuesEnd >= header.end) return false;
     m_startOffset = static_cast<int>(valuesEnd);
     m_endBound = static_cast<int>(header.end);
+    m_inBlock = true;
     after = static_cast<int>(header.end);
     unsigned char word[4];
     if (bound - int(header.end) >= 4 && ReadAt(int(header.end), word, 4) &&
@@ -447,7 +482,37 @@ bool YRyxFieldList::AppendStatement(const char* text, int length)
     return m_statements.Append(text, length);
 }
 
-void YRyxFieldList::Gather(bool stopAtBlock)
+int YRyxFieldList::LineAt(int offset)
+{
+    m_file->SetPosition(0);
+    int line = 1;
+    char chunk[4096];
+    for (int done = 0; done < offset;)
+    {
+        const int want = offset - done < int(sizeof chunk) ? offset - done : int(sizeof chunk);
+        const unsigned got = m_file->Read(chunk, unsigned(want));
+        if (got == 0) break;
+        line += int(std::count(chunk, chunk + got, '\n'));
+        done += int(got);
+    }
+    return line;
+}
+
+std::string YRyxFieldList::AsciiNameAt(int offset)
+{
+    char line[kLinePiece + 1];
+    m_file->SetPosition(offset);
+    if (m_file->GetPosition() != offset || m_file->ReadString(line, sizeof line) == nullptr) return "";
+    std::string text(line);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    const std::size_t colon = text.find(':');
+    if (start == std::string::npos || colon == std::string::npos || colon <= start) return "";
+    std::string name = text.substr(start, colon - start);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return " \"" + name + "\"";
+}
+
+bool YRyxFieldList::Gather(bool stopAtBlock)
 {
     ReleaseStatements();
     m_endOfList = false;
@@ -456,6 +521,8 @@ void YRyxFieldList::Gather(bool stopAtBlock)
     bool ok = position == m_startOffset;
     bool stop = false;
     int depth = 0;
+    // The start of the line of each block open at this level, outermost first.
+    detail::YGrowArray<int32_t> opened;
     // State of one line across its pieces: a piece that does not end the line is continued by the
     // next one, with its quotes, its comment mark and its open statement.
     bool continues = false;
@@ -510,6 +577,7 @@ void YRyxFieldList::Gather(bool stopAtBlock)
             const char c = line[i];
             if (c == '"') quoted = !quoted;
             if (quoted || (c != '{' && c != '}')) continue;
+            if (c == '{') ok = ok && opened.Append(lineStart);
             if (c == '}')
             {
                 if (depth == 0)
@@ -518,6 +586,7 @@ void YRyxFieldList::Gather(bool stopAtBlock)
                     break;
                 }
                 --depth;
+                opened.SetCount(depth);
             }
             else if (depth++ == 0)
             {
@@ -541,8 +610,15 @@ void YRyxFieldList::Gather(bool stopAtBlock)
         }
         if (!stop && depth == 0 && segment < length) take(segment, length);
     }
+    // The text ended: inside a block of this level, or inside the block this list is.
+    const bool unclosed = ok && !stop && (depth > 0 || (m_inBlock && !stopAtBlock));
     ok = ok && AppendStatement("", 1);
     if (!ok) ReleaseStatements();
+    if (!unclosed) return true;
+    const int from = depth > 0 ? opened[depth - 1] : m_startOffset;
+    const std::string name = depth > 0 ? AsciiNameAt(from) : "";
+    return Fail("the block" + name + (depth > 0 ? " opened on line " : " that starts on line ") +
+                std::to_string(LineAt(from)) + " is not closed before the end of the file");
 }
 
 int YRyxFieldList::TakeBlockPosition(const char* text, int length)
@@ -624,7 +700,7 @@ bool YRyxFieldList::NextToken(Token& token)
 bool YRyxFieldList::AsciiParse()
 {
     if (m_file == nullptr || !m_file->IsOpened()) return true;
-    Gather(false);
+    const bool closed = Gather(false);
     YRyxFieldInstance* current = nullptr;
     // Token texts stay in the statement buffer until the end of the parse.
     const char* name = "";
@@ -672,7 +748,7 @@ bool YRyxFieldList::AsciiParse()
     }
     handOver();
     ReleaseStatements();
-    return true;
+    return closed;
 }
 
 bool YRyxFieldList::AsciiFirstBlock(const char* name)
@@ -698,7 +774,7 @@ bool YRyxFieldList::AsciiFirstBlock(const char* name)
             if (matches)
             {
                 m_startOffset = position;
-                found = true;
+                m_inBlock = found = true;
             }
             break;
         }

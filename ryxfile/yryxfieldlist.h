@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ryxfile/ychainedfile.h"
 #include "ryxfile/yryxfield.h"
@@ -28,8 +29,12 @@ public:
     YRyxFieldList(const YRyxFieldList&) = delete;
     YRyxFieldList& operator=(const YRyxFieldList&) = delete;
 
-    // Binary: false when the records are damaged (the fields read so far stay). ASCII: always true.
+    // False when the records are damaged (the fields read so far stay), with GetFailure saying
+    // where: binary, a record that runs past its block or the file, or values past their record;
+    // ASCII, a block the text never closes.
     bool Parse();
+    // What the last failed Parse found and where (offset and record, or line); "" otherwise.
+    const char* GetFailure() const { return m_failure.c_str(); }
     // When the list's first field has this name (case counts) and a block, the list moves into
     // that block. Binary: after gets the offset behind the record, or behind the null record that
     // follows it; ASCII: after is left as it is.
@@ -96,13 +101,21 @@ private:
     bool GrowTable();
     int FileEnd();
     bool ReadAt(int position, void* buffer, int size);
+    // False, with the failure told, for a header that does not fit where it stands.
     bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
+    bool Fail(std::string text);
+    // The record's name as far as it can be read, quoted, for a failure; "" when none can.
+    std::string RecordName(int position, uint32_t nameLength);
+    // The 1-based line of an offset of an ASCII file, and the field name on the line there.
+    int LineAt(int offset);
+    std::string AsciiNameAt(int offset);
     bool BinaryParse();
     bool BinaryFirstBlock(const char* name, int& after);
     bool AsciiParse();
     bool AsciiFirstBlock(const char* name);
     // Reads this level's lines into statements; with stopAtBlock it stops after the first block.
-    void Gather(bool stopAtBlock);
+    // False, with the failure told, when the text ends inside a block.
+    bool Gather(bool stopAtBlock);
     bool AppendStatement(const char* text, int length);
     bool NextToken(Token& token);
     // The position of a block-position token, or 0 when it names no block this level opened.
@@ -147,6 +160,9 @@ private:
     // Words that end before this statement offset have no name colon ahead of them.
     int m_noColonBefore = 0;
     bool m_endOfList = false;
+    // The list is a block's content: ASCII text must close it before the file ends.
+    bool m_inBlock = false;
+    std::string m_failure;
     YRyxFieldList* m_child = nullptr;
     // The last child deleted, emptied but with its storage, for the next child to reuse.
     YRyxFieldList* m_spareChild = nullptr;

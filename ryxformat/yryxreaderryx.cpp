@@ -1,6 +1,8 @@
 // YRyxReaderRyx: opening and closing, the version rule, the password, and the frame of a read.
 #include "ryxformat/yryxreaderryx.h"
 
+#include <new>
+
 #include "foundation/yhelpers.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsryx.h"
@@ -274,7 +276,26 @@ bool YRyxReaderRyx::Read(YRyxScene& scene, YStreamOptions* options, IRyxObject* 
     }
     scene.Clear();
     ClearNameSets();
-    if (ok) ok = ReadDocument(scene);
+    // A file may ask for more memory than there is: the read fails, and the frame below still
+    // gives the file object back.
+    try
+    {
+        if (ok) ok = ReadDocument(scene);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_error.SetLastError(eUnidentifiedError,
+                             "Not enough memory to read the file (it asks for more memory than the process may use)");
+        ok = false;
+    }
+    // The steps pass over a block that does not open; the read is no success then, whatever it
+    // kept, and the damage is the reason given unless a step gave its own.
+    const char* damage = chosen && m_file != nullptr ? m_file->GetReadDamage() : "";
+    if (*damage != '\0' && (ok || m_error.GetLastErrorID() < 0 || m_error.GetLastErrorID() == eUnidentifiedError))
+    {
+        m_error.SetLastError(eFileCorrupted, damage);
+        ok = false;
+    }
     if (chosen) ReleaseFile(given);
     m_objectTypes.clear();
     m_options = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/ystreamoptionsryx.h"
+#include "ryxformat/yryxformaterrors.h"
 #include "ryxformat/yryxformatfields.h"
 #include "ryxformat/yryxsummary.h"
 #include "scene/yryxsceneinfo.h"
@@ -67,6 +68,10 @@ YStreamOptions* YRyxReaderRyx::GetReadOptions(IRyxObject* given, bool parseFile)
                 // The file read gets the Summary it lacks, when it may be written.
                 WriteOptionsInExtensionSection(false);
                 found = true;
+            }
+            else if (parseFile)
+            {
+                m_error.SetLastError(YRyxReaderErrorOfOpen(m_file->GetLastErrorID()), m_file->GetLastErrorString());
             }
         }
         else if (parseFile)

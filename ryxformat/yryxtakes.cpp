@@ -513,6 +513,12 @@ bool YRyxReaderRyx::ReadTakeAnimation(YRyxScene& scene, YRyxTakeInfo& take)
         if (YRyxFilePtr takeFile = OpenTakeFile(value, errorId, message))
         {
             ok = ReadNodeAnimation(*takeFile, scene, take);
+            // A take file with a block that does not open has lost keys.
+            if (*takeFile->GetReadDamage() != '\0')
+            {
+                m_error.SetLastError(eFileCorrupted, takeFile->GetReadDamage());
+                return false;
+            }
         }
         else if (m_file->GetVersion() >= kMainTakeBlockVersion)
         {

@@ -1089,7 +1089,10 @@ TEST(Reader3dsFiles, ThroughTheImporter)
     ASSERT_TRUE(importer->Initialize(Reader3dsDataPath("scene_bad_length_past_parent.3ds").c_str()));
     importer->SetFileFormat(YRyxImporter::e3DStudio3ds);
     EXPECT_FALSE(importer->Import(*read.manager->CreateYRyxScene()));
-    EXPECT_EQ(importer->GetLastErrorID(), 7);
+    // The reader's reason, with the file's name.
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eFileCorrupted);
+    EXPECT_NE(std::string(importer->GetLastErrorString()).find("scene_bad_length_past_parent.3ds"), std::string::npos)
+        << importer->GetLastErrorString();
     read.manager->DestroyYRyxImporter(importer);
 }
 

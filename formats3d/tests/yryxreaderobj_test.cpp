@@ -547,7 +547,11 @@ TEST_F(ObjReader, TheImporterReadsThroughItsRow)
     ASSERT_TRUE(importer->Initialize(folder.Path("broken.obj").c_str()));
     importer->SetFileFormat(YRyxImporter::eOstalObj);
     EXPECT_FALSE(importer->Import(*scene));
-    EXPECT_EQ(importer->GetLastErrorID(), 7);
+    // The reader's reason and line, with the file's name.
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eFileCorrupted);
+    const std::string error = importer->GetLastErrorString();
+    EXPECT_NE(error.find("broken.obj"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     manager.DestroyYRyxImporter(importer);
 }
 

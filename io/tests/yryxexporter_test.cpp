@@ -124,25 +124,34 @@ TEST_F(ExporterTest, CreateAndWriteFailures)
 
     ASSERT_TRUE(exporter->Initialize("out.ryx"));
     gScript.createOk = false;
-    for (const auto& [writerId, exporterId] : {std::pair{0, 0}, {2, 4}, {1, 7}, {3, 7}, {5, 7}})
+    // The writer's reason and text reach the caller, with the file's name.
+    for (const auto& [writerId, exporterId] : {std::pair{0, 0}, {2, 4}, {1, 3}, {3, 5}, {5, 7}, {-1, 4}})
     {
         gScript.createError = writerId;
         EXPECT_FALSE(exporter->FileCreatePart2()) << writerId;
         EXPECT_EQ(exporter->GetLastErrorID(), exporterId) << writerId;
-        EXPECT_STREQ(exporter->GetLastErrorString(), "writer's create text");
+        EXPECT_STREQ(exporter->GetLastErrorString(), "out.ryx: writer's create text");
         EXPECT_FALSE(exporter->Export(*scene));
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eFileNotCreated);
+        EXPECT_EQ(exporter->GetLastErrorID(), exporterId) << writerId;
+        EXPECT_STREQ(exporter->GetLastErrorString(), "out.ryx: writer's create text");
         EXPECT_EQ(gScript.alive, 0);
     }
     gScript.createOk = true;
     gScript.writeOk = false;
-    for (int writerId : {0, 2, 4})
+    for (const auto& [writerId, exporterId] : {std::pair{0, 0}, {2, 4}, {3, 5}, {4, 10}, {-1, 5}})
     {
         gScript.writeError = writerId;
         EXPECT_FALSE(exporter->Export(*scene));
-        EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace) << writerId;
+        EXPECT_EQ(exporter->GetLastErrorID(), exporterId) << writerId;
+        EXPECT_STREQ(exporter->GetLastErrorString(), "out.ryx: writer's write text");
         EXPECT_EQ(gScript.alive, 0);
     }
+    gScript.writeOk = true;
+    gScript.writeThrows = true;
+    EXPECT_FALSE(exporter->Export(*scene));
+    EXPECT_EQ(std::string(exporter->GetLastErrorString()).find("out.ryx: Not enough memory"), 0u);
+    EXPECT_EQ(gScript.alive, 0);
+    gScript.writeThrows = false;
     gScript.writeOptionsGiven = false;
     EXPECT_EQ(exporter->GetExportOptions(), nullptr);
     EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eUnidentifiedError);
@@ -188,6 +197,7 @@ TEST_F(ExporterTest, FileObjectFormsUseTheVersion5Writer)
     ASSERT_NE(given, nullptr);
     exporter->ReleaseExportOptions(given);
     gScript.writeOk = false;
+    gScript.writeError = YRyxWriter::eOutOfDiskSpace;
     EXPECT_FALSE(exporter->Export(*scene, options, file));
     EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace);
     file->Destroy(0);

@@ -42,7 +42,7 @@ TEST_F(ImporterTest, NativeFilesOpenAtOnceByExtensionInAnyCase)
     gScript.openError = YRyxReader::eFileNotOpened;
     EXPECT_FALSE(importer->Import(*scene));
     EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eFileNotOpened);
-    EXPECT_STREQ(importer->GetLastErrorString(), "reader says no");
+    EXPECT_STREQ(importer->GetLastErrorString(), "noextension: reader says no");
     EXPECT_EQ(gScript.alive, 0);
 }
 
@@ -56,7 +56,7 @@ TEST_F(ImporterTest, OpenFailuresMapToTheIOTableWithTheReadersText)
     const struct
     {
         int readerId, importerId;
-    } rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {-1, 7}, {99, 7}};
+    } rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {6, 10}, {7, 7}, {-1, 7}, {99, 7}};
     gScript.openOk = false;
     gScript.version[0] = 7;
     for (const auto& row : rows)
@@ -64,7 +64,7 @@ TEST_F(ImporterTest, OpenFailuresMapToTheIOTableWithTheReadersText)
         gScript.openError = row.readerId;
         EXPECT_FALSE(importer->Initialize("a.ryx")) << row.readerId;
         EXPECT_EQ(importer->GetLastErrorID(), row.importerId) << row.readerId;
-        EXPECT_STREQ(importer->GetLastErrorString(), "reader says no");
+        EXPECT_STREQ(importer->GetLastErrorString(), "a.ryx: reader says no");
         int major = -1, minor = -1, revision = -1;
         importer->GetFileVersion(major, minor, revision);
         // The version is taken only for the two version errors, so that the caller can report it.
@@ -206,17 +206,41 @@ TEST_F(ImporterTest, ReadFailuresAndThePasswordMessage)
     gScript.readError = YRyxReader::eWrongPassword;
     EXPECT_FALSE(importer->Import(*scene));
     EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::ePasswordError);
-    EXPECT_STREQ(importer->GetLastErrorString(), "File is password protected and the provided password is wrong.");
+    EXPECT_STREQ(importer->GetLastErrorString(),
+                 "a.ryx: File is password protected and the provided password is wrong.");
     EXPECT_STREQ(importer->GetError().GetErrorString(YRyxIO::ePasswordError), "Password error");
-    for (int readerId : {0, 1, 3, 7})
+    // The reader's reason and text reach the caller, with the file's name.
+    for (const auto& [readerId, importerId] :
+         {std::pair{0, 0}, {1, 1}, {3, 3}, {4, 4}, {6, 10}, {7, 7}, {-1, 7}})
     {
         gScript.readError = readerId;
         EXPECT_FALSE(importer->Import(*scene));
-        EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eUnidentifiedError) << readerId;
-        EXPECT_EQ(std::string(importer->GetLastErrorString()).find("wrong"), std::string::npos);
+        EXPECT_EQ(importer->GetLastErrorID(), importerId) << readerId;
+        EXPECT_STREQ(importer->GetLastErrorString(), "a.ryx: reader's read text") << readerId;
     }
     // The reader stays open after a failed read.
     EXPECT_EQ(gScript.alive, 1);
+}
+
+TEST_F(ImporterTest, AFailedAllocationInTheReadIsAnError)
+{
+    ASSERT_TRUE(importer->Initialize("/data/big.ryx"));
+    gScript.readThrows = true;
+    EXPECT_FALSE(importer->Import(*scene));
+    EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eUnidentifiedError);
+    const std::string text = importer->GetLastErrorString();
+    EXPECT_EQ(text.find("/data/big.ryx: Not enough memory"), 0u) << text;
+    EXPECT_EQ(gScript.alive, 0) << "the reader is dropped";
+    // The next import opens the file again.
+    gScript.readThrows = false;
+    EXPECT_TRUE(importer->Import(*scene));
+    gScript.readThrows = true;
+    IRyxObject* file = YRyxObjectCreate();
+    YStreamOptionsRyx* options = YStreamOptionsRyxCreate();
+    EXPECT_FALSE(importer->Import(*scene, options, file));
+    EXPECT_NE(std::string(importer->GetLastErrorString()).find("Not enough memory"), std::string::npos);
+    options->Destroy(0);
+    file->Destroy(0);
 }
 
 TEST_F(ImporterTest, NonNativeFormatsHaveNoTakes)

@@ -11,6 +11,7 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakeinfo.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Script
     bool withSceneInfo = true;
     bool optionsGiven = true;
     bool progressDuringRead = false;
+    // An allocation that fails inside the read or the write.
+    bool readThrows = false;
+    bool writeThrows = false;
     // Writers.
     bool createOk = true;
     int createError = 2;
@@ -126,6 +130,7 @@ public:
             m_importer->ProgressUpdate("T", "text", "detail", 3.f);
         }
         m_message = "read remarks";
+        if (gScript.readThrows) throw std::bad_alloc();
         if (!gScript.readOk) m_error.SetLastError(gScript.readError, "reader's read text");
         return gScript.readOk;
     }
@@ -189,6 +194,7 @@ public:
     {
         Record(options);
         m_message = "write remarks";
+        if (gScript.writeThrows) throw std::bad_alloc();
         if (!gScript.writeOk) m_error.SetLastError(gScript.writeError, "writer's write text");
         return gScript.writeOk;
     }

@@ -9,9 +9,12 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "sornapi/hscenefile.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -181,11 +184,11 @@ TEST_F(RyxSornCommandTest, ArgumentsMessagesResultsAndStatuses)
         {"RYXExportReplacePivotsByNulls a b", HStatus::kSuccess, "Success", ""},
         {"RYXImport", HStatus::kFailure, "", "Use syntax: RYXImport -f \"filename\" [-t take_index_zero_based]"},
         {"RYXImport -caller RYXImportDialog", HStatus::kFailure, "", "Use syntax: RYXImport -f"},
-        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: file not found."},
+        {"RYXImport -f nowhere.ryx", HStatus::kNotFound, "", "RYXImport error: Unable to open file /"},
         {"RYXExport -caller RYXExportDialog", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXExport -f", HStatus::kFailure, "", "Use syntax: RYXExport -f \"filename\""},
         {"RYXRead -f", HStatus::kFailure, "", "Use syntax: RYXRead -f filename"},
-        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: file not found."},
+        {"RYXRead -f nowhere.ryx", HStatus::kNotFound, "", "RYXRead error: Unable to open file /"},
         {"RYXGetTakeCount", HStatus::kFailure, "", "No RYX file to query. Use command RYXRead first."},
         {"RYXGetTakeCount 0", HStatus::kFailure, "", "Use syntax: RYXGetTakeCount"},
         {"RYXGetTakeIndex", HStatus::kFailure, "", "Use syntax: RYXGetTakeIndex takename"},
@@ -264,6 +267,110 @@ TEST_F(RyxSornCommandTest, ExportReadQueriesImport)
     EXPECT_FALSE(Run("RYXImport -f " + SornQuote(broken)));
     EXPECT_EQ(m_result, "");
 }
+
+// What the SDK says of a file that does not import or export reaches the user with the file's
+// name and the place, and a failed import leaves the host's scene as it was.
+TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
+{
+    const std::string file = Export();
+    const std::string listing = HSceneFile::listing();
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 2000u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
+    // The header's version word, in the file's byte order: 7000 is 0x1B58.
+    std::string seven = bytes;
+    const bool bigEndian = bytes[22] == 1;
+    seven[bigEndian ? 25 : 24] = char(0x1B);
+    seven[bigEndian ? 26 : 23] = char(0x58);
+    const Case cases[] = {
+        {"cut.ryx", bytes.substr(0, bytes.size() / 2), "RYXImport error: File is corrupted "},
+        {"seven.ryx", seven, "RYXImport error: "},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string damaged = Path(c.name);
+        std::ofstream(damaged, std::ios::binary) << c.bytes;
+        EXPECT_FALSE(Run("RYXImport -f " + SornQuote(damaged))) << c.name;
+        EXPECT_NE(m_errors.find(c.error), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_NE(m_errors.find(damaged), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_EQ(m_errors.find("Unidentified"), std::string::npos) << c.name << ": " << m_errors;
+        EXPECT_EQ(HSceneFile::listing(), listing) << c.name;
+    }
+    EXPECT_NE(m_errors.find("version 7.0.0 is not supported"), std::string::npos) << m_errors;
+    const std::string unreadable = Path("nowhere/scene.ryx");
+    EXPECT_FALSE(Run("RYXExport -f " + SornQuote(unreadable)));
+    EXPECT_NE(m_errors.find("RYXExport error: Unable to create file " + unreadable), std::string::npos) << m_errors;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_COMMAND_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYX_COMMAND_UNDER_ASAN 1
+#endif
+#endif
+
+// A small file of many nulls imported with less memory than it needs (a child process with a
+// limited address space): the command fails with an error naming the file, and the host goes on.
+TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
+{
+#ifdef RYX_COMMAND_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
+#endif
+    // A version 6 ASCII document of 8,000 nulls under the scene's root: about 100 MB of nodes.
+    const std::string file = Path("nulls.ryx");
+    {
+        std::ofstream out(file);
+        out << "; RYX 6.0.0 project file\n"
+               "Definitions:  {\n    Version: 100\n    ObjectType: \"Model\" {\n        Count: 8000\n    }\n}\n"
+               "Objects:  {\n";
+        for (int n = 0; n < 8000; ++n)
+            out << "    Model: \"Model::n" << n << "\", \"Null\" {\n        Type: \"Null\"\n    }\n";
+        out << "}\nConnections:  {\n";
+        for (int n = 0; n < 8000; ++n)
+            out << "    Connect: \"OO\", \"Model::n" << n << "\", \"Model::Scene\"\n";
+        out << "}\n";
+    }
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    // 32 MB more than the process holds runs out while the file is read; 200 MB, while the host's
+    // nodes are made (in a build without optimisation).
+    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(200) << 20})
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            std::ifstream statm("/proc/self/statm");
+            size_t pages = 0;
+            statm >> pages;
+            const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
+            const rlimit limit = {room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+            const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
+            const std::string errors = m_errors;
+            std::fprintf(stderr, "%s\n", errors.c_str());
+            // The host still runs commands.
+            const bool alive = bool(Run("RYXImportShowUI -v false"));
+            const bool said = errors.find("memory") != std::string::npos && errors.find(file) != std::string::npos;
+            _exit(imported ? 1 : !alive ? 2 : !said ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the host ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was imported whole; 2: the host no longer runs commands; "
+                                           "3: no limit; 4: the error does not say memory and the file";
+    }
+}
+
+#undef RYX_COMMAND_UNDER_ASAN
 
 TEST_F(RyxSornCommandTest, Translator)
 {

@@ -7,8 +7,11 @@
 #include "plugin/tests/ryxsorntest.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ryxsdk_600;
 
@@ -196,5 +199,60 @@ TEST_F(RyxSornUserParamsTest, ResetAndTheSingleObject)
     EXPECT_EQ(params.GetDoubleParam(YRyxUserParams::kImportSamplingRate), 30.0);
     EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
     EXPECT_EQ(RyxSornUserParams::Instance(), RyxSornUserParams::Instance());
+}
+
+// The plug-in's folder may be shared: a settings file planted there as a link, or owned by
+// another user, is not read; the save puts a file of the user's own in its place.
+TEST_F(RyxSornUserParamsTest, ALinkOrAnotherUsersFileIsNotRead)
+{
+    const std::string planted = Path("planted.txt");
+    const std::string plantedText = "[Sorn65]\nkImportShowUI = 0\nkImportLoadMode = kExclusiveMerge\n";
+    WriteFile(planted, plantedText);
+    ASSERT_EQ(symlink(planted.c_str(), SettingsPath().c_str()), 0);
+    {
+        UserParamsUnderTest params;
+        EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+        EXPECT_EQ(params.GetImportType(), YRyxUserParams::kCreate);
+    }
+    struct stat info = {};
+    ASSERT_EQ(lstat(SettingsPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is replaced, not written through";
+    EXPECT_EQ(ReadFile(planted), plantedText);
+    EXPECT_EQ(SettingsLines().at("kImportShowUI"), "1");
+
+    // Only the super-user can give a file away.
+    if (geteuid() != 0) return;
+    WriteFile(SettingsPath(), plantedText);
+    ASSERT_EQ(chown(SettingsPath().c_str(), 65534, 65534), 0);
+    UserParamsUnderTest params;
+    EXPECT_TRUE(params.GetBoolParam(RyxSornUserParams::kImportShowUI));
+}
+
+// A save writes the file once: not at all when nothing changed, and all changes together.
+TEST_F(RyxSornUserParamsTest, SaveWritesOnlyWhenAValueChanged)
+{
+    UserParamsUnderTest params;
+    params.Save();
+    // A second name holds the file's inode, so a rewrite cannot give the same number back.
+    const std::string kept = Path("kept.txt");
+    ASSERT_EQ(link(SettingsPath().c_str(), kept.c_str()), 0);
+    auto sameFile = [&]
+    {
+        struct stat a = {}, b = {};
+        return stat(SettingsPath().c_str(), &a) == 0 && stat(kept.c_str(), &b) == 0 && a.st_ino == b.st_ino;
+    };
+    params.Save();
+    EXPECT_TRUE(sameFile()) << "nothing changed, nothing written";
+    params.SetBoolParam(RyxSornUserParams::kImportHardEdges, true);
+    params.SetDoubleParam(YRyxUserParams::kImportSamplingRate, 24.0);
+    params.Save();
+    EXPECT_FALSE(sameFile());
+    EXPECT_EQ(SettingsLines().at("kImportHardEdges"), "1");
+    EXPECT_EQ(SettingsLines().at("kImportSamplingRate"), "24.000000");
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        files += entry.path().filename().string().rfind("ryxplugins", 0) == 0;
+    EXPECT_EQ(files, 1);
 }
 } // namespace

@@ -258,6 +258,38 @@ TEST_F(RyxFileTest, VersionSevenAndAboveIsRefused)
     EXPECT_EQ(file.ProjectGetSectionVersion(0), 7000);
 }
 
+// A binary file says its version in the header, in the header extension and in the main
+// section's trailer: a newer one in any of them refuses the file, whatever the others say.
+TEST_F(RyxFileTest, VersionSevenInAnyPlaceOfABinaryFileIsRefused)
+{
+    const Bytes good = ryxtest::WriteRyx(Path("six.ryx"), true, 6000, WriteExamples);
+    const bool bigEndian = good[22] == 1;
+    auto patched = [&](size_t at)
+    {
+        Bytes bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[at + size_t(k)] = static_cast<unsigned char>(7000u >> (bigEndian ? 24 - 8 * k : 8 * k));
+        return bytes;
+    };
+    const size_t trailer = (good.size() & ~size_t(15)) - kRyxTrailerSize - kRyxTrailerSignatureSize;
+    const struct
+    {
+        const char* place;
+        size_t at;
+    } places[] = {{"header", 23}, {"main trailer", trailer + 4}};
+    for (const auto& place : places)
+    {
+        ryxtest::WriteBytes(Path("seven.ryx"), patched(place.at));
+        YRyx file;
+        EXPECT_FALSE(file.ProjectOpen(Path("seven.ryx").c_str(), false, true, nullptr)) << place.place;
+        EXPECT_EQ(file.GetLastErrorID(), YRyx::eVersionNotSupportedYet) << place.place;
+        EXPECT_STREQ(file.GetLastErrorString(), "RYX file version 7.0.0 is not supported in this product");
+        EXPECT_EQ(file.ProjectGetSectionVersion(0), 7000) << place.place;
+    }
+    YRyx six;
+    EXPECT_TRUE(six.ProjectOpen(Path("six.ryx").c_str(), false, true, nullptr)) << six.GetLastErrorString();
+}
+
 TEST_F(RyxFileTest, AHeaderlessTextOpensOnlyDirectly)
 {
     const std::string path = Path("plain.ryx");

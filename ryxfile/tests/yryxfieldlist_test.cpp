@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <strings.h>
 
@@ -327,7 +328,6 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"A: 1\n}\nB: 2\n", "A: \"1\"\n"},
         {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
         {"A: \"unterminated\n", "A: \"unterminated\n\"\n"},
-        {"Top: 1 {\n    Inner: 2\n", "Top: \"1\" {\n  Inner: \"2\"\n}\n"},
         {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
     };
     for (const Case& c : cases)
@@ -335,6 +335,109 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         const WalkResult walk = Walk(c.text);
         EXPECT_TRUE(walk.ok) << c.text;
         EXPECT_EQ(walk.text, c.tree) << c.text;
+    }
+}
+
+// A block the text never closes fails the parse, naming the innermost block open at that level
+// and its line; a block closed on the last line, or a brace inside quotes, does not.
+TEST_F(FieldListAscii, ABlockNeverClosedFailsWithItsLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* failure; // "" for a list that parses
+        const char* kept;    // a field read before the damage
+    };
+    const Case cases[] = {
+        {"Top: 1 {\n    Inner: 2\n", "the block \"Top\" opened on line 1 is not closed before the end of the file",
+         "Top"},
+        {"A: 1\nB: {\n  C: {\n    D: 1\n  }\n", "the block \"B\" opened on line 2 is not closed before the end of the file",
+         "A"},
+        {"A: 1\nB: {\n  \"Quoted C\": {\n    D: 1\n",
+         "the block \"Quoted C\" opened on line 3 is not closed before the end of the file", "B"},
+        {"A: {\n  B: 1\n}", "", "A"},
+        {"S: \"{\"\nT: 1\n", "", "T"},
+    };
+    for (const Case& c : cases)
+    {
+        m_bytes.assign(c.text, c.text + std::strlen(c.text));
+        YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+        file.Open(m_bytes.data(), unsigned(m_bytes.size()));
+        YRyxFieldList list(&file, 0, false, false);
+        EXPECT_EQ(list.Parse(), *c.failure == '\0') << c.text;
+        EXPECT_STREQ(list.GetFailure(), c.failure) << c.text;
+        // What came before the damage is kept.
+        EXPECT_NE(list.FindField(c.kept), nullptr) << c.text;
+    }
+    // A block entered whose closing brace the file lacks.
+    m_bytes.assign({'A', ':', ' ', '{', '\n', 'B', ':', ' ', '1', '\n'});
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    file.Open(m_bytes.data(), unsigned(m_bytes.size()));
+    YRyxFieldList top(&file, 0, false, false);
+    EXPECT_FALSE(top.Parse());
+    YRyxField* a = top.FindField("A");
+    ASSERT_NE(a, nullptr);
+    YRyxFieldList* child = top.CreateChildFieldList(a->GetInstance(0)->GetExtensionPosition());
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(child->Parse());
+    EXPECT_STREQ(child->GetFailure(), "the block that starts on line 1 is not closed before the end of the file");
+}
+
+// A binary record that runs past its block or the file, or values that run past their record,
+// fail the parse with the record's name and offset.
+TEST(FieldListBinaryFailure, RecordsSayWhereTheyBreak)
+{
+    auto propertyWithLength = [](uint32_t length)
+    {
+        RecordBuilder b(false);
+        b.Begin("Model").S("Model::A");
+        b.Begin("Property").S("Lcl Translation").Raw('S', std::string("\x01\x00\x00\x00x", 5)).End();
+        b.BlockEnd().End();
+        b.Null();
+        Bytes bytes = b.Get();
+        // The second string's length word, just after its type code.
+        const std::string name = "Lcl Translation";
+        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) - bytes.begin();
+        const size_t word = size_t(at) + name.size() + 1;
+        for (int k = 0; k < 4; ++k)
+            bytes[word + size_t(k)] = static_cast<unsigned char>(length >> (8 * k));
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        int depth; // the level that fails
+        const char* failure;
+    };
+    Bytes cut = GoodList(false);
+    cut.resize(40);
+    Bytes pastEnd = GoodList(false);
+    pastEnd[2] = 0x01; // the first record ends far past the file
+    const Case cases[] = {
+        {"a value length of 2^31 - 1", propertyWithLength(0x7FFFFFFF), 1,
+         "a value of record \"Property\" at offset 31 has an unknown type or runs past the record's 26 value bytes"},
+        {"a file cut inside a record", cut, 0, "the record \"Texts\" at offset 0 ends at offset"},
+        {"an end offset past the file", pastEnd, 0, "the record \"Texts\" at offset 0 ends at offset"},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes copy = c.bytes;
+        YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+        file.Open(copy.data(), unsigned(copy.size()));
+        YRyxFieldList top(&file, 0, true, false);
+        YRyxFieldList* failing = &top;
+        if (c.depth == 1)
+        {
+            ASSERT_TRUE(top.Parse()) << c.name;
+            YRyxField* model = top.FindField("Model");
+            ASSERT_NE(model, nullptr) << c.name;
+            failing = top.CreateChildFieldList(model->GetInstance(0)->GetExtensionPosition(),
+                                               model->GetInstance(0)->GetExtensionEnd());
+            ASSERT_NE(failing, nullptr);
+        }
+        EXPECT_FALSE(failing->Parse()) << c.name;
+        EXPECT_EQ(std::string(failing->GetFailure()).rfind(c.failure, 0), 0u) << c.name << ": " << failing->GetFailure();
     }
 }
 

@@ -5,9 +5,13 @@
 #include "ryxformat/tests/ryxformattest.h"
 #include "ryxformat/yryxsummary.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -371,3 +375,208 @@ TEST_F(RyxDamageTest, SurfaceDocuments)
     }
 }
 } // namespace
+
+namespace
+{
+// Nodes below the root, at any depth.
+int DamagedFileNodeCount(const YRyxNode* node)
+{
+    int count = 0;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        count += 1 + DamagedFileNodeCount(node->GetChild(i));
+    return count;
+}
+
+// Good files in every encoding, damaged as users' files are: cut inside a block, a closing brace
+// lost, a string length of 2^31 - 1, a cut anywhere, a header that says version 7. Each copy is
+// imported: it fails with an error that names the file and the place (line, or offset and record),
+// or it reads every node; never a success with less in it.
+TEST_F(RyxDamageTest, DamagedFilesFailWithTheFileAndThePlace)
+{
+    const RyxSceneCase media = [] {
+        for (RyxSceneCase& c : RyxSceneTable())
+            if (c.name == "textures_materials") return c;
+        return RyxSceneCase{};
+    }();
+    ASSERT_TRUE(media.build);
+    YRyxScene* built = manager->CreateYRyxScene();
+    media.build(*manager, *built);
+    for (int n = 0; n < 9; ++n)
+        AddNode(*manager, built->GetRootNode(), "null" + std::to_string(n));
+    const int nodes = DamagedFileNodeCount(built->GetRootNode());
+
+    struct Variant
+    {
+        std::string label;
+        Bytes bytes;
+        bool mustFail; // otherwise a read that gives every node back passes too
+    };
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        SCOPED_TRACE(encoding.name);
+        const std::string good = Path(std::string("good_") + encoding.name + ".ryx");
+        ASSERT_TRUE(ExportScene(*manager, *built, encoding.exportRow, good, ""));
+        const Bytes bytes = ryxtest::ReadBytes(good);
+        {
+            YRyxScene* read = manager->CreateYRyxScene();
+            ASSERT_TRUE(ImportScene(*manager, *read, good, ""));
+            ASSERT_EQ(DamagedFileNodeCount(read->GetRootNode()), nodes);
+            manager->DestroyYRyxScene(read, true);
+        }
+        std::vector<Variant> variants;
+        if (!encoding.binary)
+        {
+            // Line by line: a cut after each line that opens a block, and each closing brace left out.
+            std::vector<size_t> lineEnds;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                if (bytes[i] == '\n') lineEnds.push_back(i + 1);
+            size_t start = 0;
+            int opens = 0, closes = 0;
+            for (size_t end : lineEnds)
+            {
+                std::string line(bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(end));
+                while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+                    line.pop_back();
+                const bool video = line.find("Video") != std::string::npos;
+                if (!line.empty() && line.back() == '{' && (video || opens++ % 5 == 0))
+                    variants.push_back({"cut after line \"" + line + "\"", Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(end)), true});
+                if (line.find_first_not_of(" \t") != std::string::npos && line.substr(line.find_first_not_of(" \t")) == "}" &&
+                    closes++ % 5 == 0)
+                {
+                    Bytes lost(bytes.begin(), bytes.begin() + std::ptrdiff_t(start));
+                    lost.insert(lost.end(), bytes.begin() + std::ptrdiff_t(end), bytes.end());
+                    variants.push_back({"closing brace at offset " + std::to_string(start) + " left out", lost, true});
+                }
+                start = end;
+            }
+        }
+        else if (!encoding.enciphered)
+        {
+            // The length of the first string of "Property" records (version 5: "Model" records).
+            const std::string record = encoding.version5 ? std::string("\x05Model") : std::string("\x08Property");
+            int found = 0;
+            for (size_t at = ryxtest::Find(bytes, record); at != std::string::npos && found < 6;)
+            {
+                const size_t length = at + record.size() + 1; // past the name and the value's type code
+                if (bytes[length - 1] == 'S')
+                {
+                    ++found;
+                    Bytes forged = bytes;
+                    const bool bigEndian = bytes[22] == 1;
+                    for (int k = 0; k < 4; ++k)
+                        forged[length + size_t(k)] = static_cast<unsigned char>(0x7FFFFFFFu >> (bigEndian ? 24 - 8 * k : 8 * k));
+                    variants.push_back({"a string's length at offset " + std::to_string(length) + " says 2^31 - 1", forged, true});
+                }
+                const Bytes rest(bytes.begin() + std::ptrdiff_t(at + 1), bytes.end());
+                const size_t next = ryxtest::Find(rest, record);
+                at = next == std::string::npos ? next : at + 1 + next;
+            }
+            EXPECT_GT(found, 0);
+        }
+        if (encoding.binary)
+        {
+            for (int k = 1; k < 16; ++k)
+            {
+                const size_t cut = bytes.size() * size_t(k) / 16;
+                variants.push_back({"cut at offset " + std::to_string(cut), Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)), false});
+            }
+            Bytes seven = bytes;
+            const bool bigEndian = bytes[22] == 1;
+            for (int k = 0; k < 4; ++k)
+                seven[23 + size_t(k)] = static_cast<unsigned char>(7000u >> (bigEndian ? 24 - 8 * k : 8 * k));
+            variants.push_back({"header version 7000", seven, true});
+        }
+        ASSERT_FALSE(variants.empty());
+        for (const Variant& variant : variants)
+        {
+            const std::string path = Path("damaged.ryx");
+            ryxtest::WriteBytes(path, variant.bytes);
+            YRyxScene* read = manager->CreateYRyxScene();
+            YRyxImporter* importer = manager->CreateYRyxImporter();
+            bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
+            const int count = DamagedFileNodeCount(read->GetRootNode());
+            const std::string error = importer->GetLastErrorString();
+            const int id = importer->GetLastErrorID();
+            manager->DestroyYRyxImporter(importer);
+            manager->DestroyYRyxScene(read, true);
+            if (ok)
+            {
+                EXPECT_FALSE(variant.mustFail) << variant.label << ": read with " << count << " of " << nodes << " nodes";
+                EXPECT_EQ(count, nodes) << variant.label << ": a success with less in it";
+                continue;
+            }
+            EXPECT_TRUE(id == YRyxIO::eFileCorrupted || id == YRyxIO::eFileVersionNotSupportedYet) << variant.label << ": " << error;
+            EXPECT_NE(error.find(path), std::string::npos) << variant.label << ": " << error;
+            const bool place = error.find(" line ") != std::string::npos || error.find(" offset ") != std::string::npos ||
+                               id == YRyxIO::eFileVersionNotSupportedYet;
+            EXPECT_TRUE(place) << variant.label << ": " << error;
+        }
+    }
+    manager->DestroyYRyxScene(built, true);
+}
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RYX_DAMAGE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RYX_DAMAGE_UNDER_ASAN 1
+#endif
+#endif
+
+namespace
+{
+// The process's address space in bytes, from /proc.
+size_t DamageAddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A small file of many nulls needs far more memory than its size: read in a child process whose
+// address space is limited, the import fails with an error that names the file, and the process
+// goes on (it ends normally, not by the abort of an allocation that was not caught).
+TEST_F(RyxDamageTest, AFileThatNeedsMoreMemoryThanAllowedFailsCleanly)
+{
+#ifdef RYX_DAMAGE_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
+#endif
+    // 8,000 nulls: about 100 MB of nodes from a file of about 1 MB.
+    std::vector<RyxField> objects;
+    std::vector<RyxField> connections;
+    for (int n = 0; n < 8000; ++n)
+    {
+        objects.push_back(Doc6Model("n" + std::to_string(n)));
+        connections.push_back(Doc6Connect("OO", "Model::n" + std::to_string(n), "Model::Scene"));
+    }
+    const std::string path = Path("nulls.ryx");
+    ryxtest::WriteRyx(path, false, 6000,
+                      [&](YRyx& file) { ryxtest::WriteDocument(file, Doc6({"Model"}, std::move(objects), std::move(connections))); });
+    YRyxScene* read = manager->CreateYRyxScene();
+    YRyxImporter* importer = manager->CreateYRyxImporter();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // 24 MB more than the process holds now.
+        const rlim_t room = rlim_t(DamageAddressSpace()) + (rlim_t(24) << 20);
+        const rlimit limit = {room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        const bool ok = importer->Initialize(path.c_str()) && importer->Import(*read);
+        const std::string error = importer->GetLastErrorString();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(ok ? 1 : error.rfind(path + ": Not enough memory", 0) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reading process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read whole; 2: another error; 3: no limit";
+    manager->DestroyYRyxImporter(importer);
+    manager->DestroyYRyxScene(read, true);
+}
+} // namespace
+
+#undef RYX_DAMAGE_UNDER_ASAN

@@ -309,7 +309,7 @@ TEST_F(RyxReaderTest, PasswordOpensAProtectedFileOnly)
     }
     std::string failure;
     EXPECT_FALSE(ImportScene(*manager, *scene, protectedFile, "wrong", &failure));
-    EXPECT_EQ(failure, "File is password protected and the provided password is wrong.");
+    EXPECT_EQ(failure, protectedFile + ": File is password protected and the provided password is wrong.");
 }
 
 TEST_F(RyxReaderTest, ListenersOfTheFailedPasswordMayAnswerOrDestroyTheFileObject)

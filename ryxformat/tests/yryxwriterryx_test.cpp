@@ -163,7 +163,8 @@ TEST_F(RyxWriterTest, AFullDiskKeepsTheUsersOldFile)
     ASSERT_EQ(mkdir(Path("folder.ryx").c_str(), 0755), 0);
     std::string failure;
     EXPECT_FALSE(ExportScene(*manager, *scene, YRyxExporter::eRyxBinary, Path("folder.ryx"), "", &failure));
-    EXPECT_EQ(failure, "Out of disk space");
+    // The writer's own reason, naming the file.
+    EXPECT_EQ(failure, "Unable to create file " + Path("folder.ryx"));
 }
 
 TEST_F(RyxWriterTest, MotionOptionsWriteAnimationOnly)
