@@ -456,7 +456,6 @@ TEST_F(BvhTest, RefusalsReachTheImporter)
     const std::string text = importer->GetLastErrorString();
     m_manager.DestroyYRyxImporter(importer);
     EXPECT_FALSE(imported);
-    if (text == "Unidentified error") GTEST_SKIP() << "the importer does not carry the reader's error yet";
     EXPECT_EQ(text, "File is corrupted (BVH, line 11: frame 2: 3 numbers expected) in \"cut.bvh\"");
 }
 
