@@ -1,7 +1,8 @@
 // Round trips of a rig through the plug-in: a skinned joint chain with its bind pose, blend shapes
 // with a static and an animated weight, user attributes with and without ranges, and a plane with a
-// material and texture of its own, each exported, imported into a new scene and compared, then
-// taken round once more without change.
+// material and texture of its own; a keyed joint chain in several rotation orders with joint
+// orients; a skinned mesh with smooth normals; nodes named as a version 6 file names its root. Each
+// is exported, imported into a new scene and compared, then taken round once more without change.
 #include "plugin/tests/ryxsornroundtrip.h"
 
 #include "character/yryxpose.h"
@@ -307,14 +308,16 @@ TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStay
     ASSERT_EQ(trip.original.curves.size(), 3u);
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
     const std::string& first = trip.first.listing;
-    for (const char* line : {"node joint hip", "node joint knee -parent |hip", "node joint ankle -parent |hip|knee",
-                             "set |hip.rotateOrder 1", "set |hip|knee.rotateOrder 5", "set |hip|knee|ankle.rotateOrder 2"})
+    for (const char* line :
+         {"node joint hip", "node joint knee -parent |hip", "node joint ankle -parent |hip|knee",
+          "set |hip.rotateOrder 1", "set |hip|knee.rotateOrder 5", "set |hip|knee|ankle.rotateOrder 2"})
         EXPECT_NE(first.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << first;
     for (const char* joint : {"|hip ", "|hip|knee ", "|hip|knee|ankle "})
         EXPECT_EQ(RoundTripLines(first, std::string("attr ") + joint),
-                  std::vector<std::string>{std::string("attr ") + joint + "vantoryTypeID short -short ryxID -hidden -notConnectable"});
+                  std::vector<std::string>{std::string("attr ") + joint +
+                                           "vantoryTypeID short -short ryxID -hidden -notConnectable"});
 
-    // each joint stands where it stood, at the current time and at the keys' times
+    // each joint stands where it stood, at the current time and between keys
     const char* const paths[] = {"|hip", "|hip|knee", "|hip|knee|ankle"};
     for (const char* time : {"currentTime 10", "currentTime 16"})
     {
@@ -331,7 +334,8 @@ TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStay
             const HMatrix after = RigTripWorld(paths[i]);
             for (unsigned r = 0; r < 4; ++r)
                 for (unsigned c = 0; c < 4; ++c)
-                    EXPECT_NEAR(after(r, c), before[i](r, c), 1e-6) << paths[i] << " " << time << " row " << r;
+                    EXPECT_NEAR(after(r, c), before[i](r, c), 1e-6)
+                        << paths[i] << " " << time << " row " << r;
         }
     }
 }
@@ -348,7 +352,8 @@ TEST_F(RyxSornRoundTripRigTest, SkinnedTubeKeepsItsSmoothNormals)
     }
     const RoundTripResult trip = RoundTrip(kRigTripTubeScene, {0.0});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(trip.first.listing.find("connect |hip|knee.message skinCluster1.influence[1]\n"), std::string::npos)
+    EXPECT_NE(trip.first.listing.find("connect |hip|knee.message skinCluster1.influence[1]\n"),
+              std::string::npos)
         << trip.first.listing;
     // every face-vertex normal is the one its vertex had
     HDagPath tube;
@@ -382,6 +387,7 @@ TEST_F(RyxSornRoundTripRigTest, NodesNamedSceneComeBackByThatName)
               (std::vector<std::string>{"node transform Scene", "node locator locator1 -parent |Scene",
                                         "node transform rig", "node joint Scene -parent |rig",
                                         "node locator locator1 -parent |rig"}));
-    EXPECT_NE(trip.first.listing.find("set |rig|Scene.translateY 1\n"), std::string::npos) << trip.first.listing;
+    EXPECT_NE(trip.first.listing.find("set |rig|Scene.translateY 1\n"), std::string::npos)
+        << trip.first.listing;
 }
 } // namespace
