@@ -213,13 +213,6 @@ protected:
         }
         return out;
     }
-    // The world matrix of a hierarchy path.
-    static HMatrix RigTripWorld(const char* path)
-    {
-        HDagPath dag;
-        EXPECT_TRUE(ExtractPath(path, dag)) << path;
-        return dag.inclusiveMatrix();
-    }
     // The listing lines naming a node (by a word of the line that starts with the text given).
     static std::vector<std::string> RigTripLinesWith(const std::string& listing, const std::string& word)
     {
@@ -326,12 +319,12 @@ TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStay
         ASSERT_TRUE(HSceneFile::load(time, error)) << error;
         std::vector<HMatrix> before;
         for (const char* path : paths)
-            before.push_back(RigTripWorld(path));
+            before.push_back(RoundTripWorld(path));
         ASSERT_TRUE(ImportIntoNewSession(Path("trip2.ryx"))) << m_errors;
         ASSERT_TRUE(HSceneFile::load(time, error)) << error;
         for (std::size_t i = 0; i < std::size(paths); ++i)
         {
-            const HMatrix after = RigTripWorld(paths[i]);
+            const HMatrix after = RoundTripWorld(paths[i]);
             for (unsigned r = 0; r < 4; ++r)
                 for (unsigned c = 0; c < 4; ++c)
                     EXPECT_NEAR(after(r, c), before[i](r, c), 1e-6)
