@@ -7,6 +7,7 @@
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornsdkmanager.h"
+#include "ryxformat/yryxformatfields.h"
 #include "scene/yryxnode.h"
 
 #include <algorithm>
@@ -283,6 +284,10 @@ void RyxSornSdkManager::ResolveNameClashingToFile()
         node->SetName(name.GetCurrentName());
     }
     strategy.SetClashSoverType(YRyxPluginRenamingStrategy::eExactDuplicates);
+    // The export writes version 6 files, whose root bears this name: a node of that name takes the
+    // duplicate suffix, which the import strips again.
+    YName rootName(kRyxRootObjectName);
+    strategy.Rename(rootName);
     for (int i = 0; i < GetYRyxNodeCount(); ++i)
     {
         YRyxNode* node = GetYRyxNode(i);

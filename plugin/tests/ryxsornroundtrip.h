@@ -17,7 +17,9 @@
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "sornapi/hdagpath.h"
 #include "sornapi/hfnanimcurve.h"
+#include "sornapi/hmath.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hunits.h"
 
@@ -102,6 +104,14 @@ inline RoundTripCurves RoundTripSampleCurves(const std::vector<double>& seconds)
             values.push_back(curve.evaluate(HTime(t, HTime::kSeconds)));
     }
     return curves;
+}
+
+// The world matrix of a hierarchy path ("|rig|shoulder").
+inline HMatrix RoundTripWorld(const std::string& path)
+{
+    HDagPath dag;
+    EXPECT_TRUE(ExtractPath(path.c_str(), dag)) << path;
+    return dag.inclusiveMatrix();
 }
 
 // Each curve of expected must be in actual with the same values within a relative tolerance: a

@@ -147,14 +147,6 @@ std::string AnimTripCameraShape(const std::string& listing, const std::string& t
         if (line.ends_with(" -parent " + transform)) return line.substr(12, line.find(' ', 12) - 12);
     return "";
 }
-
-// The world matrix of a hierarchy path.
-HMatrix AnimTripWorld(const std::string& path)
-{
-    HDagPath dag;
-    EXPECT_TRUE(ExtractPath(path.c_str(), dag)) << path;
-    return dag.inclusiveMatrix();
-}
 } // namespace
 
 // Transforms, lights and cameras keep their orientation in every rotation order, animated or not,
@@ -184,9 +176,9 @@ TEST_F(RyxSornRoundTripTest, RotationOrdersLightsAndCameras)
     for (const char* path : {"|spot", "|bulb", "|sun", "|cam", "|lens", "|turned"})
     {
         Build(kAnimTripRigScene + AnimTripRigCurves());
-        const HMatrix before = AnimTripWorld(path);
+        const HMatrix before = RoundTripWorld(path);
         ASSERT_TRUE(ImportIntoNewSession(Path("trip1.ryx"))) << m_errors;
-        const HMatrix after = AnimTripWorld(path);
+        const HMatrix after = RoundTripWorld(path);
         for (unsigned r = 0; r < 4; ++r)
             for (unsigned c = 0; c < 4; ++c)
                 EXPECT_NEAR(after(r, c), before(r, c), 1e-6) << path << " row " << r << " column " << c;

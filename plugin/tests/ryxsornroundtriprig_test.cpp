@@ -1,7 +1,8 @@
 // Round trips of a rig through the plug-in: a skinned joint chain with its bind pose, blend shapes
 // with a static and an animated weight, user attributes with and without ranges, and a plane with a
-// material and texture of its own, each exported, imported into a new scene and compared, then
-// taken round once more without change.
+// material and texture of its own; a keyed joint chain in several rotation orders with joint
+// orients; a skinned mesh with smooth normals; nodes named as a version 6 file names its root. Each
+// is exported, imported into a new scene and compared, then taken round once more without change.
 #include "plugin/tests/ryxsornroundtrip.h"
 
 #include "character/yryxpose.h"
@@ -11,8 +12,12 @@
 #include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
+#include "sornapi/hdagpath.h"
 #include "sornapi/hfnmesh.h"
+#include "sornapi/hmath.h"
+#include "sornapi/hscenefile.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,87 @@ connect checker.outColor planeMat.color
 node shadingGroup planeSG
 connect planeMat.outColor planeSG.surfaceShader
 member planeSG |plane|planeShape
+)";
+
+// A joint chain in three rotation orders, with joint orients and a rotate axis, keyed on rotation and
+// translation.
+const char kRigTripJointScene[] = R"(units -time 8
+playback 1 30
+currentTime 10
+node joint hip
+set |hip.translate 0 1 0
+set |hip.rotate 0.1 0.2 0.3
+set |hip.rotateOrder 1
+set |hip.jointOrient 0 0.3 0
+node joint knee -parent |hip
+set |hip|knee.translate 0 2 0
+set |hip|knee.rotateOrder 5
+set |hip|knee.jointOrient 0.2 0 -0.4
+set |hip|knee.rotateAxis 0.1 0 0
+node joint ankle -parent |hip|knee
+set |hip|knee|ankle.translate 0 1.5 0
+set |hip|knee|ankle.rotate 0 0.4 0
+set |hip|knee|ankle.rotateOrder 2
+set |hip|knee|ankle.jointOrient 0 0 0.25
+curve kneeBend
+key kneeBend 0 0
+key kneeBend 0.5 0.8
+key kneeBend 1 0.2
+connect kneeBend.output |hip|knee.rotateX
+curve hipLift
+key hipLift 0 1
+key hipLift 1 1.5
+connect hipLift.output |hip.translateY
+curve ankleTurn
+key ankleTurn 0 0.1
+key ankleTurn 1 -0.3
+connect ankleTurn.output |hip|knee|ankle.rotateZ
+)";
+
+// A square tube of three rings skinned to two joints with their bind pose, the knee bent since
+// binding; its smooth vertex normals are those the host computes (the corners' halfway between two
+// faces).
+const char kRigTripTubeScene[] = R"(node joint hip
+node joint knee -parent |hip
+set |hip|knee.translate 0 2 0
+set |hip|knee.rotate 0 0 0.3
+node transform tube
+node mesh tubeShape -parent |tube
+node mesh tubeShapeOrig -parent |tube
+set |tube|tubeShapeOrig.intermediateObject 1
+mesh |tube|tubeShapeOrig -points -1 0 -1 1 0 -1 1 0 1 -1 0 1 -1 1 -1 1 1 -1 1 1 1 -1 1 1 -1 2 -1 1 2 -1 1 2 1 -1 2 1 -polygons 4 0 4 5 1 4 1 5 6 2 4 2 6 7 3 4 3 7 4 0 4 4 8 9 5 4 5 9 10 6 4 6 10 11 7 4 7 11 8 4
+mesh |tube|tubeShape -points -1 0 -1 1 0 -1 1 0 1 -1 0 1 -1 1 -1 1 1 -1 1 1 1 -1 1 1 -1 2 -1 1 2 -1 1 2 1 -1 2 1 -polygons 4 0 4 5 1 4 1 5 6 2 4 2 6 7 3 4 3 7 4 0 4 4 8 9 5 4 5 9 10 6 4 6 10 11 7 4 7 11 8 4
+node skinCluster tubeSkin
+connect |tube|tubeShapeOrig.outMesh tubeSkin.input[0].inputGeometry
+connect tubeSkin.outputGeometry[0] |tube|tubeShape.inMesh
+connect |hip.message tubeSkin.influence[0]
+connect |hip|knee.message tubeSkin.influence[1]
+set tubeSkin.bindPreMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 -2 0 1
+set |hip.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+set |hip|knee.bindPose 1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1
+node pose bindPose1
+set bindPose1.bindPose 1
+connect |hip.message bindPose1.members[0]
+connect |hip|knee.message bindPose1.members[1]
+set bindPose1.worldMatrix[0] 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+set bindPose1.worldMatrix[1] 1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1
+connect bindPose1.message tubeSkin.bindPose
+set tubeSkin.weightList[0].weights[0] 1
+set tubeSkin.weightList[1].weights[0] 1
+set tubeSkin.weightList[2].weights[0] 1
+set tubeSkin.weightList[3].weights[0] 1
+set tubeSkin.weightList[4].weights[0] 0.5
+set tubeSkin.weightList[4].weights[1] 0.5
+set tubeSkin.weightList[5].weights[0] 0.5
+set tubeSkin.weightList[5].weights[1] 0.5
+set tubeSkin.weightList[6].weights[0] 0.5
+set tubeSkin.weightList[6].weights[1] 0.5
+set tubeSkin.weightList[7].weights[0] 0.5
+set tubeSkin.weightList[7].weights[1] 0.5
+set tubeSkin.weightList[8].weights[1] 1
+set tubeSkin.weightList[9].weights[1] 1
+set tubeSkin.weightList[10].weights[1] 1
+set tubeSkin.weightList[11].weights[1] 1
 )";
 
 class RyxSornRoundTripRigTest : public RyxSornRoundTripTest
@@ -202,5 +288,99 @@ TEST_F(RyxSornRoundTripRigTest, BlendShapeDeformerTakesItsSuffixOnce)
                   std::vector<std::string>{"node blendShape mouth_BlendShaper"});
         EXPECT_NE(capture->listing.find("set mouth_BlendShaper.weight[0] 0.25\n"), std::string::npos);
     }
+}
+
+// Joints keep their kind, rotation orders, orients and keys, and a second trip changes nothing: the
+// hidden skeleton kind stays hidden.
+TEST_F(RyxSornRoundTripRigTest, JointChainInRotationOrdersWithOrientsAndKeysStays)
+{
+    const std::vector<double> times = {0.0, 0.25, 0.5, 0.75, 1.0};
+    const RoundTripResult trip = RoundTrip(kRigTripJointScene, times);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_errors, "");
+    ASSERT_EQ(trip.original.curves.size(), 3u);
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+    const std::string& first = trip.first.listing;
+    for (const char* line :
+         {"node joint hip", "node joint knee -parent |hip", "node joint ankle -parent |hip|knee",
+          "set |hip.rotateOrder 1", "set |hip|knee.rotateOrder 5", "set |hip|knee|ankle.rotateOrder 2"})
+        EXPECT_NE(first.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << first;
+    for (const char* joint : {"|hip ", "|hip|knee ", "|hip|knee|ankle "})
+        EXPECT_EQ(RoundTripLines(first, std::string("attr ") + joint),
+                  std::vector<std::string>{std::string("attr ") + joint +
+                                           "vantoryTypeID short -short ryxID -hidden -notConnectable"});
+
+    // each joint stands where it stood, at the current time and between keys
+    const char* const paths[] = {"|hip", "|hip|knee", "|hip|knee|ankle"};
+    for (const char* time : {"currentTime 10", "currentTime 16"})
+    {
+        std::string error;
+        Build(kRigTripJointScene);
+        ASSERT_TRUE(HSceneFile::load(time, error)) << error;
+        std::vector<HMatrix> before;
+        for (const char* path : paths)
+            before.push_back(RoundTripWorld(path));
+        ASSERT_TRUE(ImportIntoNewSession(Path("trip2.ryx"))) << m_errors;
+        ASSERT_TRUE(HSceneFile::load(time, error)) << error;
+        for (std::size_t i = 0; i < std::size(paths); ++i)
+        {
+            const HMatrix after = RoundTripWorld(paths[i]);
+            for (unsigned r = 0; r < 4; ++r)
+                for (unsigned c = 0; c < 4; ++c)
+                    EXPECT_NEAR(after(r, c), before[i](r, c), 1e-6)
+                        << paths[i] << " " << time << " row " << r;
+        }
+    }
+}
+
+// The smooth normals of a skinned mesh come back as they were and stay through the second trip.
+TEST_F(RyxSornRoundTripRigTest, SkinnedTubeKeepsItsSmoothNormals)
+{
+    Build(kRigTripTubeScene);
+    HVectorArray original;
+    {
+        HDagPath shape;
+        ASSERT_TRUE(ExtractPath("|tube|tubeShape", shape));
+        ASSERT_TRUE(HFnMesh(shape).getNormals(original, HSpace::kObject));
+    }
+    const RoundTripResult trip = RoundTrip(kRigTripTubeScene, {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(trip.first.listing.find("connect |hip|knee.message skinCluster1.influence[1]\n"),
+              std::string::npos)
+        << trip.first.listing;
+    // every face-vertex normal is the one its vertex had
+    HDagPath tube;
+    ASSERT_TRUE(ExtractPath("|tube", tube));
+    ASSERT_TRUE(tube.extendToShape());
+    int vertex = 0;
+    HVectorArray around;
+    for (HItMeshVertex it(tube); !it.isDone(); it.next(), ++vertex)
+    {
+        ASSERT_LT(vertex, 12);
+        ASSERT_TRUE(it.getNormals(around, HSpace::kObject));
+        EXPECT_EQ(around.length(), vertex < 4 || vertex >= 8 ? 2u : 4u) << "vertex " << vertex;
+        for (const HVector& normal : around)
+            EXPECT_EQ(normal, original[unsigned(vertex)]) << "vertex " << vertex;
+    }
+    EXPECT_EQ(vertex, 12);
+}
+
+// A version 6 file gives its root the name "Scene": host nodes of that name are written under names
+// of their own and come back as "Scene".
+TEST_F(RyxSornRoundTripRigTest, NodesNamedSceneComeBackByThatName)
+{
+    const RoundTripResult trip = RoundTrip("node transform Scene\n"
+                                           "node locator SceneShape -parent |Scene\n"
+                                           "node transform rig\n"
+                                           "node joint Scene -parent |rig\n"
+                                           "set |rig|Scene.translate 0 1 0\n",
+                                           {0.0});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "node "),
+              (std::vector<std::string>{"node transform Scene", "node locator locator1 -parent |Scene",
+                                        "node transform rig", "node joint Scene -parent |rig",
+                                        "node locator locator1 -parent |rig"}));
+    EXPECT_NE(trip.first.listing.find("set |rig|Scene.translateY 1\n"), std::string::npos)
+        << trip.first.listing;
 }
 } // namespace
