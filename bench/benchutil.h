@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +30,17 @@ inline const std::string& TempFolder(const char* prefix = "ryxbench")
     return *folder;
 }
 
+// A field of /proc/self/status in kB ("VmHWM:", "VmRSS:").
+inline double StatusKB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::char_traits<char>::length(field);
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + length, nullptr);
+    return 0.0;
+}
+
 // Peak resident memory since the last reset, in MB.
 inline void ResetPeakMemory()
 {
@@ -37,12 +49,27 @@ inline void ResetPeakMemory()
 
 inline double PeakMemoryMB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0.0;
+    return StatusKB("VmHWM:") / 1024.0;
 }
+
+// An operation's own growth of the resident set: the heap's free pages go back to the system
+// first, so that what an earlier, larger operation left behind neither shows in the peak nor
+// hides the growth; then the peak is counted from the resident set at the start.
+class ResidentGrowth
+{
+public:
+    ResidentGrowth()
+    {
+        malloc_trim(0);
+        ResetPeakMemory();
+        m_startKB = StatusKB("VmRSS:");
+    }
+
+    double MB() const { return (StatusKB("VmHWM:") - m_startKB) / 1024.0; }
+
+private:
+    double m_startKB = 0.0;
+};
 
 // The process's CPU seconds so far: a section's cost on a machine other work shares.
 inline double CpuSeconds()

@@ -2,8 +2,8 @@
 // (all under the root), deep (one chain) and with equal names (every node "node", wide), each node
 // with three user properties and the nine default-take channels of its transform, written through
 // the exporter in binary and ASCII and read back through the importer. Reported with the file's
-// bytes per node and the peak resident memory of the operation; a read also with the CPU time per
-// node of its import and of the release of the scene read.
+// bytes per node and the operation's own growth of the resident set (from its start to its peak);
+// a read also with the CPU time per node of its import and of the release of the scene read.
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -120,10 +120,10 @@ NodeScene& SceneOf(Shape shape, int nodes)
     return *made;
 }
 
-void Report(benchmark::State& state, const NodeScene& made, bool binary, int nodes)
+void Report(benchmark::State& state, const NodeScene& made, bool binary, int nodes, const ryxbench::ResidentGrowth& growth)
 {
     state.counters["bytes/node"] = double(std::filesystem::file_size(made.paths[binary])) / nodes;
-    state.counters["peak MB"] = ryxbench::PeakMemoryMB();
+    state.counters["growth MB"] = growth.MB();
     state.SetItemsProcessed(int64_t(state.iterations()) * nodes);
 }
 
@@ -134,10 +134,10 @@ void BM_Document6Write(benchmark::State& state)
     const bool binary = state.range(2) != 0;
     state.SetLabel(std::string(kShapeNames[shape]) + (binary ? " binary" : " ascii"));
     NodeScene& made = SceneOf(shape, nodes);
-    ryxbench::ResetPeakMemory();
+    const ryxbench::ResidentGrowth growth;
     for (auto _ : state)
         if (!made.Write(binary)) state.SkipWithError("not written");
-    Report(state, made, binary, nodes);
+    Report(state, made, binary, nodes, growth);
 }
 
 void BM_Document6Read(benchmark::State& state)
@@ -148,10 +148,10 @@ void BM_Document6Read(benchmark::State& state)
     state.SetLabel(std::string(kShapeNames[shape]) + (binary ? " binary" : " ascii"));
     NodeScene& made = SceneOf(shape, nodes);
     if (!made.Write(binary)) state.SkipWithError("not written");
-    ryxbench::ResetPeakMemory();
+    const ryxbench::ResidentGrowth growth;
     for (auto _ : state)
         if (!made.Read(binary)) state.SkipWithError("not read");
-    Report(state, made, binary, nodes);
+    Report(state, made, binary, nodes, growth);
     state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
     state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
 }

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -131,8 +132,35 @@ void BM_SwitcherRenumbering(benchmark::State& state)
     manager.DestroyYRyxImporter(importer);
     state.SetItemsProcessed(int64_t(state.iterations()) * cameras);
 }
+
+// The yardstick of the renumbering's growth: a plain walk over the same cameras, reading what the
+// renumbering reads of each node (its children, its camera, its name); the nodes are large, so
+// ten times as many no longer fit in the caches.
+void BM_SwitcherCameraWalk(benchmark::State& state)
+{
+    const int cameras = int(state.range(0));
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    for (int i = 0; i < cameras; ++i)
+    {
+        YRyxNode* node = manager.CreateYRyxNode(("camera " + std::to_string(i)).c_str());
+        node->SetNodeAttribute(manager.CreateYRyxCamera());
+        scene->GetRootNode()->AddChild(node);
+    }
+    for (auto _ : state)
+    {
+        size_t characters = 0;
+        YRyxNode* root = scene->GetRootNode();
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (YRyxNode* node = root->GetChild(i); node->GetCamera() != nullptr && node->GetChildCount() == 0)
+                characters += std::strlen(node->GetName());
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * cameras);
+}
 } // namespace
 
 BENCHMARK(BM_GoboSectionWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoboSectionRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitcherRenumbering)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitcherCameraWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // the plain names of producer cameras.
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -404,15 +405,16 @@ void YRyxReaderRyx::ReorderCameraSwitcherIndices(YRyxScene& scene)
     const int count = switcher->GetCameraNameCount();
     if (count == 0) return;
     const std::vector<YRyxNode*> cameras = CameraNodes(scene);
-    // Each camera name to its first position, 1-based.
-    std::unordered_map<std::string, int> positions;
+    // Each camera name to its first position, 1-based; the names are the nodes' own, unchanged
+    // until the map is done with.
+    std::unordered_map<std::string_view, int> positions;
     for (size_t c = 0; c < cameras.size(); ++c)
         positions.emplace(cameras[c]->GetName(), int(c) + 1);
     std::vector<int> map(size_t(count), -1);
     for (int i = 0; i < count; ++i)
     {
         const char* name = switcher->GetCameraName(unsigned(i));
-        const auto found = positions.find(name != nullptr ? name : "");
+        const auto found = positions.find(std::string_view(name != nullptr ? name : ""));
         if (found != positions.end()) map[size_t(i)] = found->second;
     }
     auto renumber = [&](float value, float& result)

@@ -5,6 +5,7 @@
 // in the file, read x TransformLink on reading). A control-point index outside the geometry is
 // dropped with its weight.
 #include <algorithm>
+#include <vector>
 
 #include "foundation/ymathutils.h"
 #include "geometry/yryxdeformer.h"
@@ -17,6 +18,7 @@
 #include "ryxformat/yryxreaderryx.h"
 #include "ryxformat/yryxwriterryx.h"
 #include "ryxformat/yryxwriterryx6.h"
+#include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
@@ -338,10 +340,15 @@ bool YRyxReaderRyx::ReadYRyxDeformer(YRyxDeformer& deformer)
 
 void YRyxReaderRyx::DropClusterIndicesOutside(YRyxScene& scene)
 {
-    // Each cluster keeps only the indices inside every geometry its skins deform.
-    for (int s = 0; s < scene.GetDeformerCount(YRyxDeformer::eSkin); ++s)
+    // Each cluster keeps only the indices inside every geometry its skins deform. The skins are
+    // listed in one walk (asking for the s-th skin walks the deformers from the front each time);
+    // nothing below adds or removes a deformer.
+    std::vector<YRyxDeformer*> skins;
+    if (YRyxEntity* entity = scene.GetEntity())
+        for (std::size_t slot = 0; YRyxDeformer* skin = entity->NextDeformer(YRyxDeformer::eSkin, slot); ++slot)
+            skins.push_back(skin);
+    for (YRyxDeformer* skin : skins)
     {
-        YRyxDeformer* skin = scene.GetDeformer(s, YRyxDeformer::eSkin);
         YRyxPropertyHandler* handler = skin != nullptr ? skin->GetPropertyHandler() : nullptr;
         if (handler == nullptr) continue;
         for (int d = 0; d < handler->GetDstCount(); ++d)

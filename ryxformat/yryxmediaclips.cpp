@@ -172,10 +172,12 @@ bool YRyxWriterRyx::WriteMedia(YRyxScene& scene)
                             YRyxWriteBlockField(file, "Video",
                                                 [&]
                                                 {
-                                                    for (auto& [name, path] : clips)
+                                                    // no structured binding: a lambda below uses the path
+                                                    for (const auto& clip : clips)
                                                     {
+                                                        const std::string& path = clip.second;
                                                         file.FieldWriteBegin("Video");
-                                                        file.FieldWriteC(name.c_str());
+                                                        file.FieldWriteC(clip.first.c_str());
                                                         YRyxWriteBlockAndEnd(file,
                                                                              [&]
                                                                              {

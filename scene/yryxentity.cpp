@@ -583,6 +583,15 @@ YRyxDeformer* YRyxEntity::GetDeformer(int index, int type)
     return nullptr;
 }
 
+YRyxDeformer* YRyxEntity::NextDeformer(int type, std::size_t& slot)
+{
+    const YRyxStableList<Record*>& records = m_deformers.records;
+    for (; slot < records.GetSlotCount(); ++slot)
+        if (records.IsFilled(slot) && (type == 0 || DeformerOf(records.AtSlot(slot))->GetDeformerType() == type))
+            return DeformerOf(records.AtSlot(slot));
+    return nullptr;
+}
+
 YRyxDeformer* YRyxEntity::GetDeformer(const char* name)
 {
     return static_cast<YRyxDeformer*>(ReferenceNamed(m_deformers, name, -1));

@@ -161,6 +161,10 @@ public:
     // type outside 0 to 2 or an index outside 0 .. GetDeformerCount(type) - 1.
     YRyxDeformer* GetDeformer(int index, int type = 0);
     YRyxDeformer* GetDeformer(const char* name);
+    // The first deformer of the type (0: any) at or after the slot, which is moved to it; null at
+    // the end. A walk that removes as it goes: slots may be renumbered on the way, so a walk that
+    // must see everything checks GetDeformerCount(type) when it reaches the end.
+    YRyxDeformer* NextDeformer(int type, std::size_t& slot);
     // The deformer learns which registries list it: it leaves them when destroyed, and a
     // registry destroyed first, or that unlists it, is forgotten by it.
     bool AddDeformer(YRyxDeformer* deformer);

@@ -806,8 +806,8 @@ void YRyxScene::BuildYRyxDeformerFromYRyxLink()
 void YRyxScene::BuildYRyxLinkFromYRyxDeformer()
 {
     std::vector<YRyxTakeNodeContainer*> skins;
-    for (int i = 0; i < m_entity->GetDeformerCount(YRyxDeformer::eSkin); ++i)
-        skins.push_back(m_entity->GetDeformer(i, YRyxDeformer::eSkin));
+    for (std::size_t slot = 0; YRyxDeformer* skin = m_entity->NextDeformer(YRyxDeformer::eSkin, slot); ++slot)
+        skins.push_back(skin);
     YRyxSdkManager& manager = m_manager;
     ForEachHeld(
         skins,
@@ -846,9 +846,18 @@ void YRyxScene::BuildYRyxLinkFromYRyxDeformer()
 
 void YRyxScene::RemoveAndDestroyDeformers(int type)
 {
-    while (m_entity->GetDeformerCount(type) > 0)
+    // Walked from a slot that moves on, not from the front each time, which would be quadratic in
+    // the deformers; a pass that may have missed some (renumbered slots) is followed by another.
+    std::size_t slot = 0;
+    for (;;)
     {
-        YRyxDeformer* deformer = m_entity->GetDeformer(0, type);
+        YRyxDeformer* deformer = m_entity->NextDeformer(type, slot);
+        if (deformer == nullptr)
+        {
+            if (m_entity->GetDeformerCount(type) == 0) return;
+            slot = 0;
+            continue;
+        }
         // A deformer added more than once stays listed after one removal: take out every count
         // before it goes, so that nothing destroyed stays listed.
         while (!m_entity->RemoveDeformer(deformer) && m_entity->GetLastErrorID() == YRyxEntity::eDeformerStillInUse)

@@ -351,4 +351,40 @@ TEST(SceneDeformers, RemoveDestroysEachDeformerOnceEvenWhenAddedTwice)
     counting.DestroyYRyxScene(scene, true);
 }
 
+// Adds a cluster to the scene from inside the first destruction, as a listener could.
+class DeformerAddingManager : public DeformerCountingManager
+{
+public:
+    bool DestroyYRyxDeformer(YRyxDeformer* deformer) override
+    {
+        if (scene != nullptr && destroyed.empty()) scene->AddDeformer(added = CreateYRyxDeformer("Late", "Cluster"));
+        return DeformerCountingManager::DestroyYRyxDeformer(deformer);
+    }
+    YRyxScene* scene = nullptr;
+    YRyxDeformer* added = nullptr;
+};
+
+// 60 clusters then 20 skins: taking the clusters from the front squeezes the list halfway, which
+// renumbers its slots under the walk; the cluster added meanwhile goes too.
+TEST(SceneDeformers, RemoveDestroysEveryDeformerOnceWhenTheListIsRenumberedOrGrows)
+{
+    DeformerAddingManager counting;
+    YRyxScene* scene = counting.CreateYRyxScene();
+    counting.scene = scene;
+    std::vector<YRyxDeformer*> made;
+    for (int i = 0; i < 80; ++i)
+    {
+        made.push_back(counting.CreateYRyxDeformer(("d" + std::to_string(i)).c_str(), i < 60 ? "Cluster" : "Skin"));
+        scene->AddDeformer(made.back());
+    }
+    scene->RemoveYRyxDeformers();
+    EXPECT_EQ(scene->GetDeformerCount(0), 0);
+    ASSERT_NE(counting.added, nullptr);
+    made.push_back(counting.added);
+    EXPECT_EQ(counting.destroyed.size(), made.size());
+    for (YRyxDeformer* deformer : made)
+        EXPECT_EQ(counting.destroyed[deformer], 1);
+    counting.DestroyYRyxScene(scene, true);
+}
+
 } // namespace
