@@ -172,6 +172,8 @@ void YRyxReaderRyx::ReadTakeOptions()
                                 }
                             }))
         return;
+    // An empty "Current" says that no take is current; only a name of no take gives way to the first.
+    if (options.mCurrentTakeName.IsEmpty()) return;
     for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
         if (options.mTakeInfo.GetAt(i)->mName == options.mCurrentTakeName) return;
     options.mCurrentTakeName = options.mTakeInfo.GetCount() > 0 ? options.mTakeInfo.GetAt(0)->mName : YString();
