@@ -2125,26 +2125,30 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                           [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
                           { EXPECT_EQ(MediaOrderLines(built, true, false), MediaOrderLines(read, true, false)) << encoding.name; }};
     table.push_back(withTake);
-    // Takes made and none made current: the file says so, and the read makes no take current.
-    table.push_back({"no_current_take", "",
-                     [](YRyxSdkManager& manager, YRyxScene& scene)
-                     {
-                         YRyxNode* arm = AddNode(manager, scene.GetRootNode(), "arm");
-                         for (const char* take : {"One", "Two"})
-                             EXPECT_TRUE(scene.CreateTake(take));
-                         SetTakeKeys(*arm, "Two", [](YRyxTakeNode& t) { return t.GetTranslationX(); },
-                                     {{0.0, 1.f}, {1.0, 2.f}});
-                     },
-                     [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
-                     {
-                         EXPECT_STREQ(built.GetCurrentTakeName(), "") << encoding.name;
-                         EXPECT_STREQ(read.GetCurrentTakeName(), "") << encoding.name;
-                         YRyxNode* arm = read.GetRootNode()->FindChild("arm");
-                         ASSERT_NE(arm, nullptr) << encoding.name;
-                         EXPECT_EQ(arm->GetCurrentTakeNode(), arm->GetDefaultTakeNode()) << encoding.name;
-                         EXPECT_EQ(TakeKeysText(*arm, "Two"), TakeKeysText(*built.GetRootNode()->FindChild("arm"), "Two"))
-                             << encoding.name;
-                     }});
+    // Takes made and none made current, or the default take made current: the file says so, and
+    // the read makes that so.
+    for (const char* current : {"", "Default"})
+        table.push_back({*current == '\0' ? "no_current_take" : "default_take_current", "",
+                         [current](YRyxSdkManager& manager, YRyxScene& scene)
+                         {
+                             YRyxNode* arm = AddNode(manager, scene.GetRootNode(), "arm");
+                             for (const char* take : {"One", "Two"})
+                                 EXPECT_TRUE(scene.CreateTake(take));
+                             SetTakeKeys(*arm, "Two", [](YRyxTakeNode& t) { return t.GetTranslationX(); },
+                                         {{0.0, 1.f}, {1.0, 2.f}});
+                             if (*current != '\0') scene.SetCurrentTake(current);
+                         },
+                         [current](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                         {
+                             EXPECT_STREQ(built.GetCurrentTakeName(), current) << encoding.name;
+                             EXPECT_STREQ(read.GetCurrentTakeName(), current) << encoding.name;
+                             YRyxNode* arm = read.GetRootNode()->FindChild("arm");
+                             ASSERT_NE(arm, nullptr) << encoding.name;
+                             EXPECT_EQ(arm->GetCurrentTakeNode(), arm->GetDefaultTakeNode()) << encoding.name;
+                             EXPECT_EQ(TakeKeysText(*arm, "Two"),
+                                       TakeKeysText(*built.GetRootNode()->FindChild("arm"), "Two"))
+                                 << encoding.name;
+                         }});
     // Materials and textures as the geometry's own calls leave them: a "Direct" material element,
     // texture elements without index entries, and a texture in a second layer. Each comes back in
     // its layer; an element without index entries reads back with one per object (a file names
