@@ -464,6 +464,12 @@ void YRyxTexture::AddChannels(YRyxTakeNode* take)
     }
 }
 
+const char* YRyxTexture::GetTakeChannelName(const char* propertyName) const
+{
+    if (propertyName != nullptr && std::strcmp(propertyName, "Texture alpha") == 0) return "Alpha";
+    return YRyxTakeNodeContainer::GetTakeChannelName(propertyName);
+}
+
 YFCurve* YRyxTexture::DefaultCurve(const char* group, int member) const
 {
     YRyxTakeNode* take = GetDefaultTakeNode();

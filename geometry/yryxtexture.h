@@ -197,6 +197,8 @@ public:
     // setters write curve and property themselves.
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
+    // "Texture alpha" is animated by the "Alpha" channel, which every take has.
+    const char* GetTakeChannelName(const char* propertyName) const override;
     static int GetClassID();
 
     // The scene registries listing it, which it leaves when destroyed.

@@ -177,6 +177,9 @@ void YRyxReaderRyx::ReadTakeOptions()
                                 }
                             }))
         return;
+    // An empty "Current" says that no take is current, and "Default" names the take every object
+    // has, which no "Take" lists; only another name of no take gives way to the first.
+    if (options.mCurrentTakeName.IsEmpty() || options.mCurrentTakeName == "Default") return;
     for (int i = 0; i < options.mTakeInfo.GetCount(); ++i)
         if (options.mTakeInfo.GetAt(i)->mName == options.mCurrentTakeName) return;
     options.mCurrentTakeName = options.mTakeInfo.GetCount() > 0 ? options.mTakeInfo.GetAt(0)->mName : YString();

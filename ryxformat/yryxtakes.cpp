@@ -498,7 +498,12 @@ bool YRyxReaderRyx::ReadAnimation(YRyxScene& scene)
                                m_file->FieldReadEnd();
                            }
                        });
-    if (scene.GetTakeInfo(options.mCurrentTakeName) != nullptr) scene.SetCurrentTake(options.mCurrentTakeName);
+    // A file that names no current take leaves none current, as the scene written had none; one
+    // that names the default take makes it current.
+    if (options.mCurrentTakeName.IsEmpty())
+        scene.ClearCurrentTake();
+    else if (options.mCurrentTakeName == kDefaultTakeName || scene.GetTakeInfo(options.mCurrentTakeName) != nullptr)
+        scene.SetCurrentTake(options.mCurrentTakeName);
     return ok;
 }
 

@@ -476,6 +476,12 @@ bool YRyxScene::SetCurrentTake(const char* name)
     return result;
 }
 
+void YRyxScene::ClearCurrentTake()
+{
+    m_currentTakeName = "";
+    ForEachTakeObject(true, [](YRyxTakeNodeContainer* object) { return object->SetCurrentTakeNode(0); });
+}
+
 void YRyxScene::FillTakeNameArray(YArrayTemplate<YString*>& list)
 {
     for (int i = list.GetCount() - 1; i >= 0; --i)

@@ -117,6 +117,8 @@ public:
     bool RemoveTake(const char* name);
     // Stores the name first, whatever the result.
     bool SetCurrentTake(const char* name);
+    // No take current, as in a new scene: the name empty and every object on its default take.
+    void ClearCurrentTake();
     const char* GetCurrentTakeName() const { return m_currentTakeName.ToChars(); }
     // Frees the list's strings, then lists every take name of the switcher, nodes, textures,
     // materials and generic nodes once, in order of first appearance; the caller owns them.

@@ -10,6 +10,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "geometry/yryxgeometry.h"
 #include "objectmodel/ydatatypes.h"
+#include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "scene/yryxtakenodecontainer.h"
 
@@ -170,7 +171,10 @@ YFCurve* YRyxTakeNode::GetPropertyAnimation(YRyxUserProperty* property, unsigned
     if (root)
     {
         const YString name = property->GetName();
-        channel = root->FindRecursive(YRyxTakeChannelName(name));
+        // The owner of the property knows its channel; a property of no container has the usual one.
+        YRyxPropertyHandler* handler = property->GetPropertyHandler();
+        const auto* owner = handler ? dynamic_cast<YRyxTakeNodeContainer*>(handler->GetYRyxObject()) : nullptr;
+        channel = root->FindRecursive(owner ? owner->GetTakeChannelName(name) : YRyxTakeChannelName(name));
     }
     if (channel)
     {

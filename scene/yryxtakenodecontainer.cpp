@@ -631,6 +631,11 @@ void YRyxTakeNodeContainer::CreateChannelsForProperty(YProperty* property, YRyxT
     WritePropertyIntoChannel(property, channel);
 }
 
+const char* YRyxTakeNodeContainer::GetTakeChannelName(const char* propertyName) const
+{
+    return YRyxTakeChannelName(propertyName);
+}
+
 void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
 {
     YRyxTakeNode* take = GetDefaultTakeNode();
@@ -642,7 +647,7 @@ void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
         YProperty* property = properties[i];
         if (!property) continue;
         DeferredChannel kept;
-        YFCurveNode* channel = FindTakeChannel(0, YRyxTakeChannelName(property->GetPropertyName()), kept);
+        YFCurveNode* channel = FindTakeChannel(0, GetTakeChannelName(property->GetPropertyName()), kept);
         if (kept.values)
             WritePropertyIntoKept(property, kept);
         else if (channel)
@@ -655,8 +660,8 @@ YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userPr
     YFCurveNode* root = m_takeNodes[index]->GetYFCurveNode();
     if (!root) return nullptr;
     const YString name = userProperty->GetName();
-    const char* channelName = YRyxTakeChannelName(name);
-    // The local transform channels are found, never made.
+    const char* channelName = GetTakeChannelName(name);
+    // A channel named otherwise than its property (the local transform's) is found, never made.
     if (channelName != static_cast<const char*>(name)) return root->FindRecursive(channelName);
     if (YFCurveNode* channel = root->FindRecursive(name)) return channel;
 
@@ -690,9 +695,9 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
         property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
     for (int i = 0; !m_destroyPending && i < m_takeNodes.GetCount(); ++i)
     {
-        // A channel missing from the tree is made, but for the local transform channels.
+        // A channel missing from the tree is made, but for those named otherwise than their property.
         const YString name = userProperty->GetName();
-        const char* channelName = YRyxTakeChannelName(name);
+        const char* channelName = GetTakeChannelName(name);
         if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == static_cast<const char*>(name)))
             continue;
         if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
@@ -728,7 +733,7 @@ void YRyxTakeNodeContainer::PropertyDefaultValueChanged(YRyxUserProperty* userPr
     Hold hold(this);
     YRyxUserProperty::Hold holdProperty(userProperty);
     const YString name = userProperty->GetName();
-    const char* channelName = YRyxTakeChannelName(name);
+    const char* channelName = GetTakeChannelName(name);
     // The current take, then the default take (the same take is written twice).
     for (int pass = 0; pass < 2; ++pass)
     {

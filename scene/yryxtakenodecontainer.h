@@ -73,6 +73,8 @@ public:
     virtual void AddChannels(YRyxTakeNode* take) = 0;
     // Makes the user property that stands for a property of the handler (through the manager).
     virtual YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) = 0;
+    // The channel that animates the property of that name (YRyxTakeChannelName here).
+    virtual const char* GetTakeChannelName(const char* propertyName) const;
 
     // --- construction ---
     // Creates the "Default" take and makes it current; derived constructors call it.

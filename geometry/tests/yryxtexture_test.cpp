@@ -203,6 +203,27 @@ TEST_F(Textures, TransformAndAlphaOnCurvesAndProperties)
     EXPECT_TRUE(texture->GetProperties()->UseMipMap.Value());
 }
 
+// A reader publishes a texture's properties: "Texture alpha" then lives in the "Alpha" channel of
+// every take, which takes its value, and no channel of its own name is made.
+TEST_F(Textures, PublishedAlphaIsTheAlphaChannel)
+{
+    YRyxTexture* texture = manager.CreateYRyxTexture("Glass");
+    YProperty* alpha = texture->GetPropertyHandler()->FindPropertyByName("Texture alpha");
+    alpha->SetDouble(0.25);
+    texture->UpdateDefaultTakeFromProperties();
+    texture->PublishProperties();
+    texture->CreateTakeNode("Walk");
+    YRyxUserProperty* published = texture->GetProperty(alpha);
+    ASSERT_NE(published, nullptr);
+    for (int take = 0; take < texture->GetTakeNodeCount(); ++take)
+    {
+        YRyxTakeNode* node = texture->GetTakeNode(take);
+        EXPECT_EQ(node->GetYFCurveNode()->FindRecursive("Texture alpha"), nullptr) << take;
+        EXPECT_EQ(node->GetTextureAlpha()->GetValue(), 0.25f) << take;
+        EXPECT_EQ(node->GetPropertyAnimation(published, 0), node->GetTextureAlpha()) << take;
+    }
+}
+
 TEST_F(Textures, EqualityAcrossTrailingDigitsAndCopy)
 {
     YRyxTexture* wood = manager.CreateYRyxTexture("Wood01");

@@ -2124,8 +2124,31 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                           },
                           [](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
                           { EXPECT_EQ(MediaOrderLines(built, true, false), MediaOrderLines(read, true, false)) << encoding.name; }};
-    withTake.version5Only = true;
     table.push_back(withTake);
+    // Takes made and none made current, or the default take made current: the file says so, and
+    // the read makes that so.
+    for (const char* current : {"", "Default"})
+        table.push_back({*current == '\0' ? "no_current_take" : "default_take_current", "",
+                         [current](YRyxSdkManager& manager, YRyxScene& scene)
+                         {
+                             YRyxNode* arm = AddNode(manager, scene.GetRootNode(), "arm");
+                             for (const char* take : {"One", "Two"})
+                                 EXPECT_TRUE(scene.CreateTake(take));
+                             SetTakeKeys(*arm, "Two", [](YRyxTakeNode& t) { return t.GetTranslationX(); },
+                                         {{0.0, 1.f}, {1.0, 2.f}});
+                             if (*current != '\0') scene.SetCurrentTake(current);
+                         },
+                         [current](const YRyxScene& built, const YRyxScene& read, const RyxEncoding& encoding)
+                         {
+                             EXPECT_STREQ(built.GetCurrentTakeName(), current) << encoding.name;
+                             EXPECT_STREQ(read.GetCurrentTakeName(), current) << encoding.name;
+                             YRyxNode* arm = read.GetRootNode()->FindChild("arm");
+                             ASSERT_NE(arm, nullptr) << encoding.name;
+                             EXPECT_EQ(arm->GetCurrentTakeNode(), arm->GetDefaultTakeNode()) << encoding.name;
+                             EXPECT_EQ(TakeKeysText(*arm, "Two"),
+                                       TakeKeysText(*built.GetRootNode()->FindChild("arm"), "Two"))
+                                 << encoding.name;
+                         }});
     // Materials and textures as the geometry's own calls leave them: a "Direct" material element,
     // texture elements without index entries, and a texture in a second layer. Each comes back in
     // its layer; an element without index entries reads back with one per object (a file names
@@ -2150,6 +2173,86 @@ inline void AddKeptContentScenes(std::vector<RyxSceneCase>& table)
                          };
                          EXPECT_EQ(objects(built), objects(read)) << encoding.name;
                      }});
+}
+
+// A scene of every kind at once: meshes with materials and a texture, one mesh below another, a
+// camera, a light and a character linked to nodes, and two takes (the second current) with keys on
+// transforms, visibility, the texture, a material, the light and the camera.
+inline void BuildRichScene(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxNode* root = scene.GetRootNode();
+    YRyxMaterial* skin = manager.CreateYRyxMaterial("skin");
+    YRyxMaterial* cloth = manager.CreateYRyxMaterial("cloth");
+    cloth->SetDiffuse(YRyxColor(0.25, 0.5, 0.75, 1));
+    YRyxTexture* pattern = manager.CreateYRyxTexture("pattern");
+    pattern->SetFileName("/maps/pattern.png");
+    pattern->SetDefaultAlpha(0.5);
+    // Root children in byte order of their names, the order a version 5 read gives them.
+    DressMesh(*AddMeshNode(manager, root, "body", 4, {{0, 1, 2}, {1, 2, 3}}), skin, pattern);
+    YRyxNode* body = root->FindChild("body");
+    DressMesh(*AddMeshNode(manager, body, "hand", 3, {{0, 1, 2}}), cloth, nullptr);
+    YRyxNode* hand = body->FindChild("hand");
+    YRyxNode* camera = AddAttributeNode(manager, root, "camera", MakeCamera(manager, 2, 3, 1, 35.0));
+    // A version 5 switcher lists the scene's cameras, whatever its own list.
+    scene.GetCameraSwitcher()->GetCameraSwitcher()->AddCameraName("Model::camera");
+    YRyxLight* light = manager.CreateYRyxLight();
+    YRyxNode* lamp = AddAttributeNode(manager, root, "lamp", light);
+    light->SetLightType(YRyxLight::ELightType(2));
+    light->SetDefaultIntensity(80.0);
+    light->SetDefaultConeAngle(40.0);
+    YRyxCharacter* hero = AddCharacter(scene, "Hero");
+    EXPECT_TRUE(hero->SetCharacterLink(eCharacterHips, CharacterLinkOf(1, "", body)));
+    EXPECT_TRUE(hero->SetCharacterLink(eCharacterHead, CharacterLinkOf(2, "tpl", hand)));
+    for (const char* take : {"Run", "Walk"})
+        EXPECT_TRUE(scene.CreateTake(take));
+    SetTakeKeys(*body, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 3.5f}});
+    SetTakeKeys(*hand, "Walk", [](YRyxTakeNode& t) { return t.GetEulerRotationZ(); }, {{0.5, 45.f}});
+    SetTakeKeys(*hand, "Run", [](YRyxTakeNode& t) { return t.GetVisibility(); }, {{0.0, 1.f}, {2.0, 0.f}});
+    SetTakeKeys(*pattern, "Walk", [](YRyxTakeNode& t) { return t.GetTextureTranslationX(); }, {{0.0, 0.f}, {1.0, 0.25f}});
+    SetTakeKeys(*pattern, "Walk", [](YRyxTakeNode& t) { return t.GetTextureAlpha(); }, {{1.0, 0.75f}});
+    SetTakeKeys(*cloth, "Walk", [](YRyxTakeNode& t) { return t.GetMaterialDiffuseColorG(); }, {{0.0, 0.5f}, {1.0, 1.f}});
+    SetTakeKeys(*lamp, "Walk", [](YRyxTakeNode& t) { return t.GetLightIntensity(); }, {{0.0, 80.f}, {1.0, 120.f}});
+    SetTakeKeys(*camera, "Walk", [](YRyxTakeNode& t) { return t.GetCameraFieldOfView(); }, {{0.0, 40.f}, {1.0, 60.f}});
+    scene.SetCurrentTake("Walk");
+}
+
+inline void CheckRichScene(const YRyxScene& builtConst, const YRyxScene& readConst, const RyxEncoding& encoding)
+{
+    auto& built = const_cast<YRyxScene&>(builtConst);
+    auto& read = const_cast<YRyxScene&>(readConst);
+    CheckOutline(built, read, encoding);
+    CheckAttributes(built, read, encoding);
+    CheckCharacters(built, read, encoding);
+    // A version 5 mesh names its texture "ByModel" without indices, which read back as 0 and the
+    // last texture's position: the first, the one that counts, is the one written.
+    auto layers = [&](const YRyxScene& scene)
+    {
+        std::vector<std::string> lines = TextureMaterialLines(scene);
+        const std::string indices = " texture indices { ";
+        for (std::string& line : lines)
+            if (const size_t at = line.find(indices); encoding.version5 && at != std::string::npos)
+                line.erase(line.find_first_of(" ,}", at + indices.size()));
+        return lines;
+    };
+    EXPECT_EQ(layers(built), layers(read)) << encoding.name;
+    YRyxTexture* pattern = read.GetEntity()->GetTexture(0);
+    EXPECT_EQ(pattern->GetDefaultAlpha(), 0.5) << encoding.name;
+    EXPECT_EQ(pattern->GetDefaultTakeNode()->GetTextureAlpha()->GetValue(), 0.5f) << encoding.name;
+    EXPECT_STREQ(read.GetCurrentTakeName(), "Walk") << encoding.name;
+    std::vector<YRyxTakeNodeContainer*> before{built.GetEntity()->GetTexture(0), built.GetEntity()->GetMaterial(1)};
+    std::vector<YRyxTakeNodeContainer*> after{read.GetEntity()->GetTexture(0), read.GetEntity()->GetMaterial(1)};
+    for (const char* name : {"body", "hand", "camera", "lamp"})
+    {
+        before.push_back(built.GetRootNode()->FindChild(name, true));
+        after.push_back(read.GetRootNode()->FindChild(name, true));
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        ASSERT_NE(after[i], nullptr) << encoding.name << " " << before[i]->GetName();
+        for (const char* take : {"Run", "Walk"})
+            EXPECT_EQ(TakeKeysText(*before[i], take), TakeKeysText(*after[i], take))
+                << encoding.name << " " << before[i]->GetName() << " " << take;
+    }
 }
 
 inline std::vector<RyxSceneCase> RyxSceneTable()
@@ -2189,6 +2292,7 @@ inline std::vector<RyxSceneCase> RyxSceneTable()
     AddSurfaceScenes(table);
     AddTextureMaterialScenes(table);
     AddKeptContentScenes(table);
+    table.push_back({"rich", "", BuildRichScene, CheckRichScene});
     return table;
 }
 
