@@ -73,10 +73,17 @@ public:
     // is empty: destroy may make or destroy other objects of the list.
     template <class Destroy> void Clear(Destroy destroy)
     {
+        // The first object needs no lookup: the table is dropped and made again only when destroy
+        // removes an object by pointer, so a list emptied as a whole never walks it at random.
+        m_table.clear();
+        m_tombstones = 0;
         while (m_live > 0)
         {
             T* first = m_slots[m_head];
-            Remove(first);
+            if (m_table.empty())
+                RemoveFirst();
+            else
+                Remove(first);
             destroy(first);
         }
     }
@@ -86,6 +93,22 @@ private:
     // Table entries: 0 free, kTombstone for a removed object, else the slot number plus one.
     static constexpr uint32_t kTombstone = UINT32_MAX;
     static constexpr std::size_t kNone = SIZE_MAX;
+
+    // Remove for the first object while there is no table.
+    void RemoveFirst()
+    {
+        m_slots[m_head] = nullptr;
+        --m_live;
+        while (m_head < m_slots.size() && !m_slots[m_head])
+            ++m_head;
+        while (m_slots.size() > m_head && !m_slots.back())
+            m_slots.pop_back();
+        if (m_head == m_slots.size())
+        {
+            m_slots.clear();
+            m_head = 0;
+        }
+    }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
 
