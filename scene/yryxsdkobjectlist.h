@@ -42,22 +42,7 @@ public:
         m_table[entry] = kTombstone;
         ++m_tombstones;
         --m_live;
-        // Gaps at either end are dropped at once; those inside wait for a compaction.
-        while (m_head < m_slots.size() && !m_slots[m_head])
-            ++m_head;
-        while (m_slots.size() > m_head && !m_slots.back())
-            m_slots.pop_back();
-        if (m_head == m_slots.size())
-        {
-            m_slots.clear();
-            m_head = 0;
-            m_table.clear();
-            m_tombstones = 0;
-        }
-        else if (m_slots.size() - m_live > m_live + kSlack)
-        {
-            Compact();
-        }
+        if (!DropEndGaps() && m_slots.size() - m_live > m_live + kSlack) Compact();
         return true;
     }
 
@@ -99,15 +84,23 @@ private:
     {
         m_slots[m_head] = nullptr;
         --m_live;
+        DropEndGaps();
+    }
+
+    // Gaps at either end are dropped at once; those inside wait for a compaction. True when the
+    // list is left empty (and reset).
+    bool DropEndGaps()
+    {
         while (m_head < m_slots.size() && !m_slots[m_head])
             ++m_head;
         while (m_slots.size() > m_head && !m_slots.back())
             m_slots.pop_back();
-        if (m_head == m_slots.size())
-        {
-            m_slots.clear();
-            m_head = 0;
-        }
+        if (m_head != m_slots.size()) return false;
+        m_slots.clear();
+        m_head = 0;
+        m_table.clear();
+        m_tombstones = 0;
+        return true;
     }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
