@@ -591,7 +591,8 @@ void YRyxTakeNodeContainer::PublishProperties()
     auto attached = [&](const YProperty* property)
     {
         if (!boundValid || boundRebinds != YRyxUserProperty::GetRebindCount() ||
-            boundListChanges != handler->GetPropertyListChangeCount() || boundChanges != GetPropertyChangeCount())
+            boundListChanges != handler->GetPropertyListChangeCount() ||
+            boundChanges != GetPropertyChangeCount())
         {
             bound.clear();
             for (int k = 0; k < GetPropertyCount(); ++k)
@@ -615,9 +616,10 @@ void YRyxTakeNodeContainer::PublishProperties()
         if (!userProperty || !handlerHandle.IsValid()) continue;
         // One made for another property would have to be found when that one's turn comes. One made
         // for this property is not attached yet: those attached are bound to other properties.
-        const bool own = rebinds == YRyxUserProperty::GetRebindCount() && *userProperty == property;
-        onlyOwn = onlyOwn && own && changes == GetPropertyChangeCount();
-        const bool boundStays = boundValid && own && boundChanges == GetPropertyChangeCount() &&
+        const bool forThis = *userProperty == property;
+        onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
+                  changes == GetPropertyChangeCount() && forThis;
+        const bool boundStays = boundValid && forThis && boundChanges == GetPropertyChangeCount() &&
                                 boundRebinds == YRyxUserProperty::GetRebindCount();
         // The handler is set first: attaching calls out, and the user property may not outlive it.
         userProperty->SetPropertyHandler(handler);
