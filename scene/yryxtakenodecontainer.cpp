@@ -595,6 +595,7 @@ void YRyxTakeNodeContainer::PublishProperties()
             boundChanges != GetPropertyChangeCount())
         {
             bound.clear();
+            bound.reserve(std::size_t(GetPropertyCount()));
             for (int k = 0; k < GetPropertyCount(); ++k)
                 if (const YProperty* to = GetProperty(k)->GetBoundProperty()) bound.push_back(to);
             std::sort(bound.begin(), bound.end());
