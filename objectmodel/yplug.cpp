@@ -660,10 +660,12 @@ bool YPlug::DisconnectDstAt(int index)
 void YPlug::DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered)
 {
     if (filtered && !only) return;
+    const detail::YConnectionList& list = List(sources);
+    // Nothing to walk, nothing called out: most of an object's properties on its destruction.
+    if (list.Count() == 0) return;
     // The plug may be asked to destroy itself from a notification; that waits for the walk's end.
     DestroyHold hold;
     hold.Add(this);
-    const detail::YConnectionList& list = List(sources);
     int i = list.Count() - 1;
     while (i >= 0)
     {

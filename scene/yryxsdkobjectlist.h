@@ -42,22 +42,7 @@ public:
         m_table[entry] = kTombstone;
         ++m_tombstones;
         --m_live;
-        // Gaps at either end are dropped at once; those inside wait for a compaction.
-        while (m_head < m_slots.size() && !m_slots[m_head])
-            ++m_head;
-        while (m_slots.size() > m_head && !m_slots.back())
-            m_slots.pop_back();
-        if (m_head == m_slots.size())
-        {
-            m_slots.clear();
-            m_head = 0;
-            m_table.clear();
-            m_tombstones = 0;
-        }
-        else if (m_slots.size() - m_live > m_live + kSlack)
-        {
-            Compact();
-        }
+        if (!DropEndGaps() && m_slots.size() - m_live > m_live + kSlack) Compact();
         return true;
     }
 
@@ -74,6 +59,10 @@ public:
     // index, so clearing allocates nothing (it also runs when memory has run out).
     template <class Destroy> void Clear(Destroy destroy)
     {
+        // The first object needs no lookup: the table is dropped and made again only when destroy
+        // removes an object by pointer, so a list emptied as a whole never walks it at random.
+        m_table.clear();
+        m_tombstones = 0;
         while (m_live > 0)
         {
             T* first = m_slots[m_head];
@@ -90,6 +79,30 @@ private:
     // Table entries: 0 free, kTombstone for a removed object, else the slot number plus one.
     static constexpr uint32_t kTombstone = UINT32_MAX;
     static constexpr std::size_t kNone = SIZE_MAX;
+
+    // Remove for the first object while there is no table.
+    void RemoveFirst()
+    {
+        m_slots[m_head] = nullptr;
+        --m_live;
+        DropEndGaps();
+    }
+
+    // Gaps at either end are dropped at once; those inside wait for a compaction. True when the
+    // list is left empty (and reset).
+    bool DropEndGaps()
+    {
+        while (m_head < m_slots.size() && !m_slots[m_head])
+            ++m_head;
+        while (m_slots.size() > m_head && !m_slots.back())
+            m_slots.pop_back();
+        if (m_head != m_slots.size()) return false;
+        m_slots.clear();
+        m_head = 0;
+        m_table.clear();
+        m_tombstones = 0;
+        return true;
+    }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
 

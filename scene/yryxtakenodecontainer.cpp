@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -579,19 +580,48 @@ void YRyxTakeNodeContainer::PublishProperties()
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
     uint32_t changes = GetPropertyChangeCount();
+    // Otherwise a property is searched among the attached user properties' bound properties, taken
+    // sorted once: they stay right while nothing but the walk attaches (for properties already
+    // walked, never asked for again), binds or changes the handler's list; else they are taken anew.
+    std::vector<const YProperty*> bound;
+    bool boundValid = false;
+    uint64_t boundRebinds = 0;
+    uint32_t boundListChanges = 0;
+    uint32_t boundChanges = 0;
+    auto attached = [&](const YProperty* property)
+    {
+        if (!boundValid || boundRebinds != YRyxUserProperty::GetRebindCount() ||
+            boundListChanges != handler->GetPropertyListChangeCount() ||
+            boundChanges != GetPropertyChangeCount())
+        {
+            bound.clear();
+            bound.reserve(std::size_t(GetPropertyCount()));
+            for (int k = 0; k < GetPropertyCount(); ++k)
+                if (const YProperty* to = GetProperty(k)->GetBoundProperty()) bound.push_back(to);
+            std::sort(bound.begin(), bound.end());
+            boundValid = true;
+            boundRebinds = YRyxUserProperty::GetRebindCount();
+            boundListChanges = handler->GetPropertyListChangeCount();
+            boundChanges = GetPropertyChangeCount();
+        }
+        return std::binary_search(bound.begin(), bound.end(), property);
+    };
     for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
         if (!property) continue;
         onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
                   listChanges == handler->GetPropertyListChangeCount() && changes == GetPropertyChangeCount();
-        if (!onlyOwn && GetProperty(property)) continue;
+        if (!onlyOwn && attached(property)) continue;
         YRyxUserProperty* userProperty = CreateYRyxUserProperty(property);
         if (!userProperty || !handlerHandle.IsValid()) continue;
         // One made for another property would have to be found when that one's turn comes. One made
         // for this property is not attached yet: those attached are bound to other properties.
+        const bool forThis = *userProperty == property;
         onlyOwn = onlyOwn && rebinds == YRyxUserProperty::GetRebindCount() &&
-                  changes == GetPropertyChangeCount() && *userProperty == property;
+                  changes == GetPropertyChangeCount() && forThis;
+        const bool boundStays = boundValid && forThis && boundChanges == GetPropertyChangeCount() &&
+                                boundRebinds == YRyxUserProperty::GetRebindCount();
         // The handler is set first: attaching calls out, and the user property may not outlive it.
         userProperty->SetPropertyHandler(handler);
         if (onlyOwn)
@@ -599,6 +629,8 @@ void YRyxTakeNodeContainer::PublishProperties()
         else
             AddProperty(userProperty);
         ++changes;
+        // This walk's own attachment, bound to a property it will not ask for again.
+        if (boundStays && boundChanges + 1 == GetPropertyChangeCount()) ++boundChanges;
     }
 }
 

@@ -94,3 +94,70 @@ TEST(SdkObjectList, RemovalsAfterALongRunOfAdditions)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_FALSE(list.Remove(&grownListItems[1]));
 }
+
+// A clear takes the first object without an index; what each destruction does to the list meanwhile
+// (removing later or already removed objects, adding, reading by index and searching) must still
+// meet the list a plain clear would leave, and every object must be handed over once, in order.
+TEST(SdkObjectList, ClearWhileDestructionsChangeTheList)
+{
+    static int clearedListItems[3000];
+    std::mt19937 rng(23);
+    auto pick = [&rng](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng); };
+    YRyxSdkObjectList<int> list;
+    std::vector<int*> model;
+    std::size_t next = 0;
+    for (; next < 1000; ++next)
+    {
+        list.Add(&clearedListItems[next]);
+        model.push_back(&clearedListItems[next]);
+    }
+    // Some removals before the clear leave an index and gaps behind.
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::size_t at = pick(model.size());
+        ASSERT_TRUE(list.Remove(model[at]));
+        model.erase(model.begin() + std::ptrdiff_t(at));
+    }
+    list.Clear(
+        [&](int* object)
+        {
+            ASSERT_FALSE(model.empty());
+            ASSERT_EQ(object, model.front());
+            model.erase(model.begin());
+            const std::size_t action = pick(6);
+            if (action == 0 && !model.empty())
+            {
+                const std::size_t at = pick(model.size());
+                ASSERT_TRUE(list.Remove(model[at]));
+                model.erase(model.begin() + std::ptrdiff_t(at));
+            }
+            else if (action == 1)
+            {
+                EXPECT_FALSE(list.Remove(object));
+            }
+            else if (action == 2 && next < std::size(clearedListItems))
+            {
+                list.Add(&clearedListItems[next]);
+                model.push_back(&clearedListItems[next++]);
+            }
+            else if (action == 3 && !model.empty())
+            {
+                const std::size_t at = pick(model.size());
+                ASSERT_EQ(list.Get(int(at)), model[at]);
+            }
+            else if (action == 4 && !model.empty())
+            {
+                int* wanted = model[pick(model.size())];
+                ASSERT_EQ(list.FindFirst([wanted](int* listed) { return listed == wanted; }), wanted);
+            }
+            ASSERT_EQ(list.GetCount(), int(model.size()));
+        });
+    EXPECT_TRUE(model.empty());
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.Get(0), nullptr);
+    // The list works as new after it.
+    list.Add(&clearedListItems[0]);
+    list.Add(&clearedListItems[1]);
+    EXPECT_TRUE(list.Remove(&clearedListItems[1]));
+    EXPECT_EQ(list.Get(0), &clearedListItems[0]);
+}

@@ -4,6 +4,7 @@
 
 #include "objectmodel/yryxuserproperty.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -418,6 +419,30 @@ TEST_F(UserChannels, PublishingMakesOneBoundUserPropertyPerProperty)
     EXPECT_EQ(object->GetPropertyCount(), object->handler->GetPropertyCount());
     // The existing channels were found, not duplicated, and got the published values.
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 9);
+}
+
+// Publishing an object that already has user properties for some of its properties, in another
+// order: each property ends with exactly one user property bound to it, those there before first.
+TEST_F(UserChannels, PublishingFindsTheUserPropertiesAttachedBefore)
+{
+    ObjectPtr object = MakeObject();
+    const int count = object->handler->GetPropertyCount();
+    std::vector<YProperty*> before;
+    for (int i = count - 1; i >= 0; i -= 3)
+    {
+        before.push_back(object->handler->GetProperty(i));
+        object->AddProperty(manager.CreateYRyxUserProperty(before.back()));
+    }
+    object->PublishProperties();
+    ASSERT_EQ(object->GetPropertyCount(), count);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(object->GetProperty(int(i))->GetBoundProperty(), before[i]) << i;
+    std::vector<YProperty*> bound;
+    for (int i = 0; i < count; ++i)
+        bound.push_back(object->GetProperty(i)->GetBoundProperty());
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(std::adjacent_find(bound.begin(), bound.end()), bound.end());
+    EXPECT_NE(bound.front(), nullptr);
 }
 
 // An object whose user-property maker calls out to a hook first.
