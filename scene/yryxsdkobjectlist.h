@@ -55,8 +55,8 @@ public:
     }
 
     // Takes the objects out one by one, first to last, and hands each to destroy, until the list
-    // is empty: destroy may make or destroy other objects of the list. The first object needs no
-    // index, so clearing allocates nothing (it also runs when memory has run out).
+    // is empty: destroy may make or destroy other objects of the list. Clearing allocates nothing
+    // of its own (it also runs when memory has run out).
     template <class Destroy> void Clear(Destroy destroy)
     {
         // The first object needs no lookup: the table is dropped and made again only when destroy
@@ -105,20 +105,6 @@ private:
     }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
-
-    // Remove for the object at the head while no index exists.
-    void RemoveFirst()
-    {
-        m_slots[m_head++] = nullptr;
-        --m_live;
-        while (m_head < m_slots.size() && !m_slots[m_head])
-            ++m_head;
-        if (m_head == m_slots.size())
-        {
-            m_slots.clear();
-            m_head = 0;
-        }
-    }
 
     std::size_t Home(const T* object) const
     {
