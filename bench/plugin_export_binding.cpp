@@ -12,7 +12,8 @@
 // Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
 // progress section is timed apart, in process CPU seconds (the machine may be shared): global
 // transforms, clusters (the rigid binding walk), skin clusters, shapes. Reported beside the times:
-// the weights stored in the skins, the peak memory of the sections and its bytes per exported weight.
+// the weights stored in the skins, the peak memory of the sections and its bytes per exported weight,
+// and the sections' own growth of the resident set per exported weight.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "geometry/yryxgeometry.h"
@@ -31,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -140,7 +142,7 @@ void BindingSections(benchmark::State& state)
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     params->SetBoolParam(YRyxUserParams::kExportBindPose, true);
     BuildBindingBenchScene(meshes, points, joints);
-    double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0;
+    double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0, before = 0;
     long long weights = 0;
     for (auto _ : state)
     {
@@ -149,6 +151,7 @@ void BindingSections(benchmark::State& state)
         exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
         AddBindingBenchMeshNodes(exporter);
         ryxbench::ResetPeakMemory();
+        before = ryxbench::PeakMemoryMB();
         double start = BindingBenchCpu();
         exporter.ExtractGlobalTransforms(exporter.GetRootNode());
         globals = BindingBenchCpu() - start;
@@ -180,6 +183,8 @@ void BindingSections(benchmark::State& state)
     state.counters["shapes_s"] = shapes;
     state.counters["peak_MB"] = peak;
     state.counters["peak_bytes_per_weight"] = weights ? peak * 1048576.0 / double(weights) : 0.0;
+    state.counters["growth_bytes_per_weight"] =
+        weights ? std::max(0.0, peak - before) * 1048576.0 / double(weights) : 0.0;
     HHost::instance().resetSession();
 }
 

@@ -1090,6 +1090,19 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
         }
         if (componentObject.isNull() || component.isEmpty() || !geometry) continue;
 
+        // every influence's weights in one read, sorted out per influence in one pass
+        HDoubleArray all;
+        unsigned columns = 0;
+        const bool read = skin.getWeights(shapePath, componentObject, all, columns) && columns == influenceCount;
+        const std::vector<double>& values = all.items();
+        const std::size_t points = read && columns ? values.size() / columns : 0;
+        std::vector<std::vector<std::pair<int, double>>> kept(points ? influenceCount : 0u);
+        for (std::size_t k = 0; k < points; ++k)
+            for (unsigned j = 0; j < columns; ++j)
+                if (const double w = values[k * columns + j]; w > kSkinWeightThreshold)
+                    kept[j].emplace_back(int(k), w);
+        all = HDoubleArray();
+
         YSet nodeSet(20);
         std::vector<YRyxLink*> links;
         char progress[128];
@@ -1100,17 +1113,15 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             RyxSornProgressMeter::Activate(progress);
             RyxSornNode* influence = GetNodeOfPath(m_root, influences[j]);
             if (!influence) continue;
-            HDoubleArray weights;
-            skin.getWeights(shapePath, componentObject, j, weights);
-            if (weights.length() == 0) continue;
+            if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
             if (!link) continue;
             links.push_back(link);
             link->SetLinkMode(YRyxLink::eNormalize);
             link->SetLink(influence);
             geometry->AddLink(link);
-            for (unsigned k = 0; k < weights.length(); ++k)
-                if (weights[k] > kSkinWeightThreshold) link->AddControlPointIndex(int(k), weights[k]);
+            for (const auto& [k, w] : kept[j])
+                link->AddControlPointIndex(k, w);
             YRyxMatrix bind = Identity();
             GetLinkBindMatrix(influence, bind, pose, &nodeSet);
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));

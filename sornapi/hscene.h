@@ -279,6 +279,10 @@ public:
     // The plug another plug reads through its connections, when it has an incoming one.
     bool sourceOf(const HPlug& plug, HPlug& source) const;
 
+    // A number that changes whenever a connection or the hierarchy of any scene changes, so that a
+    // function set may keep what it derives from them (never the same for two states).
+    static std::uint64_t graphGeneration();
+
     bool connect(const HPlug& source, const HPlug& destination, std::string& error);
     bool disconnect(const HPlug& source, const HPlug& destination);
     // The plugs connected to a plug (exactly that plug), in the order the connections were made.
