@@ -357,14 +357,7 @@ public:
                 out.push_back(read(row, column));
             return;
         }
-        const HAttribute& weight = *mSteps[1].attribute;
-        auto element = at->elements.begin();
-        for (unsigned column : columns)
-        {
-            while (element != at->elements.end() && element->first < int(column)) ++element;
-            const HValueTree* cell = element != at->elements.end() && element->first == int(column) ? element->second.get() : nullptr;
-            out.push_back(weight.storedNumber(cell && cell->set ? cell->number : weight.defaultValue));
-        }
+        at->numbersAt(columns, *mSteps[1].attribute, out);
     }
     bool writeRow(std::size_t row, const std::vector<unsigned>& columns, const std::vector<double>& values,
                   std::string& error)

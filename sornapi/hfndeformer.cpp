@@ -270,17 +270,7 @@ public:
                 out.push_back(read(row, column));
             return;
         }
-        // both ascending: one walk along the row
-        auto element = at->elements.begin();
-        for (unsigned column : wanted)
-        {
-            while (element != at->elements.end() && element->first < static_cast<int>(column)) ++element;
-            const HValueTree* cell =
-                element != at->elements.end() && element->first == static_cast<int>(column) ? element->second.get()
-                                                                                            : nullptr;
-            out.push_back(
-                mWeightAttribute->storedNumber(cell && cell->set ? cell->number : mWeightAttribute->defaultValue));
-        }
+        at->numbersAt(wanted, *mWeightAttribute, out);
     }
 
     // The weight columns a row holds, ascending.

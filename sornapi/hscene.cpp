@@ -97,6 +97,18 @@ const HValueTree* HValueTree::element(int index) const
     return at != elements.end() && at->first == index ? at->second.get() : nullptr;
 }
 
+void HValueTree::numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute,
+                           std::vector<double>& out) const
+{
+    auto at = elements.begin();
+    for (unsigned index : indices)
+    {
+        while (at != elements.end() && at->first < static_cast<int>(index)) ++at;
+        const HValueTree* cell = at != elements.end() && at->first == static_cast<int>(index) ? at->second.get() : nullptr;
+        out.push_back(attribute.storedNumber(cell && cell->set ? cell->number : attribute.defaultValue));
+    }
+}
+
 bool HSceneNode::hasFn(HFn::Type type) const
 {
     if (std::find(info->lineage.begin(), info->lineage.end(), type) != info->lineage.end()) return true;

@@ -72,6 +72,9 @@ struct HValueTree
     const HValueTree* child(std::uint64_t attribute) const;
     HValueTree* element(int index, bool create);
     const HValueTree* element(int index) const;
+    // The numbers an array of the attribute holds at ascending logical indices (its default where
+    // none is set), appended to out in one walk along the elements.
+    void numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute, std::vector<double>& out) const;
 };
 
 // A connection as one of its nodes keeps it: the other end (node, plug, key) and this end's plug.
