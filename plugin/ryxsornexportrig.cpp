@@ -50,7 +50,7 @@ constexpr double kRigRadToDeg = 57.29577951308232;
 constexpr double kRigQuarterTurn = 1.5707963267948966;
 constexpr double kSkinWeightThreshold = 0.001;
 // Points whose weights of every influence the smooth-binding export reads in one call.
-constexpr int kSkinWeightSlice = 1024;
+constexpr int kSkinWeightSlice = 256;
 
 const char* const kRigWarning = "RYX Export Warning";
 const char* const kRigQuestion = "RYX Export Question";
