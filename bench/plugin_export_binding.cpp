@@ -4,11 +4,16 @@
 //   size), each point weighted by four of them; the weights read (points x influences) grow fourfold
 //   per step, so should the skin-cluster time;
 // - 1 many meshes: M meshes of 1,000 points (M = 250, 500, 1,000), each bound to 4 joints of its own;
-//   times should about double per step.
+//   times should about double per step;
+// - 2 many influences: one mesh of 5,000 points bound to J = 50 and 500 joints;
+// - 3 many points: one mesh of P = 5,000 and 50,000 points bound to 50 joints.
+// Every influence's weight is set on every point (0 where it does not weigh), so the weights stored
+// grow with points x influences; times of shapes 2 and 3 should grow tenfold.
 // Meshes get hand-made nodes with meshes of their point count, as the mesh export gives them. Each
 // progress section is timed apart, in process CPU seconds (the machine may be shared): global
 // transforms, clusters (the rigid binding walk), skin clusters, shapes. Reported beside the times:
-// the peak memory of the sections and its bytes per exported weight.
+// the weights stored in the skins, the peak memory of the sections and its bytes per exported weight,
+// and the sections' own growth of the resident set per exported weight.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "geometry/yryxgeometry.h"
@@ -27,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -126,9 +132,9 @@ void BindingSections(benchmark::State& state)
 {
     const int size = int(state.range(0));
     const int shape = int(state.range(1));
-    const int meshes = shape == 0 ? 1 : size;
-    const int points = shape == 0 ? size : 1000;
-    const int joints = shape == 0 ? size / 500 : 4;
+    const int meshes = shape == 1 ? size : 1;
+    const int points = shape == 0 || shape == 3 ? size : shape == 1 ? 1000 : 5000;
+    const int joints = shape == 0 ? size / 500 : shape == 1 ? 4 : shape == 2 ? size : 50;
     YRyxFormat_Register();
     const std::string folder = ryxbench::TempFolder("ryxbindingbench");
     YLib_SetMasterDirectory((folder + "/").c_str());
@@ -136,7 +142,7 @@ void BindingSections(benchmark::State& state)
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     params->SetBoolParam(YRyxUserParams::kExportBindPose, true);
     BuildBindingBenchScene(meshes, points, joints);
-    double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0;
+    double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0, before = 0;
     long long weights = 0;
     for (auto _ : state)
     {
@@ -145,6 +151,7 @@ void BindingSections(benchmark::State& state)
         exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
         AddBindingBenchMeshNodes(exporter);
         ryxbench::ResetPeakMemory();
+        before = ryxbench::PeakMemoryMB();
         double start = BindingBenchCpu();
         exporter.ExtractGlobalTransforms(exporter.GetRootNode());
         globals = BindingBenchCpu() - start;
@@ -169,12 +176,15 @@ void BindingSections(benchmark::State& state)
     state.counters["points"] = points;
     state.counters["influences"] = joints;
     state.counters["weights"] = double(weights);
+    state.counters["stored_weights"] = double(meshes) * double(points) * double(joints);
     state.counters["globals_s"] = globals;
     state.counters["clusters_s"] = clusters;
     state.counters["skins_s"] = skins;
     state.counters["shapes_s"] = shapes;
     state.counters["peak_MB"] = peak;
     state.counters["peak_bytes_per_weight"] = weights ? peak * 1048576.0 / double(weights) : 0.0;
+    state.counters["growth_bytes_per_weight"] =
+        weights ? std::max(0.0, peak - before) * 1048576.0 / double(weights) : 0.0;
     HHost::instance().resetSession();
 }
 
@@ -185,6 +195,10 @@ BENCHMARK(BindingSections)
     ->Args({250, 1})
     ->Args({500, 1})
     ->Args({1000, 1})
+    ->Args({50, 2})
+    ->Args({500, 2})
+    ->Args({5000, 3})
+    ->Args({50000, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
-// The import's deformation pass in the stand-in host: a grid mesh of V = 20,000 and 200,000
-// vertices skinned to 60 joints (two joints a vertex, weights forced to sum to 1), plus 100
-// weighted clusters of V / 20 vertices each (weights constant over runs of ten). Times should grow
-// tenfold. Reported: vertices per second, the number of host commands run, and the peak memory
-// of the pass per vertex.
+// The import's deformation pass in the stand-in host: a grid mesh of V vertices skinned to J joints
+// (two joints a vertex, weights forced to sum to 1), plus 100 weighted clusters of V / 20 vertices
+// each (weights constant over runs of ten), at V = 20,000 and 200,000 with J = 60, and at J = 50 and
+// 500 with V = 5,000. The skin's weight reset writes every joint's weight on every vertex, so the
+// weights stored grow with V x J: times should grow tenfold per row pair. Reported: vertices per
+// second, the weights stored (V x J), the number of host commands run, and the peak memory of the
+// pass per vertex and per stored weight.
 #include "bench/benchutil.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
@@ -29,14 +31,13 @@ using namespace ryxsdk_600;
 
 namespace
 {
-constexpr int kJoints = 60;
 constexpr int kClusters = 100;
 
 // The host scene: joints, locators and a side x side grid mesh "|body|bodyShape".
-std::string HostScene(int side)
+std::string HostScene(int side, int joints)
 {
     std::ostringstream text;
-    for (int j = 0; j < kJoints; ++j) text << "node joint j" << j << "\n";
+    for (int j = 0; j < joints; ++j) text << "node joint j" << j << "\n";
     for (int c = 0; c < kClusters; ++c) text << "node transform c" << c << "\n";
     text << "node transform body\nnode mesh bodyShape -parent |body\nmesh |body|bodyShape -points";
     for (int i = 0; i < side * side; ++i) text << ' ' << i % side << ' ' << i / side << " 0";
@@ -62,9 +63,10 @@ void ImportBinding(benchmark::State& state)
 {
     const int side = int(std::lround(std::sqrt(double(state.range(0)))));
     const int vertices = side * side;
+    const int jointCount = int(state.range(1));
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
     RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kImportForceWeightNormalize, true);
-    const std::string host = HostScene(side);
+    const std::string host = HostScene(side, jointCount);
     std::ostringstream quiet;
     double seconds = 0, peak = 0, before = 0;
     std::size_t commands = 0;
@@ -83,7 +85,7 @@ void ImportBinding(benchmark::State& state)
         YRyxSdkManager& manager = import.GetSdkManager();
         YRyxScene* scene = manager.CreateYRyxScene();
         std::vector<RyxSornNode*> joints, clusters;
-        for (int j = 0; j < kJoints; ++j)
+        for (int j = 0; j < jointCount; ++j)
         {
             joints.push_back(Bound(manager, scene, "j" + std::to_string(j), "|j" + std::to_string(j)));
             joints.back()->SetNodeAttribute(manager.CreateYRyxSkeleton());
@@ -98,18 +100,18 @@ void ImportBinding(benchmark::State& state)
         mesh->InitControlPoints(vertices);
         body->SetNodeAttribute(mesh);
         std::vector<YRyxLink*> skin;
-        for (int j = 0; j < kJoints; ++j)
+        for (int j = 0; j < jointCount; ++j)
         {
             skin.push_back(manager.CreateYRyxLink());
             skin.back()->SetLink(joints[j]);
             skin.back()->SetLinkMode(YRyxLink::eNormalize);
             mesh->AddLink(skin.back());
         }
-        // Vertex i: joint i % 60 weighs 0.3, the next one 0.6 (normalized to 1/3 and 2/3).
+        // Vertex i: joint i % J weighs 0.3, the next one 0.6 (normalized to 1/3 and 2/3).
         for (int i = 0; i < vertices; ++i)
         {
-            skin[i % kJoints]->AddControlPointIndex(i, 0.3);
-            skin[(i + 1) % kJoints]->AddControlPointIndex(i, 0.6);
+            skin[i % jointCount]->AddControlPointIndex(i, 0.3);
+            skin[(i + 1) % jointCount]->AddControlPointIndex(i, 0.6);
         }
         const int span = vertices / 20;
         for (int c = 0; c < kClusters; ++c)
@@ -134,9 +136,18 @@ void ImportBinding(benchmark::State& state)
     state.counters["vertices"] = vertices;
     state.counters["vertices_per_s"] = vertices / seconds;
     state.counters["commands"] = double(commands);
+    state.counters["joints"] = jointCount;
+    state.counters["weights"] = double(vertices) * jointCount;
     state.counters["bytes_per_vertex"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / vertices;
+    state.counters["bytes_per_weight"] = std::max(0.0, peak - before) * 1024.0 * 1024.0 / (double(vertices) * jointCount);
     HHost::instance().resetSession();
 }
 
-BENCHMARK(ImportBinding)->Arg(20000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportBinding)
+    ->Args({20000, 60})
+    ->Args({200000, 60})
+    ->Args({5000, 50})
+    ->Args({5000, 500})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -49,6 +49,8 @@ namespace
 constexpr double kRigRadToDeg = 57.29577951308232;
 constexpr double kRigQuarterTurn = 1.5707963267948966;
 constexpr double kSkinWeightThreshold = 0.001;
+// Points whose weights of every influence the smooth-binding export reads in one call.
+constexpr int kSkinWeightSlice = 256;
 
 const char* const kRigWarning = "RYX Export Warning";
 const char* const kRigQuestion = "RYX Export Question";
@@ -1090,6 +1092,37 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
         }
         if (componentObject.isNull() || component.isEmpty() || !geometry) continue;
 
+        // every influence's weights read together, a slice of the component at a time (the array
+        // read stays small), and sorted out per influence
+        const int elements = component.elementCount();
+        const bool surface = component.componentType() == HFn::kSurfaceCVComponent;
+        std::vector<std::vector<std::pair<int, double>>> kept(influenceCount);
+        bool read = true;
+        for (int first = 0; read && first < elements; first += kSkinWeightSlice)
+        {
+            const int last = std::min(elements, first + kSkinWeightSlice);
+            HFnComponent slice;
+            const HObject sliceObject = slice.create(surface ? HFn::kSurfaceCVComponent : HFn::kMeshVertexComponent);
+            for (int e = first; e < last; ++e)
+                if (surface)
+                {
+                    int u = 0, v = 0;
+                    component.getElement(e, u, v);
+                    slice.addElement(u, v);
+                }
+                else
+                    slice.addElement(component.element(e));
+            HDoubleArray all;
+            unsigned columns = 0;
+            read = skin.getWeights(shapePath, sliceObject, all, columns) && columns == influenceCount;
+            const std::vector<double>& values = all.items();
+            for (std::size_t k = 0; read && columns && k < values.size() / columns; ++k)
+                for (unsigned j = 0; j < columns; ++j)
+                    if (const double w = values[k * columns + j]; w > kSkinWeightThreshold)
+                        kept[j].emplace_back(first + int(k), w);
+        }
+        const int points = read ? elements : 0;
+
         YSet nodeSet(20);
         std::vector<YRyxLink*> links;
         char progress[128];
@@ -1100,17 +1133,15 @@ void RyxSornExport::ExportSmoothBinding(const HObject& skinCluster, int number, 
             RyxSornProgressMeter::Activate(progress);
             RyxSornNode* influence = GetNodeOfPath(m_root, influences[j]);
             if (!influence) continue;
-            HDoubleArray weights;
-            skin.getWeights(shapePath, componentObject, j, weights);
-            if (weights.length() == 0) continue;
+            if (points == 0) continue;
             YRyxLink* link = m_manager.CreateYRyxLink();
             if (!link) continue;
             links.push_back(link);
             link->SetLinkMode(YRyxLink::eNormalize);
             link->SetLink(influence);
             geometry->AddLink(link);
-            for (unsigned k = 0; k < weights.length(); ++k)
-                if (weights[k] > kSkinWeightThreshold) link->AddControlPointIndex(int(k), weights[k]);
+            for (const auto& [k, w] : kept[j])
+                link->AddControlPointIndex(k, w);
             YRyxMatrix bind = Identity();
             GetLinkBindMatrix(influence, bind, pose, &nodeSet);
             link->SetTransformLinkMatrix(ToXMatrix(bind.mData));

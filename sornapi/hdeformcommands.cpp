@@ -340,6 +340,45 @@ public:
         return mScene.writeNumber(at(row, column), value, error);
     }
 
+    // A row's weights in ascending columns: one walk along the row when the values are reached directly.
+    void readRow(std::size_t row, const std::vector<unsigned>& columns, std::vector<double>& out) const
+    {
+        out.clear();
+        const HValueTree* at = nullptr;
+        if (mDirect && !mSteps.empty())
+        {
+            at = mNode->values.child(mSteps[0].attribute->serial);
+            at = at ? at->element(int(row)) : nullptr;
+            at = at ? at->child(mSteps[1].attribute->serial) : nullptr;
+        }
+        if (!at)
+        {
+            for (unsigned column : columns)
+                out.push_back(read(row, column));
+            return;
+        }
+        at->numbersAt(columns, *mSteps[1].attribute, out);
+    }
+    bool writeRow(std::size_t row, const std::vector<unsigned>& columns, const std::vector<double>& values,
+                  std::string& error)
+    {
+        if (!mDirect || mSteps.empty())
+        {
+            for (std::size_t k = 0; k < columns.size(); ++k)
+                if (!write(row, columns[k], values[k], error)) return false;
+            return true;
+        }
+        HValueTree* at = mNode->values.child(mSteps[0].attribute->serial, true)->element(int(row), true);
+        at = at->child(mSteps[1].attribute->serial, true);
+        for (std::size_t k = 0; k < columns.size(); ++k)
+        {
+            HValueTree* cell = at->element(int(columns[k]), true);
+            cell->set = true;
+            cell->number = mSteps[1].attribute->storedNumber(values[k]);
+        }
+        return true;
+    }
+
 private:
     static bool anyLocked(const HValueTree& tree)
     {
@@ -614,24 +653,31 @@ HStatus HDeformCommands::skinPercent(HHost& host, const HCall& call, HValue&, st
     double prune = -1.0;
     if (const HFlagUse* flag = call.flag("prw")) HString::parseDouble(flag->args[0], prune);
 
+    // every row's weights in the influences' columns, ascending; each -tv names one of them
+    std::vector<unsigned> order;
+    for (const auto& [joint, column] : columns)
+        order.push_back(column);
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    std::vector<std::pair<std::size_t, double>> given;
+    for (const auto& [column, value] : values)
+        given.emplace_back(std::size_t(std::lower_bound(order.begin(), order.end(), column) - order.begin()), value);
     WeightGrid grid(scene, skin);
+    std::vector<double> weights;
     for (std::size_t row : rows)
     {
-        std::map<unsigned, double> weights;
-        for (const auto& [joint, column] : columns)
-            weights[column] = grid.read(row, column);
-        for (auto& [column, weight] : weights)
+        grid.readRow(row, order, weights);
+        for (double& weight : weights)
             if (weight < prune) weight = 0.0;
-        for (const auto& [column, value] : values)
-            weights[column] = value;
+        for (const auto& [position, value] : given)
+            weights[position] = value;
         double sum = 0.0;
-        for (const auto& [column, weight] : weights)
+        for (double weight : weights)
             sum += weight;
-        for (auto& [column, weight] : weights)
-        {
-            if (normalize && sum > 0.0) weight /= sum;
-            if (!grid.write(row, column, weight, error)) return fail(error, "skinPercent: " + error);
-        }
+        if (normalize && sum > 0.0)
+            for (double& weight : weights)
+                weight /= sum;
+        if (!grid.writeRow(row, order, weights, error)) return fail(error, "skinPercent: " + error);
     }
     return HStatus::kSuccess;
 }

@@ -136,13 +136,39 @@ bool HFnSkinCluster::accepts(const HObject& object) const
     return nodeHas(object, HFn::kSkinCluster);
 }
 
+const HFnSkinCluster::Layout& HFnSkinCluster::layout() const
+{
+    const std::uint64_t generation = HScene::graphGeneration();
+    if (mLayout.skin == mObject.serial() && mLayout.generation == generation) return mLayout;
+    mLayout = Layout();
+    mLayout.skin = mObject.serial();
+    mLayout.generation = generation;
+    mLayout.influences = influencesOf(findPlug("influence"));
+    for (std::size_t k = 0; k < mLayout.influences.size(); ++k)
+        mLayout.position.emplace(mLayout.influences[k].second.node().serial(), static_cast<unsigned>(k));
+    for (const auto& [index, shape] : outputs())
+        mLayout.outputs.push_back(shape);
+    // a connection on the weight list or below it: weights are then read through their plugs
+    const HSceneNode* n = hostScene().node(mObject);
+    const HPlug list = findPlug("weightList");
+    if (n && !list.isNull())
+    {
+        const std::string key = std::to_string(list.steps().front().attribute->serial);
+        for (const auto& [at, link] : n->sources)
+            if (at.compare(0, key.size(), key) == 0 &&
+                (at.size() == key.size() || at[key.size()] == '[' || at[key.size()] == '.'))
+                mLayout.connectedWeights = true;
+    }
+    return mLayout;
+}
+
 unsigned HFnSkinCluster::influenceObjects(HDagPathArray& paths, HStatus* status) const
 {
     paths.clear();
     HStatus found;
-    const HPlug influences = findPlug("influence", &found);
+    findPlug("influence", &found);
     if (!found) return hAnswer(status, false, 0u);
-    for (const auto& [index, path] : influencesOf(influences))
+    for (const auto& [index, path] : layout().influences)
         paths.append(path);
     return hAnswer(status, true, paths.length());
 }
@@ -152,14 +178,22 @@ bool HFnSkinCluster::weightPoints(const HDagPath& shape, const HObject& componen
 {
     if (!attached() || !shape.isValid()) return false;
     // the influence's weights sit at its logical index
-    const std::vector<std::pair<int, HDagPath>> all = influencesOf(findPlug("influence"));
-    if (influence >= all.size()) return false;
-    column = static_cast<unsigned>(all[influence].first);
+    const Layout& at = layout();
+    if (influence >= at.influences.size()) return false;
+    column = static_cast<unsigned>(at.influences[influence].first);
+    return componentRows(shape, component, points);
+}
+
+bool HFnSkinCluster::componentRows(const HDagPath& shape, const HObject& component,
+                                   std::vector<std::size_t>& points) const
+{
+    if (!attached() || !shape.isValid()) return false;
+    const Layout& at = layout();
     HDagPath target = shape;
     target.extendToShape();
     std::size_t offset = 0;
     bool among = false;
-    for (const auto& [index, output] : outputs())
+    for (const HObject& output : at.outputs)
     {
         if (output == target.node())
         {
@@ -177,6 +211,7 @@ bool HFnSkinCluster::weightPoints(const HDagPath& shape, const HObject& componen
         const HComponentData* part = hostScene().component(component);
         const HFn::Type wanted = n->mesh ? HFn::kMeshVertexComponent : HFn::kSurfaceCVComponent;
         if (!part || part->kind != wanted) return false;
+        points.reserve(part->first.size());
         for (std::size_t i = 0; i < part->first.size(); ++i)
         {
             const std::size_t point = n->mesh ? static_cast<std::size_t>(part->first[i])
@@ -188,10 +223,118 @@ bool HFnSkinCluster::weightPoints(const HDagPath& shape, const HObject& componen
         }
     }
     else
+    {
+        points.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
             points.push_back(offset + i);
+    }
     return true;
 }
+
+namespace
+{
+// The weights "weightList[row].weights[column]" of a skin. Without connections on the weight list
+// the values are reached in the node's stored tree, as a plug read or write would reach them (a
+// locked row or weight refuses the write); otherwise through the plugs, which follow connections.
+class WeightCells
+{
+public:
+    WeightCells(const HFnSkinCluster& skin, bool connected)
+        : mList(skin.findPlug("weightList")), mWeights(mList.child(0u)),
+          mNode(connected ? nullptr : hostScene().node(skin.object()))
+    {
+        if (mNode && !mList.isNull() && !mWeights.isNull())
+        {
+            mListSerial = mList.steps().front().attribute->serial;
+            mWeightAttribute = mWeights.steps().back().attribute.get();
+        }
+        else
+            mNode = nullptr;
+    }
+
+    double read(std::size_t row, unsigned column) const
+    {
+        if (!mNode) return plug(row, column).asDouble();
+        if (row > static_cast<std::size_t>(INT32_MAX)) return 0.0; // no such plug
+        const HValueTree* at = cell(row, column);
+        return mWeightAttribute->storedNumber(at && at->set ? at->number : mWeightAttribute->defaultValue);
+    }
+
+    // A row's weights in the given columns (ascending), appended to out.
+    void readRow(std::size_t row, const std::vector<unsigned>& wanted, std::vector<double>& out) const
+    {
+        const HValueTree* at = mNode ? rowWeights(row) : nullptr;
+        if (!at)
+        {
+            for (unsigned column : wanted)
+                out.push_back(read(row, column));
+            return;
+        }
+        at->numbersAt(wanted, *mWeightAttribute, out);
+    }
+
+    // The weight columns a row holds, ascending.
+    void columns(std::size_t row, std::vector<int>& out) const
+    {
+        out.clear();
+        if (!mNode)
+        {
+            HPlug weights = mWeights;
+            weights.selectAncestorLogicalIndex(static_cast<unsigned>(row), mList.attribute());
+            HIntArray indices;
+            weights.getExistingArrayAttributeIndices(indices);
+            out = indices.items();
+            return;
+        }
+        const HValueTree* at = rowWeights(row);
+        if (at)
+            for (const auto& element : at->elements)
+                out.push_back(element.first);
+    }
+
+    bool write(std::size_t row, unsigned column, double value)
+    {
+        if (!mNode) return static_cast<bool>(plug(row, column).setValue(value));
+        if (row > static_cast<std::size_t>(INT32_MAX)) return false;
+        HValueTree* list = mNode->values.child(mListSerial, true);
+        HValueTree* entry = list->element(static_cast<int>(row), false);
+        if (entry && entry->locked) return false;
+        const HValueTree* existing = cell(row, column);
+        if (existing && existing->locked) return false;
+        if (!entry) entry = list->element(static_cast<int>(row), true);
+        HValueTree* at = entry->child(mWeightAttribute->serial, true)->element(static_cast<int>(column), true);
+        at->set = true;
+        at->number = mWeightAttribute->storedNumber(value);
+        return true;
+    }
+
+private:
+    HPlug plug(std::size_t row, unsigned column) const
+    {
+        HPlug weight = mWeights;
+        weight.selectAncestorLogicalIndex(static_cast<unsigned>(row), mList.attribute());
+        return weight.elementByLogicalIndex(column);
+    }
+    const HValueTree* rowWeights(std::size_t row) const
+    {
+        if (row > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+        const HValueTree* at = mNode->values.child(mListSerial);
+        at = at ? at->element(static_cast<int>(row)) : nullptr;
+        return at ? at->child(mWeightAttribute->serial) : nullptr;
+    }
+    const HValueTree* cell(std::size_t row, unsigned column) const
+    {
+        const HValueTree* at = rowWeights(row);
+        return at ? at->element(static_cast<int>(column)) : nullptr;
+    }
+
+    HPlug mList;
+    HPlug mWeights;
+    HSceneNode* mNode;
+    std::uint64_t mListSerial = 0;
+    const HAttribute* mWeightAttribute = nullptr;
+};
+} // namespace
 
 HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
                                    HDoubleArray& weights) const
@@ -199,29 +342,43 @@ HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& compone
     std::vector<std::size_t> points;
     unsigned column = 0;
     if (!weightPoints(shape, component, influence, points, column)) return HStatus::kFailure;
-    const HPlug list = findPlug("weightList");
+    const WeightCells cells(*this, layout().connectedWeights);
     std::vector<double> out;
     out.reserve(points.size());
-    const HPlug weightsOf = list.child(0u);
     for (std::size_t point : points)
-    {
-        HPlug weight = weightsOf;
-        weight.selectAncestorLogicalIndex(static_cast<unsigned>(point), list.attribute());
-        out.push_back(weight.elementByLogicalIndex(column).asDouble());
-    }
+        out.push_back(cells.read(point, column));
     weights = HDoubleArray(std::move(out));
+    return HStatus::kSuccess;
+}
+
+HStatus HFnSkinCluster::getWeights(const HDagPath& shape, const HObject& component, HDoubleArray& weights,
+                                   unsigned& influenceCount) const
+{
+    std::vector<std::size_t> points;
+    if (!componentRows(shape, component, points)) return HStatus::kFailure;
+    const Layout& at = layout();
+    std::vector<unsigned> columns;
+    for (const auto& [index, path] : at.influences)
+        columns.push_back(static_cast<unsigned>(index));
+    const WeightCells cells(*this, at.connectedWeights);
+    std::vector<double> out;
+    out.reserve(points.size() * columns.size());
+    for (std::size_t point : points)
+        cells.readRow(point, columns, out);
+    weights = HDoubleArray(std::move(out));
+    influenceCount = static_cast<unsigned>(columns.size());
     return HStatus::kSuccess;
 }
 
 unsigned HFnSkinCluster::indexForInfluenceObject(const HDagPath& path, HStatus* status) const
 {
     HStatus found;
-    const HPlug influences = findPlug("influence", &found);
+    findPlug("influence", &found);
     if (!found || !path.isValid()) return hAnswer(status, false, 0u);
-    const std::vector<std::pair<int, HDagPath>> all = influencesOf(influences);
-    for (std::size_t k = 0; k < all.size(); ++k)
-        if (all[k].second.node() == path.node()) return hAnswer(status, true, static_cast<unsigned>(k));
-    return hAnswer(status, false, 0u);
+    const Layout& at = layout();
+    const auto position = at.position.find(path.node().serial());
+    if (position == at.position.end()) return hAnswer(status, false, 0u);
+    return hAnswer(status, true, position->second);
 }
 
 HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& component, unsigned influence,
@@ -234,31 +391,23 @@ HStatus HFnSkinCluster::setWeights(const HDagPath& shape, const HObject& compone
     for (double value : values)
         if (!std::isfinite(value)) return HStatus::kInvalidParameter;
     if (oldValues && !getWeights(shape, component, influence, *oldValues)) return HStatus::kFailure;
-    const HPlug list = findPlug("weightList");
-    const HPlug weightsOf = list.child(0u);
+    WeightCells cells(*this, layout().connectedWeights);
+    std::vector<int> columns;
     for (std::size_t k = 0; k < points.size(); ++k)
     {
         const double value = values[values.length() == 1 ? 0u : static_cast<unsigned>(k)];
-        HPlug row = weightsOf;
-        row.selectAncestorLogicalIndex(static_cast<unsigned>(points[k]), list.attribute());
         if (normalize)
         {
             // the other influences share what is left, in their proportions
-            HIntArray columns;
-            row.getExistingArrayAttributeIndices(columns);
+            cells.columns(points[k], columns);
             double others = 0.0;
             for (int c : columns)
-                if (c != static_cast<int>(column)) others += row.elementByLogicalIndex(unsigned(c)).asDouble();
+                if (c != static_cast<int>(column)) others += cells.read(points[k], unsigned(c));
             for (int c : columns)
                 if (c != static_cast<int>(column) && others > 0.0)
-                {
-                    HPlug weight = row.elementByLogicalIndex(unsigned(c));
-                    weight.setValue(weight.asDouble() * (1.0 - value) / others);
-                }
+                    cells.write(points[k], unsigned(c), cells.read(points[k], unsigned(c)) * (1.0 - value) / others);
         }
-        HPlug target = row.elementByLogicalIndex(column);
-        const HStatus set = target.setValue(value);
-        if (!set) return set;
+        if (!cells.write(points[k], column, value)) return HStatus::kFailure;
     }
     return HStatus::kSuccess;
 }

@@ -21,13 +21,18 @@
 // - influenceObjects gives a path (the first) to each node feeding "influence", in logical order;
 // - getWeights takes a shape path among the outputs and a vertex (537) or CV (525) component of its
 //   geometry (a CV (u, v) is point u * (CVs in V) + v), or the null component for every point, and gives
-//   one weight per element;
+//   one weight per element (for every influence, each element's weights in influence order);
 // - numWeights and weightIndexList count the existing "weight" elements; getTargets gives the shapes
 //   feeding the targets of a base object (one of getBaseObjects, which are the output geometry).
 #pragma once
 
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfndependencynode.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class HFnGeometryFilter : public HFnDependencyNode
 {
@@ -55,6 +60,10 @@ public:
     unsigned influenceObjects(HDagPathArray& paths, HStatus* status = nullptr) const;
     HStatus getWeights(const HDagPath& shape, const HObject& component, unsigned influence,
                        HDoubleArray& weights) const;
+    // Every influence's weights on a component: for each of its points, one weight per influence in
+    // the order of influenceObjects; influenceCount receives their number.
+    HStatus getWeights(const HDagPath& shape, const HObject& component, HDoubleArray& weights,
+                       unsigned& influenceCount) const;
     // The influence's position among influenceObjects, which getWeights and setWeights take.
     unsigned indexForInfluenceObject(const HDagPath& path, HStatus* status = nullptr) const;
     // Sets one influence's weight on the points of a component (every point for the null component):
@@ -69,6 +78,22 @@ protected:
     // weight column of an influence.
     bool weightPoints(const HDagPath& shape, const HObject& component, unsigned influence,
                       std::vector<std::size_t>& points, unsigned& column) const;
+    bool componentRows(const HDagPath& shape, const HObject& component, std::vector<std::size_t>& points) const;
+
+private:
+    // What the weight calls derive from the skin's connections, made again once a connection or the
+    // hierarchy changes: one call per influence then costs its points, not the influences.
+    struct Layout
+    {
+        std::uint64_t skin = 0;
+        std::uint64_t generation = 0;
+        std::vector<std::pair<int, HDagPath>> influences; // logical index and a path, in logical order
+        std::unordered_map<std::uint64_t, unsigned> position; // influence node to its first position
+        std::vector<HObject> outputs;
+        bool connectedWeights = false; // a weight reads through a connection
+    };
+    const Layout& layout() const;
+    mutable Layout mLayout;
 };
 
 class HFnBlendShapeDeformer : public HFnGeometryFilter

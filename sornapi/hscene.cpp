@@ -9,6 +9,7 @@ namespace
 {
 // Serials are never reused, so an object of a deleted node (or of an earlier scene) finds nothing.
 std::uint64_t gNextSerial = 1;
+std::uint64_t gGraphGeneration = 1;
 std::uint64_t gNextComponent = 1;
 
 constexpr int kMaxHops = 64;
@@ -96,6 +97,18 @@ const HValueTree* HValueTree::element(int index) const
     return at != elements.end() && at->first == index ? at->second.get() : nullptr;
 }
 
+void HValueTree::numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute,
+                           std::vector<double>& out) const
+{
+    auto at = elements.begin();
+    for (unsigned index : indices)
+    {
+        while (at != elements.end() && at->first < static_cast<int>(index)) ++at;
+        const HValueTree* cell = at != elements.end() && at->first == static_cast<int>(index) ? at->second.get() : nullptr;
+        out.push_back(attribute.storedNumber(cell && cell->set ? cell->number : attribute.defaultValue));
+    }
+}
+
 bool HSceneNode::hasFn(HFn::Type type) const
 {
     if (std::find(info->lineage.begin(), info->lineage.end(), type) != info->lineage.end()) return true;
@@ -154,6 +167,7 @@ std::unique_ptr<HSceneNode>* HScene::slot(std::uint64_t serial)
 
 void HScene::clear()
 {
+    ++gGraphGeneration;
     mNodes.clear();
     mNodeCount = 0;
     mFirstSerial = gNextSerial;
@@ -472,6 +486,7 @@ bool HScene::addParent(std::uint64_t child, std::uint64_t parent, std::string& e
         return false;
     }
     c->parents.push_back(parent);
+    ++gGraphGeneration;
     (parent == 0 ? mTop : p->children).push_back(child);
     mSiblings[SiblingKey{parent, c->name}] = child;
     return true;
@@ -499,6 +514,7 @@ bool HScene::removeParent(std::uint64_t child, std::uint64_t parent)
     auto found = std::find(c->parents.begin(), c->parents.end(), parent);
     if (found == c->parents.end()) return false;
     c->parents.erase(found);
+    ++gGraphGeneration;
     eraseValue(parent == 0 ? mTop : node(parent)->children, child);
     forgetSibling(parent, c->name);
     return true;
@@ -542,6 +558,7 @@ void HScene::dropIncoming(HSceneNode& n, const std::string& key)
 {
     auto found = n.sources.find(key);
     if (found == n.sources.end()) return;
+    ++gGraphGeneration;
     if (HSceneNode* other = node(found->second.node))
         if (auto list = other->destinations.find(found->second.key); list != other->destinations.end())
         {
@@ -556,6 +573,7 @@ void HScene::dropOutgoing(HSceneNode& n, const std::string& key)
 {
     auto found = n.destinations.find(key);
     if (found == n.destinations.end()) return;
+    ++gGraphGeneration;
     for (const HLink& link : found->second)
         if (HSceneNode* other = node(link.node))
             if (auto back = other->sources.find(link.key);
@@ -588,6 +606,7 @@ void HScene::remove(std::uint64_t serial)
         if (!removeParent(child, serial)) remove(child);
     n = node(serial);
     if (!n) return;
+    ++gGraphGeneration;
     for (std::uint64_t parent : n->parents)
         if (parent == 0)
             eraseValue(mTop, serial);
@@ -613,6 +632,11 @@ void HScene::remove(std::uint64_t serial)
                 eraseValue(holding->second, serial);
     slot(serial)->reset();
     --mNodeCount;
+}
+
+std::uint64_t HScene::graphGeneration()
+{
+    return gGraphGeneration;
 }
 
 std::string HScene::selectionKey(const HSelectionItem& item)
@@ -1152,6 +1176,7 @@ bool HScene::connect(const HPlug& source, const HPlug& destination, std::string&
     tree(source, true);
     tree(destination, true);
     const std::uint64_t sequence = ++mLinkSequence;
+    ++gGraphGeneration;
     dst->sources[dstKey] = HLink{src->serial, source.steps(), srcKey, sequence, destination.steps()};
     src->destinations[srcKey].push_back(
         HLink{dst->serial, destination.steps(), dstKey, sequence, source.steps()});

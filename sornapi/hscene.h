@@ -72,6 +72,9 @@ struct HValueTree
     const HValueTree* child(std::uint64_t attribute) const;
     HValueTree* element(int index, bool create);
     const HValueTree* element(int index) const;
+    // The numbers an array of the attribute holds at ascending logical indices (its default where
+    // none is set), appended to out in one walk along the elements.
+    void numbersAt(const std::vector<unsigned>& indices, const HAttribute& attribute, std::vector<double>& out) const;
 };
 
 // A connection as one of its nodes keeps it: the other end (node, plug, key) and this end's plug.
@@ -278,6 +281,10 @@ public:
     bool setLocked(const HPlug& plug, bool locked);
     // The plug another plug reads through its connections, when it has an incoming one.
     bool sourceOf(const HPlug& plug, HPlug& source) const;
+
+    // A number that changes whenever a connection or the hierarchy of any scene changes, so that a
+    // function set may keep what it derives from them (never the same for two states).
+    static std::uint64_t graphGeneration();
 
     bool connect(const HPlug& source, const HPlug& destination, std::string& error);
     bool disconnect(const HPlug& source, const HPlug& destination);

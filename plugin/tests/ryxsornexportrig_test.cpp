@@ -33,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -472,6 +473,48 @@ TEST_F(RigExportTest, SkinClusterGivesLinksAboveTheThresholdAndItsBindPose)
     ASSERT_GE(pose->Find("Model::tip"), 0);
     EXPECT_DOUBLE_EQ(pose->GetMatrix(pose->Find("Model::tip")).mData[13], 1.0);
     EXPECT_GE(pose->Find("Model::root"), 0);
+}
+
+// A mesh of more points than the export reads at once: every influence's links over all of them.
+TEST_F(RigExportTest, SkinOfManyPointsGivesEachInfluenceItsPointsInOrder)
+{
+    constexpr int kRigManyPoints = 600;
+    std::ostringstream text;
+    for (int k = 0; k < 2; ++k)
+        text << "node joint j" << k << "\nattr |j" << k << " bindPose matrix\nset |j" << k
+             << ".bindPose 1 0 0 0 0 1 0 0 0 0 1 0 " << k << " 0 0 1\n";
+    std::ostringstream mesh;
+    mesh << " -points";
+    for (int p = 0; p < kRigManyPoints; ++p)
+        mesh << ' ' << p % 25 << ' ' << p / 25 << " 0";
+    mesh << " -polygons";
+    for (int p = 0; p + 2 < kRigManyPoints; p += 3)
+        mesh << " 3 " << p << ' ' << p + 1 << ' ' << p + 2;
+    text << "node transform many\nnode mesh manyShape -parent |many\nnode mesh manyOrig -parent |many\n"
+         << "set |many|manyOrig.intermediateObject 1\nmesh |many|manyOrig" << mesh.str() << "\nmesh |many|manyShape"
+         << mesh.str() << "\nnode skinCluster manySkin\nconnect |many|manyOrig.outMesh manySkin.input[0].inputGeometry\n"
+         << "connect manySkin.outputGeometry[0] |many|manyShape.inMesh\nconnect |j0.message manySkin.influence[0]\n"
+         << "connect |j1.message manySkin.influence[3]\n";
+    // point p: j0 weighs (p mod 5) / 4, j1 the rest
+    for (int p = 0; p < kRigManyPoints; ++p)
+        text << "set manySkin.weightList[" << p << "].weights[0] " << (p % 5) * 0.25 << "\nset manySkin.weightList["
+             << p << "].weights[3] " << 1.0 - (p % 5) * 0.25 << "\n";
+    LoadText(text.str());
+    RyxSornExport exporter;
+    RunSteps(exporter);
+    YRyxGeometry* geometry = Child(exporter.GetRootNode(), "many")->GetGeometry();
+    ASSERT_EQ(geometry->GetLinkCount(), 2);
+    for (int j = 0; j < 2; ++j)
+    {
+        YRyxLink* link = geometry->GetLink(j);
+        EXPECT_EQ(NameOf(link->GetLink()), "j" + std::to_string(j));
+        std::vector<std::pair<int, double>> points, expected;
+        for (int k = 0; k < link->GetControlPointIndicesCount(); ++k)
+            points.emplace_back(link->GetControlPointIndices()[k], link->GetControlPointWeights()[k]);
+        for (int p = 0; p < kRigManyPoints; ++p)
+            if (p % 5 != (j == 0 ? 0 : 4)) expected.emplace_back(p, j == 0 ? (p % 5) * 0.25 : 1.0 - (p % 5) * 0.25);
+        EXPECT_EQ(points, expected) << j;
+    }
 }
 
 TEST_F(RigExportTest, InsertedPivotNodesGetPoseEntriesAroundTheirJoint)

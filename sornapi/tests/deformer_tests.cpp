@@ -115,6 +115,52 @@ TEST_F(Deformers, SkinClustersGiveInfluencesAndWeights)
     EXPECT_EQ(weights, HDoubleArray({0.25, 0}));
 }
 
+// All influences at once, point by point; a function set kept across scene changes sees them;
+// connected weights read through their connection and locked ones refuse a write.
+TEST_F(Deformers, SkinWeightsOfAllInfluencesFollowTheScene)
+{
+    loadData("skinned_cylinder.sorn");
+    HFnSkinCluster skin(object("skin"));
+    const HDagPath shape = path("|cylinder|cylinderShape");
+    HDoubleArray all;
+    unsigned count = 0;
+    ASSERT_TRUE(skin.getWeights(shape, HObject(), all, count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(all, HDoubleArray({1, 0, 1, 0, 1, 0, 0.999, 0.001, 0, 1, 0, 1, 0, 1, 0.0011, 0.9989}));
+    EXPECT_FALSE(skin.getWeights(path("|cylinder|cylinderShapeOrig"), HObject(), all, count));
+
+    HFnComponent fn;
+    const HObject vertices = fn.create(HFn::kMeshVertexComponent);
+    fn.addElements(HIntArray{0, 1});
+    ASSERT_TRUE(plug("skin.weightList[1].weights[0]").setLocked(true));
+    EXPECT_FALSE(skin.setWeights(shape, vertices, 0, HDoubleArray{0.5}, false));
+    HDoubleArray one;
+    ASSERT_TRUE(skin.getWeights(shape, vertices, 0, one));
+    EXPECT_EQ(one, HDoubleArray({0.5, 1})); // written up to the locked one
+
+    // after the first calls: the tip's place goes to a new joint, one weight read through a connection
+    ASSERT_TRUE(scene().disconnect(plug("|root|tip.message"), plug("skin.influence[1]")));
+    load("node joint side\nset |side.translateX 0.25\nconnect |side.message skin.influence[1]\n"
+         "connect |side.translateX skin.weightList[2].weights[1]\n");
+    HDagPathArray influences;
+    ASSERT_EQ(skin.influenceObjects(influences), 2u);
+    EXPECT_EQ(influences[0].fullPathName(), "|root");
+    EXPECT_EQ(influences[1].fullPathName(), "|side");
+    EXPECT_EQ(skin.indexForInfluenceObject(path("|side")), 1u);
+    HStatus status;
+    skin.indexForInfluenceObject(path("|root|tip"), &status);
+    EXPECT_FALSE(status);
+    load("connect |root|tip.message skin.influence[7]\n");
+    EXPECT_EQ(skin.indexForInfluenceObject(path("|root|tip")), 2u);
+    ASSERT_TRUE(skin.getWeights(path("|cylinder"), HObject(), all, count));
+    ASSERT_EQ(count, 3u);
+    // the side's weights sit where the tip's were, row 2 read through the connection
+    EXPECT_EQ(std::vector<double>(all.items().begin(), all.items().begin() + 12),
+              std::vector<double>({0.5, 0, 0, 1, 0, 0, 1, 0.25, 0, 0.999, 0.001, 0}));
+    ASSERT_TRUE(skin.getWeights(shape, HObject(), 1, one));
+    EXPECT_EQ(one[2], 0.25);
+}
+
 TEST_F(Deformers, BindMatricesComeFromTheJointOrItsPose)
 {
     loadData("skinned_cylinder.sorn");
