@@ -2,8 +2,8 @@
 // through the importer into a scene (by one of its native rows, with or without the password, with
 // or without a take query first, and with its "Summary" rewritten from the file's own options when
 // asked); the scene is then written back through one native row of the exporter, drawn from a hash of
-// the input so that every row is reached across the corpus, with the password when the input read
-// with one. A damaged file reads or fails with an error; every write of what was read succeeds.
+// the input so that every row is reached across the corpus, with the password when the flags give it
+// to the importer. A damaged file reads or fails with an error; every write of what was read succeeds.
 #include "fuzz/fuzzinput.h"
 
 #include <cstring>
