@@ -1,8 +1,9 @@
 // The RYX reader and writers: after a flags byte and a password, the input is a whole file, read
 // through the importer into a scene (by one of its native rows, with or without the password, with
 // or without a take query first, and with its "Summary" rewritten from the file's own options when
-// asked); the scene is then written back through each native row of the exporter. A damaged file
-// reads or fails with an error; every write of what was read succeeds.
+// asked); the scene is then written back through one native row of the exporter, drawn from a hash of
+// the input so that every row is reached across the corpus, with the password when the flags give it
+// to the importer. A damaged file reads or fails with an error; every write of what was read succeeds.
 #include "fuzz/fuzzinput.h"
 
 #include <cstring>
@@ -67,18 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(scene != nullptr);
     Import(manager, *scene, path, flags % 3, (flags & 4) != 0 ? &password : nullptr,
                              (flags & 8) != 0, (flags & 16) != 0);
-    for (int row = YRyxExporter::eRyxBinary; row <= YRyxExporter::eRyx5Ascii; ++row)
-    {
-        const std::string copy = ryxfuzz::Sandbox() + "/copy" + std::to_string(row) + ".ryx";
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        exporter->Initialize(copy.c_str());
-        exporter->SetFileFormat(row);
-        exporter->SetPassword(password.c_str());
-        // Only a scene whose nodes share a name is refused, and with its reason.
-        FUZZ_CHECK(exporter->Export(*scene) ||
-                   std::strncmp(exporter->GetLastErrorString(), "Cannot write ", 13) == 0);
-        manager.DestroyYRyxExporter(exporter);
-    }
+    const int rows = YRyxExporter::eRyx5Ascii - YRyxExporter::eRyxBinary + 1;
+    const int row = YRyxExporter::eRyxBinary + static_cast<int>(ryxfuzz::Hash(data, size) % rows);
+    const std::string copy = ryxfuzz::Sandbox() + "/copy.ryx";
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    exporter->Initialize(copy.c_str());
+    exporter->SetFileFormat(row);
+    if ((flags & 4) != 0) exporter->SetPassword(password.c_str());
+    // Only a scene whose nodes share a name is refused, and with its reason.
+    FUZZ_CHECK(exporter->Export(*scene) ||
+               std::strncmp(exporter->GetLastErrorString(), "Cannot write ", 13) == 0);
+    manager.DestroyYRyxExporter(exporter);
     manager.DestroyYRyxScene(scene, true);
     return 0;
 }

@@ -121,12 +121,17 @@ inline const std::string& Sandbox()
 // True for one input in oneIn, drawn from a hash of all its bytes, so that every change to an input
 // draws again: a target that reads most inputs from memory takes the slow road through a file on
 // disk for that slice only, however many inputs of the corpus took it.
-inline bool InSlice(const uint8_t* data, size_t size, unsigned oneIn)
+inline uint32_t Hash(const uint8_t* data, size_t size)
 {
     uint32_t hash = 2166136261u; // FNV-1a
     for (size_t i = 0; i < size; ++i)
         hash = (hash ^ data[i]) * 16777619u;
-    return hash % oneIn == 0;
+    return hash;
+}
+
+inline bool InSlice(const uint8_t* data, size_t size, unsigned oneIn)
+{
+    return Hash(data, size) % oneIn == 0;
 }
 
 // Keeps a value computed from what was read, so that the reads are not optimised away.

@@ -276,10 +276,11 @@ void YPlug::InternalClear()
 {
     DestroyHold hold;
     hold.Add(this);
+    // The hold above already covers the plug and its owners: an empty list needs no walk.
     if (!IsSubPlug())
     {
-        DisconnectAllSrc();
-        DisconnectAllDst();
+        if (Src().Count() > 0) DisconnectAllSrc();
+        if (Dst().Count() > 0) DisconnectAllDst();
     }
     SubPlugRemoveAll();
 }
