@@ -200,18 +200,13 @@ std::vector<std::string> BatchDialogStrings()
 } // namespace
 
 // The plug-in loaded from the test's folder, where its settings file goes; parameters at known values.
-class RyxSornDialogsTest : public PluginTest
+class RyxSornDialogsTest : public LoadedPluginTest
 {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_path = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        LoadedPluginTest::SetUp();
+        if (HasFatalFailure()) return;
         RyxSornUserParams* params = Params();
         params->Reset();
         params->SetImportType(YRyxUserParams::kMerge);
@@ -229,14 +224,6 @@ protected:
         params->SetResamplingRate(30.0, true);
         params->SetResamplingRate(30.0, false);
         std::remove(SettingsPath().c_str());
-    }
-    void TearDown() override
-    {
-        CommandImportBase::DestroyImporter();
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_path.reset();
-        PluginTest::TearDown();
     }
     static RyxSornUserParams* Params() { return RyxSornUserParams::Instance(); }
     std::string SettingsPath() const { return Path(RyxSornUserParams::GetRegistryPath().ToChars()); }
@@ -294,8 +281,6 @@ protected:
         return held.joined();
     }
 
-    HObject m_plugin;
-    std::unique_ptr<PluginEnv> m_path;
     std::string m_result;
 };
 

@@ -149,18 +149,13 @@ inline void ExpectCurvesNear(const RoundTripCurves& expected, const RoundTripCur
 
 // The plug-in loaded into the host (its settings and log in the test's folder), parameters reset,
 // dialogs off.
-class RyxSornRoundTripTest : public PluginTest
+class RyxSornRoundTripTest : public LoadedPluginTest
 {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
-        std::ofstream(Path("ryxsorn65.so")).put('x');
-        std::string folder = Path("");
-        folder.pop_back();
-        m_pluginPath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
-        m_plugin = host().addPlugin("ryxsorn65.so");
-        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+        LoadedPluginTest::SetUp();
+        if (HasFatalFailure()) return;
         RyxSornUserParams* params = RyxSornUserParams::Instance();
         params->Reset();
         params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
@@ -170,10 +165,7 @@ protected:
     {
         CommandImportBase::DestroyImporter();
         RyxSornUserParams::Instance()->Reset();
-        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
-        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
-        m_pluginPath.reset();
-        PluginTest::TearDown();
+        LoadedPluginTest::TearDown();
     }
 
     // A fresh host session (empty scene, default units), output still captured; the plug-in stays.
@@ -242,7 +234,5 @@ protected:
         return result;
     }
 
-    HObject m_plugin;
-    std::unique_ptr<PluginEnv> m_pluginPath;
     std::string m_errors;
 };

@@ -237,3 +237,34 @@ protected:
     RyxSornImport m_import;
     ryxsdk_600::YRyxScene* m_scene = nullptr;
 };
+
+// The plug-in loaded into the host from the test's folder, where its settings file and log go;
+// unloaded, with the importer it may hold, after the test.
+#include "plugin/ryxsorn.h"
+#include "plugin/ryxsorncommand.h"
+#include <fstream>
+#include <memory>
+class LoadedPluginTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        std::ofstream(Path("ryxsorn65.so")).put('x');
+        std::string folder = Path("");
+        folder.pop_back();
+        m_pluginPath = std::make_unique<PluginEnv>("SORN_PLUG_IN_PATH", folder.c_str());
+        m_plugin = host().addPlugin("ryxsorn65.so");
+        ASSERT_TRUE(RyxSornPlugin::Initialize(m_plugin));
+    }
+    void TearDown() override
+    {
+        CommandImportBase::DestroyImporter();
+        EXPECT_TRUE(RyxSornPlugin::Uninitialize(m_plugin));
+        EXPECT_TRUE(host().removePlugin(m_plugin).empty());
+        m_pluginPath.reset();
+        PluginTest::TearDown();
+    }
+    HObject m_plugin;
+    std::unique_ptr<PluginEnv> m_pluginPath;
+};
