@@ -330,7 +330,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
     // so that short lines cannot make a small file claim a vast animation.
     const uint64_t cells = uint64_t(columns.size()) * uint64_t(n);
-    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, "more markers and frames than the file holds");
+    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, kYRyxCountsPastEnd);
 
     std::vector<YRyxNode*> nodes;
     if (!CreateNodeArray(nodes, names, columns))
