@@ -294,19 +294,19 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
         bool optionsFail; // the header already fails
         const char* error;
     } cases[] = {
-        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_blanks.aoa\""},
-        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_header.aoa\""},
-        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_rate.aoa\""},
-        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_counts.aoa\""},
-        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_short_line.aoa\""},
-        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_missing_frame.aoa\""},
-        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1) in \"trc_bad_type5.trc\""},
-        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_units_in.trc\""},
-        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_counts.trc\""},
-        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2) in \"trc_bad_header_word.trc\""},
-        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5) in \"trc_bad_labels.trc\""},
-        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9) in \"trc_bad_frame_line.trc\""},
-        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10) in \"trc_bad_frames.trc\""},
+        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2: \"frames = F markers = M Hz = R\" missing) in \"aoa_bad_no_blanks.aoa\""},
+        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2: \"frames = F markers = M Hz = R\" missing) in \"aoa_bad_no_header.aoa\""},
+        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1: frame rate out of range) in \"aoa_bad_rate.aoa\""},
+        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1: more markers and frames than the file holds) in \"aoa_bad_counts.aoa\""},
+        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3: frame 2: marker 1: X, Y and Z expected) in \"aoa_bad_short_line.aoa\""},
+        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3: frame 3 of 3 missing) in \"aoa_bad_missing_frame.aoa\""},
+        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1: \"PathFileType 3 (X/Y/Z)\" or \"PathFileType 4 (X/Y/Z)\" expected) in \"trc_bad_type5.trc\""},
+        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3: Units: m, cm or mm expected) in \"trc_bad_units_in.trc\""},
+        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3: more markers and frames than the file holds) in \"trc_bad_counts.trc\""},
+        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2: \"NumMarkers\" expected) in \"trc_bad_header_word.trc\""},
+        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5: X, Y and Z labels of marker 2 expected) in \"trc_bad_labels.trc\""},
+        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9: frame 3: frame number, time and X Y Z fields expected) in \"trc_bad_frame_line.trc\""},
+        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10: frame 5 of 9 missing) in \"trc_bad_frames.trc\""},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
     for (const Case& c : cases)
