@@ -60,6 +60,37 @@ protected:
     YTime Frame30() const { return Seconds(1.0 / 30.0); }
 };
 
+TEST_F(ReaderBaseTest, ManyMarkersGetTheirOwnKeys)
+{
+    // More markers than are keyed at once, with the constant-key reducer on: every marker keeps
+    // its own positions and occlusion, whichever block of markers it is keyed in.
+    YFCURVE_SetUseConstantKeyReducer(true);
+    const int markers = 40, frames = 4;
+    std::string text = "frames = " + std::to_string(frames) + " markers = " + std::to_string(markers) + " Hz = 30\n";
+    for (int f = 0; f < frames; ++f)
+        for (int m = 0; m < markers; ++m)
+            text += m % 7 == f ? "0 0 0\n" : std::to_string(m) + " " + std::to_string(f) + " 5\n";
+    YRyxReaderAdaptiveOptics reader(m_manager, false);
+    ASSERT_TRUE(ReadInto(reader, Put("many.aoa", text), [](YStreamOptionsMotion& o) {
+        o.SetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded, YStreamOptionsMotion::eOn);
+        o.SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOff);
+    }));
+    YRyxNode* parent = m_scene->GetRootNode()->GetChild(0);
+    ASSERT_EQ(parent->GetChildCount(), markers);
+    for (int m = 0; m < markers; ++m)
+    {
+        YRyxTakeNode* take = parent->GetChild(m)->GetCurrentTakeNode();
+        ASSERT_EQ(take->GetTranslationY()->KeyGetCount(), frames) << m;
+        for (int f = 0; f < frames; ++f)
+        {
+            const bool occluded = m % 7 == f;
+            EXPECT_FLOAT_EQ(take->GetTranslationX()->Evaluate(Frame30() * f), occluded ? 0.0f : float(m)) << m;
+            EXPECT_FLOAT_EQ(take->GetTranslationY()->Evaluate(Frame30() * f), occluded ? 0.0f : float(f)) << m;
+            EXPECT_FLOAT_EQ(take->GetOcclusion()->Evaluate(Frame30() * f), occluded ? 1.0f : 0.0f) << m;
+        }
+    }
+}
+
 TEST_F(ReaderBaseTest, AFileWithoutMarkersReadsAsNothing)
 {
     YRyxReaderAdaptiveOptics reader(m_manager, false);
