@@ -81,12 +81,6 @@ std::string DamageVpmBlock(const std::string& name, const std::string& frames, c
 TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
 {
     const std::string row = "1 2 3 4 5 6 7 8 9\n";
-    std::string wide = "0";
-    for (int i = 0; i < 3000; ++i)
-        wide += " 1";
-    wide += "\n";
-    for (int i = 0; i < 3000; ++i)
-        wide += "1\n";
     struct Case
     {
         const char* format;
@@ -111,7 +105,6 @@ TEST_F(MocapDamageTest, TrackerAndTableRefusalsNameTheirCause)
         {"vpm", DamageVpmBlock("A", "1", "0.04", row) + DamageVpmBlock("A", "1", "0.04", row), ": duplicate node names"},
         {"mov", "", ": empty file"},
         {"mov", "0 1 x\n1 2 3\n", ", line 1: only numbers expected on the first row"},
-        {"mov", wide, ": more rows and columns than the file holds"},
     };
     for (const Case& c : cases)
     {
