@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 using namespace ryxbench;
@@ -185,6 +186,48 @@ void WriteBench(benchmark::State& state, bool trc)
     Report(state, path, frames, seconds, peak);
 }
 
+// A plain loop over the samples a marker read holds (one array of 100 points per frame, made
+// frame by frame as the reader makes them), walked marker by marker (each marker through every
+// frame) or frame by frame: the growth of memory access alone, beside the reads.
+void SamplesWalk(benchmark::State& state, bool byMarker)
+{
+    const int frames = int(state.range(0));
+    std::vector<std::unique_ptr<YArrayTemplate<YRyxVector4>>> samples;
+    samples.reserve(size_t(frames));
+    for (int f = 0; f < frames; ++f)
+    {
+        samples.push_back(std::make_unique<YArrayTemplate<YRyxVector4>>(32));
+        samples.back()->Reserve(kMarkers);
+        for (int m = 0; m < kMarkers; ++m)
+            samples.back()->Add(YRyxVector4(f, m, 1.0, 0.0));
+    }
+    double seconds = 0.0, sum = 0.0;
+    for (auto _ : state)
+    {
+        const double start = CpuSeconds();
+        if (byMarker)
+            for (int m = 0; m < kMarkers; ++m)
+                for (int f = 0; f < frames; ++f)
+                    sum += (*samples[size_t(f)])[m][0];
+        else
+            for (int f = 0; f < frames; ++f)
+                for (int m = 0; m < kMarkers; ++m)
+                    sum += (*samples[size_t(f)])[m][0];
+        seconds += CpuSeconds() - start;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["ns/point"] = seconds * 1e9 / (double(state.iterations()) * kMarkers * frames);
+}
+
+void SamplesByMarker(benchmark::State& state)
+{
+    SamplesWalk(state, true);
+}
+void SamplesByFrame(benchmark::State& state)
+{
+    SamplesWalk(state, false);
+}
+
 void TrcRead(benchmark::State& state)
 {
     ReadBench(state, true);
@@ -204,6 +247,8 @@ void AoaWrite(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(SamplesByMarker)->Arg(7200)->Arg(72000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SamplesByFrame)->Arg(7200)->Arg(72000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TrcRead)->Arg(7200)->Arg(72000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AoaRead)->Arg(7200)->Arg(72000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TrcWrite)->Arg(7200)->Arg(72000)->Unit(benchmark::kMillisecond)->Iterations(1);

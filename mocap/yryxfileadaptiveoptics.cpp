@@ -1,6 +1,8 @@
 // The AOA and MCD marker file.
 #include "mocap/yryxfileadaptiveoptics.h"
 
+#include "mocap/yryxmotiontextio.h"
+
 namespace ryxsdk_600
 {
 
@@ -10,9 +12,12 @@ YRyxFileAdaptiveOptics::~YRyxFileAdaptiveOptics() = default;
 
 YString YRyxFileAdaptiveOptics::GetReadPosition()
 {
-    YString position = "line ";
-    position += GetLineNumber();
-    return position;
+    return YRyxTextReadPosition(*this);
+}
+
+YString YRyxFileAdaptiveOptics::GetReadCause()
+{
+    return GetFailure();
 }
 
 bool YRyxFileAdaptiveOptics::ExpectWord(const char* word)
@@ -26,21 +31,25 @@ bool YRyxFileAdaptiveOptics::ReadHeader(int& markerCount, YTime& start, int& fra
 {
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
-    if (!FirstLine()) return false;
+    ClearFailure();
+    if (!FirstLine()) return Fail("empty file");
     YString word;
     for (;;)
     {
-        if (!GetString(word)) return false;
+        if (!GetString(word)) return Fail("a word expected");
         if (word.CompareNoCase("frames") == 0) break;
-        if (!NextLine()) return false;
+        if (!NextLine()) return Fail("\"frames = F markers = M Hz = R\" missing");
     }
     int frames = 0, markers = 0;
     double rate = 0.0;
-    if (!ExpectWord("=") || !GetInteger(frames) || frames < 0 || !ExpectWord("markers") || !ExpectWord("=") ||
-        !GetInteger(markers) || markers < 0 || !ExpectWord("Hz") || !ExpectWord("=") ||
-        !GetDouble(rate, 1.0) || !YRyxIsUsableFrameRate(rate))
-        return false;
-    if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return false;
+    if (!ExpectWord("=") || !GetInteger(frames) || frames < 0) return Fail("\"frames =\" and a count expected");
+    if (!ExpectWord("markers") || !ExpectWord("=") || !GetInteger(markers) || markers < 0)
+        return Fail("\"markers =\" and a count expected");
+    if (!ExpectWord("Hz") || !ExpectWord("=") || !GetDouble(rate, 1.0)) return Fail("\"Hz =\" and a rate expected");
+    if (!YRyxIsUsableFrameRate(rate)) return Fail("frame rate out of range");
+    if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return Fail(kYRyxCountsPastEnd);
+    m_frameCount = frames;
+    m_framesRead = 0;
     m_markerCount = markers;
     markerCount = markers;
     frameCount = frames;
@@ -68,10 +77,17 @@ bool YRyxFileAdaptiveOptics::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& poi
     for (int i = 0; i < markerCount; ++i)
     {
         double x = 0.0, y = 0.0, z = 0.0;
-        if (!NextLine() || !GetDouble(x, 1.0) || !GetDouble(y, 1.0) || !GetDouble(z, 1.0)) return false;
+        if (!NextLine() || !GetDouble(x, 1.0) || !GetDouble(y, 1.0) || !GetDouble(z, 1.0))
+        {
+            YString what = "marker ";
+            what += i + 1;
+            what += ": X, Y and Z";
+            return Fail(YRyxFrameCause(m_framesRead + 1, m_frameCount, IsAtEnd(), what.ToChars()).ToChars());
+        }
         const bool occluded = exactZeroIsOccluded && x == 0.0 && y == 0.0 && z == 0.0;
         points.Add(YRyxVector4(x, y, z, occluded ? 1.0 : 0.0));
     }
+    ++m_framesRead;
     ++frame;
     time = time + period;
     return true;

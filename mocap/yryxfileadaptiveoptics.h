@@ -37,6 +37,7 @@ public:
     void PrintFooter() override {}
 
     YString GetReadPosition() override;
+    YString GetReadCause() override;
 
     int GetMarkerCount() const { return m_markerCount; }
 
@@ -45,6 +46,9 @@ private:
     bool ExpectWord(const char* word);
 
     int m_markerCount = 0;
+    // The header's frame count and the frames read since, for the causes of a refusal.
+    int m_frameCount = 0;
+    int m_framesRead = 0;
     std::string m_frameText;
 };
 

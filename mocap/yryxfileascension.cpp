@@ -78,11 +78,13 @@ bool YRyxFileAscension::ReadLine(int& frame, int& sensor, YRyxVector4& position,
     noLine = !(first ? FirstLine() : NextLine());
     if (noLine) return false;
     double xyz[3], q[4], seconds = 0.0, microseconds = 0.0;
-    if (!GetInteger(frame) || !GetInteger(sensor) || !GetLetter('P') || !GetVector(xyz, 1.0) || !GetLetter('Q'))
-        return false;
+    if (!GetInteger(frame) || !GetInteger(sensor)) return Fail("frame and sensor numbers expected");
+    if (!GetLetter('P') || !GetVector(xyz, 1.0)) return Fail("\"P\" and three numbers expected");
+    if (!GetLetter('Q')) return Fail("\"Q\" and four numbers expected");
     for (double& value : q)
-        if (!GetDouble(value, 1.0)) return false;
-    if (!GetDouble(seconds, 1.0) || !GetDouble(microseconds, 1.0)) return false;
+        if (!GetDouble(value, 1.0)) return Fail("\"Q\" and four numbers expected");
+    if (!GetDouble(seconds, 1.0) || !GetDouble(microseconds, 1.0))
+        return Fail("seconds and microseconds expected");
     position = YRyxVector4(xyz[0], xyz[1], xyz[2], 0.0);
     orientation = YRyxQuaternion(q[0], q[1], q[2], q[3]);
     // Added as seconds: two saturated times would overflow when summed.

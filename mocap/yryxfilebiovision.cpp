@@ -13,6 +13,7 @@
 #include "foundation/ymathutils.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxmotiontextio.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
@@ -387,23 +388,10 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
         if (progress) progress(nullptr, nullptr, float(int64_t(100) * i / n));
         if (!NextLine() || !ReadOneFrame(values.data(), m_totalChannels))
         {
-            YString cause;
-            if (IsAtEnd())
-            {
-                cause = "frame ";
-                cause += i + 1;
-                cause += " of ";
-                cause += n;
-                cause += " missing";
-            }
-            else
-            {
-                cause = "frame ";
-                cause += i + 1;
-                cause += ": ";
-                cause += m_totalChannels;
-                cause += " numbers expected";
-            }
+            YString numbers;
+            numbers += m_totalChannels;
+            numbers += " numbers";
+            const YString cause = YRyxFrameCause(i + 1, n, IsAtEnd(), numbers.ToChars());
             Fail(cause.ToChars());
             complete = false;
             break;
@@ -420,7 +408,8 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
     }
 
     // The curves keep the frames read, so that no key stays unset.
-    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
+    // A lone key always lies in its own band: the reducer would clear the only frame of the take.
+    const bool reduce = YFCURVE_GetUseConstantKeyReducer() && m_framesRead > 1;
     for (YBVHJoint* joint : animated)
     {
         for (int c = joint->mChannelCount == 6 ? 0 : 3; c < 6; ++c)

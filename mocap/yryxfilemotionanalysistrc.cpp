@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "mocap/yryxmotiontextio.h"
+
 namespace ryxsdk_600
 {
 
@@ -21,9 +23,12 @@ YRyxFileMotionAnalysisTrc::~YRyxFileMotionAnalysisTrc() = default;
 
 YString YRyxFileMotionAnalysisTrc::GetReadPosition()
 {
-    YString position = "line ";
-    position += GetLineNumber();
-    return position;
+    return YRyxTextReadPosition(*this);
+}
+
+YString YRyxFileMotionAnalysisTrc::GetReadCause()
+{
+    return GetFailure();
 }
 
 void YRyxFileMotionAnalysisTrc::SkipBlanks()
@@ -54,24 +59,27 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
 {
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
-    if (!FirstLine()) return false;
+    ClearFailure();
+    if (!FirstLine()) return Fail("empty file");
     int type = 0;
     YString any;
     if (!MatchWord("PathFileType") || !GetInteger(type) || (type != 3 && type != 4) || !MatchWord("(X/Y/Z)"))
-        return false;
+        return Fail("\"PathFileType 3 (X/Y/Z)\" or \"PathFileType 4 (X/Y/Z)\" expected");
     SkipBlanks();
-    if (!GetString(any) || !NextLine()) return false;
+    if (!GetString(any)) return Fail("file name after \"(X/Y/Z)\" expected");
+    if (!NextLine()) return Fail("header cut short");
     for (const char* word : {"DataRate", "CameraRate", "NumFrames", "NumMarkers", "Units"})
-        if (!MatchWord(word)) return false;
+        if (!MatchWord(word)) return FailMissing(word);
     if (type == 4)
         for (const char* word : {"OrigDataRate", "OrigDataStartFrame", "OrigNumFrames"})
-            if (!MatchWord(word)) return false;
-    if (!NextLine()) return false;
+            if (!MatchWord(word)) return FailMissing(word);
+    if (!NextLine()) return Fail("header cut short");
     double rate = 0.0, cameraRate = 0.0;
     int frames = 0, markers = 0;
-    if (!GetDouble(rate, 1.0) || !YRyxIsUsableFrameRate(rate) || !GetDouble(cameraRate, 1.0) ||
-        !GetInteger(frames) || frames < 0 || !GetInteger(markers) || markers < 0)
-        return false;
+    if (!GetDouble(rate, 1.0) || !YRyxIsUsableFrameRate(rate)) return Fail("DataRate: a frame rate expected");
+    if (!GetDouble(cameraRate, 1.0)) return Fail("CameraRate: a number expected");
+    if (!GetInteger(frames) || frames < 0) return Fail("NumFrames: a count expected");
+    if (!GetInteger(markers) || markers < 0) return Fail("NumMarkers: a count expected");
     double unit = 0.0;
     if (MatchWord("mm"))
         unit = 0.1;
@@ -80,17 +88,19 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     else if (MatchWord("m"))
         unit = 100.0;
     else
-        return false;
+        return Fail("Units: m, cm or mm expected");
     YTime first;
     if (type == 4)
     {
         double originalRate = 0.0;
         int startFrame = 0, originalFrames = 0;
         if (!GetDouble(originalRate, 1.0) || !GetInteger(startFrame) || !GetInteger(originalFrames))
-            return false;
+            return Fail("OrigDataRate, OrigDataStartFrame and OrigNumFrames: numbers expected");
         first.SetSecondDouble((double(startFrame) - 1.0) / rate);
     }
-    if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return false;
+    if (!YRyxMarkerCountsFit(markers, frames, GetRemainingBytes())) return Fail(kYRyxCountsPastEnd);
+    m_frameCount = frames;
+    m_framesRead = 0;
     markerCount = markers;
     frameCount = frames;
     frameRate = rate;
@@ -99,13 +109,31 @@ bool YRyxFileMotionAnalysisTrc::ReadHeader(int& markerCount, YTime& start, int& 
     return true;
 }
 
+bool YRyxFileMotionAnalysisTrc::FailMissing(const char* word)
+{
+    YString cause = "\"";
+    cause += word;
+    cause += "\" expected";
+    return Fail(cause.ToChars());
+}
+
 bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool)
 {
-    if (!NextLine() || !MatchWord("Frame#") || !MatchWord("Time")) return false;
+    if (!NextLine()) return Fail("marker names missing");
+    if (!MatchWord("Frame#")) return FailMissing("Frame#");
+    if (!MatchWord("Time")) return FailMissing("Time");
     YString word;
     for (int i = 0; i < names.GetCount(); ++i)
     {
-        if (!NextWord(word)) return false;
+        if (!NextWord(word))
+        {
+            YString cause = "name of marker ";
+            cause += i + 1;
+            cause += " of ";
+            cause += names.GetCount();
+            cause += " missing";
+            return Fail(cause.ToChars());
+        }
         if (word.Find("Unnamed") >= 0)
         {
             word = "*Unnamed_";
@@ -119,10 +147,16 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& na
         }
         if (names[i]) *names[i] = word;
     }
-    if (!NextLine()) return false;
+    if (!NextLine()) return Fail("X, Y and Z labels missing");
     for (int i = 0; i < names.GetCount(); ++i)
         for (const char axis : {'x', 'y', 'z'})
-            if (!NextWord(word) || YAsciiToLower(word[0u]) != axis) return false;
+            if (!NextWord(word) || YAsciiToLower(word[0u]) != axis)
+            {
+                YString cause = "X, Y and Z labels of marker ";
+                cause += i + 1;
+                cause += " expected";
+                return Fail(cause.ToChars());
+            }
     return true;
 }
 
@@ -164,14 +198,16 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
 bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time,
                                                    int& frame, YTime, bool)
 {
-    if (!NextLine()) return false;
     // Every tab counts inside a frame line.
-    const char* saved = SetDel("");
+    const char* saved = NextLine() ? SetDel("") : nullptr;
     int number = 0;
     double seconds = 0.0;
-    const bool ok = ParseFrame(points, markerCount, number, seconds);
-    SetDel(saved);
-    if (!ok) return false;
+    const bool ok = saved && ParseFrame(points, markerCount, number, seconds);
+    if (saved) SetDel(saved);
+    if (!ok)
+        return Fail(YRyxFrameCause(m_framesRead + 1, m_frameCount, IsAtEnd(), "frame number, time and X Y Z fields")
+                        .ToChars());
+    ++m_framesRead;
     frame = number;
     time.SetSecondDouble(seconds);
     return true;

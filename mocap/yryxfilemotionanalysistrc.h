@@ -41,6 +41,7 @@ public:
     void PrintFooter() override {}
 
     YString GetReadPosition() override;
+    YString GetReadCause() override;
 
 private:
     void SkipBlanks();
@@ -49,9 +50,14 @@ private:
     bool MatchWord(const char* word);
     // The next word, on this line or the following ones.
     bool NextWord(YString& word);
+    // Records "\"WORD\" expected" as the cause; false.
+    bool FailMissing(const char* word);
     bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number, double& seconds);
 
     std::string m_frameText;
+    // The header's frame count and the frames read since, for the causes of a refusal.
+    int m_frameCount = 0;
+    int m_framesRead = 0;
 };
 
 } // namespace ryxsdk_600

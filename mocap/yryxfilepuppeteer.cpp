@@ -29,15 +29,17 @@ bool YRyxFilePuppeteer::ReadHeader(YString& name, int& frameCount, double& frame
     if (noLine) return false;
     m_headerLine = GetLineNumber();
     name.Empty();
-    if (Handle(mMain) != 0 || !GetString(name)) return false;
-    if (!NextLine() || Handle(mMain) != 1 || !GetInteger(frameCount)) return false;
-    if (!NextLine() || Handle(mMain) != 2 || !GetDouble(frameTime, 1.0)) return false;
-    return !name.IsEmpty() && frameCount >= 0 && frameTime > 0.0;
+    if (Handle(mMain) != 0 || !GetString(name) || name.IsEmpty()) return Fail("\"Segment:\" and a name expected");
+    if (!NextLine() || Handle(mMain) != 1 || !GetInteger(frameCount) || frameCount < 0)
+        return Fail("\"Frames:\" and a count expected");
+    if (!NextLine() || Handle(mMain) != 2 || !GetDouble(frameTime, 1.0) || !(frameTime > 0.0))
+        return Fail("\"Frame Time:\" and a time above 0 expected");
+    return true;
 }
 
 bool YRyxFilePuppeteer::SkipWords(int count)
 {
-    if (!NextLine()) return false;
+    if (!NextLine()) return Fail("column labels missing");
     YString word;
     for (int i = 0; i < count && GetString(word); ++i)
     {

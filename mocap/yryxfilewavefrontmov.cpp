@@ -27,11 +27,11 @@ bool YRyxFileWavefrontMov::GetColumnCount(int& count)
 {
     count = 0;
     m_lineNumber = 0;
-    if (!FirstLine()) return false;
+    if (!FirstLine()) return Fail("empty file");
     double value = 0.0;
     while (*m_cursor != '\0' && count < INT_MAX && GetDouble(value, 1.0))
         ++count;
-    return *m_cursor == '\0';
+    return *m_cursor == '\0' || Fail("only numbers expected on the first row");
 }
 
 bool YRyxFileWavefrontMov::ReadRow(double* values, int count, bool first)

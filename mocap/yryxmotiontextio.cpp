@@ -57,6 +57,28 @@ YString YRyxLineText(int line)
     return text;
 }
 
+YString YRyxFrameCause(int frame, int count, bool atEnd, const char* what)
+{
+    YString text = "frame ";
+    text += frame;
+    if (atEnd)
+    {
+        text += " of ";
+        text += count;
+        text += " missing";
+        return text;
+    }
+    text += ": ";
+    text += what ? what : "";
+    text += " expected";
+    return text;
+}
+
+YString YRyxTextReadPosition(const YTextFile& file)
+{
+    return YRyxLineText(file.GetFailure().IsEmpty() ? file.GetLineNumber() : file.GetFailureLine());
+}
+
 void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,
                      YTime::ETimeMode timeMode)
 {

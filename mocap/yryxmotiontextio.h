@@ -35,6 +35,12 @@ YString YRyxLineText(int line);
 inline constexpr const char* kYRyxNoRootNode = "Can not find root node.";
 // The cause of a read refused for names that clash.
 inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
+// The cause of a read refused for counts that the file's size cannot hold.
+inline constexpr const char* kYRyxCountsPastEnd = "more markers and frames than the file holds";
+// "frame F of N missing" when the file ends before frame F (from 1), else "frame F: WHAT expected".
+YString YRyxFrameCause(int frame, int count, bool atEnd, const char* what);
+// The line where a text file's first failure was recorded, else its current line: "line N".
+YString YRyxTextReadPosition(const YTextFile& file);
 // The take a read made: its description spans frames 0 to n - 1 from the start, it becomes the
 // scene's current take, and a time mode other than 0 becomes the scene's.
 void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTime period, int frameCount,

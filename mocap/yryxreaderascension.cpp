@@ -85,6 +85,12 @@ bool YRyxReaderAscension::LoadFileInfo()
     if (span > int64_t(kMaxKeys) ||
         uint64_t(span) * uint64_t(std::max<size_t>(m_nodes.size(), 1)) * 7 > kMaxKeys)
     {
+        YString cause = "frames ";
+        cause += m_firstFrame;
+        cause += " to ";
+        cause += m_lastFrame;
+        cause += ": more keys than a read makes";
+        m_file->Fail(cause.ToChars(), false);
         ResetFileInfo();
         return false;
     }

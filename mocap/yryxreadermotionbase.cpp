@@ -225,42 +225,70 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
 {
     const int n = settings.frameCount;
     const int count = int(nodes.size());
-    for (int k = 0; k < count; ++k)
+    // The samples are stored frame by frame: walking them marker by marker, curve by curve, grows
+    // faster than the file. The curves of a block of nodes are filled frame by frame instead, each
+    // frame's points of the block read together; a small block keeps few unreduced curves at once.
+    constexpr int kBlock = 16;
+    struct Keyed
     {
-        Progress(settings.progress, "Loading animation frames in nodes",
-                 float(k) * 50.0f / float(count) + 50.0f);
-        YRyxNode* node = nodes[size_t(k)];
-        if (node->IsDestroyPending() || !node->CreateTakeNode(takeName)) continue;
-        node->SetCurrentTakeNode(takeName.ToChars());
-        YRyxTakeNode* take = node->GetCurrentTakeNode();
-        if (!take || node->IsDestroyPending()) continue;
-        YRyxTakeNode::Hold holdTake(take);
-        // Each curve is fetched again after the last one's keys went in: closing a bracket calls out.
-        for (int c = 0; c < 4 && !node->IsDestroyPending(); ++c)
+        YRyxNode* node;
+        YRyxTakeNode* take;
+        int column;
+        YFCurve* curves[4];
+    };
+    for (int first = 0; first < count; first += kBlock)
+    {
+        std::vector<Keyed> keyed;
+        std::vector<std::unique_ptr<YRyxTakeNode::Hold>> takeHolds;
+        std::vector<std::unique_ptr<YFCurve::Hold>> curveHolds;
+        for (int k = first; k < count && k < first + kBlock; ++k)
         {
-            YFCurve* curve = AnimatedCurve(*take, c);
-            if (!curve) continue;
-            const unsigned interpolation =
-                c < 3 ? YFCURVE_INTERPOLATION_CUBIC : YFCURVE_INTERPOLATION_CONSTANT;
-            curve->KeyModifyBegin(n);
-            for (int f = 0; f < n; ++f)
+            Progress(settings.progress, "Loading animation frames in nodes",
+                     float(k) * 50.0f / float(count) + 50.0f);
+            YRyxNode* node = nodes[size_t(k)];
+            if (node->IsDestroyPending() || !node->CreateTakeNode(takeName)) continue;
+            node->SetCurrentTakeNode(takeName.ToChars());
+            YRyxTakeNode* take = node->GetCurrentTakeNode();
+            if (!take || node->IsDestroyPending()) continue;
+            takeHolds.push_back(std::make_unique<YRyxTakeNode::Hold>(take));
+            Keyed entry{node, take, columns[size_t(k)], {}};
+            for (int c = 0; c < 4; ++c)
             {
-                YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
-                // A marker without a point in the frame is at 0 and occluded.
-                const int column = columns[size_t(k)];
-                double value = c < 3 ? 0.0 : 1.0;
-                if (column < points.GetCount()) value = c < 3 ? (points[column][c] *= scale) : points[column][3];
-                curve->KeySet(f, settings.start + settings.period * f, YRyxToKeyValue(value), interpolation);
+                entry.curves[c] = AnimatedCurve(*take, c);
+                if (!entry.curves[c]) continue;
+                curveHolds.push_back(std::make_unique<YFCurve::Hold>(entry.curves[c]));
+                entry.curves[c]->KeyModifyBegin(n);
             }
-            curve->KeyModifyEnd(n);
+            keyed.push_back(entry);
         }
-        if (YFCURVE_GetUseConstantKeyReducer() && !node->IsDestroyPending())
+        // Nothing calls out while the brackets are open.
+        for (int f = 0; f < n; ++f)
         {
+            const YArrayTemplate<YRyxVector4>& points = *samples[size_t(f)];
+            const YTime time = settings.start + settings.period * f;
+            for (const Keyed& entry : keyed)
+                for (int c = 0; c < 4; ++c)
+                {
+                    if (!entry.curves[c]) continue;
+                    // A marker without a point in the frame is at 0 and occluded.
+                    double value = c < 3 ? 0.0 : 1.0;
+                    if (entry.column < points.GetCount())
+                        value = c < 3 ? points[entry.column][c] * scale : points[entry.column][3];
+                    entry.curves[c]->KeySet(f, time, YRyxToKeyValue(value),
+                                            c < 3 ? YFCURVE_INTERPOLATION_CUBIC : YFCURVE_INTERPOLATION_CONSTANT);
+                }
+        }
+        for (const Keyed& entry : keyed)
+        {
+            // Closing a bracket calls out: the node is checked again after it.
+            for (YFCurve* curve : entry.curves)
+                if (curve) curve->KeyModifyEnd(n);
+            if (entry.node->IsDestroyPending() || !YFCURVE_GetUseConstantKeyReducer()) continue;
+            YRyxTakeNode* take = entry.take;
             YFCurveFilterConstantKeyReducer reducer;
-            YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(),
-                                       take->GetTranslationZ()};
+            YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
             if (translation[0] && translation[1] && translation[2]) reducer.Apply(translation, 3);
-            if (YFCurve* occlusion = node->IsDestroyPending() ? nullptr : take->GetOcclusion())
+            if (YFCurve* occlusion = entry.node->IsDestroyPending() ? nullptr : take->GetOcclusion())
                 reducer.Apply(*occlusion);
         }
     }
@@ -330,7 +358,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     // Every marker is keyed in every frame: a file must hold at least a byte for each of them,
     // so that short lines cannot make a small file claim a vast animation.
     const uint64_t cells = uint64_t(columns.size()) * uint64_t(n);
-    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, "more markers and frames than the file holds");
+    if (cells > GetFileSize(m_fileName)) return FailCorrupted(false, kYRyxCountsPastEnd);
 
     std::vector<YRyxNode*> nodes;
     if (!CreateNodeArray(nodes, names, columns))

@@ -28,7 +28,7 @@ YStreamOptions* YRyxReaderPuppeteer::GetReadOptions(bool)
     bool noLine = false;
     if (!m_file->ReadHeader(name, frames, frameTime, true, noLine) || !YRyxIsUsableFrameRate(1.0 / frameTime))
     {
-        FailCorrupted();
+        FailCorrupted(noLine ? "empty file" : "Frame Time: out of range");
         return nullptr;
     }
     YStreamOptionsMotion* options = YStreamOptionsMotionCreate();
@@ -52,7 +52,7 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
     if (!m_file->ReadHeader(segment, frames, frameTime, first, atEnd) || !m_file->ReadAnimationHeader()) return false;
     if (frames < n) n = frames;
     // A row holds nine numbers: a count the rest of the file cannot hold sizes nothing.
-    if (uint64_t(n) * 9 > m_file->GetRemainingBytes()) return false;
+    if (uint64_t(n) * 9 > m_file->GetRemainingBytes()) return m_file->Fail("more rows than the rest of the file holds");
 
     YRyxNode* node = m_manager.CreateYRyxNode(segment.ToChars());
     YRyxMarker* marker = node ? m_manager.CreateYRyxMarker() : nullptr;
@@ -83,6 +83,7 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         YRyxVector4 values[3];
         if (!m_file->ReadAnimationFrame(values[0], values[1], values[2]))
         {
+            m_file->Fail(YRyxFrameCause(k + 1, n, m_file->IsAtEnd(), "nine numbers").ToChars());
             complete = false;
             break;
         }
@@ -152,6 +153,8 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
         }
         break;
     }
+    // What stopped a later segment is in the note, not the cause of a refusal.
+    m_file->ClearFailure();
     YString message = YString("Duplicate names found in ") + fileName + ":";
     if (parent->IsDestroyPending() || !CheckDuplicateNodeNames(parent, message))
     {

@@ -176,9 +176,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     // Every value kept takes a byte of the file: short rows cannot make a small file size a vast table.
     const int wanted = std::min(n, fileRows);
     if (uint64_t(wanted) * uint64_t(columns) > GetFileSize(m_fileName))
-    {
-        return FailCorrupted();
-    }
+        return FailCorrupted("more rows and columns than the file holds", false);
     const YStreamProgressCallback progress = options.ProgressCallback;
     std::vector<double> rows(size_t(wanted) * size_t(columns));
     int frames = 0;
@@ -187,10 +185,7 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
         if (progress) progress(nullptr, "Reading MOV animation frames", float(int64_t(50) * frames / n));
         if (!m_file->ReadRow(rows.data() + size_t(frames) * size_t(columns), columns, frames == 0)) break;
     }
-    if (frames == 0)
-    {
-        return FailCorrupted();
-    }
+    if (frames == 0) return FailCorrupted("no row");
     const int nodeCount = (columns - 1) / (3 * groups);
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;

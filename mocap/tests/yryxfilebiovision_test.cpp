@@ -11,6 +11,7 @@
 #include "scene/yryxskeleton.h"
 #include "scene/yryxtakeinfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -297,7 +298,6 @@ TEST_F(BvhTest, FrameTimeKeepsTheFileRate)
 
 TEST_F(BvhTest, KeysStayAtTheFileRateAndOneFrameKeepsItsKey)
 {
-    // The constant-key reducer stays on, as a user has it.
     const std::string head = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
                              "Zrotation Yrotation Xrotation\nEnd Site\n{\nOFFSET 0 3 0\n}\n}\nMOTION\n";
     // 23.976 frames per second: frame 1000 stands 1000 / 23.976 s after the start, not 1000 / 24.
@@ -324,6 +324,89 @@ TEST_F(BvhTest, KeysStayAtTheFileRateAndOneFrameKeepsItsKey)
     EXPECT_FLOAT_EQ(curves[0]->KeyGetValue(0), 1.0f);
     EXPECT_FLOAT_EQ(curves[1]->KeyGetValue(0), 0.0f);
     EXPECT_FLOAT_EQ(curves[2]->KeyGetValue(0), 3.0f);
+}
+
+// The key counts of the joint's translation and rotation curves in its current take.
+std::vector<int> BvhKeyCounts(YRyxNode* joint)
+{
+    YRyxTakeNode* take = joint ? joint->GetCurrentTakeNode() : nullptr;
+    if (!take) return {};
+    std::vector<int> counts;
+    for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                           take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
+        counts.push_back(curve ? curve->KeyGetCount() : -1);
+    return counts;
+}
+
+TEST_F(BvhTest, OneFrameSurvivesEveryRoadAUserTakes)
+{
+    // The user's settings: the constant-key reducer and the unroll filter on. The reducer alone
+    // used to clear the lone key of every curve.
+    YFCURVE_SetUseConstantKeyReducer(true);
+    BvhFilterSetting unroll(2);
+    const std::string head = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition "
+                             "Zrotation Xrotation Yrotation\nJOINT Spine\n{\nOFFSET 0 5 0\nCHANNELS 3 Zrotation "
+                             "Xrotation Yrotation\nEnd Site\n{\nOFFSET 0 3 0\n}\n}\n}\nMOTION\n";
+    const std::string pose = Put("pose.bvh", head + "Frames: 1\nFrame Time: 0.0333333\n1 2 3 10 20 30 40 50 60\n");
+    const std::vector<int> six{1, 1, 1, 1, 1, 1};
+    const std::vector<int> rotations{0, 0, 0, 1, 1, 1};
+    struct Case
+    {
+        const char* label;
+        std::string file;
+        std::function<void(YStreamOptionsMotion&)> adjust;
+    };
+    const Case cases[] = {
+        {"as proposed", pose, {}},
+        {"frame time 0", Put("still.bvh", head + "Frames: 1\nFrame Time: 0\n1 2 3 10 20 30 40 50 60\n"), {}},
+        {"start equal to end", pose,
+         [](YStreamOptionsMotion& o)
+         {
+             o.SetStart(PeriodOf(30.0) * 5);
+             o.SetFrameCount(1);
+         }},
+        {"every option on", pose,
+         [](YStreamOptionsMotion& o)
+         {
+             for (uint32_t i = 0; i < YStreamOptionsMotion::eOptionCount; ++i)
+                 o.SetOption(i, YStreamOptionsMotion::eOn);
+         }},
+        {"first frame of a longer file", Put("walk.bvh", head + "Frames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 40 "
+                                                                "50 60\n4 5 6 11 21 31 41 51 61\n"),
+         [](YStreamOptionsMotion& o) { o.SetFrameCount(1); }},
+    };
+    for (const Case& c : cases)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        ASSERT_TRUE(ReadBvh(c.file, scene, c.adjust)) << c.label;
+        EXPECT_EQ(BvhKeyCounts(Find(scene->GetRootNode(), "Hips")), six) << c.label;
+        EXPECT_EQ(BvhKeyCounts(Find(scene->GetRootNode(), "Spine")), rotations) << c.label;
+    }
+
+    // Through the importer, with the options it takes from the file.
+    YRyxImporter* importer = m_manager.CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(pose.c_str()));
+    importer->SetFileFormat(YRyxImporter::eBiovisionBvh);
+    YRyxScene* imported = m_manager.CreateYRyxScene();
+    EXPECT_TRUE(importer->Import(*imported));
+    m_manager.DestroyYRyxImporter(importer);
+    EXPECT_EQ(BvhKeyCounts(Find(imported->GetRootNode(), "Hips")), six);
+
+    // Written back as one frame ("Frames: 1" and one line) and read again, values kept.
+    YRyxScene* first = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(pose, first));
+    const std::string copy = Path("copy.bvh");
+    ASSERT_TRUE(WriteBvh(*first, Find(first->GetRootNode(), "Hips"), copy, 1, 30.0));
+    const std::string text = ReadFile(copy);
+    const std::string motion = text.substr(text.find("MOTION\n"));
+    EXPECT_EQ(motion.substr(0, motion.find('\n', motion.find("Frame Time:")) + 1),
+              "MOTION\nFrames:\t1\nFrame Time:\t0.0333333\n");
+    EXPECT_EQ(std::count(motion.begin(), motion.end(), '\n'), 4);
+    YRyxScene* second = m_manager.CreateYRyxScene();
+    ASSERT_TRUE(ReadBvh(copy, second));
+    EXPECT_EQ(BvhKeyCounts(Find(second->GetRootNode(), "Hips")), six);
+    EXPECT_EQ(BvhKeyCounts(Find(second->GetRootNode(), "Spine")), rotations);
+    ExpectSameMotion(*first, *second, {"Hips", "Spine"}, 1, 30.0, 1e-4);
 }
 
 TEST_F(BvhTest, FrameCountsAndFailedFrames)

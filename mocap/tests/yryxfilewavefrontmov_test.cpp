@@ -169,9 +169,15 @@ TEST_F(MovTest, ShortRowsKeyTimesAndFailures)
     wide += "\n";
     for (int i = 0; i < 3000; ++i)
         wide += "1\n";
-    int error = -1;
-    EXPECT_FALSE(ReadMov(Put("wide.mov", wide), {}, &error));
-    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+    YRyxReaderWavefrontMov reader(m_manager);
+    ASSERT_TRUE(reader.FileOpen(Put("wide.mov", wide).c_str()));
+    YStreamOptions* options = reader.GetReadOptions(true);
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(reader.Read(*m_scene, options));
+    options->Destroy(0);
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+    EXPECT_STREQ(reader.GetLastErrorString(),
+                 "File is corrupted (MOV: more rows and columns than the file holds) in \"wide.mov\"");
 }
 
 TEST_F(MovTest, WriterRowsAndRoundTrip)

@@ -60,6 +60,37 @@ protected:
     YTime Frame30() const { return Seconds(1.0 / 30.0); }
 };
 
+TEST_F(ReaderBaseTest, ManyMarkersGetTheirOwnKeys)
+{
+    // More markers than are keyed at once, with the constant-key reducer on: every marker keeps
+    // its own positions and occlusion, whichever block of markers it is keyed in.
+    YFCURVE_SetUseConstantKeyReducer(true);
+    const int markers = 40, frames = 4;
+    std::string text = "frames = " + std::to_string(frames) + " markers = " + std::to_string(markers) + " Hz = 30\n";
+    for (int f = 0; f < frames; ++f)
+        for (int m = 0; m < markers; ++m)
+            text += m % 7 == f ? "0 0 0\n" : std::to_string(m) + " " + std::to_string(f) + " 5\n";
+    YRyxReaderAdaptiveOptics reader(m_manager, false);
+    ASSERT_TRUE(ReadInto(reader, Put("many.aoa", text), [](YStreamOptionsMotion& o) {
+        o.SetOption(YStreamOptionsMotion::eImportExactZeroAsOccluded, YStreamOptionsMotion::eOn);
+        o.SetOption(YStreamOptionsMotion::eImportSetOccludedToLastValidPosition, YStreamOptionsMotion::eOff);
+    }));
+    YRyxNode* parent = m_scene->GetRootNode()->GetChild(0);
+    ASSERT_EQ(parent->GetChildCount(), markers);
+    for (int m = 0; m < markers; ++m)
+    {
+        YRyxTakeNode* take = parent->GetChild(m)->GetCurrentTakeNode();
+        ASSERT_EQ(take->GetTranslationY()->KeyGetCount(), frames) << m;
+        for (int f = 0; f < frames; ++f)
+        {
+            const bool occluded = m % 7 == f;
+            EXPECT_FLOAT_EQ(take->GetTranslationX()->Evaluate(Frame30() * f), occluded ? 0.0f : float(m)) << m;
+            EXPECT_FLOAT_EQ(take->GetTranslationY()->Evaluate(Frame30() * f), occluded ? 0.0f : float(f)) << m;
+            EXPECT_FLOAT_EQ(take->GetOcclusion()->Evaluate(Frame30() * f), occluded ? 1.0f : 0.0f) << m;
+        }
+    }
+}
+
 TEST_F(ReaderBaseTest, AFileWithoutMarkersReadsAsNothing)
 {
     YRyxReaderAdaptiveOptics reader(m_manager, false);
@@ -294,19 +325,19 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
         bool optionsFail; // the header already fails
         const char* error;
     } cases[] = {
-        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_blanks.aoa\""},
-        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2) in \"aoa_bad_no_header.aoa\""},
-        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_rate.aoa\""},
-        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1) in \"aoa_bad_counts.aoa\""},
-        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_short_line.aoa\""},
-        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3) in \"aoa_bad_missing_frame.aoa\""},
-        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1) in \"trc_bad_type5.trc\""},
-        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_units_in.trc\""},
-        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3) in \"trc_bad_counts.trc\""},
-        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2) in \"trc_bad_header_word.trc\""},
-        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5) in \"trc_bad_labels.trc\""},
-        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9) in \"trc_bad_frame_line.trc\""},
-        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10) in \"trc_bad_frames.trc\""},
+        {"aoa_bad_no_blanks.aoa", false, true, "File is corrupted (AOA, line 2: \"frames = F markers = M Hz = R\" missing) in \"aoa_bad_no_blanks.aoa\""},
+        {"aoa_bad_no_header.aoa", false, true, "File is corrupted (AOA, line 2: \"frames = F markers = M Hz = R\" missing) in \"aoa_bad_no_header.aoa\""},
+        {"aoa_bad_rate.aoa", false, true, "File is corrupted (AOA, line 1: frame rate out of range) in \"aoa_bad_rate.aoa\""},
+        {"aoa_bad_counts.aoa", false, true, "File is corrupted (AOA, line 1: more markers and frames than the file holds) in \"aoa_bad_counts.aoa\""},
+        {"aoa_bad_short_line.aoa", false, false, "File is corrupted (AOA, line 3: frame 2: marker 1: X, Y and Z expected) in \"aoa_bad_short_line.aoa\""},
+        {"aoa_bad_missing_frame.aoa", false, false, "File is corrupted (AOA, line 3: frame 3 of 3 missing) in \"aoa_bad_missing_frame.aoa\""},
+        {"trc_bad_type5.trc", true, true, "File is corrupted (TRC, line 1: \"PathFileType 3 (X/Y/Z)\" or \"PathFileType 4 (X/Y/Z)\" expected) in \"trc_bad_type5.trc\""},
+        {"trc_bad_units_in.trc", true, true, "File is corrupted (TRC, line 3: Units: m, cm or mm expected) in \"trc_bad_units_in.trc\""},
+        {"trc_bad_counts.trc", true, true, "File is corrupted (TRC, line 3: more markers and frames than the file holds) in \"trc_bad_counts.trc\""},
+        {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2: \"NumMarkers\" expected) in \"trc_bad_header_word.trc\""},
+        {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5: X, Y and Z labels of marker 2 expected) in \"trc_bad_labels.trc\""},
+        {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9: frame 3: frame number, time and X Y Z fields expected) in \"trc_bad_frame_line.trc\""},
+        {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10: frame 5 of 9 missing) in \"trc_bad_frames.trc\""},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
     for (const Case& c : cases)
