@@ -179,6 +179,7 @@ void ChunkReader3ds::String(char* out, size_t longest)
     if (!nul)
     {
         tooLong = window == longest + 1;
+        unterminated = window != 0 && !tooLong;
         ok = false;
         return;
     }
@@ -258,7 +259,187 @@ std::string Hex3ds(uint16_t id)
     return text;
 }
 
-bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool& ok)
+// ---- naming chunks in errors
+
+const char* ChunkName3ds(uint16_t id)
+{
+    static constexpr const char* kMapNames[eMaterialMapCount3ds] = {
+        "texture map",        "texture mask",          "second texture map", "second texture mask",
+        "opacity map",        "opacity mask",          "bump map",           "bump mask",
+        "specular map",       "specular mask",         "shininess map",      "shininess mask",
+        "self-illumination map", "self-illumination mask", "reflection map",  "reflection mask"};
+    for (int k = 0; k < eMaterialMapCount3ds; ++k)
+    {
+        if (id == kMapChunk3ds[k]) return kMapNames[k];
+        if (id == kMapProcedural3ds[k] && id != 0) return "map procedural data";
+    }
+    switch (id)
+    {
+    case eColorF3ds: return "colour";
+    case eColor24_3ds: return "8-bit colour";
+    case eGammaColor24_3ds: return "gamma-corrected 8-bit colour";
+    case eGammaColorF3ds: return "gamma-corrected colour";
+    case ePercentInt3ds:
+    case ePercentFloat3ds: return "percentage";
+    case eFileRelease3ds: return "file release";
+    case eMasterScale3ds: return "master scale";
+    case eBitmapBackground3ds: return "background bitmap";
+    case eSolidBackground3ds: return "solid background";
+    case eGradientBackground3ds: return "gradient background";
+    case eLowShadowBias3ds: return "low shadow bias";
+    case eShadowMapSize3ds: return "shadow map size";
+    case eShadowFilter3ds: return "shadow filter";
+    case eRayTraceBias3ds: return "ray-trace bias";
+    case eConstructionPlane3ds: return "construction plane";
+    case eAmbientLight3ds: return "ambient light";
+    case eMeshData3ds: return "mesh data";
+    case eMeshRelease3ds: return "mesh-data release";
+    case eMaterialFile3ds: return "material file";
+    case eNamedObject3ds: return "named object";
+    case eTriMesh3ds: return "triangle mesh";
+    case eVertexList3ds: return "vertex list";
+    case eVertexFlags3ds: return "vertex flags";
+    case eFaceList3ds: return "face list";
+    case eFaceGroup3ds: return "face material group";
+    case eTextureVerts3ds: return "texture vertices";
+    case eSmoothing3ds: return "smoothing groups";
+    case eLocalAxes3ds: return "local axes";
+    case eMeshColor3ds: return "mesh colour";
+    case eMapInfo3ds: return "mapping icon";
+    case eProceduralName3ds: return "procedural name";
+    case eProceduralData3ds: return "procedural data";
+    case eBoxMap3ds: return "box map";
+    case eLight3ds: return "light";
+    case eSpotlight3ds: return "spot light";
+    case eLocalShadow2_3ds: return "local shadow settings";
+    case eProjector3ds: return "projector";
+    case eExclude3ds: return "excluded object";
+    case eSpotRoll3ds: return "spot roll";
+    case eSpotAspect3ds: return "spot aspect";
+    case eSpotRayBias3ds: return "spot ray-trace bias";
+    case eInnerRange3ds: return "inner range";
+    case eOuterRange3ds: return "outer range";
+    case eMultiplier3ds: return "light multiplier";
+    case eCamera3ds: return "camera";
+    case eCameraRanges3ds: return "camera ranges";
+    case eSceneFile3ds: return "scene file";
+    case eProjectFile3ds: return "project file";
+    case eMaterialEntry3ds: return "material entry";
+    case eMatName3ds: return "material name";
+    case eMatAmbient3ds: return "ambient colour";
+    case eMatDiffuse3ds: return "diffuse colour";
+    case eMatSpecular3ds: return "specular colour";
+    case eMatShininess3ds: return "shininess";
+    case eMatShinStrength3ds:
+    case eMatShinStrength2_3ds: return "shininess strength";
+    case eMatTransparency3ds: return "transparency";
+    case eMatFalloff3ds: return "transparency falloff";
+    case eMatReflectBlur3ds: return "reflection blur";
+    case eMatSelfIllum3ds: return "self-illumination";
+    case eMatWireSize3ds: return "wire size";
+    case eMatShading3ds: return "shading";
+    case eMatBumpPercent3ds: return "bump percentage";
+    case eMatAutoReflection3ds: return "automatic reflection";
+    case eMapFileName3ds: return "map file name";
+    case eMapTiling3ds: return "map tiling";
+    case eMapBlur3ds: return "map blur";
+    case eMapUScale3ds: return "map U scale";
+    case eMapVScale3ds: return "map V scale";
+    case eMapUOffset3ds: return "map U offset";
+    case eMapVOffset3ds: return "map V offset";
+    case eMapRotation3ds: return "map rotation";
+    case eMapTint1_3ds:
+    case eMapTint2_3ds: return "map tint";
+    case eMapRedTint3ds: return "map red tint";
+    case eMapGreenTint3ds: return "map green tint";
+    case eMapBlueTint3ds: return "map blue tint";
+    case eKeyframes3ds: return "keyframes";
+    case eAmbientNode3ds: return "ambient node";
+    case eObjectNode3ds: return "object node";
+    case eCameraNode3ds: return "camera node";
+    case eTargetNode3ds: return "camera target node";
+    case eOmniNode3ds: return "omni light node";
+    case eSpotTargetNode3ds: return "spot target node";
+    case eSpotNode3ds: return "spot light node";
+    case eSegment3ds: return "active segment";
+    case eCurrentFrame3ds: return "current frame";
+    case eKeyframeHeader3ds: return "keyframe header";
+    case eNodeHeader3ds: return "node header";
+    case eInstanceName3ds: return "instance name";
+    case ePivot3ds: return "pivot";
+    case eBoundBox3ds: return "bounding box";
+    case eMorphSmooth3ds: return "morph smoothing";
+    case ePositionTrack3ds: return "position track";
+    case eRotationTrack3ds: return "rotation track";
+    case eScaleTrack3ds: return "scale track";
+    case eFovTrack3ds: return "field-of-view track";
+    case eRollTrack3ds: return "roll track";
+    case eColorTrack3ds: return "colour track";
+    case eMorphTrack3ds: return "morph track";
+    case eHotspotTrack3ds: return "hotspot track";
+    case eFalloffTrack3ds: return "falloff track";
+    case eHideTrack3ds: return "hide track";
+    case eNodeId3ds: return "node identifier";
+    default: return nullptr;
+    }
+}
+
+namespace
+{
+std::string OffsetText3ds(uint32_t offset)
+{
+    return offset == kNoOffset3ds ? std::string() : " at offset " + std::to_string(offset);
+}
+} // namespace
+
+std::string ChunkPlace3ds(const chunk3ds& chunk, const char* kind)
+{
+    return (kind ? std::string(kind) + " chunk " : std::string("Chunk ")) + Hex3ds(chunk.id) +
+           OffsetText3ds(chunk.offset);
+}
+
+std::string ChunkContext3ds(uint16_t id, uint16_t parentId, uint32_t parentOffset)
+{
+    const char* name = ChunkName3ds(id);
+    std::string text = name ? name : "";
+    if (parentOffset != kNoOffset3ds)
+    {
+        const char* parentName = ChunkName3ds(parentId);
+        text += std::string(text.empty() ? "" : ", ") + "in " + Hex3ds(parentId) +
+                (parentName ? std::string(" ") + parentName : std::string()) + OffsetText3ds(parentOffset);
+    }
+    return text.empty() ? text : " [" + text + "]";
+}
+
+std::string ChunkContext3ds(const chunk3ds& chunk)
+{
+    return ChunkContext3ds(chunk.id, chunk.parentId, chunk.parentOffset);
+}
+
+std::string CountFault3ds(size_t count, size_t entrySize, size_t remain)
+{
+    return ": count " + std::to_string(count) + " runs past its chunk (" + std::to_string(count) + " entries of " +
+           std::to_string(entrySize) + " bytes, " + std::to_string(remain) + " bytes there)";
+}
+
+void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause, const char* kind)
+{
+    kit.Fail(error, ChunkPlace3ds(chunk, kind) + cause + ChunkContext3ds(chunk));
+}
+
+bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk, const char* kind)
+{
+    if (in.ok) return false;
+    if (in.tooLong)
+        ChunkFail3ds(kit, eStringTooLong3ds, chunk, ": name too long", kind);
+    else if (in.unterminated)
+        ChunkFail3ds(kit, eReadFailed3ds, chunk, ": data cut short, a string without its terminator", kind);
+    else
+        ChunkFail3ds(kit, eReadFailed3ds, chunk, ": data cut short", kind);
+    return true;
+}
+
+bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, const chunk3ds*& bad)
 {
     bool plainFound = false, gammaFound = false;
     fcolor3ds plain, gamma;
@@ -268,7 +449,7 @@ bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool&
         if (child->id != eColorF3ds && child->id != eColor24_3ds && !isGamma) continue;
         ChunkReader3ds in(*child);
         const fcolor3ds c = child->id == eColorF3ds || child->id == eGammaColorF3ds ? in.Color() : in.Color24(divisor);
-        if (!in.ok) ok = false;
+        if (!in.ok && !bad) bad = child.get();
         (isGamma ? gamma : plain) = c;
         (isGamma ? gammaFound : plainFound) = true;
     }
@@ -279,7 +460,7 @@ bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool&
     return gammaFound || plainFound;
 }
 
-bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok)
+bool ReadPercent3ds(const chunk3ds& parent, float& fraction, const chunk3ds*& bad)
 {
     bool found = false;
     for (const auto& child : parent.children)
@@ -287,7 +468,7 @@ bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok)
         if (child->id != ePercentInt3ds && child->id != ePercentFloat3ds) continue;
         ChunkReader3ds in(*child);
         fraction = child->id == ePercentInt3ds ? float(double(in.I16()) * 0.01) : in.F32();
-        if (!in.ok) ok = false;
+        if (!in.ok && !bad) bad = child.get();
         found = true;
     }
     return found;
@@ -545,7 +726,10 @@ void YToolkit3ds::CloseFile3ds(file3ds* file)
             // Renamed over the target only when a database went out whole and nothing failed since.
             if (file->m_written && file->m_output.IsOK() && !HasError())
             {
-                if (!file->m_output.Commit()) Fail(eWriteFailed3ds, "Cannot write " + file->m_name);
+                errno = 0;
+                if (!file->m_output.Commit())
+                    Fail(eWriteFailed3ds, "Cannot write " + file->m_name +
+                                              (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
             }
             else
                 file->m_output.Abandon();
@@ -648,31 +832,67 @@ class Parser3ds
 public:
     Parser3ds(YToolkit3ds& kit, const std::vector<uint8_t>& bytes) : m_kit(kit), m_bytes(bytes) {}
 
-    // The chunk at offset at, which must end by end; null after an error.
-    std::unique_ptr<chunk3ds> Parse(size_t at, size_t end, int depth)
+    // The file's root chunk; null after an error.
+    std::unique_ptr<chunk3ds> ParseRoot() { return Parse(0, SIZE_MAX, nullptr, 0); }
+
+private:
+    // The chunk at offset at, inside parent (null for the root), which must end by end: the parent's
+    // end, which lies past the end of the bytes when the file is cut inside the parent. A cut file is
+    // blamed on the innermost chunk the cut falls in. Null after an error.
+    std::unique_ptr<chunk3ds> Parse(size_t at, size_t end, const chunk3ds* parent, int depth)
     {
-        if (end - at < 6)
-            return Error(eReadFailed3ds, "Chunk header cut short at offset " + std::to_string(at));
+        const size_t size = m_bytes.size();
         const uint8_t* p = m_bytes.data() + at;
+        const size_t there = std::min(end, size) - at;
+        if (there < 6)
+        {
+            const uint16_t id = there >= 2 ? uint16_t(p[0] | p[1] << 8) : 0;
+            // Only a sub-chunk can be short of its header: the root has the file's six bytes or more.
+            const std::string context = parent ? ChunkContext3ds(id, parent->id, parent->offset) : std::string();
+            if (end <= size || !parent)
+                return Error(eReadFailed3ds, "Chunk header cut short at offset " + std::to_string(at) + context);
+            if (there == 0) return CutShort(*parent);
+            return Error(eReadFailed3ds, (there >= 2 ? "Chunk " + Hex3ds(id) : std::string("Chunk header")) +
+                                             " at offset " + std::to_string(at) +
+                                             ": header cut short by the end of the file at offset " +
+                                             std::to_string(size) + context);
+        }
         auto chunk = std::make_unique<chunk3ds>(uint16_t(p[0] | p[1] << 8));
         chunk->length = uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24;
-        auto where = [&] { return "Chunk " + Hex3ds(chunk->id) + " at offset " + std::to_string(at); };
-        if (chunk->length < 6 || chunk->length > end - at)
-            return Error(eReadFailed3ds, where() + ": length " + std::to_string(chunk->length) + " runs past its parent");
-        if (depth > kMaxDepth3ds) return Error(eReadFailed3ds, where() + ": chunks nested too deep");
+        // Every chunk lies inside the root, whose length is 32 bits: offsets fit.
+        chunk->offset = uint32_t(at);
+        if (parent)
+        {
+            chunk->parentId = parent->id;
+            chunk->parentOffset = parent->offset;
+        }
+        const std::string length = std::to_string(chunk->length);
+        if (chunk->length < 6) return Fail(eReadFailed3ds, *chunk, ": length " + length + " is shorter than a chunk header");
+        if (chunk->length > end - at)
+            return Fail(eReadFailed3ds, *chunk,
+                        ": length " + length + " runs past its parent, which ends at offset " + std::to_string(end));
+        if (depth > kMaxDepth3ds)
+            return Fail(eReadFailed3ds, *chunk,
+                        ": chunks nested too deep (more than " + std::to_string(kMaxDepth3ds) + " levels)");
         const size_t dataAt = at + 6, chunkEnd = at + chunk->length;
+        const bool cut = chunkEnd > size;
+        const size_t dataEnd = std::min(chunkEnd, size);
         size_t header = 0;
         bool tooLong = false;
-        const Layout3ds layout = ChunkLayout3ds(chunk->id, p + 6, chunkEnd - dataAt, header, tooLong);
+        const Layout3ds layout = ChunkLayout3ds(chunk->id, p + 6, dataEnd - dataAt, header, tooLong);
+        // Sub-chunks of a cut chunk are read up to the cut, which one of them holds.
+        if (cut && layout != Layout3ds::eChildren) return CutShort(*chunk);
+        if (layout == Layout3ds::eError && chunk->id == eFaceList3ds && dataEnd - dataAt >= 2)
+            return Fail(eReadFailed3ds, *chunk, CountFault3ds(size_t(p[6] | p[7] << 8), 8, dataEnd - dataAt - 2));
         if (layout == Layout3ds::eError)
-            return Error(tooLong ? eStringTooLong3ds : eReadFailed3ds,
-                         where() + (tooLong ? ": name too long" : ": data cut short"));
-        if (layout == Layout3ds::eLeaf) header = chunkEnd - dataAt;
+            return Fail(tooLong ? eStringTooLong3ds : eReadFailed3ds, *chunk,
+                        tooLong ? ": name too long" : ": data cut short");
+        if (layout == Layout3ds::eLeaf) header = dataEnd - dataAt;
         chunk->data.assign(p + 6, p + 6 + header);
         if (layout == Layout3ds::eChildren)
             for (size_t next = dataAt + header; next < chunkEnd;)
             {
-                std::unique_ptr<chunk3ds> child = Parse(next, chunkEnd, depth + 1);
+                std::unique_ptr<chunk3ds> child = Parse(next, chunkEnd, chunk.get(), depth + 1);
                 if (!child) return nullptr;
                 next += child->length;
                 chunk->children.push_back(std::move(child));
@@ -680,11 +900,24 @@ public:
         return chunk;
     }
 
-private:
     std::unique_ptr<chunk3ds> Error(int id, const std::string& text)
     {
         m_kit.Fail(id, text);
         return nullptr;
+    }
+
+    std::unique_ptr<chunk3ds> Fail(int id, const chunk3ds& chunk, const std::string& cause)
+    {
+        ChunkFail3ds(m_kit, id, chunk, cause);
+        return nullptr;
+    }
+
+    std::unique_ptr<chunk3ds> CutShort(const chunk3ds& chunk)
+    {
+        return Fail(eReadFailed3ds, chunk,
+                    ": cut short by the end of the file at offset " + std::to_string(m_bytes.size()) + ", its length " +
+                        std::to_string(chunk.length) + " runs to offset " +
+                        std::to_string(uint64_t(chunk.offset) + chunk.length));
     }
 
     YToolkit3ds& m_kit;
@@ -778,11 +1011,13 @@ void YToolkit3ds::CreateDatabase3ds(file3ds* file, database3ds* database)
         std::vector<uint8_t> bytes;
         if (!ReadAll3ds(file->m_input, bytes))
             return Fail(eReadFailed3ds, "Cannot read " + file->m_name + ": " + std::strerror(errno));
-        if (bytes.size() < 6) return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header");
+        if (bytes.size() < 6)
+            return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header (" + std::to_string(bytes.size()) +
+                                            " bytes at offset 0)");
         // Any other root is no scene, material or project file: the database stays empty.
         if (!IsRoot3ds(uint16_t(bytes[0] | bytes[1] << 8))) return;
         Parser3ds parser(*this, bytes);
-        std::unique_ptr<chunk3ds> root = parser.Parse(0, bytes.size(), 0);
+        std::unique_ptr<chunk3ds> root = parser.ParseRoot();
         if (!root) return;
         database->Reset(std::move(root));
         NameParents3ds(database);
