@@ -79,11 +79,13 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
     if (!m_input) return false;
     if (!ReadHeader(m_input))
     {
+        m_failedAt = GetHeaderFaultAt();
         m_cause = GetHeaderFault();
         return false;
     }
     if (m_pointCount <= 0)
     {
+        m_failedAt = 2; // the second word
         m_cause = "the header counts no points";
         return false;
     }
@@ -116,6 +118,7 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     m_usesPrefixes = false;
     if (!StartParameterWalk())
     {
+        m_failedAt = int64_t(m_parameterBlock - 1) * kBlockSize;
         m_cause = "the parameter section lies past the end of the file";
         return false;
     }
@@ -295,9 +298,11 @@ bool YRyxFileVicon::DecodeFrame(YArrayTemplate<YRyxVector4>& points, int markerC
 bool YRyxFileVicon::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time, int& frame,
                                        YTime period, bool)
 {
+    // A frame cut short is told by where it starts.
+    const int64_t start = ReadPosition();
     if (!DecodeFrame(points, markerCount))
     {
-        m_failedAt = ReadPosition();
+        m_failedAt = start;
         m_cause = "frame ";
         m_cause += frame + 1;
         m_cause += " cut short";

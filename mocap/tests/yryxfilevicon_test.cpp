@@ -412,6 +412,18 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     const std::string longName = Group(e, "POINT", 1) + std::string("\x80\x01") + std::string(128, 'N') +
                                  e.Short(7) + "\x02" + std::string(1, '\0') + e.Short(3) + std::string(1, '\0') + labels;
     const std::string tooLarge = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {200, 200}, "A B ");
+    // The data start word (bytes 16 and 17) names block 40 of a file of three.
+    std::string farData = File(e, h, labels, data);
+    farData.replace(16, 2, e.Short(40));
+    // Two frames of two points and four analog values: the second frame's last point is missing.
+    Header analog = h;
+    analog.analog = 4;
+    analog.last = 2;
+    const std::string analogData = data + std::string(16, '\0') + FloatPoint(e, 7, 8, 9);
+    // The parameter section starts two bytes before the end of the file, where the data starts.
+    Header tail = h;
+    tail.dataStart = 2;
+    tail.last = 0;
     struct Case
     {
         const char* name;
@@ -420,14 +432,22 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         std::vector<std::string> names;
         const char* error;
     } cases[] = {
-        {"c3d_bad_word1", noFive, false, {}, "(C3D, byte 2: not a C3D header: its second byte is not 0x50) in \"bad.c3d\""},
+        {"c3d_bad_word1", noFive, false, {}, "(C3D, byte 1: not a C3D header: its second byte is not 0x50) in \"bad.c3d\""},
         {"c3d_bad_parameter_block",
          File(e, farParameters, labels, data),
          false,
          {},
-         ": the parameter or data section starts outside the file) in \"bad.c3d\""},
+         "(C3D, byte 0: the parameter or data section starts outside the file) in \"bad.c3d\""},
         {"c3d_bad_frames", File(e, longer, labels, data), false, {}, "File is corrupted (C3D, byte 1024: the frames run past the end of the file) in \"bad.c3d\""},
-        {"c3d_bad_no_points", File(e, none, labels, data), false, {}, ": the header counts no points)"},
+        {"c3d_bad_no_points", File(e, none, labels, data), false, {}, "(C3D, byte 2: the header counts no points)"},
+        {"c3d_bad_cut_header", File(e, h, labels, data).substr(0, 100), false, {}, "(C3D, byte 100: header cut short)"},
+        {"c3d_bad_data_start",
+         farData,
+         false,
+         {},
+         "(C3D, byte 16: the parameter or data section starts outside the file)"},
+        {"c3d_bad_cut_frame", File(e, analog, labels, analogData), false, {}, "(C3D, byte 1072: frame 2 cut short)"},
+        {"c3d_bad_short_parameters", HeaderBlock(e, tail) + "\x01\x50", false, {}, "(C3D, byte 512: the parameter section lies past the end of the file)"},
         {"c3d_bad_no_parameters", File(e, h, "", data), false, {}, "File is corrupted (C3D, byte 518: no parameters)"},
         {"c3d_bad_short_data",
          File(e, h, labels, data).substr(0, 1040),
