@@ -235,7 +235,8 @@ std::string CountFault3ds(size_t count, size_t entrySize, size_t remain);
 void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,
                   const char* kind = nullptr);
 // A reader's fault on a chunk, as "name too long" or "data cut short"; false when the reader is fine.
-bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk, const char* kind = nullptr);
+bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk,
+                  const char* kind = nullptr);
 
 // Rank of an identifier among its siblings: higher ranks come first.
 int ChunkRank3ds(uint16_t id);

@@ -114,8 +114,9 @@ bool YRyxWriter3DS::FileCreate(const char* fileName)
         // The path and the system's reason, as the other writers name a file they cannot open.
         const int error = errno;
         m_kit.ClearErrors();
-        const std::string text = std::string("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing (" +
-                                 (error != 0 ? std::strerror(error) : "no file name") + ").";
+        const std::string text = std::string("Cannot open file \"") + (fileName ? fileName : "") +
+                                 "\" for writing (" + (error != 0 ? std::strerror(error) : "no file name") +
+                                 ").";
         m_error.SetLastError(eFileNotOpened, text.c_str());
         return false;
     }

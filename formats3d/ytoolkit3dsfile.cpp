@@ -261,127 +261,133 @@ std::string Hex3ds(uint16_t id)
 
 // ---- naming chunks in errors
 
+// Only errors ask: a plain table will do.
 const char* ChunkName3ds(uint16_t id)
 {
     static constexpr const char* kMapNames[eMaterialMapCount3ds] = {
-        "texture map",        "texture mask",          "second texture map", "second texture mask",
-        "opacity map",        "opacity mask",          "bump map",           "bump mask",
-        "specular map",       "specular mask",         "shininess map",      "shininess mask",
-        "self-illumination map", "self-illumination mask", "reflection map",  "reflection mask"};
+        "texture map",           "texture mask",           "second texture map", "second texture mask",
+        "opacity map",           "opacity mask",           "bump map",           "bump mask",
+        "specular map",          "specular mask",          "shininess map",      "shininess mask",
+        "self-illumination map", "self-illumination mask", "reflection map",     "reflection mask"};
     for (int k = 0; k < eMaterialMapCount3ds; ++k)
     {
         if (id == kMapChunk3ds[k]) return kMapNames[k];
         if (id == kMapProcedural3ds[k] && id != 0) return "map procedural data";
     }
-    switch (id)
+    static constexpr struct
     {
-    case eColorF3ds: return "colour";
-    case eColor24_3ds: return "8-bit colour";
-    case eGammaColor24_3ds: return "gamma-corrected 8-bit colour";
-    case eGammaColorF3ds: return "gamma-corrected colour";
-    case ePercentInt3ds:
-    case ePercentFloat3ds: return "percentage";
-    case eFileRelease3ds: return "file release";
-    case eMasterScale3ds: return "master scale";
-    case eBitmapBackground3ds: return "background bitmap";
-    case eSolidBackground3ds: return "solid background";
-    case eGradientBackground3ds: return "gradient background";
-    case eLowShadowBias3ds: return "low shadow bias";
-    case eShadowMapSize3ds: return "shadow map size";
-    case eShadowFilter3ds: return "shadow filter";
-    case eRayTraceBias3ds: return "ray-trace bias";
-    case eConstructionPlane3ds: return "construction plane";
-    case eAmbientLight3ds: return "ambient light";
-    case eMeshData3ds: return "mesh data";
-    case eMeshRelease3ds: return "mesh-data release";
-    case eMaterialFile3ds: return "material file";
-    case eNamedObject3ds: return "named object";
-    case eTriMesh3ds: return "triangle mesh";
-    case eVertexList3ds: return "vertex list";
-    case eVertexFlags3ds: return "vertex flags";
-    case eFaceList3ds: return "face list";
-    case eFaceGroup3ds: return "face material group";
-    case eTextureVerts3ds: return "texture vertices";
-    case eSmoothing3ds: return "smoothing groups";
-    case eLocalAxes3ds: return "local axes";
-    case eMeshColor3ds: return "mesh colour";
-    case eMapInfo3ds: return "mapping icon";
-    case eProceduralName3ds: return "procedural name";
-    case eProceduralData3ds: return "procedural data";
-    case eBoxMap3ds: return "box map";
-    case eLight3ds: return "light";
-    case eSpotlight3ds: return "spot light";
-    case eLocalShadow2_3ds: return "local shadow settings";
-    case eProjector3ds: return "projector";
-    case eExclude3ds: return "excluded object";
-    case eSpotRoll3ds: return "spot roll";
-    case eSpotAspect3ds: return "spot aspect";
-    case eSpotRayBias3ds: return "spot ray-trace bias";
-    case eInnerRange3ds: return "inner range";
-    case eOuterRange3ds: return "outer range";
-    case eMultiplier3ds: return "light multiplier";
-    case eCamera3ds: return "camera";
-    case eCameraRanges3ds: return "camera ranges";
-    case eSceneFile3ds: return "scene file";
-    case eProjectFile3ds: return "project file";
-    case eMaterialEntry3ds: return "material entry";
-    case eMatName3ds: return "material name";
-    case eMatAmbient3ds: return "ambient colour";
-    case eMatDiffuse3ds: return "diffuse colour";
-    case eMatSpecular3ds: return "specular colour";
-    case eMatShininess3ds: return "shininess";
-    case eMatShinStrength3ds:
-    case eMatShinStrength2_3ds: return "shininess strength";
-    case eMatTransparency3ds: return "transparency";
-    case eMatFalloff3ds: return "transparency falloff";
-    case eMatReflectBlur3ds: return "reflection blur";
-    case eMatSelfIllum3ds: return "self-illumination";
-    case eMatWireSize3ds: return "wire size";
-    case eMatShading3ds: return "shading";
-    case eMatBumpPercent3ds: return "bump percentage";
-    case eMatAutoReflection3ds: return "automatic reflection";
-    case eMapFileName3ds: return "map file name";
-    case eMapTiling3ds: return "map tiling";
-    case eMapBlur3ds: return "map blur";
-    case eMapUScale3ds: return "map U scale";
-    case eMapVScale3ds: return "map V scale";
-    case eMapUOffset3ds: return "map U offset";
-    case eMapVOffset3ds: return "map V offset";
-    case eMapRotation3ds: return "map rotation";
-    case eMapTint1_3ds:
-    case eMapTint2_3ds: return "map tint";
-    case eMapRedTint3ds: return "map red tint";
-    case eMapGreenTint3ds: return "map green tint";
-    case eMapBlueTint3ds: return "map blue tint";
-    case eKeyframes3ds: return "keyframes";
-    case eAmbientNode3ds: return "ambient node";
-    case eObjectNode3ds: return "object node";
-    case eCameraNode3ds: return "camera node";
-    case eTargetNode3ds: return "camera target node";
-    case eOmniNode3ds: return "omni light node";
-    case eSpotTargetNode3ds: return "spot target node";
-    case eSpotNode3ds: return "spot light node";
-    case eSegment3ds: return "active segment";
-    case eCurrentFrame3ds: return "current frame";
-    case eKeyframeHeader3ds: return "keyframe header";
-    case eNodeHeader3ds: return "node header";
-    case eInstanceName3ds: return "instance name";
-    case ePivot3ds: return "pivot";
-    case eBoundBox3ds: return "bounding box";
-    case eMorphSmooth3ds: return "morph smoothing";
-    case ePositionTrack3ds: return "position track";
-    case eRotationTrack3ds: return "rotation track";
-    case eScaleTrack3ds: return "scale track";
-    case eFovTrack3ds: return "field-of-view track";
-    case eRollTrack3ds: return "roll track";
-    case eColorTrack3ds: return "colour track";
-    case eMorphTrack3ds: return "morph track";
-    case eHotspotTrack3ds: return "hotspot track";
-    case eFalloffTrack3ds: return "falloff track";
-    case eHideTrack3ds: return "hide track";
-    case eNodeId3ds: return "node identifier";
-    default: return nullptr;
-    }
+        uint16_t id;
+        const char* name;
+    } kNames[] = {
+        {eColorF3ds, "colour"},
+        {eColor24_3ds, "8-bit colour"},
+        {eGammaColor24_3ds, "gamma-corrected 8-bit colour"},
+        {eGammaColorF3ds, "gamma-corrected colour"},
+        {ePercentInt3ds, "percentage"},
+        {ePercentFloat3ds, "percentage"},
+        {eFileRelease3ds, "file release"},
+        {eMasterScale3ds, "master scale"},
+        {eBitmapBackground3ds, "background bitmap"},
+        {eSolidBackground3ds, "solid background"},
+        {eGradientBackground3ds, "gradient background"},
+        {eLowShadowBias3ds, "low shadow bias"},
+        {eShadowMapSize3ds, "shadow map size"},
+        {eShadowFilter3ds, "shadow filter"},
+        {eRayTraceBias3ds, "ray-trace bias"},
+        {eConstructionPlane3ds, "construction plane"},
+        {eAmbientLight3ds, "ambient light"},
+        {eMeshData3ds, "mesh data"},
+        {eMeshRelease3ds, "mesh-data release"},
+        {eMaterialFile3ds, "material file"},
+        {eNamedObject3ds, "named object"},
+        {eTriMesh3ds, "triangle mesh"},
+        {eVertexList3ds, "vertex list"},
+        {eVertexFlags3ds, "vertex flags"},
+        {eFaceList3ds, "face list"},
+        {eFaceGroup3ds, "face material group"},
+        {eTextureVerts3ds, "texture vertices"},
+        {eSmoothing3ds, "smoothing groups"},
+        {eLocalAxes3ds, "local axes"},
+        {eMeshColor3ds, "mesh colour"},
+        {eMapInfo3ds, "mapping icon"},
+        {eProceduralName3ds, "procedural name"},
+        {eProceduralData3ds, "procedural data"},
+        {eBoxMap3ds, "box map"},
+        {eLight3ds, "light"},
+        {eSpotlight3ds, "spot light"},
+        {eLocalShadow2_3ds, "local shadow settings"},
+        {eProjector3ds, "projector"},
+        {eExclude3ds, "excluded object"},
+        {eSpotRoll3ds, "spot roll"},
+        {eSpotAspect3ds, "spot aspect"},
+        {eSpotRayBias3ds, "spot ray-trace bias"},
+        {eInnerRange3ds, "inner range"},
+        {eOuterRange3ds, "outer range"},
+        {eMultiplier3ds, "light multiplier"},
+        {eCamera3ds, "camera"},
+        {eCameraRanges3ds, "camera ranges"},
+        {eSceneFile3ds, "scene file"},
+        {eProjectFile3ds, "project file"},
+        {eMaterialEntry3ds, "material entry"},
+        {eMatName3ds, "material name"},
+        {eMatAmbient3ds, "ambient colour"},
+        {eMatDiffuse3ds, "diffuse colour"},
+        {eMatSpecular3ds, "specular colour"},
+        {eMatShininess3ds, "shininess"},
+        {eMatShinStrength3ds, "shininess strength"},
+        {eMatShinStrength2_3ds, "shininess strength"},
+        {eMatTransparency3ds, "transparency"},
+        {eMatFalloff3ds, "transparency falloff"},
+        {eMatReflectBlur3ds, "reflection blur"},
+        {eMatSelfIllum3ds, "self-illumination"},
+        {eMatWireSize3ds, "wire size"},
+        {eMatShading3ds, "shading"},
+        {eMatBumpPercent3ds, "bump percentage"},
+        {eMatAutoReflection3ds, "automatic reflection"},
+        {eMapFileName3ds, "map file name"},
+        {eMapTiling3ds, "map tiling"},
+        {eMapBlur3ds, "map blur"},
+        {eMapUScale3ds, "map U scale"},
+        {eMapVScale3ds, "map V scale"},
+        {eMapUOffset3ds, "map U offset"},
+        {eMapVOffset3ds, "map V offset"},
+        {eMapRotation3ds, "map rotation"},
+        {eMapTint1_3ds, "map tint"},
+        {eMapTint2_3ds, "map tint"},
+        {eMapRedTint3ds, "map red tint"},
+        {eMapGreenTint3ds, "map green tint"},
+        {eMapBlueTint3ds, "map blue tint"},
+        {eKeyframes3ds, "keyframes"},
+        {eAmbientNode3ds, "ambient node"},
+        {eObjectNode3ds, "object node"},
+        {eCameraNode3ds, "camera node"},
+        {eTargetNode3ds, "camera target node"},
+        {eOmniNode3ds, "omni light node"},
+        {eSpotTargetNode3ds, "spot target node"},
+        {eSpotNode3ds, "spot light node"},
+        {eSegment3ds, "active segment"},
+        {eCurrentFrame3ds, "current frame"},
+        {eKeyframeHeader3ds, "keyframe header"},
+        {eNodeHeader3ds, "node header"},
+        {eInstanceName3ds, "instance name"},
+        {ePivot3ds, "pivot"},
+        {eBoundBox3ds, "bounding box"},
+        {eMorphSmooth3ds, "morph smoothing"},
+        {ePositionTrack3ds, "position track"},
+        {eRotationTrack3ds, "rotation track"},
+        {eScaleTrack3ds, "scale track"},
+        {eFovTrack3ds, "field-of-view track"},
+        {eRollTrack3ds, "roll track"},
+        {eColorTrack3ds, "colour track"},
+        {eMorphTrack3ds, "morph track"},
+        {eHotspotTrack3ds, "hotspot track"},
+        {eFalloffTrack3ds, "falloff track"},
+        {eHideTrack3ds, "hide track"},
+        {eNodeId3ds, "node identifier"},
+    };
+    for (const auto& entry : kNames)
+        if (entry.id == id) return entry.name;
+    return nullptr;
 }
 
 namespace
@@ -418,11 +424,12 @@ std::string ChunkContext3ds(const chunk3ds& chunk)
 
 std::string CountFault3ds(size_t count, size_t entrySize, size_t remain)
 {
-    return ": count " + std::to_string(count) + " runs past its chunk (" + std::to_string(count) + " entries of " +
-           std::to_string(entrySize) + " bytes, " + std::to_string(remain) + " bytes there)";
+    return ": count " + std::to_string(count) + " runs past its chunk (" + std::to_string(count) +
+           " entries of " + std::to_string(entrySize) + " bytes, " + std::to_string(remain) + " bytes there)";
 }
 
-void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause, const char* kind)
+void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,
+                  const char* kind)
 {
     kit.Fail(error, ChunkPlace3ds(chunk, kind) + cause + ChunkContext3ds(chunk));
 }
@@ -728,8 +735,9 @@ void YToolkit3ds::CloseFile3ds(file3ds* file)
             {
                 errno = 0;
                 if (!file->m_output.Commit())
-                    Fail(eWriteFailed3ds, "Cannot write " + file->m_name +
-                                              (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+                    Fail(eWriteFailed3ds,
+                         "Cannot write " + file->m_name +
+                             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
             }
             else
                 file->m_output.Abandon();
@@ -848,9 +856,11 @@ private:
         {
             const uint16_t id = there >= 2 ? uint16_t(p[0] | p[1] << 8) : 0;
             // Only a sub-chunk can be short of its header: the root has the file's six bytes or more.
-            const std::string context = parent ? ChunkContext3ds(id, parent->id, parent->offset) : std::string();
+            const std::string context =
+                parent ? ChunkContext3ds(id, parent->id, parent->offset) : std::string();
             if (end <= size || !parent)
-                return Error(eReadFailed3ds, "Chunk header cut short at offset " + std::to_string(at) + context);
+                return Error(eReadFailed3ds,
+                             "Chunk header cut short at offset " + std::to_string(at) + context);
             if (there == 0) return CutShort(*parent);
             return Error(eReadFailed3ds, (there >= 2 ? "Chunk " + Hex3ds(id) : std::string("Chunk header")) +
                                              " at offset " + std::to_string(at) +
@@ -867,10 +877,12 @@ private:
             chunk->parentOffset = parent->offset;
         }
         const std::string length = std::to_string(chunk->length);
-        if (chunk->length < 6) return Fail(eReadFailed3ds, *chunk, ": length " + length + " is shorter than a chunk header");
+        if (chunk->length < 6)
+            return Fail(eReadFailed3ds, *chunk, ": length " + length + " is shorter than a chunk header");
         if (chunk->length > end - at)
             return Fail(eReadFailed3ds, *chunk,
-                        ": length " + length + " runs past its parent, which ends at offset " + std::to_string(end));
+                        ": length " + length + " runs past its parent, which ends at offset " +
+                            std::to_string(end));
         if (depth > kMaxDepth3ds)
             return Fail(eReadFailed3ds, *chunk,
                         ": chunks nested too deep (more than " + std::to_string(kMaxDepth3ds) + " levels)");
@@ -883,7 +895,8 @@ private:
         // Sub-chunks of a cut chunk are read up to the cut, which one of them holds.
         if (cut && layout != Layout3ds::eChildren) return CutShort(*chunk);
         if (layout == Layout3ds::eError && chunk->id == eFaceList3ds && dataEnd - dataAt >= 2)
-            return Fail(eReadFailed3ds, *chunk, CountFault3ds(size_t(p[6] | p[7] << 8), 8, dataEnd - dataAt - 2));
+            return Fail(eReadFailed3ds, *chunk,
+                        CountFault3ds(size_t(p[6] | p[7] << 8), 8, dataEnd - dataAt - 2));
         if (layout == Layout3ds::eError)
             return Fail(tooLong ? eStringTooLong3ds : eReadFailed3ds, *chunk,
                         tooLong ? ": name too long" : ": data cut short");
@@ -915,8 +928,8 @@ private:
     std::unique_ptr<chunk3ds> CutShort(const chunk3ds& chunk)
     {
         return Fail(eReadFailed3ds, chunk,
-                    ": cut short by the end of the file at offset " + std::to_string(m_bytes.size()) + ", its length " +
-                        std::to_string(chunk.length) + " runs to offset " +
+                    ": cut short by the end of the file at offset " + std::to_string(m_bytes.size()) +
+                        ", its length " + std::to_string(chunk.length) + " runs to offset " +
                         std::to_string(uint64_t(chunk.offset) + chunk.length));
     }
 
@@ -1012,8 +1025,8 @@ void YToolkit3ds::CreateDatabase3ds(file3ds* file, database3ds* database)
         if (!ReadAll3ds(file->m_input, bytes))
             return Fail(eReadFailed3ds, "Cannot read " + file->m_name + ": " + std::strerror(errno));
         if (bytes.size() < 6)
-            return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header (" + std::to_string(bytes.size()) +
-                                            " bytes at offset 0)");
+            return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header (" +
+                                            std::to_string(bytes.size()) + " bytes at offset 0)");
         // Any other root is no scene, material or project file: the database stays empty.
         if (!IsRoot3ds(uint16_t(bytes[0] | bytes[1] << 8))) return;
         Parser3ds parser(*this, bytes);

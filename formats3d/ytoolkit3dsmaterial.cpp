@@ -175,8 +175,8 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
         default:
         {
             const int map = MapIndex3ds(child->id, kMapChunk3ds);
-            if (map >= 0 &&
-                !ReadMap3ds(kit, *child, material.maps[map], map == eBumpMap3ds ? &material.bumpPercent : nullptr))
+            if (map >= 0 && !ReadMap3ds(kit, *child, material.maps[map],
+                                        map == eBumpMap3ds ? &material.bumpPercent : nullptr))
                 return false;
             const int procedural = MapIndex3ds(child->id, kMapProcedural3ds);
             if (procedural >= 0)

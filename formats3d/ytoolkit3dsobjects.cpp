@@ -93,7 +93,9 @@ void YToolkit3ds::GetMeshSet3ds(database3ds* database, meshset3ds** record)
                      case eShadowFilter3ds: set.shadowFilter = in.F32(); break;
                      case eRayTraceBias3ds: set.rayTraceBias = in.F32(); break;
                      case eConstructionPlane3ds: set.constructionPlane = in.Point(); break;
-                     case eAmbientLight3ds: ReadColor3ds(*child, kAmbientDivisor3ds, set.ambientLight, bad); break;
+                     case eAmbientLight3ds:
+                         ReadColor3ds(*child, kAmbientDivisor3ds, set.ambientLight, bad);
+                         break;
                      default: break;
                      }
                      if (bad) return ChunkFail3ds(*this, eReadFailed3ds, *bad, ": data cut short");

@@ -72,6 +72,11 @@ YString YRyxFileVicon::GetReadPosition()
     return YString(("byte " + std::to_string(at)).c_str());
 }
 
+YString YRyxFileVicon::GetNamesPosition()
+{
+    return m_labelsAt >= 0 ? YString(("byte " + std::to_string(m_labelsAt)).c_str()) : YString();
+}
+
 bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale)
 {
     m_failedAt = -1;
@@ -125,9 +130,12 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     // The whole section first: a writer may list another group's parameters, or the point group's
     // own, before the group POINT itself.
     std::vector<std::unique_ptr<YViconParameter>> entries;
-    while (YViconParameter* parameter = GetParameter())
+    std::vector<int64_t> starts;
+    m_labelsAt = -1;
+    for (int64_t at = ReadPosition(); YViconParameter* parameter = GetParameter(); at = ReadPosition())
     {
         entries.emplace_back(parameter);
+        starts.push_back(at);
         if (IsNamed(*parameter, "POINT")) m_pointGroup = parameter->Id();
     }
     if (entries.empty())
@@ -135,13 +143,15 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
         m_cause = "no parameters";
         return false;
     }
-    for (const std::unique_ptr<YViconParameter>& parameter : entries)
+    for (size_t k = 0; k < entries.size(); ++k)
     {
+        const std::unique_ptr<YViconParameter>& parameter = entries[k];
         int64_t count = 0;
         if (IsNamed(*parameter, "LABELS"))
         {
             const YViconArray* array = parameter->GetArray();
             if (!parameter->IsParameter() || parameter->Id() != m_pointGroup || !CharsOf(*parameter, count)) continue;
+            if (m_labelsAt < 0) m_labelsAt = starts[k];
             // One label per row; a one-dimensional array is a single label.
             const bool table = array->GetDimensions() >= 2;
             const int rows = table ? array->GetSize(0) : 1;

@@ -1029,34 +1029,29 @@ TEST(Reader3dsFiles, DataFiles)
         const char* name;
         bool ok;
         const char* error;
-    } files[] = {{"scene.3ds", true, ""},
-                 {"scene_small.3ds", true, ""},
-                 {"reader_bad_face_out_of_range.3ds", true, ""},
-                 {"scene_bad_color_without_0011.3ds",
-                  false,
-                  "(3DS, Material chunk 0xA020 at offset 28 has no 8-bit colour [diffuse colour, in 0xAFFF material "
-                  "entry at offset 12])"},
-                 {"scene_bad_deep_nesting.3ds",
-                  false,
-                  "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep (more than 32 levels) [mesh data, in "
-                  "0x3D3D mesh data at offset 192])"},
-                 {"scene_bad_huge_key_count.3ds",
-                  false,
-                  "(3DS, Keyframe chunk 0xB020 at offset 34: data cut short [position track, in 0xB002 object node at "
-                  "offset 12])"},
-                 {"scene_bad_length_past_parent.3ds",
-                  false,
-                  "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent, which ends at offset 22 [mesh data, "
-                  "in 0x4D4D scene file at offset 0]) in \"scene_bad_length_past_parent.3ds\""},
-                 {"scene_bad_long_name.3ds",
-                  false,
-                  "(3DS, Chunk 0x4000 at offset 12: name too long [named object, in 0x3D3D mesh data at offset 6])"},
-                 {"scene_bad_short_header.3ds", false,
-                  "scene_bad_short_header.3ds is shorter than a chunk header (4 bytes at offset 0))"},
-                 {"scene_bad_unknown_material_chunk.3ds",
-                  false,
-                  "(3DS, Material chunk 0xA999 at offset 28 is not a material chunk [in 0xAFFF material entry at offset "
-                  "12]) in \"scene_bad_unknown_material_chunk.3ds\""}};
+    } files[] = {
+        {"scene.3ds", true, ""},
+        {"scene_small.3ds", true, ""},
+        {"reader_bad_face_out_of_range.3ds", true, ""},
+        {"scene_bad_color_without_0011.3ds", false,
+         "(3DS, Material chunk 0xA020 at offset 28 has no 8-bit colour [diffuse colour, in 0xAFFF material "
+         "entry at offset 12])"},
+        {"scene_bad_deep_nesting.3ds", false,
+         "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep (more than 32 levels) [mesh data, in "
+         "0x3D3D mesh data at offset 192])"},
+        {"scene_bad_huge_key_count.3ds", false,
+         "(3DS, Keyframe chunk 0xB020 at offset 34: data cut short [position track, in 0xB002 object node at "
+         "offset 12])"},
+        {"scene_bad_length_past_parent.3ds", false,
+         "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent, which ends at offset 22 "
+         "[mesh data, in 0x4D4D scene file at offset 0]) in \"scene_bad_length_past_parent.3ds\""},
+        {"scene_bad_long_name.3ds", false,
+         "(3DS, Chunk 0x4000 at offset 12: name too long [named object, in 0x3D3D mesh data at offset 6])"},
+        {"scene_bad_short_header.3ds", false,
+         "scene_bad_short_header.3ds is shorter than a chunk header (4 bytes at offset 0))"},
+        {"scene_bad_unknown_material_chunk.3ds", false,
+         "(3DS, Material chunk 0xA999 at offset 28 is not a material chunk [in 0xAFFF material entry "
+         "at offset 12]) in \"scene_bad_unknown_material_chunk.3ds\""}};
     Reader3dsRead read;
     YRyxReader3DS reader(*read.manager);
     for (const auto& file : files)
@@ -1205,7 +1200,8 @@ ftest3ds::Bytes Reader3dsSmallScene(const ftest3ds::Bytes& colour = {255, 0, 0},
     using ftest3ds::U16;
     using ftest3ds::U32;
     ftest3ds::Bytes vertices = U16(3);
-    for (const Reader3dsChunk& p : {Reader3dsPoint(0, 0, 0), Reader3dsPoint(1, 0, 0), Reader3dsPoint(0, 1, 0)})
+    for (const Reader3dsChunk& p :
+         {Reader3dsPoint(0, 0, 0), Reader3dsPoint(1, 0, 0), Reader3dsPoint(0, 1, 0)})
         vertices = Cat({vertices, p.data});
     const ftest3ds::Bytes position =
         track.empty() ? Cat({U16(0), U32(0), U32(0), U32(1), U32(0), U16(0), F32(1), F32(2), F32(3)}) : track;
@@ -1222,12 +1218,13 @@ ftest3ds::Bytes Reader3dsSmallScene(const ftest3ds::Bytes& colour = {255, 0, 0},
                                                         {Reader3dsChunk(0x4110, vertices),
                                                          Reader3dsChunk(0x4120, Cat({U16(1), U16(0), U16(1),
                                                                                      U16(2), U16(0)}))})})}),
-         Reader3dsChunk(0xB000, {},
-                        {Reader3dsChunk(0xB00A, Cat({U16(5), Str(""), U32(30)})),
-                         Reader3dsChunk(0xB002, {},
-                                        {Reader3dsChunk(0xB030, U16(0)),
-                                         Reader3dsChunk(0xB010, Cat({Str("Box"), U16(0), U16(0), U16(0xFFFF)})),
-                                         Reader3dsChunk(0xB020, position)})})});
+         Reader3dsChunk(
+             0xB000, {},
+             {Reader3dsChunk(0xB00A, Cat({U16(5), Str(""), U32(30)})),
+              Reader3dsChunk(0xB002, {},
+                             {Reader3dsChunk(0xB030, U16(0)),
+                              Reader3dsChunk(0xB010, Cat({Str("Box"), U16(0), U16(0), U16(0xFFFF)})),
+                              Reader3dsChunk(0xB020, position)})})});
     return ftest3ds::Encode(root);
 }
 
@@ -1267,24 +1264,29 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
     {
         ftest3ds::Bytes b = good;
         Reader3dsPutLength(b, vertices, 400);
-        cases.push_back({"bad_length_past_parent.3ds", b, "Chunk 0x4110", vertices, "length 400 runs past its parent"});
+        cases.push_back(
+            {"bad_length_past_parent.3ds", b, "Chunk 0x4110", vertices, "length 400 runs past its parent"});
     }
     {
         // The keyframe section and the root both claim 100 bytes more than the file has.
         ftest3ds::Bytes b = good;
         Reader3dsPutLength(b, 0, uint32_t(b.size() + 100));
         Reader3dsPutLength(b, keyframes, uint32_t(b.size() + 100 - keyframes));
-        cases.push_back({"bad_length_past_end.3ds", b, "Chunk 0xB000", keyframes, "cut short by the end of the file"});
+        cases.push_back(
+            {"bad_length_past_end.3ds", b, "Chunk 0xB000", keyframes, "cut short by the end of the file"});
     }
-    cases.push_back({"bad_cut_in_header.3ds", ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(track + 3)),
-                     "Chunk 0xB020", track, "header cut short by the end of the file"});
-    cases.push_back({"bad_cut_in_data.3ds", ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(vertices + 16)),
+    cases.push_back({"bad_cut_in_header.3ds",
+                     ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(track + 3)), "Chunk 0xB020",
+                     track, "header cut short by the end of the file"});
+    cases.push_back({"bad_cut_in_data.3ds",
+                     ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(vertices + 16)),
                      "Chunk 0x4110", vertices, "cut short by the end of the file"});
     {
         ftest3ds::Bytes b = good;
         b[vertices + 6] = 0xE8; // 1000 vertices
         b[vertices + 7] = 0x03;
-        cases.push_back({"bad_vertex_count.3ds", b, "Chunk 0x4110", vertices, "count 1000 runs past its chunk"});
+        cases.push_back(
+            {"bad_vertex_count.3ds", b, "Chunk 0x4110", vertices, "count 1000 runs past its chunk"});
     }
     {
         ftest3ds::Bytes b = good;
@@ -1304,7 +1306,8 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
         const ftest3ds::Bytes b = Reader3dsSmallScene(
             {255, 0, 0}, ftest3ds::Cat({U16(0), U32(0), U32(0), U32(2), U32(0), U16(0), ftest3ds::F32(1),
                                         ftest3ds::F32(2), ftest3ds::F32(3), U32(5)}));
-        cases.push_back({"bad_key_count.3ds", b, "Keyframe chunk 0xB020", Reader3dsOffsetOf(b, 0xB020), "data cut short"});
+        cases.push_back({"bad_key_count.3ds", b, "Keyframe chunk 0xB020", Reader3dsOffsetOf(b, 0xB020),
+                         "data cut short"});
     }
     {
         // The material's name loses its NUL: the entry and the file get one byte shorter.
@@ -1316,7 +1319,8 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
             const size_t at = Reader3dsOffsetOf(good, id);
             Reader3dsPutLength(b, at, uint32_t(good[at + 2] | good[at + 3] << 8) - 1);
         }
-        cases.push_back({"bad_unterminated_name.3ds", b, "Material chunk 0xA000", name, "a string without its terminator"});
+        cases.push_back({"bad_unterminated_name.3ds", b, "Material chunk 0xA000", name,
+                         "a string without its terminator"});
     }
     {
         // 40 mesh-data sections, one in the other: the first too deep is the 33rd level's.
@@ -1326,7 +1330,8 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
         const ftest3ds::Bytes b = ftest3ds::Encode(Reader3dsChunk(0x4D4D, {}, {nested}));
         cases.push_back({"bad_deep_nesting.3ds", b, "Chunk 0x3D3D", 6 * 33, "chunks nested too deep"});
     }
-    cases.push_back({"bad_tiny.3ds", ftest3ds::Bytes{0x4D, 0x4D, 0x10}, nullptr, 0, "is shorter than a chunk header"});
+    cases.push_back(
+        {"bad_tiny.3ds", ftest3ds::Bytes{0x4D, 0x4D, 0x10}, nullptr, 0, "is shorter than a chunk header"});
 
     ftest3ds::Folder folder;
     ftest3ds::WriteBytes(folder.Path("good.3ds"), good);

@@ -669,7 +669,8 @@ TEST(Writer3dsFile, AFailedWriteNamesTheFile)
         EXPECT_FALSE(exporter->Export(*s.scene, options));
         const std::string text = exporter->GetLastErrorString();
         EXPECT_NE(text.find(target), std::string::npos) << text;
-        EXPECT_NE(text.find(target == missing ? "No such file or directory" : "Cannot write"), std::string::npos)
+        EXPECT_NE(text.find(target == missing ? "No such file or directory" : "Cannot write"),
+                  std::string::npos)
             << text;
         exporter->ReleaseExportOptions(options);
         s.manager->DestroyYRyxExporter(exporter);
