@@ -856,16 +856,16 @@ private:
         {
             const uint16_t id = there >= 2 ? uint16_t(p[0] | p[1] << 8) : 0;
             // Only a sub-chunk can be short of its header: the root has the file's six bytes or more.
-            const std::string context =
-                parent ? ChunkContext3ds(id, parent->id, parent->offset) : std::string();
+            // Bytes left over before the parent's end are no chunk: only the parent is named.
             if (end <= size || !parent)
                 return Error(eReadFailed3ds,
-                             "Chunk header cut short at offset " + std::to_string(at) + context);
+                             "Chunk header cut short at offset " + std::to_string(at) +
+                                 (parent ? ChunkContext3ds(0, parent->id, parent->offset) : ""));
             if (there == 0) return CutShort(*parent);
-            return Error(eReadFailed3ds, (there >= 2 ? "Chunk " + Hex3ds(id) : std::string("Chunk header")) +
-                                             " at offset " + std::to_string(at) +
-                                             ": header cut short by the end of the file at offset " +
-                                             std::to_string(size) + context);
+            return Error(eReadFailed3ds,
+                         (there >= 2 ? "Chunk " + Hex3ds(id) : std::string("Chunk header")) + " at offset " +
+                             std::to_string(at) + ": header cut short by the end of the file at offset " +
+                             std::to_string(size) + ChunkContext3ds(id, parent->id, parent->offset));
         }
         auto chunk = std::make_unique<chunk3ds>(uint16_t(p[0] | p[1] << 8));
         chunk->length = uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24;

@@ -1323,6 +1323,20 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
                          "a string without its terminator"});
     }
     {
+        // Three bytes more at the end of the triangle mesh, its holders grown to match: too few for a
+        // sub-chunk's header.
+        ftest3ds::Bytes b = good;
+        const size_t tri = Reader3dsOffsetOf(good, 0x4100);
+        const size_t triEnd = tri + (good[tri + 2] | good[tri + 3] << 8);
+        b.insert(b.begin() + std::ptrdiff_t(triEnd), 3, 0x41);
+        for (uint16_t id : {0x4D4D, 0x3D3D, 0x4000, 0x4100})
+        {
+            const size_t at = Reader3dsOffsetOf(good, id);
+            Reader3dsPutLength(b, at, uint32_t(good[at + 2] | good[at + 3] << 8) + 3);
+        }
+        cases.push_back({"bad_leftover_bytes.3ds", b, nullptr, triEnd, "Chunk header cut short"});
+    }
+    {
         // 40 mesh-data sections, one in the other: the first too deep is the 33rd level's.
         Reader3dsChunk nested(0x3D3D);
         for (int k = 0; k < 39; ++k)
