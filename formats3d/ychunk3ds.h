@@ -162,12 +162,19 @@ inline constexpr uint16_t kMapProcedural3ds[eMaterialMapCount3ds] = {
     0xA320, 0xA32A, 0xA321, 0xA32C, 0xA322, 0xA32E, 0xA324, 0xA330,
     0xA325, 0xA332, 0xA326, 0xA334, 0xA328, 0xA336, 0, 0xA338};
 
+// No file offset: a chunk made here, or the parent of the root.
+inline constexpr uint32_t kNoOffset3ds = UINT32_MAX;
+
 // One chunk: its identifier, the length it was read with (or 0 when made here; writing puts the true
-// length in), its own data and its sub-chunks.
+// length in), its own data and its sub-chunks. A chunk read from a file keeps where it started and
+// its parent's identifier and start, so that an error found later can name the place.
 struct chunk3ds
 {
     uint16_t id = 0;
+    uint16_t parentId = 0;
     uint32_t length = 0;
+    uint32_t offset = kNoOffset3ds;
+    uint32_t parentOffset = kNoOffset3ds;
     std::vector<uint8_t> data;
     std::vector<std::unique_ptr<chunk3ds>> children;
     // Keyframe nodes only: the parent's name (name, a point and instance name), never written.
@@ -211,6 +218,26 @@ struct database3ds
     void Reset(std::unique_ptr<chunk3ds> newRoot);
 };
 
+class ChunkReader3ds;
+
+// What a chunk holds ("vertex list", "material entry"), or null for an identifier the layer does not name.
+const char* ChunkName3ds(uint16_t id);
+// Where a chunk is, for an error: "Chunk 0x4110 at offset 140" (kind "Material" gives "Material
+// chunk ..."; a chunk made here has no offset).
+std::string ChunkPlace3ds(const chunk3ds& chunk, const char* kind = nullptr);
+// What the chunk is and what holds it, to follow an error's cause:
+// " [vertex list, in 0x4100 triangle mesh at offset 120]".
+std::string ChunkContext3ds(uint16_t id, uint16_t parentId, uint32_t parentOffset);
+std::string ChunkContext3ds(const chunk3ds& chunk);
+// The cause of a list whose count needs more bytes than its chunk has left.
+std::string CountFault3ds(size_t count, size_t entrySize, size_t remain);
+// Records a bad chunk: its place, the cause and its context.
+void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,
+                  const char* kind = nullptr);
+// A reader's fault on a chunk, as "name too long" or "data cut short"; false when the reader is fine.
+bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk,
+                  const char* kind = nullptr);
+
 // Rank of an identifier among its siblings: higher ranks come first.
 int ChunkRank3ds(uint16_t id);
 
@@ -223,7 +250,8 @@ public:
     explicit ChunkReader3ds(const chunk3ds& chunk) : m_bytes(chunk.data.data()), m_size(chunk.data.size()) {}
 
     bool ok = true;
-    bool tooLong = false; // a string exceeded its longest length
+    bool tooLong = false;      // a string exceeded its longest length
+    bool unterminated = false; // a string ran to the end of the data without its NUL
 
     size_t Remain() const { return ok ? m_size - m_at : 0; }
     size_t Position() const { return m_at; }
@@ -333,10 +361,12 @@ inline int16_t Int16Of3ds(float value)
 }
 
 // The colour of a chunk's colour sub-chunks: the last gamma-corrected one wherever it stands, else the
-// last plain one; 8-bit components divided by divisor. False when none is there; a short one clears ok.
-bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool& ok);
-// A percentage sub-chunk as a fraction (the last one); false when none is there.
-bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok);
+// last plain one; 8-bit components divided by divisor. False when none is there; the first short one
+// is left in bad.
+bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, const chunk3ds*& bad);
+// A percentage sub-chunk as a fraction (the last one); false when none is there; the first short one
+// is left in bad.
+bool ReadPercent3ds(const chunk3ds& parent, float& fraction, const chunk3ds*& bad);
 
 // A Put needs a database of one of the given roots; false with the error set otherwise.
 bool CheckRoot3ds(YToolkit3ds& kit, database3ds* database, const char* operation, bool scene, bool project,

@@ -19,7 +19,9 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace ryxsdk_600
 {
@@ -105,11 +107,17 @@ YRyxWriter3DS::~YRyxWriter3DS()
 
 bool YRyxWriter3DS::FileCreate(const char* fileName)
 {
+    errno = 0;
     m_file = fileName && *fileName ? m_kit.OpenFile3ds(fileName, "wb") : nullptr;
     if (!m_file)
     {
+        // The path and the system's reason, as the other writers name a file they cannot open.
+        const int error = errno;
         m_kit.ClearErrors();
-        m_error.SetLastErrorID(eFileNotOpened);
+        const std::string text = std::string("Cannot open file \"") + (fileName ? fileName : "") +
+                                 "\" for writing (" + (error != 0 ? std::strerror(error) : "no file name") +
+                                 ").";
+        m_error.SetLastError(eFileNotOpened, text.c_str());
         return false;
     }
     return true;
@@ -238,14 +246,13 @@ bool YRyxWriter3DS::InitWrite(YStreamOptions* options)
 
 bool YRyxWriter3DS::CleanupWrite()
 {
+    const std::string fileName = m_file ? m_file->GetFileName() : "";
     bool ok = m_database && m_file && Tested();
-    bool written = true;
     if (ok)
     {
         const int before = m_kit.GetErrorCount();
         m_kit.WriteDatabase3ds(m_file, m_database);
-        written = m_kit.GetErrorCount() == before;
-        ok = Tested();
+        ok = m_kit.GetErrorCount() == before && Tested();
     }
     if (m_meshSet) m_kit.ReleaseMeshSet3ds(&m_meshSet);
     ok = ok && Tested();
@@ -257,8 +264,17 @@ bool YRyxWriter3DS::CleanupWrite()
     const bool closed = m_kit.GetErrorCount() == before;
     ok = ok && closed && Tested();
     m_file = nullptr;
-    if (!written || !closed) m_error.SetLastErrorID(eOutOfDiskSpace);
+    if (!ok && !fileName.empty()) SetWriteError(fileName);
     return ok;
+}
+
+void YRyxWriter3DS::SetWriteError(const std::string& fileName)
+{
+    // Whatever the layer refused (a failed write, a record it could not take), the file is not
+    // written; the layer's first error is the cause, the later ones follow from it.
+    std::string text = m_kit.GetErrorCount() > 0 ? m_kit.GetErrorText(0) : "Cannot write the file";
+    if (text.find(fileName) == std::string::npos) text += " (\"" + fileName + "\")";
+    m_error.SetLastError(eOutOfDiskSpace, text.c_str());
 }
 
 namespace

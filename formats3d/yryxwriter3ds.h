@@ -116,6 +116,8 @@ private:
     bool InitWrite(YStreamOptions* options);
     bool Tested();
     bool CleanupWrite();
+    // A failed write: the chunk layer's cause, with the file's name.
+    void SetWriteError(const std::string& fileName);
     void ExportRyxNode(YRyxNode* node);
     void ExportNodeOnly(YRyxNode* node);
 

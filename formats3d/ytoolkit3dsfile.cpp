@@ -179,6 +179,7 @@ void ChunkReader3ds::String(char* out, size_t longest)
     if (!nul)
     {
         tooLong = window == longest + 1;
+        unterminated = window != 0 && !tooLong;
         ok = false;
         return;
     }
@@ -258,7 +259,194 @@ std::string Hex3ds(uint16_t id)
     return text;
 }
 
-bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool& ok)
+// ---- naming chunks in errors
+
+// Only errors ask: a plain table will do.
+const char* ChunkName3ds(uint16_t id)
+{
+    static constexpr const char* kMapNames[eMaterialMapCount3ds] = {
+        "texture map",           "texture mask",           "second texture map", "second texture mask",
+        "opacity map",           "opacity mask",           "bump map",           "bump mask",
+        "specular map",          "specular mask",          "shininess map",      "shininess mask",
+        "self-illumination map", "self-illumination mask", "reflection map",     "reflection mask"};
+    for (int k = 0; k < eMaterialMapCount3ds; ++k)
+    {
+        if (id == kMapChunk3ds[k]) return kMapNames[k];
+        if (id == kMapProcedural3ds[k] && id != 0) return "map procedural data";
+    }
+    static constexpr struct
+    {
+        uint16_t id;
+        const char* name;
+    } kNames[] = {
+        {eColorF3ds, "colour"},
+        {eColor24_3ds, "8-bit colour"},
+        {eGammaColor24_3ds, "gamma-corrected 8-bit colour"},
+        {eGammaColorF3ds, "gamma-corrected colour"},
+        {ePercentInt3ds, "percentage"},
+        {ePercentFloat3ds, "percentage"},
+        {eFileRelease3ds, "file release"},
+        {eMasterScale3ds, "master scale"},
+        {eBitmapBackground3ds, "background bitmap"},
+        {eSolidBackground3ds, "solid background"},
+        {eGradientBackground3ds, "gradient background"},
+        {eLowShadowBias3ds, "low shadow bias"},
+        {eShadowMapSize3ds, "shadow map size"},
+        {eShadowFilter3ds, "shadow filter"},
+        {eRayTraceBias3ds, "ray-trace bias"},
+        {eConstructionPlane3ds, "construction plane"},
+        {eAmbientLight3ds, "ambient light"},
+        {eMeshData3ds, "mesh data"},
+        {eMeshRelease3ds, "mesh-data release"},
+        {eMaterialFile3ds, "material file"},
+        {eNamedObject3ds, "named object"},
+        {eTriMesh3ds, "triangle mesh"},
+        {eVertexList3ds, "vertex list"},
+        {eVertexFlags3ds, "vertex flags"},
+        {eFaceList3ds, "face list"},
+        {eFaceGroup3ds, "face material group"},
+        {eTextureVerts3ds, "texture vertices"},
+        {eSmoothing3ds, "smoothing groups"},
+        {eLocalAxes3ds, "local axes"},
+        {eMeshColor3ds, "mesh colour"},
+        {eMapInfo3ds, "mapping icon"},
+        {eProceduralName3ds, "procedural name"},
+        {eProceduralData3ds, "procedural data"},
+        {eBoxMap3ds, "box map"},
+        {eLight3ds, "light"},
+        {eSpotlight3ds, "spot light"},
+        {eLocalShadow2_3ds, "local shadow settings"},
+        {eProjector3ds, "projector"},
+        {eExclude3ds, "excluded object"},
+        {eSpotRoll3ds, "spot roll"},
+        {eSpotAspect3ds, "spot aspect"},
+        {eSpotRayBias3ds, "spot ray-trace bias"},
+        {eInnerRange3ds, "inner range"},
+        {eOuterRange3ds, "outer range"},
+        {eMultiplier3ds, "light multiplier"},
+        {eCamera3ds, "camera"},
+        {eCameraRanges3ds, "camera ranges"},
+        {eSceneFile3ds, "scene file"},
+        {eProjectFile3ds, "project file"},
+        {eMaterialEntry3ds, "material entry"},
+        {eMatName3ds, "material name"},
+        {eMatAmbient3ds, "ambient colour"},
+        {eMatDiffuse3ds, "diffuse colour"},
+        {eMatSpecular3ds, "specular colour"},
+        {eMatShininess3ds, "shininess"},
+        {eMatShinStrength3ds, "shininess strength"},
+        {eMatShinStrength2_3ds, "shininess strength"},
+        {eMatTransparency3ds, "transparency"},
+        {eMatFalloff3ds, "transparency falloff"},
+        {eMatReflectBlur3ds, "reflection blur"},
+        {eMatSelfIllum3ds, "self-illumination"},
+        {eMatWireSize3ds, "wire size"},
+        {eMatShading3ds, "shading"},
+        {eMatBumpPercent3ds, "bump percentage"},
+        {eMatAutoReflection3ds, "automatic reflection"},
+        {eMapFileName3ds, "map file name"},
+        {eMapTiling3ds, "map tiling"},
+        {eMapBlur3ds, "map blur"},
+        {eMapUScale3ds, "map U scale"},
+        {eMapVScale3ds, "map V scale"},
+        {eMapUOffset3ds, "map U offset"},
+        {eMapVOffset3ds, "map V offset"},
+        {eMapRotation3ds, "map rotation"},
+        {eMapTint1_3ds, "map tint"},
+        {eMapTint2_3ds, "map tint"},
+        {eMapRedTint3ds, "map red tint"},
+        {eMapGreenTint3ds, "map green tint"},
+        {eMapBlueTint3ds, "map blue tint"},
+        {eKeyframes3ds, "keyframes"},
+        {eAmbientNode3ds, "ambient node"},
+        {eObjectNode3ds, "object node"},
+        {eCameraNode3ds, "camera node"},
+        {eTargetNode3ds, "camera target node"},
+        {eOmniNode3ds, "omni light node"},
+        {eSpotTargetNode3ds, "spot target node"},
+        {eSpotNode3ds, "spot light node"},
+        {eSegment3ds, "active segment"},
+        {eCurrentFrame3ds, "current frame"},
+        {eKeyframeHeader3ds, "keyframe header"},
+        {eNodeHeader3ds, "node header"},
+        {eInstanceName3ds, "instance name"},
+        {ePivot3ds, "pivot"},
+        {eBoundBox3ds, "bounding box"},
+        {eMorphSmooth3ds, "morph smoothing"},
+        {ePositionTrack3ds, "position track"},
+        {eRotationTrack3ds, "rotation track"},
+        {eScaleTrack3ds, "scale track"},
+        {eFovTrack3ds, "field-of-view track"},
+        {eRollTrack3ds, "roll track"},
+        {eColorTrack3ds, "colour track"},
+        {eMorphTrack3ds, "morph track"},
+        {eHotspotTrack3ds, "hotspot track"},
+        {eFalloffTrack3ds, "falloff track"},
+        {eHideTrack3ds, "hide track"},
+        {eNodeId3ds, "node identifier"},
+    };
+    for (const auto& entry : kNames)
+        if (entry.id == id) return entry.name;
+    return nullptr;
+}
+
+namespace
+{
+std::string OffsetText3ds(uint32_t offset)
+{
+    return offset == kNoOffset3ds ? std::string() : " at offset " + std::to_string(offset);
+}
+} // namespace
+
+std::string ChunkPlace3ds(const chunk3ds& chunk, const char* kind)
+{
+    return (kind ? std::string(kind) + " chunk " : std::string("Chunk ")) + Hex3ds(chunk.id) +
+           OffsetText3ds(chunk.offset);
+}
+
+std::string ChunkContext3ds(uint16_t id, uint16_t parentId, uint32_t parentOffset)
+{
+    const char* name = ChunkName3ds(id);
+    std::string text = name ? name : "";
+    if (parentOffset != kNoOffset3ds)
+    {
+        const char* parentName = ChunkName3ds(parentId);
+        text += std::string(text.empty() ? "" : ", ") + "in " + Hex3ds(parentId) +
+                (parentName ? std::string(" ") + parentName : std::string()) + OffsetText3ds(parentOffset);
+    }
+    return text.empty() ? text : " [" + text + "]";
+}
+
+std::string ChunkContext3ds(const chunk3ds& chunk)
+{
+    return ChunkContext3ds(chunk.id, chunk.parentId, chunk.parentOffset);
+}
+
+std::string CountFault3ds(size_t count, size_t entrySize, size_t remain)
+{
+    return ": count " + std::to_string(count) + " runs past its chunk (" + std::to_string(count) +
+           " entries of " + std::to_string(entrySize) + " bytes, " + std::to_string(remain) + " bytes there)";
+}
+
+void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,
+                  const char* kind)
+{
+    kit.Fail(error, ChunkPlace3ds(chunk, kind) + cause + ChunkContext3ds(chunk));
+}
+
+bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk, const char* kind)
+{
+    if (in.ok) return false;
+    if (in.tooLong)
+        ChunkFail3ds(kit, eStringTooLong3ds, chunk, ": name too long", kind);
+    else if (in.unterminated)
+        ChunkFail3ds(kit, eReadFailed3ds, chunk, ": data cut short, a string without its terminator", kind);
+    else
+        ChunkFail3ds(kit, eReadFailed3ds, chunk, ": data cut short", kind);
+    return true;
+}
+
+bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, const chunk3ds*& bad)
 {
     bool plainFound = false, gammaFound = false;
     fcolor3ds plain, gamma;
@@ -268,7 +456,7 @@ bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool&
         if (child->id != eColorF3ds && child->id != eColor24_3ds && !isGamma) continue;
         ChunkReader3ds in(*child);
         const fcolor3ds c = child->id == eColorF3ds || child->id == eGammaColorF3ds ? in.Color() : in.Color24(divisor);
-        if (!in.ok) ok = false;
+        if (!in.ok && !bad) bad = child.get();
         (isGamma ? gamma : plain) = c;
         (isGamma ? gammaFound : plainFound) = true;
     }
@@ -279,7 +467,7 @@ bool ReadColor3ds(const chunk3ds& parent, float divisor, fcolor3ds& color, bool&
     return gammaFound || plainFound;
 }
 
-bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok)
+bool ReadPercent3ds(const chunk3ds& parent, float& fraction, const chunk3ds*& bad)
 {
     bool found = false;
     for (const auto& child : parent.children)
@@ -287,7 +475,7 @@ bool ReadPercent3ds(const chunk3ds& parent, float& fraction, bool& ok)
         if (child->id != ePercentInt3ds && child->id != ePercentFloat3ds) continue;
         ChunkReader3ds in(*child);
         fraction = child->id == ePercentInt3ds ? float(double(in.I16()) * 0.01) : in.F32();
-        if (!in.ok) ok = false;
+        if (!in.ok && !bad) bad = child.get();
         found = true;
     }
     return found;
@@ -545,7 +733,11 @@ void YToolkit3ds::CloseFile3ds(file3ds* file)
             // Renamed over the target only when a database went out whole and nothing failed since.
             if (file->m_written && file->m_output.IsOK() && !HasError())
             {
-                if (!file->m_output.Commit()) Fail(eWriteFailed3ds, "Cannot write " + file->m_name);
+                errno = 0;
+                if (!file->m_output.Commit())
+                    Fail(eWriteFailed3ds,
+                         "Cannot write " + file->m_name +
+                             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
             }
             else
                 file->m_output.Abandon();
@@ -648,31 +840,72 @@ class Parser3ds
 public:
     Parser3ds(YToolkit3ds& kit, const std::vector<uint8_t>& bytes) : m_kit(kit), m_bytes(bytes) {}
 
-    // The chunk at offset at, which must end by end; null after an error.
-    std::unique_ptr<chunk3ds> Parse(size_t at, size_t end, int depth)
+    // The file's root chunk; null after an error.
+    std::unique_ptr<chunk3ds> ParseRoot() { return Parse(0, SIZE_MAX, nullptr, 0); }
+
+private:
+    // The chunk at offset at, inside parent (null for the root), which must end by end: the parent's
+    // end, which lies past the end of the bytes when the file is cut inside the parent. A cut file is
+    // blamed on the innermost chunk the cut falls in. Null after an error.
+    std::unique_ptr<chunk3ds> Parse(size_t at, size_t end, const chunk3ds* parent, int depth)
     {
-        if (end - at < 6)
-            return Error(eReadFailed3ds, "Chunk header cut short at offset " + std::to_string(at));
+        const size_t size = m_bytes.size();
         const uint8_t* p = m_bytes.data() + at;
+        const size_t there = std::min(end, size) - at;
+        if (there < 6)
+        {
+            const uint16_t id = there >= 2 ? uint16_t(p[0] | p[1] << 8) : 0;
+            // Only a sub-chunk can be short of its header: the root has the file's six bytes or more.
+            // Bytes left over before the parent's end are no chunk: only the parent is named.
+            if (end <= size || !parent)
+                return Error(eReadFailed3ds,
+                             "Chunk header cut short at offset " + std::to_string(at) +
+                                 (parent ? ChunkContext3ds(0, parent->id, parent->offset) : ""));
+            if (there == 0) return CutShort(*parent);
+            return Error(eReadFailed3ds,
+                         (there >= 2 ? "Chunk " + Hex3ds(id) : std::string("Chunk header")) + " at offset " +
+                             std::to_string(at) + ": header cut short by the end of the file at offset " +
+                             std::to_string(size) + ChunkContext3ds(id, parent->id, parent->offset));
+        }
         auto chunk = std::make_unique<chunk3ds>(uint16_t(p[0] | p[1] << 8));
         chunk->length = uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24;
-        auto where = [&] { return "Chunk " + Hex3ds(chunk->id) + " at offset " + std::to_string(at); };
-        if (chunk->length < 6 || chunk->length > end - at)
-            return Error(eReadFailed3ds, where() + ": length " + std::to_string(chunk->length) + " runs past its parent");
-        if (depth > kMaxDepth3ds) return Error(eReadFailed3ds, where() + ": chunks nested too deep");
+        // Every chunk lies inside the root, whose length is 32 bits: offsets fit.
+        chunk->offset = uint32_t(at);
+        if (parent)
+        {
+            chunk->parentId = parent->id;
+            chunk->parentOffset = parent->offset;
+        }
+        const std::string length = std::to_string(chunk->length);
+        if (chunk->length < 6)
+            return Fail(eReadFailed3ds, *chunk, ": length " + length + " is shorter than a chunk header");
+        if (chunk->length > end - at)
+            return Fail(eReadFailed3ds, *chunk,
+                        ": length " + length + " runs past its parent, which ends at offset " +
+                            std::to_string(end));
+        if (depth > kMaxDepth3ds)
+            return Fail(eReadFailed3ds, *chunk,
+                        ": chunks nested too deep (more than " + std::to_string(kMaxDepth3ds) + " levels)");
         const size_t dataAt = at + 6, chunkEnd = at + chunk->length;
+        const bool cut = chunkEnd > size;
+        const size_t dataEnd = std::min(chunkEnd, size);
         size_t header = 0;
         bool tooLong = false;
-        const Layout3ds layout = ChunkLayout3ds(chunk->id, p + 6, chunkEnd - dataAt, header, tooLong);
+        const Layout3ds layout = ChunkLayout3ds(chunk->id, p + 6, dataEnd - dataAt, header, tooLong);
+        // Sub-chunks of a cut chunk are read up to the cut, which one of them holds.
+        if (cut && layout != Layout3ds::eChildren) return CutShort(*chunk);
+        if (layout == Layout3ds::eError && chunk->id == eFaceList3ds && dataEnd - dataAt >= 2)
+            return Fail(eReadFailed3ds, *chunk,
+                        CountFault3ds(size_t(p[6] | p[7] << 8), 8, dataEnd - dataAt - 2));
         if (layout == Layout3ds::eError)
-            return Error(tooLong ? eStringTooLong3ds : eReadFailed3ds,
-                         where() + (tooLong ? ": name too long" : ": data cut short"));
-        if (layout == Layout3ds::eLeaf) header = chunkEnd - dataAt;
+            return Fail(tooLong ? eStringTooLong3ds : eReadFailed3ds, *chunk,
+                        tooLong ? ": name too long" : ": data cut short");
+        if (layout == Layout3ds::eLeaf) header = dataEnd - dataAt;
         chunk->data.assign(p + 6, p + 6 + header);
         if (layout == Layout3ds::eChildren)
             for (size_t next = dataAt + header; next < chunkEnd;)
             {
-                std::unique_ptr<chunk3ds> child = Parse(next, chunkEnd, depth + 1);
+                std::unique_ptr<chunk3ds> child = Parse(next, chunkEnd, chunk.get(), depth + 1);
                 if (!child) return nullptr;
                 next += child->length;
                 chunk->children.push_back(std::move(child));
@@ -680,11 +913,24 @@ public:
         return chunk;
     }
 
-private:
     std::unique_ptr<chunk3ds> Error(int id, const std::string& text)
     {
         m_kit.Fail(id, text);
         return nullptr;
+    }
+
+    std::unique_ptr<chunk3ds> Fail(int id, const chunk3ds& chunk, const std::string& cause)
+    {
+        ChunkFail3ds(m_kit, id, chunk, cause);
+        return nullptr;
+    }
+
+    std::unique_ptr<chunk3ds> CutShort(const chunk3ds& chunk)
+    {
+        return Fail(eReadFailed3ds, chunk,
+                    ": cut short by the end of the file at offset " + std::to_string(m_bytes.size()) +
+                        ", its length " + std::to_string(chunk.length) + " runs to offset " +
+                        std::to_string(uint64_t(chunk.offset) + chunk.length));
     }
 
     YToolkit3ds& m_kit;
@@ -778,11 +1024,13 @@ void YToolkit3ds::CreateDatabase3ds(file3ds* file, database3ds* database)
         std::vector<uint8_t> bytes;
         if (!ReadAll3ds(file->m_input, bytes))
             return Fail(eReadFailed3ds, "Cannot read " + file->m_name + ": " + std::strerror(errno));
-        if (bytes.size() < 6) return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header");
+        if (bytes.size() < 6)
+            return Fail(eReadFailed3ds, file->m_name + " is shorter than a chunk header (" +
+                                            std::to_string(bytes.size()) + " bytes at offset 0)");
         // Any other root is no scene, material or project file: the database stays empty.
         if (!IsRoot3ds(uint16_t(bytes[0] | bytes[1] << 8))) return;
         Parser3ds parser(*this, bytes);
-        std::unique_ptr<chunk3ds> root = parser.Parse(0, bytes.size(), 0);
+        std::unique_ptr<chunk3ds> root = parser.ParseRoot();
         if (!root) return;
         database->Reset(std::move(root));
         NameParents3ds(database);

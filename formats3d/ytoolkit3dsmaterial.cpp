@@ -64,11 +64,16 @@ bool Accepted3ds(uint16_t id)
     }
 }
 
-// Decodes a map chunk; false on short data.
-bool ReadMap3ds(const chunk3ds& chunk, map3ds& map, int16_t* bumpPercent, bool& tooLong)
+// Decodes a map chunk; false with the error set on short data.
+bool ReadMap3ds(YToolkit3ds& kit, const chunk3ds& chunk, map3ds& map, int16_t* bumpPercent)
 {
-    bool ok = true;
-    ReadPercent3ds(chunk, map.strength, ok);
+    const chunk3ds* bad = nullptr;
+    ReadPercent3ds(chunk, map.strength, bad);
+    if (bad)
+    {
+        ChunkFail3ds(kit, eReadFailed3ds, *bad, ": data cut short", "Material");
+        return false;
+    }
     for (const auto& child : chunk.children)
     {
         ChunkReader3ds in(*child);
@@ -107,13 +112,9 @@ bool ReadMap3ds(const chunk3ds& chunk, map3ds& map, int16_t* bumpPercent, bool& 
             break;
         default: break;
         }
-        if (!in.ok)
-        {
-            tooLong = in.tooLong;
-            return false;
-        }
+        if (ReportBad3ds(kit, in, *child, "Material")) return false;
     }
-    return ok;
+    return true;
 }
 
 // Decodes a material entry; false with the error set on bad data, an identifier outside the
@@ -123,14 +124,13 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
     bool falloffIn = false;
     for (const auto& child : entry.children)
     {
-        auto where = [&] { return "Material chunk " + Hex3ds(child->id); };
         if (!Accepted3ds(child->id))
         {
-            kit.Fail(eInvalidChunk3ds, where() + " is not a material chunk");
+            ChunkFail3ds(kit, eInvalidChunk3ds, *child, " is not a material chunk", "Material");
             return false;
         }
         ChunkReader3ds in(*child);
-        bool ok = true, tooLong = false;
+        const chunk3ds* bad = nullptr;
         fcolor3ds* color = nullptr;
         float* percent = nullptr;
         switch (child->id)
@@ -175,9 +175,9 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
         default:
         {
             const int map = MapIndex3ds(child->id, kMapChunk3ds);
-            if (map >= 0)
-                ok = ReadMap3ds(*child, material.maps[map], map == eBumpMap3ds ? &material.bumpPercent : nullptr,
-                                tooLong);
+            if (map >= 0 && !ReadMap3ds(kit, *child, material.maps[map],
+                                        map == eBumpMap3ds ? &material.bumpPercent : nullptr))
+                return false;
             const int procedural = MapIndex3ds(child->id, kMapProcedural3ds);
             if (procedural >= 0)
             {
@@ -191,18 +191,18 @@ bool ReadMaterial3ds(YToolkit3ds& kit, const chunk3ds& entry, material3ds& mater
         {
             if (!child->Find(eColor24_3ds))
             {
-                kit.Fail(eMissingChunk3ds, where() + " has no 8-bit colour");
+                ChunkFail3ds(kit, eMissingChunk3ds, *child, " has no 8-bit colour", "Material");
                 return false;
             }
-            ReadColor3ds(*child, 255.0f, *color, ok);
+            ReadColor3ds(*child, 255.0f, *color, bad);
         }
-        if (percent) ReadPercent3ds(*child, *percent, ok);
-        if (!in.ok || !ok)
+        if (percent) ReadPercent3ds(*child, *percent, bad);
+        if (bad)
         {
-            const bool longName = tooLong || in.tooLong;
-            kit.Fail(longName ? eStringTooLong3ds : eReadFailed3ds, where() + (longName ? ": name too long" : ": data cut short"));
+            ChunkFail3ds(kit, eReadFailed3ds, *bad, ": data cut short", "Material");
             return false;
         }
+        if (ReportBad3ds(kit, in, *child, "Material")) return false;
     }
     if (falloffIn) material.transparencyFalloff = -material.transparencyFalloff;
     return true;

@@ -215,9 +215,16 @@ bool ReadNodeHeader3ds(const chunk3ds& node, char (&name)[eObjectNameLength3ds +
 
 bool NodeFailed3ds(YToolkit3ds& kit, const chunk3ds& chunk, bool tooLong)
 {
-    kit.Fail(tooLong ? eStringTooLong3ds : eReadFailed3ds,
-             "Keyframe chunk " + Hex3ds(chunk.id) + (tooLong ? ": name too long" : ": data cut short"));
+    ChunkFail3ds(kit, tooLong ? eStringTooLong3ds : eReadFailed3ds, chunk,
+                 tooLong ? ": name too long" : ": data cut short", "Keyframe");
     return false;
+}
+
+// A node whose header failed to read: the header is the chunk at fault.
+bool HeaderFailed3ds(YToolkit3ds& kit, const chunk3ds& node, bool tooLong)
+{
+    const chunk3ds* header = node.Find(eNodeHeader3ds);
+    return NodeFailed3ds(kit, header ? *header : node, tooLong);
 }
 
 // Reads the tracks of a node whose identifiers the visitor knows; the visitor gives false on bad data.
@@ -235,7 +242,7 @@ bool ReadObjectMotion3ds(YToolkit3ds& kit, const chunk3ds& node, objectmotion3ds
 {
     bool tooLong = false;
     if (!ReadNodeHeader3ds(node, motion.name, motion.flags1, motion.flags2, motion.parent, tooLong))
-        return NodeFailed3ds(kit, node, tooLong);
+        return HeaderFailed3ds(kit, node, tooLong);
     return ReadNodeChunks3ds(kit, node,
                              [&](const chunk3ds& chunk, bool& longName)
                              {
@@ -267,7 +274,7 @@ bool ReadTargetMotion3ds(YToolkit3ds& kit, const chunk3ds& node, const chunk3ds*
 {
     bool tooLong = false;
     if (!ReadNodeHeader3ds(node, motion.name, motion.flags1, motion.flags2, motion.parent, tooLong))
-        return NodeFailed3ds(kit, node, tooLong);
+        return HeaderFailed3ds(kit, node, tooLong);
     if (!ReadNodeChunks3ds(kit, node,
                            [&](const chunk3ds& chunk, bool& longName)
                            {
@@ -279,7 +286,7 @@ bool ReadTargetMotion3ds(YToolkit3ds& kit, const chunk3ds& node, const chunk3ds*
     char targetName[eObjectNameLength3ds + 1];
     if (!ReadNodeHeader3ds(*target, targetName, motion.targetFlags1, motion.targetFlags2, motion.targetParent,
                            tooLong))
-        return NodeFailed3ds(kit, *target, tooLong);
+        return HeaderFailed3ds(kit, *target, tooLong);
     return ReadNodeChunks3ds(kit, *target,
                              [&](const chunk3ds& chunk, bool& longName)
                              {
@@ -425,7 +432,7 @@ void YToolkit3ds::GetOmnilightMotionByIndex3ds(database3ds* database, uint32_t i
                  bool tooLong = false;
                  if (!ReadNodeHeader3ds(*node, read.name, read.flags1, read.flags2, read.parent, tooLong))
                  {
-                     NodeFailed3ds(*this, *node, tooLong);
+                     HeaderFailed3ds(*this, *node, tooLong);
                      return;
                  }
                  if (ReadNodeChunks3ds(*this, *node,

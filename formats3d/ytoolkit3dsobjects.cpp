@@ -55,16 +55,6 @@ chunk3ds* PutNamedObject3ds(database3ds* database, const char* name, size_t long
     return object;
 }
 
-bool ReportBad3ds(YToolkit3ds& kit, const ChunkReader3ds& in, const chunk3ds& chunk)
-{
-    if (in.ok) return false;
-    if (in.tooLong)
-        kit.Fail(eStringTooLong3ds, "Chunk " + Hex3ds(chunk.id) + ": name too long");
-    else
-        kit.Fail(eReadFailed3ds, "Chunk " + Hex3ds(chunk.id) + ": data cut short");
-    return true;
-}
-
 // Checks that a count and its array agree before a Put.
 bool CheckArray3ds(YToolkit3ds& kit, size_t count, size_t size, const char* what)
 {
@@ -94,7 +84,7 @@ void YToolkit3ds::GetMeshSet3ds(database3ds* database, meshset3ds** record)
                  for (const auto& child : section->children)
                  {
                      ChunkReader3ds in(*child);
-                     bool ok = true;
+                     const chunk3ds* bad = nullptr;
                      switch (child->id)
                      {
                      case eMasterScale3ds: set.masterScale = in.F32(); break;
@@ -103,10 +93,12 @@ void YToolkit3ds::GetMeshSet3ds(database3ds* database, meshset3ds** record)
                      case eShadowFilter3ds: set.shadowFilter = in.F32(); break;
                      case eRayTraceBias3ds: set.rayTraceBias = in.F32(); break;
                      case eConstructionPlane3ds: set.constructionPlane = in.Point(); break;
-                     case eAmbientLight3ds: ReadColor3ds(*child, kAmbientDivisor3ds, set.ambientLight, ok); break;
+                     case eAmbientLight3ds:
+                         ReadColor3ds(*child, kAmbientDivisor3ds, set.ambientLight, bad);
+                         break;
                      default: break;
                      }
-                     if (!ok) in.ok = false;
+                     if (bad) return ChunkFail3ds(*this, eReadFailed3ds, *bad, ": data cut short");
                      if (ReportBad3ds(*this, in, *child)) return;
                  }
                  Deliver3ds(record, std::move(set));
@@ -160,12 +152,12 @@ void YToolkit3ds::GetBackground3ds(database3ds* database, background3ds** record
                  for (const auto& child : section->children)
                  {
                      ChunkReader3ds in(*child);
-                     bool ok = true;
+                     const chunk3ds* bad = nullptr;
                      switch (child->id)
                      {
                      case eBitmapBackground3ds: in.String(background.bitmap); break;
                      case eSolidBackground3ds:
-                         ReadColor3ds(*child, kColorDivisor3ds, background.solid, ok);
+                         ReadColor3ds(*child, kColorDivisor3ds, background.solid, bad);
                          break;
                      case eGradientBackground3ds:
                      {
@@ -185,7 +177,7 @@ void YToolkit3ds::GetBackground3ds(database3ds* database, background3ds** record
                              (isGamma ? gammaColors : plainColors)[n++] =
                                  color->id == eColorF3ds || color->id == eGammaColorF3ds ? c.Color()
                                                                                          : c.Color24(kColorDivisor3ds);
-                             if (!c.ok) ok = false;
+                             if (!c.ok && !bad) bad = color.get();
                          }
                          for (int k = 0; k < 3; ++k)
                              if (k < gamma)
@@ -199,7 +191,7 @@ void YToolkit3ds::GetBackground3ds(database3ds* database, background3ds** record
                      case eUseBitmap3ds: background.inUse = eBackgroundBitmap3ds; break;
                      default: break;
                      }
-                     if (!ok) in.ok = false;
+                     if (bad) return ChunkFail3ds(*this, eReadFailed3ds, *bad, ": data cut short");
                      if (ReportBad3ds(*this, in, *child)) return;
                  }
                  Deliver3ds(record, std::move(background));
@@ -276,10 +268,15 @@ bool ReadMesh3ds(YToolkit3ds& kit, const chunk3ds& object, mesh3ds& mesh)
     {
         ChunkReader3ds in(*child);
         // Every count is checked against the bytes left before anything is allocated.
+        std::string countFault;
         auto count = [&](size_t size) -> uint16_t
         {
             const uint16_t n = in.U16();
-            if (!in.Has(size_t(n) * size)) in.ok = false;
+            if (in.ok && !in.Has(size_t(n) * size))
+            {
+                countFault = CountFault3ds(n, size, in.Remain());
+                in.ok = false;
+            }
             return in.ok ? n : 0;
         };
         switch (child->id)
@@ -379,11 +376,16 @@ bool ReadMesh3ds(YToolkit3ds& kit, const chunk3ds& object, mesh3ds& mesh)
             break;
         default: break;
         }
+        if (!countFault.empty())
+        {
+            ChunkFail3ds(kit, eReadFailed3ds, *child, countFault);
+            return false;
+        }
         if (ReportBad3ds(kit, in, *child)) return false;
     }
     if (mesh.faceGroups.size() > UINT16_MAX)
     {
-        kit.Fail(eReadFailed3ds, "Too many face groups in mesh " + std::string(mesh.name));
+        ChunkFail3ds(kit, eReadFailed3ds, *tri, ": too many face groups in mesh " + std::string(mesh.name));
         return false;
     }
     mesh.faceGroupCount = uint16_t(mesh.faceGroups.size());

@@ -70,6 +70,8 @@ public:
     virtual YString GetReadPosition() { return YString(); }
     // Why it stopped ("bad header", "frame 3 cut short"); empty when unknown.
     virtual YString GetReadCause() { return YString(); }
+    // Where the marker names were read, for an error about them ("byte 530"); empty when unknown.
+    virtual YString GetNamesPosition() { return YString(); }
 };
 
 // Destroys the file object a reader or writer holds and clears its pointer; false when none was held.

@@ -775,12 +775,15 @@ bool YViconLoaderBase::ReadHeader(FILE* stream)
         if (type >= eViconIntel && type <= eViconMips) m_processor = type;
     }
     m_headerFault = "header cut short";
+    m_headerFaultAt = -1;
     if (!Goto(0)) return false;
     unsigned char first[2];
     if (!GetChar(first[0]) || !GetChar(first[1])) return false;
     m_headerFault = "not a C3D header: its second byte is not 0x50";
+    m_headerFaultAt = 1;
     if ((first[1] >> 4) != 5) return false;
     m_headerFault = "header cut short";
+    m_headerFaultAt = -1;
     m_parameterBlock = (first[1] & 0x0F) << 8 | first[0];
     short points = 0, firstFrame = 0, lastFrame = 0, maxGap = 0, samples = 0, key = 0, events = 0;
     unsigned short analog = 0, dataStart = 0;
@@ -813,9 +816,14 @@ bool YViconLoaderBase::ReadHeader(FILE* stream)
     const int64_t parameters = int64_t(m_parameterBlock - 1) * kBlockSize;
     const int64_t data = int64_t(m_dataStart - 1) * kBlockSize;
     m_headerFault = "the parameter or data section starts outside the file";
-    if (m_parameterBlock < 2 || parameters >= m_fileSize || m_dataStart < 2 || data > m_fileSize) return false;
+    // The parameter block is in the first word, the data start in the ninth.
+    m_headerFaultAt = 0;
+    if (m_parameterBlock < 2 || parameters >= m_fileSize) return false;
+    m_headerFaultAt = 16;
+    if (m_dataStart < 2 || data > m_fileSize) return false;
     m_sectionEnd = data > parameters ? data : m_fileSize;
     m_headerFault = "";
+    m_headerFaultAt = -1;
     return true;
 }
 

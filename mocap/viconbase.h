@@ -393,6 +393,8 @@ public:
     bool ReadHeader(FILE* stream);
     // Why the last ReadHeader failed; "" after a success.
     const char* GetHeaderFault() const { return m_headerFault; }
+    // The byte of the header field at fault, or -1 when the header is cut where reading stopped.
+    int64_t GetHeaderFaultAt() const { return m_headerFaultAt; }
     bool WriteHeader();
     // The next entry of the parameter section (the caller deletes it); null at its end.
     YViconParameter* GetParameter();
@@ -445,6 +447,7 @@ protected:
     int64_t m_fileSize = 0;
     int64_t m_sectionEnd = 0;
     const char* m_headerFault = "";
+    int64_t m_headerFaultAt = -1;
     bool m_walkEnded = false;
     int m_entriesRead = 0;
 

@@ -72,6 +72,11 @@ YString YRyxFileVicon::GetReadPosition()
     return YString(("byte " + std::to_string(at)).c_str());
 }
 
+YString YRyxFileVicon::GetNamesPosition()
+{
+    return m_labelsAt >= 0 ? YString(("byte " + std::to_string(m_labelsAt)).c_str()) : YString();
+}
+
 bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, double& frameRate, double& scale)
 {
     m_failedAt = -1;
@@ -79,11 +84,13 @@ bool YRyxFileVicon::ReadHeader(int& markerCount, YTime& start, int& frameCount, 
     if (!m_input) return false;
     if (!ReadHeader(m_input))
     {
+        m_failedAt = GetHeaderFaultAt();
         m_cause = GetHeaderFault();
         return false;
     }
     if (m_pointCount <= 0)
     {
+        m_failedAt = 2; // the second word
         m_cause = "the header counts no points";
         return false;
     }
@@ -116,15 +123,19 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     m_usesPrefixes = false;
     if (!StartParameterWalk())
     {
+        m_failedAt = int64_t(m_parameterBlock - 1) * kBlockSize;
         m_cause = "the parameter section lies past the end of the file";
         return false;
     }
     // The whole section first: a writer may list another group's parameters, or the point group's
     // own, before the group POINT itself.
     std::vector<std::unique_ptr<YViconParameter>> entries;
-    while (YViconParameter* parameter = GetParameter())
+    std::vector<int64_t> starts;
+    m_labelsAt = -1;
+    for (int64_t at = ReadPosition(); YViconParameter* parameter = GetParameter(); at = ReadPosition())
     {
         entries.emplace_back(parameter);
+        starts.push_back(at);
         if (IsNamed(*parameter, "POINT")) m_pointGroup = parameter->Id();
     }
     if (entries.empty())
@@ -132,13 +143,15 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
         m_cause = "no parameters";
         return false;
     }
-    for (const std::unique_ptr<YViconParameter>& parameter : entries)
+    for (size_t k = 0; k < entries.size(); ++k)
     {
+        const std::unique_ptr<YViconParameter>& parameter = entries[k];
         int64_t count = 0;
         if (IsNamed(*parameter, "LABELS"))
         {
             const YViconArray* array = parameter->GetArray();
             if (!parameter->IsParameter() || parameter->Id() != m_pointGroup || !CharsOf(*parameter, count)) continue;
+            if (m_labelsAt < 0) m_labelsAt = starts[k];
             // One label per row; a one-dimensional array is a single label.
             const bool table = array->GetDimensions() >= 2;
             const int rows = table ? array->GetSize(0) : 1;
@@ -295,9 +308,11 @@ bool YRyxFileVicon::DecodeFrame(YArrayTemplate<YRyxVector4>& points, int markerC
 bool YRyxFileVicon::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, YTime& time, int& frame,
                                        YTime period, bool)
 {
+    // A frame cut short is told by where it starts.
+    const int64_t start = ReadPosition();
     if (!DecodeFrame(points, markerCount))
     {
-        m_failedAt = ReadPosition();
+        m_failedAt = start;
         m_cause = "frame ";
         m_cause += frame + 1;
         m_cause += " cut short";

@@ -45,6 +45,8 @@ public:
 
     YString GetReadPosition() override;
     YString GetReadCause() override { return m_cause; }
+    // The point group's LABELS entry.
+    YString GetNamesPosition() override;
 
     // The first frame number a start and rate give (halves rounded up); false beyond 16 bits.
     static bool FirstFrameOf(YTime start, double rate, int frameCount, int& first, int& last);
@@ -58,6 +60,7 @@ private:
 
     FILE* m_input = nullptr;
     int64_t m_failedAt = -1;
+    int64_t m_labelsAt = -1;
     // Why the last read step failed.
     YString m_cause;
     bool m_refused = false;

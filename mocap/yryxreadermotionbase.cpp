@@ -99,7 +99,11 @@ bool YRyxReaderMotionBase::IsFileOpen()
 
 bool YRyxReaderMotionBase::FailCorrupted(bool withPosition, const char* cause)
 {
-    const YString position = withPosition && m_file ? m_file->GetReadPosition() : YString();
+    return FailCorruptedAt(withPosition && m_file ? m_file->GetReadPosition() : YString(), cause);
+}
+
+bool YRyxReaderMotionBase::FailCorruptedAt(const YString& position, const char* cause)
+{
     const YString why = cause ? YString(cause) : m_file ? m_file->GetReadCause() : YString();
     m_error.SetLastError(eFileCorrupted, YRyxCorruptedText(m_extension, m_fileName, position, why));
     return false;
@@ -377,7 +381,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         for (YRyxNode* node : nodes)
             if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         nodes.clear();
-        return FailCorrupted(false, kYRyxDuplicateNames);
+        return FailCorruptedAt(m_file->GetNamesPosition(), kYRyxDuplicateNames);
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);

@@ -100,6 +100,8 @@ protected:
     // Error 0, its text naming the format, the file and, when known, where the read stopped and
     // why (the file's cause unless one is given).
     bool FailCorrupted(bool withPosition, const char* cause = nullptr);
+    // The same with the place given.
+    bool FailCorruptedAt(const YString& position, const char* cause);
 
     IYRyxFileMotionBase* m_file = nullptr;
     YString m_fileName;

@@ -27,9 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -1019,27 +1022,36 @@ TEST(Reader3dsFiles, AnotherRootGivesAnEmptyScene)
 // reader able to read the next file; the sample scenes and the committed faces out of range read.
 TEST(Reader3dsFiles, DataFiles)
 {
-    // A refusal names the format, the chunk layer's cause (with the chunk and its offset where it
-    // has them) and the file.
+    // A refusal names the format, the chunk and its offset with the chunk layer's cause, what the
+    // chunk is and what holds it, and the file.
     const struct
     {
         const char* name;
         bool ok;
         const char* error;
-    } files[] = {{"scene.3ds", true, ""},
-                 {"scene_small.3ds", true, ""},
-                 {"reader_bad_face_out_of_range.3ds", true, ""},
-                 {"scene_bad_color_without_0011.3ds", false, "(3DS, Material chunk 0xA020 has no 8-bit colour)"},
-                 {"scene_bad_deep_nesting.3ds", false, "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep)"},
-                 {"scene_bad_huge_key_count.3ds", false, "(3DS, Keyframe chunk 0xB020: data cut short)"},
-                 {"scene_bad_length_past_parent.3ds",
-                  false,
-                  "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent) in \"scene_bad_length_past_parent.3ds\""},
-                 {"scene_bad_long_name.3ds", false, "(3DS, Chunk 0x4000 at offset 12: name too long)"},
-                 {"scene_bad_short_header.3ds", false, "scene_bad_short_header.3ds is shorter than a chunk header)"},
-                 {"scene_bad_unknown_material_chunk.3ds",
-                  false,
-                  "(3DS, Material chunk 0xA999 is not a material chunk) in \"scene_bad_unknown_material_chunk.3ds\""}};
+    } files[] = {
+        {"scene.3ds", true, ""},
+        {"scene_small.3ds", true, ""},
+        {"reader_bad_face_out_of_range.3ds", true, ""},
+        {"scene_bad_color_without_0011.3ds", false,
+         "(3DS, Material chunk 0xA020 at offset 28 has no 8-bit colour [diffuse colour, in 0xAFFF material "
+         "entry at offset 12])"},
+        {"scene_bad_deep_nesting.3ds", false,
+         "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep (more than 32 levels) [mesh data, in "
+         "0x3D3D mesh data at offset 192])"},
+        {"scene_bad_huge_key_count.3ds", false,
+         "(3DS, Keyframe chunk 0xB020 at offset 34: data cut short [position track, in 0xB002 object node at "
+         "offset 12])"},
+        {"scene_bad_length_past_parent.3ds", false,
+         "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent, which ends at offset 22 "
+         "[mesh data, in 0x4D4D scene file at offset 0]) in \"scene_bad_length_past_parent.3ds\""},
+        {"scene_bad_long_name.3ds", false,
+         "(3DS, Chunk 0x4000 at offset 12: name too long [named object, in 0x3D3D mesh data at offset 6])"},
+        {"scene_bad_short_header.3ds", false,
+         "scene_bad_short_header.3ds is shorter than a chunk header (4 bytes at offset 0))"},
+        {"scene_bad_unknown_material_chunk.3ds", false,
+         "(3DS, Material chunk 0xA999 at offset 28 is not a material chunk [in 0xAFFF material entry "
+         "at offset 12]) in \"scene_bad_unknown_material_chunk.3ds\""}};
     Reader3dsRead read;
     YRyxReader3DS reader(*read.manager);
     for (const auto& file : files)
@@ -1097,8 +1109,9 @@ TEST(Reader3dsFiles, ThroughTheImporter)
 }
 
 // Seeded damage over a small scene with a textured mesh, a node with keys and its instance:
-// each copy reads into a scene or fails with error 0 and the chunk layer's text. One scene serves
-// every copy (making a scene costs far more than reading this file); what a read made goes after it.
+// each copy reads into a scene or fails with error 0 and the chunk layer's text, which says where.
+// One scene serves every copy (making a scene costs far more than reading this file); what a read
+// made goes after it.
 TEST(Reader3dsDamage, SweepThroughRead)
 {
     YToolkit3ds kit;
@@ -1147,7 +1160,10 @@ TEST(Reader3dsDamage, SweepThroughRead)
                                  else
                                  {
                                      EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
-                                     EXPECT_STRNE(reader.GetLastErrorString(), "");
+                                     // Every refusal says where.
+                                     EXPECT_NE(std::string(reader.GetLastErrorString()).find(" at offset "),
+                                               std::string::npos)
+                                         << reader.GetLastErrorString();
                                  }
                              }
                              YRyxNode* root = read.scene->GetRootNode();
@@ -1162,4 +1178,201 @@ TEST(Reader3dsDamage, SweepThroughRead)
                                  manager.DestroyYRyxTexture(manager.GetYRyxTexture(0));
                          });
     EXPECT_GT(accepted, 0);
+}
+
+namespace
+{
+using Reader3dsChunk = ftest3ds::Chunk;
+
+Reader3dsChunk Reader3dsPoint(float x, float y, float z)
+{
+    return Reader3dsChunk(0, ftest3ds::Cat({ftest3ds::F32(x), ftest3ds::F32(y), ftest3ds::F32(z)}));
+}
+
+// A small scene: a material with its colour, a triangle mesh, a keyframe node with a position key.
+// Parts can be swapped for damaged ones: the material's colour, the node's position track.
+ftest3ds::Bytes Reader3dsSmallScene(const ftest3ds::Bytes& colour = {255, 0, 0},
+                                    const ftest3ds::Bytes& track = {})
+{
+    using ftest3ds::Cat;
+    using ftest3ds::F32;
+    using ftest3ds::Str;
+    using ftest3ds::U16;
+    using ftest3ds::U32;
+    ftest3ds::Bytes vertices = U16(3);
+    for (const Reader3dsChunk& p :
+         {Reader3dsPoint(0, 0, 0), Reader3dsPoint(1, 0, 0), Reader3dsPoint(0, 1, 0)})
+        vertices = Cat({vertices, p.data});
+    const ftest3ds::Bytes position =
+        track.empty() ? Cat({U16(0), U32(0), U32(0), U32(1), U32(0), U16(0), F32(1), F32(2), F32(3)}) : track;
+    const Reader3dsChunk root(
+        0x4D4D, {},
+        {Reader3dsChunk(0x0002, U32(3)),
+         Reader3dsChunk(0x3D3D, {},
+                        {Reader3dsChunk(0x3D3E, U32(3)),
+                         Reader3dsChunk(0xAFFF, {},
+                                        {Reader3dsChunk(0xA000, Str("Red")),
+                                         Reader3dsChunk(0xA020, {}, {Reader3dsChunk(0x0011, colour)})}),
+                         Reader3dsChunk(0x4000, Str("Box"),
+                                        {Reader3dsChunk(0x4100, {},
+                                                        {Reader3dsChunk(0x4110, vertices),
+                                                         Reader3dsChunk(0x4120, Cat({U16(1), U16(0), U16(1),
+                                                                                     U16(2), U16(0)}))})})}),
+         Reader3dsChunk(
+             0xB000, {},
+             {Reader3dsChunk(0xB00A, Cat({U16(5), Str(""), U32(30)})),
+              Reader3dsChunk(0xB002, {},
+                             {Reader3dsChunk(0xB030, U16(0)),
+                              Reader3dsChunk(0xB010, Cat({Str("Box"), U16(0), U16(0), U16(0xFFFF)})),
+                              Reader3dsChunk(0xB020, position)})})});
+    return ftest3ds::Encode(root);
+}
+
+// Where the n-th chunk of the identifier starts (the first by default), from the exact lengths of
+// the file; SIZE_MAX when there is none.
+size_t Reader3dsOffsetOf(const ftest3ds::Bytes& file, uint16_t id, int n = 0)
+{
+    bool exact;
+    for (const ftest3ds::Listed& c : ftest3ds::List(file, exact))
+        if (c.id == id && n-- == 0) return c.offset;
+    return SIZE_MAX;
+}
+
+void Reader3dsPutLength(ftest3ds::Bytes& file, size_t offset, uint32_t length)
+{
+    const ftest3ds::Bytes bytes = ftest3ds::U32(length);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(offset + 2));
+}
+} // namespace
+
+// Damaged files read through the importer: each read fails with error 7, and its message names the
+// file, the damaged chunk and the offset where that chunk starts.
+TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
+{
+    const ftest3ds::Bytes good = Reader3dsSmallScene();
+    struct Case
+    {
+        const char* name;
+        ftest3ds::Bytes bytes;
+        const char* chunk; // the chunk named, as "Chunk 0x4110"; null when the file holds none whole
+        size_t offset;
+        const char* cause;
+    };
+    std::vector<Case> cases;
+    const size_t vertices = Reader3dsOffsetOf(good, 0x4110), faces = Reader3dsOffsetOf(good, 0x4120);
+    const size_t keyframes = Reader3dsOffsetOf(good, 0xB000), track = Reader3dsOffsetOf(good, 0xB020);
+    {
+        ftest3ds::Bytes b = good;
+        Reader3dsPutLength(b, vertices, 400);
+        cases.push_back(
+            {"bad_length_past_parent.3ds", b, "Chunk 0x4110", vertices, "length 400 runs past its parent"});
+    }
+    {
+        // The keyframe section and the root both claim 100 bytes more than the file has.
+        ftest3ds::Bytes b = good;
+        Reader3dsPutLength(b, 0, uint32_t(b.size() + 100));
+        Reader3dsPutLength(b, keyframes, uint32_t(b.size() + 100 - keyframes));
+        cases.push_back(
+            {"bad_length_past_end.3ds", b, "Chunk 0xB000", keyframes, "cut short by the end of the file"});
+    }
+    cases.push_back({"bad_cut_in_header.3ds",
+                     ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(track + 3)), "Chunk 0xB020",
+                     track, "header cut short by the end of the file"});
+    cases.push_back({"bad_cut_in_data.3ds",
+                     ftest3ds::Bytes(good.begin(), good.begin() + std::ptrdiff_t(vertices + 16)),
+                     "Chunk 0x4110", vertices, "cut short by the end of the file"});
+    {
+        ftest3ds::Bytes b = good;
+        b[vertices + 6] = 0xE8; // 1000 vertices
+        b[vertices + 7] = 0x03;
+        cases.push_back(
+            {"bad_vertex_count.3ds", b, "Chunk 0x4110", vertices, "count 1000 runs past its chunk"});
+    }
+    {
+        ftest3ds::Bytes b = good;
+        b[faces + 6] = 0xF4; // 500 faces
+        b[faces + 7] = 0x01;
+        cases.push_back({"bad_face_count.3ds", b, "Chunk 0x4120", faces, "count 500 runs past its chunk"});
+    }
+    {
+        const ftest3ds::Bytes b = Reader3dsSmallScene({255, 0});
+        cases.push_back({"bad_material_colour.3ds", b, "Material chunk 0x0011", Reader3dsOffsetOf(b, 0x0011),
+                         "data cut short"});
+    }
+    {
+        // Two keys counted, one there.
+        using ftest3ds::U16;
+        using ftest3ds::U32;
+        const ftest3ds::Bytes b = Reader3dsSmallScene(
+            {255, 0, 0}, ftest3ds::Cat({U16(0), U32(0), U32(0), U32(2), U32(0), U16(0), ftest3ds::F32(1),
+                                        ftest3ds::F32(2), ftest3ds::F32(3), U32(5)}));
+        cases.push_back({"bad_key_count.3ds", b, "Keyframe chunk 0xB020", Reader3dsOffsetOf(b, 0xB020),
+                         "data cut short"});
+    }
+    {
+        // The material's name loses its NUL: the entry and the file get one byte shorter.
+        ftest3ds::Bytes b = good;
+        const size_t name = Reader3dsOffsetOf(good, 0xA000);
+        b.erase(b.begin() + std::ptrdiff_t(name + 6 + 3));
+        for (uint16_t id : {0x4D4D, 0x3D3D, 0xAFFF, 0xA000})
+        {
+            const size_t at = Reader3dsOffsetOf(good, id);
+            Reader3dsPutLength(b, at, uint32_t(good[at + 2] | good[at + 3] << 8) - 1);
+        }
+        cases.push_back({"bad_unterminated_name.3ds", b, "Material chunk 0xA000", name,
+                         "a string without its terminator"});
+    }
+    {
+        // Three bytes more at the end of the triangle mesh, its holders grown to match: too few for a
+        // sub-chunk's header.
+        ftest3ds::Bytes b = good;
+        const size_t tri = Reader3dsOffsetOf(good, 0x4100);
+        const size_t triEnd = tri + (good[tri + 2] | good[tri + 3] << 8);
+        b.insert(b.begin() + std::ptrdiff_t(triEnd), 3, 0x41);
+        for (uint16_t id : {0x4D4D, 0x3D3D, 0x4000, 0x4100})
+        {
+            const size_t at = Reader3dsOffsetOf(good, id);
+            Reader3dsPutLength(b, at, uint32_t(good[at + 2] | good[at + 3] << 8) + 3);
+        }
+        cases.push_back({"bad_leftover_bytes.3ds", b, nullptr, triEnd, "Chunk header cut short"});
+    }
+    {
+        // 40 mesh-data sections, one in the other: the first too deep is the 33rd level's.
+        Reader3dsChunk nested(0x3D3D);
+        for (int k = 0; k < 39; ++k)
+            nested = Reader3dsChunk(0x3D3D, {}, {nested});
+        const ftest3ds::Bytes b = ftest3ds::Encode(Reader3dsChunk(0x4D4D, {}, {nested}));
+        cases.push_back({"bad_deep_nesting.3ds", b, "Chunk 0x3D3D", 6 * 33, "chunks nested too deep"});
+    }
+    cases.push_back(
+        {"bad_tiny.3ds", ftest3ds::Bytes{0x4D, 0x4D, 0x10}, nullptr, 0, "is shorter than a chunk header"});
+
+    ftest3ds::Folder folder;
+    ftest3ds::WriteBytes(folder.Path("good.3ds"), good);
+    YRyxFormats3D_Register();
+    Reader3dsRead read;
+    YRyxImporter* importer = read.manager->CreateYRyxImporter();
+    ASSERT_NE(importer, nullptr);
+    ASSERT_TRUE(importer->Initialize(folder.Path("good.3ds").c_str()));
+    importer->SetFileFormat(YRyxImporter::e3DStudio3ds);
+    ASSERT_TRUE(importer->Import(*read.scene)) << importer->GetLastErrorString();
+    ASSERT_NE(read.Mesh("Box"), nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.offset, SIZE_MAX);
+        ftest3ds::WriteBytes(folder.Path(c.name), c.bytes);
+        ASSERT_TRUE(importer->Initialize(folder.Path(c.name).c_str()));
+        importer->SetFileFormat(YRyxImporter::e3DStudio3ds);
+        YRyxScene* scene = read.manager->CreateYRyxScene();
+        EXPECT_FALSE(importer->Import(*scene));
+        EXPECT_EQ(importer->GetLastErrorID(), YRyxIO::eFileCorrupted);
+        const std::string text = importer->GetLastErrorString();
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        const std::string place = std::string(c.chunk ? c.chunk : "") + (c.chunk ? " " : "") + "at offset " +
+                                  std::to_string(c.offset);
+        EXPECT_NE(text.find(place), std::string::npos) << text;
+    }
+    read.manager->DestroyYRyxImporter(importer);
 }

@@ -628,4 +628,53 @@ TEST(Writer3dsFile, ThroughTheExporter)
     EXPECT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
 }
 
+// A write that fails names the file and the cause, from the writer and through the exporter: a
+// target that is a folder (the new file cannot replace it) and a target in a missing folder.
+TEST(Writer3dsFile, AFailedWriteNamesTheFile)
+{
+    YRyxFormats3D_Register();
+    Writer3dsScene s;
+    s.AddQuadAndTriangle(s.Root(), "Box");
+    const std::string folderTarget = s.folder.Path("taken.3ds");
+    ASSERT_TRUE(std::filesystem::create_directory(folderTarget));
+    std::filesystem::create_directory(folderTarget + "/inside");
+    const std::string missing = s.folder.Path("missing/x.3ds");
+    s.path = folderTarget;
+    EXPECT_FALSE(s.Write());
+    EXPECT_EQ(s.error, YRyxWriter::eOutOfDiskSpace);
+    {
+        YRyxWriter3DS writer(*s.manager);
+        ASSERT_TRUE(writer.FileCreate(folderTarget.c_str()));
+        EXPECT_FALSE(writer.Write(*s.scene, nullptr));
+        const std::string text = writer.GetLastErrorString();
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+        EXPECT_NE(text.find(folderTarget), std::string::npos) << text;
+        EXPECT_NE(text.find("Cannot write"), std::string::npos) << text;
+        YRyxWriter3DS lost(*s.manager);
+        EXPECT_FALSE(lost.FileCreate(missing.c_str()));
+        EXPECT_EQ(lost.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+        EXPECT_EQ(std::string(lost.GetLastErrorString()),
+                  "Cannot open file \"" + missing + "\" for writing (No such file or directory).");
+    }
+    // The folder is left as it was, and nothing else is left beside it.
+    EXPECT_TRUE(std::filesystem::is_directory(folderTarget + "/inside"));
+    EXPECT_EQ(s.folder.Count(), 1u);
+    for (const std::string& target : {folderTarget, missing})
+    {
+        SCOPED_TRACE(target);
+        YRyxExporter* exporter = s.manager->CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(target.c_str()));
+        exporter->SetFileFormat(YRyxExporter::e3DStudio3ds);
+        YStreamOptions* options = exporter->GetExportOptions();
+        EXPECT_FALSE(exporter->Export(*s.scene, options));
+        const std::string text = exporter->GetLastErrorString();
+        EXPECT_NE(text.find(target), std::string::npos) << text;
+        EXPECT_NE(text.find(target == missing ? "No such file or directory" : "Cannot write"),
+                  std::string::npos)
+            << text;
+        exporter->ReleaseExportOptions(options);
+        s.manager->DestroyYRyxExporter(exporter);
+    }
+}
+
 } // namespace

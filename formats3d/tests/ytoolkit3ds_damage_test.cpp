@@ -1,5 +1,6 @@
 // Seeded damage over a good 3DS file: every damaged or cut copy is read and every record handed out;
-// each copy ends in success or a clean error, and what was accepted can be written again.
+// each copy ends in success or a clean error that says where, and what was accepted can be written
+// again.
 #include "formats3d/tests/ytoolkit3dstest.h"
 #include "ryxfile/tests/ryxtestutil.h"
 
@@ -32,8 +33,11 @@ TEST(Toolkit3dsDamage, SweepOverAGoodFile)
                              reader.InitDatabase3ds(&database);
                              reader.CreateDatabase3ds(file, database);
                              const int records = ftest3ds::GetEverything(reader, database);
+                             // A refusal says where: the chunk's offset.
                              if (reader.HasError())
-                                 EXPECT_GT(reader.GetErrorCount(), 0);
+                                 EXPECT_NE(std::string(reader.GetLastErrorText()).find(" at offset "),
+                                           std::string::npos)
+                                     << reader.GetLastErrorText();
                              // Every eighth copy accepted as a scene is written again (the fuzz target
                              // writes them all); another root leaves nothing to write.
                              else if (records > 0 && accepted++ % 8 == 0)

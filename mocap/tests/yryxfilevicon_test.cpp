@@ -412,6 +412,18 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     const std::string longName = Group(e, "POINT", 1) + std::string("\x80\x01") + std::string(128, 'N') +
                                  e.Short(7) + "\x02" + std::string(1, '\0') + e.Short(3) + std::string(1, '\0') + labels;
     const std::string tooLarge = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {200, 200}, "A B ");
+    // The data start word (bytes 16 and 17) names block 40 of a file of three.
+    std::string farData = File(e, h, labels, data);
+    farData.replace(16, 2, e.Short(40));
+    // Two frames of two points and four analog values: the second frame's last point is missing.
+    Header analog = h;
+    analog.analog = 4;
+    analog.last = 2;
+    const std::string analogData = data + std::string(16, '\0') + FloatPoint(e, 7, 8, 9);
+    // The parameter section starts two bytes before the end of the file, where the data starts.
+    Header tail = h;
+    tail.dataStart = 2;
+    tail.last = 0;
     struct Case
     {
         const char* name;
@@ -420,15 +432,51 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         std::vector<std::string> names;
         const char* error;
     } cases[] = {
-        {"c3d_bad_word1", noFive, false, {}, "(C3D, byte 2: not a C3D header: its second byte is not 0x50) in \"bad.c3d\""},
+        {"c3d_bad_word1",
+         noFive,
+         false,
+         {},
+         "(C3D, byte 1: not a C3D header: its second byte is not 0x50) in \"bad.c3d\""},
         {"c3d_bad_parameter_block",
          File(e, farParameters, labels, data),
          false,
          {},
-         ": the parameter or data section starts outside the file) in \"bad.c3d\""},
-        {"c3d_bad_frames", File(e, longer, labels, data), false, {}, "File is corrupted (C3D, byte 1024: the frames run past the end of the file) in \"bad.c3d\""},
-        {"c3d_bad_no_points", File(e, none, labels, data), false, {}, ": the header counts no points)"},
-        {"c3d_bad_no_parameters", File(e, h, "", data), false, {}, "File is corrupted (C3D, byte 518: no parameters)"},
+         "(C3D, byte 0: the parameter or data section starts outside the file) in \"bad.c3d\""},
+        {"c3d_bad_frames",
+         File(e, longer, labels, data),
+         false,
+         {},
+         "File is corrupted (C3D, byte 1024: the frames run past the end of the file) in \"bad.c3d\""},
+        {"c3d_bad_no_points",
+         File(e, none, labels, data),
+         false,
+         {},
+         "(C3D, byte 2: the header counts no points)"},
+        {"c3d_bad_cut_header",
+         File(e, h, labels, data).substr(0, 100),
+         false,
+         {},
+         "(C3D, byte 100: header cut short)"},
+        {"c3d_bad_data_start",
+         farData,
+         false,
+         {},
+         "(C3D, byte 16: the parameter or data section starts outside the file)"},
+        {"c3d_bad_cut_frame",
+         File(e, analog, labels, analogData),
+         false,
+         {},
+         "(C3D, byte 1072: frame 2 cut short)"},
+        {"c3d_bad_short_parameters",
+         HeaderBlock(e, tail) + "\x01\x50",
+         false,
+         {},
+         "(C3D, byte 512: the parameter section lies past the end of the file)"},
+        {"c3d_bad_no_parameters",
+         File(e, h, "", data),
+         false,
+         {},
+         "File is corrupted (C3D, byte 518: no parameters)"},
         {"c3d_bad_short_data",
          File(e, h, labels, data).substr(0, 1040),
          false,
@@ -456,6 +504,28 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
         EXPECT_EQ(ChildNames(TopNode("Model::C3D:optical")), c.names) << c.name;
         ClearScene();
     }
+}
+
+// Labels that clash, with renaming off: the refusal names the byte where the LABELS entry starts.
+TEST_F(ViconTest, DuplicateLabelsNameTheirEntry)
+{
+    const Encoding e{1};
+    Header h;
+    h.points = 2;
+    const std::string group = Group(e, "POINT", 1);
+    const std::string bytes =
+        File(e, h, group + Labels(e, {"A", "A"}, 2), FloatPoint(e, 1, 2, 3) + FloatPoint(e, 4, 5, 6));
+    YString error;
+    EXPECT_FALSE(ReadC3d(Put("twice.c3d", bytes), &error,
+                         [](YStreamOptionsMotion& options) {
+                             options.SetOption(YStreamOptionsMotion::eRenameDuplicateNames,
+                                               YStreamOptionsMotion::eOff);
+                         }));
+    // The section's first entry follows its four-byte lead.
+    const std::string at = "byte " + std::to_string(512 + 4 + group.size());
+    EXPECT_EQ(std::string(error.ToChars()),
+              "File is corrupted (C3D, " + at + ": duplicate node names) in \"twice.c3d\"");
+    EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0);
 }
 
 TEST_F(ViconTest, SeededDamage)
