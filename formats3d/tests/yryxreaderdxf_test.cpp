@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -245,6 +246,53 @@ TEST(DxfWeld, TheEarliestPointWithinTheToleranceWins)
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(1e300, -1e300, 1e20)), 4);
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 5);
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 6);
+}
+
+TEST(DxfWeld, EdgeCasesOfTheCellsWeldAsTheToleranceSays)
+{
+    // Each point is welded in turn; expected is the index it gets (a new one when it is the next).
+    const double big = 0x1p48 * 4e-6; // where the cells' rounding margin takes a quarter of a cell
+    struct Case
+    {
+        const char* name;
+        std::vector<YRyxVector4> points;
+        std::vector<int> expected;
+    };
+    const auto at = [](double x, double y, double z) { return YRyxVector4(x, y, z, 1.0); };
+    const Case cases[] = {
+        {"coincident", {at(0.5, 10, -3), at(0.5, 10, -3), at(0.5, 10, -3)}, {0, 0, 0}},
+        {"within on each axis", {at(0.5, 10, -3), at(0.5 + 0.9e-6, 10 - 0.9e-6, -3 + 0.9e-6)}, {0, 0}},
+        {"outside on one axis", {at(0.5, 10, -3), at(0.5 + 0.9e-6, 10 + 1.1e-6, -3)}, {0, 1}},
+        {"across a border of the cells", {at(2e-6 - 0.45e-6, 6e-6 + 0.45e-6, 0), at(2e-6 + 0.45e-6, 6e-6 - 0.45e-6, 0)}, {0, 0}},
+        {"across a border, too far", {at(2e-6 - 0.6e-6, 0, 0), at(2e-6 + 0.6e-6, 0, 0)}, {0, 1}},
+        {"on multiples of the cell", {at(4e-6, -8e-6, 12e-6), at(4e-6 - 0.9e-6, -8e-6 + 0.9e-6, 12e-6 - 0.9e-6)}, {0, 0}},
+        // 2e-6 - 1e-6 is the tolerance exactly, and 2e-6 a border.
+        {"exactly the tolerance, across a border", {at(1e-6, 2e-6, -1e-6), at(2e-6, 1e-6, -2e-6)}, {0, 0}},
+        {"negative zero", {at(0, 0, 0), at(-0.0, -0.0, -0.0), at(-0.9e-6, 0.9e-6, -0.0), at(-1.1e-6, 0, 0)}, {0, 0, 0, 1}},
+        {"negative coordinates", {at(-0.5, -10, -7.25), at(-0.5 - 0.9e-6, -10 + 0.9e-6, -7.25), at(-0.5 + 1.1e-6, -10, -7.25)}, {0, 0, 1}},
+        {"the earliest of two in reach", {at(0, 0, 0), at(1.5e-6, 0, 0), at(0.8e-6, 0, 0), at(2.4e-6, 0, 0)}, {0, 1, 0, 1}},
+        {"far from 0, an ulp or two apart",
+         {at(big, 0, 0), at(std::nextafter(big, 2 * big), 0, 0), at(big + 4 * 0x1p-22, 0, 0), at(big + 5 * 0x1p-22, 0, 0)},
+         {0, 0, 0, 1}},
+        {"beyond the tolerance's ulp: exact only", {at(1e10, 0, 0), at(std::nextafter(1e10, 2e10), 0, 0), at(1e10, 0, 0)}, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YDxfArrays arrays(true);
+        std::vector<YRyxVector4> kept;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const int index = arrays.WeldOrAppend(c.points[i]);
+            EXPECT_EQ(index, c.expected[i]) << "point " << i;
+            if (index == int(kept.size())) kept.push_back(c.points[i]);
+        }
+        // Welded points keep the first one's position.
+        ASSERT_EQ(arrays.mPoints.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ(std::bit_cast<uint64_t>(arrays.mPoints[i][a]), std::bit_cast<uint64_t>(kept[i][a])) << i;
+    }
 }
 
 TEST(DxfWeld, AgreesWithAScanOfEveryEarlierPoint)
