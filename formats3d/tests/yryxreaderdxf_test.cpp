@@ -295,11 +295,37 @@ TEST(DxfWeld, EdgeCasesOfTheCellsWeldAsTheToleranceSays)
     }
 }
 
+TEST(DxfWeld, PairsAcrossEveryPlaceInACellWeldAsTheToleranceSays)
+{
+    // A first point swept over a cell in 64 steps at several magnitudes, a second just within or
+    // just beyond the tolerance from it, along one axis or all three, on either side.
+    const double magnitudes[] = {0.0, 1.0, -1.0, 1e3, -7.5e5, 1e9, -1e9, 3e9};
+    const double distances[] = {0.999e-6, -0.999e-6, 1.001e-6, -1.001e-6};
+    for (const double magnitude : magnitudes)
+        for (int step = 0; step < 64; ++step)
+            for (const double distance : distances)
+                for (const bool diagonal : {false, true})
+                {
+                    const double at = magnitude + step * (4e-6 / 64);
+                    const YRyxVector4 first(at, -at, at * 0.5);
+                    const YRyxVector4 second(first[0] + distance, first[1] + (diagonal ? distance : 0.0),
+                                             first[2] - (diagonal ? distance : 0.0));
+                    bool near = true;
+                    for (int a = 0; a < 3; ++a)
+                        near = near && std::fabs(first[a] - second[a]) <= 1e-6;
+                    YDxfArrays arrays(true);
+                    ASSERT_EQ(arrays.WeldOrAppend(first), 0);
+                    ASSERT_EQ(arrays.WeldOrAppend(second), near ? 0 : 1)
+                        << magnitude << " step " << step << " distance " << distance << (diagonal ? " diagonal" : "");
+                }
+}
+
 TEST(DxfWeld, AgreesWithAScanOfEveryEarlierPoint)
 {
-    // Coordinates crowd around cell borders at several magnitudes, the coarse one included.
+    // Coordinates crowd around cell borders at several magnitudes, the coarse one and one just
+    // below it included.
     std::mt19937 random(78);
-    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 3e9};
+    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 1e9, -1e9, 3e9};
     const auto coordinate = [&]
     {
         const double base = bases[random() % std::size(bases)];
