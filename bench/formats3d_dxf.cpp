@@ -1,17 +1,23 @@
-// The DXF reader and writer on a generated file of 3DFACEs on one layer (the argument: 10,000 and
-// 100,000 faces), triangles over a grid so that welding merges the corners they share: read by layer
-// with welding on and off, and the scene read written back. Each reports MB/s of file, points per
-// second (corners read, or points written), and its peak memory per face.
+// The DXF reader and writer on a generated file of 3DFACEs on one layer (the argument: 125,000 and
+// 1,250,000 faces for the reads, 10,000 and 100,000 for the write), triangles over a grid so that
+// welding merges the corners they share: read by layer with welding on and off, and the scene read
+// written back. Each reports MB/s of file, points per second (corners read, or points written), and
+// its peak memory per face. The yardstick hashes the same corners into a preallocated table of the
+// welder's size: the growth that random access into a table that size costs by itself.
 #include "bench/benchutil.h"
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/yryxwriterdxf.h"
+#include "geometry/yryxmesh.h"
+#include "scene/yryxnode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -94,8 +100,70 @@ void BM_DxfRead(benchmark::State& state, bool weld)
     }
     ReportDxf(state, file, file.bytes, file.faces * 3, peak);
 }
-BENCHMARK_CAPTURE(BM_DxfRead, weld, true)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_DxfRead, no_weld, false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, weld, true)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DxfRead, no_weld, false)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+uint64_t HashCorner(const YRyxVector4& point)
+{
+    uint64_t h = 0;
+    for (int a = 0; a < 3; ++a)
+    {
+        h ^= std::bit_cast<uint64_t>(point[a] + 0.0);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+    }
+    return h | 1;
+}
+
+// Each corner into an open-addressing table of hashes; the distinct ones counted.
+size_t HashCorners(const YRyxVector4* points, size_t count, std::vector<uint64_t>& table)
+{
+    std::fill(table.begin(), table.end(), 0);
+    const size_t mask = table.size() - 1;
+    size_t distinct = 0;
+    for (size_t n = 0; n < count; ++n)
+    {
+        const uint64_t h = HashCorner(points[n]);
+        size_t i = size_t(h) & mask;
+        while (table[i] != 0 && table[i] != h)
+            i = (i + 1) & mask;
+        if (table[i] == 0) ++distinct;
+        table[i] = h;
+    }
+    return distinct;
+}
+
+// The yardstick: the corners a read without welding keeps (all of them, in file order), hashed
+// into a table allocated beforehand, a power of two at least twice the distinct corners as the
+// welder's is: one hash and one probe per corner, no search within a tolerance.
+void BM_DxfCornersHashed(benchmark::State& state)
+{
+    const DxfBenchFile& file = GeneratedDxf(state.range(0));
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    if (!ReadBench(manager, *scene, file.path, false).ok) state.SkipWithError("read failed");
+    const std::vector<YRyxNode*> nodes = ftestdxf::AllNodes(*scene);
+    const YRyxMesh* mesh = nodes.empty() ? nullptr : nodes[0]->GetMesh();
+    const YRyxVector4* points = mesh ? mesh->GetControlPoints() : nullptr;
+    const size_t count = mesh ? size_t(mesh->GetControlPointsCount()) : 0;
+    std::vector<uint64_t> table(std::bit_ceil(count * 2 + 2));
+    const size_t distinct = HashCorners(points, count, table);
+    table.assign(std::max<size_t>(16, std::bit_ceil(distinct * 2)), 0);
+    size_t counted = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::fill(table.begin(), table.end(), 0);
+        state.ResumeTiming();
+        counted = HashCorners(points, count, table);
+    }
+    if (counted != distinct) state.SkipWithError("the table lost corners");
+    state.counters["points_per_s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["faces"] = file.faces;
+    state.counters["table_bytes_per_face"] = double(table.size() * sizeof(uint64_t)) / file.faces;
+}
+BENCHMARK(BM_DxfCornersHashed)->Arg(125000)->Arg(1250000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DxfWrite(benchmark::State& state)
 {

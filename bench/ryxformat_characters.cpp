@@ -1,12 +1,17 @@
 // Characters and poses in RYX documents: scenes of N = 100 and 1,000 characters (each linking five
 // body parts of its own nodes and one template name) and one bind pose of 10 N entries, written
 // through the exporter as version 6 and version 5 binary files and read back through the
-// importer. Reported with the file's bytes per character and the peak resident memory.
+// importer. Reported with the file's bytes per character and the peak resident memory. The
+// yardstick walks once over what a version 6 read made: the growth that touching a scene that size
+// costs by itself.
 #include "character/yryxcharacter.h"
 #include "character/yryxpose.h"
+#include "foundation/yarrayul.h"
 #include "foundation/yryxmatrix.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
+#include "objectmodel/yproperty.h"
+#include "objectmodel/yryxobject.h"
 #include "ryxformat/ryxformat.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnull.h"
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -73,14 +79,18 @@ struct CharacterScene
         return written;
     }
 
+    bool Read(bool version5, YRyxSdkManager& reading, YRyxScene& read)
+    {
+        YRyxImporter* importer = reading.CreateYRyxImporter();
+        const bool done = importer->Initialize(paths[version5].c_str()) && importer->Import(read);
+        reading.DestroyYRyxImporter(importer);
+        return done;
+    }
+
     bool Read(bool version5)
     {
         YRyxSdkManager reading;
-        YRyxScene* read = reading.CreateYRyxScene();
-        YRyxImporter* importer = reading.CreateYRyxImporter();
-        const bool done = importer->Initialize(paths[version5].c_str()) && importer->Import(*read);
-        reading.DestroyYRyxImporter(importer);
-        return done;
+        return Read(version5, reading, *reading.CreateYRyxScene());
     }
 
     YRyxSdkManager manager;
@@ -152,6 +162,61 @@ void BM_CharactersMade(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * characters);
 }
 
+// Every property of the object: its name's first letter and its type, summed.
+size_t TouchProperties(YRyxObject& object)
+{
+    YArrayTemplate<YProperty*> properties;
+    object.FillPropertyList(&properties);
+    size_t sum = 0;
+    for (int p = 0; p < properties.GetCount(); ++p)
+        sum += size_t(properties[p]->GetPropertyName()[0]) + size_t(properties[p]->GetPropertyType());
+    return sum;
+}
+
+// The scene walked once, node by node from the root and character by character, each one's
+// properties touched; the objects met are counted. The characters are taken beforehand: each of
+// the scene's character accessors goes over the whole list. Out of line, so that a profiler can
+// count it alone.
+[[gnu::noinline]] size_t WalkScene(YRyxNode* root, const std::vector<YRyxCharacter*>& characters, size_t& objects)
+{
+    size_t sum = 0;
+    objects = 0;
+    std::vector<YRyxNode*> pending{root};
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        sum += TouchProperties(*node);
+        ++objects;
+        for (int c = 0; c < node->GetChildCount(false); ++c)
+            pending.push_back(node->GetChild(c));
+    }
+    for (YRyxCharacter* character : characters)
+    {
+        sum += TouchProperties(*character);
+        ++objects;
+    }
+    return sum;
+}
+
+// The yardstick: a version 6 read's scene walked once, no search and no copy.
+void BM_CharactersReadWalked(benchmark::State& state)
+{
+    const int characters = int(state.range(0));
+    CharacterScene& made = SceneOf(characters);
+    YRyxSdkManager reading;
+    YRyxScene* read = reading.CreateYRyxScene();
+    if (!made.Write(false) || !made.Read(false, reading, *read)) state.SkipWithError("not read");
+    std::vector<YRyxCharacter*> readCharacters;
+    for (int c = 0; c < read->GetCharacterCount(); ++c)
+        readCharacters.push_back(read->GetCharacter(c));
+    size_t objects = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WalkScene(read->GetRootNode(), readCharacters, objects));
+    state.counters["objects"] = double(objects);
+    state.SetItemsProcessed(int64_t(state.iterations()) * characters);
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (int characters : {100, 1000})
@@ -162,5 +227,6 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_CharactersWrite)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CharactersRead)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CharactersMade)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CharactersReadWalked)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -68,6 +68,13 @@ void ParseReal(const std::string& text, double& value)
     if (result.ec == std::errc()) value = parsed;
 }
 
+// A coordinate in cells, cells centred on the multiples of their width: round coordinates (a grid
+// of 0.5, 10, ...) lie mid-cell, where no neighbour needs looking at.
+double CellUnits(double coordinate)
+{
+    return coordinate / kWeldCell + 0.5;
+}
+
 bool Near(const YRyxVector4& a, const YRyxVector4& b)
 {
     return std::fabs(a[0] - b[0]) <= kWeldTolerance && std::fabs(a[1] - b[1]) <= kWeldTolerance &&
@@ -104,8 +111,8 @@ bool YDxfArrays::CellOf(const YRyxVector4& point, Cell& cell)
 {
     if (!std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) return false;
     // + 0.0 makes -0 the same cell as 0.
-    cell = {std::floor(point[0] / kWeldCell) + 0.0, std::floor(point[1] / kWeldCell) + 0.0,
-            std::floor(point[2] / kWeldCell) + 0.0};
+    cell = {std::floor(CellUnits(point[0])) + 0.0, std::floor(CellUnits(point[1])) + 0.0,
+            std::floor(CellUnits(point[2])) + 0.0};
     return std::isfinite(cell.x) && std::isfinite(cell.y) && std::isfinite(cell.z);
 }
 
@@ -166,9 +173,9 @@ int YDxfArrays::WeldOrAppend(const YRyxVector4& point)
     Cell cell;
     if (!m_weld || !CellOf(point, cell)) return Append(point);
     // A point within the tolerance (a quarter of a cell) lies in the point's cell or in the neighbour
-    // on the side the point is near; an eighth of a cell is spare for rounding. Far from 0, where the
-    // offset in the cell is coarse, both neighbours are looked at, and once when they round to the
-    // cell itself.
+    // on the side the point is near. The spare margin covers the rounding of both points' positions
+    // in cells (under an ulp of the position each); where it reaches a quarter of a cell, far from
+    // 0, both neighbours are looked at, and once when they round to the cell itself.
     if (m_slots.empty()) return Append(point);
     double axes[3][3];
     int counts[3] = {0, 0, 0};
@@ -176,13 +183,15 @@ int YDxfArrays::WeldOrAppend(const YRyxVector4& point)
     for (int a = 0; a < 3; ++a)
     {
         const double c = at[a];
-        const double offset = point[a] / kWeldCell - c;
-        const bool coarse = std::fabs(c) >= 0x1p49;
+        const double units = CellUnits(point[a]);
+        const double offset = units - c;
+        const double spare = (std::fabs(units) + 1.0) * 0x1p-50;
+        const bool coarse = spare >= 0.25;
         double* out = axes[a];
         int& n = counts[a];
-        if ((coarse || offset < 0.375) && c - 1.0 != c) out[n++] = c - 1.0;
+        if ((coarse || offset <= 0.25 + spare) && c - 1.0 != c) out[n++] = c - 1.0;
         out[n++] = c;
-        if ((coarse || offset > 0.625) && c + 1.0 != c) out[n++] = c + 1.0;
+        if ((coarse || offset >= 0.75 - spare) && c + 1.0 != c) out[n++] = c + 1.0;
     }
     int found = -1;
     for (int i = 0; i < counts[0]; ++i)

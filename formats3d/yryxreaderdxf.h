@@ -25,8 +25,9 @@ class YRyxNode;
 // Points (already in SDK axes) and the polygon stream of a layer, a block or one entity: two header
 // integers (some polygon has a colour; a LINE was read), then per polygon its vertex count, colour
 // index and vertex indices. With welding on, a point within 1e-6 on each axis of an earlier one
-// reuses the earliest such point, found through a grid of cells four tolerances wide (the point's
-// cell and the neighbours it lies near), kept in an open-addressing table.
+// reuses the earliest such point, found through a grid of cells four tolerances wide centred on the
+// multiples of that width (the point's cell and the neighbours it lies within reach of), kept in an
+// open-addressing table.
 class YDxfArrays
 {
 public:

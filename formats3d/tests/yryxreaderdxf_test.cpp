@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -247,11 +248,84 @@ TEST(DxfWeld, TheEarliestPointWithinTheToleranceWins)
     EXPECT_EQ(arrays.WeldOrAppend(YRyxVector4(NAN, 0.0, 0.0)), 6);
 }
 
+TEST(DxfWeld, EdgeCasesOfTheCellsWeldAsTheToleranceSays)
+{
+    // Each point is welded in turn; expected is the index it gets (a new one when it is the next).
+    const double big = 0x1p48 * 4e-6; // where the cells' rounding margin takes a quarter of a cell
+    struct Case
+    {
+        const char* name;
+        std::vector<YRyxVector4> points;
+        std::vector<int> expected;
+    };
+    const auto at = [](double x, double y, double z) { return YRyxVector4(x, y, z, 1.0); };
+    const Case cases[] = {
+        {"coincident", {at(0.5, 10, -3), at(0.5, 10, -3), at(0.5, 10, -3)}, {0, 0, 0}},
+        {"within on each axis", {at(0.5, 10, -3), at(0.5 + 0.9e-6, 10 - 0.9e-6, -3 + 0.9e-6)}, {0, 0}},
+        {"outside on one axis", {at(0.5, 10, -3), at(0.5 + 0.9e-6, 10 + 1.1e-6, -3)}, {0, 1}},
+        {"across a border of the cells", {at(2e-6 - 0.45e-6, 6e-6 + 0.45e-6, 0), at(2e-6 + 0.45e-6, 6e-6 - 0.45e-6, 0)}, {0, 0}},
+        {"across a border, too far", {at(2e-6 - 0.6e-6, 0, 0), at(2e-6 + 0.6e-6, 0, 0)}, {0, 1}},
+        {"on multiples of the cell", {at(4e-6, -8e-6, 12e-6), at(4e-6 - 0.9e-6, -8e-6 + 0.9e-6, 12e-6 - 0.9e-6)}, {0, 0}},
+        // 2e-6 - 1e-6 is the tolerance exactly, and 2e-6 a border.
+        {"exactly the tolerance, across a border", {at(1e-6, 2e-6, -1e-6), at(2e-6, 1e-6, -2e-6)}, {0, 0}},
+        {"negative zero", {at(0, 0, 0), at(-0.0, -0.0, -0.0), at(-0.9e-6, 0.9e-6, -0.0), at(-1.1e-6, 0, 0)}, {0, 0, 0, 1}},
+        {"negative coordinates", {at(-0.5, -10, -7.25), at(-0.5 - 0.9e-6, -10 + 0.9e-6, -7.25), at(-0.5 + 1.1e-6, -10, -7.25)}, {0, 0, 1}},
+        {"the earliest of two in reach", {at(0, 0, 0), at(1.5e-6, 0, 0), at(0.8e-6, 0, 0), at(2.4e-6, 0, 0)}, {0, 1, 0, 1}},
+        {"far from 0, an ulp or two apart",
+         {at(big, 0, 0), at(std::nextafter(big, 2 * big), 0, 0), at(big + 4 * 0x1p-22, 0, 0), at(big + 5 * 0x1p-22, 0, 0)},
+         {0, 0, 0, 1}},
+        {"beyond the tolerance's ulp: exact only", {at(1e10, 0, 0), at(std::nextafter(1e10, 2e10), 0, 0), at(1e10, 0, 0)}, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YDxfArrays arrays(true);
+        std::vector<YRyxVector4> kept;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const int index = arrays.WeldOrAppend(c.points[i]);
+            EXPECT_EQ(index, c.expected[i]) << "point " << i;
+            if (index == int(kept.size())) kept.push_back(c.points[i]);
+        }
+        // Welded points keep the first one's position.
+        ASSERT_EQ(arrays.mPoints.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ(std::bit_cast<uint64_t>(arrays.mPoints[i][a]), std::bit_cast<uint64_t>(kept[i][a])) << i;
+    }
+}
+
+TEST(DxfWeld, PairsAcrossEveryPlaceInACellWeldAsTheToleranceSays)
+{
+    // A first point swept over a cell in 64 steps at several magnitudes, a second just within or
+    // just beyond the tolerance from it, along one axis or all three, on either side.
+    const double magnitudes[] = {0.0, 1.0, -1.0, 1e3, -7.5e5, 1e9, -1e9, 3e9};
+    const double distances[] = {0.999e-6, -0.999e-6, 1.001e-6, -1.001e-6};
+    for (const double magnitude : magnitudes)
+        for (int step = 0; step < 64; ++step)
+            for (const double distance : distances)
+                for (const bool diagonal : {false, true})
+                {
+                    const double at = magnitude + step * (4e-6 / 64);
+                    const YRyxVector4 first(at, -at, at * 0.5);
+                    const YRyxVector4 second(first[0] + distance, first[1] + (diagonal ? distance : 0.0),
+                                             first[2] - (diagonal ? distance : 0.0));
+                    bool near = true;
+                    for (int a = 0; a < 3; ++a)
+                        near = near && std::fabs(first[a] - second[a]) <= 1e-6;
+                    YDxfArrays arrays(true);
+                    ASSERT_EQ(arrays.WeldOrAppend(first), 0);
+                    ASSERT_EQ(arrays.WeldOrAppend(second), near ? 0 : 1)
+                        << magnitude << " step " << step << " distance " << distance << (diagonal ? " diagonal" : "");
+                }
+}
+
 TEST(DxfWeld, AgreesWithAScanOfEveryEarlierPoint)
 {
-    // Coordinates crowd around cell borders at several magnitudes, the coarse one included.
+    // Coordinates crowd around cell borders at several magnitudes, the coarse one and one just
+    // below it included.
     std::mt19937 random(78);
-    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 3e9};
+    const double bases[] = {0.0, 1.0, -1.0, 4e-6, -8e-6, 1e3, 1e9, -1e9, 3e9};
     const auto coordinate = [&]
     {
         const double base = bases[random() % std::size(bases)];
