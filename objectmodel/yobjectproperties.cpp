@@ -532,7 +532,9 @@ int YObject::PropertyIndexRemoveFromList(int index)
     YProperty* property = GetProperty(index);
     if (!property || Leaving::Contains(property)) return 1;
     Leaving leaving(property);
-    YPlugHold holdObject(this);
+    // As when adding: the property's hold reaches this object when this object owns it.
+    std::optional<YPlugHold> holdObject;
+    if (!HeldThroughProperty(this, property)) holdObject.emplace(this);
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);

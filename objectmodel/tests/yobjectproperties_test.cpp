@@ -176,6 +176,54 @@ TEST_F(ObjectProperties, CreatePropertyFromTypeMakesTheTwelveValueClasses)
     EXPECT_EQ(t->AsString(), YString("True"));
 }
 
+// A removal's events may destroy the property or its owner (whose hold is taken through the
+// property it owns): the removal completes, announced by both events, and the destruction after it.
+TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
+{
+    class DestroyingOnRemove : public StaticHolder
+    {
+    public:
+        explicit DestroyingOnRemove(Log* shared) : StaticHolder(shared) {}
+        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+        {
+            if (event == on && victim) std::exchange(victim, nullptr)->Destroy(0);
+            return Holder::PropertyNotify(event, property, dynamic, text);
+        }
+        yObjectListEvent on = yObjectListEvent::PropertyRemoveBegin;
+        YPlug* victim = nullptr;
+    };
+    struct Case
+    {
+        bool builtIn;
+        bool destroyOwner;
+        bool propertyLeft; // a dynamic property out of the list is the caller's
+    };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, true, false}};
+    for (const Case& c : cases)
+        for (const yObjectListEvent on : {yObjectListEvent::PropertyRemoveBegin, yObjectListEvent::PropertyRemoved})
+        {
+            SCOPED_TRACE(std::to_string(c.builtIn) + std::to_string(c.destroyOwner) + " " + std::to_string(int(on)));
+            auto* holder = Make<DestroyingOnRemove>("R", &sharedLog);
+            YProperty* property =
+                c.builtIn ? &holder->builtIn
+                          : holder->CreatePropertyFromType("Dyn", ePropertyDouble, nullptr, false, false, nullptr);
+            const std::string name = property->GetPropertyName();
+            const HdlYPlug holderHandle(holder);
+            const HdlYPlug propertyHandle(property);
+            holder->on = on;
+            holder->victim = c.destroyOwner ? static_cast<YPlug*>(holder) : property;
+            sharedLog.clear();
+            EXPECT_EQ(holder->PropertyRemoveFromList(property), 0);
+            // An owner destroyed then takes its other properties apart after these two.
+            ASSERT_GE(sharedLog.size(), 2u);
+            EXPECT_EQ(sharedLog[0].substr(0, 5 + name.size()), "R:9 " + name + " ");
+            EXPECT_EQ(sharedLog[1].substr(0, 6 + name.size()), "R:12 " + name + " ");
+            EXPECT_EQ(holderHandle.IsValid(), !c.destroyOwner);
+            EXPECT_EQ(propertyHandle.IsValid(), c.propertyLeft);
+            if (YPlug* left = propertyHandle.GetPlug()) left->Destroy(0);
+        }
+}
+
 TEST_F(ObjectProperties, NewNamesAreNumberedFromZero)
 {
     Holder* a = Make("A");
