@@ -124,6 +124,8 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
 
 YRyxNode::~YRyxNode()
 {
+    // The property object and its properties give their handle slots back under one lock.
+    const YHdlReleaseBatch slots;
     // Its children left with the property object's connections; the node leaves its registry.
     if (m_entity) m_entity->RemoveNode(this);
     // The characters forget this node; the records go first, so nothing finds them meanwhile.
@@ -157,6 +159,7 @@ YRyxNode::~YRyxNode()
 
 void YRyxNode::Destruct()
 {
+    const YHdlReleaseBatch slots;
     if (YRyxNodeProperties* properties = Props()) properties->Destruct();
 }
 
