@@ -115,7 +115,9 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
         m_properties = new YRyxNodeProperties(this);
     }
     m_propertiesHandle = HdlYPlug(m_properties);
-    Reset();
+    // A new property object already holds what Reset writes, but the geometric scaling; the four
+    // values Reset writes with notifications are already theirs, and nothing can listen yet.
+    m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
     Init();
     SetVisibility(true);
     SetShadingMode(eShadingLit);
