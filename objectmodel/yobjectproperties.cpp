@@ -506,13 +506,14 @@ HdlYPlug YObject::MakeDynamicProperty(const char* unique, yPropertyType type, YD
 {
     HdlYPlug made;
     {
-        YProperty* property = ForHolderOf(type,
-                                          [&](auto* value)
-                                          {
-                                              using T = std::remove_pointer_t<decltype(value)>;
-                                              return MakeHolder<T>(this, unique, dataType, user,
-                                                                   type == ePropertyReference ? referenced : nullptr);
-                                          });
+        YProperty* property =
+            ForHolderOf(type,
+                        [&](auto* value)
+                        {
+                            using T = std::remove_pointer_t<decltype(value)>;
+                            return MakeHolder<T>(this, unique, dataType, user,
+                                                 type == ePropertyReference ? referenced : nullptr);
+                        });
         if (!property) return HdlYPlug();
         made = HdlYPlug(property);
         YPlugHold holdProperty(property);

@@ -289,7 +289,8 @@ TEST(HdlPlug, AReleaseBatchGivesTheSlotsBackAsOneByOne)
     {
         const YHdlReleaseBatch batch;
         const YHdlReleaseBatch inner; // does nothing
-        plugs.clear(); // first to last
+        // First to last.
+        plugs.clear();
         for (const HdlYPlug& handle : handles)
             EXPECT_EQ(handle.GetPlug(), nullptr);
         {

@@ -182,8 +182,8 @@ TEST_F(ObjectProperties, CreatePropertyFromTypeMakesTheTwelveValueClasses)
 // holder fits or the description is not shared.
 TEST_F(ObjectProperties, APropertyMadeFromASharedDescriptionIsTheTwinOfOneMadeByType)
 {
-    const yPropertyType types[] = {ePropertyInt,      ePropertyBool,   ePropertyDouble,   ePropertyEnum,
-                                   ePropertyTime,     ePropertyString, ePropertyObject,   ePropertyVector3D,
+    const yPropertyType types[] = {ePropertyInt,      ePropertyBool,      ePropertyDouble, ePropertyEnum,
+                                   ePropertyTime,     ePropertyString,    ePropertyObject, ePropertyVector3D,
                                    ePropertyColorRGB, ePropertyColorRGBA, ePropertyAction};
     Holder* a = Make("A");
     Holder* b = Make("B");
@@ -218,10 +218,12 @@ TEST_F(ObjectProperties, APropertyMadeFromASharedDescriptionIsTheTwinOfOneMadeBy
     }
     YProperty* reference = a->CreateFixedPropertyFromType("R", ePropertyReference, nullptr, false);
     ASSERT_NE(reference, nullptr);
-    const YPropertyInfo* referenceModel = YPropertyInfo::MakeShared(*std::as_const(*reference).GetPropertyInfo());
+    const YPropertyInfo* referenceModel =
+        YPropertyInfo::MakeShared(*std::as_const(*reference).GetPropertyInfo());
     const int count = b->GetPropertyCount();
     EXPECT_EQ(b->CreateFixedPropertyFromShared(referenceModel), nullptr);
-    EXPECT_EQ(b->CreateFixedPropertyFromShared(std::as_const(*reference).GetPropertyInfo()), nullptr) << "not shared";
+    EXPECT_EQ(b->CreateFixedPropertyFromShared(std::as_const(*reference).GetPropertyInfo()), nullptr)
+        << "not shared";
     EXPECT_EQ(b->CreateFixedPropertyFromShared(nullptr), nullptr);
     EXPECT_EQ(b->GetPropertyCount(), count);
     delete referenceModel;
@@ -234,7 +236,8 @@ TEST_F(ObjectProperties, APropertyFromASharedDescriptionDestroyedWhileListedGoes
     {
     public:
         explicit DestroyingOnAdd(Log* shared) : Holder(shared) {}
-        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic,
+                            const char* text) override
         {
             if (event == yObjectListEvent::PropertyAdded) property->Destroy(0);
             return Holder::PropertyNotify(event, property, dynamic, text);
@@ -256,7 +259,8 @@ TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
     {
     public:
         explicit DestroyingOnRemove(Log* shared) : StaticHolder(shared) {}
-        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic,
+                            const char* text) override
         {
             if (event == on && victim) std::exchange(victim, nullptr)->Destroy(0);
             return Holder::PropertyNotify(event, property, dynamic, text);
@@ -272,13 +276,15 @@ TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
     };
     const Case cases[] = {{false, false, false}, {false, true, true}, {true, true, false}};
     for (const Case& c : cases)
-        for (const yObjectListEvent on : {yObjectListEvent::PropertyRemoveBegin, yObjectListEvent::PropertyRemoved})
+        for (const yObjectListEvent on :
+             {yObjectListEvent::PropertyRemoveBegin, yObjectListEvent::PropertyRemoved})
         {
-            SCOPED_TRACE(std::to_string(c.builtIn) + std::to_string(c.destroyOwner) + " " + std::to_string(int(on)));
+            SCOPED_TRACE(std::to_string(c.builtIn) + std::to_string(c.destroyOwner) + " " +
+                         std::to_string(int(on)));
             auto* holder = Make<DestroyingOnRemove>("R", &sharedLog);
-            YProperty* property =
-                c.builtIn ? &holder->builtIn
-                          : holder->CreatePropertyFromType("Dyn", ePropertyDouble, nullptr, false, false, nullptr);
+            YProperty* property = c.builtIn ? &holder->builtIn
+                                            : holder->CreatePropertyFromType("Dyn", ePropertyDouble, nullptr,
+                                                                             false, false, nullptr);
             const std::string name = property->GetPropertyName();
             const HdlYPlug holderHandle(holder);
             const HdlYPlug propertyHandle(property);
