@@ -77,6 +77,26 @@ public:
     YPropertyTemplate<double> builtIn;
 };
 
+// Destroys a plug (by default the property of the event) at its next property event of a kind.
+class EventDestroyer : public StaticHolder
+{
+public:
+    explicit EventDestroyer(Log* sharedLog) : StaticHolder(sharedLog) {}
+    bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+    {
+        if (event == on && armed)
+        {
+            armed = false;
+            (victim ? victim : property)->Destroy(0);
+        }
+        return Holder::PropertyNotify(event, property, dynamic, text);
+    }
+
+    yObjectListEvent on = yObjectListEvent::PropertyAdded;
+    bool armed = false;
+    YPlug* victim = nullptr;
+};
+
 YPLUG_CLASS_INFO_DEFINE(Holder, YObject)
 YPLUG_CLASS_INFO_DEFINE(StaticHolder, Holder)
 
@@ -232,22 +252,13 @@ TEST_F(ObjectProperties, APropertyMadeFromASharedDescriptionIsTheTwinOfOneMadeBy
 // A property destroyed by its owner's listing event goes at the end of the making, unlisted.
 TEST_F(ObjectProperties, APropertyFromASharedDescriptionDestroyedWhileListedGoes)
 {
-    class DestroyingOnAdd : public Holder
-    {
-    public:
-        explicit DestroyingOnAdd(Log* shared) : Holder(shared) {}
-        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic,
-                            const char* text) override
-        {
-            if (event == yObjectListEvent::PropertyAdded) property->Destroy(0);
-            return Holder::PropertyNotify(event, property, dynamic, text);
-        }
-    };
     static const YPropertyInfo* const model =
         YPropertyInfo::MakeShared("Doomed", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
-    auto* holder = Make<DestroyingOnAdd>("D");
+    auto* holder = Make<EventDestroyer>("D");
+    const int count = holder->GetPropertyCount();
+    holder->armed = true;
     EXPECT_EQ(holder->CreateFixedPropertyFromShared(model), nullptr);
-    EXPECT_EQ(holder->GetPropertyCount(), 0);
+    EXPECT_EQ(holder->GetPropertyCount(), count);
     EXPECT_EQ(holder->FindPropertyByName("Doomed"), nullptr);
 }
 
@@ -255,19 +266,6 @@ TEST_F(ObjectProperties, APropertyFromASharedDescriptionDestroyedWhileListedGoes
 // property it owns): the removal completes, announced by both events, and the destruction after it.
 TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
 {
-    class DestroyingOnRemove : public StaticHolder
-    {
-    public:
-        explicit DestroyingOnRemove(Log* shared) : StaticHolder(shared) {}
-        bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic,
-                            const char* text) override
-        {
-            if (event == on && victim) std::exchange(victim, nullptr)->Destroy(0);
-            return Holder::PropertyNotify(event, property, dynamic, text);
-        }
-        yObjectListEvent on = yObjectListEvent::PropertyRemoveBegin;
-        YPlug* victim = nullptr;
-    };
     struct Case
     {
         bool builtIn;
@@ -281,7 +279,7 @@ TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
         {
             SCOPED_TRACE(std::to_string(c.builtIn) + std::to_string(c.destroyOwner) + " " +
                          std::to_string(int(on)));
-            auto* holder = Make<DestroyingOnRemove>("R", &sharedLog);
+            auto* holder = Make<EventDestroyer>("R", &sharedLog);
             YProperty* property = c.builtIn ? &holder->builtIn
                                             : holder->CreatePropertyFromType("Dyn", ePropertyDouble, nullptr,
                                                                              false, false, nullptr);
@@ -289,6 +287,7 @@ TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
             const HdlYPlug holderHandle(holder);
             const HdlYPlug propertyHandle(property);
             holder->on = on;
+            holder->armed = true;
             holder->victim = c.destroyOwner ? static_cast<YPlug*>(holder) : property;
             sharedLog.clear();
             EXPECT_EQ(holder->PropertyRemoveFromList(property), 0);
