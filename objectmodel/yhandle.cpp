@@ -22,6 +22,9 @@ int gPlugInitCount = 0;
 // The slots of the calling thread's active batch not yet taken.
 thread_local YHdlSlot* tBatchSlots = nullptr;
 thread_local bool tBatchActive = false;
+// The slots freed during the calling thread's active release batch, last freed first.
+thread_local YHdlSlot* tReleasedSlots = nullptr;
+thread_local bool tReleaseActive = false;
 
 // Slot blocks outlive the manager that made them: handles to destroyed plugs must still resolve
 // to null after the manager is released at use count 0 and a new one is made. A new manager adopts
@@ -162,6 +165,28 @@ YHdlManager* GetGlobal_ObjectHdlManager()
     return gManager;
 }
 
+namespace
+{
+// A chain of free slots back in front of the free list. The manager that made them may have been
+// released meanwhile (its blocks then went to the next one, or wait for it): they go where its free
+// list went.
+void GiveBackChain(YHdlSlot* chain)
+{
+    if (!chain) return;
+    if (gManager)
+    {
+        gManager->GiveBackSlots(chain);
+        return;
+    }
+    RetainedSlots& kept = Retained();
+    YHdlSlot* last = chain;
+    while (last->link.next)
+        last = last->link.next;
+    last->link.next = kept.freeList;
+    kept.freeList = chain;
+}
+} // namespace
+
 void HdlManagerInitMultithread()
 {
     if (gUseCount == 0)
@@ -241,27 +266,42 @@ YHdlSlotBatch::~YHdlSlotBatch()
     YHdlSlot* left = tBatchSlots;
     tBatchSlots = nullptr;
     tBatchActive = false;
-    if (!left) return;
-    // The manager that took them may have been released meanwhile (its blocks then went to the
-    // next one, or wait for it): they go where its free list went.
-    if (gManager)
-    {
-        gManager->GiveBackSlots(left);
-    }
-    else
-    {
-        RetainedSlots& kept = Retained();
-        YHdlSlot* last = left;
-        while (last->link.next)
-            last = last->link.next;
-        last->link.next = kept.freeList;
-        kept.freeList = left;
-    }
+    GiveBackChain(left);
+}
+
+YHdlReleaseBatch::YHdlReleaseBatch()
+{
+    if (tReleaseActive) return;
+    tReleaseActive = m_active = true;
+}
+
+YHdlReleaseBatch::~YHdlReleaseBatch()
+{
+    if (!m_active) return;
+    YHdlSlot* released = tReleasedSlots;
+    tReleasedSlots = nullptr;
+    tReleaseActive = false;
+    GiveBackChain(released);
 }
 
 void HdlPlugSlotGiveBack(YPlug* plug, YHdlSlot*& slotField)
 {
-    if (gManager) gManager->FreeHdl(plug, slotField);
+    YHdlSlot* slot = slotField;
+    if (tReleaseActive && gManager)
+    {
+        // The slot is the plug's alone until it is on a free list: no lock is needed to mark it.
+        if (slot && slot->serial != kHdlFillValue && slot->link.plug == plug)
+        {
+            slot->serial = kHdlFillValue;
+            slot->link.next = tReleasedSlots;
+            tReleasedSlots = slot;
+            slotField = nullptr;
+        }
+    }
+    else if (gManager)
+    {
+        gManager->FreeHdl(plug, slotField);
+    }
     if (gLivePlugs <= 0) return;
     if (--gLivePlugs == 0) HdlManagerCloseMultithread();
 }

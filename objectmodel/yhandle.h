@@ -156,6 +156,22 @@ private:
     bool m_active = false;
 };
 
+// A batch for the plugs the calling thread destroys while it lasts (the plugs of one object, gone
+// one after another): each slot is marked free at once, so handles to its plug read null, and the
+// slots go back in front of the free list under one lock when the batch ends, last freed first, as
+// one by one they would have. A batch made while another is active on the thread does nothing.
+class YHdlReleaseBatch
+{
+public:
+    YHdlReleaseBatch();
+    ~YHdlReleaseBatch();
+    YHdlReleaseBatch(const YHdlReleaseBatch&) = delete;
+    YHdlReleaseBatch& operator=(const YHdlReleaseBatch&) = delete;
+
+private:
+    bool m_active = false;
+};
+
 // Advances the serial counter and returns the new serial, skipping 0 and the fill value on wrap.
 int32_t HdlNextSerial(uint32_t& counter);
 

@@ -184,6 +184,10 @@ void YObject::DisconnectAll()
     YPlugHold hold(this);
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
     {
+        // A property without connections has nothing to let go and calls nothing out: most of them.
+        if (const YProperty* listed = GetProperty(i);
+            listed->GetSrcCount() == 0 && listed->GetDstCount() == 0)
+            continue;
         HdlYPlug property(m_properties[i]);
         if (YPlug* p = property.GetPlug()) p->DisconnectAllSrc();
         if (YPlug* p = property.GetPlug()) p->DisconnectAllDst();

@@ -22,6 +22,7 @@ class YEntity;
 class YObject;
 class YDataType;
 class YProperty;
+class YPropertyInfo;
 enum yPropertyType : int32_t;
 class YWorld;
 struct YMergeInfo;
@@ -305,6 +306,10 @@ public:
     // is known to be free and without double quotes, so it is not searched for.
     YProperty* CreateFixedPropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
                                            bool animatable);
+    // The same from a shared description (YPropertyInfo::MakeShared) of a property made so before,
+    // read by the new one until it changes it: nothing is copied. Null for a description not
+    // shared or of a type without a holder (references included).
+    YProperty* CreateFixedPropertyFromShared(const YPropertyInfo* shared);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
     // 1 when the property is not listed, else PropertyIndexRemoveFromList's answer.

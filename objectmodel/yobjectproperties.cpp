@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,39 @@ template <class T>
 YProperty* MakeHolder(YObject* owner, const char* name, YDataType* dataType, bool user, YProperty* referenced)
 {
     return new (std::nothrow) YPropertyTemplate<T>(owner, name, dataType, user, referenced, 0);
+}
+
+// Calls make with a null pointer to the value type that holds the property type; null for a type
+// without a holder. The enum and action types reuse the int and bool holders.
+template <class Make> YProperty* ForHolderOf(yPropertyType type, Make&& make)
+{
+    switch (type)
+    {
+    case ePropertyInt:
+    case ePropertyEnum:
+        return make(static_cast<int*>(nullptr));
+    case ePropertyBool:
+    case ePropertyAction:
+        return make(static_cast<bool*>(nullptr));
+    case ePropertyDouble:
+        return make(static_cast<double*>(nullptr));
+    case ePropertyTime:
+        return make(static_cast<YTime*>(nullptr));
+    case ePropertyString:
+        return make(static_cast<YString*>(nullptr));
+    case ePropertyObject:
+        return make(static_cast<YObject**>(nullptr));
+    case ePropertyVector3D:
+        return make(static_cast<YgeTVector*>(nullptr));
+    case ePropertyColorRGB:
+        return make(static_cast<YgeRGBVector*>(nullptr));
+    case ePropertyColorRGBA:
+        return make(static_cast<YgeRGBAVector*>(nullptr));
+    case ePropertyReference:
+        return make(static_cast<YProperty**>(nullptr));
+    default:
+        return nullptr;
+    }
 }
 
 // The top of the owner-plug chain when it is an object, else null.
@@ -444,49 +478,42 @@ YProperty* YObject::CreateFixedPropertyFromType(const char* name, yPropertyType 
     return static_cast<YProperty*>(made.GetPlug());
 }
 
+YProperty* YObject::CreateFixedPropertyFromShared(const YPropertyInfo* shared)
+{
+    if (!shared || !shared->IsShared() || shared->mType == ePropertyReference) return nullptr;
+    HdlYPlug made;
+    {
+        // As CreateFixedPropertyFromType: listeners of the notifications below may destroy the
+        // property or this object; the destruction then completes when the holds end.
+        YPlugHold hold(this);
+        YProperty* property = ForHolderOf(shared->mType,
+                                          [](auto* value) -> YProperty*
+                                          {
+                                              using T = std::remove_pointer_t<decltype(value)>;
+                                              return new (std::nothrow) YPropertyTemplate<T>();
+                                          });
+        if (!property) return nullptr;
+        made = HdlYPlug(property);
+        YPlugHold holdProperty(property);
+        property->SetSharedPropertyInfo(shared, this);
+        PropertyAddToList(property);
+    }
+    return static_cast<YProperty*>(made.GetPlug());
+}
+
 HdlYPlug YObject::MakeDynamicProperty(const char* unique, yPropertyType type, YDataType* dataType,
                                       bool animatable, bool user, YProperty* referenced)
 {
     HdlYPlug made;
     {
-        YProperty* property = nullptr;
-        switch (type)
-        {
-        case ePropertyInt:
-        case ePropertyEnum:
-            property = MakeHolder<int>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyBool:
-        case ePropertyAction:
-            property = MakeHolder<bool>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyDouble:
-            property = MakeHolder<double>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyTime:
-            property = MakeHolder<YTime>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyString:
-            property = MakeHolder<YString>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyObject:
-            property = MakeHolder<YObject*>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyVector3D:
-            property = MakeHolder<YgeTVector>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyColorRGB:
-            property = MakeHolder<YgeRGBVector>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyColorRGBA:
-            property = MakeHolder<YgeRGBAVector>(this, unique, dataType, user, nullptr);
-            break;
-        case ePropertyReference:
-            property = MakeHolder<YProperty*>(this, unique, dataType, user, referenced);
-            break;
-        default:
-            return HdlYPlug();
-        }
+        YProperty* property =
+            ForHolderOf(type,
+                        [&](auto* value)
+                        {
+                            using T = std::remove_pointer_t<decltype(value)>;
+                            return MakeHolder<T>(this, unique, dataType, user,
+                                                 type == ePropertyReference ? referenced : nullptr);
+                        });
         if (!property) return HdlYPlug();
         made = HdlYPlug(property);
         YPlugHold holdProperty(property);
@@ -532,7 +559,9 @@ int YObject::PropertyIndexRemoveFromList(int index)
     YProperty* property = GetProperty(index);
     if (!property || Leaving::Contains(property)) return 1;
     Leaving leaving(property);
-    YPlugHold holdObject(this);
+    // As when adding: the property's hold reaches this object when this object owns it.
+    std::optional<YPlugHold> holdObject;
+    if (!HeldThroughProperty(this, property)) holdObject.emplace(this);
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyRemoveBegin, property, dynamic, nullptr);

@@ -274,13 +274,17 @@ void YPlug::Destruct()
 
 void YPlug::InternalClear()
 {
+    // Without links there is nothing to disconnect or remove, and nothing is called out: the
+    // properties of most objects. A hold taken and released here would change nothing (a pending
+    // destroy is only ever set while the plug is held).
+    if (!m_links) return;
     DestroyHold hold;
     hold.Add(this);
     // The hold above already covers the plug and its owners: an empty list needs no walk.
     if (!IsSubPlug())
     {
-        if (Src().Count() > 0) DisconnectAllSrc();
-        if (Dst().Count() > 0) DisconnectAllDst();
+        if (m_links->src.Count() > 0) DisconnectAllSrc();
+        if (m_links && m_links->dst.Count() > 0) DisconnectAllDst();
     }
     SubPlugRemoveAll();
 }
@@ -660,9 +664,9 @@ bool YPlug::DisconnectDstAt(int index)
 
 void YPlug::DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered)
 {
-    if (filtered && !only) return;
-    const detail::YConnectionList& list = List(sources);
     // Nothing to walk, nothing called out: most of an object's properties on its destruction.
+    if (!m_links || (filtered && !only)) return;
+    const detail::YConnectionList& list = sources ? m_links->src : m_links->dst;
     if (list.Count() == 0) return;
     // The plug may be asked to destroy itself from a notification; that waits for the walk's end.
     DestroyHold hold;

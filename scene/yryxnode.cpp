@@ -115,7 +115,9 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
         m_properties = new YRyxNodeProperties(this);
     }
     m_propertiesHandle = HdlYPlug(m_properties);
-    Reset();
+    // A new property object already holds what Reset writes, but the geometric scaling; the four
+    // values Reset writes with notifications are already theirs, and nothing can listen yet.
+    m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
     Init();
     SetVisibility(true);
     SetShadingMode(eShadingLit);
@@ -124,6 +126,8 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
 
 YRyxNode::~YRyxNode()
 {
+    // The property object and its properties give their handle slots back under one lock.
+    const YHdlReleaseBatch slots;
     // Its children left with the property object's connections; the node leaves its registry.
     if (m_entity) m_entity->RemoveNode(this);
     // The characters forget this node; the records go first, so nothing finds them meanwhile.
@@ -157,6 +161,7 @@ YRyxNode::~YRyxNode()
 
 void YRyxNode::Destruct()
 {
+    const YHdlReleaseBatch slots;
     if (YRyxNodeProperties* properties = Props()) properties->Destruct();
 }
 

@@ -150,22 +150,27 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
     static std::atomic<const YPropertyInfo*> shared[eAnimatableCount];
     for (int i = 0; i < eAnimatableCount; ++i)
     {
+        const YPropertyInfo* model = shared[i].load(std::memory_order_acquire);
+        if (model)
+        {
+            // Made from the shared description at once: no description or name to copy and free.
+            YProperty* property = CreateFixedPropertyFromShared(model);
+            if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+            m_animatable[i] = property;
+            continue;
+        }
         YDataType* type = AnimatableTypes()[i];
         YProperty* property =
             CreateFixedPropertyFromType(kAnimatableNames[i], DataTypeToPropertyType(type), type, true);
         if (property)
         {
             property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
-            const YPropertyInfo* model = shared[i].load(std::memory_order_acquire);
-            if (!model)
-            {
-                const YPropertyInfo* made =
-                    YPropertyInfo::MakeShared(*static_cast<const YProperty*>(property)->GetPropertyInfo());
-                if (shared[i].compare_exchange_strong(model, made, std::memory_order_acq_rel))
-                    model = made;
-                else
-                    delete made;
-            }
+            const YPropertyInfo* made =
+                YPropertyInfo::MakeShared(*static_cast<const YProperty*>(property)->GetPropertyInfo());
+            if (shared[i].compare_exchange_strong(model, made, std::memory_order_acq_rel))
+                model = made;
+            else
+                delete made;
             property->ShareDescription(model);
         }
         m_animatable[i] = property;

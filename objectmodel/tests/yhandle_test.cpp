@@ -269,6 +269,70 @@ TEST(HdlPlug, ABatchHandsOutTheSlotsTheFreeListWouldHave)
     YPlug_Terminate();
 }
 
+// A release batch: handles to a plug that went read null at once; a plug made meanwhile does not
+// get one of the slots; when the batch ends they go back in the order they would have one by one,
+// the last freed in front.
+TEST(HdlPlug, AReleaseBatchGivesTheSlotsBackAsOneByOne)
+{
+    YPlug_Init();
+    std::vector<std::unique_ptr<TestPlug>> plugs;
+    for (int i = 0; i < 4; i++)
+        plugs.push_back(std::make_unique<TestPlug>());
+    std::vector<YHdlSlot*> slots;
+    std::vector<HdlYPlug> handles;
+    for (const auto& plug : plugs)
+    {
+        slots.push_back(plug->slot);
+        handles.push_back(plug->Handle());
+    }
+    YHdlSlot* madeMeanwhile = nullptr;
+    {
+        const YHdlReleaseBatch batch;
+        const YHdlReleaseBatch inner; // does nothing
+        // First to last.
+        plugs.clear();
+        for (const HdlYPlug& handle : handles)
+            EXPECT_EQ(handle.GetPlug(), nullptr);
+        {
+            TestPlug meanwhile;
+            madeMeanwhile = meanwhile.slot;
+            for (YHdlSlot* slot : slots)
+                EXPECT_NE(meanwhile.slot, slot);
+        }
+        EXPECT_EQ(handles[0].GetPlug(), nullptr);
+    }
+    TestPlug first;
+    EXPECT_EQ(first.slot, madeMeanwhile);
+    for (int i = 0; i < 4; i++)
+    {
+        plugs.push_back(std::make_unique<TestPlug>());
+        EXPECT_EQ(plugs.back()->slot, slots[size_t(3 - i)]) << i;
+        EXPECT_EQ(handles[size_t(3 - i)].GetPlug(), nullptr);
+    }
+    plugs.clear();
+    YPlug_Terminate();
+}
+
+TEST(HdlPlug, AReleaseBatchOutlivingTheManagerKeepsItsSlots)
+{
+    StopObjectLayer();
+    ASSERT_EQ(HdlManagerGetUseCount(), 0);
+    auto plug = std::make_unique<TestPlug>();
+    const HdlYPlug handle = plug->Handle();
+    YHdlSlot* slot = plug->slot;
+    {
+        const YHdlReleaseBatch batch;
+        plug.reset(); // the last plug: the manager goes with it
+        EXPECT_EQ(HdlManagerGetUseCount(), 0);
+        EXPECT_EQ(handle.GetPlug(), nullptr);
+    }
+    // The next manager hands the slot out again, with a new serial.
+    TestPlug again;
+    EXPECT_EQ(again.slot, slot);
+    EXPECT_EQ(handle.GetPlug(), nullptr);
+    EXPECT_EQ(again.Handle().GetPlug(), again.AsPlug());
+}
+
 TEST(HdlPlug, LastPlugKeepsTheManagerWhileTheLibraryHoldsIt)
 {
     StopObjectLayer();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,26 @@ public:
         PropertyAddToList(&builtIn);
     }
     YPropertyTemplate<double> builtIn;
+};
+
+// Destroys a plug (by default the property of the event) at its next property event of a kind.
+class EventDestroyer : public StaticHolder
+{
+public:
+    explicit EventDestroyer(Log* sharedLog) : StaticHolder(sharedLog) {}
+    bool PropertyNotify(yObjectListEvent event, YProperty* property, bool dynamic, const char* text) override
+    {
+        if (event == on && armed)
+        {
+            armed = false;
+            (victim ? victim : property)->Destroy(0);
+        }
+        return Holder::PropertyNotify(event, property, dynamic, text);
+    }
+
+    yObjectListEvent on = yObjectListEvent::PropertyAdded;
+    bool armed = false;
+    YPlug* victim = nullptr;
 };
 
 YPLUG_CLASS_INFO_DEFINE(Holder, YObject)
@@ -174,6 +195,110 @@ TEST_F(ObjectProperties, CreatePropertyFromTypeMakesTheTwelveValueClasses)
     YProperty* t = a->CreatePropertyFromType("T", ePropertyAction, nullptr, false, false, nullptr);
     EXPECT_TRUE(t->SetInteger(5));
     EXPECT_EQ(t->AsString(), YString("True"));
+}
+
+// A property made from the shared description of one made by type is that property's twin: same
+// holder class, same description (read, not copied), listed with the same events; null where no
+// holder fits or the description is not shared.
+TEST_F(ObjectProperties, APropertyMadeFromASharedDescriptionIsTheTwinOfOneMadeByType)
+{
+    const yPropertyType types[] = {ePropertyInt,      ePropertyBool,      ePropertyDouble, ePropertyEnum,
+                                   ePropertyTime,     ePropertyString,    ePropertyObject, ePropertyVector3D,
+                                   ePropertyColorRGB, ePropertyColorRGBA, ePropertyAction};
+    Holder* a = Make("A");
+    Holder* b = Make("B");
+    for (const yPropertyType type : types)
+    {
+        SCOPED_TRACE(int(type));
+        YProperty* made = a->CreateFixedPropertyFromType("P", type, nullptr, true);
+        ASSERT_NE(made, nullptr);
+        const YPropertyInfo* model = YPropertyInfo::MakeShared(*std::as_const(*made).GetPropertyInfo());
+        b->log->clear();
+        YProperty* twin = b->CreateFixedPropertyFromShared(model);
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(std::as_const(*twin).GetPropertyInfo(), model);
+        EXPECT_EQ(typeid(*twin), typeid(*made));
+        EXPECT_STREQ(twin->GetPropertyName(), "P");
+        EXPECT_EQ(twin->GetPropertyType(), type);
+        EXPECT_TRUE(twin->IsDynamic());
+        EXPECT_TRUE(twin->IsAnimatable());
+        EXPECT_EQ(twin->GetPropertyMax(), 100.0);
+        EXPECT_EQ(twin->GetOwnerObject(), b);
+        EXPECT_EQ(b->GetProperty(b->GetPropertyCount() - 1), twin);
+        const std::string count = std::to_string(b->GetPropertyCount());
+        const std::string before = std::to_string(b->GetPropertyCount() - 1);
+        EXPECT_EQ(*b->log, (Log{"B:8 P dyn #" + before, "B:11 P dyn #" + count}));
+        // A change takes a copy for this property alone.
+        twin->SetPropertyMinMax(-1.0, 1.0);
+        EXPECT_NE(std::as_const(*twin).GetPropertyInfo(), model);
+        EXPECT_EQ(model->mMin, 0.0);
+        EXPECT_EQ(b->PropertyDestroy(twin), 0);
+        EXPECT_EQ(a->PropertyDestroy(made), 0);
+        delete model; // no property reads it any more
+    }
+    YProperty* reference = a->CreateFixedPropertyFromType("R", ePropertyReference, nullptr, false);
+    ASSERT_NE(reference, nullptr);
+    const YPropertyInfo* referenceModel =
+        YPropertyInfo::MakeShared(*std::as_const(*reference).GetPropertyInfo());
+    const int count = b->GetPropertyCount();
+    EXPECT_EQ(b->CreateFixedPropertyFromShared(referenceModel), nullptr);
+    EXPECT_EQ(b->CreateFixedPropertyFromShared(std::as_const(*reference).GetPropertyInfo()), nullptr)
+        << "not shared";
+    EXPECT_EQ(b->CreateFixedPropertyFromShared(nullptr), nullptr);
+    EXPECT_EQ(b->GetPropertyCount(), count);
+    delete referenceModel;
+}
+
+// A property destroyed by its owner's listing event goes at the end of the making, unlisted.
+TEST_F(ObjectProperties, APropertyFromASharedDescriptionDestroyedWhileListedGoes)
+{
+    static const YPropertyInfo* const model =
+        YPropertyInfo::MakeShared("Doomed", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
+    auto* holder = Make<EventDestroyer>("D");
+    const int count = holder->GetPropertyCount();
+    holder->armed = true;
+    EXPECT_EQ(holder->CreateFixedPropertyFromShared(model), nullptr);
+    EXPECT_EQ(holder->GetPropertyCount(), count);
+    EXPECT_EQ(holder->FindPropertyByName("Doomed"), nullptr);
+}
+
+// A removal's events may destroy the property or its owner (whose hold is taken through the
+// property it owns): the removal completes, announced by both events, and the destruction after it.
+TEST_F(ObjectProperties, ARemovalsEventsMayDestroyThePropertyOrItsOwner)
+{
+    struct Case
+    {
+        bool builtIn;
+        bool destroyOwner;
+        bool propertyLeft; // a dynamic property out of the list is the caller's
+    };
+    const Case cases[] = {{false, false, false}, {false, true, true}, {true, true, false}};
+    for (const Case& c : cases)
+        for (const yObjectListEvent on :
+             {yObjectListEvent::PropertyRemoveBegin, yObjectListEvent::PropertyRemoved})
+        {
+            SCOPED_TRACE(std::to_string(c.builtIn) + std::to_string(c.destroyOwner) + " " +
+                         std::to_string(int(on)));
+            auto* holder = Make<EventDestroyer>("R", &sharedLog);
+            YProperty* property = c.builtIn ? &holder->builtIn
+                                            : holder->CreatePropertyFromType("Dyn", ePropertyDouble, nullptr,
+                                                                             false, false, nullptr);
+            const std::string name = property->GetPropertyName();
+            const HdlYPlug holderHandle(holder);
+            const HdlYPlug propertyHandle(property);
+            holder->on = on;
+            holder->armed = true;
+            holder->victim = c.destroyOwner ? static_cast<YPlug*>(holder) : property;
+            sharedLog.clear();
+            EXPECT_EQ(holder->PropertyRemoveFromList(property), 0);
+            // An owner destroyed then takes its other properties apart after these two.
+            ASSERT_GE(sharedLog.size(), 2u);
+            EXPECT_EQ(sharedLog[0].substr(0, 5 + name.size()), "R:9 " + name + " ");
+            EXPECT_EQ(sharedLog[1].substr(0, 6 + name.size()), "R:12 " + name + " ");
+            EXPECT_EQ(holderHandle.IsValid(), !c.destroyOwner);
+            EXPECT_EQ(propertyHandle.IsValid(), c.propertyLeft);
+            if (YPlug* left = propertyHandle.GetPlug()) left->Destroy(0);
+        }
 }
 
 TEST_F(ObjectProperties, NewNamesAreNumberedFromZero)

@@ -609,6 +609,55 @@ TEST_F(Nodes, ListenersMayDestroyTheNodeTheyHear)
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
 }
 
+// Hears the connection notifications of the plug it is registered on and runs a hook after each.
+class ReleaseHearer : public YPlug
+{
+public:
+    int PlugNotify(YPlugCallstack*, yPlugAction action, YPlug*, int, YPlug*, yConnectionType, YPlug*) override
+    {
+        heard.push_back(int(action));
+        if (onNotify) onNotify();
+        return 1;
+    }
+
+    std::vector<int> heard;
+    std::function<void()> onNotify;
+};
+
+// A listener registered after the nodes were made hears a parent go, and may destroy and make
+// nodes meanwhile: what went reads as gone at once, what was made works.
+TEST_F(Nodes, ListenersHearANodeGoAndMayDestroyAndMakeNodesMeanwhile)
+{
+    YRyxNode* parent = MakeNode("Parent");
+    YRyxNode* child = MakeNode("Child");
+    YRyxNode* bystander = MakeNode("Bystander");
+    ASSERT_TRUE(parent->AddChild(child));
+    const HdlYPlug parentProperties(parent->GetProperties());
+    const HdlYPlug bystanderProperties(bystander->GetProperties());
+    const HdlYPlug bystanderShow(&bystander->GetProperties()->Show);
+    ReleaseHearer hearer;
+    child->GetProperties()->RegisterNotify(&hearer);
+    YRyxNode* madeMeanwhile = nullptr;
+    hearer.onNotify = [&]
+    {
+        if (madeMeanwhile) return;
+        EXPECT_TRUE(manager.DestroyYRyxNode(bystander, false));
+        EXPECT_FALSE(bystanderProperties.IsValid());
+        EXPECT_FALSE(bystanderShow.IsValid());
+        madeMeanwhile = MakeNode("Meanwhile");
+    };
+    EXPECT_TRUE(manager.DestroyYRyxNode(parent, false));
+    child->GetProperties()->RemoveNotify(&hearer);
+    EXPECT_FALSE(hearer.heard.empty());
+    EXPECT_FALSE(parentProperties.IsValid());
+    ASSERT_NE(madeMeanwhile, nullptr);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_TRUE(madeMeanwhile->AddChild(child));
+    EXPECT_EQ(child->GetParent(), madeMeanwhile);
+    EXPECT_EQ(madeMeanwhile->GetProperties()->GetPropertyCount(), child->GetProperties()->GetPropertyCount());
+    EXPECT_EQ(manager.GetYRyxNodeCount(), 2);
+}
+
 TEST_F(DeepHierarchy, ChainsDeeperThanTheStackAreWalkedAndDestroyed)
 {
     constexpr int kDepth = 3000;

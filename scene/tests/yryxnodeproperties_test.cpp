@@ -104,6 +104,37 @@ TEST_F(NodeProperties, PropertiesAreListedInOrderWithTypesFlagsAndDefaults)
     EXPECT_EQ(properties->LookAtProperty.GetDirection(), uint32_t(YPlug::yDirectionSrc));
 }
 
+// A new node holds what Reset writes (Reset on it changes no value and only sends its four
+// notifications), and nodes' animatable properties all read one description.
+TEST_F(NodeProperties, ANewNodeIsAsResetAndItsAnimatablePropertiesShareOneDescription)
+{
+    YRyxNode* first = MakeNode();
+    YRyxNode* node = MakeNode();
+    YRyxNodeProperties* properties = node->GetProperties();
+    std::vector<std::string> made;
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+        made.push_back(std::string(properties->GetProperty(i)->AsString()));
+    DataListener listener;
+    properties->RegisterNotify(&listener);
+    EXPECT_TRUE(node->Reset());
+    properties->RemoveNotify(&listener);
+    EXPECT_EQ(listener.heard.size(), 8u);
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+        EXPECT_EQ(std::string(properties->GetProperty(i)->AsString()), made[size_t(i)])
+            << properties->GetProperty(i)->GetPropertyName();
+    for (int which = 0; which < YRyxNodeProperties::eAnimatableCount; ++which)
+    {
+        const auto animatable = YRyxNodeProperties::EAnimatable(which);
+        const YProperty* mine = node->GetProperties()->FindAnimatable(animatable);
+        const YProperty* theirs = first->GetProperties()->FindAnimatable(animatable);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->GetPropertyInfo(), theirs->GetPropertyInfo()) << which;
+        EXPECT_TRUE(mine->GetPropertyInfo()->IsShared());
+        EXPECT_TRUE(mine->IsDynamic());
+        EXPECT_TRUE(mine->IsAnimated());
+    }
+}
+
 TEST_F(NodeProperties, AccessorsAreBoundIntoTheProperties)
 {
     YRyxNodeProperties* properties = MakeNode()->GetProperties();
