@@ -94,17 +94,18 @@ int YRyxPose::Find(const char* name) const
     return name ? FirstOf(name) : -1;
 }
 
+bool YRyxPose::ListedIn(const YRyxSdkManager& manager, std::size_t scenes) const
+{
+    return std::any_of(m_listedBy.begin(), m_listedBy.begin() + std::ptrdiff_t(scenes),
+                       [&](const YRyxScene* scene) { return &scene->GetSdkManager() == &manager; });
+}
+
 template <class Call> void YRyxPose::ForEachIndex(Call call)
 {
     if (!m_bindPose) return;
     for (std::size_t i = 0; i < m_listedBy.size(); ++i)
-    {
-        YRyxSdkManager* manager = &m_listedBy[i]->GetSdkManager();
-        bool seen = false;
-        for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = &m_listedBy[j]->GetSdkManager() == manager;
-        if (!seen) call(manager->GetBindPoseIndex());
-    }
+        if (YRyxSdkManager& manager = m_listedBy[i]->GetSdkManager(); !ListedIn(manager, i))
+            call(manager.GetBindPoseIndex());
 }
 
 void YRyxPose::FirstEntryMoved(const std::string& name, const YRyxMatrix* before, const YRyxMatrix* after)
@@ -139,8 +140,7 @@ bool YRyxPose::IsListedBy(const YRyxScene* scene) const
 void YRyxPose::ListedBy(YRyxScene* scene)
 {
     YRyxSdkManager& manager = scene->GetSdkManager();
-    const bool first = std::none_of(m_listedBy.begin(), m_listedBy.end(),
-                                    [&](const YRyxScene* other) { return &other->GetSdkManager() == &manager; });
+    const bool first = !ListedIn(manager, m_listedBy.size());
     m_listedBy.push_back(scene);
     if (m_bindPose && first) InsertFirstEntries(manager.GetBindPoseIndex());
 }
@@ -151,8 +151,7 @@ void YRyxPose::UnlistedBy(YRyxScene* scene)
     if (found == m_listedBy.end()) return;
     m_listedBy.erase(found);
     YRyxSdkManager& manager = scene->GetSdkManager();
-    const bool last = std::none_of(m_listedBy.begin(), m_listedBy.end(),
-                                   [&](const YRyxScene* other) { return &other->GetSdkManager() == &manager; });
+    const bool last = !ListedIn(manager, m_listedBy.size());
     if (m_bindPose && last) EraseFirstEntries(manager.GetBindPoseIndex());
 }
 

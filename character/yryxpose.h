@@ -106,6 +106,8 @@ private:
 
     void Reindex() const;
     int FirstOf(const std::string& name) const;
+    // Whether one of the first scenes listing the pose belongs to the manager.
+    bool ListedIn(const YRyxSdkManager& manager, std::size_t scenes) const;
     // The bind-pose index of every manager whose scenes list this bind pose, once each.
     template <class Call> void ForEachIndex(Call call);
     // The name's first entry changed from one with the matrix before to one with after (null: none).
