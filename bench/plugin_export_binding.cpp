@@ -3,8 +3,9 @@
 // - 0 one mesh: P points bound to P / 500 joints (P = 25,000, 50,000, 100,000: 200 joints at the top
 //   size), each point weighted by four of them; the weights read (points x influences) grow fourfold
 //   per step, so should the skin-cluster time;
-// - 1 many meshes: M meshes of 1,000 points (M = 250, 500, 1,000), each bound to 4 joints of its own;
-//   times should about double per step;
+// - 1 many meshes: M meshes of 1,000 points (M = 100, 250, 500, 1,000), each bound to 4 joints of its
+//   own and with a bind pose of its own; times should about double per step and grow tenfold from
+//   100 to 1,000;
 // - 2 many influences: one mesh of 5,000 points bound to J = 50 and 500 joints;
 // - 3 many points: one mesh of P = 5,000 and 50,000 points bound to 50 joints.
 // Every influence's weight is set on every point (0 where it does not weigh), so the weights stored
@@ -23,6 +24,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxscene.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfndeformer.h"
 #include "sornapi/hfnmesh.h"
@@ -144,6 +146,7 @@ void BindingSections(benchmark::State& state)
     BuildBindingBenchScene(meshes, points, joints);
     double globals = 0, clusters = 0, skins = 0, shapes = 0, peak = 0, before = 0;
     long long weights = 0;
+    int poses = 0;
     for (auto _ : state)
     {
         RyxSornExport exporter;
@@ -165,6 +168,7 @@ void BindingSections(benchmark::State& state)
         exporter.ExportShape(exporter.GetRootNode());
         shapes = BindingBenchCpu() - start;
         peak = ryxbench::PeakMemoryMB();
+        poses = exporter.GetScene()->GetPoseCount();
         weights = 0;
         YRyxNode* root = exporter.GetRootNode();
         for (int i = 0; i < root->GetChildCount(); ++i)
@@ -176,6 +180,7 @@ void BindingSections(benchmark::State& state)
     state.counters["points"] = points;
     state.counters["influences"] = joints;
     state.counters["weights"] = double(weights);
+    state.counters["bind_poses"] = poses;
     state.counters["stored_weights"] = double(meshes) * double(points) * double(joints);
     state.counters["globals_s"] = globals;
     state.counters["clusters_s"] = clusters;
@@ -192,6 +197,7 @@ BENCHMARK(BindingSections)
     ->Args({25000, 0})
     ->Args({50000, 0})
     ->Args({100000, 0})
+    ->Args({100, 1})
     ->Args({250, 1})
     ->Args({500, 1})
     ->Args({1000, 1})

@@ -5,6 +5,10 @@
 // weights stored grow with V x J: times should grow tenfold per row pair. Reported: vertices per
 // second, the weights stored (V x J), the number of host commands run, and the peak memory of the
 // pass per vertex and per stored weight.
+// Beside the V pair, a yardstick: the same V x J weights written by a plain loop into a value tree
+// laid out as the skin stores them (a row per vertex, a cell per joint, in the order the weight reset
+// writes them), with no command, plug or search; its growth per tenfold of V is what memory alone
+// gives.
 #include "bench/benchutil.h"
 #include "geometry/yryxlink.h"
 #include "geometry/yryxmesh.h"
@@ -17,6 +21,7 @@
 #include "sornapi/hdagpath.h"
 #include "sornapi/hhost.h"
 #include "sornapi/hrecorder.h"
+#include "sornapi/hscene.h"
 #include "sornapi/hscenefile.h"
 #include "plugin/sornutility.h"
 
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <memory>
 #include <string>
 
 using namespace ryxsdk_600;
@@ -143,11 +149,53 @@ void ImportBinding(benchmark::State& state)
     HHost::instance().resetSession();
 }
 
+void ImportBindingYardstick(benchmark::State& state)
+{
+    const int side = int(std::lround(std::sqrt(double(state.range(0)))));
+    const int vertices = side * side;
+    const int joints = int(state.range(1));
+    double seconds = 0, grown = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto skin = std::make_unique<HValueTree>();
+        ryxbench::ResidentGrowth growth;
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        HValueTree* list = skin->child(1, true);
+        for (int v = 0; v < vertices; ++v)
+        {
+            HValueTree* row = list->element(v, true)->child(2, true);
+            for (int j = 0; j < joints; ++j)
+            {
+                HValueTree* cell = row->element(j, true);
+                cell->set = true;
+                cell->number = 0.0;
+            }
+        }
+        seconds = ryxbench::CpuSeconds() - start;
+        grown = growth.MB();
+        state.PauseTiming();
+        skin.reset();
+        state.ResumeTiming();
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["vertices_per_s"] = vertices / seconds;
+    state.counters["joints"] = joints;
+    state.counters["weights"] = double(vertices) * joints;
+    state.counters["bytes_per_weight"] = grown * 1024.0 * 1024.0 / (double(vertices) * joints);
+}
+
 BENCHMARK(ImportBinding)
     ->Args({20000, 60})
     ->Args({200000, 60})
     ->Args({5000, 50})
     ->Args({5000, 500})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportBindingYardstick)
+    ->Args({20000, 60})
+    ->Args({200000, 60})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 } // namespace

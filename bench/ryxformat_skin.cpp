@@ -1,6 +1,6 @@
 // Skinned meshes in RYX files: one mesh of 100,000 control points bound to 200 influences, and
-// 1,000 meshes of 1,000 points with 4 influences each (and both at half size, for the growth per
-// doubling). Every point is weighted by two influences. Written and read as version 6 binary
+// 1,000 meshes of 1,000 points with 4 influences each (and both at a tenth of that, for the growth
+// per tenfold). Every point is weighted by two influences. Written and read as version 6 binary
 // documents (links become skin and cluster deformers for the write and links again after the
 // read) beside version 5 binary "Model" blocks, whose "Link" records carry the links themselves.
 // Reported with the file's bytes per weighted point and the peak resident memory.
@@ -167,9 +167,9 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (int version5 : {0, 1})
     {
-        for (int points : {50000, 100000})
+        for (int points : {10000, 100000})
             benchmark->Args({1, points, 200, version5});
-        for (int meshes : {500, 1000})
+        for (int meshes : {100, 1000})
             benchmark->Args({meshes, 1000, 4, version5});
     }
 }

@@ -1,6 +1,9 @@
 // Bind and rest poses.
 #include "character/yryxpose.h"
 
+#include <algorithm>
+
+#include "character/yryxbindposeindex.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneclasses.h"
 #include "scene/yryxsdkmanager.h"
@@ -38,13 +41,13 @@ YRyxPose::~YRyxPose()
 {
     m_properties->ForgetOwner();
     m_properties->Destroy(0);
-    // A scene lists its poses without owning them: none may keep this one.
-    YRyxSdkManager& manager = GetSdkManager();
-    for (int i = 0; i < manager.GetYRyxSceneCount(); ++i)
-        if (YRyxScene* scene = manager.GetYRyxScene(i))
-            while (scene->RemovePose(this))
-            {
-            }
+    // A scene lists its poses without owning them: none may keep this one, nor its entries.
+    while (!m_listedBy.empty())
+    {
+        YRyxScene* scene = m_listedBy.back();
+        UnlistedBy(scene);
+        scene->DropDestroyedPoses();
+    }
 }
 
 void YRyxPose::Destruct()
@@ -67,18 +70,89 @@ YRyxUserProperty* YRyxPose::CreateYRyxUserProperty(YProperty* property)
     return GetSdkManager().CreateYRyxUserProperty(property);
 }
 
+void YRyxPose::Reindex() const
+{
+    if (!m_indexStale) return;
+    m_names.clear();
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        auto [slot, made] = m_names.try_emplace(m_entries[i].name.ToChars(), NameSlot{i, 0});
+        ++slot->second.count;
+    }
+    m_indexStale = false;
+}
+
+int YRyxPose::FirstOf(const std::string& name) const
+{
+    Reindex();
+    const auto found = m_names.find(name);
+    return found == m_names.end() ? -1 : found->second.first;
+}
+
 int YRyxPose::Find(const char* name) const
 {
-    if (!name) return -1;
-    if (m_indexStale)
-    {
-        m_firstByName.clear();
-        for (int i = 0; i < GetCount(); ++i)
-            m_firstByName.emplace(m_entries[i].name.ToChars(), i);
-        m_indexStale = false;
-    }
-    const auto found = m_firstByName.find(name);
-    return found == m_firstByName.end() ? -1 : found->second;
+    return name ? FirstOf(name) : -1;
+}
+
+bool YRyxPose::ListedIn(const YRyxSdkManager& manager, std::size_t scenes) const
+{
+    return std::any_of(m_listedBy.begin(), m_listedBy.begin() + std::ptrdiff_t(scenes),
+                       [&](const YRyxScene* scene) { return &scene->GetSdkManager() == &manager; });
+}
+
+template <class Call> void YRyxPose::ForEachIndex(Call call)
+{
+    if (!m_bindPose) return;
+    for (std::size_t i = 0; i < m_listedBy.size(); ++i)
+        if (YRyxSdkManager& manager = m_listedBy[i]->GetSdkManager(); !ListedIn(manager, i))
+            call(manager.GetBindPoseIndex());
+}
+
+void YRyxPose::FirstEntryMoved(const std::string& name, const YRyxMatrix* before, const YRyxMatrix* after)
+{
+    ForEachIndex(
+        [&](YRyxBindPoseIndex& index)
+        {
+            if (before) index.Erase(name, *before);
+            if (after) index.Insert(name, *after);
+        });
+}
+
+void YRyxPose::InsertFirstEntries(YRyxBindPoseIndex& index) const
+{
+    Reindex();
+    for (const auto& [name, slot] : m_names)
+        index.Insert(name, m_entries[std::size_t(slot.first)].matrix);
+}
+
+void YRyxPose::EraseFirstEntries(YRyxBindPoseIndex& index) const
+{
+    Reindex();
+    for (const auto& [name, slot] : m_names)
+        index.Erase(name, m_entries[std::size_t(slot.first)].matrix);
+}
+
+bool YRyxPose::IsListedBy(const YRyxScene* scene) const
+{
+    return std::find(m_listedBy.begin(), m_listedBy.end(), scene) != m_listedBy.end();
+}
+
+void YRyxPose::ListedBy(YRyxScene* scene)
+{
+    YRyxSdkManager& manager = scene->GetSdkManager();
+    const bool first = !ListedIn(manager, m_listedBy.size());
+    m_listedBy.push_back(scene);
+    if (m_bindPose && first) InsertFirstEntries(manager.GetBindPoseIndex());
+}
+
+void YRyxPose::UnlistedBy(YRyxScene* scene)
+{
+    const auto found = std::find(m_listedBy.begin(), m_listedBy.end(), scene);
+    if (found == m_listedBy.end()) return;
+    m_listedBy.erase(found);
+    YRyxSdkManager& manager = scene->GetSdkManager();
+    const bool last = !ListedIn(manager, m_listedBy.size());
+    if (m_bindPose && last) EraseFirstEntries(manager.GetBindPoseIndex());
 }
 
 bool YRyxPose::LocalValidateParams(const char* name, const YRyxMatrix& matrix, int& index) const
@@ -89,21 +163,9 @@ bool YRyxPose::LocalValidateParams(const char* name, const YRyxMatrix& matrix, i
 
 bool YRyxPose::ValidateParams(const char* name, const YRyxMatrix& matrix, int& index) const
 {
-    if (m_bindPose)
-    {
-        YRyxSdkManager& manager = GetSdkManager();
-        for (int s = 0; s < manager.GetYRyxSceneCount(); ++s)
-        {
-            YRyxScene* scene = manager.GetYRyxScene(s);
-            for (int p = 0; scene && p < scene->GetPoseCount(); ++p)
-            {
-                const YRyxPose* pose = scene->GetPose(p);
-                int other = -1;
-                if (pose && pose != this && pose->m_bindPose && !pose->LocalValidateParams(name, matrix, other))
-                    return false;
-            }
-        }
-    }
+    // The index holds this pose's own first entries too when a scene lists it: the check of this
+    // pose below refuses whatever they would.
+    if (m_bindPose && !GetSdkManager().GetBindPoseIndex().Agrees(name, matrix)) return false;
     return LocalValidateParams(name, matrix, index);
 }
 
@@ -115,15 +177,30 @@ int YRyxPose::Add(const char* nodeName, const YRyxMatrix& matrix, bool local)
     if (index >= 0) return index;
     index = GetCount();
     m_entries.push_back(Entry{YString(nodeName), matrix, local});
-    if (!m_indexStale) m_firstByName.emplace(nodeName, index);
+    // Find has just brought the names up to date.
+    const std::string name(nodeName);
+    m_names.emplace(name, NameSlot{index, 1});
+    FirstEntryMoved(name, nullptr, &matrix);
     return index;
 }
 
 void YRyxPose::Remove(int index)
 {
     if (index < 0 || index >= GetCount()) return;
+    if (!m_bindPose || m_listedBy.empty())
+    {
+        m_entries.erase(m_entries.begin() + index);
+        m_indexStale = true;
+        return;
+    }
+    const std::string name = m_entries[std::size_t(index)].name.ToChars();
+    const YRyxMatrix matrix = m_entries[std::size_t(index)].matrix;
+    const bool wasFirst = FirstOf(name) == index;
     m_entries.erase(m_entries.begin() + index);
     m_indexStale = true;
+    if (!wasFirst) return;
+    const int next = FirstOf(name);
+    FirstEntryMoved(name, &matrix, next < 0 ? nullptr : &m_entries[std::size_t(next)].matrix);
 }
 
 const YString& YRyxPose::GetNodeName(int index) const
@@ -146,8 +223,35 @@ bool YRyxPose::IsLocalMatrix(int index) const
 void YRyxPose::ReplaceNodeName(int index, const char* name)
 {
     if (index < 0 || index >= GetCount() || !name || !*name) return;
-    m_entries[index].name = name;
-    m_indexStale = true;
+    Entry& entry = m_entries[std::size_t(index)];
+    const std::string from = entry.name.ToChars(), to = name;
+    if (from == to) return;
+    // The names are kept in step here, so that renaming every entry stays linear.
+    Reindex();
+    entry.name = name;
+    NameSlot& left = m_names.find(from)->second;
+    const bool wasFirst = left.first == index;
+    if (--left.count == 0)
+        m_names.erase(from);
+    else if (wasFirst)
+        for (int i = index + 1; i < GetCount(); ++i)
+            if (m_entries[std::size_t(i)].name == from.c_str())
+            {
+                left.first = i;
+                break;
+            }
+    auto [joined, made] = m_names.try_emplace(to, NameSlot{index, 0});
+    const int toBefore = made ? -1 : joined->second.first;
+    ++joined->second.count;
+    joined->second.first = std::min(joined->second.first, index);
+
+    if (wasFirst)
+    {
+        const int next = FirstOf(from);
+        FirstEntryMoved(from, &entry.matrix, next < 0 ? nullptr : &m_entries[std::size_t(next)].matrix);
+    }
+    if (toBefore < 0 || toBefore > index)
+        FirstEntryMoved(to, toBefore < 0 ? nullptr : &m_entries[std::size_t(toBefore)].matrix, &entry.matrix);
 }
 
 bool YRyxPose::Containing(YRyxSdkManager& manager, const char* name, int kinds, YArrayTemplate<YRyxPose*>& poses,

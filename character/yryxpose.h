@@ -1,6 +1,7 @@
 // YRyxPose: a bind or rest pose (a matrix per node name, local or global), which scenes list
-// without owning; the bind poses of one manager agree on every node's matrix. YRyxPoseProperties:
-// its property object, without properties of its own.
+// without owning; the bind poses of one manager agree on every node's matrix, checked through the
+// manager's bind-pose index, which a listed bind pose keeps up to date. YRyxPoseProperties: its
+// property object, without properties of its own.
 #pragma once
 
 #include <string>
@@ -17,7 +18,9 @@
 namespace ryxsdk_600
 {
 
+class YRyxBindPoseIndex;
 class YRyxPose;
+class YRyxScene;
 
 class YRyxPoseProperties : public YRyxContainerProperties
 {
@@ -79,27 +82,54 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    friend class YRyxScene;
+
     struct Entry
     {
         YString name;
         YRyxMatrix matrix;
         bool local;
     };
+    // The first entry of a name and how many entries have it.
+    struct NameSlot
+    {
+        int first;
+        int count;
+    };
     // Kinds that a search takes: 1 bind, 2 rest.
     static bool Containing(YRyxSdkManager& manager, const char* name, int kinds, YArrayTemplate<YRyxPose*>& poses,
                            YArrayTemplate<int>& indexes);
     // Valid when no entry has the name or the first has an equal matrix; index is that entry's or -1.
     bool LocalValidateParams(const char* name, const YRyxMatrix& matrix, int& index) const;
-    // Every other bind pose of the manager's scenes (for a bind pose), then this one.
+    // Every bind pose that the manager's scenes list (for a bind pose), then this one.
     bool ValidateParams(const char* name, const YRyxMatrix& matrix, int& index) const;
+
+    void Reindex() const;
+    int FirstOf(const std::string& name) const;
+    // Whether one of the first scenes listing the pose belongs to the manager.
+    bool ListedIn(const YRyxSdkManager& manager, std::size_t scenes) const;
+    // The bind-pose index of every manager whose scenes list this bind pose, once each.
+    template <class Call> void ForEachIndex(Call call);
+    // The name's first entry changed from one with the matrix before to one with after (null: none).
+    void FirstEntryMoved(const std::string& name, const YRyxMatrix* before, const YRyxMatrix* after);
+    // Every first entry into or out of one index.
+    void InsertFirstEntries(YRyxBindPoseIndex& index) const;
+    void EraseFirstEntries(YRyxBindPoseIndex& index) const;
+
+    // Called by a scene as it lists the pose or stops listing it (each scene once).
+    bool IsListedBy(const YRyxScene* scene) const;
+    void ListedBy(YRyxScene* scene);
+    void UnlistedBy(YRyxScene* scene);
 
     YError m_error;
     bool m_bindPose;
     YRyxPoseProperties* m_properties;
     std::vector<Entry> m_entries;
-    // Name -> first entry of that name; rebuilt on demand after a removal or a rename.
-    mutable std::unordered_map<std::string, int> m_firstByName;
+    // Name -> its first entry and count; rebuilt on demand after a removal.
+    mutable std::unordered_map<std::string, NameSlot> m_names;
     mutable bool m_indexStale = false;
+    // The scenes that list the pose; each clears itself from here when it stops, by any road.
+    std::vector<YRyxScene*> m_listedBy;
 };
 
 } // namespace ryxsdk_600

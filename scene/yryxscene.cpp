@@ -166,7 +166,10 @@ void YRyxScene::DestroyOwnedObjects()
     DestroyAll(m_characters);
     DestroyAll(m_controlSetPlugs);
     DestroyAll(m_characterPoses);
-    m_poses.clear();
+    std::vector<YRyxObjectRef<YRyxPose>> poses;
+    poses.swap(m_poses);
+    for (const YRyxObjectRef<YRyxPose>& ref : poses)
+        if (YRyxPose* pose = ref.Get()) pose->UnlistedBy(this);
 }
 
 void YRyxScene::DeleteTakeInfos()
@@ -368,38 +371,46 @@ void YRyxScene::DestroyCharacterPose(int index)
 
 int YRyxScene::GetPoseCount() const
 {
-    return static_cast<int>(Pruned(m_poses).size());
+    return static_cast<int>(m_poses.size());
 }
 
 YRyxPose* YRyxScene::GetPose(int index) const
 {
-    return ItemOrNull(m_poses, index);
+    return index >= 0 && index < static_cast<int>(m_poses.size()) ? m_poses[std::size_t(index)].Get() : nullptr;
 }
 
 bool YRyxScene::AddPose(YRyxPose* pose)
 {
-    for (const YRyxObjectRef<YRyxPose>& ref : Pruned(m_poses))
-        if (ref.Get() == pose) return false;
+    // Nothing to list: answered as a listing that the next read drops.
+    if (!pose) return true;
+    if (pose->IsListedBy(this)) return false;
     m_poses.emplace_back(pose);
+    pose->ListedBy(this);
     return true;
 }
 
 bool YRyxScene::RemovePose(YRyxPose* pose)
 {
-    Pruned(m_poses);
     auto found = std::find_if(m_poses.begin(), m_poses.end(),
                               [pose](const YRyxObjectRef<YRyxPose>& ref) { return ref.Get() == pose; });
-    if (found == m_poses.end()) return false;
+    if (!pose || found == m_poses.end()) return false;
     m_poses.erase(found);
+    pose->UnlistedBy(this);
     return true;
 }
 
 bool YRyxScene::RemovePose(int index)
 {
-    Pruned(m_poses);
-    if (index < 0 || index >= static_cast<int>(m_poses.size())) return false;
+    YRyxPose* pose = GetPose(index);
+    if (!pose) return false;
     m_poses.erase(m_poses.begin() + index);
+    pose->UnlistedBy(this);
     return true;
+}
+
+void YRyxScene::DropDestroyedPoses()
+{
+    Pruned(m_poses);
 }
 
 // ---------------------------------------------------------------------------------------------

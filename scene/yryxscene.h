@@ -108,6 +108,8 @@ public:
     // False when not listed (out of range); the pose is not destroyed.
     bool RemovePose(YRyxPose* pose);
     bool RemovePose(int index);
+    // A pose being destroyed calls it: its entry goes (it already reads null).
+    void DropDestroyedPoses();
 
     // --- takes ---
     // Each visits the camera switcher, the registry's nodes, textures and materials (and for
@@ -191,12 +193,13 @@ private:
     YRyxSdkManager& m_manager;
     YRyxEntity* m_entity = nullptr;
     YRyxObjectRef<YRyxNode> m_cameraSwitcher;
-    // Characters, control-set plugs and poses can be destroyed by other roads than the scene's
-    // calls (their own Destroy, the manager's): each list drops what is gone when it is read.
+    // Characters and control-set plugs can be destroyed by other roads than the scene's calls (their
+    // own Destroy, the manager's): each list drops what is gone when it is read. A pose knows the
+    // scenes that list it and leaves them as it goes, so its list holds live poses only.
     mutable std::vector<YRyxObjectRef<YRyxCharacter>> m_characters;
     mutable std::vector<YRyxObjectRef<YRyxControlSetPlug>> m_controlSetPlugs;
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
-    mutable std::vector<YRyxObjectRef<YRyxPose>> m_poses;
+    std::vector<YRyxObjectRef<YRyxPose>> m_poses;
     YRyxGlobalLightSettings* m_lightSettings = nullptr;
     YRyxGlobalCameraSettings* m_cameraSettings = nullptr;
     YRyxGlobalTimeSettings* m_timeSettings = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "character/yryxbindposeindex.h"
 #include "character/yryxpose.h"
 #include "foundation/ybaselib.h"
 #include "objectmodel/yhandle.h"
@@ -75,7 +76,8 @@ YRyxSdkManager* YRyxSdkManager::CreateYRyxSdkManager()
 }
 
 YRyxSdkManager::YRyxSdkManager()
-    : m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0]))),
+    : m_bindPoseIndex(std::make_unique<YRyxBindPoseIndex>()),
+      m_error(kErrorTable, int(sizeof(kErrorTable) / sizeof(kErrorTable[0]))),
       m_userPropertyPool(sizeof(YRyxUserProperty), alignof(YRyxUserProperty))
 {
     if (gSdkUseCount == 0) StartFoundation();

@@ -14,6 +14,8 @@
 // one a walk of the list from the front would give.
 #pragma once
 
+#include <memory>
+
 #include "foundation/yerror.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yslabpool.h"
@@ -24,6 +26,7 @@ namespace ryxsdk_600
 {
 
 class YProperty;
+class YRyxBindPoseIndex;
 class YRenamingStrategy;
 class YRyxObject;
 class YRyxCamera;
@@ -248,6 +251,9 @@ public:
     YRyxScene* GetYRyxScene(int index) { return m_scenes.Get(index); }
     int GetYRyxPoseCount() const { return m_poses.GetCount(); }
     YRyxPose* GetYRyxPose(int index) { return m_poses.Get(index); }
+    // The first entries of the bind poses that this manager's scenes list, kept by the scenes and
+    // poses themselves; what a bind pose's new entry is checked against.
+    YRyxBindPoseIndex& GetBindPoseIndex() { return *m_bindPoseIndex; }
     int GetYRyxLinkCount() const { return m_links.GetCount(); }
     YRyxLink* GetYRyxLink(int index) { return m_links.Get(index); }
 
@@ -319,6 +325,7 @@ private:
     YRyxSdkObjectList<YRyxExporter> m_exporters;
     YRyxSdkObjectList<YRyxImporter> m_importers;
     YRyxSdkObjectList<YRyxPose> m_poses;
+    std::unique_ptr<YRyxBindPoseIndex> m_bindPoseIndex;
     YRyxSdkNameIndex m_nodeNames;
     YRyxSdkNameIndex m_materialNames;
     YRyxSdkNameIndex m_textureNames;
