@@ -107,6 +107,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     {
         m_fields.SetCount(0);
         m_sorted.SetCount(0);
+        m_headers.SetCount(0);
         if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
         m_arena.Reset();
     }
@@ -114,6 +115,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     {
         m_fields.Release();
         m_sorted.Release();
+        m_headers.Release();
         std::free(m_table);
         m_table = nullptr;
         m_tableSize = 0;
@@ -333,13 +335,14 @@ std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
 bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bool& isNull)
 {
     isNull = false;
-    const std::string at = " at offset " + std::to_string(position);
+    // Failure texts only: a record read well builds none.
+    auto at = [position] { return " at offset " + std::to_string(position); };
     const char* const enclosing = m_endBound > 0 ? "its block" : "the file";
     if (position < 0 || bound - position < 4 || position >= FileEnd())
-        return Fail("the record list ends without its null record" + at + ", past the end of " + enclosing);
+        return Fail("the record list ends without its null record" + at() + ", past the end of " + enclosing);
     unsigned char raw[kRecordHeaderSize];
     const int available = bound - position < kRecordHeaderSize ? bound - position : kRecordHeaderSize;
-    if (!ReadAt(position, raw, available)) return Fail("the record" + at + " is cut short by the end of the file");
+    if (!ReadAt(position, raw, available)) return Fail("the record" + at() + " is cut short by the end of the file");
     header.position = position;
     header.end = detail::LoadU32(raw, m_bigEndian);
     if (header.end == 0)
@@ -347,23 +350,23 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
         isNull = true;
         return true;
     }
-    if (available < kRecordHeaderSize) return Fail("the record" + at + " runs past the end of " + enclosing);
+    if (available < kRecordHeaderSize) return Fail("the record" + at() + " runs past the end of " + enclosing);
     header.count = detail::LoadU32(raw + 4, m_bigEndian);
     header.bytes = detail::LoadU32(raw + 8, m_bigEndian);
     header.nameLength = raw[12];
     // A record moves forward, ends inside what encloses it and holds its header, name and values.
     if (header.end <= uint32_t(position))
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends before it starts");
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " ends before it starts");
     if (header.end > uint32_t(bound))
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends at offset " +
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " ends at offset " +
                     std::to_string(header.end) + ", past the end of " + enclosing + " (offset " +
                     std::to_string(bound) + ")");
     const uint64_t needed = uint64_t(kRecordHeaderSize) + header.nameLength + header.bytes;
     if (uint64_t(header.end) - uint32_t(position) < needed)
-        return Fail("the values of record" + RecordName(position, header.nameLength) + at + " (" +
+        return Fail("the values of record" + RecordName(position, header.nameLength) + at() + " (" +
                     std::to_string(header.bytes) + " bytes) run past the record's end");
     if (header.count > header.bytes / 2)
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " counts " +
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " counts " +
                     std::to_string(header.count) + " values in " + std::to_string(header.bytes) + " bytes");
     return true;
 }
@@ -375,7 +378,7 @@ bool YRyxFieldList::BinaryParse()
     if (bound <= 0) return Fail("the file is empty");
 
     // The extent: every record header of this level, up to the null record.
-    detail::YGrowArray<RecordHeader> headers;
+    detail::YGrowArray<RecordHeader>& headers = m_headers;
     int position = m_startOffset;
     for (;;)
     {
@@ -398,14 +401,15 @@ bool YRyxFieldList::BinaryParse()
     for (int r = 0; r < headers.Count(); ++r)
     {
         const RecordHeader& header = headers[r];
-        const std::string at = " at offset " + std::to_string(header.position);
+        // Failure texts only: a record read well builds none.
+        auto at = [&header] { return " at offset " + std::to_string(header.position); };
         char name[256];
         if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength)))
-            return Fail("the record" + at + " is cut short by the end of the file");
+            return Fail("the record" + at() + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
-        const std::string quoted = " \"" + std::string(name) + "\"";
+        auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
         YRyxField* field = AddField(name);
-        if (field == nullptr) return Fail("not enough memory for record" + quoted + at);
+        if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
         {
@@ -413,7 +417,7 @@ bool YRyxFieldList::BinaryParse()
             if (shared)
             {
                 if (header.bytes > uint32_t(m_capacity - m_fill))
-                    return Fail("the values of record" + quoted + at + " do not fit the list");
+                    return Fail("the values of record" + quoted() + at() + " do not fit the list");
                 values = m_buffer + m_fill;
                 m_fill += static_cast<int>(header.bytes);
             }
@@ -422,12 +426,12 @@ bool YRyxFieldList::BinaryParse()
                 // A list too large for one buffer: each record's values get their own piece, from
                 // the arena (a large piece is an allocation of its own there).
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
-                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted + at);
+                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted() + at());
             }
             if (m_file->Read(values, header.bytes) != header.bytes)
-                return Fail("the values of record" + quoted + at + " are cut short by the end of the file");
+                return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
             if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
-                return Fail("a value of record" + quoted + at + " has an unknown type or runs past the record's " +
+                return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
                             std::to_string(header.bytes) + " value bytes");
         }
         const uint32_t valuesEnd =

@@ -130,6 +130,8 @@ private:
     // when the fields are enumerated, never while they are added.
     detail::YGrowArray<YRyxField*> m_fields;
     mutable detail::YGrowArray<YRyxField*> m_sorted;
+    // Binary: the record headers of the last parse, kept for the next one's storage.
+    detail::YGrowArray<RecordHeader> m_headers;
     // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
     // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
     struct Slot
