@@ -129,6 +129,8 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
+    m_memory = nullptr;
+    m_memoryStart = m_memoryEnd = 0;
     if (m_ownsBuffer)
     {
         std::free(m_buffer);
@@ -315,6 +317,11 @@ int YRyxFieldList::FileEnd()
 
 bool YRyxFieldList::ReadAt(int position, void* buffer, int size)
 {
+    if (m_memory != nullptr && position >= m_memoryStart && size >= 0 && size <= m_memoryEnd - position)
+    {
+        std::memcpy(buffer, m_memory + (position - m_memoryStart), size_t(size));
+        return true;
+    }
     m_file->SetPosition(position);
     return m_file->GetPosition() == position && m_file->Read(buffer, unsigned(size)) == unsigned(size);
 }
@@ -371,11 +378,53 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
     return true;
 }
 
+bool YRyxFieldList::TakeBlockBytes()
+{
+    m_memory = nullptr;
+    m_memoryStart = m_memoryEnd = 0;
+    if (m_endBound <= 0 || m_startOffset < 0 || m_startOffset >= m_endBound) return false;
+    const YRyxFieldList* parent = m_parent;
+    if (parent != nullptr && parent->m_memory != nullptr && m_startOffset >= parent->m_memoryStart &&
+        m_endBound <= parent->m_memoryEnd)
+    {
+        m_memory = parent->m_memory;
+        m_memoryStart = parent->m_memoryStart;
+        m_memoryEnd = parent->m_memoryEnd;
+        return true;
+    }
+    const int size = m_endBound - m_startOffset;
+    if (size > kWholeBlockLimit) return false;
+    char* bytes;
+    if (m_buffer != nullptr && size <= m_capacity - m_fill)
+        bytes = m_buffer + m_fill;
+    else
+    {
+        if (m_ownsBuffer) std::free(m_buffer);
+        m_buffer = static_cast<char*>(detail::AllocateLarge(size_t(size)));
+        m_ownsBuffer = m_buffer != nullptr;
+        m_capacity = m_buffer != nullptr ? size : 0;
+        m_fill = 0;
+        if (m_buffer == nullptr) return false;
+        bytes = m_buffer;
+    }
+    m_file->SetPosition(m_startOffset);
+    // A block the file cuts short goes the record-by-record way, which says where it breaks.
+    if (m_file->GetPosition() != m_startOffset || m_file->Read(bytes, unsigned(size)) != unsigned(size)) return false;
+    m_fill += size;
+    m_memory = bytes;
+    m_memoryStart = m_startOffset;
+    m_memoryEnd = m_endBound;
+    return true;
+}
+
 bool YRyxFieldList::BinaryParse()
 {
     if (m_file == nullptr || !m_file->IsOpened()) return true;
     const int bound = FileEnd();
     if (bound <= 0) return Fail("the file is empty");
+    // A small block is read at once (or is already in memory, read with the block around it): its
+    // records are parsed from there and their values stay there.
+    const bool inMemory = TakeBlockBytes();
 
     // The extent: every record header of this level, up to the null record.
     detail::YGrowArray<RecordHeader>& headers = m_headers;
@@ -390,7 +439,7 @@ bool YRyxFieldList::BinaryParse()
         position = static_cast<int>(header.end);
     }
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
-    if (size <= kSharedBufferLimit && m_buffer == nullptr)
+    if (!inMemory && size <= kSharedBufferLimit && m_buffer == nullptr)
     {
         m_buffer = static_cast<char*>(detail::AllocateLarge(size));
         m_ownsBuffer = m_buffer != nullptr;
@@ -398,6 +447,7 @@ bool YRyxFieldList::BinaryParse()
     }
     const bool shared = size <= kSharedBufferLimit && m_buffer != nullptr;
 
+    YRyxField* previous = nullptr;
     for (int r = 0; r < headers.Count(); ++r)
     {
         const RecordHeader& header = headers[r];
@@ -408,13 +458,23 @@ bool YRyxFieldList::BinaryParse()
             return Fail("the record" + at() + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
         auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
-        YRyxField* field = AddField(name);
+        // Records of one name mostly come together: the same name as the record before needs no
+        // lookup.
+        YRyxField* field = nullptr;
+        if (previous != nullptr && std::memcmp(previous->m_name, name, size_t(header.nameLength) + 1) == 0)
+            field = previous->AddInstance() >= 0 ? previous : nullptr;
+        else
+            field = AddField(name);
         if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
+        previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
         {
+            const int valuesAt = header.position + kRecordHeaderSize + int(header.nameLength);
             char* values;
-            if (shared)
+            if (inMemory)
+                values = m_memory + (valuesAt - m_memoryStart);
+            else if (shared)
             {
                 if (header.bytes > uint32_t(m_capacity - m_fill))
                     return Fail("the values of record" + quoted() + at() + " do not fit the list");
@@ -428,7 +488,7 @@ bool YRyxFieldList::BinaryParse()
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
                 if (values == nullptr) return Fail("not enough memory for the values of record" + quoted() + at());
             }
-            if (m_file->Read(values, header.bytes) != header.bytes)
+            if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
             if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
                 return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
