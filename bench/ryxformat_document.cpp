@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,6 +117,7 @@ struct NodeScene
     bool Read(bool binary)
     {
         const double start = ryxbench::CpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         bool done = false;
         {
             YRyxSdkManager reading;
@@ -124,6 +126,7 @@ struct NodeScene
             done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
             reading.DestroyYRyxImporter(importer);
             importCpu = ryxbench::CpuSeconds() - start;
+            importWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             sceneKB = ryxbench::StatusKB("VmRSS:");
         }
         releaseCpu = ryxbench::CpuSeconds() - start - importCpu;
@@ -136,6 +139,8 @@ struct NodeScene
     // CPU seconds of the last Read's import and release.
     double importCpu = 0.0;
     double releaseCpu = 0.0;
+    // Wall seconds of the last Read's import.
+    double importWall = 0.0;
     // The resident set just after the last Read's import, the scene read still held (kB).
     double sceneKB = 0.0;
 };
@@ -191,6 +196,7 @@ void BM_Document6Read(benchmark::State& state)
     Report(state, made, binary, nodes, growth);
     state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
     state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
+    state.counters["import s"] = made.importWall;
     state.counters["import MB/s"] = double(std::filesystem::file_size(made.paths[binary])) / 1e6 / made.importCpu;
     // The scene's own weight: what the import left resident over the read's start.
     const double sceneMB = (made.sceneKB - startKB) / 1024.0;
