@@ -49,11 +49,22 @@ bool StopsNameLookAhead(char c)
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
 
-// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
+// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale;
+// by table, since every field lookup folds each letter of the name twice.
+struct FoldTable
+{
+    unsigned char folded[256];
+    constexpr FoldTable() : folded()
+    {
+        for (int c = 0; c < 256; ++c)
+            folded[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+};
+constexpr FoldTable kFoldTable;
+
 unsigned char Fold(char c)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    return kFoldTable.folded[static_cast<unsigned char>(c)];
 }
 
 int FoldCompare(const char* a, const char* b)
