@@ -1,9 +1,12 @@
 // The version 6 document with many nodes: scenes of N = 1,000, 10,000 and 100,000 nodes, wide
-// (all under the root), deep (one chain) and with equal names (every node "node", wide), each node
-// with three user properties and the nine default-take channels of its transform, written through
-// the exporter in binary and ASCII and read back through the importer. Reported with the file's
-// bytes per node and the operation's own growth of the resident set (from its start to its peak);
-// a read also with the CPU time per node of its import and of the release of the scene read.
+// (all under the root), deep (one chain), with equal names (every node "node", wide) and animated
+// (wide, translation and rotation keyed on kAnimatedKeys frames of a take), each node with three user
+// properties and the nine default-take channels of its transform, written through the exporter in
+// binary and ASCII and read back through the importer. Reported with the file's bytes per node and
+// the operation's own growth of the resident set (from its start to its peak); a read also with the
+// CPU time per node of its import and of the release of the scene read, the file's megabytes read
+// per CPU second of the import, and the read's peak over the resident size of the scene it built.
+#include "fcurve/yfcurve.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -12,11 +15,13 @@
 #include "scene/yryxnull.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
 
 #include "bench/benchutil.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,9 +35,32 @@ enum Shape
     eWide = 0,
     eDeep = 1,
     eEqualNames = 2,
+    eAnimated = 3,
 };
 
-const char* const kShapeNames[] = {"wide", "deep", "equal"};
+const char* const kShapeNames[] = {"wide", "deep", "equal", "animated"};
+
+// Keys on each of the six animated curves of an animated node.
+constexpr int kAnimatedKeys = 10;
+
+// The node's translation and rotation keyed in the take "Take 001", as a host's export of an
+// animation gives them.
+void KeyTranslationAndRotation(YRyxNode* node, int index)
+{
+    node->SetCurrentTakeNode("Take 001");
+    YRyxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurve* curves[] = {take->GetTranslationX(),    take->GetTranslationY(),    take->GetTranslationZ(),
+                         take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()};
+    for (int c = 0; c < 6; ++c)
+    {
+        if (curves[c] == nullptr) std::abort();
+        curves[c]->KeyModifyBegin(kAnimatedKeys);
+        for (int k = 0; k < kAnimatedKeys; ++k)
+            curves[c]->KeyGetPtr(k)->Set(YTime(int64_t(k) * 1539538600), float(index % 97 + c * k));
+        curves[c]->KeyModifyEnd(kAnimatedKeys);
+    }
+    node->SetCurrentTakeNode(0);
+}
 
 struct NodeScene
 {
@@ -63,6 +91,12 @@ struct NodeScene
             parent->AddChild(node);
             if (shape == eDeep) parent = node;
         }
+        if (shape == eAnimated)
+        {
+            scene->CreateTake("Take 001");
+            for (int i = 0; i < nodes; ++i)
+                KeyTranslationAndRotation(scene->GetRootNode()->GetChild(i), i);
+        }
         const std::string base = ryxbench::TempFolder("ryxbench") + "/" + kShapeNames[shape] + std::to_string(nodes);
         paths[0] = base + "_ascii.ryx";
         paths[1] = base + "_binary.ryx";
@@ -83,6 +117,7 @@ struct NodeScene
     bool Read(bool binary)
     {
         const double start = ryxbench::CpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         bool done = false;
         {
             YRyxSdkManager reading;
@@ -91,6 +126,8 @@ struct NodeScene
             done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
             reading.DestroyYRyxImporter(importer);
             importCpu = ryxbench::CpuSeconds() - start;
+            importWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            sceneKB = ryxbench::StatusKB("VmRSS:");
         }
         releaseCpu = ryxbench::CpuSeconds() - start - importCpu;
         return done;
@@ -102,6 +139,10 @@ struct NodeScene
     // CPU seconds of the last Read's import and release.
     double importCpu = 0.0;
     double releaseCpu = 0.0;
+    // Wall seconds of the last Read's import.
+    double importWall = 0.0;
+    // The resident set just after the last Read's import, the scene read still held (kB).
+    double sceneKB = 0.0;
 };
 
 // One scene at a time: the largest take much memory.
@@ -149,16 +190,23 @@ void BM_Document6Read(benchmark::State& state)
     NodeScene& made = SceneOf(shape, nodes);
     if (!made.Write(binary)) state.SkipWithError("not written");
     const ryxbench::ResidentGrowth growth;
+    const double startKB = ryxbench::StatusKB("VmRSS:");
     for (auto _ : state)
         if (!made.Read(binary)) state.SkipWithError("not read");
     Report(state, made, binary, nodes, growth);
     state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
     state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
+    state.counters["import s"] = made.importWall;
+    state.counters["import MB/s"] = double(std::filesystem::file_size(made.paths[binary])) / 1e6 / made.importCpu;
+    // The scene's own weight: what the import left resident over the read's start.
+    const double sceneMB = (made.sceneKB - startKB) / 1024.0;
+    state.counters["scene MB"] = sceneMB;
+    state.counters["peak/scene"] = sceneMB > 0.0 ? growth.MB() / sceneMB : 0.0;
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
-    for (int shape : {eWide, eDeep, eEqualNames})
+    for (int shape : {eWide, eDeep, eEqualNames, eAnimated})
         for (int nodes : {1000, 10000, 100000})
             for (int binary : {1, 0})
                 benchmark->Args({shape, nodes, binary});

@@ -254,6 +254,11 @@ private:
     std::vector<Entry> table;
     std::string names;
     size_t used = 0;
+
+public:
+    // The texts of the record being read, kept between records for their storage.
+    std::string name;
+    std::string typeName;
 };
 
 IRyxObject::IRyxObject()
@@ -497,15 +502,16 @@ bool IRyxObject::FieldWriteProperty(YProperty* property)
 
 void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive)
 {
-    const YString typeName = FieldReadC();
-    // The flags text lasts until the next text read: taken at once.
+    // A text read lasts until the next text read: the type name is copied, the flags taken at once.
+    std::string& typeName = index.typeName;
+    typeName = FieldReadC();
     const char* flags = FieldReadC();
     const bool animatable = HasFlag(flags, 'A');
     const bool user = HasFlag(flags, 'U');
     const bool animated = HasFlag(flags, '+');
-    YDataType* dataType = animatable ? YDataTypeGet(typeName) : nullptr;
+    YDataType* dataType = animatable ? YDataTypeGet(typeName.c_str()) : nullptr;
     const yPropertyType type =
-        animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName);
+        animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName.c_str());
 
     YProperty* property = index.Find(name);
     if (property == nullptr && object != nullptr)
@@ -609,14 +615,15 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
         PropertyIndex& index = *owned;
         index.Reset(properties);
         const int records = FieldGetInstanceCount("Property");
+        const int recordField = records > 0 ? FieldGetIndex("Property") : -1;
         // Without "Property" records the block is the older layout: one field per property.
         const int count = records > 0 ? records : FieldGetCount();
+        std::string& name = index.name;
         for (int n = 0; n < count; ++n)
         {
-            YString name;
             if (records > 0)
             {
-                if (!FieldReadBegin("Property", n)) continue;
+                if (!FieldReadBegin(recordField, n)) continue;
                 name = FieldReadC();
             }
             else
@@ -624,7 +631,7 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
                 name = FieldGetName(n);
                 if (!FieldReadBegin(n, 0)) continue;
             }
-            ReadPropertyRecord(name, object, index, alive);
+            ReadPropertyRecord(name.c_str(), object, index, alive);
             if (!*alive) return true;
             FieldReadEnd();
         }

@@ -283,6 +283,9 @@ public:
     int FieldGetCount() const;
     const char* FieldGetName(int index) const;
     int FieldGetInstanceCount(const char* name) const;
+    // The index of the field of that name in the current list (for FieldReadBegin(index,
+    // instance)), -1 when there is none.
+    int FieldGetIndex(const char* name) const;
     bool FieldReadBegin(const char* name);
     bool FieldReadBegin(const char* name, int instance);
     bool FieldReadBegin(int fieldIndex, int instance);

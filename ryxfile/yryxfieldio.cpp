@@ -599,6 +599,13 @@ int YRyx::FieldGetInstanceCount(const char* name) const
     return field != nullptr ? field->GetInstanceCount() : 0;
 }
 
+int YRyx::FieldGetIndex(const char* name) const
+{
+    int index = -1;
+    if (m_currentList != nullptr) m_currentList->FindField(name, &index);
+    return index;
+}
+
 bool YRyx::FieldReadBegin(const char* name)
 {
     if (m_currentList == nullptr) return false;

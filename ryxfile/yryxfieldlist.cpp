@@ -49,11 +49,22 @@ bool StopsNameLookAhead(char c)
 // Longest piece of a line read at once: a longer line comes in several pieces.
 constexpr int kLinePiece = 4095;
 
-// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale.
+// Names compare and hash with ASCII letters folded to lower case, as strcasecmp does in the C locale;
+// by table, since every field lookup folds each letter of the name twice.
+struct FoldTable
+{
+    unsigned char folded[256];
+    constexpr FoldTable() : folded()
+    {
+        for (int c = 0; c < 256; ++c)
+            folded[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+};
+constexpr FoldTable kFoldTable;
+
 unsigned char Fold(char c)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    return kFoldTable.folded[static_cast<unsigned char>(c)];
 }
 
 int FoldCompare(const char* a, const char* b)
@@ -107,6 +118,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     {
         m_fields.SetCount(0);
         m_sorted.SetCount(0);
+        m_headers.SetCount(0);
         if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
         m_arena.Reset();
     }
@@ -114,6 +126,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     {
         m_fields.Release();
         m_sorted.Release();
+        m_headers.Release();
         std::free(m_table);
         m_table = nullptr;
         m_tableSize = 0;
@@ -127,6 +140,8 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
+    m_memory = nullptr;
+    m_memoryStart = m_memoryEnd = 0;
     if (m_ownsBuffer)
     {
         std::free(m_buffer);
@@ -313,6 +328,11 @@ int YRyxFieldList::FileEnd()
 
 bool YRyxFieldList::ReadAt(int position, void* buffer, int size)
 {
+    if (m_memory != nullptr && position >= m_memoryStart && size >= 0 && size <= m_memoryEnd - position)
+    {
+        std::memcpy(buffer, m_memory + (position - m_memoryStart), size_t(size));
+        return true;
+    }
     m_file->SetPosition(position);
     return m_file->GetPosition() == position && m_file->Read(buffer, unsigned(size)) == unsigned(size);
 }
@@ -333,13 +353,14 @@ std::string YRyxFieldList::RecordName(int position, uint32_t nameLength)
 bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bool& isNull)
 {
     isNull = false;
-    const std::string at = " at offset " + std::to_string(position);
+    // Failure texts only: a record read well builds none.
+    auto at = [position] { return " at offset " + std::to_string(position); };
     const char* const enclosing = m_endBound > 0 ? "its block" : "the file";
     if (position < 0 || bound - position < 4 || position >= FileEnd())
-        return Fail("the record list ends without its null record" + at + ", past the end of " + enclosing);
+        return Fail("the record list ends without its null record" + at() + ", past the end of " + enclosing);
     unsigned char raw[kRecordHeaderSize];
     const int available = bound - position < kRecordHeaderSize ? bound - position : kRecordHeaderSize;
-    if (!ReadAt(position, raw, available)) return Fail("the record" + at + " is cut short by the end of the file");
+    if (!ReadAt(position, raw, available)) return Fail("the record" + at() + " is cut short by the end of the file");
     header.position = position;
     header.end = detail::LoadU32(raw, m_bigEndian);
     if (header.end == 0)
@@ -347,24 +368,63 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
         isNull = true;
         return true;
     }
-    if (available < kRecordHeaderSize) return Fail("the record" + at + " runs past the end of " + enclosing);
+    if (available < kRecordHeaderSize) return Fail("the record" + at() + " runs past the end of " + enclosing);
     header.count = detail::LoadU32(raw + 4, m_bigEndian);
     header.bytes = detail::LoadU32(raw + 8, m_bigEndian);
     header.nameLength = raw[12];
     // A record moves forward, ends inside what encloses it and holds its header, name and values.
     if (header.end <= uint32_t(position))
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends before it starts");
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " ends before it starts");
     if (header.end > uint32_t(bound))
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " ends at offset " +
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " ends at offset " +
                     std::to_string(header.end) + ", past the end of " + enclosing + " (offset " +
                     std::to_string(bound) + ")");
     const uint64_t needed = uint64_t(kRecordHeaderSize) + header.nameLength + header.bytes;
     if (uint64_t(header.end) - uint32_t(position) < needed)
-        return Fail("the values of record" + RecordName(position, header.nameLength) + at + " (" +
+        return Fail("the values of record" + RecordName(position, header.nameLength) + at() + " (" +
                     std::to_string(header.bytes) + " bytes) run past the record's end");
     if (header.count > header.bytes / 2)
-        return Fail("the record" + RecordName(position, header.nameLength) + at + " counts " +
+        return Fail("the record" + RecordName(position, header.nameLength) + at() + " counts " +
                     std::to_string(header.count) + " values in " + std::to_string(header.bytes) + " bytes");
+    return true;
+}
+
+bool YRyxFieldList::TakeBlockBytes()
+{
+    m_memory = nullptr;
+    m_memoryStart = m_memoryEnd = 0;
+    if (m_endBound <= 0 || m_startOffset < 0 || m_startOffset >= m_endBound) return false;
+    const YRyxFieldList* parent = m_parent;
+    if (parent != nullptr && parent->m_memory != nullptr && m_startOffset >= parent->m_memoryStart &&
+        m_endBound <= parent->m_memoryEnd)
+    {
+        m_memory = parent->m_memory;
+        m_memoryStart = parent->m_memoryStart;
+        m_memoryEnd = parent->m_memoryEnd;
+        return true;
+    }
+    const int size = m_endBound - m_startOffset;
+    if (size > kWholeBlockLimit) return false;
+    char* bytes;
+    if (m_buffer != nullptr && size <= m_capacity - m_fill)
+        bytes = m_buffer + m_fill;
+    else
+    {
+        if (m_ownsBuffer) std::free(m_buffer);
+        m_buffer = static_cast<char*>(detail::AllocateLarge(size_t(size)));
+        m_ownsBuffer = m_buffer != nullptr;
+        m_capacity = m_buffer != nullptr ? size : 0;
+        m_fill = 0;
+        if (m_buffer == nullptr) return false;
+        bytes = m_buffer;
+    }
+    m_file->SetPosition(m_startOffset);
+    // A block the file cuts short goes the record-by-record way, which says where it breaks.
+    if (m_file->GetPosition() != m_startOffset || m_file->Read(bytes, unsigned(size)) != unsigned(size)) return false;
+    m_fill += size;
+    m_memory = bytes;
+    m_memoryStart = m_startOffset;
+    m_memoryEnd = m_endBound;
     return true;
 }
 
@@ -373,9 +433,12 @@ bool YRyxFieldList::BinaryParse()
     if (m_file == nullptr || !m_file->IsOpened()) return true;
     const int bound = FileEnd();
     if (bound <= 0) return Fail("the file is empty");
+    // A small block is read at once (or is already in memory, read with the block around it): its
+    // records are parsed from there and their values stay there.
+    const bool inMemory = TakeBlockBytes();
 
     // The extent: every record header of this level, up to the null record.
-    detail::YGrowArray<RecordHeader> headers;
+    detail::YGrowArray<RecordHeader>& headers = m_headers;
     int position = m_startOffset;
     for (;;)
     {
@@ -387,7 +450,7 @@ bool YRyxFieldList::BinaryParse()
         position = static_cast<int>(header.end);
     }
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
-    if (size <= kSharedBufferLimit && m_buffer == nullptr)
+    if (!inMemory && size <= kSharedBufferLimit && m_buffer == nullptr)
     {
         m_buffer = static_cast<char*>(detail::AllocateLarge(size));
         m_ownsBuffer = m_buffer != nullptr;
@@ -395,25 +458,37 @@ bool YRyxFieldList::BinaryParse()
     }
     const bool shared = size <= kSharedBufferLimit && m_buffer != nullptr;
 
+    YRyxField* previous = nullptr;
     for (int r = 0; r < headers.Count(); ++r)
     {
         const RecordHeader& header = headers[r];
-        const std::string at = " at offset " + std::to_string(header.position);
+        // Failure texts only: a record read well builds none.
+        auto at = [&header] { return " at offset " + std::to_string(header.position); };
         char name[256];
         if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength)))
-            return Fail("the record" + at + " is cut short by the end of the file");
+            return Fail("the record" + at() + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
-        const std::string quoted = " \"" + std::string(name) + "\"";
-        YRyxField* field = AddField(name);
-        if (field == nullptr) return Fail("not enough memory for record" + quoted + at);
+        auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
+        // Records of one name mostly come together: the same name as the record before needs no
+        // lookup.
+        YRyxField* field = nullptr;
+        if (previous != nullptr && std::memcmp(previous->m_name, name, size_t(header.nameLength) + 1) == 0)
+            field = previous->AddInstance() >= 0 ? previous : nullptr;
+        else
+            field = AddField(name);
+        if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
+        previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
         if (header.count != 0)
         {
+            const int valuesAt = header.position + kRecordHeaderSize + int(header.nameLength);
             char* values;
-            if (shared)
+            if (inMemory)
+                values = m_memory + (valuesAt - m_memoryStart);
+            else if (shared)
             {
                 if (header.bytes > uint32_t(m_capacity - m_fill))
-                    return Fail("the values of record" + quoted + at + " do not fit the list");
+                    return Fail("the values of record" + quoted() + at() + " do not fit the list");
                 values = m_buffer + m_fill;
                 m_fill += static_cast<int>(header.bytes);
             }
@@ -422,12 +497,12 @@ bool YRyxFieldList::BinaryParse()
                 // A list too large for one buffer: each record's values get their own piece, from
                 // the arena (a large piece is an allocation of its own there).
                 values = static_cast<char*>(m_arena.Allocate(header.bytes, 1));
-                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted + at);
+                if (values == nullptr) return Fail("not enough memory for the values of record" + quoted() + at());
             }
-            if (m_file->Read(values, header.bytes) != header.bytes)
-                return Fail("the values of record" + quoted + at + " are cut short by the end of the file");
+            if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
+                return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
             if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
-                return Fail("a value of record" + quoted + at + " has an unknown type or runs past the record's " +
+                return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
                             std::to_string(header.bytes) + " value bytes");
         }
         const uint32_t valuesEnd =

@@ -20,6 +20,9 @@ public:
     static constexpr uint32_t kSharedBufferLimit = 0xFA00000u;
     // Bytes of a binary record before its name: end offset, value count, value bytes, name length.
     static constexpr int kRecordHeaderSize = 13;
+    // Largest binary block read whole before its records are parsed; a larger one is read record
+    // by record, so that a large file never sits in memory beside what it is read into.
+    static constexpr int kWholeBlockLimit = 1 << 20;
 
     // bigEndian follows the file's byte-order byte (1 means big-endian). A binary list given a
     // buffer stores its values there (capacity bytes, not owned); otherwise it allocates its own.
@@ -109,6 +112,10 @@ private:
     // The 1-based line of an offset of an ASCII file, and the field name on the line there.
     int LineAt(int offset);
     std::string AsciiNameAt(int offset);
+    // Binary: makes the bytes of a block of at most kWholeBlockLimit bytes (this list's bound)
+    // readable in memory, from the enclosing list's when they are there, else read at once into
+    // the buffer; false leaves the list to read its records from the file.
+    bool TakeBlockBytes();
     bool BinaryParse();
     bool BinaryFirstBlock(const char* name, int& after);
     bool AsciiParse();
@@ -130,6 +137,8 @@ private:
     // when the fields are enumerated, never while they are added.
     detail::YGrowArray<YRyxField*> m_fields;
     mutable detail::YGrowArray<YRyxField*> m_sorted;
+    // Binary: the record headers of the last parse, kept for the next one's storage.
+    detail::YGrowArray<RecordHeader> m_headers;
     // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
     // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
     struct Slot
@@ -146,6 +155,12 @@ private:
     int m_endBound = 0;
     int m_endOffset = 0;
     int m_depth = 0;
+    // Binary: the bytes of the file from m_memoryStart to m_memoryEnd, read at once by this list
+    // or an enclosing one, which keeps them until it is cleared; null when the records are read
+    // from the file one by one.
+    char* m_memory = nullptr;
+    int m_memoryStart = 0;
+    int m_memoryEnd = 0;
     // Binary: the value buffer and its fill mark.
     char* m_buffer;
     bool m_ownsBuffer;

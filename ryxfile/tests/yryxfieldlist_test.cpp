@@ -229,6 +229,53 @@ TEST(FieldListBinary, ChildValuesShareTheParentBuffer)
     EXPECT_LT(childValue - parentValue, std::ptrdiff_t(bytes.size()));
 }
 
+// A block of up to kWholeBlockLimit bytes is read at once and the blocks inside it are parsed from
+// that memory; a larger one goes record by record. Both give the same tree, and records of one name
+// make one field whether they come together, apart or in another case.
+TEST(FieldListBinary, BlocksReadWholeOrRecordByRecordGiveTheSameTree)
+{
+    auto list = [](bool large)
+    {
+        RecordBuilder b(false);
+        b.Begin("Object").S("Model::A");
+        if (large) b.Begin("Pad").R(std::string(YRyxFieldList::kWholeBlockLimit, 'p')).End();
+        b.Begin("Property").S("a").I(1).End();
+        b.Begin("Property").S("b").D(2.5).End();
+        b.Begin("Other").C('x').End();
+        b.Begin("Property").S("c").End();
+        b.Begin("PROPERTY").S("d").End();
+        b.Begin("Inner").I(7);
+        b.Begin("Key").L(5).End().Begin("Key").L(6).End();
+        b.BlockEnd().End();
+        b.BlockEnd().End();
+        b.Begin("After").I(9).End();
+        b.Null();
+        return b.Get();
+    };
+    const std::string expected = "After: I9\n"
+                                 "Object: S\"Model::A\" {\n"
+                                 "  Inner: I7 {\n"
+                                 "    Key: L5\n"
+                                 "    Key: L6\n"
+                                 "  }\n"
+                                 "  Other: C'x'\n"
+                                 "  Property: S\"a\", I1\n"
+                                 "  Property: S\"b\", D2.5\n"
+                                 "  Property: S\"c\"\n"
+                                 "  Property: S\"d\"\n"
+                                 "}\n";
+    const WalkResult whole = ParseAndWalk(list(false), 0, true, false);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.text, expected);
+    const WalkResult byRecord = ParseAndWalk(list(true), 0, true, false);
+    ASSERT_TRUE(byRecord.ok);
+    std::string withoutPad = byRecord.text;
+    const std::string pad = "  Pad: R" + std::to_string(YRyxFieldList::kWholeBlockLimit) + "\n";
+    ASSERT_NE(withoutPad.find(pad), std::string::npos) << withoutPad;
+    withoutPad.erase(withoutPad.find(pad), pad.size());
+    EXPECT_EQ(withoutPad, expected);
+}
+
 TEST(FieldList, FieldsInstancesAndCursors)
 {
     YRyxFieldList list(nullptr, 0, false, false);
