@@ -704,6 +704,13 @@ const std::vector<std::uint64_t>& HScene::children(std::uint64_t parent) const
     return p ? p->children : kNone;
 }
 
+bool HScene::hasChildNamed(std::uint64_t parent, std::string_view name) const
+{
+    // the top shares its index with the nodes outside the hierarchy
+    auto found = mSiblings.find(SiblingView{parent, name});
+    return found != mSiblings.end() && (parent != 0 || node(found->second)->isDag());
+}
+
 std::vector<HNodePath> HScene::pathsTo(std::uint64_t serial) const
 {
     std::vector<HNodePath> out;

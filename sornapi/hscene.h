@@ -220,6 +220,8 @@ public:
     std::size_t nodeCount() const { return mNodeCount; }
     const std::vector<std::uint64_t>& topChildren() const { return mTop; }
     const std::vector<std::uint64_t>& children(std::uint64_t parent) const;
+    // True when one of the hierarchy children of parent (0: the top) bears the name.
+    bool hasChildNamed(std::uint64_t parent, std::string_view name) const;
     static bool validName(std::string_view name);
     // The name a node asked to be called name gets before the numbering of names in use.
     std::string requestedName(std::string_view name) const;
