@@ -1,6 +1,7 @@
 // The import of a RYX file in merge mode into a stand-in host that already holds the same hierarchy
 // (the passes that build host nodes, materials, animation and deformers do nothing yet), at
-// N = 5,000 and 50,000 nodes (times should grow about tenfold): every node of the file is matched to
+// N = 500, 5,000 and 50,000 nodes (times should grow about tenfold; the two smaller sizes are the pair
+// an instruction count can afford): every node of the file is matched to
 // its host node by name, namespace and, for the clashing names, parent path. Shape of the scene: N / 8
 // groups at the top, each holding seven nodes, three of which are named "joint" (clashing names)
 // and four uniquely. Reported: nodes per second of the whole import, peak memory, bytes of the file
@@ -83,7 +84,7 @@ void ImportMerge(benchmark::State& state)
     state.counters["file_bytes_per_node"] = double(std::filesystem::file_size(file)) / count;
     HHost::instance().resetSession();
 }
-BENCHMARK(ImportMerge)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportMerge)->Arg(500)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReadOnly(benchmark::State& state)
 {
