@@ -1,11 +1,14 @@
 // The import of a RYX file in merge mode into a stand-in host that already holds the same hierarchy
 // (the passes that build host nodes, materials, animation and deformers do nothing yet), at
-// N = 5,000 and 50,000 nodes (times should grow about tenfold): every node of the file is matched to
+// N = 500, 5,000 and 50,000 nodes (times should grow about tenfold; the two smaller sizes are the pair
+// an instruction count can afford): every node of the file is matched to
 // its host node by name, namespace and, for the clashing names, parent path. Shape of the scene: N / 8
 // groups at the top, each holding seven nodes, three of which are named "joint" (clashing names)
 // and four uniquely. Reported: nodes per second of the whole import, peak memory, bytes of the file
 // per node. Beside it, the same file only read into an SDK scene and destroyed again (what the
-// import's load and clean-up cost without the host side), to set the import's growth against.
+// import's load and clean-up cost without the host side), and a plain walk over the same host nodes
+// (each node's name and partial path name, one plug read and written): the yardstick for what the
+// host side costs per node once the scene no longer fits the caches.
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "plugin/ryxsornexport.h"
@@ -15,7 +18,9 @@
 #include "scene/yryxscene.h"
 #include "ryxformat/yryxformatregistration.h"
 #include "sornapi/hhost.h"
+#include "sornapi/hfndependencynode.h"
 #include "sornapi/hscenebuilder.h"
+#include "sornapi/hplug.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +84,7 @@ void ImportMerge(benchmark::State& state)
     state.counters["file_bytes_per_node"] = double(std::filesystem::file_size(file)) / count;
     HHost::instance().resetSession();
 }
-BENCHMARK(ImportMerge)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportMerge)->Arg(500)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReadOnly(benchmark::State& state)
 {
@@ -109,4 +114,30 @@ void ReadOnly(benchmark::State& state)
     HHost::instance().resetSession();
 }
 BENCHMARK(ReadOnly)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void HostWalk(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    BuildImportMergeBenchScene(count);
+    for (auto _ : state)
+    {
+        std::size_t names = 0;
+        for (HItDag it; !it.isDone(); it.next())
+        {
+            HDagPath path;
+            if (!it.getPath(path)) continue;
+            const HFnDependencyNode node(path.node());
+            names += node.name().length() + path.partialPathName().length();
+            HPlug plug = node.findPlug("translateX");
+            double value = 0;
+            plug.getValue(value);
+            plug.setValue(value + 1.0);
+        }
+        benchmark::DoNotOptimize(names);
+    }
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    HHost::instance().resetSession();
+}
+BENCHMARK(HostWalk)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -166,7 +166,6 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
                                     double b)
 {
     if (!curve) return HStatus::kFailure;
-    const std::string name = plug.name().asChar();
     const bool keys = curve->KeyGetCount() > 0;
     HStatus status;
     HFnAnimCurve animCurve(plug, &status);
@@ -194,6 +193,8 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
     const bool locked = plug.isLocked(&status);
     if (!locked) return keys ? HStatus::kFailure : status;
 
+    // the plug's name only for the message: making it costs a search of the host's names
+    const std::string name = plug.name().asChar();
     const std::string what = keys ? "animation data." : "data.";
     Log((name + ": this attribute is locked. Cannot transfer " + what).c_str());
     if (!ShowUI()) mLockedAttributeAnswer = Params()->GetBoolParam(RyxSornUserParams::kSetLockedAttrib) ? 2 : 0;

@@ -77,13 +77,7 @@ bool reparent(HScene& scene, const HNodePath& path, std::uint64_t parent, std::s
     // a name the new parent has already gets the first free number, as a host does
     const std::string base = scene.node(child)->name;
     std::string chosen = base;
-    auto taken = [&](const std::string& name)
-    {
-        for (std::uint64_t sibling : scene.children(parent))
-            if (scene.node(sibling)->name == name) return true;
-        return false;
-    };
-    for (int n = 1; taken(chosen); ++n)
+    for (int n = 1; scene.hasChildNamed(parent, chosen); ++n)
         chosen = base + std::to_string(n);
     if (chosen != base && !scene.rename(child, chosen, true, error)) return false;
     if (!scene.addParent(child, parent, error)) return false;

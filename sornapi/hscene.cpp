@@ -173,6 +173,7 @@ void HScene::clear()
     mFirstSerial = gNextSerial;
     mTop.clear();
     mSiblings.clear();
+    mFreeNumbers.clear();
     mByName.clear();
     mSelection.clear();
     mSelectionKeys.clear();
@@ -348,9 +349,17 @@ bool HScene::nameTaken(std::uint64_t parent, const std::string& name) const
 
 std::string HScene::freeName(std::uint64_t parent, const std::string& base) const
 {
-    for (std::uint64_t n = 1;; ++n)
+    // the first free number: a freed one below the mark, else the first free one from the mark on
+    FreeNumbers& numbers = mFreeNumbers.try_emplace(SiblingKey{parent, base}).first->second;
+    while (!numbers.freed.empty())
     {
-        std::string candidate = base + std::to_string(n);
+        std::string candidate = base + std::to_string(*numbers.freed.begin());
+        if (!nameTaken(parent, candidate)) return candidate;
+        numbers.freed.erase(numbers.freed.begin());
+    }
+    for (;; ++numbers.next)
+    {
+        std::string candidate = base + std::to_string(numbers.next);
         if (!nameTaken(parent, candidate)) return candidate;
     }
 }
@@ -358,7 +367,20 @@ std::string HScene::freeName(std::uint64_t parent, const std::string& base) cons
 void HScene::forgetSibling(std::uint64_t parent, std::string_view name)
 {
     auto found = mSiblings.find(SiblingView{parent, name});
-    if (found != mSiblings.end()) mSiblings.erase(found);
+    if (found == mSiblings.end()) return;
+    mSiblings.erase(found);
+    // the name may be any base that freeName numbered followed by its number: that number is free again
+    for (std::size_t split = name.size(); split > 0 && name.size() - split < 19 &&
+                                          name[split - 1] >= '0' && name[split - 1] <= '9';)
+    {
+        --split;
+        if (name[split] == '0') continue;
+        auto numbers = mFreeNumbers.find(SiblingView{parent, name.substr(0, split)});
+        if (numbers == mFreeNumbers.end()) continue;
+        std::uint64_t number = 0;
+        std::from_chars(name.data() + split, name.data() + name.size(), number);
+        if (number < numbers->second.next) numbers->second.freed.insert(number);
+    }
 }
 
 void HScene::indexName(HSceneNode& n)
@@ -541,13 +563,16 @@ bool HScene::rename(std::uint64_t serial, const std::string& name, bool exact, s
         error = "the name \"" + name + "\" is taken";
         return false;
     }
-    for (std::uint64_t n2 = 1; taken; ++n2)
-    {
-        chosen = asked + std::to_string(n2);
-        if (std::none_of(parents.begin(), parents.end(),
-                         [&](std::uint64_t p) { return nameTaken(p, chosen); }))
-            break;
-    }
+    if (taken && parents.size() == 1)
+        chosen = freeName(parents.front(), asked);
+    else
+        for (std::uint64_t n2 = 1; taken; ++n2)
+        {
+            chosen = asked + std::to_string(n2);
+            if (std::none_of(parents.begin(), parents.end(),
+                             [&](std::uint64_t p) { return nameTaken(p, chosen); }))
+                break;
+        }
     n->name = chosen;
     if (exact) registerNamespaces(chosen);
     indexName(*n);
@@ -679,6 +704,13 @@ const std::vector<std::uint64_t>& HScene::children(std::uint64_t parent) const
     return p ? p->children : kNone;
 }
 
+bool HScene::hasChildNamed(std::uint64_t parent, std::string_view name) const
+{
+    // the top shares its index with the nodes outside the hierarchy
+    auto found = mSiblings.find(SiblingView{parent, name});
+    return found != mSiblings.end() && (parent != 0 || node(found->second)->isDag());
+}
+
 std::vector<HNodePath> HScene::pathsTo(std::uint64_t serial) const
 {
     std::vector<HNodePath> out;
@@ -734,33 +766,73 @@ bool HScene::pathMatchesTail(const HNodePath& path, const std::vector<std::strin
     return true;
 }
 
+std::size_t HScene::tailMatches(const std::vector<std::string_view>& names, std::size_t limit,
+                                HNodePath* first) const
+{
+    auto top = mByName.find(std::string(names.front()));
+    auto end = mByName.find(std::string(names.back()));
+    if (top == mByName.end() || end == mByName.end()) return 0;
+    std::size_t matches = 0;
+    if (names.size() > 1 && top->second.size() < end->second.size())
+    {
+        // from the nodes bearing the top name down through the sibling index: each such chain
+        // counts once per path to its top node
+        for (std::uint64_t candidate : top->second)
+        {
+            if (!node(candidate)->isDag()) continue;
+            HNodePath chain = {candidate};
+            for (std::size_t i = 1; i < names.size(); ++i)
+            {
+                auto below = mSiblings.find(SiblingView{chain.back(), names[i]});
+                if (below == mSiblings.end()) break;
+                chain.push_back(below->second);
+            }
+            if (chain.size() != names.size()) continue;
+            for (HNodePath& p : pathsTo(candidate))
+            {
+                if (++matches == 1 && first)
+                {
+                    p.insert(p.end(), chain.begin() + 1, chain.end());
+                    *first = std::move(p);
+                }
+                if (matches >= limit) return matches;
+            }
+        }
+        return matches;
+    }
+    for (std::uint64_t candidate : end->second)
+    {
+        if (!node(candidate)->isDag()) continue;
+        for (HNodePath& p : pathsTo(candidate))
+            if (pathMatchesTail(p, names))
+            {
+                if (++matches == 1 && first) *first = std::move(p);
+                if (matches >= limit) return matches;
+            }
+    }
+    return matches;
+}
+
 std::string HScene::partialPathName(const HNodePath& path) const
 {
     if (!validPath(path) || path.empty()) return std::string();
-    // every path ending in a node of the same name, narrowed by one more name of the tail each round
-    std::vector<HNodePath> rivals;
+    // the tail grows by one name a round until no other path ends with it; a node outside the
+    // hierarchy bearing the bare name makes the bare name ambiguous too
     const std::string& last = node(path.back())->name;
-    std::size_t others = 0; // nodes outside the hierarchy that the bare name also names
-    for (std::uint64_t candidate : mByName.at(last))
-    {
-        if (!node(candidate)->isDag())
-            ++others;
-        else
-            for (HNodePath& p : pathsTo(candidate))
-                if (p != path) rivals.push_back(std::move(p));
-    }
-    std::string tail = last;
+    auto outside = mSiblings.find(SiblingView{0, last});
+    const bool other = outside != mSiblings.end() && !node(outside->second)->isDag();
+    std::vector<std::string_view> names;
     for (std::size_t k = 1; k <= path.size(); ++k)
     {
-        if (k > 1)
+        names.insert(names.begin(), node(path[path.size() - k])->name);
+        if (k == 1 && other) continue;
+        if (tailMatches(names, 2, nullptr) == 1)
         {
-            const std::string& name = node(path[path.size() - k])->name;
-            tail = name + "|" + tail;
-            others = 0;
-            std::erase_if(rivals, [&](const HNodePath& p)
-                          { return p.size() < k || node(p[p.size() - k])->name != name; });
+            std::string tail(names.front());
+            for (std::size_t i = 1; i < names.size(); ++i)
+                (tail += '|') += names[i];
+            return tail;
         }
-        if (rivals.empty() && others == 0) return tail;
     }
     return fullPathName(path);
 }
@@ -807,28 +879,22 @@ bool HScene::resolve(std::string_view text, std::uint64_t& serial, HNodePath& pa
         return true;
     }
     const std::vector<std::string_view> names = splitPath(namesText);
-    std::size_t matches = 0;
-    auto named = mByName.find(std::string(names.back()));
-    if (named != mByName.end())
-        for (std::uint64_t candidate : named->second)
+    if (names.size() == 1)
+    {
+        // names outside the hierarchy are unique, so such a name is that node
+        auto outside = mSiblings.find(SiblingView{0, names.front()});
+        if (outside != mSiblings.end() && !node(outside->second)->isDag())
         {
-            const HSceneNode* n = node(candidate);
-            if (!n->isDag())
-            {
-                // names outside the hierarchy are unique, so such a name is that node
-                if (names.size() > 1) continue;
-                serial = candidate;
-                path.clear();
-                return true;
-            }
-            for (const HNodePath& p : pathsTo(candidate))
-                if (pathMatchesTail(p, names) && ++matches == 1)
-                {
-                    serial = candidate;
-                    path = p;
-                }
+            serial = outside->second;
+            return true;
         }
-    if (matches == 1) return true;
+    }
+    const std::size_t matches = tailMatches(names, 2, &path);
+    if (matches == 1)
+    {
+        serial = path.back();
+        return true;
+    }
     error = matches == 0 ? "no object matches name \"" + std::string(text) + "\""
                          : "more than one object matches name \"" + std::string(text) + "\"";
     path.clear();

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -219,6 +220,8 @@ public:
     std::size_t nodeCount() const { return mNodeCount; }
     const std::vector<std::uint64_t>& topChildren() const { return mTop; }
     const std::vector<std::uint64_t>& children(std::uint64_t parent) const;
+    // True when one of the hierarchy children of parent (0: the top) bears the name.
+    bool hasChildNamed(std::uint64_t parent, std::string_view name) const;
     static bool validName(std::string_view name);
     // The name a node asked to be called name gets before the numbering of names in use.
     std::string requestedName(std::string_view name) const;
@@ -350,6 +353,10 @@ private:
     void dropOutgoing(HSceneNode& node, const std::string& key);
     void dropLinks(HSceneNode& node, const std::function<bool(const std::string&)>& which);
     bool pathMatchesTail(const HNodePath& path, const std::vector<std::string_view>& names) const;
+    // The paths whose last names are names (top first), counted up to limit; the first one met in
+    // *first. Walks from the rarer of the top and the last name, so a common bare name costs only
+    // the nodes of the rarer one.
+    std::size_t tailMatches(const std::vector<std::string_view>& names, std::size_t limit, HNodePath* first) const;
     // The plug whose stored value a read of plug gives, or the curve that drives it.
     bool readSource(const HPlug& plug, HPlug& stored, const HAnimCurveData*& curve, std::string& error,
                     std::uint64_t* curveNode = nullptr) const;
@@ -397,7 +404,17 @@ private:
         }
     };
     std::unordered_map<SiblingKey, std::uint64_t, SiblingHash, SiblingEqual> mSiblings;
+    // Takes the name out of the sibling index, and frees its number for freeName.
     void forgetSibling(std::uint64_t parent, std::string_view name);
+    // The numbers freeName handed out under a parent for a base: every number below next is taken,
+    // except those in freed (numbers of names removed since), so the first free one is found without
+    // walking the numbers in use.
+    struct FreeNumbers
+    {
+        std::uint64_t next = 1;
+        std::set<std::uint64_t> freed;
+    };
+    mutable std::unordered_map<SiblingKey, FreeNumbers, SiblingHash, SiblingEqual> mFreeNumbers;
     std::unordered_map<std::string, std::vector<std::uint64_t>> mByName;
     std::vector<HSelectionItem> mSelection;
     std::unordered_set<std::string> mSelectionKeys;

@@ -655,3 +655,44 @@ TEST_F(RyxSornImportRealFileTest, MergesWhatTheExportWroteAndRefusesADamagedCopy
     EXPECT_EQ(damaged.GetScene(), nullptr);
     EXPECT_EQ(HSceneFile::listing(), before);
 }
+
+// Two chains of joints of one name, each joint keyed on its own values: a merge puts every joint's
+// channel back on the joint at its own path.
+TEST_F(RyxSornImportRealFileTest, MergeOverClashingNamesPutsEachChannelOnItsOwnJoint)
+{
+    const char* const joints[] = {"|g0|joint", "|g0|joint|joint", "|g1|joint", "|g1|joint|joint"};
+    std::string scene = "node transform g0\nnode joint joint -parent |g0\nnode joint joint -parent |g0|joint\n"
+                        "node transform g1\nnode joint joint -parent |g1\nnode joint joint -parent |g1|joint\n";
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string curve = "c" + std::to_string(i);
+        scene += "curve " + curve + "\nkey " + curve + " 0 " + std::to_string(10 * i + 1) + "\nkey " + curve +
+                 " 1 " + std::to_string(10 * i + 2) + "\nconnect " + curve + ".output " + joints[i] + ".translateX\n";
+    }
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load(scene, error)) << error;
+    const std::string file = Path("clash.ryx");
+    {
+        RyxSornExport exporter;
+        ASSERT_TRUE(exporter.Export(file.c_str()));
+    }
+    // the host's curves deleted, and the joints moved, so that only the file can put each value back
+    ASSERT_TRUE(SornRunCommand("delete c0 c1 c2 c3"));
+    for (const char* joint : joints)
+        ASSERT_TRUE(SornRunCommand(std::string("setAttr ") + joint + ".translateX -5"));
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kMerge);
+    RyxSornImport import;
+    ASSERT_TRUE(import.OpenProject(file.c_str()));
+    ASSERT_TRUE(import.Import());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(joints[i]);
+        HDagPath path;
+        ASSERT_TRUE(ExtractFullPath(HString(joints[i]), path));
+        double value = 0;
+        ASSERT_TRUE(HFnDependencyNode(path.node()).findPlug("translateX").getValue(value));
+        // the joint's own curve, between its two keys
+        EXPECT_GE(value, 10 * i + 1);
+        EXPECT_LE(value, 10 * i + 2);
+    }
+}

@@ -149,6 +149,11 @@ TEST_F(NodeCommands, ACameraWithTargetAndUpLeavesCameraUpAndAimSelected)
     EXPECT_EQ(strings("createNode transform -n rig; parent camera1_group rig"),
               std::vector<std::string>{"camera1_group"});
     EXPECT_EQ(parentName("camera1_group"), "rig");
+    // a name the new parent holds already gets the first free number
+    EXPECT_EQ(strings("createNode transform -n camera1_group1 -p rig; createNode transform -n camera1_group; "
+                      "parent |camera1_group rig"),
+              std::vector<std::string>{"camera1_group2"});
+    EXPECT_EQ(parentName("camera1_group2"), "rig");
 
     EXPECT_TRUE(run("file -f -new; " + camera + "cameraMakeNode 2 \"\""));
     EXPECT_EQ(selectedNames(), (std::vector<std::string>{"camera1", "camera1_aim"}));

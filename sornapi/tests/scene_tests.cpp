@@ -128,6 +128,90 @@ TEST_F(Scene, PathsNameNodesFullyPartiallyAndPerInstance)
     EXPECT_FALSE(scene().resolve("group||cam", serial, nodes, error));
 }
 
+TEST_F(Scene, FirstFreeNumberFollowsDeletionsRenamesAndExactNames)
+{
+    std::string error;
+    auto make = [&](std::uint64_t parent) { return scene().create(HFn::kTransform, "cube", parent, false, error)->name; };
+    std::vector<std::string> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(make(0));
+    EXPECT_EQ(made, (std::vector<std::string>{"cube", "cube1", "cube2", "cube3"}));
+    // the numbered node deleted first frees its number, and only that one
+    ASSERT_TRUE(run("delete cube1"));
+    EXPECT_EQ(make(0), "cube1");
+    EXPECT_EQ(make(0), "cube4");
+    // renamed away, renamed onto the base, taken by an exact name, numbers of another base
+    EXPECT_EQ(HFnDependencyNode(object("cube2")).setName("other").str(), "other");
+    ASSERT_NE(scene().create(HFn::kTransform, "cube5", 0, true, error), nullptr);
+    ASSERT_NE(scene().create(HFn::kTransform, "cube12", 0, true, error), nullptr);
+    ASSERT_TRUE(run("delete cube12"));
+    EXPECT_EQ(make(0), "cube2");
+    EXPECT_EQ(make(0), "cube6");
+    HFnDependencyNode fn(object("other"));
+    EXPECT_EQ(fn.setName("cube").str(), "cube7");
+    EXPECT_EQ(fn.setName("cube").str(), "cube7"); // its own number is free again while it is renamed
+    ASSERT_TRUE(run("delete cube3"));
+    EXPECT_EQ(fn.setName("cube").str(), "cube3");
+    EXPECT_EQ(make(0), "cube7");
+    // each parent numbers its own children
+    const std::uint64_t group = scene().create(HFn::kTransform, "group", 0, true, error)->serial;
+    EXPECT_EQ(make(group), "cube");
+    EXPECT_EQ(make(group), "cube1");
+    // a child moved out of the group frees its number there
+    const std::uint64_t moved = object("|group|cube1").serial();
+    ASSERT_TRUE(scene().addParent(moved, scene().node(object("cube4"))->serial, error)) << error;
+    ASSERT_TRUE(scene().removeParent(moved, group));
+    EXPECT_EQ(make(group), "cube1");
+    scene().clear();
+    EXPECT_EQ(make(0), "cube");
+    EXPECT_EQ(make(0), "cube1");
+}
+
+TEST_F(Scene, PartialNamesOfClashingNamesFollowRenamesReparentingAndDeletions)
+{
+    // two chains of joints of one name, and a lone joint under a third group
+    load("node transform g0\nnode joint joint -parent |g0\nnode joint joint -parent |g0|joint\n"
+         "node joint joint -parent |g0|joint|joint\nnode transform g1\nnode joint joint -parent |g1\n"
+         "node joint joint -parent |g1|joint\nnode joint joint -parent |g1|joint|joint\n"
+         "node transform g2\nnode joint lone -parent |g2\n");
+    auto partial = [&](const char* full) { return path(full).partialPathName().str(); };
+    EXPECT_EQ(partial("|g0|joint"), "g0|joint");
+    EXPECT_EQ(partial("|g1|joint|joint|joint"), "g1|joint|joint|joint");
+    EXPECT_EQ(partial("|g2|lone"), "lone");
+    std::string error;
+    std::uint64_t serial = 0;
+    HNodePath nodes;
+    EXPECT_FALSE(scene().resolve("joint|joint|joint", serial, nodes, error));
+    EXPECT_EQ(error, "more than one object matches name \"joint|joint|joint\"");
+    ASSERT_TRUE(scene().resolve("g1|joint|joint", serial, nodes, error)) << error;
+    EXPECT_EQ(scene().fullPathName(nodes), "|g1|joint|joint");
+
+    // the clashing tree renamed at its top, then deleted: the other chain's tails become unique
+    EXPECT_EQ(HFnDependencyNode(object("g1")).setName("g3").str(), "g3");
+    EXPECT_EQ(partial("|g3|joint|joint"), "g3|joint|joint");
+    ASSERT_TRUE(run("delete g3"));
+    EXPECT_EQ(partial("|g0|joint|joint|joint"), "joint|joint|joint");
+    EXPECT_EQ(partial("|g0|joint|joint"), "g0|joint|joint");
+    ASSERT_TRUE(scene().resolve("joint|joint|joint", serial, nodes, error)) << error;
+    EXPECT_EQ(scene().fullPathName(nodes), "|g0|joint|joint|joint");
+
+    // a lone node renamed into the clash, and an instance: two paths share every tail of one node
+    EXPECT_EQ(HFnDependencyNode(object("|g2|lone")).setName("joint").str(), "joint");
+    EXPECT_EQ(partial("|g2|joint"), "g2|joint");
+    ASSERT_TRUE(scene().addParent(object("|g2").serial(), object("|g0|joint|joint|joint").serial(), error)) << error;
+    EXPECT_EQ(partial("|g0|joint|joint|joint|g2|joint"), "joint|g2|joint");
+    EXPECT_EQ(partial("|g2|joint"), "|g2|joint");
+    ASSERT_TRUE(scene().removeParent(object("|g2").serial(), 0));
+    EXPECT_EQ(partial("|g0|joint|joint|joint|g2|joint"), "g2|joint");
+
+    // a node outside the hierarchy bears the bare name: the bare name is that node
+    ASSERT_NE(scene().create(HFn::kDependencyNode, "lone", 0, true, error), nullptr) << error;
+    EXPECT_EQ(HFnDependencyNode(object("|g0|joint|joint|joint|g2|joint")).setName("lone").str(), "lone");
+    EXPECT_EQ(partial("|g0|joint|joint|joint|g2|lone"), "g2|lone");
+    ASSERT_TRUE(scene().resolve("lone", serial, nodes, error)) << error;
+    EXPECT_TRUE(nodes.empty());
+}
+
 TEST_F(Scene, PathsPopPushExtendToShapesAndFindTheirTransform)
 {
     load(kHierarchy);
