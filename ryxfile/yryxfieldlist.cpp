@@ -470,9 +470,10 @@ bool YRyxFieldList::BinaryParse()
         name[header.nameLength] = '\0';
         auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
         // Records of one name mostly come together: the same name as the record before needs no
-        // lookup.
+        // lookup. Compared as the C strings the lookup takes (the stored name may be shorter, and
+        // a name from the file may hold a null).
         YRyxField* field = nullptr;
-        if (previous != nullptr && std::memcmp(previous->m_name, name, size_t(header.nameLength) + 1) == 0)
+        if (previous != nullptr && std::strcmp(previous->m_name, name) == 0)
             field = previous->AddInstance() >= 0 ? previous : nullptr;
         else
             field = AddField(name);
