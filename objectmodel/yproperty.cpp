@@ -509,8 +509,10 @@ const char* YProperty::GetPropertyTypeName() const
 yPropertyType YProperty::GetPropertyTypeFromTypeName(const char* name)
 {
     if (!name) return ePropertyUnknown;
+    // The first letter rules out nearly every name without a call.
     for (int type = 0; type < kPropertyTypeCount; type++)
-        if (std::strcmp(kPropertyTypeNames[type], name) == 0) return static_cast<yPropertyType>(type);
+        if (kPropertyTypeNames[type][0] == name[0] && std::strcmp(kPropertyTypeNames[type], name) == 0)
+            return static_cast<yPropertyType>(type);
     return ePropertyUnknown;
 }
 
