@@ -72,7 +72,8 @@ struct YFCurveNode::SearchIndex
     // unheard (property names) or whose children are not followed (containers).
     struct Tally
     {
-        std::unordered_map<std::string, int> mNames;
+        // Folded names with their counts, sorted, each name once.
+        std::vector<std::pair<std::string, int>> mNames;
         int mTypes[3] = {0, 0, 0};
         int mUnknown = 0;
     };
@@ -94,34 +95,53 @@ struct YFCurveNode::SearchIndex
             ++tally.mUnknown;
             return;
         }
-        std::vector<YFCurveNode*> pending{root};
-        while (!pending.empty())
+        // A leaf, the usual case, needs no list of pending nodes.
+        std::vector<YFCurveNode*> pending;
+        for (YFCurveNode* node = root; node;)
         {
-            YFCurveNode* node = pending.back();
-            pending.pop_back();
             const NameInfo* record = node->mNameInfo;
             if (record && record->mProperty)
                 ++tally.mUnknown;
             else
-                ++tally.mNames[Folded(node->GetName())];
+                tally.mNames.emplace_back(Folded(node->GetName()), 1);
             YDataType* type = node->GetDataType();
             for (int k = 0; k < 3; ++k)
                 if (type && type == AliasType(k)) ++tally.mTypes[k];
             if (node->GetContainerType())
             {
                 ++tally.mUnknown;
-                continue;
             }
-            // The walk needs no recursion whatever the depth.
-            for (YFCurveNode* child : node->mChildren)
+            else
             {
-                if (!child) continue;
-                if (child->mParent == node)
-                    pending.push_back(child);
-                else
-                    ++tally.mUnknown;
+                // The walk needs no recursion whatever the depth.
+                for (YFCurveNode* child : node->mChildren)
+                {
+                    if (!child) continue;
+                    if (child->mParent == node)
+                        pending.push_back(child);
+                    else
+                        ++tally.mUnknown;
+                }
+            }
+            node = nullptr;
+            if (!pending.empty())
+            {
+                node = pending.back();
+                pending.pop_back();
             }
         }
+        std::vector<std::pair<std::string, int>>& names = tally.mNames;
+        if (names.size() < 2) return;
+        std::sort(names.begin(), names.end());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            if (kept > 0 && names[kept - 1].first == names[i].first)
+                names[kept - 1].second += names[i].second;
+            else if (kept++ != i)
+                names[kept - 1] = std::move(names[i]);
+        }
+        names.resize(kept);
     }
 
     void Rebuild()
@@ -162,6 +182,18 @@ struct YFCurveNode::SearchIndex
     {
         const int position = PositionOf(child);
         if (position < 0) return;
+        // Children come mostly in order: the end of the list is tried before a search.
+        if (!list.empty() && list.back().mChild == child)
+        {
+            list.back().mCount += count;
+            if (list.back().mCount <= 0) list.pop_back();
+            return;
+        }
+        if (count > 0 && (list.empty() || PositionOf(list.back().mChild) < position))
+        {
+            list.push_back(Entry{child, count});
+            return;
+        }
         auto it = std::lower_bound(list.begin(), list.end(), position, [&](const Entry& entry, int p)
                                    { return PositionOf(entry.mChild) < p; });
         if (it != list.end() && it->mChild == child)

@@ -235,13 +235,21 @@ private:
         key->SetDataDouble(eRIGHT_VELOCITY, 0.0f);
         key->SetDataDouble(eNEXT_LEFT_VELOCITY, 0.0f);
 
-        // Surplus values of the key before are skipped, so that they do not shift this one.
+        // Surplus values of the key before are skipped, so that they do not shift this one. The
+        // type the skip stopped at is the next value's: it is not asked for again.
+        char next = 0;
         if (mBinary)
-            while (mFile.FieldReadGetType() != mTimeType && mFile.FieldReadGetRemain() > 0)
+        {
+            next = mFile.FieldReadGetType();
+            while (next != mTimeType && mFile.FieldReadGetRemain() > 0)
+            {
                 mFile.FieldReadT();
+                next = mFile.FieldReadGetType();
+            }
+        }
 
         YTime time = YTime::kPlusInfinity;
-        if (NextIs(mTimeType))
+        if (!mBinary || next == mTimeType)
         {
             time = mFile.FieldReadT();
             if (time < YTime::kMinusInfinity) marked = true;
@@ -253,7 +261,8 @@ private:
         key->SetTime(time);
 
         float value = 0.0f;
-        if (NextIs('D') || NextIs('F'))
+        next = mBinary ? mFile.FieldReadGetType() : 0;
+        if (!mBinary || next == 'D' || next == 'F')
             value = ReadFloat();
         else
             marked = true;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/ycharptrseta.h"
 #include "foundation/yconfigfile.h"
@@ -17,6 +19,27 @@ YCharPtrSet* YDataType::smDataTypeSet = nullptr;
 
 namespace
 {
+
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The answers YDataTypeGet found, by the exact text asked for. Emptied whenever a type is
+// registered or unregistered, so it never answers with a type the set no longer holds; a plain
+// pointer, so that types made or destroyed during static initialisation or exit never meet it
+// unbuilt or already destroyed.
+using NameCache = std::unordered_map<std::string, YDataType*, NameHash, std::equal_to<>>;
+NameCache* gNameCache = nullptr;
+// Names a file can vary without end: past this many the cache starts again.
+constexpr std::size_t kNameCacheLimit = 256;
+
+void ForgetNames()
+{
+    delete gNameCache;
+    gNameCache = nullptr;
+}
 
 constexpr int kDefaultDecimals = 2;
 // A larger setting is taken as this many: beyond it a double has no further digits to show.
@@ -120,6 +143,7 @@ int ReadNumericFieldDecimals()
 
 YDataType::YDataType(const char* name) : mSize(0), mMemberCount(0), mName(name), mBaseDataType(this)
 {
+    ForgetNames();
     if (!smDataTypeSet) smDataTypeSet = new YCharPtrSet(20);
     // A second type under a name already taken is added beside the first.
     smDataTypeSet->Add(name, reinterpret_cast<uintptr_t>(this));
@@ -127,6 +151,7 @@ YDataType::YDataType(const char* name) : mSize(0), mMemberCount(0), mName(name),
 
 YDataType::~YDataType()
 {
+    ForgetNames();
     if (!smDataTypeSet) return;
     // Removes this type's own record, not another one registered under the same name.
     for (int i = smDataTypeSet->GetCount() - 1; i >= 0; i--)
@@ -516,11 +541,20 @@ YDataType* YDataTypeGet(const char* name)
     if (!name || !YDataType::smDataTypeSet) return nullptr;
     // An older name of "Action", matched exactly.
     if (std::strcmp(name, "Trigger") == 0) return YDataTypeAction::DataType;
-    return reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->Get(name));
+    const std::string_view text(name);
+    if (gNameCache)
+        if (const auto it = gNameCache->find(text); it != gNameCache->end()) return it->second;
+    YDataType* type = reinterpret_cast<YDataType*>(YDataType::smDataTypeSet->Get(name));
+    if (!type) return nullptr; // unknown names are not kept
+    if (!gNameCache) gNameCache = new NameCache;
+    if (gNameCache->size() >= kNameCacheLimit) gNameCache->clear();
+    gNameCache->emplace(text, type);
+    return type;
 }
 
 void YDataTypeRemoveAll()
 {
+    ForgetNames();
     // Each destruction unregisters its type, so take the first remaining entry until none is left.
     while (YDataType::smDataTypeSet && YDataType::smDataTypeSet->GetCount() > 0)
     {

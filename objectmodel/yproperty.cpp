@@ -1,10 +1,12 @@
 // Properties and the typed value holders.
 #include "objectmodel/yproperty.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -509,7 +511,25 @@ const char* YProperty::GetPropertyTypeName() const
 yPropertyType YProperty::GetPropertyTypeFromTypeName(const char* name)
 {
     if (!name) return ePropertyUnknown;
-    for (int type = 0; type < kPropertyTypeCount; type++)
+    // The names by first letter, each chain in type order: at most three compares a lookup.
+    struct ByFirstLetter
+    {
+        int first[256];
+        int next[kPropertyTypeCount];
+    };
+    static const ByFirstLetter table = []
+    {
+        ByFirstLetter made{};
+        std::fill(std::begin(made.first), std::end(made.first), -1);
+        for (int type = kPropertyTypeCount - 1; type >= 0; type--)
+        {
+            const auto letter = static_cast<unsigned char>(kPropertyTypeNames[type][0]);
+            made.next[type] = made.first[letter];
+            made.first[letter] = type;
+        }
+        return made;
+    }();
+    for (int type = table.first[static_cast<unsigned char>(name[0])]; type >= 0; type = table.next[type])
         if (std::strcmp(kPropertyTypeNames[type], name) == 0) return static_cast<yPropertyType>(type);
     return ePropertyUnknown;
 }

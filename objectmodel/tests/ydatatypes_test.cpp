@@ -387,6 +387,41 @@ TEST(DataTypes, TypesMadeLaterJoinAndLeaveTheRegistry)
     EXPECT_EQ(YDataTypeGetCount(), 46);
 }
 
+// Names already asked for meet types registered and unregistered after them: a lookup answers
+// what the registry holds at that moment, under any case of the name.
+TEST(DataTypes, LookupsFollowTypesRegisteredAndUnregisteredAfterThem)
+{
+    EXPECT_EQ(YDataTypeGet("Late Type"), nullptr);
+    auto* late = new YDataType("Late Type");
+    EXPECT_EQ(YDataTypeGet("Late Type"), late);
+    EXPECT_EQ(YDataTypeGet("LATE TYPE"), late);
+    delete late;
+    EXPECT_EQ(YDataTypeGet("Late Type"), nullptr);
+    EXPECT_EQ(YDataTypeGet("LATE TYPE"), nullptr);
+
+    // Re-made at another address under the same name, it is the new one that is found.
+    auto* first = new YDataType("Late Type");
+    EXPECT_EQ(YDataTypeGet("late type"), first);
+    delete first;
+    auto* second = new YDataTypeNumber("Late Type");
+    EXPECT_EQ(YDataTypeGet("late type"), second);
+    delete second;
+
+    // More distinct spellings than any cache keeps still answer each time.
+    const std::string base = "lcl translation";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 600; ++i)
+        {
+            std::string name = base;
+            for (std::size_t at = 0, bit = 0; at < name.size(); ++at)
+                if (name[at] != ' ' && (i >> bit++) & 1) name[at] = char(name[at] - 'a' + 'A');
+            ASSERT_EQ(YDataTypeGet(name.c_str()), YDataTypeLclTranslation::DataType) << name;
+            ASSERT_EQ(YDataTypeGet((name + " ").c_str()), nullptr) << name;
+        }
+    EXPECT_EQ(YDataTypeGet("Trigger"), YDataTypeAction::DataType);
+    EXPECT_EQ(YDataTypeGetCount(), 46);
+}
+
 namespace
 {
 class DecimalsSetting : public TempFolderTest

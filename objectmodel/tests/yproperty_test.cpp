@@ -167,6 +167,9 @@ TEST(PropertyBase, TypeNamesAreStoredExactly)
     EXPECT_EQ(YProperty::GetPropertyTypeFromTypeName("Int"), ePropertyUnknown);
     EXPECT_EQ(YProperty::GetPropertyTypeFromTypeName("Trigger"), ePropertyUnknown);
     EXPECT_EQ(YProperty::GetPropertyTypeFromTypeName(nullptr), ePropertyUnknown);
+    // Names sharing a first letter with others, prefixes of others, and letters no name starts with.
+    for (const char* other : {"", "ColorRGBAx", "Vector", "Vector3", "e", "\xff", "Color RGB"})
+        EXPECT_EQ(YProperty::GetPropertyTypeFromTypeName(other), ePropertyUnknown) << other;
 }
 
 TEST(PropertyBase, DataTypesAndPropertyTypes)
