@@ -8,13 +8,7 @@
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
 #include "foundation/ytemporaryfilemanager.h"
-#include "geometry/yryxmesh.h"
-#include "geometry/yryxtexture.h"
-#include "io/yryxexporter.h"
-#include "io/ystreamoptionsryx.h"
 #include "ryxformat/yryxformatregistration.h"
-#include "scene/yryxnode.h"
-#include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "sornapi/hscenefile.h"
 
@@ -392,26 +386,7 @@ TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImpor
     const std::string file = Path("clip.ryx");
     {
         YRyxSdkManager manager;
-        YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxNode* node = manager.CreateYRyxNode("box");
-        YRyxMesh* mesh = manager.CreateYRyxMesh();
-        node->SetNodeAttribute(mesh);
-        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
-        mesh->InitControlPoints(3);
-        mesh->BeginPolygon(-1, -1, 0);
-        for (int i = 0; i < 3; ++i)
-            mesh->AddPolygon(i);
-        YRyxTexture* texture = manager.CreateYRyxTexture("clip");
-        texture->SetFileName(clip.c_str());
-        mesh->AT(texture, 0);
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(file.c_str()));
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        YStreamOptions* options = exporter->GetExportOptions();
-        static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
-        ASSERT_TRUE(exporter->Export(*scene, options));
-        exporter->ReleaseExportOptions(options);
-        manager.DestroyYRyxExporter(exporter);
+        WriteEmbeddedTextureScene(manager, clip, file);
     }
     std::filesystem::remove(clip);
     YTemporaryFileManager* records = GetTempFileManager();
