@@ -7,6 +7,7 @@
 #include "character/yryxbindposeindex.h"
 #include "character/yryxpose.h"
 #include "foundation/ybaselib.h"
+#include "objectmodel/yfileobjectevents.h"
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yryxobject.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -45,6 +46,10 @@ const char* const kErrorTable[] = {"Object not found"};
 
 // Managers and the library's hold; a plain integer, used on the loading thread only.
 int gSdkUseCount = 0;
+// Managers alive, without the library's hold.
+int gLiveManagers = 0;
+// The file-object event code that has the temporary-file manager clean up its records.
+constexpr int kCleanTemporaryFilesEvent = 15;
 
 // Filled by the I/O library when it first makes an importer or exporter; constant-initialised, so
 // its order against static initialisers does not matter.
@@ -82,6 +87,7 @@ YRyxSdkManager::YRyxSdkManager()
 {
     if (gSdkUseCount == 0) StartFoundation();
     ++gSdkUseCount;
+    ++gLiveManagers;
     YRyxObject::SetNameChangedHook(&YRyxSdkManager::ObjectRenamed);
 }
 
@@ -95,6 +101,10 @@ YRyxSdkManager::~YRyxSdkManager()
         delete *strategy;
         *strategy = nullptr;
     }
+    // With the last manager gone no SDK object refers to the media files extracted so far: their
+    // records go (the files stay unless the keep-all override was cleared), so that a process
+    // reading file after file does not keep one record per extracted file.
+    if (--gLiveManagers == 0) YRyxObject_GenerateEvent(nullptr, kCleanTemporaryFilesEvent);
     if (gSdkUseCount > 0 && --gSdkUseCount == 0) YBaseLib_Terminate();
 }
 

@@ -7,6 +7,9 @@
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/sornutility.h"
 #include "plugin/tests/ryxsorntest.h"
+#include "foundation/ytemporaryfilemanager.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxsdkmanager.h"
 #include "sornapi/hscenefile.h"
 
 #include <sys/resource.h>
@@ -16,7 +19,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -368,6 +373,37 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was imported whole; 2: the host no longer runs commands; "
                                            "3: no limit; 4: the error does not say memory and the file";
     }
+}
+
+// A session that imports the same file with an embedded clip again and again, into a new scene
+// each time: every import extracts a new copy, and the plug-in keeps neither its records nor a
+// manager from one import to the next.
+TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImports)
+{
+    YRyxFormat_Register();
+    const std::string clip = Path("pic.raw");
+    WriteFile(clip, "clip bytes");
+    const std::string file = Path("clip.ryx");
+    {
+        YRyxSdkManager manager;
+        WriteEmbeddedTextureScene(manager, clip, file);
+    }
+    std::filesystem::remove(clip);
+    YTemporaryFileManager* records = GetTempFileManager();
+    ASSERT_NE(records, nullptr);
+    std::vector<int> counts, uses;
+    for (int run = 0; run < 20; ++run)
+    {
+        host().resetSession();
+        host().setOutput(&m_out);
+        host().setErrorOutput(&m_err);
+        ASSERT_TRUE(Run("RYXImport -f " + SornQuote(file))) << m_errors;
+        counts.push_back(records->GetFileCount());
+        uses.push_back(YRyxSdkManager::GetSdkUseCount());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Path("clip.rym/19"))) << "each import extracts its own copy";
+    EXPECT_EQ(counts[1], counts[19]);
+    EXPECT_EQ(uses[1], uses[19]);
 }
 
 #undef RYX_COMMAND_UNDER_ASAN

@@ -269,26 +269,7 @@ TEST_F(RyxSornImageConvertersTest, ConvertedEmbeddedMediaRoundTrip)
     {
         RyxSornSdkManager manager(RyxSornSdkManager::eExport);
         RyxSornRegisterImageConverters(&manager);
-        YRyxScene* scene = manager.CreateYRyxScene();
-        YRyxNode* node = manager.CreateYRyxNode("box");
-        YRyxMesh* mesh = manager.CreateYRyxMesh();
-        node->SetNodeAttribute(mesh);
-        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
-        mesh->InitControlPoints(3);
-        mesh->BeginPolygon(-1, -1, 0);
-        for (int i = 0; i < 3; ++i)
-            mesh->AddPolygon(i);
-        YRyxTexture* texture = manager.CreateYRyxTexture("wood");
-        texture->SetFileName(wood.c_str());
-        mesh->AT(texture, 0);
-        YRyxExporter* exporter = manager.CreateYRyxExporter();
-        exporter->Initialize(file.c_str());
-        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
-        YStreamOptions* options = exporter->GetExportOptions();
-        static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
-        ASSERT_TRUE(exporter->Export(*scene, options));
-        exporter->ReleaseExportOptions(options);
-        manager.DestroyYRyxExporter(exporter);
+        WriteEmbeddedTextureScene(manager, wood, file);
     }
     EXPECT_EQ(ReadFile(wood), before) << "the source image is untouched";
     EXPECT_TRUE(ConverterFolderFiles(textures).empty()) << "no temporary TIFF is left";

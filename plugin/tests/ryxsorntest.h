@@ -268,3 +268,34 @@ protected:
     HObject m_plugin;
     std::unique_ptr<PluginEnv> m_pluginPath;
 };
+
+// Writes file as a version 6 binary of one triangle whose texture is image, with media embedded.
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/yryxexporter.h"
+#include "io/ystreamoptionsryx.h"
+inline void WriteEmbeddedTextureScene(ryxsdk_600::YRyxSdkManager& manager, const std::string& image,
+                                      const std::string& file)
+{
+    using namespace ryxsdk_600;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxNode* node = manager.CreateYRyxNode("box");
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon(-1, -1, 0);
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    YRyxTexture* texture = manager.CreateYRyxTexture("wood");
+    texture->SetFileName(image.c_str());
+    mesh->AT(texture, 0);
+    YRyxExporter* exporter = manager.CreateYRyxExporter();
+    ASSERT_TRUE(exporter->Initialize(file.c_str()));
+    exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+    YStreamOptions* options = exporter->GetExportOptions();
+    static_cast<YStreamOptionsRyx*>(options)->SetOption(YStreamOptionsRyx::eEmbedMedia, true);
+    EXPECT_TRUE(exporter->Export(*scene, options));
+    exporter->ReleaseExportOptions(options);
+    manager.DestroyYRyxExporter(exporter);
+}

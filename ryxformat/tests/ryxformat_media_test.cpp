@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <vector>
 
+#include "foundation/ytemporaryfilemanager.h"
 #include "geometry/yryximageconverter.h"
 #include "geometry/yryxtexture.h"
 #include "geometry/yryxvideo.h"
@@ -140,6 +143,35 @@ TEST_F(RyxMediaTest, AFailedTiffCopyLeavesNoTemporaryFileOfTheConverter)
     manager->DestroyYRyxImageConverter(converter);
     std::filesystem::remove(Path("pic.bmp"));
     EXPECT_EQ(MediaText(ReadTextureFile(Path("bad.ryx"))), "source image");
+}
+
+// Each read extracts the clip into a new numbered folder; a process that reads the file again
+// and again, each time with a manager of its own, keeps no record of the earlier copies.
+TEST_F(RyxMediaTest, ReadingTheSameFileAgainKeepsNoRecordOfEarlierCopies)
+{
+    std::ofstream(Path("pic.png")) << "image bytes";
+    WriteScene(Path("pic.png"), Path("again.ryx"));
+    manager.reset();
+    YTemporaryFileManager* records = GetTempFileManager();
+    ASSERT_NE(records, nullptr);
+    std::vector<int> counts;
+    std::vector<std::string> copies;
+    for (int run = 0; run < 20; ++run)
+    {
+        auto reading = std::make_unique<YRyxSdkManager>();
+        YRyxScene* read = reading->CreateYRyxScene();
+        ASSERT_TRUE(ImportScene(*reading, *read, Path("again.ryx"), ""));
+        ASSERT_EQ(read->GetEntity()->GetTextureCount(), 1);
+        copies.push_back(read->GetEntity()->GetTexture(0)->GetFileName());
+        EXPECT_EQ(records->GetFileCount(), 1) << "run " << run << ": the copy of this read is recorded";
+        reading->DestroyYRyxScene(read, true);
+        reading.reset();
+        counts.push_back(records->GetFileCount());
+    }
+    EXPECT_EQ(counts[1], counts[19]);
+    EXPECT_EQ(counts[19], 0);
+    EXPECT_NE(copies[1], copies[19]);
+    EXPECT_EQ(MediaText(copies[1]), "image bytes") << "the copies themselves stay";
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // that starts and stops the foundation library with the object layer.
 #include "scene/tests/scenetest.h"
 
+#include <memory>
+
 #include "foundation/ymemory.h"
+#include "foundation/ytemporaryfilemanager.h"
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yplugfilter.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -452,6 +455,23 @@ TEST(SdkUseCount, TheLibraryHoldKeepsTheFoundationBetweenManagers)
     EXPECT_EQ(YMemoryReusePool::GetDefault(), nullptr);
     YRyxSdkManager::LibraryUnloadTerminate();
     EXPECT_EQ(YRyxSdkManager::GetSdkUseCount(), 0);
+}
+
+// The records of extracted media go with the last manager (no scene can refer to them any more),
+// not with an earlier one while another still holds its scenes; the files stay.
+TEST(ManagerTemporaryFiles, TheLastManagerGoneEmptiesTheRecords)
+{
+    YTemporaryFileManager* records = GetTempFileManager();
+    ASSERT_NE(records, nullptr);
+    auto first = std::make_unique<YRyxSdkManager>();
+    auto second = std::make_unique<YRyxSdkManager>();
+    records->AddFile("/tmp/extracted.rym/1/pic.png", false);
+    const int held = records->GetFileCount();
+    EXPECT_GE(held, 1);
+    first.reset();
+    EXPECT_EQ(records->GetFileCount(), held);
+    second.reset();
+    EXPECT_EQ(records->GetFileCount(), 0);
 }
 
 } // namespace
