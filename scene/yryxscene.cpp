@@ -83,43 +83,16 @@ template <class T> int Append(YArrayTemplate<T*>& list, T* object)
     return list.GetCount() - 1;
 }
 
-template <class T> using RefList = std::vector<YRyxObjectRef<T>>;
-
-// Drops the entries whose object is gone.
-template <class T> RefList<T>& Pruned(RefList<T>& list)
-{
-    std::erase_if(list, [](const YRyxObjectRef<T>& ref) { return ref.Get() == nullptr; });
-    return list;
-}
-
-template <class T> T* ItemOrNull(RefList<T>& list, int index)
-{
-    Pruned(list);
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[index].Get() : nullptr;
-}
-
-template <class T> int Append(RefList<T>& list, T* object)
-{
-    Pruned(list).emplace_back(object);
-    return static_cast<int>(list.size()) - 1;
-}
-
-template <class T> void DestroyAll(RefList<T>& list)
+template <class T> void DestroyAll(YRyxObjectRefList<T>& list)
 {
     // taken out first: a destruction may reach the scene's lists again
-    RefList<T> taken;
-    taken.swap(list);
-    for (YRyxObjectRef<T>& ref : taken)
+    for (YRyxObjectRef<T>& ref : list.TakeAll())
         if (T* object = ref.Get()) DeleteOwned(object);
 }
 
-template <class T> void DestroyAt(RefList<T>& list, int index)
+template <class T> void DestroyAt(YRyxObjectRefList<T>& list, int index)
 {
-    Pruned(list);
-    if (index < 0 || index >= static_cast<int>(list.size())) return;
-    T* object = list[index].Get();
-    list.erase(list.begin() + index);
-    DeleteOwned(object);
+    if (T* object = list.RemoveAt(index)) DeleteOwned(object);
 }
 } // namespace
 
@@ -166,7 +139,7 @@ void YRyxScene::DestroyOwnedObjects()
     DestroyAll(m_characters);
     DestroyAll(m_controlSetPlugs);
     DestroyAll(m_characterPoses);
-    m_poses.clear();
+    m_poses.TakeAll();
 }
 
 void YRyxScene::DeleteTakeInfos()
@@ -312,17 +285,17 @@ bool YRyxScene::RemoveDeformer(YRyxDeformer* deformer)
 
 int YRyxScene::GetCharacterCount() const
 {
-    return static_cast<int>(Pruned(m_characters).size());
+    return m_characters.Count();
 }
 
 YRyxCharacter* YRyxScene::GetCharacter(int index) const
 {
-    return ItemOrNull(m_characters, index);
+    return m_characters.Get(index);
 }
 
 int YRyxScene::CreateCharacter(const char* name)
 {
-    return Append(m_characters, new YRyxCharacter(m_manager, YRyxSdkManager::PrefixName("Constraint::", name)));
+    return m_characters.Append(new YRyxCharacter(m_manager, YRyxSdkManager::PrefixName("Constraint::", name)));
 }
 
 void YRyxScene::DestroyCharacter(int index)
@@ -332,18 +305,18 @@ void YRyxScene::DestroyCharacter(int index)
 
 int YRyxScene::GetControlSetPlugCount() const
 {
-    return static_cast<int>(Pruned(m_controlSetPlugs).size());
+    return m_controlSetPlugs.Count();
 }
 
 YRyxControlSetPlug* YRyxScene::GetControlSetPlug(int index) const
 {
-    return ItemOrNull(m_controlSetPlugs, index);
+    return m_controlSetPlugs.Get(index);
 }
 
 int YRyxScene::CreateControlSetPlug(const char* name)
 {
-    return Append(m_controlSetPlugs,
-                  new YRyxControlSetPlug(m_manager, YRyxSdkManager::PrefixName("ControlSetPlug::", name)));
+    return m_controlSetPlugs.Append(
+        new YRyxControlSetPlug(m_manager, YRyxSdkManager::PrefixName("ControlSetPlug::", name)));
 }
 
 void YRyxScene::DestroyControlSetPlug(int index)
@@ -368,37 +341,30 @@ void YRyxScene::DestroyCharacterPose(int index)
 
 int YRyxScene::GetPoseCount() const
 {
-    return static_cast<int>(Pruned(m_poses).size());
+    return m_poses.Count();
 }
 
 YRyxPose* YRyxScene::GetPose(int index) const
 {
-    return ItemOrNull(m_poses, index);
+    return m_poses.Get(index);
 }
 
 bool YRyxScene::AddPose(YRyxPose* pose)
 {
-    for (const YRyxObjectRef<YRyxPose>& ref : Pruned(m_poses))
-        if (ref.Get() == pose) return false;
-    m_poses.emplace_back(pose);
+    if (m_poses.Contains(pose)) return false;
+    m_poses.Append(pose);
     return true;
 }
 
 bool YRyxScene::RemovePose(YRyxPose* pose)
 {
-    Pruned(m_poses);
-    auto found = std::find_if(m_poses.begin(), m_poses.end(),
-                              [pose](const YRyxObjectRef<YRyxPose>& ref) { return ref.Get() == pose; });
-    if (found == m_poses.end()) return false;
-    m_poses.erase(found);
-    return true;
+    return m_poses.Remove(pose);
 }
 
 bool YRyxScene::RemovePose(int index)
 {
-    Pruned(m_poses);
-    if (index < 0 || index >= static_cast<int>(m_poses.size())) return false;
-    m_poses.erase(m_poses.begin() + index);
+    if (index < 0 || index >= m_poses.Count()) return false;
+    m_poses.RemoveAt(index);
     return true;
 }
 

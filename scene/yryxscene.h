@@ -193,10 +193,10 @@ private:
     YRyxObjectRef<YRyxNode> m_cameraSwitcher;
     // Characters, control-set plugs and poses can be destroyed by other roads than the scene's
     // calls (their own Destroy, the manager's): each list drops what is gone when it is read.
-    mutable std::vector<YRyxObjectRef<YRyxCharacter>> m_characters;
-    mutable std::vector<YRyxObjectRef<YRyxControlSetPlug>> m_controlSetPlugs;
+    mutable YRyxObjectRefList<YRyxCharacter> m_characters;
+    mutable YRyxObjectRefList<YRyxControlSetPlug> m_controlSetPlugs;
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
-    mutable std::vector<YRyxObjectRef<YRyxPose>> m_poses;
+    mutable YRyxObjectRefList<YRyxPose> m_poses;
     YRyxGlobalLightSettings* m_lightSettings = nullptr;
     YRyxGlobalCameraSettings* m_cameraSettings = nullptr;
     YRyxGlobalTimeSettings* m_timeSettings = nullptr;
