@@ -120,8 +120,7 @@ public:
         if (!Contains(object)) return false;
         auto found = std::find_if(m_refs.begin(), m_refs.end(),
                                   [object](const YRyxObjectRef<T>& ref) { return ref.Get() == object; });
-        RemoveAt(static_cast<int>(found - m_refs.begin()));
-        return true;
+        return found != m_refs.end() && RemoveAt(static_cast<int>(found - m_refs.begin())) != nullptr;
     }
 
     // Empties the list and gives its entries, dead ones included.
