@@ -63,7 +63,7 @@ inline void NoteYRyxOwnerForgotten()
 // The entries in order, without the dead ones: they are dropped at the first call after the count
 // above moved, so a reader sees the counts and indexes of a list pruned at every call. For objects
 // whose handler forgets its owner through YRyxContainerProperties (characters, control-set plugs,
-// poses). No entry is listed twice while alive.
+// poses). Remove takes the first entry of the object: callers list an object once.
 template <class T> class YRyxObjectRefList
 {
 public:
