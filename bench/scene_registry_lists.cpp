@@ -10,6 +10,9 @@
 // - Destroying 100 materials while N meshes are alive, each naming its own material in a layer
 //   (every layer of the manager lets go of a destroyed material); N = 1,000 and 10,000. Each
 //   destroy visits the N meshes' layers, so this one grows with N too.
+// - A scene's characters, as the readers make them: N created, each read back by its index at once,
+//   then a count-and-index walk over all; N = 1,000 and 10,000. Bytes per object: the heap the
+//   characters and the scene's list take.
 #include "character/character.h"
 #include "geometry/geometry.h"
 #include "scene/scene.h"
@@ -178,5 +181,34 @@ void BM_DestroyNamedMaterials(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kDestroyed);
 }
 BENCHMARK(BM_DestroyNamedMaterials)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SceneCharacterList(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    double bytes = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto manager = std::make_unique<YRyxSdkManager>();
+        YRyxScene* scene = manager->CreateYRyxScene();
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("Rig" + std::to_string(i));
+        const double before = HeapBytes();
+        state.ResumeTiming();
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(scene->GetCharacter(scene->CreateCharacter(name.c_str())));
+        for (int i = 0; i < scene->GetCharacterCount(); ++i)
+            benchmark::DoNotOptimize(scene->GetCharacter(i));
+        state.PauseTiming();
+        bytes = (HeapBytes() - before) / count;
+        if (scene->GetCharacterCount() != count) state.SkipWithError("not all listed");
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_object"] = bytes;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SceneCharacterList)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

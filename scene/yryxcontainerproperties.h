@@ -5,6 +5,7 @@
 
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
+#include "scene/yryxobjectref.h"
 #include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
@@ -21,8 +22,13 @@ public:
     }
     // Null once the owner is gone.
     YRyxObject* GetYRyxObject() override { return m_owner; }
-    // The owner calls it as it goes: the handler may outlive it while notifying.
-    void ForgetOwner() { m_owner = nullptr; }
+    // The owner calls it as it goes: the handler may outlive it while notifying. Lists of
+    // references to such owners prune when the count moves, so it moves first.
+    void ForgetOwner()
+    {
+        NoteYRyxOwnerForgotten();
+        m_owner = nullptr;
+    }
 
     // The channels of every animatable property in the owner's take, in list order.
     void AddChannels(YRyxTakeNode* take)

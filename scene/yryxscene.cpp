@@ -83,43 +83,16 @@ template <class T> int Append(YArrayTemplate<T*>& list, T* object)
     return list.GetCount() - 1;
 }
 
-template <class T> using RefList = std::vector<YRyxObjectRef<T>>;
-
-// Drops the entries whose object is gone.
-template <class T> RefList<T>& Pruned(RefList<T>& list)
-{
-    std::erase_if(list, [](const YRyxObjectRef<T>& ref) { return ref.Get() == nullptr; });
-    return list;
-}
-
-template <class T> T* ItemOrNull(RefList<T>& list, int index)
-{
-    Pruned(list);
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[index].Get() : nullptr;
-}
-
-template <class T> int Append(RefList<T>& list, T* object)
-{
-    Pruned(list).emplace_back(object);
-    return static_cast<int>(list.size()) - 1;
-}
-
-template <class T> void DestroyAll(RefList<T>& list)
+template <class T> void DestroyAll(YRyxObjectRefList<T>& list)
 {
     // taken out first: a destruction may reach the scene's lists again
-    RefList<T> taken;
-    taken.swap(list);
-    for (YRyxObjectRef<T>& ref : taken)
+    for (YRyxObjectRef<T>& ref : list.TakeAll())
         if (T* object = ref.Get()) DeleteOwned(object);
 }
 
-template <class T> void DestroyAt(RefList<T>& list, int index)
+template <class T> void DestroyAt(YRyxObjectRefList<T>& list, int index)
 {
-    Pruned(list);
-    if (index < 0 || index >= static_cast<int>(list.size())) return;
-    T* object = list[index].Get();
-    list.erase(list.begin() + index);
-    DeleteOwned(object);
+    if (T* object = list.RemoveAt(index)) DeleteOwned(object);
 }
 } // namespace
 
@@ -315,17 +288,17 @@ bool YRyxScene::RemoveDeformer(YRyxDeformer* deformer)
 
 int YRyxScene::GetCharacterCount() const
 {
-    return static_cast<int>(Pruned(m_characters).size());
+    return m_characters.Count();
 }
 
 YRyxCharacter* YRyxScene::GetCharacter(int index) const
 {
-    return ItemOrNull(m_characters, index);
+    return m_characters.Get(index);
 }
 
 int YRyxScene::CreateCharacter(const char* name)
 {
-    return Append(m_characters, new YRyxCharacter(m_manager, YRyxSdkManager::PrefixName("Constraint::", name)));
+    return m_characters.Append(new YRyxCharacter(m_manager, YRyxSdkManager::PrefixName("Constraint::", name)));
 }
 
 void YRyxScene::DestroyCharacter(int index)
@@ -335,18 +308,18 @@ void YRyxScene::DestroyCharacter(int index)
 
 int YRyxScene::GetControlSetPlugCount() const
 {
-    return static_cast<int>(Pruned(m_controlSetPlugs).size());
+    return m_controlSetPlugs.Count();
 }
 
 YRyxControlSetPlug* YRyxScene::GetControlSetPlug(int index) const
 {
-    return ItemOrNull(m_controlSetPlugs, index);
+    return m_controlSetPlugs.Get(index);
 }
 
 int YRyxScene::CreateControlSetPlug(const char* name)
 {
-    return Append(m_controlSetPlugs,
-                  new YRyxControlSetPlug(m_manager, YRyxSdkManager::PrefixName("ControlSetPlug::", name)));
+    return m_controlSetPlugs.Append(
+        new YRyxControlSetPlug(m_manager, YRyxSdkManager::PrefixName("ControlSetPlug::", name)));
 }
 
 void YRyxScene::DestroyControlSetPlug(int index)
@@ -410,7 +383,7 @@ bool YRyxScene::RemovePose(int index)
 
 void YRyxScene::DropDestroyedPoses()
 {
-    Pruned(m_poses);
+    std::erase_if(m_poses, [](const YRyxObjectRef<YRyxPose>& ref) { return ref.Get() == nullptr; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,10 +194,11 @@ private:
     YRyxEntity* m_entity = nullptr;
     YRyxObjectRef<YRyxNode> m_cameraSwitcher;
     // Characters and control-set plugs can be destroyed by other roads than the scene's calls (their
-    // own Destroy, the manager's): each list drops what is gone when it is read. A pose knows the
-    // scenes that list it and leaves them as it goes, so its list holds live poses only.
-    mutable std::vector<YRyxObjectRef<YRyxCharacter>> m_characters;
-    mutable std::vector<YRyxObjectRef<YRyxControlSetPlug>> m_controlSetPlugs;
+    // own Destroy, the manager's): each list drops what is gone when it is read after a destruction.
+    // A pose knows the scenes that list it and leaves them as it goes, so its list holds live poses
+    // only.
+    mutable YRyxObjectRefList<YRyxCharacter> m_characters;
+    mutable YRyxObjectRefList<YRyxControlSetPlug> m_controlSetPlugs;
     YArrayTemplate<YRyxCharacterPose*> m_characterPoses{16};
     std::vector<YRyxObjectRef<YRyxPose>> m_poses;
     YRyxGlobalLightSettings* m_lightSettings = nullptr;
