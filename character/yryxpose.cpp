@@ -40,14 +40,15 @@ YRyxPose::YRyxPose(YRyxSdkManager& manager, const char* name, bool bindPose)
 YRyxPose::~YRyxPose()
 {
     m_properties->ForgetOwner();
-    m_properties->Destroy(0);
-    // A scene lists its poses without owning them: none may keep this one, nor its entries.
+    // A scene lists its poses without owning them: none may keep this one, nor its entries. It
+    // leaves them before its properties go, so no call-out of that meets it in a scene's list.
     while (!m_listedBy.empty())
     {
         YRyxScene* scene = m_listedBy.back();
         UnlistedBy(scene);
         scene->DropDestroyedPoses();
     }
+    m_properties->Destroy(0);
 }
 
 void YRyxPose::Destruct()

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "objectmodel/yhandle.h"
@@ -62,8 +61,7 @@ inline void NoteYRyxOwnerForgotten()
 
 // The entries in order, without the dead ones: they are dropped at the first call after the count
 // above moved, so a reader sees the counts and indexes of a list pruned at every call. For objects
-// whose handler forgets its owner through YRyxContainerProperties (characters, control-set plugs,
-// poses). Remove takes the first entry of the object: callers list an object once.
+// whose handler forgets its owner through YRyxContainerProperties (characters, control-set plugs).
 template <class T> class YRyxObjectRefList
 {
 public:
@@ -79,28 +77,13 @@ public:
         return index >= 0 && index < static_cast<int>(m_refs.size()) ? m_refs[std::size_t(index)].Get() : nullptr;
     }
 
-    bool Contains(T* object)
-    {
-        Prune();
-        if (!m_indexed)
-        {
-            for (const YRyxObjectRef<T>& ref : m_refs)
-                m_live.insert(ref.Get());
-            m_indexed = true;
-        }
-        return object && m_live.count(object) != 0;
-    }
-
     // The new entry's index.
     int Append(T* object)
     {
         Prune();
         m_refs.emplace_back(object);
         // one that is already gone (null, or added from its own destruction) goes at the next call
-        if (!m_refs.back().Get())
-            m_stale = true;
-        else if (m_indexed)
-            m_live.insert(object);
+        if (!m_refs.back().Get()) m_stale = true;
         return static_cast<int>(m_refs.size()) - 1;
     }
 
@@ -111,16 +94,7 @@ public:
         if (index < 0 || index >= static_cast<int>(m_refs.size())) return nullptr;
         T* object = m_refs[std::size_t(index)].Get();
         m_refs.erase(m_refs.begin() + index);
-        if (m_indexed) m_live.erase(object);
         return object;
-    }
-
-    bool Remove(T* object)
-    {
-        if (!Contains(object)) return false;
-        auto found = std::find_if(m_refs.begin(), m_refs.end(),
-                                  [object](const YRyxObjectRef<T>& ref) { return ref.Get() == object; });
-        return found != m_refs.end() && RemoveAt(static_cast<int>(found - m_refs.begin())) != nullptr;
     }
 
     // Empties the list and gives its entries, dead ones included.
@@ -128,7 +102,6 @@ public:
     {
         std::vector<YRyxObjectRef<T>> taken;
         taken.swap(m_refs);
-        m_live.clear();
         m_stale = false;
         m_prunedAt = YRyxOwnersForgotten();
         return taken;
@@ -141,18 +114,10 @@ private:
         if (forgotten == m_prunedAt && !m_stale) return;
         m_prunedAt = forgotten;
         m_stale = false;
-        const std::size_t before = m_refs.size();
         std::erase_if(m_refs, [](const YRyxObjectRef<T>& ref) { return ref.Get() == nullptr; });
-        if (m_refs.size() == before || !m_indexed) return;
-        m_live.clear();
-        for (const YRyxObjectRef<T>& ref : m_refs)
-            m_live.insert(ref.Get());
     }
 
     std::vector<YRyxObjectRef<T>> m_refs;
-    // the objects of the live entries, kept from the first Contains on
-    std::unordered_set<const T*> m_live;
-    bool m_indexed = false;
     uint64_t m_prunedAt = 0;
     bool m_stale = false;
 };

@@ -356,6 +356,8 @@ bool YRyxScene::AddPose(YRyxPose* pose)
 {
     // Nothing to list: answered as a listing that the next read drops.
     if (!pose) return true;
+    // A pose being destroyed is likewise answered as listed and not kept.
+    if (!YRyxObjectRef<YRyxPose>(pose).Get()) return true;
     if (pose->IsListedBy(this)) return false;
     m_poses.emplace_back(pose);
     pose->ListedBy(this);
