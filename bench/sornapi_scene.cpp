@@ -10,6 +10,7 @@
 // tables and nodes no longer fit a 1 MB second-level cache and each lookup misses it.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchutil.h"
 #include "sornapi/sornapi.h"
 
 #include <unistd.h>
@@ -163,6 +164,59 @@ void BM_ListScene(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ListScene)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Deleting many nodes at once: one group holding n/2 groups, each holding a joint named "joint" (so
+// one parent's children and one name's nodes are both long), deleted by its top; and n top-level
+// groups, all selected, deleted by the delete command naming each. Bytes per node: the resident
+// growth of building the scene.
+void deleteEachTime(benchmark::State& state, const std::string& text, const std::string& command, int n)
+{
+    double bytes = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        host().resetSession();
+        std::string error;
+        {
+            const ryxbench::ResidentGrowth growth;
+            if (!HSceneFile::load(text, error)) throw std::runtime_error(error);
+            bytes = growth.MB() * 1024 * 1024;
+        }
+        state.ResumeTiming();
+        HValue result;
+        benchmark::DoNotOptimize(host().interpreter().run(command, result, error));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["bytes/node"] = bytes / n;
+}
+
+void BM_DeleteOneParentsNamesakes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::string text = "node transform top\n";
+    for (int i = 0; i < n / 2; ++i)
+    {
+        const std::string group = "g" + std::to_string(i);
+        text += "node transform " + group + " -parent |top\nnode joint joint -parent |top|" + group + "\n";
+    }
+    deleteEachTime(state, text, "delete |top", n);
+}
+BENCHMARK(BM_DeleteOneParentsNamesakes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteSelectedNodes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::string text;
+    std::string names;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string name = "t" + std::to_string(i);
+        text += "node transform " + name + "\nselect " + name + "\n";
+        names += " " + name;
+    }
+    deleteEachTime(state, text, "delete" + names, n);
+}
+BENCHMARK(BM_DeleteSelectedNodes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Long collections inside one object: children of one parent, elements of one array, keys of one
 // curve, a chain of connections walked downstream.

@@ -623,40 +623,100 @@ void HScene::dropLinks(HSceneNode& n, const std::function<bool(const std::string
 
 void HScene::remove(std::uint64_t serial)
 {
-    HSceneNode* n = node(serial);
-    if (!n) return;
-    // children with another parent stay; the others go with this node
-    const std::vector<std::uint64_t> children = n->children;
-    for (std::uint64_t child : children)
-        if (!removeParent(child, serial)) remove(child);
-    n = node(serial);
-    if (!n) return;
+    remove(std::vector<std::uint64_t>{serial});
+}
+
+void HScene::remove(const std::vector<std::uint64_t>& serials)
+{
+    // what goes: the nodes asked for, and every hierarchy child whose parents all go; a child with a
+    // parent that stays only loses its links to those that go
+    std::unordered_set<std::uint64_t> going;
+    std::vector<std::uint64_t> order;
+    std::unordered_map<std::uint64_t, std::size_t> parentsGone;
+    std::vector<std::uint64_t> pending;
+    for (auto at = serials.rbegin(); at != serials.rend(); ++at)
+        pending.push_back(*at);
+    while (!pending.empty())
+    {
+        const std::uint64_t serial = pending.back();
+        pending.pop_back();
+        HSceneNode* n = node(serial);
+        if (!n || !going.insert(serial).second) continue;
+        order.push_back(serial);
+        for (auto child = n->children.rbegin(); child != n->children.rend(); ++child)
+            if (const HSceneNode* c = node(*child); c && ++parentsGone[*child] == c->parents.size())
+                pending.push_back(*child);
+    }
+    if (order.empty()) return;
     ++gGraphGeneration;
-    for (std::uint64_t parent : n->parents)
-        if (parent == 0)
-            eraseValue(mTop, serial);
-        else if (HSceneNode* p = node(parent))
-            eraseValue(p->children, serial);
-    unindexName(*n);
-    dropLinks(*n, [](const std::string&) { return true; });
+    // the survivors' links to parents that go
+    for (const auto& [serial, gone] : parentsGone)
+    {
+        HSceneNode* c = node(serial);
+        if (going.count(serial) || !c) continue;
+        std::erase_if(c->parents, [&](std::uint64_t parent) {
+            if (!going.count(parent)) return false;
+            forgetSibling(parent, c->name);
+            return true;
+        });
+    }
+    // the lists of parents that stay, each walked once
+    std::unordered_set<std::uint64_t> staying;
+    for (std::uint64_t serial : order)
+        for (std::uint64_t parent : node(serial)->parents)
+            if (!going.count(parent)) staying.insert(parent);
+    for (std::uint64_t parent : staying)
+    {
+        HSceneNode* p = parent == 0 ? nullptr : node(parent);
+        if (parent == 0 || p)
+            std::erase_if(parent == 0 ? mTop : p->children, [&](std::uint64_t child) { return going.count(child) != 0; });
+    }
+    // names: the sibling index one by one, each name's list once
+    std::unordered_set<std::string_view> names;
+    for (std::uint64_t serial : order)
+    {
+        HSceneNode& n = *node(serial);
+        if (n.isDag())
+            for (std::uint64_t parent : n.parents)
+                forgetSibling(parent, n.name);
+        else
+            forgetSibling(0, n.name);
+        names.insert(n.name);
+    }
+    for (std::string_view name : names)
+        if (auto named = mByName.find(std::string(name)); named != mByName.end())
+        {
+            std::erase_if(named->second, [&](std::uint64_t serial) { return going.count(serial) != 0; });
+            if (named->second.empty()) mByName.erase(named);
+        }
+    for (std::uint64_t serial : order)
+        dropLinks(*node(serial), [](const std::string&) { return true; });
     std::vector<HSelectionItem> kept;
     for (const HSelectionItem& item : mSelection)
-        if (item.node != serial && std::find(item.path.begin(), item.path.end(), serial) == item.path.end())
+        if (!going.count(item.node) &&
+            std::none_of(item.path.begin(), item.path.end(), [&](std::uint64_t at) { return going.count(at) != 0; }))
             kept.push_back(item);
     if (kept.size() != mSelection.size()) setSelection(kept);
-    for (const HAttributePtr& attribute : n->dynamicAttributes)
+    for (std::uint64_t serial : order)
     {
-        attribute->owner = 0;
-        HAttribute::forget(attribute->object());
+        HSceneNode& n = *node(serial);
+        for (const HAttributePtr& attribute : n.dynamicAttributes)
+        {
+            attribute->owner = 0;
+            HAttribute::forget(attribute->object());
+        }
+        // the sets holding the node keep its entries, which no longer exist; a set's members forget it
+        mSetsOfNode.erase(serial);
+        if (n.set)
+            for (const HSelectionItem& item : n.set->members)
+                if (auto holding = mSetsOfNode.find(item.node); holding != mSetsOfNode.end())
+                    eraseValue(holding->second, serial);
     }
-    // the sets holding the node keep its entries, which no longer exist; a set's members forget it
-    mSetsOfNode.erase(serial);
-    if (n->set)
-        for (const HSelectionItem& item : n->set->members)
-            if (auto holding = mSetsOfNode.find(item.node); holding != mSetsOfNode.end())
-                eraseValue(holding->second, serial);
-    slot(serial)->reset();
-    --mNodeCount;
+    for (std::uint64_t serial : order)
+    {
+        slot(serial)->reset();
+        --mNodeCount;
+    }
 }
 
 std::uint64_t HScene::graphGeneration()

@@ -215,6 +215,9 @@ public:
     bool removeParent(std::uint64_t child, std::uint64_t parent);
     bool rename(std::uint64_t serial, const std::string& name, bool exact, std::string& error);
     void remove(std::uint64_t serial);
+    // Deletes the nodes as removing each in turn would, in one pass over each list they leave (a parent's
+    // children, a name's nodes, the selection); serials already gone are skipped.
+    void remove(const std::vector<std::uint64_t>& serials);
     // Every node's serial, in the order they were made.
     std::vector<std::uint64_t> nodes() const;
     std::size_t nodeCount() const { return mNodeCount; }

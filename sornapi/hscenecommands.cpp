@@ -54,8 +54,7 @@ HStatus HSceneCommands::deleteNodes(HHost& host, const HCall& call, HValue&, std
         doomed.push_back(serial);
     }
     // a node may already have gone with an earlier one's subtree
-    for (std::uint64_t serial : doomed)
-        scene.remove(serial);
+    scene.remove(doomed);
     return HStatus::kSuccess;
 }
 

@@ -347,4 +347,65 @@ TEST_F(Scene, DagNodeFunctionSetMovesAndInstancesChildren)
     EXPECT_EQ(none.childCount(&status), 0u);
     EXPECT_FALSE(status);
 }
+
+// What a deletion leaves: the children of the top and of |other, in order, then which names still
+// resolve, then the selection.
+std::string deletionOutcome(HScene& s)
+{
+    std::string out;
+    auto names = [&](const std::vector<std::uint64_t>& serials) {
+        for (std::uint64_t serial : serials)
+            out += s.node(serial)->name + " ";
+    };
+    names(s.topChildren());
+    std::uint64_t other = 0;
+    HNodePath at;
+    std::string error;
+    if (s.resolve("|other", other, at, error))
+    {
+        out += "/ ";
+        names(s.children(other));
+    }
+    out += "/";
+    for (const char* name : {"cam", "camShape", "shared", "hand", "mid"})
+    {
+        std::uint64_t serial = 0;
+        out += std::string(" ") + name + (s.resolve(name, serial, at, error) ? "+" : "-");
+    }
+    out += " /";
+    for (const HSelectionItem& item : s.selection())
+        out += " " + s.fullPathName(item.path);
+    return out;
+}
+
+TEST_F(Scene, DeletionsKeepChildOrderNamesAndSelection)
+{
+    const std::string base = std::string(kHierarchy) +
+                             "node transform mid -parent |other\nnode transform last -parent |other\n"
+                             "select |group|arm|hand\nselect |other|mid\nselect |other|shared\nselect |group\n";
+    struct Case
+    {
+        const char* command;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"delete |other|cam", "group other / shared mid last / cam+ camShape+ shared- hand+ mid+ / |group|arm|hand |other|mid |other|shared |group"},
+        {"delete |other|mid", "group other / cam shared last / cam- camShape- shared- hand+ mid- / |group|arm|hand |other|shared |group"},
+        {"delete |other|last", "group other / cam shared mid / cam- camShape- shared- hand+ mid+ / |group|arm|hand |other|mid |other|shared |group"},
+        {"delete |group|shared", "group other / cam mid last / cam- camShape- shared- hand+ mid+ / |group|arm|hand |other|mid |group"},
+        {"delete |group", "other / cam shared mid last / cam+ camShape+ shared+ hand- mid+ / |other|mid |other|shared"},
+        {"delete |group |other", "/ cam- camShape- shared- hand- mid- /"},
+        {"delete |other|last |other|cam |other|mid", "group other / shared / cam+ camShape+ shared- hand+ mid- / |group|arm|hand |other|shared |group"},
+        {"delete |group|arm|hand |group", "other / cam shared mid last / cam+ camShape+ shared+ hand- mid+ / |other|mid |other|shared"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        scene().clear();
+        load(base);
+        ASSERT_TRUE(run(c.command));
+        EXPECT_EQ(deletionOutcome(scene()), c.left);
+    }
+}
+
 } // namespace
