@@ -261,8 +261,9 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time)
             }
             if (i < YRyxAsfNode::kMaxDofs) values[i] = value;
         }
-        // Text among the values is damage: the values after it would be read as 0.
-        if (*GetCursor() != '\0')
+        // Text among the values is damage: the values after it would be read as 0. A comment may
+        // end the line.
+        if (*GetCursor() != '\0' && *GetCursor() != '#')
         {
             Error("Bad DOF value (%s)\n", name);
             return false;

@@ -114,6 +114,8 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     mBones.clear();
     mHeights.clear();
     InitTokens(mMain);
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
     bool ok = FirstLine();
     while (ok && !IsAtEnd())
     {
@@ -367,6 +369,13 @@ bool YRyxFileAcclaimAsf::ReadBone()
                         Warning("Unknown degree of freedom (%s)\n", GetCursor());
                     else
                         bone->AddDof(code);
+                }
+                // Any other word is damage: the degrees of freedom after it would be left out. A
+                // comment may end the line.
+                if (*GetCursor() != '\0' && *GetCursor() != '#')
+                {
+                    const int length = int(std::strcspn(GetCursor(), " \t,()"));
+                    return Error("Unknown degree of freedom (%.*s)\n", length, GetCursor()) == 0;
                 }
                 break;
             case 6:

@@ -123,6 +123,7 @@ TEST_F(AmcTest, RefusedFiles)
     }
     int error = -1;
     EXPECT_TRUE(ReadAmc(Put("format.amc", ":FORMAT other\n:unknown thing\n1\narm 0 0 0\n"), *skeleton, &error));
+    EXPECT_TRUE(ReadAmc(Put("comment.amc", "1\narm 0 0 0 # pose\n"), *skeleton, &error));
 
     // Options without a skeleton: error 6.
     YRyxReaderAcclaimAmc reader(m_manager);
