@@ -271,6 +271,7 @@ bool YRyxFileAcclaimAsf::ReadRoot()
             root->mDofCount = 0;
             for (int code = Handle(mOrder); code >= 0; code = Handle(mOrder))
                 root->AddDof(code);
+            if (!EndOfDofs()) return false;
             break;
         }
         case 2:
@@ -291,6 +292,13 @@ bool YRyxFileAcclaimAsf::ReadRoot()
         }
     }
     return false;
+}
+
+bool YRyxFileAcclaimAsf::EndOfDofs()
+{
+    if (*GetCursor() == '\0' || *GetCursor() == '#') return true;
+    const int length = int(std::strcspn(GetCursor(), " \t,()"));
+    return Error("Unknown degree of freedom (%.*s)\n", length, GetCursor()) == 0;
 }
 
 bool YRyxFileAcclaimAsf::ReadBoneData()
@@ -370,13 +378,7 @@ bool YRyxFileAcclaimAsf::ReadBone()
                     else
                         bone->AddDof(code);
                 }
-                // Any other word is damage: the degrees of freedom after it would be left out. A
-                // comment may end the line.
-                if (*GetCursor() != '\0' && *GetCursor() != '#')
-                {
-                    const int length = int(std::strcspn(GetCursor(), " \t,()"));
-                    return Error("Unknown degree of freedom (%.*s)\n", length, GetCursor()) == 0;
-                }
+                if (!EndOfDofs()) return false;
                 break;
             case 6:
                 // One pair per DOF, from this line or, when it has none left, from the next.

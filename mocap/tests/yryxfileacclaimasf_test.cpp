@@ -102,6 +102,7 @@ TEST_F(AsfFileTest, ReadCases)
         // A word that is no degree of freedom would leave the ones after it out of the bone.
         {"unknown dof word", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rq rz\n") + ":hierarchy\n", false,
          {}},
+        {"unknown root order word", ":root\n  axis xyz\n  order tx ty tz rx rq rz\n:hierarchy\n", false, {}},
         {"dof line with a comment", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rz # two\n") + ":hierarchy\n",
          true, [](YRyxAsfScene& s) { EXPECT_EQ(s.Find("a")->mDofCount, 2); }},
         {"more than six dofs", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof tx ty tz rx ry rz rx ry\n") + ":hierarchy\n",
