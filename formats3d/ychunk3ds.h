@@ -229,8 +229,9 @@ std::string ChunkPlace3ds(const chunk3ds& chunk, const char* kind = nullptr);
 // " [vertex list, in 0x4100 triangle mesh at offset 120]".
 std::string ChunkContext3ds(uint16_t id, uint16_t parentId, uint32_t parentOffset);
 std::string ChunkContext3ds(const chunk3ds& chunk);
-// The cause of a list whose count needs more bytes than its chunk has left.
-std::string CountFault3ds(size_t count, size_t entrySize, size_t remain);
+// The cause of a list whose count needs more bytes than its chunk has left (atLeast: entries of
+// varying size, entrySize the smallest).
+std::string CountFault3ds(size_t count, size_t entrySize, size_t remain, bool atLeast = false);
 // Records a bad chunk: its place, the cause and its context.
 void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,
                   const char* kind = nullptr);

@@ -422,10 +422,11 @@ std::string ChunkContext3ds(const chunk3ds& chunk)
     return ChunkContext3ds(chunk.id, chunk.parentId, chunk.parentOffset);
 }
 
-std::string CountFault3ds(size_t count, size_t entrySize, size_t remain)
+std::string CountFault3ds(size_t count, size_t entrySize, size_t remain, bool atLeast)
 {
     return ": count " + std::to_string(count) + " runs past its chunk (" + std::to_string(count) +
-           " entries of " + std::to_string(entrySize) + " bytes, " + std::to_string(remain) + " bytes there)";
+           " entries of " + (atLeast ? "at least " : "") + std::to_string(entrySize) + " bytes, " +
+           std::to_string(remain) + " bytes there)";
 }
 
 void ChunkFail3ds(YToolkit3ds& kit, int error, const chunk3ds& chunk, const std::string& cause,

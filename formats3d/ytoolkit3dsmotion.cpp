@@ -108,14 +108,28 @@ void AddKeyTrack3ds(chunk3ds* node, uint16_t id, const keytrack3ds& track)
         WriteTrackKeys3ds(out, track, k);
 }
 
-bool ReadKeyHeaders3ds(ChunkReader3ds& in, keytrack3ds& track, size_t valueSize, size_t& count)
+// Why a chunk of a node failed to read, for the error: a name too long, or a key count the chunk
+// cannot hold (with the counts); else its data was cut short.
+struct NodeFault3ds
+{
+    bool tooLong = false;
+    std::string count;
+};
+
+bool ReadKeyHeaders3ds(ChunkReader3ds& in, keytrack3ds& track, size_t valueSize, size_t& count,
+                       NodeFault3ds& fault)
 {
     track.flags = in.U16();
     in.U32();
     in.U32();
     const uint32_t keys = in.U32();
+    if (!in.ok) return false;
     // Each key takes at least its frame, flags and smallest value.
-    if (!in.ok || keys > in.Remain() / (6 + valueSize)) return false;
+    if (keys > in.Remain() / (6 + valueSize))
+    {
+        fault.count = CountFault3ds(keys, 6 + valueSize, in.Remain(), true);
+        return false;
+    }
     count = keys;
     track.keyCount = keys;
     track.keys.resize(keys);
@@ -131,29 +145,43 @@ void ReadKey3ds(ChunkReader3ds& in, keyheader3ds& key)
         if (key.splineFlags & (1u << bit)) *values[bit] = in.F32();
 }
 
-template <class T> bool ReadTrack3ds(const chunk3ds& chunk, track3ds<T>& track, bool& tooLong)
+// False when key k of count ran past the chunk's end: its spline flags asked for more than the count
+// allowed for.
+bool KeyRead3ds(const ChunkReader3ds& in, size_t k, size_t count, NodeFault3ds& fault)
+{
+    fault.tooLong = in.tooLong;
+    if (in.ok || in.tooLong) return in.ok;
+    fault.count = ": count " + std::to_string(count) + " runs past its chunk (key " + std::to_string(k + 1) +
+                  " of " + std::to_string(count) + " cut short)";
+    return false;
+}
+
+template <class T> bool ReadTrack3ds(const chunk3ds& chunk, track3ds<T>& track, NodeFault3ds& fault)
 {
     ChunkReader3ds in(chunk);
     size_t count = 0;
-    if (!ReadKeyHeaders3ds(in, track, MinValueSize3ds<T>(), count)) return false;
+    if (!ReadKeyHeaders3ds(in, track, MinValueSize3ds<T>(), count, fault)) return false;
     track.values.resize(count);
-    for (size_t k = 0; k < count && in.ok; ++k)
+    for (size_t k = 0; k < count; ++k)
     {
         ReadKey3ds(in, track.keys[k]);
         ReadValue3ds(in, track.values[k]);
+        if (!KeyRead3ds(in, k, count, fault)) return false;
     }
-    tooLong = in.tooLong;
-    return in.ok;
+    return true;
 }
 
-bool ReadKeyTrack3ds(const chunk3ds& chunk, keytrack3ds& track)
+bool ReadKeyTrack3ds(const chunk3ds& chunk, keytrack3ds& track, NodeFault3ds& fault)
 {
     ChunkReader3ds in(chunk);
     size_t count = 0;
-    if (!ReadKeyHeaders3ds(in, track, 0, count)) return false;
-    for (size_t k = 0; k < count && in.ok; ++k)
+    if (!ReadKeyHeaders3ds(in, track, 0, count, fault)) return false;
+    for (size_t k = 0; k < count; ++k)
+    {
         ReadKey3ds(in, track.keys[k]);
-    return in.ok;
+        if (!KeyRead3ds(in, k, count, fault)) return false;
+    }
+    return true;
 }
 
 template <class T> bool CheckTrack3ds(YToolkit3ds& kit, const track3ds<T>& track, const char* operation)
@@ -213,10 +241,12 @@ bool ReadNodeHeader3ds(const chunk3ds& node, char (&name)[eObjectNameLength3ds +
     return in.ok;
 }
 
-bool NodeFailed3ds(YToolkit3ds& kit, const chunk3ds& chunk, bool tooLong)
+bool NodeFailed3ds(YToolkit3ds& kit, const chunk3ds& chunk, const NodeFault3ds& fault)
 {
-    ChunkFail3ds(kit, tooLong ? eStringTooLong3ds : eReadFailed3ds, chunk,
-                 tooLong ? ": name too long" : ": data cut short", "Keyframe");
+    const std::string cause = fault.tooLong          ? ": name too long"
+                              : !fault.count.empty() ? fault.count
+                                                     : ": data cut short";
+    ChunkFail3ds(kit, fault.tooLong ? eStringTooLong3ds : eReadFailed3ds, chunk, cause, "Keyframe");
     return false;
 }
 
@@ -224,7 +254,7 @@ bool NodeFailed3ds(YToolkit3ds& kit, const chunk3ds& chunk, bool tooLong)
 bool HeaderFailed3ds(YToolkit3ds& kit, const chunk3ds& node, bool tooLong)
 {
     const chunk3ds* header = node.Find(eNodeHeader3ds);
-    return NodeFailed3ds(kit, header ? *header : node, tooLong);
+    return NodeFailed3ds(kit, header ? *header : node, NodeFault3ds{tooLong, {}});
 }
 
 // Reads the tracks of a node whose identifiers the visitor knows; the visitor gives false on bad data.
@@ -232,8 +262,8 @@ template <class Visit> bool ReadNodeChunks3ds(YToolkit3ds& kit, const chunk3ds& 
 {
     for (const auto& child : node.children)
     {
-        bool tooLong = false;
-        if (!visit(*child, tooLong)) return NodeFailed3ds(kit, *child, tooLong);
+        NodeFault3ds fault;
+        if (!visit(*child, fault)) return NodeFailed3ds(kit, *child, fault);
     }
     return true;
 }
@@ -244,7 +274,7 @@ bool ReadObjectMotion3ds(YToolkit3ds& kit, const chunk3ds& node, objectmotion3ds
     if (!ReadNodeHeader3ds(node, motion.name, motion.flags1, motion.flags2, motion.parent, tooLong))
         return HeaderFailed3ds(kit, node, tooLong);
     return ReadNodeChunks3ds(kit, node,
-                             [&](const chunk3ds& chunk, bool& longName)
+                             [&](const chunk3ds& chunk, NodeFault3ds& fault)
                              {
                                  ChunkReader3ds in(chunk);
                                  switch (chunk.id)
@@ -256,14 +286,14 @@ bool ReadObjectMotion3ds(YToolkit3ds& kit, const chunk3ds& node, objectmotion3ds
                                      motion.boundMax = in.Point();
                                      break;
                                  case eMorphSmooth3ds: motion.morphSmoothing = in.F32(); break;
-                                 case ePositionTrack3ds: return ReadTrack3ds(chunk, motion.position, longName);
-                                 case eRotationTrack3ds: return ReadTrack3ds(chunk, motion.rotation, longName);
-                                 case eScaleTrack3ds: return ReadTrack3ds(chunk, motion.scale, longName);
-                                 case eMorphTrack3ds: return ReadTrack3ds(chunk, motion.morph, longName);
-                                 case eHideTrack3ds: return ReadKeyTrack3ds(chunk, motion.hide);
+                                 case ePositionTrack3ds: return ReadTrack3ds(chunk, motion.position, fault);
+                                 case eRotationTrack3ds: return ReadTrack3ds(chunk, motion.rotation, fault);
+                                 case eScaleTrack3ds: return ReadTrack3ds(chunk, motion.scale, fault);
+                                 case eMorphTrack3ds: return ReadTrack3ds(chunk, motion.morph, fault);
+                                 case eHideTrack3ds: return ReadKeyTrack3ds(chunk, motion.hide, fault);
                                  default: break;
                                  }
-                                 longName = in.tooLong;
+                                 fault.tooLong = in.tooLong;
                                  return in.ok;
                              });
 }
@@ -276,10 +306,10 @@ bool ReadTargetMotion3ds(YToolkit3ds& kit, const chunk3ds& node, const chunk3ds*
     if (!ReadNodeHeader3ds(node, motion.name, motion.flags1, motion.flags2, motion.parent, tooLong))
         return HeaderFailed3ds(kit, node, tooLong);
     if (!ReadNodeChunks3ds(kit, node,
-                           [&](const chunk3ds& chunk, bool& longName)
+                           [&](const chunk3ds& chunk, NodeFault3ds& fault)
                            {
-                               if (chunk.id == ePositionTrack3ds) return ReadTrack3ds(chunk, motion.position, longName);
-                               return visit(chunk, longName);
+                               if (chunk.id == ePositionTrack3ds) return ReadTrack3ds(chunk, motion.position, fault);
+                               return visit(chunk, fault);
                            }))
         return false;
     if (!target) return true;
@@ -288,10 +318,10 @@ bool ReadTargetMotion3ds(YToolkit3ds& kit, const chunk3ds& node, const chunk3ds*
                            tooLong))
         return HeaderFailed3ds(kit, *target, tooLong);
     return ReadNodeChunks3ds(kit, *target,
-                             [&](const chunk3ds& chunk, bool& longName)
+                             [&](const chunk3ds& chunk, NodeFault3ds& fault)
                              {
                                  if (chunk.id == ePositionTrack3ds)
-                                     return ReadTrack3ds(chunk, motion.targetPosition, longName);
+                                     return ReadTrack3ds(chunk, motion.targetPosition, fault);
                                  return true;
                              });
 }
@@ -323,8 +353,8 @@ void GetTargetMotion3ds(YToolkit3ds& kit, database3ds* database, uint32_t index,
                  Motion read;
                  if (ReadTargetMotion3ds(kit, *FindByName3ds(lists.*byName, name),
                                          FindByName3ds(lists.*targetByName, name), read,
-                                         [&](const chunk3ds& chunk, bool& longName)
-                                         { return visit(read, chunk, longName); }))
+                                         [&](const chunk3ds& chunk, NodeFault3ds& fault)
+                                         { return visit(read, chunk, fault); }))
                      Deliver3ds(motion, std::move(read));
              });
 }
@@ -436,12 +466,12 @@ void YToolkit3ds::GetOmnilightMotionByIndex3ds(database3ds* database, uint32_t i
                      return;
                  }
                  if (ReadNodeChunks3ds(*this, *node,
-                                       [&](const chunk3ds& chunk, bool& longName)
+                                       [&](const chunk3ds& chunk, NodeFault3ds& fault)
                                        {
                                            if (chunk.id == ePositionTrack3ds)
-                                               return ReadTrack3ds(chunk, read.position, longName);
+                                               return ReadTrack3ds(chunk, read.position, fault);
                                            if (chunk.id == eColorTrack3ds)
-                                               return ReadTrack3ds(chunk, read.color, longName);
+                                               return ReadTrack3ds(chunk, read.color, fault);
                                            return true;
                                        }))
                      Deliver3ds(motion, std::move(read));
@@ -496,14 +526,14 @@ void YToolkit3ds::GetSpotlightMotionByIndex3ds(database3ds* database, uint32_t i
     using Lists = database3ds::Lists;
     GetTargetMotion3ds(*this, database, index, motion, "GetSpotlightMotionByIndex3ds", &Lists::spotNodes,
                        &Lists::spotByName, &Lists::spotTargetByName,
-                       [](spotmotion3ds& read, const chunk3ds& chunk, bool& longName)
+                       [](spotmotion3ds& read, const chunk3ds& chunk, NodeFault3ds& fault)
                        {
                            switch (chunk.id)
                            {
-                           case eColorTrack3ds: return ReadTrack3ds(chunk, read.color, longName);
-                           case eHotspotTrack3ds: return ReadTrack3ds(chunk, read.hotspot, longName);
-                           case eFalloffTrack3ds: return ReadTrack3ds(chunk, read.falloff, longName);
-                           case eRollTrack3ds: return ReadTrack3ds(chunk, read.roll, longName);
+                           case eColorTrack3ds: return ReadTrack3ds(chunk, read.color, fault);
+                           case eHotspotTrack3ds: return ReadTrack3ds(chunk, read.hotspot, fault);
+                           case eFalloffTrack3ds: return ReadTrack3ds(chunk, read.falloff, fault);
+                           case eRollTrack3ds: return ReadTrack3ds(chunk, read.roll, fault);
                            default: return true;
                            }
                        });
@@ -574,10 +604,10 @@ void YToolkit3ds::GetCameraMotionByIndex3ds(database3ds* database, uint32_t inde
     using Lists = database3ds::Lists;
     GetTargetMotion3ds(*this, database, index, motion, "GetCameraMotionByIndex3ds", &Lists::cameraNodes,
                        &Lists::cameraByName, &Lists::cameraTargetByName,
-                       [](cameramotion3ds& read, const chunk3ds& chunk, bool& longName)
+                       [](cameramotion3ds& read, const chunk3ds& chunk, NodeFault3ds& fault)
                        {
-                           if (chunk.id == eFovTrack3ds) return ReadTrack3ds(chunk, read.fieldOfView, longName);
-                           if (chunk.id == eRollTrack3ds) return ReadTrack3ds(chunk, read.roll, longName);
+                           if (chunk.id == eFovTrack3ds) return ReadTrack3ds(chunk, read.fieldOfView, fault);
+                           if (chunk.id == eRollTrack3ds) return ReadTrack3ds(chunk, read.roll, fault);
                            return true;
                        });
 }
@@ -665,7 +695,7 @@ void YToolkit3ds::GetKfSets3ds(database3ds* database, kfsettings3ds** settings)
                      }
                      if (!in.ok)
                      {
-                         NodeFailed3ds(*this, *child, in.tooLong);
+                         NodeFailed3ds(*this, *child, NodeFault3ds{in.tooLong, {}});
                          return;
                      }
                  }

@@ -168,11 +168,15 @@ YViconArray::YViconArray(YViconReadScope& scope)
     m_count = 0;
     signed char code = 0;
     unsigned char dimensions = 0;
-    if (!scope.GetChar(code) || !TypeOfFileCode(code, m_type) || !scope.GetChar(dimensions))
+    m_invalid = true;
+    m_fault = "its type and dimensions run past the entry";
+    if (!scope.GetChar(code)) return;
+    if (!TypeOfFileCode(code, m_type))
     {
-        m_invalid = true;
+        m_fault = "unknown type code " + std::to_string(int(code));
         return;
     }
+    if (!scope.GetChar(dimensions)) return;
     m_dimensions = dimensions;
     m_sizes = new int[size_t(m_dimensions) + 1];
     m_ownership |= eOwnsSizes;
@@ -183,7 +187,6 @@ YViconArray::YViconArray(YViconReadScope& scope)
         if (!scope.GetChar(size))
         {
             m_dimensions = 0;
-            m_invalid = true;
             return;
         }
         m_sizes[m_dimensions - 1 - k] = size;
@@ -200,9 +203,19 @@ YViconArray::YViconArray(YViconReadScope& scope)
         if (m_sizes[k] == 0) count = 0;
     if (count * elementSize > scope.left)
     {
-        m_invalid = true;
+        m_fault = "its dimensions ";
+        for (int k = m_dimensions - 1; k >= 0; --k)
+            m_fault += std::to_string(m_sizes[k]) + (k > 0 ? " x " : "");
+        // The bytes they need, exact up to 7 dimensions (255 to the 7th fits): many more overflow.
+        int64_t needed = elementSize;
+        for (int k = 0; k < m_dimensions && k < 7; ++k)
+            needed *= m_sizes[k];
+        m_fault += " need " + std::string(m_dimensions > 7 ? "at least " : "") + std::to_string(needed) +
+                   " bytes, " + std::to_string(scope.left) + " left";
         return;
     }
+    m_invalid = false;
+    m_fault.clear();
     m_count = count;
     Allocate();
     auto* bytes = static_cast<unsigned char*>(m_data);
@@ -246,7 +259,8 @@ YViconArray::~YViconArray()
 
 YViconArray::YViconArray(YViconArray&& other) noexcept
     : m_data(other.m_data), m_sizes(other.m_sizes), m_type(other.m_type), m_dimensions(other.m_dimensions),
-      m_count(other.m_count), m_ownership(other.m_ownership), m_invalid(other.m_invalid)
+      m_count(other.m_count), m_ownership(other.m_ownership), m_invalid(other.m_invalid),
+      m_fault(std::move(other.m_fault))
 {
     other.m_ownership = 0;
 }
@@ -322,12 +336,18 @@ YViconParameter::YViconParameter(YViconLoaderBase& loader, int nameLength, int i
     const int64_t at = loader.ReadPosition();
     short offset = 0;
     if (!loader.GetShort(offset)) return;
-    // A zero, backward or overlong offset makes this the section's last entry, bounded by the
-    // section's end.
+    // A zero offset makes this the section's last entry, bounded by the section's end. A backward or
+    // overlong one does too, but is damage: the entries after it are lost.
     int64_t end = at + offset;
     int64_t limit = offset - 2;
     if (offset < 2 || end > loader.SectionEnd())
     {
+        const std::string given = "its offset to the next entry, " + std::to_string(offset);
+        if (offset < 0 || offset == 1)
+            m_offsetFault = given + ", does not lead past the entry";
+        else if (offset > 0)
+            m_offsetFault = given + ", runs past the parameter section, which ends at byte " +
+                            std::to_string(loader.SectionEnd());
         loader.m_walkEnded = true;
         end = -1;
         limit = std::max<int64_t>(0, loader.SectionEnd() - (at + 2));
@@ -345,6 +365,12 @@ YViconParameter::YViconParameter(YViconLoaderBase& loader, int nameLength, int i
     }
     m_complete = true;
     if (end >= 0 && !loader.SetReadPosition(end)) loader.m_walkEnded = true;
+}
+
+const std::string& YViconParameter::GetFault() const
+{
+    if (!m_offsetFault.empty() || !m_array) return m_offsetFault;
+    return m_array->GetFault();
 }
 
 YViconParameter::YViconParameter(const char* name, int id, bool locked, const char* description,

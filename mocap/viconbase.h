@@ -176,6 +176,9 @@ public:
     YViconArray operator[](int row) const;
 
     bool IsValid() const { return !m_invalid; }
+    // Why a read array is not valid ("unknown type code 7", "its dimensions 200 x 200 need 40000
+    // bytes, 4 left"); empty for a valid one.
+    const std::string& GetFault() const { return m_fault; }
     int GetDimensions() const { return m_dimensions; }
     int GetSize(int i) const { return i >= 0 && i < m_dimensions ? m_sizes[i] : 0; }
     uint32_t GetType() const { return m_type; }
@@ -275,6 +278,7 @@ private:
     int64_t m_count = 0;
     int m_ownership = 0;
     bool m_invalid = false;
+    std::string m_fault;
 };
 
 // A group (negative id) or a parameter (positive id: its group's number) of the parameter section.
@@ -301,6 +305,10 @@ public:
     const char* GetDescription() const { return m_description ? m_description : ""; }
     // False when the name or the offset word could not be read.
     bool IsComplete() const { return m_complete; }
+    // Damage of a read entry: an offset word that does not lead to a next entry (the walk ends here
+    // and loses what follows), else a value that does not fit the entry; empty for a sound entry.
+    const std::string& GetFault() const;
+    bool HasOffsetFault() const { return !m_offsetFault.empty(); }
     // Where Write put the first element of the array (-1 when it has none).
     int64_t GetDataOffset() const { return m_dataOffset; }
 
@@ -313,6 +321,7 @@ private:
     int m_ownership = 0;
     int64_t m_dataOffset = -1;
     bool m_complete = false;
+    std::string m_offsetFault;
 };
 
 // One 3D point of the data section.

@@ -173,6 +173,8 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
     }
     mBones["root"] = root;
 
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
     FirstLine();
     root->CreateDataFromDOF();
     root->StartSamplingData();
@@ -258,6 +260,13 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time)
                 return false;
             }
             if (i < YRyxAsfNode::kMaxDofs) values[i] = value;
+        }
+        // Text among the values is damage: the values after it would be read as 0. A comment may
+        // end the line.
+        if (*GetCursor() != '\0' && *GetCursor() != '#')
+        {
+            Error("Bad DOF value (%s)\n", name);
+            return false;
         }
         bone->AddSampleFromDOF(values, time, lengthFactor, skeleton->mUnitAngle);
     }

@@ -114,6 +114,8 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     mBones.clear();
     mHeights.clear();
     InitTokens(mMain);
+    // Counted from the start again, so that an error names the line of this pass.
+    m_lineNumber = 0;
     bool ok = FirstLine();
     while (ok && !IsAtEnd())
     {
@@ -269,6 +271,7 @@ bool YRyxFileAcclaimAsf::ReadRoot()
             root->mDofCount = 0;
             for (int code = Handle(mOrder); code >= 0; code = Handle(mOrder))
                 root->AddDof(code);
+            if (!EndOfDofs()) return false;
             break;
         }
         case 2:
@@ -289,6 +292,13 @@ bool YRyxFileAcclaimAsf::ReadRoot()
         }
     }
     return false;
+}
+
+bool YRyxFileAcclaimAsf::EndOfDofs()
+{
+    if (*GetCursor() == '\0' || *GetCursor() == '#') return true;
+    const int length = int(std::strcspn(GetCursor(), " \t,()"));
+    return Error("Unknown degree of freedom (%.*s)\n", length, GetCursor()) == 0;
 }
 
 bool YRyxFileAcclaimAsf::ReadBoneData()
@@ -368,6 +378,7 @@ bool YRyxFileAcclaimAsf::ReadBone()
                     else
                         bone->AddDof(code);
                 }
+                if (!EndOfDofs()) return false;
                 break;
             case 6:
                 // One pair per DOF, from this line or, when it has none left, from the next.

@@ -42,6 +42,9 @@ private:
     bool ReadBoneData();
     // Reads from the line after "begin" to the closing "begin" or "end" line, where it stays.
     bool ReadBone();
+    // After a list of degrees of freedom: false, with the error, when a word that names none is
+    // left on the line (the ones after it would be lost); a comment may end the line.
+    bool EndOfDofs();
     bool ReadHierarchy();
     void ReadSkin();
     YRyxAsfNode* Lookup(const char* name) const;

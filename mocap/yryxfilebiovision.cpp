@@ -237,10 +237,12 @@ int YRyxFileBiovision::ReadMotionHeader(YStreamOptionsMotion* options)
 {
     int frames = 0;
     double frameTime = 0.0;
-    if (Handle(mMotion) != 0 || !GetInteger(frames)) return Fail("\"Frames:\" and a count expected");
+    // A negative count is damage: the frame lines after it would go unread.
+    if (Handle(mMotion) != 0 || !GetInteger(frames) || frames < 0)
+        return Fail("\"Frames:\" and a count expected");
     if (!NextLine() || Handle(mMotion) != 1 || !GetDouble(frameTime, 1.0))
         return Fail("\"Frame Time:\" and a number expected");
-    m_frameCount = frames < 0 ? 0 : frames;
+    m_frameCount = frames;
     m_frameTime = frameTime;
     const double rate = frameTime > 0.0 && frameTime < std::numeric_limits<double>::max() ? 1.0 / frameTime : 0.0;
     if (YRyxIsUsableFrameRate(rate))

@@ -161,8 +161,9 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationHeader(YArrayTemplate<YString*>& na
 }
 
 bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number,
-                                           double& seconds)
+                                           double& seconds, int& damaged)
 {
+    damaged = 0;
     char c = 0;
     if (!GetInteger(number) || !GetChar(c) || !IsWhite(c) || !GetDouble(seconds, 1.0)) return false;
     // A line that ends with the time holds no marker (other writers leave such frames).
@@ -170,25 +171,41 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
     if (!GetChar(c) || !IsWhite(c)) return false;
     // Markers as long as the line allows; one cut short by the line's end is left out. Past the
     // header's markers, empty fields (trailing tabs) make no marker unless one with a value follows.
-    int kept = points.GetCount();
+    // Anything else in a field is damage: the frame is refused rather than read without its markers.
+    const int first = points.GetCount();
+    int kept = first;
     for (;;)
     {
         double xyz[3] = {0.0, 0.0, 0.0};
         int empty = 0;
         bool whole = true;
+        const int marker = points.GetCount() - first + 1;
         for (int axis = 0; axis < 3 && whole; ++axis)
         {
-            if (axis > 0 && (!GetChar(c) || !IsWhite(c) || *m_cursor == '\0'))
+            // A value ends at a separator, after which the line may end.
+            if (axis > 0 && (!GetChar(c) || (IsWhite(c) && *m_cursor == '\0')))
                 whole = false;
+            else if (axis > 0 && !IsWhite(c))
+                damaged = marker;
             else if (PeakChar(c) && IsWhite(c))
                 ++empty;
-            else if (!GetDouble(xyz[axis], 1.0))
+            else if (GetDouble(xyz[axis], 1.0))
+                continue;
+            else if (*m_cursor == '\0')
                 whole = false;
+            else
+                damaged = marker;
+            if (damaged) return false;
         }
         if (!whole) break;
         points.Add(YRyxVector4(xyz[0], xyz[1], xyz[2], empty > 0 ? 1.0 : 0.0));
         if (empty < 3 || points.GetCount() <= markerCount) kept = points.GetCount();
-        if (!PeakChar(c) || !IsWhite(c)) break;
+        if (!PeakChar(c)) break;
+        if (!IsWhite(c))
+        {
+            damaged = points.GetCount() - first;
+            return false;
+        }
         GetChar(c);
     }
     points.SetCount(kept);
@@ -200,13 +217,21 @@ bool YRyxFileMotionAnalysisTrc::ReadAnimationFrame(YArrayTemplate<YRyxVector4>& 
 {
     // Every tab counts inside a frame line.
     const char* saved = NextLine() ? SetDel("") : nullptr;
-    int number = 0;
+    int number = 0, damaged = 0;
     double seconds = 0.0;
-    const bool ok = saved && ParseFrame(points, markerCount, number, seconds);
+    const bool ok = saved && ParseFrame(points, markerCount, number, seconds, damaged);
     if (saved) SetDel(saved);
     if (!ok)
-        return Fail(YRyxFrameCause(m_framesRead + 1, m_frameCount, IsAtEnd(), "frame number, time and X Y Z fields")
-                        .ToChars());
+    {
+        YString what = "frame number, time and X Y Z fields";
+        if (damaged)
+        {
+            what = "marker ";
+            what += damaged;
+            what += ": X, Y and Z";
+        }
+        return Fail(YRyxFrameCause(m_framesRead + 1, m_frameCount, IsAtEnd(), what.ToChars()).ToChars());
+    }
     ++m_framesRead;
     frame = number;
     time.SetSecondDouble(seconds);

@@ -52,7 +52,10 @@ private:
     bool NextWord(YString& word);
     // Records "\"WORD\" expected" as the cause; false.
     bool FailMissing(const char* word);
-    bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number, double& seconds);
+    // False for a line that is not a frame; damaged is then the marker (from 1) whose field holds a
+    // stray character or no number, else 0.
+    bool ParseFrame(YArrayTemplate<YRyxVector4>& points, int markerCount, int& number, double& seconds,
+                    int& damaged);
 
     std::string m_frameText;
     // The header's frame count and the frames read since, for the causes of a refusal.

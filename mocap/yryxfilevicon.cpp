@@ -30,6 +30,16 @@ const char* CharsOf(const YViconParameter& parameter, int64_t& count)
     return array->GetChars();
 }
 
+// Whether a read takes the entry's value: the point group's labels and units, the screen axes and
+// the time code.
+bool IsTaken(const YViconParameter& parameter, int pointGroup)
+{
+    if (!parameter.IsParameter()) return false;
+    if (IsNamed(parameter, "LABELS") || IsNamed(parameter, "UNITS")) return parameter.Id() == pointGroup;
+    return IsNamed(parameter, "X_SCREEN") || IsNamed(parameter, "Y_SCREEN") ||
+           IsNamed(parameter, "TIMECODES");
+}
+
 } // namespace
 
 YRyxFileVicon::YRyxFileVicon() = default;
@@ -141,6 +151,19 @@ bool YRyxFileVicon::ReadAnimationHeader(YArrayTemplate<YString*>& names, bool ke
     if (entries.empty())
     {
         m_cause = "no parameters";
+        return false;
+    }
+    // A damaged entry refuses the file when the walk ended at it, losing what follows, or when its
+    // value is one the read takes.
+    for (size_t k = 0; k < entries.size(); ++k)
+    {
+        const YViconParameter& entry = *entries[k];
+        if (entry.GetFault().empty() || (!entry.HasOffsetFault() && !IsTaken(entry, m_pointGroup))) continue;
+        m_failedAt = starts[k];
+        m_cause = entry.IsGroup() ? "group " : "parameter ";
+        m_cause += entry.GetName();
+        m_cause += ": ";
+        m_cause += entry.GetFault().c_str();
         return false;
     }
     for (size_t k = 0; k < entries.size(); ++k)

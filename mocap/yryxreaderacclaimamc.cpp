@@ -23,7 +23,7 @@ YStreamOptions* YRyxReaderAcclaimAmc::GetReadOptions(bool)
     if (options && !m_file->ReadOptions(*options))
     {
         options->Destroy(0);
-        m_error.SetLastErrorID(eFileCorrupted);
+        FailCorrupted();
         return nullptr;
     }
     return options;
@@ -58,11 +58,7 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     const YTime period = options.GetFramePeriod();
     const int n = options.GetFrameCount();
 
-    if (!m_file->Read(skeleton, options))
-    {
-        m_error.SetLastErrorID(eFileCorrupted);
-        return false;
-    }
+    if (!m_file->Read(skeleton, options)) return FailCorrupted();
     const YString takeName = GenerateTakeName(scene, m_fileName);
     YRyxNode* sceneRoot = scene.GetRootNode();
     if (!sceneRoot)

@@ -41,7 +41,11 @@ bool YRyxReaderAcclaimAsf::Read(YRyxScene& scene, YStreamOptions* given)
         return false;
     };
     if (options.ProgressCallback) options.ProgressCallback(nullptr, "Reading ASF node hierarchy", 0.0f);
-    if (!m_file || !m_file->Read(skeleton, !keepDummies)) return fail();
+    if (!m_file || !m_file->Read(skeleton, !keepDummies))
+    {
+        skeleton->Destroy(0);
+        return FailCorrupted();
+    }
 
     YRyxNode* root = skeleton->ASFToRYX(m_manager, "", limits);
     if (!root) return fail();

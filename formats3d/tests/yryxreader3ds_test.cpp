@@ -1040,7 +1040,8 @@ TEST(Reader3dsFiles, DataFiles)
          "(3DS, Chunk 0x3D3D at offset 198: chunks nested too deep (more than 32 levels) [mesh data, in "
          "0x3D3D mesh data at offset 192])"},
         {"scene_bad_huge_key_count.3ds", false,
-         "(3DS, Keyframe chunk 0xB020 at offset 34: data cut short [position track, in 0xB002 object node at "
+         "(3DS, Keyframe chunk 0xB020 at offset 34: count 4294967295 runs past its chunk (4294967295 "
+         "entries of at least 18 bytes, 18 bytes there) [position track, in 0xB002 object node at "
          "offset 12])"},
         {"scene_bad_length_past_parent.3ds", false,
          "(3DS, Chunk 0x3D3D at offset 6: length 40 runs past its parent, which ends at offset 22 "
@@ -1307,7 +1308,19 @@ TEST(Reader3dsErrors, DamagedFilesNameTheFileTheChunkAndItsOffset)
             {255, 0, 0}, ftest3ds::Cat({U16(0), U32(0), U32(0), U32(2), U32(0), U16(0), ftest3ds::F32(1),
                                         ftest3ds::F32(2), ftest3ds::F32(3), U32(5)}));
         cases.push_back({"bad_key_count.3ds", b, "Keyframe chunk 0xB020", Reader3dsOffsetOf(b, 0xB020),
-                         "data cut short"});
+                         "count 2 runs past its chunk (2 entries of at least 18 bytes, 22 bytes there)"});
+    }
+    {
+        // Two keys counted and room for two plain ones, but the second key's tension takes four bytes
+        // of its point.
+        using ftest3ds::F32;
+        using ftest3ds::U16;
+        using ftest3ds::U32;
+        const ftest3ds::Bytes b = Reader3dsSmallScene(
+            {255, 0, 0}, ftest3ds::Cat({U16(0), U32(0), U32(0), U32(2), U32(0), U16(0), F32(1), F32(2),
+                                        F32(3), U32(5), U16(1), F32(0.5f), F32(1), F32(2)}));
+        cases.push_back({"bad_key_flags.3ds", b, "Keyframe chunk 0xB020", Reader3dsOffsetOf(b, 0xB020),
+                         "count 2 runs past its chunk (key 2 of 2 cut short)"});
     }
     {
         // The material's name loses its NUL: the entry and the file get one byte shorter.

@@ -101,6 +101,7 @@ TEST_F(AmcTest, RefusedFiles)
         {"frame numbers going back", "2\narm 0 0 0\n1\narm 0 0 0\n"},
         {"frame number repeated", "2\narm 0 0 0\n2\narm 0 0 0\n"},
         {"not a number", "1\narm 0 nan 0\n"},
+        {"a word among the values", "1\narm 0 x 5\n"},
         {"ends after a keyword", "1\narm 0 0 0\n:DEGREES\n"},
     };
     for (const auto& [label, text] : cases)
@@ -109,8 +110,20 @@ TEST_F(AmcTest, RefusedFiles)
         EXPECT_FALSE(ReadAmc(Put("bad.amc", text), *skeleton, &error)) << label;
         EXPECT_EQ(error, YRyxReader::eFileCorrupted) << label;
     }
+    // A refusal names its cause, the line and the file.
+    {
+        YRyxReaderAcclaimAmc reader(m_manager);
+        ASSERT_TRUE(reader.FileOpen(Put("word.amc", "1\narm 0 x 5\n").c_str()));
+        Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        ASSERT_TRUE(options);
+        options->SetASFScene(skeleton->GetASFScene(), false);
+        EXPECT_FALSE(reader.Read(*m_scene, options.get()));
+        EXPECT_STREQ(reader.GetLastErrorString(),
+                     "File is corrupted (AMC, line 2: Bad DOF value (arm)) in \"word.amc\"");
+    }
     int error = -1;
     EXPECT_TRUE(ReadAmc(Put("format.amc", ":FORMAT other\n:unknown thing\n1\narm 0 0 0\n"), *skeleton, &error));
+    EXPECT_TRUE(ReadAmc(Put("comment.amc", "1\narm 0 0 0 # pose\n"), *skeleton, &error));
 
     // Options without a skeleton: error 6.
     YRyxReaderAcclaimAmc reader(m_manager);

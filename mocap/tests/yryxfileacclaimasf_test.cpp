@@ -99,6 +99,12 @@ TEST_F(AsfFileTest, ReadCases)
          kAsfRoot + ":bonedata\n" + AsfBone("a", "    axis 0 0 0 abc\n") + ":hierarchy\n", false, {}},
         {"dof with l", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx ry rz l\n") + ":hierarchy\n", true,
          [](YRyxAsfScene& s) { EXPECT_EQ(s.Find("a")->mDofCount, 3); }},
+        // A word that is no degree of freedom would leave the ones after it out of the bone.
+        {"unknown dof word", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rq rz\n") + ":hierarchy\n", false,
+         {}},
+        {"unknown root order word", ":root\n  axis xyz\n  order tx ty tz rx rq rz\n:hierarchy\n", false, {}},
+        {"dof line with a comment", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rz # two\n") + ":hierarchy\n",
+         true, [](YRyxAsfScene& s) { EXPECT_EQ(s.Find("a")->mDofCount, 2); }},
         {"more than six dofs", kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof tx ty tz rx ry rz rx ry\n") + ":hierarchy\n",
          true, [](YRyxAsfScene& s) { EXPECT_EQ(s.Find("a")->mDofCount, 6); }},
         {"limits on the next lines",
@@ -220,6 +226,18 @@ TEST_F(AsfFileTest, ReaderErrors)
     ASSERT_TRUE(reader.FileOpen(DataPath("walk.asf").c_str()));
     EXPECT_FALSE(reader.Read(*m_scene, nullptr));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+    EXPECT_TRUE(reader.FileClose());
+
+    // A refused file: the cause, the line and the file.
+    const std::string unknownDof = kAsfRoot + ":bonedata\n" + AsfBone("a", "    dof rx rq rz\n") + ":hierarchy\n";
+    ASSERT_TRUE(reader.FileOpen(Put("dof.asf", unknownDof).c_str()));
+    {
+        Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
+        EXPECT_FALSE(reader.Read(*m_scene, options.get()));
+    }
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileCorrupted);
+    EXPECT_STREQ(reader.GetLastErrorString(),
+                 "File is corrupted (ASF, line 10: Unknown degree of freedom (rq)) in \"dof.asf\"");
     EXPECT_TRUE(reader.FileClose());
 
     // Two bones of one name: the message box lists it, nothing stays behind.

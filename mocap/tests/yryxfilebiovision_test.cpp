@@ -287,7 +287,7 @@ TEST_F(BvhTest, FrameTimeKeepsTheFileRate)
     }
     YStreamOptionsMotion defaults;
     YRyxFileBiovision file(false);
-    ASSERT_EQ(file.Open(Put("zero.bvh", "MOTION\nFrames: -4\nFrame Time: 0\n").c_str(), "r"), 0);
+    ASSERT_EQ(file.Open(Put("zero.bvh", "MOTION\nFrames: 0\nFrame Time: 0\n").c_str(), "r"), 0);
     YStreamOptionsMotion options;
     options.SetTimeMode(YTime::eModeGlobal, 50.0);
     ASSERT_EQ(file.ReadOptions(&options), 1);
@@ -481,6 +481,8 @@ TEST_F(BvhTest, BadFilesFailCleanlyAndSayWhy)
         {Put("noroot.bvh", "HIERARCHY\nJOINT R\nMOTION\nFrames: 0\nFrame Time: 1\n"), false, "line 2: ROOT expected)"},
         {Put("frames.bvh", root + "MOTION\nFrame Time: 1\n"), true, "line 8: \"Frames:\" and a count expected)"},
         {Put("time.bvh", root + "MOTION\nFrames: 2\nFrameTime 1\n"), true, "line 9: \"Frame Time:\" and a number expected)"},
+        {Put("negative.bvh", root + "MOTION\nFrames: -2\nFrame Time: 1\n1 2 3\n4 5 6\n"), true,
+         "line 8: \"Frames:\" and a count expected)"},
         {Put("shortline.bvh", root + "MOTION\nFrames: 2\nFrame Time: 1\n1 2 3\n4 5\n"), false, "line 11: frame 2: 3 numbers expected) in \"shortline.bvh\""},
         {Put("missing.bvh", root + "MOTION\nFrames: 3\nFrame Time: 1\n1 2 3\n4 5 6\n"), false, "line 11: frame 3 of 3 missing)"},
         {Put("vast.bvh", root + "MOTION\nFrames: 2000000000\nFrame Time: 1\n1 2 3\n"), false, "line 9: more frames than the rest of the file holds)"},

@@ -174,8 +174,11 @@ TEST_F(TrcTest, FrameLinesCharacterByCharacter)
          7,
          0.5},
         {"7\t0.5\t1\t2\t3\t4\t5\t6\t\t8\t\t\t\t", true, {{1, 2, 3, 0}, {4, 5, 6, 0}, {0, 8, 0, 1}}, 7, 0.5},
-        // A stray character ends the frame.
-        {"7\t0.5\t1\t2\t3x\t4\t5\t6", true, {{1, 2, 3, 0}}, 7, 0.5},
+        // A stray character or a field that is no number is damage: the markers after it are not
+        // left out of a read that succeeds.
+        {"7\t0.5\t1\t2\t3x\t4\t5\t6", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t4\tfive\t6", false, {}, 0, 0},
+        {"7\t0.5\t1\t2\t3\t4\t5\t6\tx", false, {}, 0, 0},
         {"7 0.5 1 2 3", true, {{1, 2, 3, 0}}, 7, 0.5},
         {"-3\t-0.005", true, {}, -3, -0.005},
         {"7\t0.5x\t1\t2\t3", false, {}, 0, 0},

@@ -412,6 +412,11 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
     const std::string longName = Group(e, "POINT", 1) + std::string("\x80\x01") + std::string(128, 'N') +
                                  e.Short(7) + "\x02" + std::string(1, '\0') + e.Short(3) + std::string(1, '\0') + labels;
     const std::string tooLarge = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, -1, {200, 200}, "A B ");
+    const std::string labelsType = Group(e, "POINT", 1) + Entry(e, "LABELS", 1, 3, {2, 2}, "A B ");
+    // Damage in entries the read does not take: another group's labels, the point group's descriptions.
+    const std::string unusedDamage = Group(e, "POINT", 1) + Group(e, "ANALOG", 2) +
+                                     Entry(e, "LABELS", 2, -1, {200, 200}, "A B ") +
+                                     Entry(e, "DESCRIPTIONS", 1, 9, {2}, "ab") + labels;
     // The data start word (bytes 16 and 17) names block 40 of a file of three.
     std::string farData = File(e, h, labels, data);
     farData.replace(16, 2, e.Short(40));
@@ -482,11 +487,34 @@ TEST_F(ViconTest, DamagedAndHostileFiles)
          false,
          {},
          "File is corrupted (C3D, byte 1024: the frames run past the end of the file)"},
-        {"c3d_looping_offset", File(e, h, loop, data), true, {"0000", "0001"}, ""},
+        // A damaged entry that ends the walk (the labels after it are lost) or that the read takes
+        // refuses the file, naming the entry and the byte where it starts (after the group's 10).
+        {"c3d_bad_looping_offset",
+         File(e, h, loop, data),
+         false,
+         {},
+         "File is corrupted (C3D, byte 526: parameter LOOP: its offset to the next entry, -2, does not lead "
+         "past the entry) in \"bad.c3d\""},
         {"c3d_long_name", File(e, h, longName, data), true, {"A", "B"}, ""},
         {"c3d_zero_offset", File(e, h, lastLabels, data), true, {"A", "B"}, ""},
-        {"c3d_overlong_offset", File(e, h, overlong, data), true, {"0000", "0001"}, ""},
-        {"c3d_dimensions_too_large", File(e, h, tooLarge, data), true, {"0000", "0001"}, ""},
+        {"c3d_bad_overlong_offset",
+         File(e, h, overlong, data),
+         false,
+         {},
+         "File is corrupted (C3D, byte 526: parameter FAR: its offset to the next entry, 30000, runs "
+         "past the parameter section, which ends at byte 1024) in \"bad.c3d\""},
+        {"c3d_bad_dimensions_too_large",
+         File(e, h, tooLarge, data),
+         false,
+         {},
+         "File is corrupted (C3D, byte 526: parameter LABELS: its dimensions 200 x 200 need 40000 bytes, "
+         "5 left) in \"bad.c3d\""},
+        {"c3d_bad_labels_type",
+         File(e, h, labelsType, data),
+         false,
+         {},
+         "(C3D, byte 526: parameter LABELS: unknown type code 3)"},
+        {"c3d_unused_damage", File(e, h, unusedDamage, data), true, {"A", "B"}, ""},
         {"c3d_many_events", File(e, events, labels, data), true, {"A", "B"}, ""},
     };
     for (const Case& c : cases)

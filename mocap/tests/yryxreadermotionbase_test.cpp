@@ -337,6 +337,8 @@ TEST_F(ReaderBaseTest, DamagedFilesSayWhereTheyFailAndLeaveNothing)
         {"trc_bad_header_word.trc", true, true, "File is corrupted (TRC, line 2: \"NumMarkers\" expected) in \"trc_bad_header_word.trc\""},
         {"trc_bad_labels.trc", true, false, "File is corrupted (TRC, line 5: X, Y and Z labels of marker 2 expected) in \"trc_bad_labels.trc\""},
         {"trc_bad_frame_line.trc", true, false, "File is corrupted (TRC, line 9: frame 3: frame number, time and X Y Z fields expected) in \"trc_bad_frame_line.trc\""},
+        // A letter O for a zero in marker 2: the read is refused, not made without markers 2 and 3.
+        {"trc_bad_field.trc", true, false, "File is corrupted (TRC, line 9: frame 3: marker 2: X, Y and Z expected) in \"trc_bad_field.trc\""},
         {"trc_bad_frames.trc", true, false, "File is corrupted (TRC, line 10: frame 5 of 9 missing) in \"trc_bad_frames.trc\""},
     };
     const int nodes = m_manager.GetYRyxNodeCount();
