@@ -462,10 +462,13 @@ const char* YRyxFieldInstance::GetValueC(int i, bool bigEndian)
     const uint32_t length = LoadU32(value, bigEndian);
     if (length == 0) return "";
     const char* bytes = value + 4;
-    // "Class::Name" is stored as Name, 0x00, 0x01, Class.
-    for (uint32_t k = 0; k + 1 < length; ++k)
+    // "Class::Name" is stored as Name, 0x00, 0x01, Class. The zero bytes are found with memchr:
+    // most texts have none.
+    for (const char* zero = static_cast<const char*>(std::memchr(bytes, '\0', length - 1)); zero != nullptr;
+         zero = static_cast<const char*>(std::memchr(zero + 1, '\0', length - 1 - uint32_t(zero + 1 - bytes))))
     {
-        if (bytes[k] != '\0' || bytes[k + 1] != '\x01') continue;
+        const uint32_t k = uint32_t(zero - bytes);
+        if (bytes[k + 1] != '\x01') continue;
         const size_t nameLength = k;
         const size_t classLength = length - k - 2;
         char* rebuilt = Scratch(classLength + 2 + nameLength);

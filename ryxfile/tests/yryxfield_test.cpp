@@ -120,6 +120,37 @@ TEST(FieldInstance, TextsOfEveryLengthInTurn)
         }
 }
 
+// Zero bytes inside a stored text: only the first zero followed by 0x01 splits name and class; the
+// text read ends at the first zero of what is rebuilt.
+TEST(FieldInstance, ZeroBytesInStoredTexts)
+{
+    struct Case
+    {
+        std::string stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {std::string("ab\0", 3), "ab"},
+        {std::string("x\0y", 3), "x"},
+        {std::string("\x01\0", 2), "\x01"},
+        {std::string("a\0b\0\x01" "C", 6), "C::a"},
+        {std::string("ab\0\x01", 4), "::ab"},
+        {std::string("\0\x01", 2), "::"},
+        {std::string("\0\0\x01X", 4), "X::"},
+        {std::string("n\0\x01K\0\x01L", 7), "K"},
+        {std::string("long name\0\x02 still\0\x01" "Cls", 22), "Cls::long name"},
+    };
+    RecordBuilder b(true);
+    b.Begin("V");
+    for (const Case& c : cases)
+        b.S(c.stored);
+    std::vector<char> values = ValueArea(b);
+    YRyxFieldInstance instance;
+    ASSERT_TRUE(instance.SetBufferValues(int(std::size(cases)), int(values.size()), values.data(), true, false));
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        EXPECT_STREQ(instance.GetValueC(k, true), cases[k].read) << k;
+}
+
 TEST(FieldInstance, ClassNameStorageAndTinyReals)
 {
     RecordBuilder b(true);
