@@ -378,7 +378,15 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     m_binary = buffer != nullptr;
     m_bytes = valueBytes;
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
-    if (!ReserveOffsets(count, true)) return false;
+    // Released above: the offsets are one exact piece, taken directly.
+    if (count > 0)
+    {
+        const size_t bytes = size_t(count) * sizeof(int32_t);
+        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
+        if (offsets == nullptr) return false;
+        m_offsets = static_cast<int32_t*>(offsets);
+        m_offsetCapacity = count;
+    }
     // Every record's values pass here: the walk keeps its state in locals (a store through the
     // offsets may alias the members) and finds a type's size in a table; a value that fails leaves
     // the count at the values before it.
