@@ -470,7 +470,10 @@ bool YRyxFieldList::BinaryParse()
         // Failure texts only: a record read well builds none.
         auto at = [&header] { return " at offset " + std::to_string(header.position); };
         char name[256];
-        if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength)))
+        const int nameAt = header.position + kRecordHeaderSize;
+        if (inMemory && nameAt >= m_memoryStart && int(header.nameLength) <= m_memoryEnd - nameAt)
+            std::memcpy(name, m_memory + (nameAt - m_memoryStart), header.nameLength);
+        else if (!ReadAt(nameAt, name, int(header.nameLength)))
             return Fail("the record" + at() + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
         auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
