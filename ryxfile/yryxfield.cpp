@@ -3,6 +3,7 @@
 #include "ryxfile/yryxfield.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -44,7 +45,7 @@ double LoadDouble(const char* p, bool bigEndian)
 
 // Bytes of a value's data after its type code that come before any length-counted bytes;
 // -1 for an unknown code.
-int FixedSize(char type)
+constexpr int FixedSize(char type)
 {
     switch (type)
     {
@@ -377,22 +378,48 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     m_binary = buffer != nullptr;
     m_bytes = valueBytes;
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
-    if (!ReserveOffsets(count, true)) return false;
+    // Released above: the offsets are one exact piece, taken directly.
+    if (count > 0)
+    {
+        const size_t bytes = size_t(count) * sizeof(int32_t);
+        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
+        if (offsets == nullptr) return false;
+        m_offsets = static_cast<int32_t*>(offsets);
+        m_offsetCapacity = count;
+    }
+    // Every record's values pass here: the walk keeps its state in locals (a store through the
+    // offsets may alias the members) and finds a type's size in a table; a value that fails leaves
+    // the count at the values before it.
+    static constexpr auto kSizes = []
+    {
+        std::array<int8_t, 256> sizes{};
+        for (int type = 0; type < 256; ++type)
+            sizes[std::size_t(type)] = int8_t(FixedSize(char(type)));
+        return sizes;
+    }();
+    int32_t* const offsets = m_offsets;
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
-        if (at >= valueBytes) return false;
-        const char type = buffer[at];
-        const int fixed = FixedSize(type);
+        const int fixed = at < valueBytes ? kSizes[static_cast<unsigned char>(buffer[at])] : -1;
         const int data = at + 1;
-        if (fixed < 0 || valueBytes - data < fixed) return false;
+        if (fixed < 0 || valueBytes - data < fixed)
+        {
+            m_valueCount = k;
+            return false;
+        }
         int64_t size = fixed;
+        const char type = buffer[at];
         if (type == 'S' || type == 'R') size += LoadU32(buffer + data, bigEndian);
-        if (size > valueBytes - data) return false;
-        m_offsets[k] = data;
-        m_valueCount = k + 1;
+        if (size > valueBytes - data)
+        {
+            m_valueCount = k;
+            return false;
+        }
+        offsets[k] = data;
         at = data + static_cast<int>(size);
     }
+    m_valueCount = count;
     return true;
 }
 
@@ -443,10 +470,13 @@ const char* YRyxFieldInstance::GetValueC(int i, bool bigEndian)
     const uint32_t length = LoadU32(value, bigEndian);
     if (length == 0) return "";
     const char* bytes = value + 4;
-    // "Class::Name" is stored as Name, 0x00, 0x01, Class.
-    for (uint32_t k = 0; k + 1 < length; ++k)
+    // "Class::Name" is stored as Name, 0x00, 0x01, Class. The zero bytes are found with memchr:
+    // most texts have none.
+    for (const char* zero = static_cast<const char*>(std::memchr(bytes, '\0', length - 1)); zero != nullptr;
+         zero = static_cast<const char*>(std::memchr(zero + 1, '\0', length - 1 - uint32_t(zero + 1 - bytes))))
     {
-        if (bytes[k] != '\0' || bytes[k + 1] != '\x01') continue;
+        const uint32_t k = uint32_t(zero - bytes);
+        if (bytes[k + 1] != '\x01') continue;
         const size_t nameLength = k;
         const size_t classLength = length - k - 2;
         char* rebuilt = Scratch(classLength + 2 + nameLength);

@@ -358,9 +358,14 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
     const char* const enclosing = m_endBound > 0 ? "its block" : "the file";
     if (position < 0 || bound - position < 4 || position >= FileEnd())
         return Fail("the record list ends without its null record" + at() + ", past the end of " + enclosing);
-    unsigned char raw[kRecordHeaderSize];
+    unsigned char copy[kRecordHeaderSize];
     const int available = bound - position < kRecordHeaderSize ? bound - position : kRecordHeaderSize;
-    if (!ReadAt(position, raw, available)) return Fail("the record" + at() + " is cut short by the end of the file");
+    // A header inside the block in memory is read where it is (ReadAt would copy it).
+    const unsigned char* raw = copy;
+    if (m_memory != nullptr && position >= m_memoryStart && available <= m_memoryEnd - position)
+        raw = reinterpret_cast<const unsigned char*>(m_memory + (position - m_memoryStart));
+    else if (!ReadAt(position, copy, available))
+        return Fail("the record" + at() + " is cut short by the end of the file");
     header.position = position;
     header.end = detail::LoadU32(raw, m_bigEndian);
     if (header.end == 0)
@@ -465,7 +470,10 @@ bool YRyxFieldList::BinaryParse()
         // Failure texts only: a record read well builds none.
         auto at = [&header] { return " at offset " + std::to_string(header.position); };
         char name[256];
-        if (!ReadAt(header.position + kRecordHeaderSize, name, int(header.nameLength)))
+        const int nameAt = header.position + kRecordHeaderSize;
+        if (inMemory && nameAt >= m_memoryStart && int(header.nameLength) <= m_memoryEnd - nameAt)
+            std::memcpy(name, m_memory + (nameAt - m_memoryStart), header.nameLength);
+        else if (!ReadAt(nameAt, name, int(header.nameLength)))
             return Fail("the record" + at() + " is cut short by the end of the file");
         name[header.nameLength] = '\0';
         auto quoted = [&name] { return " \"" + std::string(name) + "\""; };

@@ -763,15 +763,27 @@ YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char*
     // What FindRecursive finds from the root of the tree AddTransformChannels builds: the kept
     // channels T, R, S and Visibility (by name, ignoring case); "Transform" and the member
     // channels X, Y and Z, or a path, without kept values.
+    // The names are ASCII and compared ignoring ASCII case only, so a match has their length: the
+    // read asks this for every property, nearly all of other lengths.
     DeferredChannel found;
     if (!name) return DeferredChannel{nullptr, false, false};
-    if (std::strchr(name, '/')) return found;
-    for (const char* other : {"Transform", "X", "Y", "Z"})
-        if (YCompareNoCase(other, name) == 0) return found;
-    for (int c = 0; c < 3; ++c)
-        if (YCompareNoCase(TransformChannels()[c].name, name) == 0)
-            return DeferredChannel{&m_deferredValues[3 * c], true, true};
-    if (YCompareNoCase("Visibility", name) == 0) return DeferredChannel{&m_deferredValues[9], false, true};
+    const std::size_t length = std::strlen(name);
+    if (std::memchr(name, '/', length)) return found;
+    if (length == 1)
+    {
+        const char upper = YAsciiToUpper(name[0]);
+        if (upper == 'X' || upper == 'Y' || upper == 'Z') return found;
+        for (int c = 0; c < 3; ++c)
+            if (TransformChannels()[c].name[0] == upper) return DeferredChannel{&m_deferredValues[3 * c], true, true};
+    }
+    else if (length == 9 && YCompareNoCase("Transform", name) == 0)
+    {
+        return found;
+    }
+    else if (length == 10 && YCompareNoCase("Visibility", name) == 0)
+    {
+        return DeferredChannel{&m_deferredValues[9], false, true};
+    }
     return DeferredChannel{nullptr, false, false};
 }
 

@@ -45,6 +45,7 @@ void DeleteContainerChildren(YFCurveNode* node)
 const char* YRyxTakeChannelName(const char* propertyName)
 {
     if (!propertyName) return nullptr;
+    if (propertyName[0] != 'L') return propertyName;
     if (std::strcmp(propertyName, "Lcl Translation") == 0) return "T";
     if (std::strcmp(propertyName, "Lcl Rotation") == 0) return "R";
     if (std::strcmp(propertyName, "Lcl Scaling") == 0) return "S";

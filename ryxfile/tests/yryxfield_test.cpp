@@ -120,6 +120,37 @@ TEST(FieldInstance, TextsOfEveryLengthInTurn)
         }
 }
 
+// Zero bytes inside a stored text: only the first zero followed by 0x01 splits name and class; the
+// text read ends at the first zero of what is rebuilt.
+TEST(FieldInstance, ZeroBytesInStoredTexts)
+{
+    struct Case
+    {
+        std::string stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {std::string("ab\0", 3), "ab"},
+        {std::string("x\0y", 3), "x"},
+        {std::string("\x01\0", 2), "\x01"},
+        {std::string("a\0b\0\x01" "C", 6), "C::a"},
+        {std::string("ab\0\x01", 4), "::ab"},
+        {std::string("\0\x01", 2), "::"},
+        {std::string("\0\0\x01X", 4), "X::"},
+        {std::string("n\0\x01K\0\x01L", 7), "K"},
+        {std::string("long name\0\x02 still\0\x01" "Cls", 22), "Cls::long name"},
+    };
+    RecordBuilder b(true);
+    b.Begin("V");
+    for (const Case& c : cases)
+        b.S(c.stored);
+    std::vector<char> values = ValueArea(b);
+    YRyxFieldInstance instance;
+    ASSERT_TRUE(instance.SetBufferValues(int(std::size(cases)), int(values.size()), values.data(), true, false));
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        EXPECT_STREQ(instance.GetValueC(k, true), cases[k].read) << k;
+}
+
 TEST(FieldInstance, ClassNameStorageAndTinyReals)
 {
     RecordBuilder b(true);
@@ -154,8 +185,12 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
         std::string values;
         bool ok;
         int indexed;
+        int lastI = 7; // the last value indexed, read as an integer, when it is one
     };
     const std::string i7 = std::string("I\0\0\0\x07", 5);
+    // One value of each type; the texts and raw bytes with their lengths.
+    const std::string each = std::string("Ca" "F\0\0\0\0" "D\0\0\0\0\0\0\0\0" "L\0\0\0\0\0\0\0\x05"
+                                         "S\0\0\0\x02xy" "R\0\0\0\x03\0\x01\x02", 40) + i7;
     const Case cases[] = {
         {"two values", 2, 0, i7 + i7, true, 2},
         {"fewer than there are", 1, 0, i7 + i7, true, 1},
@@ -169,6 +204,10 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
         {"unknown type", 2, 0, i7 + "Zxxxx", false, 1},
         {"nothing", 0, 0, "", true, 0},
         {"negative count", -1, 0, i7, false, 0},
+        {"every type, each value where it starts", 7, 0, each, true, 7},
+        {"a type code at the very end", 8, 0, each + "I", false, 7},
+        {"raw bytes past the end", 2, 0, i7 + std::string("R\0\0\0\x05\x01\x02", 7), false, 1},
+        {"a type code of the high half", 2, 0, i7 + "\xC9\0\0\0\x07", false, 1},
     };
     for (const Case& c : cases)
     {
@@ -180,6 +219,8 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
             << c.what;
         EXPECT_EQ(instance.GetValueCount(), c.indexed) << c.what;
         EXPECT_EQ(instance.GetValueI(c.indexed, true), 0) << c.what;
+        if (c.indexed > 0 && instance.GetValueType(c.indexed - 1) == 'I')
+            EXPECT_EQ(instance.GetValueI(c.indexed - 1, true), c.lastI) << c.what;
     }
     // An owned buffer is the instance's to free, whatever the result.
     YRyxFieldInstance owner;

@@ -72,7 +72,7 @@ TEST_F(DefaultTakeBuild, ATreeBuiltLateReadsAsOneBuiltAtCreation)
         const char* what;
         std::function<void(YRyxSdkManager&, YRyxNode*)> steps;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"nothing", [](YRyxSdkManager&, YRyxNode*) {}},
         // The curves keep the values they had: property writes do not reach them.
         {"property values written",
@@ -121,6 +121,31 @@ TEST_F(DefaultTakeBuild, ATreeBuiltLateReadsAsOneBuiltAtCreation)
          { node->SetNodeAttribute(manager.CreateYRyxCamera()); }},
         {"the callbacks unregistered", [](YRyxSdkManager&, YRyxNode* node) { node->UnregisterAllDefaultTakeCallback(); }},
     };
+    // A property of the node named as a channel of the tree, ignoring case, or nearly so, whose
+    // value is then copied into the default take: each on a node of its own, since the first name
+    // that needs the tree builds it.
+    const struct
+    {
+        const char* name;
+        yPropertyType type;
+    } named[] = {{"t", ePropertyVector3D},  {"R", ePropertyVector3D},    {"s", ePropertyVector3D},
+                 {"x", ePropertyDouble},    {"Y", ePropertyDouble},      {"z", ePropertyDouble},
+                 {"q", ePropertyDouble},    {"TRANSFORM", ePropertyDouble}, {"Transforms", ePropertyDouble},
+                 {"visibility", ePropertyDouble}, {"VISIBILITY", ePropertyDouble}, {"Visibilit", ePropertyDouble},
+                 {"Visibility2", ePropertyDouble}, {"T/x", ePropertyDouble},   {"Lcl Other", ePropertyDouble}};
+    for (const auto& n : named)
+        cases.push_back({n.name,
+                         [n](YRyxSdkManager&, YRyxNode* node)
+                         {
+                             YProperty* property = node->GetProperties()->CreatePropertyFromType(
+                                 n.name, n.type, nullptr, false, false, nullptr);
+                             ASSERT_NE(property, nullptr) << n.name;
+                             if (n.type == ePropertyVector3D)
+                                 SetVector(property, 0.5, 1.5, 2.5);
+                             else
+                                 property->SetDouble(0.5);
+                             node->UpdateDefaultTakeFromProperties();
+                         }});
     for (const Case& c : cases)
     {
         YRyxNode* nodes[2] = {MakeNode("Built"), MakeNode("Late")};
