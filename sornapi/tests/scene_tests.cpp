@@ -409,7 +409,8 @@ TEST_F(Scene, DeletionsKeepChildOrderNamesAndSelection)
 }
 
 // What a deletion leaves of the links: the destinations of src.x in the order made, then each
-// surviving plug that reads another through a link, with its source.
+// surviving plug that reads another through a link, with its source, then any link entry that still
+// names a node that went.
 std::string linkOutcome(HScene& s)
 {
     std::string out = "src.x>";
@@ -425,6 +426,16 @@ std::string linkOutcome(HScene& s)
         HPlug from;
         if (s.plugFromText(plug, at, error) && s.sourceOf(at, from))
             out += std::string(" ") + plug + "<" + s.plugText(from, true, false, false);
+    }
+    // an entry left behind for a node that went is invisible to the lookups but costs every later walk
+    for (std::uint64_t serial : s.nodes())
+    {
+        const HSceneNode& n = *s.node(serial);
+        for (const auto& [key, list] : n.destinations)
+            for (const HLink& link : list)
+                if (!s.node(link.node)) out += " dangling:" + n.name + "." + key;
+        for (const auto& [key, link] : n.sources)
+            if (!s.node(link.node)) out += " dangling:" + n.name + "." + key;
     }
     return out;
 }
