@@ -8,7 +8,8 @@
 // per node. Beside it, the same file only read into an SDK scene and destroyed again (what the
 // import's load and clean-up cost without the host side), and a plain walk over the same host nodes
 // (each node's name and partial path name, one plug read and written): the yardstick for what the
-// host side costs per node once the scene no longer fits the caches.
+// host side costs per node once the scene no longer fits the caches. Last, a small import that
+// first empties a host of N = 5,000 and 50,000 nodes (the replacing mode).
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "plugin/ryxsornexport.h"
@@ -85,6 +86,43 @@ void ImportMerge(benchmark::State& state)
     HHost::instance().resetSession();
 }
 BENCHMARK(ImportMerge)->Arg(500)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The import that replaces the host's scene (mode 2, "create"): a file of 16 nodes imported into a
+// host that holds N nodes, which the import empties first (a new scene). The time is the import's
+// CPU seconds; the host is built untimed before each run.
+void ImportReplacingHost(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    YRyxFormat_Register();
+    const std::string folder = ryxbench::TempFolder("ryximportbench");
+    YLib_SetMasterDirectory((folder + "/").c_str());
+    RyxSornUserParams* params = RyxSornUserParams::Instance();
+    params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
+    params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
+    BuildImportMergeBenchScene(16);
+    const std::string file = folder + "/small.ryx";
+    {
+        RyxSornExport exporter;
+        if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
+    }
+    params->SetImportType(YRyxUserParams::kCreate);
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BuildImportMergeBenchScene(count);
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        RyxSornImport import;
+        if (!import.OpenProject(file.c_str())) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(import.Import());
+        seconds = ryxbench::CpuSeconds() - start;
+    }
+    state.counters["host_nodes"] = count;
+    state.counters["import_cpu_ms"] = seconds * 1000.0;
+    HHost::instance().resetSession();
+}
+BENCHMARK(ImportReplacingHost)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ReadOnly(benchmark::State& state)
 {
