@@ -167,8 +167,9 @@ BENCHMARK(BM_ListScene)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Deleting many nodes at once: one group holding n/2 groups, each holding a joint named "joint" (so
 // one parent's children and one name's nodes are both long), deleted by its top; and n top-level
-// groups, all selected, deleted by the delete command naming each. Bytes per node: the resident
-// growth of building the scene.
+// groups, all selected, deleted by the delete command naming each; and one parent's children fed by
+// one source. Each scene is also emptied by a new scene, the yardstick of its delete. Bytes per node:
+// the resident growth of building the scene.
 void deleteEachTime(benchmark::State& state, const std::string& text, const std::string& command, int n)
 {
     double bytes = 0;
