@@ -8,7 +8,8 @@
 // per node. Beside it, the same file only read into an SDK scene and destroyed again (what the
 // import's load and clean-up cost without the host side), and a plain walk over the same host nodes
 // (each node's name and partial path name, one plug read and written): the yardstick for what the
-// host side costs per node once the scene no longer fits the caches.
+// host side costs per node once the scene no longer fits the caches. And a small import that
+// first empties a host of N = 5,000 and 50,000 nodes (the replacing mode).
 #include "bench/benchutil.h"
 #include "foundation/ylibglobal.h"
 #include "plugin/ryxsornexport.h"
@@ -52,22 +53,28 @@ void BuildImportMergeBenchScene(int count)
     }
 }
 
-void ImportMerge(benchmark::State& state)
+// Registers the formats, turns the dialogs off, builds the bench scene of count nodes and exports it
+// to the named file of the bench folder; an export that fails skips the row.
+std::string ExportBenchScene(benchmark::State& state, int count, const char* name)
 {
-    const int count = int(state.range(0));
     YRyxFormat_Register();
     const std::string folder = ryxbench::TempFolder("ryximportbench");
     YLib_SetMasterDirectory((folder + "/").c_str());
     RyxSornUserParams* params = RyxSornUserParams::Instance();
     params->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
     params->SetBoolParam(RyxSornUserParams::kImportShowUI, false);
-    params->SetImportType(YRyxUserParams::kMerge);
     BuildImportMergeBenchScene(count);
-    const std::string file = folder + "/merge.ryx";
-    {
-        RyxSornExport exporter;
-        if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
-    }
+    const std::string file = folder + "/" + name;
+    RyxSornExport exporter;
+    if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
+    return file;
+}
+
+void ImportMerge(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kMerge);
+    const std::string file = ExportBenchScene(state, count, "merge.ryx");
     double peak = 0;
     for (auto _ : state)
     {
@@ -86,19 +93,36 @@ void ImportMerge(benchmark::State& state)
 }
 BENCHMARK(ImportMerge)->Arg(500)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The import that replaces the host's scene (mode 2, "create"): a file of 16 nodes imported into a
+// host that holds N nodes, which the import empties first (a new scene). The time is the import's
+// CPU seconds; the host is built untimed before each run.
+void ImportReplacingHost(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::string file = ExportBenchScene(state, 16, "small.ryx");
+    RyxSornUserParams::Instance()->SetImportType(YRyxUserParams::kCreate);
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BuildImportMergeBenchScene(count);
+        state.ResumeTiming();
+        const double start = ryxbench::CpuSeconds();
+        RyxSornImport import;
+        if (!import.OpenProject(file.c_str())) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(import.Import());
+        seconds = ryxbench::CpuSeconds() - start;
+    }
+    state.counters["host_nodes"] = count;
+    state.counters["import_cpu_ms"] = seconds * 1000.0;
+    HHost::instance().resetSession();
+}
+BENCHMARK(ImportReplacingHost)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void ReadOnly(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    YRyxFormat_Register();
-    const std::string folder = ryxbench::TempFolder("ryximportbench");
-    YLib_SetMasterDirectory((folder + "/").c_str());
-    RyxSornUserParams::Instance()->SetBoolParam(RyxSornUserParams::kExportShowUI, false);
-    BuildImportMergeBenchScene(count);
-    const std::string file = folder + "/read.ryx";
-    {
-        RyxSornExport exporter;
-        if (!exporter.Export(file.c_str())) state.SkipWithError("export failed");
-    }
+    const std::string file = ExportBenchScene(state, count, "read.ryx");
     for (auto _ : state)
     {
         RyxSornSdkManager manager(RyxSornSdkManager::eImport);

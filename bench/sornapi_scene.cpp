@@ -167,8 +167,9 @@ BENCHMARK(BM_ListScene)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Deleting many nodes at once: one group holding n/2 groups, each holding a joint named "joint" (so
 // one parent's children and one name's nodes are both long), deleted by its top; and n top-level
-// groups, all selected, deleted by the delete command naming each. Bytes per node: the resident
-// growth of building the scene.
+// groups, all selected, deleted by the delete command naming each; and one parent's children fed by
+// one source. Each scene is also emptied by a new scene, the yardstick of its delete. Bytes per node:
+// the resident growth of building the scene.
 void deleteEachTime(benchmark::State& state, const std::string& text, const std::string& command, int n)
 {
     double bytes = 0;
@@ -190,33 +191,89 @@ void deleteEachTime(benchmark::State& state, const std::string& text, const std:
     state.counters["bytes/node"] = bytes / n;
 }
 
-void BM_DeleteOneParentsNamesakes(benchmark::State& state)
+std::string namesakesText(int n)
 {
-    const int n = int(state.range(0));
     std::string text = "node transform top\n";
     for (int i = 0; i < n / 2; ++i)
     {
         const std::string group = "g" + std::to_string(i);
         text += "node transform " + group + " -parent |top\nnode joint joint -parent |top|" + group + "\n";
     }
-    deleteEachTime(state, text, "delete |top", n);
+    return text;
 }
-BENCHMARK(BM_DeleteOneParentsNamesakes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_DeleteSelectedNodes(benchmark::State& state)
+// n top-level groups, all selected; names holds " t0 t1 ...".
+std::string selectedText(int n, std::string& names)
 {
-    const int n = int(state.range(0));
     std::string text;
-    std::string names;
     for (int i = 0; i < n; ++i)
     {
         const std::string name = "t" + std::to_string(i);
         text += "node transform " + name + "\nselect " + name + "\n";
         names += " " + name;
     }
+    return text;
+}
+
+void BM_DeleteOneParentsNamesakes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    deleteEachTime(state, namesakesText(n), "delete |top", n);
+}
+BENCHMARK(BM_DeleteOneParentsNamesakes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteSelectedNodes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::string names;
+    const std::string text = selectedText(n, names);
     deleteEachTime(state, text, "delete" + names, n);
 }
 BENCHMARK(BM_DeleteSelectedNodes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// n groups under one parent, each fed by one plug of one source node, deleted by their parent: the
+// source's list of destinations loses every entry.
+std::string oneSourceText(int n)
+{
+    std::string text = "node transform top\nnode transform src\n";
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        text += "node transform " + name + " -parent |top\nconnect src.translateX |top|" + name + ".translateX\n";
+    }
+    return text;
+}
+
+void BM_DeleteOneSourcesDestinations(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    deleteEachTime(state, oneSourceText(n), "delete |top", n);
+}
+BENCHMARK(BM_DeleteOneSourcesDestinations)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the deleting rows: the same scenes emptied by a new scene ("file -f -new"), which
+// frees every node and empties every table in plain loops, with no lookups.
+void BM_NewSceneOverNamesakes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    deleteEachTime(state, namesakesText(n), "file -f -new", n);
+}
+BENCHMARK(BM_NewSceneOverNamesakes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_NewSceneOverSelectedNodes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::string names;
+    deleteEachTime(state, selectedText(n, names), "file -f -new", n);
+}
+BENCHMARK(BM_NewSceneOverSelectedNodes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_NewSceneOverOneSourcesDestinations(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    deleteEachTime(state, oneSourceText(n), "file -f -new", n);
+}
+BENCHMARK(BM_NewSceneOverOneSourcesDestinations)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Long collections inside one object: children of one parent, elements of one array, keys of one
 // curve, a chain of connections walked downstream.

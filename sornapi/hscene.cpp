@@ -689,8 +689,35 @@ void HScene::remove(const std::vector<std::uint64_t>& serials)
             std::erase_if(named->second, [&](std::uint64_t serial) { return going.count(serial) != 0; });
             if (named->second.empty()) mByName.erase(named);
         }
+    // incoming links: each source plug's list of destinations walked once, however many of its
+    // destinations go (dropIncoming per node would walk it once per node)
+    std::unordered_map<std::uint64_t, std::unordered_set<std::string_view>> fed;
     for (std::uint64_t serial : order)
-        dropLinks(*node(serial), [](const std::string&) { return true; });
+        for (const auto& [key, link] : node(serial)->sources)
+            fed[link.node].insert(link.key);
+    for (const auto& [source, keys] : fed)
+    {
+        HSceneNode* s = node(source);
+        if (!s) continue;
+        for (std::string_view key : keys)
+        {
+            auto list = s->destinations.find(std::string(key));
+            if (list == s->destinations.end()) continue;
+            std::erase_if(list->second, [&](const HLink& back) {
+                if (!going.count(back.node)) return false;
+                const HSceneNode& d = *node(back.node);
+                const auto in = d.sources.find(back.key);
+                return in != d.sources.end() && in->second.node == source && in->second.key == list->first;
+            });
+            if (list->second.empty()) s->destinations.erase(list);
+        }
+    }
+    for (std::uint64_t serial : order)
+    {
+        HSceneNode& n = *node(serial);
+        n.sources.clear();
+        dropLinks(n, [](const std::string&) { return true; });
+    }
     std::vector<HSelectionItem> kept;
     for (const HSelectionItem& item : mSelection)
         if (!going.count(item.node) &&

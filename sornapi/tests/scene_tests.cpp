@@ -408,4 +408,70 @@ TEST_F(Scene, DeletionsKeepChildOrderNamesAndSelection)
     }
 }
 
+// What a deletion leaves of the links: the destinations of src.x in the order made, then each
+// surviving plug that reads another through a link, with its source, then any link entry that still
+// names a node that went.
+std::string linkOutcome(HScene& s)
+{
+    std::string out = "src.x>";
+    std::string error;
+    HPlug source;
+    if (s.plugFromText("src.x", source, error))
+        for (const HPlug& to : s.connections(source, false, true))
+            out += " " + s.plugText(to, true, false, false);
+    out += " /";
+    for (const char* plug : {"d0.y", "d1.y", "d2.y", "d3.y", "loop.b"})
+    {
+        HPlug at;
+        HPlug from;
+        if (s.plugFromText(plug, at, error) && s.sourceOf(at, from))
+            out += std::string(" ") + plug + "<" + s.plugText(from, true, false, false);
+    }
+    // an entry left behind for a node that went is invisible to the lookups but costs every later walk
+    for (std::uint64_t serial : s.nodes())
+    {
+        const HSceneNode& n = *s.node(serial);
+        for (const auto& [key, list] : n.destinations)
+            for (const HLink& link : list)
+                if (!s.node(link.node)) out += " dangling:" + n.name + "." + key;
+        for (const auto& [key, link] : n.sources)
+            if (!s.node(link.node)) out += " dangling:" + n.name + "." + key;
+    }
+    return out;
+}
+
+TEST_F(Scene, DeletionsDropTheLinksOfWhatGoesAndKeepTheOrderOfTheRest)
+{
+    // src.x feeds d0.x to d3.x and then d0.z; d0.y feeds d1.y, which feeds d2.y; loop.a feeds loop.b
+    std::string base = "node node src\nattr src x double\nnode node loop\nattr loop a double\nattr loop b double\n";
+    for (const char* d : {"d0", "d1", "d2", "d3"})
+        base += std::string("node node ") + d + "\nattr " + d + " x double\nattr " + d + " y double\n";
+    base += "attr d0 z double\n";
+    for (const char* d : {"d0", "d1", "d2", "d3"})
+        base += std::string("connect src.x ") + d + ".x\n";
+    base += "connect src.x d0.z\nconnect d0.y d1.y\nconnect d1.y d2.y\nconnect loop.a loop.b\n";
+    struct Case
+    {
+        const char* command;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"delete d3", "src.x> d0.x d1.x d2.x d0.z / d1.y<d0.y d2.y<d1.y loop.b<loop.a"},
+        {"delete d0", "src.x> d1.x d2.x d3.x / d2.y<d1.y loop.b<loop.a"},
+        {"delete d2 d0", "src.x> d1.x d3.x / loop.b<loop.a"},
+        {"delete d1 d3 loop", "src.x> d0.x d2.x d0.z /"},
+        {"delete src", "src.x> / d1.y<d0.y d2.y<d1.y loop.b<loop.a"},
+        {"delete d0 src d2", "src.x> / loop.b<loop.a"},
+        {"delete d3 d2 d1 d0", "src.x> / loop.b<loop.a"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        scene().clear();
+        load(base);
+        ASSERT_TRUE(run(c.command));
+        EXPECT_EQ(linkOutcome(scene()), c.left);
+    }
+}
+
 } // namespace
