@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yset.h"
@@ -312,6 +313,15 @@ public:
     YProperty* CreateFixedPropertyFromShared(const YPropertyInfo* shared);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
+    // The same from the constructor of Self, this object's class while it runs: the events reach
+    // only Self's overrides then. When neither Self nor a base between it and YObject overrides
+    // PropertyNotify or PropertyAddToList, nothing is called out, and the property is appended
+    // without the holds that guard call-outs; else PropertyAddToList runs.
+    template <class Self> bool PropertyAddToListWhileMade(YProperty* property);
+    template <class Self>
+    static constexpr bool kListsWithoutCallOut =
+        std::is_same_v<decltype(&Self::PropertyNotify), decltype(&YObject::PropertyNotify)> &&
+        std::is_same_v<decltype(&Self::PropertyAddToList), decltype(&YObject::PropertyAddToList)>;
     // 1 when the property is not listed, else PropertyIndexRemoveFromList's answer.
     int PropertyRemoveFromList(YProperty* property);
     // Takes the entry out, announced by property events 9 and 12; 0, or 1 for an index outside the
@@ -426,6 +436,8 @@ private:
 
     // Where a live property stands in the list, -1 when it is not listed here.
     int ListedAt(const YProperty* property) const;
+    // Appends a property not listed yet: PropertyAddToList between its two events.
+    void AppendListed(YProperty* property);
     // The same for a pointer that may dangle: compared, never read.
     int FindListed(const YProperty* property) const;
     // Takes the entry out of the list, the name index and the world.
@@ -574,6 +586,19 @@ struct YMergeInfo
 void ObjectListGet(YObject* object, YObjectList& list, int classId);
 // The same, but the start object only when it is selected; the objects below it by class alone.
 void SelectedObjectListGet(YObject* object, YObjectList& list, int classId);
+
+template <class Self> bool YObject::PropertyAddToListWhileMade(YProperty* property)
+{
+    static_assert(std::is_base_of_v<YObject, Self>);
+    if constexpr (kListsWithoutCallOut<Self>)
+    {
+        // Listed once: a second entry would be destroyed twice.
+        if (property && ListedAt(property) < 0) AppendListed(property);
+        return true;
+    }
+    else
+        return PropertyAddToList(property);
+}
 
 // The plug as an object, or null when it is none.
 inline YObject* YObjectFromPlug(YPlug* plug)

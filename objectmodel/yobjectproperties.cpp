@@ -539,14 +539,19 @@ bool YObject::PropertyAddToList(YProperty* property)
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
+    AppendListed(property);
+    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
+    return true;
+}
+
+void YObject::AppendListed(YProperty* property)
+{
     // The list grows geometrically: objects with very many properties are built in linear time.
     if (m_properties.GetCount() == m_properties.GetCapacity())
         m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
     ++m_propertyListChanges;
     if (m_nameIndex) m_nameIndex->Add(property);
-    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
-    return true;
 }
 
 int YObject::PropertyRemoveFromList(YProperty* property)

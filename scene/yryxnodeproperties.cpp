@@ -96,13 +96,6 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
     owner->PropertyAddToList(&property);
 }
 
-void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
-{
-    property.SetSharedPropertyInfo(shared, owner);
-    property.SetPropertyFlag(flags);
-    owner->PropertyAddToList(&property);
-}
-
 void YRyxAppendProperties(YObject* owner, void* list)
 {
     if (!list) return;
@@ -119,7 +112,7 @@ void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPr
     list.SetFilter(YPlug_GetFilter(ClassId), yTypePlain);
     list.SetDirection(yDirectionSrc);
     list.SetPropertyFlag(ePropertyFlagBuiltIn);
-    PropertyAddToList(&list);
+    PropertyAddToListWhileMade<YRyxNodeProperties>(&list);
 }
 
 YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
