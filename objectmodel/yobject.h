@@ -318,6 +318,11 @@ public:
     // PropertyNotify or PropertyAddToList, nothing is called out, and the property is appended
     // without the holds that guard call-outs; else PropertyAddToList runs.
     template <class Self> bool PropertyAddToListWhileMade(YProperty* property);
+    // Room for that many properties in all, taken at once by a class that knows how many it lists.
+    void ReservePropertyList(int count)
+    {
+        if (count > m_properties.GetCapacity()) m_properties.Reserve(count);
+    }
     template <class Self>
     static constexpr bool kListsWithoutCallOut =
         std::is_same_v<decltype(&Self::PropertyNotify), decltype(&YObject::PropertyNotify)> &&

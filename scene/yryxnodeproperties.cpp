@@ -118,6 +118,11 @@ void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPr
 YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
 {
     YRyxSceneModel_RegisterClasses();
+    // The built-in properties, the two lists and the animatable properties: the list is made once.
+#define YRYX_NODE_COUNT(Type, Name, PropertyType, Flags) +1
+    ReservePropertyList(GetPropertyCount() YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_COUNT) + 2 +
+                        YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_COUNT) + eAnimatableCount);
+#undef YRYX_NODE_COUNT
 #define YRYX_NODE_REGISTER(Type, Name, PropertyType, Flags)                                                  \
     YRYX_REGISTER_PROPERTY(YRyxNodeProperties, Type, Name, PropertyType, Flags)
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_REGISTER)
