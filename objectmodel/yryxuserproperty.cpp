@@ -20,6 +20,14 @@ namespace
 
 std::atomic<uint64_t> gRebindCount{0};
 
+// A plug's handle (the null one for null), kept as its slot and serial.
+void KeepHandle(YPlug* plug, YHdlSlot*& slot, int32_t& serial)
+{
+    const HdlYPlug handle(plug);
+    slot = handle.GetSlot();
+    serial = handle.GetSerial();
+}
+
 const char* const kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
@@ -82,8 +90,9 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EU
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
-    : m_propertyHandle(property), m_manager(manager)
+    : m_manager(manager)
 {
+    KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
 YRyxUserProperty::~YRyxUserProperty() = default;
@@ -103,17 +112,17 @@ YRyxUserProperty::Hold::~Hold()
 
 void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
 {
-    m_handlerHandle = HdlYPlug(handler);
+    KeepHandle(handler, m_handlerSlot, m_handlerSerial);
 }
 
 YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
 {
-    return static_cast<YRyxPropertyHandler*>(m_handlerHandle.GetPlug());
+    return static_cast<YRyxPropertyHandler*>(HdlYPlug(m_handlerSerial, m_handlerSlot).GetPlug());
 }
 
 YProperty* YRyxUserProperty::Bound() const
 {
-    return static_cast<YProperty*>(m_propertyHandle.GetPlug());
+    return static_cast<YProperty*>(HdlYPlug(m_propertySerial, m_propertySlot).GetPlug());
 }
 
 uint64_t YRyxUserProperty::GetRebindCount()
@@ -124,7 +133,7 @@ uint64_t YRyxUserProperty::GetRebindCount()
 void YRyxUserProperty::Bind(YProperty* property)
 {
     gRebindCount.fetch_add(1, std::memory_order_relaxed);
-    m_propertyHandle = HdlYPlug(property);
+    KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
 bool YRyxUserProperty::operator==(YProperty* property) const
