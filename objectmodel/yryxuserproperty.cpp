@@ -28,6 +28,12 @@ void KeepHandle(YPlug* plug, YHdlSlot*& slot, int32_t& serial)
     serial = handle.GetSerial();
 }
 
+// The plug of a handle kept so, as HdlYPlug::GetPlug reads it.
+YPlug* KeptPlug(const YHdlSlot* slot, int32_t serial)
+{
+    return slot && slot->serial == serial ? slot->link.plug : nullptr;
+}
+
 const char* const kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
@@ -117,12 +123,12 @@ void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
 
 YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
 {
-    return static_cast<YRyxPropertyHandler*>(HdlYPlug(m_handlerSerial, m_handlerSlot).GetPlug());
+    return static_cast<YRyxPropertyHandler*>(KeptPlug(m_handlerSlot, m_handlerSerial));
 }
 
 YProperty* YRyxUserProperty::Bound() const
 {
-    return static_cast<YProperty*>(HdlYPlug(m_propertySerial, m_propertySlot).GetPlug());
+    return static_cast<YProperty*>(KeptPlug(m_propertySlot, m_propertySerial));
 }
 
 uint64_t YRyxUserProperty::GetRebindCount()
