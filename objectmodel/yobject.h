@@ -311,6 +311,8 @@ public:
     // read by the new one until it changes it: nothing is copied. Null for a description not
     // shared or of a type without a holder (references included).
     YProperty* CreateFixedPropertyFromShared(const YPropertyInfo* shared);
+    // The same from the constructor of Self, listed as PropertyAddToListWhileMade lists.
+    template <class Self> YProperty* CreateFixedPropertyFromSharedWhileMade(const YPropertyInfo* shared);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
     // The same from the constructor of Self, this object's class while it runs: the events reach
@@ -443,6 +445,8 @@ private:
     int ListedAt(const YProperty* property) const;
     // Appends a property not listed yet: PropertyAddToList between its two events.
     void AppendListed(YProperty* property);
+    // CreateFixedPropertyFromShared's property, described but not listed yet; nothing is called out.
+    YProperty* NewFixedPropertyFromShared(const YPropertyInfo* shared);
     // The same for a pointer that may dangle: compared, never read.
     int FindListed(const YProperty* property) const;
     // Takes the entry out of the list, the name index and the world.
@@ -603,6 +607,18 @@ template <class Self> bool YObject::PropertyAddToListWhileMade(YProperty* proper
     }
     else
         return PropertyAddToList(property);
+}
+
+template <class Self> YProperty* YObject::CreateFixedPropertyFromSharedWhileMade(const YPropertyInfo* shared)
+{
+    if constexpr (kListsWithoutCallOut<Self>)
+    {
+        YProperty* property = NewFixedPropertyFromShared(shared);
+        if (property) AppendListed(property);
+        return property;
+    }
+    else
+        return CreateFixedPropertyFromShared(shared);
 }
 
 // The plug as an object, or null when it is none.

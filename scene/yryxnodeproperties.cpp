@@ -152,7 +152,7 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
         if (model)
         {
             // Made from the shared description at once: no description or name to copy and free.
-            YProperty* property = CreateFixedPropertyFromShared(model);
+            YProperty* property = CreateFixedPropertyFromSharedWhileMade<YRyxNodeProperties>(model);
             if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
             m_animatable[i] = property;
             continue;

@@ -97,8 +97,17 @@ public:
     YPlug* victim = nullptr;
 };
 
-// Lists two built-in properties from its constructor, "A" twice, as the SDK's property objects
-// list theirs, or through PropertyAddToList.
+// The shared description the objects below make a property from.
+const YPropertyInfo* WhileMadeShared()
+{
+    static const YPropertyInfo* const shared =
+        YPropertyInfo::MakeShared("S", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
+    return shared;
+}
+
+// Lists two built-in properties from its constructor, "A" twice, and makes "S" from a shared
+// description, as the SDK's property objects do, or through PropertyAddToList and
+// CreateFixedPropertyFromShared.
 class WhileMadeQuiet : public YObject
 {
 public:
@@ -113,9 +122,12 @@ public:
             else
                 PropertyAddToListWhileMade<WhileMadeQuiet>(property);
         }
+        shared = throughAddToList ? CreateFixedPropertyFromShared(WhileMadeShared())
+                                  : CreateFixedPropertyFromSharedWhileMade<WhileMadeQuiet>(WhileMadeShared());
     }
     YPropertyTemplate<double> a;
     YPropertyTemplate<double> b;
+    YProperty* shared = nullptr;
 };
 
 // Hears property events, and lists its own property as the SDK's property objects do.
@@ -127,6 +139,7 @@ public:
         own.SetPropertyInfo("Own", this);
         own.SetPropertyType(ePropertyDouble);
         PropertyAddToListWhileMade<WhileMadeLoud>(&own);
+        CreateFixedPropertyFromSharedWhileMade<WhileMadeLoud>(WhileMadeShared());
     }
     YPropertyTemplate<double> own;
 };
@@ -331,16 +344,21 @@ TEST_F(ObjectProperties, AConstructorListsQuietlyOnlyWhereNoClassHearsTheListing
     auto* twin = new WhileMadeQuiet(nullptr, true);
     twin->Construct(nullptr);
     objects.push_back(HdlYPlug(twin));
-    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"A", "B", "S"}));
     EXPECT_EQ(Names(quiet), Names(twin));
     EXPECT_EQ(quiet->GetPropertyListChangeCount(), twin->GetPropertyListChangeCount());
     EXPECT_EQ(quiet->FindPropertyByName("B"), &quiet->b);
+    ASSERT_NE(quiet->shared, nullptr);
+    EXPECT_EQ(quiet->FindPropertyByName("S"), quiet->shared);
+    EXPECT_EQ(quiet->shared->GetOwnerObject(), quiet);
+    EXPECT_EQ(static_cast<const YProperty*>(quiet->shared)->GetPropertyInfo(), WhileMadeShared());
+    EXPECT_EQ(typeid(*quiet->shared), typeid(*twin->shared));
     EXPECT_EQ(quiet->PropertyRemoveFromList(&quiet->a), 0);
-    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"B", "S"}));
 
     sharedLog.clear();
     Make<WhileMadeLoud>("L", &sharedLog);
-    EXPECT_EQ(sharedLog, (Log{":8 Own #0", ":11 Own #1"}));
+    EXPECT_EQ(sharedLog, (Log{":8 Own #0", ":11 Own #1", ":8 S dyn #1", ":11 S dyn #2"}));
     EXPECT_EQ(Make<WhileMadeCounted>("C")->listings, 1);
 }
 
