@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yset.h"
@@ -310,8 +311,24 @@ public:
     // read by the new one until it changes it: nothing is copied. Null for a description not
     // shared or of a type without a holder (references included).
     YProperty* CreateFixedPropertyFromShared(const YPropertyInfo* shared);
+    // The same from the constructor of Self, listed as PropertyAddToListWhileMade lists.
+    template <class Self> YProperty* CreateFixedPropertyFromSharedWhileMade(const YPropertyInfo* shared);
     // Appends a property, announced by property events 8 before and 11 after.
     virtual bool PropertyAddToList(YProperty* property);
+    // The same from the constructor of Self, this object's class while it runs: the events reach
+    // only Self's overrides then. When neither Self nor a base between it and YObject overrides
+    // PropertyNotify or PropertyAddToList, nothing is called out, and the property is appended
+    // without the holds that guard call-outs; else PropertyAddToList runs.
+    template <class Self> bool PropertyAddToListWhileMade(YProperty* property);
+    // Room for that many properties in all, taken at once by a class that knows how many it lists.
+    void ReservePropertyList(int count)
+    {
+        if (count > m_properties.GetCapacity()) m_properties.Reserve(count);
+    }
+    template <class Self>
+    static constexpr bool kListsWithoutCallOut =
+        std::is_same_v<decltype(&Self::PropertyNotify), decltype(&YObject::PropertyNotify)> &&
+        std::is_same_v<decltype(&Self::PropertyAddToList), decltype(&YObject::PropertyAddToList)>;
     // 1 when the property is not listed, else PropertyIndexRemoveFromList's answer.
     int PropertyRemoveFromList(YProperty* property);
     // Takes the entry out, announced by property events 9 and 12; 0, or 1 for an index outside the
@@ -426,6 +443,10 @@ private:
 
     // Where a live property stands in the list, -1 when it is not listed here.
     int ListedAt(const YProperty* property) const;
+    // Appends a property not listed yet: PropertyAddToList between its two events.
+    void AppendListed(YProperty* property);
+    // CreateFixedPropertyFromShared's property, described but not listed yet; nothing is called out.
+    YProperty* NewFixedPropertyFromShared(const YPropertyInfo* shared);
     // The same for a pointer that may dangle: compared, never read.
     int FindListed(const YProperty* property) const;
     // Takes the entry out of the list, the name index and the world.
@@ -574,6 +595,31 @@ struct YMergeInfo
 void ObjectListGet(YObject* object, YObjectList& list, int classId);
 // The same, but the start object only when it is selected; the objects below it by class alone.
 void SelectedObjectListGet(YObject* object, YObjectList& list, int classId);
+
+template <class Self> bool YObject::PropertyAddToListWhileMade(YProperty* property)
+{
+    static_assert(std::is_base_of_v<YObject, Self>);
+    if constexpr (kListsWithoutCallOut<Self>)
+    {
+        // Listed once: a second entry would be destroyed twice.
+        if (property && ListedAt(property) < 0) AppendListed(property);
+        return true;
+    }
+    else
+        return PropertyAddToList(property);
+}
+
+template <class Self> YProperty* YObject::CreateFixedPropertyFromSharedWhileMade(const YPropertyInfo* shared)
+{
+    if constexpr (kListsWithoutCallOut<Self>)
+    {
+        YProperty* property = NewFixedPropertyFromShared(shared);
+        if (property) AppendListed(property);
+        return property;
+    }
+    else
+        return CreateFixedPropertyFromShared(shared);
+}
 
 // The plug as an object, or null when it is none.
 inline YObject* YObjectFromPlug(YPlug* plug)

@@ -478,24 +478,31 @@ YProperty* YObject::CreateFixedPropertyFromType(const char* name, yPropertyType 
     return static_cast<YProperty*>(made.GetPlug());
 }
 
-YProperty* YObject::CreateFixedPropertyFromShared(const YPropertyInfo* shared)
+YProperty* YObject::NewFixedPropertyFromShared(const YPropertyInfo* shared)
 {
     if (!shared || !shared->IsShared() || shared->mType == ePropertyReference) return nullptr;
+    YProperty* property = ForHolderOf(shared->mType,
+                                      [](auto* value) -> YProperty*
+                                      {
+                                          using T = std::remove_pointer_t<decltype(value)>;
+                                          return new (std::nothrow) YPropertyTemplate<T>();
+                                      });
+    // Not listed yet: taking this object as owner and the description tells no one.
+    if (property) property->SetSharedPropertyInfo(shared, this);
+    return property;
+}
+
+YProperty* YObject::CreateFixedPropertyFromShared(const YPropertyInfo* shared)
+{
     HdlYPlug made;
     {
         // As CreateFixedPropertyFromType: listeners of the notifications below may destroy the
         // property or this object; the destruction then completes when the holds end.
         YPlugHold hold(this);
-        YProperty* property = ForHolderOf(shared->mType,
-                                          [](auto* value) -> YProperty*
-                                          {
-                                              using T = std::remove_pointer_t<decltype(value)>;
-                                              return new (std::nothrow) YPropertyTemplate<T>();
-                                          });
+        YProperty* property = NewFixedPropertyFromShared(shared);
         if (!property) return nullptr;
         made = HdlYPlug(property);
         YPlugHold holdProperty(property);
-        property->SetSharedPropertyInfo(shared, this);
         PropertyAddToList(property);
     }
     return static_cast<YProperty*>(made.GetPlug());
@@ -539,14 +546,19 @@ bool YObject::PropertyAddToList(YProperty* property)
     YPlugHold holdProperty(property);
     const bool dynamic = property->IsDynamic();
     PropertyNotify(yObjectListEvent::PropertyAddBegin, property, dynamic, nullptr);
+    AppendListed(property);
+    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
+    return true;
+}
+
+void YObject::AppendListed(YProperty* property)
+{
     // The list grows geometrically: objects with very many properties are built in linear time.
     if (m_properties.GetCount() == m_properties.GetCapacity())
         m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
     ++m_propertyListChanges;
     if (m_nameIndex) m_nameIndex->Add(property);
-    PropertyNotify(yObjectListEvent::PropertyAdded, property, dynamic, nullptr);
-    return true;
 }
 
 int YObject::PropertyRemoveFromList(YProperty* property)

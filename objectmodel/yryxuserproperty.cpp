@@ -20,6 +20,20 @@ namespace
 
 std::atomic<uint64_t> gRebindCount{0};
 
+// A plug's handle (the null one for null), kept as its slot and serial.
+void KeepHandle(YPlug* plug, YHdlSlot*& slot, int32_t& serial)
+{
+    const HdlYPlug handle(plug);
+    slot = handle.GetSlot();
+    serial = handle.GetSerial();
+}
+
+// The plug of a handle kept so, as HdlYPlug::GetPlug reads it.
+YPlug* KeptPlug(const YHdlSlot* slot, int32_t serial)
+{
+    return slot && slot->serial == serial ? slot->link.plug : nullptr;
+}
+
 const char* const kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
@@ -82,8 +96,9 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EU
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
-    : m_propertyHandle(property), m_manager(manager)
+    : m_manager(manager)
 {
+    KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
 YRyxUserProperty::~YRyxUserProperty() = default;
@@ -103,17 +118,17 @@ YRyxUserProperty::Hold::~Hold()
 
 void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
 {
-    m_handlerHandle = HdlYPlug(handler);
+    KeepHandle(handler, m_handlerSlot, m_handlerSerial);
 }
 
 YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
 {
-    return static_cast<YRyxPropertyHandler*>(m_handlerHandle.GetPlug());
+    return static_cast<YRyxPropertyHandler*>(KeptPlug(m_handlerSlot, m_handlerSerial));
 }
 
 YProperty* YRyxUserProperty::Bound() const
 {
-    return static_cast<YProperty*>(m_propertyHandle.GetPlug());
+    return static_cast<YProperty*>(KeptPlug(m_propertySlot, m_propertySerial));
 }
 
 uint64_t YRyxUserProperty::GetRebindCount()
@@ -124,7 +139,7 @@ uint64_t YRyxUserProperty::GetRebindCount()
 void YRyxUserProperty::Bind(YProperty* property)
 {
     gRebindCount.fetch_add(1, std::memory_order_relaxed);
-    m_propertyHandle = HdlYPlug(property);
+    KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
 bool YRyxUserProperty::operator==(YProperty* property) const

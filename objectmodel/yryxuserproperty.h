@@ -157,10 +157,12 @@ private:
     void NotifyDefaultValueChanged();
 
     // The bound property by handle: one destroyed behind the user property's back reads as
-    // unbound.
-    HdlYPlug m_propertyHandle;
-    // The handler the same way.
-    HdlYPlug m_handlerHandle;
+    // unbound. The handler the same way. Each handle is kept as its slot and serial apart, the two
+    // serials side by side: a user property (54 for every node) takes 48 bytes instead of 56.
+    YHdlSlot* m_propertySlot = nullptr;
+    YHdlSlot* m_handlerSlot = nullptr;
+    int32_t m_propertySerial = 0;
+    int32_t m_handlerSerial = 0;
     std::unique_ptr<PendingRecord> m_pending;
     YRyxSdkManager& m_manager;
     int m_holdCount = 0;

@@ -51,8 +51,15 @@ inline YgeTVector YRyxLoadValue(const YgeTVector& value)
 // Binds the property to its owner and accessors, sets its type and flags, and lists it.
 void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char* name, YPropertyGetFunc getter,
                                  YPropertySetFunc setter, yPropertyType type, uint32_t flags);
-// The same with the description every instance of the class shares for the property.
-void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags);
+// The same with the description every instance of the class shares for the property, from the
+// constructor of Class (the owner's class while it runs).
+template <class Class>
+void YRyxRegisterBuiltInProperty(Class* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
+{
+    property.SetSharedPropertyInfo(shared, owner);
+    property.SetPropertyFlag(flags);
+    owner->template PropertyAddToListWhileMade<Class>(&property);
+}
 // Appends every property of the owner, in list order, to a YArrayTemplate<YProperty*> (null:
 // nothing); the attributes' FillPropertyList.
 void YRyxAppendProperties(YObject* owner, void* list);
@@ -85,7 +92,7 @@ template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N],
     {                                                                                                        \
         static const YPropertyInfo* const shared##Name = YPropertyInfo::MakeShared(                          \
             #Name, YPropertyGetter(&Class::Get##Name), YPropertySetter(&Class::Set##Name), PropertyType);    \
-        YRyxRegisterBuiltInProperty(this, Name, shared##Name, Flags);                                        \
+        YRyxRegisterBuiltInProperty<Class>(this, Name, shared##Name, Flags);                                        \
     }
 
 } // namespace ryxsdk_600

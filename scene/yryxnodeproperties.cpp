@@ -96,13 +96,6 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
     owner->PropertyAddToList(&property);
 }
 
-void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
-{
-    property.SetSharedPropertyInfo(shared, owner);
-    property.SetPropertyFlag(flags);
-    owner->PropertyAddToList(&property);
-}
-
 void YRyxAppendProperties(YObject* owner, void* list)
 {
     if (!list) return;
@@ -119,12 +112,17 @@ void YRyxNodeProperties::RegisterObjectList(YPropertyObjectList& list, const YPr
     list.SetFilter(YPlug_GetFilter(ClassId), yTypePlain);
     list.SetDirection(yDirectionSrc);
     list.SetPropertyFlag(ePropertyFlagBuiltIn);
-    PropertyAddToList(&list);
+    PropertyAddToListWhileMade<YRyxNodeProperties>(&list);
 }
 
 YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
 {
     YRyxSceneModel_RegisterClasses();
+    // The built-in properties, the two lists and the animatable properties: the list is made once.
+#define YRYX_NODE_COUNT(Type, Name, PropertyType, Flags) +1
+    ReservePropertyList(GetPropertyCount() YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_COUNT) + 2 +
+                        YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_NODE_COUNT) + eAnimatableCount);
+#undef YRYX_NODE_COUNT
 #define YRYX_NODE_REGISTER(Type, Name, PropertyType, Flags)                                                  \
     YRYX_REGISTER_PROPERTY(YRyxNodeProperties, Type, Name, PropertyType, Flags)
     YRYX_NODE_PROPERTIES_BEFORE_LISTS(YRYX_NODE_REGISTER)
@@ -154,7 +152,7 @@ YRyxNodeProperties::YRyxNodeProperties(YRyxNode* owner) : m_owner(owner)
         if (model)
         {
             // Made from the shared description at once: no description or name to copy and free.
-            YProperty* property = CreateFixedPropertyFromShared(model);
+            YProperty* property = CreateFixedPropertyFromSharedWhileMade<YRyxNodeProperties>(model);
             if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
             m_animatable[i] = property;
             continue;

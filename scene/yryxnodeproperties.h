@@ -166,6 +166,7 @@ public:
     YRYX_NODE_PROPERTIES_AFTER_LISTS(YRYX_DECLARE_PROPERTY_MEMBER)
 
 private:
+    // From the constructor only: the list is listed as the constructor's class lists.
     void RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared);
 
     std::unique_ptr<YRyxPivot> m_pivots[2];

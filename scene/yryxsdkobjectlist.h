@@ -27,6 +27,9 @@ public:
 
     void Add(T* object)
     {
+        // Grows by a quarter: a list of millions (user properties, 54 a node) keeps less room unused
+        // than doubling would, and the copies stay linear in all.
+        if (m_slots.size() == m_slots.capacity()) m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
         m_slots.push_back(object);
         ++m_live;
         if (!m_table.empty()) File(m_slots.size() - 1);

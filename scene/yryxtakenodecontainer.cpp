@@ -719,6 +719,10 @@ YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userPr
 void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
 {
     if (!userProperty) return;
+    // Bound already (a published built-in property) and not animatable: there is nothing to make,
+    // nor anything to call out to.
+    if (const YProperty* bound = userProperty->GetBoundProperty(); bound && !bound->GetFlag(YPropertyInfo::eAnimatable))
+        return;
     Hold hold(this);
     YRyxUserProperty::Hold holdProperty(userProperty);
     if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->CreateYProperty(userProperty);

@@ -97,6 +97,72 @@ public:
     YPlug* victim = nullptr;
 };
 
+// The shared description the objects below make a property from.
+const YPropertyInfo* WhileMadeShared()
+{
+    static const YPropertyInfo* const shared =
+        YPropertyInfo::MakeShared("S", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
+    return shared;
+}
+
+// Lists two built-in properties from its constructor, "A" twice, and makes "S" from a shared
+// description, as the SDK's property objects do, or through PropertyAddToList and
+// CreateFixedPropertyFromShared.
+class WhileMadeQuiet : public YObject
+{
+public:
+    explicit WhileMadeQuiet(Log*, bool throughAddToList = false)
+    {
+        for (YPropertyTemplate<double>* property : {&a, &b, &a})
+        {
+            property->SetPropertyInfo(property == &a ? "A" : "B", this);
+            property->SetPropertyType(ePropertyDouble);
+            if (throughAddToList)
+                PropertyAddToList(property);
+            else
+                PropertyAddToListWhileMade<WhileMadeQuiet>(property);
+        }
+        shared = throughAddToList ? CreateFixedPropertyFromShared(WhileMadeShared())
+                                  : CreateFixedPropertyFromSharedWhileMade<WhileMadeQuiet>(WhileMadeShared());
+    }
+    YPropertyTemplate<double> a;
+    YPropertyTemplate<double> b;
+    YProperty* shared = nullptr;
+};
+
+// Hears property events, and lists its own property as the SDK's property objects do.
+class WhileMadeLoud : public Holder
+{
+public:
+    explicit WhileMadeLoud(Log* sharedLog) : Holder(sharedLog)
+    {
+        own.SetPropertyInfo("Own", this);
+        own.SetPropertyType(ePropertyDouble);
+        PropertyAddToListWhileMade<WhileMadeLoud>(&own);
+        CreateFixedPropertyFromSharedWhileMade<WhileMadeLoud>(WhileMadeShared());
+    }
+    YPropertyTemplate<double> own;
+};
+
+// Overrides only the listing, and counts it.
+class WhileMadeCounted : public YObject
+{
+public:
+    explicit WhileMadeCounted(Log*)
+    {
+        own.SetPropertyInfo("Own", this);
+        own.SetPropertyType(ePropertyDouble);
+        PropertyAddToListWhileMade<WhileMadeCounted>(&own);
+    }
+    bool PropertyAddToList(YProperty* property) override
+    {
+        ++listings;
+        return YObject::PropertyAddToList(property);
+    }
+    YPropertyTemplate<double> own;
+    int listings = 0;
+};
+
 YPLUG_CLASS_INFO_DEFINE(Holder, YObject)
 YPLUG_CLASS_INFO_DEFINE(StaticHolder, Holder)
 
@@ -260,6 +326,40 @@ TEST_F(ObjectProperties, APropertyFromASharedDescriptionDestroyedWhileListedGoes
     EXPECT_EQ(holder->CreateFixedPropertyFromShared(model), nullptr);
     EXPECT_EQ(holder->GetPropertyCount(), count);
     EXPECT_EQ(holder->FindPropertyByName("Doomed"), nullptr);
+}
+
+// A constructor lists without events (and without the holds that guard them) only where no class
+// of the object hears them: the list is as PropertyAddToList makes it; a class that overrides the
+// events or the listing, itself or through a base, gets them from its constructor as before.
+TEST_F(ObjectProperties, AConstructorListsQuietlyOnlyWhereNoClassHearsTheListing)
+{
+    EXPECT_TRUE(YObject::kListsWithoutCallOut<YObject>);
+    EXPECT_TRUE(YObject::kListsWithoutCallOut<WhileMadeQuiet>);
+    EXPECT_FALSE(YObject::kListsWithoutCallOut<Holder>);
+    EXPECT_FALSE(YObject::kListsWithoutCallOut<StaticHolder>);
+    EXPECT_FALSE(YObject::kListsWithoutCallOut<WhileMadeLoud>);
+    EXPECT_FALSE(YObject::kListsWithoutCallOut<WhileMadeCounted>);
+
+    auto* quiet = Make<WhileMadeQuiet>("Q");
+    auto* twin = new WhileMadeQuiet(nullptr, true);
+    twin->Construct(nullptr);
+    objects.push_back(HdlYPlug(twin));
+    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"A", "B", "S"}));
+    EXPECT_EQ(Names(quiet), Names(twin));
+    EXPECT_EQ(quiet->GetPropertyListChangeCount(), twin->GetPropertyListChangeCount());
+    EXPECT_EQ(quiet->FindPropertyByName("B"), &quiet->b);
+    ASSERT_NE(quiet->shared, nullptr);
+    EXPECT_EQ(quiet->FindPropertyByName("S"), quiet->shared);
+    EXPECT_EQ(quiet->shared->GetOwnerObject(), quiet);
+    EXPECT_EQ(static_cast<const YProperty*>(quiet->shared)->GetPropertyInfo(), WhileMadeShared());
+    EXPECT_EQ(typeid(*quiet->shared), typeid(*twin->shared));
+    EXPECT_EQ(quiet->PropertyRemoveFromList(&quiet->a), 0);
+    EXPECT_EQ(Names(quiet), (std::vector<std::string>{"B", "S"}));
+
+    sharedLog.clear();
+    Make<WhileMadeLoud>("L", &sharedLog);
+    EXPECT_EQ(sharedLog, (Log{":8 Own #0", ":11 Own #1", ":8 S dyn #1", ":11 S dyn #2"}));
+    EXPECT_EQ(Make<WhileMadeCounted>("C")->listings, 1);
 }
 
 // A removal's events may destroy the property or its owner (whose hold is taken through the

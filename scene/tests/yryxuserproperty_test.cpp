@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "objectmodel/yryxuserproperty.h"
 
@@ -219,6 +220,27 @@ TEST_F(UserProperties, AHandlerDestroyedElsewhereIsForgotten)
     EXPECT_EQ(user->GetPropertyHandler(), nullptr);
     user->SetDefaultValue(1.0);
     EXPECT_EQ(user->GetBoundProperty()->AsDouble(), 1.0);
+}
+
+// A node has one user property for each of its built-in properties: 48 bytes each. The handles
+// kept apart still read null once their plug is destroyed, also after its slot was reused.
+TEST_F(UserProperties, FortyEightBytesEachAndDestroyedPlugsReadAsNull)
+{
+    EXPECT_LE(sizeof(YRyxUserProperty), 48u);
+    YRyxUserProperty* user = Bound("Gain", ePropertyDouble);
+    YProperty* gain = user->GetBoundProperty();
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(user->GetPropertyHandler(), handler);
+    EXPECT_TRUE(*user == gain);
+    handler->PropertyDestroy(gain);
+    EXPECT_EQ(user->GetBoundProperty(), nullptr);
+    EXPECT_FALSE(*user == gain);
+    // New plugs may take the freed slots: the serials tell them apart.
+    for (int i = 0; i < 8; ++i)
+        Make(("Later " + std::to_string(i)).c_str(), ePropertyDouble);
+    EXPECT_EQ(user->GetBoundProperty(), nullptr);
+    user->SetPropertyHandler(nullptr);
+    EXPECT_EQ(user->GetPropertyHandler(), nullptr);
 }
 
 TEST_F(UserProperties, AListenerMayDestroyTheUserPropertyItWritesFor)
