@@ -95,7 +95,7 @@ public:
     {
         const auto* property = plug && plug->Is(YProperty::ClassId) ? static_cast<YProperty*>(plug) : nullptr;
         states.push_back(std::to_string(action) + ":" + (property ? property->GetPropertyName() : "object"));
-        if (hook && plug == trigger)
+        if (hook && (plug == trigger || (!trigger && property)))
         {
             auto run = std::move(hook);
             hook = nullptr;
@@ -280,5 +280,61 @@ TEST_F(QuietRemoval, AListenerMayDestroyTheOwnerAndOthersDuringAQuietRelease)
     EXPECT_FALSE(hBystander.IsValid());
     for (const HdlYPlug& h : made)
         EXPECT_FALSE(h.IsValid());
+    listener->Destroy(0);
+}
+
+// A quiet object with many properties (searched by name through an index) drops the index when it
+// is taken apart; a listener that searches by name while its properties go finds exactly those
+// still listed, each under its name, and a property added meanwhile under a taken name is made
+// unique against them.
+TEST_F(QuietRemoval, NameSearchesDuringAQuietReleaseFindWhatIsLeft)
+{
+    constexpr int kCount = 60;
+    auto* owner = new QuietPlainOwner;
+    owner->Construct(nullptr);
+    std::vector<std::string> names;
+    std::vector<HdlYPlug> made;
+    for (int i = 0; i < kCount; ++i)
+    {
+        names.push_back("P" + std::to_string(i));
+        made.emplace_back(MakeQuietDouble(owner, names.back().c_str()));
+    }
+    ASSERT_NE(owner->FindPropertyByName("P7"), nullptr); // builds the index
+    auto* listener = new QuietHookListener;
+    owner->RegisterNotify(listener);
+    int searches = 0;
+    std::string madeMeanwhile;
+    auto listed = [&](const YPlug* plug)
+    {
+        for (int j = 0; j < owner->GetPropertyCount(); ++j)
+            if (owner->GetProperty(j) == plug) return true;
+        return false;
+    };
+    std::function<void()> search = [&]
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            YPlug* plug = made[size_t(i)].GetPlug();
+            EXPECT_EQ(owner->FindPropertyByName(names[size_t(i)].c_str()), plug && listed(plug) ? plug : nullptr)
+                << names[size_t(i)];
+        }
+        if (searches++ == 10)
+        {
+            // "P3" is still listed: the new one takes the first free numbered name.
+            if (YProperty* extra = MakeQuietDouble(owner, "P3")) madeMeanwhile = extra->GetPropertyName();
+        }
+        listener->hook = search;
+    };
+    listener->hook = search;
+    YObject::LetPropertiesLeaveQuietly(*owner);
+    owner->DestructProperties();
+    EXPECT_GT(searches, kCount / 2);
+    EXPECT_EQ(madeMeanwhile, "P3 0");
+    // The walk takes the list down from where it stood: the one added meanwhile is left.
+    ASSERT_EQ(owner->GetPropertyCount(), 1);
+    EXPECT_EQ(owner->FindPropertyByName("P3 0"), owner->GetProperty(0));
+    EXPECT_EQ(owner->FindPropertyByName("P3"), nullptr);
+    listener->hook = nullptr;
+    owner->Destroy(0);
     listener->Destroy(0);
 }
