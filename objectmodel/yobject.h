@@ -340,13 +340,16 @@ public:
         static_cast<YObject&>(object).m_propertyEventsUnheard = PropertyEventsReachNoOne(object);
     }
     // Whether the object's class is exactly T and neither T nor a class between it and YObject
-    // overrides PropertyNotify or CleanUpPropertyBeforeRemove: its property events are then the
-    // base's, which do nothing.
+    // overrides PropertyNotify, CleanUpPropertyBeforeRemove or the removal steps: its property
+    // events are then the base's, which do nothing, and its removals the base's.
     template <class T> static bool PropertyEventsReachNoOne(const T& object)
     {
         if constexpr (std::is_same_v<decltype(&T::PropertyNotify), decltype(&YObject::PropertyNotify)> &&
                       std::is_same_v<decltype(&T::CleanUpPropertyBeforeRemove),
-                                     decltype(&YObject::CleanUpPropertyBeforeRemove)>)
+                                     decltype(&YObject::CleanUpPropertyBeforeRemove)> &&
+                      std::is_same_v<decltype(&T::PropertyIndexRemoveFromList),
+                                     decltype(&YObject::PropertyIndexRemoveFromList)> &&
+                      std::is_same_v<decltype(&T::PropertyIndexDestroy), decltype(&YObject::PropertyIndexDestroy)>)
             return typeid(object) == typeid(T);
         else
             return false;
@@ -451,8 +454,13 @@ private:
     int FindListed(const YProperty* property) const;
     // Takes the entry out of the list, the name index and the world.
     void RemoveListed(int index);
+    // The name index, the world and the change count forget a property taken out of the list.
+    void Unlisted(YProperty* property);
     // Whether the property may leave the list quietly (LetPropertiesLeaveQuietly).
     bool LeavesQuietly(const YProperty* property) const;
+    // Takes out at once the built-in properties that leave quietly from the entry last down to the
+    // first that does not; the index after that one (last + 1 when none left).
+    int UnlistQuietBuiltIns(int last);
     YPropertyNameIndex* NameIndex();
     // The property's name is about to change, and has changed; the name index follows.
     void PropertyRenaming(YProperty* property);

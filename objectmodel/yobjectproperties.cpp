@@ -385,7 +385,11 @@ int YObject::FindListed(const YProperty* property) const
 
 void YObject::RemoveListed(int index)
 {
-    auto* property = static_cast<YProperty*>(m_properties.RemoveAt(index));
+    Unlisted(static_cast<YProperty*>(m_properties.RemoveAt(index)));
+}
+
+void YObject::Unlisted(YProperty* property)
+{
     ++m_propertyListChanges;
     property->mListHint = -1;
     if (m_nameIndex) m_nameIndex->Remove(property);
@@ -560,6 +564,22 @@ bool YObject::LeavesQuietly(const YProperty* property) const
     // and no listener; with the events unheard, its removal calls nothing out.
     return m_propertyEventsUnheard && property->GetSrcCount() == 0 && property->GetDstCount() == 0 &&
            property->GetSubPlugCount() == 0 && !property->GetNotifyHandlers() && !Leaving::Contains(property);
+}
+
+int YObject::UnlistQuietBuiltIns(int last)
+{
+    // Each is unlisted as RemoveListed would, the list cut once at the end: nothing is called out
+    // meanwhile.
+    int first = last + 1;
+    while (first > 0)
+    {
+        YProperty* property = GetProperty(first - 1);
+        if (property->IsDynamic() || !LeavesQuietly(property)) break;
+        Unlisted(property);
+        --first;
+    }
+    if (first <= last) m_properties.SetCount(first);
+    return first;
 }
 
 int YObject::PropertyIndexRemoveFromList(int index)

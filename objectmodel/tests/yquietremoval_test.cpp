@@ -11,6 +11,7 @@
 #include "foundation/ymemory.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yworld.h"
 #include "objectmodel/tests/plugtestutil.h"
 
 using namespace ryxsdk_600;
@@ -71,6 +72,18 @@ public:
         YObject::CleanUpPropertyBeforeRemove(property);
     }
     int cleaned = 0;
+};
+
+// Destroys its properties in its own way.
+class QuietDestroyingOwner : public YObject
+{
+public:
+    int PropertyIndexDestroy(int index) override
+    {
+        destroyed++;
+        return YObject::PropertyIndexDestroy(index);
+    }
+    int destroyed = 0;
 };
 
 // Hears its property events, below a class that does not.
@@ -163,6 +176,41 @@ TEST_F(QuietRemoval, OnlyAnExactClassWithoutOwnPropertyEventsIsQuiet)
     YObject::LetPropertiesLeaveQuietly(cleaning);
     cleaning.DestructProperties();
     EXPECT_EQ(cleaning.cleaned, 1);
+
+    QuietDestroyingOwner destroying;
+    EXPECT_FALSE(YObject::PropertyEventsReachNoOne(destroying));
+    MakeQuietDouble(&destroying, "A");
+    MakeQuietDouble(&destroying, "B");
+    YObject::LetPropertiesLeaveQuietly(destroying);
+    destroying.DestructProperties();
+    EXPECT_EQ(destroying.destroyed, 2);
+}
+
+// Built-in properties leaving a quiet object together give their world ids back and read as
+// unlisted, as one by one; the list's change count moves.
+TEST_F(QuietRemoval, BuiltInsLeavingTogetherGiveTheirWorldIdsBack)
+{
+    YWorld* world = YWorld::Create();
+    auto* owner = new QuietEmbeddingOwner;
+    for (YProperty* p : {static_cast<YProperty*>(&owner->builtInPlain), static_cast<YProperty*>(&owner->builtInSourced)})
+        p->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eWorld, true);
+    owner->Construct(world);
+    const int plainId = owner->builtInPlain.GetPropertyInfo()->mPropertyId;
+    const int sourcedId = owner->builtInSourced.GetPropertyInfo()->mPropertyId;
+    ASSERT_GE(plainId, 0);
+    ASSERT_GE(sourcedId, 0);
+    ASSERT_EQ(world->GetPropertyFromId(plainId), &owner->builtInPlain);
+    const uint32_t changes = owner->GetPropertyListChangeCount();
+    YObject::LetPropertiesLeaveQuietly(*owner);
+    owner->DestructProperties();
+    EXPECT_EQ(owner->GetPropertyCount(), 0);
+    EXPECT_NE(owner->GetPropertyListChangeCount(), changes);
+    EXPECT_EQ(world->GetPropertyFromId(plainId), nullptr);
+    EXPECT_EQ(world->GetPropertyFromId(sourcedId), nullptr);
+    EXPECT_EQ(owner->builtInPlain.GetPropertyInfo()->mPropertyId, -1);
+    EXPECT_EQ(owner->FindPropertyByName("BuiltInPlain"), nullptr);
+    owner->Destroy(0);
+    YWorld::Destroy(world);
 }
 
 // Properties with links (a connection, a listener, a reference property following it) leave a
