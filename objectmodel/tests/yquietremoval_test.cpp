@@ -12,6 +12,7 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yworld.h"
+#include "objectmodel/tests/objecttestutil.h"
 #include "objectmodel/tests/plugtestutil.h"
 
 using namespace ryxsdk_600;
@@ -121,25 +122,7 @@ public:
     std::vector<std::string> states;
 };
 
-class QuietRemoval : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        YMemoryReusePool::InitAll();
-        YPlug_Init();
-    }
-    void TearDown() override
-    {
-        YPlug_Terminate();
-        YMemoryReusePool::DestroyAll();
-    }
-
-    static YProperty* MakeQuietDouble(YObject* owner, const char* name)
-    {
-        return owner->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, false, nullptr);
-    }
-};
+using QuietRemoval = test::PooledObjectLayerTest;
 
 } // namespace
 
@@ -165,22 +148,22 @@ TEST_F(QuietRemoval, OnlyAnExactClassWithoutOwnPropertyEventsIsQuiet)
 
     // Told it may go quietly as the class above it, the object still hears each removal.
     for (const char* name : {"A", "B", "C"})
-        MakeQuietDouble(&belowPlain, name);
+        MakeDouble(&belowPlain, name);
     belowPlain.heard.clear();
     YObject::LetPropertiesLeaveQuietly(static_cast<QuietPlainOwner&>(belowPlain));
     belowPlain.DestructProperties();
     const std::vector<std::string> expected = {"9:C", "12:C", "9:B", "12:B", "9:A", "12:A"};
     EXPECT_EQ(belowPlain.heard, expected);
 
-    MakeQuietDouble(&cleaning, "A");
+    MakeDouble(&cleaning, "A");
     YObject::LetPropertiesLeaveQuietly(cleaning);
     cleaning.DestructProperties();
     EXPECT_EQ(cleaning.cleaned, 1);
 
     QuietDestroyingOwner destroying;
     EXPECT_FALSE(YObject::PropertyEventsReachNoOne(destroying));
-    MakeQuietDouble(&destroying, "A");
-    MakeQuietDouble(&destroying, "B");
+    MakeDouble(&destroying, "A");
+    MakeDouble(&destroying, "B");
     YObject::LetPropertiesLeaveQuietly(destroying);
     destroying.DestructProperties();
     EXPECT_EQ(destroying.destroyed, 2);
@@ -240,7 +223,7 @@ TEST_F(QuietRemoval, LinkedPropertiesLeaveAQuietObjectAsBefore)
         auto* listener = new QuietHookListener;
         std::vector<HdlYPlug> made;
         for (const char* name : {"Plain", "Sourced", "Heard", "Followed", "Feeding", "Last"})
-            made.emplace_back(MakeQuietDouble(owner, name));
+            made.emplace_back(MakeDouble(owner, name));
         auto at = [&](int i) { return static_cast<YProperty*>(made[size_t(i)].GetPlug()); };
         EXPECT_TRUE(at(1)->ConnectSrc(source));
         at(2)->RegisterNotify(listener);
@@ -301,11 +284,11 @@ TEST_F(QuietRemoval, AListenerMayDestroyTheOwnerAndOthersDuringAQuietRelease)
     owner->Construct(nullptr);
     auto* bystander = new QuietPlainOwner;
     bystander->Construct(nullptr);
-    MakeQuietDouble(bystander, "Its own");
+    MakeDouble(bystander, "Its own");
     auto* listener = new QuietHookListener;
     std::vector<HdlYPlug> made;
     for (const char* name : {"First", "Victim", "Heard", "Fourth", "Fifth"})
-        made.emplace_back(MakeQuietDouble(owner, name));
+        made.emplace_back(MakeDouble(owner, name));
     owner->RegisterNotify(listener);
     const HdlYPlug hOwner(owner), hBystander(bystander);
     listener->trigger = made[2].GetPlug();
@@ -345,7 +328,7 @@ TEST_F(QuietRemoval, NameSearchesDuringAQuietReleaseFindWhatIsLeft)
     for (int i = 0; i < kCount; ++i)
     {
         names.push_back("P" + std::to_string(i));
-        made.emplace_back(MakeQuietDouble(owner, names.back().c_str()));
+        made.emplace_back(MakeDouble(owner, names.back().c_str()));
     }
     ASSERT_NE(owner->FindPropertyByName("P7"), nullptr); // builds the index
     auto* listener = new QuietHookListener;
@@ -369,7 +352,7 @@ TEST_F(QuietRemoval, NameSearchesDuringAQuietReleaseFindWhatIsLeft)
         if (searches++ == 10)
         {
             // "P3" is still listed: the new one takes the first free numbered name.
-            if (YProperty* extra = MakeQuietDouble(owner, "P3")) madeMeanwhile = extra->GetPropertyName();
+            if (YProperty* extra = MakeDouble(owner, "P3")) madeMeanwhile = extra->GetPropertyName();
         }
         listener->hook = search;
     };
