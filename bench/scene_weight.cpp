@@ -7,7 +7,8 @@
 // Also the bytes per key of a curve of 1,000,000 keys. Bytes come from the allocator's own
 // accounting (mallinfo2: bytes in use, mapped blocks included), time from the wall clock over
 // the making and adding alone; each size runs once. The 100,000-node lines also give the growth
-// over the 10,000-node line (ideally 10 for both time and bytes).
+// over the 10,000-node line (ideally 10 for both time and bytes). The release of the scene (the
+// manager's destruction) is timed apart, per node (release_us_per_node).
 #include "fcurve/fcurve.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "scene/scene.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -80,9 +82,11 @@ void RunNodes(benchmark::State& state, NodeKind kind)
 {
     const int count = int(state.range(0));
     Figures figures;
+    double releaseSeconds = 0.0;
     for (auto _ : state)
     {
-        YRyxSdkManager manager;
+        auto made = std::make_unique<YRyxSdkManager>();
+        YRyxSdkManager& manager = *made;
         YRyxNode* root = manager.CreateYRyxScene()->GetRootNode();
         char name[32];
         const double before = HeapBytes();
@@ -99,12 +103,16 @@ void RunNodes(benchmark::State& state, NodeKind kind)
         figures.bytes = HeapBytes() - before;
         state.SetIterationTime(figures.seconds);
         if (root->GetChildCount(false) != count) std::abort();
+        const auto releaseStart = std::chrono::steady_clock::now();
+        made.reset();
+        releaseSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - releaseStart).count();
     }
     // Every run starts from fresh pages, as a program that loads a file does.
     malloc_trim(0);
     Measured()[kind][count] = figures;
     state.counters["bytes_per_node"] = figures.bytes / count;
     state.counters["us_per_node"] = figures.seconds * 1e6 / count;
+    state.counters["release_us_per_node"] = releaseSeconds * 1e6 / count;
     const auto tenth = Measured()[kind].find(count / 10);
     if (tenth != Measured()[kind].end())
     {

@@ -145,6 +145,13 @@ YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 YFCurve::~YFCurve()
 {
     mDestroying = true; // a Destroy from the callbacks below does nothing
+    if (mCallbacks.empty())
+    {
+        // Nothing can hear the clearing or the destruction: the keys go without events.
+        mEventsOn = false;
+        KeyClear();
+        return;
+    }
     KeyClear();
     // The callbacks always see the destruction, with whatever was still pending.
     mCallbacksEnabled = true;

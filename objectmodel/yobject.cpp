@@ -175,8 +175,19 @@ void YObject::WorldDetach()
 
 void YObject::DestructProperties()
 {
+    // Every property goes: a quiet object drops its name index at once rather than take each
+    // property out of it. A search from a call-out meanwhile makes it again from what is left.
+    if (m_propertyEventsUnheard) m_nameIndex.reset();
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
+    {
+        if (m_propertyEventsUnheard)
+            if (const int first = UnlistQuietBuiltIns(i); first <= i)
+            {
+                i = first;
+                continue;
+            }
         PropertyIndexDestroy(i);
+    }
 }
 
 void YObject::DisconnectAll()

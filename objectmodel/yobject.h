@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yset.h"
@@ -347,6 +348,28 @@ public:
     // walk of the list that calls out, or a property found by name and kept, can tell that nothing
     // changed.
     uint32_t GetPropertyListChangeCount() const { return m_propertyListChanges; }
+    // For an object about to be taken apart by a caller that knows its class T: when its property
+    // events reach no one (PropertyEventsReachNoOne), its properties without links leave the list
+    // with nothing held, cleaned up or announced, since nothing would be called out.
+    template <class T> static void LetPropertiesLeaveQuietly(T& object)
+    {
+        static_cast<YObject&>(object).m_propertyEventsUnheard = PropertyEventsReachNoOne(object);
+    }
+    // Whether the object's class is exactly T and neither T nor a class between it and YObject
+    // overrides PropertyNotify, CleanUpPropertyBeforeRemove or the removal steps: its property
+    // events are then the base's, which do nothing, and its removals the base's.
+    template <class T> static bool PropertyEventsReachNoOne(const T& object)
+    {
+        if constexpr (std::is_same_v<decltype(&T::PropertyNotify), decltype(&YObject::PropertyNotify)> &&
+                      std::is_same_v<decltype(&T::CleanUpPropertyBeforeRemove),
+                                     decltype(&YObject::CleanUpPropertyBeforeRemove)> &&
+                      std::is_same_v<decltype(&T::PropertyIndexRemoveFromList),
+                                     decltype(&YObject::PropertyIndexRemoveFromList)> &&
+                      std::is_same_v<decltype(&T::PropertyIndexDestroy), decltype(&YObject::PropertyIndexDestroy)>)
+            return typeid(object) == typeid(T);
+        else
+            return false;
+    }
 
     // --- user properties ---
     int GetUserPropertyCount() const;
@@ -451,6 +474,13 @@ private:
     int FindListed(const YProperty* property) const;
     // Takes the entry out of the list, the name index and the world.
     void RemoveListed(int index);
+    // The name index, the world and the change count forget a property taken out of the list.
+    void Unlisted(YProperty* property);
+    // Whether the property may leave the list quietly (LetPropertiesLeaveQuietly).
+    bool LeavesQuietly(const YProperty* property) const;
+    // Takes out at once the built-in properties that leave quietly from the entry last down to the
+    // first that does not; the index after that one (last + 1 when none left).
+    int UnlistQuietBuiltIns(int last);
     YPropertyNameIndex* NameIndex();
     // The property's name is about to change, and has changed; the name index follows.
     void PropertyRenaming(YProperty* property);
@@ -494,6 +524,7 @@ private:
     // The properties, in order of addition; they are also the object's owned plugs.
     YArrayTemplate<YPlug*> m_properties;
     uint32_t m_propertyListChanges = 0;
+    bool m_propertyEventsUnheard = false;
     std::unique_ptr<YPropertyNameIndex, YPropertyNameIndexDeleter> m_nameIndex; // made on demand
 };
 

@@ -50,7 +50,7 @@ public:
     Leaving(const Leaving&) = delete;
     Leaving& operator=(const Leaving&) = delete;
 
-    static bool Contains(YProperty* property)
+    static bool Contains(const YProperty* property)
     {
         return std::find(gLeaving.begin(), gLeaving.end(), property) != gLeaving.end();
     }
@@ -385,7 +385,11 @@ int YObject::FindListed(const YProperty* property) const
 
 void YObject::RemoveListed(int index)
 {
-    auto* property = static_cast<YProperty*>(m_properties.RemoveAt(index));
+    Unlisted(static_cast<YProperty*>(m_properties.RemoveAt(index)));
+}
+
+void YObject::Unlisted(YProperty* property)
+{
     ++m_propertyListChanges;
     property->mListHint = -1;
     if (m_nameIndex) m_nameIndex->Remove(property);
@@ -566,10 +570,40 @@ int YObject::PropertyRemoveFromList(YProperty* property)
     return PropertyIndexRemoveFromList(FindListed(property));
 }
 
+bool YObject::LeavesQuietly(const YProperty* property) const
+{
+    // Without links the property has no reference property to clean up, no connection to undo
+    // and no listener; with the events unheard, its removal calls nothing out.
+    return m_propertyEventsUnheard && property->GetSrcCount() == 0 && property->GetDstCount() == 0 &&
+           property->GetSubPlugCount() == 0 && !property->GetNotifyHandlers() && !Leaving::Contains(property);
+}
+
+int YObject::UnlistQuietBuiltIns(int last)
+{
+    // Each is unlisted as RemoveListed would, the list cut once at the end: nothing is called out
+    // meanwhile.
+    int first = last + 1;
+    while (first > 0)
+    {
+        YProperty* property = GetProperty(first - 1);
+        if (property->IsDynamic() || !LeavesQuietly(property)) break;
+        Unlisted(property);
+        --first;
+    }
+    if (first <= last) m_properties.SetCount(first);
+    return first;
+}
+
 int YObject::PropertyIndexRemoveFromList(int index)
 {
     YProperty* property = GetProperty(index);
-    if (!property || Leaving::Contains(property)) return 1;
+    if (!property) return 1;
+    if (LeavesQuietly(property))
+    {
+        RemoveListed(index);
+        return 0;
+    }
+    if (Leaving::Contains(property)) return 1;
     Leaving leaving(property);
     // As when adding: the property's hold reaches this object when this object owns it.
     std::optional<YPlugHold> holdObject;
@@ -609,6 +643,14 @@ int YObject::PropertyIndexDestroy(int index)
 {
     YProperty* property = GetProperty(index);
     if (!property) return 1;
+    if (LeavesQuietly(property))
+    {
+        // A built-in property has nothing to let go; a dynamic one announces its own destruction.
+        const bool dynamic = property->IsDynamic();
+        RemoveListed(index);
+        if (dynamic) property->Destroy(0);
+        return 0;
+    }
     HdlYPlug handle(property);
     const bool dynamic = property->IsDynamic();
     if (PropertyIndexRemoveFromList(index) != 0) return 1;

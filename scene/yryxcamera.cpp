@@ -107,6 +107,7 @@ YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
 
 YRyxCamera::~YRyxCamera()
 {
+    YObject::LetPropertiesLeaveQuietly(*m_properties);
     m_properties->Destroy(0);
 }
 

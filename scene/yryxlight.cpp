@@ -102,6 +102,7 @@ YRyxLight::YRyxLight(YRyxSdkManager& manager)
 
 YRyxLight::~YRyxLight()
 {
+    YObject::LetPropertiesLeaveQuietly(*m_properties);
     m_properties->Destroy(0);
 }
 

@@ -151,6 +151,7 @@ YRyxNode::~YRyxNode()
     if (YRyxNodeProperties* properties = Props())
     {
         properties->ForgetOwner();
+        YObject::LetPropertiesLeaveQuietly(*properties);
         properties->Destroy(0);
     }
     m_properties = nullptr;
@@ -162,7 +163,11 @@ YRyxNode::~YRyxNode()
 void YRyxNode::Destruct()
 {
     const YHdlReleaseBatch slots;
-    if (YRyxNodeProperties* properties = Props()) properties->Destruct();
+    if (YRyxNodeProperties* properties = Props())
+    {
+        YObject::LetPropertiesLeaveQuietly(*properties);
+        properties->Destruct();
+    }
 }
 
 YRyxNodeProperties* YRyxNode::Props() const

@@ -751,6 +751,43 @@ TEST(YFCurve, DestructionWithCallbacksOnDeliversTheClearingFirst)
     EXPECT_EQ(watcher.seen, expected);
 }
 
+// A curve whose callbacks have all left is destroyed without events, also when the last one leaves
+// and destroys it while an event is being delivered; one left registered still hears the clearing
+// and the destruction.
+TEST(YFCurve, DestructionWithoutCallbacksHasNothingToDeliver)
+{
+    struct Leaver
+    {
+        std::vector<unsigned> heard;
+        static void Callback(YFCurve* curve, YFCurveEvent* event, void* data)
+        {
+            auto* self = static_cast<Leaver*>(data);
+            self->heard.push_back(event->mType);
+            curve->CallbackUnregister(&Callback, data);
+            curve->Destroy(0);
+        }
+    };
+    Leaver leaver;
+    YFCurve* curve = YFCurveCreate();
+    curve->CallbackRegister(&Leaver::Callback, &leaver);
+    curve->KeyAdd(Seconds(1), MakeKey(1.0f));
+    const std::vector<unsigned> heard = {16};
+    EXPECT_EQ(leaver.heard, heard);
+
+    DestroyWatcher staying;
+    Leaver gone;
+    curve = YFCurveCreate();
+    curve->CallbackRegister(&Leaver::Callback, &gone);
+    curve->CallbackRegister(&DestroyWatcher::Callback, &staying);
+    curve->KeyAdd(Seconds(1), MakeKey(1.0f));
+    EXPECT_EQ(gone.heard, heard);
+    // The addition, then (once the delivery that destroyed it is over) the clearing and the end.
+    ASSERT_EQ(staying.seen.size(), 3u);
+    EXPECT_EQ(staying.seen[0].type, 16u);
+    EXPECT_EQ(staying.seen[1].type, 16u);
+    EXPECT_EQ(staying.seen[2].type, 512u);
+}
+
 namespace
 {
 

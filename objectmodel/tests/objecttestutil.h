@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ymemory.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
 #include "objectmodel/yplugfilter.h"
 
 namespace ryxsdk_600::test
@@ -188,6 +190,28 @@ private:
 };
 
 void RegisterObjectTestClasses();
+
+// Starts the memory pools and the object layer for each test and ends them after it; makes the
+// double properties the tests of destruction take apart.
+class PooledObjectLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        YMemoryReusePool::InitAll();
+        YPlug_Init();
+    }
+    void TearDown() override
+    {
+        YPlug_Terminate();
+        YMemoryReusePool::DestroyAll();
+    }
+
+    static YProperty* MakeDouble(YObject* owner, const char* name)
+    {
+        return owner->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, false, nullptr);
+    }
+};
 
 // Starts the object layer for each test; objects made with Make are destroyed at the end, whatever
 // the test left.

@@ -14,6 +14,7 @@
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yworld.h"
+#include "objectmodel/tests/objecttestutil.h"
 
 using namespace ryxsdk_600;
 
@@ -87,25 +88,7 @@ struct Wrapper
     Embedding inner;
 };
 
-class Destruction : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        YMemoryReusePool::InitAll();
-        YPlug_Init();
-    }
-    void TearDown() override
-    {
-        YPlug_Terminate();
-        YMemoryReusePool::DestroyAll();
-    }
-
-    static YProperty* MakeDouble(YObject* owner, const char* name)
-    {
-        return owner->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, false, nullptr);
-    }
-};
+using Destruction = test::PooledObjectLayerTest;
 
 } // namespace
 

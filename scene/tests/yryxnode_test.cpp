@@ -7,7 +7,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "objectmodel/yryxuserproperty.h"
@@ -656,6 +659,76 @@ TEST_F(Nodes, ListenersHearANodeGoAndMayDestroyAndMakeNodesMeanwhile)
     EXPECT_EQ(child->GetParent(), madeMeanwhile);
     EXPECT_EQ(madeMeanwhile->GetProperties()->GetPropertyCount(), child->GetProperties()->GetPropertyCount());
     EXPECT_EQ(manager.GetYRyxNodeCount(), 2);
+}
+
+// Hears the state notifications of the object it is registered on, its properties' own included,
+// as "action:property" ("action:-" for the object's own).
+class ReleaseStateHearer : public YPlug
+{
+public:
+    int PlugStateNotify(YPlugCallstack*, yPlugAction action, YPlug* plug, void*, void*, int) override
+    {
+        const auto* property = plug && plug->Is(YProperty::ClassId) ? static_cast<YProperty*>(plug) : nullptr;
+        heard.push_back(std::to_string(action) + ":" + (property ? property->GetPropertyName() : "-"));
+        if (onNotify) onNotify();
+        return 1;
+    }
+
+    std::vector<std::string> heard;
+    std::function<void()> onNotify;
+};
+
+// A node's property object heard while the node goes, by each road (destroyed alone, with its
+// parent, with its manager): the same notifications in the same order each time, its own
+// destruction and that of each property made for it (its four animatable ones and a user one)
+// among them. A listener that destroys a bystander node and its camera meanwhile is safe.
+TEST_F(Nodes, ANodeGoesWithTheSameNotificationsByEveryRoad)
+{
+    enum Road
+    {
+        eAlone,
+        eWithParent,
+        eWithManager,
+    };
+    auto heardAlong = [](Road road)
+    {
+        auto sdk = std::make_unique<YRyxSdkManager>();
+        YRyxNode* parent = sdk->CreateYRyxNode("Parent");
+        YRyxNode* node = sdk->CreateYRyxNode("Node");
+        YRyxNode* bystander = sdk->CreateYRyxNode("Bystander");
+        EXPECT_EQ(bystander->SetNodeAttribute(sdk->CreateYRyxCamera()), nullptr);
+        EXPECT_EQ(node->SetNodeAttribute(sdk->CreateYRyxCamera()), nullptr);
+        EXPECT_TRUE(parent->AddChild(node));
+        YRyxUserProperty* gain = sdk->CreateYRyxUserProperty("Gain", "Real", "");
+        gain->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+        node->AddProperty(gain);
+        ReleaseStateHearer hearer;
+        node->GetProperties()->RegisterNotify(&hearer);
+        const HdlYPlug bystanderProperties(bystander->GetProperties());
+        YRyxSdkManager* raw = sdk.get();
+        hearer.onNotify = [&]
+        {
+            if (!bystanderProperties.IsValid()) return;
+            // The manager's destruction may have taken the camera off its list already.
+            if (YRyxNodeAttribute* camera = bystander->GetNodeAttribute())
+            {
+                bystander->SetNodeAttribute(nullptr);
+                raw->DestroyYRyxNodeAttribute(camera);
+            }
+            EXPECT_TRUE(raw->DestroyYRyxNode(bystander, false));
+            EXPECT_FALSE(bystanderProperties.IsValid());
+        };
+        if (road == eAlone) EXPECT_TRUE(sdk->DestroyYRyxNode(node, false));
+        if (road == eWithParent) EXPECT_TRUE(sdk->DestroyYRyxNode(parent, true));
+        if (road == eWithManager) sdk.reset();
+        return hearer.heard;
+    };
+    const std::vector<std::string> alone = heardAlong(eAlone);
+    EXPECT_EQ(heardAlong(eWithParent), alone);
+    EXPECT_EQ(heardAlong(eWithManager), alone);
+    const std::string destroyed = std::to_string(yDestruct) + ":";
+    for (const char* name : {"-", "Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility", "Gain"})
+        EXPECT_NE(std::find(alone.begin(), alone.end(), destroyed + name), alone.end()) << name;
 }
 
 TEST_F(DeepHierarchy, ChainsDeeperThanTheStackAreWalkedAndDestroyed)
