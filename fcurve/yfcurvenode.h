@@ -539,6 +539,8 @@ protected:
     };
     // This node's index, built or rebuilt when missing or out of date; null when too few children.
     SearchIndex* UpToDateSearchIndex();
+    // The same when it is built and up to date already; null otherwise.
+    SearchIndex* BuiltSearchIndex();
     // To be called with the child in place, after it was inserted at position (added), or before
     // it leaves position (removed).
     void SearchIndexChildAdded(YFCurveNode* child, int position);
