@@ -3,6 +3,8 @@
 // assignment, the resolution, film-back, lens and clip-plane rules, listeners destroying the
 // camera's node.
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "foundation/yarrayul.h"
 #include "geometry/yryxtexture.h"
@@ -151,6 +153,60 @@ TEST_F(Cameras, PropertyObjectAloneIsZeroedAndAnswersItsClass)
     EXPECT_FALSE(properties->Is(YRyxNodeProperties::ClassId));
     EXPECT_STREQ(properties->GetClassIdName(), "YRyxCameraProperties");
     properties->Destroy(0);
+}
+
+// Cameras' animated properties read the first camera's descriptions, and each is the twin of a
+// property made from its data type: same holder, description, flags and value; a change to one
+// camera's takes a copy for that camera alone.
+TEST_F(Cameras, AnimatedPropertiesShareOneDescriptionAndAreTheTwinsOfOnesMadeByType)
+{
+    YRyxCamera* first = manager.CreateYRyxCamera();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    YObject* byType = new YObject;
+    int animated = 0;
+    for (const PropertyEntry& entry : kCameraProperties)
+    {
+        if (!entry.dataType) continue;
+        SCOPED_TRACE(entry.name);
+        ++animated;
+        YProperty* mine = CameraProperty(camera, entry.name);
+        YProperty* theirs = CameraProperty(first, entry.name);
+        YProperty* made = YRyxAddAnimatedProperty(byType, entry.name, entry.dataType);
+        ASSERT_TRUE(mine && theirs && made);
+        const YPropertyInfo& info = *std::as_const(*mine).GetPropertyInfo();
+        const YPropertyInfo& model = *std::as_const(*made).GetPropertyInfo();
+        EXPECT_EQ(&info, std::as_const(*theirs).GetPropertyInfo());
+        EXPECT_TRUE(info.IsShared());
+        EXPECT_FALSE(model.IsShared());
+        EXPECT_EQ(typeid(*mine), typeid(*made));
+        EXPECT_EQ(info.mFlags, model.mFlags);
+        EXPECT_STREQ(info.mName, model.mName);
+        EXPECT_EQ(info.mLabel == nullptr, model.mLabel == nullptr);
+        EXPECT_EQ(info.mDataType, model.mDataType);
+        EXPECT_EQ(info.mType, model.mType);
+        EXPECT_EQ(info.mMin, model.mMin);
+        EXPECT_EQ(info.mMax, model.mMax);
+        EXPECT_TRUE(info.mGetter == model.mGetter && info.mSetter == model.mSetter);
+        EXPECT_EQ(info.mEnumStringList, model.mEnumStringList);
+        EXPECT_TRUE(info.mAsStringFunc == model.mAsStringFunc);
+        EXPECT_EQ(info.mPropertyId, model.mPropertyId);
+        EXPECT_EQ(mine->GetPropertyFlag(), made->GetPropertyFlag());
+        EXPECT_EQ(mine->IsDynamic(), made->IsDynamic());
+        EXPECT_EQ(mine->GetOwnerObject(), static_cast<YObject*>(camera->GetPropertyHandler()));
+        if (entry.type == ePropertyDouble)
+        {
+            EXPECT_EQ(theirs->AsDouble(), entry.value);
+        }
+    }
+    EXPECT_EQ(animated, 12);
+    // A rename takes a copy: the other camera keeps the name.
+    YProperty* roll = CameraProperty(camera, "Roll");
+    roll->GetPropertyInfo()->SetAllocatedName("Banking");
+    EXPECT_STREQ(roll->GetPropertyName(), "Banking");
+    EXPECT_FALSE(std::as_const(*roll).GetPropertyInfo()->IsShared());
+    EXPECT_STREQ(CameraProperty(first, "Roll")->GetPropertyName(), "Roll");
+    EXPECT_EQ(manager.CreateYRyxCamera()->GetRoll(), 0.0);
+    byType->Destroy(0);
 }
 
 TEST_F(Cameras, EnumerationTextsAndNullOutsideThem)
