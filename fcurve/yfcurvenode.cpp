@@ -327,8 +327,13 @@ bool YFCurveNode::IsChild(YFCurveNode* node, bool recursive)
 
 int YFCurveNode::CompareNameNoCase(const char* name) const
 {
-    if (mNameInfo && !mNameInfo->mProperty) return mNameInfo->mName.CompareNoCase(TextOrEmpty(name));
-    return YString(GetName()).CompareNoCase(TextOrEmpty(name));
+    const char* mine = mNameInfo && !mNameInfo->mProperty ? mNameInfo->mName.ToChars() : TextOrEmpty(GetName());
+    name = TextOrEmpty(name);
+    // Most names searched for differ at the first letter.
+    const auto first = static_cast<unsigned char>(YAsciiToUpper(*mine));
+    const auto other = static_cast<unsigned char>(YAsciiToUpper(*name));
+    if (first != other) return first < other ? -1 : 1;
+    return YCompareNoCase(mine, name);
 }
 
 int YFCurveNode::Find(YFCurveNode* child)
@@ -382,6 +387,7 @@ int YFCurveNode::SortedAdd(YFCurveNode* child)
 YFCurveNode* YFCurveNode::FindRecursive(const char* path)
 {
     if (!path) return nullptr;
+    if (!std::strchr(path, '/')) return FindOne(path);
     YFCurveNode* current = this;
     for (const char* name = path;;)
     {

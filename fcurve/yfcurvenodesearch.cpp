@@ -61,26 +61,6 @@ YDataType* AliasType(int alias)
     }
 }
 
-// The plain depth-first search below node (children in order, each before those below it),
-// visiting at most budget nodes; false when they ran out before the search ended.
-template <class Match> bool ScanBelow(YFCurveNode* node, const Match& matches, int& budget, YFCurveNode*& found)
-{
-    for (int i = 0; i < node->GetCount(); ++i)
-    {
-        YFCurveNode* child = node->Get(i);
-        if (!child) continue;
-        if (--budget < 0) return false;
-        if (matches(child))
-        {
-            found = child;
-            return true;
-        }
-        if (!ScanBelow(child, matches, budget, found)) return false;
-        if (found) return true;
-    }
-    return true;
-}
-
 } // namespace
 
 struct YFCurveNode::SearchIndex
@@ -109,6 +89,26 @@ struct YFCurveNode::SearchIndex
     SearchIndex& operator=(const SearchIndex&) = delete;
 
     bool IsUpToDate() const { return mEpoch == gSearchEpoch.load(std::memory_order_relaxed); }
+
+    // The plain depth-first search below node (children in order, each before those below it),
+    // visiting at most budget nodes; false when they ran out before the search ended.
+    template <class Match>
+    static bool ScanBelow(YFCurveNode* node, const Match& matches, int& budget, YFCurveNode*& found)
+    {
+        for (YFCurveNode* child : node->mChildren)
+        {
+            if (!child) continue;
+            if (--budget < 0) return false;
+            if (matches(child))
+            {
+                found = child;
+                return true;
+            }
+            if (!ScanBelow(child, matches, budget, found)) return false;
+            if (found) return true;
+        }
+        return true;
+    }
 
     // A node listed under a parent it does not point back to is not followed (its changes go up
     // another chain, or none): it is counted as unknown with all below it.
@@ -428,7 +428,7 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
         // The index is built only for a search that a short walk does not end.
         int budget = kScannedNodes;
         YFCurveNode* found = nullptr;
-        if (ScanBelow(this, matches, budget, found)) return found;
+        if (SearchIndex::ScanBelow(this, matches, budget, found)) return found;
         index = UpToDateSearchIndex();
     }
     if (!index)
