@@ -357,6 +357,47 @@ TEST_F(Cameras, OnlyTheTakeNamedDefaultInAnyCaseIsBound)
     EXPECT_TRUE(RootChannels(&capitals).empty());
 }
 
+// A take given the channels later starts with the default background colour as read just before:
+// the default take's curves, or with one of them missing the property (and the default take
+// tells of the missing curve).
+TEST_F(Cameras, ALaterTakeStartsWithTheDefaultBackgroundColour)
+{
+    YRyxNode* node = MakeNode();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    YRyxTakeNode* defaultTake = node->GetDefaultTakeNode();
+    camera->SetDefaultBackgroundColor(YRyxColor(0.125, 0.25, 0.375));
+    YgeRGBVector other{0.5, 0.625, 0.75, 1.0};
+    CameraProperty(camera, "BackgroundColor")->SetData(&other, 0, nullptr, nullptr);
+    const auto expectBackground = [&](YRyxTakeNode& take, const YRyxColor& expected)
+    {
+        camera->AddChannels(&take);
+        const char* const paths[3] = {"BackgroundColor (Color)/X", "BackgroundColor (Color)/Y",
+                                      "BackgroundColor (Color)/Z"};
+        const double members[3] = {expected.mRed, expected.mGreen, expected.mBlue};
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_NE(CurveAt(&take, paths[k]), nullptr);
+            EXPECT_EQ(CurveAt(&take, paths[k])->GetValue(), float(members[k])) << paths[k];
+        }
+    };
+    YRyxTakeNode curves("Curves");
+    const YRyxColor fromCurves = camera->GetDefaultBackgroundColor();
+    EXPECT_EQ(fromCurves, YRyxColor(0.125, 0.25, 0.375));
+    expectBackground(curves, fromCurves);
+    EXPECT_EQ(defaultTake->GetLastErrorID(), -1);
+
+    YFCurveNode* channel = defaultTake->GetYFCurveNode()->FindRecursive("BackgroundColor (Color)");
+    ASSERT_NE(channel, nullptr);
+    channel->Delete(channel->Find("Z"));
+    YRyxTakeNode property("Property");
+    EXPECT_EQ(camera->GetBackgroundColor(), YRyxColor(0.5, 0.625, 0.75));
+    expectBackground(property, camera->GetBackgroundColor());
+    EXPECT_NE(defaultTake->GetLastErrorID(), -1);
+    camera->RemoveChannels(&curves);
+    camera->RemoveChannels(&property);
+}
+
 TEST_F(Cameras, DetachingRemovesEveryCameraChannelAndResetKeepsTheFieldOfViewCurves)
 {
     YRyxNode* node = MakeNode();
