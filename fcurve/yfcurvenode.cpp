@@ -415,12 +415,17 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
 {
     Hold hold(this);
     YFCurveNode* child = Get(Find(name));
-    if (!child)
-    {
-        child = new YFCurveNode(name, name, nullptr, eLAYER_NONE, 0);
-        Add(child);
-    }
+    if (!child) return CreateChild(name, withCurve);
     if (withCurve && !child->FCurveGet()) child->FCurveSet(YFCurveCreate(), false);
+    return child;
+}
+
+YFCurveNode* YFCurveNode::CreateChild(const char* name, bool withCurve)
+{
+    auto* child = new YFCurveNode(name, name, nullptr, eLAYER_NONE, 0);
+    Add(child);
+    // A new node has no listeners to tell of its curve.
+    if (withCurve) child->FCurveSet(YFCurveCreate(), false);
     return child;
 }
 

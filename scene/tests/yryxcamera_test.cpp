@@ -337,6 +337,39 @@ TEST_F(Cameras, AttachingAddsTheChannelsWithValuesColoursAndBindings)
     EXPECT_EQ(camera->GetDefaultBackgroundColor(), YRyxColor(0.2f, 0.4f, 0.6f));
 }
 
+// Channels a take holds already are kept where they are (one without a curve gets one, a curve
+// there stays) and bound; only the missing ones are added, after them.
+TEST_F(Cameras, AttachingKeepsTheChannelsATakeHoldsAlready)
+{
+    YRyxNode* node = MakeNode();
+    YRyxTakeNode* take = node->GetDefaultTakeNode();
+    YFCurveNode* root = take->GetYFCurveNode();
+    YFCurveNode* roll = root->FindOrCreate("Roll", false);
+    YFCurveNode* background = root->FindOrCreate("BackgroundColor (Color)", false);
+    YFCurveNode* green = background->FindOrCreate("Y", true);
+    YFCurve* greenCurve = green->FCurveGet();
+    std::vector<std::string> expected = RootChannels(take);
+    for (const char* added : {"FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY",
+                              "TurnTable"})
+        expected.push_back(added);
+
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    EXPECT_EQ(RootChannels(take), expected);
+    EXPECT_EQ(root->Get(root->Find("Roll")), roll);
+    ASSERT_NE(roll->FCurveGet(), nullptr);
+    EXPECT_EQ(root->Get(root->Find("BackgroundColor (Color)")), background);
+    ASSERT_EQ(background->GetCount(), 3);
+    EXPECT_EQ(background->Get(0), green);
+    EXPECT_STREQ(background->Get(1)->GetName(), "X");
+    EXPECT_STREQ(background->Get(2)->GetName(), "Z");
+    EXPECT_EQ(green->FCurveGet(), greenCurve);
+    roll->FCurveGet()->SetValue(7.0f);
+    EXPECT_EQ(CameraProperty(camera, "Roll")->AsDouble(), 7.0);
+    green->FCurveGet()->SetValue(0.5f);
+    EXPECT_EQ(camera->GetBackgroundColor().mGreen, 0.5);
+}
+
 TEST_F(Cameras, OnlyTheTakeNamedDefaultInAnyCaseIsBound)
 {
     YRyxNode* node = MakeNode();
