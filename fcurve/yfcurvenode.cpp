@@ -327,8 +327,13 @@ bool YFCurveNode::IsChild(YFCurveNode* node, bool recursive)
 
 int YFCurveNode::CompareNameNoCase(const char* name) const
 {
-    if (mNameInfo && !mNameInfo->mProperty) return mNameInfo->mName.CompareNoCase(TextOrEmpty(name));
-    return YString(GetName()).CompareNoCase(TextOrEmpty(name));
+    const char* mine = mNameInfo && !mNameInfo->mProperty ? mNameInfo->mName.ToChars() : TextOrEmpty(GetName());
+    name = TextOrEmpty(name);
+    // Most names searched for differ at the first letter.
+    const auto first = static_cast<unsigned char>(YAsciiToUpper(*mine));
+    const auto other = static_cast<unsigned char>(YAsciiToUpper(*name));
+    if (first != other) return first < other ? -1 : 1;
+    return YCompareNoCase(mine, name);
 }
 
 int YFCurveNode::Find(YFCurveNode* child)
@@ -382,6 +387,7 @@ int YFCurveNode::SortedAdd(YFCurveNode* child)
 YFCurveNode* YFCurveNode::FindRecursive(const char* path)
 {
     if (!path) return nullptr;
+    if (!std::strchr(path, '/')) return FindOne(path);
     YFCurveNode* current = this;
     for (const char* name = path;;)
     {
@@ -409,12 +415,17 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
 {
     Hold hold(this);
     YFCurveNode* child = Get(Find(name));
-    if (!child)
-    {
-        child = new YFCurveNode(name, name, nullptr, eLAYER_NONE, 0);
-        Add(child);
-    }
+    if (!child) return CreateChild(name, withCurve);
     if (withCurve && !child->FCurveGet()) child->FCurveSet(YFCurveCreate(), false);
+    return child;
+}
+
+YFCurveNode* YFCurveNode::CreateChild(const char* name, bool withCurve)
+{
+    auto* child = new YFCurveNode(name, name, nullptr, eLAYER_NONE, 0);
+    Add(child);
+    // A new node has no listeners to tell of its curve.
+    if (withCurve) child->FCurveSet(YFCurveCreate(), false);
     return child;
 }
 

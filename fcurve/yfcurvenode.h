@@ -192,6 +192,9 @@ public:
     YFCurveNode* FindRecursive(const char* path);
     YFCurveNode* FindRecursive(YDataType* type);
     YFCurveNode* FindOrCreate(const char* name, bool withCurve);
+    // A new child of that name (with a new curve when asked) appended without looking for one:
+    // nothing calls out, so the child returned is in place.
+    YFCurveNode* CreateChild(const char* name, bool withCurve);
     // The nine curves of a transform; false at the first node or curve missing (slots filled
     // before keep their values).
     bool GetTransformCurves(YFCurve* t[3], YFCurve* r[3], YFCurve* s[3]);
@@ -539,6 +542,8 @@ protected:
     };
     // This node's index, built or rebuilt when missing or out of date; null when too few children.
     SearchIndex* UpToDateSearchIndex();
+    // The same when it is built and up to date already; null otherwise.
+    SearchIndex* BuiltSearchIndex();
     // To be called with the child in place, after it was inserted at position (added), or before
     // it leaves position (removed).
     void SearchIndexChildAdded(YFCurveNode* child, int position);

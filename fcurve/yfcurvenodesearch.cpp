@@ -19,6 +19,11 @@ namespace
 
 // Fewer children are searched one by one.
 constexpr int kIndexedChildren = 8;
+// Without an index, a name among this many children or fewer is compared child by child, and a
+// search below a node first walks up to this many nodes: for a small tree (a take of a camera or a
+// light) that is cheaper than building the index and keeping it up to date.
+constexpr int kScannedChildren = 32;
+constexpr int kScannedNodes = 64;
 // An index this far up the parent chain is left to be rebuilt rather than told of a change.
 constexpr int kMaxPropagation = 64;
 
@@ -84,6 +89,26 @@ struct YFCurveNode::SearchIndex
     SearchIndex& operator=(const SearchIndex&) = delete;
 
     bool IsUpToDate() const { return mEpoch == gSearchEpoch.load(std::memory_order_relaxed); }
+
+    // The plain depth-first search below node (children in order, each before those below it),
+    // visiting at most budget nodes; false when they ran out before the search ended.
+    template <class Match>
+    static bool ScanBelow(YFCurveNode* node, const Match& matches, int& budget, YFCurveNode*& found)
+    {
+        for (YFCurveNode* child : node->mChildren)
+        {
+            if (!child) continue;
+            if (--budget < 0) return false;
+            if (matches(child))
+            {
+                found = child;
+                return true;
+            }
+            if (!ScanBelow(child, matches, budget, found)) return false;
+            if (found) return true;
+        }
+        return true;
+    }
 
     // A node listed under a parent it does not point back to is not followed (its changes go up
     // another chain, or none): it is counted as unknown with all below it.
@@ -305,6 +330,13 @@ YFCurveNode::SearchIndex* YFCurveNode::UpToDateSearchIndex()
     return mSearchIndex->mUsable ? mSearchIndex.get() : nullptr;
 }
 
+YFCurveNode::SearchIndex* YFCurveNode::BuiltSearchIndex()
+{
+    SearchIndex* index = mSearchIndex.get();
+    if (!index || static_cast<int>(mChildren.size()) < kIndexedChildren || GetContainerType()) return nullptr;
+    return index->IsUpToDate() && index->mUsable ? index : nullptr;
+}
+
 void YFCurveNode::SearchIndexChildAdded(YFCurveNode* child, int position)
 {
     SearchIndexChildChanged(child, position, 1);
@@ -366,7 +398,8 @@ void YFCurveNode::SearchIndexChildChanged(YFCurveNode* child, int position, int 
 
 int YFCurveNode::Find(const char* name)
 {
-    SearchIndex* index = UpToDateSearchIndex();
+    SearchIndex* index = BuiltSearchIndex();
+    if (!index && GetCount() > kScannedChildren) index = UpToDateSearchIndex();
     if (!index)
     {
         for (int i = 0; i < GetCount(); ++i)
@@ -389,7 +422,15 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
     const auto matches = [&](YFCurveNode* child)
     { return child->CompareNameNoCase(name) == 0 || (aliasType && child->GetDataType() == aliasType); };
 
-    SearchIndex* index = UpToDateSearchIndex();
+    SearchIndex* index = BuiltSearchIndex();
+    if (!index && GetCount() >= kIndexedChildren && !GetContainerType())
+    {
+        // The index is built only for a search that a short walk does not end.
+        int budget = kScannedNodes;
+        YFCurveNode* found = nullptr;
+        if (SearchIndex::ScanBelow(this, matches, budget, found)) return found;
+        index = UpToDateSearchIndex();
+    }
     if (!index)
     {
         for (int i = 0; i < GetCount(); ++i)

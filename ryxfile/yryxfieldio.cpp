@@ -79,6 +79,13 @@ int YRyx::WritePosition() const
 
 bool YRyx::WriteBytes(const void* data, unsigned size)
 {
+    // Most values join a stage already begun (its start checked then) and fit.
+    if (m_stageLength > 0 && size <= unsigned(kStageSize - m_stageLength))
+    {
+        std::memcpy(m_stage + m_stageLength, data, size);
+        m_stageLength += int(size);
+        return true;
+    }
     if (size == 0) return true;
     if (unsigned(m_stageLength) + size > unsigned(kStageSize) && !FlushStage()) return false;
     if (size >= unsigned(kStageSize)) return WriteThrough(data, size);
@@ -96,8 +103,10 @@ bool YRyx::WriteBytes(const void* data, unsigned size)
 
 void YRyx::Store32(unsigned char* bytes, uint32_t value) const
 {
+    // Read once: the bytes written could alias the flag.
+    const bool big = BigEndian();
     for (int k = 0; k < 4; ++k)
-        bytes[BigEndian() ? k : 3 - k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+        bytes[big ? k : 3 - k] = static_cast<unsigned char>(value >> (24 - 8 * k));
 }
 
 bool YRyx::WriteU32(uint32_t value)

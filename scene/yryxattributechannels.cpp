@@ -19,6 +19,17 @@ const char* TopName(const YRyxChannelSpec& spec)
     return spec.parent ? spec.parent : spec.leaf;
 }
 
+// The first child of that name, made when missing; given a curve when asked, which for a child
+// found may call out: it is then found afresh.
+YFCurveNode* ChannelOf(YFCurveNode* parent, const char* name, bool withCurve)
+{
+    YFCurveNode* child = parent->Get(parent->Find(name));
+    if (!child) return parent->CreateChild(name, withCurve);
+    if (!withCurve || child->FCurveGet()) return child;
+    parent->FindOrCreate(name, true);
+    return parent->Get(parent->Find(name));
+}
+
 // The channel's curve as the tree stands now: call-outs may have changed it.
 YFCurve* CurveOf(YFCurveNode* root, const YRyxChannelSpec& spec)
 {
@@ -50,16 +61,10 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
     {
         const YRyxChannelSpec& spec = specs[i];
-        YFCurveNode* parent = root;
-        if (spec.parent)
-        {
-            root->FindOrCreate(spec.parent, false);
-            parent = root->Get(root->Find(spec.parent));
-        }
+        YFCurveNode* parent = spec.parent ? ChannelOf(root, spec.parent, false) : root;
         if (!parent) continue;
         YFCurveNode::Hold holdParent(parent);
-        parent->FindOrCreate(spec.leaf, true);
-        YFCurveNode* leaf = parent->Get(parent->Find(spec.leaf));
+        YFCurveNode* leaf = ChannelOf(parent, spec.leaf, true);
         YRyxNode* node = attribute.GetNode();
         if (!isDefault || !leaf || !node || !spec.property || attribute.IsDestroyPending()) continue;
         node->RegisterDefaultTakeCallback(properties->FindPropertyByName(spec.property), spec.member,

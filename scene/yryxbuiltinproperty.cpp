@@ -3,6 +3,8 @@
 
 #include "objectmodel/ydatatypes.h"
 
+#include <utility>
+
 namespace ryxsdk_600
 {
 
@@ -14,6 +16,27 @@ YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char*
     if (!property) return nullptr;
     property->GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    return property;
+}
+
+YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
+                                   std::atomic<const YPropertyInfo*>& shared)
+{
+    const YPropertyInfo* model = shared.load(std::memory_order_acquire);
+    if (model)
+    {
+        YProperty* property = owner->CreateFixedPropertyFromShared(model);
+        if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+        return property;
+    }
+    YProperty* property = YRyxAddAnimatedProperty(owner, name, dataTypeName);
+    if (!property) return nullptr;
+    const YPropertyInfo* made = YPropertyInfo::MakeShared(*std::as_const(*property).GetPropertyInfo());
+    if (shared.compare_exchange_strong(model, made, std::memory_order_acq_rel))
+        model = made;
+    else
+        delete made;
+    property->ShareDescription(model);
     return property;
 }
 

@@ -3,6 +3,7 @@
 // the accessors), and helpers that declare, define and register them from one list per class.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,6 +67,11 @@ void YRyxAppendProperties(YObject* owner, void* list);
 // A dynamic property of the owner with the data type of that name (its property type derived from
 // it), animatable and animated; null when the owner refuses it.
 YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName);
+// The same for one of the class's own animated properties, which its constructor adds under a name
+// known to be free: the first owner makes it from the data type and files its description in
+// shared; the owners after it make theirs from that description, copying nothing.
+YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
+                                   std::atomic<const YPropertyInfo*>& shared);
 
 // The text of an enumeration value from its table; null outside it.
 template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N], int value)

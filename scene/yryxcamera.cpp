@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvenode.h"
 #include "geometry/yryxtexture.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
@@ -373,6 +374,26 @@ YRyxColor YRyxCamera::GetDefaultBackgroundColor() const
     return GetBackgroundColor();
 }
 
+double YRyxCamera::GetDefaultBackgroundMember(int member) const
+{
+    // As the take's three colour getters find them: the channel, then each member below it.
+    YRyxNode* node = GetNode();
+    YRyxTakeNode* take = node ? node->GetDefaultTakeNode() : nullptr;
+    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    YFCurveNode* channel = root ? root->FindRecursive(kChannels[kFirstBackgroundChannel].parent) : nullptr;
+    YFCurve* curves[3] = {};
+    for (int k = 0; k < 3 && channel; ++k)
+    {
+        YFCurveNode* axis = channel->FindRecursive(kChannels[kFirstBackgroundChannel + k].leaf);
+        curves[k] = axis ? axis->FCurveGet() : nullptr;
+    }
+    if (curves[0] && curves[1] && curves[2]) return curves[member]->GetValue();
+    // A missing curve: the whole reading, which also leaves the take its error.
+    const YRyxColor color = GetDefaultBackgroundColor();
+    const double members[3] = {color.mRed, color.mGreen, color.mBlue};
+    return members[member];
+}
+
 YRyxColor YRyxCamera::GetBackgroundColor() const
 {
     YgeRGBVector value;
@@ -615,9 +636,7 @@ void YRyxCamera::AddChannels(YRyxTakeNode* take)
                              [this](int index)
                              {
                                  if (index < kFirstBackgroundChannel) return kChannels[index].value;
-                                 const YRyxColor color = GetDefaultBackgroundColor();
-                                 const double members[3] = {color.mRed, color.mGreen, color.mBlue};
-                                 return members[index - kFirstBackgroundChannel];
+                                 return GetDefaultBackgroundMember(index - kFirstBackgroundChannel);
                              });
 }
 

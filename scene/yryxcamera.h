@@ -220,6 +220,8 @@ private:
     YProperty* Animated(const char* name) const;
     void SetDefaultValue(const char* name, CurveGetter getter, double value);
     double GetDefaultValue(const char* name, CurveGetter getter) const;
+    // Member 0, 1 or 2 of GetDefaultBackgroundColor, the default take's colour channel found once.
+    double GetDefaultBackgroundMember(int member) const;
     // A film size or squeeze, at least 0.0001; a change makes the film back custom.
     void SetFilmValue(double& stored, double value);
 

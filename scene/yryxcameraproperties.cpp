@@ -18,10 +18,26 @@ YRYX_CAMERA_PROPERTIES(YRYX_CAMERA_SKIP, YRYX_CAMERA_ACCESSORS, YRYX_CAMERA_ENUM
 #undef YRYX_CAMERA_ACCESSORS
 #undef YRYX_CAMERA_SKIP
 
+namespace
+{
+#define YRYX_CAMERA_COUNT(Name, DataType) +1
+#define YRYX_CAMERA_SKIP_STATIC(Type, Name, PropertyType)
+#define YRYX_CAMERA_SKIP_ENUM(Type, Name)
+constexpr int kAnimatedCount =
+    0 YRYX_CAMERA_PROPERTIES(YRYX_CAMERA_COUNT, YRYX_CAMERA_SKIP_STATIC, YRYX_CAMERA_SKIP_ENUM);
+#undef YRYX_CAMERA_SKIP_ENUM
+#undef YRYX_CAMERA_SKIP_STATIC
+#undef YRYX_CAMERA_COUNT
+} // namespace
+
 YRyxCameraProperties::YRyxCameraProperties()
 {
     YRyxSceneModel_RegisterClasses();
-#define YRYX_CAMERA_ANIMATED(Name, DataType) AddAnimatedProperty(Name, DataType);
+    // Every camera's animated properties are described alike: they share the first camera's
+    // descriptions, in list order.
+    static std::atomic<const YPropertyInfo*> shared[kAnimatedCount];
+    int animated = 0;
+#define YRYX_CAMERA_ANIMATED(Name, DataType) YRyxAddAnimatedProperty(this, Name, DataType, shared[animated++]);
 #define YRYX_CAMERA_REGISTER(Type, Name, PropertyType)                                                       \
     YRYX_REGISTER_PROPERTY(YRyxCameraProperties, Type, Name, PropertyType, 0)
 #define YRYX_CAMERA_REGISTER_ENUM(Type, Name)                                                                \

@@ -3,6 +3,8 @@
 // assignment, the resolution, film-back, lens and clip-plane rules, listeners destroying the
 // camera's node.
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "foundation/yarrayul.h"
 #include "geometry/yryxtexture.h"
@@ -153,6 +155,60 @@ TEST_F(Cameras, PropertyObjectAloneIsZeroedAndAnswersItsClass)
     properties->Destroy(0);
 }
 
+// Cameras' animated properties read the first camera's descriptions, and each is the twin of a
+// property made from its data type: same holder, description, flags and value; a change to one
+// camera's takes a copy for that camera alone.
+TEST_F(Cameras, AnimatedPropertiesShareOneDescriptionAndAreTheTwinsOfOnesMadeByType)
+{
+    YRyxCamera* first = manager.CreateYRyxCamera();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    YObject* byType = new YObject;
+    int animated = 0;
+    for (const PropertyEntry& entry : kCameraProperties)
+    {
+        if (!entry.dataType) continue;
+        SCOPED_TRACE(entry.name);
+        ++animated;
+        YProperty* mine = CameraProperty(camera, entry.name);
+        YProperty* theirs = CameraProperty(first, entry.name);
+        YProperty* made = YRyxAddAnimatedProperty(byType, entry.name, entry.dataType);
+        ASSERT_TRUE(mine && theirs && made);
+        const YPropertyInfo& info = *std::as_const(*mine).GetPropertyInfo();
+        const YPropertyInfo& model = *std::as_const(*made).GetPropertyInfo();
+        EXPECT_EQ(&info, std::as_const(*theirs).GetPropertyInfo());
+        EXPECT_TRUE(info.IsShared());
+        EXPECT_FALSE(model.IsShared());
+        EXPECT_EQ(typeid(*mine), typeid(*made));
+        EXPECT_EQ(info.mFlags, model.mFlags);
+        EXPECT_STREQ(info.mName, model.mName);
+        EXPECT_EQ(info.mLabel == nullptr, model.mLabel == nullptr);
+        EXPECT_EQ(info.mDataType, model.mDataType);
+        EXPECT_EQ(info.mType, model.mType);
+        EXPECT_EQ(info.mMin, model.mMin);
+        EXPECT_EQ(info.mMax, model.mMax);
+        EXPECT_TRUE(info.mGetter == model.mGetter && info.mSetter == model.mSetter);
+        EXPECT_EQ(info.mEnumStringList, model.mEnumStringList);
+        EXPECT_TRUE(info.mAsStringFunc == model.mAsStringFunc);
+        EXPECT_EQ(info.mPropertyId, model.mPropertyId);
+        EXPECT_EQ(mine->GetPropertyFlag(), made->GetPropertyFlag());
+        EXPECT_EQ(mine->IsDynamic(), made->IsDynamic());
+        EXPECT_EQ(mine->GetOwnerObject(), static_cast<YObject*>(camera->GetPropertyHandler()));
+        if (entry.type == ePropertyDouble)
+        {
+            EXPECT_EQ(theirs->AsDouble(), entry.value);
+        }
+    }
+    EXPECT_EQ(animated, 12);
+    // A rename takes a copy: the other camera keeps the name.
+    YProperty* roll = CameraProperty(camera, "Roll");
+    roll->GetPropertyInfo()->SetAllocatedName("Banking");
+    EXPECT_STREQ(roll->GetPropertyName(), "Banking");
+    EXPECT_FALSE(std::as_const(*roll).GetPropertyInfo()->IsShared());
+    EXPECT_STREQ(CameraProperty(first, "Roll")->GetPropertyName(), "Roll");
+    EXPECT_EQ(manager.CreateYRyxCamera()->GetRoll(), 0.0);
+    byType->Destroy(0);
+}
+
 TEST_F(Cameras, EnumerationTextsAndNullOutsideThem)
 {
     struct Case
@@ -281,6 +337,39 @@ TEST_F(Cameras, AttachingAddsTheChannelsWithValuesColoursAndBindings)
     EXPECT_EQ(camera->GetDefaultBackgroundColor(), YRyxColor(0.2f, 0.4f, 0.6f));
 }
 
+// Channels a take holds already are kept where they are (one without a curve gets one, a curve
+// there stays) and bound; only the missing ones are added, after them.
+TEST_F(Cameras, AttachingKeepsTheChannelsATakeHoldsAlready)
+{
+    YRyxNode* node = MakeNode();
+    YRyxTakeNode* take = node->GetDefaultTakeNode();
+    YFCurveNode* root = take->GetYFCurveNode();
+    YFCurveNode* roll = root->FindOrCreate("Roll", false);
+    YFCurveNode* background = root->FindOrCreate("BackgroundColor (Color)", false);
+    YFCurveNode* green = background->FindOrCreate("Y", true);
+    YFCurve* greenCurve = green->FCurveGet();
+    std::vector<std::string> expected = RootChannels(take);
+    for (const char* added : {"FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY",
+                              "TurnTable"})
+        expected.push_back(added);
+
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    EXPECT_EQ(RootChannels(take), expected);
+    EXPECT_EQ(root->Get(root->Find("Roll")), roll);
+    ASSERT_NE(roll->FCurveGet(), nullptr);
+    EXPECT_EQ(root->Get(root->Find("BackgroundColor (Color)")), background);
+    ASSERT_EQ(background->GetCount(), 3);
+    EXPECT_EQ(background->Get(0), green);
+    EXPECT_STREQ(background->Get(1)->GetName(), "X");
+    EXPECT_STREQ(background->Get(2)->GetName(), "Z");
+    EXPECT_EQ(green->FCurveGet(), greenCurve);
+    roll->FCurveGet()->SetValue(7.0f);
+    EXPECT_EQ(CameraProperty(camera, "Roll")->AsDouble(), 7.0);
+    green->FCurveGet()->SetValue(0.5f);
+    EXPECT_EQ(camera->GetBackgroundColor().mGreen, 0.5);
+}
+
 TEST_F(Cameras, OnlyTheTakeNamedDefaultInAnyCaseIsBound)
 {
     YRyxNode* node = MakeNode();
@@ -299,6 +388,47 @@ TEST_F(Cameras, OnlyTheTakeNamedDefaultInAnyCaseIsBound)
     EXPECT_EQ(CameraProperty(camera, "FieldOfViewY")->AsDouble(), 13.0);
     camera->RemoveChannels(&capitals);
     EXPECT_TRUE(RootChannels(&capitals).empty());
+}
+
+// A take given the channels later starts with the default background colour as read just before:
+// the default take's curves, or with one of them missing the property (and the default take
+// tells of the missing curve).
+TEST_F(Cameras, ALaterTakeStartsWithTheDefaultBackgroundColour)
+{
+    YRyxNode* node = MakeNode();
+    YRyxCamera* camera = manager.CreateYRyxCamera();
+    node->SetNodeAttribute(camera);
+    YRyxTakeNode* defaultTake = node->GetDefaultTakeNode();
+    camera->SetDefaultBackgroundColor(YRyxColor(0.125, 0.25, 0.375));
+    YgeRGBVector other{0.5, 0.625, 0.75, 1.0};
+    CameraProperty(camera, "BackgroundColor")->SetData(&other, 0, nullptr, nullptr);
+    const auto expectBackground = [&](YRyxTakeNode& take, const YRyxColor& expected)
+    {
+        camera->AddChannels(&take);
+        const char* const paths[3] = {"BackgroundColor (Color)/X", "BackgroundColor (Color)/Y",
+                                      "BackgroundColor (Color)/Z"};
+        const double members[3] = {expected.mRed, expected.mGreen, expected.mBlue};
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_NE(CurveAt(&take, paths[k]), nullptr);
+            EXPECT_EQ(CurveAt(&take, paths[k])->GetValue(), float(members[k])) << paths[k];
+        }
+    };
+    YRyxTakeNode curves("Curves");
+    const YRyxColor fromCurves = camera->GetDefaultBackgroundColor();
+    EXPECT_EQ(fromCurves, YRyxColor(0.125, 0.25, 0.375));
+    expectBackground(curves, fromCurves);
+    EXPECT_EQ(defaultTake->GetLastErrorID(), -1);
+
+    YFCurveNode* channel = defaultTake->GetYFCurveNode()->FindRecursive("BackgroundColor (Color)");
+    ASSERT_NE(channel, nullptr);
+    channel->Delete(channel->Find("Z"));
+    YRyxTakeNode property("Property");
+    EXPECT_EQ(camera->GetBackgroundColor(), YRyxColor(0.5, 0.625, 0.75));
+    expectBackground(property, camera->GetBackgroundColor());
+    EXPECT_NE(defaultTake->GetLastErrorID(), -1);
+    camera->RemoveChannels(&curves);
+    camera->RemoveChannels(&property);
 }
 
 TEST_F(Cameras, DetachingRemovesEveryCameraChannelAndResetKeepsTheFieldOfViewCurves)
