@@ -156,19 +156,30 @@ void CurveReadUnordered(benchmark::State& state, bool binary)
     state.SetItemsProcessed(state.iterations() * keys);
 }
 
-void TakeStore(benchmark::State& state, bool binary)
+// A transform whose nine curves hold that many keys each.
+YFCurveNode* MakeFilledTransform(int keys)
 {
-    const int keys = static_cast<int>(state.range(0));
     YFCurveNode* transform = MakeTransform();
     YFCurve* curves[3][3];
     transform->GetTransformCurves(curves[0], curves[1], curves[2]);
     for (auto& row : curves)
         for (YFCurve* curve : row)
             FillCurve(*curve, keys);
+    return transform;
+}
+
+void StoreTake(const std::string& path, bool binary, YFCurveNode* transform)
+{
+    Create(path, binary, [&](YRyx& file) { transform->RyxStore(&file, false, true, true, "Channel", true, false); });
+}
+
+void TakeStore(benchmark::State& state, bool binary)
+{
+    const int keys = static_cast<int>(state.range(0));
+    YFCurveNode* transform = MakeFilledTransform(keys);
     const std::string path = FileFor("take", binary, keys);
     for (auto _ : state)
-        Create(path, binary,
-               [&](YRyx& file) { transform->RyxStore(&file, false, true, true, "Channel", true, false); });
+        StoreTake(path, binary, transform);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
     state.SetItemsProcessed(state.iterations() * keys * 9);
     transform->Destroy();
@@ -193,7 +204,12 @@ void TakeRead(benchmark::State& state, bool binary)
 {
     const int keys = static_cast<int>(state.range(0));
     const std::string path = FileFor("take", binary, keys);
-    if (!std::filesystem::exists(path)) std::abort(); // written by TakeStore, which runs first
+    if (!std::filesystem::exists(path)) // TakeStore writes it, unless a filter left it out
+    {
+        YFCurveNode* transform = MakeFilledTransform(keys);
+        StoreTake(path, binary, transform);
+        transform->Destroy();
+    }
     for (auto _ : state)
     {
         YFCurveNode* root = new YFCurveNode("Root", "Root", nullptr);

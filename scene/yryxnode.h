@@ -120,7 +120,8 @@ public:
         eShadingTextured = 4,     // "T"
         eShadingLitTextured = 5,  // "U"
     };
-    enum EMultiTakeMode
+    // Any int a file holds is kept, not only the two known modes.
+    enum EMultiTakeMode : int32_t
     {
         eMultiTakeOff = 0,
         eMultiTakeOn = 1,

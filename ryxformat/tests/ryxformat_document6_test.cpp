@@ -234,6 +234,8 @@ TEST_F(RyxDocument6Test, ModelFieldsAsTheReaderTakesThem)
         {{type("Device")}, "v1 s0 c0 l1 t0 -"},
         // The attribute chooses its modes first, the file's values come after.
         {{type("Light"), RyxField("MultiTake", {Int('I', 1)})}, "v1 s0 c0 l1 t1 Light"},
+        // A mode this version does not know is kept as it stands, to be written back.
+        {{type("Null"), RyxField("MultiTake", {Int('I', 32769)})}, "v1 s0 c0 l1 t32769 Null"},
     };
     for (const Case& c : cases)
     {
