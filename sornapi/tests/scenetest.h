@@ -4,9 +4,14 @@
 
 #include "sornapi/tests/hosttest.h"
 
+#include <pthread.h>
+
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class SceneTest : public HostTest
 {
@@ -55,4 +60,45 @@ protected:
     }
     // Loads a scene file of tests/data (they are described in their first lines).
     static void loadData(const std::string& name) { load(dataText(name)); }
+
+    // A chain of transforms, each the only child of the one before; their serials from the top down.
+    // Made bottom up, the deepest node is made first and each is then moved under the next.
+    static std::vector<std::uint64_t> chain(std::size_t depth, bool bottomUp = false)
+    {
+        std::vector<std::uint64_t> serials;
+        std::string error;
+        for (std::size_t i = 0; i < depth; ++i)
+        {
+            const std::uint64_t parent = serials.empty() || bottomUp ? 0 : serials.back();
+            const HSceneNode* made = scene().create(HFn::kTransform, "n" + std::to_string(i), parent, true, error);
+            EXPECT_TRUE(made) << error;
+            if (!made) return {};
+            serials.push_back(made->serial);
+        }
+        if (!bottomUp) return serials;
+        for (std::size_t i = 0; i + 1 < serials.size(); ++i)
+        {
+            EXPECT_TRUE(scene().addParent(serials[i], serials[i + 1], error)) << error;
+            EXPECT_TRUE(scene().removeParent(serials[i], 0));
+        }
+        return {serials.rbegin(), serials.rend()};
+    }
+    // Runs body on a thread with a small stack (64 KiB), so that a walk nesting once per level of a hierarchy
+    // overflows it at a depth a test builds quickly, whatever the default stack and the frame sizes.
+    static void onSmallStack(const std::function<void()>& body)
+    {
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_attr_init(&attributes), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t(64) * 1024), 0);
+        pthread_t thread;
+        auto run = [](void* fn) -> void*
+        {
+            (*static_cast<const std::function<void()>*>(fn))();
+            return nullptr;
+        };
+        const int made = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+        pthread_attr_destroy(&attributes);
+        ASSERT_EQ(made, 0);
+        pthread_join(thread, nullptr);
+    }
 };
