@@ -147,7 +147,7 @@ TEST_F(Scene, DeepChainsArePathedAndListedWithoutStackPerLevel)
     const std::vector<std::uint64_t> serials = chain(5000);
     ASSERT_EQ(serials.size(), 5000u);
     std::vector<HNodePath> paths;
-    onSmallStack([&] { paths = scene().pathsTo(serials.back()); });
+    RunOnSmallStack([&] { paths = scene().pathsTo(serials.back()); });
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0], serials);
 
@@ -155,7 +155,7 @@ TEST_F(Scene, DeepChainsArePathedAndListedWithoutStackPerLevel)
     ASSERT_TRUE(run("file -f -new"));
     ASSERT_EQ(chain(2000, true).size(), 2000u);
     std::string text;
-    onSmallStack([&] { text = listing(); });
+    RunOnSmallStack([&] { text = listing(); });
     std::string parent;
     for (int i = 1999; i > 0; --i)
         parent += "|n" + std::to_string(i);
