@@ -642,6 +642,8 @@ TEST_F(RyxSornImportTest, PassesOverADeepChainNeedNoStackPerLevel)
             import.SetSornPivotsRecursive(root);
             import.MergeMeshOnNormalPerPolyVertex(root);
             import.ImportAnimation(static_cast<RyxSornNode*>(root));
+            import.BuildClusterInformation(static_cast<RyxSornNode*>(root));
+            import.BuildMaterialInformation(static_cast<RyxSornNode*>(root));
         });
     manager.DestroyYRyxScene(scene, true);
 }
