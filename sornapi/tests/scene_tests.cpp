@@ -141,6 +141,62 @@ TEST_F(Scene, PathsThroughInstancesFollowEachNodesParentsInOrder)
     EXPECT_TRUE(scene().pathsTo(object("defaultShaderList1").serial()).empty()); // not in the hierarchy
 }
 
+// A path found valid is remembered so until the hierarchy changes: every road that parts a node from
+// its parent ends it, and changes that keep the links do not.
+TEST_F(Scene, PathsStayValidOnlyWhileEveryLinkHolds)
+{
+    enum Direct
+    {
+        kCommand,
+        kTakeSharedOutOfGroup,
+        kRenameArm,
+    };
+    struct Case
+    {
+        Direct direct;
+        const char* command;
+        const char* path;
+        bool valid;
+    };
+    const Case cases[] = {
+        {kCommand, "delete |group|arm", "|group|arm|hand", false},
+        {kCommand, "parent |group|arm|hand |other", "|group|arm|hand", false},
+        {kCommand, "file -f -new", "|group|cam", false},
+        {kTakeSharedOutOfGroup, "", "|group|shared", false},
+        {kTakeSharedOutOfGroup, "", "|other|shared", true},
+        {kRenameArm, "", "|group|arm|hand", true},
+        {kCommand, "createNode transform -p |group", "|group|cam|camShape", true},
+        {kCommand, "connectAttr |group.translateX |other.translateY", "|other|cam", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + " " + c.path);
+        host().resetSession();
+        load(kHierarchy);
+        HDagPath p = path(c.path);
+        ASSERT_TRUE(p.isValid());
+        HDagPath shorter = p;
+        ASSERT_TRUE(shorter.pop());
+        ASSERT_TRUE(shorter.isValid());
+        HDagPath pushed = shorter;
+        ASSERT_TRUE(pushed.push(p.node()));
+        std::string error;
+        if (c.direct == kCommand) ASSERT_TRUE(run(c.command)) << err.str();
+        if (c.direct == kTakeSharedOutOfGroup)
+            ASSERT_TRUE(scene().removeParent(object("|group|shared").serial(), object("|group").serial()));
+        if (c.direct == kRenameArm)
+            ASSERT_TRUE(scene().rename(object("|group|arm").serial(), "leg", true, error));
+        for (const HDagPath& each : {p, pushed})
+        {
+            EXPECT_EQ(each.isValid(), c.valid);
+            HStatus status;
+            EXPECT_EQ(each.length(&status), p.nodes().size());
+            EXPECT_EQ(bool(status), c.valid);
+            EXPECT_EQ(each.node().isNull(), !c.valid);
+        }
+    }
+}
+
 // A file can make a hierarchy as deep as it has nodes: walks over it must not nest once per level.
 TEST_F(Scene, DeepChainsArePathedAndListedWithoutStackPerLevel)
 {
