@@ -539,7 +539,6 @@ void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode* root)
 {
     RyxSornWalkSubtree(
         root,
-
         [&](YRyxNode* at)
         {
             auto* node = static_cast<RyxSornNode*>(at);

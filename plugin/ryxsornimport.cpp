@@ -343,7 +343,6 @@ void RemoveFromNodeSet(YCharPtrSet& set, const char* key, YRyxNode* node)
 void RyxSornImport::AddVantoryNodeArray(YRyxNode* node)
 {
     RyxSornWalkSubtree(node,
-
                        [this](YRyxNode* at)
                        {
                            m_nodeSet.Add(at->GetName(), reinterpret_cast<uintptr_t>(at));
@@ -640,7 +639,6 @@ void RyxSornImport::DisplayBlendShapeImportWarningDialog()
 void CollectNodesDepthFirst(YRyxNode* node, std::vector<YRyxNode*>& list)
 {
     RyxSornWalkSubtree(node,
-
                        [&list](YRyxNode* at)
                        {
                            list.push_back(at);
@@ -679,7 +677,6 @@ bool IsSkeletonNode(YRyxNode* node)
 void ConvertDeformingNullsToJoints(YRyxNode* node, YRyxSdkManager& manager)
 {
     RyxSornWalkSubtree(node,
-
                        [&manager](YRyxNode* at)
                        {
                            YRyxGeometry* geometry = at->GetGeometry();
@@ -700,7 +697,6 @@ void ConvertDeformingNullsToJoints(YRyxNode* node, YRyxSdkManager& manager)
 void CountSkinLinks(YRyxNode* node, int& count)
 {
     RyxSornWalkSubtree(node,
-
                        [&count](YRyxNode* at)
                        {
                            if (YRyxGeometry* geometry = at->GetGeometry()) count += geometry->GetLinkCount();

@@ -387,7 +387,6 @@ HStatus RyxSornImport::ImportAnimation(RyxSornNode* root)
 {
     // a node that is not the plug-in's is left out with its subtree
     RyxSornWalkSubtree(root,
-
                        [&](YRyxNode* at)
                        {
                            auto* node = dynamic_cast<RyxSornNode*>(at);

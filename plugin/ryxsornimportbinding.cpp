@@ -438,8 +438,7 @@ void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
         if (!smooth.GetCount() || !ignored.GetCount()) return;
 
         const std::string head = "The following DAG nodes influence the skin in the source RYX file but "
-                                 "because they are not of type "
-                                 "Joint, they are ignored:";
+                                 "because they are not of type Joint, they are ignored:";
         const std::string tail = "The resulting skin operation may produce errors.";
         std::vector<std::string> lines{head};
         std::string message = head + "\\n\\n";

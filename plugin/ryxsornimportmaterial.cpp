@@ -124,7 +124,7 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
         int next;
     };
     std::vector<Frame> stack;
-    // each node before its children, the last child first; a node left early keeps its subtree out
+    // each node before its children, the last child first
     auto enter = [&](RyxSornNode* node)
     {
         if (!node) return;

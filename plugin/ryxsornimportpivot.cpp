@@ -75,7 +75,6 @@ const YRyxVector4 kZeroPivot(0.0, 0.0, 0.0, 1.0);
 void RyxSornImport::EnablePivotUse(YRyxNode* root)
 {
     RyxSornWalkSubtree(root,
-
                        [&](YRyxNode* node)
                        {
                            node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
@@ -87,7 +86,6 @@ void RyxSornImport::EnablePivotUse(YRyxNode* root)
 void RyxSornImport::RemoveRotationPivot(YRyxNode* root)
 {
     RyxSornWalkSubtree(root,
-
                        [&](YRyxNode* node)
                        {
                            node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
@@ -99,7 +97,6 @@ void RyxSornImport::RemoveRotationPivot(YRyxNode* root)
 void RyxSornImport::RemoveRotationPivotOnNotPresentNode(YRyxNode* root)
 {
     RyxSornWalkSubtree(root,
-
                        [&](YRyxNode* node)
                        {
                            auto* sornNode = dynamic_cast<RyxSornNode*>(node);
@@ -116,7 +113,6 @@ void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* root)
 {
     RyxSornWalkSubtree(
         root,
-
         [&](YRyxNode* node)
         {
             const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
@@ -179,7 +175,6 @@ void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
 {
     RyxSornWalkSubtree(
         root,
-
         [&](YRyxNode* node)
         {
             constexpr auto kSet0 = YRyxNode::eSourceSet;
@@ -346,7 +341,6 @@ HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
 void RyxSornImport::MergeMeshOnNormalPerPolyVertex(YRyxNode* root)
 {
     RyxSornWalkSubtree(root,
-
                        [&](YRyxNode* node)
                        {
                            const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
