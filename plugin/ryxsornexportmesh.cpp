@@ -16,6 +16,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "sornapi/hfndeformer.h"
 #include "sornapi/hfnnurbssurface.h"
@@ -534,44 +535,50 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     if (hasDefault) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }
 
-void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode* node)
+void RyxSornExport::SplitMeshOnNormalPerPolyVertex(RyxSornNode* root)
 {
-    if (!node) return;
-    YRyxMesh* mesh = node->GetNodeAttribute() &&
-                             node->GetNodeAttribute()->GetAttributeType() == YRyxNodeAttribute::eMesh
-                         ? static_cast<YRyxMesh*>(node->GetNodeAttribute())
-                         : nullptr;
-    if (mesh && mesh->GetNormalsMappingMode() == YRyxLayerElement::eByPolygonVertex)
-    {
-        YArrayTemplate<int> merge(16);
-        if (mesh->BuildMergeList(merge, YRyxMesh::ePolygonVertexNormals, true))
+    RyxSornWalkSubtree(
+        root,
+        [&](YRyxNode* at)
         {
-            std::string dialog;
-            int lines = 0;
-            const std::string name = node->GetName();
-            for (int j = 0; j < merge.GetCount(); ++j)
+            auto* node = static_cast<RyxSornNode*>(at);
+            YRyxMesh* mesh = node->GetNodeAttribute() &&
+                                     node->GetNodeAttribute()->GetAttributeType() == YRyxNodeAttribute::eMesh
+                                 ? static_cast<YRyxMesh*>(node->GetNodeAttribute())
+                                 : nullptr;
+            if (mesh && mesh->GetNormalsMappingMode() == YRyxLayerElement::eByPolygonVertex)
             {
-                if (merge[j] == j) continue;
-                // built as a string: a long node name is kept whole
-                const std::string line = "Vertices " + std::to_string(merge[j]) + " and " + std::to_string(j) +
-                                         " of mesh " + name + " have the same 3D coordinate.";
-                MeshLog(m_log, line);
-                if (lines < kMaxSamePositionLines) dialog += line + "\\n";
-                ++lines;
+                YArrayTemplate<int> merge(16);
+                if (mesh->BuildMergeList(merge, YRyxMesh::ePolygonVertexNormals, true))
+                {
+                    std::string dialog;
+                    int lines = 0;
+                    const std::string name = node->GetName();
+                    for (int j = 0; j < merge.GetCount(); ++j)
+                    {
+                        if (merge[j] == j) continue;
+                        // built as a string: a long node name is kept whole
+                        const std::string line = "Vertices " + std::to_string(merge[j]) + " and " +
+                                                 std::to_string(j) + " of mesh " + name +
+                                                 " have the same 3D coordinate.";
+                        MeshLog(m_log, line);
+                        if (lines < kMaxSamePositionLines) dialog += line + "\\n";
+                        ++lines;
+                    }
+                    if (MeshShowUI() && lines > 0)
+                        MeshDialog(dialog + "\\n\\nThe import [Add to new scene] process will most "
+                                            "likely produce erroneous "
+                                            "results.\\n");
+                }
+                YRyxMesh::SplitList split;
+                mesh->BuildSplitList(split, YRyxMesh::ePolygonVertexNormals);
+                mesh->SplitPointsForHardEdge(split);
+                for (int i = 0; i < split.GetCount(); ++i)
+                    delete split[i];
+                split.Clear();
             }
-            if (MeshShowUI() && lines > 0)
-                MeshDialog(dialog + "\\n\\nThe import [Add to new scene] process will most likely produce erroneous "
-                                    "results.\\n");
-        }
-        YRyxMesh::SplitList split;
-        mesh->BuildSplitList(split, YRyxMesh::ePolygonVertexNormals);
-        mesh->SplitPointsForHardEdge(split);
-        for (int i = 0; i < split.GetCount(); ++i)
-            delete split[i];
-        split.Clear();
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        SplitMeshOnNormalPerPolyVertex(static_cast<RyxSornNode*>(node->GetChild(i)));
+            return true;
+        });
 }
 
 // --- NURBS surfaces ---

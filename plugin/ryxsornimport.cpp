@@ -14,6 +14,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yrenamingstrategy.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -341,10 +342,12 @@ void RemoveFromNodeSet(YCharPtrSet& set, const char* key, YRyxNode* node)
 
 void RyxSornImport::AddVantoryNodeArray(YRyxNode* node)
 {
-    if (!node) return;
-    m_nodeSet.Add(node->GetName(), reinterpret_cast<uintptr_t>(node));
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        AddVantoryNodeArray(node->GetChild(i));
+    RyxSornWalkSubtree(node,
+                       [this](YRyxNode* at)
+                       {
+                           m_nodeSet.Add(at->GetName(), reinterpret_cast<uintptr_t>(at));
+                           return true;
+                       });
 }
 
 void RyxSornImport::FillVantoryNodeArray(YRyxNode* root)
@@ -400,13 +403,16 @@ bool RyxSornImport::IsOldVersion(YRyxNode* root, YRyxImporter* importer)
 
 bool RyxSornImport::IsOldVersion(YRyxNode* node)
 {
-    if (!node) return false;
-    YRyxNode::EPivotState state = YRyxNode::ePivotActive;
-    node->GetPivotState(YRyxNode::eSourceSet, state);
-    if (state == YRyxNode::ePivotReference) return true;
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        if (IsOldVersion(node->GetChild(i))) return true;
-    return false;
+    bool found = false;
+    RyxSornWalkSubtree(node,
+                       [&found](const YRyxNode* at)
+                       {
+                           YRyxNode::EPivotState state = YRyxNode::ePivotActive;
+                           if (!found) at->GetPivotState(YRyxNode::eSourceSet, state);
+                           found = found || state == YRyxNode::ePivotReference;
+                           return !found;
+                       });
+    return found;
 }
 
 // ---- bind poses ----
@@ -632,10 +638,12 @@ void RyxSornImport::DisplayBlendShapeImportWarningDialog()
 
 void CollectNodesDepthFirst(YRyxNode* node, std::vector<YRyxNode*>& list)
 {
-    if (!node) return;
-    list.push_back(node);
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        CollectNodesDepthFirst(node->GetChild(i), list);
+    RyxSornWalkSubtree(node,
+                       [&list](YRyxNode* at)
+                       {
+                           list.push_back(at);
+                           return true;
+                       });
 }
 
 void SortBySceneOrder(std::vector<RyxSornBindPoseRecord>& list, YRyxNode* root)
@@ -668,28 +676,32 @@ bool IsSkeletonNode(YRyxNode* node)
 
 void ConvertDeformingNullsToJoints(YRyxNode* node, YRyxSdkManager& manager)
 {
-    if (!node) return;
-    if (YRyxGeometry* geometry = node->GetGeometry())
-        for (int i = 0; i < geometry->GetLinkCount(); ++i)
-        {
-            YRyxLink* link = geometry->GetLink(i);
-            YRyxNode* linked = link ? link->GetLink() : nullptr;
-            if (!linked || IsSkeletonNode(linked)) continue;
-            YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
-            if (!skeleton) continue;
-            linked->SetNodeAttribute(skeleton);
-            skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
-        }
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        ConvertDeformingNullsToJoints(node->GetChild(i), manager);
+    RyxSornWalkSubtree(node,
+                       [&manager](YRyxNode* at)
+                       {
+                           YRyxGeometry* geometry = at->GetGeometry();
+                           for (int i = 0; geometry && i < geometry->GetLinkCount(); ++i)
+                           {
+                               YRyxLink* link = geometry->GetLink(i);
+                               YRyxNode* linked = link ? link->GetLink() : nullptr;
+                               if (!linked || IsSkeletonNode(linked)) continue;
+                               YRyxSkeleton* skeleton = manager.CreateYRyxSkeleton();
+                               if (!skeleton) continue;
+                               linked->SetNodeAttribute(skeleton);
+                               skeleton->SetSkeletonType(YRyxSkeleton::eLimbNode);
+                           }
+                           return true;
+                       });
 }
 
 void CountSkinLinks(YRyxNode* node, int& count)
 {
-    if (!node) return;
-    if (YRyxGeometry* geometry = node->GetGeometry()) count += geometry->GetLinkCount();
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        CountSkinLinks(node->GetChild(i), count);
+    RyxSornWalkSubtree(node,
+                       [&count](YRyxNode* at)
+                       {
+                           if (YRyxGeometry* geometry = at->GetGeometry()) count += geometry->GetLinkCount();
+                           return true;
+                       });
 }
 
 bool IsProtectedDrivenPlug(const HPlug& plug)

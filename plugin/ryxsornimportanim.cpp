@@ -13,6 +13,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxnodeattribute.h"
@@ -382,46 +383,51 @@ void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y,
 
 // --- the per-node pass ---
 
-HStatus RyxSornImport::ImportAnimation(RyxSornNode* node)
+HStatus RyxSornImport::ImportAnimation(RyxSornNode* root)
 {
-    if (!node) return HStatus::kSuccess;
-    if (ValidPath(node))
-    {
-        RyxSornProgressMeter::Activate(Bare(node).c_str());
-        YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-        switch (attribute ? static_cast<int>(attribute->GetAttributeType()) : -1)
-        {
-        case YRyxNodeAttribute::eMesh:
-        case YRyxNodeAttribute::eNurbs:
-        case YRyxNodeAttribute::ePatch:
-            ImportShapeAnimation(node);
-            break;
-        case YRyxNodeAttribute::eCamera:
-        {
-            ImportAnimationCamera(node);
-            auto* group = dynamic_cast<RyxSornNode*>(node->GetParent());
-            if (!group || !RyxSornImport::IsCameraGroupNode(group)) break;
-            HStatus status;
-            const HFnDagNode camera(*node->GetDagPath(), &status);
-            if (!status) break;
-            const HObject parent = camera.parent(0, &status);
-            if (!status) break;
-            HFnTransform transform(parent, &status);
-            if (status) ImportTransformAnimation(transform, group);
-            break;
-        }
-        case YRyxNodeAttribute::eLight:
-            ImportAnimationLight(node);
-            break;
-        default:
-            break;
-        }
-        ImportTransformAnimation(node);
-        ImportAnimationVisibility(node);
-        ImportUserProperties(node);
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        ImportAnimation(dynamic_cast<RyxSornNode*>(node->GetChild(i)));
+    // a node that is not the plug-in's is left out with its subtree
+    RyxSornWalkSubtree(root,
+                       [&](YRyxNode* at)
+                       {
+                           auto* node = dynamic_cast<RyxSornNode*>(at);
+                           if (!node) return false;
+                           if (ValidPath(node))
+                           {
+                               RyxSornProgressMeter::Activate(Bare(node).c_str());
+                               YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+                               switch (attribute ? static_cast<int>(attribute->GetAttributeType()) : -1)
+                               {
+                               case YRyxNodeAttribute::eMesh:
+                               case YRyxNodeAttribute::eNurbs:
+                               case YRyxNodeAttribute::ePatch:
+                                   ImportShapeAnimation(node);
+                                   break;
+                               case YRyxNodeAttribute::eCamera:
+                               {
+                                   ImportAnimationCamera(node);
+                                   auto* group = dynamic_cast<RyxSornNode*>(node->GetParent());
+                                   if (!group || !RyxSornImport::IsCameraGroupNode(group)) break;
+                                   HStatus status;
+                                   const HFnDagNode camera(*node->GetDagPath(), &status);
+                                   if (!status) break;
+                                   const HObject parent = camera.parent(0, &status);
+                                   if (!status) break;
+                                   HFnTransform transform(parent, &status);
+                                   if (status) ImportTransformAnimation(transform, group);
+                                   break;
+                               }
+                               case YRyxNodeAttribute::eLight:
+                                   ImportAnimationLight(node);
+                                   break;
+                               default:
+                                   break;
+                               }
+                               ImportTransformAnimation(node);
+                               ImportAnimationVisibility(node);
+                               ImportUserProperties(node);
+                           }
+                           return true;
+                       });
     return HStatus::kSuccess;
 }
 

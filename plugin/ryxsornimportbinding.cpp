@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -378,87 +379,108 @@ void SetSornSmoothBindingSornParameter(RyxSornNode* node, YRyxLink* link, int in
 
 // --- the pass ---
 
-void RyxSornImport::BuildClusterInformation(RyxSornNode* node)
+void RyxSornImport::BuildClusterInformation(RyxSornNode* root)
 {
-    if (!node) return;
-    for (int i = node->GetChildCount(false) - 1; i >= 0; --i)
-        BuildClusterInformation(static_cast<RyxSornNode*>(node->GetChild(i)));
-
-    YRyxGeometry* geometry = node->GetGeometry();
-    if (!geometry || node->mMerged || geometry->GetLinkCount() == 0 || !ValidPath(node)) return;
-    RyxSornProgressMeter::Activate(Bare(node).c_str());
-
-    YArrayTemplate<YRyxLink*> smooth, ignored, rigid, weighted;
-    for (int l = 0; l < geometry->GetLinkCount(); ++l)
+    // each node after its children, the last child first
+    auto visit = [&](RyxSornNode* node)
     {
-        YRyxLink* link = geometry->GetLink(l);
-        YRyxNode* linked = link ? link->GetLink() : nullptr;
-        if (!linked) continue;
-        YRyxNode* associate = link->GetAssociateModel();
-        const bool parentAssociate = associate && associate == linked->GetParent();
-        switch (link->GetLinkMode())
+        YRyxGeometry* geometry = node->GetGeometry();
+        if (!geometry || node->mMerged || geometry->GetLinkCount() == 0 || !ValidPath(node)) return;
+        RyxSornProgressMeter::Activate(Bare(node).c_str());
+
+        YArrayTemplate<YRyxLink*> smooth, ignored, rigid, weighted;
+        for (int l = 0; l < geometry->GetLinkCount(); ++l)
         {
-        case YRyxLink::eAdditive:
-        {
-            const YString hint = link->GetUserData("Sorn_ClusterHint");
-            if (hint.IsEmpty())
+            YRyxLink* link = geometry->GetLink(l);
+            YRyxNode* linked = link ? link->GetLink() : nullptr;
+            if (!linked) continue;
+            YRyxNode* associate = link->GetAssociateModel();
+            const bool parentAssociate = associate && associate == linked->GetParent();
+            switch (link->GetLinkMode())
             {
-                if (parentAssociate || IsSkeletonNode(linked))
+            case YRyxLink::eAdditive:
+            {
+                const YString hint = link->GetUserData("Sorn_ClusterHint");
+                if (hint.IsEmpty())
+                {
+                    if (parentAssociate || IsSkeletonNode(linked))
+                        rigid.Add(link);
+                    else
+                        weighted.Add(link);
+                }
+                else if (std::string(hint.ToChars()) == "RigidBind")
                     rigid.Add(link);
+                else if (std::string(hint.ToChars()) == "CompensationCluster")
+                    ;
+                else if (parentAssociate)
+                {
+                    link->SetUserData("Sorn_ClusterHint", "RigidBind");
+                    rigid.Add(link);
+                }
                 else
                     weighted.Add(link);
+                break;
             }
-            else if (std::string(hint.ToChars()) == "RigidBind")
-                rigid.Add(link);
-            else if (std::string(hint.ToChars()) == "CompensationCluster")
-                ;
-            else if (parentAssociate)
-            {
-                link->SetUserData("Sorn_ClusterHint", "RigidBind");
-                rigid.Add(link);
+            case YRyxLink::eNormalize:
+            case YRyxLink::eTotal1:
+                (IsSkeletonNode(linked) ? smooth : ignored).Add(link);
+                break;
+            default:
+                break;
             }
-            else
-                weighted.Add(link);
-            break;
         }
-        case YRyxLink::eNormalize:
-        case YRyxLink::eTotal1:
-            (IsSkeletonNode(linked) ? smooth : ignored).Add(link);
-            break;
-        default:
-            break;
-        }
-    }
 
-    RyxSornProgressMeter::Label(kWait);
-    // The call-outs run script commands: the lists stay with this frame.
-    if (weighted.GetCount()) BuildWeightedDeformers(node, GetLog(), m_manager, weighted);
-    if (rigid.GetCount()) BuildRigidBinding(node, GetLog(), m_manager, rigid);
-    if (smooth.GetCount()) BuildSmoothBinding(node, GetLog(), m_manager, smooth);
-    if (!smooth.GetCount() || !ignored.GetCount()) return;
+        RyxSornProgressMeter::Label(kWait);
+        // The call-outs run script commands: the lists stay with this frame.
+        if (weighted.GetCount()) BuildWeightedDeformers(node, GetLog(), m_manager, weighted);
+        if (rigid.GetCount()) BuildRigidBinding(node, GetLog(), m_manager, rigid);
+        if (smooth.GetCount()) BuildSmoothBinding(node, GetLog(), m_manager, smooth);
+        if (!smooth.GetCount() || !ignored.GetCount()) return;
 
-    const std::string head =
-        "The following DAG nodes influence the skin in the source RYX file but because they are not of type "
-        "Joint, they are ignored:";
-    const std::string tail = "The resulting skin operation may produce errors.";
-    std::vector<std::string> lines{head};
-    std::string message = head + "\\n\\n";
-    const int count = ignored.GetCount();
-    const int rows = (count + 2) / 3;
-    for (int row = 0; row <= rows; ++row)
-    {
-        message += "        ";
-        for (int i = row * 3; i < std::min(count, row * 3 + 3); ++i)
+        const std::string head = "The following DAG nodes influence the skin in the source RYX file but "
+                                 "because they are not of type Joint, they are ignored:";
+        const std::string tail = "The resulting skin operation may produce errors.";
+        std::vector<std::string> lines{head};
+        std::string message = head + "\\n\\n";
+        const int count = ignored.GetCount();
+        const int rows = (count + 2) / 3;
+        for (int row = 0; row <= rows; ++row)
         {
-            message += Bare(ignored[i]->GetLink());
-            if (i != count - 1) message += ", ";
+            message += "        ";
+            for (int i = row * 3; i < std::min(count, row * 3 + 3); ++i)
+            {
+                message += Bare(ignored[i]->GetLink());
+                if (i != count - 1) message += ", ";
+            }
+            message += "\\n";
         }
-        message += "\\n";
+        for (int i = 0; i < count; ++i)
+            lines.push_back(Bare(ignored[i]->GetLink()));
+        lines.push_back(tail);
+        message += "\\n" + tail + "\\n";
+        Report("RYX import error", lines, message, ShowUI());
+    };
+    // a stack in place of a call per level: a file nests its nodes as deep as it has nodes
+    struct Frame
+    {
+        RyxSornNode* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    if (root) stack.push_back({root, root->GetChildCount(false) - 1});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next >= 0)
+        {
+            auto* child = static_cast<RyxSornNode*>(top.node->GetChild(top.next--));
+            if (child) stack.push_back({child, child->GetChildCount(false) - 1});
+            continue;
+        }
+        RyxSornNode* node = top.node;
+        stack.pop_back();
+        visit(node);
     }
-    for (int i = 0; i < count; ++i) lines.push_back(Bare(ignored[i]->GetLink()));
-    lines.push_back(tail);
-    message += "\\n" + tail + "\\n";
-    Report("RYX import error", lines, message, ShowUI());
 }
 
 void RyxSornImport::BuildSmoothBinding(RyxSornNode* node, RyxLogFile* log, YRyxSdkManager& manager,

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -114,265 +115,301 @@ void RyxSornImport::FillSetWith(const HString& setName, const char* member, HStr
     HGlobal::executeCommand(HString(command), result, false, false);
 }
 
-void RyxSornImport::BuildMaterialInformation(RyxSornNode* node)
+void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
 {
-    if (!node) return;
-    RyxSornProgressMeter::Activate(node->GetNameWithoutNameSpacePrefix().ToChars());
-    YRyxGeometry* geometry = node->GetGeometry();
-    const int type = geometry ? static_cast<int>(geometry->GetAttributeType()) : -1;
-    HDagPath* path = node->GetDagPath();
-    if (path && !node->mMerged && RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge &&
-        (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch))
+    // a stack in place of a call per level: a file nests its nodes as deep as it has nodes
+    struct Frame
     {
-        // Held across the host calls below: a copy of the path, not the node's own.
-        const HDagPath nodePath = *path;
-        const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
-        const int n = geometry->GMC(0) > 0 ? geometry->GMC(0) : 0;
-        std::vector<HString> groups;
-        std::vector<HObject> shaders;
-        std::vector<std::unique_ptr<FaceAttributes>> records;
-        HStringArray empty;
+        RyxSornNode* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    // each node before its children, the last child first
+    auto enter = [&](RyxSornNode* node)
+    {
+        if (!node) return;
+        RyxSornProgressMeter::Activate(node->GetNameWithoutNameSpacePrefix().ToChars());
+        YRyxGeometry* geometry = node->GetGeometry();
+        const int type = geometry ? static_cast<int>(geometry->GetAttributeType()) : -1;
+        HDagPath* path = node->GetDagPath();
+        if (path && !node->mMerged &&
+            RyxSornUserParams::Instance()->GetImportType() != YRyxUserParams::kExclusiveMerge &&
+            (type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
+             type == YRyxNodeAttribute::ePatch))
+        {
+            // Held across the host calls below: a copy of the path, not the node's own.
+            const HDagPath nodePath = *path;
+            const std::string nodeName = node->GetNameWithoutNameSpacePrefix().ToChars();
+            const int n = geometry->GMC(0) > 0 ? geometry->GMC(0) : 0;
+            std::vector<HString> groups;
+            std::vector<HObject> shaders;
+            std::vector<std::unique_ptr<FaceAttributes>> records;
+            HStringArray empty;
 
-        for (int k = 0; k < n || k == 0; ++k)
-        {
-            YRyxMaterial* material = geometry->GM(k, 0);
-            const std::string materialName = material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "";
-            HObject shader = material ? FindMaterialShader(materialName) : HObject();
-            if (shader.isNull())
+            for (int k = 0; k < n || k == 0; ++k)
             {
-                HStatus status;
-                HFnPhongShader phong;
-                shader = phong.create(true, &status);
-                if (!status) status.perror("Cannot create shader");
-                if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
+                YRyxMaterial* material = geometry->GM(k, 0);
+                const std::string materialName =
+                    material ? material->GetNameWithoutNameSpacePrefix().ToChars() : "";
+                HObject shader = material ? FindMaterialShader(materialName) : HObject();
+                if (shader.isNull())
                 {
-                    mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
-                    mMaterialShaderList.emplace_back(materialName, shader);
-                }
-                if (!shader.isNull())
-                {
-                    phong.setCosPower(3.0f);
-                    if (material) phong.setCosPower(static_cast<float>(material->GetShininess() * 128.0));
-                    const double t = material ? 1.0 - material->GetOpacity() : 0.0;
-                    phong.setSpecularColor(material ? ToHost(material->GetSpecular()) : HColor(0.3f, 0.3f, 0.3f));
-                    phong.setColor(material ? ToHost(material->GetDiffuse()) : HColor(0.5f, 0.5f, 0.5f));
-                    phong.setTransparency(HColor(static_cast<float>(t), static_cast<float>(t), static_cast<float>(t)));
-                    phong.setAmbientColor(material ? ToHost(material->GetAmbient()) : HColor(0.4f, 0.4f, 0.4f));
-                    if (material) phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
-                }
-            }
-            HObject shaderList = NodeNamed("defaultShaderList1");
-            if (shaderList.isNull()) HStatus(HStatus::kFailure).perror("Cannot get ShaderList");
-            groups.push_back(ConnectMaterialShader(shaderList, nodeName.c_str(), shader));
-            shaders.push_back(shader);
-        }
-        const int slots = static_cast<int>(groups.size());
-        auto record = [&](int polygon, const HObject& shader)
-        {
-            auto r = std::make_unique<FaceAttributes>();
-            r->mGeometry = geometry;
-            r->mPolygon = polygon;
-            r->mShader = shader;
-            records.push_back(std::move(r));
-        };
-
-        auto* mesh = type == YRyxNodeAttribute::eMesh ? static_cast<YRyxMesh*>(geometry) : nullptr;
-        const int mode = mesh ? static_cast<int>(mesh->GetMaterialMappingMode()) : YRyxLayerElement::eAllSame;
-        const YRyxLayer* layer0 = geometry->GetLayer(0);
-        const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
-        // Only an element that reads through indices has any to assign by.
-        const YArrayTemplate<int>* indices =
-            materials && materials->mReferenceMode != YRyxLayerElement::eDirect ? &materials->mIndexArray : nullptr;
-        HDagPath shapePath = nodePath;
-        shapePath.extendToShape();
-
-        if (mode == YRyxLayerElement::eAllSame)
-        {
-            const HString partial = nodePath.partialPathName();
-            for (int l = 0; l < slots; ++l)
-            {
-                FillSetWith(groups[l], partial.asChar(), empty, true);
-                record(-1, shaders[l]);
-            }
-        }
-        else if (mode == YRyxLayerElement::eByPolygon && n > 0 && indices)
-        {
-            const int polygons = mesh->GetPolygonCount();
-            // One pass: the polygons of each slot in order; an index naming no slot leaves its polygon out.
-            std::vector<HFnComponent> components(slots);
-            std::vector<HObject> objects(slots);
-            for (int l = 0; l < slots; ++l)
-                objects[l] = components[l].create(HFn::kMeshPolygonComponent);
-            std::vector<int> first(slots, -1);
-            for (int m = 0; m < polygons; ++m)
-            {
-                const int l = IndexAt(*indices, m);
-                if (l >= 0 && l < slots)
-                {
-                    components[l].addElement(m);
-                    // records in the order of their first polygons
-                    if (first[l] < 0)
+                    HStatus status;
+                    HFnPhongShader phong;
+                    shader = phong.create(true, &status);
+                    if (!status) status.perror("Cannot create shader");
+                    if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
                     {
-                        first[l] = m;
-                        record(m, shaders[l]);
+                        mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
+                        mMaterialShaderList.emplace_back(materialName, shader);
+                    }
+                    if (!shader.isNull())
+                    {
+                        phong.setCosPower(3.0f);
+                        if (material) phong.setCosPower(static_cast<float>(material->GetShininess() * 128.0));
+                        const double t = material ? 1.0 - material->GetOpacity() : 0.0;
+                        phong.setSpecularColor(material ? ToHost(material->GetSpecular())
+                                                        : HColor(0.3f, 0.3f, 0.3f));
+                        phong.setColor(material ? ToHost(material->GetDiffuse()) : HColor(0.5f, 0.5f, 0.5f));
+                        phong.setTransparency(
+                            HColor(static_cast<float>(t), static_cast<float>(t), static_cast<float>(t)));
+                        phong.setAmbientColor(material ? ToHost(material->GetAmbient())
+                                                       : HColor(0.4f, 0.4f, 0.4f));
+                        if (material) phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
                     }
                 }
-                RyxSornProgressMeter::Label(
-                    Format("processing material %d of %d ( %d%% )", 1, n, static_cast<int>((m + 1) * 100.0 / polygons))
-                        .c_str());
+                HObject shaderList = NodeNamed("defaultShaderList1");
+                if (shaderList.isNull()) HStatus(HStatus::kFailure).perror("Cannot get ShaderList");
+                groups.push_back(ConnectMaterialShader(shaderList, nodeName.c_str(), shader));
+                shaders.push_back(shader);
             }
-            for (int l = 0; l < slots; ++l)
+            const int slots = static_cast<int>(groups.size());
+            auto record = [&](int polygon, const HObject& shader)
             {
-                RyxSornProgressMeter::Label(Format("processing material %d of %d( %d%% )", l + 1, n, 0).c_str());
-                if (components[l].isEmpty()) continue;
-                HSelectionList list;
-                list.add(shapePath, objects[l]);
-                HStringArray strings;
-                list.getSelectionStrings(strings);
-                const int s = static_cast<int>(strings.length());
-                for (int t = 0; t < s; ++t)
+                auto r = std::make_unique<FaceAttributes>();
+                r->mGeometry = geometry;
+                r->mPolygon = polygon;
+                r->mShader = shader;
+                records.push_back(std::move(r));
+            };
+
+            auto* mesh = type == YRyxNodeAttribute::eMesh ? static_cast<YRyxMesh*>(geometry) : nullptr;
+            const int mode =
+                mesh ? static_cast<int>(mesh->GetMaterialMappingMode()) : YRyxLayerElement::eAllSame;
+            const YRyxLayer* layer0 = geometry->GetLayer(0);
+            const YRyxLayerElementMaterial* materials = layer0 ? layer0->GetMaterials() : nullptr;
+            // Only an element that reads through indices has any to assign by.
+            const YArrayTemplate<int>* indices =
+                materials && materials->mReferenceMode != YRyxLayerElement::eDirect ? &materials->mIndexArray
+                                                                                    : nullptr;
+            HDagPath shapePath = nodePath;
+            shapePath.extendToShape();
+
+            if (mode == YRyxLayerElement::eAllSame)
+            {
+                const HString partial = nodePath.partialPathName();
+                for (int l = 0; l < slots; ++l)
                 {
-                    RyxSornProgressMeter::Label(
-                        Format("assigning material %d of %d ( %d%% )", l + 1, n, static_cast<int>((t + 1) * 100.0 / s))
-                            .c_str());
-                    FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                    FillSetWith(groups[l], partial.asChar(), empty, true);
+                    record(-1, shaders[l]);
                 }
             }
-        }
-        else if ((mode == YRyxLayerElement::eByControlPoint || mode == YRyxLayerElement::eByPolygonVertex) && n > 0 &&
-                 indices)
-        {
-            if (mode == YRyxLayerElement::eByControlPoint &&
-                RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
+            else if (mode == YRyxLayerElement::eByPolygon && n > 0 && indices)
             {
-                RyxSornConfirmDialog dialog;
-                dialog.Title("RYX import warning");
-                dialog.Message("Materials assigned by Control Points. Results may differ from original assignment.");
-                dialog.Button(0, "Ok");
-                dialog.Pop();
-            }
-            const int polygons = mesh->GetPolygonCount();
-            std::vector<HFnComponent> components(slots);
-            std::vector<HObject> objects(slots);
-            for (int l = 0; l < slots; ++l)
-                objects[l] = components[l].create(HFn::kMeshPolygonComponent);
-            std::vector<bool> recorded(slots, false);
-            // Distinct values of one polygon in order of first appearance, with their corner counts.
-            std::vector<std::pair<int, int>> votes;
-            for (int p = 0; p < polygons; ++p)
-            {
-                RyxSornProgressMeter::Label(Format("processing polygon %d of %d", p + 1, polygons, 0).c_str());
-                votes.clear();
-                const int size = mesh->GetPolygonSize(p);
-                for (int v = 0; v < size; ++v)
+                const int polygons = mesh->GetPolygonCount();
+                // One pass: the polygons of each slot in order; an index naming no slot leaves its polygon
+                // out.
+                std::vector<HFnComponent> components(slots);
+                std::vector<HObject> objects(slots);
+                for (int l = 0; l < slots; ++l)
+                    objects[l] = components[l].create(HFn::kMeshPolygonComponent);
+                std::vector<int> first(slots, -1);
+                for (int m = 0; m < polygons; ++m)
                 {
-                    const int point = mesh->GetPolygonVertex(p, v);
-                    const int value = IndexAt(*indices, point);
-                    if (point < 0 || value < 0) continue;
-                    bool found = false;
-                    for (auto& vote : votes)
-                        if (vote.first == value)
+                    const int l = IndexAt(*indices, m);
+                    if (l >= 0 && l < slots)
+                    {
+                        components[l].addElement(m);
+                        // records in the order of their first polygons
+                        if (first[l] < 0)
                         {
-                            ++vote.second;
-                            found = true;
-                            break;
+                            first[l] = m;
+                            record(m, shaders[l]);
                         }
-                    if (!found) votes.emplace_back(value, 1);
-                }
-                int chosen = -1, best = 0;
-                for (const auto& vote : votes)
-                    if (vote.second > best)
-                    {
-                        best = vote.second;
-                        chosen = vote.first;
                     }
-                if (chosen < 0 || chosen >= slots) continue;
-                components[chosen].addElement(p);
-                if (!recorded[chosen])
-                {
-                    recorded[chosen] = true;
-                    record(p, shaders[chosen]);
+                    RyxSornProgressMeter::Label(Format("processing material %d of %d ( %d%% )", 1, n,
+                                                       static_cast<int>((m + 1) * 100.0 / polygons))
+                                                    .c_str());
                 }
-            }
-            for (int l = 0; l < slots; ++l)
-            {
-                if (components[l].isEmpty()) continue;
-                HSelectionList list;
-                list.add(shapePath, objects[l]);
-                HStringArray strings;
-                list.getSelectionStrings(strings);
-                const int s = static_cast<int>(strings.length());
-                for (int t = 0; t < s; ++t)
+                for (int l = 0; l < slots; ++l)
                 {
                     RyxSornProgressMeter::Label(
-                        Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s).c_str());
-                    FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                        Format("processing material %d of %d( %d%% )", l + 1, n, 0).c_str());
+                    if (components[l].isEmpty()) continue;
+                    HSelectionList list;
+                    list.add(shapePath, objects[l]);
+                    HStringArray strings;
+                    list.getSelectionStrings(strings);
+                    const int s = static_cast<int>(strings.length());
+                    for (int t = 0; t < s; ++t)
+                    {
+                        RyxSornProgressMeter::Label(Format("assigning material %d of %d ( %d%% )", l + 1, n,
+                                                           static_cast<int>((t + 1) * 100.0 / s))
+                                                        .c_str());
+                        FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                    }
                 }
             }
-        }
-
-        // Textures, from every layer that holds a texture element.
-        if (geometry->GetLayerCount(YRyxLayerElement::eTexture) > 0)
-        {
-            for (int i = 0; i < geometry->GetLayerCount(); ++i)
+            else if ((mode == YRyxLayerElement::eByControlPoint ||
+                      mode == YRyxLayerElement::eByPolygonVertex) &&
+                     n > 0 && indices)
             {
-                const YRyxLayer* layer = geometry->GetLayer(i);
-                const YRyxLayerElementTexture* element = layer ? layer->GetTextures() : nullptr;
-                if (!element) continue;
-                YRyxLayerElementTexture substitute;
-                if (element->mDirectArray.GetCount() == 0 && element->mIndexArray.GetCount() == 0)
+                if (mode == YRyxLayerElement::eByControlPoint &&
+                    RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kImportShowUI))
                 {
-                    if (mesh) continue;
-                    YRyxTexture* texture = geometry->GT(0, 0);
-                    substitute.mMappingMode = YRyxLayerElement::eAllSame;
-                    substitute.mReferenceMode = YRyxLayerElement::eIndexToDirect;
-                    substitute.mDirectArray.Add(texture);
-                    substitute.mIndexArray.Add(0);
-                    substitute.mBlendMode = texture ? static_cast<int32_t>(texture->GetBlendMode()) : 0;
-                    element = &substitute;
+                    RyxSornConfirmDialog dialog;
+                    dialog.Title("RYX import warning");
+                    dialog.Message(
+                        "Materials assigned by Control Points. Results may differ from original assignment.");
+                    dialog.Button(0, "Ok");
+                    dialog.Pop();
+                }
+                const int polygons = mesh->GetPolygonCount();
+                std::vector<HFnComponent> components(slots);
+                std::vector<HObject> objects(slots);
+                for (int l = 0; l < slots; ++l)
+                    objects[l] = components[l].create(HFn::kMeshPolygonComponent);
+                std::vector<bool> recorded(slots, false);
+                // Distinct values of one polygon in order of first appearance, with their corner counts.
+                std::vector<std::pair<int, int>> votes;
+                for (int p = 0; p < polygons; ++p)
+                {
+                    RyxSornProgressMeter::Label(
+                        Format("processing polygon %d of %d", p + 1, polygons, 0).c_str());
+                    votes.clear();
+                    const int size = mesh->GetPolygonSize(p);
+                    for (int v = 0; v < size; ++v)
+                    {
+                        const int point = mesh->GetPolygonVertex(p, v);
+                        const int value = IndexAt(*indices, point);
+                        if (point < 0 || value < 0) continue;
+                        bool found = false;
+                        for (auto& vote : votes)
+                            if (vote.first == value)
+                            {
+                                ++vote.second;
+                                found = true;
+                                break;
+                            }
+                        if (!found) votes.emplace_back(value, 1);
+                    }
+                    int chosen = -1, best = 0;
+                    for (const auto& vote : votes)
+                        if (vote.second > best)
+                        {
+                            best = vote.second;
+                            chosen = vote.first;
+                        }
+                    if (chosen < 0 || chosen >= slots) continue;
+                    components[chosen].addElement(p);
+                    if (!recorded[chosen])
+                    {
+                        recorded[chosen] = true;
+                        record(p, shaders[chosen]);
+                    }
+                }
+                for (int l = 0; l < slots; ++l)
+                {
+                    if (components[l].isEmpty()) continue;
+                    HSelectionList list;
+                    list.add(shapePath, objects[l]);
+                    HStringArray strings;
+                    list.getSelectionStrings(strings);
+                    const int s = static_cast<int>(strings.length());
+                    for (int t = 0; t < s; ++t)
+                    {
+                        RyxSornProgressMeter::Label(
+                            Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s).c_str());
+                        FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                    }
+                }
+            }
+
+            // Textures, from every layer that holds a texture element.
+            if (geometry->GetLayerCount(YRyxLayerElement::eTexture) > 0)
+            {
+                for (int i = 0; i < geometry->GetLayerCount(); ++i)
+                {
+                    const YRyxLayer* layer = geometry->GetLayer(i);
+                    const YRyxLayerElementTexture* element = layer ? layer->GetTextures() : nullptr;
+                    if (!element) continue;
+                    YRyxLayerElementTexture substitute;
+                    if (element->mDirectArray.GetCount() == 0 && element->mIndexArray.GetCount() == 0)
+                    {
+                        if (mesh) continue;
+                        YRyxTexture* texture = geometry->GT(0, 0);
+                        substitute.mMappingMode = YRyxLayerElement::eAllSame;
+                        substitute.mReferenceMode = YRyxLayerElement::eIndexToDirect;
+                        substitute.mDirectArray.Add(texture);
+                        substitute.mIndexArray.Add(0);
+                        substitute.mBlendMode = texture ? static_cast<int32_t>(texture->GetBlendMode()) : 0;
+                        element = &substitute;
+                    }
+                    for (auto& r : records)
+                    {
+                        const int position =
+                            element->mMappingMode == YRyxLayerElement::eAllSame || r->mPolygon < 0
+                                ? 0
+                                : r->mPolygon;
+                        YRyxTexture* texture = nullptr;
+                        if (element->mReferenceMode == YRyxLayerElement::eIndexToDirect)
+                        {
+                            const int idx = IndexAt(element->mIndexArray, position);
+                            if (idx < 0 || idx >= element->mDirectArray.GetCount()) continue;
+                            texture = element->mDirectArray[idx];
+                        }
+                        else if (element->mReferenceMode == YRyxLayerElement::eIndex)
+                        {
+                            const int idx = IndexAt(element->mIndexArray, position);
+                            if (idx < 0) continue;
+                            texture = geometry->GT(idx, 0);
+                        }
+                        else if (element->mReferenceMode == YRyxLayerElement::eDirect)
+                        {
+                            if (position >= element->mDirectArray.GetCount()) continue;
+                            texture = element->mDirectArray[position];
+                        }
+                        if (!texture || !texture->GetFileName() || !*texture->GetFileName()) continue;
+                        bool known = false;
+                        for (YRyxTexture* t : r->mTextures)
+                            known = known || t == texture;
+                        if (known) continue;
+                        r->mTextures.push_back(texture);
+                        r->mBlendModes.push_back(element->mBlendMode);
+                    }
                 }
                 for (auto& r : records)
                 {
-                    const int position =
-                        element->mMappingMode == YRyxLayerElement::eAllSame || r->mPolygon < 0 ? 0 : r->mPolygon;
-                    YRyxTexture* texture = nullptr;
-                    if (element->mReferenceMode == YRyxLayerElement::eIndexToDirect)
-                    {
-                        const int idx = IndexAt(element->mIndexArray, position);
-                        if (idx < 0 || idx >= element->mDirectArray.GetCount()) continue;
-                        texture = element->mDirectArray[idx];
-                    }
-                    else if (element->mReferenceMode == YRyxLayerElement::eIndex)
-                    {
-                        const int idx = IndexAt(element->mIndexArray, position);
-                        if (idx < 0) continue;
-                        texture = geometry->GT(idx, 0);
-                    }
-                    else if (element->mReferenceMode == YRyxLayerElement::eDirect)
-                    {
-                        if (position >= element->mDirectArray.GetCount()) continue;
-                        texture = element->mDirectArray[position];
-                    }
-                    if (!texture || !texture->GetFileName() || !*texture->GetFileName()) continue;
-                    bool known = false;
-                    for (YRyxTexture* t : r->mTextures)
-                        known = known || t == texture;
-                    if (known) continue;
-                    r->mTextures.push_back(texture);
-                    r->mBlendModes.push_back(element->mBlendMode);
+                    if (r->mTextures.size() == 1)
+                        ConnectTexture(r->mShader, r->mTextures[0], r->mGeometry);
+                    else if (r->mTextures.size() > 1)
+                        ConnectLayeredTexture(r.get());
                 }
             }
-            for (auto& r : records)
-            {
-                if (r->mTextures.size() == 1)
-                    ConnectTexture(r->mShader, r->mTextures[0], r->mGeometry);
-                else if (r->mTextures.size() > 1)
-                    ConnectLayeredTexture(r.get());
-            }
         }
+        stack.push_back({node, node->GetChildCount(false) - 1});
+    };
+    enter(root);
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next < 0)
+        {
+            stack.pop_back();
+            continue;
+        }
+        enter(static_cast<RyxSornNode*>(top.node->GetChild(top.next--)));
     }
-    for (int i = node->GetChildCount(false) - 1; i >= 0; --i)
-        BuildMaterialInformation(static_cast<RyxSornNode*>(node->GetChild(i)));
 }
 
 void RyxSornImport::ConnectTexture(const HObject& shader, YRyxTexture* texture, YRyxGeometry* geometry)

@@ -11,6 +11,7 @@
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
+#include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
 #include "scene/yryxlight.h"
 #include "scene/yryxnodeattribute.h"
@@ -71,211 +72,232 @@ std::string LogText(const std::string& text)
 const YRyxVector4 kZeroPivot(0.0, 0.0, 0.0, 1.0);
 } // namespace
 
-void RyxSornImport::EnablePivotUse(YRyxNode* node)
+void RyxSornImport::EnablePivotUse(YRyxNode* root)
 {
-    if (!node) return;
-    node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
-    node->SetPivotState(YRyxNode::eDestinationSet, YRyxNode::ePivotActive);
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        EnablePivotUse(node->GetChild(i));
+    RyxSornWalkSubtree(root,
+                       [&](YRyxNode* node)
+                       {
+                           node->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotActive);
+                           node->SetPivotState(YRyxNode::eDestinationSet, YRyxNode::ePivotActive);
+                           return true;
+                       });
 }
 
-void RyxSornImport::RemoveRotationPivot(YRyxNode* node)
+void RyxSornImport::RemoveRotationPivot(YRyxNode* root)
 {
-    if (!node) return;
-    node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
-    node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        RemoveRotationPivot(node->GetChild(i));
+    RyxSornWalkSubtree(root,
+                       [&](YRyxNode* node)
+                       {
+                           node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
+                           node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
+                           return true;
+                       });
 }
 
-void RyxSornImport::RemoveRotationPivotOnNotPresentNode(YRyxNode* node)
+void RyxSornImport::RemoveRotationPivotOnNotPresentNode(YRyxNode* root)
 {
-    if (!node) return;
-    auto* sornNode = dynamic_cast<RyxSornNode*>(node);
-    if (!sornNode || !sornNode->mMerged)
-    {
-        node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
-        node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
-    }
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        RemoveRotationPivotOnNotPresentNode(node->GetChild(i));
+    RyxSornWalkSubtree(root,
+                       [&](YRyxNode* node)
+                       {
+                           auto* sornNode = dynamic_cast<RyxSornNode*>(node);
+                           if (!sornNode || !sornNode->mMerged)
+                           {
+                               node->SetRotationPivot(YRyxNode::eSourceSet, kZeroPivot);
+                               node->SetRotationOffset(YRyxNode::eSourceSet, kZeroPivot);
+                           }
+                           return true;
+                       });
 }
 
-void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* node)
+void RyxSornImport::ValidatePreAndPostJoints(YRyxNode* root)
 {
-    if (!node) return;
-    const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
-    const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
-    auto report = [&](const std::string& head, const std::string& logHead, const std::string& tail) {
-        Report("RYX import error", {logHead, name, LogText(tail)}, head + name + tail, show);
-    };
-    if (name.find("__Pre_") != std::string::npos)
-    {
-        for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+    RyxSornWalkSubtree(
+        root,
+        [&](YRyxNode* node)
         {
-            YRyxTakeNode* take = node->GetTakeNode(t);
-            if (!take) continue;
-            YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(),
-                                  take->GetEulerRotationZ()};
-            if (!HasKeys(curves[0]) && !HasKeys(curves[1]) && !HasKeys(curves[2])) continue;
-            bool animated = false;
-            for (YFCurve* curve : curves)
+            const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+            const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+            auto report = [&](const std::string& head, const std::string& logHead, const std::string& tail) {
+                Report("RYX import error", {logHead, name, LogText(tail)}, head + name + tail, show);
+            };
+            if (name.find("__Pre_") != std::string::npos)
             {
-                if (!curve) continue;
-                YFCurve copy;
-                copy.CopyFrom(*curve, true);
-                YFCurveFilterConstantKeyReducer reducer;
-                reducer.SetKeepFirstAndLastKeys(false);
-                reducer.Apply(copy);
-                if (copy.KeyGetCount() > 1) animated = true;
-            }
-            if (animated)
-                report("KeyFrames found in the rotation channel for node: ",
-                       "KeyFrames found in the rotation channel for node",
-                       " , \\n Keyframing rotation in a PreRotation node can lead to undefined behavior.");
-        }
-    }
-    else if (name.find("__Post_") != std::string::npos)
-    {
-        for (int t = 0; t < node->GetTakeNodeCount(); ++t)
-        {
-            YRyxTakeNode* take = node->GetTakeNode(t);
-            if (!take) continue;
-            YFCurve* curves[9] = {
-                take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
-                take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
-                take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
-            bool keyed = false;
-            for (YFCurve* curve : curves)
-                keyed = keyed || HasKeys(curve);
-            if (keyed)
-                report("KeyFrames found in an animation channel for node: ",
-                       "KeyFrames found in an animation channel for node: ",
-                       " , \\n Keyframing animation in a PostRotation node can lead to undefined behavior.");
-        }
-    }
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        ValidatePreAndPostJoints(node->GetChild(i));
-}
-
-void RyxSornImport::SetSornPivotsRecursive(YRyxNode* node)
-{
-    if (!node) return;
-    constexpr auto kSet0 = YRyxNode::eSourceSet;
-    constexpr auto kSet1 = YRyxNode::eDestinationSet;
-    const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
-    const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
-    auto report = [&](const std::string& message, std::vector<std::string> lines)
-    {
-        for (std::string& line : lines)
-            line = LogText(line);
-        Report("RYX import error", lines, message, show);
-    };
-    const char* dropped = "Since the node also has rotation limits, those limits cannot be applied due to "
-                          "the resampling and will be "
-                          "dropped\\n";
-
-    YRyxNodeLimits* limits = node->GetLimits();
-    auto rotationLimitsActive = [&] { return limits && limits->GetRotationLimitActive(); };
-    bool limited = rotationLimitsActive() && limits->mRotationLimits.GetLimitSomethingActive();
-    node->SetPivotState(kSet0, YRyxNode::ePivotActive);
-    node->SetPivotState(kSet1, YRyxNode::ePivotActive);
-    ERotationOrder order = eEulerXYZ;
-    node->GetRotationOrder(kSet0, order);
-
-    // Cameras and lights aim down another axis than the host's.
-    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-    const bool camera = attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera;
-    // as the export turns them: a point light keeps its rotation
-    const YRyxLight* lightAttribute =
-        attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eLight ? node->GetLight() : nullptr;
-    const bool light = lightAttribute && lightAttribute->GetLightType() != YRyxLight::ePoint;
-    if ((camera || light) && !node->GetTarget())
-    {
-        const YPTRotationOrder rotationOrder{PivotOrderCode(order)};
-        const YRyxVector4& post = node->GetPostRotation(kSet0);
-        YgeRMatrix postMatrix, fixedMatrix, product;
-        rotationOrder.V2M(postMatrix, YgeRVector{post.mData[0], post.mData[1], post.mData[2], 0.0});
-        YPTRotationOrder{0}.V2M(fixedMatrix, light ? YgeRVector{90.0, 0.0, 0.0} : YgeRVector{0.0, 90.0, 0.0});
-        YmRR(product.mData, fixedMatrix.mData, postMatrix.mData);
-        YgeRVector angles;
-        rotationOrder.M2V(angles, product);
-        node->SetPostRotation(kSet0, YRyxVector4(angles.X, angles.Y, angles.Z, 1.0));
-    }
-
-    if (node->GetUseRotationSpaceForLimitOnly(kSet0))
-    {
-        const bool modified = AnyAbove(node->GetPreRotation(kSet0), 1e-6) ||
-                              AnyAbove(node->GetPostRotation(kSet0), 1e-6) || order != eEulerXYZ;
-        if (modified && rotationLimitsActive() && limits->mRotationLimits.GetLimitSomethingActive())
-        {
-            const std::string text =
-                " Node " + name +
-                " has the option UseLimitsForRotationSpaceOnly enabled and has a modified "
-                "rotation space.\\n This is not supported by Sorn, rotation limits for this "
-                "node will be dropped \\n";
-            report(text, {text});
-            limits->SetRotationLimitActive(false);
-        }
-        for (auto set : {kSet0, kSet1})
-        {
-            node->SetPreRotation(set, kZeroPivot);
-            node->SetPostRotation(set, kZeroPivot);
-            node->SetRotationOrder(set, eEulerXYZ);
-        }
-    }
-    else
-    {
-        // Without rotation limits the host gets none: the conversion into set 1 bakes set 0's
-        // rotation into the animation, so set 0 keeps what the file holds.
-        node->SetPostRotation(kSet1, rotationLimitsActive() ? node->GetPostRotation(kSet0) : kZeroPivot);
-        if (IsSkeletonNode(node))
-        {
-            node->SetPreRotation(kSet1, node->GetPreRotation(kSet0));
-            node->SetRotationPivot(kSet1, kZeroPivot);
-            node->SetScalingPivot(kSet1, kZeroPivot);
-        }
-        else
-        {
-            node->SetPreRotation(kSet1, rotationLimitsActive() ? node->GetPreRotation(kSet0) : kZeroPivot);
-            node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
-            node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
-            if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))
-            {
-                limits->SetRotationLimitActive(false);
-                report("Node  " + name + " has to resample its rotation because it has a PreRotation.\\n" +
-                           dropped,
-                       {"Node  ", name, " has to resample its rotation because it has a PreRotation.\\n",
-                        dropped});
-                limited = false;
-            }
-        }
-        if (rotationLimitsActive())
-        {
-            if (order == eSphericXYZ)
-            {
-                node->SetRotationOrder(kSet1, eEulerXYZ);
-                if (limited)
+                for (int t = 0; t < node->GetTakeNodeCount(); ++t)
                 {
+                    YRyxTakeNode* take = node->GetTakeNode(t);
+                    if (!take) continue;
+                    YFCurve* curves[3] = {take->GetEulerRotationX(), take->GetEulerRotationY(),
+                                          take->GetEulerRotationZ()};
+                    if (!HasKeys(curves[0]) && !HasKeys(curves[1]) && !HasKeys(curves[2])) continue;
+                    bool animated = false;
+                    for (YFCurve* curve : curves)
+                    {
+                        if (!curve) continue;
+                        YFCurve copy;
+                        copy.CopyFrom(*curve, true);
+                        YFCurveFilterConstantKeyReducer reducer;
+                        reducer.SetKeepFirstAndLastKeys(false);
+                        reducer.Apply(copy);
+                        if (copy.KeyGetCount() > 1) animated = true;
+                    }
+                    if (animated)
+                        report("KeyFrames found in the rotation channel for node: ",
+                               "KeyFrames found in the rotation channel for node",
+                               " , \\n Keyframing rotation in a PreRotation node can lead to undefined "
+                               "behavior.");
+                }
+            }
+            else if (name.find("__Post_") != std::string::npos)
+            {
+                for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+                {
+                    YRyxTakeNode* take = node->GetTakeNode(t);
+                    if (!take) continue;
+                    YFCurve* curves[9] = {
+                        take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
+                        take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
+                        take->GetScaleX(),         take->GetScaleY(),         take->GetScaleZ()};
+                    bool keyed = false;
+                    for (YFCurve* curve : curves)
+                        keyed = keyed || HasKeys(curve);
+                    if (keyed)
+                        report("KeyFrames found in an animation channel for node: ",
+                               "KeyFrames found in an animation channel for node: ",
+                               " , \\n Keyframing animation in a PostRotation node can lead to undefined "
+                               "behavior.");
+                }
+            }
+            return true;
+        });
+}
+
+void RyxSornImport::SetSornPivotsRecursive(YRyxNode* root)
+{
+    RyxSornWalkSubtree(
+        root,
+        [&](YRyxNode* node)
+        {
+            constexpr auto kSet0 = YRyxNode::eSourceSet;
+            constexpr auto kSet1 = YRyxNode::eDestinationSet;
+            const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
+            const bool show = PivotParams()->GetBoolParam(RyxSornUserParams::kImportShowUI);
+            auto report = [&](const std::string& message, std::vector<std::string> lines)
+            {
+                for (std::string& line : lines)
+                    line = LogText(line);
+                Report("RYX import error", lines, message, show);
+            };
+            const char* dropped =
+                "Since the node also has rotation limits, those limits cannot be applied due to "
+                "the resampling and will be "
+                "dropped\\n";
+
+            YRyxNodeLimits* limits = node->GetLimits();
+            auto rotationLimitsActive = [&] { return limits && limits->GetRotationLimitActive(); };
+            bool limited = rotationLimitsActive() && limits->mRotationLimits.GetLimitSomethingActive();
+            node->SetPivotState(kSet0, YRyxNode::ePivotActive);
+            node->SetPivotState(kSet1, YRyxNode::ePivotActive);
+            ERotationOrder order = eEulerXYZ;
+            node->GetRotationOrder(kSet0, order);
+
+            // Cameras and lights aim down another axis than the host's.
+            const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+            const bool camera = attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera;
+            // as the export turns them: a point light keeps its rotation
+            const YRyxLight* lightAttribute =
+                attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eLight ? node->GetLight()
+                                                                                        : nullptr;
+            const bool light = lightAttribute && lightAttribute->GetLightType() != YRyxLight::ePoint;
+            if ((camera || light) && !node->GetTarget())
+            {
+                const YPTRotationOrder rotationOrder{PivotOrderCode(order)};
+                const YRyxVector4& post = node->GetPostRotation(kSet0);
+                YgeRMatrix postMatrix, fixedMatrix, product;
+                rotationOrder.V2M(postMatrix, YgeRVector{post.mData[0], post.mData[1], post.mData[2], 0.0});
+                YPTRotationOrder{0}.V2M(fixedMatrix,
+                                        light ? YgeRVector{90.0, 0.0, 0.0} : YgeRVector{0.0, 90.0, 0.0});
+                YmRR(product.mData, fixedMatrix.mData, postMatrix.mData);
+                YgeRVector angles;
+                rotationOrder.M2V(angles, product);
+                node->SetPostRotation(kSet0, YRyxVector4(angles.X, angles.Y, angles.Z, 1.0));
+            }
+
+            if (node->GetUseRotationSpaceForLimitOnly(kSet0))
+            {
+                const bool modified = AnyAbove(node->GetPreRotation(kSet0), 1e-6) ||
+                                      AnyAbove(node->GetPostRotation(kSet0), 1e-6) || order != eEulerXYZ;
+                if (modified && rotationLimitsActive() && limits->mRotationLimits.GetLimitSomethingActive())
+                {
+                    const std::string text =
+                        " Node " + name +
+                        " has the option UseLimitsForRotationSpaceOnly enabled and has a modified "
+                        "rotation space.\\n This is not supported by Sorn, rotation limits for this "
+                        "node will be dropped \\n";
+                    report(text, {text});
                     limits->SetRotationLimitActive(false);
-                    report("Node " + name +
-                               " has to resample its rotation because it has a Spheric rotation space\\n" +
-                               dropped,
-                           {"Node  ", name,
-                            " has to resample its rotation because it has a Spheric rotation space \\n",
-                            dropped});
+                }
+                for (auto set : {kSet0, kSet1})
+                {
+                    node->SetPreRotation(set, kZeroPivot);
+                    node->SetPostRotation(set, kZeroPivot);
+                    node->SetRotationOrder(set, eEulerXYZ);
                 }
             }
             else
-                node->SetRotationOrder(kSet1, order);
-        }
-    }
-    node->SetRotationOffset(kSet1, node->GetRotationOffset(kSet0));
-    node->SetScalingOffset(kSet1, node->GetScalingOffset(kSet0));
+            {
+                // Without rotation limits the host gets none: the conversion into set 1 bakes set 0's
+                // rotation into the animation, so set 0 keeps what the file holds.
+                node->SetPostRotation(kSet1,
+                                      rotationLimitsActive() ? node->GetPostRotation(kSet0) : kZeroPivot);
+                if (IsSkeletonNode(node))
+                {
+                    node->SetPreRotation(kSet1, node->GetPreRotation(kSet0));
+                    node->SetRotationPivot(kSet1, kZeroPivot);
+                    node->SetScalingPivot(kSet1, kZeroPivot);
+                }
+                else
+                {
+                    node->SetPreRotation(kSet1,
+                                         rotationLimitsActive() ? node->GetPreRotation(kSet0) : kZeroPivot);
+                    node->SetRotationPivot(kSet1, node->GetRotationPivot(kSet0));
+                    node->SetScalingPivot(kSet1, node->GetScalingPivot(kSet0));
+                    if (limited && AnyAbove(node->GetPreRotation(kSet0), 1e-6))
+                    {
+                        limits->SetRotationLimitActive(false);
+                        report("Node  " + name +
+                                   " has to resample its rotation because it has a PreRotation.\\n" + dropped,
+                               {"Node  ", name,
+                                " has to resample its rotation because it has a PreRotation.\\n", dropped});
+                        limited = false;
+                    }
+                }
+                if (rotationLimitsActive())
+                {
+                    if (order == eSphericXYZ)
+                    {
+                        node->SetRotationOrder(kSet1, eEulerXYZ);
+                        if (limited)
+                        {
+                            limits->SetRotationLimitActive(false);
+                            report("Node " + name +
+                                       " has to resample its rotation because it has a Spheric rotation "
+                                       "space\\n" +
+                                       dropped,
+                                   {"Node  ", name,
+                                    " has to resample its rotation because it has a Spheric rotation "
+                                    "space \\n",
+                                    dropped});
+                        }
+                    }
+                    else
+                        node->SetRotationOrder(kSet1, order);
+                }
+            }
+            node->SetRotationOffset(kSet1, node->GetRotationOffset(kSet0));
+            node->SetScalingOffset(kSet1, node->GetScalingOffset(kSet0));
 
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        SetSornPivotsRecursive(node->GetChild(i));
+            return true;
+        });
 }
 
 HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
@@ -316,25 +338,28 @@ HStatus RyxSornImport::CheckBadScale(YRyxNode* node)
     return HStatus::kSuccess;
 }
 
-void RyxSornImport::MergeMeshOnNormalPerPolyVertex(YRyxNode* node)
+void RyxSornImport::MergeMeshOnNormalPerPolyVertex(YRyxNode* root)
 {
-    if (!node) return;
-    const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-    if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eMesh)
-        if (auto* mesh = dynamic_cast<YRyxMesh*>(node->GetGeometry()))
-        {
-            // Merged only when no control point is used by two polygon vertices.
-            bool unshared = true;
-            std::unordered_set<int> used;
-            for (int p = 0; unshared && p < mesh->GetPolygonCount(); ++p)
-                for (int k = 0; unshared && k < mesh->GetPolygonSize(p); ++k)
-                    unshared = used.insert(mesh->GetPolygonVertex(p, k)).second;
-            YArrayTemplate<int> list;
-            if (unshared && mesh->BuildMergeList(list, YRyxMesh::ePolygonVertexNormals, false))
-                mesh->MergePointsForPolygonVerteNormals(list);
-        }
-    for (int i = 0; i < node->GetChildCount(false); ++i)
-        MergeMeshOnNormalPerPolyVertex(node->GetChild(i));
+    RyxSornWalkSubtree(root,
+                       [&](YRyxNode* node)
+                       {
+                           const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+                           if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eMesh)
+                               if (auto* mesh = dynamic_cast<YRyxMesh*>(node->GetGeometry()))
+                               {
+                                   // Merged only when no control point is used by two polygon vertices.
+                                   bool unshared = true;
+                                   std::unordered_set<int> used;
+                                   for (int p = 0; unshared && p < mesh->GetPolygonCount(); ++p)
+                                       for (int k = 0; unshared && k < mesh->GetPolygonSize(p); ++k)
+                                           unshared = used.insert(mesh->GetPolygonVertex(p, k)).second;
+                                   YArrayTemplate<int> list;
+                                   if (unshared &&
+                                       mesh->BuildMergeList(list, YRyxMesh::ePolygonVertexNormals, false))
+                                       mesh->MergePointsForPolygonVerteNormals(list);
+                               }
+                           return true;
+                       });
 }
 
 // ---- the import base's customisation ----

@@ -136,16 +136,32 @@ private:
         return parent && !parent->GetParent();
     }
     // hash: the chain of the node's parents below the scene root; depth: their count with the root.
+    // A stack in place of a call per level: a file nests its nodes as deep as it has nodes.
     void Walk(YRyxNode* node, std::size_t hash, int depth, const std::unordered_map<YRyxNode*, int>& order)
     {
-        for (int i = 0; i < node->GetChildCount(false); ++i)
+        struct Frame
         {
-            YRyxNode* child = node->GetChild(i);
+            YRyxNode* node;
+            std::size_t hash;
+            int depth;
+            int next;
+        };
+        std::vector<Frame> stack{{node, hash, depth, 0}};
+        while (!stack.empty())
+        {
+            Frame& top = stack.back();
+            if (top.next >= top.node->GetChildCount(false))
+            {
+                stack.pop_back();
+                continue;
+            }
+            YRyxNode* child = top.node->GetChild(top.next++);
             const std::string bare = child->GetNameWithoutNameSpacePrefix().ToChars();
             if (auto it = order.find(child); it != order.end())
                 if (auto* sornNode = dynamic_cast<RyxSornNode*>(child))
-                    m_index[Key(bare, depth + 1, hash)].emplace_back(it->second, sornNode);
-            Walk(child, Combine(hash, bare), depth + 1, order);
+                    m_index[Key(bare, top.depth + 1, top.hash)].emplace_back(it->second, sornNode);
+            const Frame below{child, Combine(top.hash, bare), top.depth + 1, 0};
+            stack.push_back(below);
         }
     }
 

@@ -29,6 +29,7 @@ HStatus HDagPath::getAPathTo(const HObject& node, HDagPath& path)
     const std::vector<HNodePath> paths = n ? hostScene().pathsTo(n->serial) : std::vector<HNodePath>();
     if (paths.empty()) return HStatus::kFailure;
     path = HDagPath(paths.front());
+    path.validNow();
     return HStatus::kSuccess;
 }
 
@@ -38,18 +39,35 @@ HStatus HDagPath::getAllPathsTo(const HObject& node, HDagPathArray& paths)
     const HSceneNode* n = hostScene().node(node);
     if (n)
         for (const HNodePath& path : hostScene().pathsTo(n->serial))
-            paths.append(HDagPath(path));
+        {
+            HDagPath made(path);
+            made.validNow();
+            paths.append(made);
+        }
     return paths.length() > 0 ? HStatus::kSuccess : HStatus::kFailure;
+}
+
+void HDagPath::validNow() const
+{
+    mValidAt = HScene::graphGeneration();
 }
 
 bool HDagPath::isValid(HStatus* status) const
 {
-    return hAnswer(status, true, !mNodes.empty() && hostScene().validPath(mNodes));
+    // every change that can part a node from its parent (a parent removed, a node deleted, a new
+    // scene) moves the generation on
+    if (mNodes.empty()) return hAnswer(status, true, false);
+    if (mValidAt != HScene::graphGeneration())
+    {
+        if (!hostScene().validPath(mNodes)) return hAnswer(status, true, false);
+        validNow();
+    }
+    return hAnswer(status, true, true);
 }
 
 unsigned HDagPath::length(HStatus* status) const
 {
-    return hAnswer(status, hostScene().validPath(mNodes), static_cast<unsigned>(mNodes.size()));
+    return hAnswer(status, mNodes.empty() || isValid(), static_cast<unsigned>(mNodes.size()));
 }
 
 HObject HDagPath::node(HStatus* status) const
@@ -118,6 +136,7 @@ HStatus HDagPath::push(const HObject& child)
         std::find(c->parents.begin(), c->parents.end(), parent) == c->parents.end())
         return HStatus::kFailure;
     mNodes.push_back(c->serial);
+    validNow(); // a valid path and a link just checked
     return HStatus::kSuccess;
 }
 
@@ -136,6 +155,7 @@ HStatus HDagPath::extendToShape()
     const std::uint64_t shape = onlyShape(*n);
     if (shape == 0) return HStatus::kFailure;
     mNodes.push_back(shape);
+    validNow();
     return HStatus::kSuccess;
 }
 

@@ -63,7 +63,13 @@ public:
     bool operator==(const HDagPath& other) const { return mNodes == other.mNodes; }
 
 private:
+    // Marks the path valid until the hierarchy next changes.
+    void validNow() const;
+
     std::vector<std::uint64_t> mNodes;
+    // The hierarchy's generation when the path was last found valid (0: not known): checking a path
+    // costs its depth, and most calls check it first.
+    mutable std::uint64_t mValidAt = 0;
 };
 
 class HItDag

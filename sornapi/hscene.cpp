@@ -800,21 +800,37 @@ bool HScene::hasChildNamed(std::uint64_t parent, std::string_view name) const
 
 std::vector<HNodePath> HScene::pathsTo(std::uint64_t serial) const
 {
+    // Walks up with a stack of (node, next parent to try) instead of calling itself per level, so a
+    // hierarchy as deep as a file makes it cannot run out of stack. The paths come out in the order of
+    // the first parent of the node, then of that parent's first parent, and so on.
     std::vector<HNodePath> out;
     const HSceneNode* n = node(serial);
     if (!n || !n->isDag()) return out;
-    for (std::uint64_t parent : n->parents)
+    struct Step
     {
-        if (parent == 0)
+        const HSceneNode* node;
+        std::size_t next;
+    };
+    std::vector<Step> up{{n, 0}};
+    while (!up.empty())
+    {
+        Step& step = up.back();
+        if (step.next == step.node->parents.size())
         {
-            out.push_back({serial});
+            up.pop_back();
             continue;
         }
-        for (HNodePath& above : pathsTo(parent))
+        const std::uint64_t parent = step.node->parents[step.next++];
+        if (parent != 0)
         {
-            above.push_back(serial);
-            out.push_back(std::move(above));
+            const HSceneNode* above = node(parent);
+            if (above && above->isDag()) up.push_back({above, 0});
+            continue;
         }
+        HNodePath& path = out.emplace_back();
+        path.reserve(up.size());
+        for (auto at = up.rbegin(); at != up.rend(); ++at)
+            path.push_back(at->node->serial);
     }
     return out;
 }

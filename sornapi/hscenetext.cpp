@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace HSceneText
 {
@@ -243,12 +244,29 @@ const std::string& NodeNames::path(const HSceneNode& node)
 {
     auto found = mPaths.find(node.serial);
     if (found != mPaths.end()) return found->second;
-    // the first path runs through the first parent, whose name is made (and kept) first
-    const std::uint64_t parent = node.isDag() ? node.parents.front() : 0;
-    std::string made = parent == 0 ? std::string() : path(*hostScene().node(parent));
-    if (node.isDag()) made += '|';
-    made += node.name;
-    return mPaths.emplace(node.serial, std::move(made)).first->second;
+    // the first path runs through the first parents, whose names are made (and kept) top down; gathered
+    // in a list, not by calling this per level, so a deep hierarchy cannot run out of stack
+    std::vector<const HSceneNode*> missing{&node};
+    const std::string* above = nullptr;
+    for (const HSceneNode* at = &node; at->isDag() && at->parents.front() != 0;)
+    {
+        at = hostScene().node(at->parents.front());
+        found = mPaths.find(at->serial);
+        if (found != mPaths.end())
+        {
+            above = &found->second;
+            break;
+        }
+        missing.push_back(at);
+    }
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at)
+    {
+        std::string made = above ? *above : std::string();
+        if ((*at)->isDag()) made += '|';
+        made += (*at)->name;
+        above = &mPaths.emplace((*at)->serial, std::move(made)).first->second;
+    }
+    return *above;
 }
 
 const std::string& NodeNames::of(const HSceneNode& node)

@@ -19,11 +19,13 @@
 #include "scene/yryxscene.h"
 #include "sornapi/hglobal.h"
 #include "sornapi/hscenefile.h"
+#include "sornapi/tests/smallstack.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 using namespace ryxsdk_600;
 
@@ -564,6 +566,25 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
         EXPECT_TRUE(first->GetSwapUV());
         EXPECT_NEAR(sheet->GT(0, 1)->GetDefaultAlpha(), 0.5, 1e-6);
     }
+}
+
+// The export's tree is as deep as the host's hierarchy: the hard-edge pass walks it without a call
+// per level.
+TEST_F(RyxSornExportMeshTest, HardEdgeSplitWalksADeepChain)
+{
+    RyxSornExport exporter;
+    YRyxScene* scene = exporter.GetSdkManager().CreateYRyxScene();
+    YRyxNode* below = scene->GetRootNode();
+    for (int i = 0; i < 5000; ++i)
+    {
+        YRyxNode* node = exporter.GetSdkManager().CreateYRyxNode(("n" + std::to_string(i)).c_str());
+        below->AddChild(node);
+        below = node;
+    }
+    auto* root = static_cast<RyxSornNode*>(scene->GetRootNode());
+    RunOnSmallStack([&] { exporter.SplitMeshOnNormalPerPolyVertex(root); });
+    EXPECT_EQ(root->GetChildCount(true), 5000);
+    exporter.GetSdkManager().DestroyYRyxScene(scene, true);
 }
 
 } // namespace

@@ -21,12 +21,15 @@
 #include "sornapi/hfntransform.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hunits.h"
+#include "sornapi/tests/smallstack.h"
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -594,6 +597,55 @@ TEST_F(RyxSornImportTest, FileLevelHelpers)
     Params()->SetBoolParam(RyxSornUserParams::kProtectDrivenKeys, true);
     EXPECT_TRUE(IsProtectedDrivenPlug(drivenY));
     EXPECT_FALSE(IsProtectedDrivenPlug(drivenX));
+}
+
+// A file can nest its nodes as deep as it has nodes: the import's passes over the SDK tree must not
+// nest a call per level.
+TEST_F(RyxSornImportTest, PassesOverADeepChainNeedNoStackPerLevel)
+{
+    RyxSornImport import;
+    RyxSornSdkManager& manager = import.GetSdkManager();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    std::vector<YRyxNode*> chain = {scene->GetRootNode()};
+    for (int i = 0; i < 5000; ++i)
+        chain.push_back(ImportTestChild(manager, chain.back(), ("n" + std::to_string(i)).c_str()));
+    YRyxNode* root = chain.front();
+    YRyxNode* deepest = chain.back();
+    // the deepest node's mesh is deformed by the node above it
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    deepest->SetNodeAttribute(mesh);
+    YRyxLink* link = manager.CreateYRyxLink();
+    link->SetLink(chain[chain.size() - 2]);
+    mesh->AddLink(link);
+    deepest->SetPivotState(YRyxNode::eSourceSet, YRyxNode::ePivotReference);
+    deepest->SetRotationPivot(YRyxNode::eSourceSet, YRyxVector4(1.0, 2.0, 3.0, 1.0));
+
+    RunOnSmallStack(
+        [&]
+        {
+            std::vector<YRyxNode*> order;
+            CollectNodesDepthFirst(root, order);
+            EXPECT_EQ(order, chain);
+            int links = 0;
+            CountSkinLinks(root, links);
+            EXPECT_EQ(links, 1);
+            ConvertDeformingNullsToJoints(root, manager);
+            EXPECT_TRUE(IsSkeletonNode(chain[chain.size() - 2]));
+            EXPECT_TRUE(RyxSornImport::IsOldVersion(root));
+            import.EnablePivotUse(root);
+            EXPECT_FALSE(RyxSornImport::IsOldVersion(root));
+            import.RemoveRotationPivot(root);
+            EXPECT_EQ(deepest->GetRotationPivot(YRyxNode::eSourceSet)[0], 0.0);
+            import.FillVantoryNodeArray(root);
+            import.RemoveRotationPivotOnNotPresentNode(root);
+            import.ValidatePreAndPostJoints(root);
+            import.SetSornPivotsRecursive(root);
+            import.MergeMeshOnNormalPerPolyVertex(root);
+            import.ImportAnimation(static_cast<RyxSornNode*>(root));
+            import.BuildClusterInformation(static_cast<RyxSornNode*>(root));
+            import.BuildMaterialInformation(static_cast<RyxSornNode*>(root));
+        });
+    manager.DestroyYRyxScene(scene, true);
 }
 } // namespace
 

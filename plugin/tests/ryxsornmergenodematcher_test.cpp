@@ -15,8 +15,10 @@
 #include "scene/yryxscene.h"
 #include "sornapi/hfndependencynode.h"
 #include "sornapi/hscenefile.h"
+#include "sornapi/tests/smallstack.h"
 
 #include <map>
+#include <vector>
 
 using namespace ryxsdk_600;
 
@@ -105,6 +107,20 @@ TEST_F(RyxSornMergeNodeMatcherTest, ClashingNamesFollowTheParentPath)
     EXPECT_EQ(BoundTo(right), "|R");
     EXPECT_EQ(BoundTo(leftArm), "|L|Arm");
     EXPECT_EQ(BoundTo(rightArm), "|R|Arm");
+}
+
+// A file can nest its nodes as deep as it has nodes: the index of clashing names is built without a
+// call per level.
+TEST_F(RyxSornMergeNodeMatcherTest, ADeepChainOfNamesakesIsIndexed)
+{
+    LoadHost("node transform j\nnode transform j -parent |j\n");
+    std::vector<RyxSornNode*> chain;
+    for (YRyxNode* below = Root(); chain.size() < 5000; below = chain.back())
+        chain.push_back(Add(below, "j"));
+    RunOnSmallStack([&] { Match(); });
+    EXPECT_EQ(BoundTo(chain[0]), "|j");
+    EXPECT_EQ(BoundTo(chain[1]), "|j|j");
+    EXPECT_EQ(BoundTo(chain[2]), "");
 }
 
 TEST_F(RyxSornMergeNodeMatcherTest, HelperRootNeedsOneOfItsChildrenInTheHost)

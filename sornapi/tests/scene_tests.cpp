@@ -128,6 +128,99 @@ TEST_F(Scene, PathsNameNodesFullyPartiallyAndPerInstance)
     EXPECT_FALSE(scene().resolve("group||cam", serial, nodes, error));
 }
 
+TEST_F(Scene, PathsThroughInstancesFollowEachNodesParentsInOrder)
+{
+    // x under |a|m (m also under |b), then under |d, then at the top
+    load("node transform a\nnode transform b\nnode transform d\nnode transform m -parent |a\n"
+         "instance |a|m -parent |b\nnode transform x -parent |a|m\ninstance |a|m|x -parent |d\n"
+         "instance |d|x -parent |\n");
+    std::vector<std::string> full;
+    for (const HNodePath& p : scene().pathsTo(object("|d|x").serial()))
+        full.push_back(scene().fullPathName(p));
+    EXPECT_EQ(full, (std::vector<std::string>{"|a|m|x", "|b|m|x", "|d|x", "|x"}));
+    EXPECT_TRUE(scene().pathsTo(object("defaultShaderList1").serial()).empty()); // not in the hierarchy
+}
+
+// A path found valid is remembered so until the hierarchy changes: every road that parts a node from
+// its parent ends it, and changes that keep the links do not.
+TEST_F(Scene, PathsStayValidOnlyWhileEveryLinkHolds)
+{
+    enum Direct
+    {
+        kCommand,
+        kTakeSharedOutOfGroup,
+        kRenameArm,
+    };
+    struct Case
+    {
+        Direct direct;
+        const char* command;
+        const char* path;
+        bool valid;
+    };
+    const Case cases[] = {
+        {kCommand, "delete |group|arm", "|group|arm|hand", false},
+        {kCommand, "parent |group|arm|hand |other", "|group|arm|hand", false},
+        {kCommand, "file -f -new", "|group|cam", false},
+        {kTakeSharedOutOfGroup, "", "|group|shared", false},
+        {kTakeSharedOutOfGroup, "", "|other|shared", true},
+        {kRenameArm, "", "|group|arm|hand", true},
+        {kCommand, "createNode transform -p |group", "|group|cam|camShape", true},
+        {kCommand, "connectAttr |group.translateX |other.translateY", "|other|cam", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + " " + c.path);
+        host().resetSession();
+        load(kHierarchy);
+        HDagPath p = path(c.path);
+        ASSERT_TRUE(p.isValid());
+        HDagPath shorter = p;
+        ASSERT_TRUE(shorter.pop());
+        ASSERT_TRUE(shorter.isValid());
+        HDagPath pushed = shorter;
+        ASSERT_TRUE(pushed.push(p.node()));
+        std::string error;
+        if (c.direct == kCommand) ASSERT_TRUE(run(c.command)) << err.str();
+        if (c.direct == kTakeSharedOutOfGroup)
+            ASSERT_TRUE(scene().removeParent(object("|group|shared").serial(), object("|group").serial()));
+        if (c.direct == kRenameArm)
+            ASSERT_TRUE(scene().rename(object("|group|arm").serial(), "leg", true, error));
+        for (const HDagPath& each : {p, pushed})
+        {
+            EXPECT_EQ(each.isValid(), c.valid);
+            HStatus status;
+            EXPECT_EQ(each.length(&status), p.nodes().size());
+            EXPECT_EQ(bool(status), c.valid);
+            EXPECT_EQ(each.node().isNull(), !c.valid);
+        }
+    }
+}
+
+// A file can make a hierarchy as deep as it has nodes: walks over it must not nest once per level.
+TEST_F(Scene, DeepChainsArePathedAndListedWithoutStackPerLevel)
+{
+    const std::vector<std::uint64_t> serials = chain(5000);
+    ASSERT_EQ(serials.size(), 5000u);
+    std::vector<HNodePath> paths;
+    RunOnSmallStack([&] { paths = scene().pathsTo(serials.back()); });
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], serials);
+
+    // the deepest node made first: naming it names every node above it
+    ASSERT_TRUE(run("file -f -new"));
+    ASSERT_EQ(chain(2000, true).size(), 2000u);
+    std::string text;
+    RunOnSmallStack([&] { text = listing(); });
+    std::string parent;
+    for (int i = 1999; i > 0; --i)
+        parent += "|n" + std::to_string(i);
+    EXPECT_NE(text.find("node transform n0 -parent " + parent + "\n"), std::string::npos);
+    ASSERT_TRUE(run("file -f -new"));
+    load(text);
+    EXPECT_EQ(listing(), text);
+}
+
 TEST_F(Scene, FirstFreeNumberFollowsDeletionsRenamesAndExactNames)
 {
     std::string error;

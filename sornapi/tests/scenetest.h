@@ -3,10 +3,13 @@
 #pragma once
 
 #include "sornapi/tests/hosttest.h"
+#include "sornapi/tests/smallstack.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class SceneTest : public HostTest
 {
@@ -55,4 +58,27 @@ protected:
     }
     // Loads a scene file of tests/data (they are described in their first lines).
     static void loadData(const std::string& name) { load(dataText(name)); }
+
+    // A chain of transforms, each the only child of the one before; their serials from the top down.
+    // Made bottom up, the deepest node is made first and each is then moved under the next.
+    static std::vector<std::uint64_t> chain(std::size_t depth, bool bottomUp = false)
+    {
+        std::vector<std::uint64_t> serials;
+        std::string error;
+        for (std::size_t i = 0; i < depth; ++i)
+        {
+            const std::uint64_t parent = serials.empty() || bottomUp ? 0 : serials.back();
+            const HSceneNode* made = scene().create(HFn::kTransform, "n" + std::to_string(i), parent, true, error);
+            EXPECT_TRUE(made) << error;
+            if (!made) return {};
+            serials.push_back(made->serial);
+        }
+        if (!bottomUp) return serials;
+        for (std::size_t i = 0; i + 1 < serials.size(); ++i)
+        {
+            EXPECT_TRUE(scene().addParent(serials[i], serials[i + 1], error)) << error;
+            EXPECT_TRUE(scene().removeParent(serials[i], 0));
+        }
+        return {serials.rbegin(), serials.rend()};
+    }
 };
