@@ -76,6 +76,20 @@ HObject HDagPath::node(HStatus* status) const
     return hAnswer(status, ok, ok ? hostScene().node(mNodes.back())->object() : HObject());
 }
 
+bool HDagPath::isFirstPath() const
+{
+    // pathsTo walks up through each node's first parent first, so its first path is the one made of
+    // first parents
+    std::uint64_t parent = 0;
+    for (std::uint64_t serial : mNodes)
+    {
+        const HSceneNode* n = hostScene().node(serial);
+        if (!n || !n->isDag() || n->parents.empty() || n->parents.front() != parent) return false;
+        parent = serial;
+    }
+    return !mNodes.empty();
+}
+
 HObject HDagPath::transform(HStatus* status) const
 {
     if (!isValid()) return hAnswer(status, false, HObject());

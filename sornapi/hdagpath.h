@@ -52,6 +52,9 @@ public:
     HStatus pop(unsigned count = 1);
     // Extends a transform's path to its one shape; a path that ends at a shape stays as it is.
     HStatus extendToShape();
+    // Whether getAPathTo would give this path for its last node: each node's first parent is the
+    // one before it. Costs no allocation, so it is cheaper than asking for that path.
+    bool isFirstPath() const;
     unsigned instanceNumber(HStatus* status = nullptr) const;
     bool isInstanced(HStatus* status = nullptr) const;
 
