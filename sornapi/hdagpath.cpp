@@ -80,11 +80,12 @@ bool HDagPath::isFirstPath() const
 {
     // pathsTo walks up through each node's first parent first, so its first path is the one made of
     // first parents
+    const HScene& scene = hostScene();
     std::uint64_t parent = 0;
     for (std::uint64_t serial : mNodes)
     {
-        const HSceneNode* n = hostScene().node(serial);
-        if (!n || !n->isDag() || n->parents.empty() || n->parents.front() != parent) return false;
+        const HSceneNode* n = scene.node(serial);
+        if (!n || n->parents.empty() || n->parents.front() != parent || !n->isDag()) return false;
         parent = serial;
     }
     return !mNodes.empty();
