@@ -128,10 +128,12 @@ bool HasNamespace(const char* name, const char* prefix, size_t from)
 // the given path instead where that is the same path.
 HFnTransform TransformOf(const HDagPath& path, HStatus* status = nullptr)
 {
+    // asked of the path itself, which remembers the answer for the next call
+    const bool first = path.isFirstPath();
     const HObject object = path.transform();
     HDagPath above = path;
     if (!object.isNull() && !(above.node() == object)) above.pop(1);
-    if (!object.isNull() && above.node() == object && above.isFirstPath()) return HFnTransform(above, status);
+    if (first && !object.isNull() && above.node() == object) return HFnTransform(above, status);
     return HFnTransform(object, status);
 }
 

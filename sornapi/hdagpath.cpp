@@ -80,6 +80,7 @@ bool HDagPath::isFirstPath() const
 {
     // pathsTo walks up through each node's first parent first, so its first path is the one made of
     // first parents
+    if (mFirstAt == HScene::graphGeneration()) return true;
     const HScene& scene = hostScene();
     std::uint64_t parent = 0;
     for (std::uint64_t serial : mNodes)
@@ -88,7 +89,9 @@ bool HDagPath::isFirstPath() const
         if (!n || n->parents.empty() || n->parents.front() != parent || !n->isDag()) return false;
         parent = serial;
     }
-    return !mNodes.empty();
+    if (mNodes.empty()) return false;
+    mFirstAt = HScene::graphGeneration();
+    return true;
 }
 
 HObject HDagPath::transform(HStatus* status) const
@@ -151,6 +154,7 @@ HStatus HDagPath::push(const HObject& child)
         std::find(c->parents.begin(), c->parents.end(), parent) == c->parents.end())
         return HStatus::kFailure;
     mNodes.push_back(c->serial);
+    mFirstAt = 0;
     validNow(); // a valid path and a link just checked
     return HStatus::kSuccess;
 }
@@ -159,6 +163,8 @@ HStatus HDagPath::pop(unsigned count)
 {
     if (count > mNodes.size()) return HStatus::kFailure;
     mNodes.resize(mNodes.size() - count);
+    // a first path's head is one too
+    if (mNodes.empty()) mFirstAt = 0;
     return HStatus::kSuccess;
 }
 
@@ -170,6 +176,7 @@ HStatus HDagPath::extendToShape()
     const std::uint64_t shape = onlyShape(*n);
     if (shape == 0) return HStatus::kFailure;
     mNodes.push_back(shape);
+    mFirstAt = 0;
     validNow();
     return HStatus::kSuccess;
 }

@@ -73,6 +73,8 @@ private:
     // The hierarchy's generation when the path was last found valid (0: not known): checking a path
     // costs its depth, and most calls check it first.
     mutable std::uint64_t mValidAt = 0;
+    // Likewise for isFirstPath: any change to a node's parents moves the generation on.
+    mutable std::uint64_t mFirstAt = 0;
 };
 
 class HItDag

@@ -165,6 +165,10 @@ TEST_F(Scene, PathsThroughInstancesFollowEachNodesParentsInOrder)
     EXPECT_EQ(firstPaths(), (std::vector<std::string>{"|a", "|a|m", "|a|m|x", "|b", "|d"}));
     const HDagPath old = path("|a|m|x");
     EXPECT_FALSE(path("|b|m|x").isFirstPath());
+    EXPECT_TRUE(old.isFirstPath());
+    HDagPath head = old;
+    ASSERT_TRUE(head.pop(3));
+    EXPECT_FALSE(head.isFirstPath()) << "no path at all";
     ASSERT_TRUE(scene().removeParent(object("|a|m").serial(), object("|a").serial()));
     EXPECT_EQ(firstPaths(), (std::vector<std::string>{"|a", "|b", "|b|m", "|b|m|x", "|d"}));
     EXPECT_FALSE(old.isFirstPath()) << "a path no longer in the hierarchy";
