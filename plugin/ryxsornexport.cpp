@@ -123,6 +123,28 @@ bool HasNamespace(const char* name, const char* prefix, size_t from)
     if (text.compare(0, std::strlen(prefix), prefix) == 0) return text.find(':', from) != std::string::npos;
     return text.find(':') != std::string::npos;
 }
+
+// HFnTransform(path.transform()), which builds the transform's first path from the top, made from
+// the given path instead where that is the same path.
+HFnTransform TransformOf(const HDagPath& path, HStatus* status = nullptr)
+{
+    // asked of the path itself, which remembers the answer for the next call
+    const bool first = path.isFirstPath();
+    const HObject object = path.transform();
+    HDagPath above = path;
+    if (!object.isNull() && !(above.node() == object)) above.pop(1);
+    if (first && !object.isNull() && above.node() == object) return HFnTransform(above, status);
+    return HFnTransform(object, status);
+}
+
+// HFnDagNode(dagNode.parent(0)) likewise: the first path to the first parent is the node's own
+// first path less its last node.
+HFnDagNode FirstParentOf(const HFnDagNode& dagNode)
+{
+    HDagPath path;
+    if (dagNode.getPath(path) && path.length() >= 2 && path.isFirstPath() && path.pop(1)) return HFnDagNode(path);
+    return HFnDagNode(dagNode.parent(0));
+}
 } // namespace
 
 // --- path table ---
@@ -783,7 +805,7 @@ void RyxSornExport::SetTheParent(const HFnDagNode& dagNode, RyxSornNode* node)
 {
     if (dagNode.parentCount() == 0) return;
     // only the first parent of an instanced node counts
-    const HFnDagNode parent(dagNode.parent(0));
+    const HFnDagNode parent = FirstParentOf(dagNode);
     const HString parentPath = parent.fullPathName();
     RyxSornNode* found = m_pathTable.Find(parentPath.asChar());
     if (found && found->GetDagPath() && InSelection(*found->GetDagPath()))
@@ -823,7 +845,7 @@ void RyxSornExport::AddUserProperties(RyxSornNode* node)
         stack.pop_back();
         if (!done->GetDagPath()) continue;
         HStatus status;
-        HFnTransform transform(done->GetDagPath()->transform(), &status);
+        HFnTransform transform = TransformOf(*done->GetDagPath(), &status);
         if (status) AddUserProperties(transform, done);
     }
 }
@@ -986,7 +1008,7 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
         ExportPivots(node, YRyxNode::eSourceSet);
         ExportLimits(node);
         ExportRotationOrder(node);
-        HFnTransform transform(hostPath.transform());
+        HFnTransform transform = TransformOf(hostPath);
         ExportDefaultTransform(transform, node->GetDefaultTakeNode());
 
         YFCurve* visibility = YFCurveCreate();
@@ -1040,7 +1062,7 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
 
 void RyxSornExport::ExportPivots(RyxSornNode* node, YRyxNode::EPivotSet set)
 {
-    const HFnTransform transform(node->GetDagPath()->transform());
+    const HFnTransform transform = TransformOf(*node->GetDagPath());
     HPoint orient;
     RyxSornUtility::GetJointOrient(transform, orient);
     node->SetPreRotation(set, YRyxVector4(orient.x, orient.y, orient.z));
@@ -1069,7 +1091,7 @@ void RyxSornExport::ExportPivots(RyxSornNode* node, YRyxNode::EPivotSet set)
 
 void RyxSornExport::ExportLimits(RyxSornNode* node)
 {
-    const HFnTransform transform(node->GetDagPath()->transform());
+    const HFnTransform transform = TransformOf(*node->GetDagPath());
     YRyxNodeLimits* limits = node->GetLimits();
     struct Channel
     {
@@ -1116,7 +1138,7 @@ void RyxSornExport::ExportLimits(RyxSornNode* node)
 
 void RyxSornExport::ExportRotationOrder(RyxSornNode* node)
 {
-    const HFnTransform transform(node->GetDagPath()->transform());
+    const HFnTransform transform = TransformOf(*node->GetDagPath());
     const int order = SdkRotationOrder(transform.rotationOrder());
     if (order >= 0) node->SetRotationOrder(YRyxNode::eSourceSet, static_cast<ERotationOrder>(order));
 }
@@ -1234,10 +1256,11 @@ bool RyxSornExport::GetNodeVisibility(const HFnDagNode& dagNode)
 {
     HDagPath path;
     if (!dagNode.getPath(path)) return true;
+    // read through the node's plug: naming it by its full path would cost the path's depth
     auto query = [](const HDagPath& target, int& value) {
-        const std::string command =
-            "getAttr " + SornQuote(std::string(target.fullPathName().asChar()) + ".visibility");
-        return bool(HGlobal::executeCommand(command.c_str(), value));
+        HStatus found;
+        const HPlug plug = HFnDependencyNode(target.node()).findPlug("visibility", &found);
+        return found && plug.getValue(value);
     };
     int result = 0;
     if (!query(path, result)) return true;

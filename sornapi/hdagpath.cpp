@@ -76,6 +76,24 @@ HObject HDagPath::node(HStatus* status) const
     return hAnswer(status, ok, ok ? hostScene().node(mNodes.back())->object() : HObject());
 }
 
+bool HDagPath::isFirstPath() const
+{
+    // pathsTo walks up through each node's first parent first, so its first path is the one made of
+    // first parents
+    if (mFirstAt == HScene::graphGeneration()) return true;
+    const HScene& scene = hostScene();
+    std::uint64_t parent = 0;
+    for (std::uint64_t serial : mNodes)
+    {
+        const HSceneNode* n = scene.node(serial);
+        if (!n || n->parents.empty() || n->parents.front() != parent || !n->isDag()) return false;
+        parent = serial;
+    }
+    if (mNodes.empty()) return false;
+    mFirstAt = HScene::graphGeneration();
+    return true;
+}
+
 HObject HDagPath::transform(HStatus* status) const
 {
     if (!isValid()) return hAnswer(status, false, HObject());
@@ -136,6 +154,7 @@ HStatus HDagPath::push(const HObject& child)
         std::find(c->parents.begin(), c->parents.end(), parent) == c->parents.end())
         return HStatus::kFailure;
     mNodes.push_back(c->serial);
+    mFirstAt = 0;
     validNow(); // a valid path and a link just checked
     return HStatus::kSuccess;
 }
@@ -144,6 +163,8 @@ HStatus HDagPath::pop(unsigned count)
 {
     if (count > mNodes.size()) return HStatus::kFailure;
     mNodes.resize(mNodes.size() - count);
+    // a first path's head is one too
+    if (mNodes.empty()) mFirstAt = 0;
     return HStatus::kSuccess;
 }
 
@@ -155,6 +176,7 @@ HStatus HDagPath::extendToShape()
     const std::uint64_t shape = onlyShape(*n);
     if (shape == 0) return HStatus::kFailure;
     mNodes.push_back(shape);
+    mFirstAt = 0;
     validNow();
     return HStatus::kSuccess;
 }

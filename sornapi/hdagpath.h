@@ -52,6 +52,9 @@ public:
     HStatus pop(unsigned count = 1);
     // Extends a transform's path to its one shape; a path that ends at a shape stays as it is.
     HStatus extendToShape();
+    // Whether getAPathTo would give this path for its last node: each node's first parent is the
+    // one before it. Costs no allocation, so it is cheaper than asking for that path.
+    bool isFirstPath() const;
     unsigned instanceNumber(HStatus* status = nullptr) const;
     bool isInstanced(HStatus* status = nullptr) const;
 
@@ -70,6 +73,8 @@ private:
     // The hierarchy's generation when the path was last found valid (0: not known): checking a path
     // costs its depth, and most calls check it first.
     mutable std::uint64_t mValidAt = 0;
+    // Likewise for isFirstPath: any change to a node's parents moves the generation on.
+    mutable std::uint64_t mFirstAt = 0;
 };
 
 class HItDag

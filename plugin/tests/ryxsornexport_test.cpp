@@ -576,28 +576,109 @@ TEST_F(RyxSornExportTest, FailedWriteIsLoggedAndKeepsWhatWasThere)
     EXPECT_TRUE(dialogs().empty()) << "a failed write shows no dialog";
 }
 
-TEST_F(RyxSornExportTest, VisibilityQuotesThePathAndFollowsTheTransform)
+// The visibility as the export once asked the host for it: getAttr on the full path name.
+bool VisibilityByCommand(const HDagPath& path)
+{
+    auto query = [](const HDagPath& target, int& value) {
+        const std::string command =
+            "getAttr " + SornQuote(std::string(target.fullPathName().asChar()) + ".visibility");
+        return bool(HGlobal::executeCommand(command.c_str(), value));
+    };
+    int result = 0;
+    if (!query(path, result)) return true;
+    if (result != 0 && path.apiType() != HFn::kTransform)
+    {
+        HDagPath parent = path;
+        if (parent.pop(1) && parent.apiType() == HFn::kTransform)
+        {
+            int parentValue = 0;
+            if (query(parent, parentValue)) result = parentValue;
+        }
+    }
+    return result != 0;
+}
+
+// Each path's node goes under the node of its node's first parent's first path, through instances too.
+TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
+{
+    const HDagPath a = HSceneBuilder::transform("a");
+    const HDagPath b = HSceneBuilder::transform("b");
+    const HDagPath m = HSceneBuilder::transform("m", a);
+    const HDagPath x = HSceneBuilder::transform("x", m);
+    HSceneBuilder::transform("y", x);
+    ASSERT_TRUE(HFnDagNode(b).addChild(m.node(), HFnDagNode::kNextPos, true));
+    const HDagPath d = HSceneBuilder::transform("d");
+    ASSERT_TRUE(HFnDagNode(d).addChild(x.node(), HFnDagNode::kNextPos, true));
+
+    RyxSornExport exporter;
+    exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+    exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
+    std::map<std::string, std::string> parents;
+    for (const char* full : {"|a|m", "|b|m", "|a|m|x", "|b|m|x", "|d|x", "|a|m|x|y", "|b|m|x|y", "|d|x|y"})
+    {
+        RyxSornNode* node = exporter.GetPathTable().FindExact(full);
+        ASSERT_NE(node, nullptr) << full;
+        auto* parent = static_cast<RyxSornNode*>(node->GetParent());
+        ASSERT_TRUE(parent && parent->GetDagPath()) << full;
+        parents[full] = parent->GetDagPath()->fullPathName().asChar();
+    }
+    const std::map<std::string, std::string> expected = {
+        {"|a|m", "|a"},       {"|b|m", "|a"},       {"|a|m|x", "|a|m"},     {"|b|m|x", "|a|m"},
+        {"|d|x", "|a|m"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|a|m|x"}, {"|d|x|y", "|a|m|x"},
+    };
+    EXPECT_EQ(parents, expected);
+}
+
+TEST_F(RyxSornExportTest, VisibilityFollowsTheTransformAndMatchesTheCommandOnEveryPath)
 {
     const HDagPath shown = HSceneBuilder::shaped(HFn::kLocator, "shown");
     const HDagPath hidden = HSceneBuilder::shaped(HFn::kLocator, "hidden");
     HSceneBuilder::set("hidden.visibility", {0});
+    const HDagPath hiddenShape = HSceneBuilder::shaped(HFn::kLocator, "hiddenShape");
+    HSceneBuilder::set("hiddenShapeShape.visibility", {0});
+    HSceneBuilder::shaped(HFn::kLocator, "keyed");
+    HSceneBuilder::animate("keyed.visibility", {{0.0, 0.0}, {10.0, 1.0}});
+    // a shape instanced under a visible and a hidden transform
+    const HDagPath other = HSceneBuilder::transform("other");
+    HSceneBuilder::set("other.visibility", {0});
+    HDagPath shared = shown;
+    shared.extendToShape();
+    ASSERT_TRUE(HFnDagNode(other).addChild(shared.node(), HFnDagNode::kNextPos, true));
+    // a chain with a hidden link: visibility is the node's own, not inherited
+    HDagPath link = HSceneBuilder::transform("link0");
+    for (int i = 1; i < 6; ++i)
+        link = HSceneBuilder::transform("link" + std::to_string(i), link);
+    HSceneBuilder::set("link2.visibility", {0});
+    HSceneBuilder::shaped(HFn::kLocator, "leaf", link);
+
     RyxSornExport exporter;
-    HDagPath shape = shown;
-    shape.extendToShape();
-    EXPECT_TRUE(exporter.GetNodeVisibility(HFnDagNode(shape)));
-    // a visible shape under a hidden transform is hidden
-    shape = hidden;
-    shape.extendToShape();
-    EXPECT_FALSE(exporter.GetNodeVisibility(HFnDagNode(shape)));
-    HSceneBuilder::set("shownShape.visibility", {0});
-    shape = shown;
-    shape.extendToShape();
-    EXPECT_FALSE(exporter.GetNodeVisibility(HFnDagNode(shape)));
-    for (const std::string& command : commands())
-        if (command.rfind("getAttr", 0) == 0)
+    auto visible = [&](const HDagPath& path) { return exporter.GetNodeVisibility(HFnDagNode(path)); };
+    auto shapeOf = [](HDagPath path) {
+        path.extendToShape();
+        return path;
+    };
+    EXPECT_TRUE(visible(shapeOf(shown)));
+    EXPECT_FALSE(visible(shapeOf(hidden))) << "a visible shape under a hidden transform is hidden";
+    EXPECT_FALSE(visible(shapeOf(hiddenShape)));
+
+    int paths = 0, hiddenPaths = 0;
+    for (HItDag it(HItDag::kDepthFirst, HFn::kInvalid); !it.isDone(); it.next())
+    {
+        HDagPathArray all;
+        ASSERT_TRUE(HDagPath::getAllPathsTo(it.currentItem(), all));
+        for (unsigned i = 0; i < all.length(); ++i)
         {
-            EXPECT_EQ(command.find("getAttr \"|"), 0u) << command;
+            const std::size_t run = commands().size();
+            const bool answer = visible(all[i]);
+            // read from the node's plug, not by running getAttr on the full path
+            EXPECT_EQ(commands().size(), run);
+            EXPECT_EQ(answer, VisibilityByCommand(all[i])) << all[i].fullPathName().asChar();
+            ++paths;
+            hiddenPaths += answer ? 0 : 1;
         }
+    }
+    EXPECT_GE(paths, 20);
+    EXPECT_GE(hiddenPaths, 6);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The hierarchy: kinds, names, paths with instances, the DAG walk, deletion.
 #include "sornapi/tests/scenetest.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -139,6 +140,39 @@ TEST_F(Scene, PathsThroughInstancesFollowEachNodesParentsInOrder)
         full.push_back(scene().fullPathName(p));
     EXPECT_EQ(full, (std::vector<std::string>{"|a|m|x", "|b|m|x", "|d|x", "|x"}));
     EXPECT_TRUE(scene().pathsTo(object("defaultShaderList1").serial()).empty()); // not in the hierarchy
+
+    // isFirstPath tells the path getAPathTo gives from the others, before and after m's first parent goes
+    auto firstPaths = [&]
+    {
+        std::vector<std::string> firsts;
+        for (HItDag it(HItDag::kDepthFirst, HFn::kInvalid); !it.isDone(); it.next())
+        {
+            HDagPathArray all;
+            HDagPath first;
+            EXPECT_TRUE(HDagPath::getAllPathsTo(it.currentItem(), all));
+            EXPECT_TRUE(HDagPath::getAPathTo(it.currentItem(), first));
+            for (unsigned i = 0; i < all.length(); ++i)
+            {
+                EXPECT_EQ(all[i].isFirstPath(), all[i] == first) << all[i].fullPathName().str();
+                if (all[i].isFirstPath()) firsts.push_back(all[i].fullPathName().str());
+            }
+        }
+        // the walk meets an instanced node once per path
+        std::sort(firsts.begin(), firsts.end());
+        firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+        return firsts;
+    };
+    EXPECT_EQ(firstPaths(), (std::vector<std::string>{"|a", "|a|m", "|a|m|x", "|b", "|d"}));
+    const HDagPath old = path("|a|m|x");
+    EXPECT_FALSE(path("|b|m|x").isFirstPath());
+    EXPECT_TRUE(old.isFirstPath());
+    HDagPath head = old;
+    ASSERT_TRUE(head.pop(3));
+    EXPECT_FALSE(head.isFirstPath()) << "no path at all";
+    ASSERT_TRUE(scene().removeParent(object("|a|m").serial(), object("|a").serial()));
+    EXPECT_EQ(firstPaths(), (std::vector<std::string>{"|a", "|b", "|b|m", "|b|m|x", "|d"}));
+    EXPECT_FALSE(old.isFirstPath()) << "a path no longer in the hierarchy";
+    EXPECT_FALSE(HDagPath().isFirstPath());
 }
 
 // A path found valid is remembered so until the hierarchy changes: every road that parts a node from
