@@ -204,6 +204,27 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                                                                                     : nullptr;
             HDagPath shapePath = nodePath;
             shapePath.extendToShape();
+            // Each slot's polygons join its set, one selection string at a time; slotLabel and
+            // stringLabel give the progress texts.
+            auto assignSlots = [&](const std::vector<HFnComponent>& components, const std::vector<HObject>& objects,
+                                   auto&& slotLabel, auto&& stringLabel)
+            {
+                for (int l = 0; l < slots; ++l)
+                {
+                    slotLabel(l);
+                    if (components[l].isEmpty()) continue;
+                    HSelectionList list;
+                    list.add(shapePath, objects[l]);
+                    HStringArray strings;
+                    list.getSelectionStrings(strings);
+                    const int s = static_cast<int>(strings.length());
+                    for (int t = 0; t < s; ++t)
+                    {
+                        RyxSornProgressMeter::Label(stringLabel(l, t, s).c_str());
+                        FillSetWith(groups[l], strings[t].asChar(), empty, true);
+                    }
+                }
+            };
 
             if (mode == YRyxLayerElement::eAllSame)
             {
@@ -241,24 +262,18 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                                                        static_cast<int>((m + 1) * 100.0 / polygons))
                                                     .c_str());
                 }
-                for (int l = 0; l < slots; ++l)
-                {
-                    RyxSornProgressMeter::Label(
-                        Format("processing material %d of %d( %d%% )", l + 1, n, 0).c_str());
-                    if (components[l].isEmpty()) continue;
-                    HSelectionList list;
-                    list.add(shapePath, objects[l]);
-                    HStringArray strings;
-                    list.getSelectionStrings(strings);
-                    const int s = static_cast<int>(strings.length());
-                    for (int t = 0; t < s; ++t)
+                assignSlots(
+                    components, objects,
+                    [&](int l)
                     {
-                        RyxSornProgressMeter::Label(Format("assigning material %d of %d ( %d%% )", l + 1, n,
-                                                           static_cast<int>((t + 1) * 100.0 / s))
-                                                        .c_str());
-                        FillSetWith(groups[l], strings[t].asChar(), empty, true);
-                    }
-                }
+                        RyxSornProgressMeter::Label(
+                            Format("processing material %d of %d( %d%% )", l + 1, n, 0).c_str());
+                    },
+                    [&](int l, int t, int s)
+                    {
+                        return Format("assigning material %d of %d ( %d%% )", l + 1, n,
+                                      static_cast<int>((t + 1) * 100.0 / s));
+                    });
             }
             else if ((mode == YRyxLayerElement::eByControlPoint ||
                       mode == YRyxLayerElement::eByPolygonVertex) &&
@@ -318,21 +333,10 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                         record(p, shaders[chosen]);
                     }
                 }
-                for (int l = 0; l < slots; ++l)
-                {
-                    if (components[l].isEmpty()) continue;
-                    HSelectionList list;
-                    list.add(shapePath, objects[l]);
-                    HStringArray strings;
-                    list.getSelectionStrings(strings);
-                    const int s = static_cast<int>(strings.length());
-                    for (int t = 0; t < s; ++t)
-                    {
-                        RyxSornProgressMeter::Label(
-                            Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s).c_str());
-                        FillSetWith(groups[l], strings[t].asChar(), empty, true);
-                    }
-                }
+                assignSlots(
+                    components, objects, [](int) {},
+                    [&](int l, int t, int s)
+                    { return Format("applying... pass: %d of %d  step: %d of %d", l + 1, n, t + 1, s); });
             }
 
             // Textures, from every layer that holds a texture element.
