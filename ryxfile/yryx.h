@@ -418,7 +418,9 @@ private:
     // The line bookkeeping after a value of that many characters, and the wrap past the column.
     void AsciiEndValue(unsigned length);
     // A value's start in both encodings: the open-field check (error 10) and, in binary files, the
-    // type code counted into the pending record with the value's size.
+    // value counted into the pending record with its size; the caller writes its type code.
+    bool CountValue(int valueBytes);
+    // CountValue, then the type code written.
     bool BeginValue(char type, int valueBytes);
     void EndValue() { ++m_openFields; }
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in

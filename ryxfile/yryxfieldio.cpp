@@ -183,7 +183,7 @@ bool YRyx::CheckRawComplete()
     return false;
 }
 
-bool YRyx::BeginValue(char type, int valueBytes)
+bool YRyx::CountValue(int valueBytes)
 {
     if (!CanWrite() || !CheckRawComplete()) return false;
     // The value is still written: the error stops what follows.
@@ -192,7 +192,12 @@ bool YRyx::BeginValue(char type, int valueBytes)
     PendingRecord& pending = m_pending[m_level];
     pending.count += 1;
     pending.bytes += valueBytes;
-    return WriteBytes(&type, 1);
+    return true;
+}
+
+bool YRyx::BeginValue(char type, int valueBytes)
+{
+    return CountValue(valueBytes) && (!m_binary || WriteBytes(&type, 1));
 }
 
 // ---- fields and values ----
@@ -232,11 +237,11 @@ void YRyx::FieldWriteBegin(const char* name)
         }
         BinaryCompleteLastField(position);
         m_pending[m_level] = {position, 0, 0, 0};
-        static const unsigned char kPlaceholders[12] = {};
-        const unsigned char lengthByte = static_cast<unsigned char>(storedLength);
-        WriteBytes(kPlaceholders, sizeof kPlaceholders);
-        WriteBytes(&lengthByte, 1);
-        WriteBytes(stored, unsigned(storedLength));
+        // Header placeholders, name length and name in one write.
+        unsigned char header[12 + 1 + 255] = {};
+        header[12] = static_cast<unsigned char>(storedLength);
+        std::memcpy(header + 13, stored, storedLength);
+        WriteBytes(header, unsigned(13 + storedLength));
     }
     else
     {
@@ -290,23 +295,41 @@ void YRyx::FieldWriteC(const char* text)
         m_error.SetLastError(eInvalidData, "Write field error : text too long");
         return;
     }
-    if (!BeginValue('S', int(length) + 5)) return;
+    if (!CountValue(int(length) + 5)) return;
     if (m_binary)
     {
-        // "Class::Name" is stored as Name, 0x00, 0x01, Class.
-        WriteU32(uint32_t(length));
+        // "Class::Name" is stored as Name, 0x00, 0x01, Class; a short value goes out in one write.
         const char* split = std::strstr(text, "::");
+        unsigned char value[256];
+        const bool whole = length <= sizeof value - 5;
+        unsigned char* out = value;
+        value[0] = 'S';
+        Store32(value + 1, uint32_t(length));
+        if (!whole && !WriteBytes(value, 5)) return;
+        auto put = [&](const void* bytes, size_t size)
+        {
+            if (whole)
+            {
+                std::memcpy(out + 5, bytes, size);
+                out += size;
+            }
+            else
+            {
+                WriteBytes(bytes, unsigned(size));
+            }
+        };
         if (split == nullptr)
         {
-            WriteBytes(text, unsigned(length));
+            put(text, length);
         }
         else
         {
             const size_t before = size_t(split - text);
-            WriteBytes(split + 2, unsigned(length - before - 2));
-            WriteBytes("\0\x01", 2);
-            WriteBytes(text, unsigned(before));
+            put(split + 2, length - before - 2);
+            put("\0\x01", 2);
+            put(text, before);
         }
+        if (whole && !WriteBytes(value, unsigned(length + 5))) return;
     }
     else
     {
@@ -321,13 +344,24 @@ void YRyx::FieldWriteC(const char* text)
 
 template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)
 {
-    if (!BeginValue(type, bytes + 1)) return;
+    if (!CountValue(bytes + 1)) return;
     if (m_binary)
     {
+        // Type code and bits in one write; a 64-bit value as two words in the file's order.
+        unsigned char value[9] = {static_cast<unsigned char>(type)};
+        const uint32_t low = static_cast<uint32_t>(bits);
         if (bytes == 4)
-            WriteU32(static_cast<uint32_t>(bits));
+        {
+            Store32(value + 1, low);
+        }
         else
-            WriteU64(bits);
+        {
+            const uint32_t high = static_cast<uint32_t>(bits >> 32);
+            const bool big = BigEndian();
+            Store32(value + 1, big ? high : low);
+            Store32(value + 5, big ? low : high);
+        }
+        if (!WriteBytes(value, unsigned(bytes + 1))) return;
     }
     else
     {
