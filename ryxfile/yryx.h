@@ -260,6 +260,9 @@ public:
     void FieldWriteBegin(const char* name);
     void FieldWriteCH(char value);
     void FieldWriteC(const char* text);
+    // FieldWriteBegin, then FieldWriteC of each text: the same bytes, short texts of a binary file
+    // written at once.
+    void FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count);
     void FieldWriteI(int32_t value);
     void FieldWriteLL(int64_t value);
     void FieldWriteF(float value);
@@ -422,6 +425,9 @@ private:
     bool CountValue(int valueBytes);
     // CountValue, then the type code written.
     bool BeginValue(char type, int valueBytes);
+    // A binary text value (type code, size, text with a "Class::Name" split) into out, which holds
+    // length + 5 bytes.
+    void BinaryTextValue(unsigned char* out, const char* text, size_t length) const;
     void EndValue() { ++m_openFields; }
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
     // ASCII files.

@@ -298,38 +298,31 @@ void YRyx::FieldWriteC(const char* text)
     if (!CountValue(int(length) + 5)) return;
     if (m_binary)
     {
-        // "Class::Name" is stored as Name, 0x00, 0x01, Class; a short value goes out in one write.
-        const char* split = std::strstr(text, "::");
+        // A short value goes out in one write, a long one in pieces.
         unsigned char value[256];
-        const bool whole = length <= sizeof value - 5;
-        unsigned char* out = value;
-        value[0] = 'S';
-        Store32(value + 1, uint32_t(length));
-        if (!whole && !WriteBytes(value, 5)) return;
-        auto put = [&](const void* bytes, size_t size)
+        if (length <= sizeof value - 5)
         {
-            if (whole)
-            {
-                std::memcpy(out + 5, bytes, size);
-                out += size;
-            }
-            else
-            {
-                WriteBytes(bytes, unsigned(size));
-            }
-        };
-        if (split == nullptr)
-        {
-            put(text, length);
+            BinaryTextValue(value, text, length);
+            if (!WriteBytes(value, unsigned(length + 5))) return;
         }
         else
         {
-            const size_t before = size_t(split - text);
-            put(split + 2, length - before - 2);
-            put("\0\x01", 2);
-            put(text, before);
+            value[0] = 'S';
+            Store32(value + 1, uint32_t(length));
+            if (!WriteBytes(value, 5)) return;
+            const char* split = std::strstr(text, "::");
+            if (split == nullptr)
+            {
+                WriteBytes(text, unsigned(length));
+            }
+            else
+            {
+                const size_t before = size_t(split - text);
+                WriteBytes(split + 2, unsigned(length - before - 2));
+                WriteBytes("\0\x01", 2);
+                WriteBytes(text, unsigned(before));
+            }
         }
-        if (whole && !WriteBytes(value, unsigned(length + 5))) return;
     }
     else
     {
@@ -340,6 +333,59 @@ void YRyx::FieldWriteC(const char* text)
         AsciiEndValue(unsigned(length) + (first ? 2 : 4));
     }
     EndValue();
+}
+
+void YRyx::BinaryTextValue(unsigned char* out, const char* text, size_t length) const
+{
+    out[0] = 'S';
+    Store32(out + 1, uint32_t(length));
+    // "Class::Name" is stored as Name, 0x00, 0x01, Class.
+    const char* split = std::strstr(text, "::");
+    if (split == nullptr)
+    {
+        std::memcpy(out + 5, text, length);
+        return;
+    }
+    const size_t before = size_t(split - text);
+    const size_t after = length - before - 2;
+    std::memcpy(out + 5, split + 2, after);
+    out[5 + after] = 0;
+    out[6 + after] = 1;
+    std::memcpy(out + 7 + after, text, before);
+}
+
+void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count)
+{
+    FieldWriteBegin(name);
+    int written = 0;
+    if (m_binary && m_rawRemaining == 0 && CanWrite())
+    {
+        // Values that all fit are counted and written together.
+        unsigned char values[512];
+        size_t used = 0;
+        bool fit = true;
+        for (int i = 0; i < count && fit; ++i)
+        {
+            const size_t length = texts[i] != nullptr ? std::strlen(texts[i]) : sizeof values;
+            fit = length + 5 <= sizeof values - used;
+            if (fit)
+            {
+                BinaryTextValue(values + used, texts[i], length);
+                used += length + 5;
+            }
+        }
+        if (fit)
+        {
+            PendingRecord& pending = m_pending[m_level];
+            pending.count += count;
+            pending.bytes += int64_t(used);
+            m_openFields += count;
+            WriteBytes(values, unsigned(used));
+            written = count;
+        }
+    }
+    for (int i = written; i < count; ++i)
+        FieldWriteC(texts[i]);
 }
 
 template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)

@@ -391,7 +391,7 @@ TEST_F(RyxObjectTest, EveryKindRoundTripsInBothLayoutsAndEncodings)
 
 TEST_F(RyxObjectTest, PropertyListsMatchTheirFixturesByteForByte)
 {
-    // Every kind, a text split at "::", one longer than a small record and one the ASCII writer cleans.
+    // Every kind, texts split at "::", long names and values, and a value the ASCII writer cleans.
     struct Case
     {
         bool version5;
@@ -411,6 +411,8 @@ TEST_F(RyxObjectTest, PropertyListsMatchTheirFixturesByteForByte)
         Add(source, "Quoted", ePropertyString)->SetString("say \"hi\"\nthere");
         Add(source, "Model::Named", ePropertyDouble)->SetDouble(0.5);
         Add(source, "Limited", ePropertyDouble, YDataTypeNumber::DataType, true, true)->SetDouble(3.0);
+        // A binary version 5 field name has at most 255 characters.
+        if (!c.version5) Add(source, std::string(600, 'n').c_str(), ePropertyInt)->SetInteger(9);
         YArrayTemplate<YProperty*> list = List(source);
         Write(Path("props.ryx"), c.binary, c.version5, [&](IRyxObject& f) { f.FieldWritePropertiesList(list); });
         const Bytes written = ReadBytes(Path("props.ryx"));
