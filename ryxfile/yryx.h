@@ -415,7 +415,6 @@ private:
     bool WriteU32(uint32_t value);
     // Records a write that did not go through: error 11 and the file not written.
     bool FailWrite();
-    bool WriteU64(uint64_t value);
     // ASCII text of one value with its line bookkeeping and wrap.
     void AsciiWriteValue(const char* text, unsigned length);
     // The line bookkeeping after a value of that many characters, and the wrap past the column.

@@ -116,13 +116,6 @@ bool YRyx::WriteU32(uint32_t value)
     return WriteBytes(bytes, 4);
 }
 
-bool YRyx::WriteU64(uint64_t value)
-{
-    const uint32_t high = static_cast<uint32_t>(value >> 32);
-    const uint32_t low = static_cast<uint32_t>(value);
-    return BigEndian() ? WriteU32(high) && WriteU32(low) : WriteU32(low) && WriteU32(high);
-}
-
 void YRyx::AsciiWriteClean(const char* text, size_t length)
 {
     size_t start = 0;
