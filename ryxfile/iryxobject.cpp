@@ -428,10 +428,8 @@ void IRyxObject::WritePropertyRecord(YProperty* property)
     if (animatable) flags += property->IsAnimated() ? "A+" : "A";
     if (user) flags += 'U';
 
-    FieldWriteBegin("Property");
-    FieldWriteC(property->GetPropertyName());
-    FieldWriteC(typeName);
-    FieldWriteC(flags.c_str());
+    const char* const texts[] = {property->GetPropertyName(), typeName, flags.c_str()};
+    FieldWriteBeginWithTexts("Property", texts, 3);
     WritePropertyValue(property, type, false);
     if (user)
     {

@@ -144,6 +144,33 @@ unsigned YEncryptedFile::Read(void* buffer, unsigned size)
     return copied;
 }
 
+void YEncryptedFile::WriteWholeBlocks(int block, const unsigned char* plain, unsigned count)
+{
+    // The cached block goes out first unless these blocks replace it.
+    if (m_cachedBlock != -1 && (m_cachedBlock < block || unsigned(m_cachedBlock - block) >= count))
+        Flush(m_cachedBlock);
+    m_cachedBlock = -1;
+    unsigned char cipher[256 * kBlockSize];
+    for (unsigned done = 0; done < count;)
+    {
+        const unsigned blocks = std::min<unsigned>(count - done, sizeof cipher / kBlockSize);
+        const unsigned bytes = blocks * kBlockSize;
+        const int first = block + int(done);
+        twofish_encrypt(&m_context, bytes, cipher, plain + size_t(done) * kBlockSize);
+        if (!Follows(eWrite, first)) YChainedFile::SetPosition(static_cast<int>(Boundary(first)));
+        done += blocks;
+        if (YChainedFile::Write(cipher, bytes) < bytes)
+        {
+            // As in Flush: the next blocks reposition the file below.
+            m_lastRawBlock = -1;
+            continue;
+        }
+        m_lastRawOperation = eWrite;
+        m_lastRawBlock = first + int(blocks) - 1;
+        if (m_lastBlock < m_lastRawBlock) m_lastBlock = m_lastRawBlock;
+    }
+}
+
 unsigned YEncryptedFile::Write(const void* buffer, unsigned size)
 {
     if (size == 0 || buffer == nullptr || !InRegion(m_position)) return 0;
@@ -154,6 +181,16 @@ unsigned YEncryptedFile::Write(const void* buffer, unsigned size)
     {
         const int block = BlockIndex(m_position);
         const int offset = static_cast<int>(m_position - Boundary(block));
+        // Whole blocks with more bytes after them are enciphered and written together; the last
+        // block stays cached, as a single block write leaves it.
+        if (offset == 0 && size - done > unsigned(kBlockSize))
+        {
+            const unsigned blocks = (size - done - 1) / kBlockSize;
+            WriteWholeBlocks(block, in + done, blocks);
+            m_position += static_cast<int>(blocks * kBlockSize);
+            done += blocks * kBlockSize;
+            continue;
+        }
         const unsigned piece = std::min<unsigned>(unsigned(kBlockSize - offset), size - done);
         WriteBlock(block, offset, static_cast<int>(piece));
         std::memcpy(m_plain + offset, in + done, piece);

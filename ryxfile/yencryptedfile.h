@@ -69,6 +69,8 @@ private:
     bool ReadBlock(int block);
     // Makes block the cached block for a write of length bytes at offset.
     void WriteBlock(int block, int offset, int length);
+    // Enciphers and writes count whole blocks from block on; nothing stays cached.
+    void WriteWholeBlocks(int block, const unsigned char* plain, unsigned count);
     // Whether the file below stands at block because the last raw operation of this kind ended
     // just before it (a forgotten last block, -1, is never followed: block 0 is positioned too).
     bool Follows(ERawOperation operation, int block) const

@@ -260,6 +260,9 @@ public:
     void FieldWriteBegin(const char* name);
     void FieldWriteCH(char value);
     void FieldWriteC(const char* text);
+    // FieldWriteBegin, then FieldWriteC of each text: the same bytes, short texts of a binary file
+    // written at once.
+    void FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count);
     void FieldWriteI(int32_t value);
     void FieldWriteLL(int64_t value);
     void FieldWriteF(float value);
@@ -412,14 +415,18 @@ private:
     bool WriteU32(uint32_t value);
     // Records a write that did not go through: error 11 and the file not written.
     bool FailWrite();
-    bool WriteU64(uint64_t value);
     // ASCII text of one value with its line bookkeeping and wrap.
     void AsciiWriteValue(const char* text, unsigned length);
     // The line bookkeeping after a value of that many characters, and the wrap past the column.
     void AsciiEndValue(unsigned length);
     // A value's start in both encodings: the open-field check (error 10) and, in binary files, the
-    // type code counted into the pending record with the value's size.
+    // value counted into the pending record with its size; the caller writes its type code.
+    bool CountValue(int valueBytes);
+    // CountValue, then the type code written.
     bool BeginValue(char type, int valueBytes);
+    // A binary text value (type code, size, text with a "Class::Name" split) into out, which holds
+    // length + 5 bytes.
+    void BinaryTextValue(unsigned char* out, const char* text, size_t length) const;
     void EndValue() { ++m_openFields; }
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
     // ASCII files.

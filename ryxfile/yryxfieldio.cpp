@@ -116,13 +116,6 @@ bool YRyx::WriteU32(uint32_t value)
     return WriteBytes(bytes, 4);
 }
 
-bool YRyx::WriteU64(uint64_t value)
-{
-    const uint32_t high = static_cast<uint32_t>(value >> 32);
-    const uint32_t low = static_cast<uint32_t>(value);
-    return BigEndian() ? WriteU32(high) && WriteU32(low) : WriteU32(low) && WriteU32(high);
-}
-
 void YRyx::AsciiWriteClean(const char* text, size_t length)
 {
     size_t start = 0;
@@ -183,7 +176,7 @@ bool YRyx::CheckRawComplete()
     return false;
 }
 
-bool YRyx::BeginValue(char type, int valueBytes)
+bool YRyx::CountValue(int valueBytes)
 {
     if (!CanWrite() || !CheckRawComplete()) return false;
     // The value is still written: the error stops what follows.
@@ -192,7 +185,12 @@ bool YRyx::BeginValue(char type, int valueBytes)
     PendingRecord& pending = m_pending[m_level];
     pending.count += 1;
     pending.bytes += valueBytes;
-    return WriteBytes(&type, 1);
+    return true;
+}
+
+bool YRyx::BeginValue(char type, int valueBytes)
+{
+    return CountValue(valueBytes) && (!m_binary || WriteBytes(&type, 1));
 }
 
 // ---- fields and values ----
@@ -232,11 +230,11 @@ void YRyx::FieldWriteBegin(const char* name)
         }
         BinaryCompleteLastField(position);
         m_pending[m_level] = {position, 0, 0, 0};
-        static const unsigned char kPlaceholders[12] = {};
-        const unsigned char lengthByte = static_cast<unsigned char>(storedLength);
-        WriteBytes(kPlaceholders, sizeof kPlaceholders);
-        WriteBytes(&lengthByte, 1);
-        WriteBytes(stored, unsigned(storedLength));
+        // Header placeholders, name length and name in one write.
+        unsigned char header[12 + 1 + 255] = {};
+        header[12] = static_cast<unsigned char>(storedLength);
+        std::memcpy(header + 13, stored, storedLength);
+        WriteBytes(header, unsigned(13 + storedLength));
     }
     else
     {
@@ -290,22 +288,33 @@ void YRyx::FieldWriteC(const char* text)
         m_error.SetLastError(eInvalidData, "Write field error : text too long");
         return;
     }
-    if (!BeginValue('S', int(length) + 5)) return;
+    if (!CountValue(int(length) + 5)) return;
     if (m_binary)
     {
-        // "Class::Name" is stored as Name, 0x00, 0x01, Class.
-        WriteU32(uint32_t(length));
-        const char* split = std::strstr(text, "::");
-        if (split == nullptr)
+        // A short value goes out in one write, a long one in pieces.
+        unsigned char value[256];
+        if (length <= sizeof value - 5)
         {
-            WriteBytes(text, unsigned(length));
+            BinaryTextValue(value, text, length);
+            if (!WriteBytes(value, unsigned(length + 5))) return;
         }
         else
         {
-            const size_t before = size_t(split - text);
-            WriteBytes(split + 2, unsigned(length - before - 2));
-            WriteBytes("\0\x01", 2);
-            WriteBytes(text, unsigned(before));
+            value[0] = 'S';
+            Store32(value + 1, uint32_t(length));
+            if (!WriteBytes(value, 5)) return;
+            const char* split = std::strstr(text, "::");
+            if (split == nullptr)
+            {
+                WriteBytes(text, unsigned(length));
+            }
+            else
+            {
+                const size_t before = size_t(split - text);
+                WriteBytes(split + 2, unsigned(length - before - 2));
+                WriteBytes("\0\x01", 2);
+                WriteBytes(text, unsigned(before));
+            }
         }
     }
     else
@@ -319,15 +328,79 @@ void YRyx::FieldWriteC(const char* text)
     EndValue();
 }
 
+void YRyx::BinaryTextValue(unsigned char* out, const char* text, size_t length) const
+{
+    out[0] = 'S';
+    Store32(out + 1, uint32_t(length));
+    // "Class::Name" is stored as Name, 0x00, 0x01, Class.
+    const char* split = std::strstr(text, "::");
+    if (split == nullptr)
+    {
+        std::memcpy(out + 5, text, length);
+        return;
+    }
+    const size_t before = size_t(split - text);
+    const size_t after = length - before - 2;
+    std::memcpy(out + 5, split + 2, after);
+    out[5 + after] = 0;
+    out[6 + after] = 1;
+    std::memcpy(out + 7 + after, text, before);
+}
+
+void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count)
+{
+    FieldWriteBegin(name);
+    int written = 0;
+    if (m_binary && m_rawRemaining == 0 && CanWrite())
+    {
+        // Values that all fit are counted and written together.
+        unsigned char values[512];
+        size_t used = 0;
+        bool fit = true;
+        for (int i = 0; i < count && fit; ++i)
+        {
+            const size_t length = texts[i] != nullptr ? std::strlen(texts[i]) : sizeof values;
+            fit = length + 5 <= sizeof values - used;
+            if (fit)
+            {
+                BinaryTextValue(values + used, texts[i], length);
+                used += length + 5;
+            }
+        }
+        if (fit)
+        {
+            PendingRecord& pending = m_pending[m_level];
+            pending.count += count;
+            pending.bytes += int64_t(used);
+            m_openFields += count;
+            WriteBytes(values, unsigned(used));
+            written = count;
+        }
+    }
+    for (int i = written; i < count; ++i)
+        FieldWriteC(texts[i]);
+}
+
 template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)
 {
-    if (!BeginValue(type, bytes + 1)) return;
+    if (!CountValue(bytes + 1)) return;
     if (m_binary)
     {
+        // Type code and bits in one write; a 64-bit value as two words in the file's order.
+        unsigned char value[9] = {static_cast<unsigned char>(type)};
+        const uint32_t low = static_cast<uint32_t>(bits);
         if (bytes == 4)
-            WriteU32(static_cast<uint32_t>(bits));
+        {
+            Store32(value + 1, low);
+        }
         else
-            WriteU64(bits);
+        {
+            const uint32_t high = static_cast<uint32_t>(bits >> 32);
+            const bool big = BigEndian();
+            Store32(value + 1, big ? high : low);
+            Store32(value + 5, big ? low : high);
+        }
+        if (!WriteBytes(value, unsigned(bytes + 1))) return;
     }
     else
     {

@@ -389,6 +389,38 @@ TEST_F(RyxObjectTest, EveryKindRoundTripsInBothLayoutsAndEncodings)
         }
 }
 
+TEST_F(RyxObjectTest, PropertyListsMatchTheirFixturesByteForByte)
+{
+    // Every kind, texts split at "::", long names and values, and a value the ASCII writer cleans.
+    struct Case
+    {
+        bool version5;
+        bool binary;
+        const char* fixture;
+    };
+    const Case cases[] = {{false, true, "properties_v6.bin"},
+                          {false, false, "properties_v6.txt"},
+                          {true, true, "properties_v5.bin"},
+                          {true, false, "properties_v5.txt"}};
+    for (const Case& c : cases)
+    {
+        Owner* source = Make("Source");
+        AddEveryKind(source, true);
+        Add(source, "Split", ePropertyString)->SetString("Class::Name");
+        Add(source, "Long", ePropertyString)->SetString(std::string(700, 'x').c_str());
+        Add(source, "Quoted", ePropertyString)->SetString("say \"hi\"\nthere");
+        Add(source, "Model::Named", ePropertyDouble)->SetDouble(0.5);
+        Add(source, "Limited", ePropertyDouble, YDataTypeNumber::DataType, true, true)->SetDouble(3.0);
+        // A binary version 5 field name has at most 255 characters.
+        if (!c.version5) Add(source, std::string(600, 'n').c_str(), ePropertyInt)->SetInteger(9);
+        YArrayTemplate<YProperty*> list = List(source);
+        Write(Path("props.ryx"), c.binary, c.version5, [&](IRyxObject& f) { f.FieldWritePropertiesList(list); });
+        const Bytes written = ReadBytes(Path("props.ryx"));
+        if (RewriteFixtures()) WriteBytes(DataPath(c.fixture), written);
+        EXPECT_EQ(written, ReadFixture(c.fixture)) << c.fixture;
+    }
+}
+
 TEST_F(RyxObjectTest, MissingPropertiesAreMadeOnlyOnAGivenObject)
 {
     Owner* source = Make("Source");

@@ -188,6 +188,48 @@ TEST_F(EncryptedFileTest, PatchInsideAWrittenBlock)
     EXPECT_EQ(ReadAll(path, 0, 80), expected + std::string(10, '\0'));
 }
 
+TEST_F(EncryptedFileTest, LongWritesGiveTheBytesOfSingleByteWrites)
+{
+    // Writes of many blocks, over a partly written cached block, a patch going back over blocks
+    // written before and a long write that replaces the cached block, against the same bytes
+    // written one at a time.
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += char(i * 7 + i / 300);
+    struct Step
+    {
+        int position; // -1: where the last write ended
+        int from, length;
+    };
+    const Step steps[] = {{-1, 0, 5},       {-1, 5, 100},   {-1, 105, 16},   {-1, 121, 8000},
+                          {40, 300, 70},    {8121, 8121, 3}, {8100, 8100, 900}, {2000, 4000, 4097},
+                          {4096 + 5, 7, 33}, {4004, 11, 3},    {3200, 100, 1600}};
+    std::string onDisk[2];
+    for (int bytewise = 0; bytewise < 2; ++bytewise)
+    {
+        const std::string path = Path("file" + std::to_string(bytewise));
+        {
+            Chain chain = Make(path, true, 3, "abc");
+            for (const Step& step : steps)
+            {
+                if (step.position >= 0) chain.cipher->SetPosition(3 + step.position);
+                if (bytewise == 0)
+                {
+                    EXPECT_EQ(chain.cipher->Write(data.data() + step.from, unsigned(step.length)),
+                              unsigned(step.length));
+                    continue;
+                }
+                for (int i = 0; i < step.length; ++i)
+                    chain.cipher->Write(data.data() + step.from + i, 1);
+            }
+            chain.cipher->Close();
+        }
+        onDisk[bytewise] = ReadFile(path);
+    }
+    EXPECT_EQ(onDisk[0].size(), 3u + 16 * 563);
+    EXPECT_TRUE(onDisk[0] == onDisk[1]);
+}
+
 TEST_F(EncryptedFileTest, ReadingTakesWhatTheLayerHolds)
 {
     const std::string path = Path("file");
