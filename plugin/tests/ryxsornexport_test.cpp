@@ -98,7 +98,7 @@ TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
         ASSERT_EQ(node != nullptr, c.exists);
         if (!node) continue;
         EXPECT_EQ(node->GetParent(), c.parent ? Child(root, c.parent) : root);
-        EXPECT_EQ(exporter.GetPathTable().FindExact(node->GetDagPath()->fullPathName().asChar()), node);
+        EXPECT_EQ(exporter.GetPathTable().Find(*node->GetDagPath()), node);
     }
     EXPECT_NE(Child(root, "loc")->GetNull(), nullptr);
     EXPECT_EQ(Child(root, "group")->GetNodeAttribute() != nullptr, true);
@@ -616,7 +616,9 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
     std::map<std::string, std::string> parents;
     for (const char* full : {"|a|m", "|b|m", "|a|m|x", "|b|m|x", "|d|x", "|a|m|x|y", "|b|m|x|y", "|d|x|y"})
     {
-        RyxSornNode* node = exporter.GetPathTable().FindExact(full);
+        HDagPath path;
+        ASSERT_TRUE(ExtractFullPath(full, path)) << full;
+        RyxSornNode* node = exporter.GetPathTable().Find(path);
         ASSERT_NE(node, nullptr) << full;
         auto* parent = static_cast<RyxSornNode*>(node->GetParent());
         ASSERT_TRUE(parent && parent->GetDagPath()) << full;
@@ -627,6 +629,30 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
         {"|d|x", "|a|m"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|a|m|x"}, {"|d|x|y", "|a|m|x"},
     };
     EXPECT_EQ(parents, expected);
+}
+
+// A chain of nodes each under the one before exports as that chain, its global transforms adding up
+// down the chain.
+TEST_F(RyxSornExportTest, DeepChainKeepsEachNodeUnderTheOneBefore)
+{
+    constexpr int kDeepChainLength = 2000;
+    HDagPath previous;
+    for (int i = 0; i < kDeepChainLength; ++i)
+    {
+        previous = HSceneBuilder::transform("n" + std::to_string(i), previous);
+        HSceneBuilder::set("n" + std::to_string(i) + ".translateX", {1.0});
+    }
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("deep.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* node = exporter.GetRootNode();
+    for (int i = 0; i < kDeepChainLength; ++i)
+    {
+        ASSERT_EQ(node->GetChildCount(), 1) << i;
+        node = node->GetChild(0);
+        ASSERT_EQ(std::string(node->GetNameWithoutNameSpacePrefix().ToChars()), "n" + std::to_string(i));
+    }
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_DOUBLE_EQ(static_cast<RyxSornNode*>(node)->GetGlobalTranslation().X, double(kDeepChainLength));
 }
 
 TEST_F(RyxSornExportTest, VisibilityFollowsTheTransformAndMatchesTheCommandOnEveryPath)
@@ -698,9 +724,12 @@ TEST_F(RyxSornExportTest, RemovedTargetShapesLeaveThePathTable)
     exporter.RemoveTargetShapes();
     EXPECT_EQ(exporter.GetTargetShapes().GetCount(), 0);
     EXPECT_EQ(Child(exporter.GetRootNode(), "target"), nullptr);
-    EXPECT_EQ(exporter.GetPathTable().Find("|target"), nullptr);
-    EXPECT_EQ(exporter.GetPathTable().FindExact("|target|targetChild"), nullptr);
+    for (const char* full : {"|target", "|target|targetChild", "|kept"})
+    {
+        HDagPath path;
+        ASSERT_TRUE(ExtractFullPath(full, path)) << full;
+        EXPECT_EQ(exporter.GetPathTable().Find(path) != nullptr, std::string(full) == "|kept") << full;
+    }
     EXPECT_EQ(exporter.GetPathTable().GetCount(), 1);
-    EXPECT_NE(exporter.GetPathTable().Find("|KEPT"), nullptr) << "keys compare without case";
 }
 } // namespace
