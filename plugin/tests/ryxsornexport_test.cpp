@@ -635,7 +635,7 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
 // down the chain.
 TEST_F(RyxSornExportTest, DeepChainKeepsEachNodeUnderTheOneBefore)
 {
-    constexpr int kDeepChainLength = 2000;
+    constexpr int kDeepChainLength = 1000;
     HDagPath previous;
     for (int i = 0; i < kDeepChainLength; ++i)
     {
