@@ -24,6 +24,7 @@
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hglobal.h"
 #include "sornapi/hscenebuilder.h"
+#include "sornapi/hscenefile.h"
 #include "sornapi/hselection.h"
 
 #include <cmath>
@@ -629,6 +630,65 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
         {"|d|x", "|a|m"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|a|m|x"}, {"|d|x|y", "|a|m|x"},
     };
     EXPECT_EQ(parents, expected);
+}
+
+// Instances at two levels and namesakes under different parents: each path's node, its name once
+// the export has made names unique, and its parent's, as the export has always written them.
+TEST_F(RyxSornExportTest, InstancesAndNamesakesKeepTheirNamesAndParents)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load("node transform a\n"
+                                 "node transform b\n"
+                                 "node transform m -parent |a\n"
+                                 "node transform x -parent |a|m\n"
+                                 "node transform y -parent |a|m|x\n"
+                                 "node transform d\n"
+                                 "instance |a|m -parent |b\n"
+                                 "instance |a|m|x -parent |d\n"
+                                 "node transform arm -parent |a\n"
+                                 "node transform arm -parent |b\n"
+                                 "node joint hand -parent |a|arm\n"
+                                 "node joint hand -parent |b|arm\n"
+                                 "node transform Hand -parent |b\n",
+                                 error))
+        << error;
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("instances.ryx").c_str()), HStatus::kSuccess);
+    std::vector<std::string> written;
+    std::vector<YRyxNode*> pending = {exporter.GetRootNode()};
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+        {
+            auto* child = static_cast<RyxSornNode*>(node->GetChild(i));
+            written.push_back(std::string(child->GetDagPath()->fullPathName().asChar()) + " " +
+                              child->GetNameWithoutNameSpacePrefix().ToChars() + " < " +
+                              node->GetNameWithoutNameSpacePrefix().ToChars());
+            pending.push_back(child);
+        }
+    }
+    // parents before children, the last child first
+    const std::vector<std::string> expected = {
+        "|d d < RootNode",
+        "|b b < RootNode",
+        "|a a < RootNode",
+        "|b|m m_ncl1_1 < a",
+        "|a|arm arm < a",
+        "|a|m m < a",
+        "|d|x x_ncl1_2 < m",
+        "|b|m|x x_ncl1_1 < m",
+        "|a|m|x x < m",
+        "|d|x|y y_ncl1_2 < x",
+        "|b|m|x|y y_ncl1_1 < x",
+        "|a|m|x|y y < x",
+        "|a|arm|hand hand < arm",
+        "|b|Hand hand_ncl2_lu128 < b",
+        "|b|arm arm_ncl1_1 < b",
+        "|b|arm|hand hand_ncl1_1 < arm_ncl1_1",
+    };
+    EXPECT_EQ(written, expected);
 }
 
 // A chain of nodes each under the one before exports as that chain, its global transforms adding up
