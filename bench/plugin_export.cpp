@@ -38,22 +38,18 @@ void BuildExportBenchScene(int count, int shape)
     for (int i = 0; i < count; ++i)
     {
         HDagPath made;
-        std::string name;
         if (shape == 2 && i % 2 == 1)
-        {
             made = HSceneBuilder::transform("joint", previous);
-            name = std::string(made.fullPathName().asChar());
-        }
         else
-        {
-            name = "node" + std::to_string(i);
-            made = HSceneBuilder::transform(name, shape == 1 ? previous : HDagPath());
-            name = std::string(made.fullPathName().asChar());
-        }
+            made = HSceneBuilder::transform("node" + std::to_string(i), shape == 1 ? previous : HDagPath());
+        // the animated nodes are the even ones, whose names are unique: a full path would cost its depth
         if (i % 100 == 0)
+        {
+            const std::string name = "node" + std::to_string(i);
             for (const char* plug : {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ", "scaleX",
                                      "scaleY", "scaleZ"})
                 HSceneBuilder::animate(name + "." + plug, keys);
+        }
         previous = made;
     }
 }

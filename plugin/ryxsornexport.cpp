@@ -57,14 +57,6 @@ bool ShowUI()
     return RyxSornUserParams::Instance()->GetBoolParam(RyxSornUserParams::kExportShowUI);
 }
 
-std::string Lower(const char* text)
-{
-    std::string out(text ? text : "");
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // A weight in the middle of its nearest step: curves keep weights in steps of 1/9999, truncating,
 // so a weight that came from a file goes out on the step it came from.
 float NearestWeightStep(double weight)
@@ -149,50 +141,21 @@ HFnDagNode FirstParentOf(const HFnDagNode& dagNode)
 
 // --- path table ---
 
-RyxSornPathTable::RyxSornPathTable() : m_set(20) {}
-
-void RyxSornPathTable::Add(const char* fullPath, RyxSornNode* node)
+void RyxSornPathTable::Add(const HDagPath& path, RyxSornNode* node)
 {
-    if (!fullPath) return;
-    m_set.Add(fullPath, reinterpret_cast<uintptr_t>(node));
-    m_lower.emplace(Lower(fullPath), node);
-    m_exact.emplace(fullPath, node);
+    m_nodes.emplace(path, node);
 }
 
 void RyxSornPathTable::Remove(const std::unordered_set<RyxSornNode*>& nodes)
 {
     if (nodes.empty()) return;
-    std::erase_if(m_exact, [&](const auto& entry) { return nodes.count(entry.second) != 0; });
-    std::erase_if(m_lower, [&](const auto& entry) { return nodes.count(entry.second) != 0; });
-    // one pass over the table, however many go
-    std::vector<std::pair<std::string, RyxSornNode*>> kept;
-    for (int i = 0; i < m_set.GetCount(); ++i)
-    {
-        const char* key = nullptr;
-        auto* node = reinterpret_cast<RyxSornNode*>(m_set.GetFromIndex(i, &key));
-        if (!nodes.count(node)) kept.emplace_back(key ? key : "", node);
-    }
-    if (int(kept.size()) == m_set.GetCount()) return;
-    m_set.Clear();
-    for (const auto& [key, node] : kept)
-        m_set.Add(key.c_str(), reinterpret_cast<uintptr_t>(node));
+    std::erase_if(m_nodes, [&](const auto& entry) { return nodes.count(entry.second) != 0; });
 }
 
-RyxSornNode* RyxSornPathTable::Find(const char* fullPath) const
+RyxSornNode* RyxSornPathTable::Find(const HDagPath& path) const
 {
-    auto it = m_lower.find(Lower(fullPath));
-    return it == m_lower.end() ? nullptr : it->second;
-}
-
-RyxSornNode* RyxSornPathTable::FindExact(const char* fullPath) const
-{
-    auto it = m_exact.find(fullPath ? fullPath : "");
-    return it == m_exact.end() ? nullptr : it->second;
-}
-
-RyxSornNode* RyxSornPathTable::GetFromIndex(int index, const char** key) const
-{
-    return reinterpret_cast<RyxSornNode*>(m_set.GetFromIndex(index, key));
+    auto it = m_nodes.find(path);
+    return it == m_nodes.end() ? nullptr : it->second;
 }
 
 // --- driver ---
@@ -542,7 +505,7 @@ bool RyxSornExport::InSelection(const HDagPath& path) const
 
 void RyxSornExport::AddToPathTable(const HDagPath& path, RyxSornNode* node)
 {
-    m_pathTable.Add(path.fullPathName().asChar(), node);
+    m_pathTable.Add(path, node);
 }
 
 RyxSornNode* RyxSornExport::MakeNode(const HDagPath& path, const HFnDagNode& node)
@@ -787,14 +750,8 @@ void RyxSornExport::BuildHierarchy(HItDag::TraversalType type, HFn::Type filter)
         if (!it.getPath(path) || !InSelection(path)) continue;
         HFnDagNode dagNode(path, &status);
         if (!status) continue;
-        const HString fullPath = dagNode.fullPathName();
-        RyxSornNode* node = m_pathTable.Find(fullPath.asChar());
+        RyxSornNode* node = m_pathTable.Find(path);
         if (!node) continue;
-        if (!node->GetDagPath() || !(*node->GetDagPath() == path))
-        {
-            node = m_pathTable.FindExact(fullPath.asChar());
-            if (!node || !node->GetDagPath() || !(*node->GetDagPath() == path)) continue;
-        }
         RyxSornProgressMeter::Activate(node->GetName());
         SetNodeGeometryMaterial(node);
         SetTheParent(dagNode, node);
@@ -806,18 +763,11 @@ void RyxSornExport::SetTheParent(const HFnDagNode& dagNode, RyxSornNode* node)
     if (dagNode.parentCount() == 0) return;
     // only the first parent of an instanced node counts
     const HFnDagNode parent = FirstParentOf(dagNode);
-    const HString parentPath = parent.fullPathName();
-    RyxSornNode* found = m_pathTable.Find(parentPath.asChar());
+    RyxSornNode* found = m_pathTable.Find(parent.dagPath());
     if (found && found->GetDagPath() && InSelection(*found->GetDagPath()))
     {
-        RyxSornNode* exact = found;
-        if (std::strcmp(found->GetDagPath()->fullPathName().asChar(), parentPath.asChar()) != 0)
-            exact = m_pathTable.FindExact(parentPath.asChar());
-        if (exact)
-        {
-            exact->AddChild(node);
-            return;
-        }
+        found->AddChild(node);
+        return;
     }
     m_root->AddChild(node);
 }

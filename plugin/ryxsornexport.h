@@ -47,28 +47,20 @@ struct YSornExportCameraInfo
     HObject mCameraObject;
 };
 
-// The host path -> node table. Keys are compared without case and kept sorted for access by
-// position; lookups by name go through two hashes (lower-cased, first entry wins, and exact) so a
-// node costs no scan of the table.
+// The host path -> node table: the first node entered for a path keeps it. Keyed by the path
+// itself, whose hash and comparison cost nothing, so no entry holds or builds the path's text.
 class RyxSornPathTable
 {
 public:
-    RyxSornPathTable();
-    void Add(const char* fullPath, RyxSornNode* node);
-    // An entry whose key equals the name without regard to case; null when none.
-    RyxSornNode* Find(const char* fullPath) const;
-    // The first entry whose key (its node's host path name) is exactly the name; null when none.
-    RyxSornNode* FindExact(const char* fullPath) const;
+    void Add(const HDagPath& path, RyxSornNode* node);
+    // Null when no node was entered for the path.
+    RyxSornNode* Find(const HDagPath& path) const;
     // Drops the entries of these nodes (a node destroyed leaves no entry behind).
     void Remove(const std::unordered_set<RyxSornNode*>& nodes);
-    int GetCount() const { return m_set.GetCount(); }
-    // In sorted key order; null outside the table.
-    RyxSornNode* GetFromIndex(int index, const char** key = nullptr) const;
+    int GetCount() const { return int(m_nodes.size()); }
 
 private:
-    ryxsdk_600::YCharPtrSet m_set;
-    std::unordered_map<std::string, RyxSornNode*> m_lower;
-    std::unordered_map<std::string, RyxSornNode*> m_exact;
+    std::unordered_map<HDagPath, RyxSornNode*> m_nodes;
 };
 
 class RyxSornExport : public ryxsdk_600::YRyxPluginBase
@@ -252,13 +244,8 @@ public:
     void SetLog(ryxsdk_600::RyxLogFile* log) { m_log = log; }
 
 private:
-    struct PathKeyHash
-    {
-        size_t operator()(const std::vector<std::uint64_t>& nodes) const;
-    };
     // Entries read null once their node is destroyed.
-    using PathMap =
-        std::unordered_map<std::vector<std::uint64_t>, ryxsdk_600::YRyxObjectRef<RyxSornNode>, PathKeyHash>;
+    using PathMap = std::unordered_map<HDagPath, ryxsdk_600::YRyxObjectRef<RyxSornNode>>;
     void ReportBindPoseConflicts();
     // A pose with entries and no abort goes to the scene; any other is destroyed.
     void KeepOrDropPose(ryxsdk_600::YRyxPose* pose);

@@ -751,14 +751,6 @@ void RyxSornExport::KeepOrDropPose(YRyxPose* pose)
 
 // --- host path maps ---
 
-size_t RyxSornExport::PathKeyHash::operator()(const std::vector<std::uint64_t>& nodes) const
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::uint64_t id : nodes)
-        hash = (hash ^ id) * 1099511628211ull;
-    return size_t(hash);
-}
-
 void RyxSornExport::BuildPathMaps()
 {
     ClearPathMaps();
@@ -775,13 +767,13 @@ void RyxSornExport::BuildPathMaps()
         auto* sornNode = dynamic_cast<RyxSornNode*>(node);
         const HDagPath* path = sornNode ? sornNode->GetDagPath() : nullptr;
         if (!path) continue;
-        m_nodeOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
-        m_ownerOfPath.emplace(path->nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+        m_nodeOfPath.emplace(*path, YRyxObjectRef<RyxSornNode>(sornNode));
+        m_ownerOfPath.emplace(*path, YRyxObjectRef<RyxSornNode>(sornNode));
         for (int i = int(path->childCount()) - 1; i >= 0; --i)
         {
             HDagPath childPath;
             if (HDagPath::getAPathTo(path->child(unsigned(i)), childPath))
-                m_ownerOfPath.emplace(childPath.nodes(), YRyxObjectRef<RyxSornNode>(sornNode));
+                m_ownerOfPath.emplace(childPath, YRyxObjectRef<RyxSornNode>(sornNode));
         }
     }
     m_pathMapsBuilt = true;
@@ -798,7 +790,7 @@ RyxSornNode* RyxSornExport::GetNodeOfPath(RyxSornNode* root, const HDagPath& pat
 {
     if (m_pathMapsBuilt && root == m_root)
     {
-        auto it = m_nodeOfPath.find(path.nodes());
+        auto it = m_nodeOfPath.find(path);
         return it == m_nodeOfPath.end() ? nullptr : it->second.Get();
     }
     return GetRyxNodeFromDagPath(root, &path);
@@ -808,7 +800,7 @@ RyxSornNode* RyxSornExport::GetNodeWithThisChildren(RyxSornNode* root, const HDa
 {
     if (m_pathMapsBuilt && root == m_root)
     {
-        auto it = m_ownerOfPath.find(path.nodes());
+        auto it = m_ownerOfPath.find(path);
         return it == m_ownerOfPath.end() ? nullptr : it->second.Get();
     }
     std::vector<YRyxNode*> stack;

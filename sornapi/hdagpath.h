@@ -22,16 +22,26 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class HDagPath;
 using HDagPathArray = HArrayOf<HDagPath>;
 
+// One node of a path under the path above it (defined in hdagpath.cpp). Paths that start alike share
+// their links, and equal paths share one link, so a path costs one link per node it adds.
+struct HPathLink;
+
 class HDagPath
 {
 public:
     HDagPath() = default;
-    explicit HDagPath(std::vector<std::uint64_t> nodes) : mNodes(std::move(nodes)) {}
+    explicit HDagPath(const std::vector<std::uint64_t>& nodes);
+    HDagPath(const HDagPath& other);
+    HDagPath(HDagPath&& other) noexcept;
+    HDagPath& operator=(const HDagPath& other);
+    HDagPath& operator=(HDagPath&& other) noexcept;
+    ~HDagPath();
 
     static HStatus getAPathTo(const HObject& node, HDagPath& path);
     static HStatus getAllPathsTo(const HObject& node, HDagPathArray& paths);
@@ -53,7 +63,7 @@ public:
     // Extends a transform's path to its one shape; a path that ends at a shape stays as it is.
     HStatus extendToShape();
     // Whether getAPathTo would give this path for its last node: each node's first parent is the
-    // one before it. Costs no allocation, so it is cheaper than asking for that path.
+    // one before it.
     bool isFirstPath() const;
     unsigned instanceNumber(HStatus* status = nullptr) const;
     bool isInstanced(HStatus* status = nullptr) const;
@@ -62,19 +72,24 @@ public:
     HMatrix inclusiveMatrix(HStatus* status = nullptr) const;
     HMatrix exclusiveMatrix(HStatus* status = nullptr) const;
 
-    const std::vector<std::uint64_t>& nodes() const { return mNodes; }
-    bool operator==(const HDagPath& other) const { return mNodes == other.mNodes; }
+    // The node serials from the top down: a copy, so it costs the path's length.
+    std::vector<std::uint64_t> nodes() const;
+    // Equal paths hold the same link, so comparing and hashing cost nothing whatever the depth.
+    bool operator==(const HDagPath& other) const { return mTail == other.mTail; }
+    std::size_t hash() const { return std::hash<const HPathLink*>()(mTail); }
 
 private:
-    // Marks the path valid until the hierarchy next changes.
-    void validNow() const;
+    // Takes over one reference to the link.
+    explicit HDagPath(HPathLink* adopted) : mTail(adopted) {}
+    friend class HPathCache;
+    friend class HItDag;
 
-    std::vector<std::uint64_t> mNodes;
-    // The hierarchy's generation when the path was last found valid (0: not known): checking a path
-    // costs its depth, and most calls check it first.
-    mutable std::uint64_t mValidAt = 0;
-    // Likewise for isFirstPath: any change to a node's parents moves the generation on.
-    mutable std::uint64_t mFirstAt = 0;
+    HPathLink* mTail = nullptr; // null: the top
+};
+
+template <> struct std::hash<HDagPath>
+{
+    std::size_t operator()(const HDagPath& path) const noexcept { return path.hash(); }
 };
 
 class HItDag
@@ -100,10 +115,14 @@ public:
 private:
     // Moves to the next path that exists and passes the filter, taking children of the paths it leaves.
     void settle(bool expandCurrent);
+    // The path one node longer, unchecked: the walk checks each path when it comes to it.
+    static HDagPath below(const HDagPath& path, std::uint64_t serial);
+    // The last node's serial, 0 for the top.
+    static std::uint64_t serialOf(const HDagPath& path);
 
     TraversalType mType;
     HFn::Type mFilter;
-    std::deque<std::vector<std::uint64_t>> mPending;
-    std::vector<std::uint64_t> mCurrent;
+    std::deque<HDagPath> mPending;
+    HDagPath mCurrent;
     bool mDone = true;
 };

@@ -33,18 +33,19 @@ HObject addToNode(const std::string& node, const HObject& made, HStatus created)
 
 HDagPath HSceneBuilder::dag(HFn::Type kind, const std::string& name, const HDagPath& parent)
 {
-    if (!parent.nodes().empty() && !parent.isValid()) return HDagPath();
+    const bool top = parent.length() == 0;
+    if (!top && !parent.isValid()) return HDagPath();
     std::string ignored;
     const HSceneNode* made =
-        hostScene().create(kind, name, parent.nodes().empty() ? 0 : parent.nodes().back(), true, ignored);
+        hostScene().create(kind, name, top ? 0 : hostScene().node(parent.node())->serial, true, ignored);
     if (!made || !made->isDag())
     {
         if (made) hostScene().remove(made->serial);
         return HDagPath();
     }
-    std::vector<std::uint64_t> nodes = parent.nodes();
-    nodes.push_back(made->serial);
-    return HDagPath(nodes);
+    HDagPath path = parent;
+    path.push(made->object());
+    return path;
 }
 
 HDagPath HSceneBuilder::transform(const std::string& name, const HDagPath& parent)
@@ -60,10 +61,10 @@ HDagPath HSceneBuilder::joint(const std::string& name, const HDagPath& parent)
 HDagPath HSceneBuilder::shaped(HFn::Type kind, const std::string& name, const HDagPath& parent)
 {
     const HDagPath made = transform(name, parent);
-    if (made.nodes().empty()) return made;
-    if (dag(kind, name + "Shape", made).nodes().empty())
+    if (made.length() == 0) return made;
+    if (dag(kind, name + "Shape", made).length() == 0)
     {
-        hostScene().remove(made.nodes().back());
+        hostScene().remove(hostScene().node(made.node())->serial);
         return HDagPath();
     }
     return made;
@@ -133,11 +134,11 @@ HObject HSceneBuilder::addMatrix(const std::string& node, const std::string& lon
 HDagPath HSceneBuilder::lookAtCamera(const std::string& name)
 {
     const HDagPath group = dag(HFn::kLookAt, name);
-    if (group.nodes().empty()) return group;
-    if (shaped(HFn::kCamera, name + "Camera", group).nodes().empty() ||
-        transform(name + "Aim", group).nodes().empty() || transform(name + "Up", group).nodes().empty())
+    if (group.length() == 0) return group;
+    if (shaped(HFn::kCamera, name + "Camera", group).length() == 0 || transform(name + "Aim", group).length() == 0 ||
+        transform(name + "Up", group).length() == 0)
     {
-        hostScene().remove(group.nodes().back());
+        hostScene().remove(hostScene().node(group.node())->serial);
         return HDagPath();
     }
     return group;

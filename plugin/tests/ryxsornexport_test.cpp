@@ -24,6 +24,7 @@
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hglobal.h"
 #include "sornapi/hscenebuilder.h"
+#include "sornapi/hscenefile.h"
 #include "sornapi/hselection.h"
 
 #include <cmath>
@@ -98,7 +99,7 @@ TEST_F(RyxSornExportTest, WalkMakesOneNodePerExportableKind)
         ASSERT_EQ(node != nullptr, c.exists);
         if (!node) continue;
         EXPECT_EQ(node->GetParent(), c.parent ? Child(root, c.parent) : root);
-        EXPECT_EQ(exporter.GetPathTable().FindExact(node->GetDagPath()->fullPathName().asChar()), node);
+        EXPECT_EQ(exporter.GetPathTable().Find(*node->GetDagPath()), node);
     }
     EXPECT_NE(Child(root, "loc")->GetNull(), nullptr);
     EXPECT_EQ(Child(root, "group")->GetNodeAttribute() != nullptr, true);
@@ -616,7 +617,9 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
     std::map<std::string, std::string> parents;
     for (const char* full : {"|a|m", "|b|m", "|a|m|x", "|b|m|x", "|d|x", "|a|m|x|y", "|b|m|x|y", "|d|x|y"})
     {
-        RyxSornNode* node = exporter.GetPathTable().FindExact(full);
+        HDagPath path;
+        ASSERT_TRUE(ExtractFullPath(full, path)) << full;
+        RyxSornNode* node = exporter.GetPathTable().Find(path);
         ASSERT_NE(node, nullptr) << full;
         auto* parent = static_cast<RyxSornNode*>(node->GetParent());
         ASSERT_TRUE(parent && parent->GetDagPath()) << full;
@@ -627,6 +630,89 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
         {"|d|x", "|a|m"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|a|m|x"}, {"|d|x|y", "|a|m|x"},
     };
     EXPECT_EQ(parents, expected);
+}
+
+// Instances at two levels and namesakes under different parents: each path's node, its name once
+// the export has made names unique, and its parent's, as the export has always written them.
+TEST_F(RyxSornExportTest, InstancesAndNamesakesKeepTheirNamesAndParents)
+{
+    std::string error;
+    ASSERT_TRUE(HSceneFile::load("node transform a\n"
+                                 "node transform b\n"
+                                 "node transform m -parent |a\n"
+                                 "node transform x -parent |a|m\n"
+                                 "node transform y -parent |a|m|x\n"
+                                 "node transform d\n"
+                                 "instance |a|m -parent |b\n"
+                                 "instance |a|m|x -parent |d\n"
+                                 "node transform arm -parent |a\n"
+                                 "node transform arm -parent |b\n"
+                                 "node joint hand -parent |a|arm\n"
+                                 "node joint hand -parent |b|arm\n"
+                                 "node transform Hand -parent |b\n",
+                                 error))
+        << error;
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("instances.ryx").c_str()), HStatus::kSuccess);
+    std::vector<std::string> written;
+    std::vector<YRyxNode*> pending = {exporter.GetRootNode()};
+    while (!pending.empty())
+    {
+        YRyxNode* node = pending.back();
+        pending.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+        {
+            auto* child = static_cast<RyxSornNode*>(node->GetChild(i));
+            written.push_back(std::string(child->GetDagPath()->fullPathName().asChar()) + " " +
+                              child->GetNameWithoutNameSpacePrefix().ToChars() + " < " +
+                              node->GetNameWithoutNameSpacePrefix().ToChars());
+            pending.push_back(child);
+        }
+    }
+    // parents before children, the last child first
+    const std::vector<std::string> expected = {
+        "|d d < RootNode",
+        "|b b < RootNode",
+        "|a a < RootNode",
+        "|b|m m_ncl1_1 < a",
+        "|a|arm arm < a",
+        "|a|m m < a",
+        "|d|x x_ncl1_2 < m",
+        "|b|m|x x_ncl1_1 < m",
+        "|a|m|x x < m",
+        "|d|x|y y_ncl1_2 < x",
+        "|b|m|x|y y_ncl1_1 < x",
+        "|a|m|x|y y < x",
+        "|a|arm|hand hand < arm",
+        "|b|Hand hand_ncl2_lu128 < b",
+        "|b|arm arm_ncl1_1 < b",
+        "|b|arm|hand hand_ncl1_1 < arm_ncl1_1",
+    };
+    EXPECT_EQ(written, expected);
+}
+
+// A chain of nodes each under the one before exports as that chain, its global transforms adding up
+// down the chain.
+TEST_F(RyxSornExportTest, DeepChainKeepsEachNodeUnderTheOneBefore)
+{
+    constexpr int kDeepChainLength = 1000;
+    HDagPath previous;
+    for (int i = 0; i < kDeepChainLength; ++i)
+    {
+        previous = HSceneBuilder::transform("n" + std::to_string(i), previous);
+        HSceneBuilder::set("n" + std::to_string(i) + ".translateX", {1.0});
+    }
+    RyxSornExport exporter;
+    ASSERT_EQ(exporter.Export(Path("deep.ryx").c_str()), HStatus::kSuccess);
+    YRyxNode* node = exporter.GetRootNode();
+    for (int i = 0; i < kDeepChainLength; ++i)
+    {
+        ASSERT_EQ(node->GetChildCount(), 1) << i;
+        node = node->GetChild(0);
+        ASSERT_EQ(std::string(node->GetNameWithoutNameSpacePrefix().ToChars()), "n" + std::to_string(i));
+    }
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_DOUBLE_EQ(static_cast<RyxSornNode*>(node)->GetGlobalTranslation().X, double(kDeepChainLength));
 }
 
 TEST_F(RyxSornExportTest, VisibilityFollowsTheTransformAndMatchesTheCommandOnEveryPath)
@@ -698,9 +784,12 @@ TEST_F(RyxSornExportTest, RemovedTargetShapesLeaveThePathTable)
     exporter.RemoveTargetShapes();
     EXPECT_EQ(exporter.GetTargetShapes().GetCount(), 0);
     EXPECT_EQ(Child(exporter.GetRootNode(), "target"), nullptr);
-    EXPECT_EQ(exporter.GetPathTable().Find("|target"), nullptr);
-    EXPECT_EQ(exporter.GetPathTable().FindExact("|target|targetChild"), nullptr);
+    for (const char* full : {"|target", "|target|targetChild", "|kept"})
+    {
+        HDagPath path;
+        ASSERT_TRUE(ExtractFullPath(full, path)) << full;
+        EXPECT_EQ(exporter.GetPathTable().Find(path) != nullptr, std::string(full) == "|kept") << full;
+    }
     EXPECT_EQ(exporter.GetPathTable().GetCount(), 1);
-    EXPECT_NE(exporter.GetPathTable().Find("|KEPT"), nullptr) << "keys compare without case";
 }
 } // namespace

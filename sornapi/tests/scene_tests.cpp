@@ -255,6 +255,50 @@ TEST_F(Scene, DeepChainsArePathedAndListedWithoutStackPerLevel)
     EXPECT_EQ(listing(), text);
 }
 
+// However a path to a node is made, equal paths compare and hash equal; the last copy of a deep path
+// goes without nesting per level; the first path follows the hierarchy as it changes.
+TEST_F(Scene, EqualPathsAreOneWhateverTheirMakingAndDepth)
+{
+    const std::vector<std::uint64_t> serials = chain(5000);
+    ASSERT_EQ(serials.size(), 5000u);
+    RunOnSmallStack(
+        [&]
+        {
+            HDagPath walked;
+            for (HItDag it; !it.isDone(); it.next())
+                if (it.depth() == serials.size()) ASSERT_TRUE(it.getPath(walked));
+            HDagPath first;
+            ASSERT_TRUE(HDagPath::getAPathTo(walked.node(), first));
+            HDagPath pushed;
+            for (std::uint64_t serial : serials)
+                ASSERT_TRUE(pushed.push(scene().node(serial)->object()));
+            for (const HDagPath& each : {first, pushed, HDagPath(serials)})
+            {
+                EXPECT_TRUE(each == walked);
+                EXPECT_EQ(std::hash<HDagPath>()(each), std::hash<HDagPath>()(walked));
+            }
+            EXPECT_TRUE(walked.isFirstPath());
+            EXPECT_EQ(walked.nodes(), serials);
+            HDagPath above = walked;
+            ASSERT_TRUE(above.pop(1));
+            EXPECT_FALSE(above == walked);
+            EXPECT_EQ(above.length(), 4999u);
+        });
+
+    host().resetSession();
+    load(kHierarchy);
+    const HDagPath shared = path("|group|shared");
+    HDagPath first;
+    ASSERT_TRUE(HDagPath::getAPathTo(shared.node(), first));
+    EXPECT_TRUE(first == shared);
+    EXPECT_FALSE(path("|other|shared").isFirstPath());
+    ASSERT_TRUE(scene().removeParent(object("|group|shared").serial(), object("|group").serial()));
+    ASSERT_TRUE(HDagPath::getAPathTo(object("|other|shared"), first));
+    EXPECT_EQ(std::string(first.fullPathName().asChar()), "|other|shared");
+    EXPECT_TRUE(first.isFirstPath());
+    EXPECT_FALSE(shared.isValid());
+}
+
 TEST_F(Scene, FirstFreeNumberFollowsDeletionsRenamesAndExactNames)
 {
     std::string error;
