@@ -14,7 +14,8 @@
 // The yardstick rows (RunNodes/EmptyYardstick) make the same number and sizes of allocations as the
 // empty nodes did, window by window (the sizes asked for while nodes 5,000 to 5,099 were made, again
 // and again), each block written over once as a constructor would, then free them all: the time
-// growth the allocator and the memory give without the object model.
+// growth the allocator and the memory give without the object model. Both kinds of row also give the
+// page faults and the system time of the making per node (faults_per_node, sys_us_per_node).
 #include "fcurve/fcurve.h"
 #include "objectmodel/yryxuserproperty.h"
 #include "scene/scene.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <utility>
@@ -119,6 +121,19 @@ double HeapBytes()
     return double(info.uordblks) + double(info.hblkhd);
 }
 
+// Minor page faults and system seconds so far.
+struct Usage
+{
+    double faults = 0.0;
+    double systemSeconds = 0.0;
+};
+Usage UsageNow()
+{
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {double(usage.ru_minflt), double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6};
+}
+
 enum class NodeKind
 {
     Empty,
@@ -136,6 +151,8 @@ struct Figures
 {
     double seconds = 0.0;
     double bytes = 0.0;
+    double faults = 0.0;
+    double systemSeconds = 0.0;
 };
 std::map<NodeKind, std::map<int, Figures>>& Measured()
 {
@@ -177,6 +194,7 @@ void RunYardstick(int count, Figures& figures, double& releaseSeconds)
     std::vector<void*> blocks;
     blocks.reserve(recorded * std::size_t(count / kRecordNodes));
     const double before = HeapBytes();
+    const Usage usageBefore = UsageNow();
     const auto start = std::chrono::steady_clock::now();
     for (int window = 0; window < count / kRecordNodes; ++window)
         for (std::size_t i = 0; i < recorded; ++i)
@@ -188,6 +206,9 @@ void RunYardstick(int count, Figures& figures, double& releaseSeconds)
             blocks.push_back(block);
         }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Usage usageAfter = UsageNow();
+    figures.faults = usageAfter.faults - usageBefore.faults;
+    figures.systemSeconds = usageAfter.systemSeconds - usageBefore.systemSeconds;
     figures.bytes = HeapBytes() - before;
     const auto releaseStart = std::chrono::steady_clock::now();
     for (void* block : blocks)
@@ -219,6 +240,7 @@ void RunNodes(benchmark::State& state, NodeKind kind)
         const std::uint64_t allocsBefore = gAllocCalls.load();
         const std::uint64_t freesBefore = gFreeCalls.load();
         const bool record = kind == NodeKind::Empty && count >= kRecordFrom + kRecordNodes;
+        const Usage usageBefore = UsageNow();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i)
         {
@@ -235,6 +257,9 @@ void RunNodes(benchmark::State& state, NodeKind kind)
             if (kind == NodeKind::UserProperties) AddUserProperties(manager, node);
         }
         figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Usage usageAfter = UsageNow();
+        figures.faults = usageAfter.faults - usageBefore.faults;
+        figures.systemSeconds = usageAfter.systemSeconds - usageBefore.systemSeconds;
         figures.bytes = HeapBytes() - before;
         allocCalls = gAllocCalls.load() - allocsBefore;
         frees = gFreeCalls.load() - freesBefore;
@@ -252,6 +277,8 @@ void RunNodes(benchmark::State& state, NodeKind kind)
     state.counters["bytes_per_node"] = figures.bytes / count;
     state.counters["us_per_node"] = figures.seconds * 1e6 / count;
     state.counters["release_us_per_node"] = releaseSeconds * 1e6 / count;
+    state.counters["faults_per_node"] = figures.faults / count;
+    state.counters["sys_us_per_node"] = figures.systemSeconds * 1e6 / count;
     if (kind != NodeKind::EmptyYardstick)
     {
         state.counters["alloc_calls_per_node"] = double(allocCalls) / count;
