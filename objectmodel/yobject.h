@@ -500,31 +500,32 @@ private:
     void AdoptChildPrefix(const HdlYObject& child);
     void FreeEmptyNames();
 
-    YWorld* m_world;
+    // The words first, the first of them in the plug's last word, then the pointers: no padding.
     int32_t m_worldObjectId;
+    int32_t m_fullNameDirty;
+    int32_t m_active;
+    yObjectFlags m_objectFlags;
+    yObjectStatusFlags m_statusFlags;
+    int32_t m_softClassId;
+    int32_t m_selectFlags;
+    int32_t m_selectionSerial;
+    int32_t m_stateLength;
+    int32_t m_resetWord;
+    uint32_t m_propertyListChanges = 0;
+    bool m_propertyEventsUnheard = false;
+    YWorld* m_world;
     HdlYObjectTemplate<YEntity> m_entity;
     std::unique_ptr<YString> m_name;
     std::unique_ptr<YString> m_originalName;
     std::unique_ptr<YString> m_prefixName;
     std::unique_ptr<YString> m_originalPrefixName;
     std::unique_ptr<YString> m_fullName;
-    int32_t m_fullNameDirty;
     RegisterEntryList* m_eventList;
-    int32_t m_active;
-    yObjectFlags m_objectFlags;
-    yObjectStatusFlags m_statusFlags;
     std::unique_ptr<YString> m_softClassName;
-    int32_t m_softClassId;
-    int32_t m_selectFlags;
-    int32_t m_selectionSerial;
     YArrayTemplate<YReplaceActionInfo> m_replaceRecords;
     YArrayTemplate<YEvaluationState*> m_states;
-    int32_t m_stateLength;
-    int32_t m_resetWord;
     // The properties, in order of addition; they are also the object's owned plugs.
     YArrayTemplate<YPlug*> m_properties;
-    uint32_t m_propertyListChanges = 0;
-    bool m_propertyEventsUnheard = false;
     std::unique_ptr<YPropertyNameIndex, YPropertyNameIndexDeleter> m_nameIndex; // made on demand
 };
 

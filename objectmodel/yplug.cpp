@@ -333,13 +333,13 @@ bool YPlug::SetOwnerPlug(YPlug* owner)
         for (int hop = 0; up; hop++, up = up->GetOwnerPlug())
             if (up == this || hop >= kMaxOwnerHops) return false;
         SetOwnerPlug(nullptr);
-        m_owner = HdlYPlug(owner);
+        SetOwnerHandle(HdlYPlug(owner));
         if (IsSubPlug()) owner->SubPlugAdd(this);
     }
     else
     {
         if (IsSubPlug() && current) current->SubPlugRemove(this);
-        m_owner = HdlYPlug();
+        SetOwnerHandle(HdlYPlug());
     }
     return true;
 }
@@ -455,7 +455,7 @@ void YPlug::SubPlugRemoveAll()
         if (sub->IsMadeSubPlug())
         {
             // It leaves with its owner; even a postponed destruction must not reach back to it.
-            sub->m_owner = HdlYPlug();
+            sub->SetOwnerHandle(HdlYPlug());
             sub->Destroy(0);
         }
     }

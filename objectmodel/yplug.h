@@ -99,7 +99,8 @@ struct YPlugLinks
 {
     YConnectionList src;
     YConnectionList dst;
-    YArrayTemplate<YPlug*> subPlugs{16};
+    // A plug has a sub-plug per filter asked for, rarely more than two.
+    YArrayTemplate<YPlug*> subPlugs{2};
     YPlugNotifyHandler* listeners = nullptr;
     // Where listener nodes are found, made on the first registration on either side.
     YPlugListenerBook* book = nullptr;
@@ -270,7 +271,10 @@ public:
 
     // --- owner and sub-plugs ---
     // Null once the owner was destroyed: an owned plug held past its owner's end is left without one.
-    YPlug* GetOwnerPlug() const { return m_owner.GetPlug(); }
+    YPlug* GetOwnerPlug() const
+    {
+        return m_ownerSlot && m_ownerSlot->serial == m_ownerSerial ? m_ownerSlot->link.plug : nullptr;
+    }
     // The catch-all filter (YPlug_GetFilter (-1)) until SetFilter gives another.
     YPlugFilter* GetFilter() const;
     void SetFilter(YPlugFilter* filter, yType type);
@@ -364,7 +368,12 @@ public:
 private:
     bool IsMadeSubPlug() const { return (m_flags & kFlagMadeSubPlug) != 0; }
     // The owner that notifications are passed to; null when they go to the listeners.
-    YPlug* RoutingOwner() const { return IsMadeSubPlug() ? nullptr : m_owner.GetPlug(); }
+    YPlug* RoutingOwner() const { return IsMadeSubPlug() ? nullptr : GetOwnerPlug(); }
+    void SetOwnerHandle(const HdlYPlug& owner)
+    {
+        m_ownerSlot = owner.GetSlot();
+        m_ownerSerial = owner.GetSerial();
+    }
     YPlugListenerBook& Book();
     void UnlinkListenerNode(YPlugNotifyHandler* node);
     // Frees the nodes of this plug's list that name the listener.
@@ -385,11 +394,14 @@ private:
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
     bool ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index);
 
+    // The owner's handle is kept as its slot and serial apart, so that the plug's last word is free
+    // for a derived class's first member (a property's flags).
     YHdlSlot* m_slot;
-    HdlYPlug m_owner;
+    YHdlSlot* m_ownerSlot = nullptr;
     // Connections, sub-plugs, listeners and a filter other than the catch-all; null until the plug
     // first has any.
     detail::YPlugLinks* m_links;
+    int32_t m_ownerSerial = 0;
     uint32_t m_flags;
     // Kept in a word of its own: a nesting depth that wrapped to 0 would delete a plug still in use.
     int32_t m_postponedDepth;

@@ -187,7 +187,7 @@ char* CopyText(const char* text)
 
 YPLUG_CLASS_INFO_DEFINE(YProperty, YPlug)
 
-YProperty::YProperty() : mPropertyFlags(0), mListHint(-1), mInfo(BlankInfo()) {}
+YProperty::YProperty() : mPropertyFlags(0), mInfo(BlankInfo()), mListHint(-1) {}
 
 YProperty::~YProperty()
 {

@@ -283,12 +283,13 @@ private:
     // The class filter's id when YProperty has one of its own, else -1 (the plug's own lists).
     static int ReferenceClassId();
 
-    // Where the owner's list had the property when it was added (it can only have moved towards
-    // the front since); -1 while it is in no list.
-    int32_t mListHint;
     // The description: the property's own, or one shared with its class while it has not changed
     // it (a new property shares the process's blank description).
     YPropertyInfo* mInfo;
+    // Where the owner's list had the property when it was added (it can only have moved towards
+    // the front since); -1 while it is in no list. Last, so that a derived property's value of
+    // four bytes or less takes the word after it (the flags take the plug's last word).
+    int32_t mListHint;
 };
 
 // A property that hands callback registrations on to a registration interface.

@@ -274,8 +274,11 @@ void YRyxTakeNodeContainer::UnregisterAllDefaultTakeCallback()
 // ---------------------------------------------------------------------------------------------
 // Construction and lifetime
 
+// Most objects have one or two takes; a long list grows ahead of its need once it is large.
+constexpr int kTakesPerBlock = 4;
+
 YRyxTakeNodeContainer::YRyxTakeNodeContainer(YRyxSdkManager& manager, const char* name, YError* error)
-    : YRyxObject(manager, name), m_takeNodes(16), m_currentTake(-1), m_error(error)
+    : YRyxObject(manager, name), m_takeNodes(kTakesPerBlock), m_currentTake(-1), m_error(error)
 {
 }
 

@@ -208,6 +208,16 @@ TEST_F(PlugTest, TypedSubPlugMirrorsItsClassInTheOwnersOrder)
 
     // The destinations of the sources are the owner, never the sub-plug.
     EXPECT_EQ(Destinations(c), std::vector<std::string>{"P"});
+
+    // A third sub-plug goes past the list's first room; the others are still found first.
+    EXPECT_EQ(p->GetSrcCount(TLeaf::ClassId), 0) << "the leaf left";
+    ASSERT_EQ(p->GetSubPlugCount(), 3);
+    EXPECT_EQ(p->GetSubPlug(0), nodes);
+    ASSERT_TRUE(p->ConnectSrc(b));
+    EXPECT_EQ(Sources(p->GetSubPlug(2)), std::vector<std::string>{"b"});
+    EXPECT_EQ(Sources(nodes), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(p->GetSrcCount(TNode::ClassId), 3);
+    EXPECT_EQ(p->GetSubPlugCount(), 3);
 }
 
 TEST_F(PlugTest, ConnectingASubPlugConnectsItsOwner)

@@ -151,6 +151,43 @@ TEST(PropertyBase, AFreshPropertyAndItsClass)
     EXPECT_EQ(p.GetClassGroupId(), plain.GetClassGroupId());
 }
 
+// A value of four bytes or less takes the word the property leaves free, so that the many small
+// built-in properties of every object cost no more than a bare property; the owner, the flags, the
+// list position and the value are each still their own.
+TEST(PropertyBase, SmallValuesTakeThePropertysLastWord)
+{
+    EXPECT_EQ(sizeof(YPropertyTemplate<bool>), sizeof(YProperty));
+    EXPECT_EQ(sizeof(YPropertyTemplate<int>), sizeof(YProperty));
+    EXPECT_EQ(sizeof(YPropertyTemplate<float>), sizeof(YProperty));
+    EXPECT_EQ(sizeof(YProperty), sizeof(YPlug) + 2 * sizeof(void*));
+
+    YObject owner;
+    YObject other;
+    YPropertyTemplate<int> first;
+    YPropertyTemplate<bool> flag;
+    first.SetPropertyInfo("First", &owner);
+    flag.SetPropertyInfo("Flag", &owner);
+    owner.PropertyAddToList(&first);
+    owner.PropertyAddToList(&flag);
+    flag.SetPropertyFlag(0xFFFFFFFFu);
+    flag.Set(true);
+    first.Set(-1);
+    EXPECT_EQ(flag.GetPropertyFlag(), 0xFFFFFFFFu);
+    EXPECT_TRUE(flag.Get());
+    EXPECT_EQ(flag.GetOwnerPlug(), &owner);
+    // Removed by its list position, which the value must not have overwritten.
+    owner.PropertyRemoveFromList(&flag);
+    EXPECT_EQ(owner.GetPropertyCount(), 1);
+    EXPECT_EQ(owner.GetProperty(0), &first);
+    EXPECT_TRUE(flag.Get());
+    EXPECT_EQ(first.Get(), -1);
+    ASSERT_TRUE(other.ConnectOwnedPlug(&flag));
+    EXPECT_EQ(flag.GetOwnerPlug(), &other);
+    EXPECT_TRUE(flag.Get());
+    EXPECT_EQ(flag.GetPropertyFlag(), 0xFFFFFFFFu);
+    owner.PropertyRemoveFromList(&first);
+}
+
 TEST(PropertyBase, TypeNamesAreStoredExactly)
 {
     const char* names[] = {"unknown",   "int",        "bool",      "float",        "double",

@@ -178,6 +178,26 @@ TEST_F(Takes, RemovingATakeKeepsTheCurrentTakeOrTheOneBeforeIt)
     }
 }
 
+// The take list starts small: takes added and removed past its first blocks keep their order.
+TEST_F(Takes, ManyTakesKeepTheirOrderThroughAddsAndRemovals)
+{
+    ObjectPtr object = MakeObject();
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_NE(object->CreateTakeNode(("T" + std::to_string(i)).c_str()), nullptr) << i;
+    ASSERT_EQ(object->GetTakeNodeCount(), 41);
+    for (int i = 35; i >= 3; i -= 4)
+        ASSERT_TRUE(object->RemoveTakeNode(("T" + std::to_string(i)).c_str())) << i;
+    std::vector<std::string> names;
+    for (int i = 0; i < object->GetTakeNodeCount(); ++i)
+        names.push_back(object->GetTakeNode(i)->GetName());
+    std::vector<std::string> expected{"Default"};
+    for (int i = 1; i <= 40; ++i)
+        if (i > 35 || i % 4 != 3) expected.push_back("T" + std::to_string(i));
+    EXPECT_EQ(names, expected);
+    ASSERT_TRUE(object->SetCurrentTakeNode("T40"));
+    EXPECT_EQ(object->GetCurrentTakeNodeIndex(), int(expected.size()) - 1);
+}
+
 TEST_F(Takes, AnimationIntervalAndAnimatedChannelsLookAtTheTakes)
 {
     ObjectPtr object = MakeObject();
