@@ -569,7 +569,12 @@ bool YProperty::DataChangeUnheard() const
     {
         const yDataNotifyKind kind = plug->GetDataNotifyKind();
         if (kind == yDataNotifyKind::Own) return false;
-        if (kind == yDataNotifyKind::Object && static_cast<const YObject*>(plug)->EntityLink()) return false;
+        if (kind == yDataNotifyKind::Object)
+        {
+            // Most objects have no entity: the handle tells without a call.
+            const auto* object = static_cast<const YObject*>(plug);
+            if (object->m_entity.GetPlug() && object->EntityLink()) return false;
+        }
         YPlug* owner = plug->RoutingOwner();
         if (!owner) return !plug->GetNotifyHandlers();
         plug = owner;
