@@ -76,6 +76,11 @@ YClassDefinition* YObject::GetClassDefinition() const
     return &ClassDefinition;
 }
 
+yDataNotifyKind YObject::GetDataNotifyKind() const
+{
+    return YPlugDataNotifyKindOf(*this);
+}
+
 int YObject::GetClassGroupId() const
 {
     return 1;

@@ -212,6 +212,7 @@ public:
     YClassDefinition* GetClassDefinition() const override;
     int GetClassGroupId() const override;
     const char* GetClassGroupName() const override;
+    yDataNotifyKind GetDataNotifyKind() const override;
 
     bool IsInReplace(YPlug* a, YPlug* b) override;
     // True only for state 0, and only for an object with no connections but to its own entity.

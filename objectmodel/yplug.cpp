@@ -145,6 +145,11 @@ YClassDefinition* YPlug::GetClassDefinition() const
     return &ClassDefinition;
 }
 
+yDataNotifyKind YPlug::GetDataNotifyKind() const
+{
+    return YPlugDataNotifyKindOf(*this);
+}
+
 int YPlug::GetClassGroupId() const
 {
     return 2;

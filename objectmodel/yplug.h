@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -16,6 +18,7 @@
 namespace ryxsdk_600
 {
 
+class YObject;
 class YPlug;
 class YPlugFilter;
 class YClassIdFilter;
@@ -146,7 +149,34 @@ struct YReplaceActionInfo
     int32_t sourceSide;
 };
 
-// Declares the class information of a plug class: its class-id word, its definition and the four
+// How a plug's exact class handles data notifications: as YPlug does (its routing owner, or the
+// listeners at the top), as YObject does (its entity, then as YPlug), or its own way (a class that
+// overrides PlugDataNotify, or one that does not answer for itself).
+enum class yDataNotifyKind : uint8_t
+{
+    Own,
+    Plug,
+    Object,
+};
+
+// The answer of a plug whose class C answers for itself: its kind when C is the exact class, else
+// Own, since a class below C may override PlugDataNotify.
+template <class C> yDataNotifyKind YPlugDataNotifyKindOf(const C& plug)
+{
+    using Notify = decltype(&C::PlugDataNotify);
+    constexpr yDataNotifyKind kind =
+        std::is_same_v<Notify, int (YPlug::*)(YPlugCallstack*, yPlugAction, YPlug*, void*, void*, int)>
+            ? yDataNotifyKind::Plug
+        : std::is_same_v<Notify, int (YObject::*)(YPlugCallstack*, yPlugAction, YPlug*, void*, void*, int)>
+            ? yDataNotifyKind::Object
+            : yDataNotifyKind::Own;
+    if constexpr (kind == yDataNotifyKind::Own)
+        return kind;
+    else
+        return typeid(plug) == typeid(C) ? kind : yDataNotifyKind::Own;
+}
+
+// Declares the class information of a plug class: its class-id word, its definition and the five
 // per-class queries. Group queries are declared by the root of each class group.
 #define YPLUG_CLASS_INFO_DECLARE()                                                                           \
 public:                                                                                                      \
@@ -156,7 +186,8 @@ public:                                                                         
     bool Is(int classId) const override;                                                                     \
     int GetClassId() const override;                                                                         \
     const char* GetClassIdName() const override;                                                             \
-    YClassDefinition* GetClassDefinition() const override;
+    YClassDefinition* GetClassDefinition() const override;                                                   \
+    yDataNotifyKind GetDataNotifyKind() const override;
 
 // Defines them for a class with a parent class. The definition is constant-initialised, so it is
 // complete before any static initialiser runs; the id is filled in by the ordered registration.
@@ -178,6 +209,10 @@ public:                                                                         
     YClassDefinition* Class::GetClassDefinition() const                                                      \
     {                                                                                                        \
         return &ClassDefinition;                                                                             \
+    }                                                                                                        \
+    yDataNotifyKind Class::GetDataNotifyKind() const                                                         \
+    {                                                                                                        \
+        return YPlugDataNotifyKindOf(*this);                                                                 \
     }
 
 class YPlug : public ICallback
@@ -243,6 +278,9 @@ public:
     virtual void ConnectBegin() {}
     virtual void ConnectEnd() {}
     virtual bool ValidateConnections() { return true; }
+    // How this plug's exact class handles data notifications (YPlugDataNotifyKindOf): a property
+    // set skips them when they would reach no one.
+    virtual yDataNotifyKind GetDataNotifyKind() const;
 
     // --- lifetime ---
     YHdlSlot* GetHdlSlot() const { return m_slot; }
@@ -268,6 +306,8 @@ public:
     uint32_t GetDirection() const { return m_flags & 7u; }
     void SetDirection(uint32_t direction);
     bool IsSubPlug() const { return (m_flags & yTypeSubPlug) != 0; }
+    // The owner that notifications are passed to; null when they go to the listeners.
+    YPlug* RoutingOwner() const { return IsMadeSubPlug() ? nullptr : GetOwnerPlug(); }
 
     // --- owner and sub-plugs ---
     // Null once the owner was destroyed: an owned plug held past its owner's end is left without one.
@@ -367,8 +407,6 @@ public:
 
 private:
     bool IsMadeSubPlug() const { return (m_flags & kFlagMadeSubPlug) != 0; }
-    // The owner that notifications are passed to; null when they go to the listeners.
-    YPlug* RoutingOwner() const { return IsMadeSubPlug() ? nullptr : GetOwnerPlug(); }
     void SetOwnerHandle(const HdlYPlug& owner)
     {
         m_ownerSlot = owner.GetSlot();

@@ -562,6 +562,25 @@ YObject* YProperty::GetOwnerObject() const
     return owner ? static_cast<YObject*>(owner->IQuery(IID_YObject, 0)) : nullptr;
 }
 
+bool YProperty::DataChangeUnheard() const
+{
+    const YPlug* plug = this;
+    for (;;)
+    {
+        const yDataNotifyKind kind = plug->GetDataNotifyKind();
+        if (kind == yDataNotifyKind::Own) return false;
+        if (kind == yDataNotifyKind::Object)
+        {
+            // Most objects have no entity: the handle tells without a call.
+            const auto* object = static_cast<const YObject*>(plug);
+            if (object->m_entity.GetPlug() && object->EntityLink()) return false;
+        }
+        YPlug* owner = plug->RoutingOwner();
+        if (!owner) return !plug->GetNotifyHandlers();
+        plug = owner;
+    }
+}
+
 void YProperty::ModifyPropertyFlag(uint32_t bits, bool on)
 {
     if (on)

@@ -260,6 +260,11 @@ public:
     void ValidatePropertyName(YString& name);
 
 protected:
+    // Whether a change of value would reach no one: every plug on the routing chain, this one
+    // first, handles data notifications as YPlug or YObject does, no object on it has an entity,
+    // and the plug at the top has no listeners.
+    bool DataChangeUnheard() const;
+
     // The description to read; OwnInfo before writing it.
     const YPropertyInfo& Info() const { return *mInfo; }
     YPropertyInfo& OwnInfo() { return mInfo->mShared ? CopyInfo() : *mInfo; }
@@ -429,19 +434,26 @@ public:
 
     // Announced before and after; a change cannot be refused. A listener may destroy the property
     // or its owner: the write then stops after the first notification, and the destruction
-    // completes at the end of the write.
+    // completes at the end of the write. Announcements that would reach no one are not sent.
     void SetData(void* value, int index, YEvaluateInfo* info, YWorldState* state) override
     {
         if (!value) return;
+        const bool unheard = DataChangeUnheard();
+        // A write that calls nothing out needs no hold.
+        if (unheard && !(Info().mSetter && GetOwnerPlug()))
+        {
+            if (!IsDestroyPending()) StoreValue(value);
+            return;
+        }
         YPlugHold hold(this);
-        PlugDataNotify(nullptr, yPropertyDataChanging, this, value, &mValue, 0);
+        if (!unheard) PlugDataNotify(nullptr, yPropertyDataChanging, this, value, &mValue, 0);
         if (IsDestroyPending()) return;
-        if (Info().mSetter && GetOwnerPlug())
-            (GetOwnerPlug()->*detail::AccessorAs<void (YPlug::*)(T)>(Info().mSetter))(*static_cast<T*>(value));
-        else if (value != &mValue)
-            detail::CopyPropertyValue(mValue, *static_cast<T*>(value));
-        PlugDataNotify(nullptr, yPropertyDataChanged, this, value, nullptr, 0);
+        StoreValue(value);
+        // The owner's setter may have given the change someone to hear it.
+        if (!unheard || !DataChangeUnheard())
+            PlugDataNotify(nullptr, yPropertyDataChanged, this, value, nullptr, 0);
     }
+    yDataNotifyKind GetDataNotifyKind() const override { return YPlugDataNotifyKindOf(*this); }
 
     T Get() { return Get(0, nullptr, nullptr); }
     T Get(int index) { return Get(index, nullptr, nullptr); }
@@ -475,6 +487,16 @@ public:
 
 protected:
     T mValue;
+
+private:
+    // Through the owner's setter when it has one.
+    void StoreValue(void* value)
+    {
+        if (Info().mSetter && GetOwnerPlug())
+            (GetOwnerPlug()->*detail::AccessorAs<void (YPlug::*)(T)>(Info().mSetter))(*static_cast<T*>(value));
+        else if (value != &mValue)
+            detail::CopyPropertyValue(mValue, *static_cast<T*>(value));
+    }
 };
 
 extern template class YPropertyTemplate<double>;

@@ -21,6 +21,7 @@ template <class T> class YRyxPropertyValue : public YPropertyTemplate<T>
 public:
     T& Value() { return this->mValue; }
     const T& Value() const { return this->mValue; }
+    yDataNotifyKind GetDataNotifyKind() const override { return YPlugDataNotifyKindOf(*this); }
 };
 
 // Setters store X, Y and Z of a vector and R, G and B of a colour; getters give vectors W = 1.

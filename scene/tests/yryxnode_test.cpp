@@ -761,4 +761,21 @@ TEST_F(DeepHierarchy, ChainsDeeperThanTheStackAreWalkedAndDestroyed)
     EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
 }
 
+// A read sets every property of every node: the classes on their way answer for themselves, so
+// sets that no one hears go without announcements.
+TEST_F(Nodes, PropertySetsOnAPlainNodeCanGoUnannounced)
+{
+    YRyxNode* node = MakeNode();
+    YRyxNodeProperties* properties = node->GetProperties();
+    EXPECT_EQ(properties->GetDataNotifyKind(), yDataNotifyKind::Object);
+    for (const char* name : {"TranslationActive", "TranslationMin", "Lcl Translation", "Visibility"})
+    {
+        YProperty* property = properties->FindPropertyByName(name);
+        ASSERT_NE(property, nullptr) << name;
+        EXPECT_EQ(property->GetDataNotifyKind(), yDataNotifyKind::Plug) << name;
+        EXPECT_EQ(property->GetOwnerPlug(), properties) << name;
+    }
+    EXPECT_EQ(properties->RoutingOwner(), nullptr);
+}
+
 } // namespace
