@@ -137,6 +137,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     }
     m_currentField = 0;
     m_currentFieldPointer = nullptr;
+    m_nextGuess = 0;
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
@@ -224,7 +225,20 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
     if (name != nullptr && m_tableSize != 0)
-        if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field) field = m_fields[int(found - 1)];
+    {
+        // A field's name is the only one of the list that folds to it: a match is the answer.
+        const int guess = m_nextGuess;
+        if (guess < m_fields.Count() && FoldCompare(m_fields[guess]->m_name, name) == 0)
+        {
+            field = m_fields[guess];
+            m_nextGuess = guess + 1;
+        }
+        else if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
+        {
+            field = m_fields[int(found - 1)];
+            m_nextGuess = int(found);
+        }
+    }
     if (index != nullptr)
     {
         *index = -1;

@@ -148,6 +148,9 @@ private:
     };
     Slot* m_table = nullptr;
     uint32_t m_tableSize = 0;
+    // Readers mostly ask for the fields in the order the file has them: the field after the one
+    // found last is tried before the table.
+    mutable int m_nextGuess = 0;
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;
