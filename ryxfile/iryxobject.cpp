@@ -224,12 +224,10 @@ struct IRyxObject::PropertyIndex
             {
                 if (listed[at].signature != signature || NameOf(listed[at].offset, listed[at].length) != name)
                     continue;
-                // First of its name unless a property before it may share the name.
-                bool first = !Marked(beforeCursor, signature);
-                for (size_t before = cursor; first && before < at; ++before)
-                    first = listed[before].signature != signature;
+                // None between the cursor and here has the name (this is the first match): it is
+                // the first of its name unless one passed before the cursor may have it too.
                 YProperty* property = PropertyOf(handles[at]);
-                if (!first || property == nullptr) break;
+                if (Marked(beforeCursor, signature) || property == nullptr) break;
                 for (; cursor <= at; ++cursor)
                     Mark(beforeCursor, listed[cursor].signature);
                 return property;

@@ -547,8 +547,13 @@ TEST_F(FieldIoTest, AValueRunReadsAsTheAccessorsDo)
                 {
                     SCOPED_TRACE(std::string(binary ? "binary " : "ASCII ") + std::to_string(version) + " rotation " +
                                  std::to_string(rotation) + " " + selected);
-                    WriteRyx(path, binary, version,
-                             [&](YRyx& f) { WriteDocument(f, {RyxField("Run", values), RyxField("After", {})}); });
+                    // The text writer always writes the current version: an older text is written by hand.
+                    if (!binary && version == 2000)
+                        WriteFile(path, "; RYX 2.0.0 project file\nRun: 1.5,2.25,U,a,-0.5,-7,1099511627776, \"text\","
+                                        "2e-308,-0,nan,2.5e+300,n\nAfter: \n");
+                    else
+                        WriteRyx(path, binary, version,
+                                 [&](YRyx& f) { WriteDocument(f, {RyxField("Run", values), RyxField("After", {})}); });
                     YRyx one;
                     YRyx run;
                     ASSERT_TRUE(one.ProjectOpen(path.c_str(), false, true, nullptr));
