@@ -89,6 +89,15 @@ uint32_t FoldHash(const char* name)
     return hash;
 }
 
+// The bit of a name in a list's field shapes: equal under case folding, equal bits.
+unsigned ShapeBit(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const uint32_t first = length > 0 ? Fold(name[0]) : 0;
+    const uint32_t last = length > 0 ? Fold(name[length - 1]) : 0;
+    return (uint32_t(length) * 0x9E3779B1u ^ first * 0x85EBCA6Bu ^ last * 0xC2B2AE35u) * 0x27D4EB2Fu >> 24;
+}
+
 } // namespace
 
 YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer,
@@ -138,6 +147,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_currentField = 0;
     m_currentFieldPointer = nullptr;
     m_nextGuess = 0;
+    std::memset(m_shapes, 0, sizeof m_shapes);
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
@@ -233,10 +243,13 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
             field = m_fields[guess];
             m_nextGuess = guess + 1;
         }
-        else if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
+        else if (const unsigned bit = ShapeBit(name); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
         {
-            field = m_fields[int(found - 1)];
-            m_nextGuess = int(found);
+            if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
+            {
+                field = m_fields[int(found - 1)];
+                m_nextGuess = int(found);
+            }
         }
     }
     if (index != nullptr)
@@ -273,6 +286,8 @@ YRyxField* YRyxFieldList::AddField(const char* name)
         std::memcpy(copy, name, length + 1);
         field->m_name = copy;
         field->m_hash = hash;
+        const unsigned bit = ShapeBit(copy);
+        m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
         m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
     return field->AddInstance() >= 0 ? field : nullptr;
