@@ -360,6 +360,7 @@ TEST(FieldList, LookupsInAnyOrderFindWhatAFullSearchFinds)
         "DEFAULT", "keyver", "kEY", "a", "layerid",                           // other cases
         "KeyXer", "Kay", "Dxfault", "B", "LayerIDs", "UserName", "Channel", "x", // absent or not
         "Key", "Key", "Color", "Color",                                       // asked again
+        "Default", "KeyCount", "Default", "Kay", "Default", "kEYVER",         // the next field's letter
     };
     for (const std::vector<std::string>& fill : fills)
     {
