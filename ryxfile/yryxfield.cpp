@@ -317,7 +317,7 @@ bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemS
 YRyxFieldInstance::~YRyxFieldInstance()
 {
     ReleaseValues();
-    std::free(m_scratch);
+    if (m_arena == nullptr) std::free(m_scratch);
 }
 
 void YRyxFieldInstance::ReleaseValues()
@@ -444,11 +444,14 @@ char* YRyxFieldInstance::Scratch(size_t length)
     if (length < sizeof(m_shortText)) return m_shortText;
     if (length >= m_scratchCapacity)
     {
-        char* grown = static_cast<char*>(std::malloc(length + 1));
+        // A parsed list's instance takes it from the list's arena, freed with the list; it at
+        // least doubles, so that texts growing one by one leave little behind there.
+        const size_t capacity = std::max(length + 1, m_scratchCapacity * 2);
+        char* grown = static_cast<char*>(m_arena != nullptr ? m_arena->Allocate(capacity, 1) : std::malloc(capacity));
         if (grown == nullptr) return nullptr;
-        std::free(m_scratch);
+        if (m_arena == nullptr) std::free(m_scratch);
         m_scratch = grown;
-        m_scratchCapacity = length + 1;
+        m_scratchCapacity = capacity;
     }
     return m_scratch;
 }

@@ -189,7 +189,8 @@ private:
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
     // Room for a text of that length and its terminator: the inline buffer for a short one (most
-    // names), else a heap buffer kept for the texts that follow; null when it cannot be had.
+    // names), else a buffer (from the arena when there is one) kept for the texts that follow;
+    // null when it cannot be had.
     char* Scratch(size_t length);
     // Drops the values and their index.
     void ReleaseValues();

@@ -90,9 +90,8 @@ uint32_t FoldHash(const char* name)
 }
 
 // The bit of a name in a list's field shapes: equal under case folding, equal bits.
-unsigned ShapeBit(const char* name)
+unsigned ShapeBit(const char* name, size_t length)
 {
-    const size_t length = std::strlen(name);
     const uint32_t first = length > 0 ? Fold(name[0]) : 0;
     const uint32_t last = length > 0 ? Fold(name[length - 1]) : 0;
     return (uint32_t(length) * 0x9E3779B1u ^ first * 0x85EBCA6Bu ^ last * 0xC2B2AE35u) * 0x27D4EB2Fu >> 24;
@@ -243,7 +242,7 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
             field = m_fields[guess];
             m_nextGuess = guess + 1;
         }
-        else if (const unsigned bit = ShapeBit(name); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
+        else if (const unsigned bit = ShapeBit(name, std::strlen(name)); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
         {
             if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
             {
@@ -286,7 +285,7 @@ YRyxField* YRyxFieldList::AddField(const char* name)
         std::memcpy(copy, name, length + 1);
         field->m_name = copy;
         field->m_hash = hash;
-        const unsigned bit = ShapeBit(copy);
+        const unsigned bit = ShapeBit(copy, length);
         m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
         m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
