@@ -193,7 +193,6 @@ struct IRyxObject::PropertyIndex
     {
         names.clear();
         listed.clear();
-        handles.clear();
         cursor = 0;
         built = false;
         std::memset(everyName, 0, sizeof everyName);
@@ -201,15 +200,13 @@ struct IRyxObject::PropertyIndex
         if (used != 0 || table.size() != kFirstSlots) table.assign(kFirstSlots, Entry{});
         used = 0;
         listed.reserve(size_t(properties.GetCount()));
-        handles.reserve(size_t(properties.GetCount()));
         for (int i = 0; i < properties.GetCount(); ++i)
             if (properties[i] != nullptr)
                 if (const char* name = properties[i]->GetPropertyName())
                 {
                     const std::string_view text(name);
                     const uint64_t signature = Signature(text);
-                    listed.push_back(Listed{names.size(), text.size(), signature});
-                    handles.emplace_back(properties[i]);
+                    listed.push_back(Listed{names.size(), text.size(), signature, HdlYPlug(properties[i])});
                     names.append(text);
                     Mark(everyName, signature);
                 }
@@ -226,7 +223,7 @@ struct IRyxObject::PropertyIndex
                     continue;
                 // None between the cursor and here has the name (this is the first match): it is
                 // the first of its name unless one passed before the cursor may have it too.
-                YProperty* property = PropertyOf(handles[at]);
+                YProperty* property = PropertyOf(listed[at].handle);
                 if (Marked(beforeCursor, signature) || property == nullptr) break;
                 for (; cursor <= at; ++cursor)
                     Mark(beforeCursor, listed[cursor].signature);
@@ -269,6 +266,7 @@ private:
         size_t offset;
         size_t length;
         uint64_t signature;
+        HdlYPlug handle;
     };
 
     // A cheap mix of the length and the first and last eight bytes: equal names give equal
@@ -314,7 +312,7 @@ private:
     {
         built = true;
         for (size_t i = 0; i < listed.size(); ++i)
-            Add(NameOf(listed[i].offset, listed[i].length), handles[i]);
+            Add(NameOf(listed[i].offset, listed[i].length), listed[i].handle);
     }
     YProperty* Lookup(std::string_view name) const
     {
@@ -354,8 +352,8 @@ private:
     std::vector<Entry> table = std::vector<Entry>(kFirstSlots);
     std::string names;
     size_t used = 0;
+    // The list's properties with their names as they were when the list was taken.
     std::vector<Listed> listed;
-    std::vector<HdlYPlug> handles;
     // The next listed property the cursor tries.
     size_t cursor = 0;
     // Whether the table holds the listed properties (else only those made while reading).

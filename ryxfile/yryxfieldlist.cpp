@@ -272,10 +272,11 @@ YRyxField* YRyxFieldList::AddField(const char* name)
     YRyxField* field = m_table[slot].field != 0 ? m_fields[int(m_table[slot].field - 1)] : nullptr;
     if (field == nullptr)
     {
+        // The field and its name in one piece, the name behind the field.
         const size_t length = std::strlen(name);
-        char* copy = static_cast<char*>(m_arena.Allocate(length + 1, 1));
-        void* place = m_arena.Allocate(sizeof(YRyxField), alignof(YRyxField));
-        if (copy == nullptr || place == nullptr) return nullptr;
+        void* place = m_arena.Allocate(sizeof(YRyxField) + length + 1, alignof(YRyxField));
+        if (place == nullptr) return nullptr;
+        char* copy = static_cast<char*>(place) + sizeof(YRyxField);
         field = new (place) YRyxField(&m_arena);
         if (!m_fields.Append(field))
         {
