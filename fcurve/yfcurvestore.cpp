@@ -187,8 +187,7 @@ class KeyReader
 {
 public:
     KeyReader(YRyx& file, YFCurve& curve, int version)
-        : mFile(file), mCurve(curve), mVersion(version), mBinary(file.IsBinary()),
-          mTimeType(file.FieldReadGetType())
+        : mValues(file), mCurve(curve), mVersion(version), mBinary(file.IsBinary()), mTimeType(mValues.Type())
     {
     }
 
@@ -220,8 +219,8 @@ public:
 
 private:
     // Whether the next value has the type; ASCII values carry no type and always pass.
-    bool NextIs(char type) const { return !mBinary || mFile.FieldReadGetType() == type; }
-    float ReadFloat() { return static_cast<float>(mFile.FieldReadD()); }
+    bool NextIs(char type) const { return !mBinary || mValues.Type() == type; }
+    float ReadFloat() { return static_cast<float>(mValues.D()); }
 
     void ReadKey(int i, bool previousB, bool& marked, char& letter)
     {
@@ -240,18 +239,18 @@ private:
         char next = 0;
         if (mBinary)
         {
-            next = mFile.FieldReadGetType();
-            while (next != mTimeType && mFile.FieldReadGetRemain() > 0)
+            next = mValues.Type();
+            while (next != mTimeType && mValues.Remain() > 0)
             {
-                mFile.FieldReadT();
-                next = mFile.FieldReadGetType();
+                mValues.T();
+                next = mValues.Type();
             }
         }
 
         YTime time = YTime::kPlusInfinity;
         if (!mBinary || next == mTimeType)
         {
-            time = mFile.FieldReadT();
+            time = mValues.T();
             if (time < YTime::kMinusInfinity) marked = true;
         }
         else
@@ -261,7 +260,7 @@ private:
         key->SetTime(time);
 
         float value = 0.0f;
-        next = mBinary ? mFile.FieldReadGetType() : 0;
+        next = mBinary ? mValues.Type() : 0;
         if (!mBinary || next == 'D' || next == 'F')
             value = ReadFloat();
         else
@@ -269,7 +268,7 @@ private:
         key->SetValue(value);
 
         if (NextIs('C'))
-            letter = mFile.FieldReadCH();
+            letter = mValues.CH();
         else
             marked = true;
 
@@ -309,7 +308,7 @@ private:
         if (key->GetInterpolation() == YFCURVE_INTERPOLATION_CONSTANT)
         {
             unsigned mode = YFCURVE_CONSTANT_STANDARD;
-            if (mVersion > 4003 && NextIs('C') && mFile.FieldReadCH() == 'n') mode = YFCURVE_CONSTANT_NEXT;
+            if (mVersion > 4003 && NextIs('C') && mValues.CH() == 'n') mode = YFCURVE_CONSTANT_NEXT;
             key->SetConstantMode(mode);
         }
         if (mVersion <= 4003 && previous && IsCubic(previous) &&
@@ -339,7 +338,7 @@ private:
 
     void ReadWeightGroup(YFCurveKey* key)
     {
-        const char letter = mFile.FieldReadCH();
+        const char letter = mValues.CH();
         const unsigned weights = letter == 'r'   ? YFCURVE_WEIGHTED_RIGHT
                                  : letter == 'l' ? YFCURVE_WEIGHTED_NEXT_LEFT
                                  : letter == 'a' ? YFCURVE_WEIGHTED_MASK
@@ -353,7 +352,7 @@ private:
     bool ReadTangent(int i, YFCurveKey* key, YFCurveKey* previous)
     {
         char letter = 'a';
-        if (NextIs('C')) letter = mFile.FieldReadCH();
+        if (NextIs('C')) letter = mValues.CH();
         bool weightGroup = false;
         switch (std::tolower(static_cast<unsigned char>(letter)))
         {
@@ -427,7 +426,7 @@ private:
         }
         else
         {
-            const char kind = mFile.FieldReadCH();
+            const char kind = mValues.CH();
             if (kind == 'A' || kind == 'a')
             {
                 key->SetTangeantMode(YFCURVE_TANGEANT_AUTO);
@@ -457,7 +456,8 @@ private:
                                 segment && letter == 'B' ? static_cast<float>(left * -3.0 / dt) : 0.0f);
     }
 
-    YRyx& mFile;
+    // The values of "Key", taken in one run.
+    YRyx::ValueRun mValues;
     YFCurve& mCurve;
     const int mVersion;
     const bool mBinary;

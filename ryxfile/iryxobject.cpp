@@ -6,6 +6,7 @@
 // or reached again through their handles, and a file object destroyed meanwhile stops the loop.
 #include "ryxfile/iryxobject.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -179,27 +180,60 @@ struct IRyxObject::Registry
 
 // The properties of one list by name, for the records of its block, and those made while reading
 // them. The first property of a name wins, as a search of the list in order would give. Names are
-// copied (a call-out may destroy a property) into one buffer and found through an open-addressed
-// table; the file object keeps both between lists, so that reading one more object's list costs
-// no allocation.
+// copied (a call-out may destroy a property) with their handles; the file object keeps the buffers
+// between lists, so that reading one more object's list costs no allocation.
+//
+// Records usually come in the list's order: a cursor tries the next few properties first and
+// takes one only when it is proved the first of its name (no property before it shares its
+// signature bits). A name whose bits no property has is proved absent without hashing the list.
+// Anything else builds the hashed table of the whole list once and asks it.
 struct IRyxObject::PropertyIndex
 {
     void Reset(YArrayTemplate<YProperty*>& properties)
     {
         names.clear();
+        listed.clear();
+        cursor = 0;
+        built = false;
+        std::memset(everyName, 0, sizeof everyName);
+        std::memset(beforeCursor, 0, sizeof beforeCursor);
+        if (used != 0 || table.size() != kFirstSlots) table.assign(kFirstSlots, Entry{});
         used = 0;
-        size_t slots = 16;
-        while (slots < size_t(properties.GetCount()) * 2)
-            slots *= 2;
-        table.assign(slots, Entry{});
+        listed.reserve(size_t(properties.GetCount()));
         for (int i = 0; i < properties.GetCount(); ++i)
             if (properties[i] != nullptr)
-                if (const char* name = properties[i]->GetPropertyName()) Add(name, HdlYPlug(properties[i]));
+                if (const char* name = properties[i]->GetPropertyName())
+                {
+                    const std::string_view text(name);
+                    const uint64_t signature = Signature(text);
+                    listed.push_back(Listed{names.size(), text.size(), signature, HdlYPlug(properties[i])});
+                    names.append(text);
+                    Mark(everyName, signature);
+                }
     }
-    YProperty* Find(std::string_view name) const
+    YProperty* Find(std::string_view name)
     {
-        const Entry* entry = Slot(name, std::hash<std::string_view>()(name));
-        return entry->filled ? PropertyOf(entry->handle) : nullptr;
+        const uint64_t signature = Signature(name);
+        if (!built)
+        {
+            const size_t end = std::min(listed.size(), cursor + kLookAhead);
+            for (size_t at = cursor; at < end; ++at)
+            {
+                if (listed[at].signature != signature || NameOf(listed[at].offset, listed[at].length) != name)
+                    continue;
+                // None between the cursor and here has the name (this is the first match): it is
+                // the first of its name unless one passed before the cursor may have it too.
+                YProperty* property = PropertyOf(listed[at].handle);
+                if (Marked(beforeCursor, signature) || property == nullptr) break;
+                for (; cursor <= at; ++cursor)
+                    Mark(beforeCursor, listed[cursor].signature);
+                return property;
+            }
+            // Not listed: only a property made while reading can have the name.
+            if (!Marked(everyName, signature)) return Lookup(name);
+            Build();
+        }
+        return Lookup(name);
     }
     // A name already there keeps its property.
     void Add(std::string_view name, const HdlYPlug& handle)
@@ -214,6 +248,11 @@ struct IRyxObject::PropertyIndex
     }
 
 private:
+    static constexpr size_t kFirstSlots = 16;
+    // Properties the cursor may pass over: those a writer left out (not stored) or a file lacks.
+    static constexpr size_t kLookAhead = 8;
+    static constexpr size_t kSignatureBits = 2048;
+
     struct Entry
     {
         size_t hash = 0;
@@ -222,9 +261,67 @@ private:
         HdlYPlug handle;
         bool filled = false;
     };
-    std::string_view NameOf(const Entry& entry) const
+    struct Listed
     {
-        return std::string_view(names).substr(entry.offset, entry.length);
+        size_t offset;
+        size_t length;
+        uint64_t signature;
+        HdlYPlug handle;
+    };
+
+    // A cheap mix of the length and the first and last eight bytes: equal names give equal
+    // signatures, which is all the proofs above need.
+    static uint64_t Signature(std::string_view name)
+    {
+        const char* text = name.data();
+        const size_t length = name.size();
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (length >= 8)
+        {
+            std::memcpy(&head, text, 8);
+            std::memcpy(&tail, text + length - 8, 8);
+        }
+        else
+        {
+            for (size_t i = 0; i < length; ++i)
+                head = head << 8 | static_cast<unsigned char>(text[i]);
+        }
+        uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
+        mixed ^= mixed >> 29;
+        mixed *= 0xBF58476D1CE4E5B9ull;
+        return mixed ^ (mixed >> 32);
+    }
+    // Two bits of the signature in a set of kSignatureBits.
+    static void Mark(uint64_t* bits, uint64_t signature)
+    {
+        const size_t a = signature % kSignatureBits;
+        const size_t b = (signature >> 16) % kSignatureBits;
+        bits[a / 64] |= uint64_t(1) << (a % 64);
+        bits[b / 64] |= uint64_t(1) << (b % 64);
+    }
+    static bool Marked(const uint64_t* bits, uint64_t signature)
+    {
+        const size_t a = signature % kSignatureBits;
+        const size_t b = (signature >> 16) % kSignatureBits;
+        return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+    }
+
+    // The listed properties in list order, then those made while reading, as one table.
+    void Build()
+    {
+        built = true;
+        for (size_t i = 0; i < listed.size(); ++i)
+            Add(NameOf(listed[i].offset, listed[i].length), listed[i].handle);
+    }
+    YProperty* Lookup(std::string_view name) const
+    {
+        const Entry* entry = Slot(name, std::hash<std::string_view>()(name));
+        return entry->filled ? PropertyOf(entry->handle) : nullptr;
+    }
+    std::string_view NameOf(size_t offset, size_t length) const
+    {
+        return std::string_view(names).substr(offset, length);
     }
     // The entry of the name, or the free one where it would go.
     Entry* Slot(std::string_view name, size_t hash) const
@@ -233,7 +330,8 @@ private:
         for (size_t i = hash & mask;; i = (i + 1) & mask)
         {
             const Entry& entry = table[i];
-            if (!entry.filled || (entry.hash == hash && NameOf(entry) == name)) return const_cast<Entry*>(&entry);
+            if (!entry.filled || (entry.hash == hash && NameOf(entry.offset, entry.length) == name))
+                return const_cast<Entry*>(&entry);
         }
     }
     void Grow()
@@ -251,9 +349,17 @@ private:
             }
     }
 
-    std::vector<Entry> table;
+    std::vector<Entry> table = std::vector<Entry>(kFirstSlots);
     std::string names;
     size_t used = 0;
+    // The list's properties with their names as they were when the list was taken.
+    std::vector<Listed> listed;
+    // The next listed property the cursor tries.
+    size_t cursor = 0;
+    // Whether the table holds the listed properties (else only those made while reading).
+    bool built = false;
+    uint64_t everyName[kSignatureBits / 64] = {};
+    uint64_t beforeCursor[kSignatureBits / 64] = {};
 
 public:
     // The texts of the record being read, kept between records for their storage.

@@ -320,6 +320,44 @@ public:
     bool FieldReadFn(const char* name, float* values, const float* defaults, int count);
     bool FieldReadDn(const char* name, double* values, const double* defaults, int count);
 
+    // The values of the selected field read in one run (a curve's keys), each answered as the
+    // accessors above would (FieldReadGetRemain, FieldReadGetType, FieldReadCH, FieldReadD,
+    // FieldReadT) but straight from the field's values; the field's cursor moves on when the run
+    // ends. Nothing else may read the field meanwhile.
+    class ValueRun
+    {
+    public:
+        explicit ValueRun(YRyx& file);
+        ~ValueRun()
+        {
+            if (m_instance != nullptr) m_instance->SetValueCursor(m_cursor);
+        }
+        ValueRun(const ValueRun&) = delete;
+        ValueRun& operator=(const ValueRun&) = delete;
+
+        int Remain() const { return m_count > m_cursor ? m_count - m_cursor : 0; }
+        char Type() const { return m_instance != nullptr && m_binary ? m_instance->GetValueType(m_cursor) : 'S'; }
+        char CH() { return m_instance != nullptr ? m_instance->GetValueCH(Next(), m_bigEndian) : 0; }
+        double D() { return m_instance != nullptr ? m_instance->GetValueD(Next(), m_bigEndian) : 0.0; }
+        YTime T();
+
+    private:
+        int Next()
+        {
+            const int cursor = m_cursor;
+            if (cursor < m_count) m_cursor = cursor + 1;
+            return cursor;
+        }
+
+        YRyxFieldInstance* m_instance;
+        int m_cursor = 0;
+        int m_count = 0;
+        bool m_binary;
+        bool m_bigEndian;
+        // ASCII times are ticks from section version 2001, seconds before.
+        bool m_asciiTicks;
+    };
+
 protected:
     // The list field reads address: the section's list or a block inside it.
     YRyxFieldList* GetCurrentList() const { return m_currentList; }

@@ -83,14 +83,17 @@ float NarrowToFloat(double value)
     return static_cast<float>(value);
 }
 
+// Below binary exponent -125 (what logb would give), by magnitude: no library call per value.
+// Zero keeps its sign; NaN and the infinities pass.
 float DropTinyFloat(float value)
 {
-    return value != 0.0f && std::logb(value) < -125.0f ? 0.0f : value;
+    return value != 0.0f && std::fabs(value) < 0x1p-125f ? 0.0f : value;
 }
 
+// Below binary exponent -1021, as for floats.
 double DropTinyDouble(double value)
 {
-    return value != 0.0 && std::logb(value) < -1021.0 ? 0.0 : value;
+    return value != 0.0 && std::fabs(value) < 0x1p-1021 ? 0.0 : value;
 }
 
 const char* SkipSpaceAndSign(const char* p, bool* negative)
@@ -314,7 +317,7 @@ bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemS
 YRyxFieldInstance::~YRyxFieldInstance()
 {
     ReleaseValues();
-    std::free(m_scratch);
+    if (m_arena == nullptr) std::free(m_scratch);
 }
 
 void YRyxFieldInstance::ReleaseValues()
@@ -423,22 +426,10 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     return true;
 }
 
-const char* YRyxFieldInstance::BinaryValue(int i) const
-{
-    if (!m_binary || i < 0 || i >= m_valueCount) return nullptr;
-    return m_buffer + m_offsets[i];
-}
-
 const char* YRyxFieldInstance::AsciiValue(int i) const
 {
     if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
     return m_buffer + m_offsets[i];
-}
-
-char YRyxFieldInstance::GetValueType(int i) const
-{
-    const char* value = BinaryValue(i);
-    return value != nullptr ? value[-1] : 'S';
 }
 
 char YRyxFieldInstance::GetValueCH(int i, bool)
@@ -453,11 +444,14 @@ char* YRyxFieldInstance::Scratch(size_t length)
     if (length < sizeof(m_shortText)) return m_shortText;
     if (length >= m_scratchCapacity)
     {
-        char* grown = static_cast<char*>(std::malloc(length + 1));
+        // A parsed list's instance takes it from the list's arena, freed with the list; it at
+        // least doubles, so that texts growing one by one leave little behind there.
+        const size_t capacity = std::max(length + 1, m_scratchCapacity * 2);
+        char* grown = static_cast<char*>(m_arena != nullptr ? m_arena->Allocate(capacity, 1) : std::malloc(capacity));
         if (grown == nullptr) return nullptr;
-        std::free(m_scratch);
+        if (m_arena == nullptr) std::free(m_scratch);
         m_scratch = grown;
-        m_scratchCapacity = length + 1;
+        m_scratchCapacity = capacity;
     }
     return m_scratch;
 }

@@ -158,7 +158,11 @@ public:
     bool SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian, bool ownsBuffer);
 
     // The type code of value i; 'S' for ASCII values and for i out of range.
-    char GetValueType(int i) const;
+    char GetValueType(int i) const
+    {
+        const char* value = BinaryValue(i);
+        return value != nullptr ? value[-1] : 'S';
+    }
     // Every access answers 0, "" or null for i out of range and never reads outside the value.
     char GetValueCH(int i, bool bigEndian);
     // Valid until the next text read of this instance or the instance's end.
@@ -176,12 +180,17 @@ public:
 
 private:
     // The bytes of binary value i after its type code, or null when i is out of range.
-    const char* BinaryValue(int i) const;
+    const char* BinaryValue(int i) const
+    {
+        if (!m_binary || i < 0 || i >= m_valueCount) return nullptr;
+        return m_buffer + m_offsets[i];
+    }
     const char* AsciiValue(int i) const;
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
     // Room for a text of that length and its terminator: the inline buffer for a short one (most
-    // names), else a heap buffer kept for the texts that follow; null when it cannot be had.
+    // names), else a buffer (from the arena when there is one) kept for the texts that follow;
+    // null when it cannot be had.
     char* Scratch(size_t length);
     // Drops the values and their index.
     void ReleaseValues();

@@ -89,6 +89,14 @@ uint32_t FoldHash(const char* name)
     return hash;
 }
 
+// The bit of a name in a list's field shapes: equal under case folding, equal bits.
+unsigned ShapeBit(const char* name, size_t length)
+{
+    const uint32_t first = length > 0 ? Fold(name[0]) : 0;
+    const uint32_t last = length > 0 ? Fold(name[length - 1]) : 0;
+    return (uint32_t(length) * 0x9E3779B1u ^ first * 0x85EBCA6Bu ^ last * 0xC2B2AE35u) * 0x27D4EB2Fu >> 24;
+}
+
 } // namespace
 
 YRyxFieldList::YRyxFieldList(YChainedFile* file, int startOffset, bool binary, bool bigEndian, char* buffer,
@@ -137,6 +145,8 @@ void YRyxFieldList::Clear(bool keepStorage)
     }
     m_currentField = 0;
     m_currentFieldPointer = nullptr;
+    m_nextGuess = 0;
+    std::memset(m_shapes, 0, sizeof m_shapes);
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
@@ -224,7 +234,23 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
     if (name != nullptr && m_tableSize != 0)
-        if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field) field = m_fields[int(found - 1)];
+    {
+        // A field's name is the only one of the list that folds to it: a match is the answer.
+        const int guess = m_nextGuess;
+        if (guess < m_fields.Count() && FoldCompare(m_fields[guess]->m_name, name) == 0)
+        {
+            field = m_fields[guess];
+            m_nextGuess = guess + 1;
+        }
+        else if (const unsigned bit = ShapeBit(name, std::strlen(name)); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
+        {
+            if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
+            {
+                field = m_fields[int(found - 1)];
+                m_nextGuess = int(found);
+            }
+        }
+    }
     if (index != nullptr)
     {
         *index = -1;
@@ -246,10 +272,11 @@ YRyxField* YRyxFieldList::AddField(const char* name)
     YRyxField* field = m_table[slot].field != 0 ? m_fields[int(m_table[slot].field - 1)] : nullptr;
     if (field == nullptr)
     {
+        // The field and its name in one piece, the name behind the field.
         const size_t length = std::strlen(name);
-        char* copy = static_cast<char*>(m_arena.Allocate(length + 1, 1));
-        void* place = m_arena.Allocate(sizeof(YRyxField), alignof(YRyxField));
-        if (copy == nullptr || place == nullptr) return nullptr;
+        void* place = m_arena.Allocate(sizeof(YRyxField) + length + 1, alignof(YRyxField));
+        if (place == nullptr) return nullptr;
+        char* copy = static_cast<char*>(place) + sizeof(YRyxField);
         field = new (place) YRyxField(&m_arena);
         if (!m_fields.Append(field))
         {
@@ -259,6 +286,8 @@ YRyxField* YRyxFieldList::AddField(const char* name)
         std::memcpy(copy, name, length + 1);
         field->m_name = copy;
         field->m_hash = hash;
+        const unsigned bit = ShapeBit(copy, length);
+        m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
         m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
     return field->AddInstance() >= 0 ? field : nullptr;

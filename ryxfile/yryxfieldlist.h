@@ -148,6 +148,12 @@ private:
     };
     Slot* m_table = nullptr;
     uint32_t m_tableSize = 0;
+    // Readers mostly ask for the fields in the order the file has them: the field after the one
+    // found last is tried before the table.
+    mutable int m_nextGuess = 0;
+    // One bit per field by its length and first and last letters (case folded): most names a
+    // reader asks for and the list lacks are told apart by these alone, without hashing them.
+    uint64_t m_shapes[4] = {};
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;

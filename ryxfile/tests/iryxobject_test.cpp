@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -537,6 +538,96 @@ TEST_F(RyxObjectTest, RecordsFindTheFirstPropertyOfTheirName)
     EXPECT_EQ(target->GetPropertyCount(), targetCount);
     EXPECT_EQ(made->GetPropertyCount(), madeCount + kCount + 1) << "one \"Gain\" made for both records";
     EXPECT_EQ(made->FindPropertyByName("Gain")->AsDouble(), 2);
+}
+
+// Whatever order the records come in, each finds what a search of the list in order would: the
+// first listed property of its name, else the one made for the first record of that name.
+TEST_F(RyxObjectTest, RecordsFindWhatASearchInListOrderFinds)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> listed;
+        std::vector<std::string> records;
+    };
+    const auto numbered = [](int from, int to, int step = 1)
+    {
+        std::vector<std::string> names;
+        for (int i = from; i < to; i += step)
+            names.push_back("N" + std::to_string(i));
+        return names;
+    };
+    const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"in list order", {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+        {"a name twice, records in list order", {"A", "B", "A", "C"}, {"A", "B", "A", "C"}},
+        {"a name twice side by side", {"X", "X", "Y"}, {"X", "X", "Y"}},
+        {"the second of a name next after a skipped first", {"A", "B", "A"}, {"B", "A"}},
+        {"backwards", {"A", "B", "C", "D", "E"}, {"E", "D", "C", "B", "A"}},
+        {"neighbours swapped", {"A", "B", "C", "D"}, {"B", "A", "D", "C"}},
+        {"records missing, gaps wider than a few", numbered(0, 30), {"N0", "N12", "N13", "N29"}},
+        {"names not listed", {"A", "B"}, {"A", "Z", "B", "Z", "Y"}},
+        {"a record again", {"A", "B", "C"}, {"A", "B", "A", "C", "C"}},
+        {"an empty list", {}, {"A", "B", "A"}},
+        {"a long list with names again at its end", joined(numbered(0, 200), {"N5", "N150", "N199"}),
+         joined(numbered(0, 200), {"N5", "N150", "N199"})},
+        {"a long list read every third", numbered(0, 200), numbered(0, 200, 3)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // Records carry 1000 + their place; the list holds each name's first property on the
+        // target, later ones of a name on objects of their own.
+        std::vector<HdlYPlug> sources;
+        Write(Path("order.ryx"), true, false,
+              [&](IRyxObject& f)
+              {
+                  YArrayTemplate<YProperty*> block;
+                  for (size_t r = 0; r < c.records.size(); ++r)
+                  {
+                      Owner* source = Make("Source");
+                      YProperty* property = Add(source, c.records[r].c_str(), ePropertyDouble);
+                      property->SetDouble(1000.0 + double(r));
+                      block.Add(property);
+                  }
+                  f.FieldWritePropertiesList(block);
+              });
+        Owner* target = Make("Target");
+        YArrayTemplate<YProperty*> list;
+        for (const std::string& name : c.listed)
+            list.Add(Add(target->FindPropertyByName(name.c_str()) ? Make("Again") : target, name.c_str(),
+                         ePropertyDouble));
+        const int targetCount = target->GetPropertyCount();
+
+        // The expected values, by a search in list order.
+        std::vector<double> expectedListed(c.listed.size(), 0.0);
+        std::map<std::string, double> expectedMade;
+        for (size_t r = 0; r < c.records.size(); ++r)
+        {
+            const auto at = std::find(c.listed.begin(), c.listed.end(), c.records[r]);
+            if (at != c.listed.end())
+                expectedListed[size_t(at - c.listed.begin())] = 1000.0 + double(r);
+            else
+                expectedMade[c.records[r]] = 1000.0 + double(r);
+        }
+
+        IRyxObject* file = Open(Path("order.ryx"));
+        EXPECT_TRUE(file->FieldReadPropertiesList(list, target));
+        file->Destroy(0);
+        for (size_t i = 0; i < c.listed.size(); ++i)
+            EXPECT_EQ(list[int(i)]->AsDouble(), expectedListed[i]) << c.listed[i] << " listed at " << i;
+        EXPECT_EQ(target->GetPropertyCount(), targetCount + int(expectedMade.size()));
+        for (const auto& [name, value] : expectedMade)
+        {
+            YProperty* made = target->FindPropertyByName(name.c_str());
+            ASSERT_NE(made, nullptr) << name;
+            EXPECT_EQ(made->AsDouble(), value) << name;
+        }
+    }
 }
 
 TEST_F(RyxObjectTest, HandWrittenBlocks)

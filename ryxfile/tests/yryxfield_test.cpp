@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -173,6 +174,43 @@ TEST(FieldInstance, ClassNameStorageAndTinyReals)
     EXPECT_EQ(instance.GetValueD(4, true), 0.0);
     EXPECT_EQ(instance.GetValueD(5, true), 1e-307);
     EXPECT_EQ(instance.GetValueD(6, true), double(1e-38f)); // widened, far above the double limit
+}
+
+// Reals below the limits read as zero exactly where their binary exponent (logb) is below -125
+// (single) or -1021 (double): at both sides of each limit, subnormals, signed zeros, NaN and
+// the infinities, in both byte orders.
+TEST(FieldInstance, TinyRealsDropAtTheirBinaryExponent)
+{
+    const double doubles[] = {0x1p-1021, std::nextafter(0x1p-1021, 0.0), -0x1p-1021, -0x1.fffp-1022, 0x1p-1074,
+                              0x1p-1020, 0.0, -0.0, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::nan(""), 1.0};
+    const float floats[] = {0x1p-125f, std::nextafter(0x1p-125f, 0.0f), -0x1p-125f, 0x1p-149f, 0x1p-124f, 0.0f,
+                            -0.0f, std::numeric_limits<float>::infinity(), std::nanf(""), -2.0f};
+    const auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (bool bigEndian : {true, false})
+    {
+        RecordBuilder b(bigEndian);
+        b.Begin("V");
+        for (double d : doubles)
+            b.D(d);
+        for (float f : floats)
+            b.F(f);
+        std::vector<char> values = ValueArea(b);
+        YRyxFieldInstance instance;
+        ASSERT_TRUE(instance.SetBufferValues(int(std::size(doubles) + std::size(floats)), int(values.size()),
+                                             values.data(), bigEndian, false));
+        int i = 0;
+        for (double d : doubles)
+        {
+            const double expected = d != 0.0 && std::logb(d) < -1021.0 ? 0.0 : d;
+            EXPECT_TRUE(same(instance.GetValueD(i++, bigEndian), expected)) << d;
+        }
+        for (float f : floats)
+        {
+            const float expected = f != 0.0f && std::logb(f) < -125.0f ? 0.0f : f;
+            EXPECT_TRUE(same(instance.GetValueF(i++, bigEndian), expected)) << f;
+        }
+    }
 }
 
 TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)

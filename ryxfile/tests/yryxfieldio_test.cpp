@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using namespace ryxsdk_600;
 using namespace ryxtest;
@@ -525,6 +527,88 @@ TEST_F(FieldIoTest, ReadsByNameInstanceAndIndex)
         EXPECT_EQ(file.FieldGetInstanceCount("Missing"), 0);
         EXPECT_STREQ(file.FieldGetName(1000), "");
     }
+}
+
+// A run of values answers every read as the one-value accessors do, on each type of value, past
+// the last one and with no field selected, and leaves the field's cursor where they would.
+TEST_F(FieldIoTest, AValueRunReadsAsTheAccessorsDo)
+{
+    const std::vector<RyxValue> values = {
+        Int('T', 46186158000LL * 2 + 5), Real('D', 1.25), Int('C', 'U'), Int('C', 'a'), Real('F', -0.5f),
+        Int('I', -7), Int('L', int64_t(1) << 40), Text('S', "text"), Real('D', 0x1p-1022), Real('D', -0.0),
+        Real('D', std::nan("")), Text('R', std::string("\0raw", 4)), Real('D', 2.5e300), Int('C', 'n'),
+    };
+    enum Op { kType, kRemain, kCh, kD, kT };
+    const std::string path = Path("run.ryx");
+    for (bool binary : {true, false})
+        for (int version : {6000, 2000})
+            for (int rotation = 0; rotation < 3; ++rotation)
+                for (const char* selected : {"Run", "Missing"})
+                {
+                    SCOPED_TRACE(std::string(binary ? "binary " : "ASCII ") + std::to_string(version) + " rotation " +
+                                 std::to_string(rotation) + " " + selected);
+                    // The text writer always writes the current version: an older text is written by hand.
+                    if (!binary && version == 2000)
+                        WriteFile(path, "; RYX 2.0.0 project file\nRun: 1.5,2.25,U,a,-0.5,-7,1099511627776, \"text\","
+                                        "2e-308,-0,nan,2.5e+300,n\nAfter: \n");
+                    else
+                        WriteRyx(path, binary, version,
+                                 [&](YRyx& f) { WriteDocument(f, {RyxField("Run", values), RyxField("After", {})}); });
+                    YRyx one;
+                    YRyx run;
+                    ASSERT_TRUE(one.ProjectOpen(path.c_str(), false, true, nullptr));
+                    ASSERT_TRUE(run.ProjectOpen(path.c_str(), false, true, nullptr));
+                    EXPECT_EQ(one.FieldReadBegin(selected), run.FieldReadBegin(selected));
+                    {
+                        YRyx::ValueRun values(run);
+                        // Once the run stops mid-way and hands the rest to the accessors.
+                        const int stop = rotation == 0 ? 5 : 20;
+                        for (int n = 0; n < stop; ++n)
+                        {
+                            const Op read = Op(kCh + (n + rotation) % 3);
+                            for (Op op : {kType, kRemain, read})
+                            {
+                                SCOPED_TRACE(std::to_string(n) + " op " + std::to_string(op));
+                                switch (op)
+                                {
+                                case kType:
+                                    EXPECT_EQ(values.Type(), one.FieldReadGetType());
+                                    break;
+                                case kRemain:
+                                    EXPECT_EQ(values.Remain(), one.FieldReadGetRemain());
+                                    break;
+                                case kCh:
+                                    EXPECT_EQ(values.CH(), one.FieldReadCH());
+                                    break;
+                                case kD:
+                                {
+                                    const double a = values.D();
+                                    const double b = one.FieldReadD();
+                                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+                                    break;
+                                }
+                                case kT:
+                                    EXPECT_EQ(values.T().Get(), one.FieldReadT().Get());
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    EXPECT_EQ(run.FieldReadGetRemain(), one.FieldReadGetRemain());
+                    EXPECT_EQ(run.FieldReadGetType(), one.FieldReadGetType());
+                    const double a = run.FieldReadD();
+                    const double b = one.FieldReadD();
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                    {
+                        YRyx::ValueRun rest(run);
+                        while (rest.Remain() > 0)
+                            EXPECT_EQ(rest.CH(), one.FieldReadCH());
+                        EXPECT_EQ(rest.CH(), one.FieldReadCH());
+                    }
+                    run.FieldReadEnd();
+                    one.FieldReadEnd();
+                    EXPECT_EQ(run.FieldReadBegin("After"), one.FieldReadBegin("After"));
+                }
 }
 
 TEST_F(FieldIoTest, AsciiTimesBySectionVersion)

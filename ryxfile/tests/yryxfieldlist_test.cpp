@@ -343,6 +343,42 @@ TEST(FieldList, ManyNamesStaySortedAndFound)
     EXPECT_EQ(list.GetFieldCount(), int(sorted.size()));
 }
 
+// Lookups in file order, out of order, in other cases, of absent names shaped like present ones
+// (same length, first and last letters) and after the list is emptied and filled again find what
+// a search of every field ignoring case finds.
+TEST(FieldList, LookupsInAnyOrderFindWhatAFullSearchFinds)
+{
+    // A child list, emptied and taken again for the second fill as a reader's next block would be.
+    YRyxFieldList parent(nullptr, 0, false, false);
+    const std::vector<std::vector<std::string>> fills = {
+        {"Default", "KeyVer", "KeyCount", "Key", "Color", "A", "", "LayerID"},
+        {"Channel", "Key", "x"},
+    };
+    const std::vector<std::string> asked = {
+        "Default", "KeyVer", "KeyCount", "Key", "Color", "A", "", "LayerID",  // file order
+        "LayerID", "Key", "A", "Default", "Color", "KeyVer", "", "KeyCount",  // out of order
+        "DEFAULT", "keyver", "kEY", "a", "layerid",                           // other cases
+        "KeyXer", "Kay", "Dxfault", "B", "LayerIDs", "UserName", "Channel", "x", // absent or not
+        "Key", "Key", "Color", "Color",                                       // asked again
+        "Default", "KeyCount", "Default", "Kay", "Default", "kEYVER",         // the next field's letter
+    };
+    for (const std::vector<std::string>& fill : fills)
+    {
+        parent.DeleteChildFieldList();
+        YRyxFieldList& list = *parent.CreateChildFieldList(1, 0);
+        const auto search = [&list](const std::string& name) -> YRyxField*
+        {
+            for (int i = 0; i < list.GetFieldCount(); ++i)
+                if (strcasecmp(list.GetFieldName(i), name.c_str()) == 0) return list.GetField(i);
+            return nullptr;
+        };
+        for (const std::string& name : fill)
+            ASSERT_NE(list.AddField(name.c_str()), nullptr);
+        for (const std::string& name : asked)
+            EXPECT_EQ(list.FindField(name.c_str()), search(name)) << '"' << name << "\" among " << fill.size();
+    }
+}
+
 class FieldListAscii : public ::testing::Test
 {
 protected:
