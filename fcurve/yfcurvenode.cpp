@@ -195,6 +195,8 @@ YFCurveNode* YFCurveNode::Clone(bool useTemplate)
 YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool emptyCurves, int layerId)
 {
     if (layerId == -1) layerId = mLayerId;
+    // Nobody can have registered on a node or curve of the new tree, and the new node has neither
+    // parent nor index: the setters, Add and FCurveReplace would only store what is stored here.
     YFCurveNode* clone;
     if (useTemplate)
     {
@@ -202,21 +204,26 @@ YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool 
     }
     else
     {
-        clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, layerId);
+        clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), eLAYER_NONE, layerId);
+        clone->mLayerType = mLayerType;
         clone->mUserLockCount = mUserLockCount;
-        clone->SetUseQuaternion(mUseQuaternion != 0);
-        clone->SetRotationOrder(mRotationOrder);
+        clone->mUseQuaternion = mUseQuaternion != 0 ? 1 : 0;
+        clone->mRotationOrder = mRotationOrder;
         if (GetVisibility()) clone->mFlags |= eFLAG_VISIBLE;
         if (layerId != 0) clone->mObjectLayer = mObjectLayer;
     }
-    if (mFCurve && (copyCurves || emptyCurves))
+    if (mFCurve && copyCurves)
+        clone->mFCurve = mFCurve->NewCopy();
+    else if (mFCurve && emptyCurves)
+        clone->mFCurve = YFCurveCreate();
+    clone->mChildren.reserve(mChildren.size());
+    for (YFCurveNode* child : mChildren)
     {
-        YFCurve* curve = YFCurveCreate();
-        if (copyCurves) curve->CopyFrom(*mFCurve, true);
-        clone->FCurveReplace(curve);
+        if (!child) continue;
+        YFCurveNode* copy = child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId);
+        clone->mChildren.push_back(copy);
+        copy->mParent = clone;
     }
-    for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i)) clone->Add(child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId));
     return clone;
 }
 
