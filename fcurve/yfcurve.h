@@ -226,6 +226,8 @@ public:
     bool CallbackIsEnable() const { return mCallbacksEnabled; }
     // How many callbacks are registered (whether anyone hears the curve's events).
     int CallbackGetCount() const { return static_cast<int>(mCallbacks.size()); }
+    // How many of them call that function.
+    int CallbackGetCount(YFCurveCallback function) const;
     void CallbackClear() { mPendingEvent.Clear(); }
     // The single entry of all change reporting.
     void CallbackAddEvent(int type, int index);

@@ -915,6 +915,22 @@ bool YFCurveNode::CallbackIsEnable() const
     return !mCallbacks || mCallbacks->mEnabled;
 }
 
+int YFCurveNode::CallbackGetCount() const
+{
+    return mCallbacks ? static_cast<int>(mCallbacks->mEntries.size()) : 0;
+}
+
+bool YFCurveNode::IsHeardOnlyBy(YFCurveCallback function) const
+{
+    if (CallbackGetCount() > 0 || mTimeWarp || GetContainerType()) return false;
+    if (mFCurve && (mFCurve->CallbackGetCount() != mFCurve->CallbackGetCount(function) || !mFCurve->CallbackIsEnable()))
+        return false;
+    if (mNextLayer && !mNextLayer->IsHeardOnlyBy(function)) return false;
+    for (const YFCurveNode* child : mChildren)
+        if (child && !child->IsHeardOnlyBy(function)) return false;
+    return true;
+}
+
 void YFCurveNode::CallbackClear()
 {
     if (mCallbacks) mCallbacks->mEvent.Clear();
