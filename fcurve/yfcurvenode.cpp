@@ -96,13 +96,13 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
 }
 
 
+// Without children, SetLayerType only stores the type.
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
-    : mNameInfo(new NameInfo), mLayerId(layerId)
+    : mNameInfo(new NameInfo), mLayerType(layerType), mLayerId(layerId)
 {
     mNameInfo->mName = TextOrEmpty(name);
     mNameInfo->mUserName = TextOrEmpty(userName);
     mNameInfo->mDataType = type;
-    SetLayerType(layerType, nullptr);
 }
 
 YFCurveNode::YFCurveNode(YFCurveNode* templateNode)
@@ -204,8 +204,7 @@ YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool 
     }
     else
     {
-        clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), eLAYER_NONE, layerId);
-        clone->mLayerType = mLayerType;
+        clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, layerId);
         clone->mUserLockCount = mUserLockCount;
         clone->mUseQuaternion = mUseQuaternion != 0 ? 1 : 0;
         clone->mRotationOrder = mRotationOrder;
@@ -256,10 +255,22 @@ void YFCurveNode::Clear()
     // A deleted child's listeners may change the children: the index is brought back in range.
     for (int i = GetCount() - 1; i >= 0; i = std::min(i - 1, GetCount() - 1))
     {
-        if (GetContainerType())
-            Remove(i);
-        else
-            Delete(i);
+        const bool owned = !GetContainerType();
+        if (!mDestroying)
+        {
+            if (owned)
+                Delete(i);
+            else
+                Remove(i);
+            continue;
+        }
+        // From the destructor, where Delete and Remove are this class's own: their work, inline.
+        YFCurveNode* child = mChildren[static_cast<std::size_t>(i)];
+        if (!child) continue;
+        SearchIndexChildRemoved(child, i);
+        if (owned) child->ParentSetHeard(nullptr);
+        mChildren.erase(mChildren.begin() + i);
+        if (owned) DestroyNode(child);
     }
     // Children a listener added meanwhile leave without telling the indexes.
     if (!mChildren.empty()) SearchIndexInvalidateAll();
@@ -274,6 +285,8 @@ void YFCurveNode::Clear()
 int YFCurveNode::Add(YFCurveNode* child)
 {
     if (!child) return -1;
+    // Three children (a vector's members) fit the smallest heap block that one takes anyway.
+    if (mChildren.capacity() == 0) mChildren.reserve(3);
     mChildren.push_back(child);
     if (!GetContainerType()) child->ParentSetHeard(this);
     const int index = static_cast<int>(mChildren.size()) - 1;
