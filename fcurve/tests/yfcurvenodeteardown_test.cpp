@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -31,7 +32,7 @@ struct TeardownWatch
         const bool b0 = root->FindRecursive("B0") != nullptr;
         log->push_back(name + ":" + std::to_string(type) + " " + std::to_string(root->GetCount()) + (wide ? " w" : "") +
                        (b0 ? " b0" : ""));
-        if (onDestroy && (type & (YFCurveEvent::eDESTROY | YFCurveNodeEvent::eDESTROY)))
+        if (onDestroy && (type & (int(YFCurveEvent::eDESTROY) | int(YFCurveNodeEvent::eDESTROY))))
             std::exchange(onDestroy, nullptr)();
     }
     static void OnNode(YFCurveNode*, YFCurveNodeEvent* event, void* data)

@@ -6,9 +6,12 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace scenetest;
@@ -33,7 +36,7 @@ struct TeardownListener
         std::string line = name + ":" + std::to_string(type) + detail + "/" + std::to_string(callbacks);
         if (witness) line += " w" + std::to_string(witness->CallbackGetCount());
         log->push_back(line);
-        if ((type & (YFCurveEvent::eDESTROY | YFCurveNodeEvent::eDESTROY)) && onDestroy)
+        if ((type & (int(YFCurveEvent::eDESTROY) | int(YFCurveNodeEvent::eDESTROY))) && onDestroy)
             std::exchange(onDestroy, nullptr)();
     }
     static void OnCurve(YFCurve* curve, YFCurveEvent* event, void* data)
@@ -64,7 +67,7 @@ struct TeardownScene
     TeardownListener& Listen(const std::string& name)
     {
         const bool walk = name.rfind("walk", 0) == 0;
-        TeardownListener& listener = listeners.emplace_back(TeardownListener{&log, name});
+        TeardownListener& listener = listeners.emplace_back(TeardownListener{&log, name, nullptr, nullptr});
         listener.witness = object->GetDefaultTakeNode()->GetYFCurveNode()->Get(0)->FCurveGet();
         const bool curve = name.back() == '+';
         std::string path = name.substr(name.find(' ') + 1);
@@ -125,7 +128,7 @@ TEST_F(Teardown, ListenersHearWhatTheyHeardWithTheRecordsStillThere)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.listen));
-        TeardownScene scene{MakeObject()};
+        TeardownScene scene{MakeObject(), {}, {}};
         scene.object->CreateTakeNode("Walk");
         ASSERT_NE(scene.Channel(1, "Lcl Translation")->LayerCreate(1, true), nullptr);
         for (const std::string& name : c.listen)
