@@ -83,8 +83,7 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
     {
         // The text may be this name's own heap copy: it is moved in before that is freed.
         std::memmove(m_inline, text, n);
-        std::free(m_heap);
-        m_heap = nullptr;
+        if (m_heap) std::free(std::exchange(m_heap, nullptr));
         return *this;
     }
     char* copy = static_cast<char*>(std::malloc(n));

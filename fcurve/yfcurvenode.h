@@ -91,7 +91,10 @@ public:
     {
     public:
         NameText() = default;
-        ~NameText() { std::free(m_heap); }
+        ~NameText()
+        {
+            if (m_heap) std::free(m_heap); // most names live inline: no call for them
+        }
         NameText(const NameText&) = delete;
         NameText& operator=(const NameText& other) { return *this = other.ToChars(); }
         // Copies the text; null reads as "".
