@@ -672,6 +672,12 @@ void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
     }
 }
 
+int YFCurve::CallbackGetCount(YFCurveCallback function) const
+{
+    return static_cast<int>(std::count_if(mCallbacks.begin(), mCallbacks.end(),
+                                          [&](const CallbackEntry& entry) { return entry.mFunction == function; }));
+}
+
 void YFCurve::CallbackEnable(bool enable)
 {
     Hold hold(this);

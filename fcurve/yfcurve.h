@@ -226,6 +226,8 @@ public:
     bool CallbackIsEnable() const { return mCallbacksEnabled; }
     // How many callbacks are registered (whether anyone hears the curve's events).
     int CallbackGetCount() const { return static_cast<int>(mCallbacks.size()); }
+    // How many of them call that function.
+    int CallbackGetCount(YFCurveCallback function) const;
     void CallbackClear() { mPendingEvent.Clear(); }
     // The single entry of all change reporting.
     void CallbackAddEvent(int type, int index);
@@ -355,6 +357,9 @@ public:
     // Copy and delete.
     // Everything of the source but its callbacks; without keys this curve loses its own.
     void CopyFrom(YFCurve& source, bool withKeys);
+    // A new curve (give it back with Destroy) equal to what CopyFrom with keys makes of a new
+    // one, update id included; nothing calls out.
+    YFCurve* NewCopy() const;
     // A new curve (give it back with Destroy): a full copy for the infinite span, else a curve
     // without keys holding only the default value, was-data, candidate and update id.
     YFCurve* Copy(YTime start, YTime stop);
@@ -455,6 +460,9 @@ protected:
     // Makes pages exist for keys 0 to n - 1 and resets the candidate time; false when memory could
     // not be had.
     bool ReservePages(int n);
+    // The source's key pages copied over this curve's (the count left to the caller); false when
+    // memory could not be had.
+    bool CopyPagesFrom(const YFCurve& source);
     // Keys the allocated pages hold (a small first page holds fewer than a page's).
     int AllocatedKeys() const;
     // Keys page p holds.

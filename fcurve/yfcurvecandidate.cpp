@@ -193,23 +193,7 @@ void YFCurve::CopyFrom(YFCurve& source, bool withKeys)
     {
         CallbackEnable(false);
         int count = mKeyCount; // kept when the pages cannot be had
-        if (&source == this)
-        {
-            count = n;
-        }
-        else if (ReservePages(n) && (n == 0 || source.mSmallFirstPage || GrowFirstPage()))
-        {
-            // Whole pages, past the keys too; a small first page's missing room reads as zero.
-            for (int p = 0; p < (n + kKeysPerPage - 1) / kKeysPerPage; ++p)
-            {
-                const int keys = std::min(PageKeys(p), source.PageKeys(p));
-                std::memcpy(static_cast<void*>(mKeyPages[p]), source.mKeyPages[p],
-                            static_cast<std::size_t>(keys) * sizeof(YFCurveKey));
-                std::memset(static_cast<void*>(mKeyPages[p] + keys), 0,
-                            static_cast<std::size_t>(PageKeys(p) - keys) * sizeof(YFCurveKey));
-            }
-            count = n;
-        }
+        if (&source == this || CopyPagesFrom(source)) count = n;
         KeyModifyEnd(count);
     }
     std::memcpy(mColor, color, sizeof mColor);
@@ -221,6 +205,43 @@ void YFCurve::CopyFrom(YFCurve& source, bool withKeys)
     mPostExtrapolation = post;
     mPostExtrapolationCount = postCount;
     CallbackAddEvent(YFCurveEvent::eKEY, -1);
+}
+
+bool YFCurve::CopyPagesFrom(const YFCurve& source)
+{
+    const int n = source.mKeyCount;
+    if (!ReservePages(n) || !(n == 0 || source.mSmallFirstPage || GrowFirstPage())) return false;
+    // Whole pages, past the keys too; a small first page's missing room reads as zero.
+    for (int p = 0; p < (n + kKeysPerPage - 1) / kKeysPerPage; ++p)
+    {
+        const int keys = std::min(PageKeys(p), source.PageKeys(p));
+        std::memcpy(static_cast<void*>(mKeyPages[p]), source.mKeyPages[p],
+                    static_cast<std::size_t>(keys) * sizeof(YFCurveKey));
+        std::memset(static_cast<void*>(mKeyPages[p] + keys), 0,
+                    static_cast<std::size_t>(PageKeys(p) - keys) * sizeof(YFCurveKey));
+    }
+    return true;
+}
+
+YFCurve* YFCurve::NewCopy() const
+{
+    auto* copy = new YFCurve();
+    // As CopyFrom into a new curve: nobody can have registered on it, so its events go nowhere
+    // and only their count in the update id remains (the bracket's closing and the key event).
+    const int n = copy->CopyPagesFrom(*this) ? mKeyCount : 0;
+    if (n > kSmallPageKeys) copy->GrowFirstPage();
+    copy->mKeyCount = std::clamp(n, 0, copy->AllocatedKeys());
+    copy->mValue = mValue;
+    std::memcpy(copy->mColor, mColor, sizeof copy->mColor);
+    copy->mWasData = mWasData;
+    copy->mCandidateTime = mCandidateTime;
+    copy->mCandidateValue = mCandidateValue;
+    copy->mPreExtrapolation = mPreExtrapolation;
+    copy->mPreExtrapolationCount = mPreExtrapolationCount;
+    copy->mPostExtrapolation = mPostExtrapolation;
+    copy->mPostExtrapolationCount = mPostExtrapolationCount;
+    copy->mUpdateId = 2;
+    return copy;
 }
 
 YFCurve* YFCurve::Copy(YTime start, YTime stop)

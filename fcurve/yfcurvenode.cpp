@@ -83,8 +83,7 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
     {
         // The text may be this name's own heap copy: it is moved in before that is freed.
         std::memmove(m_inline, text, n);
-        std::free(m_heap);
-        m_heap = nullptr;
+        if (m_heap) std::free(std::exchange(m_heap, nullptr));
         return *this;
     }
     char* copy = static_cast<char*>(std::malloc(n));
@@ -96,13 +95,13 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
 }
 
 
+// Without children, SetLayerType only stores the type.
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
-    : mNameInfo(new NameInfo), mLayerId(layerId)
+    : mNameInfo(new NameInfo), mLayerType(layerType), mLayerId(layerId)
 {
     mNameInfo->mName = TextOrEmpty(name);
     mNameInfo->mUserName = TextOrEmpty(userName);
     mNameInfo->mDataType = type;
-    SetLayerType(layerType, nullptr);
 }
 
 YFCurveNode::YFCurveNode(YFCurveNode* templateNode)
@@ -195,6 +194,8 @@ YFCurveNode* YFCurveNode::Clone(bool useTemplate)
 YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool emptyCurves, int layerId)
 {
     if (layerId == -1) layerId = mLayerId;
+    // Nobody can have registered on a node or curve of the new tree, and the new node has neither
+    // parent nor index: the setters, Add and FCurveReplace would only store what is stored here.
     YFCurveNode* clone;
     if (useTemplate)
     {
@@ -204,19 +205,23 @@ YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool 
     {
         clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, layerId);
         clone->mUserLockCount = mUserLockCount;
-        clone->SetUseQuaternion(mUseQuaternion != 0);
-        clone->SetRotationOrder(mRotationOrder);
+        clone->mUseQuaternion = mUseQuaternion != 0 ? 1 : 0;
+        clone->mRotationOrder = mRotationOrder;
         if (GetVisibility()) clone->mFlags |= eFLAG_VISIBLE;
         if (layerId != 0) clone->mObjectLayer = mObjectLayer;
     }
-    if (mFCurve && (copyCurves || emptyCurves))
+    if (mFCurve && copyCurves)
+        clone->mFCurve = mFCurve->NewCopy();
+    else if (mFCurve && emptyCurves)
+        clone->mFCurve = YFCurveCreate();
+    clone->mChildren.reserve(mChildren.size());
+    for (YFCurveNode* child : mChildren)
     {
-        YFCurve* curve = YFCurveCreate();
-        if (copyCurves) curve->CopyFrom(*mFCurve, true);
-        clone->FCurveReplace(curve);
+        if (!child) continue;
+        YFCurveNode* copy = child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId);
+        clone->mChildren.push_back(copy);
+        copy->mParent = clone;
     }
-    for (int i = 0; i < GetCount(); ++i)
-        if (YFCurveNode* child = Get(i)) clone->Add(child->CloneTemplate(useTemplate, copyCurves, emptyCurves, layerId));
     return clone;
 }
 
@@ -249,10 +254,22 @@ void YFCurveNode::Clear()
     // A deleted child's listeners may change the children: the index is brought back in range.
     for (int i = GetCount() - 1; i >= 0; i = std::min(i - 1, GetCount() - 1))
     {
-        if (GetContainerType())
-            Remove(i);
-        else
-            Delete(i);
+        const bool owned = !GetContainerType();
+        if (!mDestroying)
+        {
+            if (owned)
+                Delete(i);
+            else
+                Remove(i);
+            continue;
+        }
+        // From the destructor, where Delete and Remove are this class's own: their work, inline.
+        YFCurveNode* child = mChildren[static_cast<std::size_t>(i)];
+        if (!child) continue;
+        SearchIndexChildRemoved(child, i);
+        if (owned) child->ParentSetHeard(nullptr);
+        mChildren.erase(mChildren.begin() + i);
+        if (owned) DestroyNode(child);
     }
     // Children a listener added meanwhile leave without telling the indexes.
     if (!mChildren.empty()) SearchIndexInvalidateAll();
@@ -267,6 +284,8 @@ void YFCurveNode::Clear()
 int YFCurveNode::Add(YFCurveNode* child)
 {
     if (!child) return -1;
+    // Three children (a vector's members) fit the smallest heap block that one takes anyway.
+    if (mChildren.capacity() == 0) mChildren.reserve(3);
     mChildren.push_back(child);
     if (!GetContainerType()) child->ParentSetHeard(this);
     const int index = static_cast<int>(mChildren.size()) - 1;
@@ -906,6 +925,22 @@ void YFCurveNode::CallbackUnregister(YFCurveNodeCallback callback, void* data)
 bool YFCurveNode::CallbackIsEnable() const
 {
     return !mCallbacks || mCallbacks->mEnabled;
+}
+
+int YFCurveNode::CallbackGetCount() const
+{
+    return mCallbacks ? static_cast<int>(mCallbacks->mEntries.size()) : 0;
+}
+
+bool YFCurveNode::IsHeardOnlyBy(YFCurveCallback function) const
+{
+    if (CallbackGetCount() > 0 || mTimeWarp || GetContainerType()) return false;
+    if (mFCurve && (mFCurve->CallbackGetCount() != mFCurve->CallbackGetCount(function) || !mFCurve->CallbackIsEnable()))
+        return false;
+    if (mNextLayer && !mNextLayer->IsHeardOnlyBy(function)) return false;
+    for (const YFCurveNode* child : mChildren)
+        if (child && !child->IsHeardOnlyBy(function)) return false;
+    return true;
 }
 
 void YFCurveNode::CallbackClear()

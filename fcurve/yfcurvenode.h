@@ -91,7 +91,10 @@ public:
     {
     public:
         NameText() = default;
-        ~NameText() { std::free(m_heap); }
+        ~NameText()
+        {
+            if (m_heap) std::free(m_heap); // most names live inline: no call for them
+        }
         NameText(const NameText&) = delete;
         NameText& operator=(const NameText& other) { return *this = other.ToChars(); }
         // Copies the text; null reads as "".
@@ -316,6 +319,12 @@ public:
     void CallbackUnregister(YFCurveNodeCallback callback, void* data);
     int CallbackEnable(bool enable);
     bool CallbackIsEnable() const;
+    // How many callbacks are registered (whether anyone hears the node's events).
+    int CallbackGetCount() const;
+    // Whether every callback on the tree (its nodes, curves and layers) calls that function, none
+    // holding events back, and no node of it shares a time warp or lists children it does not own:
+    // taking the tree apart then calls that function and nothing else.
+    bool IsHeardOnlyBy(YFCurveCallback function) const;
     void CallbackClear();
     void CallbackAddEvent(int type);
     // Delivers a separate data event to every callback at once, enabled or not.

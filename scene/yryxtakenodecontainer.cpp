@@ -285,6 +285,22 @@ YRyxTakeNodeContainer::YRyxTakeNodeContainer(YRyxSdkManager& manager, const char
 YRyxTakeNodeContainer::~YRyxTakeNodeContainer()
 {
     m_destroying = true;
+    // The records hear the default take's curves cleared, which they ignore, and destroyed, which
+    // frees them. Once the other takes are gone, when nobody else listens to the default take the
+    // records go first and its tree comes apart without events. A record, whoever's, writes a
+    // property only for a default-value event, which a curve delivering at once holds none of.
+    DestroyAllTakeNodes(1);
+    if (!m_callbacks.empty() && m_takeNodes.GetCount() == 1 && !m_takeNodes[0]->m_deferredOwner &&
+        m_takeNodes[0]->m_root && m_takeNodes[0]->m_root->IsHeardOnlyBy(&DefaultTakeValueChangedCallback))
+    {
+        for (YRyxDefaultTakeCallback* record : m_callbacks)
+        {
+            if (record->curve) record->curve->CallbackUnregister(&DefaultTakeValueChangedCallback, record);
+            delete record;
+        }
+        m_callbacks.clear();
+        m_callbackIndex.reset();
+    }
     DestroyAllTakeNodes();
     m_currentTake = -1;
     UnregisterAllDefaultTakeCallback();
@@ -310,11 +326,11 @@ void YRyxTakeNodeContainer::SetError(const char* text)
     if (m_error) m_error->SetLastError(0, text);
 }
 
-void YRyxTakeNodeContainer::DestroyAllTakeNodes()
+void YRyxTakeNodeContainer::DestroyAllTakeNodes(int keep)
 {
     // Each leaves the list before it goes, so the callbacks its curves call see a sound list. An
     // unbuilt tree stays unbuilt (a take held beyond its owner finds no tree).
-    while (m_takeNodes.GetCount() > 0)
+    while (m_takeNodes.GetCount() > keep)
     {
         YRyxTakeNode* take = m_takeNodes.RemoveLast();
         take->m_deferredOwner = nullptr;

@@ -198,7 +198,8 @@ private:
     bool WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* userProperty, const char* channelName,
                        bool missingIsMade);
     void SetError(const char* text);
-    void DestroyAllTakeNodes();
+    // The last takes first, until keep are left.
+    void DestroyAllTakeNodes(int keep = 0);
     bool RemoveTakeNodeAt(int index);
     // Finds or makes a user property's channel in take index; registers the default take's curves
     // of a channel made there.

@@ -1,0 +1,115 @@
+// A channel tree taken apart with listeners at every level: each hears what it heard, in the same
+// order, and what it sees of the tree (its children, a search from the root) stays as it was,
+// also when a listener destroys a sibling, another curve or the root midway.
+#include "fcurve/tests/yfcurvenodetest.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace ryxsdk_600;
+using namespace fcurvetest;
+
+namespace
+{
+
+// One line per event: who, the event type, how many children the root lists and whether a search
+// from the root still finds the last wide child and "B0".
+struct TeardownWatch
+{
+    std::vector<std::string>* log;
+    YFCurveNode* root;
+    std::string name;
+    std::function<void()> onDestroy;
+
+    void Heard(int type)
+    {
+        const bool wide = root->FindRecursive("w39") != nullptr;
+        const bool b0 = root->FindRecursive("B0") != nullptr;
+        log->push_back(name + ":" + std::to_string(type) + " " + std::to_string(root->GetCount()) + (wide ? " w" : "") +
+                       (b0 ? " b0" : ""));
+        if (onDestroy && (type & (int(YFCurveEvent::eDESTROY) | int(YFCurveNodeEvent::eDESTROY))))
+            std::exchange(onDestroy, nullptr)();
+    }
+    static void OnNode(YFCurveNode*, YFCurveNodeEvent* event, void* data)
+    {
+        static_cast<TeardownWatch*>(data)->Heard(event->mType);
+    }
+    static void OnCurve(YFCurve*, YFCurveEvent* event, void* data)
+    {
+        static_cast<TeardownWatch*>(data)->Heard(int(event->mType));
+    }
+};
+
+} // namespace
+
+TEST(YFCurveNodeTeardown, ListenersHearWhatTheyHeard)
+{
+    enum Midway
+    {
+        eNothing,
+        eSiblingDeleted, // B1's listener deletes A
+        eCurveDestroyed, // B1's listener destroys A's curve
+        eRootDestroyed,  // B1's listener destroys the root again
+    };
+    struct Case
+    {
+        Midway midway;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {eNothing,
+         {"root:2 42 w b0", "w39:2 41 b0", "layer:2 41 b0", "layer x+:16 41 b0", "layer x+:512 41 b0", "B:2 1",
+          "B1:2 1", "B0:2 1", "B0+:16 1", "B0+:512 1", "A:2 0", "A+:16 0", "A+:512 0"}},
+        {eSiblingDeleted,
+         {"root:2 42 w b0", "w39:2 41 b0", "layer:2 41 b0", "layer x+:16 41 b0", "layer x+:512 41 b0", "B:2 1",
+          "B1:2 1", "A:2 0", "A+:16 0", "A+:512 0", "B0:2 0", "B0+:16 0", "B0+:512 0"}},
+        {eCurveDestroyed,
+         {"root:2 42 w b0", "w39:2 41 b0", "layer:2 41 b0", "layer x+:16 41 b0", "layer x+:512 41 b0", "B:2 1",
+          "B1:2 1", "A+:16 1", "A+:512 1", "A:4 1", "B0:2 1", "B0+:16 1", "B0+:512 1", "A:2 0"}},
+        {eRootDestroyed,
+         {"root:2 42 w b0", "w39:2 41 b0", "layer:2 41 b0", "layer x+:16 41 b0", "layer x+:512 41 b0", "B:2 1",
+          "B1:2 1", "B0:2 1", "B0+:16 1", "B0+:512 1", "A:2 0", "A+:16 0", "A+:512 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.midway));
+        std::vector<std::string> log;
+        auto* root = new YFCurveNode("Root", "", nullptr);
+        auto* a = root->CreateChild("A", true);
+        auto* b = root->CreateChild("B", false);
+        b->CreateChild("B0", true);
+        b->CreateChild("B1", false);
+        for (int i = 0; i < 40; ++i) // past the size at which the root's children are indexed
+            root->CreateChild(("w" + std::to_string(i)).c_str(), false);
+        YFCurveNode* t = MakeChannel("T", YDataTypeLclTranslation::DataType);
+        root->Get(41)->Add(t);
+        YFCurveNode* layer = t->LayerCreate(1, true);
+        ASSERT_NE(root->FindRecursive("B0"), nullptr);
+        ASSERT_EQ(root->Find("w39"), 41);
+
+        std::deque<TeardownWatch> watches;
+        const auto watch = [&](const char* name) -> TeardownWatch&
+        { return watches.emplace_back(TeardownWatch{&log, root, name, nullptr}); };
+        root->CallbackRegister(&TeardownWatch::OnNode, &watch("root"));
+        a->CallbackRegister(&TeardownWatch::OnNode, &watch("A"));
+        a->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &watch("A+"));
+        b->CallbackRegister(&TeardownWatch::OnNode, &watch("B"));
+        b->Get(0)->CallbackRegister(&TeardownWatch::OnNode, &watch("B0"));
+        b->Get(0)->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &watch("B0+"));
+        TeardownWatch& b1 = watch("B1");
+        b->Get(1)->CallbackRegister(&TeardownWatch::OnNode, &b1);
+        root->Get(41)->CallbackRegister(&TeardownWatch::OnNode, &watch("w39"));
+        layer->CallbackRegister(&TeardownWatch::OnNode, &watch("layer"));
+        layer->Get(0)->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &watch("layer x+"));
+        if (c.midway == eSiblingDeleted) b1.onDestroy = [root] { root->Delete(0); };
+        if (c.midway == eCurveDestroyed) b1.onDestroy = [a] { a->FCurveSet(nullptr, true); };
+        if (c.midway == eRootDestroyed) b1.onDestroy = [root] { root->Destroy(); };
+        root->Destroy();
+        EXPECT_EQ(log, c.expected);
+    }
+}
