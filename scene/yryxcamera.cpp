@@ -157,18 +157,7 @@ void YRyxCamera::Reset()
     p.CameraProjectionType.Value() = ePerspective;
     SetRoll(0.0);
     // Property values only: these curves keep their values.
-    static constexpr struct
-    {
-        Listed listed;
-        double value;
-    } kAnimatedDefaults[] = {{ListedAs("FieldOfView"), 40.0},
-                             {ListedAs("FieldOfViewX"), 1.0},
-                             {ListedAs("FieldOfViewY"), 1.0},
-                             {ListedAs("OpticalCenterX"), 0.0},
-                             {ListedAs("OpticalCenterY"), 0.0}};
-    for (const auto& entry : kAnimatedDefaults)
-        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
-    SetColorProperty(Animated(ListedAs("BackgroundColor")), 0.0, 0.0, 0.0);
+    ResetCurveKeptProperties();
     SetTurnTable(0.0);
 
     p.DisplayTurnTableIcon.Value() = true;
@@ -238,6 +227,33 @@ void YRyxCamera::Reset()
     m_audioColor = YRyxColor(0.0, 1.0, 0.0, 1.0);
     m_antialiasingMethod = ECameraAntialiasingMethod(0);
     m_samplingType = ECameraSamplingType(1);
+}
+
+void YRyxCamera::ResetCurveKeptProperties()
+{
+    static constexpr struct
+    {
+        Listed listed;
+        double value;
+    } kAnimatedDefaults[] = {{ListedAs("FieldOfView"), 40.0},
+                             {ListedAs("FieldOfViewX"), 1.0},
+                             {ListedAs("FieldOfViewY"), 1.0},
+                             {ListedAs("OpticalCenterX"), 0.0},
+                             {ListedAs("OpticalCenterY"), 0.0}};
+    for (const auto& entry : kAnimatedDefaults)
+        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
+    SetColorProperty(Animated(ListedAs("BackgroundColor")), 0.0, 0.0, 0.0);
+}
+
+void YRyxCamera::ResetBoundProperties()
+{
+    // Roll and turntable as Reset writes them, their curves already at 0 from the attachment.
+    Hold hold(this);
+    if (YProperty* roll = Animated(ListedAs("Roll"))) roll->SetDouble(0.0);
+    if (IsDestroyPending()) return;
+    ResetCurveKeptProperties();
+    if (YProperty* turnTable = Animated(ListedAs("TurnTable")); turnTable && !IsDestroyPending())
+        turnTable->SetDouble(0.0);
 }
 
 YRyxCamera& YRyxCamera::operator=(const YRyxCamera& other)

@@ -216,6 +216,14 @@ public:
     YRyxCameraProperties* GetPropertyHandler() const { return m_properties; }
 
 private:
+    friend class YRyxGlobalCameraSettings;
+
+    // The reset values of the properties that a first attachment's curves wrote into, the curves
+    // left as they are: after that attachment, what Reset would give.
+    void ResetBoundProperties();
+    // The animated properties whose curves a reset keeps: their values only.
+    void ResetCurveKeptProperties();
+
     // An animated property's name and its place in the property list as made.
     struct Listed
     {
