@@ -187,14 +187,27 @@ class CameraDefaults : public SceneTest
 protected:
     void Check(const std::string& name, const std::string& actual)
     {
-        actual_ += "== " + name + "\n" + actual;
         auto found = recorded_.find(name);
         ASSERT_NE(found, recorded_.end()) << name;
-        EXPECT_EQ(found->second, actual) << name;
+        // The first line that differs, rather than the whole section.
+        std::istringstream expectedLines(found->second);
+        std::istringstream actualLines(actual);
+        std::string expected;
+        std::string got;
+        for (int line = 1;; ++line)
+        {
+            const bool moreExpected = bool(std::getline(expectedLines, expected));
+            const bool moreActual = bool(std::getline(actualLines, got));
+            if (!moreExpected && !moreActual) return;
+            if (!moreExpected) expected = "(end)";
+            if (!moreActual) got = "(end)";
+            if (expected == got) continue;
+            ADD_FAILURE() << name << " line " << line << ": expected \"" << expected << "\", got \"" << got << "\"";
+            return;
+        }
     }
 
     std::map<std::string, std::string> recorded_ = CameraDefaultsRecorded();
-    std::string actual_;
 };
 
 TEST_F(CameraDefaults, ProducerAndUserCamerasMatchTheRecordedState)
