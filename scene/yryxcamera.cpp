@@ -131,6 +131,12 @@ consteval YRyxCamera::Listed YRyxCamera::ListedAs(const char* name)
     return {name, ListedAt(name)};
 }
 
+template <int Count> void YRyxCamera::SetAnimatedValues(const ListedValue (&values)[Count])
+{
+    for (const ListedValue& entry : values)
+        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
+}
+
 YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
     : YRyxNodeAttribute(manager), m_properties(new YRyxCameraProperties)
 {
@@ -199,16 +205,11 @@ void YRyxCamera::Reset()
     p.SafeAreaDisplayStyle.Value() = eSafeAreaSquare;
     p.SafeAreaAspectRatio.Set(1.33333333333333);
     p.Use2DMagnifierZoom.Value() = false;
-    static constexpr struct
-    {
-        Listed listed;
-        double value;
-    } kMoreAnimatedDefaults[] = {{ListedAs("Motion Blur Intensity"), 1.0},
-                                 {ListedAs("2D Magnifier Zoom"), 100.0},
-                                 {ListedAs("2D Magnifier X"), 50.0},
-                                 {ListedAs("2D Magnifier Y"), 50.0}};
-    for (const auto& entry : kMoreAnimatedDefaults)
-        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
+    static constexpr ListedValue kMoreAnimatedDefaults[] = {{ListedAs("Motion Blur Intensity"), 1.0},
+                                                            {ListedAs("2D Magnifier Zoom"), 100.0},
+                                                            {ListedAs("2D Magnifier X"), 50.0},
+                                                            {ListedAs("2D Magnifier Y"), 50.0}};
+    SetAnimatedValues(kMoreAnimatedDefaults);
     p.UseRealTimeDOFAndAA.Value() = false;
     p.UseDepthOfField.Value() = false;
     p.FocusSource.Value() = eCameraInterest;
@@ -231,17 +232,12 @@ void YRyxCamera::Reset()
 
 void YRyxCamera::ResetCurveKeptProperties()
 {
-    static constexpr struct
-    {
-        Listed listed;
-        double value;
-    } kAnimatedDefaults[] = {{ListedAs("FieldOfView"), 40.0},
-                             {ListedAs("FieldOfViewX"), 1.0},
-                             {ListedAs("FieldOfViewY"), 1.0},
-                             {ListedAs("OpticalCenterX"), 0.0},
-                             {ListedAs("OpticalCenterY"), 0.0}};
-    for (const auto& entry : kAnimatedDefaults)
-        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
+    static constexpr ListedValue kAnimatedDefaults[] = {{ListedAs("FieldOfView"), 40.0},
+                                                        {ListedAs("FieldOfViewX"), 1.0},
+                                                        {ListedAs("FieldOfViewY"), 1.0},
+                                                        {ListedAs("OpticalCenterX"), 0.0},
+                                                        {ListedAs("OpticalCenterY"), 0.0}};
+    SetAnimatedValues(kAnimatedDefaults);
     SetColorProperty(Animated(ListedAs("BackgroundColor")), 0.0, 0.0, 0.0);
 }
 

@@ -232,6 +232,13 @@ private:
     };
     // A name of the list with its place; a name not in it does not compile.
     static consteval Listed ListedAs(const char* name);
+    struct ListedValue
+    {
+        Listed listed;
+        double value;
+    };
+    // Each property's value, in order, through its notifying setter.
+    template <int Count> void SetAnimatedValues(const ListedValue (&values)[Count]);
     // The animated property of that name (dynamic: found afresh, never kept across a call-out).
     YProperty* Animated(Listed listed) const;
     void SetDefaultValue(Listed listed, CurveGetter getter, double value);
