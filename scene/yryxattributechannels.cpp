@@ -1,9 +1,12 @@
 // Adding and removing the animated channels of cameras, lights and camera switchers.
 #include "scene/yryxattributechannels.h"
 
+#include <cstring>
+
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxtakenode.h"
@@ -40,6 +43,13 @@ YFCurve* CurveOf(YFCurveNode* root, const YRyxChannelSpec& spec)
 
 } // namespace
 
+YProperty* YRyxListedProperty(YObject* properties, const char* name, int listedAt)
+{
+    YProperty* property = listedAt >= 0 ? properties->GetProperty(listedAt) : nullptr;
+    if (property && std::strcmp(property->GetPropertyName(), name) == 0) return property;
+    return properties->FindPropertyByName(name);
+}
+
 YFCurve* YRyxDefaultTakeCurve(const YRyxNodeAttribute& attribute, YFCurve* (YRyxTakeNode::*getter)())
 {
     YRyxNode* node = attribute.GetNode();
@@ -67,7 +77,7 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
         YFCurveNode* leaf = ChannelOf(parent, spec.leaf, true);
         YRyxNode* node = attribute.GetNode();
         if (!isDefault || !leaf || !node || !spec.property || attribute.IsDestroyPending()) continue;
-        node->RegisterDefaultTakeCallback(properties->FindPropertyByName(spec.property), spec.member,
+        node->RegisterDefaultTakeCallback(YRyxListedProperty(properties, spec.property, spec.listedAt), spec.member,
                                           leaf->FCurveGet());
     }
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)

@@ -10,6 +10,7 @@ namespace ryxsdk_600
 
 class YFCurve;
 class YObject;
+class YProperty;
 class YRyxNodeAttribute;
 class YRyxTakeNode;
 
@@ -30,7 +31,12 @@ struct YRyxChannelSpec
     int member;
     double value;       // set when added (single precision)
     const float* color; // red, green, blue; null for none
+    int listedAt = -1;  // the bound property's place in the list as made; -1 when unknown
 };
+
+// The property of that name: the one at its listed place when it still has that name there,
+// else (taken out, renamed, or no place given) the first of that name.
+YProperty* YRyxListedProperty(YObject* properties, const char* name, int listedAt);
 
 // In table order: the channels found or made, each bound on a take named "Default" (in any case)
 // to its property member through the attribute's node; then the values (value(i) when given, else

@@ -27,19 +27,45 @@ const float kOpticalCenterYColor[3] = {0.13f, 0.56f, 0.34f};
 const float kRollColor[3] = {0.13f, 0.18f, 0.4f};
 const float kTurnTableColor[3] = {0.4f, 0.13f, 0.18f};
 
+// The property names in list order, as the properties object makes them.
+#define YRYX_CAMERA_LISTED_ANIMATED(Name, DataType) Name,
+#define YRYX_CAMERA_LISTED_STATIC(Type, Name, PropertyType) #Name,
+#define YRYX_CAMERA_LISTED_ENUM(Type, Name) #Name,
+constexpr const char* kListedNames[] = {
+    YRYX_CAMERA_PROPERTIES(YRYX_CAMERA_LISTED_ANIMATED, YRYX_CAMERA_LISTED_STATIC, YRYX_CAMERA_LISTED_ENUM)};
+#undef YRYX_CAMERA_LISTED_ENUM
+#undef YRYX_CAMERA_LISTED_STATIC
+#undef YRYX_CAMERA_LISTED_ANIMATED
+
+consteval bool SameName(const char* a, const char* b)
+{
+    for (; *a && *a == *b; ++a, ++b)
+    {
+    }
+    return *a == *b;
+}
+
+// A property's place in the list; a name not in it does not compile.
+consteval int ListedAt(const char* name)
+{
+    for (int i = 0; i < int(sizeof(kListedNames) / sizeof(kListedNames[0])); ++i)
+        if (SameName(kListedNames[i], name)) return i;
+    throw "not a camera property";
+}
+
 // The field-of-view curve starts at 25.115, not at the property's 40. The background values come
 // from the default background colour (entries 7 to 9).
 const YRyxChannelSpec kChannels[] = {
-    {nullptr, "FieldOfView", "FieldOfView", 0, 25.115, kFieldOfViewColor},
-    {nullptr, "FieldOfViewX", "FieldOfViewX", 0, 40.0, kFieldOfViewXColor},
-    {nullptr, "FieldOfViewY", "FieldOfViewY", 0, 40.0, kFieldOfViewYColor},
-    {nullptr, "OpticalCenterX", "OpticalCenterX", 0, 0.0, kOpticalCenterXColor},
-    {nullptr, "OpticalCenterY", "OpticalCenterY", 0, 0.0, kOpticalCenterYColor},
-    {nullptr, "Roll", "Roll", 0, 0.0, kRollColor},
-    {nullptr, "TurnTable", "TurnTable", 0, 0.0, kTurnTableColor},
-    {"BackgroundColor (Color)", "X", "BackgroundColor", 0, 0.0, kYRyxChannelRed},
-    {"BackgroundColor (Color)", "Y", "BackgroundColor", 1, 0.0, kYRyxChannelGreen},
-    {"BackgroundColor (Color)", "Z", "BackgroundColor", 2, 0.0, kYRyxChannelBlue},
+    {nullptr, "FieldOfView", "FieldOfView", 0, 25.115, kFieldOfViewColor, ListedAt("FieldOfView")},
+    {nullptr, "FieldOfViewX", "FieldOfViewX", 0, 40.0, kFieldOfViewXColor, ListedAt("FieldOfViewX")},
+    {nullptr, "FieldOfViewY", "FieldOfViewY", 0, 40.0, kFieldOfViewYColor, ListedAt("FieldOfViewY")},
+    {nullptr, "OpticalCenterX", "OpticalCenterX", 0, 0.0, kOpticalCenterXColor, ListedAt("OpticalCenterX")},
+    {nullptr, "OpticalCenterY", "OpticalCenterY", 0, 0.0, kOpticalCenterYColor, ListedAt("OpticalCenterY")},
+    {nullptr, "Roll", "Roll", 0, 0.0, kRollColor, ListedAt("Roll")},
+    {nullptr, "TurnTable", "TurnTable", 0, 0.0, kTurnTableColor, ListedAt("TurnTable")},
+    {"BackgroundColor (Color)", "X", "BackgroundColor", 0, 0.0, kYRyxChannelRed, ListedAt("BackgroundColor")},
+    {"BackgroundColor (Color)", "Y", "BackgroundColor", 1, 0.0, kYRyxChannelGreen, ListedAt("BackgroundColor")},
+    {"BackgroundColor (Color)", "Z", "BackgroundColor", 2, 0.0, kYRyxChannelBlue, ListedAt("BackgroundColor")},
 };
 constexpr int kChannelCount = int(sizeof(kChannels) / sizeof(kChannels[0]));
 constexpr int kFirstBackgroundChannel = 7;
@@ -100,6 +126,17 @@ void SetColorProperty(YProperty* property, double red, double green, double blue
 
 } // namespace
 
+consteval YRyxCamera::Listed YRyxCamera::ListedAs(const char* name)
+{
+    return {name, ListedAt(name)};
+}
+
+template <int Count> void YRyxCamera::SetAnimatedValues(const ListedValue (&values)[Count])
+{
+    for (const ListedValue& entry : values)
+        if (YProperty* property = Animated(entry.listed)) property->SetDouble(entry.value);
+}
+
 YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
     : YRyxNodeAttribute(manager), m_properties(new YRyxCameraProperties)
 {
@@ -126,18 +163,7 @@ void YRyxCamera::Reset()
     p.CameraProjectionType.Value() = ePerspective;
     SetRoll(0.0);
     // Property values only: these curves keep their values.
-    static const struct
-    {
-        const char* name;
-        double value;
-    } kAnimatedDefaults[] = {{"FieldOfView", 40.0},
-                             {"FieldOfViewX", 1.0},
-                             {"FieldOfViewY", 1.0},
-                             {"OpticalCenterX", 0.0},
-                             {"OpticalCenterY", 0.0}};
-    for (const auto& entry : kAnimatedDefaults)
-        if (YProperty* property = Animated(entry.name)) property->SetDouble(entry.value);
-    SetColorProperty(Animated("BackgroundColor"), 0.0, 0.0, 0.0);
+    ResetCurveKeptProperties();
     SetTurnTable(0.0);
 
     p.DisplayTurnTableIcon.Value() = true;
@@ -179,16 +205,11 @@ void YRyxCamera::Reset()
     p.SafeAreaDisplayStyle.Value() = eSafeAreaSquare;
     p.SafeAreaAspectRatio.Set(1.33333333333333);
     p.Use2DMagnifierZoom.Value() = false;
-    static const struct
-    {
-        const char* name;
-        double value;
-    } kMoreAnimatedDefaults[] = {{"Motion Blur Intensity", 1.0},
-                                 {"2D Magnifier Zoom", 100.0},
-                                 {"2D Magnifier X", 50.0},
-                                 {"2D Magnifier Y", 50.0}};
-    for (const auto& entry : kMoreAnimatedDefaults)
-        if (YProperty* property = Animated(entry.name)) property->SetDouble(entry.value);
+    static constexpr ListedValue kMoreAnimatedDefaults[] = {{ListedAs("Motion Blur Intensity"), 1.0},
+                                                            {ListedAs("2D Magnifier Zoom"), 100.0},
+                                                            {ListedAs("2D Magnifier X"), 50.0},
+                                                            {ListedAs("2D Magnifier Y"), 50.0}};
+    SetAnimatedValues(kMoreAnimatedDefaults);
     p.UseRealTimeDOFAndAA.Value() = false;
     p.UseDepthOfField.Value() = false;
     p.FocusSource.Value() = eCameraInterest;
@@ -207,6 +228,28 @@ void YRyxCamera::Reset()
     m_audioColor = YRyxColor(0.0, 1.0, 0.0, 1.0);
     m_antialiasingMethod = ECameraAntialiasingMethod(0);
     m_samplingType = ECameraSamplingType(1);
+}
+
+void YRyxCamera::ResetCurveKeptProperties()
+{
+    static constexpr ListedValue kAnimatedDefaults[] = {{ListedAs("FieldOfView"), 40.0},
+                                                        {ListedAs("FieldOfViewX"), 1.0},
+                                                        {ListedAs("FieldOfViewY"), 1.0},
+                                                        {ListedAs("OpticalCenterX"), 0.0},
+                                                        {ListedAs("OpticalCenterY"), 0.0}};
+    SetAnimatedValues(kAnimatedDefaults);
+    SetColorProperty(Animated(ListedAs("BackgroundColor")), 0.0, 0.0, 0.0);
+}
+
+void YRyxCamera::ResetBoundProperties()
+{
+    // Roll and turntable as Reset writes them, their curves already at 0 from the attachment.
+    Hold hold(this);
+    if (YProperty* roll = Animated(ListedAs("Roll"))) roll->SetDouble(0.0);
+    if (IsDestroyPending()) return;
+    ResetCurveKeptProperties();
+    if (YProperty* turnTable = Animated(ListedAs("TurnTable")); turnTable && !IsDestroyPending())
+        turnTable->SetDouble(0.0);
 }
 
 YRyxCamera& YRyxCamera::operator=(const YRyxCamera& other)
@@ -298,35 +341,35 @@ YRyxVector4 YRyxCamera::GetPosition() const
 // ---------------------------------------------------------------------------------------------
 // Animated defaults
 
-YProperty* YRyxCamera::Animated(const char* name) const
+YProperty* YRyxCamera::Animated(Listed listed) const
 {
-    return m_properties->FindPropertyByName(name);
+    return YRyxListedProperty(m_properties, listed.name, listed.at);
 }
 
-void YRyxCamera::SetDefaultValue(const char* name, CurveGetter getter, double value)
+void YRyxCamera::SetDefaultValue(Listed listed, CurveGetter getter, double value)
 {
     // The property's listeners may destroy this camera.
     Hold hold(this);
-    if (YProperty* property = Animated(name)) property->SetDouble(value);
+    if (YProperty* property = Animated(listed)) property->SetDouble(value);
     if (IsDestroyPending()) return;
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) curve->SetValue(static_cast<float>(value));
 }
 
-double YRyxCamera::GetDefaultValue(const char* name, CurveGetter getter) const
+double YRyxCamera::GetDefaultValue(Listed listed, CurveGetter getter) const
 {
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) return curve->GetValue();
-    YProperty* property = Animated(name);
+    YProperty* property = Animated(listed);
     return property ? property->AsDouble() : 0.0;
 }
 
 #define YRYX_CAMERA_DEFAULT_PAIR(Name, Getter)                                                               \
     void YRyxCamera::SetDefault##Name(double value)                                                          \
     {                                                                                                        \
-        SetDefaultValue(#Name, &YRyxTakeNode::Getter, value);                                                \
+        SetDefaultValue(ListedAs(#Name), &YRyxTakeNode::Getter, value);                                      \
     }                                                                                                        \
     double YRyxCamera::GetDefault##Name() const                                                              \
     {                                                                                                        \
-        return GetDefaultValue(#Name, &YRyxTakeNode::Getter);                                                \
+        return GetDefaultValue(ListedAs(#Name), &YRyxTakeNode::Getter);                                      \
     }
 YRYX_CAMERA_DEFAULT_PAIR(FieldOfView, GetCameraFieldOfView)
 YRYX_CAMERA_DEFAULT_PAIR(FieldOfViewX, GetCameraFieldOfViewX)
@@ -339,13 +382,13 @@ YRYX_CAMERA_DEFAULT_PAIR(TurnTable, GetCameraTurnTable)
 
 double YRyxCamera::GetRoll() const
 {
-    YProperty* property = Animated("Roll");
+    YProperty* property = Animated(ListedAs("Roll"));
     return property ? property->AsDouble() : 0.0;
 }
 
 double YRyxCamera::GetTurnTable() const
 {
-    YProperty* property = Animated("TurnTable");
+    YProperty* property = Animated(ListedAs("TurnTable"));
     return property ? property->AsDouble() : 0.0;
 }
 
@@ -356,7 +399,7 @@ void YRyxCamera::SetDefaultBackgroundColor(const YRyxColor& color)
 {
     Hold hold(this);
     const double values[3] = {color.mRed, color.mGreen, color.mBlue};
-    SetColorProperty(Animated("BackgroundColor"), values[0], values[1], values[2]);
+    SetColorProperty(Animated(ListedAs("BackgroundColor")), values[0], values[1], values[2]);
     static const CurveGetter kGetters[3] = {&YRyxTakeNode::GetBackgroundColorR,
                                             &YRyxTakeNode::GetBackgroundColorG,
                                             &YRyxTakeNode::GetBackgroundColorB};
@@ -397,7 +440,7 @@ double YRyxCamera::GetDefaultBackgroundMember(int member) const
 YRyxColor YRyxCamera::GetBackgroundColor() const
 {
     YgeRGBVector value;
-    if (YProperty* property = Animated("BackgroundColor")) property->GetData(&value, 0, nullptr, nullptr);
+    if (YProperty* property = Animated(ListedAs("BackgroundColor"))) property->GetData(&value, 0, nullptr, nullptr);
     return YRyxColor(value.R, value.G, value.B, 1.0);
 }
 

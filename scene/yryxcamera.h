@@ -216,10 +216,33 @@ public:
     YRyxCameraProperties* GetPropertyHandler() const { return m_properties; }
 
 private:
+    friend class YRyxGlobalCameraSettings;
+
+    // The reset values of the properties that a first attachment's curves wrote into, the curves
+    // left as they are: after that attachment, what Reset would give.
+    void ResetBoundProperties();
+    // The animated properties whose curves a reset keeps: their values only.
+    void ResetCurveKeptProperties();
+
+    // An animated property's name and its place in the property list as made.
+    struct Listed
+    {
+        const char* name;
+        int at;
+    };
+    // A name of the list with its place; a name not in it does not compile.
+    static consteval Listed ListedAs(const char* name);
+    struct ListedValue
+    {
+        Listed listed;
+        double value;
+    };
+    // Each property's value, in order, through its notifying setter.
+    template <int Count> void SetAnimatedValues(const ListedValue (&values)[Count]);
     // The animated property of that name (dynamic: found afresh, never kept across a call-out).
-    YProperty* Animated(const char* name) const;
-    void SetDefaultValue(const char* name, CurveGetter getter, double value);
-    double GetDefaultValue(const char* name, CurveGetter getter) const;
+    YProperty* Animated(Listed listed) const;
+    void SetDefaultValue(Listed listed, CurveGetter getter, double value);
+    double GetDefaultValue(Listed listed, CurveGetter getter) const;
     // Member 0, 1 or 2 of GetDefaultBackgroundColor, the default take's colour channel found once.
     double GetDefaultBackgroundMember(int member) const;
     // A film size or squeeze, at least 0.0001; a change makes the film back custom.

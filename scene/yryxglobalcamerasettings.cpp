@@ -55,7 +55,15 @@ YRyxGlobalCameraSettings::YRyxGlobalCameraSettings(YRyxSdkManager& manager, YRyx
         if (m_cameras[i]) node->SetNodeAttribute(m_cameras[i]);
         node->SetVisibility(false);
     }
-    RestoreDefaultSettings();
+    // The cameras are new: only what attaching them changed needs its reset value again.
+    m_defaultCamera = kDefaultCameraName;
+    m_viewingMode = eDefaultViewingMode;
+    for (int i = 0; i < eProducerCount; ++i)
+    {
+        if (!m_cameras[i]) continue;
+        if (m_cameras[i]->GetNode()) m_cameras[i]->ResetBoundProperties();
+        SetProducerDefaults(i);
+    }
 }
 
 YRyxGlobalCameraSettings::~YRyxGlobalCameraSettings()
@@ -87,17 +95,22 @@ void YRyxGlobalCameraSettings::RestoreDefaultSettings()
     m_viewingMode = eDefaultViewingMode;
     for (int i = 0; i < eProducerCount; ++i)
     {
-        YRyxCamera* camera = m_cameras[i];
-        if (!camera) continue;
-        const ProducerDefaults& defaults = kProducers[i];
-        camera->Reset();
-        camera->SetAngleOfView(kProducerAngleOfView);
-        camera->SetProjectionType(defaults.projection);
-        camera->SetNearPlane(defaults.nearPlane);
-        camera->SetFarPlane(defaults.farPlane);
-        camera->SetPosition(defaults.position);
-        camera->SetUpVector(defaults.up);
+        if (!m_cameras[i]) continue;
+        m_cameras[i]->Reset();
+        SetProducerDefaults(i);
     }
+}
+
+void YRyxGlobalCameraSettings::SetProducerDefaults(int which)
+{
+    YRyxCamera* camera = m_cameras[which];
+    const ProducerDefaults& defaults = kProducers[which];
+    camera->SetAngleOfView(kProducerAngleOfView);
+    camera->SetProjectionType(defaults.projection);
+    camera->SetNearPlane(defaults.nearPlane);
+    camera->SetFarPlane(defaults.farPlane);
+    camera->SetPosition(defaults.position);
+    camera->SetUpVector(defaults.up);
 }
 
 bool YRyxGlobalCameraSettings::SetDefaultCamera(const char* name)

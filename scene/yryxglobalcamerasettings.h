@@ -87,6 +87,9 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    // The viewpoint and lens of that producer camera.
+    void SetProducerDefaults(int which);
+
     YRyxSdkManager& m_manager;
     YRyxScene& m_scene;
     YString m_defaultCamera;

@@ -5,6 +5,7 @@
 #include "ryxformat/tests/ryxformattest.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "foundation/ytime.h"
 #include "ryxfile/iryxobject.h"
@@ -306,6 +307,59 @@ TEST_F(RyxGlobalSettingsTest, BadDocumentsReadSoundly)
         const Bytes seed = FuzzInput(ryxtest::ReadBytes(Path("settings.ryx")), "", 0);
         std::ofstream(std::string(RYX_SCENE_CORPUS) + "/" + document.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+    }
+}
+
+// A written scene's text, its creation time left out, as a hash: the producer cameras and a user
+// camera, new and after a reset, are written as they were recorded.
+uint64_t CameraDefaultsWrittenHash(const Bytes& bytes)
+{
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    uint64_t hash = 14695981039346656037ull;
+    std::string line;
+    bool inTimeStamp = false;
+    while (std::getline(in, line))
+    {
+        if (line.find("CreationTimeStamp") != std::string::npos) inTimeStamp = true;
+        if (inTimeStamp)
+        {
+            if (line.find('}') != std::string::npos) inTimeStamp = false;
+            continue;
+        }
+        for (unsigned char c : line + "\n")
+            hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+TEST_F(RyxGlobalSettingsTest, CameraDefaultsAreWrittenAsRecorded)
+{
+    YRyxNode* shot = AddNode(*manager, scene->GetRootNode(), "Shot");
+    YRyxCamera* camera = manager->CreateYRyxCamera();
+    shot->SetNodeAttribute(camera);
+    const struct
+    {
+        int row;
+        bool reset;
+        uint64_t hash;
+    } cases[] = {
+        {YRyxExporter::eRyxAscii, false, 6164578048098197323ull},
+        {YRyxExporter::eRyx5Ascii, false, 7930130853055982862ull},
+        {YRyxExporter::eRyxAscii, true, 17798042267642446746ull},
+        {YRyxExporter::eRyx5Ascii, true, 10319647333856522934ull},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.row) + (c.reset ? " reset" : " new"));
+        if (c.reset)
+        {
+            camera->SetFarPlane(50.0);
+            Cameras().GetCameraProducerTop()->SetRoll(8.0);
+            camera->Reset();
+            Cameras().RestoreDefaultSettings();
+        }
+        ASSERT_TRUE(ExportScene(*manager, *scene, c.row, Path("cameras.ryx"), ""));
+        EXPECT_EQ(CameraDefaultsWrittenHash(ryxtest::ReadBytes(Path("cameras.ryx"))), c.hash);
     }
 }
 
