@@ -131,7 +131,7 @@ YFCurveNode::~YFCurveNode()
     YFCurveNode::Clear();
     if (mParent)
     {
-        std::vector<YFCurveNode*>& siblings = mParent->mChildren;
+        auto& siblings = mParent->mChildren;
         const auto it = std::find(siblings.begin(), siblings.end(), this);
         if (it != siblings.end())
         {
@@ -285,7 +285,6 @@ int YFCurveNode::Add(YFCurveNode* child)
 {
     if (!child) return -1;
     // Three children (a vector's members) fit the smallest heap block that one takes anyway.
-    if (mChildren.capacity() == 0) mChildren.reserve(3);
     mChildren.push_back(child);
     if (!GetContainerType()) child->ParentSetHeard(this);
     const int index = static_cast<int>(mChildren.size()) - 1;

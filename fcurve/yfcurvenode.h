@@ -621,7 +621,7 @@ protected:
     NameInfo* mNameInfo = nullptr;
     int mFlags = kDefaultFlags;
     int mUseCount = 0; // users as time warp; also lowered when released as a next layer
-    std::vector<YFCurveNode*> mChildren;
+    YFCurveInlineList<YFCurveNode*, 3> mChildren; // most parents hold X, Y and Z
     YFCurve* mFCurve = nullptr;
     YFCurveNode* mTimeWarp = nullptr;
     YFCurveNode* mNextLayer = nullptr;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "objectmodel/ydatatypes.h"
+#include "objectmodel/yslabpool.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -203,6 +205,30 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     const double value = record->curve ? record->curve->GetValue() : curve->GetValue();
     if (event->mType & YFCurveEvent::eDESTROY) record->container->UnregisterDefaultTakeCallback(record);
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
+}
+
+namespace
+{
+// Made on first use and kept to the end: a record may outlive its container's manager.
+YSlabPool& DefaultTakeRecordPool()
+{
+    static YSlabPool* const pool =
+        new YSlabPool(sizeof(YRyxDefaultTakeCallback), alignof(YRyxDefaultTakeCallback), true);
+    return *pool;
+}
+} // namespace
+
+// Never derived from: the size asked is always the pool's.
+void* YRyxDefaultTakeCallback::operator new(std::size_t)
+{
+    void* record = DefaultTakeRecordPool().Allocate();
+    if (!record) throw std::bad_alloc();
+    return record;
+}
+
+void YRyxDefaultTakeCallback::operator delete(void* record)
+{
+    YSlabPool::Free(record);
 }
 
 namespace

@@ -35,6 +35,10 @@ struct YRyxDefaultTakeCallback
     YRyxTakeNodeContainer* container;
     // Guards property: a property destroyed while its curve lives is no longer written.
     HdlYPlug propertyHandle;
+
+    // Carved from a shared slab pool: a default take makes one per curve.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record);
 };
 
 // Registered on default-take curves with its record as data: a new default value goes into the
