@@ -4,9 +4,11 @@
 
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yslabpool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace ryxsdk_600
@@ -74,6 +76,30 @@ void YFCurveNodeEvent::Clear()
 
 // ---------------------------------------------------------------------------------------------
 // Construction, factories and destruction
+
+namespace
+{
+// Made on first use and kept to the end: a record may go after everything else, from any thread.
+YSlabPool& NameInfoPool()
+{
+    static YSlabPool* const pool =
+        new YSlabPool(sizeof(YFCurveNode::NameInfo), alignof(YFCurveNode::NameInfo), true);
+    return *pool;
+}
+} // namespace
+
+// Never derived from: the size asked is always the pool's.
+void* YFCurveNode::NameInfo::operator new(std::size_t)
+{
+    void* record = NameInfoPool().Allocate();
+    if (!record) throw std::bad_alloc();
+    return record;
+}
+
+void YFCurveNode::NameInfo::operator delete(void* record)
+{
+    YSlabPool::Free(record);
+}
 
 YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
 {

@@ -118,6 +118,10 @@ public:
         YDataType* mDataType = nullptr;
         YProperty* mProperty = nullptr; // when set, its name is the node's name
         int mReferenceCount = 1;
+
+        // Carved from a shared slab pool: every channel node of a file has one.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* record);
     };
 
     // How a layer combines with the layers below it.
