@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace ryxsdk_600
 {
@@ -309,13 +310,13 @@ bool YFCurve::ReservePages(int n)
         if (n > kMaxKeyCount) return false;
         const int entries =
             n <= kKeysPerPage ? 1 : (n + kKeysPerBlock - 1) / kKeysPerBlock * kPagesPerBlock;
-        auto** table = static_cast<YFCurveKey**>(ChargedMalloc(TableBytes(entries), TableCharge(entries)));
+        YFCurveKey** table = NewPageTable(entries);
         if (!table) return false;
         if (mKeyPages && mKeyCapacity != 0)
         {
             const int oldEntries = mKeyCapacity / kKeysPerPage;
             std::memcpy(table, mKeyPages, TableBytes(oldEntries));
-            WatchFree(mKeyPages, TableCharge(oldEntries));
+            FreePageTable(oldEntries);
         }
         mKeyPages = table;
         mKeyCapacity = entries * kKeysPerPage;
@@ -336,6 +337,25 @@ bool YFCurve::ReservePages(int n)
         }
     }
     return true;
+}
+
+YFCurveKey** YFCurve::NewPageTable(int entries)
+{
+    if (entries == 1)
+    {
+        gRecordingMemory.fetch_add(static_cast<std::int64_t>(TableCharge(1)), std::memory_order_relaxed);
+        mFirstPageEntry = nullptr;
+        return &mFirstPageEntry;
+    }
+    return static_cast<YFCurveKey**>(ChargedMalloc(TableBytes(entries), TableCharge(entries)));
+}
+
+void YFCurve::FreePageTable(int entries)
+{
+    if (mKeyPages == &mFirstPageEntry)
+        gRecordingMemory.fetch_sub(static_cast<std::int64_t>(TableCharge(entries)), std::memory_order_relaxed);
+    else
+        WatchFree(mKeyPages, TableCharge(entries));
 }
 
 bool YFCurve::GrowFirstPage()
@@ -418,7 +438,7 @@ void YFCurve::KeyClear()
         const int entries = mKeyCapacity / kKeysPerPage;
         for (int p = 0; p < entries; ++p)
             if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        WatchFree(mKeyPages, TableCharge(entries));
+        FreePageTable(entries);
     }
     mKeyPages = nullptr;
     mKeyCount = 0;
@@ -437,7 +457,7 @@ void YFCurve::KeyShrink()
     {
         for (int p = 0; p < entries; ++p)
             if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        WatchFree(mKeyPages, TableCharge(entries));
+        FreePageTable(entries);
         mKeyPages = nullptr;
         mLastPage = -1;
         mKeyCapacity = 0;
@@ -459,7 +479,7 @@ void YFCurve::KeyShrink()
         auto** table = static_cast<YFCurveKey**>(WatchMalloc(TableBytes(newEntries)));
         if (!table) return; // keeping the larger table loses nothing
         std::memcpy(table, mKeyPages, TableBytes(std::min(mLastPage + 1, newEntries)));
-        WatchFree(mKeyPages, TableCharge(entries));
+        FreePageTable(entries);
         mKeyPages = table;
         mKeyCapacity = newEntries * kKeysPerPage;
     }
@@ -662,11 +682,12 @@ void YFCurve::CallbackRegister(YFCurveCallback callback, void* data)
 
 void YFCurve::CallbackUnregister(YFCurveCallback callback, void* data)
 {
-    for (auto it = mCallbacks.rbegin(); it != mCallbacks.rend(); ++it)
+    for (CallbackEntry* it = mCallbacks.end(); it != mCallbacks.begin();)
     {
+        --it;
         if (it->mFunction == callback && it->mData == data)
         {
-            mCallbacks.erase(std::next(it).base());
+            mCallbacks.erase(it);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fcurve/yfcurveglobal.h"
+#include "fcurve/yfcurveinlinelist.h"
 #include "fcurve/yfcurvekey.h"
 #include "foundation/ytime.h"
 
@@ -470,6 +471,9 @@ protected:
     // Gives a small first page a whole page's room, the new keys zero; false when memory could
     // not be had.
     bool GrowFirstPage();
+    // A page table of that many entries (the curve's own entry for one), and its release.
+    YFCurveKey** NewPageTable(int entries);
+    void FreePageTable(int entries);
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where
@@ -540,6 +544,9 @@ protected:
     // charged for a whole table block and page all the same.
     static constexpr int kSmallPageKeys = 4;
     YFCurveKey** mKeyPages = nullptr;
+    // The table of a curve of one page (up to 32 keys) is this entry, charged as a block all the
+    // same; larger tables are on the heap.
+    YFCurveKey* mFirstPageEntry = nullptr;
     int mKeyCount = 0;
     int mKeyCapacity = 0; // keys the page table can address
     int mLastPage = -1;   // highest allocated page
@@ -560,9 +567,9 @@ protected:
 private:
     struct CallbackEntry
     {
-        YFCurveCallback mFunction;
-        void* mData;
-        std::uint64_t mSerial; // rises with every registration, so entries stay sorted by it
+        YFCurveCallback mFunction = nullptr;
+        void* mData = nullptr;
+        std::uint64_t mSerial = 0; // rises with every registration, so entries stay sorted by it
     };
     // Delivers the pending event and, while callbacks stay enabled, whatever the callbacks record
     // meanwhile; nested calls leave their event to the delivery already running.
@@ -570,7 +577,7 @@ private:
     // Calls each callback registered now once with the event, in registration order.
     void CallEachCallback(YFCurveEvent* event);
 
-    std::vector<CallbackEntry> mCallbacks;
+    YFCurveInlineList<CallbackEntry, 1> mCallbacks; // a curve is mostly heard by one listener or none
     std::uint64_t mNextCallbackSerial = 1;
     bool mDelivering = false;
     int mHoldCount = 0;

@@ -4,9 +4,11 @@
 
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/yslabpool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace ryxsdk_600
@@ -75,6 +77,30 @@ void YFCurveNodeEvent::Clear()
 // ---------------------------------------------------------------------------------------------
 // Construction, factories and destruction
 
+namespace
+{
+// Made on first use and kept to the end: a record may go after everything else, from any thread.
+YSlabPool& NameInfoPool()
+{
+    static YSlabPool* const pool =
+        new YSlabPool(sizeof(YFCurveNode::NameInfo), alignof(YFCurveNode::NameInfo), true);
+    return *pool;
+}
+} // namespace
+
+// Never derived from: the size asked is always the pool's.
+void* YFCurveNode::NameInfo::operator new(std::size_t)
+{
+    void* record = NameInfoPool().Allocate();
+    if (!record) throw std::bad_alloc();
+    return record;
+}
+
+void YFCurveNode::NameInfo::operator delete(void* record)
+{
+    YSlabPool::Free(record);
+}
+
 YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
 {
     text = TextOrEmpty(text);
@@ -131,7 +157,7 @@ YFCurveNode::~YFCurveNode()
     YFCurveNode::Clear();
     if (mParent)
     {
-        std::vector<YFCurveNode*>& siblings = mParent->mChildren;
+        auto& siblings = mParent->mChildren;
         const auto it = std::find(siblings.begin(), siblings.end(), this);
         if (it != siblings.end())
         {
@@ -285,7 +311,6 @@ int YFCurveNode::Add(YFCurveNode* child)
 {
     if (!child) return -1;
     // Three children (a vector's members) fit the smallest heap block that one takes anyway.
-    if (mChildren.capacity() == 0) mChildren.reserve(3);
     mChildren.push_back(child);
     if (!GetContainerType()) child->ParentSetHeard(this);
     const int index = static_cast<int>(mChildren.size()) - 1;

@@ -118,6 +118,10 @@ public:
         YDataType* mDataType = nullptr;
         YProperty* mProperty = nullptr; // when set, its name is the node's name
         int mReferenceCount = 1;
+
+        // Carved from a shared slab pool: every channel node of a file has one.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* record);
     };
 
     // How a layer combines with the layers below it.
@@ -621,7 +625,7 @@ protected:
     NameInfo* mNameInfo = nullptr;
     int mFlags = kDefaultFlags;
     int mUseCount = 0; // users as time warp; also lowered when released as a next layer
-    std::vector<YFCurveNode*> mChildren;
+    YFCurveInlineList<YFCurveNode*, 3> mChildren; // most parents hold X, Y and Z
     YFCurve* mFCurve = nullptr;
     YFCurveNode* mTimeWarp = nullptr;
     YFCurveNode* mNextLayer = nullptr;

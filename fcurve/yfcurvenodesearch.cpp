@@ -180,7 +180,7 @@ struct YFCurveNode::SearchIndex
         mOwn.clear();
         mOwnUnknown.clear();
         mUsable = true;
-        const std::vector<YFCurveNode*>& children = mNode.mChildren;
+        const auto& children = mNode.mChildren;
         for (std::size_t i = 0; i < children.size(); ++i)
             if (!mPositions.emplace(children[i], static_cast<int>(i)).second) mUsable = false;
         if (!mUsable) return; // a child listed twice: searched one by one
@@ -291,7 +291,7 @@ struct YFCurveNode::SearchIndex
     // Positions from index on read again from the children.
     void Renumber(std::size_t from)
     {
-        const std::vector<YFCurveNode*>& children = mNode.mChildren;
+        const auto& children = mNode.mChildren;
         for (std::size_t i = from; i < children.size(); ++i)
             mPositions[children[i]] = static_cast<int>(i);
     }
@@ -389,7 +389,7 @@ void YFCurveNode::SearchIndexChildChanged(YFCurveNode* child, int position, int 
         {
             index->mPositions.erase(child);
             // The child leaves position: those after it move down once it is erased.
-            const std::vector<YFCurveNode*>& children = mChildren;
+            const auto& children = mChildren;
             for (std::size_t i = static_cast<std::size_t>(position) + 1; i < children.size(); ++i)
                 index->mPositions[children[i]] = static_cast<int>(i) - 1;
         }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "objectmodel/ydatatypes.h"
+#include "objectmodel/yslabpool.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
@@ -207,37 +209,44 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
 
 namespace
 {
-// Up to this many records are searched directly; more make the index of their places.
-constexpr std::size_t kCallbackIndexFrom = 32;
+// Made on first use and kept to the end: a record may outlive its container's manager.
+YSlabPool& DefaultTakeRecordPool()
+{
+    static YSlabPool* const pool =
+        new YSlabPool(sizeof(YRyxDefaultTakeCallback), alignof(YRyxDefaultTakeCallback), true);
+    return *pool;
+}
+} // namespace
+
+// Never derived from: the size asked is always the pool's.
+void* YRyxDefaultTakeCallback::operator new(std::size_t)
+{
+    void* record = DefaultTakeRecordPool().Allocate();
+    if (!record) throw std::bad_alloc();
+    return record;
+}
+
+void YRyxDefaultTakeCallback::operator delete(void* record)
+{
+    YSlabPool::Free(record);
+}
+
+namespace
+{
 constexpr std::size_t kNotListed = std::size_t(-1);
 } // namespace
 
 std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* record) const
 {
-    if (m_callbackIndex)
-    {
-        const auto found = m_callbackIndex->find(record);
-        return found == m_callbackIndex->end() ? kNotListed : found->second;
-    }
-    const auto found = std::find(m_callbacks.begin(), m_callbacks.end(), record);
-    return found == m_callbacks.end() ? kNotListed : std::size_t(found - m_callbacks.begin());
+    const std::size_t place = record->place;
+    return place < m_callbacks.size() && m_callbacks[place] == record ? place : kNotListed;
 }
 
 void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
 {
     if (!property || !curve) return;
-    auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property)};
+    auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property), m_callbacks.size()};
     m_callbacks.push_back(record);
-    if (m_callbackIndex)
-    {
-        m_callbackIndex->emplace(record, m_callbacks.size() - 1);
-    }
-    else if (m_callbacks.size() > kCallbackIndexFrom)
-    {
-        m_callbackIndex = std::make_unique<std::unordered_map<const YRyxDefaultTakeCallback*, std::size_t>>();
-        for (std::size_t i = 0; i < m_callbacks.size(); ++i)
-            m_callbackIndex->emplace(m_callbacks[i], i);
-    }
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
 }
 
@@ -250,12 +259,8 @@ void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallbac
     // The last record takes the freed place.
     YRyxDefaultTakeCallback* last = m_callbacks.back();
     m_callbacks[place] = last;
+    last->place = place;
     m_callbacks.pop_back();
-    if (m_callbackIndex)
-    {
-        m_callbackIndex->erase(record);
-        if (last != record) (*m_callbackIndex)[last] = place;
-    }
     delete record;
     record = nullptr;
 }
@@ -299,7 +304,6 @@ YRyxTakeNodeContainer::~YRyxTakeNodeContainer()
             delete record;
         }
         m_callbacks.clear();
-        m_callbackIndex.reset();
     }
     DestroyAllTakeNodes();
     m_currentTake = -1;

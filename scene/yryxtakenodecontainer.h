@@ -35,6 +35,12 @@ struct YRyxDefaultTakeCallback
     YRyxTakeNodeContainer* container;
     // Guards property: a property destroyed while its curve lives is no longer written.
     HdlYPlug propertyHandle;
+    // Its index in the container's list, so that it is found there without a search or an index.
+    std::size_t place = std::size_t(-1);
+
+    // Carved from a shared slab pool: a default take makes one per curve.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record);
 };
 
 // Registered on default-take curves with its record as data: a new default value goes into the
@@ -209,10 +215,8 @@ private:
     // Where a record stands among m_callbacks; the largest size_t when it is not listed.
     std::size_t FindCallback(const YRyxDefaultTakeCallback* record) const;
 
-    // The records in no particular order, and, once there are more than a few, each record's place
-    // among them.
+    // The records in no particular order; each knows its place.
     std::vector<YRyxDefaultTakeCallback*> m_callbacks;
-    std::unique_ptr<std::unordered_map<const YRyxDefaultTakeCallback*, std::size_t>> m_callbackIndex;
     int m_currentTake;
     YError* m_error;
     int m_holdCount = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -960,5 +961,99 @@ TEST(YFCurve, AnEditDuringDeliveryIsDeliveredAfterIt)
         curve.CallbackUnregister(&Reentrant::A, &r);
         curve.CallbackUnregister(&Reentrant::B, &r);
         curve.CallbackUnregister(&Reentrant::C, &r);
+    }
+}
+
+namespace
+{
+
+// Each listener logs its own id when it hears an event.
+struct InlineListener
+{
+    std::vector<int>* log;
+    int id;
+    static void Heard(YFCurve*, YFCurveEvent*, void* data)
+    {
+        auto* self = static_cast<InlineListener*>(data);
+        self->log->push_back(self->id);
+    }
+};
+
+} // namespace
+
+// The first callback is kept in the curve, more on the heap: registrations and removals across that
+// boundary (growth, removal of the first, middle or last, a re-registration going to the end) keep
+// the calling order of a plain list.
+TEST(YFCurve, CallbackListAcrossItsInlineRoom)
+{
+    std::vector<int> log;
+    std::vector<InlineListener> listeners;
+    for (int id = 0; id < 12; ++id)
+        listeners.push_back({&log, id});
+    // +id registers, -id unregisters; the expected order after each step is the model's.
+    const std::vector<int> steps = {+0, -0, +1, +2, -1, -2, +3, +4, +5, -3, +3, -4, -5, -3,
+                                    +0, +1, +2, +3, +4, +5, +6, +7, +8, +9, +10, +11,
+                                    -11, -0, -6, +0, -1, -2, -3, -4, -5, -7, -8, -9, -10, -0};
+    YFCurve curve;
+    std::vector<int> model;
+    float value = 0.0f;
+    for (std::size_t s = 0; s < steps.size(); ++s)
+    {
+        const int id = steps[s] < 0 ? -steps[s] : steps[s];
+        const bool add = steps[s] > 0 || (steps[s] == 0 && std::count(model.begin(), model.end(), 0) == 0);
+        if (add)
+        {
+            curve.CallbackRegister(&InlineListener::Heard, &listeners[id]);
+            model.push_back(id);
+        }
+        else
+        {
+            curve.CallbackUnregister(&InlineListener::Heard, &listeners[id]);
+            model.erase(std::find(model.begin(), model.end(), id));
+        }
+        SCOPED_TRACE("step " + std::to_string(s));
+        log.clear();
+        curve.SetValue(value += 1.0f);
+        EXPECT_EQ(log, model);
+        EXPECT_EQ(curve.CallbackGetCount(), int(model.size()));
+    }
+    EXPECT_TRUE(model.empty());
+}
+
+// A curve of one page keeps its one-entry page table in itself; growing past the page, shrinking
+// back and clearing move the keys and the memory counter as a table on the heap would.
+TEST(YFCurve, PageTableOfOnePageLivesInTheCurve)
+{
+    const int before = GetRecordingMemory();
+    for (int count : {1, 4, 5, 32, 33, 2049})
+    {
+        SCOPED_TRACE(count);
+        {
+            ProbeCurve curve;
+            for (int i = 0; i < count; ++i)
+                curve.KeyAppendFast(Ticks(i), float(i));
+            EXPECT_EQ(curve.mKeyPages == &curve.mFirstPageEntry, count <= 32);
+            // Down to 3 keys, up to 40 and down to 0, the kept keys intact each time.
+            curve.KeyModifyBegin();
+            curve.KeyModifyEnd(3);
+            curve.KeyShrink();
+            EXPECT_EQ(curve.CheckCurve(), 1);
+            for (int i = 3; i < 40; ++i)
+                curve.KeyAdd(Ticks(1000 + i), YFCurveKey());
+            EXPECT_EQ(curve.mKeyPages == &curve.mFirstPageEntry, false);
+            for (int i = 0; i < std::min(count, 3); ++i)
+                EXPECT_EQ(curve.KeyGetValue(i), float(i));
+            EXPECT_EQ(curve.KeyGetTime(39), Ticks(1039));
+            EXPECT_EQ(GetRecordingMemory() - before, 2 * kPageBytes + kTableBytesPerBlock);
+            curve.KeyModifyBegin();
+            curve.KeyModifyEnd(0);
+            curve.KeyShrink();
+            EXPECT_EQ(curve.mKeyPages, nullptr);
+            EXPECT_EQ(GetRecordingMemory(), before);
+            curve.KeyAppendFast(Ticks(5), 5.0f); // a fresh one-page table after the heap one
+            EXPECT_EQ(curve.mKeyPages, &curve.mFirstPageEntry);
+            EXPECT_EQ(curve.KeyGetValue(0), 5.0f);
+        }
+        EXPECT_EQ(GetRecordingMemory(), before);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -201,6 +202,98 @@ TEST(YFCurveNode, Children)
     EXPECT_EQ(parent->Get(0)->ParentGet(), parent.get());
     container->Clear();
     EXPECT_EQ(parent->GetCount(), 2);
+}
+
+// The first three children live in the node, more on the heap: appends, sorted insertions,
+// removals, deletions and children destroyed on their own, across that boundary both ways, keep the
+// order, the lookups and the parents of a plain list.
+TEST(YFCurveNode, ChildrenAcrossTheInlineRoom)
+{
+    NodePtr parent(new YFCurveNode("P", "P", nullptr));
+    std::vector<std::string> model;
+    std::mt19937 random(7);
+    int made = 0;
+    for (int step = 0; step < 400; ++step)
+    {
+        const int count = int(model.size());
+        const int pick = count ? int(random() % unsigned(count)) : 0;
+        // Growth is likelier below four children, shrinking above: the count keeps crossing 3.
+        const unsigned op = random() % 5;
+        const bool grow = count == 0 || (count < 4 ? op < 3 : op < 2);
+        if (grow)
+        {
+            const std::string name = "N" + std::to_string(made++ * 7919 % 10007); // unique, in no order
+            auto* child = new YFCurveNode(name.c_str(), name.c_str(), nullptr);
+            if (op % 2 == 0)
+            {
+                parent->Add(child);
+                model.push_back(name);
+            }
+            else
+            {
+                const int at = parent->SortedAdd(child);
+                child->ParentSet(parent.get());
+                const auto place = std::find_if(model.begin(), model.end(), [&](const std::string& m)
+                                                { return YCompareNoCase(m.c_str(), name.c_str()) >= 0; });
+                EXPECT_EQ(at, int(place - model.begin()));
+                model.insert(place, name);
+            }
+        }
+        else if (op == 2 || op == 4)
+        {
+            YFCurveNode* child = parent->Get(pick);
+            if (op == 2)
+            {
+                parent->Remove(pick);
+                EXPECT_EQ(child->ParentGet(), nullptr);
+                child->Destroy();
+            }
+            else
+            {
+                child->Destroy(); // leaves its parent's list as it goes
+            }
+            model.erase(model.begin() + pick);
+        }
+        else
+        {
+            parent->Delete(pick);
+            model.erase(model.begin() + pick);
+        }
+        ASSERT_EQ(ChildNames(parent.get()), model) << "step " << step;
+        if (!model.empty())
+        {
+            const int probe = int(random() % model.size());
+            EXPECT_EQ(parent->Find(model[probe].c_str()), probe);
+            EXPECT_EQ(parent->Get(probe)->ParentGet(), parent.get());
+            EXPECT_EQ(parent->Find(parent->Get(probe)), probe);
+        }
+    }
+}
+
+// A node held while its parent goes keeps its children and curve (on the heap or inline) until
+// the hold ends.
+TEST(YFCurveNode, AHeldChildOutlivesItsParent)
+{
+    for (int children : {0, 3, 4})
+    {
+        SCOPED_TRACE(children);
+        auto* parent = new YFCurveNode("P", "P", nullptr);
+        auto* held = new YFCurveNode("H", "H", nullptr);
+        parent->Add(held);
+        for (int i = 0; i < children; ++i)
+            held->CreateChild(("C" + std::to_string(i)).c_str(), true);
+        held->FCurveSet(YFCurveCreate(), true);
+        held->FCurveGet()->KeyAppendFast(YTime(0), 2.0f);
+        {
+            YFCurveNode::Hold hold(held);
+            parent->Destroy();
+            EXPECT_EQ(held->GetCount(), children);
+            for (int i = 0; i < children; ++i)
+                EXPECT_EQ(std::string(held->Get(i)->GetName()), "C" + std::to_string(i));
+            ASSERT_NE(held->FCurveGet(), nullptr);
+            EXPECT_EQ(held->FCurveGet()->KeyGetValue(0), 2.0f);
+        }
+    }
 }
 
 TEST(YFCurveNode, FindRecursive)

@@ -134,6 +134,7 @@ struct ProbeCurve : YFCurve
     using YFCurve::mEventsOn;
     using YFCurve::mKeyCapacity;
     using YFCurve::mKeyCount;
+    using YFCurve::mFirstPageEntry;
     using YFCurve::mKeyPages;
     using YFCurve::mLastPage;
     using YFCurve::mSmallFirstPage;

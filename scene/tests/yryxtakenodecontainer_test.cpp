@@ -395,8 +395,8 @@ TEST_F(Channels, RecordsAreUnregisteredOnceAndOnlyWhenListed)
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 9);
 }
 
-// The records of an object with many animatable properties are found through an index: writes,
-// strangers, curves destroyed and unregistering all work as with a few.
+// The records of an object with many animatable properties: writes, strangers, curves destroyed and
+// unregistering all work as with a few.
 TEST_F(Channels, ManyDefaultTakeCallbacksWorkAsAFew)
 {
     ObjectPtr object = MakeObject("Cube", false);
@@ -419,6 +419,36 @@ TEST_F(Channels, ManyDefaultTakeCallbacksWorkAsAFew)
     EXPECT_EQ(object->GetDefaultTakeCallbackCount(), 0);
     CurveAt(object->GetDefaultTakeNode(), "Extra 38")->SetValue(5.0f);
     EXPECT_EQ(object->handler->FindPropertyByName("Extra 38")->AsDouble(), 2.0);
+}
+
+// Curves destroyed one by one in a scattered order each take their own record along (the last
+// record moving into the freed place), and every record left still writes its own property.
+TEST_F(Channels, DefaultTakeRecordsGoOneByOneInAnyOrder)
+{
+    ObjectPtr object = MakeObject("Cube", false);
+    for (int i = 0; i < 12; ++i)
+        object->handler->CreatePropertyFromType("Extra", ePropertyDouble, nullptr, true, false, nullptr);
+    object->Init();
+    YFCurveNode* root = object->GetDefaultTakeNode()->GetYFCurveNode();
+    std::vector<std::string> names;
+    for (int i = 0; i < root->GetCount(); ++i)
+        if (std::strncmp(root->Get(i)->GetName(), "Extra", 5) == 0) names.push_back(root->Get(i)->GetName());
+    ASSERT_EQ(names.size(), 12u);
+    const int records = object->GetDefaultTakeCallbackCount();
+    const int order[] = {5, 0, 11, 6, 1, 10, 3, 8, 2, 9, 7, 4};
+    float value = 1.0f;
+    for (int k = 0; k < 12; ++k)
+    {
+        SCOPED_TRACE(names[order[k]]);
+        EXPECT_EQ(root->FindRecursive(names[order[k]].c_str())->FCurveSet(nullptr, true), nullptr);
+        EXPECT_EQ(object->GetDefaultTakeCallbackCount(), records - k - 1);
+        for (int j = k + 1; j < 12; ++j)
+        {
+            const std::string& name = names[order[j]];
+            CurveAt(object->GetDefaultTakeNode(), name.c_str())->SetValue(value += 1.0f);
+            EXPECT_EQ(object->handler->FindPropertyByName(name.c_str())->AsDouble(), value) << name;
+        }
+    }
 }
 
 TEST_F(UserChannels, PublishingMakesOneBoundUserPropertyPerProperty)
