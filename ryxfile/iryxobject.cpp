@@ -166,11 +166,11 @@ std::string_view CText(const char* text)
 // zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
 bool NextTextInPlace(YRyx& file, std::string_view& text)
 {
-    const bool isText = file.FieldReadGetType() == 'S';
     int length = 0;
     const char* bytes = file.FieldReadR(length);
     text = {};
-    if (!isText || bytes == nullptr || length <= 0) return true;
+    // Raw bytes ('R') read as an empty text; the type code comes before the four length bytes.
+    if (bytes == nullptr || length <= 0 || bytes[-5] != 'S') return true;
     if (std::memchr(bytes, '\0', size_t(length)) != nullptr) return false;
     text = std::string_view(bytes, size_t(length));
     return true;
