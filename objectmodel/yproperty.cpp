@@ -151,9 +151,11 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
 }
 
 const YPropertyInfo* YPropertyInfo::MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
-                                               yPropertyType type, uint32_t flags)
+                                               yPropertyType type, uint32_t flags,
+                                               const std::type_info* setterStoresOnlyFor)
 {
     auto* info = new YPropertyInfo;
+    info->mSetterStoresOnlyFor = setter ? setterStoresOnlyFor : nullptr;
     info->mFlags = flags & ~uint32_t(eAllocatedName);
     info->mName = const_cast<char*>(name ? name : gEmptyName);
     info->mGetter = getter;
@@ -223,7 +225,8 @@ void YProperty::ShareDescription(const YPropertyInfo* shared)
     if (!shared || !shared->mShared || own.mShared || own.mOwnsEnumStringList) return;
     const bool same = own.mFlags == shared->mFlags && SameText(own.mName, shared->mName) &&
                       SameText(own.mLabel, shared->mLabel) && own.mDataType == shared->mDataType &&
-                      own.mGetter == shared->mGetter && own.mSetter == shared->mSetter && own.mMin == shared->mMin &&
+                      own.mGetter == shared->mGetter && own.mSetter == shared->mSetter &&
+                      own.mSetterStoresOnlyFor == shared->mSetterStoresOnlyFor && own.mMin == shared->mMin &&
                       own.mMax == shared->mMax && own.mType == shared->mType &&
                       own.mEnumStringList == shared->mEnumStringList && own.mAsStringFunc == shared->mAsStringFunc &&
                       own.mPropertyId == shared->mPropertyId;
@@ -251,6 +254,7 @@ YPropertyInfo* YProperty::CloneInfo(const YPropertyInfo& from)
     copy->mDataType = from.mDataType;
     copy->mGetter = from.mGetter;
     copy->mSetter = from.mSetter;
+    copy->mSetterStoresOnlyFor = from.mSetterStoresOnlyFor;
     copy->mMin = from.mMin;
     copy->mMax = from.mMax;
     copy->mType = from.mType;
@@ -273,6 +277,7 @@ void YProperty::SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owne
     {
         // A description already changed keeps what was changed in it.
         SetPropertyInfo(shared->mName, owner, shared->mGetter, shared->mSetter);
+        OwnInfo().mSetterStoresOnlyFor = shared->mSetterStoresOnlyFor;
         SetPropertyType(shared->mType);
         if (shared->mFlags & ~mInfo->mFlags) OwnInfo().ModifyFlag(shared->mFlags, true);
         return;
@@ -494,6 +499,8 @@ void YProperty::SetPropertyInfo(const char* name, YObject* owner, YPropertyGetFu
     SetBorrowedName(name);
     OwnInfo().mGetter = getter;
     OwnInfo().mSetter = setter;
+    // A setter given here is not known to only store.
+    OwnInfo().mSetterStoresOnlyFor = nullptr;
 }
 
 void YProperty::SetPropertyInfo(const char* name, yPropertyType type)

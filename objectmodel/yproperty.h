@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <typeinfo>
 
 #include "foundation/ymathutils.h"
 #include "foundation/ystringa.h"
@@ -110,8 +111,11 @@ public:
     // borrowed name, the owner's accessors, the property type and the flags, all else as a new
     // description has it. Made once and kept for the process; a property that changes it first takes a copy
     // of its own (see YProperty::SetSharedPropertyInfo).
+    // setterStoresOnlyFor: the class whose setter only stores the value in the property (see
+    // mSetterStoresOnlyFor).
     static const YPropertyInfo* MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
-                                           yPropertyType type, uint32_t flags = 0);
+                                           yPropertyType type, uint32_t flags = 0,
+                                           const std::type_info* setterStoresOnlyFor = nullptr);
     // A shared description holding what the model holds (an owned name stays marked owned: a
     // property that copies the description copies the name).
     static const YPropertyInfo* MakeShared(const YPropertyInfo& model);
@@ -129,6 +133,9 @@ public:
     YStringList* mEnumStringList;        // the source while eAsStringFunc is clear
     YPropertyAsStringFunc mAsStringFunc; // the source while eAsStringFunc is set
     int16_t mPropertyId;                 // written by the world; -1 while not registered
+    // On an owner of exactly this class, mSetter only stores the value in the property and calls
+    // nothing out (a derived class may override it); null when not known.
+    const std::type_info* mSetterStoresOnlyFor = nullptr;
 
 private:
     friend class YProperty;
@@ -258,6 +265,14 @@ public:
 
     // Makes the name unique among the owner object's other properties with a number after it.
     void ValidatePropertyName(YString& name);
+
+    // Whether the owner's setter is one known to only store the value (a set then calls nothing out).
+    bool SetterOnlyStores() const
+    {
+        const YPlug* owner = GetOwnerPlug();
+        return mInfo->mSetterStoresOnlyFor != nullptr && owner != nullptr &&
+               typeid(*owner) == *mInfo->mSetterStoresOnlyFor;
+    }
 
 protected:
     // Whether a change of value would reach no one: every plug on the routing chain, this one
@@ -439,8 +454,8 @@ public:
     {
         if (!value) return;
         const bool unheard = DataChangeUnheard();
-        // A write that calls nothing out needs no hold.
-        if (unheard && !(Info().mSetter && GetOwnerPlug()))
+        // A write that calls nothing out needs no hold, nor a second look for listeners.
+        if (unheard && (!(Info().mSetter && GetOwnerPlug()) || SetterOnlyStores()))
         {
             if (!IsDestroyPending()) StoreValue(value);
             return;

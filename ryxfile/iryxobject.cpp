@@ -109,9 +109,71 @@ template <class Apply> bool WithOwnProperties(IYObject* object, Apply apply)
     return true;
 }
 
-bool HasFlag(const char* flags, char flag)
+// The property type of a stored type name, matched exactly: by length, then by text.
+yPropertyType PropertyTypeOfName(std::string_view name)
 {
-    return flags != nullptr && std::strchr(flags, flag) != nullptr;
+    switch (name.size())
+    {
+    case 3:
+        if (name == "int") return ePropertyInt;
+        break;
+    case 4:
+        if (name == "bool") return ePropertyBool;
+        if (name == "enum") return ePropertyEnum;
+        break;
+    case 5:
+        if (name == "float") return ePropertyFloat;
+        if (name == "YTime") return ePropertyTime;
+        if (name == "event") return ePropertyEvent;
+        break;
+    case 6:
+        if (name == "double") return ePropertyDouble;
+        if (name == "object") return ePropertyObject;
+        if (name == "Action") return ePropertyAction;
+        break;
+    case 7:
+        if (name == "charptr") return ePropertyCharPtr;
+        if (name == "YString") return ePropertyString;
+        break;
+    case 8:
+        if (name == "Vector3D") return ePropertyVector3D;
+        if (name == "Vector4D") return ePropertyVector4D;
+        if (name == "ColorRGB") return ePropertyColorRGB;
+        break;
+    case 9:
+        if (name == "ColorRGBA") return ePropertyColorRGBA;
+        if (name == "Reference") return ePropertyReference;
+        break;
+    case 10:
+        if (name == "stringlist") return ePropertyStringList;
+        break;
+    case 13:
+        if (name == "VectorElement") return ePropertyVectorElement;
+        break;
+    default:
+        break;
+    }
+    return ePropertyUnknown;
+}
+
+// A text as FieldReadC gives it: up to its first zero byte.
+std::string_view CText(const char* text)
+{
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+// The next text of a binary record in place; false (the value read all the same) when it has a
+// zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
+bool NextTextInPlace(YRyx& file, std::string_view& text)
+{
+    int length = 0;
+    const char* bytes = file.FieldReadR(length);
+    text = {};
+    // Raw bytes ('R') read as an empty text; the type code comes before the four length bytes.
+    if (bytes == nullptr || length <= 0 || bytes[-5] != 'S') return true;
+    if (std::memchr(bytes, '\0', size_t(length)) != nullptr) return false;
+    text = std::string_view(bytes, size_t(length));
+    return true;
 }
 } // namespace
 
@@ -362,9 +424,11 @@ private:
     uint64_t beforeCursor[kSignatureBits / 64] = {};
 
 public:
-    // The texts of the record being read, kept between records for their storage.
+    // The texts of the record being read when they are copied, kept between records for their
+    // storage.
     std::string name;
     std::string typeName;
+    std::string flags;
 };
 
 IRyxObject::IRyxObject()
@@ -604,25 +668,55 @@ bool IRyxObject::FieldWriteProperty(YProperty* property)
 
 // ---- reading property lists ----
 
-void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive)
+void IRyxObject::ReadRecordTexts(int field, int instance, bool withName, RecordTexts& texts, PropertyIndex& index)
 {
-    // A text read lasts until the next text read: the type name is copied, the flags taken at once.
-    std::string& typeName = index.typeName;
-    typeName = FieldReadC();
-    const char* flags = FieldReadC();
-    const bool animatable = HasFlag(flags, 'A');
-    const bool user = HasFlag(flags, 'U');
-    const bool animated = HasFlag(flags, '+');
-    YDataType* dataType = animatable ? YDataTypeGet(typeName.c_str()) : nullptr;
-    const yPropertyType type =
-        animatable ? DataTypeToPropertyType(dataType) : YProperty::GetPropertyTypeFromTypeName(typeName.c_str());
+    if (IsBinary())
+    {
+        bool inPlace = !withName || NextTextInPlace(*this, texts.name);
+        inPlace = inPlace && NextTextInPlace(*this, texts.typeName) && NextTextInPlace(*this, texts.flags);
+        if (inPlace) return;
+        FieldReadBegin(field, instance);
+    }
+    // A text read lasts until the next text read: each is copied.
+    if (withName) texts.name = index.name = FieldReadC();
+    texts.typeName = index.typeName = FieldReadC();
+    texts.flags = index.flags = FieldReadC();
+}
 
-    YProperty* property = index.Find(name);
+void IRyxObject::ReadPropertyRecord(const RecordTexts& texts, YObject* object, PropertyIndex& index,
+                                    const AliveFlag& alive)
+{
+    bool animatable = false;
+    bool user = false;
+    bool animated = false;
+    for (const char flag : texts.flags)
+    {
+        animatable |= flag == 'A';
+        user |= flag == 'U';
+        animated |= flag == '+';
+    }
+    YDataType* dataType = nullptr;
+    yPropertyType type = ePropertyUnknown;
+    if (animatable)
+    {
+        if (texts.typeName.data() != index.typeName.data()) index.typeName.assign(texts.typeName);
+        dataType = YDataTypeGet(index.typeName.c_str());
+        type = DataTypeToPropertyType(dataType);
+    }
+    else
+    {
+        type = PropertyTypeOfName(texts.typeName);
+    }
+
+    YProperty* property = index.Find(texts.name);
     if (property == nullptr && object != nullptr)
     {
-        property = object->CreatePropertyFromType(name, type, dataType, animatable, user, nullptr);
+        // Kept across the call-outs of the property's making.
+        if (texts.name.data() != index.name.data()) index.name.assign(texts.name);
+        const std::string& name = index.name;
+        property = object->CreatePropertyFromType(name.c_str(), type, dataType, animatable, user, nullptr);
         if (property == nullptr && animatable && *alive)
-            property = object->CreatePropertyFromType(name, type, dataType, false, user, nullptr);
+            property = object->CreatePropertyFromType(name.c_str(), type, dataType, false, user, nullptr);
         if (!*alive) return;
         if (property != nullptr)
         {
@@ -665,8 +759,12 @@ void IRyxObject::ReadPropertyRecord(const char* name, YObject* object, PropertyI
     case ePropertyVector3D:
     case ePropertyColorRGB:
     case ePropertyColorRGBA:
+    {
+        // The run ends before the value is set, which may call out.
+        ValueRun run(*this);
         for (int i = 0; i < VectorSize(type); ++i)
-            vector[i] = FieldReadD();
+            vector[i] = run.D();
+    }
         if (IsVectorType(property->GetPropertyType())) property->SetData(vector, 0, nullptr, nullptr);
         break;
     default:
@@ -722,20 +820,22 @@ bool IRyxObject::FieldReadPropertiesList(YArrayTemplate<YProperty*>& properties,
         const int recordField = records > 0 ? FieldGetIndex("Property") : -1;
         // Without "Property" records the block is the older layout: one field per property.
         const int count = records > 0 ? records : FieldGetCount();
-        std::string& name = index.name;
+        RecordTexts texts;
         for (int n = 0; n < count; ++n)
         {
             if (records > 0)
             {
                 if (!FieldReadBegin(recordField, n)) continue;
-                name = FieldReadC();
+                ReadRecordTexts(recordField, n, true, texts, index);
             }
             else
             {
-                name = FieldGetName(n);
+                index.name = FieldGetName(n);
+                texts.name = index.name;
                 if (!FieldReadBegin(n, 0)) continue;
+                ReadRecordTexts(n, 0, false, texts, index);
             }
-            ReadPropertyRecord(name.c_str(), object, index, alive);
+            ReadPropertyRecord(texts, object, index, alive);
             if (!*alive) return true;
             FieldReadEnd();
         }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -176,8 +177,18 @@ private:
     bool WritePropertyValue(YProperty* property, yPropertyType type, bool version5);
     // The properties of a list by name, and those made while reading it.
     struct PropertyIndex;
-    // One property record (the current field); name is the property's.
-    void ReadPropertyRecord(const char* name, YObject* object, PropertyIndex& index, const AliveFlag& alive);
+    // The texts of a property record: the name, the type name and the flags.
+    struct RecordTexts
+    {
+        std::string_view name;
+        std::string_view typeName;
+        std::string_view flags;
+    };
+    // The texts of the selected record (the name too when withName), in place when the file
+    // allows, else as FieldReadC gives them: field and instance select the record again.
+    void ReadRecordTexts(int field, int instance, bool withName, RecordTexts& texts, PropertyIndex& index);
+    // One property record (the current field) after its texts.
+    void ReadPropertyRecord(const RecordTexts& texts, YObject* object, PropertyIndex& index, const AliveFlag& alive);
     static IRyxStorable* Storable(IYObject* object);
     // Lets an object made through the factory retrieve itself; true when it did, else the object
     // is destroyed. gone tells that the retrieve destroyed this file object, which must then not

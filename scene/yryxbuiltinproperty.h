@@ -81,7 +81,9 @@ template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N],
 }
 
 // For a list X(value type, name, property type, property flags): the accessor pair, the member
-// (named like the property), the definitions of the accessors and the registration.
+// (named like the property), the definitions of the accessors and the registration. The
+// registration marks the setter as one that only stores: its property must have its accessors
+// from YRYX_DEFINE_PROPERTY_ACCESSORS.
 #define YRYX_DECLARE_PROPERTY_ACCESSORS(Type, Name, PropertyType, Flags)                                     \
     virtual void Set##Name(Type value);                                                                      \
     virtual Type Get##Name();
@@ -98,7 +100,8 @@ template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N],
 #define YRYX_REGISTER_PROPERTY(Class, Type, Name, PropertyType, Flags)                                       \
     {                                                                                                        \
         static const YPropertyInfo* const shared##Name = YPropertyInfo::MakeShared(                          \
-            #Name, YPropertyGetter(&Class::Get##Name), YPropertySetter(&Class::Set##Name), PropertyType);    \
+            #Name, YPropertyGetter(&Class::Get##Name), YPropertySetter(&Class::Set##Name), PropertyType, 0,  \
+            &typeid(Class));                                                                                 \
         YRyxRegisterBuiltInProperty<Class>(this, Name, shared##Name, Flags);                                        \
     }
 

@@ -291,3 +291,93 @@ TEST(DataNotify, OnlyExactClassesWithTheBaseHandlingAreSkippable)
     for (const auto& c : cases)
         EXPECT_EQ(c.plug->GetDataNotifyKind(), c.kind) << c.what;
 }
+
+namespace
+{
+// An owner whose setter only stores into its property, as the scene's built-in ones do.
+class DataNotifyStoreOnly : public YObject
+{
+    YPLUG_CLASS_INFO_DECLARE()
+public:
+    DataNotifyStoreOnly() { value.SetSharedPropertyInfo(Shared(), this); }
+    ~DataNotifyStoreOnly() override { DisconnectOwnedPlug(&value); }
+    virtual void Store(double value) { stored = value; }
+    double Read() { return stored; }
+    static const YPropertyInfo* Shared()
+    {
+        static const YPropertyInfo* const shared =
+            YPropertyInfo::MakeShared("Stored", YPropertyGetter(&DataNotifyStoreOnly::Read),
+                                      YPropertySetter(&DataNotifyStoreOnly::Store), ePropertyDouble, 0,
+                                      &typeid(DataNotifyStoreOnly));
+        return shared;
+    }
+
+    YPropertyTemplate<double> value;
+    double stored = 0;
+};
+YPLUG_CLASS_INFO_DEFINE(DataNotifyStoreOnly, YObject)
+
+// Overrides the setter with one that runs code.
+class DataNotifyStoreRuns : public DataNotifyStoreOnly
+{
+    YPLUG_CLASS_INFO_DECLARE()
+public:
+    void Store(double value) override
+    {
+        DataNotifyStoreOnly::Store(value);
+        if (onStore) onStore();
+    }
+    std::function<void()> onStore;
+};
+YPLUG_CLASS_INFO_DEFINE(DataNotifyStoreRuns, DataNotifyStoreOnly)
+} // namespace
+
+// Only a setter known to store and nothing else, on an owner of exactly its class, is trusted.
+TEST(DataNotify, OnlyAKnownStoringSetterOnItsOwnClassSkipsTheHold)
+{
+    DataNotifyRig rig;
+    EXPECT_TRUE(rig.Make<DataNotifyStoreOnly>()->value.SetterOnlyStores());
+    EXPECT_FALSE(rig.Make<DataNotifyStoreRuns>()->value.SetterOnlyStores());
+    auto* rebound = rig.Make<DataNotifyStoreOnly>();
+    rebound->value.SetPropertyInfo("Stored", rebound, YPropertyGetter(&DataNotifyStoreOnly::Read),
+                                   YPropertySetter(&DataNotifyStoreOnly::Store));
+    EXPECT_FALSE(rebound->value.SetterOnlyStores());
+    auto* plain = rig.Make<DataNotifyPlainObject>();
+    YPropertyTemplate<double> unmarked;
+    unmarked.SetPropertyInfo("Stored", plain, YPropertyGetter(&DataNotifyPlainObject::Read),
+                             YPropertySetter(&DataNotifyPlainObject::Store));
+    EXPECT_FALSE(unmarked.SetterOnlyStores());
+    plain->DisconnectOwnedPlug(&unmarked);
+
+    auto* owner = rig.Make<DataNotifyStoreOnly>();
+    owner->value.Set(1.5);
+    EXPECT_EQ(owner->value.Get(), 1.5);
+}
+
+// A derived setter that runs code keeps the hold and the second look: the listener it registers
+// hears the end of the change, and the owner it destroys goes only when the set is over.
+TEST(DataNotify, AnOverridingSetterStillHasTheHoldAndTheSecondLook)
+{
+    gDataNotifyHeard.clear();
+    DataNotifyRig rig;
+    auto* owner = rig.Make<DataNotifyStoreRuns>();
+    owner->onStore = [&]
+    {
+        owner->onStore = nullptr;
+        owner->RegisterNotify(&rig.listener);
+    };
+    owner->value.Set(1.5);
+    EXPECT_EQ(gDataNotifyHeard, (std::vector<std::string>{"21 1.500000"}));
+    owner->RemoveNotify(&rig.listener);
+
+    auto* doomed = rig.Make<DataNotifyStoreRuns>();
+    HdlYPlug handle(doomed);
+    doomed->onStore = [&]
+    {
+        EXPECT_EQ(doomed->value.Get(), 2.5);
+        doomed->Destroy(0);
+        EXPECT_NE(handle.GetPlug(), nullptr);
+    };
+    doomed->value.Set(2.5);
+    EXPECT_EQ(handle.GetPlug(), nullptr);
+}

@@ -148,6 +148,9 @@ TEST_F(NodeProperties, AccessorsAreBoundIntoTheProperties)
     EXPECT_EQ(properties->GetRotationStiffnessZ(), 0.25);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"20 RotationStiffnessZ", "21 RotationStiffnessZ"}));
     properties->RemoveNotify(&listener);
+    // Their setters only store: a set no one hears calls nothing out.
+    EXPECT_TRUE(properties->AxisLen.SetterOnlyStores());
+    EXPECT_TRUE(properties->PreRotation.SetterOnlyStores());
 
     // Vectors keep X, Y and Z; read back W is 1.
     properties->SetPreRotation(YgeTVector{10, 20, 30, 7});
