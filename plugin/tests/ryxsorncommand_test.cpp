@@ -14,7 +14,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,6 +63,26 @@ protected:
         return dir;
     }
     static RyxSornUserParams* Params() { return static_cast<RyxSornUserParams*>(RyxSornUserParams::Instance()); }
+
+    // Imports the file with only `margin` more address space than the process holds, and ends the
+    // process: 0 when the import failed saying memory and the file and the host still runs commands.
+    [[noreturn]] void ImportUnderLimit(const std::string& file, rlim_t margin)
+    {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
+        const rlimit limit = {room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
+        const std::string errors = m_errors;
+        std::fprintf(stderr, "%s\n", errors.c_str());
+        const bool alive = bool(Run("RYXImportShowUI -v false"));
+        const bool said = errors.find("memory") != std::string::npos && errors.find(file) != std::string::npos;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dirSlashless(), ignored); // the fresh process's own folder
+        _exit(imported ? 1 : !alive ? 2 : !said ? 4 : 0);
+    }
 
     // Runs a command; its status, with the result text and the error output since the last run.
     HStatus Run(const std::string& text)
@@ -321,8 +340,10 @@ TEST_F(RyxSornCommandTest, FailuresSayWhatTheSdkSays)
 #endif
 #endif
 
-// A small file of many nulls imported with less memory than it needs (a child process with a
+// A small file of many nulls imported with less memory than it needs (a fresh process with a
 // limited address space): the command fails with an error naming the file, and the host goes on.
+// The process is started anew, not forked: memory earlier tests freed stays mapped and would be
+// room for the import that the limit does not count.
 TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
 {
 #ifdef RYX_COMMAND_UNDER_ASAN
@@ -344,35 +365,17 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
     }
     std::string error;
     ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // 32 MB more than the process holds runs out while the file is read; 200 MB, while the host's
     // nodes are made (in a build without optimisation).
     for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(200) << 20})
     {
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            std::ifstream statm("/proc/self/statm");
-            size_t pages = 0;
-            statm >> pages;
-            const rlim_t room = rlim_t(pages * size_t(sysconf(_SC_PAGESIZE))) + margin;
-            const rlimit limit = {room, room};
-            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-            const bool imported = bool(Run("RYXImport -f " + SornQuote(file)));
-            const std::string errors = m_errors;
-            std::fprintf(stderr, "%s\n", errors.c_str());
-            // The host still runs commands.
-            const bool alive = bool(Run("RYXImportShowUI -v false"));
-            const bool said = errors.find("memory") != std::string::npos && errors.find(file) != std::string::npos;
-            _exit(imported ? 1 : !alive ? 2 : !said ? 4 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the host ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was imported whole; 2: the host no longer runs commands; "
-                                           "3: no limit; 4: the error does not say memory and the file";
+        EXPECT_EXIT(ImportUnderLimit(file, margin), ::testing::ExitedWithCode(0), "memory")
+            << "margin " << (margin >> 20) << " MB; exit 1: the file was imported whole; 2: the host no longer runs "
+               "commands; 3: no limit; 4: the error does not say memory and the file";
     }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A session that imports the same file with an embedded clip again and again, into a new scene
