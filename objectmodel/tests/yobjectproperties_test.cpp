@@ -577,6 +577,23 @@ TEST_F(ObjectProperties, NamesGivenOnClashesDoNotDependOnHowTheListIsSearched)
     }
 }
 
+// A name changed behind a property's back is met while a clash is numbered: the index is made
+// again in the middle of the numbering, and what the numbering remembers goes to the new one.
+TEST_F(ObjectProperties, ANameChangedBehindItsBackIsMetWhileAClashIsNumbered)
+{
+    Holder* a = Make("A");
+    FillAndSearch(a, {40, 100});
+    auto make = [a](const char* name) -> std::string
+    { return a->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, true, nullptr)->GetPropertyName(); };
+    for (const char* name : {"Color", "Color 0", "Color 1"})
+        EXPECT_EQ(make("Color"), name);
+    YProperty* hidden = a->FindPropertyByName("Color 1");
+    hidden->GetPropertyInfo()->SetAllocatedName("Hidden");
+    EXPECT_EQ(make("Color"), "Color 1");
+    EXPECT_EQ(make("Color"), "Color 2");
+    EXPECT_EQ(a->FindPropertyByName("Hidden"), hidden);
+}
+
 // Makes its properties through the base, then renames the one made or destroys a plug, as an
 // override may.
 class MakerThatMeddles : public Holder
