@@ -168,9 +168,25 @@ void MergeDst(YPlug* old, YPlug* newPlug, YMergeInfo& info)
 
 namespace
 {
-// Lists up to this size are searched by name directly; longer ones build the index on their first
-// search by name.
+// Lists up to this size are searched by name directly; longer ones build the index once they have
+// been searched this many times, when the index pays for itself (an object read from a file is
+// often asked for a handful of names only).
 constexpr int kNameIndexFrom = 32;
+constexpr int kScansBeforeIndex = 16;
+
+// The first listed property of that name, by a walk of the list; the first character is compared
+// in place, as most names differ there.
+YProperty* WalkForName(const YArrayTemplate<YPlug*>& properties, const char* name, const YProperty* except)
+{
+    const int count = properties.GetCount();
+    for (int i = 0; i < count; i++)
+    {
+        auto* property = static_cast<YProperty*>(properties[i]);
+        const char* own = property->GetPropertyName();
+        if (own[0] == name[0] && property != except && std::strcmp(own, name) == 0) return property;
+    }
+    return nullptr;
+}
 
 // The number after the last blank of a name, as the unique-name step writes it ("Color 12" is base
 // "Color", number 12); false for any other name.
@@ -196,6 +212,9 @@ struct YPropertyNameIndex
     explicit YPropertyNameIndex(const YObject& listOwner) : owner(listOwner) {}
 
     const YObject& owner;
+    // Searches by a walk of the list so far; the table is filed once they reach kScansBeforeIndex.
+    int scans = 0;
+    bool built = false;
     std::vector<YProperty*> slots; // null: free; kRemoved: a property taken out
     size_t filed = 0;
     size_t removed = 0;
@@ -345,25 +364,32 @@ void YPropertyNameIndexDeleter::operator()(YPropertyNameIndex* index) const
 
 YPropertyNameIndex* YObject::NameIndex()
 {
-    if (!m_nameIndex && m_properties.GetCount() > kNameIndexFrom)
+    if (m_nameIndex && m_nameIndex->built) return m_nameIndex.get();
+    if (m_properties.GetCount() <= kNameIndexFrom) return nullptr;
+    // Until the table is filed the index only counts the walks; nothing else reads or fills it.
+    if (!m_nameIndex) m_nameIndex.reset(new YPropertyNameIndex(*this));
+    if (m_nameIndex->scans < kScansBeforeIndex)
     {
-        m_nameIndex.reset(new YPropertyNameIndex(*this));
-        m_nameIndex->Refile(size_t(m_properties.GetCount()));
-        for (int i = 0; i < m_properties.GetCount(); i++)
-            m_nameIndex->Add(GetProperty(i));
+        ++m_nameIndex->scans;
+        return nullptr;
     }
+    m_nameIndex->built = true;
+    m_nameIndex->Refile(size_t(m_properties.GetCount()));
+    for (int i = 0; i < m_properties.GetCount(); i++)
+        m_nameIndex->Add(GetProperty(i));
     return m_nameIndex.get();
 }
 
 void YObject::PropertyRenaming(YProperty* property)
 {
-    if (m_nameIndex) m_nameIndex->renaming = m_nameIndex->Remove(property) ? property : nullptr;
+    if (m_nameIndex && m_nameIndex->built)
+        m_nameIndex->renaming = m_nameIndex->Remove(property) ? property : nullptr;
 }
 
 void YObject::PropertyRenamed(YProperty* property)
 {
     ++m_propertyListChanges;
-    if (!m_nameIndex || m_nameIndex->renaming != property) return;
+    if (!m_nameIndex || !m_nameIndex->built || m_nameIndex->renaming != property) return;
     m_nameIndex->Add(property);
     m_nameIndex->renaming = nullptr;
 }
@@ -392,26 +418,23 @@ void YObject::Unlisted(YProperty* property)
 {
     ++m_propertyListChanges;
     property->mListHint = -1;
-    if (m_nameIndex) m_nameIndex->Remove(property);
+    if (m_nameIndex && m_nameIndex->built) m_nameIndex->Remove(property);
     if (m_world) m_world->UnregisterProperty(property);
 }
 
 bool YObject::HasOtherPropertyNamed(const char* name, const YProperty* except)
 {
     if (const YPropertyNameIndex* index = NameIndex()) return index->HasOther(name, except);
-    for (int i = 0; i < m_properties.GetCount(); i++)
-    {
-        YProperty* property = GetProperty(i);
-        if (property != except && SameText(property->GetPropertyName(), name)) return true;
-    }
-    return false;
+    return WalkForName(m_properties, name ? name : "", except) != nullptr;
 }
 
 YString YObject::UniquePropertyName(const char* name)
 {
     if (!FindPropertyByName(name)) return YString(name);
-    YPropertyNameIndex* index = NameIndex();
-    // Counters below the remembered one are all taken; a name given up lowers it again.
+    // Counters below the remembered one are all taken; a name given up lowers it again. Only a
+    // filed index keeps them in step with removals.
+    const auto filed = [this] { return m_nameIndex && m_nameIndex->built ? m_nameIndex.get() : nullptr; };
+    YPropertyNameIndex* index = filed();
     if (index && !index->takenBelow) index->takenBelow = std::make_unique<std::unordered_map<std::string, uint64_t>>();
     uint64_t counter = index ? (*index->takenBelow)[name] : 0;
     std::string candidate;
@@ -420,7 +443,12 @@ YString YObject::UniquePropertyName(const char* name)
         candidate = std::string(name) + " " + std::to_string(counter);
         if (!FindPropertyByName(candidate.c_str())) break;
     }
-    if (index) (*index->takenBelow)[name] = counter;
+    // The walks above may have filed the index, or a stale one may have been made again.
+    if ((index = filed()) != nullptr)
+    {
+        if (!index->takenBelow) index->takenBelow = std::make_unique<std::unordered_map<std::string, uint64_t>>();
+        (*index->takenBelow)[name] = counter;
+    }
     return YString(candidate.c_str());
 }
 
@@ -445,12 +473,7 @@ YProperty* YObject::FindPropertyByName(const char* name)
         m_nameIndex.reset();
         return FindPropertyByName(name);
     }
-    for (int i = 0; i < m_properties.GetCount(); i++)
-    {
-        YProperty* property = GetProperty(i);
-        if (SameText(property->GetPropertyName(), name)) return property;
-    }
-    return nullptr;
+    return WalkForName(m_properties, name, nullptr);
 }
 
 YProperty* YObject::CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType,
@@ -562,7 +585,7 @@ void YObject::AppendListed(YProperty* property)
         m_properties.Reserve(2 * m_properties.GetCount());
     property->mListHint = m_properties.Add(property);
     ++m_propertyListChanges;
-    if (m_nameIndex) m_nameIndex->Add(property);
+    if (m_nameIndex && m_nameIndex->built) m_nameIndex->Add(property);
 }
 
 int YObject::PropertyRemoveFromList(YProperty* property)

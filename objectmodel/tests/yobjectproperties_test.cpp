@@ -533,6 +533,149 @@ TEST_F(ObjectProperties, FindingByNameMatchesAWalkOverTheList)
     EXPECT_GT(a->GetPropertyCount(), 100) << "long enough for the index";
 }
 
+// How a list is searched by name depends on its length and on how often it was searched: a short
+// list, a long one searched rarely and a long one searched often (indexed) give the same names.
+struct SearchedList
+{
+    int fillers;
+    int searches;
+};
+const SearchedList kSearchedLists[] = {{0, 0}, {0, 100}, {40, 0}, {40, 3}, {40, 100}};
+
+// The object gets that many properties of other names, then that many searches by name.
+void FillAndSearch(YObject* object, const SearchedList& list)
+{
+    for (int i = 0; i < list.fillers; i++)
+        object->CreatePropertyFromType(("F" + std::to_string(i)).c_str(), ePropertyInt, nullptr, false, false, nullptr);
+    for (int i = 0; i < list.searches; i++)
+        object->FindPropertyByName("Absent");
+}
+
+// A clash gets the lowest free number, a built-in property's name is taken like any other, and
+// names that differ only in case do not clash.
+TEST_F(ObjectProperties, NamesGivenOnClashesDoNotDependOnHowTheListIsSearched)
+{
+    for (const SearchedList& list : kSearchedLists)
+    {
+        SCOPED_TRACE(std::to_string(list.fillers) + " properties, " + std::to_string(list.searches) + " searches");
+        auto* a = Make<StaticHolder>("A");
+        FillAndSearch(a, list);
+        std::vector<std::string> made;
+        for (const char* name : {"Gain", "Gain", "BuiltIn", "gain", "Gain 0", "GAIN", "Gain", "BuiltIn"})
+            made.push_back(
+                a->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, true, nullptr)->GetPropertyName());
+        const std::vector<std::string> expected = {"Gain",     "Gain 0", "BuiltIn 0", "gain",
+                                                   "Gain 0 0", "GAIN",   "Gain 1",    "BuiltIn 1"};
+        EXPECT_EQ(made, expected);
+        const std::vector<std::string> names = Names(a);
+        ASSERT_EQ(names.size(), size_t(1 + list.fillers) + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), names.end() - std::ptrdiff_t(expected.size())))
+            << "listed in the order made";
+        EXPECT_EQ(a->FindPropertyByName("BuiltIn"), &a->builtIn);
+        EXPECT_STREQ(a->FindPropertyByName("gain")->GetPropertyName(), "gain");
+        EXPECT_EQ(a->FindPropertyByName("GAIN 0"), nullptr);
+    }
+}
+
+// A name changed behind a property's back is met while a clash is numbered: the index is made
+// again in the middle of the numbering, and what the numbering remembers goes to the new one.
+TEST_F(ObjectProperties, ANameChangedBehindItsBackIsMetWhileAClashIsNumbered)
+{
+    Holder* a = Make("A");
+    FillAndSearch(a, {40, 100});
+    auto make = [a](const char* name) -> std::string
+    { return a->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, true, nullptr)->GetPropertyName(); };
+    for (const char* name : {"Color", "Color 0", "Color 1"})
+        EXPECT_EQ(make("Color"), name);
+    YProperty* hidden = a->FindPropertyByName("Color 1");
+    hidden->GetPropertyInfo()->SetAllocatedName("Hidden");
+    EXPECT_EQ(make("Color"), "Color 1");
+    EXPECT_EQ(make("Color"), "Color 2");
+    EXPECT_EQ(a->FindPropertyByName("Hidden"), hidden);
+}
+
+// Makes its properties through the base, then renames the one made or destroys a plug, as an
+// override may.
+class MakerThatMeddles : public Holder
+{
+public:
+    explicit MakerThatMeddles(Log* sharedLog) : Holder(sharedLog) {}
+    YProperty* CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType, bool animatable,
+                                      bool user, YProperty* referenced) override
+    {
+        YProperty* made = Holder::CreatePropertyFromType(name, type, dataType, animatable, user, referenced);
+        if (made && !renameTo.empty()) made->SetPropertyName(std::exchange(renameTo, std::string()).c_str(), false);
+        if (YPlug* doomed = std::exchange(victim, nullptr))
+        {
+            const bool gone = doomed == made || doomed == this;
+            doomed->Destroy(0);
+            if (gone) return nullptr;
+        }
+        return made;
+    }
+    std::string renameTo;
+    YPlug* victim = nullptr;
+};
+
+TEST_F(ObjectProperties, AnOverrideOfTheMakingThatRenamesOrDestroysLeavesNamesRight)
+{
+    for (const SearchedList& list : kSearchedLists)
+    {
+        SCOPED_TRACE(std::to_string(list.fillers) + " properties, " + std::to_string(list.searches) + " searches");
+        auto* a = Make<MakerThatMeddles>("A");
+        FillAndSearch(a, list);
+        auto make = [a](const char* name) -> std::string
+        {
+            YProperty* made = a->CreatePropertyFromType(name, ePropertyDouble, nullptr, false, true, nullptr);
+            return made ? made->GetPropertyName() : "(none)";
+        };
+        YProperty* gain = a->CreatePropertyFromType("Gain", ePropertyDouble, nullptr, false, true, nullptr);
+        // Renamed without a check into a name the next clash would be given.
+        a->renameTo = "Gain 0";
+        EXPECT_EQ(make("X"), "Gain 0");
+        YProperty* renamed = a->FindPropertyByName("Gain 0");
+        EXPECT_EQ(make("Gain"), "Gain 1");
+        // The number given up is handed out again.
+        a->victim = renamed;
+        EXPECT_EQ(make("Y"), "Y");
+        EXPECT_EQ(make("Gain"), "Gain 0");
+        // Two of one name: the first listed is found, and both count as taken.
+        a->renameTo = "Gain";
+        EXPECT_EQ(make("Z"), "Gain");
+        EXPECT_EQ(a->FindPropertyByName("Gain"), gain);
+        EXPECT_EQ(make("Gain"), "Gain 2");
+        a->victim = gain;
+        EXPECT_EQ(make("W"), "W");
+        EXPECT_STREQ(a->FindPropertyByName("Gain")->GetPropertyName(), "Gain") << "the second one";
+        EXPECT_EQ(make("Gain"), "Gain 3");
+        // The object itself.
+        const HdlYPlug held(a);
+        a->victim = a;
+        EXPECT_EQ(make("V"), "(none)");
+        EXPECT_FALSE(held.IsValid());
+    }
+}
+
+// A listener of the additions destroys the object while a name is made unique and listed.
+TEST_F(ObjectProperties, AListenerThatDestroysTheObjectWhileAPropertyIsMade)
+{
+    for (const yObjectListEvent on : {yObjectListEvent::PropertyAddBegin, yObjectListEvent::PropertyAdded})
+        for (const SearchedList& list : kSearchedLists)
+        {
+            SCOPED_TRACE(std::to_string(int(on)) + ": " + std::to_string(list.fillers) + " properties, " +
+                         std::to_string(list.searches) + " searches");
+            auto* holder = Make<EventDestroyer>("R", &sharedLog);
+            FillAndSearch(holder, list);
+            holder->CreatePropertyFromType("Gain", ePropertyDouble, nullptr, false, true, nullptr);
+            const HdlYPlug held(holder);
+            holder->on = on;
+            holder->armed = true;
+            holder->victim = holder;
+            EXPECT_EQ(holder->CreatePropertyFromType("Gain", ePropertyDouble, nullptr, false, true, nullptr), nullptr);
+            EXPECT_FALSE(held.IsValid());
+        }
+}
+
 TEST_F(ObjectProperties, UserPropertiesRefusedOnObjectsWithFlag0x20)
 {
     Holder* a = Make("A");
