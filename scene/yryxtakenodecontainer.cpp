@@ -584,10 +584,13 @@ void YRyxTakeNodeContainer::FillPropertyList(void* list)
     YRyxPropertyHandler* handler = GetPropertyHandler();
     if (!list || !handler) return;
     auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
-    // Room for all at once: objects list some fifty.
-    properties->Reserve(properties->GetCount() + handler->GetPropertyCount());
-    for (int i = 0; i < handler->GetPropertyCount(); ++i)
-        properties->Add(handler->GetProperty(i));
+    // Sized once and filled in place: objects list some fifty. A heap that refuses adds none.
+    const int start = properties->GetCount();
+    const int count = handler->GetPropertyCount();
+    properties->AddMultiple(count);
+    const int filled = std::min(count, properties->GetCount() - start);
+    for (int i = 0; i < filled; ++i)
+        (*properties)[start + i] = handler->GetProperty(i);
 }
 
 void YRyxTakeNodeContainer::PublishProperties()
