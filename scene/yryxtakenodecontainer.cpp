@@ -735,11 +735,12 @@ void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
     }
 }
 
-YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userProperty, const YString& name,
-                                                        const char* channelName, int index)
+YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userProperty, int index)
 {
     YFCurveNode* root = m_takeNodes[index]->GetYFCurveNode();
     if (!root) return nullptr;
+    const YString name = userProperty->GetName();
+    const char* channelName = GetTakeChannelName(name);
     // A channel named otherwise than its property (the local transform's) is found, never made.
     if (channelName != static_cast<const char*>(name)) return root->FindRecursive(channelName);
     if (YFCurveNode* channel = root->FindRecursive(name)) return channel;
@@ -786,7 +787,7 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
         const char* channelName = GetTakeChannelName(name);
         if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == static_cast<const char*>(name)))
             continue;
-        if (YFCurveNode* channel = UserPropertyChannel(userProperty, name, channelName, i))
+        if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
             WriteUserPropertyIntoChannel(userProperty, channel);
     }
 }

@@ -11,7 +11,6 @@
 
 #include "foundation/yarrayul.h"
 #include "foundation/yerror.h"
-#include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yryxobject.h"
@@ -209,10 +208,8 @@ private:
     void DestroyAllTakeNodes(int keep = 0);
     bool RemoveTakeNodeAt(int index);
     // Finds or makes a user property's channel in take index; registers the default take's curves
-    // of a channel made there. The name is the user property's, the channel name GetTakeChannelName's
-    // of it.
-    YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, const YString& name, const char* channelName,
-                                     int index);
+    // of a channel made there.
+    YFCurveNode* UserPropertyChannel(YRyxUserProperty* property, int index);
 
     YArrayTemplate<YRyxTakeNode*> m_takeNodes;
     // Where a record stands among m_callbacks; the largest size_t when it is not listed.
