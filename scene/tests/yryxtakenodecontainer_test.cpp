@@ -698,6 +698,24 @@ TEST_F(CallOuts, AListenerMayDestroyTheObjectWhilePublishing)
     }
 }
 
+// The handler's properties go after what the list holds, in the handler's order.
+TEST_F(UserChannels, ThePropertyListIsAppendedInTheHandlersOrder)
+{
+    ObjectPtr object = MakeObject();
+    for (int held : {0, 1, 40})
+    {
+        YArrayTemplate<YProperty*> list;
+        for (int i = 0; i < held; ++i)
+            list.Add(object->tint);
+        object->FillPropertyList(&list);
+        ASSERT_EQ(list.GetCount(), held + object->handler->GetPropertyCount()) << held;
+        for (int i = 0; i < held; ++i)
+            EXPECT_EQ(list[i], object->tint) << held;
+        for (int i = 0; i < object->handler->GetPropertyCount(); ++i)
+            EXPECT_EQ(list[held + i], object->handler->GetProperty(i)) << held << " " << i;
+    }
+}
+
 TEST_F(UserChannels, AnAddedUserPropertyGetsItsPropertyAndAChannelInEveryTake)
 {
     ObjectPtr object = MakeObject();
