@@ -584,8 +584,13 @@ void YRyxTakeNodeContainer::FillPropertyList(void* list)
     YRyxPropertyHandler* handler = GetPropertyHandler();
     if (!list || !handler) return;
     auto* properties = static_cast<YArrayTemplate<YProperty*>*>(list);
-    for (int i = 0; i < handler->GetPropertyCount(); ++i)
-        properties->Add(handler->GetProperty(i));
+    // Sized once and filled in place: objects list some fifty. A heap that refuses adds none.
+    const int start = properties->GetCount();
+    const int count = handler->GetPropertyCount();
+    properties->AddMultiple(count);
+    const int filled = std::min(count, properties->GetCount() - start);
+    for (int i = 0; i < filled; ++i)
+        (*properties)[start + i] = handler->GetProperty(i);
 }
 
 void YRyxTakeNodeContainer::PublishProperties()
@@ -603,10 +608,15 @@ void YRyxTakeNodeContainer::PublishProperties()
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
     uint32_t changes = GetPropertyChangeCount();
-    // Otherwise a property is searched among the attached user properties' bound properties, taken
-    // sorted once: they stay right while nothing but the walk attaches (for properties already
-    // walked, never asked for again), binds or changes the handler's list; else they are taken anew.
+    // Otherwise a property is looked for among the attached user properties' bound properties, in
+    // list order: they stay right while nothing but the walk attaches (for properties already walked,
+    // never asked for again), binds or changes the handler's list; else they are taken anew. A list
+    // made by an earlier walk holds them in the handler's order, so a cursor that moves on with each
+    // match answers without a search: the one at the cursor is attached, and once every one has
+    // been matched to a property walked before, the rest are not. Out of order, a sorted copy does.
     std::vector<const YProperty*> bound;
+    std::vector<const YProperty*> sorted;
+    std::size_t next = 0;
     bool boundValid = false;
     uint64_t boundRebinds = 0;
     uint32_t boundListChanges = 0;
@@ -618,16 +628,28 @@ void YRyxTakeNodeContainer::PublishProperties()
             boundChanges != GetPropertyChangeCount())
         {
             bound.clear();
+            sorted.clear();
+            next = 0;
             bound.reserve(std::size_t(GetPropertyCount()));
             for (int k = 0; k < GetPropertyCount(); ++k)
                 if (const YProperty* to = GetProperty(k)->GetBoundProperty()) bound.push_back(to);
-            std::sort(bound.begin(), bound.end());
             boundValid = true;
             boundRebinds = YRyxUserProperty::GetRebindCount();
             boundListChanges = handler->GetPropertyListChangeCount();
             boundChanges = GetPropertyChangeCount();
         }
-        return std::binary_search(bound.begin(), bound.end(), property);
+        if (next < bound.size() && bound[next] == property)
+        {
+            ++next;
+            return true;
+        }
+        if (next == bound.size()) return false;
+        if (sorted.empty())
+        {
+            sorted = bound;
+            std::sort(sorted.begin(), sorted.end());
+        }
+        return std::binary_search(sorted.begin(), sorted.end(), property);
     };
     for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
@@ -645,9 +667,12 @@ void YRyxTakeNodeContainer::PublishProperties()
                   changes == GetPropertyChangeCount() && forThis;
         const bool boundStays = boundValid && forThis && boundChanges == GetPropertyChangeCount() &&
                                 boundRebinds == YRyxUserProperty::GetRebindCount();
+        // Bound to a property that nothing attached answered for, with nothing changed since: it is
+        // not attached either.
+        const bool unattached = onlyOwn || (boundStays && boundListChanges == handler->GetPropertyListChangeCount());
         // The handler is set first: attaching calls out, and the user property may not outlive it.
         userProperty->SetPropertyHandler(handler);
-        if (onlyOwn)
+        if (unattached)
             AddUnattachedProperty(userProperty);
         else
             AddProperty(userProperty);
@@ -722,7 +747,10 @@ YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userPr
 
     const YRyxUserProperty::EUserPropertyType type = userProperty->GetPropertyType();
     const bool members = type == YRyxUserProperty::eVector || type == YRyxUserProperty::eColor;
-    YFCurveNode* channel = root->FindOrCreate(name, !members);
+    // A plain name the search did not find is no child of the root either: the channel and its
+    // members are new, and made without looking again.
+    const bool fresh = !std::strchr(static_cast<const char*>(name), '/');
+    YFCurveNode* channel = fresh ? root->CreateChild(name, !members) : root->FindOrCreate(name, !members);
     YProperty* property = userProperty->GetBoundProperty();
     if (index != 0 || !property) return channel;
     if (!members)
@@ -733,7 +761,7 @@ YFCurveNode* YRyxTakeNodeContainer::UserPropertyChannel(YRyxUserProperty* userPr
     for (int i = 0; i < 3; ++i)
     {
         YFCurveNode* child = channel->Get(i);
-        if (!child) child = channel->FindOrCreate(kMemberNames[i], true);
+        if (!child) child = fresh ? channel->CreateChild(kMemberNames[i], true) : channel->FindOrCreate(kMemberNames[i], true);
         RegisterDefaultTakeCallback(property, i, child->FCurveGet());
     }
     return channel;

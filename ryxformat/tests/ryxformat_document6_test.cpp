@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "scene/yryxcameraswitcher.h"
 
@@ -254,3 +255,64 @@ TEST_F(RyxDocument6Test, ModelFieldsAsTheReaderTakesThem)
 }
 
 } // namespace
+
+namespace
+{
+// A take's channel tree, one line per channel: depth, name, and its curve's value and keys.
+void Document6TakeTree(YFCurveNode* node, int depth, std::ostringstream& out)
+{
+    out << std::string(std::size_t(depth), ' ') << node->GetName();
+    if (YFCurve* curve = node->FCurveGet())
+    {
+        out << " value=" << curve->GetValue() << " keys=";
+        for (int k = 0; k < curve->KeyGetCount(); ++k)
+            out << curve->KeyGetTime(k).Get() << ":" << curve->KeyGetValue(k) << " ";
+    }
+    out << "\n";
+    for (int i = 0; i < node->GetCount(); ++i)
+        if (YFCurveNode* child = node->Get(i)) Document6TakeTree(child, depth + 1, out);
+}
+
+// Every take of the node with its tree, the user properties in order and the default values the
+// node's properties show.
+std::string Document6Takes(YRyxNode& node)
+{
+    std::ostringstream out;
+    for (int t = 0; t < node.GetTakeNodeCount(); ++t)
+    {
+        out << "take " << node.GetTakeNodeName(t) << "\n";
+        Document6TakeTree(node.GetTakeNode(t)->GetYFCurveNode(), 1, out);
+    }
+    for (const std::string& text : UserProperties(&node))
+        out << "user " << text << "\n";
+    return out.str();
+}
+} // namespace
+
+// User properties made before the takes and after them, keyed in several takes: every take reads
+// back with its channels in order, their values and keys, in both encodings.
+TEST_F(RyxDocument6Test, UserPropertiesInSeveralTakesReadAsWritten)
+{
+    YRyxScene* source = manager->CreateYRyxScene();
+    YRyxNode* arm = AddNode(*manager, source->GetRootNode(), "Arm");
+    AddUserProperty(*manager, arm, "gain (Real)", "Real", "Gain")->SetDefaultValue(0.5);
+    AddUserProperty(*manager, arm, "aim", "Vector", "Aim")->SetDefaultValue(1.0, 2.0, 3.0);
+    ASSERT_TRUE(source->CreateTake("Walk"));
+    ASSERT_TRUE(source->CreateTake("Run"));
+    AddUserProperty(*manager, arm, "on (Bool)", "Bool", "On")->SetDefaultValue(true);
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& take) { return take.GetTranslationX(); }, {{0.0, 1.0f}, {1.0, 2.0f}});
+    SetTakeKeys(*arm, "Run", [](YRyxTakeNode& take) { return take.GetYFCurve(nullptr, "gain (Real)", nullptr); },
+                {{0.5, 4.0f}});
+    SetTakeKeys(*arm, "Run", [](YRyxTakeNode& take) { return take.GetYFCurve(nullptr, "aim", "Y"); }, {{2.0, 8.0f}});
+    const std::string written = Document6Takes(*arm);
+    for (int row : {int(YRyxExporter::eRyxBinary), int(YRyxExporter::eRyxAscii)})
+    {
+        ASSERT_TRUE(ExportScene(*manager, *source, row, Path("takes.ryx"), ""));
+        scene->Clear();
+        ASSERT_TRUE(importer->Initialize(Path("takes.ryx").c_str()) && importer->Import(*scene)) << row;
+        YRyxNode* read = Child("Arm");
+        ASSERT_NE(read, nullptr) << row;
+        EXPECT_EQ(Document6Takes(*read), written) << row;
+    }
+    manager->DestroyYRyxScene(source, true);
+}

@@ -580,6 +580,142 @@ TEST_F(UserChannels, PublishingWithCallOutsAttachesWhatASearchingWalkWould)
     }
 }
 
+// The names of the properties the object's user properties are bound to, in list order ("-" for
+// none).
+std::vector<std::string> BoundNames(TestObject& object)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < object.GetPropertyCount(); ++i)
+    {
+        YProperty* bound = object.GetProperty(i)->GetBoundProperty();
+        names.push_back(bound ? bound->GetPropertyName() : "-");
+    }
+    return names;
+}
+
+// Publishing again, after the list or the handler changed: the user properties there stay in their
+// order, and each property of the handler that none is bound to gets one, after them in the
+// handler's order, as a walk that searches the whole list for every property gives.
+TEST_F(UserChannels, PublishingAgainAddsOnlyWhatNoUserPropertyIsBoundTo)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TestObject&, YRyxSdkManager&)> change;
+        bool beforeFirst = false;
+    };
+    auto animatable = [](YRyxSdkManager& manager, const char* name, const char* type)
+    {
+        YRyxUserProperty* property = manager.CreateYRyxUserProperty(name, type, "");
+        property->ModifyFlag(YRyxUserProperty::eAnimatable | YRyxUserProperty::eUser, true);
+        return property;
+    };
+    ObjectPtr other = MakeObject("Other");
+    const Case cases[] = {
+        {"nothing", [](TestObject&, YRyxSdkManager&) {}},
+        {"properties added to the handler",
+         [](TestObject& o, YRyxSdkManager&)
+         {
+             o.handler->CreatePropertyFromType("Gain", ePropertyDouble, YDataTypeReal::DataType, true, true, nullptr);
+             o.handler->CreatePropertyFromType("Aim", ePropertyVector3D, YDataTypeTranslation::DataType, true, true, nullptr);
+         }},
+        {"a user property removed from the middle", [](TestObject& o, YRyxSdkManager&) { o.RemoveProperty(o.GetProperty(2)); }},
+        {"the first and last user properties removed",
+         [](TestObject& o, YRyxSdkManager&)
+         {
+             o.RemoveProperty(o.GetProperty(o.GetPropertyCount() - 1));
+             o.RemoveProperty(o.GetProperty(0));
+         }},
+        {"user properties of later properties attached before the first publishing",
+         [](TestObject& o, YRyxSdkManager& m)
+         {
+             o.AddProperty(m.CreateYRyxUserProperty(o.visible));
+             o.AddProperty(m.CreateYRyxUserProperty(o.count));
+         },
+         true},
+        {"a property destroyed", [](TestObject& o, YRyxSdkManager&) { o.handler->PropertyDestroy(o.count); }},
+        {"user properties added after publishing",
+         [&](TestObject& o, YRyxSdkManager& m)
+         {
+             o.AddProperty(animatable(m, "Gain", "Real"));
+             o.AddProperty(animatable(m, "Aim", "Vector"));
+         }},
+        {"a second user property of a published property",
+         [](TestObject& o, YRyxSdkManager& m) { o.AddProperty(m.CreateYRyxUserProperty(o.tint)); }},
+        {"an unbound user property", [](TestObject& o, YRyxSdkManager& m)
+         { o.AddProperty(m.CreateYRyxUserProperty("Odd", "Unknown", "")); }},
+        {"a user property of another object's property", [&](TestObject& o, YRyxSdkManager& m)
+         { o.AddProperty(m.CreateYRyxUserProperty(other->handler->FindPropertyByName("Label"))); }},
+        {"removed, then a property added",
+         [](TestObject& o, YRyxSdkManager&)
+         {
+             o.RemoveProperty(o.GetProperty(1));
+             o.handler->CreatePropertyFromType("Late", ePropertyDouble, nullptr, false, false, nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectPtr object = MakeObject();
+        object->CreateTakeNode("Walk");
+        if (c.beforeFirst) c.change(*object, manager);
+        object->PublishProperties();
+        if (!c.beforeFirst) c.change(*object, manager);
+        std::vector<std::string> expected = BoundNames(*object);
+        for (int i = 0; i < object->handler->GetPropertyCount(); ++i)
+        {
+            YProperty* property = object->handler->GetProperty(i);
+            if (!object->GetProperty(property)) expected.push_back(property->GetPropertyName());
+        }
+        object->PublishProperties();
+        EXPECT_EQ(BoundNames(*object), expected) << c.what;
+        // Each new user property of an animatable property has its channel in both takes.
+        for (int i = 0; i < object->handler->GetPropertyCount(); ++i)
+        {
+            YProperty* property = object->handler->GetProperty(i);
+            if (!property->IsAnimatable()) continue;
+            for (int take = 0; take < 2; ++take)
+                EXPECT_NE(object->GetTakeNode(take)->GetYFCurveNode()->FindRecursive(property->GetPropertyName()), nullptr)
+                    << c.what << " " << property->GetPropertyName() << " " << take;
+        }
+    }
+}
+
+// A listener of the values written while publishing destroys the object: the walk stops.
+TEST_F(CallOuts, AListenerMayDestroyTheObjectWhilePublishing)
+{
+    for (int at = 0; at < 3; ++at)
+    {
+        int made = 0;
+        auto* object = new PublishHookObject(manager,
+                                             [&](PublishHookObject& o, YProperty*)
+                                             {
+                                                 if (made++ == at) o.Destroy();
+                                                 return nullptr;
+                                             });
+        object->handler->CreatePropertyFromType("Gain", ePropertyDouble, YDataTypeReal::DataType, true, true, nullptr);
+        object->PublishProperties();
+        EXPECT_GE(made, at + 1);
+    }
+}
+
+// The handler's properties go after what the list holds, in the handler's order.
+TEST_F(UserChannels, ThePropertyListIsAppendedInTheHandlersOrder)
+{
+    ObjectPtr object = MakeObject();
+    for (int held : {0, 1, 40})
+    {
+        YArrayTemplate<YProperty*> list;
+        for (int i = 0; i < held; ++i)
+            list.Add(object->tint);
+        object->FillPropertyList(&list);
+        ASSERT_EQ(list.GetCount(), held + object->handler->GetPropertyCount()) << held;
+        for (int i = 0; i < held; ++i)
+            EXPECT_EQ(list[i], object->tint) << held;
+        for (int i = 0; i < object->handler->GetPropertyCount(); ++i)
+            EXPECT_EQ(list[held + i], object->handler->GetProperty(i)) << held << " " << i;
+    }
+}
+
 TEST_F(UserChannels, AnAddedUserPropertyGetsItsPropertyAndAChannelInEveryTake)
 {
     ObjectPtr object = MakeObject();
