@@ -210,15 +210,8 @@ size_t YArena::HeaderSize()
     return (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 }
 
-void* YArena::Allocate(size_t bytes, size_t alignment)
+void* YArena::AllocateChunk(size_t bytes, size_t alignment)
 {
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
-    if (m_next != nullptr && at <= reinterpret_cast<uintptr_t>(m_end) &&
-        bytes <= size_t(reinterpret_cast<uintptr_t>(m_end) - at))
-    {
-        m_next = reinterpret_cast<char*>(at + bytes);
-        return reinterpret_cast<void*>(at);
-    }
     // A piece larger than a quarter of the next chunk gets a chunk of its own, so that the current
     // chunk's free tail is not lost.
     const size_t header = HeaderSize();
@@ -250,6 +243,14 @@ void* YArena::Allocate(size_t bytes, size_t alignment)
 
 void YArena::Reset()
 {
+    // One chunk, not one made for a large piece: it stays as it is.
+    if (m_chunks != nullptr && m_chunks->next == nullptr && m_chunks->size + HeaderSize() <= kLargestChunk)
+    {
+        m_next = reinterpret_cast<char*>(m_chunks) + HeaderSize();
+        m_end = m_next + m_chunks->size;
+        m_nextChunk = std::min((m_chunks->size + HeaderSize()) * 2, kLargestChunk);
+        return;
+    }
     Chunk* keep = nullptr;
     while (m_chunks != nullptr)
     {
@@ -314,12 +315,6 @@ bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemS
 }
 } // namespace detail
 
-YRyxFieldInstance::~YRyxFieldInstance()
-{
-    ReleaseValues();
-    if (m_arena == nullptr) std::free(m_scratch);
-}
-
 void YRyxFieldInstance::ReleaseValues()
 {
     if (m_ownsBuffer) std::free(m_buffer);
@@ -375,7 +370,8 @@ void YRyxFieldInstance::ReserveValues(int count, int textBytes)
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {
-    ReleaseValues();
+    // A parsed list's instances come here fresh: nothing to release.
+    if (m_buffer != nullptr || m_offsets != nullptr) ReleaseValues();
     m_buffer = buffer;
     m_ownsBuffer = ownsBuffer && buffer != nullptr;
     m_binary = buffer != nullptr;
@@ -391,8 +387,9 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         m_offsetCapacity = count;
     }
     // Every record's values pass here: the walk keeps its state in locals (a store through the
-    // offsets may alias the members) and finds a type's size in a table; a value that fails leaves
-    // the count at the values before it.
+    // offsets may alias the members) and finds a type's size in a table, -1 for an unknown type
+    // (which fails the unsigned comparison with any room left); a value that fails leaves the count
+    // at the values before it.
     static constexpr auto kSizes = []
     {
         std::array<int8_t, 256> sizes{};
@@ -401,26 +398,36 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         return sizes;
     }();
     int32_t* const offsets = m_offsets;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(buffer);
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
-        const int fixed = at < valueBytes ? kSizes[static_cast<unsigned char>(buffer[at])] : -1;
-        const int data = at + 1;
-        if (fixed < 0 || valueBytes - data < fixed)
+        if (at >= valueBytes)
         {
             m_valueCount = k;
             return false;
         }
-        int64_t size = fixed;
-        const char type = buffer[at];
-        if (type == 'S' || type == 'R') size += LoadU32(buffer + data, bigEndian);
-        if (size > valueBytes - data)
+        const unsigned char type = bytes[at];
+        const int data = at + 1;
+        const int fixed = kSizes[type];
+        if (uint32_t(fixed) > uint32_t(valueBytes - data))
         {
             m_valueCount = k;
             return false;
         }
         offsets[k] = data;
-        at = data + static_cast<int>(size);
+        at = data + fixed;
+        // 'R' and 'S' only: their byte count follows the code.
+        if ((type & 0xFE) == 'R')
+        {
+            const uint32_t length = LoadU32(buffer + data, bigEndian);
+            if (length > uint32_t(valueBytes - at))
+            {
+                m_valueCount = k;
+                return false;
+            }
+            at += static_cast<int>(length);
+        }
     }
     m_valueCount = count;
     return true;

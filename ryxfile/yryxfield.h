@@ -39,8 +39,19 @@ public:
     YArena(const YArena&) = delete;
     YArena& operator=(const YArena&) = delete;
 
-    // Null when the heap refuses; pieces stay valid until Reset or Release.
-    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    // Null when the heap refuses; pieces stay valid until Reset or Release. Inline: every field,
+    // instance and value index of a parsed list comes from here, mostly from the current chunk.
+    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t))
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
+        if (m_next != nullptr && at <= reinterpret_cast<uintptr_t>(m_end) &&
+            bytes <= size_t(reinterpret_cast<uintptr_t>(m_end) - at))
+        {
+            m_next = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateChunk(bytes, alignment);
+    }
     // Forgets every piece but keeps the largest chunk for the pieces that follow, so that a list
     // parsed again and again does not go back to the heap each time.
     void Reset();
@@ -53,6 +64,8 @@ private:
         size_t size; // bytes after the header
     };
     static size_t HeaderSize();
+    // Allocate when the current chunk has no room: a new chunk.
+    void* AllocateChunk(size_t bytes, size_t alignment);
     // First chunk size, header included; each later chunk doubles, up to the largest (whole huge
     // pages, see AllocateLarge).
     static constexpr size_t kFirstChunk = 1024;
@@ -129,7 +142,16 @@ class YRyxFieldInstance
 public:
     // The value index and value texts come from the arena when one is given (a parsed list's).
     explicit YRyxFieldInstance(detail::YArena* arena = nullptr) : m_arena(arena) {}
-    ~YRyxFieldInstance();
+    // Inline: a parsed list ends every instance it made, and one of an arena owns nothing there.
+    ~YRyxFieldInstance()
+    {
+        if (m_ownsBuffer) std::free(m_buffer);
+        if (m_arena == nullptr)
+        {
+            std::free(m_offsets);
+            std::free(m_scratch);
+        }
+    }
     YRyxFieldInstance(const YRyxFieldInstance&) = delete;
     YRyxFieldInstance& operator=(const YRyxFieldInstance&) = delete;
 
@@ -256,8 +278,10 @@ private:
     int m_readCursor = 0;
     int m_current = -1;
     detail::YArena* m_arena;
-    // Kept by the list that holds the field: the name as first seen and its case-folded hash.
+    // Kept by the list that holds the field: the name as first seen, its length and its
+    // case-folded hash (set once the list indexes its fields by hash).
     const char* m_name = "";
+    size_t m_nameLength = 0;
     uint32_t m_hash = 0;
 };
 
