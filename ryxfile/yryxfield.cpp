@@ -402,6 +402,18 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
+        // With room for the largest fixed value behind its code, only the type needs a check.
+        if (valueBytes - at > 8)
+        {
+            const unsigned char type = bytes[at];
+            const int fixed = kSizes[type];
+            if (fixed >= 0 && (type & 0xFE) != 'R')
+            {
+                offsets[k] = at + 1;
+                at += 1 + fixed;
+                continue;
+            }
+        }
         if (at >= valueBytes)
         {
             m_valueCount = k;
@@ -562,12 +574,7 @@ const char* YRyxFieldInstance::GetValueR(int i, bool bigEndian, int* length)
     return bytes != 0 ? value + 4 : nullptr;
 }
 
-YRyxField::YRyxField(detail::YArena* arena) : m_first(arena), m_arena(arena)
-{
-    m_more.SetArena(arena);
-}
-
-YRyxField::~YRyxField()
+void YRyxField::DestroyMore()
 {
     for (int i = 0; i < m_more.Count(); ++i)
     {
@@ -578,30 +585,27 @@ YRyxField::~YRyxField()
     }
 }
 
-int YRyxField::AddInstance()
+int YRyxField::AddMore()
 {
     if (m_count == 0x7FFFFFFF) return -1;
-    if (m_count > 0)
+    YRyxFieldInstance* instance;
+    if (m_arena != nullptr)
     {
-        YRyxFieldInstance* instance;
+        void* place = m_arena->Allocate(sizeof(YRyxFieldInstance), alignof(YRyxFieldInstance));
+        instance = place != nullptr ? new (place) YRyxFieldInstance(m_arena) : nullptr;
+    }
+    else
+    {
+        instance = new (std::nothrow) YRyxFieldInstance();
+    }
+    if (instance == nullptr) return -1;
+    if (!m_more.Append(instance))
+    {
         if (m_arena != nullptr)
-        {
-            void* place = m_arena->Allocate(sizeof(YRyxFieldInstance), alignof(YRyxFieldInstance));
-            instance = place != nullptr ? new (place) YRyxFieldInstance(m_arena) : nullptr;
-        }
+            instance->~YRyxFieldInstance();
         else
-        {
-            instance = new (std::nothrow) YRyxFieldInstance();
-        }
-        if (instance == nullptr) return -1;
-        if (!m_more.Append(instance))
-        {
-            if (m_arena != nullptr)
-                instance->~YRyxFieldInstance();
-            else
-                delete instance;
-            return -1;
-        }
+            delete instance;
+        return -1;
     }
     m_current = m_count++;
     return m_current;

@@ -244,14 +244,23 @@ class YRyxField
 {
 public:
     // Instances come from the arena when one is given (a parsed list's).
-    explicit YRyxField(detail::YArena* arena = nullptr);
-    ~YRyxField();
+    explicit YRyxField(detail::YArena* arena = nullptr) : m_first(arena), m_arena(arena) { m_more.SetArena(arena); }
+    ~YRyxField()
+    {
+        if (m_more.Count() > 0) DestroyMore();
+    }
     YRyxField(const YRyxField&) = delete;
     YRyxField& operator=(const YRyxField&) = delete;
 
     int GetInstanceCount() const { return m_count; }
     // Adds an instance and makes it current; its index, or -1 when memory is refused.
-    int AddInstance();
+    int AddInstance()
+    {
+        if (m_count != 0) return AddMore();
+        m_current = 0;
+        m_count = 1;
+        return 0;
+    }
     // Null for an index out of range.
     YRyxFieldInstance* GetInstance(int index) const
     {
@@ -270,6 +279,10 @@ public:
 
 private:
     friend class YRyxFieldList;
+
+    // AddInstance past the first instance, which lives in the field.
+    int AddMore();
+    void DestroyMore();
 
     // Most fields occur once: the first instance lives in the field, later ones behind pointers.
     mutable YRyxFieldInstance m_first;

@@ -76,20 +76,34 @@ int FoldCompare(const char* a, const char* b)
     }
 }
 
-// Equal under case folding, n bytes each: eight at a time while they are equal as they stand
-// (readers mostly ask in the case the file has).
+// Equal under case folding, n bytes each. Readers mostly ask in the case the file has: names equal
+// as they stand are told by a few word compares (overlapping at the end), the rest letter by letter.
 bool FoldEqual(const char* a, const char* b, size_t n)
 {
-    size_t i = 0;
-    for (; n - i >= 8; i += 8)
+    auto load64 = [](const char* p)
     {
-        uint64_t x;
-        uint64_t y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) break;
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    auto load32 = [](const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8)
+    {
+        size_t i = 0;
+        while (n - i > 8 && load64(a + i) == load64(b + i))
+            i += 8;
+        if (n - i <= 8 && load64(a + n - 8) == load64(b + n - 8)) return true;
     }
-    for (; i < n; ++i)
+    else if (n >= 4)
+    {
+        if (load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4)) return true;
+    }
+    for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
     return true;
 }
@@ -505,7 +519,7 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
     return true;
 }
 
-bool YRyxFieldList::ReadHeaderInMemory(int position, int bound, RecordHeader& header, bool& isNull)
+inline bool YRyxFieldList::ReadHeaderInMemory(int position, int bound, RecordHeader& header, bool& isNull)
 {
     if (position >= m_memoryStart && bound - position >= kRecordHeaderSize &&
         m_memoryEnd - position >= kRecordHeaderSize)

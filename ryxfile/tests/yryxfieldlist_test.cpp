@@ -379,6 +379,41 @@ TEST(FieldList, LookupsInAnyOrderFindWhatAFullSearchFinds)
     }
 }
 
+// Names of every length up to past two words, told apart by one letter anywhere or by case alone,
+// in a list small enough to be searched name by name and in one large enough to be hashed.
+TEST(FieldList, NamesMatchIgnoringCaseAtEveryLengthAndPosition)
+{
+    for (int others : {0, 20})
+        for (size_t length = 1; length <= 20; ++length)
+        {
+            std::string name;
+            for (size_t i = 0; i < length; ++i)
+                name += char('a' + i % 26);
+            YRyxFieldList list(nullptr, 0, false, false);
+            for (int i = 0; i < others; ++i)
+                list.AddField(("other" + std::to_string(i)).c_str());
+            YRyxField* field = list.AddField(name.c_str());
+            ASSERT_NE(field, nullptr);
+            for (size_t at = 0; at < length; ++at)
+            {
+                std::string upper = name;
+                upper[at] = char(std::toupper(static_cast<unsigned char>(upper[at])));
+                std::string changed = name;
+                changed[at] = '#';
+                EXPECT_EQ(list.FindField(upper.c_str()), field) << upper << " among " << others;
+                EXPECT_EQ(list.FindField(changed.c_str()), nullptr) << changed << " among " << others;
+            }
+            EXPECT_EQ(list.FindField(name.substr(0, length - 1).c_str()), nullptr) << name;
+            EXPECT_EQ(list.FindField((name + "a").c_str()), nullptr) << name;
+            std::string allUpper = name;
+            for (char& c : allUpper)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(list.AddField(allUpper.c_str()), field) << allUpper;
+            EXPECT_EQ(field->GetInstanceCount(), 2);
+            EXPECT_EQ(list.GetFieldCount(), others + 1);
+        }
+}
+
 class FieldListAscii : public ::testing::Test
 {
 protected:
