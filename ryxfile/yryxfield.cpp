@@ -402,18 +402,6 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
-        // With room for the largest fixed value behind its code, only the type needs a check.
-        if (valueBytes - at > 8)
-        {
-            const unsigned char type = bytes[at];
-            const int fixed = kSizes[type];
-            if (fixed >= 0 && (type & 0xFE) != 'R')
-            {
-                offsets[k] = at + 1;
-                at += 1 + fixed;
-                continue;
-            }
-        }
         if (at >= valueBytes)
         {
             m_valueCount = k;
@@ -563,15 +551,6 @@ double YRyxFieldInstance::GetValueD(int i, bool bigEndian)
     if (value[-1] == 'D') return DropTinyDouble(LoadDouble(value, bigEndian));
     if (value[-1] == 'F') return DropTinyDouble(LoadFloat(value, bigEndian));
     return 0.0;
-}
-
-const char* YRyxFieldInstance::GetValueR(int i, bool bigEndian, int* length)
-{
-    const char* value = BinaryValue(i);
-    const uint32_t bytes =
-        value != nullptr && (value[-1] == 'S' || value[-1] == 'R') ? LoadU32(value, bigEndian) : 0;
-    if (length != nullptr) *length = static_cast<int>(bytes);
-    return bytes != 0 ? value + 4 : nullptr;
 }
 
 void YRyxField::DestroyMore()

@@ -198,7 +198,15 @@ public:
     // Numeric values convert as numbers (saturating); 'S' and 'R' give 0.
     int64_t GetValueLL(int i, bool bigEndian);
     // The bytes of an 'S' or 'R' value and their count; null and 0 for other types and for ASCII.
-    const char* GetValueR(int i, bool bigEndian, int* length);
+    const char* GetValueR(int i, bool bigEndian, int* length)
+    {
+        const char* value = BinaryValue(i);
+        const uint32_t bytes = value != nullptr && (value[-1] == 'S' || value[-1] == 'R')
+                                   ? detail::LoadU32(reinterpret_cast<const unsigned char*>(value), bigEndian)
+                                   : 0;
+        if (length != nullptr) *length = static_cast<int>(bytes);
+        return bytes != 0 ? value + 4 : nullptr;
+    }
 
 private:
     // The bytes of binary value i after its type code, or null when i is out of range.
