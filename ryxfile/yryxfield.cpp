@@ -387,14 +387,16 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         m_offsetCapacity = count;
     }
     // Every record's values pass here: the walk keeps its state in locals (a store through the
-    // offsets may alias the members) and finds a type's size in a table, -1 for an unknown type
-    // (which fails the unsigned comparison with any room left); a value that fails leaves the count
-    // at the values before it.
+    // offsets may alias the members) and finds a type's size in a table. Unknown types (-1) and
+    // the counted 'R' and 'S' (-2) fail the unsigned comparison with any room left, so that a
+    // fixed-size value that fits takes one test; a value that fails leaves the count at the values
+    // before it.
+    constexpr int8_t kCounted = -2;
     static constexpr auto kSizes = []
     {
         std::array<int8_t, 256> sizes{};
         for (int type = 0; type < 256; ++type)
-            sizes[std::size_t(type)] = int8_t(FixedSize(char(type)));
+            sizes[std::size_t(type)] = type == 'R' || type == 'S' ? kCounted : int8_t(FixedSize(char(type)));
         return sizes;
     }();
     int32_t* const offsets = m_offsets;
@@ -407,27 +409,26 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
             m_valueCount = k;
             return false;
         }
-        const unsigned char type = bytes[at];
         const int data = at + 1;
-        const int fixed = kSizes[type];
+        const int fixed = kSizes[bytes[at]];
         if (uint32_t(fixed) > uint32_t(valueBytes - data))
         {
-            m_valueCount = k;
-            return false;
-        }
-        offsets[k] = data;
-        at = data + fixed;
-        // 'R' and 'S' only: their byte count follows the code.
-        if ((type & 0xFE) == 'R')
-        {
-            const uint32_t length = LoadU32(buffer + data, bigEndian);
-            if (length > uint32_t(valueBytes - at))
+            // Its byte count follows the code.
+            constexpr int kCountBytes = FixedSize('S');
+            const uint32_t length =
+                fixed == kCounted && valueBytes - data >= kCountBytes ? LoadU32(buffer + data, bigEndian) : 0;
+            if (fixed != kCounted || valueBytes - data < kCountBytes ||
+                length > uint32_t(valueBytes - data - kCountBytes))
             {
                 m_valueCount = k;
                 return false;
             }
-            at += static_cast<int>(length);
+            offsets[k] = data;
+            at = data + kCountBytes + static_cast<int>(length);
+            continue;
         }
+        offsets[k] = data;
+        at = data + fixed;
     }
     m_valueCount = count;
     return true;
