@@ -434,12 +434,6 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     return true;
 }
 
-const char* YRyxFieldInstance::AsciiValue(int i) const
-{
-    if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
-    return m_buffer + m_offsets[i];
-}
-
 char YRyxFieldInstance::GetValueCH(int i, bool)
 {
     if (const char* text = AsciiValue(i)) return text[0];

@@ -215,7 +215,11 @@ private:
         if (!m_binary || i < 0 || i >= m_valueCount) return nullptr;
         return m_buffer + m_offsets[i];
     }
-    const char* AsciiValue(int i) const;
+    const char* AsciiValue(int i) const
+    {
+        if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
+        return m_buffer + m_offsets[i];
+    }
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
     // Room for a text of that length and its terminator: the inline buffer for a short one (most

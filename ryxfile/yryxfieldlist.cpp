@@ -629,18 +629,23 @@ bool YRyxFieldList::BinaryParse()
             name = m_memory + (nameAt - m_memoryStart);
         else if (!ReadAt(nameAt, copy, int(header.nameLength)))
             return Fail("the record" + at() + " is cut short by the end of the file");
-        // The name as a C string: up to a zero byte that it may hold.
-        const void* zero = std::memchr(name, '\0', header.nameLength);
-        const size_t nameLength = zero != nullptr ? size_t(static_cast<const char*>(zero) - name) : header.nameLength;
-        auto quoted = [name, nameLength] { return " \"" + std::string(name, nameLength) + "\""; };
         // Records of one name mostly come together: the same name as the record before needs no
-        // lookup.
+        // lookup. A stored name holds no zero byte, so one equal (case ignored) to the whole name
+        // read is that field's; any other is taken as a C string, up to a zero byte that it may hold.
         YRyxField* field = nullptr;
+        size_t nameLength = header.nameLength;
         if (previous != nullptr && previous->m_nameLength == nameLength &&
-            std::memcmp(previous->m_name, name, nameLength) == 0)
+            FoldEqual(previous->m_name, name, nameLength))
+        {
             field = previous->AddInstance() >= 0 ? previous : nullptr;
+        }
         else
+        {
+            if (const void* zero = std::memchr(name, '\0', nameLength))
+                nameLength = size_t(static_cast<const char*>(zero) - name);
             field = AddField(name, nameLength);
+        }
+        auto quoted = [name, nameLength] { return " \"" + std::string(name, nameLength) + "\""; };
         if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
         previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
@@ -710,8 +715,9 @@ bool YRyxFieldList::BinaryFirstBlock(const char* name, int& after)
 
 void YRyxFieldList::ReleaseStatements()
 {
-    m_statements.Release();
-    m_blockPositions.Release();
+    // A binary list never has any: no call to free for nothing.
+    if (m_statements.Data() != nullptr) m_statements.Release();
+    if (m_blockPositions.Data() != nullptr) m_blockPositions.Release();
     m_cursor = 0;
     m_blocksTaken = 0;
     m_noColonBefore = 0;
