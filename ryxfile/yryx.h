@@ -494,7 +494,12 @@ private:
     static std::string EmbeddedKey(const char* path);
 
     // Reading primitives.
-    YRyxFieldInstance* SelectedInstance() const;
+    YRyxFieldInstance* SelectedInstance() const
+    {
+        if (m_currentList == nullptr) return nullptr;
+        const YRyxField* field = m_currentList->GetCurrentField();
+        return field != nullptr ? field->GetReadCurrent() : nullptr;
+    }
     // The next value of the selected instance through get, or none when nothing is selected.
     template <class T, class Get> T NextValue(T none, Get get);
     // FieldReadBegin(name), one value through read, FieldReadEnd; the default when the field

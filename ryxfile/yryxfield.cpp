@@ -210,15 +210,8 @@ size_t YArena::HeaderSize()
     return (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 }
 
-void* YArena::Allocate(size_t bytes, size_t alignment)
+void* YArena::AllocateChunk(size_t bytes, size_t alignment)
 {
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
-    if (m_next != nullptr && at <= reinterpret_cast<uintptr_t>(m_end) &&
-        bytes <= size_t(reinterpret_cast<uintptr_t>(m_end) - at))
-    {
-        m_next = reinterpret_cast<char*>(at + bytes);
-        return reinterpret_cast<void*>(at);
-    }
     // A piece larger than a quarter of the next chunk gets a chunk of its own, so that the current
     // chunk's free tail is not lost.
     const size_t header = HeaderSize();
@@ -250,6 +243,14 @@ void* YArena::Allocate(size_t bytes, size_t alignment)
 
 void YArena::Reset()
 {
+    // One chunk, not one made for a large piece: it stays as it is.
+    if (m_chunks != nullptr && m_chunks->next == nullptr && m_chunks->size + HeaderSize() <= kLargestChunk)
+    {
+        m_next = reinterpret_cast<char*>(m_chunks) + HeaderSize();
+        m_end = m_next + m_chunks->size;
+        m_nextChunk = std::min((m_chunks->size + HeaderSize()) * 2, kLargestChunk);
+        return;
+    }
     Chunk* keep = nullptr;
     while (m_chunks != nullptr)
     {
@@ -314,12 +315,6 @@ bool GrowStorage(void*& items, int& capacity, int used, int needed, size_t itemS
 }
 } // namespace detail
 
-YRyxFieldInstance::~YRyxFieldInstance()
-{
-    ReleaseValues();
-    if (m_arena == nullptr) std::free(m_scratch);
-}
-
 void YRyxFieldInstance::ReleaseValues()
 {
     if (m_ownsBuffer) std::free(m_buffer);
@@ -375,7 +370,8 @@ void YRyxFieldInstance::ReserveValues(int count, int textBytes)
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {
-    ReleaseValues();
+    // A parsed list's instances come here fresh: nothing to release.
+    if (m_buffer != nullptr || m_offsets != nullptr) ReleaseValues();
     m_buffer = buffer;
     m_ownsBuffer = ownsBuffer && buffer != nullptr;
     m_binary = buffer != nullptr;
@@ -391,45 +387,51 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         m_offsetCapacity = count;
     }
     // Every record's values pass here: the walk keeps its state in locals (a store through the
-    // offsets may alias the members) and finds a type's size in a table; a value that fails leaves
-    // the count at the values before it.
+    // offsets may alias the members) and finds a type's size in a table. Unknown types (-1) and
+    // the counted 'R' and 'S' (-2) fail the unsigned comparison with any room left, so that a
+    // fixed-size value that fits takes one test; a value that fails leaves the count at the values
+    // before it.
+    constexpr int8_t kCounted = -2;
     static constexpr auto kSizes = []
     {
         std::array<int8_t, 256> sizes{};
         for (int type = 0; type < 256; ++type)
-            sizes[std::size_t(type)] = int8_t(FixedSize(char(type)));
+            sizes[std::size_t(type)] = type == 'R' || type == 'S' ? kCounted : int8_t(FixedSize(char(type)));
         return sizes;
     }();
     int32_t* const offsets = m_offsets;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(buffer);
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
-        const int fixed = at < valueBytes ? kSizes[static_cast<unsigned char>(buffer[at])] : -1;
-        const int data = at + 1;
-        if (fixed < 0 || valueBytes - data < fixed)
+        if (at >= valueBytes)
         {
             m_valueCount = k;
             return false;
         }
-        int64_t size = fixed;
-        const char type = buffer[at];
-        if (type == 'S' || type == 'R') size += LoadU32(buffer + data, bigEndian);
-        if (size > valueBytes - data)
+        const int data = at + 1;
+        const int fixed = kSizes[bytes[at]];
+        if (uint32_t(fixed) > uint32_t(valueBytes - data))
         {
-            m_valueCount = k;
-            return false;
+            // Its byte count follows the code.
+            constexpr int kCountBytes = FixedSize('S');
+            const uint32_t length =
+                fixed == kCounted && valueBytes - data >= kCountBytes ? LoadU32(buffer + data, bigEndian) : 0;
+            if (fixed != kCounted || valueBytes - data < kCountBytes ||
+                length > uint32_t(valueBytes - data - kCountBytes))
+            {
+                m_valueCount = k;
+                return false;
+            }
+            offsets[k] = data;
+            at = data + kCountBytes + static_cast<int>(length);
+            continue;
         }
         offsets[k] = data;
-        at = data + static_cast<int>(size);
+        at = data + fixed;
     }
     m_valueCount = count;
     return true;
-}
-
-const char* YRyxFieldInstance::AsciiValue(int i) const
-{
-    if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
-    return m_buffer + m_offsets[i];
 }
 
 char YRyxFieldInstance::GetValueCH(int i, bool)
@@ -546,21 +548,7 @@ double YRyxFieldInstance::GetValueD(int i, bool bigEndian)
     return 0.0;
 }
 
-const char* YRyxFieldInstance::GetValueR(int i, bool bigEndian, int* length)
-{
-    const char* value = BinaryValue(i);
-    const uint32_t bytes =
-        value != nullptr && (value[-1] == 'S' || value[-1] == 'R') ? LoadU32(value, bigEndian) : 0;
-    if (length != nullptr) *length = static_cast<int>(bytes);
-    return bytes != 0 ? value + 4 : nullptr;
-}
-
-YRyxField::YRyxField(detail::YArena* arena) : m_first(arena), m_arena(arena)
-{
-    m_more.SetArena(arena);
-}
-
-YRyxField::~YRyxField()
+void YRyxField::DestroyMore()
 {
     for (int i = 0; i < m_more.Count(); ++i)
     {
@@ -571,30 +559,27 @@ YRyxField::~YRyxField()
     }
 }
 
-int YRyxField::AddInstance()
+int YRyxField::AddMore()
 {
     if (m_count == 0x7FFFFFFF) return -1;
-    if (m_count > 0)
+    YRyxFieldInstance* instance;
+    if (m_arena != nullptr)
     {
-        YRyxFieldInstance* instance;
+        void* place = m_arena->Allocate(sizeof(YRyxFieldInstance), alignof(YRyxFieldInstance));
+        instance = place != nullptr ? new (place) YRyxFieldInstance(m_arena) : nullptr;
+    }
+    else
+    {
+        instance = new (std::nothrow) YRyxFieldInstance();
+    }
+    if (instance == nullptr) return -1;
+    if (!m_more.Append(instance))
+    {
         if (m_arena != nullptr)
-        {
-            void* place = m_arena->Allocate(sizeof(YRyxFieldInstance), alignof(YRyxFieldInstance));
-            instance = place != nullptr ? new (place) YRyxFieldInstance(m_arena) : nullptr;
-        }
+            instance->~YRyxFieldInstance();
         else
-        {
-            instance = new (std::nothrow) YRyxFieldInstance();
-        }
-        if (instance == nullptr) return -1;
-        if (!m_more.Append(instance))
-        {
-            if (m_arena != nullptr)
-                instance->~YRyxFieldInstance();
-            else
-                delete instance;
-            return -1;
-        }
+            delete instance;
+        return -1;
     }
     m_current = m_count++;
     return m_current;

@@ -39,8 +39,19 @@ public:
     YArena(const YArena&) = delete;
     YArena& operator=(const YArena&) = delete;
 
-    // Null when the heap refuses; pieces stay valid until Reset or Release.
-    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    // Null when the heap refuses; pieces stay valid until Reset or Release. Inline: every field,
+    // instance and value index of a parsed list comes from here, mostly from the current chunk.
+    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t))
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(m_next) + alignment - 1) & ~uintptr_t(alignment - 1);
+        if (m_next != nullptr && at <= reinterpret_cast<uintptr_t>(m_end) &&
+            bytes <= size_t(reinterpret_cast<uintptr_t>(m_end) - at))
+        {
+            m_next = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateChunk(bytes, alignment);
+    }
     // Forgets every piece but keeps the largest chunk for the pieces that follow, so that a list
     // parsed again and again does not go back to the heap each time.
     void Reset();
@@ -53,6 +64,8 @@ private:
         size_t size; // bytes after the header
     };
     static size_t HeaderSize();
+    // Allocate when the current chunk has no room: a new chunk.
+    void* AllocateChunk(size_t bytes, size_t alignment);
     // First chunk size, header included; each later chunk doubles, up to the largest (whole huge
     // pages, see AllocateLarge).
     static constexpr size_t kFirstChunk = 1024;
@@ -129,7 +142,16 @@ class YRyxFieldInstance
 public:
     // The value index and value texts come from the arena when one is given (a parsed list's).
     explicit YRyxFieldInstance(detail::YArena* arena = nullptr) : m_arena(arena) {}
-    ~YRyxFieldInstance();
+    // Inline: a parsed list ends every instance it made, and one of an arena owns nothing there.
+    ~YRyxFieldInstance()
+    {
+        if (m_ownsBuffer) std::free(m_buffer);
+        if (m_arena == nullptr)
+        {
+            std::free(m_offsets);
+            std::free(m_scratch);
+        }
+    }
     YRyxFieldInstance(const YRyxFieldInstance&) = delete;
     YRyxFieldInstance& operator=(const YRyxFieldInstance&) = delete;
 
@@ -176,7 +198,15 @@ public:
     // Numeric values convert as numbers (saturating); 'S' and 'R' give 0.
     int64_t GetValueLL(int i, bool bigEndian);
     // The bytes of an 'S' or 'R' value and their count; null and 0 for other types and for ASCII.
-    const char* GetValueR(int i, bool bigEndian, int* length);
+    const char* GetValueR(int i, bool bigEndian, int* length)
+    {
+        const char* value = BinaryValue(i);
+        const uint32_t bytes = value != nullptr && (value[-1] == 'S' || value[-1] == 'R')
+                                   ? detail::LoadU32(reinterpret_cast<const unsigned char*>(value), bigEndian)
+                                   : 0;
+        if (length != nullptr) *length = static_cast<int>(bytes);
+        return bytes != 0 ? value + 4 : nullptr;
+    }
 
 private:
     // The bytes of binary value i after its type code, or null when i is out of range.
@@ -185,7 +215,11 @@ private:
         if (!m_binary || i < 0 || i >= m_valueCount) return nullptr;
         return m_buffer + m_offsets[i];
     }
-    const char* AsciiValue(int i) const;
+    const char* AsciiValue(int i) const
+    {
+        if (m_binary || i < 0 || i >= m_valueCount) return nullptr;
+        return m_buffer + m_offsets[i];
+    }
     // A numeric binary value converted as a number (saturating); 0 for texts and raw bytes.
     template <class Int> Int BinaryNumber(int i, bool bigEndian) const;
     // Room for a text of that length and its terminator: the inline buffer for a short one (most
@@ -222,14 +256,23 @@ class YRyxField
 {
 public:
     // Instances come from the arena when one is given (a parsed list's).
-    explicit YRyxField(detail::YArena* arena = nullptr);
-    ~YRyxField();
+    explicit YRyxField(detail::YArena* arena = nullptr) : m_first(arena), m_arena(arena) { m_more.SetArena(arena); }
+    ~YRyxField()
+    {
+        if (m_more.Count() > 0) DestroyMore();
+    }
     YRyxField(const YRyxField&) = delete;
     YRyxField& operator=(const YRyxField&) = delete;
 
     int GetInstanceCount() const { return m_count; }
     // Adds an instance and makes it current; its index, or -1 when memory is refused.
-    int AddInstance();
+    int AddInstance()
+    {
+        if (m_count != 0) return AddMore();
+        m_current = 0;
+        m_count = 1;
+        return 0;
+    }
     // Null for an index out of range.
     YRyxFieldInstance* GetInstance(int index) const
     {
@@ -249,6 +292,10 @@ public:
 private:
     friend class YRyxFieldList;
 
+    // AddInstance past the first instance, which lives in the field.
+    int AddMore();
+    void DestroyMore();
+
     // Most fields occur once: the first instance lives in the field, later ones behind pointers.
     mutable YRyxFieldInstance m_first;
     detail::YGrowArray<YRyxFieldInstance*> m_more;
@@ -256,8 +303,10 @@ private:
     int m_readCursor = 0;
     int m_current = -1;
     detail::YArena* m_arena;
-    // Kept by the list that holds the field: the name as first seen and its case-folded hash.
+    // Kept by the list that holds the field: the name as first seen, its length and its
+    // case-folded hash (set once the list indexes its fields by hash).
     const char* m_name = "";
+    size_t m_nameLength = 0;
     uint32_t m_hash = 0;
 };
 

@@ -642,13 +642,6 @@ void YRyx::EnterList(YRyxFieldList* list)
     if (list != nullptr) list->SetCurrentField(static_cast<YRyxField*>(nullptr));
 }
 
-YRyxFieldInstance* YRyx::SelectedInstance() const
-{
-    if (m_currentList == nullptr) return nullptr;
-    const YRyxField* field = m_currentList->GetCurrentField();
-    return field != nullptr ? field->GetReadCurrent() : nullptr;
-}
-
 template <class T, class Get> T YRyx::NextValue(T none, Get get)
 {
     YRyxFieldInstance* instance = SelectedInstance();

@@ -76,11 +76,43 @@ int FoldCompare(const char* a, const char* b)
     }
 }
 
-uint32_t FoldHash(const char* name)
+// Equal under case folding, n bytes each. Readers mostly ask in the case the file has: names equal
+// as they stand are told by a few word compares (overlapping at the end), the rest letter by letter.
+bool FoldEqual(const char* a, const char* b, size_t n)
+{
+    auto load64 = [](const char* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    auto load32 = [](const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8)
+    {
+        size_t i = 0;
+        while (n - i > 8 && load64(a + i) == load64(b + i))
+            i += 8;
+        if (n - i <= 8 && load64(a + n - 8) == load64(b + n - 8)) return true;
+    }
+    else if (n >= 4)
+    {
+        if (load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4)) return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+uint32_t FoldHash(const char* name, size_t length)
 {
     uint32_t hash = 2166136261u;
-    for (; *name != '\0'; ++name)
-        hash = (hash ^ Fold(*name)) * 16777619u;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ Fold(name[i])) * 16777619u;
     // The table takes the low bits: mix the high ones down (names that differ in their last digits
     // otherwise crowd together).
     hash ^= hash >> 16;
@@ -127,7 +159,8 @@ void YRyxFieldList::Clear(bool keepStorage)
         m_fields.SetCount(0);
         m_sorted.SetCount(0);
         m_headers.SetCount(0);
-        if (m_table != nullptr) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
+        // The table is all zeros whenever the list is not indexed.
+        if (m_indexed) std::memset(m_table, 0, size_t(m_tableSize) * sizeof(Slot));
         m_arena.Reset();
     }
     else
@@ -143,6 +176,7 @@ void YRyxFieldList::Clear(bool keepStorage)
         else
             m_arena.Release();
     }
+    m_indexed = false;
     m_currentField = 0;
     m_currentFieldPointer = nullptr;
     m_nextGuess = 0;
@@ -203,14 +237,28 @@ const char* YRyxFieldList::GetFieldName(int index) const
     return field != nullptr ? field->m_name : "";
 }
 
-uint32_t YRyxFieldList::FindSlot(const char* name, uint32_t hash) const
+uint32_t YRyxFieldList::FindSlot(const char* name, size_t length, uint32_t hash) const
 {
     const uint32_t mask = m_tableSize - 1;
     uint32_t slot = hash & mask;
-    while (m_table[slot].field != 0 &&
-           (m_table[slot].hash != hash || FoldCompare(m_fields[int(m_table[slot].field - 1)]->m_name, name) != 0))
-        slot = (slot + 1) & mask;
-    return slot;
+    for (;; slot = (slot + 1) & mask)
+    {
+        const Slot& entry = m_table[slot];
+        if (entry.field == 0) return slot;
+        if (entry.hash != hash) continue;
+        const YRyxField* field = m_fields[int(entry.field - 1)];
+        if (field->m_nameLength == length && FoldEqual(field->m_name, name, length)) return slot;
+    }
+}
+
+int YRyxFieldList::FindLinear(const char* name, size_t length) const
+{
+    for (int i = 0; i < m_fields.Count(); ++i)
+    {
+        const YRyxField* field = m_fields[i];
+        if (field->m_nameLength == length && FoldEqual(field->m_name, name, length)) return i;
+    }
+    return -1;
 }
 
 bool YRyxFieldList::GrowTable()
@@ -225,29 +273,58 @@ bool YRyxFieldList::GrowTable()
     for (int i = 0; i < m_fields.Count(); ++i)
     {
         const YRyxField* field = m_fields[i];
-        m_table[FindSlot(field->m_name, field->m_hash)] = {uint32_t(i) + 1, field->m_hash};
+        m_table[FindSlot(field->m_name, field->m_nameLength, field->m_hash)] = {uint32_t(i) + 1, field->m_hash};
     }
+    return true;
+}
+
+bool YRyxFieldList::IndexFields()
+{
+    const uint64_t needed = uint64_t(m_fields.Count()) * 2 + 2;
+    if (m_tableSize < needed)
+    {
+        uint64_t size = m_tableSize == 0 ? 16 : m_tableSize;
+        while (size < needed)
+            size *= 2;
+        if (size > (uint64_t(1) << 31)) return false;
+        Slot* table = static_cast<Slot*>(std::calloc(size_t(size), sizeof(Slot)));
+        if (table == nullptr) return false;
+        std::free(m_table);
+        m_table = table;
+        m_tableSize = uint32_t(size);
+    }
+    for (int i = 0; i < m_fields.Count(); ++i)
+    {
+        YRyxField* field = m_fields[i];
+        field->m_hash = FoldHash(field->m_name, field->m_nameLength);
+        m_table[FindSlot(field->m_name, field->m_nameLength, field->m_hash)] = {uint32_t(i) + 1, field->m_hash};
+    }
+    m_indexed = true;
     return true;
 }
 
 YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
-    if (name != nullptr && m_tableSize != 0)
+    if (name != nullptr && m_fields.Count() != 0)
     {
+        const size_t length = std::strlen(name);
         // A field's name is the only one of the list that folds to it: a match is the answer.
         const int guess = m_nextGuess;
-        if (guess < m_fields.Count() && FoldCompare(m_fields[guess]->m_name, name) == 0)
+        if (guess < m_fields.Count() && m_fields[guess]->m_nameLength == length &&
+            FoldEqual(m_fields[guess]->m_name, name, length))
         {
             field = m_fields[guess];
             m_nextGuess = guess + 1;
         }
-        else if (const unsigned bit = ShapeBit(name, std::strlen(name)); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
+        else if (const unsigned bit = ShapeBit(name, length); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
         {
-            if (const uint32_t found = m_table[FindSlot(name, FoldHash(name))].field)
+            const int found = m_indexed ? int(m_table[FindSlot(name, length, FoldHash(name, length))].field) - 1
+                                        : FindLinear(name, length);
+            if (found >= 0)
             {
-                field = m_fields[int(found - 1)];
-                m_nextGuess = int(found);
+                field = m_fields[found];
+                m_nextGuess = found + 1;
             }
         }
     }
@@ -266,14 +343,32 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 YRyxField* YRyxFieldList::AddField(const char* name)
 {
     if (name == nullptr) name = "";
-    if (uint64_t(m_fields.Count()) * 2 + 2 > m_tableSize && !GrowTable()) return nullptr;
-    const uint32_t hash = FoldHash(name);
-    const uint32_t slot = FindSlot(name, hash);
-    YRyxField* field = m_table[slot].field != 0 ? m_fields[int(m_table[slot].field - 1)] : nullptr;
+    return AddField(name, std::strlen(name));
+}
+
+YRyxField* YRyxFieldList::AddField(const char* name, size_t length)
+{
+    const unsigned bit = ShapeBit(name, length);
+    YRyxField* field = nullptr;
+    uint32_t hash = 0;
+    uint32_t slot = 0;
+    if (!m_indexed && m_fields.Count() >= kLinearFields && !IndexFields()) return nullptr;
+    if (m_indexed)
+    {
+        if (uint64_t(m_fields.Count()) * 2 + 2 > m_tableSize && !GrowTable()) return nullptr;
+        hash = FoldHash(name, length);
+        slot = FindSlot(name, length, hash);
+        if (m_table[slot].field != 0) field = m_fields[int(m_table[slot].field - 1)];
+    }
+    else if ((m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
+    {
+        const int found = FindLinear(name, length);
+        if (found >= 0) field = m_fields[found];
+    }
     if (field == nullptr)
     {
         // The field and its name in one piece, the name behind the field.
-        const size_t length = std::strlen(name);
+        if (length > SIZE_MAX - sizeof(YRyxField) - 1) return nullptr;
         void* place = m_arena.Allocate(sizeof(YRyxField) + length + 1, alignof(YRyxField));
         if (place == nullptr) return nullptr;
         char* copy = static_cast<char*>(place) + sizeof(YRyxField);
@@ -283,12 +378,13 @@ YRyxField* YRyxFieldList::AddField(const char* name)
             field->~YRyxField();
             return nullptr;
         }
-        std::memcpy(copy, name, length + 1);
+        std::memcpy(copy, name, length);
+        copy[length] = '\0';
         field->m_name = copy;
+        field->m_nameLength = length;
         field->m_hash = hash;
-        const unsigned bit = ShapeBit(copy, length);
         m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
-        m_table[slot] = {uint32_t(m_fields.Count()), hash};
+        if (m_indexed) m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
     return field->AddInstance() >= 0 ? field : nullptr;
 }
@@ -423,6 +519,33 @@ bool YRyxFieldList::ReadHeader(int position, int bound, RecordHeader& header, bo
     return true;
 }
 
+inline bool YRyxFieldList::ReadHeaderInMemory(int position, int bound, RecordHeader& header, bool& isNull)
+{
+    if (position >= m_memoryStart && bound - position >= kRecordHeaderSize &&
+        m_memoryEnd - position >= kRecordHeaderSize)
+    {
+        const unsigned char* raw = reinterpret_cast<const unsigned char*>(m_memory + (position - m_memoryStart));
+        const uint32_t end = detail::LoadU32(raw, m_bigEndian);
+        const uint32_t count = detail::LoadU32(raw + 4, m_bigEndian);
+        const uint32_t bytes = detail::LoadU32(raw + 8, m_bigEndian);
+        const uint32_t nameLength = raw[12];
+        header.position = position;
+        header.end = end;
+        isNull = end == 0;
+        if (isNull) return true;
+        if (end > uint32_t(position) && end <= uint32_t(bound) &&
+            uint64_t(end) - uint32_t(position) >= uint64_t(kRecordHeaderSize) + nameLength + bytes &&
+            count <= bytes / 2)
+        {
+            header.count = count;
+            header.bytes = bytes;
+            header.nameLength = nameLength;
+            return true;
+        }
+    }
+    return ReadHeader(position, bound, header, isNull);
+}
+
 bool YRyxFieldList::TakeBlockBytes()
 {
     m_memory = nullptr;
@@ -478,7 +601,8 @@ bool YRyxFieldList::BinaryParse()
     {
         RecordHeader header;
         bool isNull;
-        if (!ReadHeader(position, bound, header, isNull)) return false;
+        if (!(inMemory ? ReadHeaderInMemory(position, bound, header, isNull) : ReadHeader(position, bound, header, isNull)))
+            return false;
         if (isNull) break;
         if (!headers.Append(header)) return Fail("not enough memory for the records at offset " + std::to_string(position));
         position = static_cast<int>(header.end);
@@ -498,22 +622,30 @@ bool YRyxFieldList::BinaryParse()
         const RecordHeader& header = headers[r];
         // Failure texts only: a record read well builds none.
         auto at = [&header] { return " at offset " + std::to_string(header.position); };
-        char name[256];
         const int nameAt = header.position + kRecordHeaderSize;
+        char copy[256];
+        const char* name = copy;
         if (inMemory && nameAt >= m_memoryStart && int(header.nameLength) <= m_memoryEnd - nameAt)
-            std::memcpy(name, m_memory + (nameAt - m_memoryStart), header.nameLength);
-        else if (!ReadAt(nameAt, name, int(header.nameLength)))
+            name = m_memory + (nameAt - m_memoryStart);
+        else if (!ReadAt(nameAt, copy, int(header.nameLength)))
             return Fail("the record" + at() + " is cut short by the end of the file");
-        name[header.nameLength] = '\0';
-        auto quoted = [&name] { return " \"" + std::string(name) + "\""; };
         // Records of one name mostly come together: the same name as the record before needs no
-        // lookup. Compared as the C strings the lookup takes (the stored name may be shorter, and
-        // a name from the file may hold a null).
+        // lookup. A stored name holds no zero byte, so one equal (case ignored) to the whole name
+        // read is that field's; any other is taken as a C string, up to a zero byte that it may hold.
         YRyxField* field = nullptr;
-        if (previous != nullptr && std::strcmp(previous->m_name, name) == 0)
+        size_t nameLength = header.nameLength;
+        if (previous != nullptr && previous->m_nameLength == nameLength &&
+            FoldEqual(previous->m_name, name, nameLength))
+        {
             field = previous->AddInstance() >= 0 ? previous : nullptr;
+        }
         else
-            field = AddField(name);
+        {
+            if (const void* zero = std::memchr(name, '\0', nameLength))
+                nameLength = size_t(static_cast<const char*>(zero) - name);
+            field = AddField(name, nameLength);
+        }
+        auto quoted = [name, nameLength] { return " \"" + std::string(name, nameLength) + "\""; };
         if (field == nullptr) return Fail("not enough memory for record" + quoted() + at());
         previous = field;
         YRyxFieldInstance* instance = field->GetCurrent();
@@ -583,8 +715,9 @@ bool YRyxFieldList::BinaryFirstBlock(const char* name, int& after)
 
 void YRyxFieldList::ReleaseStatements()
 {
-    m_statements.Release();
-    m_blockPositions.Release();
+    // A binary list never has any: no call to free for nothing.
+    if (m_statements.Data() != nullptr) m_statements.Release();
+    if (m_blockPositions.Data() != nullptr) m_blockPositions.Release();
     m_cursor = 0;
     m_blocksTaken = 0;
     m_noColonBefore = 0;

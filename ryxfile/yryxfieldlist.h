@@ -99,13 +99,25 @@ private:
     // Sorts the fields added since the last enumeration into the sorted view; false when memory
     // is refused.
     bool SortFields() const;
+    // The field of that name (length bytes, case ignored) made when absent, with a new current
+    // instance; null when memory is refused.
+    YRyxField* AddField(const char* name, size_t length);
+    // The index of the field of that name in a list not indexed by hash, compared one by one; -1
+    // when none.
+    int FindLinear(const char* name, size_t length) const;
     // The slot of the hash table that holds the name, or the empty slot where it would go.
-    uint32_t FindSlot(const char* name, uint32_t hash) const;
+    uint32_t FindSlot(const char* name, size_t length, uint32_t hash) const;
     bool GrowTable();
+    // Puts every field in the hash table, which then indexes the fields added after; false when
+    // memory is refused.
+    bool IndexFields();
     int FileEnd();
     bool ReadAt(int position, void* buffer, int size);
     // False, with the failure told, for a header that does not fit where it stands.
     bool ReadHeader(int position, int bound, RecordHeader& header, bool& isNull);
+    // ReadHeader for a whole header inside the block in memory and sound; anything else is left
+    // to ReadHeader, which tells what is wrong.
+    bool ReadHeaderInMemory(int position, int bound, RecordHeader& header, bool& isNull);
     bool Fail(std::string text);
     // The record's name as far as it can be read, quoted, for a failure; "" when none can.
     std::string RecordName(int position, uint32_t nameLength);
@@ -139,15 +151,19 @@ private:
     mutable detail::YGrowArray<YRyxField*> m_sorted;
     // Binary: the record headers of the last parse, kept for the next one's storage.
     detail::YGrowArray<RecordHeader> m_headers;
-    // Open addressing by the hash of the case-folded name (a power of two of slots, at most half
-    // full): the field's index in m_fields plus one (0 marks an empty slot) and its hash.
+    // Most lists hold a few names: up to kLinearFields they are compared one by one, and only a
+    // list with more is indexed by hash (m_indexed). Open addressing by the hash of the case-folded
+    // name (a power of two of slots, at most half full): the field's index in m_fields plus one (0
+    // marks an empty slot) and its hash.
     struct Slot
     {
         uint32_t field;
         uint32_t hash;
     };
+    static constexpr int kLinearFields = 8;
     Slot* m_table = nullptr;
     uint32_t m_tableSize = 0;
+    bool m_indexed = false;
     // Readers mostly ask for the fields in the order the file has them: the field after the one
     // found last is tried before the table.
     mutable int m_nextGuess = 0;

@@ -246,6 +246,9 @@ TEST(FieldInstance, SetBufferValuesRefusesWhatDoesNotFit)
         {"a type code at the very end", 8, 0, each + "I", false, 7},
         {"raw bytes past the end", 2, 0, i7 + std::string("R\0\0\0\x05\x01\x02", 7), false, 1},
         {"a type code of the high half", 2, 0, i7 + "\xC9\0\0\0\x07", false, 1},
+        {"a string's length cut short", 2, 0, i7 + std::string("S\0\0", 3), false, 1},
+        {"a string one byte past the end", 1, 0, std::string("S\0\0\0\x03xy", 7), false, 0},
+        {"texts up to the last byte, the last one empty", 2, 0, std::string("S\0\0\0\x02xyS\0\0\0\0", 12), true, 2},
     };
     for (const Case& c : cases)
     {

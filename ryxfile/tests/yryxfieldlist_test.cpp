@@ -379,6 +379,41 @@ TEST(FieldList, LookupsInAnyOrderFindWhatAFullSearchFinds)
     }
 }
 
+// Names of every length up to past two words, told apart by one letter anywhere or by case alone,
+// in a list small enough to be searched name by name and in one large enough to be hashed.
+TEST(FieldList, NamesMatchIgnoringCaseAtEveryLengthAndPosition)
+{
+    for (int others : {0, 20})
+        for (size_t length = 1; length <= 20; ++length)
+        {
+            std::string name;
+            for (size_t i = 0; i < length; ++i)
+                name += char('a' + i % 26);
+            YRyxFieldList list(nullptr, 0, false, false);
+            for (int i = 0; i < others; ++i)
+                list.AddField(("other" + std::to_string(i)).c_str());
+            YRyxField* field = list.AddField(name.c_str());
+            ASSERT_NE(field, nullptr);
+            for (size_t at = 0; at < length; ++at)
+            {
+                std::string upper = name;
+                upper[at] = char(std::toupper(static_cast<unsigned char>(upper[at])));
+                std::string changed = name;
+                changed[at] = '#';
+                EXPECT_EQ(list.FindField(upper.c_str()), field) << upper << " among " << others;
+                EXPECT_EQ(list.FindField(changed.c_str()), nullptr) << changed << " among " << others;
+            }
+            EXPECT_EQ(list.FindField(name.substr(0, length - 1).c_str()), nullptr) << name;
+            EXPECT_EQ(list.FindField((name + "a").c_str()), nullptr) << name;
+            std::string allUpper = name;
+            for (char& c : allUpper)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(list.AddField(allUpper.c_str()), field) << allUpper;
+            EXPECT_EQ(field->GetInstanceCount(), 2);
+            EXPECT_EQ(list.GetFieldCount(), others + 1);
+        }
+}
+
 class FieldListAscii : public ::testing::Test
 {
 protected:
@@ -655,6 +690,132 @@ TEST(FieldListFirstBlock, MovesIntoTheNamedBlock)
     YRyxFieldList otherList(&file, 0, false, false);
     EXPECT_FALSE(otherList.SetPositionToFirstBlock("RYXHeaderExtension", after));
     EXPECT_EQ(otherList.GetStartOffset(), 0);
+}
+
+
+// Lists whose records stress the record layer: what a walk of each prints, and for cut lists the
+// failure, stay as they are whatever the parser does inside.
+TEST(FieldListBinary, TrickyListsReadAsTheyAlwaysDid)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RecordBuilder&)> build;
+        std::string tree;
+    };
+    std::string manyTree;
+    for (int k = 0; k < 1000; ++k)
+        manyTree += "K: I" + std::to_string(k) + "\n";
+    for (int k = 0; k < 10; ++k)
+        manyTree += "Mark: I" + std::to_string(k * 100) + "\n";
+    const std::string longest(255, 'n');
+    const Case cases[] = {
+        {"names repeated apart and in other cases",
+         [](RecordBuilder& b)
+         {
+             b.Begin("Ab").I(1).End().Begin("B").I(2).End().Begin("aB").I(3).End();
+             b.Begin("AB").I(4).End().Begin("b").I(5).End().Begin("ab").I(6).End();
+         },
+         "Ab: I1\nAb: I3\nAb: I4\nAb: I6\nB: I2\nB: I5\n"},
+        {"names of one length and the same first and last letters",
+         [](RecordBuilder& b)
+         { b.Begin("axb").I(1).End().Begin("ayb").I(2).End().Begin("AXB").I(3).End().Begin("azb").End(); },
+         "axb: I1\naxb: I3\nayb: I2\nazb:\n"},
+        {"a name holding a zero byte is read up to it",
+         [](RecordBuilder& b)
+         {
+             b.Begin(std::string("A\0B", 3)).I(1).End().Begin("A").I(2).End();
+             b.Begin(std::string("A\0C", 3)).I(3).End().Begin("AB").I(4).End();
+         },
+         "A: I1\nA: I2\nA: I3\nAB: I4\n"},
+        {"empty records and an empty name",
+         [](RecordBuilder& b) { b.Begin("").I(1).End().Begin("E").End().Begin("E").End().Begin("").End(); },
+         ": I1\n:\nE:\nE:\n"},
+        {"the longest name", [&longest](RecordBuilder& b) { b.Begin(longest).I(1).End().Begin(longest).End(); },
+         longest + ": I1\n" + longest + ":\n"},
+        {"many instances with another name between",
+         [](RecordBuilder& b)
+         {
+             for (int k = 0; k < 1000; ++k)
+             {
+                 b.Begin("K").I(k).End();
+                 if (k % 100 == 0) b.Begin("Mark").I(k).End();
+             }
+         },
+         manyTree},
+        {"blocks of the same names nested in each other",
+         [](RecordBuilder& b)
+         {
+             b.Begin("N").I(1).Begin("N").I(2).Begin("N").I(3).End().Begin("n").End().BlockEnd().End();
+             b.Begin("M").BlockEnd().End().BlockEnd().End();
+             b.Begin("N").I(4).Begin("N").BlockEnd().End().BlockEnd().End().Begin("M").End();
+         },
+         "M:\nN: I1 {\n  M: {\n  }\n  N: I2 {\n    N: I3\n    N:\n  }\n}\nN: I4 {\n  N: {\n  }\n}\n"},
+        {"values as many as their bytes allow, and empty texts and bytes",
+         [](RecordBuilder& b) { b.Begin("C").C('a').C('b').C('c').End().Begin("S").S("").R("").S("::").End(); },
+         "C: C'a', C'b', C'c'\nS: S\"\", R0, S\"::\"\n"},
+    };
+    for (bool bigEndian : {false, true})
+        for (const Case& c : cases)
+        {
+            RecordBuilder b(bigEndian);
+            c.build(b);
+            b.Null();
+            const WalkResult walk = ParseAndWalk(b.Get(), 0, true, bigEndian);
+            EXPECT_TRUE(walk.ok) << c.name;
+            EXPECT_EQ(walk.text, c.tree) << c.name << (bigEndian ? ", big-endian" : "");
+        }
+}
+
+TEST(FieldListBinaryFailure, CutListsSayWhereAndKeepWhatCameBefore)
+{
+    // A: 13 + 1 + 5 bytes (0-18), B with a block holding C (19-70), the null record (71-83).
+    RecordBuilder b(false);
+    b.Begin("A").I(1).End().Begin("B").S("x").Begin("C").I(2).End().BlockEnd().End().Null();
+    const Bytes whole = b.Get();
+    ASSERT_EQ(whole.size(), 84u);
+    struct Case
+    {
+        size_t size;
+        const char* failure; // "" for a list that parses
+        const char* tree;    // what the fields read before the failure print
+    };
+    const Case cases[] = {
+        {0, "the file is empty", ""},
+        {3, "the record list ends without its null record at offset 0, past the end of the file", ""},
+        {12, "the record at offset 0 runs past the end of the file", ""},
+        {13, "the record at offset 0 ends at offset 19, past the end of the file (offset 13)", ""},
+        {19, "the record list ends without its null record at offset 19, past the end of the file", ""},
+        {30, "the record at offset 19 runs past the end of the file", ""},
+        {40, "the record \"B\" at offset 19 ends at offset 71, past the end of the file (offset 40)", ""},
+        {71, "the record list ends without its null record at offset 71, past the end of the file", ""},
+        {75, "", "A: I1\nB: S\"x\" {\n  C: I2\n}\n"}, // a null record's end word is enough
+        {84, "", "A: I1\nB: S\"x\" {\n  C: I2\n}\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes copy(whole.begin(), whole.begin() + std::ptrdiff_t(c.size));
+        copy.reserve(1);
+        YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+        file.Open(copy.data(), unsigned(copy.size()));
+        YRyxFieldList list(&file, 0, true, false);
+        EXPECT_EQ(list.Parse(), *c.failure == '\0') << c.size;
+        EXPECT_STREQ(list.GetFailure(), c.failure) << c.size;
+        WalkResult walk;
+        WalkList(list, walk);
+        EXPECT_EQ(walk.text, c.tree) << c.size;
+    }
+}
+
+// The ASCII reader's side of the same: names repeated apart and in other cases, empty records and
+// nested blocks of one name.
+TEST_F(FieldListAscii, RepeatedNamesAndNestedBlocksReadAsTheyAlwaysDid)
+{
+    const WalkResult walk = Walk("Ab: 1\nB: 2\naB: 3\nE:\nN: 1 {\n  N: 2 {\n    n: 3\n  }\n  N:\n}\n"
+                                 "AB: 4, 5\nE:\nN: {\n}\naxb: 1\nayb: 2\nAXB: 3\n");
+    EXPECT_TRUE(walk.ok);
+    EXPECT_EQ(walk.text, "Ab: \"1\"\nAb: \"3\"\nAb: \"4\", \"5\"\naxb: \"1\"\naxb: \"3\"\nayb: \"2\"\nB: \"2\"\nE:\nE:\n"
+                         "N: \"1\" {\n  N: \"2\" {\n    n: \"3\"\n  }\n  N:\n}\nN: {\n}\n");
 }
 
 } // namespace
