@@ -200,7 +200,7 @@ void YObject::DisconnectAll()
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
     {
         // A property without connections has nothing to let go and calls nothing out: most of them.
-        if (const YProperty* listed = GetProperty(i);
+        if (const auto* listed = static_cast<const YProperty*>(m_properties[i]);
             listed->GetSrcCount() == 0 && listed->GetDstCount() == 0)
             continue;
         HdlYPlug property(m_properties[i]);
