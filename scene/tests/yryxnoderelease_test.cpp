@@ -78,8 +78,9 @@ std::string Plain(const char* name)
 }
 
 // A scene of its own manager: the root with "Parent" under it, "Child" under that, "Other" beside
-// them outside the scene; listeners on Parent's translation, on Child's property object and on
-// Child's user property "Gain"; Other's visibility feeds Parent's.
+// them outside the scene; listeners on Parent's translation, on the property objects of Parent,
+// Child and Other and on Child's user property "Gain"; Other's visibility feeds Parent's, and
+// Other's "Follows" follows a built-in property of Child.
 struct ReleaseScene
 {
     explicit ReleaseScene(std::vector<std::string>& log)
@@ -101,6 +102,13 @@ struct ReleaseScene
         YProperty* feeding = other->GetProperties()->FindPropertyByName("Visibility");
         EXPECT_NE(gainBound, nullptr);
         EXPECT_TRUE(fed->ConnectSrc(feeding));
+        // Other follows a built-in (not dynamic) property of Child.
+        YRyxNodeProperties* childProperties = child->GetProperties();
+        for (int i = 0; i < childProperties->GetPropertyCount() && !followed; ++i)
+            if (!childProperties->GetProperty(i)->IsDynamic()) followed = childProperties->GetProperty(i);
+        EXPECT_NE(followed, nullptr);
+        follows = followed ? other->GetProperties()->AddUserReferenceProperty(followed, "Follows") : nullptr;
+        EXPECT_NE(follows, nullptr);
         for (YRyxNode* node : {scene->GetRootNode(), parent, child, other})
         {
             YRyxNodeProperties* properties = node->GetProperties();
@@ -109,6 +117,7 @@ struct ReleaseScene
                 names[properties->GetProperty(i)] =
                     Plain(node->GetName()) + "." + properties->GetProperty(i)->GetPropertyName();
         }
+        names[follows] = "Other.Follows";
         translation->RegisterNotify(&onTranslation);
         child->GetProperties()->RegisterNotify(&onChild);
         gainBound->RegisterNotify(&onGain);
@@ -123,6 +132,8 @@ struct ReleaseScene
     ReleaseListener onGain;
     ReleaseListener onParent;
     ReleaseListener onOther;
+    YProperty* followed = nullptr;
+    YProperty* follows = nullptr;
     YRyxNode* parent = nullptr;
     YRyxNode* child = nullptr;
     YRyxNode* other = nullptr;
@@ -160,6 +171,11 @@ TEST_F(NodeRelease, ListenersHearTheWholeReleaseInOrder)
         "P:23 Parent",
         "P:23 Parent",
         "C:23 Child",
+        "O:6 Other.Follows,Child.QuaternionInterpolate",
+        "C:7 Child.QuaternionInterpolate,Other.Follows",
+        "O:8 Other.Follows,Child.QuaternionInterpolate",
+        "C:9 Child.QuaternionInterpolate,Other.Follows",
+        "O:23 Other.Follows",
         "C:23 Child.Gain",
         "C:23 Child.Visibility",
         "C:23 Child.Lcl Scaling",
@@ -191,6 +207,11 @@ TEST_F(NodeRelease, ANodeDestroyedAloneTellsItsListenersAndPeers)
     delete made.owner;
     const std::vector<std::string> expected = {
         "C:23 Child",
+        "O:6 Other.Follows,Child.QuaternionInterpolate",
+        "C:7 Child.QuaternionInterpolate,Other.Follows",
+        "O:8 Other.Follows,Child.QuaternionInterpolate",
+        "C:9 Child.QuaternionInterpolate,Other.Follows",
+        "O:23 Other.Follows",
         "P:6 Parent,Child",
         "C:7 Child,Parent",
         "P:8 Parent,Child",
