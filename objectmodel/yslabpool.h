@@ -9,9 +9,9 @@
 // rest of a free). A shared pool must outlive every object taken from it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 
 namespace ryxsdk_600
 {
