@@ -767,9 +767,12 @@ int YObject::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug
 int YObject::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                              void* data2, int value)
 {
+    IObjectEntity* entity = EntityLink();
+    // Without an entity, an owner to pass it to or a listener, nothing would be called out (the
+    // destructions of most objects and properties): no hold is needed.
+    if (!entity && !RoutingOwner() && !GetNotifyHandlers()) return 1;
     YPlugHold hold(this);
-    if (IObjectEntity* entity = EntityLink())
-        entity->EntityPlugStateNotify(callstack, action, plug, data1, data2, value);
+    if (entity) entity->EntityPlugStateNotify(callstack, action, plug, data1, data2, value);
     return YPlug::PlugStateNotify(callstack, action, plug, data1, data2, value);
 }
 
