@@ -200,7 +200,7 @@ void YObject::DisconnectAll()
     for (int i = m_properties.GetCount() - 1; i >= 0; i = std::min(i, m_properties.GetCount()) - 1)
     {
         // A property without connections has nothing to let go and calls nothing out: most of them.
-        if (const YProperty* listed = GetProperty(i);
+        if (const auto* listed = static_cast<const YProperty*>(m_properties[i]);
             listed->GetSrcCount() == 0 && listed->GetDstCount() == 0)
             continue;
         HdlYPlug property(m_properties[i]);
@@ -767,9 +767,12 @@ int YObject::PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug
 int YObject::PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void* data1,
                              void* data2, int value)
 {
+    IObjectEntity* entity = EntityLink();
+    // Without an entity, an owner to pass it to or a listener, nothing would be called out (the
+    // destructions of most objects and properties): no hold is needed.
+    if (!entity && !RoutingOwner() && !GetNotifyHandlers()) return 1;
     YPlugHold hold(this);
-    if (IObjectEntity* entity = EntityLink())
-        entity->EntityPlugStateNotify(callstack, action, plug, data1, data2, value);
+    if (entity) entity->EntityPlugStateNotify(callstack, action, plug, data1, data2, value);
     return YPlug::PlugStateNotify(callstack, action, plug, data1, data2, value);
 }
 

@@ -59,6 +59,14 @@ private:
     YProperty* m_property;
 };
 
+// Without links a property has no reference property to clean up, no connection to undo and no
+// listener: when its owner's property events are unheard, its removal calls nothing out.
+bool WithoutLinks(const YProperty* property)
+{
+    return property->GetSrcCount() == 0 && property->GetDstCount() == 0 && property->GetSubPlugCount() == 0 &&
+           !property->GetNotifyHandlers() && !Leaving::Contains(property);
+}
+
 bool SameText(const char* a, const char* b)
 {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
@@ -595,25 +603,31 @@ int YObject::PropertyRemoveFromList(YProperty* property)
 
 bool YObject::LeavesQuietly(const YProperty* property) const
 {
-    // Without links the property has no reference property to clean up, no connection to undo
-    // and no listener; with the events unheard, its removal calls nothing out.
-    return m_propertyEventsUnheard && property->GetSrcCount() == 0 && property->GetDstCount() == 0 &&
-           property->GetSubPlugCount() == 0 && !property->GetNotifyHandlers() && !Leaving::Contains(property);
+    return m_propertyEventsUnheard && WithoutLinks(property);
 }
 
 int YObject::UnlistQuietBuiltIns(int last)
 {
     // Each is unlisted as RemoveListed would, the list cut once at the end: nothing is called out
-    // meanwhile.
+    // meanwhile, so the name index and the world found here stay for the whole run.
     int first = last + 1;
+    if (!m_propertyEventsUnheard) return first;
+    const bool plain = !m_nameIndex && !m_world;
     while (first > 0)
     {
-        YProperty* property = GetProperty(first - 1);
-        if (property->IsDynamic() || !LeavesQuietly(property)) break;
-        Unlisted(property);
+        auto* property = static_cast<YProperty*>(m_properties[first - 1]);
+        if (property->IsDynamic() || !WithoutLinks(property)) break;
+        if (plain)
+            property->mListHint = -1;
+        else
+            Unlisted(property);
         --first;
     }
-    if (first <= last) m_properties.SetCount(first);
+    if (first <= last)
+    {
+        if (plain) m_propertyListChanges += uint32_t(last + 1 - first);
+        m_properties.SetCount(first);
+    }
     return first;
 }
 

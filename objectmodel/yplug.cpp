@@ -191,10 +191,12 @@ YPlug::~YPlug()
     // Nothing done while clearing may destroy this plug a second time.
     m_postponedDepth = 1;
     m_flags &= ~kFlagDestroyPending;
-    InternalClear();
+    // Without links (most properties) there is nothing to clear, no listener and no block.
+    if (m_links) InternalClear();
     // A made sub-plug destroyed by anyone but its owner leaves the owner's list.
-    if (YPlug* owner = GetOwnerPlug(); owner && IsMadeSubPlug()) owner->SubPlugRemove(this);
-    DropListenerNodes();
+    if (IsMadeSubPlug())
+        if (YPlug* owner = GetOwnerPlug()) owner->SubPlugRemove(this);
+    if (m_links) DropListenerNodes();
     HdlPlugSlotGiveBack(this, m_slot);
     delete m_links;
     m_links = nullptr;

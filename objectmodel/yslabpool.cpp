@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
 // object is reported as it would be for a heap block.
@@ -73,6 +74,16 @@ YSlabPool::~YSlabPool()
     }
 }
 
+void YSlabPool::Guard::Wait(std::atomic_flag& busy)
+{
+    // Another thread holds it for a few stores, or for a slab's allocation: it is waited for
+    // without writing, giving the processor up meanwhile.
+    do
+        while (busy.test(std::memory_order_relaxed))
+            std::this_thread::yield();
+    while (busy.test_and_set(std::memory_order_acquire));
+}
+
 YSlabPool::Slab* YSlabPool::NewSlab()
 {
     if (m_capacity == 0) return nullptr;
@@ -122,8 +133,7 @@ void YSlabPool::Release(Slab* slab)
 
 void* YSlabPool::Allocate()
 {
-    std::unique_lock<std::mutex> lock(m_lock, std::defer_lock);
-    if (m_shared) lock.lock();
+    const Guard guard(*this);
     Slab* slab = m_open ? m_open : NewSlab();
     if (!slab) return nullptr;
     void* object;
@@ -165,8 +175,7 @@ void YSlabPool::Free(void* object)
     YSlabPool* pool = slab->pool;
     if (pool)
     {
-        std::unique_lock<std::mutex> lock(pool->m_lock, std::defer_lock);
-        if (pool->m_shared) lock.lock();
+        const Guard guard(*pool);
         pool->Give(slab, object);
         return;
     }

@@ -5,12 +5,13 @@
 // is freed with the last of them).
 //
 // A pool is used by one thread at a time (its owner's), unless made shared, when every call takes
-// the pool's lock. A shared pool must outlive every object taken from it.
+// the pool's lock: a flag spun on, since what it guards is a few stores (a mutex cost more than the
+// rest of a free). A shared pool must outlive every object taken from it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace ryxsdk_600
 {
@@ -40,6 +41,27 @@ public:
 private:
     struct Slab;
 
+    // Takes the lock of a shared pool for a scope; nothing for another.
+    class Guard
+    {
+    public:
+        explicit Guard(YSlabPool& pool) : m_busy(pool.m_shared ? &pool.m_busy : nullptr)
+        {
+            if (m_busy && m_busy->test_and_set(std::memory_order_acquire)) Wait(*m_busy);
+        }
+        ~Guard()
+        {
+            if (m_busy) m_busy->clear(std::memory_order_release);
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        static void Wait(std::atomic_flag& busy);
+
+        std::atomic_flag* m_busy;
+    };
+
     Slab* NewSlab();
     void Open(Slab* slab);
     void Close(Slab* slab);
@@ -51,7 +73,7 @@ private:
     std::size_t m_firstSlot;
     uint32_t m_capacity;
     bool m_shared;
-    std::mutex m_lock;
+    std::atomic_flag m_busy;
     // Every slab of the pool, and those with a free slot (newest first).
     Slab* m_slabs = nullptr;
     Slab* m_open = nullptr;
