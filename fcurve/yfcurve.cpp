@@ -701,6 +701,13 @@ int YFCurve::CallbackGetCount(YFCurveCallback function) const
 
 void YFCurve::CallbackEnable(bool enable)
 {
+    if (mCallbacks.empty() && !mDelivering)
+    {
+        // Nobody to call: what a release would deliver goes nowhere.
+        if (enable) mPendingEvent.Clear();
+        mCallbacksEnabled = enable;
+        return;
+    }
     Hold hold(this);
     const bool release = enable && !mCallbacksEnabled;
     if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
@@ -712,8 +719,14 @@ void YFCurve::CallbackEnable(bool enable)
 void YFCurve::CallbackAddEvent(int type, int index)
 {
     if (!mEventsOn) return;
-    mPendingEvent.Add(type, index);
     mUpdateId += (type == YFCurveEvent::eSELECTION) ? 0x10000u : 1u;
+    if (mCallbacksEnabled && mCallbacks.empty() && !mDelivering)
+    {
+        // Nobody hears it: a delivery would only empty the record.
+        mPendingEvent.Clear();
+        return;
+    }
+    mPendingEvent.Add(type, index);
     if (mCallbacksEnabled) DeliverPendingEvent();
 }
 
