@@ -158,18 +158,68 @@ void YSlabPool::Give(Slab* slab, void* object)
     if (slab->live == 0 && (m_open != slab || slab->nextOpen)) Release(slab);
 }
 
+namespace
+{
+// The objects of shared pools waiting for the outermost FreeBatch of the thread to end, chained
+// through their first word.
+thread_local int tBatchDepth = 0;
+thread_local void* tBatchHead = nullptr;
+} // namespace
+
+YSlabPool::FreeBatch::FreeBatch()
+{
+    ++tBatchDepth;
+}
+
+YSlabPool::FreeBatch::~FreeBatch()
+{
+    if (--tBatchDepth > 0) return;
+    std::unique_lock<std::mutex> lock;
+    while (void* object = tBatchHead)
+    {
+        YSLAB_UNPOISON(object, sizeof(void*));
+        tBatchHead = *static_cast<void**>(object);
+        GiveBack(object, lock);
+    }
+}
+
 void YSlabPool::Free(void* object)
 {
     if (!object) return;
     Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
     YSlabPool* pool = slab->pool;
+    if (pool && pool->m_shared && tBatchDepth > 0)
+    {
+        *static_cast<void**>(object) = tBatchHead;
+        tBatchHead = object;
+        YSLAB_POISON(object, pool->m_slotBytes);
+        return;
+    }
+    std::unique_lock<std::mutex> lock;
+    GiveBack(object, lock);
+}
+
+void YSlabPool::GiveBack(void* object, std::unique_lock<std::mutex>& lock)
+{
+    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+    YSlabPool* pool = slab->pool;
     if (pool)
     {
-        std::unique_lock<std::mutex> lock(pool->m_lock, std::defer_lock);
-        if (pool->m_shared) lock.lock();
+        if (!pool->m_shared)
+        {
+            pool->Give(slab, object);
+            return;
+        }
+        if (lock.mutex() != &pool->m_lock)
+        {
+            // One lock at a time: two threads giving back to two pools never wait on each other.
+            if (lock.owns_lock()) lock.unlock();
+            lock = std::unique_lock<std::mutex>(pool->m_lock);
+        }
         pool->Give(slab, object);
         return;
     }
+    if (lock.owns_lock()) lock.unlock();
     // The pool is gone: the slab goes with its last object.
     *static_cast<void**>(object) = slab->free;
     slab->free = object;

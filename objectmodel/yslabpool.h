@@ -33,6 +33,19 @@ public:
     // Gives back an object's room taken from any pool (null does nothing).
     static void Free(void* object);
 
+    // While one lives on a thread, objects of shared pools given back on that thread wait and go
+    // back when the outermost one ends, under one lock per run of a pool's objects: a tree torn
+    // down whole takes its pool's lock once rather than once per object. Their room is not handed
+    // out again meanwhile.
+    class FreeBatch
+    {
+    public:
+        FreeBatch();
+        ~FreeBatch();
+        FreeBatch(const FreeBatch&) = delete;
+        FreeBatch& operator=(const FreeBatch&) = delete;
+    };
+
     std::size_t GetObjectSize() const { return m_objectSize; }
     // Slabs held by the pool (with objects or kept empty for the next object).
     std::size_t GetSlabCount() const { return m_slabCount; }
@@ -45,6 +58,9 @@ private:
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
+    // Free's work; lock holds the lock of the pool last given to, which is kept while the next
+    // object is of the same pool.
+    static void GiveBack(void* object, std::unique_lock<std::mutex>& lock);
 
     std::size_t m_objectSize;
     std::size_t m_slotBytes;
