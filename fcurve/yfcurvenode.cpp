@@ -176,6 +176,9 @@ YFCurveNode::~YFCurveNode()
         delete mCallbacks;
         mCallbacks = nullptr;
     }
+    // Kept up to date child by child, the index would cost a walk of each child's subtree; a search
+    // from a listener meanwhile builds it afresh.
+    mSearchIndex.reset();
     YFCurveNode::Clear();
     if (mParent)
     {

@@ -2,6 +2,7 @@
 #include "objectmodel/yslabpool.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
@@ -160,48 +161,56 @@ void YSlabPool::Give(Slab* slab, void* object)
 
 namespace
 {
-// The objects of shared pools waiting for the outermost FreeBatch of the thread to end, chained
-// through their first word.
-thread_local int tBatchDepth = 0;
-thread_local void* tBatchHead = nullptr;
+// The objects of shared pools waiting for the outermost FreeBatch of the thread to end, one chain
+// (through the objects' first word) per pool; a pool beyond the chains' number is given back to at
+// once.
+struct PendingFrees
+{
+    struct Chain
+    {
+        YSlabPool* pool;
+        void* head;
+    };
+    int depth = 0;
+    int used = 0;
+    Chain chains[4] = {};
+};
+constinit thread_local PendingFrees tPending;
 } // namespace
 
 YSlabPool::FreeBatch::FreeBatch()
 {
-    ++tBatchDepth;
+    ++tPending.depth;
 }
 
 YSlabPool::FreeBatch::~FreeBatch()
 {
-    if (--tBatchDepth > 0) return;
-    std::unique_lock<std::mutex> lock;
-    while (void* object = tBatchHead)
+    PendingFrees& pending = tPending;
+    if (--pending.depth > 0) return;
+    for (int c = 0; c < pending.used; ++c)
     {
-        YSLAB_UNPOISON(object, sizeof(void*));
-        tBatchHead = *static_cast<void**>(object);
-        GiveBack(object, lock);
+        YSlabPool* pool = pending.chains[c].pool;
+        std::lock_guard<std::mutex> lock(pool->m_lock);
+        for (void* object = pending.chains[c].head; object;)
+        {
+            YSLAB_UNPOISON(object, sizeof(void*));
+            void* next = *static_cast<void**>(object);
+            pool->Give(SlabOf(object), object);
+            object = next;
+        }
     }
+    pending.used = 0;
+}
+
+YSlabPool::Slab* YSlabPool::SlabOf(void* object)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
 }
 
 void YSlabPool::Free(void* object)
 {
     if (!object) return;
-    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
-    YSlabPool* pool = slab->pool;
-    if (pool && pool->m_shared && tBatchDepth > 0)
-    {
-        *static_cast<void**>(object) = tBatchHead;
-        tBatchHead = object;
-        YSLAB_POISON(object, pool->m_slotBytes);
-        return;
-    }
-    std::unique_lock<std::mutex> lock;
-    GiveBack(object, lock);
-}
-
-void YSlabPool::GiveBack(void* object, std::unique_lock<std::mutex>& lock)
-{
-    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+    Slab* slab = SlabOf(object);
     YSlabPool* pool = slab->pool;
     if (pool)
     {
@@ -210,16 +219,25 @@ void YSlabPool::GiveBack(void* object, std::unique_lock<std::mutex>& lock)
             pool->Give(slab, object);
             return;
         }
-        if (lock.mutex() != &pool->m_lock)
+        PendingFrees& pending = tPending;
+        if (pending.depth > 0)
         {
-            // One lock at a time: two threads giving back to two pools never wait on each other.
-            if (lock.owns_lock()) lock.unlock();
-            lock = std::unique_lock<std::mutex>(pool->m_lock);
+            int c = 0;
+            while (c < pending.used && pending.chains[c].pool != pool)
+                ++c;
+            if (c < int(std::size(pending.chains)))
+            {
+                if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
+                *static_cast<void**>(object) = pending.chains[c].head;
+                pending.chains[c].head = object;
+                YSLAB_POISON(object, pool->m_slotBytes);
+                return;
+            }
         }
+        std::lock_guard<std::mutex> lock(pool->m_lock);
         pool->Give(slab, object);
         return;
     }
-    if (lock.owns_lock()) lock.unlock();
     // The pool is gone: the slab goes with its last object.
     *static_cast<void**>(object) = slab->free;
     slab->free = object;

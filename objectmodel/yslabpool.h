@@ -34,9 +34,8 @@ public:
     static void Free(void* object);
 
     // While one lives on a thread, objects of shared pools given back on that thread wait and go
-    // back when the outermost one ends, under one lock per run of a pool's objects: a tree torn
-    // down whole takes its pool's lock once rather than once per object. Their room is not handed
-    // out again meanwhile.
+    // back when the outermost one ends, under one lock per pool: a tree torn down whole takes its
+    // pools' locks once rather than once per object. Their room is not handed out again meanwhile.
     class FreeBatch
     {
     public:
@@ -58,9 +57,8 @@ private:
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
-    // Free's work; lock holds the lock of the pool last given to, which is kept while the next
-    // object is of the same pool.
-    static void GiveBack(void* object, std::unique_lock<std::mutex>& lock);
+    // The slab an object lies in: slabs are aligned to their size.
+    static Slab* SlabOf(void* object);
 
     std::size_t m_objectSize;
     std::size_t m_slotBytes;
