@@ -73,10 +73,6 @@ public:
 
     YFCurve();
     virtual ~YFCurve();
-    // Curves come from a shared slab pool, as channel nodes do; a derived class of another size
-    // goes to the heap.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* curve, std::size_t size);
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 

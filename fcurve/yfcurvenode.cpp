@@ -86,29 +86,7 @@ YSlabPool& NameInfoPool()
         new YSlabPool(sizeof(YFCurveNode::NameInfo), alignof(YFCurveNode::NameInfo), true);
     return *pool;
 }
-
-YSlabPool& NodePool()
-{
-    static YSlabPool* const pool = new YSlabPool(sizeof(YFCurveNode), alignof(YFCurveNode), true);
-    return *pool;
-}
 } // namespace
-
-void* YFCurveNode::operator new(std::size_t size)
-{
-    if (size != sizeof(YFCurveNode)) return ::operator new(size);
-    void* node = NodePool().Allocate();
-    if (!node) throw std::bad_alloc();
-    return node;
-}
-
-void YFCurveNode::operator delete(void* node, std::size_t size)
-{
-    if (size != sizeof(YFCurveNode))
-        ::operator delete(node);
-    else
-        YSlabPool::Free(node);
-}
 
 // Never derived from: the size asked is always the pool's.
 void* YFCurveNode::NameInfo::operator new(std::size_t)
@@ -202,7 +180,7 @@ void YFCurveNode::DestroyNode(YFCurveNode* node)
         node->mDestroyPending = true;
         return;
     }
-    // The tree's nodes, curves and name records go back to their pools together.
+    // The name records of the tree go back to their pool under one lock.
     YSlabPool::FreeBatch batch;
     delete node;
 }

@@ -178,6 +178,11 @@ struct PendingFrees
 constinit thread_local PendingFrees tPending;
 } // namespace
 
+inline YSlabPool::Slab* YSlabPool::SlabOf(void* object)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+}
+
 YSlabPool::FreeBatch::FreeBatch()
 {
     ++tPending.depth;
@@ -200,11 +205,6 @@ YSlabPool::FreeBatch::~FreeBatch()
         }
     }
     pending.used = 0;
-}
-
-YSlabPool::Slab* YSlabPool::SlabOf(void* object)
-{
-    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
 }
 
 void YSlabPool::Free(void* object)
