@@ -35,6 +35,24 @@ void SlabPoolExpectStamps(const std::vector<void*>& objects, std::size_t size)
     }
 }
 
+// Checks that each thread's kept objects still hold its number in their first size bytes, gives
+// them back and returns how many distinct objects there were.
+std::size_t SlabPoolCheckAndFreeKept(const std::vector<std::vector<void*>>& kept, std::size_t size)
+{
+    std::set<void*> distinct;
+    for (std::size_t t = 0; t < kept.size(); ++t)
+        for (void* object : kept[t])
+        {
+            const auto* bytes = static_cast<const unsigned char*>(object);
+            EXPECT_TRUE(std::all_of(bytes, bytes + size, [t](unsigned char b) { return b == t; }));
+            distinct.insert(object);
+        }
+    for (const std::vector<void*>& objects : kept)
+        for (void* object : objects)
+            YSlabPool::Free(object);
+    return distinct.size();
+}
+
 TEST(SlabPool, ObjectsAreDistinctAlignedAndReused)
 {
     struct Case
@@ -144,18 +162,7 @@ TEST(SlabPool, ASharedPoolServesSeveralThreads)
             });
     for (std::thread& thread : threads)
         thread.join();
-    std::set<void*> distinct;
-    for (int t = 0; t < kThreads; ++t)
-        for (void* object : kept[std::size_t(t)])
-        {
-            const auto* bytes = static_cast<const unsigned char*>(object);
-            EXPECT_TRUE(std::all_of(bytes, bytes + 32, [t](unsigned char b) { return b == t; }));
-            distinct.insert(object);
-        }
-    EXPECT_EQ(distinct.size(), std::size_t(kThreads * kRounds / 2));
-    for (const std::vector<void*>& objects : kept)
-        for (void* object : objects)
-            YSlabPool::Free(object);
+    EXPECT_EQ(SlabPoolCheckAndFreeKept(kept, 32), std::size_t(kThreads * kRounds / 2));
     EXPECT_EQ(pool.GetSlabCount(), 1u);
 }
 
@@ -225,18 +232,8 @@ TEST(SlabPool, ABatchGivesSharedObjectsBackWhenTheOutermostEnds)
             });
     for (std::thread& thread : threads)
         thread.join();
-    std::set<void*> distinct;
-    for (int t = 0; t < kThreads; ++t)
-        for (void* object : kept[std::size_t(t)])
-        {
-            const auto* bytes = static_cast<const unsigned char*>(object);
-            EXPECT_TRUE(std::all_of(bytes, bytes + 32, [t](unsigned char byte) { return byte == t; }));
-            distinct.insert(object);
-        }
-    EXPECT_EQ(distinct.size(), kept[0].size() * kThreads);
-    for (const std::vector<void*>& objects : kept)
-        for (void* object : objects)
-            YSlabPool::Free(object);
+    const std::size_t keptEach = kept[0].size();
+    EXPECT_EQ(SlabPoolCheckAndFreeKept(kept, 32), keptEach * kThreads);
 }
 
 } // namespace
