@@ -190,7 +190,9 @@ TEST(SlabPool, ABatchGivesSharedObjectsBackWhenTheOutermostEnds)
             }
             // A pool used by one thread takes its objects back at once.
             YSlabPool::Free(ownObject);
-            EXPECT_EQ(own.Allocate(), ownObject);
+            void* ownAgain = own.Allocate();
+            EXPECT_EQ(ownAgain, ownObject);
+            YSlabPool::Free(ownAgain);
         }
         // Until the outermost batch ends, no room given back in it is handed out again.
         void* fresh = a.Allocate();
