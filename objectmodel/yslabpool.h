@@ -35,7 +35,8 @@ public:
 
     // While one lives on a thread, objects of shared pools given back on that thread wait and go
     // back when the outermost one ends, under one lock per pool: a tree torn down whole takes its
-    // pools' locks once rather than once per object. Their room is not handed out again meanwhile.
+    // pools' locks once rather than once per object. Their room is not handed out again meanwhile,
+    // and their pool must outlive the batch.
     class FreeBatch
     {
     public:
