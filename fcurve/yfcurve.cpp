@@ -1,5 +1,6 @@
 // YFCurve: key pages, settings, key search and insertion, selection, events and callbacks.
 #include "fcurve/yfcurve.h"
+#include "objectmodel/yslabpool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -140,6 +142,32 @@ void YFCurveEvent::Add(int type, int index)
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
+
+namespace
+{
+// Made on first use and kept to the end: a curve may go after everything else, from any thread.
+YSlabPool& CurvePool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YFCurve), alignof(YFCurve), true);
+    return *pool;
+}
+} // namespace
+
+void* YFCurve::operator new(std::size_t size)
+{
+    if (size != sizeof(YFCurve)) return ::operator new(size);
+    void* curve = CurvePool().Allocate();
+    if (!curve) throw std::bad_alloc();
+    return curve;
+}
+
+void YFCurve::operator delete(void* curve, std::size_t size)
+{
+    if (size != sizeof(YFCurve))
+        ::operator delete(curve);
+    else
+        YSlabPool::Free(curve);
+}
 
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 

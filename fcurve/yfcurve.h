@@ -73,6 +73,10 @@ public:
 
     YFCurve();
     virtual ~YFCurve();
+    // Curves come from a shared slab pool: a file makes thousands, and a tree torn down whole
+    // gives them back together. A derived class of another size goes to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* curve, std::size_t size);
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 

@@ -180,7 +180,7 @@ void YFCurveNode::DestroyNode(YFCurveNode* node)
         node->mDestroyPending = true;
         return;
     }
-    // The name records of the tree go back to their pool under one lock.
+    // The curves and name records of the tree go back to their pools under one lock each.
     YSlabPool::FreeBatch batch;
     delete node;
 }

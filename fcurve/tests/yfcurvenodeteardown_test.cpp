@@ -177,3 +177,25 @@ TEST(YFCurveNodeTeardown, AHeldChildAndACurveTakenOutOutliveTheTree)
         EXPECT_EQ(log, expected);
     }
 }
+
+// Curves of a derived class larger than a curve (which the curve pool is not sized for) are made
+// and given back through the heap, also inside a tree torn down whole.
+TEST(YFCurveNodeTeardown, DerivedCurvesOfAnotherSizeGoThroughTheHeap)
+{
+    struct WideCurve : YFCurve
+    {
+        double extra[8] = {};
+    };
+    auto* root = new YFCurveNode("Root", "", nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        YFCurveNode* child = root->CreateChild(("c" + std::to_string(i)).c_str(), false);
+        child->FCurveSet(i % 2 ? new WideCurve : YFCurveCreate(), false);
+        Fill(*child->FCurveGet(), {{0, float(i)}, {100, 1.0f}});
+    }
+    EXPECT_EQ(root->Get(19)->FCurveGet()->KeyGetValue(0), 19.0f);
+    YFCurve* alone = new WideCurve;
+    Fill(*alone, {{0, 1.0f}});
+    alone->Destroy();
+    root->Destroy();
+}
