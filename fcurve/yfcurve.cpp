@@ -1,5 +1,6 @@
 // YFCurve: key pages, settings, key search and insertion, selection, events and callbacks.
 #include "fcurve/yfcurve.h"
+#include "objectmodel/yslabpool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -141,6 +143,32 @@ void YFCurveEvent::Add(int type, int index)
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
+namespace
+{
+// Made on first use and kept to the end: a curve may go after everything else, from any thread.
+YSlabPool& CurvePool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YFCurve), alignof(YFCurve), true);
+    return *pool;
+}
+} // namespace
+
+void* YFCurve::operator new(std::size_t size)
+{
+    if (size != sizeof(YFCurve)) return ::operator new(size);
+    void* curve = CurvePool().Allocate();
+    if (!curve) throw std::bad_alloc();
+    return curve;
+}
+
+void YFCurve::operator delete(void* curve, std::size_t size)
+{
+    if (size != sizeof(YFCurve))
+        ::operator delete(curve);
+    else
+        YSlabPool::Free(curve);
+}
+
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()
@@ -150,7 +178,7 @@ YFCurve::~YFCurve()
     {
         // Nothing can hear the clearing or the destruction: the keys go without events.
         mEventsOn = false;
-        KeyClear();
+        FreeKeyStore();
         return;
     }
     KeyClear();
@@ -431,15 +459,25 @@ void YFCurve::KeyAside::BringBackTo(int count)
         if (!BringBackOne()) return;
 }
 
+void YFCurve::FreeKeyStore()
+{
+    if (!mKeyPages) return;
+    // One change of the shared counter for the whole store.
+    const int entries = mKeyCapacity / kKeysPerPage;
+    std::size_t charge = TableCharge(entries);
+    for (int p = 0; p < entries; ++p)
+    {
+        if (!mKeyPages[p]) continue;
+        std::free(mKeyPages[p]);
+        charge += kPageBytes;
+    }
+    if (mKeyPages != &mFirstPageEntry) std::free(mKeyPages);
+    gRecordingMemory.fetch_sub(static_cast<std::int64_t>(charge), std::memory_order_relaxed);
+}
+
 void YFCurve::KeyClear()
 {
-    if (mKeyPages)
-    {
-        const int entries = mKeyCapacity / kKeysPerPage;
-        for (int p = 0; p < entries; ++p)
-            if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        FreePageTable(entries);
-    }
+    FreeKeyStore();
     mKeyPages = nullptr;
     mKeyCount = 0;
     mKeyCapacity = 0;
@@ -701,6 +739,13 @@ int YFCurve::CallbackGetCount(YFCurveCallback function) const
 
 void YFCurve::CallbackEnable(bool enable)
 {
+    if (mCallbacks.empty() && !mDelivering)
+    {
+        // Nobody to call: what a release would deliver goes nowhere.
+        if (enable) mPendingEvent.Clear();
+        mCallbacksEnabled = enable;
+        return;
+    }
     Hold hold(this);
     const bool release = enable && !mCallbacksEnabled;
     if (release && mPendingEvent.mCount >= 1) DeliverPendingEvent();
@@ -712,8 +757,14 @@ void YFCurve::CallbackEnable(bool enable)
 void YFCurve::CallbackAddEvent(int type, int index)
 {
     if (!mEventsOn) return;
-    mPendingEvent.Add(type, index);
     mUpdateId += (type == YFCurveEvent::eSELECTION) ? 0x10000u : 1u;
+    if (mCallbacksEnabled && mCallbacks.empty() && !mDelivering)
+    {
+        // Nobody hears it: a delivery would only empty the record.
+        mPendingEvent.Clear();
+        return;
+    }
+    mPendingEvent.Add(type, index);
     if (mCallbacksEnabled) DeliverPendingEvent();
 }
 

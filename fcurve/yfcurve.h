@@ -73,6 +73,10 @@ public:
 
     YFCurve();
     virtual ~YFCurve();
+    // Curves come from a shared slab pool: a file makes thousands, and a tree torn down whole
+    // gives them back together. A derived class of another size goes to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* curve, std::size_t size);
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
@@ -474,6 +478,8 @@ protected:
     // A page table of that many entries (the curve's own entry for one), and its release.
     YFCurveKey** NewPageTable(int entries);
     void FreePageTable(int entries);
+    // Frees the pages and the page table, leaving the fields to the caller.
+    void FreeKeyStore();
     void CandidateResetTime();
     void SelectAll(bool selected);
     // Finds the time as KeyFind does; also tells whether a key sits exactly at the time and where

@@ -79,34 +79,33 @@ void YFCurveKey::SetInterpolation(unsigned interpolation)
     // cubic keeps its own.
     if (GetInterpolation() != YFCURVE_INTERPOLATION_CUBIC && next == YFCURVE_INTERPOLATION_CUBIC)
     {
-        SetTangeantWeightMode(0, YFCURVE_WEIGHTED_MASK);
-        SetDataDouble(eRIGHT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
-        SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
-        SetTangeantVelocityMode(0, YFCURVE_VELOCITY_MASK);
-        SetDataDouble(eRIGHT_VELOCITY, 0.0f);
-        SetDataDouble(eNEXT_LEFT_VELOCITY, 0.0f);
+        mFlags &= ~(YFCURVE_WEIGHTED_MASK | YFCURVE_VELOCITY_MASK);
+        SetDefaultWeightsAndVelocities();
     }
     SetBits(YFCURVE_INTERPOLATION_MASK, next);
 }
 
-float YFCurveKey::GetDataDouble(EYFCurveDataIndex index) const
+void YFCurveKey::SetDefaultWeightsAndVelocities()
+{
+    // The default weight lies inside the weight bounds: its slot is the plain truncated product.
+    static constexpr std::int16_t kSlots[4] = {static_cast<std::int16_t>(YFCURVE_DEFAULT_WEIGHT * kSlotScale),
+                                               static_cast<std::int16_t>(YFCURVE_DEFAULT_WEIGHT * kSlotScale), 0, 0};
+    static_assert(YFCURVE_DEFAULT_WEIGHT >= kWeightMin && YFCURVE_DEFAULT_WEIGHT <= kWeightMax);
+    std::memcpy(reinterpret_cast<unsigned char*>(mData) + SlotOffset(2), kSlots, sizeof kSlots);
+}
+
+float YFCurveKey::GetSlot(EYFCurveDataIndex index) const
 {
     const int i = static_cast<int>(index);
-    if (i == 0 || i == 1) return mData[i];
     if (i < 2 || i > 5) return 0.0f;
     std::int16_t raw;
     std::memcpy(&raw, reinterpret_cast<const unsigned char*>(mData) + SlotOffset(i), sizeof raw);
     return static_cast<float>(raw) * kSlotUnit;
 }
 
-void YFCurveKey::SetDataDouble(EYFCurveDataIndex index, float value)
+void YFCurveKey::SetSlot(EYFCurveDataIndex index, float value)
 {
     const int i = static_cast<int>(index);
-    if (i == 0 || i == 1)
-    {
-        mData[i] = value;
-        return;
-    }
     if (i < 2 || i > 5) return;
     if (i <= 3)
     {

@@ -138,8 +138,19 @@ public:
     void SetBreak(bool brk) { SetBits(YFCURVE_TANGEANT_BREAK, brk ? YFCURVE_TANGEANT_BREAK : 0u); }
 
     // Slots 0 and 1 as floats; slots 2 to 5 through the 16-bit encoding.
-    float GetDataDouble(EYFCurveDataIndex index) const;
-    void SetDataDouble(EYFCurveDataIndex index, float value);
+    float GetDataDouble(EYFCurveDataIndex index) const
+    {
+        return static_cast<unsigned>(index) < 2 ? mData[index] : GetSlot(index);
+    }
+    void SetDataDouble(EYFCurveDataIndex index, float value)
+    {
+        if (static_cast<unsigned>(index) < 2)
+            mData[index] = value;
+        else
+            SetSlot(index, value);
+    }
+    // Slots 2 to 5 as a key becoming cubic has them: default weights, no velocity.
+    void SetDefaultWeightsAndVelocities();
     // Raw float fi of the data area, no encoding (index 0 to 3).
     float GetDataFloat(EYFCurveDataIndex index) const
     {
@@ -159,6 +170,9 @@ public:
 
 private:
     void SetBits(unsigned mask, unsigned value) { mFlags = (mFlags & ~mask) | (value & mask); }
+    // The 16-bit slots 2 to 5; 0 (and no change) for any other index.
+    float GetSlot(EYFCurveDataIndex index) const;
+    void SetSlot(EYFCurveDataIndex index, float value);
 
     // Time first so that the 8-byte alignment adds no padding.
     YTime mTime{};

@@ -154,6 +154,9 @@ YFCurveNode::~YFCurveNode()
         delete mCallbacks;
         mCallbacks = nullptr;
     }
+    // Kept up to date child by child, the index would cost a walk of each child's subtree; a search
+    // from a listener meanwhile builds it afresh.
+    mSearchIndex.reset();
     YFCurveNode::Clear();
     if (mParent)
     {
@@ -177,6 +180,8 @@ void YFCurveNode::DestroyNode(YFCurveNode* node)
         node->mDestroyPending = true;
         return;
     }
+    // The curves and name records of the tree go back to their pools under one lock each.
+    YSlabPool::FreeBatch batch;
     delete node;
 }
 

@@ -352,6 +352,8 @@ void YFCurveNode::SearchIndexChildChanged(YFCurveNode* child, int position, int 
     // A container's children keep their parent, so nothing below it is followed: the indexes above
     // it search there.
     if (!child || GetContainerType() || gSearchIndexes.load(std::memory_order_relaxed) == 0) return;
+    // No index here and no parent to carry the change up (a tree torn down from its root).
+    if (!mSearchIndex && !mParent) return;
     SearchIndex::Tally tally;
     bool tallied = false;
     YFCurveNode* via = child;

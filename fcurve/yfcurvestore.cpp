@@ -229,10 +229,7 @@ private:
         key->SetTangeantVisibility(0);
         key->SetSelected(false);
         key->SetTangeantWeightMode(0, YFCURVE_WEIGHTED_MASK);
-        key->SetDataDouble(eRIGHT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
-        key->SetDataDouble(eNEXT_LEFT_WEIGHT, YFCURVE_DEFAULT_WEIGHT);
-        key->SetDataDouble(eRIGHT_VELOCITY, 0.0f);
-        key->SetDataDouble(eNEXT_LEFT_VELOCITY, 0.0f);
+        key->SetDefaultWeightsAndVelocities();
 
         // Surplus values of the key before are skipped, so that they do not shift this one. The
         // type the skip stopped at is the next value's: it is not asked for again.

@@ -2,6 +2,7 @@
 #include "objectmodel/yslabpool.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -168,13 +169,81 @@ void YSlabPool::Give(Slab* slab, void* object)
     if (slab->live == 0 && (m_open != slab || slab->nextOpen)) Release(slab);
 }
 
+namespace
+{
+// The objects of shared pools waiting for the outermost FreeBatch of the thread to end, one chain
+// (through the objects' first word) per pool; a pool beyond the chains' number is given back to at
+// once.
+struct PendingFrees
+{
+    struct Chain
+    {
+        YSlabPool* pool;
+        void* head;
+    };
+    int depth = 0;
+    int used = 0;
+    Chain chains[4] = {};
+};
+constinit thread_local PendingFrees tPending;
+} // namespace
+
+inline YSlabPool::Slab* YSlabPool::SlabOf(void* object)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+}
+
+YSlabPool::FreeBatch::FreeBatch()
+{
+    ++tPending.depth;
+}
+
+YSlabPool::FreeBatch::~FreeBatch()
+{
+    PendingFrees& pending = tPending;
+    if (--pending.depth > 0) return;
+    for (int c = 0; c < pending.used; ++c)
+    {
+        YSlabPool* pool = pending.chains[c].pool;
+        const Guard guard(*pool);
+        for (void* object = pending.chains[c].head; object;)
+        {
+            YSLAB_UNPOISON(object, sizeof(void*));
+            void* next = *static_cast<void**>(object);
+            pool->Give(SlabOf(object), object);
+            object = next;
+        }
+    }
+    pending.used = 0;
+}
+
 void YSlabPool::Free(void* object)
 {
     if (!object) return;
-    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(kSlabBytes - 1));
+    Slab* slab = SlabOf(object);
     YSlabPool* pool = slab->pool;
     if (pool)
     {
+        if (!pool->m_shared)
+        {
+            pool->Give(slab, object);
+            return;
+        }
+        PendingFrees& pending = tPending;
+        if (pending.depth > 0)
+        {
+            int c = 0;
+            while (c < pending.used && pending.chains[c].pool != pool)
+                ++c;
+            if (c < int(std::size(pending.chains)))
+            {
+                if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
+                *static_cast<void**>(object) = pending.chains[c].head;
+                pending.chains[c].head = object;
+                YSLAB_POISON(object, pool->m_slotBytes);
+                return;
+            }
+        }
         const Guard guard(*pool);
         pool->Give(slab, object);
         return;

@@ -34,6 +34,19 @@ public:
     // Gives back an object's room taken from any pool (null does nothing).
     static void Free(void* object);
 
+    // While one lives on a thread, objects of shared pools given back on that thread wait and go
+    // back when the outermost one ends, under one lock per pool: a tree torn down whole takes its
+    // pools' locks once rather than once per object. Their room is not handed out again meanwhile,
+    // and their pool must outlive the batch.
+    class FreeBatch
+    {
+    public:
+        FreeBatch();
+        ~FreeBatch();
+        FreeBatch(const FreeBatch&) = delete;
+        FreeBatch& operator=(const FreeBatch&) = delete;
+    };
+
     std::size_t GetObjectSize() const { return m_objectSize; }
     // Slabs held by the pool (with objects or kept empty for the next object).
     std::size_t GetSlabCount() const { return m_slabCount; }
@@ -67,6 +80,8 @@ private:
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
+    // The slab an object lies in: slabs are aligned to their size.
+    static Slab* SlabOf(void* object);
 
     std::size_t m_objectSize;
     std::size_t m_slotBytes;

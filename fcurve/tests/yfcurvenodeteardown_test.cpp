@@ -113,3 +113,89 @@ TEST(YFCurveNodeTeardown, ListenersHearWhatTheyHeard)
         EXPECT_EQ(log, c.expected);
     }
 }
+
+// A child held across the tree's destruction leaves it whole and goes when the hold ends; a curve
+// taken out of its node outlives the tree; a curve listener may destroy that curve and the held
+// child's tree midway.
+TEST(YFCurveNodeTeardown, AHeldChildAndACurveTakenOutOutliveTheTree)
+{
+    for (bool destroyMidway : {false, true})
+    {
+        SCOPED_TRACE(destroyMidway);
+        std::vector<std::string> log;
+        auto* root = new YFCurveNode("Root", "", nullptr);
+        YFCurveNode* a = root->CreateChild("A", true);
+        a->CreateChild("A0", true);
+        YFCurveNode* b = root->CreateChild("B", true);
+        YFCurveNode* c = root->CreateChild("C", false);
+        c->CreateChild("C0", true);
+        Fill(*a->FCurveGet(), {{0, 1.0f}, {1000, 2.0f}});
+        Fill(*b->FCurveGet(), {{0, 3.0f}});
+        YFCurve* free = b->FCurveSet(nullptr, false);
+        ASSERT_NE(free, nullptr);
+
+        std::deque<TeardownWatch> watches;
+        const auto watch = [&](const char* name) -> TeardownWatch&
+        { return watches.emplace_back(TeardownWatch{&log, a, name, nullptr}); };
+        root->CallbackRegister(&TeardownWatch::OnNode, &watch("root"));
+        a->CallbackRegister(&TeardownWatch::OnNode, &watch("A"));
+        a->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &watch("A+"));
+        a->Get(0)->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &watch("A0+"));
+        // The free curve's watch looks at a node of its own: it may hear after the held child went.
+        NodePtr spare(new YFCurveNode("Spare", "", nullptr));
+        TeardownWatch& freeWatch = watch("free");
+        freeWatch.root = spare.get();
+        free->CallbackRegister(&TeardownWatch::OnCurve, &freeWatch);
+        TeardownWatch& c0 = watch("C0+");
+        c->Get(0)->FCurveGet()->CallbackRegister(&TeardownWatch::OnCurve, &c0);
+        if (destroyMidway) c0.onDestroy = [&free, a] { std::exchange(free, nullptr)->Destroy(); a->Destroy(); };
+        {
+            YFCurveNode::Hold hold(a);
+            root->Destroy();
+            // The held child has left the tree whole: its curve, keys and child stay.
+            EXPECT_EQ(a->ParentGet(), nullptr);
+            ASSERT_NE(a->FCurveGet(), nullptr);
+            EXPECT_EQ(a->FCurveGet()->KeyGetCount(), 2);
+            EXPECT_EQ(a->GetCount(), 1);
+            log.push_back("hold ends");
+        }
+        if (free)
+        {
+            EXPECT_EQ(free->KeyGetCount(), 1);
+            EXPECT_EQ(free->KeyGetValue(0), 3.0f);
+            free->Destroy();
+        }
+        // Each watch reports the held child's child count, which stays 1 until it goes; its children
+        // go before its curve.
+        const std::vector<std::string> expected =
+            destroyMidway ? std::vector<std::string>{"root:2 1", "C0+:16 1", "C0+:512 1", "free:16 0", "free:512 0",
+                                                     "hold ends", "A:2 1", "A0+:16 0", "A0+:512 0", "A+:16 0",
+                                                     "A+:512 0"}
+                          : std::vector<std::string>{"root:2 1", "C0+:16 1", "C0+:512 1", "hold ends", "A:2 1",
+                                                     "A0+:16 0", "A0+:512 0", "A+:16 0", "A+:512 0", "free:16 0",
+                                                     "free:512 0"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
+// Curves of a derived class larger than a curve (which the curve pool is not sized for) are made
+// and given back through the heap, also inside a tree torn down whole.
+TEST(YFCurveNodeTeardown, DerivedCurvesOfAnotherSizeGoThroughTheHeap)
+{
+    struct WideCurve : YFCurve
+    {
+        double extra[8] = {};
+    };
+    auto* root = new YFCurveNode("Root", "", nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        YFCurveNode* child = root->CreateChild(("c" + std::to_string(i)).c_str(), false);
+        child->FCurveSet(i % 2 ? new WideCurve : YFCurveCreate(), false);
+        Fill(*child->FCurveGet(), {{0, float(i)}, {100, 1.0f}});
+    }
+    EXPECT_EQ(root->Get(19)->FCurveGet()->KeyGetValue(0), 19.0f);
+    YFCurve* alone = new WideCurve;
+    Fill(*alone, {{0, 1.0f}});
+    alone->Destroy();
+    root->Destroy();
+}

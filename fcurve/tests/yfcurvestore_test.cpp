@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -600,6 +601,78 @@ TEST_P(CurveStoreTest, AListenerMayDestroyTheCurveWhileItIsRead)
                 file.FieldReadBlockEnd();
             });
         EXPECT_LE(destroyer.countdown, 0) << destroyAt;
+    }
+}
+
+// What a read leaves in every key, byte for byte (the bits a file does not keep cleared), and what
+// a listener of the curve read into hears, with callbacks on and held back, into a fresh curve and
+// into one holding keys of its own.
+TEST_P(CurveStoreTest, AReadCurveHoldsEveryKeyByteAndItsListenerHearsTheSameEvents)
+{
+    CurvePtr stored = FullCurve();
+    WriteTake(Binary(), [&](YRyx& file) { StoreIn(file, *stored, false, true, false); });
+    constexpr unsigned kNotKept = YFCURVE_SELECTION_MASK | YFCURVE_TANGEANT_VISIBILITY_MASK | YFCURVE_VELOCITY_MASK;
+    struct Case
+    {
+        bool staleKeys;
+        bool held;
+        std::vector<Delivery> heard;
+        int updateId;
+    };
+    // Clearing twice, the default value, the keys and the extrapolation settings, each heard.
+    const std::vector<Delivery> fresh = {{16, -1, -1, 1, 1}, {16, -1, -1, 1, 2}, {1, -1, -1, 1, 3},
+                                         {16, -1, -1, 1, 7}, {16, -1, -1, 1, 8}, {16, -1, -1, 1, 9},
+                                         {16, -1, -1, 1, 10}};
+    std::vector<Delivery> stale = fresh;
+    for (Delivery& d : stale)
+        d.updateId += 131079; // the three keys filled and the selection
+    const Case cases[] = {
+        {false, false, fresh, 10},
+        {true, false, stale, 131089},
+        // Held back: the first three merge and go out when the keys' bracket closes.
+        {false, true, {{17, -1, -1, 3, 5}, fresh[3], fresh[4], fresh[5], fresh[6]}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "stale " << c.staleKeys << " held " << c.held);
+        Recorder recorder;
+        CurvePtr target(YFCurveCreate());
+        if (c.staleKeys)
+        {
+            Fill(*target, {{100, 1.0f}, {200, 2.0f}, {300, 3.0f}});
+            target->KeySelectAll();
+            target->KeySetTangeantVelocityMode(1, YFCURVE_VELOCITY_MASK);
+            target->KeySetTangeantVisibility(2, YFCURVE_TANGEANT_VISIBILITY_MASK);
+        }
+        recorder.Attach(*target);
+        if (c.held) target->CallbackEnable(false);
+        ReadTake(
+            [&](YRyx& file)
+            {
+                ASSERT_TRUE(file.FieldReadBegin("Channel") && file.FieldReadBlockBegin());
+                EXPECT_EQ(YFCurveCreate(&file, target.get(), false, true), target.get());
+                file.FieldReadBlockEnd();
+            });
+        ASSERT_EQ(target->KeyGetCount(), stored->KeyGetCount());
+        for (int i = 0; i < stored->KeyGetCount(); ++i)
+        {
+            YFCurveKey expected = stored->KeyGet(i);
+            expected.SetTangeantVisibility(0);
+            expected.SetSelected(false);
+            expected.SetTangeantVelocityMode(0);
+            ASSERT_EQ(expected.GetFlags() & kNotKept, 0u);
+            EXPECT_EQ(0, std::memcmp(&expected, target->KeyGetPtr(i), sizeof(YFCurveKey))) << "key " << i;
+        }
+        EXPECT_EQ(target->GetValue(), -2.5f);
+        EXPECT_EQ(target->GetPreExtrapolation(), YFCURVE_EXTRAPOLATION_MIRROR);
+        EXPECT_EQ(target->GetPreExtrapolationCount(), 3u);
+        EXPECT_EQ(target->GetPostExtrapolation(), YFCURVE_EXTRAPOLATION_KEEP_SLOPE);
+        EXPECT_EQ(target->GetPostExtrapolationCount(), 0u);
+        EXPECT_EQ(std::vector<float>(target->GetColor(), target->GetColor() + 3), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+        EXPECT_EQ(target->CheckCurve(), 1);
+        EXPECT_EQ(recorder.deliveries, c.heard);
+        EXPECT_EQ(target->GetUpdateId(), c.updateId);
+        EXPECT_EQ(target->CallbackIsEnable(), true);
     }
 }
 

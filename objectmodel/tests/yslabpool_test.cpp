@@ -35,6 +35,24 @@ void SlabPoolExpectStamps(const std::vector<void*>& objects, std::size_t size)
     }
 }
 
+// Checks that each thread's kept objects still hold its number in their first size bytes, gives
+// them back and returns how many distinct objects there were.
+std::size_t SlabPoolCheckAndFreeKept(const std::vector<std::vector<void*>>& kept, std::size_t size)
+{
+    std::set<void*> distinct;
+    for (std::size_t t = 0; t < kept.size(); ++t)
+        for (void* object : kept[t])
+        {
+            const auto* bytes = static_cast<const unsigned char*>(object);
+            EXPECT_TRUE(std::all_of(bytes, bytes + size, [t](unsigned char b) { return b == t; }));
+            distinct.insert(object);
+        }
+    for (const std::vector<void*>& objects : kept)
+        for (void* object : objects)
+            YSlabPool::Free(object);
+    return distinct.size();
+}
+
 TEST(SlabPool, ObjectsAreDistinctAlignedAndReused)
 {
     struct Case
@@ -144,19 +162,80 @@ TEST(SlabPool, ASharedPoolServesSeveralThreads)
             });
     for (std::thread& thread : threads)
         thread.join();
-    std::set<void*> distinct;
-    for (int t = 0; t < kThreads; ++t)
-        for (void* object : kept[std::size_t(t)])
-        {
-            const auto* bytes = static_cast<const unsigned char*>(object);
-            EXPECT_TRUE(std::all_of(bytes, bytes + 32, [t](unsigned char b) { return b == t; }));
-            distinct.insert(object);
-        }
-    EXPECT_EQ(distinct.size(), std::size_t(kThreads * kRounds / 2));
-    for (const std::vector<void*>& objects : kept)
-        for (void* object : objects)
-            YSlabPool::Free(object);
+    EXPECT_EQ(SlabPoolCheckAndFreeKept(kept, 32), std::size_t(kThreads * kRounds / 2));
     EXPECT_EQ(pool.GetSlabCount(), 1u);
+}
+
+TEST(SlabPool, ABatchGivesSharedObjectsBackWhenTheOutermostEnds)
+{
+    YSlabPool a(32, 8, true);
+    YSlabPool b(48, 8, true);
+    YSlabPool own(32, 8);
+    std::vector<void*> fromA, fromB;
+    for (int i = 0; i < 600; ++i) // past one slab of each
+    {
+        fromA.push_back(a.Allocate());
+        fromB.push_back(b.Allocate());
+    }
+    void* ownObject = own.Allocate();
+    const std::set<void*> given(fromA.begin(), fromA.end());
+    {
+        YSlabPool::FreeBatch outer;
+        {
+            YSlabPool::FreeBatch inner;
+            for (std::size_t i = 0; i < fromA.size(); ++i)
+            {
+                YSlabPool::Free(fromA[i]);
+                YSlabPool::Free(fromB[i]);
+            }
+            // A pool used by one thread takes its objects back at once.
+            YSlabPool::Free(ownObject);
+            void* ownAgain = own.Allocate();
+            EXPECT_EQ(ownAgain, ownObject);
+            YSlabPool::Free(ownAgain);
+        }
+        // Until the outermost batch ends, no room given back in it is handed out again.
+        void* fresh = a.Allocate();
+        EXPECT_EQ(given.count(fresh), 0u);
+        YSlabPool::Free(fresh);
+        EXPECT_GT(a.GetSlabCount(), 1u);
+    }
+    EXPECT_EQ(a.GetSlabCount(), 1u);
+    EXPECT_EQ(b.GetSlabCount(), 1u);
+    void* again = a.Allocate();
+    EXPECT_EQ(given.count(again), 1u);
+    YSlabPool::Free(again);
+
+    // Threads giving back to two pools in batches while others take from them.
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    std::vector<std::vector<void*>> kept(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 20; ++round)
+                {
+                    std::vector<void*> objects;
+                    for (int i = 0; i < 200; ++i)
+                    {
+                        objects.push_back(a.Allocate());
+                        objects.push_back(b.Allocate());
+                        std::memset(objects[objects.size() - 2], t, 32);
+                        std::memset(objects.back(), t, 48);
+                    }
+                    YSlabPool::FreeBatch batch;
+                    for (std::size_t i = 0; i < objects.size(); ++i)
+                        if (round % 2 == 0 || i % 3)
+                            YSlabPool::Free(objects[i]);
+                        else
+                            kept[std::size_t(t)].push_back(objects[i]);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::size_t keptEach = kept[0].size();
+    EXPECT_EQ(SlabPoolCheckAndFreeKept(kept, 32), keptEach * kThreads);
 }
 
 } // namespace
