@@ -94,7 +94,7 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
 void YRyxReaderRyx::ReadYRyxNodeShading(YRyxNode& node)
 {
     node.SetVisibility(true);
-    if (YString(m_file->FieldReadC("Hidden", "")).CompareNoCase("True") == 0) node.SetVisibility(false);
+    if (YCompareNoCase(m_file->FieldReadC("Hidden", ""), "True") == 0) node.SetVisibility(false);
     node.SetShadingMode(YRyxNode::eShadingNone);
     const char letter = m_file->FieldReadCH("Shading", 0);
     for (int mode = 0; letter != 0 && kShadingLetters[mode] != 0; ++mode)
