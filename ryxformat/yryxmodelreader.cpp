@@ -4,6 +4,7 @@
 #include "ryxformat/yryxreaderryx.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -103,10 +104,10 @@ void YRyxReaderRyx::ReadYRyxNodeShading(YRyxNode& node)
 
 void YRyxReaderRyx::ReadYRyxNodeCullingType(YRyxNode& node)
 {
-    const YString culling = m_file->FieldReadC("Culling", "");
+    const char* culling = m_file->FieldReadC("Culling", "");
     node.mCullingType = 0;
-    for (int type = 0; type < 3; ++type)
-        if (culling == kCullingWords[type]) node.mCullingType = type;
+    for (int type = 0; culling && type < 3; ++type)
+        if (std::strcmp(culling, kCullingWords[type]) == 0) node.mCullingType = type;
 }
 
 void YRyxReaderRyx::ReadYRyxNodeTarget(YRyxNode& node)
