@@ -4,6 +4,7 @@
 #include "ryxformat/yryxreaderryx.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -94,7 +95,7 @@ bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
 void YRyxReaderRyx::ReadYRyxNodeShading(YRyxNode& node)
 {
     node.SetVisibility(true);
-    if (YString(m_file->FieldReadC("Hidden", "")).CompareNoCase("True") == 0) node.SetVisibility(false);
+    if (YCompareNoCase(m_file->FieldReadC("Hidden", ""), "True") == 0) node.SetVisibility(false);
     node.SetShadingMode(YRyxNode::eShadingNone);
     const char letter = m_file->FieldReadCH("Shading", 0);
     for (int mode = 0; letter != 0 && kShadingLetters[mode] != 0; ++mode)
@@ -103,10 +104,10 @@ void YRyxReaderRyx::ReadYRyxNodeShading(YRyxNode& node)
 
 void YRyxReaderRyx::ReadYRyxNodeCullingType(YRyxNode& node)
 {
-    const YString culling = m_file->FieldReadC("Culling", "");
+    const char* culling = m_file->FieldReadC("Culling", "");
     node.mCullingType = 0;
-    for (int type = 0; type < 3; ++type)
-        if (culling == kCullingWords[type]) node.mCullingType = type;
+    for (int type = 0; culling && type < 3; ++type)
+        if (std::strcmp(culling, kCullingWords[type]) == 0) node.mCullingType = type;
 }
 
 void YRyxReaderRyx::ReadYRyxNodeTarget(YRyxNode& node)

@@ -468,7 +468,9 @@ void YRyxNode::SetVisibility(bool visible)
     }
     // The default take's channel follows, also when the property held the value already: a file
     // written from the takes must not keep the old visibility.
-    if (YRyxUserProperty* published = DefaultValueProperty("Visibility"))
+    YRyxNodeProperties* properties = Props();
+    if (YRyxUserProperty* published =
+            properties ? properties->FindAnimatableUserProperty(YRyxNodeProperties::eVisibility) : nullptr)
     {
         YRyxUserProperty::Hold holdProperty(published);
         PropertyDefaultValueChanged(published);

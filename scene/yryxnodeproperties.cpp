@@ -214,8 +214,7 @@ YRyxUserProperty* YRyxNodeProperties::FindAnimatableUserProperty(EAnimatable whi
     if (!m_userPropertiesFound || m_userPropertiesFoundAt != m_owner->GetPropertyChangeCount() ||
         m_userPropertiesRebinds != YRyxUserProperty::GetRebindCount())
     {
-        for (int i = 0; i < eAnimatableCount; ++i)
-            m_animatableUserProperties[i] = m_animatable[i] ? m_owner->GetProperty(m_animatable[i]) : nullptr;
+        FindAnimatableUserProperties();
         m_userPropertiesFoundAt = m_owner->GetPropertyChangeCount();
         m_userPropertiesRebinds = YRyxUserProperty::GetRebindCount();
         m_userPropertiesFound = true;
@@ -223,6 +222,38 @@ YRyxUserProperty* YRyxNodeProperties::FindAnimatableUserProperty(EAnimatable whi
     // Kept only while bound to it: a property destroyed since reads as unbound.
     YRyxUserProperty* kept = m_animatableUserProperties[which];
     return kept && *kept == property ? kept : m_owner->GetProperty(property);
+}
+
+void YRyxNodeProperties::FindAnimatableUserProperties()
+{
+    // Longer lists are indexed by the node itself.
+    constexpr int kWalkedUpTo = 64;
+    const int count = m_owner->GetPropertyCount();
+    if (count > kWalkedUpTo)
+    {
+        for (int i = 0; i < eAnimatableCount; ++i)
+            m_animatableUserProperties[i] = m_animatable[i] ? m_owner->GetProperty(m_animatable[i]) : nullptr;
+        return;
+    }
+    // One walk for the four: the first user property bound to each, as GetProperty finds it.
+    int missing = 0;
+    for (int i = 0; i < eAnimatableCount; ++i)
+    {
+        m_animatableUserProperties[i] = nullptr;
+        if (m_animatable[i]) ++missing;
+    }
+    for (int j = 0; j < count && missing > 0; ++j)
+    {
+        YRyxUserProperty* user = m_owner->GetProperty(j);
+        YProperty* bound = user ? user->GetBoundProperty() : nullptr;
+        if (!bound) continue;
+        for (int i = 0; i < eAnimatableCount; ++i)
+        {
+            if (bound != m_animatable[i] || m_animatableUserProperties[i]) continue;
+            m_animatableUserProperties[i] = user;
+            --missing;
+        }
+    }
 }
 
 YRyxNodeProperties::~YRyxNodeProperties()

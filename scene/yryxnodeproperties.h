@@ -168,6 +168,8 @@ public:
 private:
     // From the constructor only: the list is listed as the constructor's class lists.
     void RegisterObjectList(YPropertyObjectList& list, const YPropertyInfo* shared);
+    // Fills m_animatableUserProperties from the node's user properties.
+    void FindAnimatableUserProperties();
 
     std::unique_ptr<YRyxPivot> m_pivots[2];
     YRyxNode* m_owner;

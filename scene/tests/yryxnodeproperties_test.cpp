@@ -211,6 +211,121 @@ TEST_F(NodeProperties, TheAnimatablePropertiesAreFoundAsByName)
     EXPECT_TRUE(properties->Show.Get());
 }
 
+// Between visibility sets the node's user properties change; each set writes through the first
+// user property bound to the visibility, and the four animatable ones are found as a search of
+// the list finds them, also past the length from which the list is indexed.
+TEST_F(NodeProperties, VisibilitySetsFollowTheUserPropertiesAsTheyChange)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YRyxNode&, YProperty&)> change;
+    };
+    const auto addUnbound = [this](YRyxNode& node, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            node.AddProperty(manager.CreateYRyxUserProperty(("Extra" + std::to_string(i)).c_str(), "Number", ""));
+    };
+    const auto bound = [](YRyxNode& node, YProperty& property)
+    {
+        std::vector<YRyxUserProperty*> found;
+        for (int i = 0; i < node.GetPropertyCount(); ++i)
+            if (node.GetProperty(i)->GetBoundProperty() == &property) found.push_back(node.GetProperty(i));
+        return found;
+    };
+    const Case cases[] = {
+        {"nothing", [](YRyxNode&, YProperty&) {}},
+        {"unbound ones added", [&](YRyxNode& node, YProperty&) { addUnbound(node, 5); }},
+        {"a second one of the visibility",
+         [this](YRyxNode& node, YProperty& visibility) { node.AddProperty(manager.CreateYRyxUserProperty(&visibility)); }},
+        // The published one goes with its property when detached: the others are moved.
+        {"a later one removed",
+         [&](YRyxNode& node, YProperty& visibility)
+         {
+             YRyxUserProperty* second = manager.CreateYRyxUserProperty(&visibility);
+             node.AddProperty(second);
+             node.AddProperty(manager.CreateYRyxUserProperty(&visibility));
+             YRyxUserProperty::Hold hold(second);
+             node.RemoveProperty(second);
+         }},
+        {"a later one moved to the end",
+         [&](YRyxNode& node, YProperty& visibility)
+         {
+             YRyxUserProperty* second = manager.CreateYRyxUserProperty(&visibility);
+             node.AddProperty(second);
+             addUnbound(node, 2);
+             node.AddProperty(manager.CreateYRyxUserProperty(&visibility));
+             YRyxUserProperty::Hold hold(second);
+             node.RemoveProperty(second);
+             node.AddProperty(second);
+         }},
+        {"many added, then a second one of each",
+         [&](YRyxNode& node, YProperty&)
+         {
+             addUnbound(node, 80);
+             for (int i = 0; i < YRyxNodeProperties::eAnimatableCount; ++i)
+                 node.AddProperty(manager.CreateYRyxUserProperty(
+                     node.GetProperties()->FindAnimatable(YRyxNodeProperties::EAnimatable(i))));
+         }},
+        {"many added, one of them removed",
+         [&](YRyxNode& node, YProperty&)
+         {
+             addUnbound(node, 80);
+             YRyxUserProperty* extra = node.GetProperty(node.GetPropertyCount() - 40);
+             ASSERT_NE(extra, nullptr);
+             YRyxUserProperty::Hold hold(extra);
+             node.RemoveProperty(extra);
+         }},
+        {"the published one removed",
+         [](YRyxNode& node, YProperty& visibility)
+         {
+             YRyxUserProperty* user = node.GetProperty(&visibility);
+             YRyxUserProperty::Hold hold(user);
+             node.RemoveProperty(user);
+         }},
+        {"the property renamed",
+         [](YRyxNode&, YProperty& visibility) { ASSERT_TRUE(visibility.SetPropertyName("Hidden Away", false)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YRyxNode* node = MakeNode();
+        YRyxNode::Hold holdNode(node);
+        YRyxNodeProperties* properties = node->GetProperties();
+        YProperty* visibility = properties->FindAnimatable(YRyxNodeProperties::eVisibility);
+        ASSERT_NE(visibility, nullptr);
+        YPlugHold holdVisibility(visibility);
+        node->SetVisibility(false);
+        c.change(*node, *visibility);
+        node->SetVisibility(true);
+
+        for (int i = 0; i < YRyxNodeProperties::eAnimatableCount; ++i)
+        {
+            const auto which = YRyxNodeProperties::EAnimatable(i);
+            YProperty* property = properties->FindAnimatable(which);
+            EXPECT_EQ(properties->FindAnimatableUserProperty(which), property ? node->GetProperty(property) : nullptr)
+                << YRyxNodeProperties::GetAnimatableName(which);
+        }
+        const bool named = properties->FindAnimatable(YRyxNodeProperties::eVisibility) == visibility;
+        const std::vector<YRyxUserProperty*> users = bound(*node, *visibility);
+        const bool written = named && !users.empty();
+        EXPECT_EQ(visibility->AsDouble(), named ? 1.0 : 0.0);
+        // Written through the first user property only; without one the channel keeps the last set.
+        if (written)
+        {
+            double value = -1.0;
+            users[0]->GetDefaultValue(value);
+            EXPECT_EQ(value, 1.0);
+        }
+        EXPECT_EQ(node->GetDefaultVisibility(), 1.0);
+        YFCurveNode* channel = node->GetDefaultTakeNode()->GetYFCurveNode()->FindRecursive("Visibility");
+        if (!channel && !named) continue; // gone with its property
+        ASSERT_NE(channel, nullptr);
+        ASSERT_NE(channel->FCurveGet(), nullptr);
+        EXPECT_EQ(channel->FCurveGet()->GetValue(), written ? 1.0f : 0.0f);
+    }
+}
+
 TEST_F(NodeProperties, EnumerationTextsCoverTheirTablesOnly)
 {
     struct Case
