@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "objectmodel/yplugfilter.h"
 #include "objectmodel/yryxuserproperty.h"
 
 using namespace scenetest;
@@ -349,6 +350,46 @@ TEST_F(NodeState, TargetsAccumulateAndTheFirstCounts)
     node->SetTargetUpVector(YRyxVector4(0, 1, 0, 0));
     EXPECT_EQ(node->GetPostTargetRotation()[2], 3.0);
     EXPECT_EQ(node->GetTargetUpVector()[1], 1.0);
+}
+
+// The look-at and up-vector lists weigh nothing until a target is set, on a copy as on the node
+// copied, and still take node property objects only; a target destroyed leaves its list.
+TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
+{
+    YRyxNode* root = MakeNode("Root");
+    root->AddChild(MakeNode("First"));
+    const int before = YPlug::GetLinksInUse();
+    YRyxNode* node = MakeNode("N");
+    EXPECT_EQ(YPlug::GetLinksInUse(), before) << "a node on its own";
+    root->AddChild(node);
+    EXPECT_EQ(YPlug::GetLinksInUse(), before + 2) << "a child: its parent, on its property object and on that one's node view";
+
+    YRyxNode* target = MakeNode("T");
+    YRyxNode* up = MakeNode("U");
+    node->SetTarget(target);
+    YRyxNode* copy = MakeNode("Copy");
+    *copy = *node;
+    copy->SetTargetUp(up);
+    for (YRyxNode* n : {node, copy})
+    {
+        YRyxNodeProperties* properties = n->GetProperties();
+        for (YPropertyObjectList* list : {&properties->LookAtProperty, &properties->UpVectorProperty})
+        {
+            EXPECT_EQ(list->GetFilter(), YPlug_GetFilter(YRyxNodeProperties::ClassId)) << n->GetName();
+            TestHandler* handler = new TestHandler;
+            EXPECT_FALSE(list->ConnectSrc(handler, 0)) << n->GetName();
+            handler->Destroy(0);
+        }
+        EXPECT_EQ(n->GetTarget(), target) << n->GetName();
+    }
+    EXPECT_EQ(node->GetTargetUp(), nullptr);
+    EXPECT_EQ(copy->GetTargetUp(), up);
+    ASSERT_TRUE(manager.DestroyYRyxNode(target, false));
+    ASSERT_TRUE(manager.DestroyYRyxNode(up, false));
+    EXPECT_EQ(node->GetTarget(), nullptr);
+    EXPECT_EQ(copy->GetTarget(), nullptr);
+    EXPECT_EQ(copy->GetTargetUp(), nullptr);
+    EXPECT_EQ(copy->GetProperties()->UpVectorProperty.GetCount(), 0);
 }
 
 TEST_F(NodeState, VisibilityWritesShowThenTheVisibilityValue)
