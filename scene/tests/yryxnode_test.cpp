@@ -392,6 +392,43 @@ TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
     EXPECT_EQ(copy->GetProperties()->UpVectorProperty.GetCount(), 0);
 }
 
+// A node's two property lists start with little room to spare; user properties added past it
+// keep every property, in order, with the built-in ones first.
+TEST_F(NodeState, PropertyListsGrowPastTheirStartingRoom)
+{
+    YRyxNode* node = MakeNode("N");
+    YRyxNodeProperties* properties = node->GetProperties();
+    const int builtIn = properties->GetPropertyCount();
+    ASSERT_EQ(node->GetPropertyCount(), builtIn);
+    std::vector<YProperty*> handlerBefore;
+    for (int i = 0; i < builtIn; ++i)
+        handlerBefore.push_back(properties->GetProperty(i));
+    const int added = 20;
+    std::vector<YRyxUserProperty*> users;
+    for (int i = 0; i < added; ++i)
+    {
+        const std::string name = "Extra " + std::to_string(i);
+        YRyxUserProperty* user = manager.CreateYRyxUserProperty(name.c_str(), "Real", "");
+        user->ModifyFlag(YRyxUserProperty::eUser, true);
+        node->AddProperty(user);
+        users.push_back(user);
+    }
+    ASSERT_EQ(node->GetPropertyCount(), builtIn + added);
+    ASSERT_EQ(properties->GetPropertyCount(), builtIn + added);
+    for (int i = 0; i < builtIn; ++i)
+    {
+        EXPECT_EQ(properties->GetProperty(i), handlerBefore[size_t(i)]) << i;
+        EXPECT_EQ(node->GetProperty(i)->GetBoundProperty(), handlerBefore[size_t(i)]) << i;
+    }
+    for (int i = 0; i < added; ++i)
+    {
+        EXPECT_EQ(node->GetProperty(builtIn + i), users[size_t(i)]) << i;
+        EXPECT_EQ(users[size_t(i)]->GetBoundProperty(), properties->GetProperty(builtIn + i)) << i;
+        EXPECT_EQ(std::string(properties->GetProperty(builtIn + i)->GetPropertyName()),
+                  "Extra " + std::to_string(i));
+    }
+}
+
 TEST_F(NodeState, VisibilityWritesShowThenTheVisibilityValue)
 {
     YRyxNode* node = MakeNode();
