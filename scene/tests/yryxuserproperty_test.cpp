@@ -227,7 +227,10 @@ TEST_F(UserProperties, AHandlerDestroyedElsewhereIsForgotten)
 // handles kept apart still read null once their plug is destroyed, also after its slot was reused.
 TEST_F(UserProperties, FortyBytesEachAndDestroyedPlugsReadAsNull)
 {
-    if (sizeof(void*) == 8) EXPECT_EQ(sizeof(YRyxUserProperty), 40u);
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YRyxUserProperty), 40u);
+    }
     YRyxUserProperty* user = Bound("Gain", ePropertyDouble);
     YProperty* gain = user->GetBoundProperty();
     ASSERT_NE(gain, nullptr);
