@@ -109,3 +109,52 @@ TEST(YName, InitialAndCurrentNames)
     EXPECT_STREQ(null.GetInitialName(), "");
     EXPECT_FALSE(null.IsRenamed());
 }
+
+// Every object has a name and few are renamed: the current name takes room only once set (88
+// bytes in all on a 64-bit target, not two strings). Copies carry either state.
+TEST(YName, TheCurrentNameTakesRoomOnlyOnceSet)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YName), sizeof(YString) + sizeof(void*));
+    }
+    YName plain("Cube");
+    YName renamed("Cube");
+    renamed.SetCurrentName("Cube1");
+    YName same("Cube");
+    same.SetCurrentName("Cube");
+    EXPECT_FALSE(same.IsRenamed());
+    EXPECT_STREQ(same.GetCurrentName(), "Cube");
+
+    struct Case
+    {
+        const char* what;
+        YName target;
+        const YName* source;
+    };
+    Case cases[] = {
+        {"plain over plain", YName("A"), &plain},
+        {"renamed over plain", YName("A"), &renamed},
+        {"plain over renamed", renamed, &plain},
+        {"renamed over renamed", renamed, &renamed},
+    };
+    for (Case& c : cases)
+    {
+        c.target = *c.source;
+        YName copied(*c.source);
+        for (const YName* name : {static_cast<const YName*>(&c.target), static_cast<const YName*>(&copied)})
+        {
+            EXPECT_STREQ(name->GetInitialName(), c.source->GetInitialName()) << c.what;
+            EXPECT_STREQ(name->GetCurrentName(), c.source->GetCurrentName()) << c.what;
+            EXPECT_EQ(name->IsRenamed(), c.source->IsRenamed()) << c.what;
+        }
+        c.target.SetCurrentName("Other");
+        EXPECT_STREQ(c.source->GetCurrentName(), c.source == &plain ? "Cube" : "Cube1") << c.what;
+    }
+    YName& self = renamed;
+    renamed = self;
+    EXPECT_STREQ(renamed.GetCurrentName(), "Cube1");
+    renamed.SetInitialName("Sphere");
+    EXPECT_STREQ(renamed.GetCurrentName(), "Sphere");
+    EXPECT_FALSE(renamed.IsRenamed());
+}
