@@ -54,9 +54,9 @@ TEST(YError, WritableTextIsTheRecordsOwn)
     {
         step();
         char* text = error.GetLastErrorString();
-        ASSERT_GE(text, reinterpret_cast<char*>(&error));
-        ASSERT_LT(text, reinterpret_cast<char*>(&error + 1));
+        ASSERT_STREQ(text, "");
         text[0] = 'X';
+        EXPECT_STREQ(static_cast<const YError&>(error).GetLastErrorString(), "X");
         YString invalid(static_cast<const char*>(nullptr));
         EXPECT_STREQ(invalid, "");
         EXPECT_STREQ(YString(), "");
@@ -157,4 +157,42 @@ TEST(YName, TheCurrentNameTakesRoomOnlyOnceSet)
     renamed.SetInitialName("Sphere");
     EXPECT_STREQ(renamed.GetCurrentName(), "Sphere");
     EXPECT_FALSE(renamed.IsRenamed());
+}
+
+// Every SDK object has an error record and few hold a text of their own: the text takes room only
+// once written or asked for writable (24 bytes in all on a 64-bit target). A table message made
+// writable is a copy; copies carry either state.
+TEST(YError, TheTextTakesRoomOnlyOnceItIsTheRecordsOwn)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YError), 24u);
+    }
+    YError error(kMessages, 3);
+    error.SetLastErrorID(2);
+    char* text = error.GetLastErrorString();
+    ASSERT_STREQ(text, "Bad header");
+    text[0] = 'M';
+    EXPECT_STREQ(static_cast<const YError&>(error).GetLastErrorString(), "Mad header");
+    EXPECT_STREQ(error.GetErrorString(2), "Bad header");
+    error.SetLastErrorID(1);
+    EXPECT_STREQ(static_cast<const YError&>(error).GetLastErrorString(), "File not found");
+
+    YError own(kMessages, 3);
+    own.SetLastError(2, "Bad header at 12");
+    const YError* sources[] = {&error, &own};
+    for (const YError* source : sources)
+    {
+        YError copied(*source);
+        YError assigned(kMessages, 3);
+        assigned.SetLastErrorString("before");
+        assigned = *source;
+        for (YError* copy : {&copied, &assigned})
+        {
+            EXPECT_EQ(copy->GetLastErrorID(), source->GetLastErrorID());
+            EXPECT_STREQ(static_cast<const YError*>(copy)->GetLastErrorString(), source->GetLastErrorString());
+            copy->GetLastErrorString()[0] = 'Z';
+            EXPECT_NE(source->GetLastErrorString()[0], 'Z');
+        }
+    }
 }
