@@ -352,8 +352,9 @@ TEST_F(NodeState, TargetsAccumulateAndTheFirstCounts)
     EXPECT_EQ(node->GetTargetUpVector()[1], 1.0);
 }
 
-// The look-at and up-vector lists weigh nothing until a target is set, on a copy as on the node
-// copied, and still take node property objects only; a target destroyed leaves its list.
+// The look-at and up-vector lists and the target vectors weigh nothing until a target is set, on a
+// copy as on the node copied; the lists still take node property objects only, and a target
+// destroyed leaves its list.
 TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
 {
     YRyxNode* root = MakeNode("Root");
@@ -368,7 +369,22 @@ TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
     YRyxNode* up = MakeNode("U");
     node->SetTarget(target);
     YRyxNode* copy = MakeNode("Copy");
+    // The target vectors read zero until set, and a copy carries them, or their absence.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(node->GetPostTargetRotation()[i], 0.0);
+        EXPECT_EQ(node->GetTargetUpVector()[i], 0.0);
+    }
+    copy->SetTargetUpVector(YRyxVector4(5, 6, 7, 8));
     *copy = *node;
+    EXPECT_EQ(copy->GetTargetUpVector()[2], 0.0);
+    node->SetPostTargetRotation(YRyxVector4(1, 2, 3, 4));
+    node->SetTargetUpVector(YRyxVector4(0, 1, 0, 0));
+    *copy = *node;
+    EXPECT_EQ(copy->GetPostTargetRotation()[3], 4.0);
+    EXPECT_EQ(copy->GetTargetUpVector()[1], 1.0);
+    node->SetPostTargetRotation(YRyxVector4(9, 9, 9, 9));
+    EXPECT_EQ(copy->GetPostTargetRotation()[0], 1.0);
     copy->SetTargetUp(up);
     for (YRyxNode* n : {node, copy})
     {
