@@ -344,9 +344,9 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
     }
     std::string error;
     ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
-    // 32 MB more than the process holds runs out while the file is read; 200 MB, while the host's
+    // 32 MB more than the process holds runs out while the file is read; 180 MB, while the host's
     // nodes are made (in a build without optimisation).
-    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(200) << 20})
+    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(180) << 20})
     {
         std::fflush(nullptr);
         const pid_t child = fork();
