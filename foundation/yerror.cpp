@@ -4,9 +4,25 @@
 namespace ryxsdk_600
 {
 
-YError::YError(const char* const* table, int count)
-    : m_lastId(-1), m_count(table ? count : 0), m_lastText(""), m_table(table)
+YError::YError(const char* const* table, int count) : m_lastId(-1), m_count(table ? count : 0), m_table(table) {}
+
+YError::YError(const YError& other)
+    : m_lastId(other.m_lastId), m_count(other.m_count), m_table(other.m_table),
+      m_lastText(other.m_lastText ? std::make_unique<YString>(*other.m_lastText) : nullptr)
 {
+}
+
+YError& YError::operator=(const YError& other)
+{
+    if (this == &other) return *this;
+    m_lastId = other.m_lastId;
+    m_count = other.m_count;
+    m_table = other.m_table;
+    if (other.m_lastText)
+        SetLastErrorString(other.m_lastText->ToChars());
+    else
+        m_lastText.reset();
+    return *this;
 }
 
 const char* YError::GetErrorString(int id) const
@@ -16,28 +32,38 @@ const char* YError::GetErrorString(int id) const
     return m_table[id];
 }
 
+char* YError::GetLastErrorString()
+{
+    // A writable text must be the record's own, never the table's or a shared empty one.
+    if (!m_lastText) m_lastText = std::make_unique<YString>(GetErrorString(m_lastId));
+    return m_lastText->Buffer();
+}
+
 void YError::SetLastErrorID(int id)
 {
     m_lastId = id;
-    m_lastText = GetErrorString(id);
+    m_lastText.reset();
 }
 
 void YError::SetLastErrorString(const char* text)
 {
     // A null text reads as "" all the same; kept valid so that the writable text is the record's own.
-    m_lastText = text ? text : "";
+    if (m_lastText)
+        *m_lastText = text ? text : "";
+    else
+        m_lastText = std::make_unique<YString>(text ? text : "");
 }
 
 void YError::SetLastError(int id, const char* text)
 {
-    SetLastErrorID(id);
+    m_lastId = id;
     SetLastErrorString(text);
 }
 
 void YError::ClearLastError()
 {
     m_lastId = -1;
-    m_lastText = "";
+    m_lastText.reset();
 }
 
 } // namespace ryxsdk_600

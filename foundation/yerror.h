@@ -2,6 +2,8 @@
 // table, the last error id and the last error text.
 #pragma once
 
+#include <memory>
+
 #include "foundation/ystringa.h"
 
 namespace ryxsdk_600
@@ -12,8 +14,8 @@ class YError
 public:
     // The table is the owner's static array of messages, one per error id; it is never copied.
     YError(const char* const* table, int count);
-    YError(const YError&) = default;
-    YError& operator=(const YError&) = default;
+    YError(const YError& other);
+    YError& operator=(const YError& other);
     ~YError() = default;
 
     int GetErrorCount() const { return m_count; }
@@ -27,16 +29,18 @@ public:
     // Records the id with the owner's text in place of the table's message.
     void SetLastError(int id, const char* text);
     int GetLastErrorID() const { return m_lastId; }
-    // The record's own text (never storage shared with other strings).
-    char* GetLastErrorString() { return m_lastText.Buffer(); }
-    const char* GetLastErrorString() const { return m_lastText.ToChars(); }
+    // The record's own text (never storage shared with other strings), made here if need be.
+    char* GetLastErrorString();
+    const char* GetLastErrorString() const { return m_lastText ? m_lastText->ToChars() : GetErrorString(m_lastId); }
     void ClearLastError();
 
 private:
     int m_lastId;
     int m_count;
-    YString m_lastText;
     const char* const* m_table;
+    // Null while the text is the table's message for the last id ("" for none): most records
+    // (every SDK object has one) never hold a text of their own.
+    std::unique_ptr<YString> m_lastText;
 };
 
 } // namespace ryxsdk_600

@@ -96,14 +96,18 @@ YHdlSlot* YHdlManager::TakeSlots(int count)
 {
     bool locked = Lock();
     YHdlSlot* chain = nullptr;
-    YHdlSlot** tail = &chain;
+    YHdlSlot* last = nullptr;
     for (int i = 0; i < count && (m_freeList || Grow()); i++)
     {
-        *tail = m_freeList;
-        m_freeList = m_freeList->link.next;
-        tail = &(*tail)->link.next;
+        YHdlSlot* slot = m_freeList;
+        m_freeList = slot->link.next;
+        if (last)
+            last->link.next = slot;
+        else
+            chain = slot;
+        last = slot;
     }
-    *tail = nullptr;
+    if (last) last->link.next = nullptr;
     Unlock(locked);
     return chain;
 }

@@ -17,7 +17,9 @@ class YRecursiveLock;
 inline constexpr int32_t kHdlFillValue = 0x5A5A5A5A;
 inline constexpr int kHdlSlotsPerBlock = 1024;
 
-// One slot of a block. While in use it names its plug; while free it links the free list.
+// One slot of a block. While in use it names its plug; while free it links the free list. Packed
+// to 12 bytes (every plug has one): the pointer is read in place, never through its address.
+#pragma pack(push, 4)
 struct YHdlSlot
 {
     int32_t serial;
@@ -27,6 +29,7 @@ struct YHdlSlot
         YHdlSlot* next;
     } link;
 };
+#pragma pack(pop)
 
 // Weak reference to a plug of class T (resolving does not check the class; whoever made the
 // handle did). Copied freely; takes no lock.

@@ -115,7 +115,7 @@ void Object_SetProjectModified(bool modified)
 YObject::YObject()
     : m_worldObjectId(-2), m_fullNameDirty(1), m_active(0), m_objectFlags(kObjectFlagsDefault), m_statusFlags(0),
       m_softClassId(0), m_selectFlags(0), m_selectionSerial(0), m_stateLength(0), m_resetWord(0), m_world(nullptr),
-      m_eventList(nullptr), m_replaceRecords(16), m_states(16), m_properties(16)
+      m_eventList(nullptr), m_replaceRecords(16), m_states(16), m_properties(kPropertyListBlock)
 {
 }
 

@@ -322,6 +322,9 @@ public:
     // PropertyNotify or PropertyAddToList, nothing is called out, and the property is appended
     // without the holds that guard call-outs; else PropertyAddToList runs.
     template <class Self> bool PropertyAddToListWhileMade(YProperty* property);
+    // Property lists (this one and an SDK object's user properties) grow eight items at a time: a
+    // node's 54 leave two free rather than ten.
+    static constexpr int kPropertyListBlock = 8;
     // Room for that many properties in all, taken at once by a class that knows how many it lists.
     void ReservePropertyList(int count)
     {

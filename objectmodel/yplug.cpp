@@ -2,6 +2,7 @@
 #include "objectmodel/yplug.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <new>
@@ -204,7 +205,14 @@ YPlug::~YPlug()
 
 YPlugFilter* YPlug::GetFilter() const
 {
+    if (m_flags & kFilterIdMask) return YPlug_GetFilter(int((m_flags & kFilterIdMask) >> kFilterIdShift) - 2);
     return m_links && m_links->filterSet ? m_links->filter : YPlug_GetFilter(kClassIdAny);
+}
+
+YPlugFilter* YPlug::AcceptingFilter() const
+{
+    if (m_flags & kFilterIdMask) return YPlug_GetFilter(int((m_flags & kFilterIdMask) >> kFilterIdShift) - 2);
+    return m_links && m_links->filterSet ? m_links->filter : nullptr;
 }
 
 const detail::YConnectionList& YPlug::List(bool sources) const
@@ -222,18 +230,26 @@ YSlabPool& LinksPool()
     static YSlabPool* const pool = new YSlabPool(sizeof(detail::YPlugLinks), alignof(detail::YPlugLinks), true);
     return *pool;
 }
+std::atomic<int> gLinksInUse{0};
 } // namespace
+
+int YPlug::GetLinksInUse()
+{
+    return gLinksInUse.load(std::memory_order_relaxed);
+}
 
 // Never derived from: the size asked is always the pool's.
 void* detail::YPlugLinks::operator new(std::size_t)
 {
     void* links = LinksPool().Allocate();
     if (!links) throw std::bad_alloc();
+    gLinksInUse.fetch_add(1, std::memory_order_relaxed);
     return links;
 }
 
 void detail::YPlugLinks::operator delete(void* links)
 {
+    gLinksInUse.fetch_sub(1, std::memory_order_relaxed);
     YSlabPool::Free(links);
 }
 
@@ -389,8 +405,27 @@ void YPlug::EndChange()
 
 void YPlug::SetFilter(YPlugFilter* filter, yType type)
 {
-    Links().filter = filter;
-    m_links->filterSet = true;
+    // A registered class's own filter is found again from its id: most plugs given one (object
+    // lists, sub-plugs) never get links otherwise. Any other filter, null included, is kept as it is.
+    const int32_t classId = filter && filter->GetClassId() == YClassIdFilter::ClassId
+                                ? static_cast<YClassIdFilter*>(filter)->GetFilterClassId()
+                                : 0;
+    const uint32_t stored = uint32_t(classId + 2);
+    if (classId != 0 && stored <= (kFilterIdMask >> kFilterIdShift) && YPlug_GetFilter(classId) == filter)
+    {
+        m_flags = (m_flags & ~kFilterIdMask) | (stored << kFilterIdShift);
+        if (m_links)
+        {
+            m_links->filter = nullptr;
+            m_links->filterSet = false;
+        }
+    }
+    else
+    {
+        m_flags &= ~kFilterIdMask;
+        Links().filter = filter;
+        m_links->filterSet = true;
+    }
     uint32_t typeBit = uint32_t(type) & yTypeSubPlug;
     if ((m_flags & yTypeSubPlug) != typeBit)
     {

@@ -233,6 +233,10 @@ public:
     };
     static constexpr uint32_t kFlagMadeSubPlug = 0x10;
     static constexpr uint32_t kFlagDestroyPending = 0x10000;
+    // A registered class's filter is kept as its class id (plus 2, 0 for none) in the top bits,
+    // so that a plug given one needs no links for it; GetFlags leaves these bits out.
+    static constexpr int kFilterIdShift = 20;
+    static constexpr uint32_t kFilterIdMask = 0xFFF00000u;
 
     YPlug();
     ~YPlug() override;
@@ -288,6 +292,9 @@ public:
     // the sub-plugs, destroying those made by SubPlugGetOrCreate.
     void InternalClear();
     int GetPostponedDestroyCount() const { return m_postponedDepth; }
+    // Link blocks alive in the process: what plugs with connections, sub-plugs, listeners or an
+    // unregistered filter weigh beyond their own size.
+    static int GetLinksInUse();
     // Destroy was called while destruction was postponed: the plug goes when the last hold ends.
     bool IsDestroyPending() const { return (m_flags & kFlagDestroyPending) != 0; }
     void SetPostponedDestroyCount(int depth);
@@ -302,7 +309,7 @@ public:
         if (--m_postponedDepth == 0 && (m_flags & kFlagDestroyPending)) Destroy(0);
     }
 
-    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetFlags() const { return m_flags & ~kFilterIdMask; }
     uint32_t GetDirection() const { return m_flags & 7u; }
     void SetDirection(uint32_t direction);
     bool IsSubPlug() const { return (m_flags & yTypeSubPlug) != 0; }
@@ -426,7 +433,7 @@ private:
     detail::YPlugLinks& Links();
     // The filter that decides which peers the plug accepts; null accepts every peer, as the
     // catch-all filter does.
-    YPlugFilter* AcceptingFilter() const { return m_links && m_links->filterSet ? m_links->filter : nullptr; }
+    YPlugFilter* AcceptingFilter() const;
     int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
     YPlug* TypedSubPlug(int classId);
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);

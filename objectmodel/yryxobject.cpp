@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "objectmodel/yobject.h"
+
 namespace ryxsdk_600
 {
 
@@ -19,7 +21,7 @@ YString YRyxPrefixName(const char* prefix, const char* name)
 }
 
 YRyxObject::YRyxObject(YRyxSdkManager& manager, const char* name)
-    : m_name(name), m_userProperties(16), m_manager(manager)
+    : m_name(name), m_userProperties(YObject::kPropertyListBlock), m_manager(manager)
 {
 }
 

@@ -88,20 +88,23 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, co
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EUserPropertyType type,
                                    const char* label, int32_t flags)
-    : m_pending(new PendingRecord{YString(name ? name : ""), type, YString(label ? label : ""),
-                                  -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::infinity(), flags}),
-      m_manager(manager)
 {
+    m_owner.pending = new PendingRecord{&manager, YString(name ? name : ""), type, YString(label ? label : ""),
+                                        -std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::infinity(), flags};
+    m_hasPending = true;
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
-    : m_manager(manager)
 {
+    m_owner.manager = &manager;
     KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
-YRyxUserProperty::~YRyxUserProperty() = default;
+YRyxUserProperty::~YRyxUserProperty()
+{
+    delete Pending();
+}
 
 void YRyxUserProperty::Destroy()
 {
@@ -257,12 +260,12 @@ void YRyxUserProperty::GetDefaultValue(double& a, double& b, double& c) const
 
 void YRyxUserProperty::ModifyFlag(int32_t flags, bool on)
 {
-    if (m_pending)
+    if (PendingRecord* pending = Pending())
     {
         if (on)
-            m_pending->flags |= flags;
+            pending->flags |= flags;
         else
-            m_pending->flags &= ~flags;
+            pending->flags &= ~flags;
     }
     if (YProperty* property = Bound())
     {
@@ -292,13 +295,13 @@ bool YRyxUserProperty::GetFlag(EFlags flag) const
             return false;
         }
     }
-    return m_pending && (m_pending->flags & flag) != 0;
+    return Pending() && (Pending()->flags & flag) != 0;
 }
 
 YString YRyxUserProperty::GetName() const
 {
     if (YProperty* property = Bound()) return YString(property->GetPropertyName());
-    if (m_pending) return m_pending->name;
+    if (PendingRecord* pending = Pending()) return pending->name;
     return YString();
 }
 
@@ -310,8 +313,8 @@ YString YRyxUserProperty::GetLabel(bool fallBack) const
         const char* text = property->GetPropertyLabel();
         label = text ? text : "";
     }
-    else if (m_pending)
-        label = m_pending->label;
+    else if (PendingRecord* pending = Pending())
+        label = pending->label;
     if (fallBack && label.IsEmpty()) return GetName();
     return label;
 }
@@ -320,8 +323,8 @@ void YRyxUserProperty::SetLabel(const YString& label)
 {
     if (YProperty* property = Bound())
         property->SetPropertyLabel(label);
-    else if (m_pending)
-        m_pending->label = label;
+    else if (PendingRecord* pending = Pending())
+        pending->label = label;
 }
 
 YRyxUserProperty::EUserPropertyType YRyxUserProperty::GetPropertyType() const
@@ -346,7 +349,7 @@ YRyxUserProperty::EUserPropertyType YRyxUserProperty::GetPropertyType() const
             return eUnidentified;
         }
     }
-    return m_pending ? m_pending->type : eUnidentified;
+    return Pending() ? Pending()->type : eUnidentified;
 }
 
 const char* YRyxUserProperty::GetPropertyTypeName(EUserPropertyType type)
@@ -367,22 +370,22 @@ YRyxUserProperty::EUserPropertyType YRyxUserProperty::GetPropertyTypeFromName(co
 
 void YRyxUserProperty::SetMinLimit(double minimum)
 {
-    if (m_pending) m_pending->minimum = minimum;
+    if (PendingRecord* pending = Pending()) pending->minimum = minimum;
     if (YProperty* property = Bound()) property->SetPropertyMin(minimum);
 }
 
 void YRyxUserProperty::SetMaxLimit(double maximum)
 {
-    if (m_pending) m_pending->maximum = maximum;
+    if (PendingRecord* pending = Pending()) pending->maximum = maximum;
     if (YProperty* property = Bound()) property->SetPropertyMax(maximum);
 }
 
 void YRyxUserProperty::SetLimits(double minimum, double maximum)
 {
-    if (m_pending)
+    if (PendingRecord* pending = Pending())
     {
-        m_pending->minimum = minimum;
-        m_pending->maximum = maximum;
+        pending->minimum = minimum;
+        pending->maximum = maximum;
     }
     if (YProperty* property = Bound()) property->SetPropertyMinMax(minimum, maximum);
 }
@@ -390,13 +393,13 @@ void YRyxUserProperty::SetLimits(double minimum, double maximum)
 double YRyxUserProperty::GetMinLimit() const
 {
     if (YProperty* property = Bound()) return property->GetPropertyMin();
-    return m_pending ? m_pending->minimum : -std::numeric_limits<double>::infinity();
+    return Pending() ? Pending()->minimum : -std::numeric_limits<double>::infinity();
 }
 
 double YRyxUserProperty::GetMaxLimit() const
 {
     if (YProperty* property = Bound()) return property->GetPropertyMax();
-    return m_pending ? m_pending->maximum : std::numeric_limits<double>::infinity();
+    return Pending() ? Pending()->maximum : std::numeric_limits<double>::infinity();
 }
 
 } // namespace ryxsdk_600

@@ -80,7 +80,7 @@ public:
     // The handler is told about default-value changes; one destroyed elsewhere reads as null.
     void SetPropertyHandler(YRyxPropertyHandler* handler);
     YRyxPropertyHandler* GetPropertyHandler() const;
-    YRyxSdkManager& GetSdkManager() const { return m_manager; }
+    YRyxSdkManager& GetSdkManager() const { return m_hasPending ? *m_owner.pending->manager : *m_owner.manager; }
 
     // True when the property is not null and is the bound one.
     bool operator==(YProperty* property) const;
@@ -136,9 +136,11 @@ private:
     // The code of a type name (exact case); 0 for null or a name not in the table.
     static EUserPropertyType GetPropertyTypeFromName(const char* typeName);
 
-    // The description kept while unbound, and after binding as well.
+    // The description kept while unbound, and after binding as well; it names the manager in the
+    // user property's place.
     struct PendingRecord
     {
+        YRyxSdkManager* manager;
         YString name;
         EUserPropertyType type;
         YString label;
@@ -156,17 +158,25 @@ private:
     // Tells the handler that a default value was written, unless the user property is going.
     void NotifyDefaultValueChanged();
 
+    // The pending record, or null for a user property made bound.
+    PendingRecord* Pending() const { return m_hasPending ? m_owner.pending : nullptr; }
+
     // The bound property by handle: one destroyed behind the user property's back reads as
     // unbound. The handler the same way. Each handle is kept as its slot and serial apart, the two
-    // serials side by side: a user property (54 for every node) takes 48 bytes instead of 56.
+    // serials side by side, and the manager shares a word with the pending record that names it:
+    // a user property (54 for every node) takes 40 bytes.
     YHdlSlot* m_propertySlot = nullptr;
     YHdlSlot* m_handlerSlot = nullptr;
     int32_t m_propertySerial = 0;
     int32_t m_handlerSerial = 0;
-    std::unique_ptr<PendingRecord> m_pending;
-    YRyxSdkManager& m_manager;
-    int m_holdCount = 0;
+    union
+    {
+        YRyxSdkManager* manager;
+        PendingRecord* pending;
+    } m_owner;
+    int32_t m_holdCount = 0;
     bool m_destroyPending = false;
+    bool m_hasPending = false;
 };
 
 } // namespace ryxsdk_600

@@ -223,10 +223,10 @@ public:
     YRyxNode* GetTarget() const;
     void SetTargetUp(YRyxNode* node);
     YRyxNode* GetTargetUp() const;
-    void SetPostTargetRotation(const YRyxVector4& rotation) { m_postTargetRotation = rotation; }
-    YRyxVector4 GetPostTargetRotation() const { return m_postTargetRotation; }
-    void SetTargetUpVector(const YRyxVector4& vector) { m_targetUpVector = vector; }
-    YRyxVector4 GetTargetUpVector() const { return m_targetUpVector; }
+    void SetPostTargetRotation(const YRyxVector4& rotation) { TargetVectors().postRotation = rotation; }
+    YRyxVector4 GetPostTargetRotation() const { return m_targetVectors ? m_targetVectors->postRotation : YRyxVector4(); }
+    void SetTargetUpVector(const YRyxVector4& vector) { TargetVectors().upVector = vector; }
+    YRyxVector4 GetTargetUpVector() const { return m_targetVectors ? m_targetVectors->upVector : YRyxVector4(); }
 
     // --- display ---
     // "Show" through its notifying setter, then "Visibility" 1 or 0.
@@ -476,8 +476,19 @@ private:
     HdlYPlug m_propertiesHandle;
     YArrayTemplate<YString*> m_childNames;
     YRyxEntity* m_entity = nullptr;
-    YRyxVector4 m_postTargetRotation;
-    YRyxVector4 m_targetUpVector;
+    // The post-target rotation and the target up vector, made by the first set: until then both
+    // read as zero, and most nodes never have a target.
+    struct YRyxTargetVectors
+    {
+        YRyxVector4 postRotation;
+        YRyxVector4 upVector;
+    };
+    YRyxTargetVectors& TargetVectors()
+    {
+        if (!m_targetVectors) m_targetVectors = std::make_unique<YRyxTargetVectors>();
+        return *m_targetVectors;
+    }
+    std::unique_ptr<YRyxTargetVectors> m_targetVectors;
     YRyxNodeAttribute* m_attribute = nullptr;
     EShadingMode m_shadingMode = eShadingLit;
     bool m_multiLayer = false;

@@ -117,8 +117,10 @@ YRyxNode& YRyxNode::operator=(YRyxNode& source)
     Hold hold(this);
     Hold holdSource(&source);
     SetTarget(source.GetTarget());
-    m_postTargetRotation = source.m_postTargetRotation;
-    m_targetUpVector = source.m_targetUpVector;
+    if (source.m_targetVectors)
+        TargetVectors() = *source.m_targetVectors;
+    else
+        m_targetVectors.reset();
     if (Interrupted(*this, source) || !CopyAttribute(*this, source)) return *this;
     SetVisibility(source.GetVisibility());
     if (Interrupted(*this, source)) return *this;

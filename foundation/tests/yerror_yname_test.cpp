@@ -54,8 +54,7 @@ TEST(YError, WritableTextIsTheRecordsOwn)
     {
         step();
         char* text = error.GetLastErrorString();
-        ASSERT_GE(text, reinterpret_cast<char*>(&error));
-        ASSERT_LT(text, reinterpret_cast<char*>(&error + 1));
+        ASSERT_STREQ(text, "");
         text[0] = 'X';
         YString invalid(static_cast<const char*>(nullptr));
         EXPECT_STREQ(invalid, "");
@@ -108,4 +107,91 @@ TEST(YName, InitialAndCurrentNames)
     YName null(nullptr);
     EXPECT_STREQ(null.GetInitialName(), "");
     EXPECT_FALSE(null.IsRenamed());
+}
+
+// Every object has a name and few are renamed: the current name takes room only once set (88
+// bytes in all on a 64-bit target, not two strings). Copies carry either state.
+TEST(YName, TheCurrentNameTakesRoomOnlyOnceSet)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YName), sizeof(YString) + sizeof(void*));
+    }
+    YName plain("Cube");
+    YName renamed("Cube");
+    renamed.SetCurrentName("Cube1");
+    YName same("Cube");
+    same.SetCurrentName("Cube");
+    EXPECT_FALSE(same.IsRenamed());
+    EXPECT_STREQ(same.GetCurrentName(), "Cube");
+
+    struct Case
+    {
+        const char* what;
+        YName target;
+        const YName* source;
+    };
+    Case cases[] = {
+        {"plain over plain", YName("A"), &plain},
+        {"renamed over plain", YName("A"), &renamed},
+        {"plain over renamed", renamed, &plain},
+        {"renamed over renamed", renamed, &renamed},
+    };
+    for (Case& c : cases)
+    {
+        c.target = *c.source;
+        YName copied(*c.source);
+        for (const YName* name : {static_cast<const YName*>(&c.target), static_cast<const YName*>(&copied)})
+        {
+            EXPECT_STREQ(name->GetInitialName(), c.source->GetInitialName()) << c.what;
+            EXPECT_STREQ(name->GetCurrentName(), c.source->GetCurrentName()) << c.what;
+            EXPECT_EQ(name->IsRenamed(), c.source->IsRenamed()) << c.what;
+        }
+        c.target.SetCurrentName("Other");
+        EXPECT_STREQ(c.source->GetCurrentName(), c.source == &plain ? "Cube" : "Cube1") << c.what;
+    }
+    YName& self = renamed;
+    renamed = self;
+    EXPECT_STREQ(renamed.GetCurrentName(), "Cube1");
+    renamed.SetInitialName("Sphere");
+    EXPECT_STREQ(renamed.GetCurrentName(), "Sphere");
+    EXPECT_FALSE(renamed.IsRenamed());
+}
+
+// Every SDK object has an error record and few hold a text of their own: the text takes room only
+// once written or asked for writable (24 bytes in all on a 64-bit target). A table message made
+// writable is a copy; copies carry either state.
+TEST(YError, TheTextTakesRoomOnlyOnceItIsTheRecordsOwn)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YError), 24u);
+    }
+    YError error(kMessages, 3);
+    error.SetLastErrorID(2);
+    char* text = error.GetLastErrorString();
+    ASSERT_STREQ(text, "Bad header");
+    text[0] = 'M';
+    EXPECT_STREQ(static_cast<const YError&>(error).GetLastErrorString(), "Mad header");
+    EXPECT_STREQ(error.GetErrorString(2), "Bad header");
+    error.SetLastErrorID(1);
+    EXPECT_STREQ(static_cast<const YError&>(error).GetLastErrorString(), "File not found");
+
+    YError own(kMessages, 3);
+    own.SetLastError(2, "Bad header at 12");
+    const YError* sources[] = {&error, &own};
+    for (const YError* source : sources)
+    {
+        YError copied(*source);
+        YError assigned(kMessages, 3);
+        assigned.SetLastErrorString("before");
+        assigned = *source;
+        for (YError* copy : {&copied, &assigned})
+        {
+            EXPECT_EQ(copy->GetLastErrorID(), source->GetLastErrorID());
+            EXPECT_STREQ(static_cast<const YError*>(copy)->GetLastErrorString(), source->GetLastErrorString());
+            copy->GetLastErrorString()[0] = 'Z';
+            EXPECT_NE(source->GetLastErrorString()[0], 'Z');
+        }
+    }
 }

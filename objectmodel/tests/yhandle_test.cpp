@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <thread>
@@ -127,6 +128,33 @@ TEST(HdlManager, SlotsComeFromBlocksAndAreReusedLastInFirstOut)
     // The fill value and 0 are never stored in a slot in use.
     EXPECT_EQ(manager.AllocateHdl(FakePlug(1), kHdlFillValue), nullptr);
     EXPECT_EQ(manager.AllocateHdl(FakePlug(1), 0), nullptr);
+}
+
+// Every plug has a slot: on a 64-bit target it takes 12 bytes, the serial and the pointer packed
+// on a 4-byte boundary. A chain taken across blocks still links and names its plugs.
+TEST(HdlManager, ASlotTakesTwelveBytes)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YHdlSlot), 12u);
+        EXPECT_EQ(offsetof(YHdlSlot, link), 4u);
+    }
+    YHdlManager manager;
+    const int count = kHdlSlotsPerBlock + 7;
+    YHdlSlot* chain = manager.TakeSlots(count);
+    int linked = 0;
+    for (YHdlSlot* slot = chain; slot; slot = slot->link.next, ++linked)
+        EXPECT_EQ(slot->serial, kHdlFillValue);
+    EXPECT_EQ(linked, count);
+    manager.GiveBackSlots(chain);
+    std::vector<YHdlSlot*> slots;
+    for (int i = 0; i < count; i++)
+        slots.push_back(manager.AllocateHdl(FakePlug(i + 1), i + 1));
+    for (int i = 0; i < count; i++)
+    {
+        EXPECT_EQ(slots[size_t(i)]->link.plug, FakePlug(i + 1));
+        EXPECT_EQ(HdlYPlug(i + 1, slots[size_t(i)]).GetPlug(), FakePlug(i + 1));
+    }
 }
 
 TEST(HdlManager, FreeHdlChangesNothingUnlessTheSlotIsThePlugsLiveSlot)

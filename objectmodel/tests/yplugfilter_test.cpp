@@ -261,3 +261,55 @@ TEST_F(PlugTest, RegistrationAfterAStopRebuildsAndContinuesTheIds)
     EXPECT_EQ(YPlug_GetClassId("testregprobe"), before);
     YPlug_Init(); // for the fixture's stop
 }
+
+// A registered class's filter is kept without a link block and read back as the registry's; any
+// other filter (null, or one the registry does not hold) is kept as given. Either way the plug
+// accepts what its filter accepts, and a later SetFilter replaces the earlier one.
+TEST_F(PlugTest, AClassFilterNeedsNoLinksAndReadsBackAsGiven)
+{
+    YClassIdFilter unregistered(TNode::ClassId);
+    struct Case
+    {
+        const char* what;
+        YPlugFilter* filter;
+        int links;
+        bool acceptsNode;
+        bool acceptsMat;
+    };
+    const Case cases[] = {
+        {"class filter", YPlug_GetFilter(TNode::ClassId), 0, true, false},
+        {"catch-all", YPlug_GetFilter(kClassIdAny), 0, true, true},
+        {"unregistered", &unregistered, 1, true, false},
+        {"null", nullptr, 1, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        TPlug* p = Make("P");
+        const int before = YPlug::GetLinksInUse();
+        p->SetFilter(c.filter, YPlug::yTypePlain);
+        EXPECT_EQ(YPlug::GetLinksInUse() - before, c.links) << c.what;
+        EXPECT_EQ(p->GetFilter(), c.filter) << c.what;
+        EXPECT_EQ(p->GetFlags(), uint32_t(YPlug::yDirectionSrc | YPlug::yDirectionDst)) << c.what;
+        EXPECT_EQ(p->IsValidSrc(Make<TNode>("n"), 0), c.acceptsNode) << c.what;
+        EXPECT_EQ(p->IsValidSrc(Make<TMat>("m"), 0), c.acceptsMat) << c.what;
+        // Connected afterwards, it keeps its filter.
+        ASSERT_TRUE(p->ConnectSrc(Make<TNode>("n2"))) << c.what;
+        EXPECT_EQ(p->GetFilter(), c.filter) << c.what;
+        p->SetFilter(YPlug_GetFilter(TMat::ClassId), YPlug::yTypePlain);
+        EXPECT_EQ(p->GetFilter(), YPlug_GetFilter(TMat::ClassId)) << c.what;
+        EXPECT_FALSE(p->IsValidSrc(Make<TNode>("n3"), 0)) << c.what;
+        p->SetFilter(c.filter, YPlug::yTypePlain);
+        EXPECT_EQ(p->GetFilter(), c.filter) << c.what;
+    }
+
+    // A typed sub-plug of a plug without such sources has its filter and no links of its own.
+    TPlug* owner = Make("O");
+    ASSERT_TRUE(owner->ConnectSrc(Make<TMat>("m")));
+    const int before = YPlug::GetLinksInUse();
+    EXPECT_EQ(owner->GetSrcCount(TNode::ClassId), 0);
+    ASSERT_EQ(owner->GetSubPlugCount(), 1);
+    EXPECT_EQ(owner->GetSubPlug(0)->GetFilter(), YPlug_GetFilter(TNode::ClassId));
+    EXPECT_EQ(YPlug::GetLinksInUse(), before);
+    ASSERT_TRUE(owner->ConnectSrc(Make<TNode>("n")));
+    EXPECT_EQ(owner->GetSrcCount(TNode::ClassId), 1);
+}

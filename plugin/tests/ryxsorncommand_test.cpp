@@ -349,17 +349,17 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
 #ifdef RYX_COMMAND_UNDER_ASAN
     GTEST_SKIP() << "the address sanitizer reserves more address space than a limit can allow";
 #endif
-    // A version 6 ASCII document of 8,000 nulls under the scene's root: about 100 MB of nodes.
+    // A version 6 ASCII document of 12,000 nulls under the scene's root.
     const std::string file = Path("nulls.ryx");
     {
         std::ofstream out(file);
         out << "; RYX 6.0.0 project file\n"
-               "Definitions:  {\n    Version: 100\n    ObjectType: \"Model\" {\n        Count: 8000\n    }\n}\n"
+               "Definitions:  {\n    Version: 100\n    ObjectType: \"Model\" {\n        Count: 12000\n    }\n}\n"
                "Objects:  {\n";
-        for (int n = 0; n < 8000; ++n)
+        for (int n = 0; n < 12000; ++n)
             out << "    Model: \"Model::n" << n << "\", \"Null\" {\n        Type: \"Null\"\n    }\n";
         out << "}\nConnections:  {\n";
-        for (int n = 0; n < 8000; ++n)
+        for (int n = 0; n < 12000; ++n)
             out << "    Connect: \"OO\", \"Model::n" << n << "\", \"Model::Scene\"\n";
         out << "}\n";
     }
@@ -367,9 +367,9 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
     ASSERT_TRUE(HSceneFile::load(kCommandTestScene, error)) << error;
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // 32 MB more than the process holds runs out while the file is read; 200 MB, while the host's
+    // 32 MB more than the process holds runs out while the file is read; 260 MB, while the host's
     // nodes are made (in a build without optimisation).
-    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(200) << 20})
+    for (const rlim_t margin : {rlim_t(32) << 20, rlim_t(260) << 20})
     {
         EXPECT_EXIT(ImportUnderLimit(file, margin), ::testing::ExitedWithCode(0), "memory")
             << "margin " << (margin >> 20) << " MB; exit 1: the file was imported whole; 2: the host no longer runs "

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "objectmodel/yplugfilter.h"
 #include "objectmodel/yryxuserproperty.h"
 
 using namespace scenetest;
@@ -349,6 +350,99 @@ TEST_F(NodeState, TargetsAccumulateAndTheFirstCounts)
     node->SetTargetUpVector(YRyxVector4(0, 1, 0, 0));
     EXPECT_EQ(node->GetPostTargetRotation()[2], 3.0);
     EXPECT_EQ(node->GetTargetUpVector()[1], 1.0);
+}
+
+// The look-at and up-vector lists and the target vectors weigh nothing until a target is set, on a
+// copy as on the node copied; the lists still take node property objects only, and a target
+// destroyed leaves its list.
+TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
+{
+    YRyxNode* root = MakeNode("Root");
+    root->AddChild(MakeNode("First"));
+    const int before = YPlug::GetLinksInUse();
+    YRyxNode* node = MakeNode("N");
+    EXPECT_EQ(YPlug::GetLinksInUse(), before) << "a node on its own";
+    root->AddChild(node);
+    EXPECT_EQ(YPlug::GetLinksInUse(), before + 2) << "a child: its parent, on its property object and on that one's node view";
+
+    YRyxNode* target = MakeNode("T");
+    YRyxNode* up = MakeNode("U");
+    node->SetTarget(target);
+    YRyxNode* copy = MakeNode("Copy");
+    // The target vectors read zero until set, and a copy carries them, or their absence.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(node->GetPostTargetRotation()[i], 0.0);
+        EXPECT_EQ(node->GetTargetUpVector()[i], 0.0);
+    }
+    copy->SetTargetUpVector(YRyxVector4(5, 6, 7, 8));
+    *copy = *node;
+    EXPECT_EQ(copy->GetTargetUpVector()[2], 0.0);
+    node->SetPostTargetRotation(YRyxVector4(1, 2, 3, 4));
+    node->SetTargetUpVector(YRyxVector4(0, 1, 0, 0));
+    *copy = *node;
+    EXPECT_EQ(copy->GetPostTargetRotation()[3], 4.0);
+    EXPECT_EQ(copy->GetTargetUpVector()[1], 1.0);
+    node->SetPostTargetRotation(YRyxVector4(9, 9, 9, 9));
+    EXPECT_EQ(copy->GetPostTargetRotation()[0], 1.0);
+    copy->SetTargetUp(up);
+    for (YRyxNode* n : {node, copy})
+    {
+        YRyxNodeProperties* properties = n->GetProperties();
+        for (YPropertyObjectList* list : {&properties->LookAtProperty, &properties->UpVectorProperty})
+        {
+            EXPECT_EQ(list->GetFilter(), YPlug_GetFilter(YRyxNodeProperties::ClassId)) << n->GetName();
+            TestHandler* handler = new TestHandler;
+            EXPECT_FALSE(list->ConnectSrc(handler, 0)) << n->GetName();
+            handler->Destroy(0);
+        }
+        EXPECT_EQ(n->GetTarget(), target) << n->GetName();
+    }
+    EXPECT_EQ(node->GetTargetUp(), nullptr);
+    EXPECT_EQ(copy->GetTargetUp(), up);
+    ASSERT_TRUE(manager.DestroyYRyxNode(target, false));
+    ASSERT_TRUE(manager.DestroyYRyxNode(up, false));
+    EXPECT_EQ(node->GetTarget(), nullptr);
+    EXPECT_EQ(copy->GetTarget(), nullptr);
+    EXPECT_EQ(copy->GetTargetUp(), nullptr);
+    EXPECT_EQ(copy->GetProperties()->UpVectorProperty.GetCount(), 0);
+}
+
+// A node's two property lists start with little room to spare; user properties added past it
+// keep every property, in order, with the built-in ones first.
+TEST_F(NodeState, PropertyListsGrowPastTheirStartingRoom)
+{
+    YRyxNode* node = MakeNode("N");
+    YRyxNodeProperties* properties = node->GetProperties();
+    const int builtIn = properties->GetPropertyCount();
+    ASSERT_EQ(node->GetPropertyCount(), builtIn);
+    std::vector<YProperty*> handlerBefore;
+    for (int i = 0; i < builtIn; ++i)
+        handlerBefore.push_back(properties->GetProperty(i));
+    const int added = 20;
+    std::vector<YRyxUserProperty*> users;
+    for (int i = 0; i < added; ++i)
+    {
+        const std::string name = "Extra " + std::to_string(i);
+        YRyxUserProperty* user = manager.CreateYRyxUserProperty(name.c_str(), "Real", "");
+        user->ModifyFlag(YRyxUserProperty::eUser, true);
+        node->AddProperty(user);
+        users.push_back(user);
+    }
+    ASSERT_EQ(node->GetPropertyCount(), builtIn + added);
+    ASSERT_EQ(properties->GetPropertyCount(), builtIn + added);
+    for (int i = 0; i < builtIn; ++i)
+    {
+        EXPECT_EQ(properties->GetProperty(i), handlerBefore[size_t(i)]) << i;
+        EXPECT_EQ(node->GetProperty(i)->GetBoundProperty(), handlerBefore[size_t(i)]) << i;
+    }
+    for (int i = 0; i < added; ++i)
+    {
+        EXPECT_EQ(node->GetProperty(builtIn + i), users[size_t(i)]) << i;
+        EXPECT_EQ(users[size_t(i)]->GetBoundProperty(), properties->GetProperty(builtIn + i)) << i;
+        EXPECT_EQ(std::string(properties->GetProperty(builtIn + i)->GetPropertyName()),
+                  "Extra " + std::to_string(i));
+    }
 }
 
 TEST_F(NodeState, VisibilityWritesShowThenTheVisibilityValue)

@@ -222,11 +222,15 @@ TEST_F(UserProperties, AHandlerDestroyedElsewhereIsForgotten)
     EXPECT_EQ(user->GetBoundProperty()->AsDouble(), 1.0);
 }
 
-// A node has one user property for each of its built-in properties: 48 bytes each. The handles
-// kept apart still read null once their plug is destroyed, also after its slot was reused.
-TEST_F(UserProperties, FortyEightBytesEachAndDestroyedPlugsReadAsNull)
+// A node has one user property for each of its built-in properties: 40 bytes each on a 64-bit
+// target (two handles kept as slot and serial, the manager or pending record, the hold). The
+// handles kept apart still read null once their plug is destroyed, also after its slot was reused.
+TEST_F(UserProperties, FortyBytesEachAndDestroyedPlugsReadAsNull)
 {
-    EXPECT_LE(sizeof(YRyxUserProperty), 48u);
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(sizeof(YRyxUserProperty), 40u);
+    }
     YRyxUserProperty* user = Bound("Gain", ePropertyDouble);
     YProperty* gain = user->GetBoundProperty();
     ASSERT_NE(gain, nullptr);
@@ -241,6 +245,53 @@ TEST_F(UserProperties, FortyEightBytesEachAndDestroyedPlugsReadAsNull)
     EXPECT_EQ(user->GetBoundProperty(), nullptr);
     user->SetPropertyHandler(nullptr);
     EXPECT_EQ(user->GetPropertyHandler(), nullptr);
+}
+
+// Every field of a user property made unbound, through binding and unbinding: the manager, the
+// description the record keeps, and the bound property's while bound.
+TEST_F(UserProperties, ARecordSurvivesBindingAndUnbinding)
+{
+    YRyxUserProperty* user = manager.CreateYRyxUserProperty("Gain", "Real", "Gain label");
+    user->SetLimits(-2.0, 5.0);
+    user->ModifyFlag(YRyxUserProperty::eAnimatable | YRyxUserProperty::eUser, true);
+    auto expectRecord = [&](const char* when)
+    {
+        EXPECT_EQ(&user->GetSdkManager(), &manager) << when;
+        EXPECT_EQ(std::string(user->GetName()), "Gain") << when;
+        EXPECT_EQ(std::string(user->GetLabel(false)), "Gain label") << when;
+        EXPECT_EQ(user->GetPropertyType(), YRyxUserProperty::eReal) << when;
+        EXPECT_EQ(user->GetMinLimit(), -2.0) << when;
+        EXPECT_EQ(user->GetMaxLimit(), 5.0) << when;
+        EXPECT_TRUE(user->GetFlag(YRyxUserProperty::eAnimatable)) << when;
+        EXPECT_TRUE(user->GetFlag(YRyxUserProperty::eUser)) << when;
+        EXPECT_FALSE(user->GetFlag(YRyxUserProperty::eTemporary)) << when;
+    };
+    expectRecord("unbound");
+    ASSERT_TRUE(handler->CreateYProperty(user));
+    YProperty* bound = user->GetBoundProperty();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(user->GetPropertyHandler(), handler);
+    user->SetLimits(-2.0, 5.0);
+    expectRecord("bound");
+    user->SetLabel("Bound label");
+    user->SetDefaultValue(1.5);
+    EXPECT_EQ(std::string(bound->GetPropertyLabel()), "Bound label");
+    EXPECT_EQ(handler->defaultValueChanges, 1);
+    ASSERT_TRUE(handler->DestroyYProperty(user));
+    EXPECT_EQ(user->GetBoundProperty(), nullptr);
+    user->SetLabel("Gain label");
+    expectRecord("unbound again");
+
+    // Made bound, it has no record: the manager is still its own, the rest the property's.
+    YRyxUserProperty* made = Bound("Tint", ePropertyColorRGB);
+    EXPECT_EQ(&made->GetSdkManager(), &manager);
+    EXPECT_EQ(std::string(made->GetName()), "Tint");
+    handler->PropertyDestroy(made->GetBoundProperty());
+    EXPECT_EQ(std::string(made->GetName()), "");
+    EXPECT_EQ(made->GetPropertyType(), YRyxUserProperty::eUnidentified);
+    EXPECT_EQ(made->GetMinLimit(), -kInfinity);
+    EXPECT_FALSE(made->GetFlag(YRyxUserProperty::eUser));
+    EXPECT_EQ(&made->GetSdkManager(), &manager);
 }
 
 TEST_F(UserProperties, AListenerMayDestroyTheUserPropertyItWritesFor)
