@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 #include <unordered_set>
@@ -155,6 +156,31 @@ yPropertyType PropertyTypeOfName(std::string_view name)
     }
     return ePropertyUnknown;
 }
+
+// Holds a record's property across its call-outs. The list's object is held with its owners for
+// the whole list, so a property that object owns needs only a hold of its own; any other is held
+// with its owners.
+class RecordHold
+{
+public:
+    RecordHold(YProperty* property, const YObject* heldOwner)
+    {
+        if (heldOwner != nullptr && property->GetOwnerPlug() == heldOwner)
+        {
+            property->PostponedDestroyBegin();
+            m_property = HdlYPlug(property);
+        }
+        else
+            m_chain.emplace(property);
+    }
+    ~RecordHold() { YPlugHold::Release(m_property); }
+    RecordHold(const RecordHold&) = delete;
+    RecordHold& operator=(const RecordHold&) = delete;
+
+private:
+    HdlYPlug m_property;
+    std::optional<YPlugHold> m_chain;
+};
 
 // A text as FieldReadC gives it: up to its first zero byte.
 std::string_view CText(const char* text)
@@ -725,7 +751,7 @@ void IRyxObject::ReadPropertyRecord(const RecordTexts& texts, YObject* object, P
         }
     }
     if (property == nullptr) return;
-    YPlugHold hold(property);
+    const RecordHold hold(property, object);
     if (animated) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
 
     // The value by the record's type, set in the property's own form: numbers through the number
