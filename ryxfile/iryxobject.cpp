@@ -268,7 +268,8 @@ struct IRyxObject::Registry
 
 // The properties of one list by name, for the records of its block, and those made while reading
 // them. The first property of a name wins, as a search of the list in order would give. Names are
-// copied (a call-out may destroy a property) with their handles; the file object keeps the buffers
+// copied (a call-out may destroy or rename a property), except those of shared descriptions, which
+// outlive any property, with their handles; the file object keeps the buffers
 // between lists, so that reading one more object's list costs no allocation.
 //
 // Records usually come in the list's order: a cursor tries the next few properties first and
@@ -294,8 +295,11 @@ struct IRyxObject::PropertyIndex
                 {
                     const std::string_view text(name);
                     const uint64_t signature = Signature(text);
-                    listed.push_back(Listed{names.size(), text.size(), signature, HdlYPlug(properties[i])});
-                    names.append(text);
+                    // A shared description's name is never changed nor freed: it is kept in place.
+                    const bool stable = properties[i]->GetPropertyInfo()->IsShared();
+                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
+                                            HdlYPlug(properties[i])});
+                    if (!stable) names.append(text);
                     Mark(everyName, signature);
                 }
     }
@@ -307,8 +311,7 @@ struct IRyxObject::PropertyIndex
             const size_t end = std::min(listed.size(), cursor + kLookAhead);
             for (size_t at = cursor; at < end; ++at)
             {
-                if (listed[at].signature != signature || NameOf(listed[at].offset, listed[at].length) != name)
-                    continue;
+                if (listed[at].signature != signature || NameOf(listed[at]) != name) continue;
                 // None between the cursor and here has the name (this is the first match): it is
                 // the first of its name unless one passed before the cursor may have it too.
                 YProperty* property = PropertyOf(listed[at].handle);
@@ -351,6 +354,8 @@ private:
     };
     struct Listed
     {
+        // The name in place, else null and the name at offset in names.
+        const char* stable;
         size_t offset;
         size_t length;
         uint64_t signature;
@@ -400,12 +405,17 @@ private:
     {
         built = true;
         for (size_t i = 0; i < listed.size(); ++i)
-            Add(NameOf(listed[i].offset, listed[i].length), listed[i].handle);
+            Add(NameOf(listed[i]), listed[i].handle);
     }
     YProperty* Lookup(std::string_view name) const
     {
         const Entry* entry = Slot(name, std::hash<std::string_view>()(name));
         return entry->filled ? PropertyOf(entry->handle) : nullptr;
+    }
+    std::string_view NameOf(const Listed& entry) const
+    {
+        return entry.stable != nullptr ? std::string_view(entry.stable, entry.length)
+                                       : NameOf(entry.offset, entry.length);
     }
     std::string_view NameOf(size_t offset, size_t length) const
     {

@@ -813,7 +813,8 @@ public:
 // A call-out in the middle of a record (a value set, limits, or the making of a property for the
 // record) that destroys or renames: the records after it are read as a search of the list taken
 // at the start gives, and what was destroyed goes once the read lets go of it. The records come
-// in another order than the list, with a name twice and a name the list lacks.
+// in another order than the list, with names twice (one of them a shared description's) and a
+// name the list lacks.
 TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
 {
     Owner* source = Make("Source");
@@ -827,10 +828,13 @@ TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
     limited->SetPropertyMinMax(-1, 1);
     Owner* again = Make("Again");
     Add(again, "A", ePropertyDouble)->SetDouble(5);
+    Add(source, "Shared", ePropertyDouble)->SetDouble(11);
+    Add(again, "Shared", ePropertyDouble)->SetDouble(12);
     Owner* elsewhereSource = Make("ElsewhereSource");
     Add(elsewhereSource, "E", ePropertyDouble)->SetDouble(3);
     Add(source, "Last", ePropertyDouble)->SetDouble(9);
     YArrayTemplate<YProperty*> records = List(source);
+    records.Add(again->FindPropertyByName("Shared"));
     records.InsertAt(5, again->FindPropertyByName("A"));
     records.InsertAt(1, elsewhereSource->FindPropertyByName("E"));
     Write(Path("callouts.ryx"), true, false, [&](IRyxObject& f) { f.FieldWritePropertiesList(records); });
@@ -865,6 +869,8 @@ TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
          false},
         {"the object destroyed at a set", "S", Act::DestroyObject, {}, {}, true},
         {"the object destroyed at a limited value", "U", Act::DestroyObject, {}, {}, true},
+        {"a property of a shared description renamed at its first record", "Shared", Act::Rename, {"Shared"},
+         {{"Renamed", "12.000000"}}, false},
         {"a made property renamed by the making", "New", Act::Rename, {"New"}, {{"Renamed", "7.000000"}}, false},
         {"a listed property destroyed by a making: its later record makes it anew", "New", Act::DestroyA, {},
          {{"A", "5.000000"}}, false},
@@ -881,6 +887,9 @@ TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
         Add(target, "S", ePropertyString);
         Add(target, "U", ePropertyDouble, nullptr, false, true);
         Add(target, "V", ePropertyVector3D);
+        static const YPropertyInfo* const shared =
+            YPropertyInfo::MakeShared("Shared", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
+        ASSERT_NE(target->CreateFixedPropertyFromShared(shared), nullptr);
         Owner* elsewhere = Make("Elsewhere");
         YArrayTemplate<YProperty*> list = List(target);
         list.Add(Add(elsewhere, "E", ePropertyDouble));
@@ -940,7 +949,8 @@ TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
             EXPECT_EQ(values.at("New"), "7.000000");
             EXPECT_EQ(values.at("S"), "text");
             EXPECT_EQ(values.at("Last"), "9.000000");
-            EXPECT_EQ(values.size(), 6u);
+            EXPECT_EQ(values.at("Shared"), "12.000000");
+            EXPECT_EQ(values.size(), 7u);
             EXPECT_EQ(elsewhere->FindPropertyByName("E")->AsDouble(), 3.0);
             EXPECT_EQ(target->FindPropertyByName("U")->GetPropertyMax(), 1.0);
             continue;
