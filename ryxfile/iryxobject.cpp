@@ -15,6 +15,7 @@
 #include <string_view>
 #include <strings.h>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/yhelpers.h"
 #include "foundation/ystringlist.h"
@@ -296,7 +297,7 @@ struct IRyxObject::PropertyIndex
                     const std::string_view text(name);
                     const uint64_t signature = Signature(text);
                     // A shared description's name is never changed nor freed: it is kept in place.
-                    const bool stable = properties[i]->GetPropertyInfo()->IsShared();
+                    const bool stable = std::as_const(*properties[i]).GetPropertyInfo()->IsShared();
                     listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
                                             HdlYPlug(properties[i])});
                     if (!stable) names.append(text);

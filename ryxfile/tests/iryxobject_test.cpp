@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ystringlist.h"
@@ -950,6 +951,8 @@ TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
             EXPECT_EQ(values.at("S"), "text");
             EXPECT_EQ(values.at("Last"), "9.000000");
             EXPECT_EQ(values.at("Shared"), "12.000000");
+            EXPECT_EQ(std::as_const(*target->FindPropertyByName("Shared")).GetPropertyInfo(), shared)
+                << "a read leaves a description shared";
             EXPECT_EQ(values.size(), 7u);
             EXPECT_EQ(elsewhere->FindPropertyByName("E")->AsDouble(), 3.0);
             EXPECT_EQ(target->FindPropertyByName("U")->GetPropertyMax(), 1.0);
