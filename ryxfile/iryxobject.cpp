@@ -274,7 +274,7 @@ struct IRyxObject::Registry
 // between lists, so that reading one more object's list costs no allocation.
 //
 // Records usually come in the list's order: a cursor tries the next few properties first and
-// takes one only when it is proved the first of its name (no property before it shares its
+// takes one only when it is proved the first of its name (no property listed before it shares its
 // signature bits). A name whose bits no property has is proved absent without hashing the list.
 // Anything else builds the hashed table of the whole list once and asks it.
 struct IRyxObject::PropertyIndex
@@ -286,7 +286,6 @@ struct IRyxObject::PropertyIndex
         cursor = 0;
         built = false;
         std::memset(everyName, 0, sizeof everyName);
-        std::memset(beforeCursor, 0, sizeof beforeCursor);
         if (used != 0 || table.size() != kFirstSlots) table.assign(kFirstSlots, Entry{});
         used = 0;
         listed.reserve(size_t(properties.GetCount()));
@@ -298,8 +297,9 @@ struct IRyxObject::PropertyIndex
                     const uint64_t signature = Signature(text);
                     // A shared description's name is never changed nor freed: it is kept in place.
                     const bool stable = std::as_const(*properties[i]).GetPropertyInfo()->IsShared();
+                    const bool first = !Marked(everyName, signature);
                     listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
-                                            HdlYPlug(properties[i])});
+                                            HdlYPlug(properties[i]), first});
                     if (!stable) names.append(text);
                     Mark(everyName, signature);
                 }
@@ -313,12 +313,10 @@ struct IRyxObject::PropertyIndex
             for (size_t at = cursor; at < end; ++at)
             {
                 if (listed[at].signature != signature || NameOf(listed[at]) != name) continue;
-                // None between the cursor and here has the name (this is the first match): it is
-                // the first of its name unless one passed before the cursor may have it too.
+                // The first of its name unless one listed before it may have it too.
                 YProperty* property = PropertyOf(listed[at].handle);
-                if (Marked(beforeCursor, signature) || property == nullptr) break;
-                for (; cursor <= at; ++cursor)
-                    Mark(beforeCursor, listed[cursor].signature);
+                if (!listed[at].first || property == nullptr) break;
+                cursor = at + 1;
                 return property;
             }
             // Not listed: only a property made while reading can have the name.
@@ -361,6 +359,8 @@ private:
         size_t length;
         uint64_t signature;
         HdlYPlug handle;
+        // No property listed before it has its signature bits.
+        bool first;
     };
 
     // A cheap mix of the length and the first and last eight bytes: equal names give equal
@@ -458,7 +458,6 @@ private:
     // Whether the table holds the listed properties (else only those made while reading).
     bool built = false;
     uint64_t everyName[kSignatureBits / 64] = {};
-    uint64_t beforeCursor[kSignatureBits / 64] = {};
 
 public:
     // The texts of the record being read when they are copied, kept between records for their
