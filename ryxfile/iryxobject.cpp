@@ -269,8 +269,8 @@ struct IRyxObject::Registry
 
 // The properties of one list by name, for the records of its block, and those made while reading
 // them. The first property of a name wins, as a search of the list in order would give. Names are
-// copied (a call-out may destroy or rename a property), except those of shared descriptions, which
-// outlive any property, with their handles; the file object keeps the buffers
+// kept with their handles, copied since a call-out may destroy or rename a property (a shared
+// description's name is never changed nor freed, so it is not); the file object keeps the buffers
 // between lists, so that reading one more object's list costs no allocation.
 //
 // Records usually come in the list's order: a cursor tries the next few properties first and
