@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace ryxsdk_600
 {
@@ -82,7 +83,13 @@ public:
     }
 
     int InsertAt(int index, T item) { return YBaseArray::InsertAt(index, &item); }
-    int Add(T item) { return YBaseArray::InsertAt(m_count, &item); }
+    // An append within the capacity is done here, without the general insert's call and moves.
+    int Add(T item)
+    {
+        if (m_count >= GetCapacity()) return YBaseArray::InsertAt(m_count, &item);
+        std::memcpy(ItemAddress(m_count), &item, sizeof(T));
+        return m_count++;
+    }
     int AddUnique(T item)
     {
         int i = Find(item);

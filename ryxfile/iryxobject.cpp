@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/yhelpers.h"
 #include "foundation/ystringlist.h"
@@ -156,6 +158,31 @@ yPropertyType PropertyTypeOfName(std::string_view name)
     return ePropertyUnknown;
 }
 
+// Holds a record's property across its call-outs. The list's object is held with its owners for
+// the whole list, so a property that object owns needs only a hold of its own; any other is held
+// with its owners.
+class RecordHold
+{
+public:
+    RecordHold(YProperty* property, const YObject* heldOwner)
+    {
+        if (heldOwner != nullptr && property->GetOwnerPlug() == heldOwner)
+        {
+            property->PostponedDestroyBegin();
+            m_property = HdlYPlug(property);
+        }
+        else
+            m_chain.emplace(property);
+    }
+    ~RecordHold() { YPlugHold::Release(m_property); }
+    RecordHold(const RecordHold&) = delete;
+    RecordHold& operator=(const RecordHold&) = delete;
+
+private:
+    HdlYPlug m_property;
+    std::optional<YPlugHold> m_chain;
+};
+
 // A text as FieldReadC gives it: up to its first zero byte.
 std::string_view CText(const char* text)
 {
@@ -242,11 +269,12 @@ struct IRyxObject::Registry
 
 // The properties of one list by name, for the records of its block, and those made while reading
 // them. The first property of a name wins, as a search of the list in order would give. Names are
-// copied (a call-out may destroy a property) with their handles; the file object keeps the buffers
+// kept with their handles, copied since a call-out may destroy or rename a property (a shared
+// description's name is never changed nor freed, so it is not); the file object keeps the buffers
 // between lists, so that reading one more object's list costs no allocation.
 //
 // Records usually come in the list's order: a cursor tries the next few properties first and
-// takes one only when it is proved the first of its name (no property before it shares its
+// takes one only when it is proved the first of its name (no property listed before it shares its
 // signature bits). A name whose bits no property has is proved absent without hashing the list.
 // Anything else builds the hashed table of the whole list once and asks it.
 struct IRyxObject::PropertyIndex
@@ -258,7 +286,6 @@ struct IRyxObject::PropertyIndex
         cursor = 0;
         built = false;
         std::memset(everyName, 0, sizeof everyName);
-        std::memset(beforeCursor, 0, sizeof beforeCursor);
         if (used != 0 || table.size() != kFirstSlots) table.assign(kFirstSlots, Entry{});
         used = 0;
         listed.reserve(size_t(properties.GetCount()));
@@ -268,8 +295,12 @@ struct IRyxObject::PropertyIndex
                 {
                     const std::string_view text(name);
                     const uint64_t signature = Signature(text);
-                    listed.push_back(Listed{names.size(), text.size(), signature, HdlYPlug(properties[i])});
-                    names.append(text);
+                    // A shared description's name is never changed nor freed: it is kept in place.
+                    const bool stable = std::as_const(*properties[i]).GetPropertyInfo()->IsShared();
+                    const bool first = !Marked(everyName, signature);
+                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
+                                            HdlYPlug(properties[i]), first});
+                    if (!stable) names.append(text);
                     Mark(everyName, signature);
                 }
     }
@@ -281,14 +312,11 @@ struct IRyxObject::PropertyIndex
             const size_t end = std::min(listed.size(), cursor + kLookAhead);
             for (size_t at = cursor; at < end; ++at)
             {
-                if (listed[at].signature != signature || NameOf(listed[at].offset, listed[at].length) != name)
-                    continue;
-                // None between the cursor and here has the name (this is the first match): it is
-                // the first of its name unless one passed before the cursor may have it too.
+                if (listed[at].signature != signature || NameOf(listed[at]) != name) continue;
+                // The first of its name unless one listed before it may have it too.
                 YProperty* property = PropertyOf(listed[at].handle);
-                if (Marked(beforeCursor, signature) || property == nullptr) break;
-                for (; cursor <= at; ++cursor)
-                    Mark(beforeCursor, listed[cursor].signature);
+                if (!listed[at].first || property == nullptr) break;
+                cursor = at + 1;
                 return property;
             }
             // Not listed: only a property made while reading can have the name.
@@ -325,10 +353,14 @@ private:
     };
     struct Listed
     {
+        // The name in place, else null and the name at offset in names.
+        const char* stable;
         size_t offset;
         size_t length;
         uint64_t signature;
         HdlYPlug handle;
+        // No property listed before it has its signature bits.
+        bool first;
     };
 
     // A cheap mix of the length and the first and last eight bytes: equal names give equal
@@ -374,12 +406,17 @@ private:
     {
         built = true;
         for (size_t i = 0; i < listed.size(); ++i)
-            Add(NameOf(listed[i].offset, listed[i].length), listed[i].handle);
+            Add(NameOf(listed[i]), listed[i].handle);
     }
     YProperty* Lookup(std::string_view name) const
     {
         const Entry* entry = Slot(name, std::hash<std::string_view>()(name));
         return entry->filled ? PropertyOf(entry->handle) : nullptr;
+    }
+    std::string_view NameOf(const Listed& entry) const
+    {
+        return entry.stable != nullptr ? std::string_view(entry.stable, entry.length)
+                                       : NameOf(entry.offset, entry.length);
     }
     std::string_view NameOf(size_t offset, size_t length) const
     {
@@ -421,7 +458,6 @@ private:
     // Whether the table holds the listed properties (else only those made while reading).
     bool built = false;
     uint64_t everyName[kSignatureBits / 64] = {};
-    uint64_t beforeCursor[kSignatureBits / 64] = {};
 
 public:
     // The texts of the record being read when they are copied, kept between records for their
@@ -725,7 +761,7 @@ void IRyxObject::ReadPropertyRecord(const RecordTexts& texts, YObject* object, P
         }
     }
     if (property == nullptr) return;
-    YPlugHold hold(property);
+    const RecordHold hold(property, object);
     if (animated) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
 
     // The value by the record's type, set in the property's own form: numbers through the number

@@ -160,6 +160,44 @@ TEST(YArray, InsertRemoveAndCapacity)
     EXPECT_EQ(Items(full), (std::vector<int>{10, 20, 10}));
 }
 
+// Inserts anywhere, of an item of the array itself, within the capacity and where it must grow:
+// the value is the one the index held before the insert, and the others keep their order.
+TEST(YArray, InsertsOfItsOwnItemsAtEveryPlace)
+{
+    struct Case
+    {
+        int count; // items 0, 10, 20, ... in blocks of 4
+        int at;
+        int from;
+    };
+    for (const Case c : {Case{3, 0, 2}, Case{3, 1, 0}, Case{3, 3, 1}, Case{4, 0, 3}, Case{4, 2, 3}, Case{4, 4, 0},
+                         Case{8, 8, 7}, Case{5, 99, 4}, Case{5, -1, 4}})
+    {
+        YArrayTemplate<int> a(4);
+        std::vector<int> expected;
+        for (int i = 0; i < c.count; ++i)
+        {
+            EXPECT_EQ(a.Add(i * 10), i);
+            expected.push_back(i * 10);
+        }
+        const int place = c.at < 0 ? 0 : c.at > c.count ? c.count : c.at;
+        expected.insert(expected.begin() + place, c.from * 10);
+        const int added = c.at == c.count ? a.Add(a[c.from]) : a.InsertAt(c.at, a[c.from]);
+        EXPECT_EQ(added, place) << c.count << " " << c.at;
+        EXPECT_EQ(Items(a), expected) << c.count << " " << c.at;
+        EXPECT_EQ(a.GetCapacity(), (c.count + 1 + 3) / 4 * 4) << c.count << " " << c.at;
+    }
+    // Items wider than a pointer append whole, within the capacity and across it.
+    YArrayTemplate<Near4> wide(2);
+    for (int i = 0; i < 5; ++i)
+        wide.Add(Near4{double(i), 1, 2, 3});
+    wide.Add(wide[4]);
+    EXPECT_EQ(wide.GetCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(wide[i].x, i < 5 ? double(i) : 4.0) << i;
+    EXPECT_EQ(wide[5].w, 3.0);
+}
+
 TEST(YArray, Searches)
 {
     const YArrayTemplate<int> a = MakeArray({5, 7, 5, 9, 7});

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ystringlist.h"
@@ -793,6 +794,176 @@ TEST_F(RyxObjectTest, ListenersThatDestroyWhatIsBeingRead)
             EXPECT_FALSE(held.IsValid()) << "gone once the read let go of it";
             file->Destroy(0);
         }
+    }
+}
+
+// An object that also acts on the properties made for records.
+class MeddlingMaker : public Owner
+{
+public:
+    YProperty* CreatePropertyFromType(const char* name, yPropertyType type, YDataType* dataType, bool animatable,
+                                      bool user, YProperty* referenced) override
+    {
+        YProperty* made = Owner::CreatePropertyFromType(name, type, dataType, animatable, user, referenced);
+        if (made != nullptr && onMade) onMade(made);
+        return made;
+    }
+    std::function<void(YProperty*)> onMade;
+};
+
+// A call-out in the middle of a record (a value set, limits, or the making of a property for the
+// record) that destroys or renames: the records after it are read as a search of the list taken
+// at the start gives, and what was destroyed goes once the read lets go of it. The records come
+// in another order than the list, with names twice (one of them a shared description's) and a
+// name the list lacks.
+TEST_F(RyxObjectTest, CallOutsInTheMiddleOfARecord)
+{
+    Owner* source = Make("Source");
+    const double vector[4] = {1, 2, 3, 0};
+    Add(source, "V", ePropertyVector3D)->SetData(const_cast<double*>(vector), 0, nullptr, nullptr);
+    Add(source, "A", ePropertyDouble)->SetDouble(1);
+    Add(source, "New", ePropertyDouble)->SetDouble(7);
+    Add(source, "S", ePropertyString)->SetString("text");
+    YProperty* limited = Add(source, "U", ePropertyDouble, nullptr, false, true);
+    limited->SetDouble(0.5);
+    limited->SetPropertyMinMax(-1, 1);
+    Owner* again = Make("Again");
+    Add(again, "A", ePropertyDouble)->SetDouble(5);
+    Add(source, "Shared", ePropertyDouble)->SetDouble(11);
+    Add(again, "Shared", ePropertyDouble)->SetDouble(12);
+    Owner* elsewhereSource = Make("ElsewhereSource");
+    Add(elsewhereSource, "E", ePropertyDouble)->SetDouble(3);
+    Add(source, "Last", ePropertyDouble)->SetDouble(9);
+    YArrayTemplate<YProperty*> records = List(source);
+    records.Add(again->FindPropertyByName("Shared"));
+    records.InsertAt(5, again->FindPropertyByName("A"));
+    records.InsertAt(1, elsewhereSource->FindPropertyByName("E"));
+    Write(Path("callouts.ryx"), true, false, [&](IRyxObject& f) { f.FieldWritePropertiesList(records); });
+
+    enum class Act
+    {
+        None,
+        DestroyIt,
+        Rename,
+        DestroyObject,
+        DestroyLast,
+        DestroyA,
+        DestroyElsewhere,
+    };
+    struct Case
+    {
+        const char* label;
+        const char* at; // the property whose change (or, for "New", whose making) acts
+        Act act;
+        std::vector<std::string> gone;                  // names no longer on the target
+        std::map<std::string, std::string> changed;     // names whose value differs from the plain read
+        bool objectGone;
+    };
+    const Case cases[] = {
+        {"nothing done", "", Act::None, {}, {}, false},
+        {"a vector's property destroyed at its set", "V", Act::DestroyIt, {"V"}, {}, false},
+        {"a limited user property destroyed at its value, before its limits", "U", Act::DestroyIt, {"U"}, {}, false},
+        {"a string's property destroyed at its set", "S", Act::DestroyIt, {"S"}, {}, false},
+        {"renamed at its first record: the second of its name still finds it", "A", Act::Rename, {"A"},
+         {{"Renamed", "5.000000"}}, false},
+        {"a listed property destroyed before its record, which makes it anew", "V", Act::DestroyLast, {}, {},
+         false},
+        {"the object destroyed at a set", "S", Act::DestroyObject, {}, {}, true},
+        {"the object destroyed at a limited value", "U", Act::DestroyObject, {}, {}, true},
+        {"a property of a shared description renamed at its first record", "Shared", Act::Rename, {"Shared"},
+         {{"Renamed", "12.000000"}}, false},
+        {"a made property renamed by the making", "New", Act::Rename, {"New"}, {{"Renamed", "7.000000"}}, false},
+        {"a listed property destroyed by a making: its later record makes it anew", "New", Act::DestroyA, {},
+         {{"A", "5.000000"}}, false},
+        {"the object destroyed by a making", "New", Act::DestroyObject, {}, {}, true},
+        {"another object's listed property destroys its owner", "E", Act::DestroyElsewhere, {}, {}, false},
+    };
+    std::map<std::string, std::string> plain;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        MeddlingMaker* target = Make<MeddlingMaker>("Target");
+        Add(target, "A", ePropertyDouble);
+        Add(target, "Last", ePropertyDouble);
+        Add(target, "S", ePropertyString);
+        Add(target, "U", ePropertyDouble, nullptr, false, true);
+        Add(target, "V", ePropertyVector3D);
+        static const YPropertyInfo* const shared =
+            YPropertyInfo::MakeShared("Shared", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eDynamic);
+        ASSERT_NE(target->CreateFixedPropertyFromShared(shared), nullptr);
+        Owner* elsewhere = Make("Elsewhere");
+        YArrayTemplate<YProperty*> list = List(target);
+        list.Add(Add(elsewhere, "E", ePropertyDouble));
+        const HdlYPlug heldTarget(target);
+        const HdlYPlug heldElsewhere(elsewhere);
+        bool acted = false;
+        const auto act = [&](YProperty* property, Owner* owner)
+        {
+            if (acted || std::strcmp(property->GetPropertyName(), c.at) != 0) return;
+            acted = true;
+            switch (c.act)
+            {
+            case Act::None:
+                break;
+            case Act::DestroyIt:
+                property->Destroy(0);
+                break;
+            case Act::Rename:
+                property->SetPropertyName("Renamed", false);
+                break;
+            case Act::DestroyObject:
+                owner->Destroy(0);
+                break;
+            case Act::DestroyLast:
+                target->PropertyDestroy(target->FindPropertyByName("Last"));
+                break;
+            case Act::DestroyA:
+                target->PropertyDestroy(target->FindPropertyByName("A"));
+                break;
+            case Act::DestroyElsewhere:
+                owner->Destroy(0);
+                break;
+            }
+        };
+        if (std::strcmp(c.at, "New") == 0)
+            target->onMade = [&](YProperty* made) { act(made, target); };
+        else
+            target->onChanged = [&](YProperty* changed) { act(changed, target); };
+        elsewhere->onChanged = [&](YProperty* changed) { act(changed, elsewhere); };
+
+        IRyxObject* file = Open(Path("callouts.ryx"));
+        EXPECT_TRUE(file->FieldReadPropertiesList(list, target));
+        file->Destroy(0);
+        EXPECT_EQ(acted, c.act != Act::None);
+        EXPECT_EQ(heldElsewhere.IsValid(), c.act != Act::DestroyElsewhere);
+        if (c.objectGone)
+        {
+            EXPECT_FALSE(heldTarget.IsValid());
+            continue;
+        }
+        ASSERT_TRUE(heldTarget.IsValid());
+        const std::map<std::string, std::string> values = Values(target);
+        if (c.act == Act::None)
+        {
+            plain = values;
+            EXPECT_EQ(values.at("A"), "5.000000");
+            EXPECT_EQ(values.at("New"), "7.000000");
+            EXPECT_EQ(values.at("S"), "text");
+            EXPECT_EQ(values.at("Last"), "9.000000");
+            EXPECT_EQ(values.at("Shared"), "12.000000");
+            EXPECT_EQ(std::as_const(*target->FindPropertyByName("Shared")).GetPropertyInfo(), shared)
+                << "a read leaves a description shared";
+            EXPECT_EQ(values.size(), 7u);
+            EXPECT_EQ(elsewhere->FindPropertyByName("E")->AsDouble(), 3.0);
+            EXPECT_EQ(target->FindPropertyByName("U")->GetPropertyMax(), 1.0);
+            continue;
+        }
+        std::map<std::string, std::string> expected = plain;
+        for (const std::string& name : c.gone)
+            expected.erase(name);
+        for (const auto& [name, value] : c.changed)
+            expected[name] = value;
+        EXPECT_EQ(values, expected);
     }
 }
 
