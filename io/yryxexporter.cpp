@@ -200,7 +200,13 @@ void YRyxExporter::SetWriterError(YRyxWriter& writer)
 
 bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
 {
-    YStreamOptionsRyx* local = nullptr;
+    // A local set goes on every way out, a failed allocation in the write included; the record
+    // made for it is the manager's, given back with the set.
+    const auto release = [this](YStreamOptionsRyx* set) {
+        if (set->mSceneInfo) m_manager.DestroyYRyxSceneInfo(set->mSceneInfo);
+        set->Destroy(0);
+    };
+    std::unique_ptr<YStreamOptionsRyx, decltype(release)> local(nullptr, release);
     if (!options)
     {
         if (!IsNative())
@@ -208,10 +214,10 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
             m_error.SetLastErrorID(eStreamOptionsNotSet);
             return false;
         }
-        local = YStreamOptionsRyxCreate();
+        local.reset(YStreamOptionsRyxCreate());
         CopyTo(*local);
         ExchangeSceneInfo(scene, *local);
-        options = local;
+        options = local.get();
     }
     bool written = false;
     if (!FileCreatePart2())
@@ -236,12 +242,6 @@ bool YRyxExporter::ExportWithWriter(YRyxScene& scene, YStreamOptions* options)
         else if (!written)
             SetWriterError(*m_writer);
         FileClose();
-    }
-    if (local)
-    {
-        // The record made for the local set is the manager's; give it back with the set.
-        if (local->mSceneInfo) m_manager.DestroyYRyxSceneInfo(local->mSceneInfo);
-        local->Destroy(0);
     }
     return written;
 }

@@ -368,35 +368,33 @@ void YRyxImporter::SetReaderError()
 bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
 {
     if (!m_reader && !FileOpen()) return false;
-    YStreamOptions* owned = nullptr;
+    // Options made here go on every way out, a failed allocation in the read included.
+    const auto destroy = [](YStreamOptions* set) { set->Destroy(0); };
+    std::unique_ptr<YStreamOptions, decltype(destroy)> owned(nullptr, destroy);
     if (!options)
     {
         if (IsNative() && m_takeInfoRead)
         {
             YStreamOptionsRyx* local = YStreamOptionsRyxCreate();
+            owned.reset(local);
             CopyTo(*local);
-            owned = local;
         }
         else
         {
-            owned = GetImportOptions(0);
+            owned.reset(GetImportOptions(0));
             if (!owned) return false;
             m_takeInfoRead = true;
             // The file's options replace the states, never the caller's password.
-            if (auto* native = dynamic_cast<YStreamOptionsRyx*>(owned))
+            if (auto* native = dynamic_cast<YStreamOptionsRyx*>(owned.get()))
             {
                 YWipeString(native->mPassword);
                 native->mPassword = m_password;
             }
         }
-        options = owned;
+        options = owned.get();
     }
     // Reading the options may have closed a reader that failed; nothing is left to read with.
-    if (!m_reader)
-    {
-        if (owned) owned->Destroy(0);
-        return false;
-    }
+    if (!m_reader) return false;
     m_optionsUnderWay = options;
     const bool read = m_reader->Read(scene, options);
     if (read && m_sceneInfo)
@@ -407,7 +405,6 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
     m_reader->GetMessage(m_message);
     m_optionsUnderWay = nullptr;
     if (!read) SetReaderError();
-    if (owned) owned->Destroy(0);
     return read;
 }
 

@@ -183,12 +183,6 @@ private:
     std::optional<YPlugHold> m_chain;
 };
 
-// A text as FieldReadC gives it: up to its first zero byte.
-std::string_view CText(const char* text)
-{
-    return text != nullptr ? std::string_view(text) : std::string_view();
-}
-
 // The next text of a binary record in place; false (the value read all the same) when it has a
 // zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
 bool NextTextInPlace(YRyx& file, std::string_view& text)

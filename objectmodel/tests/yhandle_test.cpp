@@ -108,7 +108,8 @@ TEST(HdlManager, SlotsComeFromBlocksAndAreReusedLastInFirstOut)
     {
         ASSERT_EQ(slots[i], slots[0] + i) << "slots of a block are handed out in order";
         EXPECT_EQ(slots[i]->serial, i + 1);
-        EXPECT_EQ(slots[i]->link.plug, FakePlug(i + 1));
+        const YPlug* plug = slots[i]->link.plug; // a packed slot's pointer is read in place
+        EXPECT_EQ(plug, FakePlug(i + 1));
     }
     YHdlSlot* extra = manager.AllocateHdl(FakePlug(5000), 5000);
     EXPECT_EQ(manager.GetBlockCount(), 2);
@@ -152,7 +153,8 @@ TEST(HdlManager, ASlotTakesTwelveBytes)
         slots.push_back(manager.AllocateHdl(FakePlug(i + 1), i + 1));
     for (int i = 0; i < count; i++)
     {
-        EXPECT_EQ(slots[size_t(i)]->link.plug, FakePlug(i + 1));
+        const YPlug* plug = slots[size_t(i)]->link.plug;
+        EXPECT_EQ(plug, FakePlug(i + 1));
         EXPECT_EQ(HdlYPlug(i + 1, slots[size_t(i)]).GetPlug(), FakePlug(i + 1));
     }
 }
@@ -212,7 +214,8 @@ TEST(HdlManager, ConcurrentTakersGetDistinctSlots)
         for (int i = 0; i < kPerThread; i++)
         {
             ASSERT_NE(taken[t][i], nullptr);
-            ASSERT_EQ(taken[t][i]->link.plug, FakePlug(t * kPerThread + i + 1));
+            const YPlug* plug = taken[t][i]->link.plug;
+            ASSERT_EQ(plug, FakePlug(t * kPerThread + i + 1));
             distinct.insert(taken[t][i]);
         }
     EXPECT_EQ(distinct.size(), size_t(kThreads * kPerThread));

@@ -300,6 +300,7 @@ TEST_F(PlugTest, AClassFilterNeedsNoLinksAndReadsBackAsGiven)
         EXPECT_FALSE(p->IsValidSrc(Make<TNode>("n3"), 0)) << c.what;
         p->SetFilter(c.filter, YPlug::yTypePlain);
         EXPECT_EQ(p->GetFilter(), c.filter) << c.what;
+        p->SetFilter(nullptr, YPlug::yTypePlain); // the filter on the stack goes before the plug
     }
 
     // A typed sub-plug of a plug without such sources has its filter and no links of its own.
