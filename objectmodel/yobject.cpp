@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -115,7 +116,7 @@ void Object_SetProjectModified(bool modified)
 YObject::YObject()
     : m_worldObjectId(-2), m_fullNameDirty(1), m_active(0), m_objectFlags(kObjectFlagsDefault), m_statusFlags(0),
       m_softClassId(0), m_selectFlags(0), m_selectionSerial(0), m_stateLength(0), m_resetWord(0), m_world(nullptr),
-      m_eventList(nullptr), m_replaceRecords(16), m_states(16), m_properties(kPropertyListBlock)
+      m_eventList(nullptr), m_properties(kPropertyListBlock)
 {
 }
 
@@ -505,11 +506,19 @@ YPlug* YObject::GetOwnedPlug(int index)
     return m_properties.ValidateIndex(index) ? m_properties[index] : nullptr;
 }
 
+YObject::SideLists* YObject::Side()
+{
+    if (!m_side) m_side.reset(new (std::nothrow) SideLists);
+    return m_side.get();
+}
+
 bool YObject::IsInReplace(YPlug* a, YPlug* b)
 {
-    for (int i = 0; i < m_replaceRecords.GetCount(); i++)
+    if (!m_side) return false;
+    const YArrayTemplate<YReplaceActionInfo>& records = m_side->replaceRecords;
+    for (int i = 0; i < records.GetCount(); i++)
     {
-        const YReplaceActionInfo& r = m_replaceRecords[i];
+        const YReplaceActionInfo& r = records[i];
         if ((r.plug == a && r.peer == b) || (r.plug == b && r.peer == a)) return true;
     }
     return false;
@@ -631,14 +640,16 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
     // Replacements under way, so that IsInReplace can tell a replaced connection from a lost one.
     auto removeRecord = [&](bool sourceSide)
     {
-        for (int i = 0; i < m_replaceRecords.GetCount(); i++)
+        if (!m_side) return;
+        YArrayTemplate<YReplaceActionInfo>& records = m_side->replaceRecords;
+        for (int i = 0; i < records.GetCount(); i++)
         {
-            const YReplaceActionInfo& r = m_replaceRecords[i];
+            const YReplaceActionInfo& r = records[i];
             if (r.plug == plug && r.peer == other && (r.sourceSide != 0) == sourceSide)
             {
-                m_replaceRecords.RemoveAt(i);
+                records.RemoveAt(i);
                 // Replacements are brief; an object merged once keeps no block for them.
-                if (m_replaceRecords.GetCount() == 0) m_replaceRecords.Clear();
+                if (records.GetCount() == 0) records.Clear();
                 return;
             }
         }
@@ -646,10 +657,10 @@ int YObject::PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* pl
     switch (action)
     {
     case yReplaceDstBegin:
-        m_replaceRecords.Add(YReplaceActionInfo(plug, other, third, true));
+        if (SideLists* side = Side()) side->replaceRecords.Add(YReplaceActionInfo(plug, other, third, true));
         break;
     case yReplaceSrcBegin:
-        m_replaceRecords.Add(YReplaceActionInfo(plug, other, third, false));
+        if (SideLists* side = Side()) side->replaceRecords.Add(YReplaceActionInfo(plug, other, third, false));
         break;
     case yReplaceDstEnd:
         removeRecord(true);
@@ -1129,24 +1140,24 @@ YEvaluationState* YObject::NewStateBlock(int length) const
 
 YEvaluationState* YObject::AllocState(int index)
 {
-    if (index < 0) return nullptr;
-    while (m_states.GetCount() <= index)
+    if (index < 0 || !Side()) return nullptr;
+    while (m_side->states.GetCount() <= index)
     {
         YEvaluationState* block = NewStateBlock(m_stateLength);
         if (!block) return nullptr;
         EvaluationStateInit(block, nullptr);
-        if (m_states.Add(block) < 0)
+        if (!m_side || m_side->states.Add(block) < 0)
         {
             std::free(block);
             return nullptr;
         }
     }
-    return m_states[index];
+    return m_side->states[index];
 }
 
 YEvaluationState* YObject::GetEvaluationState(int index)
 {
-    return m_states.ValidateIndex(index) ? m_states[index] : AllocState(index);
+    return m_side && m_side->states.ValidateIndex(index) ? m_side->states[index] : AllocState(index);
 }
 
 YEvaluationState* YObject::GetEvaluationState(YEvaluateInfo* info, YStateMember* member)
@@ -1165,13 +1176,15 @@ YEvaluationState* YObject::GetEvaluationState(YEvaluateInfo* info, YStateMember*
 
 void YObject::ClearStates()
 {
-    for (int i = m_states.GetCount() - 1; i >= 0; i--)
+    if (!m_side) return;
+    YArrayTemplate<YEvaluationState*>& states = m_side->states;
+    for (int i = states.GetCount() - 1; i >= 0; i--)
     {
-        YEvaluationState* block = m_states[i];
+        YEvaluationState* block = states[i];
         EvaluationStateFree(block);
         std::free(block);
     }
-    m_states.Clear();
+    states.Clear();
 }
 
 int YObject::StateMemberAdd(YStateMember* member, int size, int& end)
@@ -1184,7 +1197,8 @@ int YObject::StateMemberAdd(YStateMember* member, int size, int& end)
     const int length = (offset + size + 3) / 4 * 4 + 12;
     // Every new block is made before any old one goes, so a refused allocation changes nothing.
     std::vector<YEvaluationState*> blocks;
-    for (int i = 0; i < m_states.GetCount(); i++)
+    const int count = GetStateCount();
+    for (int i = 0; i < count; i++)
     {
         YEvaluationState* block = NewStateBlock(length);
         if (!block)
@@ -1193,13 +1207,13 @@ int YObject::StateMemberAdd(YStateMember* member, int size, int& end)
                 std::free(made);
             return -1;
         }
-        std::memcpy(block->data, m_states[i]->data, size_t(m_stateLength));
+        std::memcpy(block->data, m_side->states[i]->data, size_t(m_stateLength));
         blocks.push_back(block);
     }
-    for (int i = 0; i < m_states.GetCount(); i++)
+    for (int i = 0; i < count; i++)
     {
-        std::free(m_states[i]);
-        m_states[i] = blocks[size_t(i)];
+        std::free(m_side->states[i]);
+        m_side->states[i] = blocks[size_t(i)];
     }
     m_stateLength = length;
     end = length - 12;

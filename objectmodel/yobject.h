@@ -458,7 +458,7 @@ public:
     void ClearStates();
     int StateMemberAdd(YStateMember* member, int size, int& end);
     bool StateMemberRemove(YStateMember*) { return true; }
-    int GetStateCount() const { return m_states.GetCount(); }
+    int GetStateCount() const { return m_side ? m_side->states.GetCount() : 0; }
     int GetStateLength() const { return m_stateLength; }
 
     static int GetComponentClassId();
@@ -526,8 +526,15 @@ private:
     std::unique_ptr<YString> m_fullName;
     RegisterEntryList* m_eventList;
     std::unique_ptr<YString> m_softClassName;
-    YArrayTemplate<YReplaceActionInfo> m_replaceRecords;
-    YArrayTemplate<YEvaluationState*> m_states;
+    // Replacements under way and evaluation states: most objects never have either, so the lists
+    // are made on first use.
+    struct SideLists
+    {
+        YArrayTemplate<YReplaceActionInfo> replaceRecords{16};
+        YArrayTemplate<YEvaluationState*> states{16};
+    };
+    SideLists* Side();
+    std::unique_ptr<SideLists> m_side;
     // The properties, in order of addition; they are also the object's owned plugs.
     YArrayTemplate<YPlug*> m_properties;
     std::unique_ptr<YPropertyNameIndex, YPropertyNameIndexDeleter> m_nameIndex; // made on demand

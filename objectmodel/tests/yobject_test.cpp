@@ -21,6 +21,14 @@ HdlYObjectTemplate<YEntity> EntityHandle(YObject* entity)
 
 } // namespace
 
+// The replacement and evaluation-state lists are made on first use: an object that never has
+// either (most objects of a scene) carries one pointer for both.
+TEST_F(ObjectTest, ListsMostObjectsNeverUseTakeOnePointer)
+{
+    if (sizeof(void*) != 8) GTEST_SKIP() << "the sizes are those of 64-bit builds";
+    EXPECT_LE(sizeof(YObject), 224u);
+}
+
 TEST_F(ObjectTest, FreshObjectHasItsDefaultsAndAnswersAsYObject)
 {
     YObject* o = Make<YObject>();
