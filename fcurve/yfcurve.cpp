@@ -493,9 +493,7 @@ void YFCurve::KeyShrink()
     const int entries = mKeyCapacity / kKeysPerPage;
     if (mKeyCount == 0)
     {
-        for (int p = 0; p < entries; ++p)
-            if (mKeyPages[p]) WatchFree(mKeyPages[p], kPageBytes);
-        FreePageTable(entries);
+        FreeKeyStore();
         mKeyPages = nullptr;
         mLastPage = -1;
         mKeyCapacity = 0;
