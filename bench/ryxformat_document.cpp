@@ -4,8 +4,9 @@
 // properties and the nine default-take channels of its transform, written through the exporter in
 // binary and ASCII and read back through the importer. Reported with the file's bytes per node and
 // the operation's own growth of the resident set (from its start to its peak); a read also with the
-// CPU time per node of its import and of the release of the scene read, the file's megabytes read
-// per CPU second of the import, and the read's peak over the resident size of the scene it built.
+// CPU time per node of its import and of the release of the scene read, the import's seconds in
+// the kernel, the file's megabytes read per CPU second of the import, and the read's peak over the
+// resident size of the scene it built.
 #include "fcurve/yfcurve.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
@@ -117,6 +118,7 @@ struct NodeScene
     bool Read(bool binary)
     {
         const double start = ryxbench::CpuSeconds();
+        const double kernelStart = ryxbench::KernelSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         bool done = false;
         {
@@ -126,6 +128,7 @@ struct NodeScene
             done = importer->Initialize(paths[binary].c_str()) && importer->Import(*read);
             reading.DestroyYRyxImporter(importer);
             importCpu = ryxbench::CpuSeconds() - start;
+            importKernel = ryxbench::KernelSeconds() - kernelStart;
             importWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             sceneKB = ryxbench::StatusKB("VmRSS:");
         }
@@ -139,6 +142,8 @@ struct NodeScene
     // CPU seconds of the last Read's import and release.
     double importCpu = 0.0;
     double releaseCpu = 0.0;
+    // Of the last import's CPU seconds, those spent in the kernel.
+    double importKernel = 0.0;
     // Wall seconds of the last Read's import.
     double importWall = 0.0;
     // The resident set just after the last Read's import, the scene read still held (kB).
@@ -197,6 +202,7 @@ void BM_Document6Read(benchmark::State& state)
     state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
     state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
     state.counters["import s"] = made.importWall;
+    state.counters["import kernel s"] = made.importKernel;
     state.counters["import MB/s"] = double(std::filesystem::file_size(made.paths[binary])) / 1e6 / made.importCpu;
     // The scene's own weight: what the import left resident over the read's start.
     const double sceneMB = (made.sceneKB - startKB) / 1024.0;
