@@ -816,6 +816,16 @@ const char* YObject::GetObjectOriginalPrefixName() const
     return TextOf(m_originalPrefixName);
 }
 
+namespace
+{
+// The name's storage, made when missing: a call-out may have freed it by emptying the name.
+YString& Made(std::unique_ptr<YString>& name)
+{
+    if (!name) name = std::make_unique<YString>();
+    return *name;
+}
+} // namespace
+
 void YObject::FreeEmptyNames()
 {
     for (std::unique_ptr<YString>* s : {&m_name, &m_originalName, &m_prefixName, &m_originalPrefixName})
@@ -829,9 +839,7 @@ void YObject::SetObjectName(const char* name)
     if (given == GetObjectName()) return;
     if (IsBlankOrEmpty(given)) given = "1";
     YPlugHold hold(this);
-    if (!m_name) m_name = std::make_unique<YString>();
-    if (!m_originalName) m_originalName = std::make_unique<YString>();
-    const YString old(*m_name);
+    const YString old(GetObjectName());
     EntityNotify(yEntityEventType::NameChanging, HdlNull, given, -1);
     if (PlugStateNotify(nullptr, yNameChanging, this, AsData(given), AsData(old), 0) == 0)
     {
@@ -841,8 +849,8 @@ void YObject::SetObjectName(const char* name)
         FreeEmptyNames();
         return;
     }
-    *m_originalName = given;
-    *m_name = given;
+    Made(m_originalName) = given;
+    Made(m_name) = given;
     SetDirtyName(false);
     EntityNotify(yEntityEventType::NameChanged, HdlNull, given, -1);
     PlugStateNotify(nullptr, yNameChanged, this, AsData(given), AsData(old), 0);
@@ -854,8 +862,7 @@ void YObject::SetObjectUniqueName(const char* name)
     const YString given(name ? name : "");
     if (m_name && *m_name == given) return;
     YPlugHold hold(this);
-    if (!m_name) m_name = std::make_unique<YString>();
-    const YString old(*m_name);
+    const YString old(GetObjectName());
     EntityNotify(yEntityEventType::UniqueNameChanging, HdlNull, given, -1);
     if (PlugStateNotify(nullptr, yNameChanging, this, AsData(given), AsData(old), 0) == 0)
     {
@@ -863,7 +870,7 @@ void YObject::SetObjectUniqueName(const char* name)
         FreeEmptyNames();
         return;
     }
-    *m_name = given;
+    Made(m_name) = given;
     SetDirtyName(false);
     EntityNotify(yEntityEventType::UniqueNameChanged, HdlNull, given, -1);
     PlugStateNotify(nullptr, yNameChanged, this, AsData(given), nullptr, 0);
@@ -897,10 +904,8 @@ void YObject::SetObjectPrefixName(const char* prefix)
     const YString old(GetObjectPrefixName());
     EntityNotify(yEntityEventType::PrefixChanging, HdlNull, given, -1);
     PlugStateNotify(nullptr, yPrefixChanging, this, AsData(stored), AsData(old), 0);
-    if (!m_prefixName) m_prefixName = std::make_unique<YString>();
-    if (!m_originalPrefixName) m_originalPrefixName = std::make_unique<YString>();
-    *m_prefixName = stored;
-    *m_originalPrefixName = stored;
+    Made(m_prefixName) = stored;
+    Made(m_originalPrefixName) = stored;
     SetDirtyName(true);
     EntityNotify(yEntityEventType::PrefixChanged, HdlNull, given, -1);
     PlugStateNotify(nullptr, yNameChanged, this, AsData(stored), nullptr, 0);
@@ -911,11 +916,10 @@ void YObject::SetObjectUniquePrefixName(const char* prefix)
 {
     const YString given(prefix ? prefix : "");
     YPlugHold hold(this);
-    if (!m_prefixName) m_prefixName = std::make_unique<YString>();
-    const YString old(*m_prefixName);
+    const YString old(GetObjectPrefixName());
     EntityNotify(yEntityEventType::UniquePrefixChanging, HdlNull, given, -1);
     PlugStateNotify(nullptr, yPrefixChanging, this, AsData(given), AsData(old), 0);
-    *m_prefixName = given;
+    Made(m_prefixName) = given;
     SetDirtyName(true);
     EntityNotify(yEntityEventType::UniquePrefixChanged, HdlNull, given, -1);
     PlugStateNotify(nullptr, yPrefixChanging, this, AsData(given), nullptr, 0);

@@ -39,6 +39,7 @@ public:
                         int value) override
     {
         if (plug == this) Add("A" + std::to_string(action) + "(" + TextOf(data1) + "," + TextOf(data2) + ")");
+        if (plug == this && onState) onState(action);
         int answer = YObject::PlugStateNotify(callstack, action, plug, data1, data2, value);
         return refuse.count(action) ? 0 : answer;
     }
@@ -69,6 +70,8 @@ public:
     bool logSets = false;
     std::vector<std::string> stateHooks;
     std::function<void(yPlugAction, YPlug*, YPlug*)> onPlugNotify;
+    // Called on each state notification of the object itself, before it is answered.
+    std::function<void(yPlugAction)> onState;
 
 private:
     std::string StateName(YEvaluationState* state)

@@ -135,6 +135,48 @@ TEST_F(ObjectTest, RefusedRenameKeepsTheNameAndClosesTheEntityBracket)
     EXPECT_STREQ(unnamed->GetObjectFullName(), "");
 }
 
+TEST_F(ObjectTest, AListenerThatEmptiesTheNameMidRenameLeavesTheRenameWhole)
+{
+    // The listener empties the name or prefix being changed, which frees its storage; the rename
+    // it interrupts still ends with what it was given.
+    struct Case
+    {
+        const char* what;
+        yPlugAction heard;
+        std::function<void(YObject*)> empty;
+        std::function<void(YObject*)> rename;
+        const char* name;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"name", yNameChanging, [](YObject* o) { o->SetObjectUniqueName(""); },
+         [](YObject* o) { o->SetObjectName("b"); }, "b", "p"},
+        {"unique name", yNameChanging, [](YObject* o) { o->SetObjectUniqueName(""); },
+         [](YObject* o) { o->SetObjectUniqueName("b"); }, "b", "p"},
+        {"prefix", yPrefixChanging, [](YObject* o) { o->SetObjectUniquePrefixName(""); },
+         [](YObject* o) { o->SetObjectPrefixName("q"); }, "a", "q"},
+        {"unique prefix", yPrefixChanging, [](YObject* o) { o->SetObjectUniquePrefixName(""); },
+         [](YObject* o) { o->SetObjectUniquePrefixName("r"); }, "a", "r"},
+    };
+    for (const Case& c : cases)
+    {
+        TObject* o = Make("a", &log);
+        o->SetObjectPrefixName("p");
+        bool fired = false;
+        o->onState = [&](yPlugAction action)
+        {
+            if (action != c.heard || fired) return;
+            fired = true;
+            c.empty(o);
+        };
+        c.rename(o);
+        EXPECT_TRUE(fired) << c.what;
+        EXPECT_STREQ(o->GetObjectName(), c.name) << c.what;
+        EXPECT_STREQ(o->GetObjectPrefixName(), c.prefix) << c.what;
+        o->onState = nullptr;
+    }
+}
+
 TEST_F(ObjectTest, FullNameIsSplitOnSetAndBuiltLazilyOnRead)
 {
     struct Case
