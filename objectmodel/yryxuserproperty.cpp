@@ -2,6 +2,7 @@
 #include "objectmodel/yryxuserproperty.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -52,6 +53,34 @@ YSlabPool& SharedPool(std::size_t size)
     return *others.back();
 }
 
+// The user properties held now, each with its hold count and whether a Destroy waits for the
+// holds to end. Holds are brief and nest a few deep, so the table stays short; the newest are
+// last, where a hold's end looks first.
+struct HeldRecord
+{
+    const YRyxUserProperty* property;
+    int32_t count;
+    bool destroyAsked;
+};
+struct HeldTable
+{
+    std::mutex lock;
+    std::vector<HeldRecord> records;
+
+    HeldRecord& Find(const YRyxUserProperty* property)
+    {
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            if (it->property == property) return *it;
+        std::abort(); // a user property tagged held is always listed
+    }
+};
+HeldTable& Held()
+{
+    // Kept to the end: a user property may be held while the program ends.
+    static HeldTable* const table = new HeldTable;
+    return *table;
+}
+
 void* Allocated(void* memory)
 {
     if (!memory) throw std::bad_alloc();
@@ -89,15 +118,15 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, co
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EUserPropertyType type,
                                    const char* label, int32_t flags)
 {
-    m_owner.pending = new PendingRecord{&manager, YString(name ? name : ""), type, YString(label ? label : ""),
+    auto* pending = new PendingRecord{&manager, YString(name ? name : ""), type, YString(label ? label : ""),
                                         -std::numeric_limits<double>::infinity(),
                                         std::numeric_limits<double>::infinity(), flags};
-    m_hasPending = true;
+    m_owner = reinterpret_cast<uintptr_t>(pending) | kPendingTag;
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
 {
-    m_owner.manager = &manager;
+    m_owner = reinterpret_cast<uintptr_t>(&manager);
     KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
@@ -108,15 +137,51 @@ YRyxUserProperty::~YRyxUserProperty()
 
 void YRyxUserProperty::Destroy()
 {
-    if (m_holdCount > 0)
-        m_destroyPending = true;
-    else
-        delete this;
+    if (m_owner & kHeldTag)
+    {
+        HeldTable& table = Held();
+        const std::lock_guard<std::mutex> guard(table.lock);
+        table.Find(this).destroyAsked = true;
+        return;
+    }
+    delete this;
+}
+
+void YRyxUserProperty::AddHold()
+{
+    HeldTable& table = Held();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    if (m_owner & kHeldTag)
+    {
+        ++table.Find(this).count;
+        return;
+    }
+    table.records.push_back(HeldRecord{this, 1, false});
+    m_owner |= kHeldTag;
+}
+
+bool YRyxUserProperty::DestroyAsked() const
+{
+    if (!(m_owner & kHeldTag)) return false;
+    HeldTable& table = Held();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    return table.Find(this).destroyAsked;
 }
 
 YRyxUserProperty::Hold::~Hold()
 {
-    if (--m_held->m_holdCount == 0 && m_held->m_destroyPending) delete m_held;
+    bool destroy = false;
+    {
+        HeldTable& table = Held();
+        const std::lock_guard<std::mutex> guard(table.lock);
+        HeldRecord& record = table.Find(m_held);
+        if (--record.count > 0) return;
+        destroy = record.destroyAsked;
+        record = table.records.back();
+        table.records.pop_back();
+        m_held->m_owner &= ~kHeldTag;
+    }
+    if (destroy) delete m_held;
 }
 
 void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
@@ -164,7 +229,7 @@ bool IsColor(const YProperty* property)
 
 void YRyxUserProperty::NotifyDefaultValueChanged()
 {
-    if (m_destroyPending) return;
+    if (DestroyAsked()) return;
     if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->DefaultValueChanged(this);
 }
 
