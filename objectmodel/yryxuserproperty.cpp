@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "objectmodel/yproperty.h"
@@ -64,7 +65,8 @@ struct HeldRecord
 };
 struct HeldTable
 {
-    std::mutex lock;
+    // A spin flag: the table is kept for a few instructions at a time.
+    std::atomic_flag busy;
     std::vector<HeldRecord> records;
 
     HeldRecord& Find(const YRyxUserProperty* property)
@@ -77,9 +79,31 @@ struct HeldTable
 HeldTable& Held()
 {
     // Kept to the end: a user property may be held while the program ends.
-    static HeldTable* const table = new HeldTable;
+    static HeldTable* const table = []
+    {
+        auto* made = new HeldTable;
+        made->records.reserve(16);
+        return made;
+    }();
     return *table;
 }
+class HeldGuard
+{
+public:
+    HeldGuard() : m_table(Held())
+    {
+        while (m_table.busy.test_and_set(std::memory_order_acquire))
+            while (m_table.busy.test(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    ~HeldGuard() { m_table.busy.clear(std::memory_order_release); }
+    HeldGuard(const HeldGuard&) = delete;
+    HeldGuard& operator=(const HeldGuard&) = delete;
+    HeldTable* operator->() const { return &m_table; }
+
+private:
+    HeldTable& m_table;
+};
 
 void* Allocated(void* memory)
 {
@@ -139,9 +163,8 @@ void YRyxUserProperty::Destroy()
 {
     if (m_owner & kHeldTag)
     {
-        HeldTable& table = Held();
-        const std::lock_guard<std::mutex> guard(table.lock);
-        table.Find(this).destroyAsked = true;
+        const HeldGuard table;
+        table->Find(this).destroyAsked = true;
         return;
     }
     delete this;
@@ -149,36 +172,33 @@ void YRyxUserProperty::Destroy()
 
 void YRyxUserProperty::AddHold()
 {
-    HeldTable& table = Held();
-    const std::lock_guard<std::mutex> guard(table.lock);
+    const HeldGuard table;
     if (m_owner & kHeldTag)
     {
-        ++table.Find(this).count;
+        ++table->Find(this).count;
         return;
     }
-    table.records.push_back(HeldRecord{this, 1, false});
+    table->records.push_back(HeldRecord{this, 1, false});
     m_owner |= kHeldTag;
 }
 
 bool YRyxUserProperty::DestroyAsked() const
 {
     if (!(m_owner & kHeldTag)) return false;
-    HeldTable& table = Held();
-    const std::lock_guard<std::mutex> guard(table.lock);
-    return table.Find(this).destroyAsked;
+    const HeldGuard table;
+    return table->Find(this).destroyAsked;
 }
 
 YRyxUserProperty::Hold::~Hold()
 {
     bool destroy = false;
     {
-        HeldTable& table = Held();
-        const std::lock_guard<std::mutex> guard(table.lock);
-        HeldRecord& record = table.Find(m_held);
+        const HeldGuard table;
+        HeldRecord& record = table->Find(m_held);
         if (--record.count > 0) return;
         destroy = record.destroyAsked;
-        record = table.records.back();
-        table.records.pop_back();
+        record = table->records.back();
+        table->records.pop_back();
         m_held->m_owner &= ~kHeldTag;
     }
     if (destroy) delete m_held;
