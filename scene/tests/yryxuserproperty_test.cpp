@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "objectmodel/yryxuserproperty.h"
 
@@ -342,6 +345,52 @@ TEST_F(UserProperties, HoldsNestAndEndInAnyOrder)
     EXPECT_EQ(handler->defaultValueChanges, 2);
     EXPECT_TRUE(manager.DestroyYRyxUserProperty(tint));
     EXPECT_FALSE(manager.DestroyYRyxUserProperty(tint));
+}
+
+// Holds are kept in one table for the process: threads holding and writing their own user
+// properties meanwhile keep each one's count and its destroy apart.
+TEST(UserPropertyHolds, ThreadsHoldTheirOwnAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    struct Side
+    {
+        YRyxSdkManager manager;
+        TestHandler* handler = new TestHandler;
+        HdlYPlug handle{handler};
+        YRyxUserProperty* user = nullptr;
+    };
+    std::vector<std::unique_ptr<Side>> sides;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        auto side = std::make_unique<Side>();
+        side->user = side->manager.CreateYRyxUserProperty(
+            side->handler->CreatePropertyFromType("Gain", ePropertyDouble, nullptr, false, false, nullptr));
+        side->user->SetPropertyHandler(side->handler);
+        sides.push_back(std::move(side));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [side = sides[std::size_t(t)].get()]
+            {
+                for (int i = 1; i <= kRounds; ++i)
+                {
+                    YRyxUserProperty::Hold outer(side->user);
+                    YRyxUserProperty::Hold inner(side->user);
+                    side->user->SetDefaultValue(double(i));
+                    if (i == kRounds) side->manager.DestroyYRyxUserProperty(side->user);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& side : sides)
+    {
+        EXPECT_EQ(side->handler->defaultValueChanges, kRounds);
+        EXPECT_EQ(side->handler->FindPropertyByName("Gain")->AsDouble(), double(kRounds));
+        EXPECT_FALSE(side->manager.DestroyYRyxUserProperty(side->user));
+        side->handler->Destroy(0);
+    }
 }
 
 } // namespace
