@@ -105,6 +105,14 @@ private:
     HeldTable& m_table;
 };
 
+// Out of line: a destroy that waits for holds is rare, and a user property's plain destroy stays
+// short.
+[[gnu::noinline]] void AskDestroy(const YRyxUserProperty* property)
+{
+    const HeldGuard table;
+    table->Find(property).destroyAsked = true;
+}
+
 void* Allocated(void* memory)
 {
     if (!memory) throw std::bad_alloc();
@@ -162,12 +170,9 @@ YRyxUserProperty::~YRyxUserProperty()
 void YRyxUserProperty::Destroy()
 {
     if (m_owner & kHeldTag)
-    {
-        const HeldGuard table;
-        table->Find(this).destroyAsked = true;
-        return;
-    }
-    delete this;
+        AskDestroy(this);
+    else
+        delete this;
 }
 
 void YRyxUserProperty::AddHold()
