@@ -2,10 +2,12 @@
 #include "objectmodel/yryxuserproperty.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "objectmodel/yproperty.h"
@@ -52,6 +54,65 @@ YSlabPool& SharedPool(std::size_t size)
     return *others.back();
 }
 
+// The user properties held now, each with its hold count and whether a Destroy waits for the
+// holds to end. Holds are brief and nest a few deep, so the table stays short; the newest are
+// last, where a hold's end looks first.
+struct HeldRecord
+{
+    const YRyxUserProperty* property;
+    int32_t count;
+    bool destroyAsked;
+};
+struct HeldTable
+{
+    // A spin flag: the table is kept for a few instructions at a time.
+    std::atomic_flag busy;
+    std::vector<HeldRecord> records;
+
+    HeldRecord& Find(const YRyxUserProperty* property)
+    {
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            if (it->property == property) return *it;
+        std::abort(); // a user property tagged held is always listed
+    }
+};
+HeldTable& Held()
+{
+    // Kept to the end: a user property may be held while the program ends.
+    static HeldTable* const table = []
+    {
+        auto* made = new HeldTable;
+        made->records.reserve(16);
+        return made;
+    }();
+    return *table;
+}
+class HeldGuard
+{
+public:
+    HeldGuard() : m_table(Held())
+    {
+        while (m_table.busy.test_and_set(std::memory_order_acquire))
+            while (m_table.busy.test(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    ~HeldGuard() { m_table.busy.clear(std::memory_order_release); }
+    HeldGuard(const HeldGuard&) = delete;
+    HeldGuard& operator=(const HeldGuard&) = delete;
+    HeldTable* operator->() const { return &m_table; }
+
+private:
+    HeldTable& m_table;
+};
+
+// Out of line: a destroy that waits for holds is rare, and a user property's plain destroy stays
+// short.
+[[gnu::noinline]] void AskDestroy(const YRyxUserProperty* property)
+{
+    const HeldGuard table;
+    table->Find(property).destroyAsked = true;
+}
+
 void* Allocated(void* memory)
 {
     if (!memory) throw std::bad_alloc();
@@ -89,15 +150,15 @@ YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, co
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, const char* name, EUserPropertyType type,
                                    const char* label, int32_t flags)
 {
-    m_owner.pending = new PendingRecord{&manager, YString(name ? name : ""), type, YString(label ? label : ""),
+    auto* pending = new PendingRecord{&manager, YString(name ? name : ""), type, YString(label ? label : ""),
                                         -std::numeric_limits<double>::infinity(),
                                         std::numeric_limits<double>::infinity(), flags};
-    m_hasPending = true;
+    m_owner = reinterpret_cast<uintptr_t>(pending) | kPendingTag;
 }
 
 YRyxUserProperty::YRyxUserProperty(YRyxSdkManager& manager, YProperty* property)
 {
-    m_owner.manager = &manager;
+    m_owner = reinterpret_cast<uintptr_t>(&manager);
     KeepHandle(property, m_propertySlot, m_propertySerial);
 }
 
@@ -108,15 +169,44 @@ YRyxUserProperty::~YRyxUserProperty()
 
 void YRyxUserProperty::Destroy()
 {
-    if (m_holdCount > 0)
-        m_destroyPending = true;
+    if (m_owner & kHeldTag)
+        AskDestroy(this);
     else
         delete this;
 }
 
+void YRyxUserProperty::AddHold()
+{
+    const HeldGuard table;
+    if (m_owner & kHeldTag)
+    {
+        ++table->Find(this).count;
+        return;
+    }
+    table->records.push_back(HeldRecord{this, 1, false});
+    m_owner |= kHeldTag;
+}
+
+bool YRyxUserProperty::DestroyAsked() const
+{
+    if (!(m_owner & kHeldTag)) return false;
+    const HeldGuard table;
+    return table->Find(this).destroyAsked;
+}
+
 YRyxUserProperty::Hold::~Hold()
 {
-    if (--m_held->m_holdCount == 0 && m_held->m_destroyPending) delete m_held;
+    bool destroy = false;
+    {
+        const HeldGuard table;
+        HeldRecord& record = table->Find(m_held);
+        if (--record.count > 0) return;
+        destroy = record.destroyAsked;
+        record = table->records.back();
+        table->records.pop_back();
+        m_held->m_owner &= ~kHeldTag;
+    }
+    if (destroy) delete m_held;
 }
 
 void YRyxUserProperty::SetPropertyHandler(YRyxPropertyHandler* handler)
@@ -164,7 +254,7 @@ bool IsColor(const YProperty* property)
 
 void YRyxUserProperty::NotifyDefaultValueChanged()
 {
-    if (m_destroyPending) return;
+    if (DestroyAsked()) return;
     if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->DefaultValueChanged(this);
 }
 

@@ -68,7 +68,7 @@ public:
     class Hold
     {
     public:
-        explicit Hold(YRyxUserProperty* property) : m_held(property) { ++m_held->m_holdCount; }
+        explicit Hold(YRyxUserProperty* property) : m_held(property) { m_held->AddHold(); }
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -80,7 +80,10 @@ public:
     // The handler is told about default-value changes; one destroyed elsewhere reads as null.
     void SetPropertyHandler(YRyxPropertyHandler* handler);
     YRyxPropertyHandler* GetPropertyHandler() const;
-    YRyxSdkManager& GetSdkManager() const { return m_hasPending ? *m_owner.pending->manager : *m_owner.manager; }
+    YRyxSdkManager& GetSdkManager() const
+    {
+        return (m_owner & kPendingTag) ? *Pending()->manager : *reinterpret_cast<YRyxSdkManager*>(m_owner & ~kTags);
+    }
 
     // True when the property is not null and is the bound one.
     bool operator==(YProperty* property) const;
@@ -157,26 +160,30 @@ private:
     void SetData(YProperty* property, void* value);
     // Tells the handler that a default value was written, unless the user property is going.
     void NotifyDefaultValueChanged();
+    // One more hold; and whether a Destroy waits for the holds to end.
+    void AddHold();
+    bool DestroyAsked() const;
 
     // The pending record, or null for a user property made bound.
-    PendingRecord* Pending() const { return m_hasPending ? m_owner.pending : nullptr; }
+    PendingRecord* Pending() const
+    {
+        return (m_owner & kPendingTag) ? reinterpret_cast<PendingRecord*>(m_owner & ~kTags) : nullptr;
+    }
 
     // The bound property by handle: one destroyed behind the user property's back reads as
     // unbound. The handler the same way. Each handle is kept as its slot and serial apart, the two
-    // serials side by side, and the manager shares a word with the pending record that names it:
-    // a user property (54 for every node) takes 40 bytes.
+    // serials side by side. The last word is the manager, or the pending record that names it,
+    // with two tag bits: the record, and held. A held user property's hold count and a Destroy
+    // asked for meanwhile are kept aside, in a table of the few held at a time: a user property
+    // (54 for every node) takes 32 bytes.
+    static constexpr uintptr_t kPendingTag = 1;
+    static constexpr uintptr_t kHeldTag = 2;
+    static constexpr uintptr_t kTags = kPendingTag | kHeldTag;
     YHdlSlot* m_propertySlot = nullptr;
     YHdlSlot* m_handlerSlot = nullptr;
     int32_t m_propertySerial = 0;
     int32_t m_handlerSerial = 0;
-    union
-    {
-        YRyxSdkManager* manager;
-        PendingRecord* pending;
-    } m_owner;
-    int32_t m_holdCount = 0;
-    bool m_destroyPending = false;
-    bool m_hasPending = false;
+    uintptr_t m_owner = 0;
 };
 
 } // namespace ryxsdk_600

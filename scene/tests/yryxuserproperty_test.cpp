@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "objectmodel/yryxuserproperty.h"
 
@@ -222,14 +226,15 @@ TEST_F(UserProperties, AHandlerDestroyedElsewhereIsForgotten)
     EXPECT_EQ(user->GetBoundProperty()->AsDouble(), 1.0);
 }
 
-// A node has one user property for each of its built-in properties: 40 bytes each on a 64-bit
-// target (two handles kept as slot and serial, the manager or pending record, the hold). The
-// handles kept apart still read null once their plug is destroyed, also after its slot was reused.
-TEST_F(UserProperties, FortyBytesEachAndDestroyedPlugsReadAsNull)
+// A node has one user property for each of its built-in properties: 32 bytes each on a 64-bit
+// target (two handles kept as slot and serial, the manager or pending record; holds are kept
+// aside). The handles kept apart still read null once their plug is destroyed, also after its slot
+// was reused.
+TEST_F(UserProperties, ThirtyTwoBytesEachAndDestroyedPlugsReadAsNull)
 {
     if (sizeof(void*) == 8)
     {
-        EXPECT_EQ(sizeof(YRyxUserProperty), 40u);
+        EXPECT_EQ(sizeof(YRyxUserProperty), 32u);
     }
     YRyxUserProperty* user = Bound("Gain", ePropertyDouble);
     YProperty* gain = user->GetBoundProperty();
@@ -303,6 +308,89 @@ TEST_F(UserProperties, AListenerMayDestroyTheUserPropertyItWritesFor)
     EXPECT_EQ(handler->defaultValueChanges, 0);
     EXPECT_FALSE(manager.DestroyYRyxUserProperty(user));
     EXPECT_EQ(handler->FindPropertyByName("Gain")->AsDouble(), 3.0);
+}
+
+// Holds of several user properties nest and end in any order; one destroyed while held stays
+// readable, writes without telling the handler, and goes at its last hold's end.
+TEST_F(UserProperties, HoldsNestAndEndInAnyOrder)
+{
+    YRyxUserProperty* gain = Bound("Gain", ePropertyDouble);
+    YRyxUserProperty* tint = Bound("Tint", ePropertyDouble);
+    YRyxUserProperty* made = manager.CreateYRyxUserProperty("Made", "Real", "label");
+    std::optional<YRyxUserProperty::Hold> holdTint(tint);
+    std::optional<YRyxUserProperty::Hold> holdMade(made);
+    std::optional<YRyxUserProperty::Hold> holdGain(gain);
+    std::optional<YRyxUserProperty::Hold> holdGainAgain(gain);
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(gain));
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(made));
+    holdGainAgain.reset();
+    // The first held ends first, the one destroyed while held stays until its own end.
+    holdTint.reset();
+    EXPECT_EQ(std::string(made->GetName()), "Made");
+    EXPECT_EQ(&made->GetSdkManager(), &manager);
+    holdMade.reset();
+    EXPECT_EQ(std::string(gain->GetName()), "Gain");
+    EXPECT_EQ(&gain->GetSdkManager(), &manager);
+    gain->SetDefaultValue(2.0);
+    EXPECT_EQ(handler->FindPropertyByName("Gain")->AsDouble(), 2.0);
+    EXPECT_EQ(handler->defaultValueChanges, 0);
+    tint->SetDefaultValue(1.0);
+    EXPECT_EQ(handler->defaultValueChanges, 1);
+    holdGain.reset();
+    // Held again once its holds ended, the other is destroyed at once when not held.
+    {
+        YRyxUserProperty::Hold again(tint);
+        tint->SetDefaultValue(3.0);
+    }
+    EXPECT_EQ(handler->defaultValueChanges, 2);
+    EXPECT_TRUE(manager.DestroyYRyxUserProperty(tint));
+    EXPECT_FALSE(manager.DestroyYRyxUserProperty(tint));
+}
+
+// Holds are kept in one table for the process: threads holding and writing their own user
+// properties meanwhile keep each one's count and its destroy apart.
+TEST(UserPropertyHolds, ThreadsHoldTheirOwnAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    struct Side
+    {
+        YRyxSdkManager manager;
+        TestHandler* handler = new TestHandler;
+        HdlYPlug handle{handler};
+        YRyxUserProperty* user = nullptr;
+    };
+    std::vector<std::unique_ptr<Side>> sides;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        auto side = std::make_unique<Side>();
+        side->user = side->manager.CreateYRyxUserProperty(
+            side->handler->CreatePropertyFromType("Gain", ePropertyDouble, nullptr, false, false, nullptr));
+        side->user->SetPropertyHandler(side->handler);
+        sides.push_back(std::move(side));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [side = sides[std::size_t(t)].get()]
+            {
+                for (int i = 1; i <= kRounds; ++i)
+                {
+                    YRyxUserProperty::Hold outer(side->user);
+                    YRyxUserProperty::Hold inner(side->user);
+                    side->user->SetDefaultValue(double(i));
+                    if (i == kRounds) side->manager.DestroyYRyxUserProperty(side->user);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& side : sides)
+    {
+        EXPECT_EQ(side->handler->defaultValueChanges, kRounds);
+        EXPECT_EQ(side->handler->FindPropertyByName("Gain")->AsDouble(), double(kRounds));
+        EXPECT_FALSE(side->manager.DestroyYRyxUserProperty(side->user));
+        side->handler->Destroy(0);
+    }
 }
 
 } // namespace
