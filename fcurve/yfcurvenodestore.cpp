@@ -232,11 +232,15 @@ YFCurveNode* YFCurveNode::RyxReadChannel(YRyx* file, YFCurveNode* parent, RyxChi
             file->FieldReadEnd();
             continue;
         }
-        const YString stored(file->FieldReadC());
+        // A copy: the file's text does not outlive the block read below. Channel names are short
+        // and stay inside the string itself.
+        const char* text = file->FieldReadC();
+        const std::string held(text ? text : "");
+        const char* stored = held.c_str();
         YFCurveNode* node = nullptr;
         if (parent)
         {
-            if (stored.GetLen() == 1)
+            if (held.size() == 1)
                 if (YDataType* type = TransformTypeOf(stored)) node = index.FindByType(type);
             if (!node) node = index.FindByName(stored);
             if (!node && std::strchr(stored, '(')) node = index.FindByName(WithoutSuffix(stored).c_str());
@@ -283,8 +287,9 @@ void YFCurveNode::RyxReadBlock(YRyx* file, bool defaultsOnly, bool createMissing
     if (!file->FieldReadBlockBegin()) return;
     Hold hold(this);
 
-    const YString userName(file->FieldReadC("UserName", ""));
-    if (!userName.IsEmpty()) SetTimeWarpName(userName);
+    // Copied by the setter before anything else reads the file.
+    const char* userName = file->FieldReadC("UserName", "");
+    if (userName && *userName) SetTimeWarpName(userName);
 
     if (mFCurve)
     {
