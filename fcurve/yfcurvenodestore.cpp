@@ -92,7 +92,13 @@ struct YFCurveNode::RyxChildIndex
 
     YFCurveNode* FindByName(const char* name)
     {
-        if (!Indexed()) return mNode->Get(mNode->Find(name));
+        if (!Indexed())
+        {
+            // Few children: the first of the name, as Find gives it, without its index checks.
+            for (std::size_t i = 0; i < mNode->mChildren.size(); ++i)
+                if (YFCurveNode* child = mNode->mChildren[i]; child && child->CompareNameNoCase(name) == 0) return child;
+            return nullptr;
+        }
         for (int attempt = 0; attempt < 2; ++attempt)
         {
             const auto found = mByName.find(Folded(name));
@@ -376,8 +382,11 @@ void YFCurveNode::RyxCorrectLayerType(int sectionVersion)
         else if (mLayerType == eLAYER_EULER_ROTATION)
             mLayerType = eLAYER_NONE; // the type only: no child is added or removed
     }
-    if (translation || Is(name, "T") || std::strstr(name, "Translation")) SetLayerType(eLAYER_ADDITIVE);
-    if (scaling || Is(name, "S") || std::strstr(name, "Scaling")) SetLayerType(eLAYER_MULTIPLICATIVE);
+    // A name shorter than the word cannot hold it: most channel names are one letter.
+    const auto holds = [&](const char* word, std::size_t length)
+    { return held.size() >= length && std::strstr(name, word); };
+    if (translation || Is(name, "T") || holds("Translation", 11)) SetLayerType(eLAYER_ADDITIVE);
+    if (scaling || Is(name, "S") || holds("Scaling", 7)) SetLayerType(eLAYER_MULTIPLICATIVE);
     if (sectionVersion == 4000 && mLayerType != eLAYER_NONE)
     {
         const auto longNamed = [&](const char* letter, bool ofType)
