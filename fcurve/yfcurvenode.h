@@ -540,6 +540,7 @@ protected:
     // The first node of that name (or of the local transform type its letter stands for) below
     // this one, depth-first.
     YFCurveNode* FindOne(const char* name);
+    YFCurveNode* FindOneWalking(const char* name, YDataType* aliasType);
 
     // Search index of a node with many children: for each name, the children below which (or at
     // which) a node of that name lies, in child order. It follows the children through Add,

@@ -421,6 +421,8 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
     // The local transform channels answer to their one-letter names as well.
     const int alias = AliasOf(name);
     YDataType* aliasType = AliasType(alias);
+    if (static_cast<int>(mChildren.size()) < kIndexedChildren || GetContainerType())
+        return FindOneWalking(name, aliasType);
     const auto matches = [&](YFCurveNode* child)
     { return child->CompareNameNoCase(name) == 0 || (aliasType && child->GetDataType() == aliasType); };
 
@@ -458,6 +460,22 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
                                  return found != nullptr;
                              });
     return found;
+}
+
+// FindOne's walk of a node that keeps no index (few children, or a container), with the name's
+// alias worked out once for the whole walk rather than at every node.
+YFCurveNode* YFCurveNode::FindOneWalking(const char* name, YDataType* aliasType)
+{
+    for (std::size_t i = 0; i < mChildren.size(); ++i)
+    {
+        YFCurveNode* child = mChildren[i];
+        if (!child) continue;
+        if (child->CompareNameNoCase(name) == 0 || (aliasType && child->GetDataType() == aliasType)) return child;
+        if (child->mChildren.empty()) continue;
+        const bool walks = static_cast<int>(child->mChildren.size()) < kIndexedChildren || child->GetContainerType();
+        if (YFCurveNode* below = walks ? child->FindOneWalking(name, aliasType) : child->FindOne(name)) return below;
+    }
+    return nullptr;
 }
 
 } // namespace ryxsdk_600

@@ -92,7 +92,13 @@ struct YFCurveNode::RyxChildIndex
 
     YFCurveNode* FindByName(const char* name)
     {
-        if (!Indexed()) return mNode->Get(mNode->Find(name));
+        if (!Indexed())
+        {
+            // Few children: the first of the name, as Find gives it, without its index checks.
+            for (std::size_t i = 0; i < mNode->mChildren.size(); ++i)
+                if (YFCurveNode* child = mNode->mChildren[i]; child && child->CompareNameNoCase(name) == 0) return child;
+            return nullptr;
+        }
         for (int attempt = 0; attempt < 2; ++attempt)
         {
             const auto found = mByName.find(Folded(name));
@@ -232,11 +238,15 @@ YFCurveNode* YFCurveNode::RyxReadChannel(YRyx* file, YFCurveNode* parent, RyxChi
             file->FieldReadEnd();
             continue;
         }
-        const YString stored(file->FieldReadC());
+        // A copy: the file's text does not outlive the block read below. Channel names are short
+        // and stay inside the string itself.
+        const char* text = file->FieldReadC();
+        const std::string held(text ? text : "");
+        const char* stored = held.c_str();
         YFCurveNode* node = nullptr;
         if (parent)
         {
-            if (stored.GetLen() == 1)
+            if (held.size() == 1)
                 if (YDataType* type = TransformTypeOf(stored)) node = index.FindByType(type);
             if (!node) node = index.FindByName(stored);
             if (!node && std::strchr(stored, '(')) node = index.FindByName(WithoutSuffix(stored).c_str());
@@ -283,8 +293,9 @@ void YFCurveNode::RyxReadBlock(YRyx* file, bool defaultsOnly, bool createMissing
     if (!file->FieldReadBlockBegin()) return;
     Hold hold(this);
 
-    const YString userName(file->FieldReadC("UserName", ""));
-    if (!userName.IsEmpty()) SetTimeWarpName(userName);
+    // Copied by the setter before anything else reads the file.
+    const char* userName = file->FieldReadC("UserName", "");
+    if (userName && *userName) SetTimeWarpName(userName);
 
     if (mFCurve)
     {
@@ -371,8 +382,11 @@ void YFCurveNode::RyxCorrectLayerType(int sectionVersion)
         else if (mLayerType == eLAYER_EULER_ROTATION)
             mLayerType = eLAYER_NONE; // the type only: no child is added or removed
     }
-    if (translation || Is(name, "T") || std::strstr(name, "Translation")) SetLayerType(eLAYER_ADDITIVE);
-    if (scaling || Is(name, "S") || std::strstr(name, "Scaling")) SetLayerType(eLAYER_MULTIPLICATIVE);
+    // A name shorter than the word cannot hold it: most channel names are one letter.
+    const auto holds = [&](const char* word, std::size_t length)
+    { return held.size() >= length && std::strstr(name, word); };
+    if (translation || Is(name, "T") || holds("Translation", 11)) SetLayerType(eLAYER_ADDITIVE);
+    if (scaling || Is(name, "S") || holds("Scaling", 7)) SetLayerType(eLAYER_MULTIPLICATIVE);
     if (sectionVersion == 4000 && mLayerType != eLAYER_NONE)
     {
         const auto longNamed = [&](const char* letter, bool ofType)

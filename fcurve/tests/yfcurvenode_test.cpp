@@ -340,6 +340,57 @@ TEST(YFCurveNode, FindRecursive)
     EXPECT_EQ(r2[0], transform->Get(1)->Get(0)->FCurveGet()); // filled before the missing one
 }
 
+// Small nodes are walked, a wide one below them is searched through its index, a container is
+// walked into its references: the first match depth-first wins, by name (case ignored) or alias.
+TEST(YFCurveNode, FindRecursiveAcrossSmallWideAndContainerNodes)
+{
+    NodePtr root(new YFCurveNode("Root", "", nullptr));
+    NodePtr other(new YFCurveNode("Other", "", nullptr));
+    root->Add(new YFCurveNode("Leaf", "", nullptr));
+    auto* wide = new YFCurveNode("Wide", "", nullptr);
+    root->Add(wide);
+    for (int i = 0; i < 9; ++i)
+        wide->Add(new YFCurveNode(("w" + std::to_string(i)).c_str(), "", nullptr));
+    auto* deep = new YFCurveNode("Deep", "", nullptr);
+    wide->Get(7)->Add(deep);
+    auto* turn = new YFCurveNode("Turn", "", YDataTypeLclRotation::DataType);
+    wide->Get(8)->Add(turn);
+    auto* small = new YFCurveNode("Small", "", nullptr);
+    root->Add(small);
+    small->Add(new YFCurveNode("deep", "", nullptr));
+    auto* aim = new YFCurveNode("Aim", "", YDataTypeLclTranslation::DataType);
+    small->Add(aim);
+    auto* container = new YFCurveNode("Container", "", nullptr);
+    container->SetContainerType(YFCurveNode::eFLAG_CONTAINER);
+    root->Add(container);
+    auto* referred = new YFCurveNode("Referred", "", nullptr);
+    other->Add(referred);
+    auto* ref = new YFCurveNode("Ref", "", nullptr);
+    referred->Add(ref);
+    container->Add(referred);
+
+    struct Case
+    {
+        const char* name;
+        YFCurveNode* expected;
+    };
+    const Case cases[] = {
+        {"DEEP", deep},       // below the wide node, before the small node's "deep"
+        {"R", turn},          // the alias, below the wide node
+        {"T", aim},           // the alias, below a small node
+        {"w8", wide->Get(8)},
+        {"ref", ref},         // through the container
+        {"Small", small},
+        {"Nothing", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(root->FindRecursive(c.name), c.expected);
+    }
+    container->Clear(); // lets go of its references
+}
+
 TEST(YFCurveNode, FindOrCreateAndCreateFCurve)
 {
     NodePtr node(new YFCurveNode("Light", "", nullptr));

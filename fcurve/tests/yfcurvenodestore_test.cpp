@@ -191,6 +191,7 @@ TEST_P(NodeStoreTest, StoredChannelsFindTheirChildrenByTypeNameOrNameWithoutSuff
         {"Delta", false, nullptr},         // unmatched: skipped
         {"Delta", true, "+"},              // unmatched: created
         {"R", true, "+"},                  // no child of that type nor name
+        {"A channel name of many letters", true, "+"}, // longer than a short name's room
     };
     for (const Case& c : cases)
     {
@@ -361,6 +362,9 @@ TEST_P(NodeStoreTest, LayerTypesAreCorrectedByNameTypeChildrenAndSectionVersion)
         {"Some Translation", nullptr, 0, 3, 6000, YFCurveNode::eLAYER_ADDITIVE},
         {"S", nullptr, 0, 0, 6000, YFCurveNode::eLAYER_MULTIPLICATIVE},
         {"UVScaling", nullptr, 0, 0, 6000, YFCurveNode::eLAYER_MULTIPLICATIVE},
+        {"Scaling", nullptr, 0, 0, 6000, YFCurveNode::eLAYER_MULTIPLICATIVE}, // the word alone
+        {"Translation", nullptr, 0, 3, 6000, YFCurveNode::eLAYER_ADDITIVE},
+        {"Scalin", nullptr, 0, 2, 6000, YFCurveNode::eLAYER_EULER_ROTATION},
         {"Lcl Translation", YDataTypeLclTranslation::DataType, 0, 1, 6000, YFCurveNode::eLAYER_ADDITIVE},
         {"Lcl Translation", YDataTypeLclTranslation::DataType, 0, 1, 4000, 0},
         {"Lcl Scaling", YDataTypeLclScaling::DataType, 0, 3, 4000, 0},
