@@ -297,7 +297,8 @@ void YFCurveNode::Clear()
         // From the destructor, where Delete and Remove are this class's own: their work, inline.
         YFCurveNode* child = mChildren[static_cast<std::size_t>(i)];
         if (!child) continue;
-        SearchIndexChildRemoved(child, i);
+        // A tree torn down from its root has no index and no parent to tell.
+        if (mSearchIndex || mParent) SearchIndexChildRemoved(child, i);
         if (owned) child->ParentSetHeard(nullptr);
         mChildren.erase(mChildren.begin() + i);
         if (owned) DestroyNode(child);
