@@ -534,6 +534,8 @@ protected:
     // end of that operation.
     static void DestroyNode(YFCurveNode* node);
     void SetFlagBits(int mask, int value) { mFlags = (mFlags & ~mask) | (value & mask); }
+    // Clear's end, once the children are out: the curve, the next layer and the time warp go.
+    void ClearOwned();
     void ReleaseNameInfo();
     static void ReleaseTimeWarp(YFCurveNode* timeWarp);
     int CompareNameNoCase(const char* name) const;
