@@ -174,14 +174,19 @@ YFCurveNode::~YFCurveNode()
 
 void YFCurveNode::DestroyNode(YFCurveNode* node)
 {
+    // The curves and name records of the tree go back to their pools under one lock each.
+    const YSlabPool::FreeBatch batch;
+    DestroyNodeInBatch(node);
+}
+
+void YFCurveNode::DestroyNodeInBatch(YFCurveNode* node)
+{
     if (!node || node->mDestroying) return;
     if (node->mHoldCount > 0)
     {
         node->mDestroyPending = true;
         return;
     }
-    // The curves and name records of the tree go back to their pools under one lock each.
-    YSlabPool::FreeBatch batch;
     delete node;
 }
 
@@ -281,27 +286,44 @@ bool YFCurveNode::FCurveCreated()
 
 void YFCurveNode::Clear()
 {
+    if (mDestroying)
+    {
+        // From the destructor, where Delete and Remove are this class's own: their work, inline. A
+        // node being destroyed needs no hold. A deleted child's listeners may change the children:
+        // the index is brought back in range.
+        if (!mChildren.empty())
+        {
+            // The children's curves and name records go back to their pools together.
+            const YSlabPool::FreeBatch batch;
+            for (std::size_t i = mChildren.size(); i-- > 0; i = std::min(i, mChildren.size()))
+            {
+                YFCurveNode* child = mChildren[i];
+                if (!child) continue;
+                const bool owned = !GetContainerType();
+                // A tree torn down from its root has no index and no parent to tell.
+                if (mSearchIndex || mParent) SearchIndexChildRemoved(child, static_cast<int>(i));
+                if (owned) child->ParentSetHeard(nullptr);
+                mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
+                if (owned) DestroyNodeInBatch(child);
+            }
+        }
+        ClearOwned();
+        return;
+    }
     Hold hold(this);
     // A deleted child's listeners may change the children: the index is brought back in range.
     for (int i = GetCount() - 1; i >= 0; i = std::min(i - 1, GetCount() - 1))
     {
-        const bool owned = !GetContainerType();
-        if (!mDestroying)
-        {
-            if (owned)
-                Delete(i);
-            else
-                Remove(i);
-            continue;
-        }
-        // From the destructor, where Delete and Remove are this class's own: their work, inline.
-        YFCurveNode* child = mChildren[static_cast<std::size_t>(i)];
-        if (!child) continue;
-        SearchIndexChildRemoved(child, i);
-        if (owned) child->ParentSetHeard(nullptr);
-        mChildren.erase(mChildren.begin() + i);
-        if (owned) DestroyNode(child);
+        if (!GetContainerType())
+            Delete(i);
+        else
+            Remove(i);
     }
+    ClearOwned();
+}
+
+void YFCurveNode::ClearOwned()
+{
     // Children a listener added meanwhile leave without telling the indexes.
     if (!mChildren.empty()) SearchIndexInvalidateAll();
     mChildren.clear();

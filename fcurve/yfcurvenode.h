@@ -533,7 +533,11 @@ protected:
     // Deletes the node, or when one of its operations is running, marks it for deletion at the
     // end of that operation.
     static void DestroyNode(YFCurveNode* node);
+    // The same inside a free batch the caller holds.
+    static void DestroyNodeInBatch(YFCurveNode* node);
     void SetFlagBits(int mask, int value) { mFlags = (mFlags & ~mask) | (value & mask); }
+    // Clear's end, once the children are out: the curve, the next layer and the time warp go.
+    void ClearOwned();
     void ReleaseNameInfo();
     static void ReleaseTimeWarp(YFCurveNode* timeWarp);
     int CompareNameNoCase(const char* name) const;

@@ -162,7 +162,12 @@ void YSlabPool::Give(Slab* slab, void* object)
     *static_cast<void**>(object) = slab->free;
     slab->free = object;
     YSLAB_POISON(object, m_slotBytes);
-    --slab->live;
+    Returned(slab, 1);
+}
+
+void YSlabPool::Returned(Slab* slab, uint32_t count)
+{
+    slab->live -= count;
     if (!slab->open) Open(slab);
     // An empty slab is kept only while it is the one open slab, so that one object made and
     // given back again and again does not make and free a slab each time.
@@ -206,12 +211,25 @@ YSlabPool::FreeBatch::~FreeBatch()
     {
         YSlabPool* pool = pending.chains[c].pool;
         const Guard guard(*pool);
+        // Objects freed one after another mostly share a slab: each such run of the chain goes on
+        // its slab's free list as one object after another would, with one count and one check.
         for (void* object = pending.chains[c].head; object;)
         {
-            YSLAB_UNPOISON(object, sizeof(void*));
-            void* next = *static_cast<void**>(object);
-            pool->Give(SlabOf(object), object);
-            object = next;
+            Slab* slab = SlabOf(object);
+            void* head = slab->free;
+            uint32_t count = 0;
+            do
+            {
+                YSLAB_UNPOISON(object, sizeof(void*));
+                void* next = *static_cast<void**>(object);
+                *static_cast<void**>(object) = head;
+                YSLAB_POISON(object, sizeof(void*));
+                head = object;
+                object = next;
+                ++count;
+            } while (object && SlabOf(object) == slab);
+            slab->free = head;
+            pool->Returned(slab, count);
         }
     }
     pending.used = 0;

@@ -80,6 +80,8 @@ private:
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
+    // The slab's count and lists once count objects went onto its free list.
+    void Returned(Slab* slab, uint32_t count);
     // The slab an object lies in: slabs are aligned to their size.
     static Slab* SlabOf(void* object);
 

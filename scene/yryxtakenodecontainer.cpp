@@ -290,6 +290,8 @@ YRyxTakeNodeContainer::YRyxTakeNodeContainer(YRyxSdkManager& manager, const char
 YRyxTakeNodeContainer::~YRyxTakeNodeContainer()
 {
     m_destroying = true;
+    // The records and every take's curves and name records go back to their pools together.
+    const YSlabPool::FreeBatch batch;
     // The records hear the default take's curves cleared, which they ignore, and destroyed, which
     // frees them. Once the other takes are gone, when nobody else listens to the default take the
     // records go first and its tree comes apart without events. A record, whoever's, writes a

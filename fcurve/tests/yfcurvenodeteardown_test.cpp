@@ -199,3 +199,58 @@ TEST(YFCurveNodeTeardown, DerivedCurvesOfAnotherSizeGoThroughTheHeap)
     alone->Destroy();
     root->Destroy();
 }
+
+// A live node cleared with listeners on its children: each hears its destruction while a search
+// from the node still finds what is left; a listener deleting a sibling midway leaves the clearing
+// in range. A container's children are only taken out and stay whole.
+TEST(YFCurveNodeTeardown, ClearingALiveNodeTakesEachChildOutInTurn)
+{
+    for (bool container : {false, true})
+    {
+        SCOPED_TRACE(container);
+        std::vector<std::string> log;
+        NodePtr root(new YFCurveNode("Root", "", nullptr));
+        if (container) root->SetContainerType(YFCurveNode::eFLAG_CONTAINER);
+        std::vector<YFCurveNode*> children;
+        for (int i = 0; i < 10; ++i) // past the size at which the children are indexed
+        {
+            children.push_back(YFCurveNodeCreate(("c" + std::to_string(i)).c_str(), "", nullptr));
+            root->Add(children.back());
+            children.back()->CreateChild("leaf", true);
+        }
+        ASSERT_NE(root->FindRecursive("c1"), nullptr);
+        std::deque<TeardownWatch> watches;
+        for (int i = 0; i < 10; ++i)
+        {
+            TeardownWatch& w = watches.emplace_back(TeardownWatch{&log, root.get(), "c" + std::to_string(i), nullptr});
+            children[std::size_t(i)]->CallbackRegister(&TeardownWatch::OnNode, &w);
+            const auto found = [&log, &root]
+            { log.push_back(root->FindRecursive("c1") ? "c1 found" : "c1 gone"); };
+            if (i == 5) w.onDestroy = [&root, found] { root->Delete(2); found(); };
+            if (i == 1) w.onDestroy = found;
+        }
+        root->FCurveSet(YFCurveCreate(), false);
+        root->Clear();
+        EXPECT_EQ(root->GetCount(), 0);
+        EXPECT_EQ(root->FCurveGet(), nullptr);
+        EXPECT_EQ(root->FindRecursive("c1"), nullptr);
+        if (!container)
+        {
+            const std::vector<std::string> expected = {"c9:2 9",  "c8:2 8", "c7:2 7", "c6:2 6", "c5:2 5",
+                                                       "c2:2 4",  "c1 found", "c4:2 3", "c3:2 2", "c1:2 1",
+                                                       "c1 gone", "c0:2 0"};
+            EXPECT_EQ(log, expected);
+            continue;
+        }
+        // Taken out, not destroyed: each child keeps its own child and goes when destroyed.
+        EXPECT_TRUE(log.empty());
+        for (YFCurveNode* child : children)
+        {
+            EXPECT_EQ(child->GetCount(), 1);
+            child->Destroy();
+        }
+        const std::vector<std::string> expected = {"c0:2 0", "c1:2 0", "c1 gone", "c2:2 0", "c3:2 0", "c4:2 0",
+                                                   "c5:2 0", "c1 gone", "c6:2 0", "c7:2 0", "c8:2 0", "c9:2 0"};
+        EXPECT_EQ(log, expected);
+    }
+}
