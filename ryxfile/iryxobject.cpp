@@ -185,10 +185,10 @@ private:
 
 // The next text of a binary record in place; false (the value read all the same) when it has a
 // zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
-bool NextTextInPlace(YRyx& file, std::string_view& text)
+bool NextTextInPlace(YRyx::ValueRun& run, std::string_view& text)
 {
     int length = 0;
-    const char* bytes = file.FieldReadR(length);
+    const char* bytes = run.R(length);
     text = {};
     // Raw bytes ('R') read as an empty text; the type code comes before the four length bytes.
     if (bytes == nullptr || length <= 0 || bytes[-5] != 'S') return true;
@@ -702,8 +702,14 @@ void IRyxObject::ReadRecordTexts(int field, int instance, bool withName, RecordT
 {
     if (IsBinary())
     {
-        bool inPlace = !withName || NextTextInPlace(*this, texts.name);
-        inPlace = inPlace && NextTextInPlace(*this, texts.typeName) && NextTextInPlace(*this, texts.flags);
+        bool inPlace;
+        {
+            // The record's instance found once for its three texts; the run ends before the record
+            // is selected again.
+            ValueRun run(*this);
+            inPlace = (!withName || NextTextInPlace(run, texts.name)) && NextTextInPlace(run, texts.typeName) &&
+                      NextTextInPlace(run, texts.flags);
+        }
         if (inPlace) return;
         FieldReadBegin(field, instance);
     }

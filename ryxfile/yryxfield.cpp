@@ -3,7 +3,6 @@
 #include "ryxfile/yryxfield.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,28 +40,6 @@ double LoadDouble(const char* p, bool bigEndian)
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-// Bytes of a value's data after its type code that come before any length-counted bytes;
-// -1 for an unknown code.
-constexpr int FixedSize(char type)
-{
-    switch (type)
-    {
-    case 'C':
-        return 1;
-    case 'I':
-    case 'F':
-        return 4;
-    case 'D':
-    case 'L':
-        return 8;
-    case 'S':
-    case 'R':
-        return 4;
-    default:
-        return -1;
-    }
 }
 
 template <class Int> Int SaturateReal(double value)
@@ -370,7 +347,7 @@ void YRyxFieldInstance::ReserveValues(int count, int textBytes)
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {
-    // A parsed list's instances come here fresh: nothing to release.
+    // An instance given values again lets the old ones go first.
     if (m_buffer != nullptr || m_offsets != nullptr) ReleaseValues();
     m_buffer = buffer;
     m_ownsBuffer = ownsBuffer && buffer != nullptr;
@@ -378,60 +355,8 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     m_bytes = valueBytes;
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
     // Released above: the offsets are one exact piece, taken directly.
-    if (count > 0)
-    {
-        const size_t bytes = size_t(count) * sizeof(int32_t);
-        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
-        if (offsets == nullptr) return false;
-        m_offsets = static_cast<int32_t*>(offsets);
-        m_offsetCapacity = count;
-    }
-    // Every record's values pass here: the walk keeps its state in locals (a store through the
-    // offsets may alias the members) and finds a type's size in a table. Unknown types (-1) and
-    // the counted 'R' and 'S' (-2) fail the unsigned comparison with any room left, so that a
-    // fixed-size value that fits takes one test; a value that fails leaves the count at the values
-    // before it.
-    constexpr int8_t kCounted = -2;
-    static constexpr auto kSizes = []
-    {
-        std::array<int8_t, 256> sizes{};
-        for (int type = 0; type < 256; ++type)
-            sizes[std::size_t(type)] = type == 'R' || type == 'S' ? kCounted : int8_t(FixedSize(char(type)));
-        return sizes;
-    }();
-    int32_t* const offsets = m_offsets;
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(buffer);
-    int at = 0;
-    for (int k = 0; k < count; ++k)
-    {
-        if (at >= valueBytes)
-        {
-            m_valueCount = k;
-            return false;
-        }
-        const int data = at + 1;
-        const int fixed = kSizes[bytes[at]];
-        if (uint32_t(fixed) > uint32_t(valueBytes - data))
-        {
-            // Its byte count follows the code.
-            constexpr int kCountBytes = FixedSize('S');
-            const uint32_t length =
-                fixed == kCounted && valueBytes - data >= kCountBytes ? LoadU32(buffer + data, bigEndian) : 0;
-            if (fixed != kCounted || valueBytes - data < kCountBytes ||
-                length > uint32_t(valueBytes - data - kCountBytes))
-            {
-                m_valueCount = k;
-                return false;
-            }
-            offsets[k] = data;
-            at = data + kCountBytes + static_cast<int>(length);
-            continue;
-        }
-        offsets[k] = data;
-        at = data + fixed;
-    }
-    m_valueCount = count;
-    return true;
+    if (count > 0 && !TakeOffsets(count)) return false;
+    return IndexValues(count, bigEndian);
 }
 
 char YRyxFieldInstance::GetValueCH(int i, bool)

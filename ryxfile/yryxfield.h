@@ -25,6 +25,24 @@ inline uint32_t LoadU32(const unsigned char* b, bool bigEndian)
                      : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[0]);
 }
 
+// The bytes of a binary value after its type code, before any counted bytes: 1, 4 or 8 for the
+// fixed types; -2 for the counted 'R' and 'S', whose four-byte count comes first; -1 for an
+// unknown code.
+constexpr int8_t kValueCounted = -2;
+constexpr int kValueCountBytes = 4;
+struct ValueSizeTable
+{
+    int8_t sizes[256];
+    constexpr ValueSizeTable() : sizes()
+    {
+        for (int type = 0; type < 256; ++type)
+            sizes[type] = type == 'C' ? 1 : type == 'I' || type == 'F' ? 4 : type == 'D' || type == 'L' ? 8
+                        : type == 'R' || type == 'S'                    ? kValueCounted
+                                                                        : -1;
+    }
+};
+inline constexpr ValueSizeTable kValueSizes;
+
 // A block for values read from a file, freed with free. A large one is asked for in huge pages,
 // which the system fills in a few steps instead of one step per 4 KB page as values are read in.
 void* AllocateLarge(size_t size);
@@ -209,6 +227,68 @@ public:
     }
 
 private:
+    friend class YRyxFieldList;
+
+    // SetBufferValues for a parsed list's fresh instance, whose record header was checked (a
+    // positive count of at most valueBytes / 2): inline, since every record of a parse comes here.
+    bool SetParsedValues(int count, int valueBytes, char* buffer, bool bigEndian)
+    {
+        m_buffer = buffer;
+        m_binary = true;
+        m_bytes = valueBytes;
+        return TakeOffsets(count) && IndexValues(count, bigEndian);
+    }
+    // The index of count values, one exact piece; false when refused.
+    bool TakeOffsets(int count)
+    {
+        const size_t bytes = size_t(count) * sizeof(int32_t);
+        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
+        if (offsets == nullptr) return false;
+        m_offsets = static_cast<int32_t*>(offsets);
+        m_offsetCapacity = count;
+        return true;
+    }
+    // Indexes count values of the m_bytes bytes at m_buffer into m_offsets (room for count). The
+    // walk keeps its state in locals (a store through the offsets may alias the members) and finds
+    // a type's size in a table. Unknown types (-1) and the counted 'R' and 'S' (-2) fail the
+    // unsigned comparison with any room left, so that a fixed-size value that fits takes one test;
+    // a value that fails leaves the count at the values before it.
+    bool IndexValues(int count, bool bigEndian)
+    {
+        int32_t* const offsets = m_offsets;
+        const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(m_buffer);
+        const int valueBytes = m_bytes;
+        int at = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            if (at >= valueBytes)
+            {
+                m_valueCount = k;
+                return false;
+            }
+            const int data = at + 1;
+            const int fixed = detail::kValueSizes.sizes[bytes[at]];
+            if (uint32_t(fixed) > uint32_t(valueBytes - data))
+            {
+                const uint32_t length = fixed == detail::kValueCounted && valueBytes - data >= detail::kValueCountBytes
+                                            ? detail::LoadU32(bytes + data, bigEndian)
+                                            : 0;
+                if (fixed != detail::kValueCounted || valueBytes - data < detail::kValueCountBytes ||
+                    length > uint32_t(valueBytes - data - detail::kValueCountBytes))
+                {
+                    m_valueCount = k;
+                    return false;
+                }
+                offsets[k] = data;
+                at = data + detail::kValueCountBytes + static_cast<int>(length);
+                continue;
+            }
+            offsets[k] = data;
+            at = data + fixed;
+        }
+        m_valueCount = count;
+        return true;
+    }
     // The bytes of binary value i after its type code, or null when i is out of range.
     const char* BinaryValue(int i) const
     {

@@ -671,7 +671,7 @@ bool YRyxFieldList::BinaryParse()
             }
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
-            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
+            if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian))
                 return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
                             std::to_string(header.bytes) + " value bytes");
         }
