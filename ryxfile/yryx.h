@@ -591,4 +591,14 @@ private:
     YError m_error;
 };
 
+// Inline: a run is taken for every record of a property list and every curve's keys.
+inline YRyx::ValueRun::ValueRun(YRyx& file)
+    : m_instance(file.SelectedInstance()), m_binary(file.m_binary), m_bigEndian(file.BigEndian()),
+      m_asciiTicks(!file.m_binary && file.SectionVersion() > 2000)
+{
+    if (m_instance == nullptr) return;
+    m_cursor = m_instance->GetValueCursor();
+    m_count = m_instance->GetValueCount();
+}
+
 } // namespace ryxsdk_600

@@ -225,12 +225,6 @@ bool YRyxFieldList::SortFields() const
     return true;
 }
 
-YRyxField* YRyxFieldList::GetField(int index) const
-{
-    if (index < 0 || index >= m_fields.Count() || !SortFields()) return nullptr;
-    return m_sorted[index];
-}
-
 const char* YRyxFieldList::GetFieldName(int index) const
 {
     const YRyxField* field = GetField(index);

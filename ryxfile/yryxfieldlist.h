@@ -45,7 +45,13 @@ public:
 
     // Fields are indexed in case-insensitive sorted order, not in file order.
     int GetFieldCount() const { return m_fields.Count(); }
-    YRyxField* GetField(int index) const;
+    YRyxField* GetField(int index) const
+    {
+        if (index < 0 || index >= m_fields.Count()) return nullptr;
+        // Records read by index mostly find the sorted view already up to date.
+        if (m_sorted.Count() != m_fields.Count() && !SortFields()) return nullptr;
+        return m_sorted[index];
+    }
     const char* GetFieldName(int index) const;
     YRyxField* FindField(const char* name, int* index = nullptr) const;
     // The field of that name (case ignored), made when absent, with a new current instance; null
