@@ -292,7 +292,7 @@ struct IRyxObject::PropertyIndex
                     // A shared description's name is never changed nor freed: it is kept in place.
                     const bool stable = std::as_const(*properties[i]).GetPropertyInfo()->IsShared();
                     const bool first = !Marked(everyName, signature);
-                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
+                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(),
                                             HdlYPlug(properties[i]), first});
                     if (!stable) names.append(text);
                     Mark(everyName, signature);
@@ -300,13 +300,13 @@ struct IRyxObject::PropertyIndex
     }
     YProperty* Find(std::string_view name)
     {
-        const uint64_t signature = Signature(name);
         if (!built)
         {
             const size_t end = std::min(listed.size(), cursor + kLookAhead);
             for (size_t at = cursor; at < end; ++at)
             {
-                if (listed[at].signature != signature || NameOf(listed[at]) != name) continue;
+                // Mostly the first one tried: its name alone tells, without the signature.
+                if (listed[at].length != name.size() || NameOf(listed[at]) != name) continue;
                 // The first of its name unless one listed before it may have it too.
                 YProperty* property = PropertyOf(listed[at].handle);
                 if (!listed[at].first || property == nullptr) break;
@@ -314,7 +314,7 @@ struct IRyxObject::PropertyIndex
                 return property;
             }
             // Not listed: only a property made while reading can have the name.
-            if (!Marked(everyName, signature)) return Lookup(name);
+            if (!Marked(everyName, Signature(name))) return Lookup(name);
             Build();
         }
         return Lookup(name);
@@ -351,7 +351,6 @@ private:
         const char* stable;
         size_t offset;
         size_t length;
-        uint64_t signature;
         HdlYPlug handle;
         // No property listed before it has its signature bits.
         bool first;
