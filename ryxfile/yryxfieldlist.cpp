@@ -181,6 +181,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_currentFieldPointer = nullptr;
     m_nextGuess = 0;
     std::memset(m_shapes, 0, sizeof m_shapes);
+    std::memset(m_initials, 0, sizeof m_initials);
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
@@ -300,7 +301,8 @@ bool YRyxFieldList::IndexFields()
 YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
-    if (name != nullptr && m_fields.Count() != 0)
+    // A name whose first letter no field has is told absent before it is measured.
+    if (name != nullptr && m_fields.Count() != 0 && (m_initials[Fold(name[0]) / 64] >> (Fold(name[0]) % 64) & 1) != 0)
     {
         const size_t length = std::strlen(name);
         // A field's name is the only one of the list that folds to it: a match is the answer.
@@ -378,6 +380,8 @@ YRyxField* YRyxFieldList::AddField(const char* name, size_t length)
         field->m_nameLength = length;
         field->m_hash = hash;
         m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
+        const unsigned initial = length > 0 ? Fold(name[0]) : 0;
+        m_initials[initial / 64] |= uint64_t(1) << (initial % 64);
         if (m_indexed) m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
     return field->AddInstance() >= 0 ? field : nullptr;

@@ -176,6 +176,8 @@ private:
     // One bit per field by its length and first and last letters (case folded): most names a
     // reader asks for and the list lacks are told apart by these alone, without hashing them.
     uint64_t m_shapes[4] = {};
+    // One bit per first letter (case folded) of the fields' names; 0 for the empty name.
+    uint64_t m_initials[4] = {};
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;
