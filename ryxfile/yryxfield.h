@@ -248,47 +248,11 @@ private:
         m_offsetCapacity = count;
         return true;
     }
-    // Indexes count values of the m_bytes bytes at m_buffer into m_offsets (room for count). The
-    // walk keeps its state in locals (a store through the offsets may alias the members) and finds
-    // a type's size in a table. Unknown types (-1) and the counted 'R' and 'S' (-2) fail the
-    // unsigned comparison with any room left, so that a fixed-size value that fits takes one test;
-    // a value that fails leaves the count at the values before it.
-    bool IndexValues(int count, bool bigEndian)
-    {
-        int32_t* const offsets = m_offsets;
-        const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(m_buffer);
-        const int valueBytes = m_bytes;
-        int at = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            if (at >= valueBytes)
-            {
-                m_valueCount = k;
-                return false;
-            }
-            const int data = at + 1;
-            const int fixed = detail::kValueSizes.sizes[bytes[at]];
-            if (uint32_t(fixed) > uint32_t(valueBytes - data))
-            {
-                const uint32_t length = fixed == detail::kValueCounted && valueBytes - data >= detail::kValueCountBytes
-                                            ? detail::LoadU32(bytes + data, bigEndian)
-                                            : 0;
-                if (fixed != detail::kValueCounted || valueBytes - data < detail::kValueCountBytes ||
-                    length > uint32_t(valueBytes - data - detail::kValueCountBytes))
-                {
-                    m_valueCount = k;
-                    return false;
-                }
-                offsets[k] = data;
-                at = data + detail::kValueCountBytes + static_cast<int>(length);
-                continue;
-            }
-            offsets[k] = data;
-            at = data + fixed;
-        }
-        m_valueCount = count;
-        return true;
-    }
+    // Indexes count values of the m_bytes bytes at m_buffer into m_offsets (room for count); false
+    // at the first value that does not fit or has an unknown type, with the count at the values
+    // before it. Out of line: a mesh's records hold millions of values, and the walk wants every
+    // register.
+    bool IndexValues(int count, bool bigEndian);
     // The bytes of binary value i after its type code, or null when i is out of range.
     const char* BinaryValue(int i) const
     {

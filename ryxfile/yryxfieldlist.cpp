@@ -226,6 +226,11 @@ bool YRyxFieldList::SortFields() const
     return true;
 }
 
+YRyxField* YRyxFieldList::FieldAt(int index) const
+{
+    return GetField(index);
+}
+
 const char* YRyxFieldList::GetFieldName(int index) const
 {
     const YRyxField* field = GetField(index);

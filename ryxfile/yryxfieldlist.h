@@ -70,7 +70,7 @@ public:
     }
     YRyxField* GetCurrentField() const
     {
-        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : GetField(m_currentField);
+        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : FieldAt(m_currentField);
     }
     // Rewinds every field and deletes the child list.
     void ResetPosition();
@@ -105,6 +105,8 @@ private:
     // Sorts the fields added since the last enumeration into the sorted view; false when memory
     // is refused.
     bool SortFields() const;
+    // GetField out of line, for the readers of the current field: their hot path has the pointer.
+    YRyxField* FieldAt(int index) const;
     // The field of that name (length bytes, case ignored) made when absent, with a new current
     // instance; null when memory is refused.
     YRyxField* AddField(const char* name, size_t length);
