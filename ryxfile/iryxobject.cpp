@@ -183,6 +183,29 @@ private:
     std::optional<YPlugHold> m_chain;
 };
 
+// Whether the bytes hold a zero byte: a word at a time (the last word overlapping), since every
+// property record has three short texts to look through.
+bool HasZeroByte(const char* bytes, size_t length)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto zeroIn = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    uint64_t word;
+    if (length < 8)
+    {
+        for (size_t i = 0; i < length; ++i)
+            if (bytes[i] == '\0') return true;
+        return false;
+    }
+    for (size_t i = 0; length - i > 8; i += 8)
+    {
+        std::memcpy(&word, bytes + i, 8);
+        if (zeroIn(word)) return true;
+    }
+    std::memcpy(&word, bytes + length - 8, 8);
+    return zeroIn(word);
+}
+
 // The next text of a binary record in place; false (the value read all the same) when it has a
 // zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
 bool NextTextInPlace(YRyx::ValueRun& run, std::string_view& text)
@@ -192,7 +215,7 @@ bool NextTextInPlace(YRyx::ValueRun& run, std::string_view& text)
     text = {};
     // Raw bytes ('R') read as an empty text; the type code comes before the four length bytes.
     if (bytes == nullptr || length <= 0 || bytes[-5] != 'S') return true;
-    if (std::memchr(bytes, '\0', size_t(length)) != nullptr) return false;
+    if (HasZeroByte(bytes, size_t(length))) return false;
     text = std::string_view(bytes, size_t(length));
     return true;
 }
