@@ -3,6 +3,7 @@
 #include "ryxfile/yryxfield.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,6 +41,28 @@ double LoadDouble(const char* p, bool bigEndian)
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
+}
+
+// Bytes of a value's data after its type code that come before any length-counted bytes;
+// -1 for an unknown code.
+constexpr int FixedSize(char type)
+{
+    switch (type)
+    {
+    case 'C':
+        return 1;
+    case 'I':
+    case 'F':
+        return 4;
+    case 'D':
+    case 'L':
+        return 8;
+    case 'S':
+    case 'R':
+        return 4;
+    default:
+        return -1;
+    }
 }
 
 template <class Int> Int SaturateReal(double value)
@@ -359,14 +382,25 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     return IndexValues(count, bigEndian);
 }
 
-// The walk keeps its state in locals (a store through the offsets may alias the members) and finds
-// a type's size in a table. Unknown types (-1) and the counted 'R' and 'S' (-2) fail the unsigned
-// comparison with any room left, so that a fixed-size value that fits takes one test.
 bool YRyxFieldInstance::IndexValues(int count, bool bigEndian)
 {
+    // Every record's values pass here: the walk keeps its state in locals (a store through the
+    // offsets may alias the members) and finds a type's size in a table. Unknown types (-1) and
+    // the counted 'R' and 'S' (-2) fail the unsigned comparison with any room left, so that a
+    // fixed-size value that fits takes one test; a value that fails leaves the count at the values
+    // before it.
+    constexpr int8_t kCounted = -2;
+    static constexpr auto kSizes = []
+    {
+        std::array<int8_t, 256> sizes{};
+        for (int type = 0; type < 256; ++type)
+            sizes[std::size_t(type)] = type == 'R' || type == 'S' ? kCounted : int8_t(FixedSize(char(type)));
+        return sizes;
+    }();
     int32_t* const offsets = m_offsets;
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(m_buffer);
+    const char* const buffer = m_buffer;
     const int valueBytes = m_bytes;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(buffer);
     int at = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -376,20 +410,21 @@ bool YRyxFieldInstance::IndexValues(int count, bool bigEndian)
             return false;
         }
         const int data = at + 1;
-        const int fixed = detail::kValueSizes.sizes[bytes[at]];
+        const int fixed = kSizes[bytes[at]];
         if (uint32_t(fixed) > uint32_t(valueBytes - data))
         {
-            const uint32_t length = fixed == detail::kValueCounted && valueBytes - data >= detail::kValueCountBytes
-                                        ? detail::LoadU32(bytes + data, bigEndian)
-                                        : 0;
-            if (fixed != detail::kValueCounted || valueBytes - data < detail::kValueCountBytes ||
-                length > uint32_t(valueBytes - data - detail::kValueCountBytes))
+            // Its byte count follows the code.
+            constexpr int kCountBytes = FixedSize('S');
+            const uint32_t length =
+                fixed == kCounted && valueBytes - data >= kCountBytes ? LoadU32(buffer + data, bigEndian) : 0;
+            if (fixed != kCounted || valueBytes - data < kCountBytes ||
+                length > uint32_t(valueBytes - data - kCountBytes))
             {
                 m_valueCount = k;
                 return false;
             }
             offsets[k] = data;
-            at = data + detail::kValueCountBytes + static_cast<int>(length);
+            at = data + kCountBytes + static_cast<int>(length);
             continue;
         }
         offsets[k] = data;

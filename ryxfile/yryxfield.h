@@ -25,24 +25,6 @@ inline uint32_t LoadU32(const unsigned char* b, bool bigEndian)
                      : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[0]);
 }
 
-// The bytes of a binary value after its type code, before any counted bytes: 1, 4 or 8 for the
-// fixed types; -2 for the counted 'R' and 'S', whose four-byte count comes first; -1 for an
-// unknown code.
-constexpr int8_t kValueCounted = -2;
-constexpr int kValueCountBytes = 4;
-struct ValueSizeTable
-{
-    int8_t sizes[256];
-    constexpr ValueSizeTable() : sizes()
-    {
-        for (int type = 0; type < 256; ++type)
-            sizes[type] = type == 'C' ? 1 : type == 'I' || type == 'F' ? 4 : type == 'D' || type == 'L' ? 8
-                        : type == 'R' || type == 'S'                    ? kValueCounted
-                                                                        : -1;
-    }
-};
-inline constexpr ValueSizeTable kValueSizes;
-
 // A block for values read from a file, freed with free. A large one is asked for in huge pages,
 // which the system fills in a few steps instead of one step per 4 KB page as values are read in.
 void* AllocateLarge(size_t size);
