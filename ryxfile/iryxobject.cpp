@@ -183,16 +183,39 @@ private:
     std::optional<YPlugHold> m_chain;
 };
 
+// Whether the bytes hold a zero byte: a word at a time (the last word overlapping), since every
+// property record has three short texts to look through.
+bool HasZeroByte(const char* bytes, size_t length)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto zeroIn = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    uint64_t word;
+    if (length < 8)
+    {
+        for (size_t i = 0; i < length; ++i)
+            if (bytes[i] == '\0') return true;
+        return false;
+    }
+    for (size_t i = 0; length - i > 8; i += 8)
+    {
+        std::memcpy(&word, bytes + i, 8);
+        if (zeroIn(word)) return true;
+    }
+    std::memcpy(&word, bytes + length - 8, 8);
+    return zeroIn(word);
+}
+
 // The next text of a binary record in place; false (the value read all the same) when it has a
 // zero byte, which FieldReadC may rebuild ("Class::Name") or cut.
-bool NextTextInPlace(YRyx& file, std::string_view& text)
+bool NextTextInPlace(YRyx::ValueRun& run, std::string_view& text)
 {
     int length = 0;
-    const char* bytes = file.FieldReadR(length);
+    const char* bytes = run.R(length);
     text = {};
     // Raw bytes ('R') read as an empty text; the type code comes before the four length bytes.
     if (bytes == nullptr || length <= 0 || bytes[-5] != 'S') return true;
-    if (std::memchr(bytes, '\0', size_t(length)) != nullptr) return false;
+    if (HasZeroByte(bytes, size_t(length))) return false;
     text = std::string_view(bytes, size_t(length));
     return true;
 }
@@ -292,7 +315,7 @@ struct IRyxObject::PropertyIndex
                     // A shared description's name is never changed nor freed: it is kept in place.
                     const bool stable = std::as_const(*properties[i]).GetPropertyInfo()->IsShared();
                     const bool first = !Marked(everyName, signature);
-                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(), signature,
+                    listed.push_back(Listed{stable ? name : nullptr, stable ? 0 : names.size(), text.size(),
                                             HdlYPlug(properties[i]), first});
                     if (!stable) names.append(text);
                     Mark(everyName, signature);
@@ -300,13 +323,13 @@ struct IRyxObject::PropertyIndex
     }
     YProperty* Find(std::string_view name)
     {
-        const uint64_t signature = Signature(name);
         if (!built)
         {
             const size_t end = std::min(listed.size(), cursor + kLookAhead);
             for (size_t at = cursor; at < end; ++at)
             {
-                if (listed[at].signature != signature || NameOf(listed[at]) != name) continue;
+                // Mostly the first one tried: its name alone tells, without the signature.
+                if (listed[at].length != name.size() || NameOf(listed[at]) != name) continue;
                 // The first of its name unless one listed before it may have it too.
                 YProperty* property = PropertyOf(listed[at].handle);
                 if (!listed[at].first || property == nullptr) break;
@@ -314,7 +337,7 @@ struct IRyxObject::PropertyIndex
                 return property;
             }
             // Not listed: only a property made while reading can have the name.
-            if (!Marked(everyName, signature)) return Lookup(name);
+            if (!Marked(everyName, Signature(name))) return Lookup(name);
             Build();
         }
         return Lookup(name);
@@ -351,7 +374,6 @@ private:
         const char* stable;
         size_t offset;
         size_t length;
-        uint64_t signature;
         HdlYPlug handle;
         // No property listed before it has its signature bits.
         bool first;
@@ -702,8 +724,14 @@ void IRyxObject::ReadRecordTexts(int field, int instance, bool withName, RecordT
 {
     if (IsBinary())
     {
-        bool inPlace = !withName || NextTextInPlace(*this, texts.name);
-        inPlace = inPlace && NextTextInPlace(*this, texts.typeName) && NextTextInPlace(*this, texts.flags);
+        bool inPlace;
+        {
+            // The record's instance found once for its three texts; the run ends before the record
+            // is selected again.
+            ValueRun run(*this);
+            inPlace = (!withName || NextTextInPlace(run, texts.name)) && NextTextInPlace(run, texts.typeName) &&
+                      NextTextInPlace(run, texts.flags);
+        }
         if (inPlace) return;
         FieldReadBegin(field, instance);
     }

@@ -320,10 +320,10 @@ public:
     bool FieldReadFn(const char* name, float* values, const float* defaults, int count);
     bool FieldReadDn(const char* name, double* values, const double* defaults, int count);
 
-    // The values of the selected field read in one run (a curve's keys), each answered as the
-    // accessors above would (FieldReadGetRemain, FieldReadGetType, FieldReadCH, FieldReadD,
-    // FieldReadT) but straight from the field's values; the field's cursor moves on when the run
-    // ends. Nothing else may read the field meanwhile.
+    // The values of the selected field read in one run (a curve's keys, a record's texts), each
+    // answered as the accessors above would (FieldReadGetRemain, FieldReadGetType, FieldReadCH,
+    // FieldReadD, FieldReadR, FieldReadT) but straight from the field's values; the field's cursor
+    // moves on when the run ends. Nothing else may read the field meanwhile.
     class ValueRun
     {
     public:
@@ -339,6 +339,11 @@ public:
         char Type() const { return m_instance != nullptr && m_binary ? m_instance->GetValueType(m_cursor) : 'S'; }
         char CH() { return m_instance != nullptr ? m_instance->GetValueCH(Next(), m_bigEndian) : 0; }
         double D() { return m_instance != nullptr ? m_instance->GetValueD(Next(), m_bigEndian) : 0.0; }
+        const char* R(int& length)
+        {
+            length = 0;
+            return m_instance != nullptr ? m_instance->GetValueR(Next(), m_bigEndian, &length) : nullptr;
+        }
         YTime T();
 
     private:
@@ -585,5 +590,15 @@ private:
 
     YError m_error;
 };
+
+// Inline: a run is taken for every record of a property list and every curve's keys.
+inline YRyx::ValueRun::ValueRun(YRyx& file)
+    : m_instance(file.SelectedInstance()), m_binary(file.m_binary), m_bigEndian(file.BigEndian()),
+      m_asciiTicks(!file.m_binary && file.SectionVersion() > 2000)
+{
+    if (m_instance == nullptr) return;
+    m_cursor = m_instance->GetValueCursor();
+    m_count = m_instance->GetValueCount();
+}
 
 } // namespace ryxsdk_600

@@ -370,7 +370,7 @@ void YRyxFieldInstance::ReserveValues(int count, int textBytes)
 bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer, bool bigEndian,
                                         bool ownsBuffer)
 {
-    // A parsed list's instances come here fresh: nothing to release.
+    // An instance given values again lets the old ones go first.
     if (m_buffer != nullptr || m_offsets != nullptr) ReleaseValues();
     m_buffer = buffer;
     m_ownsBuffer = ownsBuffer && buffer != nullptr;
@@ -378,14 +378,12 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
     m_bytes = valueBytes;
     if (buffer == nullptr || count < 0 || valueBytes < 0 || count > valueBytes / 2) return false;
     // Released above: the offsets are one exact piece, taken directly.
-    if (count > 0)
-    {
-        const size_t bytes = size_t(count) * sizeof(int32_t);
-        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
-        if (offsets == nullptr) return false;
-        m_offsets = static_cast<int32_t*>(offsets);
-        m_offsetCapacity = count;
-    }
+    if (count > 0 && !TakeOffsets(count)) return false;
+    return IndexValues(count, bigEndian);
+}
+
+bool YRyxFieldInstance::IndexValues(int count, bool bigEndian)
+{
     // Every record's values pass here: the walk keeps its state in locals (a store through the
     // offsets may alias the members) and finds a type's size in a table. Unknown types (-1) and
     // the counted 'R' and 'S' (-2) fail the unsigned comparison with any room left, so that a
@@ -400,6 +398,8 @@ bool YRyxFieldInstance::SetBufferValues(int count, int valueBytes, char* buffer,
         return sizes;
     }();
     int32_t* const offsets = m_offsets;
+    const char* const buffer = m_buffer;
+    const int valueBytes = m_bytes;
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(buffer);
     int at = 0;
     for (int k = 0; k < count; ++k)

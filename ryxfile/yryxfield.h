@@ -209,6 +209,32 @@ public:
     }
 
 private:
+    friend class YRyxFieldList;
+
+    // SetBufferValues for a parsed list's fresh instance, whose record header was checked (a
+    // positive count of at most valueBytes / 2): inline, since every record of a parse comes here.
+    bool SetParsedValues(int count, int valueBytes, char* buffer, bool bigEndian)
+    {
+        m_buffer = buffer;
+        m_binary = true;
+        m_bytes = valueBytes;
+        return TakeOffsets(count) && IndexValues(count, bigEndian);
+    }
+    // The index of count values, one exact piece; false when refused.
+    bool TakeOffsets(int count)
+    {
+        const size_t bytes = size_t(count) * sizeof(int32_t);
+        void* offsets = m_arena != nullptr ? m_arena->Allocate(bytes, alignof(int32_t)) : std::malloc(bytes);
+        if (offsets == nullptr) return false;
+        m_offsets = static_cast<int32_t*>(offsets);
+        m_offsetCapacity = count;
+        return true;
+    }
+    // Indexes count values of the m_bytes bytes at m_buffer into m_offsets (room for count); false
+    // at the first value that does not fit or has an unknown type, with the count at the values
+    // before it. Out of line: a mesh's records hold millions of values, and the walk wants every
+    // register.
+    bool IndexValues(int count, bool bigEndian);
     // The bytes of binary value i after its type code, or null when i is out of range.
     const char* BinaryValue(int i) const
     {

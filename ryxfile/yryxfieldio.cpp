@@ -827,15 +827,6 @@ YTime YRyx::FieldReadT()
     return time;
 }
 
-YRyx::ValueRun::ValueRun(YRyx& file)
-    : m_instance(file.SelectedInstance()), m_binary(file.m_binary), m_bigEndian(file.BigEndian()),
-      m_asciiTicks(!file.m_binary && file.SectionVersion() > 2000)
-{
-    if (m_instance == nullptr) return;
-    m_cursor = m_instance->GetValueCursor();
-    m_count = m_instance->GetValueCount();
-}
-
 YTime YRyx::ValueRun::T()
 {
     if (m_instance == nullptr) return YTime();

@@ -181,6 +181,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     m_currentFieldPointer = nullptr;
     m_nextGuess = 0;
     std::memset(m_shapes, 0, sizeof m_shapes);
+    std::memset(m_initials, 0, sizeof m_initials);
     m_endOffset = 0;
     m_failure.clear();
     m_fill = 0;
@@ -225,10 +226,9 @@ bool YRyxFieldList::SortFields() const
     return true;
 }
 
-YRyxField* YRyxFieldList::GetField(int index) const
+YRyxField* YRyxFieldList::FieldAt(int index) const
 {
-    if (index < 0 || index >= m_fields.Count() || !SortFields()) return nullptr;
-    return m_sorted[index];
+    return GetField(index);
 }
 
 const char* YRyxFieldList::GetFieldName(int index) const
@@ -306,7 +306,8 @@ bool YRyxFieldList::IndexFields()
 YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
-    if (name != nullptr && m_fields.Count() != 0)
+    // A name whose first letter no field has is told absent before it is measured.
+    if (name != nullptr && m_fields.Count() != 0 && (m_initials[Fold(name[0]) / 64] >> (Fold(name[0]) % 64) & 1) != 0)
     {
         const size_t length = std::strlen(name);
         // A field's name is the only one of the list that folds to it: a match is the answer.
@@ -384,6 +385,8 @@ YRyxField* YRyxFieldList::AddField(const char* name, size_t length)
         field->m_nameLength = length;
         field->m_hash = hash;
         m_shapes[bit / 64] |= uint64_t(1) << (bit % 64);
+        const unsigned initial = length > 0 ? Fold(name[0]) : 0;
+        m_initials[initial / 64] |= uint64_t(1) << (initial % 64);
         if (m_indexed) m_table[slot] = {uint32_t(m_fields.Count()), hash};
     }
     return field->AddInstance() >= 0 ? field : nullptr;
@@ -671,7 +674,7 @@ bool YRyxFieldList::BinaryParse()
             }
             if (!inMemory && !ReadAt(valuesAt, values, int(header.bytes)))
                 return Fail("the values of record" + quoted() + at() + " are cut short by the end of the file");
-            if (!instance->SetBufferValues(int(header.count), int(header.bytes), values, m_bigEndian, false))
+            if (!instance->SetParsedValues(int(header.count), int(header.bytes), values, m_bigEndian))
                 return Fail("a value of record" + quoted() + at() + " has an unknown type or runs past the record's " +
                             std::to_string(header.bytes) + " value bytes");
         }

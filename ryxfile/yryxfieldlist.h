@@ -45,7 +45,13 @@ public:
 
     // Fields are indexed in case-insensitive sorted order, not in file order.
     int GetFieldCount() const { return m_fields.Count(); }
-    YRyxField* GetField(int index) const;
+    YRyxField* GetField(int index) const
+    {
+        if (index < 0 || index >= m_fields.Count()) return nullptr;
+        // Records read by index mostly find the sorted view already up to date.
+        if (m_sorted.Count() != m_fields.Count() && !SortFields()) return nullptr;
+        return m_sorted[index];
+    }
     const char* GetFieldName(int index) const;
     YRyxField* FindField(const char* name, int* index = nullptr) const;
     // The field of that name (case ignored), made when absent, with a new current instance; null
@@ -64,7 +70,7 @@ public:
     }
     YRyxField* GetCurrentField() const
     {
-        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : GetField(m_currentField);
+        return m_currentFieldPointer != nullptr ? m_currentFieldPointer : FieldAt(m_currentField);
     }
     // Rewinds every field and deletes the child list.
     void ResetPosition();
@@ -99,6 +105,8 @@ private:
     // Sorts the fields added since the last enumeration into the sorted view; false when memory
     // is refused.
     bool SortFields() const;
+    // GetField out of line, for the readers of the current field: their hot path has the pointer.
+    YRyxField* FieldAt(int index) const;
     // The field of that name (length bytes, case ignored) made when absent, with a new current
     // instance; null when memory is refused.
     YRyxField* AddField(const char* name, size_t length);
@@ -170,6 +178,8 @@ private:
     // One bit per field by its length and first and last letters (case folded): most names a
     // reader asks for and the list lacks are told apart by these alone, without hashing them.
     uint64_t m_shapes[4] = {};
+    // One bit per first letter (case folded) of the fields' names; 0 for the empty name.
+    uint64_t m_initials[4] = {};
     YChainedFile* m_file;
     int m_startOffset;
     bool m_binary;

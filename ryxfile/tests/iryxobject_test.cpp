@@ -1402,6 +1402,8 @@ TEST_F(RecordsRead, DamagedBinaryTextsReadAsATextReadGivesThem)
         {"CutType", "zz::int", "", [](IRyxObject& f) { f.FieldWriteI(5); }},
         {"CutFlags", "double", "A::U", [](IRyxObject& f) { f.FieldWriteD(1.5); }},
         {"Name::Cut", "int", "", [](IRyxObject& f) { f.FieldWriteI(6); }},
+        // Stored "LongName\0\x01Space": its zero byte lies past the first eight.
+        {"Space::LongName", "int", "", [](IRyxObject& f) { f.FieldWriteI(7); }},
         {"RawType", "double", "", [](IRyxObject& f) { f.FieldWriteD(9); }},
         {"NumberFlags", "double", "", [](IRyxObject& f) { f.FieldWriteD(2.5); }},
     };
@@ -1434,6 +1436,7 @@ TEST_F(RecordsRead, DamagedBinaryTextsReadAsATextReadGivesThem)
     EXPECT_EQ(Describe(read->FindPropertyByName("CutType")), "1 T = 5");
     EXPECT_EQ(Describe(read->FindPropertyByName("CutFlags")), "4 U = 1.500000");
     EXPECT_EQ(Describe(read->FindPropertyByName("Cut")), "1 T = 6");
+    EXPECT_EQ(Describe(read->FindPropertyByName("Space::LongName")), "1 T = 7");
     EXPECT_EQ(Describe(read->FindPropertyByName("RawType")), "none");
     EXPECT_EQ(Describe(read->FindPropertyByName("NumberFlags")), "4 T = 2.500000");
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <strings.h>
 
 using namespace ryxsdk_600;
@@ -805,6 +806,83 @@ TEST(FieldListBinaryFailure, CutListsSayWhereAndKeepWhatCameBefore)
         WalkList(list, walk);
         EXPECT_EQ(walk.text, c.tree) << c.size;
     }
+}
+
+// A value that breaks its record fails the parse with the record's name and offset, and the record
+// keeps the values before it: in a list read record by record and in a block read whole, in both
+// byte orders.
+TEST(FieldListBinaryFailure, ABrokenValueKeepsTheValuesBeforeIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RecordBuilder&, bool)> values;
+        int extraCount; // added to the record's value count
+        int valueBytes;
+        const char* kept;
+    };
+    auto word = [](uint32_t v, bool bigEndian)
+    {
+        std::string bytes(4, '\0');
+        for (int k = 0; k < 4; ++k)
+            bytes[size_t(k)] = char(v >> (bigEndian ? 24 - 8 * k : 8 * k));
+        return bytes;
+    };
+    const Case cases[] = {
+        {"an unknown type", [](RecordBuilder& b, bool) { b.I(7).Raw('X', ""); }, 0, 6, "V: I7\n"},
+        {"a text longer than its record",
+         [&word](RecordBuilder& b, bool be) { b.I(7).S("ab").Raw('S', word(9, be) + "ab"); }, 0, 19,
+         "V: I7, S\"ab\"\n"},
+        {"a text whose length is cut", [](RecordBuilder& b, bool) { b.C('a').Raw('S', std::string(2, '\1')); }, 0,
+         5, "V: C'a'\n"},
+        {"a number cut short", [](RecordBuilder& b, bool) { b.I(7).Raw('D', "1234"); }, 0, 10, "V: I7\n"},
+        {"more values counted than stored", [](RecordBuilder& b, bool) { b.I(7).I(8); }, 1, 10, "V: I7, I8\n"},
+    };
+    for (const bool bigEndian : {false, true})
+        for (const bool inBlock : {false, true})
+            for (const Case& c : cases)
+            {
+                RecordBuilder b(bigEndian);
+                if (inBlock) b.Begin("B");
+                b.Begin("A").I(1).End();
+                const size_t at = b.Size();
+                b.Begin("V");
+                c.values(b, bigEndian);
+                b.End();
+                if (c.extraCount != 0)
+                {
+                    const Bytes& made = b.Get();
+                    uint32_t count = 0;
+                    for (int k = 0; k < 4; ++k)
+                        count |= uint32_t(made[at + 4 + size_t(k)]) << (bigEndian ? 24 - 8 * k : 8 * k);
+                    b.Patch32(at + 4, count + uint32_t(c.extraCount));
+                }
+                if (inBlock) b.BlockEnd().End();
+                b.Null();
+                Bytes bytes = b.Get();
+                YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+                file.Open(bytes.data(), unsigned(bytes.size()));
+                YRyxFieldList top(&file, 0, true, bigEndian);
+                YRyxFieldList* failing = &top;
+                const std::string where = std::string(c.name) + (bigEndian ? ", big-endian" : "") +
+                                          (inBlock ? ", in a block" : "");
+                if (inBlock)
+                {
+                    ASSERT_TRUE(top.Parse()) << where;
+                    const YRyxFieldInstance* block = top.FindField("B")->GetInstance(0);
+                    failing = top.CreateChildFieldList(block->GetExtensionPosition(), block->GetExtensionEnd());
+                    ASSERT_NE(failing, nullptr);
+                }
+                EXPECT_FALSE(failing->Parse()) << where;
+                EXPECT_EQ(std::string(failing->GetFailure()),
+                          "a value of record \"V\" at offset " + std::to_string(at) +
+                              " has an unknown type or runs past the record's " + std::to_string(c.valueBytes) +
+                              " value bytes")
+                    << where;
+                WalkResult walk;
+                WalkList(*failing, walk);
+                EXPECT_EQ(walk.text, std::string("A: I1\n") + c.kept) << where;
+            }
 }
 
 // The ASCII reader's side of the same: names repeated apart and in other cases, empty records and
