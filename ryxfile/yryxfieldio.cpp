@@ -118,18 +118,32 @@ bool YRyx::WriteU32(uint32_t value)
 
 void YRyx::AsciiWriteClean(const char* text, size_t length)
 {
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i)
+    if (length == 0) return;
+    // Each character to replace is searched for on its own, from the last one found, so the text
+    // goes out in runs between them.
+    constexpr char kUnclean[3] = {'"', '\n', '\r'};
+    const char* const end = text + length;
+    const auto search = [end](const char* from, char c)
     {
-        const char c = text[i];
-        if (c != '"' && c != '\n' && c != '\r') continue;
-        WriteBytes(text + start, unsigned(i - start));
-        const char replacement = c == '"' ? '\'' : ' ';
+        const void* found = std::memchr(from, c, size_t(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* next[3] = {search(text, kUnclean[0]), search(text, kUnclean[1]), search(text, kUnclean[2])};
+    const char* start = text;
+    for (;;)
+    {
+        int k = next[1] < next[0] ? 1 : 0;
+        if (next[2] < next[k]) k = 2;
+        const char* const hit = next[k];
+        if (hit == end) break;
+        WriteBytes(start, unsigned(hit - start));
+        const char replacement = k == 0 ? '\'' : ' ';
         WriteBytes(&replacement, 1);
         ++m_replacedCharacters;
-        start = i + 1;
+        start = hit + 1;
+        next[k] = search(start, kUnclean[k]);
     }
-    WriteBytes(text + start, unsigned(length - start));
+    WriteBytes(start, unsigned(end - start));
 }
 
 void YRyx::AsciiWriteBlanks(int count)
@@ -178,7 +192,12 @@ bool YRyx::CheckRawComplete()
 
 bool YRyx::CountValue(int valueBytes)
 {
-    if (!CanWrite() || !CheckRawComplete()) return false;
+    return CanWrite() && CountWritableValue(valueBytes);
+}
+
+bool YRyx::CountWritableValue(int valueBytes)
+{
+    if (!CheckRawComplete()) return false;
     // The value is still written: the error stops what follows.
     if (m_openFields == 0) m_error.SetLastError(eInvalidData, kFieldNotOpened);
     if (!m_binary) return true;
@@ -247,8 +266,8 @@ void YRyx::FieldWriteBegin(const char* name)
         const char* core = name + (leading ? 1 : 0);
         const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
         bool quoted = leading || trailing || coreLength == 0;
-        for (size_t i = 0; i < coreLength && !quoted; ++i)
-            quoted = std::strchr(kNameSpecials, core[i]) != nullptr;
+        // Unquoted, the core runs to the name's end.
+        if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
         AsciiWriteIndent();
         if (quoted) WriteBytes("\"", 1);
         AsciiWriteClean(core, coreLength);
@@ -288,7 +307,7 @@ void YRyx::FieldWriteC(const char* text)
         m_error.SetLastError(eInvalidData, "Write field error : text too long");
         return;
     }
-    if (!CountValue(int(length) + 5)) return;
+    if (!CountWritableValue(int(length) + 5)) return;
     if (m_binary)
     {
         // A short value goes out in one write, a long one in pieces.
