@@ -396,6 +396,42 @@ void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, 
             written = count;
         }
     }
+    else if (!m_binary && m_rawRemaining == 0 && m_openFields != 0 && CanWrite())
+    {
+        // Values that need no cleaning and fit go out in one write, wrapped as one by one would.
+        char values[512];
+        size_t used = 0;
+        int lineLength = m_asciiLineLength;
+        bool fit = true;
+        for (int i = 0; i < count && fit; ++i)
+        {
+            const char* text = texts[i];
+            const size_t length = text != nullptr ? std::strlen(text) : sizeof values;
+            fit = length + 4 <= sizeof values - used && std::strcspn(text, "\"\n\r") == length;
+            if (!fit) break;
+            const bool first = m_openFields + i <= 1;
+            std::memcpy(values + used, first ? "\"" : ", \"", first ? 1 : 3);
+            used += first ? 1 : 3;
+            std::memcpy(values + used, text, length);
+            used += length;
+            values[used++] = '"';
+            lineLength += int(length) + (first ? 2 : 4);
+            if (lineLength <= kAsciiWrapColumn) continue;
+            fit = size_t(m_asciiIndent) + 1 <= sizeof values - used;
+            if (!fit) break;
+            values[used++] = '\n';
+            std::memset(values + used, ' ', size_t(m_asciiIndent));
+            used += size_t(m_asciiIndent);
+            lineLength = m_asciiIndent;
+        }
+        if (fit)
+        {
+            m_openFields += count;
+            m_asciiLineLength = lineLength;
+            WriteBytes(values, unsigned(used));
+            written = count;
+        }
+    }
     for (int i = written; i < count; ++i)
         FieldWriteC(texts[i]);
 }
