@@ -19,6 +19,8 @@ constexpr char kNullValue[] = "Write field error : Y_NULL value";
 
 // Characters that make an ASCII name need quotes (braces would open or close a block).
 constexpr char kNameSpecials[] = "@:;,{} \t\n\r";
+// Those and the characters an ASCII text cannot hold.
+constexpr char kPlainNameStops[] = "@:;,{} \t\n\r\"";
 
 constexpr char kBlanks[] = "                                                                ";
 
@@ -259,19 +261,34 @@ void YRyx::FieldWriteBegin(const char* name)
     {
         if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
         m_openFields = 1;
-        // The quotes a name starts or ends with are kept (and completed); a name with characters
-        // that would split it gets them.
-        const bool leading = length > 0 && name[0] == '"';
-        const bool trailing = length > 1 && name[length - 1] == '"';
-        const char* core = name + (leading ? 1 : 0);
-        const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
-        bool quoted = leading || trailing || coreLength == 0;
-        // Unquoted, the core runs to the name's end.
-        if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
-        AsciiWriteIndent();
-        if (quoted) WriteBytes("\"", 1);
-        AsciiWriteClean(core, coreLength);
-        WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
+        const size_t indent = size_t(4 * m_depth);
+        char line[256];
+        // A name that needs neither quotes nor cleaning goes out with its indent and separator in
+        // one write.
+        if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
+            length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
+        {
+            std::memset(line, ' ', indent);
+            std::memcpy(line + indent, name, length);
+            std::memcpy(line + indent + length, ": ", 2);
+            WriteBytes(line, unsigned(indent + length + 2));
+        }
+        else
+        {
+            // The quotes a name starts or ends with are kept (and completed); a name with
+            // characters that would split it gets them.
+            const bool leading = length > 0 && name[0] == '"';
+            const bool trailing = length > 1 && name[length - 1] == '"';
+            const char* core = name + (leading ? 1 : 0);
+            const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
+            bool quoted = leading || trailing || coreLength == 0;
+            // Unquoted, the core runs to the name's end.
+            if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
+            AsciiWriteIndent();
+            if (quoted) WriteBytes("\"", 1);
+            AsciiWriteClean(core, coreLength);
+            WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
+        }
     }
     m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
 }

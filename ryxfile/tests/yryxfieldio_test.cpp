@@ -175,6 +175,7 @@ TEST_F(FieldIoTest, BinaryRecordsAsLaidOut)
 
 TEST_F(FieldIoTest, AsciiTextAsWritten)
 {
+    const std::string longNameLine = std::string(300, 'n') + ": \n";
     struct Case
     {
         const char* label;
@@ -230,6 +231,13 @@ TEST_F(FieldIoTest, AsciiTextAsWritten)
              }
          },
          "\"with blank\": \n\"quoted\": \n\"open\": \n\"close\": \n\"\": \n\"a{b\": \nplain: \n"},
+        {"a name longer than a line's room",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin(std::string(300, 'n').c_str());
+             f.FieldWriteEnd();
+         },
+         longNameLine.c_str()},
         {"'\"' and line ends in texts, names and comments",
          [](YRyx& f)
          {
