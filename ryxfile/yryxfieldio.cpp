@@ -3,6 +3,7 @@
 // record list.
 #include "ryxfile/yryx.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -105,10 +106,11 @@ bool YRyx::WriteBytes(const void* data, unsigned size)
 
 void YRyx::Store32(unsigned char* bytes, uint32_t value) const
 {
-    // Read once: the bytes written could alias the flag.
-    const bool big = BigEndian();
-    for (int k = 0; k < 4; ++k)
-        bytes[big ? k : 3 - k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+    // Read once: the bytes written could alias the flag. One swap where the file's order is not
+    // the host's.
+    const bool swap = BigEndian() != (std::endian::native == std::endian::big);
+    const uint32_t stored = swap ? __builtin_bswap32(value) : value;
+    std::memcpy(bytes, &stored, sizeof stored);
 }
 
 bool YRyx::WriteU32(uint32_t value)
@@ -252,7 +254,8 @@ void YRyx::FieldWriteBegin(const char* name)
         BinaryCompleteLastField(position);
         m_pending[m_level] = {position, 0, 0, 0};
         // Header placeholders, name length and name in one write.
-        unsigned char header[12 + 1 + 255] = {};
+        unsigned char header[12 + 1 + 255];
+        std::memset(header, 0, 12);
         header[12] = static_cast<unsigned char>(storedLength);
         std::memcpy(header + 13, stored, storedLength);
         WriteBytes(header, unsigned(13 + storedLength));
