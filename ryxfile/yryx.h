@@ -465,6 +465,8 @@ private:
     // A value's start in both encodings: the open-field check (error 10) and, in binary files, the
     // value counted into the pending record with its size; the caller writes its type code.
     bool CountValue(int valueBytes);
+    // CountValue once CanWrite has been checked.
+    bool CountWritableValue(int valueBytes);
     // CountValue, then the type code written.
     bool BeginValue(char type, int valueBytes);
     // A binary text value (type code, size, text with a "Class::Name" split) into out, which holds

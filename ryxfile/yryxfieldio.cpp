@@ -3,6 +3,7 @@
 // record list.
 #include "ryxfile/yryx.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,8 @@ constexpr char kNullValue[] = "Write field error : Y_NULL value";
 
 // Characters that make an ASCII name need quotes (braces would open or close a block).
 constexpr char kNameSpecials[] = "@:;,{} \t\n\r";
+// Those and the characters an ASCII text cannot hold.
+constexpr char kPlainNameStops[] = "@:;,{} \t\n\r\"";
 
 constexpr char kBlanks[] = "                                                                ";
 
@@ -103,10 +106,11 @@ bool YRyx::WriteBytes(const void* data, unsigned size)
 
 void YRyx::Store32(unsigned char* bytes, uint32_t value) const
 {
-    // Read once: the bytes written could alias the flag.
-    const bool big = BigEndian();
-    for (int k = 0; k < 4; ++k)
-        bytes[big ? k : 3 - k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+    // Read once: the bytes written could alias the flag. One swap where the file's order is not
+    // the host's.
+    const bool swap = BigEndian() != (std::endian::native == std::endian::big);
+    const uint32_t stored = swap ? __builtin_bswap32(value) : value;
+    std::memcpy(bytes, &stored, sizeof stored);
 }
 
 bool YRyx::WriteU32(uint32_t value)
@@ -118,18 +122,32 @@ bool YRyx::WriteU32(uint32_t value)
 
 void YRyx::AsciiWriteClean(const char* text, size_t length)
 {
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i)
+    if (length == 0) return;
+    // Each character to replace is searched for on its own, from the last one found, so the text
+    // goes out in runs between them.
+    constexpr char kUnclean[3] = {'"', '\n', '\r'};
+    const char* const end = text + length;
+    const auto search = [end](const char* from, char c)
     {
-        const char c = text[i];
-        if (c != '"' && c != '\n' && c != '\r') continue;
-        WriteBytes(text + start, unsigned(i - start));
-        const char replacement = c == '"' ? '\'' : ' ';
+        const void* found = std::memchr(from, c, size_t(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* next[3] = {search(text, kUnclean[0]), search(text, kUnclean[1]), search(text, kUnclean[2])};
+    const char* start = text;
+    for (;;)
+    {
+        int k = next[1] < next[0] ? 1 : 0;
+        if (next[2] < next[k]) k = 2;
+        const char* const hit = next[k];
+        if (hit == end) break;
+        WriteBytes(start, unsigned(hit - start));
+        const char replacement = k == 0 ? '\'' : ' ';
         WriteBytes(&replacement, 1);
         ++m_replacedCharacters;
-        start = i + 1;
+        start = hit + 1;
+        next[k] = search(start, kUnclean[k]);
     }
-    WriteBytes(text + start, unsigned(length - start));
+    WriteBytes(start, unsigned(end - start));
 }
 
 void YRyx::AsciiWriteBlanks(int count)
@@ -178,7 +196,12 @@ bool YRyx::CheckRawComplete()
 
 bool YRyx::CountValue(int valueBytes)
 {
-    if (!CanWrite() || !CheckRawComplete()) return false;
+    return CanWrite() && CountWritableValue(valueBytes);
+}
+
+bool YRyx::CountWritableValue(int valueBytes)
+{
+    if (!CheckRawComplete()) return false;
     // The value is still written: the error stops what follows.
     if (m_openFields == 0) m_error.SetLastError(eInvalidData, kFieldNotOpened);
     if (!m_binary) return true;
@@ -231,7 +254,8 @@ void YRyx::FieldWriteBegin(const char* name)
         BinaryCompleteLastField(position);
         m_pending[m_level] = {position, 0, 0, 0};
         // Header placeholders, name length and name in one write.
-        unsigned char header[12 + 1 + 255] = {};
+        unsigned char header[12 + 1 + 255];
+        std::memset(header, 0, 12);
         header[12] = static_cast<unsigned char>(storedLength);
         std::memcpy(header + 13, stored, storedLength);
         WriteBytes(header, unsigned(13 + storedLength));
@@ -240,19 +264,34 @@ void YRyx::FieldWriteBegin(const char* name)
     {
         if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
         m_openFields = 1;
-        // The quotes a name starts or ends with are kept (and completed); a name with characters
-        // that would split it gets them.
-        const bool leading = length > 0 && name[0] == '"';
-        const bool trailing = length > 1 && name[length - 1] == '"';
-        const char* core = name + (leading ? 1 : 0);
-        const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
-        bool quoted = leading || trailing || coreLength == 0;
-        for (size_t i = 0; i < coreLength && !quoted; ++i)
-            quoted = std::strchr(kNameSpecials, core[i]) != nullptr;
-        AsciiWriteIndent();
-        if (quoted) WriteBytes("\"", 1);
-        AsciiWriteClean(core, coreLength);
-        WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
+        const size_t indent = size_t(4 * m_depth);
+        char line[256];
+        // A name that needs neither quotes nor cleaning goes out with its indent and separator in
+        // one write.
+        if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
+            length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
+        {
+            std::memset(line, ' ', indent);
+            std::memcpy(line + indent, name, length);
+            std::memcpy(line + indent + length, ": ", 2);
+            WriteBytes(line, unsigned(indent + length + 2));
+        }
+        else
+        {
+            // The quotes a name starts or ends with are kept (and completed); a name with
+            // characters that would split it gets them.
+            const bool leading = length > 0 && name[0] == '"';
+            const bool trailing = length > 1 && name[length - 1] == '"';
+            const char* core = name + (leading ? 1 : 0);
+            const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
+            bool quoted = leading || trailing || coreLength == 0;
+            // Unquoted, the core runs to the name's end.
+            if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
+            AsciiWriteIndent();
+            if (quoted) WriteBytes("\"", 1);
+            AsciiWriteClean(core, coreLength);
+            WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
+        }
     }
     m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
 }
@@ -288,7 +327,7 @@ void YRyx::FieldWriteC(const char* text)
         m_error.SetLastError(eInvalidData, "Write field error : text too long");
         return;
     }
-    if (!CountValue(int(length) + 5)) return;
+    if (!CountWritableValue(int(length) + 5)) return;
     if (m_binary)
     {
         // A short value goes out in one write, a long one in pieces.
@@ -373,6 +412,42 @@ void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, 
             pending.count += count;
             pending.bytes += int64_t(used);
             m_openFields += count;
+            WriteBytes(values, unsigned(used));
+            written = count;
+        }
+    }
+    else if (!m_binary && m_rawRemaining == 0 && m_openFields != 0 && CanWrite())
+    {
+        // Values that need no cleaning and fit go out in one write, wrapped as one by one would.
+        char values[512];
+        size_t used = 0;
+        int lineLength = m_asciiLineLength;
+        bool fit = true;
+        for (int i = 0; i < count && fit; ++i)
+        {
+            const char* text = texts[i];
+            const size_t length = text != nullptr ? std::strlen(text) : sizeof values;
+            fit = length + 4 <= sizeof values - used && std::strcspn(text, "\"\n\r") == length;
+            if (!fit) break;
+            const bool first = m_openFields + i <= 1;
+            std::memcpy(values + used, first ? "\"" : ", \"", first ? 1 : 3);
+            used += first ? 1 : 3;
+            std::memcpy(values + used, text, length);
+            used += length;
+            values[used++] = '"';
+            lineLength += int(length) + (first ? 2 : 4);
+            if (lineLength <= kAsciiWrapColumn) continue;
+            fit = size_t(m_asciiIndent) + 1 <= sizeof values - used;
+            if (!fit) break;
+            values[used++] = '\n';
+            std::memset(values + used, ' ', size_t(m_asciiIndent));
+            used += size_t(m_asciiIndent);
+            lineLength = m_asciiIndent;
+        }
+        if (fit)
+        {
+            m_openFields += count;
+            m_asciiLineLength = lineLength;
             WriteBytes(values, unsigned(used));
             written = count;
         }

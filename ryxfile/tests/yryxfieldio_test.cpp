@@ -175,6 +175,7 @@ TEST_F(FieldIoTest, BinaryRecordsAsLaidOut)
 
 TEST_F(FieldIoTest, AsciiTextAsWritten)
 {
+    const std::string longNameLine = std::string(300, 'n') + ": \n";
     struct Case
     {
         const char* label;
@@ -230,6 +231,13 @@ TEST_F(FieldIoTest, AsciiTextAsWritten)
              }
          },
          "\"with blank\": \n\"quoted\": \n\"open\": \n\"close\": \n\"\": \n\"a{b\": \nplain: \n"},
+        {"a name longer than a line's room",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin(std::string(300, 'n').c_str());
+             f.FieldWriteEnd();
+         },
+         longNameLine.c_str()},
         {"'\"' and line ends in texts, names and comments",
          [](YRyx& f)
          {
@@ -287,6 +295,69 @@ TEST_F(FieldIoTest, AsciiLongArraysWrapAtTheSquareOfTheDepth)
     }
     expected += "\n    }\n}\n";
     EXPECT_EQ(body, expected);
+}
+
+// A record begun with its texts is written as a record begun and given its texts one by one,
+// whatever texts, depth, line length and encoding.
+TEST_F(FieldIoTest, TextsWithTheRecordAsOneByOne)
+{
+    const std::string long300(300, 'w');
+    const std::string long600(600, 'v');
+    const std::string long130(130, 'a'), long115(115, 'b');
+    const struct Case
+    {
+        const char* label;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"clean", {"Visibility", "double", "A+U"}},
+        {"empty texts", {"", "", ""}},
+        {"a quote, a line feed, a return", {"say \"so\"", "two\nlines", "back\r"}},
+        {"wrapped after a long one", {long300.c_str(), "Number", "A"}},
+        {"wrapped twice", {long130.c_str(), long115.c_str(), "x"}},
+        {"past the batch", {long600.c_str(), "x", "y"}},
+        {"class and name", {"Model::Cube", "KString", ""}},
+        {"a null text", {"n", nullptr, "after"}},
+    };
+    for (bool binary : {false, true})
+        for (int depth : {0, 1, 5})
+            for (const Case& c : cases)
+            {
+                int replaced[2] = {};
+                std::string written[2];
+                for (int together = 0; together < 2; ++together)
+                    written[together] = Write(binary,
+                                              [&](YRyx& f)
+                                              {
+                                                  for (int d = 0; d < depth; ++d)
+                                                  {
+                                                      f.FieldWriteBegin("Block");
+                                                      f.FieldWriteBlockBegin();
+                                                  }
+                                                  if (together)
+                                                  {
+                                                      f.FieldWriteBeginWithTexts("Property", c.texts.data(),
+                                                                                 int(c.texts.size()));
+                                                  }
+                                                  else
+                                                  {
+                                                      f.FieldWriteBegin("Property");
+                                                      for (const char* text : c.texts)
+                                                          f.FieldWriteC(text);
+                                                  }
+                                                  f.FieldWriteD(0.5);
+                                                  f.FieldWriteEnd();
+                                                  for (int d = 0; d < depth; ++d)
+                                                  {
+                                                      f.FieldWriteBlockEnd();
+                                                      f.FieldWriteEnd();
+                                                  }
+                                                  replaced[together] = f.GetReplacedCharacterCount();
+                                              });
+                const std::string where =
+                    std::string(c.label) + (binary ? " binary" : " ASCII") + " depth " + std::to_string(depth);
+                EXPECT_EQ(written[1], written[0]) << where;
+                EXPECT_EQ(replaced[1], replaced[0]) << where;
+            }
 }
 
 TEST_F(FieldIoTest, ErrorsAreStickyAndSayWhy)

@@ -283,4 +283,59 @@ TEST_F(RyxWriterTest, RegistrationFillsTheNativeRows)
     manager->DestroyYRyxImporter(importer);
 }
 
+// FNV-1a of a file's bytes.
+uint64_t WrittenBytesHash(const Bytes& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// Every native row, with and without a password, writes the bytes it was recorded with: producer
+// cameras, texts that need escaping or cleaning in names, labels and scene information, a value
+// longer than the write stage and many small values crossing it.
+TEST_F(RyxWriterTest, EveryRowWritesTheBytesItWasRecordedWith)
+{
+    YRyxNode* shot = AddNode(*manager, scene->GetRootNode(), "Shot \"one\"");
+    shot->SetNodeAttribute(manager->CreateYRyxCamera());
+    const std::string longName = LongLine();
+    AddUserProperty(*manager, shot, "gain \"q\"\nline\r", "Real", LongLine().c_str())->SetDefaultValue(0.5);
+    AddUserProperty(*manager, shot, longName.c_str(), "Vector", "quote \" label")->SetDefaultValue(1.0, 2.0, 3.0);
+    AddUserProperty(*manager, shot, "Model::Cube::Scene", "Integer", "a, b; c: d")->SetDefaultValue(-7);
+    AddMeshNode(*manager, scene->GetRootNode(), "many points", 6000, {{0, 1, 2}, {2, 3, 4, 5}});
+    std::string comment;
+    for (int i = 0; comment.size() < 100000; ++i)
+        comment += (i % 13 == 0 ? "\"" : i % 17 == 0 ? "\n" : "x") + std::to_string(i);
+    scene->SetSceneInfo(MakeSceneInfo(*manager, {kAwkwardTexts[4], kAwkwardTexts[5], kAwkwardTexts[6],
+                                                 kAwkwardTexts[1], "", comment},
+                                      MakeThumbnail(*manager, YRyxThumbnail::eRGBA_32, YRyxThumbnail::e128x128)));
+    const struct
+    {
+        int row;
+        const char* password;
+        uint64_t hash;
+    } cases[] = {
+        {YRyxExporter::eRyxBinary, "", 6934145237281652018ull},
+        {YRyxExporter::eRyxBinary, "pass", 16361183991218863284ull},
+        {YRyxExporter::eRyxAscii, "", 18025942224918768371ull}, // ASCII files carry no password
+        {YRyxExporter::eRyxAscii, "pass", 18025942224918768371ull},
+        {YRyxExporter::eRyxEncrypted, "", 16079284971018573583ull},
+        {YRyxExporter::eRyxEncrypted, "pass", 14594220563795003128ull},
+        {YRyxExporter::eRyx5Binary, "", 4035518626997643688ull},
+        {YRyxExporter::eRyx5Binary, "pass", 12478722116935397783ull},
+        {YRyxExporter::eRyx5Ascii, "", 15481547872483050160ull},
+        {YRyxExporter::eRyx5Ascii, "pass", 15481547872483050160ull},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.row) + " password \"" + c.password + "\"");
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *scene, c.row, Path("pinned.ryx"), c.password, &failure)) << failure;
+        const Bytes bytes = ryxtest::ReadBytes(Path("pinned.ryx"));
+        EXPECT_GT(bytes.size(), 200000u);
+        EXPECT_EQ(WrittenBytesHash(bytes), c.hash);
+    }
+}
+
 } // namespace
