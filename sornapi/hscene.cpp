@@ -695,8 +695,11 @@ void HScene::remove(const std::vector<std::uint64_t>& serials)
     for (std::uint64_t serial : order)
         for (const auto& [key, link] : node(serial)->sources)
             fed[link.node].insert(link.key);
-    for (const auto& [source, keys] : fed)
+    for (const auto& fedBy : fed)
     {
+        // named, not a structured binding: the lambda below captures it
+        const std::uint64_t source = fedBy.first;
+        const auto& keys = fedBy.second;
         HSceneNode* s = node(source);
         if (!s) continue;
         for (std::string_view key : keys)
