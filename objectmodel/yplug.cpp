@@ -355,7 +355,7 @@ bool YPlug::SetOwnerPlug(YPlug* owner)
         YPlug* up = owner;
         for (int hop = 0; up; hop++, up = up->GetOwnerPlug())
             if (up == this || hop >= kMaxOwnerHops) return false;
-        SetOwnerPlug(nullptr);
+        if (current) SetOwnerPlug(nullptr);
         SetOwnerHandle(HdlYPlug(owner));
         if (IsSubPlug()) owner->SubPlugAdd(this);
     }

@@ -116,10 +116,10 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
     }
     m_propertiesHandle = HdlYPlug(m_properties);
     // A new property object already holds what Reset writes, but the geometric scaling; the four
-    // values Reset writes with notifications are already theirs, and nothing can listen yet.
+    // values Reset writes with notifications are already theirs, and nothing can listen yet. It is
+    // shown and fully visible already, and has no user property yet: no visibility to write.
     m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
     Init();
-    SetVisibility(true);
     SetShadingMode(eShadingLit);
     PublishProperties();
 }

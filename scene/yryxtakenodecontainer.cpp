@@ -785,10 +785,17 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
     for (int i = 0; !m_destroyPending && i < m_takeNodes.GetCount(); ++i)
     {
         // A channel missing from the tree is made, but for those named otherwise than their property.
-        const YString name = userProperty->GetName();
+        // A bound property's name is read in place: nothing calls out before its last use here.
+        YString copied;
+        const YProperty* bound = userProperty->GetBoundProperty();
+        const char* name = bound ? bound->GetPropertyName() : nullptr;
+        if (!name)
+        {
+            copied = userProperty->GetName();
+            name = copied;
+        }
         const char* channelName = GetTakeChannelName(name);
-        if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == static_cast<const char*>(name)))
-            continue;
+        if (WroteIntoKept(m_takeNodes[i], userProperty, channelName, channelName == name)) continue;
         if (YFCurveNode* channel = UserPropertyChannel(userProperty, i))
             WriteUserPropertyIntoChannel(userProperty, channel);
     }

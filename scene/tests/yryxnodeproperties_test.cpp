@@ -403,4 +403,108 @@ TEST_F(NodeProperties, ConnectionsMoveChildrenBetweenRegistries)
     EXPECT_TRUE(parent->AddChild(stranger));
 }
 
+// Hears every notification of the objects it is registered on, as "kind action plug peer depth"
+// (depth: the owners the notification was passed up through), naming plugs by the test's table.
+class MakingHearer : public YPlug
+{
+public:
+    std::string Describe(YPlug* plug) const
+    {
+        if (!plug) return "-";
+        if (plug->Is(YProperty::ClassId)) return static_cast<YProperty*>(plug)->GetPropertyName();
+        for (const auto& [known, name] : names)
+            if (known == plug) return name;
+        if (plug->IsSubPlug())
+            for (const auto& [known, name] : names)
+                if (known == plug->GetOwnerPlug()) return "sub of " + name;
+        return "?";
+    }
+    static int Depth(YPlugCallstack* callstack)
+    {
+        int depth = 0;
+        for (; callstack; callstack = callstack->previous)
+            ++depth;
+        return depth;
+    }
+    int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
+                   yConnectionType, YPlug*) override
+    {
+        heard.push_back("c" + std::to_string(int(action)) + " " + Describe(plug) + " " + std::to_string(index) + " " +
+                        Describe(peer) + " " + std::to_string(Depth(callstack)));
+        return 1;
+    }
+    int PlugStateNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void*, void*, int) override
+    {
+        heard.push_back("s" + std::to_string(int(action)) + " " + Describe(plug) + " " +
+                        std::to_string(Depth(callstack)));
+        return 1;
+    }
+    int PlugDataNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, void*, void*, int) override
+    {
+        heard.push_back("d" + std::to_string(int(action)) + " " + Describe(plug) + " " +
+                        std::to_string(Depth(callstack)));
+        return 1;
+    }
+
+    std::vector<std::pair<YPlug*, std::string>> names;
+    std::vector<std::string> heard;
+};
+
+// A new node's properties are all owned by its property object, each with a live handle, and
+// their names read through the shared descriptions.
+TEST_F(NodeProperties, EveryPropertyOfANewNodeIsOwnedByItsPropertyObject)
+{
+    YRyxNode* first = MakeNode("First");
+    YRyxNode* node = MakeNode("Second");
+    YRyxNodeProperties* properties = node->GetProperties();
+    ASSERT_EQ(properties->GetPropertyCount(), first->GetProperties()->GetPropertyCount());
+    for (int i = 0; i < properties->GetPropertyCount(); ++i)
+    {
+        YProperty* property = properties->GetProperty(i);
+        EXPECT_EQ(property->GetOwnerPlug(), properties) << i;
+        EXPECT_EQ(property->GetOwnerObject(), properties) << i;
+        EXPECT_TRUE(HdlYPlug(property).IsValid()) << i;
+        EXPECT_EQ(properties->FindPropertyByName(property->GetPropertyName()), property) << i;
+        // Built-in ones read the one description every node shares.
+        const YProperty* theirs = first->GetProperties()->GetProperty(i);
+        EXPECT_EQ(static_cast<const YProperty*>(property)->GetPropertyInfo(), theirs->GetPropertyInfo())
+            << property->GetPropertyName();
+    }
+}
+
+// What listeners on the parent, on a sibling and on the new node hear while a node is made and
+// added, in order.
+TEST_F(NodeProperties, ListenersHearTheSameWhileANodeIsMadeAndAdded)
+{
+    YRyxNode* parent = MakeNode("Parent");
+    YRyxNode* sibling = MakeNode("Sibling");
+    ASSERT_TRUE(parent->AddChild(sibling));
+    MakingHearer onParent;
+    MakingHearer onSibling;
+    MakingHearer onMade;
+    onParent.names = {{parent->GetProperties(), "Parent"}, {sibling->GetProperties(), "Sibling"}};
+    parent->GetProperties()->RegisterNotify(&onParent);
+    sibling->GetProperties()->RegisterNotify(&onSibling);
+    YRyxNode* made = MakeNode("Made");
+    onParent.names.emplace_back(made->GetProperties(), "Made");
+    onSibling.names = onMade.names = onParent.names;
+    made->GetProperties()->RegisterNotify(&onMade);
+    ASSERT_TRUE(parent->AddChild(made));
+    parent->GetProperties()->RemoveNotify(&onParent);
+    sibling->GetProperties()->RemoveNotify(&onSibling);
+    made->GetProperties()->RemoveNotify(&onMade);
+    const auto joined = [](const std::vector<std::string>& heard)
+    {
+        std::string text;
+        for (const std::string& line : heard)
+            text += line + ";";
+        return text;
+    };
+    EXPECT_EQ(joined(onParent.heard), "c0 Parent -1 Made 0;c2 Parent -1 Made 0;c4 Parent 1 Made 0;");
+    EXPECT_EQ(joined(onSibling.heard), "");
+    EXPECT_EQ(joined(onMade.heard), "c1 Made -1 Parent 0;c3 Made -1 Parent 0;c5 Made 0 Parent 0;");
+    EXPECT_EQ(made->GetParent(), parent);
+    EXPECT_EQ(parent->GetChild(1), made);
+}
+
 } // namespace
