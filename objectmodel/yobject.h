@@ -364,7 +364,8 @@ public:
     // to undo and no one to tell, the object is deleted without it; otherwise as Destroy.
     template <class T> static void DestroyAfterDestruct(T& object)
     {
-        if constexpr (std::is_same_v<decltype(&T::Destruct), decltype(&YObject::Destruct)> &&
+        if constexpr (std::is_same_v<decltype(&T::Destroy), decltype(&YPlug::Destroy)> &&
+                      std::is_same_v<decltype(&T::Destruct), decltype(&YObject::Destruct)> &&
                       std::is_same_v<decltype(&T::DisconnectAll), decltype(&YObject::DisconnectAll)> &&
                       std::is_same_v<decltype(&T::DestructProperties), decltype(&YObject::DestructProperties)> &&
                       std::is_same_v<decltype(&T::EntityNotify), decltype(&YObject::EntityNotify)> &&
