@@ -173,6 +173,14 @@ void YObject::Destruct()
     YPlug::Destruct();
 }
 
+bool YObject::NothingLeftToDestruct() const
+{
+    return (m_statusFlags & kObjectStatusDestroying) && GetPostponedDestroyCount() == 0 &&
+           !(m_selectFlags & kSelectFlagSelected) && m_properties.GetCount() == 0 && !m_world &&
+           GetSrcCount() == 0 && GetDstCount() == 0 && GetSubPlugCount() == 0 && !GetNotifyHandlers() &&
+           !RoutingOwner() && !EntityLink();
+}
+
 void YObject::WorldDetach()
 {
     if (m_world) m_world->UnregisterObject(this);

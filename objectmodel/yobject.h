@@ -359,6 +359,25 @@ public:
     {
         static_cast<YObject&>(object).m_propertyEventsUnheard = PropertyEventsReachNoOne(object);
     }
+    // Destroys an object whose owner already ran its Destruct (a node's property object). When its
+    // class is exactly T, whose taking apart is the base's, and a second Destruct would find nothing
+    // to undo and no one to tell, the object is deleted without it; otherwise as Destroy.
+    template <class T> static void DestroyAfterDestruct(T& object)
+    {
+        if constexpr (std::is_same_v<decltype(&T::Destroy), decltype(&YPlug::Destroy)> &&
+                      std::is_same_v<decltype(&T::Destruct), decltype(&YObject::Destruct)> &&
+                      std::is_same_v<decltype(&T::DisconnectAll), decltype(&YObject::DisconnectAll)> &&
+                      std::is_same_v<decltype(&T::DestructProperties), decltype(&YObject::DestructProperties)> &&
+                      std::is_same_v<decltype(&T::EntityNotify), decltype(&YObject::EntityNotify)> &&
+                      std::is_same_v<decltype(&T::SetSelectFlag), decltype(&YObject::SetSelectFlag)> &&
+                      std::is_same_v<decltype(&T::PlugStateNotify), decltype(&YObject::PlugStateNotify)>)
+            if (typeid(object) == typeid(T) && static_cast<const YObject&>(object).NothingLeftToDestruct())
+            {
+                delete static_cast<YObject*>(&object);
+                return;
+            }
+        object.Destroy(0);
+    }
     // Whether the object's class is exactly T and neither T nor a class between it and YObject
     // overrides PropertyNotify, CleanUpPropertyBeforeRemove or the removal steps: its property
     // events are then the base's, which do nothing, and its removals the base's.
@@ -480,6 +499,9 @@ private:
     void RemoveListed(int index);
     // The name index, the world and the change count forget a property taken out of the list.
     void Unlisted(YProperty* property);
+    // Destruct ran, nothing holds the object, and Destruct again would call out nothing and change
+    // nothing: no property, connection, sub-plug, listener, entity, owner, world or selection.
+    bool NothingLeftToDestruct() const;
     // Whether the property may leave the list quietly (LetPropertiesLeaveQuietly).
     bool LeavesQuietly(const YProperty* property) const;
     // Takes out at once the built-in properties that leave quietly from the entry last down to the

@@ -52,6 +52,8 @@ public:
 
     static bool Contains(const YProperty* property)
     {
+        // Asked for every property of an object taken apart, while almost always none is leaving.
+        if (gLeaving.empty()) return false;
         return std::find(gLeaving.begin(), gLeaving.end(), property) != gLeaving.end();
     }
 

@@ -112,6 +112,15 @@ YConnectionRecord RecordFor(YPlug* peer, yConnectionType type)
     return YConnectionRecord{h.GetSerial(), type, h.GetSlot()};
 }
 
+// The last record naming the peer. A plug letting all its peers go walks its list from the end and
+// meets each as the last record: a long list then builds no index only to be emptied.
+int FindLastNaming(const detail::YConnectionList& list, const HdlYPlug& peer)
+{
+    const int last = list.Count() - 1;
+    if (last >= 0 && list.At(last).Names(peer)) return last;
+    return list.FindLast(peer);
+}
+
 bool SameRecord(const YConnectionRecord& a, const YConnectionRecord& b)
 {
     return a.serial == b.serial && a.slot == b.slot && a.type == b.type;
@@ -765,12 +774,12 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
         if (destinationIsSub) D = D->GetOwnerPlug();
     }
     const HdlYPlug hs(S), hd(D);
-    int a = D->Src().FindLast(hs);
+    int a = FindLastNaming(D->Src(), hs);
     // A one-way connection has no record on the source's side, so the source's direction and
     // filter play no part in removing it: otherwise it could be made but never removed.
     const bool oneWay = a >= 0 && (D->Src().At(a).type & kConnectionOneWay);
     if (!D->IsValidSrc(S, 0) || (!oneWay && !S->IsValidDst(D, 0))) return false;
-    int b = S->Dst().FindLast(hd);
+    int b = FindLastNaming(S->Dst(), hd);
     if (a < 0 && b < 0) return false;
 
     SubPlugMarks dSubs, sSubs;
@@ -800,16 +809,16 @@ bool YPlug::DisconnectPlug(YPlug* S, YPlug* D)
 
     // The records as they stand after the notifications. Normally still at a and b; when a listener
     // changed the lists meanwhile, the last record naming the peer is taken, so no other is removed.
-    if (a >= 0 && (a >= D->Src().Count() || !D->Src().At(a).Names(hs))) a = D->Src().FindLast(hs);
-    if (b >= 0 && (b >= S->Dst().Count() || !S->Dst().At(b).Names(hd))) b = S->Dst().FindLast(hd);
+    if (a >= 0 && (a >= D->Src().Count() || !D->Src().At(a).Names(hs))) a = FindLastNaming(D->Src(), hs);
+    if (b >= 0 && (b >= S->Dst().Count() || !S->Dst().At(b).Names(hd))) b = FindLastNaming(S->Dst(), hd);
     SubPlugMarks dHeld, sHeld;
     if (a >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(D))
-            if (int at = h.GetPlug() ? h.GetPlug()->Src().FindLast(hs) : -1; at >= 0)
+            if (int at = h.GetPlug() ? FindLastNaming(h.GetPlug()->Src(), hs) : -1; at >= 0)
                 dHeld.push_back({h, at});
     if (b >= 0)
         for (const HdlYPlug& h : SnapshotSubPlugs(S))
-            if (int at = h.GetPlug() ? h.GetPlug()->Dst().FindLast(hd) : -1; at >= 0)
+            if (int at = h.GetPlug() ? FindLastNaming(h.GetPlug()->Dst(), hd) : -1; at >= 0)
                 sHeld.push_back({h, at});
 
     if (a >= 0) D->Links().src.RemoveAt(a);

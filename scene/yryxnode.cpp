@@ -152,7 +152,7 @@ YRyxNode::~YRyxNode()
     {
         properties->ForgetOwner();
         YObject::LetPropertiesLeaveQuietly(*properties);
-        properties->Destroy(0);
+        YObject::DestroyAfterDestruct(*properties);
     }
     m_properties = nullptr;
     for (int i = m_childNames.GetCount() - 1; i >= 0; --i)

@@ -283,3 +283,73 @@ TEST_F(NodeRelease, AListenerMayDestroyAnotherNodeOrClearTheManagerMidRelease)
             EXPECT_FALSE(otherProperties.IsValid());
         }
 }
+
+// A node taken apart whose property object then gains a source, a destination or a user property
+// before the node goes: the second taking apart undoes it, telling the same receivers.
+TEST_F(NodeRelease, WhatAPropertyObjectGainsAfterItsNodeWasTakenApartGoesWithIt)
+{
+    struct LateCase
+    {
+        const char* what;
+        std::vector<std::string> expected;
+    };
+    const LateCase cases[] = {
+        {"source", {"X:7 Peer,Late", "X:9 Peer,Late", "X:23 Peer"}},
+        {"destination", {"X:6 Peer,Late", "X:8 Peer,Late", "X:23 Peer"}},
+        {"user property", {"X:6 Peer,Late.Late", "X:8 Peer,Late.Late", "X:23 Peer"}},
+    };
+    for (const LateCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        std::map<const YPlug*, std::string> names;
+        auto* owner = new YRyxSdkManager;
+        YRyxNode* node = owner->CreateYRyxNode("Late");
+        auto* peer = new ReleaseListener("X", log, names);
+        peer->Construct(nullptr);
+        names[peer] = "Peer";
+        node->Destruct();
+        YRyxNodeProperties* properties = node->GetProperties();
+        ASSERT_NE(properties, nullptr);
+        names[properties] = "Late";
+        const HdlYPlug hProperties(properties);
+        HdlYPlug hUser;
+        const std::string what = c.what;
+        if (what == "source") EXPECT_TRUE(properties->ConnectSrc(peer));
+        if (what == "destination") EXPECT_TRUE(properties->ConnectDst(peer));
+        if (what == "user property")
+        {
+            YRyxUserProperty* user = owner->CreateYRyxUserProperty("Late", "Real", "Late");
+            user->ModifyFlag(YRyxUserProperty::eUser, true);
+            node->AddProperty(user);
+            hUser = HdlYPlug(user->GetBoundProperty());
+            ASSERT_TRUE(hUser.IsValid());
+            names[hUser.GetPlug()] = "Late.Late";
+            EXPECT_TRUE(hUser.GetPlug()->ConnectDst(peer));
+        }
+        log.clear();
+        EXPECT_TRUE(owner->DestroyYRyxNode(node, false));
+        peer->Destroy(0);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(hProperties.IsValid());
+        EXPECT_FALSE(hUser.IsValid());
+        delete owner;
+    }
+}
+
+// A node taken apart, then put in a scene with a child: the child leaves the scene when it goes.
+TEST_F(NodeRelease, AChildAddedAfterItsParentWasTakenApartLeavesTheSceneWithIt)
+{
+    auto* owner = new YRyxSdkManager;
+    YRyxScene* scene = owner->CreateYRyxScene();
+    YRyxNode* parent = owner->CreateYRyxNode("Parent");
+    YRyxNode* child = owner->CreateYRyxNode("Child");
+    parent->Destruct();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(parent));
+    ASSERT_TRUE(parent->AddChild(child));
+    ASSERT_NE(child->GetEntity(), nullptr);
+    EXPECT_TRUE(owner->DestroyYRyxNode(parent, false));
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetEntity(), nullptr);
+    delete owner;
+}
