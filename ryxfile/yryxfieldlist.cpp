@@ -195,17 +195,25 @@ void YRyxFieldList::Clear(bool keepStorage)
         m_ownsBuffer = false;
     }
     ReleaseStatements();
+    m_cleared = true;
 }
 
 bool YRyxFieldList::Parse()
 {
-    Clear(true);
+    // A list cleared since its last parse (a reused child) is not cleared again; only the field
+    // selected on entering it is set as a clear sets it.
+    if (m_cleared)
+        SetCurrentField(0);
+    else
+        Clear(true);
+    m_cleared = false;
     return m_binary ? BinaryParse() : AsciiParse();
 }
 
 bool YRyxFieldList::SetPositionToFirstBlock(const char* name, int& after)
 {
     if (name == nullptr) return false;
+    m_cleared = false;
     return m_binary ? BinaryFirstBlock(name, after) : AsciiFirstBlock(name);
 }
 
@@ -344,6 +352,7 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 YRyxField* YRyxFieldList::AddField(const char* name)
 {
     if (name == nullptr) name = "";
+    m_cleared = false;
     return AddField(name, std::strlen(name));
 }
 

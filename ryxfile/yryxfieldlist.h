@@ -209,6 +209,8 @@ private:
     bool m_endOfList = false;
     // The list is a block's content: ASCII text must close it before the file ends.
     bool m_inBlock = false;
+    // Nothing parsed since the last Clear (a deleted child is cleared before it is reused).
+    bool m_cleared = true;
     std::string m_failure;
     YRyxFieldList* m_child = nullptr;
     // The last child deleted, emptied but with its storage, for the next child to reuse.
