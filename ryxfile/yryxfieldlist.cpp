@@ -311,11 +311,11 @@ bool YRyxFieldList::IndexFields()
     return true;
 }
 
-YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
+YRyxField* YRyxFieldList::SearchField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
     // A name whose first letter no field has is told absent before it is measured.
-    if (name != nullptr && m_fields.Count() != 0 && (m_initials[Fold(name[0]) / 64] >> (Fold(name[0]) % 64) & 1) != 0)
+    if (name != nullptr && m_fields.Count() != 0 && MayHoldInitial(name[0]))
     {
         const size_t length = std::strlen(name);
         // A field's name is the only one of the list that folds to it: a match is the answer.
@@ -325,6 +325,13 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
         {
             field = m_fields[guess];
             m_nextGuess = guess + 1;
+        }
+        // A name asked for again (the instances of a field read one after another) is the one
+        // found last.
+        else if (guess > 0 && m_fields[guess - 1]->m_nameLength == length &&
+                 FoldEqual(m_fields[guess - 1]->m_name, name, length))
+        {
+            field = m_fields[guess - 1];
         }
         else if (const unsigned bit = ShapeBit(name, length); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
         {
