@@ -195,17 +195,25 @@ void YRyxFieldList::Clear(bool keepStorage)
         m_ownsBuffer = false;
     }
     ReleaseStatements();
+    m_cleared = true;
 }
 
 bool YRyxFieldList::Parse()
 {
-    Clear(true);
+    // A list cleared since its last parse (a reused child) is not cleared again; only the field
+    // selected on entering it is set as a clear sets it.
+    if (m_cleared)
+        SetCurrentField(0);
+    else
+        Clear(true);
+    m_cleared = false;
     return m_binary ? BinaryParse() : AsciiParse();
 }
 
 bool YRyxFieldList::SetPositionToFirstBlock(const char* name, int& after)
 {
     if (name == nullptr) return false;
+    m_cleared = false;
     return m_binary ? BinaryFirstBlock(name, after) : AsciiFirstBlock(name);
 }
 
@@ -303,11 +311,11 @@ bool YRyxFieldList::IndexFields()
     return true;
 }
 
-YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
+YRyxField* YRyxFieldList::SearchField(const char* name, int* index) const
 {
     YRyxField* field = nullptr;
     // A name whose first letter no field has is told absent before it is measured.
-    if (name != nullptr && m_fields.Count() != 0 && (m_initials[Fold(name[0]) / 64] >> (Fold(name[0]) % 64) & 1) != 0)
+    if (name != nullptr && m_fields.Count() != 0 && MayHoldInitial(name[0]))
     {
         const size_t length = std::strlen(name);
         // A field's name is the only one of the list that folds to it: a match is the answer.
@@ -317,6 +325,13 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
         {
             field = m_fields[guess];
             m_nextGuess = guess + 1;
+        }
+        // A name asked for again (the instances of a field read one after another) is the one
+        // found last.
+        else if (guess > 0 && m_fields[guess - 1]->m_nameLength == length &&
+                 FoldEqual(m_fields[guess - 1]->m_name, name, length))
+        {
+            field = m_fields[guess - 1];
         }
         else if (const unsigned bit = ShapeBit(name, length); (m_shapes[bit / 64] >> (bit % 64) & 1) != 0)
         {
@@ -344,6 +359,7 @@ YRyxField* YRyxFieldList::FindField(const char* name, int* index) const
 YRyxField* YRyxFieldList::AddField(const char* name)
 {
     if (name == nullptr) name = "";
+    m_cleared = false;
     return AddField(name, std::strlen(name));
 }
 

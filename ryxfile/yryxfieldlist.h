@@ -53,7 +53,13 @@ public:
         return m_sorted[index];
     }
     const char* GetFieldName(int index) const;
-    YRyxField* FindField(const char* name, int* index = nullptr) const;
+    YRyxField* FindField(const char* name, int* index = nullptr) const
+    {
+        // Most names a reader asks for and a list lacks start with a letter none of its fields
+        // starts with: told absent here, without a call.
+        if (index == nullptr && (name == nullptr || !MayHoldInitial(name[0]))) return nullptr;
+        return SearchField(name, index);
+    }
     // The field of that name (case ignored), made when absent, with a new current instance; null
     // when memory is refused.
     YRyxField* AddField(const char* name);
@@ -101,6 +107,12 @@ private:
     // Empties the list; with keepStorage the arena's largest chunk and a small lookup table stay
     // for the next parse.
     void Clear(bool keepStorage);
+    bool MayHoldInitial(char first) const
+    {
+        const unsigned folded = first >= 'A' && first <= 'Z' ? unsigned(first - 'A' + 'a') : (unsigned char)first;
+        return (m_initials[folded / 64] >> (folded % 64) & 1) != 0;
+    }
+    YRyxField* SearchField(const char* name, int* index) const;
     static bool NameLess(const YRyxField* a, const YRyxField* b);
     // Sorts the fields added since the last enumeration into the sorted view; false when memory
     // is refused.
@@ -209,6 +221,8 @@ private:
     bool m_endOfList = false;
     // The list is a block's content: ASCII text must close it before the file ends.
     bool m_inBlock = false;
+    // Nothing parsed since the last Clear (a deleted child is cleared before it is reused).
+    bool m_cleared = true;
     std::string m_failure;
     YRyxFieldList* m_child = nullptr;
     // The last child deleted, emptied but with its storage, for the next child to reuse.

@@ -576,3 +576,74 @@ TEST_P(NodeStoreTest, AListenerMayDestroyTheNodeBeingReadOrItsParent)
     child->CallbackRegister(&Destroyer::Callback, &parentKiller);
     ReadTake([&](YRyx& file) { EXPECT_EQ(YFCurveNodeCreate(&file, doomed, false, true, false), nullptr); });
 }
+
+// Other writers and other versions put the fields in any order, repeat them, leave them out or add
+// their own: every field is still read by its name (any case), the first of a repeated one counts,
+// and one inside an unknown block is not taken for the list's own.
+TEST_P(NodeStoreTest, FieldsInAnyOrderRepeatedMissingOrUnknownReadByName)
+{
+    const auto tick = [](double seconds) { return Int('T', Seconds(seconds).Get()); };
+    const auto letter = [](char c) { return Int('C', c); };
+    const RyxField z = Channel(
+        "Z",
+        {RyxField("Post-Extrapolation", {}, true, {Number("Repetition", 2), RyxField("Type", {letter('R')})}),
+         RyxField("Color", {Real('D', 0.25), Real('D', 0.5), Real('D', 0.75)}),
+         RyxField("Key", {tick(0), Real('D', 1), letter('L'), tick(2), Real('D', 3), letter('L')}),
+         Number("KeyCount", 2), RyxField("Future", {Text('S', "x")}), Number("KeyVer", 4004), DefaultValue(5),
+         DefaultValue(6), Number("KeyCount", 1)});
+    const RyxField y =
+        Channel("Y", {RyxField("KEY", {tick(1), Real('D', 7), letter('L')}), Number("keycount", 1),
+                      RyxField("dEfAuLt", {Real('D', 2)}), Number("KEYVER", 4004)});
+    const RyxField pos = Channel(
+        "Pos",
+        {Number("LayerType", 3), RyxField("Future", {Int('I', 1)}, true, {Channel("W", {DefaultValue(9)})}),
+         z, Channel("X", {DefaultValue(1)}), Number("LayerID", 3), Number("LayerID", 4),
+         RyxField("UserName", {Text('S', "Moves")}), RyxField("UserName", {Text('S', "Other")}), y});
+    for (int version : {6000, 5800})
+    {
+        SCOPED_TRACE(version);
+        WriteDocument(Binary(), {pos}, version);
+        ReadTake(
+            [&](YRyx& file)
+            {
+                NodePtr tree(YFCurveNodeCreate(&file, nullptr, false, true, true));
+                ASSERT_TRUE(tree);
+                EXPECT_EQ(YFCurveNodeCreate(&file, false, true), nullptr);
+                EXPECT_STREQ(tree->GetTimeWarpName(), "Moves");
+                EXPECT_EQ(tree->GetLayerId(), 3);
+                EXPECT_EQ(tree->GetLayerType(), YFCurveNode::eLAYER_MULTIPLICATIVE);
+                ASSERT_EQ(tree->GetCount(), 3);
+                EXPECT_STREQ(tree->Get(0)->GetName(), "Z");
+                EXPECT_STREQ(tree->Get(1)->GetName(), "X");
+                EXPECT_STREQ(tree->Get(2)->GetName(), "Y");
+                EXPECT_EQ(tree->Find("W"), -1);
+
+                YFCurve* zc = tree->Get(0)->FCurveGet();
+                ASSERT_TRUE(zc);
+                EXPECT_EQ(zc->GetValue(), 5.0f);
+                ASSERT_EQ(zc->KeyGetCount(), 2);
+                EXPECT_EQ(zc->KeyGetTime(1), Seconds(2));
+                EXPECT_EQ(zc->KeyGetValue(1), 3.0f);
+                EXPECT_EQ(zc->KeyGetInterpolation(0), YFCURVE_INTERPOLATION_LINEAR);
+                EXPECT_EQ(zc->GetPostExtrapolation(), unsigned(YFCURVE_EXTRAPOLATION_REPETITION));
+                EXPECT_EQ(zc->GetPostExtrapolationCount(), 2u);
+                EXPECT_EQ(zc->GetColor()[2], 0.75f);
+
+                YFCurve* fresh = YFCurveCreate();
+                YFCurve* xc = tree->Get(1)->FCurveGet();
+                ASSERT_TRUE(xc);
+                EXPECT_EQ(xc->GetValue(), 1.0f);
+                EXPECT_EQ(xc->KeyGetCount(), 0);
+                EXPECT_EQ(xc->GetPreExtrapolation(), fresh->GetPreExtrapolation());
+                EXPECT_EQ(xc->GetColor()[0], fresh->GetColor()[0]);
+                fresh->Destroy();
+
+                YFCurve* yc = tree->Get(2)->FCurveGet();
+                ASSERT_TRUE(yc);
+                EXPECT_EQ(yc->GetValue(), 2.0f);
+                ASSERT_EQ(yc->KeyGetCount(), 1);
+                EXPECT_EQ(yc->KeyGetValue(0), 7.0f);
+                EXPECT_EQ(tree->Get(2)->GetLayerId(), 0);
+            });
+    }
+}

@@ -600,6 +600,44 @@ TEST_F(FieldIoTest, ReadsByNameInstanceAndIndex)
     }
 }
 
+// A block just entered has its first field by name selected, whether its list is new or reused
+// from the block read before.
+TEST_F(FieldIoTest, ABlockEnteredSelectsItsFirstFieldByName)
+{
+    const std::string path = Path("blocks.ryx");
+    const std::vector<std::vector<std::pair<const char*, int>>> blocks{{{"Zed", 1}, {"alpha", 2}}, {{"b", 3}, {"Y", 4}}};
+    for (bool binary : {true, false})
+    {
+        WriteRyx(path, binary, 6000,
+                 [&](YRyx& f)
+                 {
+                     for (const auto& block : blocks)
+                     {
+                         f.FieldWriteBegin("Outer");
+                         f.FieldWriteBlockBegin();
+                         for (const auto& [name, value] : block)
+                         {
+                             f.FieldWriteBegin(name);
+                             f.FieldWriteI(value);
+                             f.FieldWriteEnd();
+                         }
+                         f.FieldWriteBlockEnd();
+                         f.FieldWriteEnd();
+                     }
+                 });
+        YRyx file;
+        ASSERT_TRUE(file.ProjectOpen(path.c_str(), false, true, nullptr));
+        for (int expected : {2, 3})
+        {
+            ASSERT_TRUE(file.FieldReadBegin("Outer"));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            EXPECT_EQ(file.FieldReadI(), expected) << (binary ? "binary" : "ASCII");
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+    }
+}
+
 // A run of values answers every read as the one-value accessors do, on each type of value, past
 // the last one and with no field selected, and leaves the field's cursor where they would.
 TEST_F(FieldIoTest, AValueRunReadsAsTheAccessorsDo)

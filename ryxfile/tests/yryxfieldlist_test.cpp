@@ -415,6 +415,30 @@ TEST(FieldList, NamesMatchIgnoringCaseAtEveryLengthAndPosition)
         }
 }
 
+// A name's first letter alone may tell it absent: every first byte, letters asked in the other
+// case and the bytes next to the letters, with and without the sorted index asked for.
+TEST(FieldList, EveryFirstByteIsToldPresentOrAbsentAsItsCaseFolds)
+{
+    for (int c = 1; c < 256; ++c)
+    {
+        const char first = char(c);
+        const std::string name = std::string(1, first) + "x";
+        YRyxFieldList list(nullptr, 0, false, false);
+        YRyxField* field = list.AddField(name.c_str());
+        ASSERT_NE(field, nullptr);
+        const bool letter = std::isalpha(c) != 0 && c < 128;
+        for (int other = 1; other < 256; ++other)
+        {
+            const std::string asked = std::string(1, char(other)) + "x";
+            const bool same = other == c || (letter && std::tolower(other) == std::tolower(c) && other < 128);
+            int index = -2;
+            EXPECT_EQ(list.FindField(asked.c_str()), same ? field : nullptr) << c << " asked as " << other;
+            EXPECT_EQ(list.FindField(asked.c_str(), &index), same ? field : nullptr) << c << " asked as " << other;
+            EXPECT_EQ(index, same ? 0 : -1) << c << " asked as " << other;
+        }
+    }
+}
+
 class FieldListAscii : public ::testing::Test
 {
 protected:
