@@ -17,6 +17,9 @@ namespace ryxsdk_600
 namespace
 {
 
+// Enough for a camera's or a light's table.
+constexpr int kKeptCurves = 16;
+
 const char* TopName(const YRyxChannelSpec& spec)
 {
     return spec.parent ? spec.parent : spec.leaf;
@@ -68,13 +71,26 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
     YRyxNodeAttribute::Hold hold(&attribute);
     YFCurveNode::Hold holdRoot(root);
     const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
+    // Unheard, the tree changes only here: the curves found in the first pass stay the channels'
+    // curves, and a member's parent is the previous member's.
+    YFCurve* kept[kKeptCurves] = {};
+    const bool keep = attribute.IsAttachUnheard() && count <= kKeptCurves;
+    YFCurveNode* lastParent = nullptr;
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
     {
         const YRyxChannelSpec& spec = specs[i];
-        YFCurveNode* parent = spec.parent ? ChannelOf(root, spec.parent, false) : root;
+        YFCurveNode* parent = root;
+        if (spec.parent)
+        {
+            const bool sameParent = keep && lastParent && i > 0 && specs[i - 1].parent &&
+                                    std::strcmp(specs[i - 1].parent, spec.parent) == 0;
+            parent = sameParent ? lastParent : ChannelOf(root, spec.parent, false);
+        }
+        lastParent = parent;
         if (!parent) continue;
         YFCurveNode::Hold holdParent(parent);
         YFCurveNode* leaf = ChannelOf(parent, spec.leaf, true);
+        if (keep && leaf) kept[i] = leaf->FCurveGet();
         YRyxNode* node = attribute.GetNode();
         if (!isDefault || !leaf || !node || !spec.property || attribute.IsDestroyPending()) continue;
         node->RegisterDefaultTakeCallback(YRyxListedProperty(properties, spec.property, spec.listedAt), spec.member,
@@ -83,10 +99,10 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
     {
         const double v = value ? value(i) : specs[i].value;
-        if (YFCurve* curve = CurveOf(root, specs[i])) curve->SetValue(static_cast<float>(v));
+        if (YFCurve* curve = keep ? kept[i] : CurveOf(root, specs[i])) curve->SetValue(static_cast<float>(v));
     }
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
-        if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr)
+        if (YFCurve* curve = !specs[i].color ? nullptr : keep ? kept[i] : CurveOf(root, specs[i]))
             curve->SetColor(specs[i].color);
 }
 

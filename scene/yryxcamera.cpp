@@ -417,20 +417,29 @@ YRyxColor YRyxCamera::GetDefaultBackgroundColor() const
     return GetBackgroundColor();
 }
 
-double YRyxCamera::GetDefaultBackgroundMember(int member) const
+namespace
 {
-    // As the take's three colour getters find them: the channel, then each member below it.
-    YRyxNode* node = GetNode();
+// As the take's three colour getters find them: the channel, then each member below it. False
+// when one is missing.
+bool FindDefaultBackgroundCurves(const YRyxNodeAttribute& camera, YFCurve* (&curves)[3])
+{
+    YRyxNode* node = camera.GetNode();
     YRyxTakeNode* take = node ? node->GetDefaultTakeNode() : nullptr;
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
     YFCurveNode* channel = root ? root->FindRecursive(kChannels[kFirstBackgroundChannel].parent) : nullptr;
-    YFCurve* curves[3] = {};
-    for (int k = 0; k < 3 && channel; ++k)
+    for (int k = 0; k < 3; ++k)
     {
-        YFCurveNode* axis = channel->FindRecursive(kChannels[kFirstBackgroundChannel + k].leaf);
+        YFCurveNode* axis = channel ? channel->FindRecursive(kChannels[kFirstBackgroundChannel + k].leaf) : nullptr;
         curves[k] = axis ? axis->FCurveGet() : nullptr;
     }
-    if (curves[0] && curves[1] && curves[2]) return curves[member]->GetValue();
+    return curves[0] && curves[1] && curves[2];
+}
+} // namespace
+
+double YRyxCamera::GetDefaultBackgroundMember(int member) const
+{
+    YFCurve* curves[3];
+    if (FindDefaultBackgroundCurves(*this, curves)) return curves[member]->GetValue();
     // A missing curve: the whole reading, which also leaves the take its error.
     const YRyxColor color = GetDefaultBackgroundColor();
     const double members[3] = {color.mRed, color.mGreen, color.mBlue};
@@ -674,12 +683,20 @@ void YRyxCamera::SetFarPlane(double distance)
 void YRyxCamera::AddChannels(YRyxTakeNode* take)
 {
     YRyxNodeAttribute::AddChannels(take);
-    // Each background value is read just before its curve is set.
+    // Each background value is read just before its curve is set. Unheard, the tree changes only
+    // while the channels are added: the curves found for the first member serve the other two.
+    YFCurve* background[3] = {};
+    bool backgroundFound = false;
     YRyxAddAttributeChannels(*this, m_properties, take, kChannels, kChannelCount,
-                             [this](int index)
+                             [&](int index)
                              {
                                  if (index < kFirstBackgroundChannel) return kChannels[index].value;
-                                 return GetDefaultBackgroundMember(index - kFirstBackgroundChannel);
+                                 const int member = index - kFirstBackgroundChannel;
+                                 if (!IsAttachUnheard()) return GetDefaultBackgroundMember(member);
+                                 if (!backgroundFound)
+                                     backgroundFound = FindDefaultBackgroundCurves(*this, background);
+                                 return backgroundFound ? double(background[member]->GetValue())
+                                                        : GetDefaultBackgroundMember(member);
                              });
 }
 

@@ -51,8 +51,13 @@ YRyxGlobalCameraSettings::YRyxGlobalCameraSettings(YRyxSdkManager& manager, YRyx
         YRyxNode* node = manager.CreateYRyxNode(kProducers[i].name);
         m_nodes[i] = node;
         if (!node) continue;
-        // Adds the camera's channels to the node's takes.
-        if (m_cameras[i]) node->SetNodeAttribute(m_cameras[i]);
+        // Adds the camera's channels to the node's takes. Nobody holds the node or the camera yet.
+        if (m_cameras[i])
+        {
+            m_cameras[i]->m_attachUnheard = true;
+            node->SetNodeAttribute(m_cameras[i]);
+            m_cameras[i]->m_attachUnheard = false;
+        }
         node->SetVisibility(false);
     }
     // The cameras are new: only what attaching them changed needs its reset value again.

@@ -63,6 +63,9 @@ public:
     // destroy it), when that operation ends. The manager destroys attributes this way.
     void Destroy();
     bool IsDestroyPending() const { return m_destroyPending || m_deleting; }
+    // Whether the attribute is being attached where no call-out can reach a listener (a producer
+    // camera on its new node): the channels' curves may then be kept instead of found afresh.
+    bool IsAttachUnheard() const { return m_attachUnheard; }
 
     // Keeps an attribute alive across a call-out; null holds nothing.
     class Hold
@@ -82,12 +85,14 @@ public:
 
 private:
     friend class YRyxNode;
+    friend class YRyxGlobalCameraSettings;
 
     YRyxNode* m_node = nullptr;
     YRyxSdkManager& m_manager;
     int m_holdCount = 0;
     bool m_destroyPending = false;
     bool m_deleting = false;
+    bool m_attachUnheard = false;
 };
 
 } // namespace ryxsdk_600

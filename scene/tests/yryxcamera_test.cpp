@@ -551,6 +551,40 @@ TEST_F(Cameras, ListenersMayDestroyTheNodeWhileTheCameraWritesItsProperties)
     }
 }
 
+// A listener that puts a new channel in place while the values are set gets that channel set: for a
+// new camera and for a producer camera moved to a node of its own.
+TEST_F(Cameras, AttachingSetsTheChannelsAListenerPutInPlaceMeanwhile)
+{
+    YRyxScene* scene = manager.CreateYRyxScene();
+    YRyxNode* producerNode = scene->GetGlobalCameraSettings()->GetCameraProducerNode(YRyxGlobalCameraSettings::eTop);
+    for (const bool producer : {false, true})
+    {
+        SCOPED_TRACE(producer ? "producer camera" : "new camera");
+        YRyxNode* node = MakeNode(producer ? "Moved" : "New");
+        YRyxCamera* camera = producer ? producerNode->GetCamera() : manager.CreateYRyxCamera();
+        if (producer) producerNode->SetNodeAttribute(nullptr);
+        YFCurve* replacement = nullptr;
+        DataListener listener;
+        listener.onNotify = [&]
+        {
+            YFCurveNode* root = node->GetDefaultTakeNode()->GetYFCurveNode();
+            YFCurveNode* old = root->Get(root->Find("FieldOfViewX"));
+            if (replacement || !old) return;
+            // Made before the old one goes, so that it cannot take the old one's memory.
+            replacement = root->CreateChild("FieldOfViewX", true)->FCurveGet();
+            root->Delete(old);
+        };
+        camera->GetPropertyHandler()->RegisterNotify(&listener);
+        node->SetNodeAttribute(camera);
+        camera->GetPropertyHandler()->RemoveNotify(&listener);
+        ASSERT_NE(replacement, nullptr);
+        EXPECT_EQ(DefaultCurve(node, "FieldOfViewX"), replacement);
+        EXPECT_EQ(replacement->GetValue(), 40.0f);
+        EXPECT_EQ(replacement->GetColor()[2], 0.94f);
+        if (producer) producerNode->SetNodeAttribute(camera);
+    }
+}
+
 TEST_F(Cameras, PositionIsTheDefaultTranslationOfTheNode)
 {
     YRyxNode* node = MakeNode();
