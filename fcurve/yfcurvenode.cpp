@@ -120,6 +120,14 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
     return *this;
 }
 
+YFCurveNode::NameText& YFCurveNode::NameText::operator=(const NameText& other)
+{
+    if (other.m_heap) return *this = other.m_heap;
+    if (&other == this) return *this;
+    std::memcpy(m_inline, other.m_inline, kInline);
+    if (m_heap) std::free(std::exchange(m_heap, nullptr));
+    return *this;
+}
 
 // Without children, SetLayerType only stores the type.
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
@@ -128,6 +136,14 @@ YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type
     mNameInfo->mName = TextOrEmpty(name);
     mNameInfo->mUserName = TextOrEmpty(userName);
     mNameInfo->mDataType = type;
+}
+
+YFCurveNode::YFCurveNode(const NameInfo& names, int layerType, int layerId)
+    : mNameInfo(new NameInfo), mLayerType(layerType), mLayerId(layerId)
+{
+    mNameInfo->mName = names.mName;
+    mNameInfo->mUserName = names.mUserName;
+    mNameInfo->mDataType = names.mDataType;
 }
 
 YFCurveNode::YFCurveNode(YFCurveNode* templateNode)
@@ -239,7 +255,11 @@ YFCurveNode* YFCurveNode::CloneTemplate(bool useTemplate, bool copyCurves, bool 
     }
     else
     {
-        clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, layerId);
+        // A record without a property holds the name itself: its texts are copied as they are.
+        if (mNameInfo && !mNameInfo->mProperty)
+            clone = new YFCurveNode(*mNameInfo, mLayerType, layerId);
+        else
+            clone = new YFCurveNode(GetName(), GetTimeWarpName(), GetDataType(), mLayerType, layerId);
         clone->mUserLockCount = mUserLockCount;
         clone->mUseQuaternion = mUseQuaternion != 0 ? 1 : 0;
         clone->mRotationOrder = mRotationOrder;

@@ -96,7 +96,8 @@ public:
             if (m_heap) std::free(m_heap); // most names live inline: no call for them
         }
         NameText(const NameText&) = delete;
-        NameText& operator=(const NameText& other) { return *this = other.ToChars(); }
+        // An inline text is taken whole, without measuring it.
+        NameText& operator=(const NameText& other);
         // Copies the text; null reads as "".
         NameText& operator=(const char* text);
         NameText& operator=(const YString& text) { return *this = text.ToChars(); }
@@ -651,6 +652,9 @@ protected:
     std::unique_ptr<SearchIndex, SearchIndexDelete> mSearchIndex;
 
 private:
+    // A copy's own record, with the texts and type of the source's.
+    YFCurveNode(const NameInfo& names, int layerType, int layerId);
+
     int mHoldCount = 0;
     bool mDestroyPending = false;
     bool mDestroying = false;

@@ -2,6 +2,7 @@
 // (names, flags, layers, curves with their keys, colours and update ids), and searching it by
 // index, name and path answers as in the original, in deep and wide trees.
 #include "fcurve/tests/yfcurvenodetest.h"
+#include "objectmodel/yproperty.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +268,35 @@ TEST(YFCurveNodeClone, FromTemplatesSharesTheNames)
         }
     }
     ExpectSameSearches(original.get(), copy.get(), {"T", "Same", "w11", "d1", "Leaf"});
+}
+
+// A copy's names, at and around the length kept inline, after a rename from a long name to a
+// short one, and taken from a property; the copy's record is its own.
+TEST(YFCurveNodeClone, NamesOfEveryLength)
+{
+    const std::string lengths[] = {"", "X", std::string(15, 'a'), std::string(16, 'b'), std::string(40, 'c')};
+    YProperty property;
+    property.SetPropertyInfo("Lcl Translation", ePropertyDouble);
+    NodePtr root(new YFCurveNode("Defaults", "", nullptr));
+    for (const std::string& name : lengths)
+        for (const std::string& user : lengths)
+            root->Add(new YFCurveNode(name.c_str(), user.c_str(), YDataTypeLclRotation::DataType));
+    auto* renamed = new YFCurveNode(std::string(30, 'r').c_str(), std::string(14, 'w').c_str(), nullptr);
+    renamed->SetTimeWarpName("short");
+    root->Add(renamed);
+    auto* named = new YFCurveNode("T", "T", nullptr);
+    named->SetProperty(&property);
+    root->Add(named);
+
+    NodePtr copy(root->Clone(false));
+    NodePtr stepwise(CloneStepwise(root.get(), true, false, -1));
+    ExpectSameTree(copy.get(), stepwise.get(), nullptr, nullptr);
+    EXPECT_STREQ(copy->Get(root->GetCount() - 1)->GetName(), "Lcl Translation");
+    EXPECT_EQ(copy->Get(root->GetCount() - 1)->GetProperty(), nullptr);
+    for (int i = 0; i < root->GetCount(); ++i)
+        EXPECT_NE(copy->Get(i)->GetNameInfo(), root->Get(i)->GetNameInfo());
+    copy->Get(0)->SetTimeWarpName(std::string(20, 'z').c_str());
+    copy->Get(1)->SetTimeWarpName("q");
+    EXPECT_STREQ(root->Get(0)->GetTimeWarpName(), "");
+    EXPECT_STREQ(root->Get(1)->GetTimeWarpName(), "X");
 }
