@@ -234,14 +234,6 @@ int HdlManagerGetUseCount()
     return gUseCount;
 }
 
-int32_t HdlNextSerial(uint32_t& counter)
-{
-    do
-        counter++;
-    while (counter == 0 || counter == static_cast<uint32_t>(kHdlFillValue));
-    return static_cast<int32_t>(counter);
-}
-
 YHdlSlot* HdlPlugSlotTake(YPlug* plug)
 {
     if (gLivePlugs == 0) HdlManagerInitMultithread();

@@ -176,7 +176,14 @@ private:
 };
 
 // Advances the serial counter and returns the new serial, skipping 0 and the fill value on wrap.
-int32_t HdlNextSerial(uint32_t& counter);
+// Inline: every plug made takes one.
+inline int32_t HdlNextSerial(uint32_t& counter)
+{
+    do
+        counter++;
+    while (counter == 0 || counter == static_cast<uint32_t>(kHdlFillValue));
+    return static_cast<int32_t>(counter);
+}
 
 // Start and stop of the object layer, counted; each start holds one use of the handle manager.
 void YPlug_Init();

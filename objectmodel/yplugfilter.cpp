@@ -147,8 +147,6 @@ const YClassRegistration kObjectModelClasses[] = {
 };
 // clang-format on
 
-bool gObjectModelRegistered = false;
-
 // Registration at load, in this unit, whatever the order of the other units' static initialisers.
 struct RegisterAtLoad
 {
@@ -187,7 +185,10 @@ void YPlug_RegisterClasses(const YClassRegistration* rows, int count)
     }
 }
 
-void YPlug_RegisterObjectModelClasses()
+// Constant-initialised: false before any unit's static initialisers run.
+bool detail::gObjectModelRegistered = false;
+
+void detail::RegisterObjectModelClassesOnce()
 {
     // Flagged first: the filters made by the registration are plugs, and every plug asks for this.
     if (gObjectModelRegistered) return;

@@ -53,8 +53,17 @@ int YPlug_RegisterClassId(YClassDefinition* definition, int id);
 // Registers the rows in order, storing each id in the class's id word. Later subsystems register
 // their classes through this from their start-up, after the object model's own.
 void YPlug_RegisterClasses(const YClassRegistration* rows, int count);
+namespace detail
+{
+extern bool gObjectModelRegistered;
+void RegisterObjectModelClassesOnce();
+} // namespace detail
 // The object model's classes, in their fixed order; done once, at load or by the first plug made.
-void YPlug_RegisterObjectModelClasses();
+// Inline: every plug made asks for it.
+inline void YPlug_RegisterObjectModelClasses()
+{
+    if (!detail::gObjectModelRegistered) detail::RegisterObjectModelClassesOnce();
+}
 int YPlug_RegisterSDKClassId(const char* name);
 int YPlug_RegisterClassGroupId(const char* name, int id);
 // The id registered under the name, ignoring case; 0 when none is.
