@@ -282,15 +282,13 @@ void YProperty::SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owne
         if (shared->mFlags & ~mInfo->mFlags) OwnInfo().ModifyFlag(shared->mFlags, true);
         return;
     }
-    // An unlisted property without an owner (one being made) takes the owner as ConnectOwnedPlug
-    // would give it, and has no one to tell of its name.
-    if (mListHint < 0 && owner && !GetOwnerPlug())
+    if (owner) owner->ConnectOwnedPlug(this);
+    // An unlisted property (one being made) has no one to tell of its name.
+    if (mListHint < 0)
     {
-        SetOwnerPlug(owner);
         mInfo = const_cast<YPropertyInfo*>(shared);
         return;
     }
-    if (owner) owner->ConnectOwnedPlug(this);
     NameChanging();
     mInfo = const_cast<YPropertyInfo*>(shared);
     NameChanged();
