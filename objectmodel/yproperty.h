@@ -19,7 +19,7 @@ namespace ryxsdk_600
 {
 
 class YDataType;
-class YEvaluateInfo;
+struct YEvaluateInfo;
 class YObject;
 class YProperty;
 class YStringList;
