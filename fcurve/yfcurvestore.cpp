@@ -2,10 +2,10 @@
 // count, one "Key" field with every key's run of values, the extrapolation blocks, the colour), and
 // their reading in every key version, with the key formats of older files and their conversion.
 #include "fcurve/yfcurve.h"
+#include "foundation/ystringa.h"
 #include "ryxfile/yryx.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -349,9 +349,10 @@ private:
     bool ReadTangent(int i, YFCurveKey* key, YFCurveKey* previous)
     {
         char letter = 'a';
-        if (NextIs('C')) letter = mValues.CH();
+        if (NextIs('C')) letter = YAsciiToLower(mValues.CH());
         bool weightGroup = false;
-        switch (std::tolower(static_cast<unsigned char>(letter)))
+        // ASCII case only: a host's locale neither changes the letters nor costs a call per key.
+        switch (letter)
         {
         case 'a':
             key->SetTangeantMode(YFCURVE_TANGEANT_AUTO);
@@ -379,7 +380,7 @@ private:
             break;
         case 's':
         case 'b':
-            key->SetTangeantMode(std::tolower(static_cast<unsigned char>(letter)) == 's'
+            key->SetTangeantMode(letter == 's'
                                      ? YFCURVE_TANGEANT_USER
                                      : YFCURVE_TANGEANT_USER_BREAK);
             ReadSlots(key);

@@ -234,6 +234,9 @@ void YRyxDefaultTakeCallback::operator delete(void* record)
 namespace
 {
 constexpr std::size_t kNotListed = std::size_t(-1);
+// A built default take registers its transform's ten channels and most often a few user
+// properties' besides: the list starts with room for them rather than growing one by one.
+constexpr std::size_t kFirstCallbackRoom = 16;
 } // namespace
 
 std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* record) const
@@ -245,6 +248,7 @@ std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* r
 void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
 {
     if (!property || !curve) return;
+    if (m_callbacks.capacity() == 0) m_callbacks.reserve(kFirstCallbackRoom);
     auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property), m_callbacks.size()};
     m_callbacks.push_back(record);
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
@@ -728,8 +732,21 @@ void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
     {
         YProperty* property = properties[i];
         if (!property) continue;
+        const char* name = GetTakeChannelName(property->GetPropertyName());
+        // An unbuilt tree answers nearly every name itself, absent: FindTakeChannel's way, asked
+        // here directly (a write may build the tree, so it is asked again for each property).
+        if (name && m_takeNodes[0]->m_deferredOwner)
+        {
+            const DeferredChannel kept = FindDeferredChannel(name);
+            if (kept.values)
+            {
+                WritePropertyIntoKept(property, kept);
+                continue;
+            }
+            if (!kept.found) continue;
+        }
         DeferredChannel kept;
-        YFCurveNode* channel = FindTakeChannel(0, GetTakeChannelName(property->GetPropertyName()), kept);
+        YFCurveNode* channel = FindTakeChannel(0, name, kept);
         if (kept.values)
             WritePropertyIntoKept(property, kept);
         else if (channel)
