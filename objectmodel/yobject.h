@@ -15,6 +15,7 @@
 #include "objectmodel/yevaluateinfo.h"
 #include "objectmodel/yevent.h"
 #include "objectmodel/yhandle.h"
+#include "objectmodel/yproperty.h"
 #include "objectmodel/yplug.h"
 
 namespace ryxsdk_600
@@ -347,7 +348,11 @@ public:
     // connections.
     virtual int PropertyIndexDestroy(int index);
     int GetPropertyCount() const { return m_properties.GetCount(); }
-    YProperty* GetProperty(int index) const;
+    // Inline: walks of the list (a node's publishing, reads, writes) ask for every entry.
+    YProperty* GetProperty(int index) const
+    {
+        return m_properties.ValidateIndex(index) ? static_cast<YProperty*>(m_properties[index]) : nullptr;
+    }
     // Counts the additions to and removals from the list and the renames of listed properties: a
     // walk of the list that calls out, or a property found by name and kept, can tell that nothing
     // changed.

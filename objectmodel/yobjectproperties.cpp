@@ -466,11 +466,6 @@ YString YObject::UniquePropertyName(const char* name)
 // The list
 // ---------------------------------------------------------------------------------------------
 
-YProperty* YObject::GetProperty(int index) const
-{
-    return m_properties.ValidateIndex(index) ? static_cast<YProperty*>(m_properties[index]) : nullptr;
-}
-
 YProperty* YObject::FindPropertyByName(const char* name)
 {
     if (!name) return nullptr;

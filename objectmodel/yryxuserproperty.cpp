@@ -20,8 +20,6 @@ namespace ryxsdk_600
 namespace
 {
 
-std::atomic<uint64_t> gRebindCount{0};
-
 // A plug's handle (the null one for null), kept as its slot and serial.
 void KeepHandle(YPlug* plug, YHdlSlot*& slot, int32_t& serial)
 {
@@ -219,25 +217,10 @@ YRyxPropertyHandler* YRyxUserProperty::GetPropertyHandler() const
     return static_cast<YRyxPropertyHandler*>(KeptPlug(m_handlerSlot, m_handlerSerial));
 }
 
-YProperty* YRyxUserProperty::Bound() const
-{
-    return static_cast<YProperty*>(KeptPlug(m_propertySlot, m_propertySerial));
-}
-
-uint64_t YRyxUserProperty::GetRebindCount()
-{
-    return gRebindCount.load(std::memory_order_relaxed);
-}
-
 void YRyxUserProperty::Bind(YProperty* property)
 {
-    gRebindCount.fetch_add(1, std::memory_order_relaxed);
+    s_rebindCount.fetch_add(1, std::memory_order_relaxed);
     KeepHandle(property, m_propertySlot, m_propertySerial);
-}
-
-bool YRyxUserProperty::operator==(YProperty* property) const
-{
-    return property && property == Bound();
 }
 
 // ---------------------------------------------------------------------------------------------

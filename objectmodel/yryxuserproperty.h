@@ -3,6 +3,7 @@
 // object's property handler, which binds and unbinds it, and forwards default values to it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "foundation/yryxcolor.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yhandle.h"
+#include "objectmodel/yproperty.h"
 
 namespace ryxsdk_600
 {
@@ -86,13 +88,13 @@ public:
     }
 
     // True when the property is not null and is the bound one.
-    bool operator==(YProperty* property) const;
+    bool operator==(YProperty* property) const { return property && property == Bound(); }
     // The bound property; null while unbound.
     YProperty* GetBoundProperty() const { return Bound(); }
     // How many times user properties were bound or unbound after their construction, all
     // together: lists that file user properties by their bound property file them again when it
     // has changed.
-    static uint64_t GetRebindCount();
+    static uint64_t GetRebindCount() { return s_rebindCount.load(std::memory_order_relaxed); }
 
     // --- default values: no-ops while unbound (getters leave their arguments alone) ---
     // Each setter that wrote a value then tells the handler (DefaultValueChanged); a value of a
@@ -152,8 +154,14 @@ private:
         int32_t flags;
     };
 
-    // The bound property; null while unbound or once the property itself was destroyed.
-    YProperty* Bound() const;
+    // The bound property; null while unbound or once the property itself was destroyed. Inline:
+    // a node's publishing asks it of each of its some fifty new user properties, twice.
+    YProperty* Bound() const
+    {
+        return m_propertySlot && m_propertySlot->serial == m_propertySerial
+                   ? static_cast<YProperty*>(m_propertySlot->link.plug)
+                   : nullptr;
+    }
     void Bind(YProperty* property);
 
     // Writes a whole value through the property's data setter, then tells the handler.
@@ -169,6 +177,9 @@ private:
     {
         return (m_owner & kPendingTag) ? reinterpret_cast<PendingRecord*>(m_owner & ~kTags) : nullptr;
     }
+
+    // GetRebindCount's count.
+    static inline std::atomic<uint64_t> s_rebindCount{0};
 
     // The bound property by handle: one destroyed behind the user property's back reads as
     // unbound. The handler the same way. Each handle is kept as its slot and serial apart, the two

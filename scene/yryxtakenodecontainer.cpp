@@ -793,6 +793,13 @@ void YRyxTakeNodeContainer::PropertyAdded(YRyxUserProperty* userProperty)
     // nor anything to call out to.
     if (const YProperty* bound = userProperty->GetBoundProperty(); bound && !bound->GetFlag(YPropertyInfo::eAnimatable))
         return;
+    // A node publishes some fifty built-in properties, nearly all of them not animatable: the
+    // work for the others is a call of its own, so that their passage here stays short.
+    PropertyAddedMade(userProperty);
+}
+
+void YRyxTakeNodeContainer::PropertyAddedMade(YRyxUserProperty* userProperty)
+{
     Hold hold(this);
     YRyxUserProperty::Hold holdProperty(userProperty);
     if (YRyxPropertyHandler* handler = GetPropertyHandler()) handler->CreateYProperty(userProperty);

@@ -189,6 +189,8 @@ protected:
 
 private:
     friend class YRyxTakeNode;
+    // PropertyAdded for a property with something to make: one not bound yet, or animatable.
+    [[gnu::noinline]] void PropertyAddedMade(YRyxUserProperty* userProperty);
     // The take node's first request of its deferred tree.
     void BuildDeferredDefaultTake(YRyxTakeNode* take);
     // The default take when its tree is not built yet; null otherwise.

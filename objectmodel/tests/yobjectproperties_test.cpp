@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -205,6 +206,11 @@ TEST_F(ObjectProperties, AdditionsAndRemovalsAreFramedByPropertyEvents)
     Holder* a = Make("A");
     YProperty* x = a->CreatePropertyFromType("X", ePropertyDouble, nullptr, false, false, nullptr);
     YProperty* y = a->CreatePropertyFromType("Y", ePropertyInt, nullptr, false, true, nullptr);
+    // Entries by index in list order; none outside the list.
+    EXPECT_EQ(a->GetProperty(0), x);
+    EXPECT_EQ(a->GetProperty(1), y);
+    for (int outside : {-1, 2, INT_MIN, INT_MAX})
+        EXPECT_EQ(a->GetProperty(outside), nullptr) << outside;
     EXPECT_EQ(a->PropertyDestroy(x), 0);
     EXPECT_EQ(a->PropertyDestroy(x), 1) << "no longer listed";
     EXPECT_EQ(a->PropertyRemoveFromList(y), 0);
