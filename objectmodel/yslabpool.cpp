@@ -240,32 +240,49 @@ void YSlabPool::Free(void* object)
     if (!object) return;
     Slab* slab = SlabOf(object);
     YSlabPool* pool = slab->pool;
-    if (pool)
+    if (!pool)
     {
-        if (!pool->m_shared)
-        {
-            pool->Give(slab, object);
-            return;
-        }
-        PendingFrees& pending = tPending;
-        if (pending.depth > 0)
-        {
-            int c = 0;
-            while (c < pending.used && pending.chains[c].pool != pool)
-                ++c;
-            if (c < int(std::size(pending.chains)))
-            {
-                if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
-                *static_cast<void**>(object) = pending.chains[c].head;
-                pending.chains[c].head = object;
-                YSLAB_POISON(object, pool->m_slotBytes);
-                return;
-            }
-        }
-        const Guard guard(*pool);
-        pool->Give(slab, object);
+        FreeOrphan(slab, object);
         return;
     }
+    if (!pool->m_shared)
+    {
+        // Most objects go back to a slab that stays open and holds others: a link and a count,
+        // written before the slot is poisoned (a second free writes into poisoned memory).
+        *static_cast<void**>(object) = slab->free;
+        slab->free = object;
+        YSLAB_POISON(object, pool->m_slotBytes);
+        if (--slab->live != 0 && slab->open) return;
+        pool->Returned(slab, 0);
+        return;
+    }
+    PendingFrees& pending = tPending;
+    if (pending.depth > 0)
+    {
+        int c = 0;
+        while (c < pending.used && pending.chains[c].pool != pool)
+            ++c;
+        if (c < int(std::size(pending.chains)))
+        {
+            if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
+            *static_cast<void**>(object) = pending.chains[c].head;
+            pending.chains[c].head = object;
+            YSLAB_POISON(object, pool->m_slotBytes);
+            return;
+        }
+    }
+    pool->FreeLocked(slab, object);
+}
+
+// Kept apart from Free, so that its usual roads save no registers for the lock.
+void YSlabPool::FreeLocked(Slab* slab, void* object)
+{
+    const Guard guard(*this);
+    Give(slab, object);
+}
+
+void YSlabPool::FreeOrphan(Slab* slab, void* object)
+{
     // The pool is gone: the slab goes with its last object.
     *static_cast<void**>(object) = slab->free;
     slab->free = object;
