@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 #include <thread>
+#include <vector>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
 // object is reported as it would be for a heap block.
@@ -64,8 +65,7 @@ YSlabPool::~YSlabPool()
         Slab* next = slab->next;
         if (slab->live == 0)
         {
-            YSLAB_UNPOISON(slab, kSlabBytes);
-            std::free(slab);
+            GiveSlabRoom(slab);
         }
         else
         {
@@ -85,10 +85,72 @@ void YSlabPool::Guard::Wait(std::atomic_flag& busy)
     while (busy.test_and_set(std::memory_order_acquire));
 }
 
+namespace
+{
+constexpr std::size_t kRegionSlabs = 64;
+
+// Given-back slabs (each holding the next one's address in its first word), the part of the newest
+// region not cut yet, and every region, so that they stay reachable.
+struct SlabRooms
+{
+    std::atomic_flag busy;
+    void* given = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::vector<void*>* regions = nullptr;
+};
+constinit SlabRooms gSlabRooms;
+} // namespace
+
+void* YSlabPool::TakeSlabRoom()
+{
+    SlabRooms& rooms = gSlabRooms;
+    const Guard guard(&rooms.busy);
+    if (void* room = rooms.given)
+    {
+        YSLAB_UNPOISON(room, sizeof(void*));
+        rooms.given = *static_cast<void**>(room);
+        YSLAB_UNPOISON(room, kSlabBytes);
+        return room;
+    }
+    if (rooms.next == rooms.end)
+    {
+        if (!rooms.regions) rooms.regions = new (std::nothrow) std::vector<void*>();
+        if (!rooms.regions) return nullptr;
+        void* region = std::aligned_alloc(kSlabBytes, kRegionSlabs * kSlabBytes);
+        if (!region) return nullptr;
+        try
+        {
+            rooms.regions->push_back(region);
+        }
+        catch (...)
+        {
+            std::free(region);
+            return nullptr;
+        }
+        rooms.next = static_cast<char*>(region);
+        rooms.end = rooms.next + kRegionSlabs * kSlabBytes;
+    }
+    void* room = rooms.next;
+    rooms.next += kSlabBytes;
+    return room;
+}
+
+void YSlabPool::GiveSlabRoom(void* room)
+{
+    SlabRooms& rooms = gSlabRooms;
+    const Guard guard(&rooms.busy);
+    YSLAB_UNPOISON(room, sizeof(void*));
+    *static_cast<void**>(room) = rooms.given;
+    rooms.given = room;
+    // A use of a slab's object after the slab went back is reported as a use after free.
+    YSLAB_POISON(room, kSlabBytes);
+}
+
 YSlabPool::Slab* YSlabPool::NewSlab()
 {
     if (m_capacity == 0) return nullptr;
-    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    void* memory = TakeSlabRoom();
     if (!memory) return nullptr;
     Slab* slab = new (memory) Slab{this, nullptr, m_slabs, nullptr, nullptr, nullptr, 0, 0, uint32_t(m_slotBytes), false};
     if (m_slabs) m_slabs->previous = slab;
@@ -128,8 +190,7 @@ void YSlabPool::Release(Slab* slab)
         m_slabs = slab->next;
     if (slab->next) slab->next->previous = slab->previous;
     --m_slabCount;
-    YSLAB_UNPOISON(slab, kSlabBytes);
-    std::free(slab);
+    GiveSlabRoom(slab);
 }
 
 void* YSlabPool::Allocate()
@@ -274,6 +335,22 @@ void YSlabPool::Free(void* object)
     pool->FreeLocked(slab, object);
 }
 
+void* YSlabPool::AllocateSized(std::size_t size)
+{
+    if (size != m_objectSize) return ::operator new(size);
+    void* object = Allocate();
+    if (!object) throw std::bad_alloc();
+    return object;
+}
+
+void YSlabPool::FreeSized(void* object, std::size_t size) const
+{
+    if (size != m_objectSize)
+        ::operator delete(object);
+    else
+        Free(object);
+}
+
 // Kept apart from Free, so that its usual roads save no registers for the lock.
 void YSlabPool::FreeLocked(Slab* slab, void* object)
 {
@@ -289,8 +366,7 @@ void YSlabPool::FreeOrphan(Slab* slab, void* object)
     YSLAB_POISON(object, slab->slotBytes);
     if (--slab->live == 0)
     {
-        YSLAB_UNPOISON(slab, kSlabBytes);
-        std::free(slab);
+        GiveSlabRoom(slab);
     }
 }
 

@@ -35,6 +35,11 @@ void SlabPoolExpectStamps(const std::vector<void*>& objects, std::size_t size)
     }
 }
 
+std::uintptr_t SlabPoolSlabOf(void* object)
+{
+    return reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(YSlabPool::kSlabBytes - 1);
+}
+
 // Checks that each thread's kept objects still hold its number in their first size bytes, gives
 // them back and returns how many distinct objects there were.
 std::size_t SlabPoolCheckAndFreeKept(const std::vector<std::vector<void*>>& kept, std::size_t size)
@@ -111,8 +116,8 @@ TEST(SlabPool, ObjectsAreDistinctAlignedAndReused)
 TEST(SlabPool, ObjectsOutliveTheirPool)
 {
     // Objects of several slabs, some given back before the pool goes and the rest after: each
-    // slab goes with its last object (LeakSanitizer finds one that stays, AddressSanitizer one
-    // freed too soon).
+    // slab goes with its last object (AddressSanitizer finds one freed too soon), and its room is
+    // the next slab made.
     std::vector<void*> objects;
     {
         YSlabPool pool(48, 8);
@@ -127,6 +132,41 @@ TEST(SlabPool, ObjectsOutliveTheirPool)
     SlabPoolStamp(left, 48);
     SlabPoolExpectStamps(left, 48);
     for (void* object : left)
+        YSlabPool::Free(object);
+    YSlabPool next(48, 8);
+    EXPECT_EQ(SlabPoolSlabOf(next.Allocate()), SlabPoolSlabOf(left.back()));
+}
+
+TEST(SlabPool, ASlabGivenBackIsTheRoomOfTheNextSlabAnyPoolMakes)
+{
+    // A pool emptied of several slabs keeps one; the others are the rooms of another pool's
+    // slabs, whose objects do not overlap the one the first pool still holds.
+    YSlabPool first(48, 8);
+    std::vector<void*> objects;
+    for (int i = 0; i < 2000; ++i)
+        objects.push_back(first.Allocate());
+    std::set<std::uintptr_t> firstSlabs;
+    for (void* object : objects)
+        firstSlabs.insert(SlabPoolSlabOf(object));
+    ASSERT_GT(firstSlabs.size(), 3u);
+    void* kept = first.Allocate();
+    for (void* object : objects)
+        YSlabPool::Free(object);
+    EXPECT_EQ(first.GetSlabCount(), 1u);
+
+    YSlabPool second(100, 16, true);
+    std::vector<void*> others;
+    std::set<std::uintptr_t> reused;
+    while (second.GetSlabCount() < firstSlabs.size() - 1)
+    {
+        others.push_back(second.Allocate());
+        if (firstSlabs.count(SlabPoolSlabOf(others.back()))) reused.insert(SlabPoolSlabOf(others.back()));
+    }
+    EXPECT_EQ(reused.size(), firstSlabs.size() - 1);
+    others.push_back(kept);
+    SlabPoolStamp(others, 48);
+    SlabPoolExpectStamps(others, 48);
+    for (void* object : others)
         YSlabPool::Free(object);
 }
 
