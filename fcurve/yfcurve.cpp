@@ -160,7 +160,7 @@ void* YFCurve::operator new(std::size_t size)
 
 void YFCurve::operator delete(void* curve, std::size_t size)
 {
-    CurvePool().FreeSized(curve, size);
+    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
 }
 
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}

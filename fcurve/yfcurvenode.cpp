@@ -101,7 +101,7 @@ void* YFCurveNode::operator new(std::size_t size)
 
 void YFCurveNode::operator delete(void* node, std::size_t size)
 {
-    NodePool().FreeSized(node, size);
+    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
 }
 
 // Never derived from: the size asked is always the pool's.

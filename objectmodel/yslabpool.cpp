@@ -335,22 +335,6 @@ void YSlabPool::Free(void* object)
     pool->FreeLocked(slab, object);
 }
 
-void* YSlabPool::AllocateSized(std::size_t size)
-{
-    if (size != m_objectSize) return ::operator new(size);
-    void* object = Allocate();
-    if (!object) throw std::bad_alloc();
-    return object;
-}
-
-void YSlabPool::FreeSized(void* object, std::size_t size) const
-{
-    if (size != m_objectSize)
-        ::operator delete(object);
-    else
-        Free(object);
-}
-
 // Kept apart from Free, so that its usual roads save no registers for the lock.
 void YSlabPool::FreeLocked(Slab* slab, void* object)
 {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -40,8 +41,21 @@ public:
 
     // For a class's own operator new and delete: an object of the pool's size from the pool (a
     // bad_alloc when there is no room), one of a derived class of another size from the heap.
-    void* AllocateSized(std::size_t size);
-    void FreeSized(void* object, std::size_t size) const;
+    void* AllocateSized(std::size_t size)
+    {
+        if (size != m_objectSize) return ::operator new(size);
+        void* object = Allocate();
+        if (!object) throw std::bad_alloc();
+        return object;
+    }
+    // The pooled size is the class's own: the pool is not reached for it.
+    static void FreeSized(void* object, std::size_t size, std::size_t pooledSize)
+    {
+        if (size != pooledSize)
+            ::operator delete(object);
+        else
+            Free(object);
+    }
 
     // While one lives on a thread, objects of shared pools given back on that thread wait and go
     // back when the outermost one ends, under one lock per pool: a tree torn down whole takes its
