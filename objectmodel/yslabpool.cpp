@@ -5,7 +5,7 @@
 #include <iterator>
 #include <new>
 #include <thread>
-#include <vector>
+#include <unordered_map>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
 // object is reported as it would be for a heap block.
@@ -88,51 +88,126 @@ void YSlabPool::Guard::Wait(std::atomic_flag& busy)
 namespace
 {
 constexpr std::size_t kRegionSlabs = 64;
+constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
 
-// Given-back slabs (each holding the next one's address in its first word), the part of the newest
-// region not cut yet, and every region, so that they stay reachable.
+// A region is aligned to its size, so a slab finds its region from its address.
+struct SlabRegion
+{
+    char* base = nullptr;
+    // Given-back slabs, each holding the next one's address in its first word.
+    void* given = nullptr;
+    // Slabs handed out now.
+    uint32_t out = 0;
+    // The one region kept while no slab of it is out.
+    bool spare = false;
+    // In the list of regions with given-back slabs.
+    SlabRegion* previous = nullptr;
+    SlabRegion* next = nullptr;
+    bool listed = false;
+};
+
+// Regions with given-back slabs (the spare last), the region being cut and the part of it not cut
+// yet, and every region by its base.
 struct SlabRooms
 {
     std::atomic_flag busy;
-    void* given = nullptr;
+    SlabRegion* withGiven = nullptr;
+    SlabRegion* withGivenLast = nullptr;
+    SlabRegion* cutting = nullptr;
     char* next = nullptr;
     char* end = nullptr;
-    std::vector<void*>* regions = nullptr;
+    SlabRegion* spare = nullptr;
+    std::unordered_map<std::uintptr_t, SlabRegion*>* regions = nullptr;
 };
 constinit SlabRooms gSlabRooms;
+
+void Unlist(SlabRooms& rooms, SlabRegion* region)
+{
+    if (!region->listed) return;
+    (region->previous ? region->previous->next : rooms.withGiven) = region->next;
+    (region->next ? region->next->previous : rooms.withGivenLast) = region->previous;
+    region->previous = region->next = nullptr;
+    region->listed = false;
+}
+
+void List(SlabRooms& rooms, SlabRegion* region, bool last)
+{
+    Unlist(rooms, region);
+    region->listed = true;
+    if (last)
+    {
+        region->previous = rooms.withGivenLast;
+        (rooms.withGivenLast ? rooms.withGivenLast->next : rooms.withGiven) = region;
+        rooms.withGivenLast = region;
+    }
+    else
+    {
+        region->next = rooms.withGiven;
+        (rooms.withGiven ? rooms.withGiven->previous : rooms.withGivenLast) = region;
+        rooms.withGiven = region;
+    }
+}
+
+SlabRegion* NewRegion(SlabRooms& rooms)
+{
+    if (!rooms.regions) rooms.regions = new (std::nothrow) std::unordered_map<std::uintptr_t, SlabRegion*>();
+    auto* region = new (std::nothrow) SlabRegion();
+    void* base = region ? std::aligned_alloc(kRegionBytes, kRegionBytes) : nullptr;
+    if (!rooms.regions || !base)
+    {
+        std::free(base);
+        delete region;
+        return nullptr;
+    }
+    try
+    {
+        rooms.regions->emplace(reinterpret_cast<std::uintptr_t>(base), region);
+    }
+    catch (...)
+    {
+        std::free(base);
+        delete region;
+        return nullptr;
+    }
+    region->base = static_cast<char*>(base);
+    return region;
+}
 } // namespace
 
 void* YSlabPool::TakeSlabRoom()
 {
     SlabRooms& rooms = gSlabRooms;
     const Guard guard(&rooms.busy);
-    if (void* room = rooms.given)
+    SlabRegion* region = rooms.withGiven;
+    void* room = nullptr;
+    if (region)
     {
+        room = region->given;
         YSLAB_UNPOISON(room, sizeof(void*));
-        rooms.given = *static_cast<void**>(room);
+        region->given = *static_cast<void**>(room);
         YSLAB_UNPOISON(room, kSlabBytes);
-        return room;
+        if (!region->given) Unlist(rooms, region);
     }
-    if (rooms.next == rooms.end)
+    else
     {
-        if (!rooms.regions) rooms.regions = new (std::nothrow) std::vector<void*>();
-        if (!rooms.regions) return nullptr;
-        void* region = std::aligned_alloc(kSlabBytes, kRegionSlabs * kSlabBytes);
-        if (!region) return nullptr;
-        try
+        if (rooms.next == rooms.end)
         {
-            rooms.regions->push_back(region);
+            region = NewRegion(rooms);
+            if (!region) return nullptr;
+            rooms.cutting = region;
+            rooms.next = region->base;
+            rooms.end = region->base + kRegionBytes;
         }
-        catch (...)
-        {
-            std::free(region);
-            return nullptr;
-        }
-        rooms.next = static_cast<char*>(region);
-        rooms.end = rooms.next + kRegionSlabs * kSlabBytes;
+        region = rooms.cutting;
+        room = rooms.next;
+        rooms.next += kSlabBytes;
     }
-    void* room = rooms.next;
-    rooms.next += kSlabBytes;
+    if (region->spare)
+    {
+        region->spare = false;
+        rooms.spare = nullptr;
+    }
+    ++region->out;
     return room;
 }
 
@@ -140,11 +215,35 @@ void YSlabPool::GiveSlabRoom(void* room)
 {
     SlabRooms& rooms = gSlabRooms;
     const Guard guard(&rooms.busy);
+    const auto found = rooms.regions->find(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(kRegionBytes - 1));
+    SlabRegion* region = found->second;
+    if (--region->out == 0 && rooms.spare)
+    {
+        // A second region with no slab out goes back to the heap; one is kept, so that a scene
+        // made and released over and over does not take and give back a region each time.
+        Unlist(rooms, region);
+        if (rooms.cutting == region) rooms.cutting = nullptr, rooms.next = rooms.end = nullptr;
+        rooms.regions->erase(found);
+        YSLAB_UNPOISON(region->base, kRegionBytes);
+        std::free(region->base);
+        delete region;
+        return;
+    }
     YSLAB_UNPOISON(room, sizeof(void*));
-    *static_cast<void**>(room) = rooms.given;
-    rooms.given = room;
+    *static_cast<void**>(room) = region->given;
+    region->given = room;
     // A use of a slab's object after the slab went back is reported as a use after free.
     YSLAB_POISON(room, kSlabBytes);
+    if (region->out == 0)
+    {
+        // The spare is taken from last: slabs are taken from the regions still in use first, so
+        // that the spare can empty.
+        region->spare = true;
+        rooms.spare = region;
+        List(rooms, region, true);
+    }
+    else if (!region->listed)
+        List(rooms, region, false);
 }
 
 YSlabPool::Slab* YSlabPool::NewSlab()

@@ -5,8 +5,8 @@
 // is freed with the last of them).
 //
 // Slabs are cut from larger aligned regions: an aligned allocation of its own for each slab leaves
-// the heap a gap beside it that little else fills. An empty slab goes back to a list that every pool
-// takes from, not to the heap, and regions are kept for the process.
+// the heap a gap beside it that little else fills. An empty slab goes back to its region, where any
+// pool's next slab takes it; a region with no slab out goes back to the heap, but for one kept.
 //
 // A pool is used by one thread at a time (its owner's), unless made shared, when every call takes
 // the pool's lock: a flag spun on, since what it guards is a few stores (a mutex cost more than the

@@ -4,6 +4,7 @@
 #include "objectmodel/yslabpool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -167,6 +168,40 @@ TEST(SlabPool, ASlabGivenBackIsTheRoomOfTheNextSlabAnyPoolMakes)
     SlabPoolStamp(others, 48);
     SlabPoolExpectStamps(others, 48);
     for (void* object : others)
+        YSlabPool::Free(object);
+}
+
+TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
+{
+    // Slabs are cut from regions of 64 slabs. A pool filled over six regions and emptied leaves the
+    // heap holding one of them for later slabs (its aligned allocation may count twice its size).
+    constexpr std::size_t kRegion = 64 * YSlabPool::kSlabBytes;
+    const auto inUse = []
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::vector<void*> objects;
+    objects.reserve(6 * YSlabPool::kSlabBytes);
+    const std::size_t before = inUse();
+    if (before == 0) GTEST_SKIP() << "this heap (a sanitizer's or valgrind's) keeps no counts for mallinfo2";
+    {
+        YSlabPool pool(96, 16);
+        for (std::size_t i = 0; i < 6 * YSlabPool::kSlabBytes; ++i)
+            objects.push_back(pool.Allocate());
+        EXPECT_GT(inUse(), before + 5 * kRegion);
+        for (void* object : objects)
+            YSlabPool::Free(object);
+    }
+    EXPECT_LT(inUse(), before + 3 * kRegion);
+    // The slabs kept are handed out again.
+    YSlabPool again(96, 16);
+    std::vector<void*> more;
+    for (int i = 0; i < 1000; ++i)
+        more.push_back(again.Allocate());
+    SlabPoolStamp(more, 96);
+    SlabPoolExpectStamps(more, 96);
+    for (void* object : more)
         YSlabPool::Free(object);
 }
 
