@@ -155,18 +155,12 @@ YSlabPool& CurvePool()
 
 void* YFCurve::operator new(std::size_t size)
 {
-    if (size != sizeof(YFCurve)) return ::operator new(size);
-    void* curve = CurvePool().Allocate();
-    if (!curve) throw std::bad_alloc();
-    return curve;
+    return CurvePool().AllocateSized(size);
 }
 
 void YFCurve::operator delete(void* curve, std::size_t size)
 {
-    if (size != sizeof(YFCurve))
-        ::operator delete(curve);
-    else
-        YSlabPool::Free(curve);
+    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
 }
 
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}

@@ -86,7 +86,23 @@ YSlabPool& NameInfoPool()
         new YSlabPool(sizeof(YFCurveNode::NameInfo), alignof(YFCurveNode::NameInfo), true);
     return *pool;
 }
+
+YSlabPool& NodePool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YFCurveNode), alignof(YFCurveNode), true);
+    return *pool;
+}
 } // namespace
+
+void* YFCurveNode::operator new(std::size_t size)
+{
+    return NodePool().AllocateSized(size);
+}
+
+void YFCurveNode::operator delete(void* node, std::size_t size)
+{
+    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
+}
 
 // Never derived from: the size asked is always the pool's.
 void* YFCurveNode::NameInfo::operator new(std::size_t)

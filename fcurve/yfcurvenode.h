@@ -154,6 +154,11 @@ public:
     YFCurveNode(const YFCurveNode&) = delete;
     YFCurveNode& operator=(const YFCurveNode&) = delete;
 
+    // Nodes come from a shared slab pool: a file makes thousands, and a tree torn down whole gives
+    // them back together. A derived class of another size goes to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
+
     // --- virtual operations, in slot order; the node reaches its children through them ---
     virtual ~YFCurveNode();
     // Takes out the children (deleting them unless a container), destroys the curve, releases

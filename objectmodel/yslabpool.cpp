@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 #include <thread>
+#include <unordered_map>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
 // object is reported as it would be for a heap block.
@@ -64,8 +65,7 @@ YSlabPool::~YSlabPool()
         Slab* next = slab->next;
         if (slab->live == 0)
         {
-            YSLAB_UNPOISON(slab, kSlabBytes);
-            std::free(slab);
+            GiveSlabRoom(slab);
         }
         else
         {
@@ -85,10 +85,171 @@ void YSlabPool::Guard::Wait(std::atomic_flag& busy)
     while (busy.test_and_set(std::memory_order_acquire));
 }
 
+namespace
+{
+constexpr std::size_t kRegionSlabs = 64;
+constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
+
+// A region is aligned to its size, so a slab finds its region from its address.
+struct SlabRegion
+{
+    char* base = nullptr;
+    // Given-back slabs, each holding the next one's address in its first word.
+    void* given = nullptr;
+    // Slabs handed out now.
+    uint32_t out = 0;
+    // The one region kept while no slab of it is out.
+    bool spare = false;
+    // In the list of regions with given-back slabs.
+    SlabRegion* previous = nullptr;
+    SlabRegion* next = nullptr;
+    bool listed = false;
+};
+
+// Regions with given-back slabs (the spare last), the region being cut and the part of it not cut
+// yet, and every region by its base.
+struct SlabRooms
+{
+    std::atomic_flag busy;
+    SlabRegion* withGiven = nullptr;
+    SlabRegion* withGivenLast = nullptr;
+    SlabRegion* cutting = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    SlabRegion* spare = nullptr;
+    std::unordered_map<std::uintptr_t, SlabRegion*>* regions = nullptr;
+};
+constinit SlabRooms gSlabRooms;
+
+void Unlist(SlabRooms& rooms, SlabRegion* region)
+{
+    if (!region->listed) return;
+    (region->previous ? region->previous->next : rooms.withGiven) = region->next;
+    (region->next ? region->next->previous : rooms.withGivenLast) = region->previous;
+    region->previous = region->next = nullptr;
+    region->listed = false;
+}
+
+void List(SlabRooms& rooms, SlabRegion* region, bool last)
+{
+    Unlist(rooms, region);
+    region->listed = true;
+    if (last)
+    {
+        region->previous = rooms.withGivenLast;
+        (rooms.withGivenLast ? rooms.withGivenLast->next : rooms.withGiven) = region;
+        rooms.withGivenLast = region;
+    }
+    else
+    {
+        region->next = rooms.withGiven;
+        (rooms.withGiven ? rooms.withGiven->previous : rooms.withGivenLast) = region;
+        rooms.withGiven = region;
+    }
+}
+
+SlabRegion* NewRegion(SlabRooms& rooms)
+{
+    if (!rooms.regions) rooms.regions = new (std::nothrow) std::unordered_map<std::uintptr_t, SlabRegion*>();
+    auto* region = new (std::nothrow) SlabRegion();
+    void* base = region ? std::aligned_alloc(kRegionBytes, kRegionBytes) : nullptr;
+    if (!rooms.regions || !base)
+    {
+        std::free(base);
+        delete region;
+        return nullptr;
+    }
+    try
+    {
+        rooms.regions->emplace(reinterpret_cast<std::uintptr_t>(base), region);
+    }
+    catch (...)
+    {
+        std::free(base);
+        delete region;
+        return nullptr;
+    }
+    region->base = static_cast<char*>(base);
+    return region;
+}
+} // namespace
+
+void* YSlabPool::TakeSlabRoom()
+{
+    SlabRooms& rooms = gSlabRooms;
+    const Guard guard(&rooms.busy);
+    SlabRegion* region = rooms.withGiven;
+    void* room = nullptr;
+    if (region)
+    {
+        room = region->given;
+        YSLAB_UNPOISON(room, sizeof(void*));
+        region->given = *static_cast<void**>(room);
+        YSLAB_UNPOISON(room, kSlabBytes);
+        if (!region->given) Unlist(rooms, region);
+    }
+    else
+    {
+        if (rooms.next == rooms.end)
+        {
+            region = NewRegion(rooms);
+            if (!region) return nullptr;
+            rooms.cutting = region;
+            rooms.next = region->base;
+            rooms.end = region->base + kRegionBytes;
+        }
+        region = rooms.cutting;
+        room = rooms.next;
+        rooms.next += kSlabBytes;
+    }
+    if (region->spare)
+    {
+        region->spare = false;
+        rooms.spare = nullptr;
+    }
+    ++region->out;
+    return room;
+}
+
+void YSlabPool::GiveSlabRoom(void* room)
+{
+    SlabRooms& rooms = gSlabRooms;
+    const Guard guard(&rooms.busy);
+    const auto found = rooms.regions->find(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(kRegionBytes - 1));
+    SlabRegion* region = found->second;
+    if (--region->out == 0 && rooms.spare)
+    {
+        // A second region with no slab out goes back to the heap; one is kept, so that a scene
+        // made and released over and over does not take and give back a region each time.
+        Unlist(rooms, region);
+        if (rooms.cutting == region) rooms.cutting = nullptr, rooms.next = rooms.end = nullptr;
+        rooms.regions->erase(found);
+        YSLAB_UNPOISON(region->base, kRegionBytes);
+        std::free(region->base);
+        delete region;
+        return;
+    }
+    YSLAB_UNPOISON(room, sizeof(void*));
+    *static_cast<void**>(room) = region->given;
+    region->given = room;
+    // A use of a slab's object after the slab went back is reported as a use after free.
+    YSLAB_POISON(room, kSlabBytes);
+    if (region->out == 0)
+    {
+        // The spare is taken from last: slabs are taken from the regions still in use first, so
+        // that the spare can empty.
+        region->spare = true;
+        rooms.spare = region;
+        List(rooms, region, true);
+    }
+    else if (!region->listed)
+        List(rooms, region, false);
+}
+
 YSlabPool::Slab* YSlabPool::NewSlab()
 {
     if (m_capacity == 0) return nullptr;
-    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    void* memory = TakeSlabRoom();
     if (!memory) return nullptr;
     Slab* slab = new (memory) Slab{this, nullptr, m_slabs, nullptr, nullptr, nullptr, 0, 0, uint32_t(m_slotBytes), false};
     if (m_slabs) m_slabs->previous = slab;
@@ -128,8 +289,7 @@ void YSlabPool::Release(Slab* slab)
         m_slabs = slab->next;
     if (slab->next) slab->next->previous = slab->previous;
     --m_slabCount;
-    YSLAB_UNPOISON(slab, kSlabBytes);
-    std::free(slab);
+    GiveSlabRoom(slab);
 }
 
 void* YSlabPool::Allocate()
@@ -240,40 +400,56 @@ void YSlabPool::Free(void* object)
     if (!object) return;
     Slab* slab = SlabOf(object);
     YSlabPool* pool = slab->pool;
-    if (pool)
+    if (!pool)
     {
-        if (!pool->m_shared)
-        {
-            pool->Give(slab, object);
-            return;
-        }
-        PendingFrees& pending = tPending;
-        if (pending.depth > 0)
-        {
-            int c = 0;
-            while (c < pending.used && pending.chains[c].pool != pool)
-                ++c;
-            if (c < int(std::size(pending.chains)))
-            {
-                if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
-                *static_cast<void**>(object) = pending.chains[c].head;
-                pending.chains[c].head = object;
-                YSLAB_POISON(object, pool->m_slotBytes);
-                return;
-            }
-        }
-        const Guard guard(*pool);
-        pool->Give(slab, object);
+        FreeOrphan(slab, object);
         return;
     }
+    if (!pool->m_shared)
+    {
+        // Most objects go back to a slab that stays open and holds others: a link and a count,
+        // written before the slot is poisoned (a second free writes into poisoned memory).
+        *static_cast<void**>(object) = slab->free;
+        slab->free = object;
+        YSLAB_POISON(object, pool->m_slotBytes);
+        if (--slab->live != 0 && slab->open) return;
+        pool->Returned(slab, 0);
+        return;
+    }
+    PendingFrees& pending = tPending;
+    if (pending.depth > 0)
+    {
+        int c = 0;
+        while (c < pending.used && pending.chains[c].pool != pool)
+            ++c;
+        if (c < int(std::size(pending.chains)))
+        {
+            if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
+            *static_cast<void**>(object) = pending.chains[c].head;
+            pending.chains[c].head = object;
+            YSLAB_POISON(object, pool->m_slotBytes);
+            return;
+        }
+    }
+    pool->FreeLocked(slab, object);
+}
+
+// Kept apart from Free, so that its usual roads save no registers for the lock.
+void YSlabPool::FreeLocked(Slab* slab, void* object)
+{
+    const Guard guard(*this);
+    Give(slab, object);
+}
+
+void YSlabPool::FreeOrphan(Slab* slab, void* object)
+{
     // The pool is gone: the slab goes with its last object.
     *static_cast<void**>(object) = slab->free;
     slab->free = object;
     YSLAB_POISON(object, slab->slotBytes);
     if (--slab->live == 0)
     {
-        YSLAB_UNPOISON(slab, kSlabBytes);
-        std::free(slab);
+        GiveSlabRoom(slab);
     }
 }
 

@@ -4,6 +4,10 @@
 // without naming its pool, even after the pool is gone (a slab left with live objects by its pool
 // is freed with the last of them).
 //
+// Slabs are cut from larger aligned regions: an aligned allocation of its own for each slab leaves
+// the heap a gap beside it that little else fills. An empty slab goes back to its region, where any
+// pool's next slab takes it; a region with no slab out goes back to the heap, but for one kept.
+//
 // A pool is used by one thread at a time (its owner's), unless made shared, when every call takes
 // the pool's lock: a flag spun on, since what it guards is a few stores (a mutex cost more than the
 // rest of a free). A shared pool must outlive every object taken from it.
@@ -12,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -33,6 +38,24 @@ public:
     void* Allocate();
     // Gives back an object's room taken from any pool (null does nothing).
     static void Free(void* object);
+
+    // For a class's own operator new and delete: an object of the pool's size from the pool (a
+    // bad_alloc when there is no room), one of a derived class of another size from the heap.
+    void* AllocateSized(std::size_t size)
+    {
+        if (size != m_objectSize) return ::operator new(size);
+        void* object = Allocate();
+        if (!object) throw std::bad_alloc();
+        return object;
+    }
+    // The pooled size is the class's own: the pool is not reached for it.
+    static void FreeSized(void* object, std::size_t size, std::size_t pooledSize)
+    {
+        if (size != pooledSize)
+            ::operator delete(object);
+        else
+            Free(object);
+    }
 
     // While one lives on a thread, objects of shared pools given back on that thread wait and go
     // back when the outermost one ends, under one lock per pool: a tree torn down whole takes its
@@ -58,7 +81,8 @@ private:
     class Guard
     {
     public:
-        explicit Guard(YSlabPool& pool) : m_busy(pool.m_shared ? &pool.m_busy : nullptr)
+        explicit Guard(YSlabPool& pool) : Guard(pool.m_shared ? &pool.m_busy : nullptr) {}
+        explicit Guard(std::atomic_flag* busy) : m_busy(busy)
         {
             if (m_busy && m_busy->test_and_set(std::memory_order_acquire)) Wait(*m_busy);
         }
@@ -75,11 +99,18 @@ private:
         std::atomic_flag* m_busy;
     };
 
+    // The room of one slab, from the shared list of given-back slabs or a region; null when the
+    // heap has none. Given back, a slab's room waits for the next slab any pool makes.
+    static void* TakeSlabRoom();
+    static void GiveSlabRoom(void* room);
     Slab* NewSlab();
     void Open(Slab* slab);
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
+    // Free's roads for a shared pool outside a batch and for a slab whose pool is gone.
+    [[gnu::noinline]] void FreeLocked(Slab* slab, void* object);
+    [[gnu::noinline]] static void FreeOrphan(Slab* slab, void* object);
     // The slab's count and lists once count objects went onto its free list.
     void Returned(Slab* slab, uint32_t count);
     // The slab an object lies in: slabs are aligned to their size.

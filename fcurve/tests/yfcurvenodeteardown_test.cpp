@@ -200,6 +200,25 @@ TEST(YFCurveNodeTeardown, DerivedCurvesOfAnotherSizeGoThroughTheHeap)
     root->Destroy();
 }
 
+TEST(YFCurveNodeTeardown, DerivedNodesOfAnotherSizeGoThroughTheHeap)
+{
+    struct WideNode : YFCurveNode
+    {
+        WideNode(const char* name) : YFCurveNode(name, name, nullptr) {}
+        double extra[8] = {};
+    };
+    auto* root = new WideNode("Root");
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = "c" + std::to_string(i);
+        YFCurveNode* child = i % 2 ? new WideNode(name.c_str()) : new YFCurveNode(name.c_str(), "", nullptr);
+        root->Add(child);
+        child->Add(i % 3 ? new WideNode("x") : new YFCurveNode("x", "", nullptr));
+    }
+    EXPECT_EQ(root->FindRecursive("c19")->GetCount(), 1);
+    root->Destroy();
+}
+
 // A live node cleared with listeners on its children: each hears its destruction while a search
 // from the node still finds what is left; a listener deleting a sibling midway leaves the clearing
 // in range. A container's children are only taken out and stay whole.

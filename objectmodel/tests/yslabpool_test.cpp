@@ -4,6 +4,7 @@
 #include "objectmodel/yslabpool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +34,11 @@ void SlabPoolExpectStamps(const std::vector<void*>& objects, std::size_t size)
         const auto* bytes = static_cast<const unsigned char*>(objects[i]);
         ASSERT_TRUE(std::all_of(bytes, bytes + size, [i](unsigned char b) { return b == (i & 0xFF); })) << i;
     }
+}
+
+std::uintptr_t SlabPoolSlabOf(void* object)
+{
+    return reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t(YSlabPool::kSlabBytes - 1);
 }
 
 // Checks that each thread's kept objects still hold its number in their first size bytes, gives
@@ -111,8 +117,8 @@ TEST(SlabPool, ObjectsAreDistinctAlignedAndReused)
 TEST(SlabPool, ObjectsOutliveTheirPool)
 {
     // Objects of several slabs, some given back before the pool goes and the rest after: each
-    // slab goes with its last object (LeakSanitizer finds one that stays, AddressSanitizer one
-    // freed too soon).
+    // slab goes with its last object (AddressSanitizer finds one freed too soon), and its room is
+    // the next slab made.
     std::vector<void*> objects;
     {
         YSlabPool pool(48, 8);
@@ -127,6 +133,75 @@ TEST(SlabPool, ObjectsOutliveTheirPool)
     SlabPoolStamp(left, 48);
     SlabPoolExpectStamps(left, 48);
     for (void* object : left)
+        YSlabPool::Free(object);
+    YSlabPool next(48, 8);
+    EXPECT_EQ(SlabPoolSlabOf(next.Allocate()), SlabPoolSlabOf(left.back()));
+}
+
+TEST(SlabPool, ASlabGivenBackIsTheRoomOfTheNextSlabAnyPoolMakes)
+{
+    // A pool emptied of several slabs keeps one; the others are the rooms of another pool's
+    // slabs, whose objects do not overlap the one the first pool still holds.
+    YSlabPool first(48, 8);
+    std::vector<void*> objects;
+    for (int i = 0; i < 2000; ++i)
+        objects.push_back(first.Allocate());
+    std::set<std::uintptr_t> firstSlabs;
+    for (void* object : objects)
+        firstSlabs.insert(SlabPoolSlabOf(object));
+    ASSERT_GT(firstSlabs.size(), 3u);
+    void* kept = first.Allocate();
+    for (void* object : objects)
+        YSlabPool::Free(object);
+    EXPECT_EQ(first.GetSlabCount(), 1u);
+
+    YSlabPool second(100, 16, true);
+    std::vector<void*> others;
+    std::set<std::uintptr_t> reused;
+    while (second.GetSlabCount() < firstSlabs.size() - 1)
+    {
+        others.push_back(second.Allocate());
+        if (firstSlabs.count(SlabPoolSlabOf(others.back()))) reused.insert(SlabPoolSlabOf(others.back()));
+    }
+    EXPECT_EQ(reused.size(), firstSlabs.size() - 1);
+    others.push_back(kept);
+    SlabPoolStamp(others, 48);
+    SlabPoolExpectStamps(others, 48);
+    for (void* object : others)
+        YSlabPool::Free(object);
+}
+
+TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
+{
+    // Slabs are cut from regions of 64 slabs. A pool filled over six regions and emptied leaves the
+    // heap holding one of them for later slabs (its aligned allocation may count twice its size).
+    constexpr std::size_t kRegion = 64 * YSlabPool::kSlabBytes;
+    const auto inUse = []
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::vector<void*> objects;
+    objects.reserve(6 * YSlabPool::kSlabBytes);
+    const std::size_t before = inUse();
+    if (before == 0) GTEST_SKIP() << "this heap (a sanitizer's or valgrind's) keeps no counts for mallinfo2";
+    {
+        YSlabPool pool(96, 16);
+        for (std::size_t i = 0; i < 6 * YSlabPool::kSlabBytes; ++i)
+            objects.push_back(pool.Allocate());
+        EXPECT_GT(inUse(), before + 5 * kRegion);
+        for (void* object : objects)
+            YSlabPool::Free(object);
+    }
+    EXPECT_LT(inUse(), before + 3 * kRegion);
+    // The slabs kept are handed out again.
+    YSlabPool again(96, 16);
+    std::vector<void*> more;
+    for (int i = 0; i < 1000; ++i)
+        more.push_back(again.Allocate());
+    SlabPoolStamp(more, 96);
+    SlabPoolExpectStamps(more, 96);
+    for (void* object : more)
         YSlabPool::Free(object);
 }
 
