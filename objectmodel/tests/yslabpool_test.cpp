@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime exports it; not every compiler ships its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -176,15 +180,20 @@ TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
     // Slabs are cut from regions of 64 slabs. A pool filled over six regions and emptied leaves the
     // heap holding one of them for later slabs (its aligned allocation may count twice its size).
     constexpr std::size_t kRegion = 64 * YSlabPool::kSlabBytes;
-    const auto inUse = []
+    // The heap's bytes in use, as the address sanitizer's heap or the C library's counts them.
+    const auto inUse = []() -> std::size_t
     {
+#if defined(__SANITIZE_ADDRESS__)
+        return __sanitizer_get_current_allocated_bytes();
+#else
         const struct mallinfo2 info = mallinfo2();
         return info.uordblks + info.hblkhd;
+#endif
     };
     std::vector<void*> objects;
     objects.reserve(6 * YSlabPool::kSlabBytes);
     const std::size_t before = inUse();
-    if (before == 0) GTEST_SKIP() << "this heap (a sanitizer's or valgrind's) keeps no counts for mallinfo2";
+    if (before == 0) GTEST_SKIP() << "this heap (valgrind's) keeps no counts";
     {
         YSlabPool pool(96, 16);
         for (std::size_t i = 0; i < 6 * YSlabPool::kSlabBytes; ++i)
