@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <new>
 #include <thread>
-#include <unordered_map>
 
 // Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
 // object is reported as it would be for a heap block.
@@ -90,7 +90,7 @@ namespace
 constexpr std::size_t kRegionSlabs = 64;
 constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
 
-// A region is aligned to its size, so a slab finds its region from its address.
+// A region is aligned as a slab is; a slab finds its region as the last one starting at or before it.
 struct SlabRegion
 {
     char* base = nullptr;
@@ -117,7 +117,7 @@ struct SlabRooms
     char* next = nullptr;
     char* end = nullptr;
     SlabRegion* spare = nullptr;
-    std::unordered_map<std::uintptr_t, SlabRegion*>* regions = nullptr;
+    std::map<std::uintptr_t, SlabRegion*>* regions = nullptr;
 };
 constinit SlabRooms gSlabRooms;
 
@@ -150,9 +150,11 @@ void List(SlabRooms& rooms, SlabRegion* region, bool last)
 
 SlabRegion* NewRegion(SlabRooms& rooms)
 {
-    if (!rooms.regions) rooms.regions = new (std::nothrow) std::unordered_map<std::uintptr_t, SlabRegion*>();
+    if (!rooms.regions) rooms.regions = new (std::nothrow) std::map<std::uintptr_t, SlabRegion*>();
     auto* region = new (std::nothrow) SlabRegion();
-    void* base = region ? std::aligned_alloc(kRegionBytes, kRegionBytes) : nullptr;
+    // Aligned as a slab only: a larger alignment would make the heap keep a region's size again
+    // beside it.
+    void* base = region ? std::aligned_alloc(YSlabPool::kSlabBytes, kRegionBytes) : nullptr;
     if (!rooms.regions || !base)
     {
         std::free(base);
@@ -215,7 +217,7 @@ void YSlabPool::GiveSlabRoom(void* room)
 {
     SlabRooms& rooms = gSlabRooms;
     const Guard guard(&rooms.busy);
-    const auto found = rooms.regions->find(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(kRegionBytes - 1));
+    const auto found = std::prev(rooms.regions->upper_bound(reinterpret_cast<std::uintptr_t>(room)));
     SlabRegion* region = found->second;
     if (--region->out == 0 && rooms.spare)
     {
