@@ -94,20 +94,17 @@ constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
 struct SlabRegion
 {
     char* base = nullptr;
-    // Given-back slabs, each holding the next one's address in its first word.
+    // Given-back slabs, each holding the next one's address in its first word. A region is in the
+    // list of regions with given-back slabs exactly while this is not null.
     void* given = nullptr;
     // Slabs handed out now.
     uint32_t out = 0;
-    // The one region kept while no slab of it is out.
-    bool spare = false;
-    // In the list of regions with given-back slabs.
     SlabRegion* previous = nullptr;
     SlabRegion* next = nullptr;
-    bool listed = false;
 };
 
 // Regions with given-back slabs (the spare last), the region being cut and the part of it not cut
-// yet, and every region by its base.
+// yet, the one region kept while no slab of it is out, and every region by its base.
 struct SlabRooms
 {
     std::atomic_flag busy;
@@ -123,17 +120,13 @@ constinit SlabRooms gSlabRooms;
 
 void Unlist(SlabRooms& rooms, SlabRegion* region)
 {
-    if (!region->listed) return;
     (region->previous ? region->previous->next : rooms.withGiven) = region->next;
     (region->next ? region->next->previous : rooms.withGivenLast) = region->previous;
     region->previous = region->next = nullptr;
-    region->listed = false;
 }
 
 void List(SlabRooms& rooms, SlabRegion* region, bool last)
 {
-    Unlist(rooms, region);
-    region->listed = true;
     if (last)
     {
         region->previous = rooms.withGivenLast;
@@ -154,25 +147,22 @@ SlabRegion* NewRegion(SlabRooms& rooms)
     auto* region = new (std::nothrow) SlabRegion();
     // Aligned as a slab only: a larger alignment would make the heap keep a region's size again
     // beside it.
-    void* base = region ? std::aligned_alloc(YSlabPool::kSlabBytes, kRegionBytes) : nullptr;
-    if (!rooms.regions || !base)
+    void* base = region && rooms.regions ? std::aligned_alloc(YSlabPool::kSlabBytes, kRegionBytes) : nullptr;
+    if (base)
     {
-        std::free(base);
-        delete region;
-        return nullptr;
+        try
+        {
+            rooms.regions->emplace(reinterpret_cast<std::uintptr_t>(base), region);
+            region->base = static_cast<char*>(base);
+            return region;
+        }
+        catch (...)
+        {
+        }
     }
-    try
-    {
-        rooms.regions->emplace(reinterpret_cast<std::uintptr_t>(base), region);
-    }
-    catch (...)
-    {
-        std::free(base);
-        delete region;
-        return nullptr;
-    }
-    region->base = static_cast<char*>(base);
-    return region;
+    std::free(base);
+    delete region;
+    return nullptr;
 }
 } // namespace
 
@@ -204,11 +194,7 @@ void* YSlabPool::TakeSlabRoom()
         room = rooms.next;
         rooms.next += kSlabBytes;
     }
-    if (region->spare)
-    {
-        region->spare = false;
-        rooms.spare = nullptr;
-    }
+    if (rooms.spare == region) rooms.spare = nullptr;
     ++region->out;
     return room;
 }
@@ -223,7 +209,7 @@ void YSlabPool::GiveSlabRoom(void* room)
     {
         // A second region with no slab out goes back to the heap; one is kept, so that a scene
         // made and released over and over does not take and give back a region each time.
-        Unlist(rooms, region);
+        if (region->given) Unlist(rooms, region);
         if (rooms.cutting == region) rooms.cutting = nullptr, rooms.next = rooms.end = nullptr;
         rooms.regions->erase(found);
         YSLAB_UNPOISON(region->base, kRegionBytes);
@@ -231,6 +217,7 @@ void YSlabPool::GiveSlabRoom(void* room)
         delete region;
         return;
     }
+    const bool listed = region->given != nullptr;
     YSLAB_UNPOISON(room, sizeof(void*));
     *static_cast<void**>(room) = region->given;
     region->given = room;
@@ -240,11 +227,11 @@ void YSlabPool::GiveSlabRoom(void* room)
     {
         // The spare is taken from last: slabs are taken from the regions still in use first, so
         // that the spare can empty.
-        region->spare = true;
         rooms.spare = region;
+        if (listed) Unlist(rooms, region);
         List(rooms, region, true);
     }
-    else if (!region->listed)
+    else if (!listed)
         List(rooms, region, false);
 }
 
@@ -317,14 +304,16 @@ void* YSlabPool::Allocate()
     return object;
 }
 
-void YSlabPool::Give(Slab* slab, void* object)
+inline void YSlabPool::Give(Slab* slab, void* object)
 {
     // The link is written before the slot is poisoned: a second free of the same object writes
-    // into poisoned memory.
+    // into poisoned memory. Most objects go back to a slab that stays open and holds others: a
+    // link and a count.
     *static_cast<void**>(object) = slab->free;
     slab->free = object;
     YSLAB_POISON(object, m_slotBytes);
-    Returned(slab, 1);
+    if (--slab->live != 0 && slab->open) return;
+    Returned(slab, 0);
 }
 
 void YSlabPool::Returned(Slab* slab, uint32_t count)
@@ -409,13 +398,7 @@ void YSlabPool::Free(void* object)
     }
     if (!pool->m_shared)
     {
-        // Most objects go back to a slab that stays open and holds others: a link and a count,
-        // written before the slot is poisoned (a second free writes into poisoned memory).
-        *static_cast<void**>(object) = slab->free;
-        slab->free = object;
-        YSLAB_POISON(object, pool->m_slotBytes);
-        if (--slab->live != 0 && slab->open) return;
-        pool->Returned(slab, 0);
+        pool->Give(slab, object);
         return;
     }
     PendingFrees& pending = tPending;

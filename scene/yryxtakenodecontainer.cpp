@@ -375,7 +375,8 @@ bool YRyxTakeNodeContainer::WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* 
     return !kept.found && !missingIsMade;
 }
 
-YFCurveNode* YRyxTakeNodeContainer::FindTakeChannel(int index, const char* name, DeferredChannel& deferred)
+// Inline: asked for each property of each node read, and nearly always answered by the unbuilt tree.
+inline YFCurveNode* YRyxTakeNodeContainer::FindTakeChannel(int index, const char* name, DeferredChannel& deferred)
 {
     deferred = DeferredChannel();
     YRyxTakeNode* take = m_takeNodes[index];
@@ -732,21 +733,9 @@ void YRyxTakeNodeContainer::UpdateDefaultTakeFromProperties()
     {
         YProperty* property = properties[i];
         if (!property) continue;
-        const char* name = GetTakeChannelName(property->GetPropertyName());
-        // An unbuilt tree answers nearly every name itself, absent: FindTakeChannel's way, asked
-        // here directly (a write may build the tree, so it is asked again for each property).
-        if (name && m_takeNodes[0]->m_deferredOwner)
-        {
-            const DeferredChannel kept = FindDeferredChannel(name);
-            if (kept.values)
-            {
-                WritePropertyIntoKept(property, kept);
-                continue;
-            }
-            if (!kept.found) continue;
-        }
+        // A write may build the tree: the take is asked again for each property.
         DeferredChannel kept;
-        YFCurveNode* channel = FindTakeChannel(0, name, kept);
+        YFCurveNode* channel = FindTakeChannel(0, GetTakeChannelName(property->GetPropertyName()), kept);
         if (kept.values)
             WritePropertyIntoKept(property, kept);
         else if (channel)
