@@ -133,6 +133,7 @@ struct NodeScene
             sceneKB = ryxbench::StatusKB("VmRSS:");
         }
         releaseCpu = ryxbench::CpuSeconds() - start - importCpu;
+        releaseKernel = ryxbench::KernelSeconds() - kernelStart - importKernel;
         return done;
     }
 
@@ -144,6 +145,8 @@ struct NodeScene
     double releaseCpu = 0.0;
     // Of the last import's CPU seconds, those spent in the kernel.
     double importKernel = 0.0;
+    // Of the last release's CPU seconds, those spent in the kernel (memory going back to it).
+    double releaseKernel = 0.0;
     // Wall seconds of the last Read's import.
     double importWall = 0.0;
     // The resident set just after the last Read's import, the scene read still held (kB).
@@ -201,6 +204,7 @@ void BM_Document6Read(benchmark::State& state)
     Report(state, made, binary, nodes, growth);
     state.counters["import us/node"] = made.importCpu * 1e6 / nodes;
     state.counters["release us/node"] = made.releaseCpu * 1e6 / nodes;
+    state.counters["release kernel us/node"] = made.releaseKernel * 1e6 / nodes;
     state.counters["import s"] = made.importWall;
     state.counters["import kernel s"] = made.importKernel;
     state.counters["import MB/s"] = double(std::filesystem::file_size(made.paths[binary])) / 1e6 / made.importCpu;
