@@ -388,6 +388,8 @@ YSlabPool::FreeBatch::~FreeBatch()
 
 void YSlabPool::Free(void* object)
 {
+    // The two usual roads, an object of a pool of its thread and one of a shared pool already
+    // waiting in this thread's batch, are a few stores; the others are tail calls.
     if (!object) return;
     Slab* slab = SlabOf(object);
     YSlabPool* pool = slab->pool;
@@ -401,22 +403,31 @@ void YSlabPool::Free(void* object)
         pool->Give(slab, object);
         return;
     }
+    // A chain is in use only inside a batch.
     PendingFrees& pending = tPending;
-    if (pending.depth > 0)
-    {
-        int c = 0;
-        while (c < pending.used && pending.chains[c].pool != pool)
-            ++c;
-        if (c < int(std::size(pending.chains)))
+    for (int c = 0; c < pending.used; ++c)
+        if (pending.chains[c].pool == pool)
         {
-            if (c == pending.used) pending.chains[pending.used++] = {pool, nullptr};
             *static_cast<void**>(object) = pending.chains[c].head;
             pending.chains[c].head = object;
             YSLAB_POISON(object, pool->m_slotBytes);
             return;
         }
+    pool->FreeShared(slab, object);
+}
+
+// A shared pool's object outside a batch, or the first of its pool in the batch.
+void YSlabPool::FreeShared(Slab* slab, void* object)
+{
+    PendingFrees& pending = tPending;
+    if (pending.depth > 0 && pending.used < int(std::size(pending.chains)))
+    {
+        pending.chains[pending.used++] = {this, object};
+        *static_cast<void**>(object) = nullptr;
+        YSLAB_POISON(object, m_slotBytes);
+        return;
     }
-    pool->FreeLocked(slab, object);
+    FreeLocked(slab, object);
 }
 
 // Kept apart from Free, so that its usual roads save no registers for the lock.

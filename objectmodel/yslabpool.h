@@ -108,7 +108,9 @@ private:
     void Close(Slab* slab);
     void Release(Slab* slab);
     void Give(Slab* slab, void* object);
-    // Free's roads for a shared pool outside a batch and for a slab whose pool is gone.
+    // Free's roads for a shared pool not yet in the batch, outside a batch, and for a slab whose
+    // pool is gone.
+    [[gnu::noinline]] void FreeShared(Slab* slab, void* object);
     [[gnu::noinline]] void FreeLocked(Slab* slab, void* object);
     [[gnu::noinline]] static void FreeOrphan(Slab* slab, void* object);
     // The slab's count and lists once count objects went onto its free list.

@@ -13,6 +13,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -320,6 +321,59 @@ TEST(SlabPool, ABatchGivesSharedObjectsBackWhenTheOutermostEnds)
         thread.join();
     const std::size_t keptEach = kept[0].size();
     EXPECT_EQ(SlabPoolCheckAndFreeKept(kept, 32), keptEach * kThreads);
+}
+
+TEST(SlabPool, ABatchOverMorePoolsThanItChainsForGivesEveryObjectBack)
+{
+    // Outside a batch a shared pool's object goes back at once.
+    YSlabPool first(32, 8, true);
+    void* once = first.Allocate();
+    YSlabPool::Free(once);
+    void* onceAgain = first.Allocate();
+    EXPECT_EQ(onceAgain, once);
+    YSlabPool::Free(onceAgain);
+
+    // Six shared pools in one batch, more than it keeps chains for, objects given back interleaved:
+    // those the batch holds wait for its end, the others go back at once; none is lost or doubled.
+    constexpr int kPools = 6;
+    std::vector<std::unique_ptr<YSlabPool>> pools;
+    std::vector<std::vector<void*>> objects(kPools);
+    for (int p = 0; p < kPools; ++p)
+    {
+        pools.push_back(std::make_unique<YSlabPool>(32 + 16 * std::size_t(p), 16, true));
+        for (int i = 0; i < 700; ++i) // past one slab of each
+            objects[std::size_t(p)].push_back(pools.back()->Allocate());
+    }
+    std::vector<std::size_t> waiting;
+    {
+        YSlabPool::FreeBatch batch;
+        for (std::size_t i = 0; i < objects[0].size(); ++i)
+            for (int p = 0; p < kPools; ++p)
+                YSlabPool::Free(objects[std::size_t(p)][i]);
+        for (int p = 0; p < kPools; ++p)
+        {
+            void* fresh = pools[std::size_t(p)]->Allocate();
+            const auto& given = objects[std::size_t(p)];
+            if (std::find(given.begin(), given.end(), fresh) == given.end()) waiting.push_back(std::size_t(p));
+            YSlabPool::Free(fresh);
+        }
+    }
+    // The first pools given back to wait; the pools past the batch's chains reuse at once.
+    EXPECT_GE(waiting.size(), 1u);
+    EXPECT_LT(waiting.size(), std::size_t(kPools));
+    EXPECT_EQ(waiting.front(), 0u);
+    for (int p = 0; p < kPools; ++p)
+    {
+        EXPECT_EQ(pools[std::size_t(p)]->GetSlabCount(), 1u) << p;
+        // Every object came back: a full slab's worth is taken again without a second slab.
+        std::vector<void*> again;
+        for (int i = 0; i < 200; ++i)
+            again.push_back(pools[std::size_t(p)]->Allocate());
+        SlabPoolStamp(again, 32);
+        SlabPoolExpectStamps(again, 32);
+        for (void* object : again)
+            YSlabPool::Free(object);
+    }
 }
 
 } // namespace
