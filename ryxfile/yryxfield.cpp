@@ -20,7 +20,8 @@ uint32_t LoadU32(const char* p, bool bigEndian)
     return detail::LoadU32(reinterpret_cast<const unsigned char*>(p), bigEndian);
 }
 
-uint64_t LoadU64(const char* p, bool bigEndian)
+// Inline: every double and 64-bit number a read takes comes through here.
+[[gnu::always_inline]] inline uint64_t LoadU64(const char* p, bool bigEndian)
 {
     const uint64_t first = LoadU32(p, bigEndian);
     const uint64_t second = LoadU32(p + 4, bigEndian);
