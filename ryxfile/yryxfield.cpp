@@ -20,7 +20,7 @@ uint32_t LoadU32(const char* p, bool bigEndian)
     return detail::LoadU32(reinterpret_cast<const unsigned char*>(p), bigEndian);
 }
 
-// Inline: every double and 64-bit number a read takes comes through here.
+// Inline, with the two below: every number a read takes comes through here.
 [[gnu::always_inline]] inline uint64_t LoadU64(const char* p, bool bigEndian)
 {
     const uint64_t first = LoadU32(p, bigEndian);
@@ -28,7 +28,7 @@ uint32_t LoadU32(const char* p, bool bigEndian)
     return bigEndian ? first << 32 | second : second << 32 | first;
 }
 
-float LoadFloat(const char* p, bool bigEndian)
+[[gnu::always_inline]] inline float LoadFloat(const char* p, bool bigEndian)
 {
     const uint32_t bits = LoadU32(p, bigEndian);
     float value;
@@ -36,7 +36,7 @@ float LoadFloat(const char* p, bool bigEndian)
     return value;
 }
 
-double LoadDouble(const char* p, bool bigEndian)
+[[gnu::always_inline]] inline double LoadDouble(const char* p, bool bigEndian)
 {
     const uint64_t bits = LoadU64(p, bigEndian);
     double value;
