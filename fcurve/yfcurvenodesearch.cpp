@@ -474,8 +474,10 @@ YFCurveNode* YFCurveNode::FindOneWalking(const char* name, YDataType* aliasType)
         YFCurveNode* child = mChildren[i];
         if (!child) continue;
         const NameInfo* info = child->mNameInfo;
-        const bool otherInitial = info && !info->mProperty && YAsciiToUpper(info->mName.ToChars()[0]) != first;
-        if ((!otherInitial && child->CompareNameNoCase(name) == 0) || (aliasType && child->GetDataType() == aliasType))
+        const bool otherInitial =
+            info && !info->mProperty && YAsciiToUpper(info->mName.ToChars()[0]) != first;
+        if ((!otherInitial && child->CompareNameNoCase(name) == 0) ||
+            (aliasType && child->GetDataType() == aliasType))
             return child;
         if (child->mChildren.empty()) continue;
         const bool walks = static_cast<int>(child->mChildren.size()) < kIndexedChildren || child->GetContainerType();

@@ -669,7 +669,8 @@ void YRyxTakeNodeContainer::PublishProperties()
     if (!onlyOwn && handler->GetPropertyCount() > 0)
     {
         refresh();
-        while (next < bound.size() && first < handler->GetPropertyCount() && bound[next] == handler->GetProperty(first))
+        while (next < bound.size() && first < handler->GetPropertyCount() &&
+               bound[next] == handler->GetProperty(first))
         {
             ++next;
             ++first;
