@@ -466,11 +466,19 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
 // alias worked out once for the whole walk rather than at every node.
 YFCurveNode* YFCurveNode::FindOneWalking(const char* name, YDataType* aliasType)
 {
+    // A child whose own name has another first letter (case ignored) is passed over without the
+    // comparison's call: most are.
+    const char first = YAsciiToUpper(name ? *name : '\0');
     for (std::size_t i = 0; i < mChildren.size(); ++i)
     {
         YFCurveNode* child = mChildren[i];
         if (!child) continue;
-        if (child->CompareNameNoCase(name) == 0 || (aliasType && child->GetDataType() == aliasType)) return child;
+        const NameInfo* info = child->mNameInfo;
+        const bool otherInitial =
+            info && !info->mProperty && YAsciiToUpper(info->mName.ToChars()[0]) != first;
+        if ((!otherInitial && child->CompareNameNoCase(name) == 0) ||
+            (aliasType && child->GetDataType() == aliasType))
+            return child;
         if (child->mChildren.empty()) continue;
         const bool walks = static_cast<int>(child->mChildren.size()) < kIndexedChildren || child->GetContainerType();
         if (YFCurveNode* below = walks ? child->FindOneWalking(name, aliasType) : child->FindOne(name)) return below;

@@ -200,11 +200,6 @@ void YRyxObject::RemoveProperty(YRyxUserProperty* property)
     PropertyRemoved(property);
 }
 
-YRyxUserProperty* YRyxObject::GetProperty(int index) const
-{
-    return m_userProperties.ValidateIndex(index) ? m_userProperties[index] : nullptr;
-}
-
 YRyxUserProperty* YRyxObject::GetProperty(YProperty* property) const
 {
     if (!property) return nullptr;

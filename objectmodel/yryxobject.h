@@ -90,7 +90,11 @@ public:
     void AddProperty(YRyxUserProperty* property);
     // Nothing for null or a user property not attached.
     void RemoveProperty(YRyxUserProperty* property);
-    YRyxUserProperty* GetProperty(int index) const;
+    // Null out of range. Inline: the walks over a node's fifty-odd user properties ask for each.
+    YRyxUserProperty* GetProperty(int index) const
+    {
+        return m_userProperties.ValidateIndex(index) ? m_userProperties[index] : nullptr;
+    }
     // The first user property bound to exactly that property; null for null or none.
     YRyxUserProperty* GetProperty(YProperty* property) const;
     // The first whose name is exactly the text; null for null or none.

@@ -7,36 +7,8 @@
 #include <new>
 #include <thread>
 
-// Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
-// object is reported as it would be for a heap block.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define YSLAB_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define YSLAB_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define YSLAB_POISON(address, size) ((void)(address), (void)(size))
-#define YSLAB_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
-
 namespace ryxsdk_600
 {
-
-struct YSlabPool::Slab
-{
-    // Null once the pool is gone: the slab then goes with its last object.
-    YSlabPool* pool;
-    Slab* previous;
-    Slab* next;
-    Slab* previousOpen;
-    Slab* nextOpen;
-    // Given-back slots, each holding the next one's address.
-    void* free;
-    uint32_t live;
-    // Slots handed out at least once, from the front.
-    uint32_t used;
-    uint32_t slotBytes;
-    bool open;
-};
 
 namespace
 {
@@ -279,29 +251,6 @@ void YSlabPool::Release(Slab* slab)
     if (slab->next) slab->next->previous = slab->previous;
     --m_slabCount;
     GiveSlabRoom(slab);
-}
-
-void* YSlabPool::Allocate()
-{
-    const Guard guard(*this);
-    Slab* slab = m_open ? m_open : NewSlab();
-    if (!slab) return nullptr;
-    void* object;
-    if (slab->free)
-    {
-        object = slab->free;
-        YSLAB_UNPOISON(object, m_slotBytes);
-        slab->free = *static_cast<void**>(object);
-    }
-    else
-    {
-        object = reinterpret_cast<char*>(slab) + m_firstSlot + std::size_t(slab->used) * m_slotBytes;
-        ++slab->used;
-        YSLAB_UNPOISON(object, m_slotBytes);
-    }
-    ++slab->live;
-    if (!slab->free && slab->used == m_capacity) Close(slab);
-    return object;
 }
 
 inline void YSlabPool::Give(Slab* slab, void* object)

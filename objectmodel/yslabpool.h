@@ -18,6 +18,17 @@
 #include <cstdint>
 #include <new>
 
+// Under AddressSanitizer a free slot is poisoned: a use after free or a second free of a pooled
+// object is reported as it would be for a heap block.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define YSLAB_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define YSLAB_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define YSLAB_POISON(address, size) ((void)(address), (void)(size))
+#define YSLAB_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace ryxsdk_600
 {
 
@@ -34,7 +45,8 @@ public:
     YSlabPool(const YSlabPool&) = delete;
     YSlabPool& operator=(const YSlabPool&) = delete;
 
-    // Room for one object; null when the heap has none.
+    // Room for one object; null when the heap has none. Inline: every curve, channel node and user
+    // property a read makes comes from here, nearly always from the open slab.
     void* Allocate();
     // Gives back an object's room taken from any pool (null does nothing).
     static void Free(void* object);
@@ -75,7 +87,22 @@ public:
     std::size_t GetSlabCount() const { return m_slabCount; }
 
 private:
-    struct Slab;
+    struct Slab
+    {
+        // Null once the pool is gone: the slab then goes with its last object.
+        YSlabPool* pool;
+        Slab* previous;
+        Slab* next;
+        Slab* previousOpen;
+        Slab* nextOpen;
+        // Given-back slots, each holding the next one's address.
+        void* free;
+        uint32_t live;
+        // Slots handed out at least once, from the front.
+        uint32_t used;
+        uint32_t slotBytes;
+        bool open;
+    };
 
     // Takes the lock of a shared pool for a scope; nothing for another.
     class Guard
@@ -129,5 +156,28 @@ private:
     Slab* m_open = nullptr;
     std::size_t m_slabCount = 0;
 };
+
+inline void* YSlabPool::Allocate()
+{
+    const Guard guard(*this);
+    Slab* slab = m_open ? m_open : NewSlab();
+    if (!slab) return nullptr;
+    void* object;
+    if (slab->free)
+    {
+        object = slab->free;
+        YSLAB_UNPOISON(object, m_slotBytes);
+        slab->free = *static_cast<void**>(object);
+    }
+    else
+    {
+        object = reinterpret_cast<char*>(slab) + m_firstSlot + std::size_t(slab->used) * m_slotBytes;
+        ++slab->used;
+        YSLAB_UNPOISON(object, m_slotBytes);
+    }
+    ++slab->live;
+    if (!slab->free && slab->used == m_capacity) Close(slab);
+    return object;
+}
 
 } // namespace ryxsdk_600

@@ -20,14 +20,15 @@ uint32_t LoadU32(const char* p, bool bigEndian)
     return detail::LoadU32(reinterpret_cast<const unsigned char*>(p), bigEndian);
 }
 
-uint64_t LoadU64(const char* p, bool bigEndian)
+// Inline, with the two below: every number a read takes comes through here.
+[[gnu::always_inline]] inline uint64_t LoadU64(const char* p, bool bigEndian)
 {
     const uint64_t first = LoadU32(p, bigEndian);
     const uint64_t second = LoadU32(p + 4, bigEndian);
     return bigEndian ? first << 32 | second : second << 32 | first;
 }
 
-float LoadFloat(const char* p, bool bigEndian)
+[[gnu::always_inline]] inline float LoadFloat(const char* p, bool bigEndian)
 {
     const uint32_t bits = LoadU32(p, bigEndian);
     float value;
@@ -35,7 +36,7 @@ float LoadFloat(const char* p, bool bigEndian)
     return value;
 }
 
-double LoadDouble(const char* p, bool bigEndian)
+[[gnu::always_inline]] inline double LoadDouble(const char* p, bool bigEndian)
 {
     const uint64_t bits = LoadU64(p, bigEndian);
     double value;

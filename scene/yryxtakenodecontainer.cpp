@@ -628,7 +628,7 @@ void YRyxTakeNodeContainer::PublishProperties()
     uint64_t boundRebinds = 0;
     uint32_t boundListChanges = 0;
     uint32_t boundChanges = 0;
-    auto attached = [&](const YProperty* property)
+    auto refresh = [&]
     {
         if (!boundValid || boundRebinds != YRyxUserProperty::GetRebindCount() ||
             boundListChanges != handler->GetPropertyListChangeCount() ||
@@ -645,6 +645,10 @@ void YRyxTakeNodeContainer::PublishProperties()
             boundListChanges = handler->GetPropertyListChangeCount();
             boundChanges = GetPropertyChangeCount();
         }
+    };
+    auto attached = [&](const YProperty* property)
+    {
+        refresh();
         if (next < bound.size() && bound[next] == property)
         {
             ++next;
@@ -658,7 +662,21 @@ void YRyxTakeNodeContainer::PublishProperties()
         }
         return std::binary_search(sorted.begin(), sorted.end(), property);
     };
-    for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
+    // Published again (a read publishes once more after adding the properties it read), the list
+    // starts with the user properties of the handler's first properties, in its order: that run is
+    // matched in one pass, as the walk's cursor would match it, with nothing called out.
+    int first = 0;
+    if (!onlyOwn && handler->GetPropertyCount() > 0)
+    {
+        refresh();
+        while (next < bound.size() && first < handler->GetPropertyCount() &&
+               bound[next] == handler->GetProperty(first))
+        {
+            ++next;
+            ++first;
+        }
+    }
+    for (int i = first; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
         if (!property) continue;
