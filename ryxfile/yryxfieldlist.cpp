@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 
 namespace ryxsdk_600
@@ -839,6 +840,9 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         int segment = i;
         for (; i < length && ok; ++i)
         {
+            // Only quotes and braces change anything here: the bytes between them are passed at once.
+            i += int(std::strcspn(line + i, "\"{}"));
+            if (i >= length) break;
             const char c = line[i];
             if (c == '"') quoted = !quoted;
             if (quoted || (c != '{' && c != '}')) continue;

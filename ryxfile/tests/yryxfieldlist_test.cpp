@@ -472,6 +472,9 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
         {"A: \"unterminated\n", "A: \"unterminated\n\"\n"},
         {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
+        // Quoted braces inside a nested block, and text on the line of a closing brace.
+        {"N: {\n  S: \"}{\", \"x}\"\n  M: { \"}\" } P: \"{\"\n} A: \"}\", 2\n",
+         "A: \"}\", \"2\"\nN: {\n  M: {\n  }\n  P: \"{\"\n  S: \"}{\", \"x}\"\n}\n"},
     };
     for (const Case& c : cases)
     {
