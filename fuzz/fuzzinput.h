@@ -101,13 +101,20 @@ inline std::vector<std::string> Lines(std::string_view text)
     return lines;
 }
 
-// A private folder for the targets that touch the disk, made once per process and removed at exit.
+// A private folder for the targets that touch the disk, made once per process and removed at exit:
+// in the memory file system /dev/shm where there is one, since a disk file system's making of the
+// files every input writes (and renames and removes) took more time than the rest of the kernel's
+// share of a run; else in the temporary folder.
 inline const std::string& Sandbox()
 {
     static const std::string folder = []
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxfuzz.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        std::string pattern = "/dev/shm/ryxfuzz.XXXXXX";
+        if (!mkdtemp(pattern.data()))
+        {
+            pattern = (std::filesystem::temp_directory_path() / "ryxfuzz.XXXXXX").string();
+            if (!mkdtemp(pattern.data())) std::abort();
+        }
         static const std::string made = pattern;
         std::atexit(
             []
