@@ -102,9 +102,9 @@ inline std::vector<std::string> Lines(std::string_view text)
 }
 
 // A private folder for the targets that touch the disk, made once per process and removed at exit:
-// in the memory file system /dev/shm where there is one, since a disk file system's making of the
-// files every input writes (and renames and removes) took more time than the rest of the kernel's
-// share of a run; else in the temporary folder.
+// in the memory file system /dev/shm where there is one, since on a disk file system the files each
+// input makes, renames and removes cost a target like obj a quarter of its time; else in the
+// temporary folder.
 inline const std::string& Sandbox()
 {
     static const std::string folder = []
