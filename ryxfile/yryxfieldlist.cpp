@@ -867,7 +867,8 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
                 if (c == '{')
                 {
                     const int32_t span = afterFirstLine ? m_blockSpans.Count() : -1;
-                    noting = (span < 0 || m_blockSpans.Append(BlockSpan{lineStart + i + 1, 0})) && openSpans.Append(span);
+                    noting = (span < 0 || m_blockSpans.Append(BlockSpan{lineStart + i + 1, 0})) &&
+                             openSpans.Append(span);
                 }
                 else if (openSpans.Count() > 0)
                 {

@@ -204,9 +204,9 @@ TEST_F(AsfFileTest, HierarchyJoinsTreesInAnyOrder)
     };
     Skeleton deepest = ParseAsf(shuffledChain(YRyxAsfNode::kMaxDepth));
     ASSERT_TRUE(deepest);
+    const std::string last = "b" + std::to_string(YRyxAsfNode::kMaxDepth - 1);
     int depth = 0;
-    for (YRyxAsfNode* bone = deepest->Find(("b" + std::to_string(YRyxAsfNode::kMaxDepth - 1)).c_str()); bone != deepest->mRootNode;
-         bone = bone->mParent)
+    for (YRyxAsfNode* bone = deepest->Find(last.c_str()); bone != deepest->mRootNode; bone = bone->mParent)
         ++depth;
     EXPECT_EQ(depth, YRyxAsfNode::kMaxDepth);
     EXPECT_FALSE(ParseAsf(shuffledChain(YRyxAsfNode::kMaxDepth + 1)));
