@@ -2,7 +2,11 @@
 // skeleton and merged into a scene, and that scene written back as ASF and AMC. The argument is the
 // frame count (10,000 and 100,000: ten times apart). Reported beside the time: frames per second,
 // the peak memory of the operation and its bytes per bone and frame.
+// AsfHierarchy reads a skeleton file of 2,000 or 20,000 bones hung from one bone, the hierarchy lines
+// last bone first, with bones per second and the peak bytes per bone.
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxasfscene.h"
+#include "mocap/yryxfileacclaimasf.h"
 #include "mocap/yryxreaderacclaimamc.h"
 #include "mocap/yryxreaderacclaimasf.h"
 #include "mocap/yryxwriteracclaimamc.h"
@@ -155,7 +159,46 @@ void AsfAmcWrite(benchmark::State& state)
     Report(state, frames, peak);
 }
 
+std::string GenerateFan(int bones)
+{
+    const std::string path = TempFolder("ryxacclaim") + "/fan_" + std::to_string(bones) + ".asf";
+    if (std::filesystem::exists(path)) return path;
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) std::abort();
+    std::fprintf(out, ":root\n  axis xyz\n  order tx ty tz rx ry rz\n:bonedata\n");
+    for (int b = 0; b < bones; ++b)
+        std::fprintf(out, "  begin\n    name b%d\n    direction 0 1 0\n    length 1\n    dof rx\n  end\n", b);
+    std::fprintf(out, ":hierarchy\n  begin\n");
+    for (int b = bones - 1; b > 0; --b)
+        std::fprintf(out, "    b0 b%d\n", b);
+    std::fprintf(out, "  end\n");
+    if (std::fclose(out) != 0) std::abort();
+    return path;
+}
+
+void AsfHierarchy(benchmark::State& state)
+{
+    const int bones = int(state.range(0));
+    const std::string path = GenerateFan(bones);
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        StartPeak();
+        YRyxFileAcclaimAsf file(false);
+        if (file.Open(path.c_str(), "r") != 0) std::abort();
+        auto* skeleton = new YRyxAsfScene;
+        if (!file.Read(skeleton, false)) std::abort();
+        peak = std::max(peak, PeakMemoryMB());
+        state.PauseTiming();
+        skeleton->Destroy(0);
+        state.ResumeTiming();
+    }
+    state.counters["bones/s"] = benchmark::Counter(double(bones), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_B/bone"] = peak * double(1 << 20) / double(bones);
+}
+
 } // namespace
 
+BENCHMARK(AsfHierarchy)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsfAmcRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsfAmcWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
@@ -61,12 +62,13 @@ public:
     // The bytes up to the next NUL (consumed) or the end; at most max of them are kept.
     std::string Text(size_t max = SIZE_MAX)
     {
-        std::string s;
-        while (m_at < m_size && m_data[m_at] != 0)
-        {
-            if (s.size() < max) s.push_back(static_cast<char>(m_data[m_at]));
-            ++m_at;
-        }
+        // Found at once: a byte-by-byte copy of a long text cost more than reading it.
+        if (m_at >= m_size) return std::string();
+        const uint8_t* start = m_data + m_at;
+        const void* nul = std::memchr(start, 0, m_size - m_at);
+        const size_t length = nul != nullptr ? size_t(static_cast<const uint8_t*>(nul) - start) : m_size - m_at;
+        std::string s(reinterpret_cast<const char*>(start), length < max ? length : max);
+        m_at += length;
         if (m_at < m_size) ++m_at;
         return s;
     }
@@ -99,13 +101,20 @@ inline std::vector<std::string> Lines(std::string_view text)
     return lines;
 }
 
-// A private folder for the targets that touch the disk, made once per process and removed at exit.
+// A private folder for the targets that touch the disk, made once per process and removed at exit:
+// in the memory file system /dev/shm where there is one, since on a disk file system the files each
+// input makes, renames and removes cost a target like obj a quarter of its time; else in the
+// temporary folder.
 inline const std::string& Sandbox()
 {
     static const std::string folder = []
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ryxfuzz.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
+        std::string pattern = "/dev/shm/ryxfuzz.XXXXXX";
+        if (!mkdtemp(pattern.data()))
+        {
+            pattern = (std::filesystem::temp_directory_path() / "ryxfuzz.XXXXXX").string();
+            if (!mkdtemp(pattern.data())) std::abort();
+        }
         static const std::string made = pattern;
         std::atexit(
             []

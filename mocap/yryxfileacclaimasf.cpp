@@ -1,6 +1,7 @@
 // The ASF skeleton file: sections, bones and hierarchy read into a skeleton, and printed back.
 #include "mocap/yryxfileacclaimasf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -97,10 +98,10 @@ bool YRyxFileAcclaimAsf::SkipToSection()
     return false;
 }
 
-YRyxAsfNode* YRyxFileAcclaimAsf::Lookup(const char* name) const
+int YRyxFileAcclaimAsf::Lookup(const char* name) const
 {
     const auto it = mBones.find(name);
-    return it == mBones.end() ? nullptr : it->second;
+    return it == mBones.end() ? -1 : it->second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,7 +113,7 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     if (!scene) return false;
     mScene = scene;
     mBones.clear();
-    mHeights.clear();
+    mBoneList.clear();
     InitTokens(mMain);
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
@@ -161,7 +162,7 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
         if (removeDummies) mScene->mRootNode->RemoveDummy();
     }
     mBones.clear();
-    mHeights.clear();
+    mBoneList.clear();
     mScene = nullptr;
     return ok;
 }
@@ -407,32 +408,46 @@ bool YRyxFileAcclaimAsf::ReadBone()
         SetAxisMatrix(*bone);
         YRyxAsfNode* made = bone.release();
         mScene->mRootNode->AddChild(made);
-        mBones.emplace(made->mName, made);
+        mBones.emplace(made->mName, int(mBoneList.size()));
+        mBoneList.push_back(Bone{made});
         return true;
     }
 }
 
-bool YRyxFileAcclaimAsf::MoveBone(YRyxAsfNode* parent, YRyxAsfNode* child)
+std::pair<int, int> YRyxFileAcclaimAsf::TopOf(int bone)
 {
-    // The parent's depth, and whether the child is the parent or one of its ancestors.
-    int depth = 0;
-    for (YRyxAsfNode* node = parent; node && node->mParent; node = node->mParent)
+    int depth = 1;
+    int top = bone;
+    for (; mBoneList[size_t(top)].up >= 0; top = mBoneList[size_t(top)].up)
+        depth += mBoneList[size_t(top)].offset;
+    // Every bone passed is linked straight to the top, so that no path is walked twice.
+    for (int at = bone, below = depth - 1; at != top;)
     {
-        if (node == child) return false;
-        if (++depth > YRyxAsfNode::kMaxDepth) return false;
+        Bone& link = mBoneList[size_t(at)];
+        const int next = link.up;
+        const int offset = link.offset;
+        link.up = top;
+        link.offset = below;
+        below -= offset;
+        at = next;
     }
-    const auto found = mHeights.find(child);
-    const int height = found == mHeights.end() ? 0 : found->second;
-    if (depth + 1 + height > YRyxAsfNode::kMaxDepth) return false;
-    child->mParent->RemoveChild(child);
-    parent->AddChild(child);
-    int levels = height + 1;
-    for (YRyxAsfNode* node = parent; node && node->mParent; node = node->mParent, ++levels)
-    {
-        int& stored = mHeights[node];
-        if (stored >= levels) break;
-        stored = levels;
-    }
+    return {top, depth};
+}
+
+bool YRyxFileAcclaimAsf::MoveBone(int parent, int child)
+{
+    // The child is a top bone: it is the parent or one of its ancestors when it tops the parent's tree.
+    const auto [top, depth] = TopOf(parent);
+    if (top == child) return false;
+    Bone& moved = mBoneList[size_t(child)];
+    if (depth + 1 + moved.height > YRyxAsfNode::kMaxDepth) return false;
+    // The root's list of children is pruned once the section is read.
+    moved.node->mParent = nullptr;
+    mBoneList[size_t(parent)].node->AddChild(moved.node);
+    moved.up = top;
+    moved.offset = depth;
+    Bone& joined = mBoneList[size_t(top)];
+    joined.height = std::max(joined.height, depth + moved.height);
     return true;
 }
 
@@ -441,6 +456,19 @@ bool YRyxFileAcclaimAsf::ReadHierarchy()
     InitTokens(mGroup);
     bool inGroup = false;
     YRyxAsfNode* root = mScene->mRootNode;
+    // On every way out, the root keeps only the bones still hung under it, in their order.
+    struct Prune
+    {
+        YRyxAsfNode* root;
+        ~Prune()
+        {
+            if (!root) return;
+            auto& children = root->mChildren;
+            children.erase(std::remove_if(children.begin(), children.end(),
+                                          [this](const YRyxAsfNode* child) { return child->mParent != root; }),
+                           children.end());
+        }
+    } prune{root};
     while (NextLine())
     {
         if (AtSection()) return true;
@@ -462,13 +490,13 @@ bool YRyxFileAcclaimAsf::ReadHierarchy()
             continue;
         }
         if (std::strcmp(name, "root") == 0) continue;
-        YRyxAsfNode* parent = Lookup(name);
-        if (!parent || !root) return Error("Unknown parent bone name (%s)\n", name) == 0;
+        const int parent = Lookup(name);
+        if (parent < 0 || !root) return Error("Unknown parent bone name (%s)\n", name) == 0;
         while (GetWord(name, kWordLength))
         {
-            YRyxAsfNode* child = Lookup(name);
-            if (!child) return Error("Unknown child bone name (%s)\n", name) == 0;
-            if (child->mParent != root) continue;
+            const int child = Lookup(name);
+            if (child < 0) return Error("Unknown child bone name (%s)\n", name) == 0;
+            if (mBoneList[size_t(child)].node->mParent != root) continue;
             // A bone hung under its own descendant would leave the tree with it.
             if (!MoveBone(parent, child)) return Error("Bad hierarchy (%s)\n", name) == 0;
         }

@@ -3,6 +3,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "mocap/yryxacclaimtextfile.h"
 
@@ -47,9 +49,13 @@ private:
     bool EndOfDofs();
     bool ReadHierarchy();
     void ReadSkin();
-    YRyxAsfNode* Lookup(const char* name) const;
-    // Moves the child under the parent unless that makes a cycle or too deep a tree.
-    bool MoveBone(YRyxAsfNode* parent, YRyxAsfNode* child);
+    // The index of the first bone of the name in mBoneList; -1 when none.
+    int Lookup(const char* name) const;
+    // The bone at the top of the bone's tree (a child of the root) and the bone's depth below the
+    // root (1 at the top).
+    std::pair<int, int> TopOf(int bone);
+    // Moves a top bone under the parent unless that makes a cycle or too deep a tree.
+    bool MoveBone(int parent, int child);
 
     void WriteRoot();
     void WriteBoneData();
@@ -69,9 +75,18 @@ private:
     YToken mAxis[7];
     YToken mOrder[7];
     YToken mDof[8];
-    // The first bone of each name, and the levels below each moved bone.
-    std::unordered_map<std::string, YRyxAsfNode*> mBones;
-    std::unordered_map<YRyxAsfNode*, int> mHeights;
+    // A bone read, with its link toward the top of its tree: its depth is offset plus the depth of
+    // the bone linked to, and a top bone (up -1) keeps the levels below it.
+    struct Bone
+    {
+        YRyxAsfNode* node;
+        int up = -1;
+        int offset = 0;
+        int height = 0;
+    };
+    // The bones in the order read, and the first bone of each name.
+    std::vector<Bone> mBoneList;
+    std::unordered_map<std::string, int> mBones;
 };
 
 } // namespace ryxsdk_600

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 
 namespace ryxsdk_600
@@ -184,6 +185,7 @@ void YRyxFieldList::Clear(bool keepStorage)
     std::memset(m_initials, 0, sizeof m_initials);
     m_endOffset = 0;
     m_failure.clear();
+    m_blockSpans.SetCount(0);
     m_fill = 0;
     m_memory = nullptr;
     m_memoryStart = m_memoryEnd = 0;
@@ -788,6 +790,15 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     int depth = 0;
     // The start of the line of each block open at this level, outermost first.
     detail::YGrowArray<int32_t> opened;
+    // The outermost list notes where its blocks end; the lists inside it pass them at once.
+    const YRyxFieldList* outermost = this;
+    while (outermost->m_parent != nullptr)
+        outermost = outermost->m_parent;
+    bool noting = outermost == this && !stopAtBlock;
+    if (noting) m_blockSpans.SetCount(0);
+    detail::YGrowArray<int32_t> openSpans;
+    // Past the end of the first line: from there on every list reads the lines alike.
+    bool pastFirstLine = false;
     // State of one line across its pieces: a piece that does not end the line is continued by the
     // next one, with its quotes, its comment mark and its open statement.
     bool continues = false;
@@ -803,6 +814,8 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
         position = m_file->GetPosition();
         if (position < lineStart) break;
         const int length = static_cast<int>(std::strlen(line));
+        const bool afterFirstLine = pastFirstLine;
+        if (length > 0 && line[length - 1] == '\n') pastFirstLine = true;
         if (length == 0)
         {
             if (position == lineStart || m_file->EndOfFile()) break;
@@ -837,12 +850,34 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
             ok = ok && AppendStatement(line + from, to - from);
         };
         int segment = i;
+        int skipTo = 0;
         for (; i < length && ok; ++i)
         {
+            // Only quotes and braces change anything here: the bytes between them are passed at once.
+            i += int(std::strcspn(line + i, "\"{}"));
+            if (i >= length) break;
             const char c = line[i];
             if (c == '"') quoted = !quoted;
             if (quoted || (c != '{' && c != '}')) continue;
             if (c == '{') ok = ok && opened.Append(lineStart);
+            if (noting)
+            {
+                // Blocks opened on the first line are followed, not noted; a failed note leaves
+                // every block to be read through.
+                if (c == '{')
+                {
+                    const int32_t span = afterFirstLine ? m_blockSpans.Count() : -1;
+                    noting = (span < 0 || m_blockSpans.Append(BlockSpan{lineStart + i + 1, 0})) &&
+                             openSpans.Append(span);
+                }
+                else if (openSpans.Count() > 0)
+                {
+                    const int32_t span = openSpans[openSpans.Count() - 1];
+                    if (span >= 0) m_blockSpans[span].end = lineStart + i + 1;
+                    openSpans.SetCount(openSpans.Count() - 1);
+                }
+                if (!noting) m_blockSpans.SetCount(0);
+            }
             if (c == '}')
             {
                 if (depth == 0)
@@ -869,9 +904,26 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
                     stop = true;
                     break;
                 }
+                if (afterFirstLine && outermost != this)
+                    if ((skipTo = outermost->KnownBlockEnd(blockPosition)) > 0)
+                    {
+                        depth = 0;
+                        opened.SetCount(0);
+                        break;
+                    }
             }
             segment = i + 1;
             statementOpen = false;
+        }
+        if (skipTo > 0)
+        {
+            // On from just after the block's closing brace, within its line.
+            m_file->SetPosition(skipTo);
+            position = m_file->GetPosition();
+            ok = ok && position == skipTo;
+            continues = true;
+            quoted = comment = leading = statementOpen = false;
+            continue;
         }
         if (!stop && depth == 0 && segment < length) take(segment, length);
     }
@@ -884,6 +936,15 @@ bool YRyxFieldList::Gather(bool stopAtBlock)
     const std::string name = depth > 0 ? AsciiNameAt(from) : "";
     return Fail("the block" + name + (depth > 0 ? " opened on line " : " that starts on line ") +
                 std::to_string(LineAt(from)) + " is not closed before the end of the file");
+}
+
+int YRyxFieldList::KnownBlockEnd(int start) const
+{
+    const BlockSpan* first = m_blockSpans.Data();
+    const BlockSpan* last = first + m_blockSpans.Count();
+    const BlockSpan* found =
+        std::lower_bound(first, last, start, [](const BlockSpan& span, int at) { return span.start < at; });
+    return found != last && found->start == start ? found->end : 0;
 }
 
 int YRyxFieldList::TakeBlockPosition(const char* text, int length)

@@ -155,6 +155,9 @@ private:
     // Reads this level's lines into statements; with stopAtBlock it stops after the first block.
     // False, with the failure told, when the text ends inside a block.
     bool Gather(bool stopAtBlock);
+    // The end of a block the outermost list saw whole, from the offset after its opening brace; 0
+    // when none is known.
+    int KnownBlockEnd(int start) const;
     bool AppendStatement(const char* text, int length);
     bool NextToken(Token& token);
     // The position of a block-position token, or 0 when it names no block this level opened.
@@ -216,6 +219,16 @@ private:
     int m_cursor = 0;
     detail::YGrowArray<int32_t> m_blockPositions;
     int m_blocksTaken = 0;
+    // ASCII, a list without a parent: the blocks its last whole read passed after its first line,
+    // by the offsets after their opening and closing braces (end 0 when unclosed), rising. A list
+    // inside it passes such a block in one step once it is past its own first line: from there on
+    // both read every line alike, so they close the block at the same brace.
+    struct BlockSpan
+    {
+        int32_t start;
+        int32_t end;
+    };
+    detail::YGrowArray<BlockSpan> m_blockSpans;
     // Words that end before this statement offset have no name colon ahead of them.
     int m_noColonBefore = 0;
     bool m_endOfList = false;

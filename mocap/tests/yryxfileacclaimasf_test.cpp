@@ -4,7 +4,10 @@
 
 #include "foundation/ymathutils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 namespace asffiletest
 {
@@ -175,6 +178,61 @@ TEST_F(AsfFileTest, DeepChainsAreRefusedAtTheDepthLimit)
     EXPECT_TRUE(ParseAsf(chain(YRyxAsfNode::kMaxDepth, true)));
     EXPECT_FALSE(ParseAsf(chain(YRyxAsfNode::kMaxDepth + 1, false)));
     EXPECT_FALSE(ParseAsf(chain(YRyxAsfNode::kMaxDepth + 1, true)));
+}
+
+// Trees are joined in whatever order the hierarchy lines come: the depth limit counts through
+// every join, a cycle through a joined tree is refused, and the root keeps the bones still under
+// it in their order, after a refusal too.
+TEST_F(AsfFileTest, HierarchyJoinsTreesInAnyOrder)
+{
+    auto bones = [](int count)
+    {
+        std::string text = kAsfRoot + ":bonedata\n";
+        for (int i = 0; i < count; ++i)
+            text += AsfBone("b" + std::to_string(i));
+        return text;
+    };
+    auto shuffledChain = [&](int count)
+    {
+        std::vector<int> order(size_t(count - 1));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(7));
+        std::string text = bones(count) + ":hierarchy\nbegin\n";
+        for (int k : order)
+            text += "b" + std::to_string(k) + " b" + std::to_string(k + 1) + "\n";
+        return text + "end\n";
+    };
+    Skeleton deepest = ParseAsf(shuffledChain(YRyxAsfNode::kMaxDepth));
+    ASSERT_TRUE(deepest);
+    const std::string last = "b" + std::to_string(YRyxAsfNode::kMaxDepth - 1);
+    int depth = 0;
+    for (YRyxAsfNode* bone = deepest->Find(last.c_str()); bone != deepest->mRootNode; bone = bone->mParent)
+        ++depth;
+    EXPECT_EQ(depth, YRyxAsfNode::kMaxDepth);
+    EXPECT_FALSE(ParseAsf(shuffledChain(YRyxAsfNode::kMaxDepth + 1)));
+
+    auto rootChildren = [](YRyxAsfScene& scene)
+    {
+        std::vector<std::string> names;
+        for (const YRyxAsfNode* child : scene.mRootNode->mChildren)
+        {
+            EXPECT_EQ(child->mParent, scene.mRootNode) << child->mName;
+            names.emplace_back(child->mName);
+        }
+        return names;
+    };
+    Skeleton moved = ParseAsf(bones(5) + ":hierarchy\nbegin\nb4 b1\nb0 b3\nend\n");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(rootChildren(*moved), (std::vector<std::string>{"b0", "b2", "b4"}));
+    EXPECT_EQ(moved->Find("b1")->mParent, moved->Find("b4"));
+
+    const std::string path = Put("cycle.asf", bones(4) + ":hierarchy\nbegin\nb0 b1\nb1 b2\nb2 b0\nend\n");
+    YRyxFileAcclaimAsf file(false);
+    ASSERT_EQ(file.Open(path.c_str(), "r"), 0);
+    Skeleton refused(new YRyxAsfScene);
+    EXPECT_FALSE(file.Read(refused.get(), false));
+    EXPECT_EQ(rootChildren(*refused), (std::vector<std::string>{"b0", "b3"}));
+    EXPECT_EQ(refused->Find("b2")->mParent, refused->Find("b1"));
 }
 
 TEST_F(AsfFileTest, ReaderBuildsNodesUnderTheReference)

@@ -472,12 +472,49 @@ TEST_F(FieldListAscii, ExamplesOfTheEncoding)
         {"A: 1\r\nB: \"x\"\r\n", "A: \"1\"\nB: \"x\"\n"},
         {"A: \"unterminated\n", "A: \"unterminated\n\"\n"},
         {"A: {\n} B: 1\n", "A: {\n}\nB: \"1\"\n"},
+        // Quoted braces inside a nested block, and text on the line of a closing brace.
+        {"N: {\n  S: \"}{\", \"x}\"\n  M: { \"}\" } P: \"{\"\n} A: \"}\", 2\n",
+         "A: \"}\", \"2\"\nN: {\n  M: {\n  }\n  P: \"{\"\n  S: \"}{\", \"x}\"\n}\n"},
     };
     for (const Case& c : cases)
     {
         const WalkResult walk = Walk(c.text);
         EXPECT_TRUE(walk.ok) << c.text;
         EXPECT_EQ(walk.text, c.tree) << c.text;
+    }
+}
+
+// Every level of nested blocks reads as it always did, the lists inside passing the blocks the
+// outermost one has seen: a mark that starts a comment only where a line starts, a NUL that ends
+// the line's text, quoted braces, lines longer than a read piece, a list that starts mid-line.
+TEST_F(FieldListAscii, BlocksInsideBlocksEndWhereTheyAlwaysDid)
+{
+    struct Case
+    {
+        std::string text;
+        int start;
+        std::string tree;
+    };
+    const std::string longQuote(4090, 'a');
+    const Case cases[] = {
+        // Where B's own list starts, the mark opens a comment: B ends a line later there.
+        {"A: {\n  B: { ; c } x: 1\n  C: 2\n}\n", 0,
+         "A: {\n  B: {\n    C: \"2\"\n  }\n  C: \"2\"\n  x: \"1\"\n}\n"},
+        {"A: {\n  B: {\n ; } {\n    C: 1\n  }\n  D: { } E: { F: 1 } G: 2\n}\nH: 3\n", 0,
+         "A: {\n  B: {\n    C: \"1\"\n  }\n  D: {\n  }\n  E: {\n  }\n  G: \"2\"\n}\nH: \"3\"\n"},
+        {std::string("A: {\n  B: { \0 }\n  }\n  C: 1\n}\n", 27), 0, "failed\n"},
+        {"A: {\n  L: \"" + longQuote + "\" { x: {" + std::string(12, 'b') + "} } y: 1\n  M: 2\n}\n", 0,
+         "A: {\n  L: \"" + longQuote + "\" {\n    x: {\n    }\n  }\n  M: \"2\"\n  y: \"1\"\n}\n"},
+        {"Z: 0 { A: {\n  B: { C: 1 }\n }\n D: 4\n}\n", 6, "A: {\n  B: {\n  }\n}\nD: \"4\"\n"},
+        {"A: {\n B: {\n  C: {\n   D: { E: 1 } F: \"{\"\n  }\n }\n G: {\n }\n}\n", 0,
+         "A: {\n  B: {\n    C: {\n      D: {\n      }\n      F: \"{\"\n    }\n  }\n  G: {\n  }\n}\n"},
+        {"A: {\n  B: { C: 1\n", 0, "failed\n"},
+    };
+    for (const Case& c : cases)
+    {
+        m_bytes.assign(c.text.begin(), c.text.end());
+        const WalkResult walk = ParseAndWalk(m_bytes, c.start, false, false);
+        EXPECT_EQ((walk.ok ? "" : "failed\n") + walk.text, c.tree) << c.text.substr(0, 40);
     }
 }
 
