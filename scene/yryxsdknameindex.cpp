@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <functional>
 
 #include "objectmodel/yryxobject.h"
@@ -36,21 +35,6 @@ std::size_t SlotsFor(std::size_t count, std::size_t slots)
 bool CompareOrder(const auto& entry, uint64_t order)
 {
     return entry.order < order;
-}
-
-// Linear probing's removal: the slots after the freed one that would no longer be found move back.
-template <class Slot, class Home, class Free>
-void CloseUp(std::vector<Slot>& slots, std::size_t at, Home home, Free isFree)
-{
-    const std::size_t mask = slots.size() - 1;
-    std::size_t hole = at;
-    for (std::size_t next = (hole + 1) & mask; !isFree(slots[next]); next = (next + 1) & mask)
-        if (((next - home(slots[next])) & mask) >= ((next - hole) & mask))
-        {
-            slots[hole] = slots[next];
-            hole = next;
-        }
-    slots[hole] = Slot{};
 }
 
 } // namespace
@@ -174,69 +158,47 @@ std::size_t YRyxSdkNameIndex::FindFiled(std::size_t hash, const YRyxObject* obje
     }
 }
 
-void YRyxSdkNameIndex::Reserve(std::size_t names, std::size_t objects)
+template <class Slot> std::size_t YRyxSdkNameIndex::FreeFrom(const std::vector<Slot>& slots, std::size_t at)
 {
-    if (names * 4 > m_names.size() * 3)
-    {
-        std::vector<NameSlot> old(SlotsFor(names, m_names.size()));
-        old.swap(m_names);
-        m_nameShift = 64 - unsigned(std::countr_zero(m_names.size()));
-        const std::size_t mask = m_names.size() - 1;
-        for (const NameSlot& slot : old)
-            if (slot.value)
-            {
-                std::size_t at = NameHome(slot.hash);
-                while (m_names[at].value)
-                    at = (at + 1) & mask;
-                m_names[at] = slot;
-            }
-    }
-    if (objects * 4 > m_objects.size() * 3)
-    {
-        std::vector<ObjectSlot> old(SlotsFor(objects, m_objects.size()));
-        old.swap(m_objects);
-        m_objectShift = 64 - unsigned(std::countr_zero(m_objects.size()));
-        const std::size_t mask = m_objects.size() - 1;
-        for (const ObjectSlot& slot : old)
-            if (slot.object)
-            {
-                std::size_t at = ObjectHome(slot.object);
-                while (m_objects[at].object)
-                    at = (at + 1) & mask;
-                m_objects[at] = slot;
-            }
-    }
+    const std::size_t mask = slots.size() - 1;
+    while (!IsFree(slots[at]))
+        at = (at + 1) & mask;
+    return at;
 }
 
-void YRyxSdkNameIndex::EraseName(std::size_t at)
+template <class Slot> void YRyxSdkNameIndex::Reserve(std::vector<Slot>& slots, std::size_t count, unsigned& shift)
 {
-    CloseUp(
-        m_names, at, [this](const NameSlot& slot) { return NameHome(slot.hash); },
-        [](const NameSlot& slot) { return !slot.value; });
-    --m_nameCount;
+    if (count * 4 <= slots.size() * 3) return;
+    std::vector<Slot> old(SlotsFor(count, slots.size()));
+    old.swap(slots);
+    shift = 64 - unsigned(std::countr_zero(slots.size()));
+    for (const Slot& slot : old)
+        if (!IsFree(slot)) slots[FreeFrom(slots, Home(slot))] = slot;
 }
 
-void YRyxSdkNameIndex::EraseObject(std::size_t at)
+template <class Slot> void YRyxSdkNameIndex::CloseUp(std::vector<Slot>& slots, std::size_t at)
 {
-    CloseUp(
-        m_objects, at, [this](const ObjectSlot& slot) { return ObjectHome(slot.object); },
-        [](const ObjectSlot& slot) { return !slot.object; });
-    --m_objectCount;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t hole = at;
+    for (std::size_t next = (hole + 1) & mask; !IsFree(slots[next]); next = (next + 1) & mask)
+        if (((next - Home(slots[next])) & mask) >= ((next - hole) & mask))
+        {
+            slots[hole] = slots[next];
+            hole = next;
+        }
+    slots[hole] = Slot{};
 }
 
 void YRyxSdkNameIndex::File(YRyxObject* object, uint64_t order)
 {
-    Reserve(m_nameCount + 1, m_objectCount + 1);
+    Reserve(m_names, m_nameCount + 1, m_nameShift);
+    Reserve(m_objects, m_objectCount + 1, m_objectShift);
     const std::string_view name(object->GetName());
     const std::size_t hash = Hash(name);
     std::size_t at = FindName(hash, name);
     if (at == kNone)
     {
-        const std::size_t mask = m_names.size() - 1;
-        at = NameHome(hash);
-        while (m_names[at].value)
-            at = (at + 1) & mask;
-        m_names[at] = NameSlot{hash, reinterpret_cast<uintptr_t>(object)};
+        m_names[FreeFrom(m_names, NameHome(hash))] = NameSlot{hash, reinterpret_cast<uintptr_t>(object)};
         ++m_nameCount;
     }
     else
@@ -263,23 +225,21 @@ void YRyxSdkNameIndex::File(YRyxObject* object, uint64_t order)
                            entry);
         ++group.live;
     }
-    const std::size_t mask = m_objects.size() - 1;
-    std::size_t slot = ObjectHome(object);
-    while (m_objects[slot].object)
-        slot = (slot + 1) & mask;
-    m_objects[slot] = ObjectSlot{object, order, hash};
+    m_objects[FreeFrom(m_objects, ObjectHome(object))] = ObjectSlot{object, order, hash};
     ++m_objectCount;
 }
 
 void YRyxSdkNameIndex::Unfile(std::size_t objectSlot)
 {
     const ObjectSlot filed = m_objects[objectSlot];
-    EraseObject(objectSlot);
+    CloseUp(m_objects, objectSlot);
+    --m_objectCount;
     const std::size_t at = FindFiled(filed.hash, filed.object, filed.order);
     uintptr_t& value = m_names[at].value;
     if (!IsGroup(value))
     {
-        EraseName(at);
+        CloseUp(m_names, at);
+        --m_nameCount;
         return;
     }
     Group& group = *GroupOf(value);

@@ -71,6 +71,10 @@ private:
         std::size_t hash;
     };
 
+    static bool IsFree(const NameSlot& slot) { return !slot.value; }
+    static bool IsFree(const ObjectSlot& slot) { return !slot.object; }
+    std::size_t Home(const NameSlot& slot) const { return NameHome(slot.hash); }
+    std::size_t Home(const ObjectSlot& slot) const { return ObjectHome(slot.object); }
     static bool IsGroup(uintptr_t value) { return value & 1; }
     static Group* GroupOf(uintptr_t value) { return reinterpret_cast<Group*>(value & ~uintptr_t(1)); }
     static YRyxObject* ObjectOf(uintptr_t value) { return reinterpret_cast<YRyxObject*>(value); }
@@ -86,9 +90,13 @@ private:
     std::size_t FindObject(const YRyxObject* object) const;
     // The slot of the name holding the object filed under that hash and order.
     std::size_t FindFiled(std::size_t hash, const YRyxObject* object, uint64_t order) const;
-    void Reserve(std::size_t names, std::size_t objects);
-    void EraseName(std::size_t at);
-    void EraseObject(std::size_t at);
+    // The first free slot from there on.
+    template <class Slot> static std::size_t FreeFrom(const std::vector<Slot>& slots, std::size_t at);
+    // Room for that many at most three quarters full, the slots filed again when the table grows.
+    template <class Slot> void Reserve(std::vector<Slot>& slots, std::size_t count, unsigned& shift);
+    // Linear probing's removal: the slots after the freed one that would no longer be found move
+    // back.
+    template <class Slot> void CloseUp(std::vector<Slot>& slots, std::size_t at);
 
     void File(YRyxObject* object, uint64_t order);
     void Unfile(std::size_t objectSlot);
