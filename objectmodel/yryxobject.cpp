@@ -170,10 +170,15 @@ void YRyxObject::AddProperty(YRyxUserProperty* property)
 
 void YRyxObject::AddUnattachedProperty(YRyxUserProperty* property)
 {
+    AttachUnattachedProperty(property);
+    PropertyAdded(property);
+}
+
+void YRyxObject::AttachUnattachedProperty(YRyxUserProperty* property)
+{
     m_userProperties.Add(property);
     if (m_index) m_index->File(property);
     ++m_propertyChanges;
-    PropertyAdded(property);
 }
 
 void YRyxObject::RemoveProperty(YRyxUserProperty* property)

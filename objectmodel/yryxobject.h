@@ -104,6 +104,8 @@ protected:
     // AddProperty for a user property known not to be attached here (not null): without the
     // search.
     void AddUnattachedProperty(YRyxUserProperty* property);
+    // The same without the PropertyAdded call, for a caller that knows it would do nothing.
+    void AttachUnattachedProperty(YRyxUserProperty* property);
     // Room for that many more user properties, made at once before a walk attaches them.
     void ReserveProperties(int count) { m_userProperties.Reserve(m_userProperties.GetCount() + count); }
 

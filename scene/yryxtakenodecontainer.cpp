@@ -602,6 +602,11 @@ void YRyxTakeNodeContainer::FillPropertyList(void* list)
 
 void YRyxTakeNodeContainer::PublishProperties()
 {
+    PublishPropertiesFrom(0);
+}
+
+void YRyxTakeNodeContainer::PublishPropertiesFrom(int first)
+{
     YRyxPropertyHandler* handler = GetPropertyHandler();
     if (!handler) return;
     Hold hold(this);
@@ -610,7 +615,7 @@ void YRyxTakeNodeContainer::PublishProperties()
     // or binds user properties or changes the handler's list (whose properties are distinct), the
     // user properties attached are those made here for the properties walked so far: a property not
     // walked yet has none, and needs no search.
-    bool onlyOwn = GetPropertyCount() == 0;
+    bool onlyOwn = first == 0 && GetPropertyCount() == 0;
     if (onlyOwn) ReserveProperties(handler->GetPropertyCount());
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
@@ -658,7 +663,7 @@ void YRyxTakeNodeContainer::PublishProperties()
         }
         return std::binary_search(sorted.begin(), sorted.end(), property);
     };
-    for (int i = 0; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
+    for (int i = std::max(first, 0); !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
         if (!property) continue;
