@@ -68,11 +68,22 @@ void YRyxAppendProperties(YObject* owner, void* list);
 // A dynamic property of the owner with the data type of that name (its property type derived from
 // it), animatable and animated; null when the owner refuses it.
 YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName);
-// The same for one of the class's own animated properties, which its constructor adds under a name
-// known to be free: the first owner makes it from the data type and files its description in
-// shared; the owners after it make theirs from that description, copying nothing.
-YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
-                                   std::atomic<const YPropertyInfo*>& shared);
+// The same for one of the class's own animated properties, which the constructor of Self adds under
+// a name known to be free: the first owner makes it from the data type and files its description in
+// shared; the owners after it make theirs from that description, copying nothing, listed as
+// CreateFixedPropertyFromSharedWhileMade lists.
+YProperty* YRyxAddFirstAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
+                                        std::atomic<const YPropertyInfo*>& shared);
+template <class Self>
+YProperty* YRyxAddAnimatedProperty(Self* owner, const char* name, const char* dataTypeName,
+                                   std::atomic<const YPropertyInfo*>& shared)
+{
+    const YPropertyInfo* model = shared.load(std::memory_order_acquire);
+    if (!model) return YRyxAddFirstAnimatedProperty(owner, name, dataTypeName, shared);
+    YProperty* property = owner->template CreateFixedPropertyFromSharedWhileMade<Self>(model);
+    if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    return property;
+}
 
 // The text of an enumeration value from its table; null outside it.
 template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N], int value)
