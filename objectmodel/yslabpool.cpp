@@ -21,23 +21,6 @@
 namespace ryxsdk_600
 {
 
-struct YSlabPool::Slab
-{
-    // Null once the pool is gone: the slab then goes with its last object.
-    YSlabPool* pool;
-    Slab* previous;
-    Slab* next;
-    Slab* previousOpen;
-    Slab* nextOpen;
-    // Given-back slots, each holding the next one's address.
-    void* free;
-    uint32_t live;
-    // Slots handed out at least once, from the front.
-    uint32_t used;
-    uint32_t slotBytes;
-    bool open;
-};
-
 namespace
 {
 
@@ -281,7 +264,7 @@ void YSlabPool::Release(Slab* slab)
     GiveSlabRoom(slab);
 }
 
-void* YSlabPool::Allocate()
+void* YSlabPool::AllocateSlow()
 {
     const Guard guard(*this);
     Slab* slab = m_open ? m_open : NewSlab();

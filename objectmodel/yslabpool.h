@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace ryxsdk_600
 {
 
@@ -34,7 +38,8 @@ public:
     YSlabPool(const YSlabPool&) = delete;
     YSlabPool& operator=(const YSlabPool&) = delete;
 
-    // Room for one object; null when the heap has none.
+    // Room for one object; null when the heap has none. Inline for the common case: an unshared
+    // pool whose open slab has room never handed out, with more after it.
     void* Allocate();
     // Gives back an object's room taken from any pool (null does nothing).
     static void Free(void* object);
@@ -76,6 +81,9 @@ public:
 
 private:
     struct Slab;
+
+    // Allocate's other cases: a shared pool, a slot given back, the last slot, a new slab.
+    void* AllocateSlow();
 
     // Takes the lock of a shared pool for a scope; nothing for another.
     class Guard
@@ -127,5 +135,35 @@ private:
     Slab* m_open = nullptr;
     std::size_t m_slabCount = 0;
 };
+
+struct YSlabPool::Slab
+{
+    // Null once the pool is gone: the slab then goes with its last object.
+    YSlabPool* pool;
+    Slab* previous;
+    Slab* next;
+    Slab* previousOpen;
+    Slab* nextOpen;
+    // Given-back slots, each holding the next one's address.
+    void* free;
+    uint32_t live;
+    // Slots handed out at least once, from the front.
+    uint32_t used;
+    uint32_t slotBytes;
+    bool open;
+};
+
+inline void* YSlabPool::Allocate()
+{
+    Slab* slab = m_open;
+    if (!slab || m_shared || slab->free || slab->used + 1 >= m_capacity) return AllocateSlow();
+    void* object = reinterpret_cast<char*>(slab) + m_firstSlot + std::size_t(slab->used) * m_slotBytes;
+    ++slab->used;
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(object, m_slotBytes);
+#endif
+    ++slab->live;
+    return object;
+}
 
 } // namespace ryxsdk_600
