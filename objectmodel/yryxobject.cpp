@@ -174,11 +174,9 @@ void YRyxObject::AddUnattachedProperty(YRyxUserProperty* property)
     PropertyAdded(property);
 }
 
-void YRyxObject::AttachUnattachedProperty(YRyxUserProperty* property)
+void YRyxObject::FileInIndex(YRyxUserProperty* property)
 {
-    m_userProperties.Add(property);
-    if (m_index) m_index->File(property);
-    ++m_propertyChanges;
+    m_index->File(property);
 }
 
 void YRyxObject::RemoveProperty(YRyxUserProperty* property)
