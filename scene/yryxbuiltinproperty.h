@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/ymathutils.h"
 #include "objectmodel/yobject.h"
@@ -55,10 +56,15 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
                                  YPropertySetFunc setter, yPropertyType type, uint32_t flags);
 // The same with the description every instance of the class shares for the property, from the
 // constructor of Class (the owner's class while it runs).
-template <class Class>
-void YRyxRegisterBuiltInProperty(Class* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
+template <class Class, class Property>
+void YRyxRegisterBuiltInProperty(Class* owner, Property& property, const YPropertyInfo* shared, uint32_t flags)
 {
-    property.SetSharedPropertyInfo(shared, owner);
+    // The property is a member of the owner, of its own class: its SetOwnerPlug is Property's.
+    if constexpr (std::is_same_v<decltype(&Class::ConnectOwnedPlug), decltype(&YPlug::ConnectOwnedPlug)> &&
+                  std::is_same_v<decltype(&Property::SetOwnerPlug), decltype(&YPlug::SetOwnerPlug)>)
+        property.SetSharedPropertyInfoWhileMade(shared, owner);
+    else
+        property.SetSharedPropertyInfo(shared, owner);
     property.SetPropertyFlag(flags);
     owner->template PropertyAddToListWhileMade<Class>(&property);
 }
