@@ -294,6 +294,19 @@ void YProperty::SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owne
     NameChanged();
 }
 
+void YProperty::SetSharedPropertyInfoWhileMade(const YPropertyInfo* shared, YObject* owner)
+{
+    // Unlisted, without owner and with the blank description: YPlug's ConnectOwnedPlug only calls
+    // SetOwnerPlug, and no one is told of the name.
+    if (!shared || !owner || mInfo != BlankInfo() || !shared->mShared || mListHint >= 0 || GetOwnerPlug())
+    {
+        SetSharedPropertyInfo(shared, owner);
+        return;
+    }
+    YPlug::SetOwnerPlug(owner);
+    mInfo = const_cast<YPropertyInfo*>(shared);
+}
+
 void YProperty::SetPropertyLabel(const char* label)
 {
     if (!mInfo->mLabel && !(label && *label)) return;

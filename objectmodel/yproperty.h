@@ -193,6 +193,9 @@ public:
     // flags with the shared description's values (YPropertyInfo::MakeShared), which a property
     // with a new description reads from there until it changes its description.
     void SetSharedPropertyInfo(const YPropertyInfo* shared, YObject* owner);
+    // The same from the owner's constructor, for a caller that knows that neither the owner's class
+    // overrides ConnectOwnedPlug nor the property's SetOwnerPlug: those calls are made directly.
+    void SetSharedPropertyInfoWhileMade(const YPropertyInfo* shared, YObject* owner);
     const char* GetPropertyName() const { return mInfo->mName; }
     const char* GetPropertyLabel() const { return mInfo->mLabel; }
     void SetPropertyLabel(const char* label);

@@ -170,10 +170,13 @@ void YRyxObject::AddProperty(YRyxUserProperty* property)
 
 void YRyxObject::AddUnattachedProperty(YRyxUserProperty* property)
 {
-    m_userProperties.Add(property);
-    if (m_index) m_index->File(property);
-    ++m_propertyChanges;
+    AttachUnattachedProperty(property);
     PropertyAdded(property);
+}
+
+void YRyxObject::FileInIndex(YRyxUserProperty* property)
+{
+    m_index->File(property);
 }
 
 void YRyxObject::RemoveProperty(YRyxUserProperty* property)

@@ -108,6 +108,14 @@ protected:
     // AddProperty for a user property known not to be attached here (not null): without the
     // search.
     void AddUnattachedProperty(YRyxUserProperty* property);
+    // The same without the PropertyAdded call, for a caller that knows it would do nothing.
+    // Inline: a node attaches some fifty so while it is made.
+    void AttachUnattachedProperty(YRyxUserProperty* property)
+    {
+        m_userProperties.Add(property);
+        if (m_index) FileInIndex(property);
+        ++m_propertyChanges;
+    }
     // Room for that many more user properties, made at once before a walk attaches them.
     void ReserveProperties(int count) { m_userProperties.Reserve(m_userProperties.GetCount() + count); }
 
@@ -122,6 +130,8 @@ private:
     {
         void operator()(PropertyIndex* index) const;
     };
+    // Files an attached user property in the index (made).
+    void FileInIndex(YRyxUserProperty* property);
 
     void NameChanged();
     // The index of a list longer than kIndexFrom, made and filed again as needed; null for a

@@ -19,16 +19,10 @@ YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char*
     return property;
 }
 
-YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
-                                   std::atomic<const YPropertyInfo*>& shared)
+YProperty* YRyxAddFirstAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
+                                        std::atomic<const YPropertyInfo*>& shared)
 {
-    const YPropertyInfo* model = shared.load(std::memory_order_acquire);
-    if (model)
-    {
-        YProperty* property = owner->CreateFixedPropertyFromShared(model);
-        if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
-        return property;
-    }
+    const YPropertyInfo* model = nullptr;
     YProperty* property = YRyxAddAnimatedProperty(owner, name, dataTypeName);
     if (!property) return nullptr;
     const YPropertyInfo* made = YPropertyInfo::MakeShared(*std::as_const(*property).GetPropertyInfo());

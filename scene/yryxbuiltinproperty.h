@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/ymathutils.h"
 #include "objectmodel/yobject.h"
@@ -55,10 +56,15 @@ void YRyxRegisterBuiltInProperty(YObject* owner, YProperty& property, const char
                                  YPropertySetFunc setter, yPropertyType type, uint32_t flags);
 // The same with the description every instance of the class shares for the property, from the
 // constructor of Class (the owner's class while it runs).
-template <class Class>
-void YRyxRegisterBuiltInProperty(Class* owner, YProperty& property, const YPropertyInfo* shared, uint32_t flags)
+template <class Class, class Property>
+void YRyxRegisterBuiltInProperty(Class* owner, Property& property, const YPropertyInfo* shared, uint32_t flags)
 {
-    property.SetSharedPropertyInfo(shared, owner);
+    // The property is a member of the owner, of its own class: its SetOwnerPlug is Property's.
+    if constexpr (std::is_same_v<decltype(&Class::ConnectOwnedPlug), decltype(&YPlug::ConnectOwnedPlug)> &&
+                  std::is_same_v<decltype(&Property::SetOwnerPlug), decltype(&YPlug::SetOwnerPlug)>)
+        property.SetSharedPropertyInfoWhileMade(shared, owner);
+    else
+        property.SetSharedPropertyInfo(shared, owner);
     property.SetPropertyFlag(flags);
     owner->template PropertyAddToListWhileMade<Class>(&property);
 }
@@ -68,11 +74,22 @@ void YRyxAppendProperties(YObject* owner, void* list);
 // A dynamic property of the owner with the data type of that name (its property type derived from
 // it), animatable and animated; null when the owner refuses it.
 YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName);
-// The same for one of the class's own animated properties, which its constructor adds under a name
-// known to be free: the first owner makes it from the data type and files its description in
-// shared; the owners after it make theirs from that description, copying nothing.
-YProperty* YRyxAddAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
-                                   std::atomic<const YPropertyInfo*>& shared);
+// The same for one of the class's own animated properties, which the constructor of Self adds under
+// a name known to be free: the first owner makes it from the data type and files its description in
+// shared; the owners after it make theirs from that description, copying nothing, listed as
+// CreateFixedPropertyFromSharedWhileMade lists.
+YProperty* YRyxAddFirstAnimatedProperty(YObject* owner, const char* name, const char* dataTypeName,
+                                        std::atomic<const YPropertyInfo*>& shared);
+template <class Self>
+YProperty* YRyxAddAnimatedProperty(Self* owner, const char* name, const char* dataTypeName,
+                                   std::atomic<const YPropertyInfo*>& shared)
+{
+    const YPropertyInfo* model = shared.load(std::memory_order_acquire);
+    if (!model) return YRyxAddFirstAnimatedProperty(owner, name, dataTypeName, shared);
+    YProperty* property = owner->template CreateFixedPropertyFromSharedWhileMade<Self>(model);
+    if (property) property->ModifyPropertyFlag(ePropertyFlagAnimated, true);
+    return property;
+}
 
 // The text of an enumeration value from its table; null outside it.
 template <std::size_t N> const char* YRyxEnumText(const char* const (&texts)[N], int value)

@@ -7,6 +7,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "geometry/yryxtexture.h"
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yproperty.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "scene/yryxattributechannels.h"
@@ -51,6 +52,14 @@ consteval int ListedAt(const char* name)
     for (int i = 0; i < int(sizeof(kListedNames) / sizeof(kListedNames[0])); ++i)
         if (SameName(kListedNames[i], name)) return i;
     throw "not a camera property";
+}
+
+// A camera's property object: its properties and itself take their handle slots under one lock
+// (every new scene makes seven cameras); the slots left over go back.
+YRyxCameraProperties* MakeCameraProperties()
+{
+    const YHdlSlotBatch slots(int(sizeof(kListedNames) / sizeof(kListedNames[0])) + 1);
+    return new YRyxCameraProperties;
 }
 
 // The field-of-view curve starts at 25.115, not at the property's 40. The background values come
@@ -138,7 +147,7 @@ template <int Count> void YRyxCamera::SetAnimatedValues(const ListedValue (&valu
 }
 
 YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
-    : YRyxNodeAttribute(manager), m_properties(new YRyxCameraProperties)
+    : YRyxNodeAttribute(manager), m_properties(MakeCameraProperties())
 {
     Reset();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "character/yryxcharacter.h"
 #include "fcurve/yfcurve.h"
@@ -121,7 +122,7 @@ YRyxNode::YRyxNode(YRyxSdkManager& manager, const char* name)
     m_properties->SetGeometricScaling(YgeTVector{1.0, 1.0, 1.0, 1.0});
     Init();
     SetShadingMode(eShadingLit);
-    PublishProperties();
+    PublishBuiltInProperties();
 }
 
 YRyxNode::~YRyxNode()
@@ -167,6 +168,57 @@ void YRyxNode::Destruct()
     {
         YObject::LetPropertiesLeaveQuietly(*properties);
         properties->Destruct();
+    }
+}
+
+// In the constructor the walk's calls are this class's: CreateYRyxUserProperty gives the manager's,
+// PropertyAdded is the take container's, which does nothing for a bound property that is not
+// animatable. With the manager's own AllocateYRyxUserProperty nothing calls out but PropertyAdded for
+// an animatable property, so the checks of the walk are needed only after that; the user
+// properties, their order, the calls made and what they hear are the walk's. Anything changed by
+// that call-out, or a derived manager, leaves the rest to the walk.
+void YRyxNode::PublishBuiltInProperties()
+{
+    YRyxSdkManager& manager = GetSdkManager();
+    YRyxNodeProperties* handler = Props();
+    if (!handler || typeid(manager) != typeid(YRyxSdkManager) || GetPropertyCount() != 0 || IsDestroyPending())
+    {
+        PublishProperties();
+        return;
+    }
+    Hold hold(this);
+    const HdlYPlug handlerHandle(handler);
+    const int count = handler->GetPropertyCount();
+    ReserveProperties(count);
+    const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
+    const uint32_t listChanges = handler->GetPropertyListChangeCount();
+    for (int i = 0; i < count; ++i)
+    {
+        YProperty* property = handler->GetProperty(i);
+        if (!property) continue;
+        YRyxUserProperty* userProperty = manager.CreateYRyxUserProperty(property);
+        if (!userProperty) continue;
+        userProperty->SetPropertyHandler(handler);
+        if (!(*userProperty == property))
+        {
+            // Not bound to it: the walk searches from here on.
+            AddProperty(userProperty);
+            PublishPropertiesFrom(i + 1);
+            return;
+        }
+        if (!property->GetFlag(YPropertyInfo::eAnimatable))
+        {
+            AttachUnattachedProperty(userProperty);
+            continue;
+        }
+        const uint32_t changes = GetPropertyChangeCount() + 1;
+        AddUnattachedProperty(userProperty);
+        if (IsDestroyPending() || !handlerHandle.IsValid() || rebinds != YRyxUserProperty::GetRebindCount() ||
+            listChanges != handler->GetPropertyListChangeCount() || changes != GetPropertyChangeCount())
+        {
+            PublishPropertiesFrom(i + 1);
+            return;
+        }
     }
 }
 

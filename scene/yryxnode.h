@@ -433,6 +433,8 @@ private:
 
     // The property object; null once it was destroyed.
     YRyxNodeProperties* Props() const;
+    // PublishProperties for the constructor.
+    void PublishBuiltInProperties();
     // A character being destroyed: its records go, without a word to it.
     void DropCharacterLinks(const YRyxCharacter* character);
     // Calls visit on each node of the subtree below this one, depth first, each before its

@@ -548,13 +548,6 @@ YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(const char* name, const
     return property;
 }
 
-YRyxUserProperty* YRyxSdkManager::CreateYRyxUserProperty(YProperty* property)
-{
-    YRyxUserProperty* userProperty = AllocateYRyxUserProperty(property);
-    if (userProperty) m_userProperties.Add(userProperty);
-    return userProperty;
-}
-
 bool YRyxSdkManager::DestroyYRyxUserProperty(YRyxUserProperty* property)
 {
     if (!Unlist(m_userProperties, property)) return false;

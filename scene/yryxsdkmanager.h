@@ -200,7 +200,13 @@ public:
     YRyxPose* CreateYRyxPose(const char* name, bool bindPose);
     // The name is kept as given (user properties carry no prefix).
     YRyxUserProperty* CreateYRyxUserProperty(const char* name, const char* typeName, const char* label);
-    YRyxUserProperty* CreateYRyxUserProperty(YProperty* property);
+    // Inline: every node made asks it for each of its some fifty built-in properties.
+    YRyxUserProperty* CreateYRyxUserProperty(YProperty* property)
+    {
+        YRyxUserProperty* userProperty = AllocateYRyxUserProperty(property);
+        if (userProperty) m_userProperties.Add(userProperty);
+        return userProperty;
+    }
     // The name is kept as given (generic nodes carry no prefix).
     YRyxGenericNode* CreateYRyxGenericNode(const char* name);
     YRyxScene* CreateYRyxScene();

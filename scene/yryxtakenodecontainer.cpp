@@ -602,6 +602,11 @@ void YRyxTakeNodeContainer::FillPropertyList(void* list)
 
 void YRyxTakeNodeContainer::PublishProperties()
 {
+    PublishPropertiesFrom(0);
+}
+
+void YRyxTakeNodeContainer::PublishPropertiesFrom(int first)
+{
     YRyxPropertyHandler* handler = GetPropertyHandler();
     if (!handler) return;
     Hold hold(this);
@@ -610,7 +615,7 @@ void YRyxTakeNodeContainer::PublishProperties()
     // or binds user properties or changes the handler's list (whose properties are distinct), the
     // user properties attached are those made here for the properties walked so far: a property not
     // walked yet has none, and needs no search.
-    bool onlyOwn = GetPropertyCount() == 0;
+    bool onlyOwn = first == 0 && GetPropertyCount() == 0;
     if (onlyOwn) ReserveProperties(handler->GetPropertyCount());
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
@@ -665,18 +670,20 @@ void YRyxTakeNodeContainer::PublishProperties()
     // Published again (a read publishes once more after adding the properties it read), the list
     // starts with the user properties of the handler's first properties, in its order: that run is
     // matched in one pass, as the walk's cursor would match it, with nothing called out.
-    int first = 0;
+    int start = std::max(first, 0);
     if (!onlyOwn && handler->GetPropertyCount() > 0)
     {
         refresh();
-        while (next < bound.size() && first < handler->GetPropertyCount() &&
-               bound[next] == handler->GetProperty(first))
+        int matched = 0;
+        while (next < bound.size() && matched < handler->GetPropertyCount() &&
+               bound[next] == handler->GetProperty(matched))
         {
             ++next;
-            ++first;
+            ++matched;
         }
+        start = std::max(start, matched);
     }
-    for (int i = first; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
+    for (int i = start; !m_destroyPending && handlerHandle.IsValid() && i < handler->GetPropertyCount(); ++i)
     {
         YProperty* property = handler->GetProperty(i);
         if (!property) continue;

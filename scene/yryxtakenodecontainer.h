@@ -169,6 +169,11 @@ public:
     };
 
 protected:
+    // PublishProperties going on from the handler's property at index first, as its walk would
+    // after something changed the user properties, the handler's list or a binding (first 0 is
+    // PublishProperties itself).
+    void PublishPropertiesFrom(int first);
+
     // Replaces the own takes by a copy of every take of the source, with its current index; the
     // names and the default-take callbacks are not copied.
     void CopyTakeNodes(const YRyxTakeNodeContainer& source);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "foundation/yarrayul.h"
 #include "geometry/yryxtexture.h"
+#include "objectmodel/yhandle.h"
 #include "scene/tests/scenetest.h"
 
 using namespace scenetest;
@@ -153,6 +155,33 @@ TEST_F(Cameras, PropertyObjectAloneIsZeroedAndAnswersItsClass)
     EXPECT_FALSE(properties->Is(YRyxNodeProperties::ClassId));
     EXPECT_STREQ(properties->GetClassIdName(), "YRyxCameraProperties");
     properties->Destroy(0);
+}
+
+// A camera's property object and properties take their handle slots at once: each handle names its
+// plug while the camera lives and reads null once it is gone, and a camera made again reuses the
+// slots given back, so that making cameras over and over takes no more slot blocks.
+TEST_F(Cameras, HandlesOfACameraReadNullOnceItGoesAndItsSlotsAreReused)
+{
+    const int livePlugs = HdlGetLivePlugCount();
+    int blocks = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        YRyxCamera* camera = manager.CreateYRyxCamera();
+        YRyxCameraProperties* handler = camera->GetPropertyHandler();
+        ASSERT_EQ(handler->GetPropertyCount(), 65);
+        std::vector<HdlYPlug> handles{HdlYPlug(handler)};
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            handles.emplace_back(handler->GetProperty(i));
+        EXPECT_EQ(handles[0].GetPlug(), handler);
+        for (int i = 0; i < handler->GetPropertyCount(); ++i)
+            ASSERT_EQ(handles[std::size_t(i) + 1].GetPlug(), handler->GetProperty(i)) << i;
+        ASSERT_TRUE(manager.DestroyYRyxNodeAttribute(camera));
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            ASSERT_EQ(handles[i].GetPlug(), nullptr) << i;
+        EXPECT_EQ(HdlGetLivePlugCount(), livePlugs);
+        if (round == 0) blocks = GetGlobal_ObjectHdlManager()->GetBlockCount();
+    }
+    EXPECT_EQ(GetGlobal_ObjectHdlManager()->GetBlockCount(), blocks);
 }
 
 // Cameras' animated properties read the first camera's descriptions, and each is the twin of a

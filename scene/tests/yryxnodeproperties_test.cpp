@@ -3,7 +3,11 @@
 // and registry moves of node-to-node connections.
 #include "scene/tests/scenetest.h"
 
+#include <utility>
+#include <vector>
+
 #include "objectmodel/yplugfilter.h"
+#include "scene/yryxbuiltinproperty.h"
 
 using namespace scenetest;
 
@@ -469,6 +473,68 @@ TEST_F(NodeProperties, EveryPropertyOfANewNodeIsOwnedByItsPropertyObject)
         const YProperty* theirs = first->GetProperties()->GetProperty(i);
         EXPECT_EQ(static_cast<const YProperty*>(property)->GetPropertyInfo(), theirs->GetPropertyInfo())
             << property->GetPropertyName();
+    }
+}
+
+// A built-in property registered by a class that overrides ConnectOwnedPlug, or whose own class
+// overrides SetOwnerPlug: each override is still called, once, and the property is owned.
+const YPropertyInfo* OwnerCallsShared()
+{
+    static const YPropertyInfo* const shared = YPropertyInfo::MakeShared("Gain", nullptr, nullptr, ePropertyDouble, 0);
+    return shared;
+}
+
+class OwnerCallsProperty : public YPropertyTemplate<double>
+{
+public:
+    bool SetOwnerPlug(YPlug* owner) override
+    {
+        ++setOwnerCalls;
+        return YPropertyTemplate<double>::SetOwnerPlug(owner);
+    }
+    int setOwnerCalls = 0;
+};
+
+template <class Property> class OwnerCallsObject : public YObject
+{
+public:
+    OwnerCallsObject() { YRyxRegisterBuiltInProperty<OwnerCallsObject>(this, gain, OwnerCallsShared(), 0); }
+    bool ConnectOwnedPlug(YPlug* plug) override
+    {
+        ++connectCalls;
+        return YObject::ConnectOwnedPlug(plug);
+    }
+    Property gain;
+    int connectCalls = 0;
+};
+
+// The same without the ConnectOwnedPlug override.
+template <class Property> class OwnerCallsPlainObject : public YObject
+{
+public:
+    OwnerCallsPlainObject() { YRyxRegisterBuiltInProperty<OwnerCallsPlainObject>(this, gain, OwnerCallsShared(), 0); }
+    Property gain;
+};
+
+TEST(BuiltInProperties, OverridesOfOwnerAdoptionAreCalledWhileMade)
+{
+    auto* both = new OwnerCallsObject<OwnerCallsProperty>;
+    EXPECT_EQ(both->connectCalls, 1);
+    EXPECT_EQ(both->gain.setOwnerCalls, 1);
+    auto* owner = new OwnerCallsObject<YPropertyTemplate<double>>;
+    EXPECT_EQ(owner->connectCalls, 1);
+    auto* property = new OwnerCallsPlainObject<OwnerCallsProperty>;
+    EXPECT_EQ(property->gain.setOwnerCalls, 1);
+    auto* neither = new OwnerCallsPlainObject<YPropertyTemplate<double>>;
+    const std::vector<std::pair<YObject*, YProperty*>> made = {
+        {both, &both->gain}, {owner, &owner->gain}, {property, &property->gain}, {neither, &neither->gain}};
+    for (const auto& [object, gain] : made)
+    {
+        EXPECT_EQ(gain->GetOwnerPlug(), object);
+        EXPECT_STREQ(gain->GetPropertyName(), "Gain");
+        ASSERT_EQ(object->GetPropertyCount(), 1);
+        EXPECT_EQ(object->GetProperty(0), gain);
+        object->Destroy(0);
     }
 }
 

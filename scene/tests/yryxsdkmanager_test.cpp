@@ -5,6 +5,8 @@
 #include "scene/tests/scenetest.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/ymemory.h"
 #include "foundation/ytemporaryfilemanager.h"
@@ -161,6 +163,103 @@ void ExpectManagerPublished(YRyxNode* node)
         EXPECT_EQ(user->GetPropertyHandler(), handler);
         EXPECT_EQ(node->GetProperty(handler->GetProperty(i)), user);
     }
+}
+
+// A derived manager that makes the user properties of built-in properties itself, as the base
+// would, and records the properties it was asked for.
+class PublishingManager : public YRyxSdkManager
+{
+public:
+    YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property) override
+    {
+        asked.push_back(property);
+        return YRyxSdkManager::AllocateYRyxUserProperty(property);
+    }
+    using YRyxSdkManager::AllocateYRyxUserProperty;
+
+    std::vector<const YProperty*> asked;
+};
+
+// What a node's publishing leaves: each user property's name, flags and handler, the property it is
+// bound to (by place in the handler's list) and that property's animated flag, in attachment order.
+std::vector<std::string> PublishedState(YRyxNode* node)
+{
+    std::vector<std::string> state;
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    for (int i = 0; i < node->GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* user = node->GetProperty(i);
+        int at = -1;
+        for (int k = 0; k < handler->GetPropertyCount(); ++k)
+            if (handler->GetProperty(k) == user->GetBoundProperty()) at = k;
+        state.push_back(std::string(user->GetName()) + " at " + std::to_string(at) + " flags " +
+                        std::to_string(user->GetFlag(YRyxUserProperty::eAnimatable)) +
+                        std::to_string(user->GetFlag(YRyxUserProperty::eUser)) +
+                        std::to_string(user->GetFlag(YRyxUserProperty::eTemporary)) +
+                        (user->GetPropertyHandler() == handler ? " handled" : " not handled") +
+                        (at >= 0 && handler->GetProperty(at)->IsAnimated() ? " animated" : ""));
+    }
+    return state;
+}
+
+// A node's built-in properties are published alike by the base manager and by a derived one, and
+// the derived one's allocator is asked once for each property, in list order.
+TEST(DerivedManager, NodesPublishTheSameAndADerivedAllocatorIsAskedForEveryProperty)
+{
+    YRyxSdkManager base;
+    PublishingManager derived;
+    YRyxNode* plain = base.CreateYRyxNode("Plain");
+    YRyxNode* made = derived.CreateYRyxNode("Plain");
+    const std::vector<std::string> published = PublishedState(plain);
+    ASSERT_EQ(published.size(), 54u);
+    EXPECT_EQ(PublishedState(made), published);
+    ExpectManagerPublished(plain);
+    ExpectManagerPublished(made);
+    YRyxPropertyHandler* handler = made->GetPropertyHandler();
+    ASSERT_EQ(derived.asked.size(), std::size_t(handler->GetPropertyCount()));
+    for (int i = 0; i < handler->GetPropertyCount(); ++i)
+        EXPECT_EQ(derived.asked[std::size_t(i)], handler->GetProperty(i)) << i;
+    int animated = 0;
+    for (const std::string& entry : published)
+        animated += entry.ends_with(" animated") ? 1 : 0;
+    EXPECT_EQ(animated, 4);
+}
+
+// A derived allocator that, asked for the tenth property, attaches to the node a user property bound
+// to the twentieth ahead of the walk: that one is not published again.
+class AheadManager : public YRyxSdkManager
+{
+public:
+    YRyxUserProperty* AllocateYRyxUserProperty(YProperty* property) override
+    {
+        if (++calls == 10)
+        {
+            auto* properties = static_cast<YRyxNodeProperties*>(property->GetOwnerObject());
+            YRyxUserProperty* ahead = CreateYRyxUserProperty(properties->GetProperty(20));
+            ahead->SetPropertyHandler(properties);
+            properties->GetYRyxNode()->AddProperty(ahead);
+        }
+        return YRyxSdkManager::AllocateYRyxUserProperty(property);
+    }
+    using YRyxSdkManager::AllocateYRyxUserProperty;
+
+    int calls = 0;
+};
+
+TEST(DerivedManager, AUserPropertyAttachedByTheAllocatorIsNotPublishedAgain)
+{
+    AheadManager manager;
+    YRyxNode* node = manager.CreateYRyxNode("Ahead");
+    YRyxPropertyHandler* handler = node->GetPropertyHandler();
+    ASSERT_EQ(node->GetPropertyCount(), handler->GetPropertyCount());
+    for (int k = 0; k < handler->GetPropertyCount(); ++k)
+    {
+        int bound = 0;
+        for (int i = 0; i < node->GetPropertyCount(); ++i)
+            bound += node->GetProperty(i)->GetBoundProperty() == handler->GetProperty(k) ? 1 : 0;
+        EXPECT_EQ(bound, 1) << k;
+    }
+    EXPECT_EQ(node->GetProperty(9)->GetBoundProperty(), handler->GetProperty(20));
 }
 
 TEST_F(Manager, APublishedUserPropertyGoesBeforeOrAfterItsNode)
