@@ -2,6 +2,7 @@
 #include "scene/yryxnodeattribute.h"
 
 #include "scene/yryxnode.h"
+#include "scene/yryxsdkmanager.h"
 
 namespace ryxsdk_600
 {
@@ -10,6 +11,8 @@ YRyxNodeAttribute::~YRyxNodeAttribute()
 {
     m_deleting = true;
     if (m_node && m_node->m_attribute == this) m_node->m_attribute = nullptr;
+    // Destroyed by its own Destroy rather than through the manager.
+    if (m_listed) m_manager.ForgetNodeAttribute(this);
 }
 
 void YRyxNodeAttribute::Destroy()

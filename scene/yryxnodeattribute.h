@@ -86,6 +86,7 @@ public:
 private:
     friend class YRyxNode;
     friend class YRyxGlobalCameraSettings;
+    friend class YRyxSdkManager;
 
     YRyxNode* m_node = nullptr;
     YRyxSdkManager& m_manager;
@@ -93,6 +94,8 @@ private:
     bool m_destroyPending = false;
     bool m_deleting = false;
     bool m_attachUnheard = false;
+    // In the manager's list of attributes: it leaves the list when it goes by any road.
+    bool m_listed = false;
 };
 
 } // namespace ryxsdk_600

@@ -208,7 +208,11 @@ YRyxNode* YRyxSdkManager::FindYRyxNode(const char* name, int index)
 
 template <class T> T* YRyxSdkManager::ListedAttribute(T* attribute)
 {
-    if (attribute) m_nodeAttributes.Add(attribute);
+    if (attribute)
+    {
+        m_nodeAttributes.Add(attribute);
+        attribute->m_listed = true;
+    }
     return attribute;
 }
 
@@ -305,8 +309,15 @@ YRyxPatch* YRyxSdkManager::CreateYRyxPatch()
 bool YRyxSdkManager::DestroyYRyxNodeAttribute(YRyxNodeAttribute* attribute)
 {
     if (!Unlist(m_nodeAttributes, attribute)) return false;
+    attribute->m_listed = false;
     attribute->Destroy();
     return true;
+}
+
+void YRyxSdkManager::ForgetNodeAttribute(YRyxNodeAttribute* attribute)
+{
+    attribute->m_listed = false;
+    m_nodeAttributes.Remove(attribute);
 }
 
 bool YRyxSdkManager::DestroyNodeAndAttribute(YRyxNode* node)
@@ -726,7 +737,9 @@ bool YRyxSdkManager::DestroyYRyxImageConverter(YRyxImageConverter* converter)
 
 void YRyxSdkManager::DetachAndDestroy(YRyxNodeAttribute* attribute)
 {
-    // Leaving the node calls out; the attribute stays until the hold ends.
+    // Clear took it out of the list. Leaving the node calls out; the attribute stays until the hold
+    // ends.
+    attribute->m_listed = false;
     YRyxNodeAttribute::Hold hold(attribute);
     if (YRyxNode* node = attribute->GetNode())
         if (node->GetNodeAttribute() == attribute) node->SetNodeAttribute(nullptr);

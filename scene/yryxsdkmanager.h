@@ -302,6 +302,9 @@ private:
     template <class T> bool DestroyContainer(YRyxSdkObjectList<T>& list, YRyxSdkNameIndex& names, T* object);
     // Detaches an attribute from its node, if any, and destroys it; the caller has unlisted it.
     static void DetachAndDestroy(YRyxNodeAttribute* attribute);
+    // Called by a listed attribute that goes by its own Destroy.
+    void ForgetNodeAttribute(YRyxNodeAttribute* attribute);
+    friend class YRyxNodeAttribute;
 
     // The node's attribute, if any, through DestroyYRyxNodeAttribute, then the node; false when
     // the attribute was not listed.

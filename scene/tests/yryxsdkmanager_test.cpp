@@ -574,3 +574,48 @@ TEST(ManagerTemporaryFiles, TheLastManagerGoneEmptiesTheRecords)
 }
 
 } // namespace
+
+namespace
+{
+
+// Objects the manager made and lists, destroyed by their own Destroy rather than through the
+// manager: the manager forgets each, and later destroys or clears nothing twice.
+TEST(ManagerLists, ObjectsDestroyedByTheirOwnRoadLeaveTheLists)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<void(YRyxSdkManager&)> makeAndDestroy;
+    };
+    const Case cases[] = {
+        {"camera", [](YRyxSdkManager& m) { m.CreateYRyxCamera()->Destroy(); }},
+        {"marker", [](YRyxSdkManager& m) { m.CreateYRyxMarker()->Destroy(); }},
+        {"light attached",
+         [](YRyxSdkManager& m)
+         {
+             YRyxLight* light = m.CreateYRyxLight();
+             m.CreateYRyxNode("Lit")->SetNodeAttribute(light);
+             light->Destroy();
+         }},
+        {"held camera",
+         [](YRyxSdkManager& m)
+         {
+             YRyxCamera* camera = m.CreateYRyxCamera();
+             const YRyxNodeAttribute::Hold hold(camera);
+             camera->Destroy();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        auto manager = std::make_unique<YRyxSdkManager>();
+        c.makeAndDestroy(*manager);
+        // A second one, destroyed by the manager, finds its list sound.
+        YRyxNodeAttribute* kept = manager->CreateYRyxNull();
+        EXPECT_TRUE(manager->DestroyYRyxNodeAttribute(kept)) << c.kind;
+        manager->CreateYRyxCamera();
+        manager.reset();
+        SUCCEED() << c.kind;
+    }
+}
+
+} // namespace
