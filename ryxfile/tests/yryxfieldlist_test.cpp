@@ -275,6 +275,32 @@ TEST(FieldListBinary, ALargeListKeepsValuesAndBlocksInOneAllocation)
     }
 }
 
+// Records of one name by the hundred thousand: their instances fill several chunks of the list's
+// arena, the largest included, and each keeps its own values.
+TEST(FieldListBinary, ManyInstancesOfOneFieldKeepTheirValues)
+{
+    constexpr int kRecords = 200000;
+    RecordBuilder b(false);
+    for (int i = 0; i < kRecords; ++i)
+        b.Begin("Key").I(i).L(int64_t(i) * 3).End();
+    b.Null();
+    Bytes bytes = b.Get();
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(bytes.data(), unsigned(bytes.size())));
+    YRyxFieldList list(&file, 0, true, false);
+    ASSERT_TRUE(list.Parse());
+    YRyxField* keys = list.FindField("Key");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->GetInstanceCount(), kRecords);
+    for (int i = 0; i < kRecords; i += 997)
+    {
+        YRyxFieldInstance* key = keys->GetInstance(i);
+        ASSERT_EQ(key->GetValueI(0, false), i);
+        ASSERT_EQ(key->GetValueLL(1, false), int64_t(i) * 3);
+    }
+    EXPECT_EQ(keys->GetInstance(kRecords - 1)->GetValueI(0, false), kRecords - 1);
+}
+
 // A block of up to kWholeBlockLimit bytes is read at once and the blocks inside it are parsed from
 // that memory; a larger one goes record by record. Both give the same tree, and records of one name
 // make one field whether they come together, apart or in another case.
