@@ -219,7 +219,11 @@ void* YArena::AllocateChunk(size_t bytes, size_t alignment)
     const bool alone = bytes > m_nextChunk / 4;
     const size_t room = alone ? bytes + alignment : m_nextChunk - header;
     if (room < bytes || room > SIZE_MAX - header) return nullptr;
-    Chunk* chunk = static_cast<Chunk*>(AllocateLarge(header + room));
+    // A piece alone is filled at once (a large value block): huge pages when large. A chunk of the
+    // doubling is filled as the parse goes and the last one mostly in part: plain pages, so that
+    // no 2 MB page is made (perhaps after compacting memory) for a few pieces.
+    void* block = alone ? AllocateLarge(header + room) : std::malloc(header + room);
+    Chunk* chunk = static_cast<Chunk*>(block);
     if (chunk == nullptr) return nullptr;
     chunk->size = room;
     char* start = reinterpret_cast<char*>(chunk) + header;

@@ -66,8 +66,7 @@ private:
     static size_t HeaderSize();
     // Allocate when the current chunk has no room: a new chunk.
     void* AllocateChunk(size_t bytes, size_t alignment);
-    // First chunk size, header included; each later chunk doubles, up to the largest (whole huge
-    // pages, see AllocateLarge).
+    // First chunk size, header included; each later chunk doubles, up to the largest.
     static constexpr size_t kFirstChunk = 1024;
     static constexpr size_t kLargestChunk = size_t(4) << 20;
 

@@ -631,7 +631,14 @@ bool YRyxFieldList::BinaryParse()
     const uint32_t size = uint32_t(position - m_startOffset) + 1;
     if (!inMemory && size <= kSharedBufferLimit && m_buffer == nullptr)
     {
-        m_buffer = static_cast<char*>(detail::AllocateLarge(size));
+        // Sized to the extent, for the nested blocks read into its tail, but mostly untouched when
+        // the list's own values are few (a section's list): there a huge page would be made (and
+        // perhaps memory compacted first) for each few bytes used, so plain pages are asked for.
+        uint64_t values = 0;
+        for (int r = 0; r < headers.Count(); ++r)
+            values += headers[r].bytes;
+        m_buffer = static_cast<char*>(values < kFewValueBytes ? std::malloc(size)
+                                                              : detail::AllocateLarge(size));
         m_ownsBuffer = m_buffer != nullptr;
         m_capacity = m_buffer != nullptr ? static_cast<int>(size) : 0;
     }

@@ -23,6 +23,8 @@ public:
     // Largest binary block read whole before its records are parsed; a larger one is read record
     // by record, so that a large file never sits in memory beside what it is read into.
     static constexpr int kWholeBlockLimit = 1 << 20;
+    // Below this many value bytes, a list's shared buffer is not asked for in huge pages.
+    static constexpr uint64_t kFewValueBytes = uint64_t(2) << 20;
 
     // bigEndian follows the file's byte-order byte (1 means big-endian). A binary list given a
     // buffer stores its values there (capacity bytes, not owned); otherwise it allocates its own.

@@ -230,6 +230,77 @@ TEST(FieldListBinary, ChildValuesShareTheParentBuffer)
     EXPECT_LT(childValue - parentValue, std::ptrdiff_t(bytes.size()));
 }
 
+// A list too large to read whole keeps its values and its blocks' bytes in one allocation sized for
+// the whole list, whether its own values are few (a section of blocks) or fill most of it.
+TEST(FieldListBinary, ALargeListKeepsValuesAndBlocksInOneAllocation)
+{
+    for (const size_t pad : {size_t(16), size_t(YRyxFieldList::kFewValueBytes) + 4096})
+    {
+        RecordBuilder b(true);
+        b.Begin("Pad").R(std::string(pad, 'p')).End();
+        for (int i = 0; i < 300; ++i)
+        {
+            b.Begin("Object").S("object " + std::to_string(i));
+            b.Begin("Type").S(std::string(4000, 't')).End().BlockEnd().End();
+        }
+        b.Null();
+        Bytes bytes = b.Get();
+        ASSERT_GT(bytes.size(), size_t(YRyxFieldList::kWholeBlockLimit));
+        YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+        ASSERT_TRUE(file.Open(bytes.data(), unsigned(bytes.size())));
+        YRyxFieldList list(&file, 0, true, true);
+        ASSERT_TRUE(list.Parse()) << pad;
+        int length = 0;
+        const char* padValue = list.FindField("Pad")->GetInstance(0)->GetValueR(0, true, &length);
+        ASSERT_EQ(size_t(length), pad);
+        EXPECT_EQ(std::count(padValue, padValue + length, 'p'), length);
+        YRyxField* objects = list.FindField("Object");
+        ASSERT_EQ(objects->GetInstanceCount(), 300);
+        for (int i : {0, 299})
+        {
+            YRyxFieldInstance* object = objects->GetInstance(i);
+            const char* name = object->GetValueR(0, true, &length);
+            EXPECT_EQ(std::string(name, size_t(length)), "object " + std::to_string(i));
+            YRyxFieldList* child =
+                list.CreateChildFieldList(object->GetExtensionPosition(), object->GetExtensionEnd());
+            ASSERT_NE(child, nullptr);
+            ASSERT_TRUE(child->Parse()) << pad;
+            const char* type = child->FindField("Type")->GetInstance(0)->GetValueR(0, true, &length);
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(std::string(type, size_t(length)), std::string(4000, 't'));
+            EXPECT_GT(type, padValue) << pad;
+            EXPECT_LT(type - padValue, std::ptrdiff_t(bytes.size())) << pad;
+            list.DeleteChildFieldList();
+        }
+    }
+}
+
+// Records of one name by the hundred thousand: their instances fill several chunks of the list's
+// arena, the largest included, and each keeps its own values.
+TEST(FieldListBinary, ManyInstancesOfOneFieldKeepTheirValues)
+{
+    constexpr int kRecords = 200000;
+    RecordBuilder b(false);
+    for (int i = 0; i < kRecords; ++i)
+        b.Begin("Key").I(i).L(int64_t(i) * 3).End();
+    b.Null();
+    Bytes bytes = b.Get();
+    YChainedFile file(0, nullptr, YChainedFile::eClosed, false);
+    ASSERT_TRUE(file.Open(bytes.data(), unsigned(bytes.size())));
+    YRyxFieldList list(&file, 0, true, false);
+    ASSERT_TRUE(list.Parse());
+    YRyxField* keys = list.FindField("Key");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->GetInstanceCount(), kRecords);
+    for (int i = 0; i < kRecords; i += 997)
+    {
+        YRyxFieldInstance* key = keys->GetInstance(i);
+        ASSERT_EQ(key->GetValueI(0, false), i);
+        ASSERT_EQ(key->GetValueLL(1, false), int64_t(i) * 3);
+    }
+    EXPECT_EQ(keys->GetInstance(kRecords - 1)->GetValueI(0, false), kRecords - 1);
+}
+
 // A block of up to kWholeBlockLimit bytes is read at once and the blocks inside it are parsed from
 // that memory; a larger one goes record by record. Both give the same tree, and records of one name
 // make one field whether they come together, apart or in another case.
