@@ -337,11 +337,7 @@ YRyxNode* YRyxNode::ChildNames::Find(const char* name)
             if (const char* text = child->GetName()) m_first.emplace(text, m_indexed);
     const YString wanted = YRyxSdkManager::PrefixName("Model::", name);
     const auto it = m_first.find(static_cast<const char*>(wanted));
-    if (it == m_first.end()) return nullptr;
-    YRyxNode* child = m_parent.GetChild(it->second);
-    const char* text = child ? child->GetName() : nullptr;
-    // A child whose record outlived it: the scan answers.
-    return text && std::strcmp(text, wanted) == 0 ? child : m_parent.FindChild(name, false);
+    return it != m_first.end() ? m_parent.GetChild(it->second) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

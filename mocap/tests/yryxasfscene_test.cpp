@@ -360,7 +360,7 @@ TEST_F(AsfMergeTest, EachBoneReachesTheFirstChildOfItsName)
         {"none found", {}, {"a", "b"}, "a:new:1 b:new:2"},
         {"some found", {"b"}, {"a", "b", "c"}, "b:o0:2 a:new:1 c:new:3"},
         // the second bone of a name finds the node the first one made
-        {"duplicate bones, none in the scene", {}, {"a", "b", "a"}, "a:new:3 b:new:2"},
+        {"duplicate bones, none in the scene", {}, {"a", "b", "a", "b"}, "a:new:3 b:new:4"},
         {"duplicate bones", {"a"}, {"a", "a"}, "a:o0:2"},
         {"duplicate scene children", {"a", "a"}, {"a"}, "a:o0:1 a:o1:0"},
         // a node of the name that is not a skeleton is left alone, and found again by the next bone
