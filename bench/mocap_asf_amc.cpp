@@ -3,7 +3,8 @@
 // frame count (10,000 and 100,000: ten times apart). Reported beside the time: frames per second,
 // the peak memory of the operation and its bytes per bone and frame.
 // AsfHierarchy reads a skeleton file of 2,000 or 20,000 bones hung from one bone, the hierarchy lines
-// last bone first, with bones per second and the peak bytes per bone.
+// last bone first, with bones per second and the peak bytes per bone. AsfMergeWide merges a
+// skeleton of 2,000 or 20,000 bones under one bone onto a scene that already holds them.
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxasfscene.h"
 #include "mocap/yryxfileacclaimasf.h"
@@ -197,8 +198,45 @@ void AsfHierarchy(benchmark::State& state)
     state.counters["peak_B/bone"] = peak * double(1 << 20) / double(bones);
 }
 
+// A skeleton whose one bone has that many child bones, merged onto a scene that already holds them
+// (as reading the motion after its skeleton does). The argument is the child count (2,000 and
+// 20,000); bytes per bone are the peak memory of the merge.
+void AsfMergeWide(benchmark::State& state)
+{
+    const int bones = int(state.range(0));
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        YRyxSdkManager manager;
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxAsfScene skeleton;
+        skeleton.mRootNode = new YRyxAsfNode;
+        skeleton.mRootNode->SetName("root");
+        auto* hub = new YRyxAsfNode;
+        hub->SetName("hub");
+        skeleton.mRootNode->AddChild(hub);
+        for (int b = 0; b < bones; ++b)
+        {
+            auto* bone = new YRyxAsfNode;
+            bone->SetName(("b" + std::to_string(b)).c_str());
+            hub->AddChild(bone);
+        }
+        scene->GetRootNode()->AddChild(skeleton.ASFToRYX(manager, "", false));
+        StartPeak();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(skeleton.MergeASFToRYX(manager, scene->GetRootNode(), "Take", false));
+        state.PauseTiming();
+        peak = std::max(peak, PeakMemoryMB());
+        state.ResumeTiming();
+    }
+    state.counters["bones/s"] = benchmark::Counter(double(bones), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_B/bone"] = peak * double(1 << 20) / double(bones);
+}
+
 } // namespace
 
 BENCHMARK(AsfHierarchy)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AsfMergeWide)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsfAmcRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AsfAmcWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

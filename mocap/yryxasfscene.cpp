@@ -386,7 +386,12 @@ YRyxNode* YRyxAsfNode::ASFToRYX(YRyxSdkManager& manager, const char* takeName, b
 int YRyxAsfNode::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const char* takeName, bool limits)
 {
     if (!parent) return 0;
-    YRyxNode* found = parent->FindChild(mName, false);
+    return MergeOnto(manager, parent, parent->FindChild(mName, false), takeName, limits);
+}
+
+int YRyxAsfNode::MergeOnto(YRyxSdkManager& manager, YRyxNode* parent, YRyxNode* found, const char* takeName,
+                           bool limits)
+{
     if (!found || !found->GetSkeleton())
     {
         YRyxNode* made = ASFToRYX(manager, takeName, limits);
@@ -394,10 +399,12 @@ int YRyxAsfNode::MergeASFToRYX(YRyxSdkManager& manager, YRyxNode* parent, const 
     }
     YRyxTakeNodeContainer::Hold hold(found);
     int result = SetYFCurvePointers(found, takeName);
+    // One table for all the bones below: a scan per bone is quadratic in a wide skeleton.
+    YRyxNode::ChildNames children(*found);
     for (YRyxAsfNode* child : mChildren)
     {
         if (found->IsDestroyPending()) return 0;
-        result = child->MergeASFToRYX(manager, found, takeName, limits);
+        result = child->MergeOnto(manager, found, children.Find(child->mName), takeName, limits);
     }
     return result;
 }

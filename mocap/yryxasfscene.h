@@ -121,6 +121,8 @@ public:
 private:
     void DestroyCurves();
     YRyxNode* ConvertOne(YRyxSdkManager& manager, const char* takeName, bool limits);
+    // The merge below the parent, with found its first child of this bone's name (or null).
+    int MergeOnto(YRyxSdkManager& manager, YRyxNode* parent, YRyxNode* found, const char* takeName, bool limits);
 };
 
 class YRyxAsfScene : public YObject

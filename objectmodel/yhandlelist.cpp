@@ -3,6 +3,7 @@
 #include "objectmodel/yhandlelist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -162,6 +163,16 @@ struct YHandleIndex
 
 template <class Record> YHandleList<Record>::YHandleList() : m_live(0) {}
 
+namespace
+{
+std::atomic<uint64_t> gLastEditStamp{0};
+} // namespace
+
+template <class Record> void YHandleList<Record>::Edited()
+{
+    m_editStamp = gLastEditStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <class Record> YHandleList<Record>::~YHandleList() = default;
 
 template <class Record> int YHandleList<Record>::SlotOf(int index) const
@@ -298,6 +309,7 @@ template <class Record> void YHandleList<Record>::InsertIndexed(int index, const
 template <class Record> void YHandleList<Record>::Insert(int index, const Record& record)
 {
     index = std::clamp(index, 0, m_live);
+    if (index != m_live || m_live == 0) Edited();
     if (!m_index)
     {
         if (index == m_live || m_live < kSmallList)
@@ -314,6 +326,7 @@ template <class Record> void YHandleList<Record>::Insert(int index, const Record
 template <class Record> void YHandleList<Record>::RemoveAt(int index)
 {
     if (index < 0 || index >= m_live) return;
+    Edited();
     if (!m_index)
     {
         if (index == m_live - 1 || m_live <= kSmallList)
@@ -349,6 +362,7 @@ template <class Record> void YHandleList<Record>::RemoveAt(int index)
 
 template <class Record> void YHandleList<Record>::Set(int index, const Record& record)
 {
+    Edited();
     const int slot = SlotOf(index);
     if (m_index)
     {
@@ -407,6 +421,7 @@ template <class Record> int YHandleList<Record>::FindFirst(const YHandleKey& key
 
 template <class Record> void YHandleList<Record>::Clear()
 {
+    Edited();
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_live = 0;

@@ -57,6 +57,9 @@ public:
     YHandleList& operator=(const YHandleList&) = delete;
 
     int Count() const { return m_live; }
+    // Moves, to a value no list had before, on every change but an append to a list that has
+    // records: a reader that remembers it knows the records it saw are still in place.
+    uint64_t EditStamp() const { return m_editStamp; }
     // Precondition: 0 <= index < Count(). The reference lasts until the next change.
     const Record& At(int index) const;
     Record& At(int index);
@@ -86,8 +89,11 @@ private:
     // Inserts a run of tombstones in front of a slot.
     void OpenGap(int slot, int size);
 
+    void Edited();
+
     std::vector<Record> m_slots;
     int m_live;
+    uint64_t m_editStamp = 0;
     mutable std::unique_ptr<YHandleIndex> m_index; // null while plain: every slot is then live
 };
 

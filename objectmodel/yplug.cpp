@@ -1069,6 +1069,12 @@ YPlug* YPlug::GetSrc(int classId, int index)
     return plug ? plug->GetSrc(index) : nullptr;
 }
 
+uint64_t YPlug::GetSrcEditStamp(int classId)
+{
+    YPlug* plug = TypedSubPlug(classId);
+    return plug ? plug->Src().EditStamp() : 0;
+}
+
 int YPlug::GetDstCount(int classId)
 {
     YPlug* plug = TypedSubPlug(classId);

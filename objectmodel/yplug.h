@@ -397,6 +397,8 @@ public:
     // that class (made on first use). An id with no registered class has empty lists.
     int GetSrcCount(int classId);
     YPlug* GetSrc(int classId, int index);
+    // The edit stamp of that class's source list (YHandleList::EditStamp).
+    uint64_t GetSrcEditStamp(int classId);
     int GetDstCount(int classId);
     YPlug* GetDst(int classId, int index);
 

@@ -2,6 +2,7 @@
 #include "objectmodel/yryxobject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,7 @@ YRyxObject::~YRyxObject() = default;
 namespace
 {
 YRyxObject::NameChangedHook gNameChangedHook = nullptr;
+std::atomic<uint64_t> gNameChanges{0};
 } // namespace
 
 void YRyxObject::SetNameChangedHook(NameChangedHook hook)
@@ -37,8 +39,14 @@ void YRyxObject::SetNameChangedHook(NameChangedHook hook)
     gNameChangedHook = hook;
 }
 
+uint64_t YRyxObject::GetNameChangeCount()
+{
+    return gNameChanges.load(std::memory_order_relaxed);
+}
+
 void YRyxObject::NameChanged()
 {
+    gNameChanges.fetch_add(1, std::memory_order_relaxed);
     if (gNameChangedHook) gNameChangedHook(*this);
 }
 

@@ -81,6 +81,8 @@ public:
     // name in step through it); null for none. One hook for the process, set by the scene model.
     using NameChangedHook = void (*)(YRyxObject& object);
     static void SetNameChangedHook(NameChangedHook hook);
+    // Counts the name changes of all objects, so that a table by name can tell it is still right.
+    static uint64_t GetNameChangeCount();
 
     // --- user properties, in order of attachment ---
     int GetPropertyCount() const { return m_userProperties.GetCount(); }

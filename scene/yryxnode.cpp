@@ -369,6 +369,29 @@ YRyxNode* YRyxNode::FindChild(const char* name, bool recursive, bool initialName
     return nullptr;
 }
 
+YRyxNode* YRyxNode::ChildNames::Find(const char* name)
+{
+    YRyxNodeProperties* properties = m_parent.Props();
+    if (!name || !properties) return nullptr;
+    const int count = properties->GetSrcCount(GetClassID());
+    const uint64_t listStamp = properties->GetSrcEditStamp(GetClassID());
+    const uint64_t nameCount = YRyxObject::GetNameChangeCount();
+    if (!m_made || listStamp != m_listStamp || nameCount != m_nameCount || count < m_indexed)
+    {
+        m_first.clear();
+        m_indexed = 0;
+        m_listStamp = listStamp;
+        m_nameCount = nameCount;
+        m_made = true;
+    }
+    for (; m_indexed < count; ++m_indexed)
+        if (YRyxNode* child = m_parent.GetChild(m_indexed))
+            if (const char* text = child->GetName()) m_first.emplace(text, m_indexed);
+    const YString wanted = YRyxSdkManager::PrefixName("Model::", name);
+    const auto it = m_first.find(static_cast<const char*>(wanted));
+    return it != m_first.end() ? m_parent.GetChild(it->second) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Attribute
 

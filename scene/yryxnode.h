@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/yarrayul.h"
@@ -196,6 +198,24 @@ public:
     // The first child (depth first with the recursive flag) whose name, or initial name, is the
     // name with the "Model::" prefix put in its place; exact comparison.
     YRyxNode* FindChild(const char* name, bool recursive = true, bool initialName = false) const;
+    // FindChild(name, false) for many names asked of one parent, each in constant time: a table of
+    // the first child of each name, made on the first question and kept while the child list only
+    // grew at its end and no object was renamed; any other change makes it again. It keeps
+    // positions, never nodes. The caller keeps the parent alive.
+    class ChildNames
+    {
+    public:
+        explicit ChildNames(const YRyxNode& parent) : m_parent(parent) {}
+        YRyxNode* Find(const char* name);
+
+    private:
+        const YRyxNode& m_parent;
+        std::unordered_map<std::string, int> m_first;
+        int m_indexed = 0;
+        uint64_t m_listStamp = 0;
+        uint64_t m_nameCount = 0;
+        bool m_made = false;
+    };
 
     // --- attribute ---
     // Attaches the attribute (taking it from any other node) and returns the one it replaces,

@@ -5,7 +5,11 @@
 #include "foundation/ymathutils.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnodelimits.h"
+#include "scene/yryxnodeproperties.h"
+#include "scene/yryxsdkmanager.h"
+#include "scene/yryxskeleton.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace asfscenetest
@@ -257,3 +261,183 @@ TEST_F(AsfSceneTest, DummyRemovalCollapsesBonesWithoutDofs)
 }
 
 } // namespace asfscenetest
+
+namespace asfmergetest
+{
+using namespace ryxacclaimtest;
+
+// Hears the connections made on the node properties it is registered on and runs a hook after
+// each, until the hook answers true.
+class ConnectListener : public YPlug
+{
+public:
+    int PlugNotify(YPlugCallstack* callstack, yPlugAction action, YPlug* plug, int index, YPlug* peer,
+                   yConnectionType type, YPlug* other) override
+    {
+        if (action == yConnectSrcEnd && hook && hook()) hook = nullptr;
+        return YPlug::PlugNotify(callstack, action, plug, index, peer, type, other);
+    }
+    std::function<bool()> hook;
+};
+
+// A skeleton "root" > "hub" > bones merged onto a scene holding "root" > "hub" > children. Each
+// bone's default X is its position plus 1, so a node shows which bone reached it last.
+class AsfMergeTest : public AcclaimTest
+{
+protected:
+    YRyxNode* Add(const std::string& name, YRyxNode* parent, bool skeleton = true)
+    {
+        YRyxNode* node = m_manager.CreateYRyxNode(name.c_str());
+        if (skeleton) node->SetNodeAttribute(m_manager.CreateYRyxSkeleton());
+        parent->AddChild(node);
+        return node;
+    }
+
+    // Scene children "a" are skeleton nodes, "a-" plain ones.
+    void MakeScene(const std::vector<std::string>& children)
+    {
+        m_hub = Add("hub", Add("root", m_scene->GetRootNode()));
+        for (const std::string& child : children)
+        {
+            const bool plain = child.back() == '-';
+            m_before.push_back(Add(plain ? child.substr(0, child.size() - 1) : child, m_hub, !plain));
+        }
+    }
+
+    void MakeSkeleton(const std::vector<std::string>& bones)
+    {
+        m_skeleton = std::make_unique<YRyxAsfScene>();
+        m_skeleton->mRootNode = new YRyxAsfNode;
+        m_skeleton->mRootNode->SetName("root");
+        auto* hub = new YRyxAsfNode;
+        hub->SetName("hub");
+        m_skeleton->mRootNode->AddChild(hub);
+        for (size_t i = 0; i < bones.size(); ++i)
+        {
+            auto* bone = new YRyxAsfNode;
+            bone->SetName(bones[i].c_str());
+            bone->mDefaultT = YRyxVector4(double(i + 1), 0.0, 0.0, 1.0);
+            hub->AddChild(bone);
+        }
+    }
+
+    void Merge() { m_skeleton->MergeASFToRYX(m_manager, m_scene->GetRootNode(), "Take", false); }
+
+    // The hub's children in order: name, "o<n>" for the n-th child made before the merge or "new",
+    // and the default X.
+    std::string Result() const
+    {
+        std::string text;
+        for (int i = 0; i < m_hub->GetChildCount(); ++i)
+        {
+            YRyxNode* child = m_hub->GetChild(i);
+            const auto old = std::find(m_before.begin(), m_before.end(), child);
+            YRyxVector4 t;
+            child->GetDefaultT(t);
+            text += (text.empty() ? "" : " ") + std::string(YRyxObject::RemovePrefix(child->GetName())) + ":" +
+                    (old == m_before.end() ? "new" : "o" + std::to_string(old - m_before.begin())) + ":" +
+                    std::to_string(int(t[0]));
+        }
+        return text;
+    }
+
+    std::unique_ptr<YRyxAsfScene> m_skeleton;
+    YRyxNode* m_hub = nullptr;
+    std::vector<YRyxNode*> m_before;
+};
+
+TEST_F(AsfMergeTest, EachBoneReachesTheFirstChildOfItsName)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> scene;
+        std::vector<std::string> bones;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"all found", {"a", "b", "c"}, {"c", "a", "b"}, "a:o0:2 b:o1:3 c:o2:1"},
+        {"none found", {}, {"a", "b"}, "a:new:1 b:new:2"},
+        {"some found", {"b"}, {"a", "b", "c"}, "b:o0:2 a:new:1 c:new:3"},
+        // the second bone of a name finds the node the first one made
+        {"duplicate bones, none in the scene", {}, {"a", "b", "a", "b"}, "a:new:3 b:new:4"},
+        {"duplicate bones", {"a"}, {"a", "a"}, "a:o0:2"},
+        {"duplicate scene children", {"a", "a"}, {"a"}, "a:o0:1 a:o1:0"},
+        // a node of the name that is not a skeleton is left alone, and found again by the next bone
+        {"not a skeleton", {"a-"}, {"a", "a"}, "a:o0:0 a:new:1 a:new:2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_before.clear();
+        m_scene = m_manager.CreateYRyxScene();
+        MakeScene(c.scene);
+        MakeSkeleton(c.bones);
+        Merge();
+        EXPECT_EQ(Result(), c.expected);
+    }
+}
+// Bones "n", "c", "d" onto children "c" and a second one; once "n" joins the hub, a listener renames
+// or destroys children. Every later bone finds what a scan of the children would find then.
+TEST_F(AsfMergeTest, ChildrenChangedDuringTheMergeAreFoundAfresh)
+{
+    struct Case
+    {
+        const char* what;
+        const char* second;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"renamed", "e",
+         [this]
+         {
+             m_before[0]->SetName("x");
+             m_before[1]->SetName("d");
+         },
+         "x:o0:0 d:o1:3 n:new:1 c:new:2"},
+        {"destroyed", "d",
+         [this]
+         {
+             YRyxNode* gone = m_before[0];
+             m_before[0] = nullptr;
+             ASSERT_TRUE(m_manager.DestroyYRyxNode(gone, false));
+         },
+         "d:o1:3 n:new:1 c:new:2"},
+        {"parent destroyed", "d",
+         [this]
+         {
+             YRyxNode* hub = m_hub;
+             m_hub = nullptr;
+             ASSERT_TRUE(m_manager.DestroyYRyxNode(hub, true));
+         },
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_before.clear();
+        m_scene = m_manager.CreateYRyxScene();
+        MakeScene({"c", c.second});
+        MakeSkeleton({"n", "c", "d"});
+        YRyxNode* root = m_hub->GetParent();
+        ConnectListener listener;
+        m_hub->GetProperties()->RegisterNotify(&listener);
+        listener.hook = [&]
+        {
+            if (m_hub->GetChildCount() <= 2) return false;
+            c.change();
+            return true;
+        };
+        Merge();
+        EXPECT_EQ(listener.hook, nullptr);
+        if (m_hub)
+        {
+            m_hub->GetProperties()->RemoveNotify(&listener);
+            EXPECT_EQ(Result(), c.expected);
+        }
+        else
+            EXPECT_EQ(root->GetChildCount(), 0);
+    }
+}
+} // namespace asfmergetest
