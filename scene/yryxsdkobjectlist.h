@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace ryxsdk_600
@@ -168,48 +166,8 @@ private:
         Rebuild();
     }
 
-    // The slots: pointers grown by realloc, which moves a large block's pages rather than copying
-    // them (the user-property list of a large scene runs to megabytes).
-    class Slots
-    {
-    public:
-        Slots() = default;
-        ~Slots() { std::free(m_data); }
-        Slots(const Slots&) = delete;
-        Slots& operator=(const Slots&) = delete;
-
-        std::size_t size() const { return m_size; }
-        std::size_t capacity() const { return m_capacity; }
-        bool empty() const { return m_size == 0; }
-        T*& operator[](std::size_t i) { return m_data[i]; }
-        T* operator[](std::size_t i) const { return m_data[i]; }
-        T* back() const { return m_data[m_size - 1]; }
-        void reserve(std::size_t capacity)
-        {
-            if (capacity <= m_capacity) return;
-            void* grown = std::realloc(m_data, capacity * sizeof(T*));
-            if (!grown) throw std::bad_alloc();
-            m_data = static_cast<T**>(grown);
-            m_capacity = capacity;
-        }
-        void push_back(T* object)
-        {
-            if (m_size == m_capacity) reserve(m_capacity * 2 + 16);
-            m_data[m_size++] = object;
-        }
-        void pop_back() { --m_size; }
-        // Shrinks only.
-        void resize(std::size_t size) { m_size = size; }
-        void clear() { m_size = 0; }
-
-    private:
-        T** m_data = nullptr;
-        std::size_t m_size = 0;
-        std::size_t m_capacity = 0;
-    };
-
     // Live objects and gaps (null); the slots before m_head are dead.
-    Slots m_slots;
+    std::vector<T*> m_slots;
     std::size_t m_head = 0;
     std::size_t m_live = 0;
     // Object -> its slot, by open addressing on the object's address.
