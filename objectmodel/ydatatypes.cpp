@@ -41,7 +41,6 @@ void ForgetNames()
     gNameCache = nullptr;
 }
 
-constexpr int kDefaultDecimals = 2;
 // A larger setting is taken as this many: beyond it a double has no further digits to show.
 constexpr int kMaxDecimals = 100;
 
