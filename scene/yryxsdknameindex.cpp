@@ -145,6 +145,8 @@ std::size_t YRyxSdkNameIndex::FindFiled(std::size_t hash, const YRyxObject* obje
     for (std::size_t at = NameHome(hash);; at = (at + 1) & mask)
     {
         const NameSlot& slot = m_names[at];
+        // Probing never passes a free slot: removals close up behind them.
+        if (!slot.value) return kNone;
         if (slot.hash != hash) continue;
         if (!IsGroup(slot.value))
         {
@@ -235,6 +237,7 @@ void YRyxSdkNameIndex::Unfile(std::size_t objectSlot)
     CloseUp(m_objects, objectSlot);
     --m_objectCount;
     const std::size_t at = FindFiled(filed.hash, filed.object, filed.order);
+    if (at == kNone) return;
     uintptr_t& value = m_names[at].value;
     if (!IsGroup(value))
     {
