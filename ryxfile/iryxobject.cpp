@@ -596,32 +596,36 @@ void IRyxObject::RestoreObjectRegistry()
 
 // ---- writing property lists ----
 
-bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5)
+namespace
+{
+// The value of the property by the type the record gives, into a sink of the record's values;
+// false when the layout has no value of that type (version 5: not stored).
+template <class Sink> bool StorePropertyValue(YProperty* property, yPropertyType type, bool version5, Sink& sink)
 {
     double vector[4];
     switch (type)
     {
     case ePropertyInt:
     case ePropertyEnum:
-        FieldWriteI(Truncated(property->AsDouble()));
+        sink.Int(Truncated(property->AsDouble()));
         return true;
     case ePropertyAction:
         if (version5) return false;
         [[fallthrough]];
     case ePropertyBool:
-        FieldWriteI(property->AsDouble() != 0.0 ? 1 : 0);
+        sink.Int(property->AsDouble() != 0.0 ? 1 : 0);
         return true;
     case ePropertyDouble:
-        FieldWriteD(property->AsDouble());
+        sink.Double(property->AsDouble());
         return true;
     case ePropertyCharPtr:
         if (version5) return false;
         [[fallthrough]];
     case ePropertyString:
-        FieldWriteC(TextOf(property));
+        sink.Text(TextOf(property));
         return true;
     case ePropertyTime:
-        FieldWriteT(TimeOf(property));
+        sink.Time(TimeOf(property));
         return true;
     case ePropertyVector4D:
     case ePropertyVector3D:
@@ -629,7 +633,7 @@ bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, boo
     case ePropertyColorRGBA:
         VectorOf(property, vector);
         for (int i = 0; i < VectorSize(type); ++i)
-            FieldWriteD(vector[i]);
+            sink.Double(vector[i]);
         return true;
     case ePropertyObject:
     case ePropertyReference:
@@ -639,6 +643,46 @@ bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, boo
     }
 }
 
+// A property record's values after its texts: the value, then a user property's range or enum
+// texts.
+template <class Sink> void StorePropertyRecordValues(YProperty* property, yPropertyType type, YDataType* dataType,
+                                                     bool user, Sink& sink)
+{
+    StorePropertyValue(property, type, false, sink);
+    if (!user) return;
+    if (dataType == YDataTypeEnum::DataType)
+    {
+        if (YStringList* texts = property->GetEnumStringList(false))
+        {
+            YString text;
+            texts->GetText(text);
+            sink.Text(text);
+        }
+    }
+    else
+    {
+        sink.Double(property->GetPropertyMin());
+        sink.Double(property->GetPropertyMax());
+    }
+}
+
+// Values written to the file as they come.
+struct FieldSink
+{
+    YRyx& file;
+    void Int(int32_t value) { file.FieldWriteI(value); }
+    void Double(double value) { file.FieldWriteD(value); }
+    void Text(const char* text) { file.FieldWriteC(text); }
+    void Time(YTime time) { file.FieldWriteT(time); }
+};
+} // namespace
+
+bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5)
+{
+    FieldSink sink{*this};
+    return StorePropertyValue(property, type, version5, sink);
+}
+
 void IRyxObject::WritePropertyRecord(YProperty* property)
 {
     const bool animatable = property->IsAnimatable();
@@ -646,30 +690,24 @@ void IRyxObject::WritePropertyRecord(YProperty* property)
     YDataType* dataType = property->GetPropertyDataType();
     const yPropertyType type = animatable ? DataTypeToPropertyType(dataType) : property->GetPropertyType();
     const char* typeName = !animatable ? property->GetPropertyTypeName() : dataType != nullptr ? dataType->GetName() : "";
-    std::string flags;
-    if (animatable) flags += property->IsAnimated() ? "A+" : "A";
-    if (user) flags += 'U';
+    const char* flags = !animatable ? (user ? "U" : "") : property->IsAnimated() ? (user ? "A+U" : "A+") : (user ? "AU" : "A");
 
-    const char* const texts[] = {property->GetPropertyName(), typeName, flags.c_str()};
-    FieldWriteBeginWithTexts("Property", texts, 3);
-    WritePropertyValue(property, type, false);
-    if (user)
+    const char* const texts[] = {property->GetPropertyName(), typeName, flags};
+    if (IsBinary())
     {
-        if (dataType == YDataTypeEnum::DataType)
-        {
-            if (YStringList* texts = property->GetEnumStringList(false))
-            {
-                YString text;
-                texts->GetText(text);
-                FieldWriteC(text);
-            }
-        }
-        else
-        {
-            FieldWriteD(property->GetPropertyMin());
-            FieldWriteD(property->GetPropertyMax());
-        }
+        // The whole record gathered first and written at once; the value getters may call out,
+        // and a call-out may destroy this file object.
+        const AliveFlag alive = m_alive;
+        RecordValues values(*this);
+        for (const char* text : texts)
+            values.Text(text);
+        StorePropertyRecordValues(property, type, dataType, user, values);
+        if (*alive) BinaryWriteRecord("Property", values);
+        return;
     }
+    FieldWriteBeginWithTexts("Property", texts, 3);
+    FieldSink sink{*this};
+    StorePropertyRecordValues(property, type, dataType, user, sink);
     FieldWriteEnd();
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -263,6 +264,39 @@ public:
     // FieldWriteBegin, then FieldWriteC of each text: the same bytes, short texts of a binary file
     // written at once.
     void FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count);
+    // The values of one binary record gathered in memory, as the FieldWrite calls would write them
+    // to the file it was made for (its byte order and section version, taken when made).
+    class RecordValues
+    {
+    public:
+        explicit RecordValues(const YRyx& file);
+        RecordValues(const RecordValues&) = delete;
+        RecordValues& operator=(const RecordValues&) = delete;
+        void Text(const char* text); // FieldWriteC
+        void Int(int32_t value);     // FieldWriteI
+        void Double(double value);   // FieldWriteD
+        void Time(YTime time);       // FieldWriteT
+
+    private:
+        friend class YRyx;
+        // Room for bytes more at the end; null once a value was refused.
+        unsigned char* Append(size_t bytes);
+        void Number(char type, uint64_t bits, int bytes);
+        bool m_swap;
+        bool m_bigEndian;
+        bool m_ticks;
+        int m_count = 0;
+        // The error of the first value refused (FieldWriteC's); the values after it are dropped,
+        // as a file with an error writes none.
+        const char* m_refused = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity;
+        std::unique_ptr<unsigned char[]> m_heap;
+        unsigned char m_inline[256];
+    };
+    // Binary files: FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors,
+    // the values in one write.
+    void BinaryWriteRecord(const char* name, const RecordValues& values);
     void FieldWriteI(int32_t value);
     void FieldWriteLL(int64_t value);
     void FieldWriteF(float value);

@@ -2,12 +2,14 @@
 // next record of their level starts, values, blocks and comments).
 #include "ryxfile/yryx.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace ryxsdk_600
 {
@@ -21,6 +23,33 @@ constexpr char kNullValue[] = "Write field error : Y_NULL value";
 constexpr char kNameSpecials[] = "@:;,{} \t\n\r";
 // Those and the characters an ASCII text cannot hold.
 constexpr char kPlainNameStops[] = "@:;,{} \t\n\r\"";
+
+constexpr char kTextTooLong[] = "Write field error : text too long";
+
+void StoreWord(unsigned char* bytes, uint32_t value, bool swap)
+{
+    const uint32_t stored = swap ? __builtin_bswap32(value) : value;
+    std::memcpy(bytes, &stored, sizeof stored);
+}
+
+// A binary text value: type code, size, text with "Class::Name" stored as Name, 0x00, 0x01, Class.
+// out holds length + 5 bytes.
+void StoreText(unsigned char* out, const char* text, size_t length, bool swap)
+{
+    out[0] = 'S';
+    StoreWord(out + 1, uint32_t(length), swap);
+    const size_t before = std::string_view(text, length).find("::");
+    if (before == std::string_view::npos)
+    {
+        std::memcpy(out + 5, text, length);
+        return;
+    }
+    const size_t after = length - before - 2;
+    std::memcpy(out + 5, text + before + 2, after);
+    out[5 + after] = 0;
+    out[6 + after] = 1;
+    std::memcpy(out + 7 + after, text, before);
+}
 
 constexpr char kBlanks[] = "                                                                ";
 
@@ -323,7 +352,7 @@ void YRyx::FieldWriteC(const char* text)
     const size_t length = std::strlen(text);
     if (length > 0x7FFFFFFF - 5u)
     {
-        m_error.SetLastError(eInvalidData, "Write field error : text too long");
+        m_error.SetLastError(eInvalidData, kTextTooLong);
         return;
     }
     if (!CountWritableValue(int(length) + 5)) return;
@@ -368,21 +397,7 @@ void YRyx::FieldWriteC(const char* text)
 
 void YRyx::BinaryTextValue(unsigned char* out, const char* text, size_t length) const
 {
-    out[0] = 'S';
-    Store32(out + 1, uint32_t(length));
-    // "Class::Name" is stored as Name, 0x00, 0x01, Class.
-    const char* split = std::strstr(text, "::");
-    if (split == nullptr)
-    {
-        std::memcpy(out + 5, text, length);
-        return;
-    }
-    const size_t before = size_t(split - text);
-    const size_t after = length - before - 2;
-    std::memcpy(out + 5, split + 2, after);
-    out[5 + after] = 0;
-    out[6 + after] = 1;
-    std::memcpy(out + 7 + after, text, before);
+    StoreText(out, text, length, BigEndian() != (std::endian::native == std::endian::big));
 }
 
 void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count)
@@ -453,6 +468,97 @@ void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, 
     }
     for (int i = written; i < count; ++i)
         FieldWriteC(texts[i]);
+}
+
+YRyx::RecordValues::RecordValues(const YRyx& file)
+    : m_swap(file.BigEndian() != (std::endian::native == std::endian::big)), m_bigEndian(file.BigEndian()),
+      m_ticks(file.SectionVersion() > 2000), m_capacity(sizeof m_inline)
+{
+}
+
+unsigned char* YRyx::RecordValues::Append(size_t bytes)
+{
+    if (m_refused != nullptr) return nullptr;
+    if (bytes > m_capacity - m_size)
+    {
+        const size_t capacity = std::max(m_capacity * 2, m_size + bytes);
+        auto grown = std::make_unique<unsigned char[]>(capacity);
+        std::memcpy(grown.get(), m_heap ? m_heap.get() : m_inline, m_size);
+        m_heap = std::move(grown);
+        m_capacity = capacity;
+    }
+    unsigned char* at = (m_heap ? m_heap.get() : m_inline) + m_size;
+    m_size += bytes;
+    ++m_count;
+    return at;
+}
+
+void YRyx::RecordValues::Text(const char* text)
+{
+    if (m_refused != nullptr) return;
+    if (text == nullptr)
+    {
+        m_refused = kNullValue;
+        return;
+    }
+    const size_t length = std::strlen(text);
+    if (length > 0x7FFFFFFF - 5u)
+    {
+        m_refused = kTextTooLong;
+        return;
+    }
+    StoreText(Append(length + 5), text, length, m_swap);
+}
+
+void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
+{
+    unsigned char* out = Append(size_t(bytes) + 1);
+    if (out == nullptr) return;
+    out[0] = static_cast<unsigned char>(type);
+    const uint32_t low = static_cast<uint32_t>(bits);
+    if (bytes == 4)
+    {
+        StoreWord(out + 1, low, m_swap);
+        return;
+    }
+    const uint32_t high = static_cast<uint32_t>(bits >> 32);
+    StoreWord(out + 1, m_bigEndian ? high : low, m_swap);
+    StoreWord(out + 5, m_bigEndian ? low : high, m_swap);
+}
+
+void YRyx::RecordValues::Int(int32_t value)
+{
+    Number('I', static_cast<uint32_t>(value), 4);
+}
+
+void YRyx::RecordValues::Double(double value)
+{
+    Number('D', std::bit_cast<uint64_t>(value), 8);
+}
+
+void YRyx::RecordValues::Time(YTime time)
+{
+    if (m_ticks)
+        Number('L', static_cast<uint64_t>(time.Get()), 8);
+    else
+        Double(time.GetSecondDouble());
+}
+
+void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
+{
+    if (!m_binary) return;
+    FieldWriteBegin(name);
+    // As FieldWrite calls one by one would: counted and written while no error is set.
+    if (m_rawRemaining == 0 && m_openFields != 0 && CanWrite())
+    {
+        PendingRecord& pending = m_pending[m_level];
+        pending.count += values.m_count;
+        pending.bytes += int64_t(values.m_size);
+        m_openFields += values.m_count;
+        WriteBytes(values.m_heap ? values.m_heap.get() : values.m_inline, unsigned(values.m_size));
+        if (values.m_refused != nullptr && CanWrite()) m_error.SetLastError(eInvalidData, values.m_refused);
+    }
+    FieldWriteEnd();
 }
 
 template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)
