@@ -683,7 +683,7 @@ bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, boo
     return StorePropertyValue(property, type, version5, sink);
 }
 
-void IRyxObject::WritePropertyRecord(YProperty* property)
+void IRyxObject::WritePropertyRecord(YProperty* property, RecordValues* values, const AliveFlag& alive)
 {
     const bool animatable = property->IsAnimatable();
     const bool user = property->IsUserProperty();
@@ -693,16 +693,15 @@ void IRyxObject::WritePropertyRecord(YProperty* property)
     const char* flags = !animatable ? (user ? "U" : "") : property->IsAnimated() ? (user ? "A+U" : "A+") : (user ? "AU" : "A");
 
     const char* const texts[] = {property->GetPropertyName(), typeName, flags};
-    if (IsBinary())
+    if (values != nullptr)
     {
         // The whole record gathered first and written at once; the value getters may call out,
         // and a call-out may destroy this file object.
-        const AliveFlag alive = m_alive;
-        RecordValues values(*this);
+        values->Clear();
         for (const char* text : texts)
-            values.Text(text);
-        StorePropertyRecordValues(property, type, dataType, user, values);
-        if (*alive) BinaryWriteRecord("Property", values);
+            values->Text(text);
+        StorePropertyRecordValues(property, type, dataType, user, *values);
+        if (*alive) BinaryWriteRecord("Property", *values);
         return;
     }
     FieldWriteBeginWithTexts("Property", texts, 3);
@@ -723,6 +722,8 @@ bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties
         FieldWriteI(kPropertiesVersion);
         FieldWriteEnd();
     }
+    std::optional<RecordValues> values;
+    if (IsBinary() && !m_beforeVersion6) values.emplace(*this);
     for (const HdlYPlug& handle : handles)
     {
         YProperty* property = PropertyOf(handle);
@@ -731,7 +732,7 @@ bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties
         if (m_beforeVersion6)
             FieldWriteProperty(property);
         else
-            WritePropertyRecord(property);
+            WritePropertyRecord(property, values ? &*values : nullptr, alive);
         if (!*alive) return true;
     }
     FieldWriteBlockEnd();

@@ -276,6 +276,8 @@ public:
         void Int(int32_t value);     // FieldWriteI
         void Double(double value);   // FieldWriteD
         void Time(YTime time);       // FieldWriteT
+        // Empty again, for the next record of the same file and section.
+        void Clear();
 
     private:
         friend class YRyx;
@@ -506,6 +508,11 @@ private:
     // A binary text value (type code, size, text with a "Class::Name" split) into out, which holds
     // length + 5 bytes.
     void BinaryTextValue(unsigned char* out, const char* text, size_t length) const;
+    // A binary record's start once the write checks passed: the last record of the level
+    // completed, header placeholders and name written.
+    void BinaryBeginField(const char* name, size_t length);
+    // BinaryCompleteLastField without its checks of the file.
+    void CompleteLastField(int endOffset);
     void EndValue() { ++m_openFields; }
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
     // ASCII files.

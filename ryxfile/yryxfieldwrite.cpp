@@ -246,6 +246,40 @@ bool YRyx::BeginValue(char type, int valueBytes)
 
 // ---- fields and values ----
 
+void YRyx::BinaryBeginField(const char* name, size_t length)
+{
+    // Surrounding quotes are not part of a binary name.
+    const char* stored = name;
+    size_t storedLength = length;
+    if (length > 0 && name[0] == '"')
+    {
+        ++stored;
+        --storedLength;
+        if (storedLength > 0 && stored[storedLength - 1] == '"') --storedLength;
+    }
+    if (storedLength > 255 || (length == 1 && name[0] == '"'))
+    {
+        m_error.SetLastError(eInvalidData, "Write field error : invalid field name");
+        return;
+    }
+    if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
+    m_openFields = 1;
+    const int position = WritePosition();
+    if (position < 0)
+    {
+        FailWrite();
+        return;
+    }
+    CompleteLastField(position);
+    m_pending[m_level] = {position, 0, 0, 0};
+    // Header placeholders, name length and name in one write.
+    unsigned char header[12 + 1 + 255];
+    std::memset(header, 0, 12);
+    header[12] = static_cast<unsigned char>(storedLength);
+    std::memcpy(header + 13, stored, storedLength);
+    WriteBytes(header, unsigned(13 + storedLength));
+}
+
 void YRyx::FieldWriteBegin(const char* name)
 {
     if (!CanWrite() || !CheckRawComplete()) return;
@@ -257,36 +291,7 @@ void YRyx::FieldWriteBegin(const char* name)
     const size_t length = std::strlen(name);
     if (m_binary)
     {
-        // Surrounding quotes are not part of a binary name.
-        const char* stored = name;
-        size_t storedLength = length;
-        if (length > 0 && name[0] == '"')
-        {
-            ++stored;
-            --storedLength;
-            if (storedLength > 0 && stored[storedLength - 1] == '"') --storedLength;
-        }
-        if (storedLength > 255 || (length == 1 && name[0] == '"'))
-        {
-            m_error.SetLastError(eInvalidData, "Write field error : invalid field name");
-            return;
-        }
-        if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
-        m_openFields = 1;
-        const int position = WritePosition();
-        if (position < 0)
-        {
-            FailWrite();
-            return;
-        }
-        BinaryCompleteLastField(position);
-        m_pending[m_level] = {position, 0, 0, 0};
-        // Header placeholders, name length and name in one write.
-        unsigned char header[12 + 1 + 255];
-        std::memset(header, 0, 12);
-        header[12] = static_cast<unsigned char>(storedLength);
-        std::memcpy(header + 13, stored, storedLength);
-        WriteBytes(header, unsigned(13 + storedLength));
+        BinaryBeginField(name, length);
     }
     else
     {
@@ -476,6 +481,13 @@ YRyx::RecordValues::RecordValues(const YRyx& file)
 {
 }
 
+void YRyx::RecordValues::Clear()
+{
+    m_size = 0;
+    m_count = 0;
+    m_refused = nullptr;
+}
+
 unsigned char* YRyx::RecordValues::Append(size_t bytes)
 {
     if (m_refused != nullptr) return nullptr;
@@ -546,19 +558,29 @@ void YRyx::RecordValues::Time(YTime time)
 
 void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
 {
-    if (!m_binary) return;
-    FieldWriteBegin(name);
-    // As FieldWrite calls one by one would: counted and written while no error is set.
-    if (m_rawRemaining == 0 && m_openFields != 0 && CanWrite())
+    // FieldWriteBegin's checks, once: nothing below closes the file, and an error stops the rest
+    // as each FieldWrite call's own check would.
+    if (!m_binary || !CanWrite() || !CheckRawComplete()) return;
+    if (name == nullptr)
     {
-        PendingRecord& pending = m_pending[m_level];
-        pending.count += values.m_count;
-        pending.bytes += int64_t(values.m_size);
-        m_openFields += values.m_count;
-        WriteBytes(values.m_heap ? values.m_heap.get() : values.m_inline, unsigned(values.m_size));
-        if (values.m_refused != nullptr && CanWrite()) m_error.SetLastError(eInvalidData, values.m_refused);
+        m_error.SetLastError(eInvalidData, kNullValue);
+        return;
     }
-    FieldWriteEnd();
+    BinaryBeginField(name, std::strlen(name));
+    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+    if (GetLastErrorID() != -1) return;
+    PendingRecord& pending = m_pending[m_level];
+    pending.count += values.m_count;
+    pending.bytes += int64_t(values.m_size);
+    m_openFields += values.m_count;
+    WriteBytes(values.m_heap ? values.m_heap.get() : values.m_inline, unsigned(values.m_size));
+    if (GetLastErrorID() != -1) return;
+    if (values.m_refused != nullptr)
+    {
+        m_error.SetLastError(eInvalidData, values.m_refused);
+        return;
+    }
+    m_openFields = 0; // FieldWriteEnd
 }
 
 template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, int bytes, Format format)
@@ -772,6 +794,11 @@ void YRyx::WriteComments(const char* text)
 void YRyx::BinaryCompleteLastField(int endOffset)
 {
     if (!m_binary || m_top == nullptr || !m_top->IsOpened()) return;
+    CompleteLastField(endOffset);
+}
+
+void YRyx::CompleteLastField(int endOffset)
+{
     PendingRecord& pending = m_pending[m_level];
     if (pending.start == 0) return;
     pending.end = endOffset;

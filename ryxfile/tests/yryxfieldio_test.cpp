@@ -360,6 +360,93 @@ TEST_F(FieldIoTest, TextsWithTheRecordAsOneByOne)
             }
 }
 
+TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
+{
+    // A value of the record: 'I', 'D', 'T' (time) or 'S' (text, null allowed).
+    struct Value
+    {
+        char kind;
+        double number;
+        const char* text;
+    };
+    const std::string long700 = std::string(300, 'c') + "::" + std::string(398, 'n');
+    const std::string name256(256, 'n');
+    const struct Case
+    {
+        const char* label;
+        std::function<void(YRyx&)> before;
+        const char* name;
+        std::vector<Value> values;
+    } cases[] = {
+        {"every kind", nullptr, "Property",
+         {{'S', 0, "Visibility"}, {'S', 0, "Model::Cube"}, {'S', 0, ""}, {'I', -7, nullptr}, {'D', 0.1, nullptr},
+          {'T', 46186158000.0 * 3 + 7, nullptr}}},
+        {"no values", nullptr, "Property", {}},
+        {"a long text split at its class", nullptr, "Property", {{'S', 0, long700.c_str()}, {'I', 1, nullptr}}},
+        {"a null text stops the record", nullptr, "Property", {{'I', 1, nullptr}, {'S', 0, nullptr}, {'I', 2, nullptr}}},
+        {"a quoted name", nullptr, "\"Quoted\"", {{'I', 3, nullptr}}},
+        {"a name too long", nullptr, name256.c_str(), {{'I', 4, nullptr}}},
+        {"a null name", nullptr, nullptr, {{'I', 5, nullptr}}},
+        {"a field left open", [](YRyx& f) { f.FieldWriteBegin("Open"); }, "Property", {{'I', 6, nullptr}}},
+        {"a raw value left short",
+         [](YRyx& f)
+         {
+             f.FieldWriteBegin("Raw");
+             f.BinaryWriteRawSize(8);
+             f.BinaryWriteRawBlock("abcd", 4);
+         },
+         "Property", {{'I', 7, nullptr}}},
+        {"an error before", [](YRyx& f) { f.FieldWriteI(5); }, "Property", {{'I', 8, nullptr}}},
+    };
+    for (int version : {6000, 5800})
+        for (int depth : {0, 2})
+            for (const Case& c : cases)
+            {
+                std::string written[2];
+                std::string errors[2];
+                for (int gathered = 0; gathered < 2; ++gathered)
+                    written[gathered] = Write(
+                        true,
+                        [&](YRyx& f)
+                        {
+                            for (int d = 0; d < depth; ++d)
+                            {
+                                f.FieldWriteBegin("Block");
+                                f.FieldWriteBlockBegin();
+                            }
+                            if (c.before) c.before(f);
+                            YRyx::RecordValues values(f);
+                            if (!gathered) f.FieldWriteBegin(c.name);
+                            for (const Value& v : c.values)
+                            {
+                                if (v.kind == 'I') gathered ? values.Int(int32_t(v.number)) : f.FieldWriteI(int32_t(v.number));
+                                if (v.kind == 'D') gathered ? values.Double(v.number) : f.FieldWriteD(v.number);
+                                if (v.kind == 'T')
+                                    gathered ? values.Time(YTime(int64_t(v.number))) : f.FieldWriteT(YTime(int64_t(v.number)));
+                                if (v.kind == 'S') gathered ? values.Text(v.text) : f.FieldWriteC(v.text);
+                            }
+                            if (gathered)
+                                f.BinaryWriteRecord(c.name, values);
+                            else
+                                f.FieldWriteEnd();
+                            f.FieldWriteBegin("After");
+                            f.FieldWriteI(2);
+                            f.FieldWriteEnd();
+                            for (int d = 0; d < depth; ++d)
+                            {
+                                f.FieldWriteBlockEnd();
+                                f.FieldWriteEnd();
+                            }
+                            errors[gathered] = std::to_string(f.GetLastErrorID()) + " " + f.GetLastErrorString();
+                        },
+                        version);
+                const std::string where = std::string(c.label) + ", version " + std::to_string(version) +
+                                          ", depth " + std::to_string(depth);
+                EXPECT_EQ(written[1], written[0]) << where;
+                EXPECT_EQ(errors[1], errors[0]) << where;
+            }
+}
+
 TEST_F(FieldIoTest, ErrorsAreStickyAndSayWhy)
 {
     struct Case
