@@ -41,6 +41,14 @@ constexpr int kApertureFormatCount = int(sizeof(kApertureFormatNames) / sizeof(k
 
 void WriteDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
 {
+    if (file.IsBinary())
+    {
+        YRyx::RecordValues record(file);
+        for (double value : values)
+            record.Double(value);
+        file.BinaryWriteRecord(name, record);
+        return;
+    }
     file.FieldWriteBegin(name);
     for (double value : values)
         file.FieldWriteD(value);
