@@ -573,7 +573,15 @@ void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
     pending.count += values.m_count;
     pending.bytes += int64_t(values.m_size);
     m_openFields += values.m_count;
-    WriteBytes(values.m_heap ? values.m_heap.get() : values.m_inline, unsigned(values.m_size));
+    // In pieces that a 32-bit size holds.
+    const unsigned char* data = values.m_heap ? values.m_heap.get() : values.m_inline;
+    for (size_t left = values.m_size; left > 0 && GetLastErrorID() == -1;)
+    {
+        const size_t piece = std::min<size_t>(left, size_t(1) << 30);
+        WriteBytes(data, unsigned(piece));
+        data += piece;
+        left -= piece;
+    }
     if (GetLastErrorID() != -1) return;
     if (values.m_refused != nullptr)
     {
