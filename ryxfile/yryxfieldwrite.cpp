@@ -575,13 +575,17 @@ void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
     m_openFields += values.m_count;
     // In pieces that a 32-bit size holds.
     const unsigned char* data = values.m_heap ? values.m_heap.get() : values.m_inline;
-    for (size_t left = values.m_size; left > 0 && GetLastErrorID() == -1;)
-    {
-        const size_t piece = std::min<size_t>(left, size_t(1) << 30);
-        WriteBytes(data, unsigned(piece));
-        data += piece;
-        left -= piece;
-    }
+    constexpr size_t kPiece = size_t(1) << 30;
+    if (values.m_size <= kPiece)
+        WriteBytes(data, unsigned(values.m_size));
+    else
+        for (size_t left = values.m_size; left > 0 && GetLastErrorID() == -1;)
+        {
+            const size_t piece = std::min(left, kPiece);
+            WriteBytes(data, unsigned(piece));
+            data += piece;
+            left -= piece;
+        }
     if (GetLastErrorID() != -1) return;
     if (values.m_refused != nullptr)
     {
