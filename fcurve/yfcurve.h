@@ -571,6 +571,9 @@ protected:
     YFCurveEvent mPendingEvent;
 
 private:
+    // A channel tree's teardown reads its curves' listeners.
+    friend class YFCurveNode;
+
     struct CallbackEntry
     {
         YFCurveCallback mFunction = nullptr;

@@ -367,7 +367,7 @@ void YFCurveNode::ClearOwned()
     if (YFCurveNode* next = std::exchange(mNextLayer, nullptr))
         if (--next->mUseCount <= 0) DestroyNode(next);
     mObjectLayer = this;
-    ReleaseTimeWarp(std::exchange(mTimeWarp, nullptr));
+    if (mTimeWarp) ReleaseTimeWarp(std::exchange(mTimeWarp, nullptr));
 }
 
 int YFCurveNode::Add(YFCurveNode* child)
@@ -1023,8 +1023,12 @@ int YFCurveNode::CallbackGetCount() const
 bool YFCurveNode::IsHeardOnlyBy(YFCurveCallback function) const
 {
     if (CallbackGetCount() > 0 || mTimeWarp || GetContainerType()) return false;
-    if (mFCurve && (mFCurve->CallbackGetCount() != mFCurve->CallbackGetCount(function) || !mFCurve->CallbackIsEnable()))
-        return false;
+    if (mFCurve)
+    {
+        if (!mFCurve->mCallbacksEnabled) return false;
+        for (const YFCurve::CallbackEntry& entry : mFCurve->mCallbacks)
+            if (entry.mFunction != function) return false;
+    }
     if (mNextLayer && !mNextLayer->IsHeardOnlyBy(function)) return false;
     for (const YFCurveNode* child : mChildren)
         if (child && !child->IsHeardOnlyBy(function)) return false;
