@@ -183,17 +183,6 @@ YFCurve::~YFCurve()
     CallbackAddEvent(YFCurveEvent::eDESTROY, -1);
 }
 
-void YFCurve::Destroy(int /*local*/)
-{
-    if (mDestroying) return;
-    if (mHoldCount > 0)
-    {
-        mDestroyPending = true;
-        return;
-    }
-    delete this;
-}
-
 YFCurve* YFCurveCreate()
 {
     return new YFCurve();

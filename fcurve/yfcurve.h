@@ -594,6 +594,18 @@ private:
     bool mDestroying = false;
 };
 
+// Inline: every curve of a channel tree torn down goes through it.
+inline void YFCurve::Destroy(int /*local*/)
+{
+    if (mDestroying) return;
+    if (mHoldCount > 0)
+    {
+        mDestroyPending = true;
+        return;
+    }
+    delete this;
+}
+
 // A new empty curve; give it back with Destroy.
 YFCurve* YFCurveCreate();
 // The curve of the "Default" field of the file object's current list, read into the curve given

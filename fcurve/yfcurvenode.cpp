@@ -211,7 +211,7 @@ void YFCurveNode::DestroyNode(YFCurveNode* node)
     DestroyNodeInBatch(node);
 }
 
-void YFCurveNode::DestroyNodeInBatch(YFCurveNode* node)
+[[gnu::always_inline]] inline void YFCurveNode::DestroyNodeInBatch(YFCurveNode* node)
 {
     if (!node || node->mDestroying) return;
     if (node->mHoldCount > 0)
@@ -358,7 +358,7 @@ void YFCurveNode::Clear()
     ClearOwned();
 }
 
-void YFCurveNode::ClearOwned()
+[[gnu::always_inline]] inline void YFCurveNode::ClearOwned()
 {
     // Children a listener added meanwhile leave without telling the indexes.
     if (!mChildren.empty()) SearchIndexInvalidateAll();
@@ -449,7 +449,7 @@ int YFCurveNode::Find(YFCurveNode* child)
     return it == mChildren.end() ? -1 : static_cast<int>(it - mChildren.begin());
 }
 
-void YFCurveNode::ParentSetHeard(YFCurveNode* parent)
+[[gnu::always_inline]] inline void YFCurveNode::ParentSetHeard(YFCurveNode* parent)
 {
     mParentHeard = true;
     ParentSet(parent);
@@ -629,7 +629,7 @@ void YFCurveNode::SetNameInfo(NameInfo* record)
     }
 }
 
-void YFCurveNode::ReleaseNameInfo()
+[[gnu::always_inline]] inline void YFCurveNode::ReleaseNameInfo()
 {
     // The pointer goes in every case: a node that released its count no longer refers to it.
     NameInfo* record = std::exchange(mNameInfo, nullptr);
