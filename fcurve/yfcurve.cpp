@@ -170,9 +170,10 @@ YFCurve::~YFCurve()
     mDestroying = true; // a Destroy from the callbacks below does nothing
     if (mCallbacks.empty())
     {
-        // Nothing can hear the clearing or the destruction: the keys go without events.
+        // Nothing can hear the clearing or the destruction: the keys go without events. Most
+        // curves of a default take hold no key.
         mEventsOn = false;
-        FreeKeyStore();
+        if (mKeyPages) FreeKeyStore();
         return;
     }
     KeyClear();

@@ -189,7 +189,7 @@ YFCurveNode::~YFCurveNode()
     // Kept up to date child by child, the index would cost a walk of each child's subtree; a search
     // from a listener meanwhile builds it afresh.
     mSearchIndex.reset();
-    YFCurveNode::Clear();
+    ClearDestroying();
     if (mParent)
     {
         auto& siblings = mParent->mChildren;
@@ -320,30 +320,36 @@ bool YFCurveNode::FCurveCreated()
 // ---------------------------------------------------------------------------------------------
 // Children
 
+// Inline in the destructor: every channel node of a tree torn down goes through it.
+[[gnu::always_inline]] inline void YFCurveNode::ClearDestroying()
+{
+    // Delete and Remove are this class's own here: their work, inline. A node being destroyed needs
+    // no hold. A deleted child's listeners may change the children: the index is brought back in
+    // range.
+    if (!mChildren.empty())
+    {
+        // The children's curves and name records go back to their pools together.
+        const YSlabPool::FreeBatch batch;
+        for (std::size_t i = mChildren.size(); i-- > 0; i = std::min(i, mChildren.size()))
+        {
+            YFCurveNode* child = mChildren[i];
+            if (!child) continue;
+            const bool owned = !GetContainerType();
+            // A tree torn down from its root has no index and no parent to tell.
+            if (mSearchIndex || mParent) SearchIndexChildRemoved(child, static_cast<int>(i));
+            if (owned) child->ParentSetHeard(nullptr);
+            mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
+            if (owned) DestroyNodeInBatch(child);
+        }
+    }
+    ClearOwned();
+}
+
 void YFCurveNode::Clear()
 {
     if (mDestroying)
     {
-        // From the destructor, where Delete and Remove are this class's own: their work, inline. A
-        // node being destroyed needs no hold. A deleted child's listeners may change the children:
-        // the index is brought back in range.
-        if (!mChildren.empty())
-        {
-            // The children's curves and name records go back to their pools together.
-            const YSlabPool::FreeBatch batch;
-            for (std::size_t i = mChildren.size(); i-- > 0; i = std::min(i, mChildren.size()))
-            {
-                YFCurveNode* child = mChildren[i];
-                if (!child) continue;
-                const bool owned = !GetContainerType();
-                // A tree torn down from its root has no index and no parent to tell.
-                if (mSearchIndex || mParent) SearchIndexChildRemoved(child, static_cast<int>(i));
-                if (owned) child->ParentSetHeard(nullptr);
-                mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
-                if (owned) DestroyNodeInBatch(child);
-            }
-        }
-        ClearOwned();
+        ClearDestroying();
         return;
     }
     Hold hold(this);

@@ -542,6 +542,8 @@ protected:
     // The same inside a free batch the caller holds.
     static void DestroyNodeInBatch(YFCurveNode* node);
     void SetFlagBits(int mask, int value) { mFlags = (mFlags & ~mask) | (value & mask); }
+    // Clear while the node is being destroyed: each child leaves and goes, then the owned parts.
+    void ClearDestroying();
     // Clear's end, once the children are out: the curve, the next layer and the time warp go.
     void ClearOwned();
     void ReleaseNameInfo();
