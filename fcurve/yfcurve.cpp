@@ -158,11 +158,6 @@ void* YFCurve::operator new(std::size_t size)
     return CurvePool().AllocateSized(size);
 }
 
-void YFCurve::operator delete(void* curve, std::size_t size)
-{
-    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
-}
-
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()

@@ -7,6 +7,7 @@
 #include "fcurve/yfcurveinlinelist.h"
 #include "fcurve/yfcurvekey.h"
 #include "foundation/ytime.h"
+#include "objectmodel/yslabpool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -593,6 +594,13 @@ private:
     bool mDestroyPending = false;
     bool mDestroying = false;
 };
+
+// Inline, as Destroy: a curve of the pool's size goes back to it, one of a derived class of another
+// size to the heap.
+inline void YFCurve::operator delete(void* curve, std::size_t size)
+{
+    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
+}
 
 // Inline: every curve of a channel tree torn down goes through it.
 inline void YFCurve::Destroy(int /*local*/)

@@ -99,22 +99,12 @@ void* YFCurveNode::operator new(std::size_t size)
     return NodePool().AllocateSized(size);
 }
 
-void YFCurveNode::operator delete(void* node, std::size_t size)
-{
-    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
-}
-
 // Never derived from: the size asked is always the pool's.
 void* YFCurveNode::NameInfo::operator new(std::size_t)
 {
     void* record = NameInfoPool().Allocate();
     if (!record) throw std::bad_alloc();
     return record;
-}
-
-void YFCurveNode::NameInfo::operator delete(void* record)
-{
-    YSlabPool::Free(record);
 }
 
 YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)

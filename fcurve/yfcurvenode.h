@@ -9,6 +9,7 @@
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "objectmodel/idata.h"
+#include "objectmodel/yslabpool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -668,6 +669,18 @@ private:
     bool mWarpInProgress = false; // a time-warp cycle maps the time once, not forever
     bool mParentHeard = false;
 };
+
+// Inline, so that a tree torn down gives each node and name record back without a call of its own:
+// a node of the pool's size goes back to it, one of a derived class of another size to the heap.
+inline void YFCurveNode::operator delete(void* node, std::size_t size)
+{
+    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
+}
+
+inline void YFCurveNode::NameInfo::operator delete(void* record)
+{
+    YSlabPool::Free(record);
+}
 
 YFCurveNode* YFCurveNodeCreate(const char* name, const char* userName, const char* typeName, int layerType = 0,
                                int layerId = 0);
