@@ -165,8 +165,8 @@ YFCurve::~YFCurve()
     mDestroying = true; // a Destroy from the callbacks below does nothing
     if (mCallbacks.empty())
     {
-        // Nothing can hear the clearing or the destruction: the keys go without events. Most
-        // curves of a default take hold no key.
+        // Nothing can hear the clearing or the destruction: the keys go without events. A curve
+        // that never held a key has no store to free.
         mEventsOn = false;
         if (mKeyPages) FreeKeyStore();
         return;
