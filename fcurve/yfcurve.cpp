@@ -158,11 +158,6 @@ void* YFCurve::operator new(std::size_t size)
     return CurvePool().AllocateSized(size);
 }
 
-void YFCurve::operator delete(void* curve, std::size_t size)
-{
-    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
-}
-
 YFCurve::YFCurve() : mCandidateTime(YTime::kPlusInfinity) {}
 
 YFCurve::~YFCurve()
@@ -170,9 +165,10 @@ YFCurve::~YFCurve()
     mDestroying = true; // a Destroy from the callbacks below does nothing
     if (mCallbacks.empty())
     {
-        // Nothing can hear the clearing or the destruction: the keys go without events.
+        // Nothing can hear the clearing or the destruction: the keys go without events. A curve
+        // that never held a key has no store to free.
         mEventsOn = false;
-        FreeKeyStore();
+        if (mKeyPages) FreeKeyStore();
         return;
     }
     KeyClear();
@@ -181,17 +177,6 @@ YFCurve::~YFCurve()
     mEventsOn = true;
     mDelivering = false; // even from inside a delivery, the destruction is not left waiting
     CallbackAddEvent(YFCurveEvent::eDESTROY, -1);
-}
-
-void YFCurve::Destroy(int /*local*/)
-{
-    if (mDestroying) return;
-    if (mHoldCount > 0)
-    {
-        mDestroyPending = true;
-        return;
-    }
-    delete this;
 }
 
 YFCurve* YFCurveCreate()

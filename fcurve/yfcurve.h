@@ -7,6 +7,7 @@
 #include "fcurve/yfcurveinlinelist.h"
 #include "fcurve/yfcurvekey.h"
 #include "foundation/ytime.h"
+#include "objectmodel/yslabpool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -571,6 +572,9 @@ protected:
     YFCurveEvent mPendingEvent;
 
 private:
+    // A channel tree's teardown reads its curves' listeners.
+    friend class YFCurveNode;
+
     struct CallbackEntry
     {
         YFCurveCallback mFunction = nullptr;
@@ -590,6 +594,25 @@ private:
     bool mDestroyPending = false;
     bool mDestroying = false;
 };
+
+// Inline, as Destroy: a curve of the pool's size goes back to it, one of a derived class of another
+// size to the heap.
+inline void YFCurve::operator delete(void* curve, std::size_t size)
+{
+    YSlabPool::FreeSized(curve, size, sizeof(YFCurve));
+}
+
+// Inline: every curve of a channel tree torn down goes through it.
+inline void YFCurve::Destroy(int /*local*/)
+{
+    if (mDestroying) return;
+    if (mHoldCount > 0)
+    {
+        mDestroyPending = true;
+        return;
+    }
+    delete this;
+}
 
 // A new empty curve; give it back with Destroy.
 YFCurve* YFCurveCreate();

@@ -99,22 +99,12 @@ void* YFCurveNode::operator new(std::size_t size)
     return NodePool().AllocateSized(size);
 }
 
-void YFCurveNode::operator delete(void* node, std::size_t size)
-{
-    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
-}
-
 // Never derived from: the size asked is always the pool's.
 void* YFCurveNode::NameInfo::operator new(std::size_t)
 {
     void* record = NameInfoPool().Allocate();
     if (!record) throw std::bad_alloc();
     return record;
-}
-
-void YFCurveNode::NameInfo::operator delete(void* record)
-{
-    YSlabPool::Free(record);
 }
 
 YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
@@ -189,7 +179,7 @@ YFCurveNode::~YFCurveNode()
     // Kept up to date child by child, the index would cost a walk of each child's subtree; a search
     // from a listener meanwhile builds it afresh.
     mSearchIndex.reset();
-    YFCurveNode::Clear();
+    ClearDestroying();
     if (mParent)
     {
         auto& siblings = mParent->mChildren;
@@ -211,7 +201,7 @@ void YFCurveNode::DestroyNode(YFCurveNode* node)
     DestroyNodeInBatch(node);
 }
 
-void YFCurveNode::DestroyNodeInBatch(YFCurveNode* node)
+[[gnu::always_inline]] inline void YFCurveNode::DestroyNodeInBatch(YFCurveNode* node)
 {
     if (!node || node->mDestroying) return;
     if (node->mHoldCount > 0)
@@ -320,30 +310,36 @@ bool YFCurveNode::FCurveCreated()
 // ---------------------------------------------------------------------------------------------
 // Children
 
+// Inline in the destructor: every channel node of a tree torn down goes through it.
+[[gnu::always_inline]] inline void YFCurveNode::ClearDestroying()
+{
+    // Delete and Remove are this class's own here: their work, inline. A node being destroyed needs
+    // no hold. A deleted child's listeners may change the children: the index is brought back in
+    // range.
+    if (!mChildren.empty())
+    {
+        // The children's curves and name records go back to their pools together.
+        const YSlabPool::FreeBatch batch;
+        for (std::size_t i = mChildren.size(); i-- > 0; i = std::min(i, mChildren.size()))
+        {
+            YFCurveNode* child = mChildren[i];
+            if (!child) continue;
+            const bool owned = !GetContainerType();
+            // A tree torn down from its root has no index and no parent to tell.
+            if (mSearchIndex || mParent) SearchIndexChildRemoved(child, static_cast<int>(i));
+            if (owned) child->ParentSetHeard(nullptr);
+            mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
+            if (owned) DestroyNodeInBatch(child);
+        }
+    }
+    ClearOwned();
+}
+
 void YFCurveNode::Clear()
 {
     if (mDestroying)
     {
-        // From the destructor, where Delete and Remove are this class's own: their work, inline. A
-        // node being destroyed needs no hold. A deleted child's listeners may change the children:
-        // the index is brought back in range.
-        if (!mChildren.empty())
-        {
-            // The children's curves and name records go back to their pools together.
-            const YSlabPool::FreeBatch batch;
-            for (std::size_t i = mChildren.size(); i-- > 0; i = std::min(i, mChildren.size()))
-            {
-                YFCurveNode* child = mChildren[i];
-                if (!child) continue;
-                const bool owned = !GetContainerType();
-                // A tree torn down from its root has no index and no parent to tell.
-                if (mSearchIndex || mParent) SearchIndexChildRemoved(child, static_cast<int>(i));
-                if (owned) child->ParentSetHeard(nullptr);
-                mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i));
-                if (owned) DestroyNodeInBatch(child);
-            }
-        }
-        ClearOwned();
+        ClearDestroying();
         return;
     }
     Hold hold(this);
@@ -358,7 +354,7 @@ void YFCurveNode::Clear()
     ClearOwned();
 }
 
-void YFCurveNode::ClearOwned()
+[[gnu::always_inline]] inline void YFCurveNode::ClearOwned()
 {
     // Children a listener added meanwhile leave without telling the indexes.
     if (!mChildren.empty()) SearchIndexInvalidateAll();
@@ -367,7 +363,7 @@ void YFCurveNode::ClearOwned()
     if (YFCurveNode* next = std::exchange(mNextLayer, nullptr))
         if (--next->mUseCount <= 0) DestroyNode(next);
     mObjectLayer = this;
-    ReleaseTimeWarp(std::exchange(mTimeWarp, nullptr));
+    if (mTimeWarp) ReleaseTimeWarp(std::exchange(mTimeWarp, nullptr));
 }
 
 int YFCurveNode::Add(YFCurveNode* child)
@@ -449,7 +445,7 @@ int YFCurveNode::Find(YFCurveNode* child)
     return it == mChildren.end() ? -1 : static_cast<int>(it - mChildren.begin());
 }
 
-void YFCurveNode::ParentSetHeard(YFCurveNode* parent)
+[[gnu::always_inline]] inline void YFCurveNode::ParentSetHeard(YFCurveNode* parent)
 {
     mParentHeard = true;
     ParentSet(parent);
@@ -629,7 +625,7 @@ void YFCurveNode::SetNameInfo(NameInfo* record)
     }
 }
 
-void YFCurveNode::ReleaseNameInfo()
+[[gnu::always_inline]] inline void YFCurveNode::ReleaseNameInfo()
 {
     // The pointer goes in every case: a node that released its count no longer refers to it.
     NameInfo* record = std::exchange(mNameInfo, nullptr);
@@ -1023,8 +1019,12 @@ int YFCurveNode::CallbackGetCount() const
 bool YFCurveNode::IsHeardOnlyBy(YFCurveCallback function) const
 {
     if (CallbackGetCount() > 0 || mTimeWarp || GetContainerType()) return false;
-    if (mFCurve && (mFCurve->CallbackGetCount() != mFCurve->CallbackGetCount(function) || !mFCurve->CallbackIsEnable()))
-        return false;
+    if (mFCurve)
+    {
+        if (!mFCurve->mCallbacksEnabled) return false;
+        for (const YFCurve::CallbackEntry& entry : mFCurve->mCallbacks)
+            if (entry.mFunction != function) return false;
+    }
     if (mNextLayer && !mNextLayer->IsHeardOnlyBy(function)) return false;
     for (const YFCurveNode* child : mChildren)
         if (child && !child->IsHeardOnlyBy(function)) return false;

@@ -9,6 +9,7 @@
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "objectmodel/idata.h"
+#include "objectmodel/yslabpool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -542,6 +543,8 @@ protected:
     // The same inside a free batch the caller holds.
     static void DestroyNodeInBatch(YFCurveNode* node);
     void SetFlagBits(int mask, int value) { mFlags = (mFlags & ~mask) | (value & mask); }
+    // Clear while the node is being destroyed: each child leaves and goes, then the owned parts.
+    void ClearDestroying();
     // Clear's end, once the children are out: the curve, the next layer and the time warp go.
     void ClearOwned();
     void ReleaseNameInfo();
@@ -666,6 +669,18 @@ private:
     bool mWarpInProgress = false; // a time-warp cycle maps the time once, not forever
     bool mParentHeard = false;
 };
+
+// Inline, so that a tree torn down gives each node and name record back without a call of its own:
+// a node of the pool's size goes back to it, one of a derived class of another size to the heap.
+inline void YFCurveNode::operator delete(void* node, std::size_t size)
+{
+    YSlabPool::FreeSized(node, size, sizeof(YFCurveNode));
+}
+
+inline void YFCurveNode::NameInfo::operator delete(void* record)
+{
+    YSlabPool::Free(record);
+}
 
 YFCurveNode* YFCurveNodeCreate(const char* name, const char* userName, const char* typeName, int layerType = 0,
                                int layerId = 0);

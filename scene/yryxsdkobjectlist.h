@@ -87,7 +87,13 @@ private:
     void RemoveFirst()
     {
         m_slots[m_head] = nullptr;
-        --m_live;
+        // With objects left the last slot holds one: when the next slot does too, the gap is the
+        // head's alone (a list emptied as a whole takes this road for nearly every object).
+        if (--m_live > 0 && m_slots[m_head + 1])
+        {
+            ++m_head;
+            return;
+        }
         DropEndGaps();
     }
 

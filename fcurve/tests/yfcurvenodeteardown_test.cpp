@@ -273,3 +273,71 @@ TEST(YFCurveNodeTeardown, ClearingALiveNodeTakesEachChildOutInTurn)
         EXPECT_EQ(log, expected);
     }
 }
+
+namespace
+{
+void HeardOnlyOwn(YFCurve*, YFCurveEvent*, void*) {}
+void HeardOnlyOther(YFCurve*, YFCurveEvent*, void*) {}
+void HeardOnlyNode(YFCurveNode*, YFCurveNodeEvent*, void*) {}
+} // namespace
+
+// Whether taking a tree apart calls one function and nothing else decides whether its listeners are
+// let go quietly first: any other listener, a listener held back, a time warp, a container or a
+// layer heard by another must answer no.
+TEST(YFCurveNodeTeardown, HeardOnlyByOneFunctionLooksAtEveryCurveNodeAndLayer)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YFCurveNode* root)> change;
+        bool expected;
+    };
+    const auto leaf = [](YFCurveNode* root) { return root->Get(2)->Get(2); }; // S, Z
+    const Case cases[] = {
+        {"every curve heard by the function", [](YFCurveNode*) {}, true},
+        {"no listener on one curve",
+         [&](YFCurveNode* root) { leaf(root)->FCurveGet()->CallbackUnregister(&HeardOnlyOwn, nullptr); }, true},
+        {"another function too",
+         [&](YFCurveNode* root) { leaf(root)->FCurveGet()->CallbackRegister(&HeardOnlyOther, nullptr); }, false},
+        {"another function only",
+         [&](YFCurveNode* root)
+         {
+             YFCurve* curve = leaf(root)->FCurveGet();
+             curve->CallbackUnregister(&HeardOnlyOwn, nullptr);
+             curve->CallbackRegister(&HeardOnlyOther, nullptr);
+         },
+         false},
+        {"callbacks held back", [&](YFCurveNode* root) { leaf(root)->FCurveGet()->CallbackEnable(false); }, false},
+        {"a node listener", [&](YFCurveNode* root) { leaf(root)->CallbackRegister(&HeardOnlyNode, nullptr); }, false},
+        {"a time warp",
+         [&](YFCurveNode* root) { leaf(root)->TimeWarpSet(new YFCurveNode("warp", "", nullptr)); }, false},
+        {"a container", [](YFCurveNode* root) { root->SetContainerType(YFCurveNode::eFLAG_CONTAINER); }, false},
+        {"a layer heard by the function",
+         [](YFCurveNode* root)
+         {
+             YFCurveNode* layer = root->Get(0)->LayerCreate(1, true);
+             layer->Get(0)->FCurveGet()->CallbackRegister(&HeardOnlyOwn, nullptr);
+         },
+         true},
+        {"a layer heard by another",
+         [](YFCurveNode* root)
+         {
+             YFCurveNode* layer = root->Get(0)->LayerCreate(1, true);
+             layer->Get(1)->FCurveGet()->CallbackRegister(&HeardOnlyOther, nullptr);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NodePtr root(MakeTransform());
+        for (int i = 0; i < 3; ++i)
+            for (int m = 0; m < 3; ++m)
+                root->Get(i)->Get(m)->FCurveGet()->CallbackRegister(&HeardOnlyOwn, nullptr);
+        ASSERT_TRUE(root->IsHeardOnlyBy(&HeardOnlyOwn));
+        c.change(root.get());
+        EXPECT_EQ(root->IsHeardOnlyBy(&HeardOnlyOwn), c.expected);
+        // Owned again, so that the children go with the root.
+        root->SetContainerType(0);
+    }
+}
