@@ -59,8 +59,7 @@ void YSlabPool::Guard::Wait(std::atomic_flag& busy)
 
 namespace
 {
-constexpr std::size_t kRegionSlabs = 64;
-constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
+constexpr std::size_t kRegionBytes = YSlabPool::kRegionSlabs * YSlabPool::kSlabBytes;
 
 // A region is aligned as a slab is; a slab finds its region as the last one starting at or before it.
 struct SlabRegion

@@ -36,6 +36,10 @@ class YSlabPool
 {
 public:
     static constexpr std::size_t kSlabBytes = 16384;
+    // Slabs a region holds. A region with its alignment's slack stays under the least size the C
+    // library maps on its own (128 KB): a mapped region would go back to the system page by page
+    // when freed, and whether a larger one is mapped depends on what the process freed before.
+    static constexpr std::size_t kRegionSlabs = 6;
 
     // Objects of that size and alignment (a power of two, at most 64); a size too large for a
     // slab to hold a few is refused by Allocate.

@@ -2,17 +2,67 @@
 // Destroying finds an object by pointer through an index, and a removal leaves a gap that the list
 // closes only when an indexed read or the gaps' number asks for it, so creating, destroying and
 // reading many objects in any order stays near-linear. The index is made at the first removal: a
-// list that only grows (a file being read) never pays for it.
+// list that only grows (a file being read) never pays for it. The slots are kept in chunks of a fixed
+// number of entries, so that a list of millions grows without copying what it holds.
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace ryxsdk_600
 {
 
-template <class T> class YRyxSdkObjectList
+namespace detail
+{
+// A vector's few operations over chunks of 2^shift entries: growing never moves an entry. A list
+// that grew by copying touched new pages for every copy, a few times its own size (user properties
+// are 54 a node); the chunks are written once. The first chunk grows as a vector does, so a short
+// list takes no more than a vector would.
+template <class T, unsigned shift> class YChunkedSlots
+{
+public:
+    static constexpr std::size_t kChunk = std::size_t(1) << shift;
+
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_chunks[i >> shift][i & (kChunk - 1)]; }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> shift][i & (kChunk - 1)]; }
+    T& back() { return (*this)[m_size - 1]; }
+
+    // Chunks below the one holding the end are full, those above it empty (their room kept).
+    void push_back(T value)
+    {
+        const std::size_t at = m_size >> shift;
+        if (at == m_chunks.size()) m_chunks.emplace_back();
+        std::vector<T>& chunk = m_chunks[at];
+        if (chunk.size() == chunk.capacity())
+            chunk.reserve(at > 0 ? kChunk : std::min(kChunk, chunk.size() + chunk.size() / 4 + 16));
+        chunk.push_back(value);
+        ++m_size;
+    }
+    void pop_back()
+    {
+        m_chunks[(m_size - 1) >> shift].pop_back();
+        --m_size;
+    }
+    // Shrinks to size entries, keeping the room as a vector's resize does.
+    void shrink(std::size_t size)
+    {
+        for (std::size_t at = size >> shift; at < m_chunks.size() && !m_chunks[at].empty(); ++at)
+            m_chunks[at].resize(at == (size >> shift) ? size & (kChunk - 1) : 0);
+        m_size = size;
+    }
+    void clear() { shrink(0); }
+
+private:
+    std::vector<std::vector<T>> m_chunks;
+    std::size_t m_size = 0;
+};
+} // namespace detail
+
+// The slots' chunks hold 2^chunkShift entries (32 KB for the default).
+template <class T, unsigned chunkShift = 12> class YRyxSdkObjectList
 {
 public:
     int GetCount() const { return static_cast<int>(m_live); }
@@ -27,9 +77,6 @@ public:
 
     void Add(T* object)
     {
-        // Grows by a quarter: a list of millions (user properties, 54 a node) keeps less room unused
-        // than doubling would, and the copies stay linear in all.
-        if (m_slots.size() == m_slots.capacity()) m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
         m_slots.push_back(object);
         ++m_live;
         if (!m_table.empty()) File(m_slots.size() - 1);
@@ -161,13 +208,13 @@ private:
         std::size_t to = 0;
         for (std::size_t from = m_head; from < m_slots.size(); ++from)
             if (m_slots[from]) m_slots[to++] = m_slots[from];
-        m_slots.resize(to);
+        m_slots.shrink(to);
         m_head = 0;
         Rebuild();
     }
 
     // Live objects and gaps (null); the slots before m_head are dead.
-    std::vector<T*> m_slots;
+    detail::YChunkedSlots<T*, chunkShift> m_slots;
     std::size_t m_head = 0;
     std::size_t m_live = 0;
     // Object -> its slot, by open addressing on the object's address.
