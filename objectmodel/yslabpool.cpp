@@ -70,12 +70,14 @@ struct SlabRegion
     void* given = nullptr;
     // Slabs handed out now.
     uint32_t out = 0;
+    // Kept with no slab out.
+    bool spare = false;
     SlabRegion* previous = nullptr;
     SlabRegion* next = nullptr;
 };
 
-// Regions with given-back slabs (the spare last), the region being cut and the part of it not cut
-// yet, the one region kept while no slab of it is out, and every region by its base.
+// Regions with given-back slabs (the spares last), the region being cut and the part of it not cut
+// yet, the number of regions kept while no slab of them is out, and every region by its base.
 struct SlabRooms
 {
     std::atomic_flag busy;
@@ -84,7 +86,7 @@ struct SlabRooms
     SlabRegion* cutting = nullptr;
     char* next = nullptr;
     char* end = nullptr;
-    SlabRegion* spare = nullptr;
+    std::size_t spares = 0;
     std::map<std::uintptr_t, SlabRegion*>* regions = nullptr;
 };
 constinit SlabRooms gSlabRooms;
@@ -165,7 +167,7 @@ void* YSlabPool::TakeSlabRoom()
         room = rooms.next;
         rooms.next += kSlabBytes;
     }
-    if (rooms.spare == region) rooms.spare = nullptr;
+    if (region->spare) region->spare = false, --rooms.spares;
     ++region->out;
     return room;
 }
@@ -176,10 +178,10 @@ void YSlabPool::GiveSlabRoom(void* room)
     const Guard guard(&rooms.busy);
     const auto found = std::prev(rooms.regions->upper_bound(reinterpret_cast<std::uintptr_t>(room)));
     SlabRegion* region = found->second;
-    if (--region->out == 0 && rooms.spare)
+    if (--region->out == 0 && rooms.spares >= YSlabPool::kSpareRegions)
     {
-        // A second region with no slab out goes back to the heap; one is kept, so that a scene
-        // made and released over and over does not take and give back a region each time.
+        // Past the regions kept, a region with no slab out goes back to the heap: a scene made and
+        // released over and over does not take and give back regions each time.
         if (region->given) Unlist(rooms, region);
         if (rooms.cutting == region) rooms.cutting = nullptr, rooms.next = rooms.end = nullptr;
         rooms.regions->erase(found);
@@ -196,9 +198,10 @@ void YSlabPool::GiveSlabRoom(void* room)
     YSLAB_POISON(room, kSlabBytes);
     if (region->out == 0)
     {
-        // The spare is taken from last: slabs are taken from the regions still in use first, so
-        // that the spare can empty.
-        rooms.spare = region;
+        // The spares are taken from last: slabs are taken from the regions still in use first, so
+        // that the spares can empty.
+        region->spare = true;
+        ++rooms.spares;
         if (listed) Unlist(rooms, region);
         List(rooms, region, true);
     }

@@ -179,7 +179,7 @@ TEST(SlabPool, ASlabGivenBackIsTheRoomOfTheNextSlabAnyPoolMakes)
 TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
 {
     // Slabs are cut from regions. A pool filled over many regions and emptied leaves the heap
-    // holding one of them for later slabs (its aligned allocation may count twice its size).
+    // holding a few of them for later slabs (an aligned allocation may count twice its size).
     constexpr std::size_t kRegion = YSlabPool::kRegionSlabs * YSlabPool::kSlabBytes;
     // The heap's bytes in use, as the address sanitizer's heap or the C library's counts them.
     const auto inUse = []() -> std::size_t
@@ -209,7 +209,7 @@ TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
         for (void* object : objects)
             YSlabPool::Free(object);
     }
-    EXPECT_LT(inUse(), before + 3 * kRegion);
+    EXPECT_LT(inUse(), before + 2 * (YSlabPool::kSpareRegions + 1) * kRegion);
     // The slabs kept are handed out again.
     YSlabPool again(96, 16);
     std::vector<void*> more;
