@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ryxsdk_600
@@ -30,34 +31,42 @@ public:
     const T& operator[](std::size_t i) const { return m_chunks[i >> shift][i & (kChunk - 1)]; }
     T& back() { return (*this)[m_size - 1]; }
 
-    // Chunks below the one holding the end are full, those above it empty (their room kept).
     void push_back(T value)
     {
-        const std::size_t at = m_size >> shift;
-        if (at == m_chunks.size()) m_chunks.emplace_back();
-        std::vector<T>& chunk = m_chunks[at];
-        if (chunk.size() == chunk.capacity())
-            chunk.reserve(at > 0 ? kChunk : std::min(kChunk, chunk.size() + chunk.size() / 4 + 16));
-        chunk.push_back(value);
-        ++m_size;
+        if (m_size == m_capacity) Grow();
+        (*this)[m_size++] = value;
     }
-    void pop_back()
-    {
-        m_chunks[(m_size - 1) >> shift].pop_back();
-        --m_size;
-    }
-    // Shrinks to size entries, keeping the room as a vector's resize does.
-    void shrink(std::size_t size)
-    {
-        for (std::size_t at = size >> shift; at < m_chunks.size() && !m_chunks[at].empty(); ++at)
-            m_chunks[at].resize(at == (size >> shift) ? size & (kChunk - 1) : 0);
-        m_size = size;
-    }
-    void clear() { shrink(0); }
+    void pop_back() { --m_size; }
+    // Shrinks to size entries; the room is kept, as a vector's is.
+    void shrink(std::size_t size) { m_size = size; }
+    void clear() { m_size = 0; }
 
 private:
-    std::vector<std::vector<T>> m_chunks;
+    void Grow()
+    {
+        if (m_capacity < kChunk)
+        {
+            const std::size_t capacity = std::min(kChunk, m_capacity + m_capacity / 4 + 16);
+            std::unique_ptr<T[]> first(new T[capacity]);
+            if (m_chunks.empty())
+                m_chunks.push_back(std::move(first));
+            else
+            {
+                std::copy(m_chunks[0].get(), m_chunks[0].get() + m_size, first.get());
+                m_chunks[0] = std::move(first);
+            }
+            m_capacity = capacity;
+            return;
+        }
+        std::unique_ptr<T[]> chunk(new T[kChunk]);
+        m_chunks.push_back(std::move(chunk));
+        m_capacity += kChunk;
+    }
+
+    // Every chunk but the last is full; the first holds m_capacity entries while it is the only one.
+    std::vector<std::unique_ptr<T[]>> m_chunks;
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 } // namespace detail
 
@@ -130,12 +139,15 @@ private:
     static constexpr uint32_t kTombstone = UINT32_MAX;
     static constexpr std::size_t kNone = SIZE_MAX;
 
-    // Remove for the first object while there is no table.
+    // Remove for the first object while there is no table. The slots before m_head are dead, so
+    // the first needs no clearing; the last slot stays live unless the list empties.
     void RemoveFirst()
     {
-        m_slots[m_head] = nullptr;
         --m_live;
-        DropEndGaps();
+        do
+            ++m_head;
+        while (m_head < m_slots.size() && !m_slots[m_head]);
+        if (m_head == m_slots.size()) Reset();
     }
 
     // Gaps at either end are dropped at once; those inside wait for a compaction. True when the
@@ -147,11 +159,16 @@ private:
         while (m_slots.size() > m_head && !m_slots.back())
             m_slots.pop_back();
         if (m_head != m_slots.size()) return false;
+        Reset();
+        return true;
+    }
+
+    void Reset()
+    {
         m_slots.clear();
         m_head = 0;
         m_table.clear();
         m_tombstones = 0;
-        return true;
     }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
