@@ -108,6 +108,8 @@ private:
         uint32_t used;
         uint32_t slotBytes;
         bool open;
+        // The region the slab was cut from (the slab rooms' own record).
+        void* region;
     };
 
     // Takes the lock of a shared pool for a scope; nothing for another.
@@ -134,8 +136,8 @@ private:
 
     // The room of one slab, from the shared list of given-back slabs or a region; null when the
     // heap has none. Given back, a slab's room waits for the next slab any pool makes.
-    static void* TakeSlabRoom();
-    static void GiveSlabRoom(void* room);
+    static void* TakeSlabRoom(void*& region);
+    static void GiveSlabRoom(Slab* slab);
     Slab* NewSlab();
     void Open(Slab* slab);
     void Close(Slab* slab);
