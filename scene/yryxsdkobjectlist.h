@@ -6,8 +6,8 @@
 // number of entries, so that a list of millions grows without copying what it holds.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,7 +63,8 @@ private:
         m_capacity += kChunk;
     }
 
-    // Every chunk but the last is full; the first holds m_capacity entries while it is the only one.
+    // Each chunk holds kChunk entries, but the first while it is the only one (m_capacity); the
+    // entries from m_size on are room.
     std::vector<std::unique_ptr<T[]>> m_chunks;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
