@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <map>
 #include <new>
 #include <thread>
 
@@ -59,10 +58,9 @@ void YSlabPool::Guard::Wait(std::atomic_flag& busy)
 
 namespace
 {
-constexpr std::size_t kRegionSlabs = 64;
-constexpr std::size_t kRegionBytes = kRegionSlabs * YSlabPool::kSlabBytes;
+constexpr std::size_t kRegionBytes = YSlabPool::kRegionSlabs * YSlabPool::kSlabBytes;
 
-// A region is aligned as a slab is; a slab finds its region as the last one starting at or before it.
+// A region is aligned as a slab is; each slab keeps its region's record.
 struct SlabRegion
 {
     char* base = nullptr;
@@ -71,12 +69,14 @@ struct SlabRegion
     void* given = nullptr;
     // Slabs handed out now.
     uint32_t out = 0;
+    // Kept with no slab out.
+    bool spare = false;
     SlabRegion* previous = nullptr;
     SlabRegion* next = nullptr;
 };
 
-// Regions with given-back slabs (the spare last), the region being cut and the part of it not cut
-// yet, the one region kept while no slab of it is out, and every region by its base.
+// Regions with given-back slabs (the spares last), the region being cut and the part of it not cut
+// yet, and the number of regions kept while no slab of them is out.
 struct SlabRooms
 {
     std::atomic_flag busy;
@@ -85,8 +85,7 @@ struct SlabRooms
     SlabRegion* cutting = nullptr;
     char* next = nullptr;
     char* end = nullptr;
-    SlabRegion* spare = nullptr;
-    std::map<std::uintptr_t, SlabRegion*>* regions = nullptr;
+    std::size_t spares = 0;
 };
 constinit SlabRooms gSlabRooms;
 
@@ -113,32 +112,23 @@ void List(SlabRooms& rooms, SlabRegion* region, bool last)
     }
 }
 
-SlabRegion* NewRegion(SlabRooms& rooms)
+SlabRegion* NewRegion()
 {
-    if (!rooms.regions) rooms.regions = new (std::nothrow) std::map<std::uintptr_t, SlabRegion*>();
     auto* region = new (std::nothrow) SlabRegion();
     // Aligned as a slab only: a larger alignment would make the heap keep a region's size again
     // beside it.
-    void* base = region && rooms.regions ? std::aligned_alloc(YSlabPool::kSlabBytes, kRegionBytes) : nullptr;
-    if (base)
+    void* base = region ? std::aligned_alloc(YSlabPool::kSlabBytes, kRegionBytes) : nullptr;
+    if (!base)
     {
-        try
-        {
-            rooms.regions->emplace(reinterpret_cast<std::uintptr_t>(base), region);
-            region->base = static_cast<char*>(base);
-            return region;
-        }
-        catch (...)
-        {
-        }
+        delete region;
+        return nullptr;
     }
-    std::free(base);
-    delete region;
-    return nullptr;
+    region->base = static_cast<char*>(base);
+    return region;
 }
 } // namespace
 
-void* YSlabPool::TakeSlabRoom()
+void* YSlabPool::TakeSlabRoom(void*& taken)
 {
     SlabRooms& rooms = gSlabRooms;
     const Guard guard(&rooms.busy);
@@ -156,7 +146,7 @@ void* YSlabPool::TakeSlabRoom()
     {
         if (rooms.next == rooms.end)
         {
-            region = NewRegion(rooms);
+            region = NewRegion();
             if (!region) return nullptr;
             rooms.cutting = region;
             rooms.next = region->base;
@@ -166,24 +156,24 @@ void* YSlabPool::TakeSlabRoom()
         room = rooms.next;
         rooms.next += kSlabBytes;
     }
-    if (rooms.spare == region) rooms.spare = nullptr;
+    if (region->spare) region->spare = false, --rooms.spares;
     ++region->out;
+    taken = region;
     return room;
 }
 
-void YSlabPool::GiveSlabRoom(void* room)
+void YSlabPool::GiveSlabRoom(Slab* slab)
 {
     SlabRooms& rooms = gSlabRooms;
+    void* room = slab;
+    auto* region = static_cast<SlabRegion*>(slab->region);
     const Guard guard(&rooms.busy);
-    const auto found = std::prev(rooms.regions->upper_bound(reinterpret_cast<std::uintptr_t>(room)));
-    SlabRegion* region = found->second;
-    if (--region->out == 0 && rooms.spare)
+    if (--region->out == 0 && rooms.spares >= YSlabPool::kSpareRegions)
     {
-        // A second region with no slab out goes back to the heap; one is kept, so that a scene
-        // made and released over and over does not take and give back a region each time.
+        // Past the regions kept, a region with no slab out goes back to the heap: a scene made and
+        // released over and over does not take and give back regions each time.
         if (region->given) Unlist(rooms, region);
         if (rooms.cutting == region) rooms.cutting = nullptr, rooms.next = rooms.end = nullptr;
-        rooms.regions->erase(found);
         YSLAB_UNPOISON(region->base, kRegionBytes);
         std::free(region->base);
         delete region;
@@ -197,9 +187,10 @@ void YSlabPool::GiveSlabRoom(void* room)
     YSLAB_POISON(room, kSlabBytes);
     if (region->out == 0)
     {
-        // The spare is taken from last: slabs are taken from the regions still in use first, so
-        // that the spare can empty.
-        rooms.spare = region;
+        // The spares are taken from last: slabs are taken from the regions still in use first, so
+        // that the spares can empty.
+        region->spare = true;
+        ++rooms.spares;
         if (listed) Unlist(rooms, region);
         List(rooms, region, true);
     }
@@ -210,9 +201,10 @@ void YSlabPool::GiveSlabRoom(void* room)
 YSlabPool::Slab* YSlabPool::NewSlab()
 {
     if (m_capacity == 0) return nullptr;
-    void* memory = TakeSlabRoom();
+    void* region = nullptr;
+    void* memory = TakeSlabRoom(region);
     if (!memory) return nullptr;
-    Slab* slab = new (memory) Slab{this, nullptr, m_slabs, nullptr, nullptr, nullptr, 0, 0, uint32_t(m_slotBytes), false};
+    Slab* slab = new (memory) Slab{this, nullptr, m_slabs, nullptr, nullptr, nullptr, 0, 0, uint32_t(m_slotBytes), false, region};
     if (m_slabs) m_slabs->previous = slab;
     m_slabs = slab;
     ++m_slabCount;

@@ -6,7 +6,7 @@
 //
 // Slabs are cut from larger aligned regions: an aligned allocation of its own for each slab leaves
 // the heap a gap beside it that little else fills. An empty slab goes back to its region, where any
-// pool's next slab takes it; a region with no slab out goes back to the heap, but for one kept.
+// pool's next slab takes it; a region with no slab out goes back to the heap, but for a few kept.
 //
 // A pool is used by one thread at a time (its owner's), unless made shared, when every call takes
 // the pool's lock: a flag spun on, since what it guards is a few stores (a mutex cost more than the
@@ -36,6 +36,12 @@ class YSlabPool
 {
 public:
     static constexpr std::size_t kSlabBytes = 16384;
+    // Slabs a region holds. A region with its alignment's slack stays under the least size the C
+    // library maps on its own (128 KB): a mapped region would go back to the system page by page
+    // when freed, and whether a larger one is mapped depends on what the process freed before.
+    static constexpr std::size_t kRegionSlabs = 6;
+    // Regions kept for later slabs while none of theirs is out (about a megabyte).
+    static constexpr std::size_t kSpareRegions = 64 / kRegionSlabs;
 
     // Objects of that size and alignment (a power of two, at most 64); a size too large for a
     // slab to hold a few is refused by Allocate.
@@ -102,6 +108,8 @@ private:
         uint32_t used;
         uint32_t slotBytes;
         bool open;
+        // The region the slab was cut from (the slab rooms' own record).
+        void* region;
     };
 
     // Takes the lock of a shared pool for a scope; nothing for another.
@@ -128,8 +136,8 @@ private:
 
     // The room of one slab, from the shared list of given-back slabs or a region; null when the
     // heap has none. Given back, a slab's room waits for the next slab any pool makes.
-    static void* TakeSlabRoom();
-    static void GiveSlabRoom(void* room);
+    static void* TakeSlabRoom(void*& region);
+    static void GiveSlabRoom(Slab* slab);
     Slab* NewSlab();
     void Open(Slab* slab);
     void Close(Slab* slab);

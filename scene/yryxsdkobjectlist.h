@@ -2,17 +2,77 @@
 // Destroying finds an object by pointer through an index, and a removal leaves a gap that the list
 // closes only when an indexed read or the gaps' number asks for it, so creating, destroying and
 // reading many objects in any order stays near-linear. The index is made at the first removal: a
-// list that only grows (a file being read) never pays for it.
+// list that only grows (a file being read) never pays for it. The slots are kept in chunks of a fixed
+// number of entries, so that a list of millions grows without copying what it holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ryxsdk_600
 {
 
-template <class T> class YRyxSdkObjectList
+namespace detail
+{
+// A vector's few operations over chunks of 2^shift entries: growing never moves an entry. A list
+// that grew by copying touched new pages for every copy, a few times its own size (user properties
+// are 54 a node); the chunks are written once. The first chunk grows as a vector does, so a short
+// list takes no more than a vector would.
+template <class T, unsigned shift> class YChunkedSlots
+{
+public:
+    static constexpr std::size_t kChunk = std::size_t(1) << shift;
+
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_chunks[i >> shift][i & (kChunk - 1)]; }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> shift][i & (kChunk - 1)]; }
+    T& back() { return (*this)[m_size - 1]; }
+
+    void push_back(T value)
+    {
+        if (m_size == m_capacity) Grow();
+        (*this)[m_size++] = value;
+    }
+    void pop_back() { --m_size; }
+    // Shrinks to size entries; the room is kept, as a vector's is.
+    void shrink(std::size_t size) { m_size = size; }
+    void clear() { m_size = 0; }
+
+private:
+    void Grow()
+    {
+        if (m_capacity < kChunk)
+        {
+            const std::size_t capacity = std::min(kChunk, m_capacity + m_capacity / 4 + 16);
+            std::unique_ptr<T[]> first(new T[capacity]);
+            if (m_chunks.empty())
+                m_chunks.push_back(std::move(first));
+            else
+            {
+                std::copy(m_chunks[0].get(), m_chunks[0].get() + m_size, first.get());
+                m_chunks[0] = std::move(first);
+            }
+            m_capacity = capacity;
+            return;
+        }
+        std::unique_ptr<T[]> chunk(new T[kChunk]);
+        m_chunks.push_back(std::move(chunk));
+        m_capacity += kChunk;
+    }
+
+    // Each chunk holds kChunk entries, but the first while it is the only one (m_capacity); the
+    // entries from m_size on are room.
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+} // namespace detail
+
+// The slots' chunks hold 2^chunkShift entries (32 KB for the default).
+template <class T, unsigned chunkShift = 12> class YRyxSdkObjectList
 {
 public:
     int GetCount() const { return static_cast<int>(m_live); }
@@ -27,9 +87,6 @@ public:
 
     void Add(T* object)
     {
-        // Grows by a quarter: a list of millions (user properties, 54 a node) keeps less room unused
-        // than doubling would, and the copies stay linear in all.
-        if (m_slots.size() == m_slots.capacity()) m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
         m_slots.push_back(object);
         ++m_live;
         if (!m_table.empty()) File(m_slots.size() - 1);
@@ -83,18 +140,15 @@ private:
     static constexpr uint32_t kTombstone = UINT32_MAX;
     static constexpr std::size_t kNone = SIZE_MAX;
 
-    // Remove for the first object while there is no table.
+    // Remove for the first object while there is no table. The slots before m_head are dead, so
+    // the first needs no clearing; the last slot stays live unless the list empties.
     void RemoveFirst()
     {
-        m_slots[m_head] = nullptr;
-        // With objects left the last slot holds one: when the next slot does too, the gap is the
-        // head's alone (a list emptied as a whole takes this road for nearly every object).
-        if (--m_live > 0 && m_slots[m_head + 1])
-        {
+        --m_live;
+        do
             ++m_head;
-            return;
-        }
-        DropEndGaps();
+        while (m_head < m_slots.size() && !m_slots[m_head]);
+        if (m_head == m_slots.size()) Reset();
     }
 
     // Gaps at either end are dropped at once; those inside wait for a compaction. True when the
@@ -106,11 +160,16 @@ private:
         while (m_slots.size() > m_head && !m_slots.back())
             m_slots.pop_back();
         if (m_head != m_slots.size()) return false;
+        Reset();
+        return true;
+    }
+
+    void Reset()
+    {
         m_slots.clear();
         m_head = 0;
         m_table.clear();
         m_tombstones = 0;
-        return true;
     }
 
     bool HasGaps() const { return m_slots.size() - m_head != m_live; }
@@ -167,13 +226,13 @@ private:
         std::size_t to = 0;
         for (std::size_t from = m_head; from < m_slots.size(); ++from)
             if (m_slots[from]) m_slots[to++] = m_slots[from];
-        m_slots.resize(to);
+        m_slots.shrink(to);
         m_head = 0;
         Rebuild();
     }
 
     // Live objects and gaps (null); the slots before m_head are dead.
-    std::vector<T*> m_slots;
+    detail::YChunkedSlots<T*, chunkShift> m_slots;
     std::size_t m_head = 0;
     std::size_t m_live = 0;
     // Object -> its slot, by open addressing on the object's address.

@@ -178,9 +178,9 @@ TEST(SlabPool, ASlabGivenBackIsTheRoomOfTheNextSlabAnyPoolMakes)
 
 TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
 {
-    // Slabs are cut from regions of 64 slabs. A pool filled over six regions and emptied leaves the
-    // heap holding one of them for later slabs (its aligned allocation may count twice its size).
-    constexpr std::size_t kRegion = 64 * YSlabPool::kSlabBytes;
+    // Slabs are cut from regions. A pool filled over many regions and emptied leaves the heap
+    // holding a few of them for later slabs (an aligned allocation may count twice its size).
+    constexpr std::size_t kRegion = YSlabPool::kRegionSlabs * YSlabPool::kSlabBytes;
     // The heap's bytes in use, as the address sanitizer's heap or the C library's counts them.
     const auto inUse = []() -> std::size_t
     {
@@ -195,15 +195,21 @@ TEST(SlabPool, RegionsWithNoSlabOutGoBackToTheHeap)
     objects.reserve(6 * YSlabPool::kSlabBytes);
     const std::size_t before = inUse();
     if (before == 0) GTEST_SKIP() << "this heap (valgrind's) keeps no counts";
+    [[maybe_unused]] const std::size_t mappedBefore = mallinfo2().hblkhd;
     {
         YSlabPool pool(96, 16);
         for (std::size_t i = 0; i < 6 * YSlabPool::kSlabBytes; ++i)
             objects.push_back(pool.Allocate());
         EXPECT_GT(inUse(), before + 5 * kRegion);
+#if !defined(__SANITIZE_ADDRESS__)
+        // No region is mapped by itself, whatever the process freed before: freeing it would give
+        // its pages back to the system one by one.
+        EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+#endif
         for (void* object : objects)
             YSlabPool::Free(object);
     }
-    EXPECT_LT(inUse(), before + 3 * kRegion);
+    EXPECT_LT(inUse(), before + 2 * (YSlabPool::kSpareRegions + 1) * kRegion);
     // The slabs kept are handed out again.
     YSlabPool again(96, 16);
     std::vector<void*> more;

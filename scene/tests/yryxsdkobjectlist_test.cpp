@@ -10,13 +10,14 @@
 
 using namespace ryxsdk_600;
 
-TEST(SdkObjectList, MatchesAPlainListThroughAnyChanges)
+// Random changes to a list whose slots are kept in chunks of 2^shift entries.
+template <unsigned shift> void CheckObjectListAgainstAPlainList()
 {
     // Objects are addresses in one array, so that removing one that is not listed reads nothing.
     static int objectListItems[4000];
     std::mt19937 rng(11);
     auto pick = [&rng](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(rng); };
-    YRyxSdkObjectList<int> list;
+    YRyxSdkObjectList<int, shift> list;
     std::vector<int*> model;
     std::size_t next = 0;
     for (int step = 0; step < 30000; ++step)
@@ -59,6 +60,19 @@ TEST(SdkObjectList, MatchesAPlainListThroughAnyChanges)
             next = 0;
         }
     }
+}
+
+TEST(SdkObjectList, MatchesAPlainListThroughAnyChanges)
+{
+    CheckObjectListAgainstAPlainList<12>();
+}
+
+// Small chunks put chunk ends under every kind of change: gaps closed across them, ends dropped
+// back over them, a list emptied and grown again into the room it kept.
+TEST(SdkObjectList, ChunkEndsMatchAPlainList)
+{
+    CheckObjectListAgainstAPlainList<2>();
+    CheckObjectListAgainstAPlainList<3>();
 }
 
 // A list that has only grown keeps no index until its first removal: that removal, the ones after
