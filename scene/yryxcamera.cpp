@@ -154,6 +154,8 @@ YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
 
 YRyxCamera::~YRyxCamera()
 {
+    // The property object and its properties give their handle slots back under one lock.
+    const YHdlReleaseBatch slots;
     YObject::LetPropertiesLeaveQuietly(*m_properties);
     m_properties->Destroy(0);
 }
