@@ -4,6 +4,8 @@
 // - Find each of them by name.
 // - Destroy them one by one, in a shuffled order.
 // - Clear a manager holding N objects (nodes, materials and textures in turn).
+// - A fresh manager with a fresh scene, made and released (what every fuzz input and every
+//   conversion pays first): not a growth, a fixed cost per scene.
 // - For reference, the same finds in a plain hash map from the full names to the objects: from
 //   10,000 to 100,000 of each kind the tables leave the processor's caches, and each lookup costs
 //   more there too.
@@ -135,5 +137,17 @@ void BM_ManagerClear(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ManagerClear)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FreshManagerAndScene(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int64_t i = 0; i < state.range(0); ++i)
+        {
+            YRyxSdkManager manager;
+            benchmark::DoNotOptimize(manager.CreateYRyxScene());
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FreshManagerAndScene)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,10 +6,16 @@
 #include <new>
 
 #include "foundation/yrecursivelock.h"
+#include "objectmodel/yobject.h"
+#include "objectmodel/yplug.h"
 #include "objectmodel/yplugfilter.h"
 
 namespace ryxsdk_600
 {
+
+YHDL_MADE_ONCE(, YPlug)
+YHDL_MADE_ONCE(, YObject)
+#undef YHDL_MADE_ONCE
 
 namespace
 {

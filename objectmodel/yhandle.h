@@ -83,6 +83,19 @@ private:
 // The generic handle (any plug) and the object handle.
 using HdlYPlug = HdlYObjectTemplate<YPlug>;
 using HdlYObject = HdlYObjectTemplate<YObject>;
+// Their members that compare are made once, in the object layer's own unit (yhandle.cpp): a call
+// not inlined reaches that copy whichever unit makes it, so in the fuzz build it traces no
+// comparison, as object-layer code does not.
+#define YHDL_MADE_ONCE(Kind, T)                                                                           \
+    Kind template HdlYObjectTemplate<T>::HdlYObjectTemplate(T*);                                         \
+    Kind template HdlYObjectTemplate<T>::HdlYObjectTemplate(int32_t, YHdlSlot*);                         \
+    Kind template HdlYObjectTemplate<T> HdlYObjectTemplate<T>::FromSlot(YHdlSlot*);                      \
+    Kind template YPlug* HdlYObjectTemplate<T>::GetPlug() const;                                         \
+    Kind template T* HdlYObjectTemplate<T>::Get() const;                                                 \
+    Kind template T* HdlYObjectTemplate<T>::operator->() const;                                          \
+    Kind template bool HdlYObjectTemplate<T>::IsValid() const;
+YHDL_MADE_ONCE(extern, YPlug)
+YHDL_MADE_ONCE(extern, YObject)
 
 // The null handles: {0, null}. Read-only, so no caller can corrupt the shared null value.
 inline constexpr HdlYPlug NullHandle{};

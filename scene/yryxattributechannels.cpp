@@ -5,6 +5,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "foundation/ystringa.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 #include "scene/yryxnode.h"
@@ -70,7 +71,7 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
     // node or the attribute: the root and the attribute are held, the rest is found afresh.
     YRyxNodeAttribute::Hold hold(&attribute);
     YFCurveNode::Hold holdRoot(root);
-    const bool isDefault = YString(take->GetName()).CompareNoCase("Default") == 0;
+    const bool isDefault = YCompareNoCase(take->GetName(), "Default") == 0;
     // Unheard, the tree changes only here: the curves found in the first pass stay the channels'
     // curves, and a member's parent is the previous member's.
     YFCurve* kept[kKeptCurves] = {};

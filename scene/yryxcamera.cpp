@@ -154,6 +154,8 @@ YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
 
 YRyxCamera::~YRyxCamera()
 {
+    // The property object and its properties give their handle slots back under one lock.
+    const YHdlReleaseBatch slots;
     YObject::LetPropertiesLeaveQuietly(*m_properties);
     m_properties->Destroy(0);
 }
@@ -694,18 +696,22 @@ void YRyxCamera::AddChannels(YRyxTakeNode* take)
     YRyxNodeAttribute::AddChannels(take);
     // Each background value is read just before its curve is set. Unheard, the tree changes only
     // while the channels are added: the curves found for the first member serve the other two.
-    YFCurve* background[3] = {};
-    bool backgroundFound = false;
+    // Captured as two pointers, the value function is kept inside std::function, not on the heap.
+    struct Background
+    {
+        YFCurve* curves[3] = {};
+        bool found = false;
+    } background;
     YRyxAddAttributeChannels(*this, m_properties, take, kChannels, kChannelCount,
-                             [&](int index)
+                             [this, &background](int index)
                              {
                                  if (index < kFirstBackgroundChannel) return kChannels[index].value;
                                  const int member = index - kFirstBackgroundChannel;
                                  if (!IsAttachUnheard()) return GetDefaultBackgroundMember(member);
-                                 if (!backgroundFound)
-                                     backgroundFound = FindDefaultBackgroundCurves(*this, background);
-                                 return backgroundFound ? double(background[member]->GetValue())
-                                                        : GetDefaultBackgroundMember(member);
+                                 if (!background.found)
+                                     background.found = FindDefaultBackgroundCurves(*this, background.curves);
+                                 return background.found ? double(background.curves[member]->GetValue())
+                                                         : GetDefaultBackgroundMember(member);
                              });
 }
 

@@ -28,11 +28,21 @@ constexpr int kAnimatedCount =
 #undef YRYX_CAMERA_SKIP_ENUM
 #undef YRYX_CAMERA_SKIP_STATIC
 #undef YRYX_CAMERA_COUNT
+#define YRYX_CAMERA_COUNT_ANIMATED(Name, DataType) +1
+#define YRYX_CAMERA_COUNT_STATIC(Type, Name, PropertyType) +1
+#define YRYX_CAMERA_COUNT_ENUM(Type, Name) +1
+constexpr int kListedCount =
+    0 YRYX_CAMERA_PROPERTIES(YRYX_CAMERA_COUNT_ANIMATED, YRYX_CAMERA_COUNT_STATIC, YRYX_CAMERA_COUNT_ENUM);
+#undef YRYX_CAMERA_COUNT_ENUM
+#undef YRYX_CAMERA_COUNT_STATIC
+#undef YRYX_CAMERA_COUNT_ANIMATED
 } // namespace
 
 YRyxCameraProperties::YRyxCameraProperties()
 {
     YRyxSceneModel_RegisterClasses();
+    // The list is made once, at its final length.
+    ReservePropertyList(GetPropertyCount() + kListedCount);
     // Every camera's animated properties are described alike: they share the first camera's
     // descriptions, in list order.
     static std::atomic<const YPropertyInfo*> shared[kAnimatedCount];

@@ -1,5 +1,9 @@
 // Global camera settings: the seven producer cameras on hidden nodes outside the hierarchy, the
-// default camera's name, copies into a producer camera, restoring defaults and the scene's Clear.
+// default camera's name, copies into a producer camera, restoring defaults and the scene's Clear;
+// the cameras' handles once fresh managers and scenes go.
+#include <vector>
+
+#include "objectmodel/yhandle.h"
 #include "scene/tests/scenetest.h"
 
 namespace
@@ -190,6 +194,42 @@ TEST_F(CameraSettings, RestoreAssignmentAndTheScenesClear)
     EXPECT_STREQ(settings.GetDefaultCamera(), "Producer Perspective");
     EXPECT_EQ(settings.GetDefaultViewingMode(), YRyxGlobalCameraSettings::eDefaultViewingMode);
     ExpectProducerDefaults(settings);
+}
+
+// A fresh manager takes its scene's producer cameras with it: every handle to a camera's property
+// object or to one of its properties reads null once the manager is gone, no plug of theirs is left
+// alive, and fresh managers made over and over reuse the handle slots given back.
+TEST_F(CameraSettings, FreshManagersLeaveNoCameraPlugAndReuseTheirSlots)
+{
+    const int livePlugs = HdlGetLivePlugCount();
+    int blocks = 0;
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<HdlYPlug> handles;
+        {
+            YRyxSdkManager fresh;
+            YRyxScene* made = fresh.CreateYRyxScene();
+            ASSERT_NE(made, nullptr);
+            YRyxGlobalCameraSettings& producers = *made->GetGlobalCameraSettings();
+            for (int which = 0; which < YRyxGlobalCameraSettings::eProducerCount; ++which)
+            {
+                YRyxCamera* camera = producers.GetCameraProducer(YRyxGlobalCameraSettings::EProducer(which));
+                ASSERT_NE(camera, nullptr);
+                YRyxCameraProperties* handler = camera->GetPropertyHandler();
+                handles.emplace_back(handler);
+                for (int i = 0; i < handler->GetPropertyCount(); ++i)
+                    handles.emplace_back(handler->GetProperty(i));
+            }
+            ASSERT_EQ(handles.size(), std::size_t(YRyxGlobalCameraSettings::eProducerCount) * 66);
+            for (const HdlYPlug& handle : handles)
+                ASSERT_NE(handle.GetPlug(), nullptr);
+        }
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            ASSERT_EQ(handles[i].GetPlug(), nullptr) << i;
+        EXPECT_EQ(HdlGetLivePlugCount(), livePlugs);
+        if (round == 0) blocks = GetGlobal_ObjectHdlManager()->GetBlockCount();
+    }
+    EXPECT_EQ(GetGlobal_ObjectHdlManager()->GetBlockCount(), blocks);
 }
 
 } // namespace
