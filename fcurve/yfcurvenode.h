@@ -550,6 +550,15 @@ protected:
     void ReleaseNameInfo();
     static void ReleaseTimeWarp(YFCurveNode* timeWarp);
     int CompareNameNoCase(const char* name) const;
+    // False when the node's own name starts with another letter (case ignored) than the one
+    // searched for, given upper-cased: most children of a search are passed over without the
+    // comparison's call. A node named by its property is always compared.
+    bool MayBeNamed(char upperInitial) const
+    {
+        const NameInfo* info = mNameInfo;
+        return !info || info->mProperty || YAsciiToUpper(info->mName.ToChars()[0]) == upperInitial;
+    }
+    static char UpperInitial(const char* name) { return YAsciiToUpper(name ? *name : '\0'); }
     // The first node of that name (or of the local transform type its letter stands for) below
     // this one, depth-first.
     YFCurveNode* FindOne(const char* name);

@@ -402,17 +402,20 @@ int YFCurveNode::Find(const char* name)
 {
     SearchIndex* index = BuiltSearchIndex();
     if (!index && GetCount() > kScannedChildren) index = UpToDateSearchIndex();
+    const char first = UpperInitial(name);
     if (!index)
     {
-        for (int i = 0; i < GetCount(); ++i)
-            if (YFCurveNode* child = Get(i); child && child->CompareNameNoCase(name) == 0) return i;
+        const int count = GetCount();
+        for (int i = 0; i < count; ++i)
+            if (YFCurveNode* child = Get(i); child && child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0)
+                return i;
         return -1;
     }
     static const SearchIndex::List kNone;
     const auto own = index->mOwn.find(Folded(name));
     const SearchIndex::List* lists[2] = {own == index->mOwn.end() ? &kNone : &own->second, &index->mOwnUnknown};
-    YFCurveNode* found =
-        index->FirstInChildOrder(lists, [&](YFCurveNode* child) { return child->CompareNameNoCase(name) == 0; });
+    YFCurveNode* found = index->FirstInChildOrder(
+        lists, [&](YFCurveNode* child) { return child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0; });
     return found ? index->PositionOf(found) : -1;
 }
 
@@ -423,8 +426,12 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
     YDataType* aliasType = AliasType(alias);
     if (static_cast<int>(mChildren.size()) < kIndexedChildren || GetContainerType())
         return FindOneWalking(name, aliasType);
+    const char first = UpperInitial(name);
     const auto matches = [&](YFCurveNode* child)
-    { return child->CompareNameNoCase(name) == 0 || (aliasType && child->GetDataType() == aliasType); };
+    {
+        return (child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0) ||
+               (aliasType && child->GetDataType() == aliasType);
+    };
 
     SearchIndex* index = BuiltSearchIndex();
     if (!index && GetCount() >= kIndexedChildren && !GetContainerType())
@@ -466,17 +473,12 @@ YFCurveNode* YFCurveNode::FindOne(const char* name)
 // alias worked out once for the whole walk rather than at every node.
 YFCurveNode* YFCurveNode::FindOneWalking(const char* name, YDataType* aliasType)
 {
-    // A child whose own name has another first letter (case ignored) is passed over without the
-    // comparison's call: most are.
-    const char first = YAsciiToUpper(name ? *name : '\0');
+    const char first = UpperInitial(name);
     for (std::size_t i = 0; i < mChildren.size(); ++i)
     {
         YFCurveNode* child = mChildren[i];
         if (!child) continue;
-        const NameInfo* info = child->mNameInfo;
-        const bool otherInitial =
-            info && !info->mProperty && YAsciiToUpper(info->mName.ToChars()[0]) != first;
-        if ((!otherInitial && child->CompareNameNoCase(name) == 0) ||
+        if ((child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0) ||
             (aliasType && child->GetDataType() == aliasType))
             return child;
         if (child->mChildren.empty()) continue;

@@ -391,6 +391,53 @@ TEST(YFCurveNode, FindRecursiveAcrossSmallWideAndContainerNodes)
     container->Clear(); // lets go of its references
 }
 
+// Searches pass over children by their first letter: a node named by its property, an empty
+// name and names differing only by case are still found, first in child order, in a parent that
+// is walked and in one wide enough to be indexed.
+TEST(YFCurveNode, NameSearchesKeepEveryCandidateWhateverItsInitial)
+{
+    YProperty property;
+    property.SetPropertyInfo("Bound", ePropertyDouble);
+    for (const int fillers : {0, 40})
+    {
+        SCOPED_TRACE(fillers);
+        NodePtr root(new YFCurveNode("Root", "", nullptr));
+        for (int i = 0; i < fillers; ++i)
+            root->Add(new YFCurveNode(("f" + std::to_string(i)).c_str(), "", nullptr));
+        auto* bound = new YFCurveNode("alpha", "", nullptr); // named "Bound" through its property
+        bound->SetProperty(&property);
+        root->Add(bound);
+        auto* upper = new YFCurveNode("BOUND", "", nullptr);
+        root->Add(upper);
+        auto* empty = new YFCurveNode("", "", nullptr);
+        root->Add(empty);
+        auto* holder = new YFCurveNode("Holder", "", nullptr);
+        root->Add(holder);
+        auto* deep = new YFCurveNode("_deep", "", nullptr);
+        holder->Add(deep);
+
+        struct Case
+        {
+            const char* name;
+            YFCurveNode* expected;
+        };
+        const Case cases[] = {
+            {"bound", bound}, {"BOUND", bound}, {"alpha", nullptr}, {"", empty},
+            {nullptr, empty}, {"_DEEP", deep},  {"holder", holder}, {"bounds", nullptr},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name ? c.name : "(null)");
+            EXPECT_EQ(root->FindRecursive(c.name), c.name ? c.expected : nullptr); // no path, no node
+            EXPECT_EQ(root->Get(root->Find(c.name)), c.expected == deep ? nullptr : c.expected);
+        }
+        // Unbound, the record's own name counts again.
+        bound->SetProperty(nullptr);
+        EXPECT_EQ(root->Get(root->Find("Bound")), upper);
+        EXPECT_EQ(root->FindRecursive("ALPHA"), bound);
+    }
+}
+
 TEST(YFCurveNode, FindOrCreateAndCreateFCurve)
 {
     NodePtr node(new YFCurveNode("Light", "", nullptr));
