@@ -436,6 +436,8 @@ int YFCurveNode::CompareNameNoCase(const char* name) const
     const auto first = static_cast<unsigned char>(YAsciiToUpper(*mine));
     const auto other = static_cast<unsigned char>(YAsciiToUpper(*name));
     if (first != other) return first < other ? -1 : 1;
+    // A name found is mostly written as searched: the exact comparison settles it at once.
+    if (std::strcmp(mine, name) == 0) return 0;
     return YCompareNoCase(mine, name);
 }
 

@@ -401,14 +401,14 @@ void YFCurveNode::SearchIndexChildChanged(YFCurveNode* child, int position, int 
 int YFCurveNode::Find(const char* name)
 {
     SearchIndex* index = BuiltSearchIndex();
-    if (!index && GetCount() > kScannedChildren) index = UpToDateSearchIndex();
+    if (!index && mChildren.size() > std::size_t(kScannedChildren)) index = UpToDateSearchIndex();
     const char first = UpperInitial(name);
     if (!index)
     {
-        const int count = GetCount();
-        for (int i = 0; i < count; ++i)
-            if (YFCurveNode* child = Get(i); child && child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0)
-                return i;
+        // The list itself, as the indexed search reads it: no call per child.
+        for (std::size_t i = 0; i < mChildren.size(); ++i)
+            if (YFCurveNode* child = mChildren[i]; child && child->MayBeNamed(first) && child->CompareNameNoCase(name) == 0)
+                return static_cast<int>(i);
         return -1;
     }
     static const SearchIndex::List kNone;
