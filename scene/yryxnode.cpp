@@ -192,6 +192,12 @@ void YRyxNode::PublishBuiltInProperties()
     ReserveProperties(count);
     const uint64_t rebinds = YRyxUserProperty::GetRebindCount();
     const uint32_t listChanges = handler->GetPropertyListChangeCount();
+    // The first user property bound to each animatable property, as the handler's walk would find
+    // it once the list is made: kept at the end, so that the walk is not needed.
+    constexpr int kAnimatable = YRyxNodeProperties::eAnimatableCount;
+    YProperty* animatable[kAnimatable];
+    std::copy_n(handler->AnimatableAsFound(), kAnimatable, animatable);
+    YRyxUserProperty* animatableUsers[kAnimatable] = {};
     for (int i = 0; i < count; ++i)
     {
         YProperty* property = handler->GetProperty(i);
@@ -211,6 +217,8 @@ void YRyxNode::PublishBuiltInProperties()
             AttachUnattachedProperty(userProperty);
             continue;
         }
+        for (int k = 0; k < kAnimatable; ++k)
+            if (property == animatable[k] && !animatableUsers[k]) animatableUsers[k] = userProperty;
         const uint32_t changes = GetPropertyChangeCount() + 1;
         AddUnattachedProperty(userProperty);
         if (IsDestroyPending() || !handlerHandle.IsValid() || rebinds != YRyxUserProperty::GetRebindCount() ||
@@ -220,6 +228,10 @@ void YRyxNode::PublishBuiltInProperties()
             return;
         }
     }
+    // An animatable property not flagged so was not looked at: the walk finds its user property.
+    for (int k = 0; k < kAnimatable; ++k)
+        if (animatable[k] && !animatableUsers[k]) return;
+    handler->KeepAnimatableUserProperties(animatableUsers);
 }
 
 YRyxNodeProperties* YRyxNode::Props() const

@@ -224,6 +224,16 @@ YRyxUserProperty* YRyxNodeProperties::FindAnimatableUserProperty(EAnimatable whi
     return kept && *kept == property ? kept : m_owner->GetProperty(property);
 }
 
+void YRyxNodeProperties::KeepAnimatableUserProperties(YRyxUserProperty* const* found)
+{
+    if (!m_owner) return;
+    for (int i = 0; i < eAnimatableCount; ++i)
+        m_animatableUserProperties[i] = found[i];
+    m_userPropertiesFoundAt = m_owner->GetPropertyChangeCount();
+    m_userPropertiesRebinds = YRyxUserProperty::GetRebindCount();
+    m_userPropertiesFound = true;
+}
+
 void YRyxNodeProperties::FindAnimatableUserProperties()
 {
     // Longer lists are indexed by the node itself.

@@ -148,6 +148,12 @@ public:
     // The node's user property bound to it (YRyxObject::GetProperty), kept as found while the
     // node's user properties stay as they were.
     YRyxUserProperty* FindAnimatableUserProperty(EAnimatable which);
+    // The animatable properties as last found, unchecked: FindAnimatableUserProperty checks them
+    // before it uses what was kept for them.
+    YProperty* const* AnimatableAsFound() const { return m_animatable; }
+    // Keeps what the walk of the node's user properties would find now for each of them, from a
+    // caller that has just made that list and so holds the answer.
+    void KeepAnimatableUserProperties(YRyxUserProperty* const* found);
 
     // The set's record, made (reset) on first request: most nodes never have one written.
     YRyxPivot& GetPivot(YRyxNode::EPivotSet set);

@@ -215,6 +215,24 @@ TEST_F(NodeProperties, TheAnimatablePropertiesAreFoundAsByName)
     EXPECT_TRUE(properties->Show.Get());
 }
 
+// A node just made answers for its four animatable properties with the user properties the walk
+// of its list finds, before anything else asks or changes.
+TEST_F(NodeProperties, ANewNodeKnowsTheUserPropertiesOfItsAnimatableOnes)
+{
+    YRyxNode* node = MakeNode();
+    YRyxNodeProperties* properties = node->GetProperties();
+    for (int i = 0; i < YRyxNodeProperties::eAnimatableCount; ++i)
+    {
+        const auto which = YRyxNodeProperties::EAnimatable(i);
+        YProperty* property = properties->FindAnimatable(which);
+        ASSERT_NE(property, nullptr);
+        YRyxUserProperty* user = properties->FindAnimatableUserProperty(which);
+        EXPECT_EQ(user, node->GetProperty(property)) << YRyxNodeProperties::GetAnimatableName(which);
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->GetBoundProperty(), property);
+    }
+}
+
 // Between visibility sets the node's user properties change; each set writes through the first
 // user property bound to the visibility, and the four animatable ones are found as a search of
 // the list finds them, also past the length from which the list is indexed.
