@@ -104,6 +104,8 @@ struct YFCurveNode::SearchIndex
                 found = child;
                 return true;
             }
+            // Most are leaves: no call for them.
+            if (child->mChildren.empty()) continue;
             if (!ScanBelow(child, matches, budget, found)) return false;
             if (found) return true;
         }
