@@ -904,6 +904,13 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
     SetPostponedDestroyCount(GetPostponedDestroyCount() - 1);
 }
 
+// Made on first use and kept to the end: a property may go after everything else, from any thread.
+template <class T> YSlabPool& YPropertyTemplate<T>::Pool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YPropertyTemplate), alignof(YPropertyTemplate), true);
+    return *pool;
+}
+
 template class YPropertyTemplate<double>;
 template class YPropertyTemplate<float>;
 template class YPropertyTemplate<bool>;

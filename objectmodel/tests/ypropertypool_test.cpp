@@ -1,0 +1,146 @@
+// Property holders come from their class's slab pool, not one heap block each; a derived class of
+// another size comes from the heap; each goes back where it came from, from any thread.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "objectmodel/yobject.h"
+#include "objectmodel/yproperty.h"
+
+using namespace ryxsdk_600;
+
+// Heap calls of this thread, counted while asked. Every plain form is replaced and forwards to
+// malloc and free, so allocations and frees stay paired under AddressSanitizer too.
+namespace
+{
+thread_local bool gPropertyPoolCounting = false;
+thread_local int gPropertyPoolHeapCalls = 0;
+
+void* PropertyPoolHeapNew(std::size_t size, bool nothrow)
+{
+    if (gPropertyPoolCounting) ++gPropertyPoolHeapCalls;
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    if (nothrow) return nullptr;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) { return PropertyPoolHeapNew(size, false); }
+void* operator new[](std::size_t size) { return PropertyPoolHeapNew(size, false); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return PropertyPoolHeapNew(size, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return PropertyPoolHeapNew(size, true); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace
+{
+
+// Heap calls made by make().
+template <class Make> int PropertyPoolHeapCallsOf(Make&& make)
+{
+    gPropertyPoolHeapCalls = 0;
+    gPropertyPoolCounting = true;
+    make();
+    gPropertyPoolCounting = false;
+    return gPropertyPoolHeapCalls;
+}
+
+// Of the pooled size, and of another.
+class PropertyPoolSameSize : public YPropertyTemplate<double>
+{
+};
+class PropertyPoolLarger : public YPropertyTemplate<double>
+{
+public:
+    double extra[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+};
+static_assert(sizeof(PropertyPoolSameSize) == sizeof(YPropertyTemplate<double>));
+static_assert(sizeof(PropertyPoolLarger) != sizeof(YPropertyTemplate<double>));
+
+const YPropertyInfo* PropertyPoolSharedInfo()
+{
+    static const YPropertyInfo* const info =
+        YPropertyInfo::MakeShared("Pooled", nullptr, nullptr, ePropertyDouble, YPropertyInfo::eWorld);
+    return info;
+}
+
+} // namespace
+
+TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
+{
+    HdlYPlug ownerHandle(new YObject);
+    auto* owner = static_cast<YObject*>(ownerHandle.GetPlug());
+    // One of each first: a pool's first slab may come from the heap.
+    std::vector<YPlug*> loose{new YPropertyTemplate<double>, new YPropertyTemplate<YString>, new PropertyPoolSameSize};
+    owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
+    struct Case
+    {
+        const char* what;
+        std::function<YPlug*()> make;
+        int heapCalls;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"double holder", [] { return new YPropertyTemplate<double>; }, 0, false},
+        {"text holder", [] { return new YPropertyTemplate<YString>; }, 0, false},
+        {"derived of the same size", [] { return new PropertyPoolSameSize; }, 0, false},
+        {"from a shared description", [&] { return owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo()); },
+         0, true},
+        {"derived of another size", [] { return new PropertyPoolLarger; }, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        YPlug* plug = nullptr;
+        EXPECT_EQ(PropertyPoolHeapCallsOf([&] { plug = c.make(); }), c.heapCalls) << c.what;
+        ASSERT_NE(plug, nullptr) << c.what;
+        if (!c.owned) loose.push_back(plug);
+    }
+    EXPECT_EQ(static_cast<PropertyPoolLarger*>(loose.back())->extra[7], 8);
+    // A dynamic property's holder comes from the pool too; it goes with its owner.
+    ASSERT_NE(owner->CreateFixedPropertyFromType("Dyn", ePropertyDouble, nullptr, false), nullptr);
+    // Each goes back where it came from: the heap one to the heap, the others to their slabs
+    // (a wrong road is a crash or an AddressSanitizer report).
+    for (YPlug* plug : loose)
+        plug->Destroy(0);
+    owner->Destroy(0);
+}
+
+TEST(PropertyPool, HoldersMadeAndGivenBackOnSeveralThreads)
+{
+    // The pools are process-wide and shared: threads making and freeing at once do not mix slots.
+    auto work = [](double base)
+    {
+        std::vector<YPropertyTemplate<double>*> held;
+        for (int round = 0; round < 20; ++round)
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                held.push_back(new YPropertyTemplate<double>);
+                double value = base + i;
+                held.back()->SetData(&value, 0, nullptr, nullptr);
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                double value = 0;
+                held[i]->GetData(&value, 0, nullptr, nullptr);
+                if (value != base + i) ADD_FAILURE() << "slot shared between threads";
+            }
+            for (YPropertyTemplate<double>* property : held)
+                property->Destroy(0);
+            held.clear();
+        }
+    };
+    std::thread first(work, 1000.0);
+    std::thread second(work, 5000.0);
+    work(9000.0);
+    first.join();
+    second.join();
+}
