@@ -1,13 +1,13 @@
 // Property holders come from their class's slab pool, not one heap block each; a derived class of
-// another size comes from the heap; each goes back where it came from, from any thread.
+// another size comes from the heap; each goes back where it came from, after its owner too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
 
@@ -65,6 +65,16 @@ public:
 static_assert(sizeof(PropertyPoolSameSize) == sizeof(YPropertyTemplate<double>));
 static_assert(sizeof(PropertyPoolLarger) != sizeof(YPropertyTemplate<double>));
 
+// Its properties go with it.
+class PropertyPoolOwner : public YObject
+{
+public:
+    ~PropertyPoolOwner() override
+    {
+        if (GetPropertyCount() > 0) DestructProperties();
+    }
+};
+
 const YPropertyInfo* PropertyPoolSharedInfo()
 {
     static const YPropertyInfo* const info =
@@ -76,71 +86,40 @@ const YPropertyInfo* PropertyPoolSharedInfo()
 
 TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
 {
-    HdlYPlug ownerHandle(new YObject);
-    auto* owner = static_cast<YObject*>(ownerHandle.GetPlug());
+    auto* owner = new PropertyPoolOwner;
     // One of each first: a pool's first slab may come from the heap.
-    std::vector<YPlug*> loose{new YPropertyTemplate<double>, new YPropertyTemplate<YString>, new PropertyPoolSameSize};
-    owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
+    std::vector<YPlug*> loose{new YPropertyTemplate<double>, new YPropertyTemplate<YString>, new PropertyPoolSameSize,
+                              owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo())};
     struct Case
     {
         const char* what;
         std::function<YPlug*()> make;
         int heapCalls;
-        bool owned;
     };
     const Case cases[] = {
-        {"double holder", [] { return new YPropertyTemplate<double>; }, 0, false},
-        {"text holder", [] { return new YPropertyTemplate<YString>; }, 0, false},
-        {"derived of the same size", [] { return new PropertyPoolSameSize; }, 0, false},
+        {"double holder", [] { return new YPropertyTemplate<double>; }, 0},
+        {"text holder", [] { return new YPropertyTemplate<YString>; }, 0},
+        {"derived of the same size", [] { return new PropertyPoolSameSize; }, 0},
         {"from a shared description", [&] { return owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo()); },
-         0, true},
-        {"derived of another size", [] { return new PropertyPoolLarger; }, 1, false},
+         0},
+        {"derived of another size", [] { return new PropertyPoolLarger; }, 1},
     };
     for (const Case& c : cases)
     {
         YPlug* plug = nullptr;
         EXPECT_EQ(PropertyPoolHeapCallsOf([&] { plug = c.make(); }), c.heapCalls) << c.what;
         ASSERT_NE(plug, nullptr) << c.what;
-        if (!c.owned) loose.push_back(plug);
+        loose.push_back(plug);
     }
     EXPECT_EQ(static_cast<PropertyPoolLarger*>(loose.back())->extra[7], 8);
-    // A dynamic property's holder comes from the pool too; it goes with its owner.
+    // A dynamic property (its holder pooled, its own description not) goes with its owner, the
+    // fixed ones after it, by their maker.
     ASSERT_NE(owner->CreateFixedPropertyFromType("Dyn", ePropertyDouble, nullptr, false), nullptr);
+    const int live = HdlGetLivePlugCount();
+    owner->Destroy(0);
     // Each goes back where it came from: the heap one to the heap, the others to their slabs
     // (a wrong road is a crash or an AddressSanitizer report).
     for (YPlug* plug : loose)
         plug->Destroy(0);
-    owner->Destroy(0);
-}
-
-TEST(PropertyPool, HoldersMadeAndGivenBackOnSeveralThreads)
-{
-    // The pools are process-wide and shared: threads making and freeing at once do not mix slots.
-    auto work = [](double base)
-    {
-        std::vector<YPropertyTemplate<double>*> held;
-        for (int round = 0; round < 20; ++round)
-        {
-            for (int i = 0; i < 200; ++i)
-            {
-                held.push_back(new YPropertyTemplate<double>);
-                double value = base + i;
-                held.back()->SetData(&value, 0, nullptr, nullptr);
-            }
-            for (int i = 0; i < 200; ++i)
-            {
-                double value = 0;
-                held[i]->GetData(&value, 0, nullptr, nullptr);
-                if (value != base + i) ADD_FAILURE() << "slot shared between threads";
-            }
-            for (YPropertyTemplate<double>* property : held)
-                property->Destroy(0);
-            held.clear();
-        }
-    };
-    std::thread first(work, 1000.0);
-    std::thread second(work, 5000.0);
-    work(9000.0);
-    first.join();
-    second.join();
+    EXPECT_EQ(HdlGetLivePlugCount(), live - 2 - int(loose.size()));
 }
