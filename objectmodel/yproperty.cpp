@@ -150,6 +150,14 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
     ModifyFlag(eAsStringFunc, function != nullptr);
 }
 
+// Made on first use and kept to the end: a description may go after everything else, from any
+// thread.
+YSlabPool& YPropertyInfo::Pool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YPropertyInfo), alignof(YPropertyInfo), true);
+    return *pool;
+}
+
 const YPropertyInfo* YPropertyInfo::MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
                                                yPropertyType type, uint32_t flags,
                                                const std::type_info* setterStoresOnlyFor)

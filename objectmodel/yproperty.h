@@ -99,6 +99,14 @@ public:
     YPropertyInfo(const YPropertyInfo&) = delete;
     YPropertyInfo& operator=(const YPropertyInfo&) = delete;
 
+    // A property's own copy is made with it, so descriptions come from a process-wide pool; each
+    // goes back to it from any thread, after its property's manager too.
+    static void* operator new(std::size_t size) { return Pool().AllocateSized(size); }
+    static void operator delete(void* info, std::size_t size)
+    {
+        YSlabPool::FreeSized(info, size, sizeof(YPropertyInfo));
+    }
+
     void ModifyFlag(uint32_t bits, bool on);
     // The name becomes an owned copy without double quotes.
     void SetAllocatedName(const char* name);
@@ -140,6 +148,8 @@ public:
 
 private:
     friend class YProperty;
+
+    static YSlabPool& Pool();
 
     // Shared descriptions are never changed nor freed.
     bool mShared = false;

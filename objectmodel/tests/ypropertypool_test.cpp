@@ -123,3 +123,23 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
         plug->Destroy(0);
     EXPECT_EQ(HdlGetLivePlugCount(), live - 2 - int(loose.size()));
 }
+
+TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
+{
+    // A change to a shared description gives the property a copy of its own; the copy comes from
+    // the descriptions' pool and goes back when the property goes, after its owner.
+    auto* owner = new PropertyPoolOwner;
+    YProperty* warm = owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
+    warm->SetPropertyMin(-1);
+    YProperty* property = owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
+    const YProperty* seen = property; // the non-const description getter takes the copy itself
+    ASSERT_TRUE(seen->GetPropertyInfo()->IsShared());
+    EXPECT_EQ(PropertyPoolHeapCallsOf([&] { property->SetPropertyMin(-2); }), 0);
+    EXPECT_FALSE(seen->GetPropertyInfo()->IsShared());
+    EXPECT_EQ(property->GetPropertyMin(), -2);
+    EXPECT_STREQ(property->GetPropertyName(), "Pooled");
+    EXPECT_TRUE(PropertyPoolSharedInfo()->IsShared());
+    owner->Destroy(0);
+    warm->Destroy(0);
+    property->Destroy(0);
+}
