@@ -53,6 +53,17 @@ template <class Make> int PropertyPoolHeapCallsOf(Make&& make)
     return gPropertyPoolHeapCalls;
 }
 
+// Whether heap calls reach the counter (a memory checker may take operator new over).
+bool PropertyPoolCounterWorks()
+{
+    return PropertyPoolHeapCallsOf(
+               []
+               {
+                   int* volatile probe = new int(1);
+                   delete probe;
+               }) == 1;
+}
+
 // Of the pooled size, and of another.
 class PropertyPoolSameSize : public YPropertyTemplate<double>
 {
@@ -86,6 +97,8 @@ const YPropertyInfo* PropertyPoolSharedInfo()
 
 TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
 {
+    // Under a memory checker only the roads back are tried.
+    const bool counting = PropertyPoolCounterWorks();
     auto* owner = new PropertyPoolOwner;
     // One of each first: a pool's first slab may come from the heap.
     std::vector<YPlug*> loose{new YPropertyTemplate<double>, new YPropertyTemplate<YString>, new PropertyPoolSameSize,
@@ -107,7 +120,8 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
     for (const Case& c : cases)
     {
         YPlug* plug = nullptr;
-        EXPECT_EQ(PropertyPoolHeapCallsOf([&] { plug = c.make(); }), c.heapCalls) << c.what;
+        const int heapCalls = PropertyPoolHeapCallsOf([&] { plug = c.make(); });
+        if (counting) EXPECT_EQ(heapCalls, c.heapCalls) << c.what;
         ASSERT_NE(plug, nullptr) << c.what;
         loose.push_back(plug);
     }
@@ -126,6 +140,8 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
 
 TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
 {
+    // Under a memory checker only the roads back are tried.
+    const bool counting = PropertyPoolCounterWorks();
     // A change to a shared description gives the property a copy of its own; the copy comes from
     // the descriptions' pool and goes back when the property goes, after its owner.
     auto* owner = new PropertyPoolOwner;
@@ -134,7 +150,8 @@ TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
     YProperty* property = owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
     const YProperty* seen = property; // the non-const description getter takes the copy itself
     ASSERT_TRUE(seen->GetPropertyInfo()->IsShared());
-    EXPECT_EQ(PropertyPoolHeapCallsOf([&] { property->SetPropertyMin(-2); }), 0);
+    const int heapCalls = PropertyPoolHeapCallsOf([&] { property->SetPropertyMin(-2); });
+    if (counting) EXPECT_EQ(heapCalls, 0);
     EXPECT_FALSE(seen->GetPropertyInfo()->IsShared());
     EXPECT_EQ(property->GetPropertyMin(), -2);
     EXPECT_STREQ(property->GetPropertyName(), "Pooled");
