@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "objectmodel/yobject.h"
@@ -74,10 +75,27 @@ bool SameText(const char* a, const char* b)
     return std::strcmp(a ? a : "", b ? b : "") == 0;
 }
 
+// A holder in its class's pool; null when there is no room. A constructor that throws gives the
+// room back.
+template <class T, class... Args> YProperty* NewHolder(Args&&... args)
+{
+    void* room = YPropertyTemplate<T>::NewRoom();
+    if (!room) return nullptr;
+    try
+    {
+        return ::new (room) YPropertyTemplate<T>(std::forward<Args>(args)...);
+    }
+    catch (...)
+    {
+        YSlabPool::Free(room);
+        throw;
+    }
+}
+
 template <class T>
 YProperty* MakeHolder(YObject* owner, const char* name, YDataType* dataType, bool user, YProperty* referenced)
 {
-    return new (std::nothrow) YPropertyTemplate<T>(owner, name, dataType, user, referenced, 0);
+    return NewHolder<T>(owner, name, dataType, user, referenced, 0u);
 }
 
 // Calls make with a null pointer to the value type that holds the property type; null for a type
@@ -517,7 +535,7 @@ YProperty* YObject::NewFixedPropertyFromShared(const YPropertyInfo* shared)
                                       [](auto* value) -> YProperty*
                                       {
                                           using T = std::remove_pointer_t<decltype(value)>;
-                                          return new (std::nothrow) YPropertyTemplate<T>();
+                                          return NewHolder<T>();
                                       });
     // Not listed yet: taking this object as owner and the description tells no one.
     if (property) property->SetSharedPropertyInfo(shared, this);

@@ -150,6 +150,14 @@ void YPropertyInfo::SetAsStringFunc(YPropertyAsStringFunc function)
     ModifyFlag(eAsStringFunc, function != nullptr);
 }
 
+// Made on first use and kept to the end: a description may go after everything else, from any
+// thread.
+YSlabPool& YPropertyInfo::Pool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YPropertyInfo), alignof(YPropertyInfo), true);
+    return *pool;
+}
+
 const YPropertyInfo* YPropertyInfo::MakeShared(const char* name, YPropertyGetFunc getter, YPropertySetFunc setter,
                                                yPropertyType type, uint32_t flags,
                                                const std::type_info* setterStoresOnlyFor)
@@ -902,6 +910,13 @@ YPropertyTemplate<T>::YPropertyTemplate(YObject* owner, const char* name, YDataT
     if (YObject* alive = YObjectFromPlug(ownerHandle.GetPlug())) alive->PropertyAddToList(this);
     // Lowered without acting on a pending Destroy: the next hold on the property completes it.
     SetPostponedDestroyCount(GetPostponedDestroyCount() - 1);
+}
+
+// Made on first use and kept to the end: a property may go after everything else, from any thread.
+template <class T> YSlabPool& YPropertyTemplate<T>::Pool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YPropertyTemplate), alignof(YPropertyTemplate), true);
+    return *pool;
 }
 
 template class YPropertyTemplate<double>;

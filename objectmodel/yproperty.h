@@ -14,6 +14,7 @@
 #include "foundation/ytime.h"
 #include "objectmodel/yevent.h"
 #include "objectmodel/yplug.h"
+#include "objectmodel/yslabpool.h"
 
 namespace ryxsdk_600
 {
@@ -98,6 +99,14 @@ public:
     YPropertyInfo(const YPropertyInfo&) = delete;
     YPropertyInfo& operator=(const YPropertyInfo&) = delete;
 
+    // A property's own copy is made with it, so descriptions come from a process-wide pool; each
+    // goes back to it from any thread, after its property's manager too.
+    static void* operator new(std::size_t size) { return Pool().AllocateSized(size); }
+    static void operator delete(void* info, std::size_t size)
+    {
+        YSlabPool::FreeSized(info, size, sizeof(YPropertyInfo));
+    }
+
     void ModifyFlag(uint32_t bits, bool on);
     // The name becomes an owned copy without double quotes.
     void SetAllocatedName(const char* name);
@@ -139,6 +148,8 @@ public:
 
 private:
     friend class YProperty;
+
+    static YSlabPool& Pool();
 
     // Shared descriptions are never changed nor freed.
     bool mShared = false;
@@ -440,6 +451,17 @@ public:
                       uint32_t propertyFlags);
     ~YPropertyTemplate() override = default;
 
+    // Made one by one with their owners, so taken from a process-wide pool of the class's own
+    // size; a derived class of another size comes from the heap. Each goes back to where it came
+    // from, from any thread, after its owner and manager too.
+    static void* operator new(std::size_t size) { return Pool().AllocateSized(size); }
+    static void operator delete(void* property, std::size_t size)
+    {
+        YSlabPool::FreeSized(property, size, sizeof(YPropertyTemplate));
+    }
+    // The room of one from the pool; null when there is none.
+    static void* NewRoom() noexcept { return Pool().Allocate(); }
+
     void Init(YPropertyInfo*) { SetPropertyType(YPropertyGetType(static_cast<T*>(nullptr))); }
 
     void GetData(void* buffer, int index, YEvaluateInfo* info, YWorldState* state) override
@@ -507,6 +529,8 @@ protected:
     T mValue;
 
 private:
+    static YSlabPool& Pool();
+
     // Through the owner's setter when it has one.
     void StoreValue(void* value)
     {
