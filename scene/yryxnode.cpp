@@ -14,6 +14,7 @@
 #include "geometry/yryxpatch.h"
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
+#include "objectmodel/yslabpool.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
@@ -102,6 +103,26 @@ YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, 
 }
 
 } // namespace
+
+namespace
+{
+// Made on first use and kept to the end: one may go after everything else, from any thread.
+YSlabPool& NodePool()
+{
+    static YSlabPool* const pool = new YSlabPool(sizeof(YRyxNode), alignof(YRyxNode), true);
+    return *pool;
+}
+} // namespace
+
+void* YRyxNode::operator new(std::size_t size)
+{
+    return NodePool().AllocateSized(size);
+}
+
+void YRyxNode::operator delete(void* node, std::size_t size)
+{
+    YSlabPool::FreeSized(node, size, sizeof(YRyxNode));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction

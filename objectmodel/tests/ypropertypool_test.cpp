@@ -2,67 +2,18 @@
 // another size comes from the heap; each goes back where it came from, after its owner too.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
 #include "objectmodel/yhandle.h"
 #include "objectmodel/yobject.h"
 #include "objectmodel/yproperty.h"
+#include "objectmodel/tests/heapcallcounter.h"
 
 using namespace ryxsdk_600;
 
-// Heap calls of this thread, counted while asked. Every plain form is replaced and forwards to
-// malloc and free, so allocations and frees stay paired under AddressSanitizer too.
 namespace
 {
-thread_local bool gPropertyPoolCounting = false;
-thread_local int gPropertyPoolHeapCalls = 0;
-
-void* PropertyPoolHeapNew(std::size_t size, bool nothrow)
-{
-    if (gPropertyPoolCounting) ++gPropertyPoolHeapCalls;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return PropertyPoolHeapNew(size, false); }
-void* operator new[](std::size_t size) { return PropertyPoolHeapNew(size, false); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return PropertyPoolHeapNew(size, true); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return PropertyPoolHeapNew(size, true); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-
-namespace
-{
-
-// Heap calls made by make().
-template <class Make> int PropertyPoolHeapCallsOf(Make&& make)
-{
-    gPropertyPoolHeapCalls = 0;
-    gPropertyPoolCounting = true;
-    make();
-    gPropertyPoolCounting = false;
-    return gPropertyPoolHeapCalls;
-}
-
-// Whether heap calls reach the counter (a memory checker may take operator new over).
-bool PropertyPoolCounterWorks()
-{
-    return PropertyPoolHeapCallsOf(
-               []
-               {
-                   int* volatile probe = new int(1);
-                   delete probe;
-               }) == 1;
-}
 
 // Of the pooled size, and of another.
 class PropertyPoolSameSize : public YPropertyTemplate<double>
@@ -98,7 +49,7 @@ const YPropertyInfo* PropertyPoolSharedInfo()
 TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
 {
     // Under a memory checker only the roads back are tried.
-    const bool counting = PropertyPoolCounterWorks();
+    const bool counting = heapcalls::CounterWorks();
     auto* owner = new PropertyPoolOwner;
     // One of each first: a pool's first slab may come from the heap.
     std::vector<YPlug*> loose{new YPropertyTemplate<double>, new YPropertyTemplate<YString>, new PropertyPoolSameSize,
@@ -120,7 +71,7 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
     for (const Case& c : cases)
     {
         YPlug* plug = nullptr;
-        const int heapCalls = PropertyPoolHeapCallsOf([&] { plug = c.make(); });
+        const int heapCalls = heapcalls::CallsOf([&] { plug = c.make(); });
         if (counting) EXPECT_EQ(heapCalls, c.heapCalls) << c.what;
         ASSERT_NE(plug, nullptr) << c.what;
         loose.push_back(plug);
@@ -141,7 +92,7 @@ TEST(PropertyPool, HoldersTakeNoHeapBlockDerivedClassesOfAnotherSizeDo)
 TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
 {
     // Under a memory checker only the roads back are tried.
-    const bool counting = PropertyPoolCounterWorks();
+    const bool counting = heapcalls::CounterWorks();
     // A change to a shared description gives the property a copy of its own; the copy comes from
     // the descriptions' pool and goes back when the property goes, after its owner.
     auto* owner = new PropertyPoolOwner;
@@ -150,7 +101,7 @@ TEST(PropertyPool, AnOwnDescriptionTakesNoHeapBlock)
     YProperty* property = owner->CreateFixedPropertyFromShared(PropertyPoolSharedInfo());
     const YProperty* seen = property; // the non-const description getter takes the copy itself
     ASSERT_TRUE(seen->GetPropertyInfo()->IsShared());
-    const int heapCalls = PropertyPoolHeapCallsOf([&] { property->SetPropertyMin(-2); });
+    const int heapCalls = heapcalls::CallsOf([&] { property->SetPropertyMin(-2); });
     if (counting) EXPECT_EQ(heapCalls, 0);
     EXPECT_FALSE(seen->GetPropertyInfo()->IsShared());
     EXPECT_EQ(property->GetPropertyMin(), -2);
