@@ -7,7 +7,6 @@
 
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yplugfilter.h"
-#include "objectmodel/yslabpool.h"
 #include "scene/yryxentity.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxsceneclasses.h"
@@ -30,26 +29,6 @@ YDataType* const* AnimatableTypes()
 const char* const kAnimatableNames[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"};
 
 } // namespace
-
-namespace
-{
-// Made on first use and kept to the end: one may go after everything else, from any thread.
-YSlabPool& NodePropertiesPool()
-{
-    static YSlabPool* const pool = new YSlabPool(sizeof(YRyxNodeProperties), alignof(YRyxNodeProperties), true);
-    return *pool;
-}
-} // namespace
-
-void* YRyxNodeProperties::operator new(std::size_t size)
-{
-    return NodePropertiesPool().AllocateSized(size);
-}
-
-void YRyxNodeProperties::operator delete(void* properties, std::size_t size)
-{
-    YSlabPool::FreeSized(properties, size, sizeof(YRyxNodeProperties));
-}
 
 bool operator!=(const YgeTVector& a, const YRyxVector4& b)
 {

@@ -82,12 +82,6 @@ class YRyxNodeProperties : public YRyxPropertyHandler
     YPLUG_CLASS_INFO_DECLARE()
 
 public:
-    // Made one per node, so taken from a process-wide pool of the class's own size; a derived
-    // class of another size comes from the heap. Each goes back where it came from, from any
-    // thread, after its manager too.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* properties, std::size_t size);
-
     // One pivot set of the node; the node's transform code reads and writes it directly.
     struct YRyxPivot
     {

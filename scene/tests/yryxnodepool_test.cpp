@@ -1,6 +1,6 @@
-// A node, its property object and its take nodes come from their classes' slab pools, not one
-// heap block each; a derived node of another size comes from the heap; each goes back where it
-// came from, after its manager and from another thread too.
+// A node and its take nodes come from their classes' slab pools, not one heap block each; a
+// derived node of another size comes from the heap; each goes back where it came from, after its
+// manager and from another thread too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +8,6 @@
 
 #include "objectmodel/tests/heapcallcounter.h"
 #include "scene/yryxnode.h"
-#include "scene/yryxnodeproperties.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakenode.h"
 
@@ -53,7 +52,7 @@ public:
 
 } // namespace
 
-TEST(NodePool, NodesPropertyObjectsAndTakesTakeNoHeapBlockOfTheirSize)
+TEST(NodePool, NodesAndTakesTakeNoHeapBlockOfTheirSize)
 {
     // Under a memory checker only the roads back are tried.
     const bool counting = heapcalls::CounterWorks();
@@ -85,7 +84,6 @@ TEST(NodePool, NodesPropertyObjectsAndTakesTakeNoHeapBlockOfTheirSize)
         if (counting)
         {
             EXPECT_EQ(heapcalls::CallsOfSize(c.nodeSize), c.nodeBlocks) << c.what;
-            EXPECT_EQ(heapcalls::CallsOfSize(sizeof(YRyxNodeProperties)), 0) << c.what;
         }
         // The default take's channels first: the list of their callbacks is a block of a take's size.
         ASSERT_NE(node->GetTakeNode(0)->GetYFCurveNode(), nullptr) << c.what;
