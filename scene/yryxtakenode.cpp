@@ -12,7 +12,6 @@
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yryxpropertyhandler.h"
 #include "objectmodel/yryxuserproperty.h"
-#include "objectmodel/yslabpool.h"
 #include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
@@ -42,26 +41,6 @@ void DeleteContainerChildren(YFCurveNode* node)
     }
 }
 } // namespace
-
-namespace
-{
-// Made on first use and kept to the end: one may go after everything else, from any thread.
-YSlabPool& TakeNodePool()
-{
-    static YSlabPool* const pool = new YSlabPool(sizeof(YRyxTakeNode), alignof(YRyxTakeNode), true);
-    return *pool;
-}
-} // namespace
-
-void* YRyxTakeNode::operator new(std::size_t size)
-{
-    return TakeNodePool().AllocateSized(size);
-}
-
-void YRyxTakeNode::operator delete(void* take, std::size_t size)
-{
-    YSlabPool::FreeSized(take, size, sizeof(YRyxTakeNode));
-}
 
 const char* YRyxTakeChannelName(const char* propertyName)
 {

@@ -28,12 +28,6 @@ const char* YRyxTakeChannelName(const char* propertyName);
 class YRyxTakeNode
 {
 public:
-    // Made one per node, so taken from a process-wide pool of the class's own size; a derived
-    // class of another size comes from the heap. Each goes back where it came from, from any
-    // thread, after its manager too.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* take, std::size_t size);
-
     // The take node's error ids.
     enum EError
     {

@@ -1,6 +1,6 @@
-// A node and its take nodes come from their classes' slab pools, not one heap block each; a
-// derived node of another size comes from the heap; each goes back where it came from, after its
-// manager and from another thread too.
+// A node comes from its class's slab pool, not a heap block of its own; a derived node of another
+// size comes from the heap; each goes back where it came from, after its manager and from another
+// thread too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +52,7 @@ public:
 
 } // namespace
 
-TEST(NodePool, NodesAndTakesTakeNoHeapBlockOfTheirSize)
+TEST(NodePool, NodesTakeNoHeapBlockOfTheirSize)
 {
     // Under a memory checker only the roads back are tried.
     const bool counting = heapcalls::CounterWorks();
@@ -61,7 +61,7 @@ TEST(NodePool, NodesAndTakesTakeNoHeapBlockOfTheirSize)
     for (auto kind : {NodePoolManager::ePlain, NodePoolManager::eSameSize})
     {
         manager->kind = kind;
-        ASSERT_NE(manager->CreateYRyxNode("Warm")->CreateTakeNode("Walk"), nullptr);
+        ASSERT_NE(manager->CreateYRyxNode("Warm"), nullptr);
     }
     struct Case
     {
@@ -85,13 +85,6 @@ TEST(NodePool, NodesAndTakesTakeNoHeapBlockOfTheirSize)
         {
             EXPECT_EQ(heapcalls::CallsOfSize(c.nodeSize), c.nodeBlocks) << c.what;
         }
-        // The default take's channels first: the list of their callbacks is a block of a take's size.
-        ASSERT_NE(node->GetTakeNode(0)->GetYFCurveNode(), nullptr) << c.what;
-        heapcalls::CallsOf([&] { EXPECT_NE(node->CreateTakeNode("Walk"), nullptr) << c.what; });
-        if (counting)
-        {
-            EXPECT_EQ(heapcalls::CallsOfSize(sizeof(YRyxTakeNode)), 0) << c.what;
-        }
     }
     auto* larger = static_cast<NodePoolLarger*>(manager->GetYRyxNode(manager->GetYRyxNodeCount() - 1));
     EXPECT_EQ(larger->extra[7], 8);
@@ -101,7 +94,7 @@ TEST(NodePool, NodesAndTakesTakeNoHeapBlockOfTheirSize)
     delete manager;
 }
 
-TEST(NodePool, NodesAndTakesGoAfterTheirManagerAndFromAnotherThread)
+TEST(NodePool, NodesGoAfterTheirManagerAndFromAnotherThread)
 {
     auto* manager = new YRyxSdkManager;
     YRyxNode* held = manager->CreateYRyxNode("Held");
