@@ -102,16 +102,13 @@ YFCurveNode* ChannelWithCurve(const char* name, YDataType* type, int layerType, 
     return channel;
 }
 
-} // namespace
-
-namespace
-{
 // Made on first use and kept to the end: one may go after everything else, from any thread.
 YSlabPool& NodePool()
 {
     static YSlabPool* const pool = new YSlabPool(sizeof(YRyxNode), alignof(YRyxNode), true);
     return *pool;
 }
+
 } // namespace
 
 void* YRyxNode::operator new(std::size_t size)

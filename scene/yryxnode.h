@@ -102,9 +102,9 @@ struct YRyxState
 class YRyxNode : public YRyxTakeNodeContainer
 {
 public:
-    // Made one per node, so taken from a process-wide pool of the class's own size; a derived
-    // class of another size comes from the heap. Each goes back where it came from, from any
-    // thread, after its manager too.
+    // A scene makes them one by one, so they come from a process-wide pool of the class's own
+    // size; a derived class of another size comes from the heap. Each goes back where it came
+    // from, from any thread, after its manager too.
     static void* operator new(std::size_t size);
     static void operator delete(void* node, std::size_t size);
 
