@@ -32,6 +32,22 @@ void StoreWord(unsigned char* bytes, uint32_t value, bool swap)
     std::memcpy(bytes, &stored, sizeof stored);
 }
 
+// A binary number value: type code and bits (4 or 8 bytes), a 64-bit value as two words in the
+// file's order. out holds bytes + 1 bytes.
+void StoreNumber(unsigned char* out, char type, uint64_t bits, int bytes, bool bigEndian, bool swap)
+{
+    out[0] = static_cast<unsigned char>(type);
+    const uint32_t low = static_cast<uint32_t>(bits);
+    if (bytes == 4)
+    {
+        StoreWord(out + 1, low, swap);
+        return;
+    }
+    const uint32_t high = static_cast<uint32_t>(bits >> 32);
+    StoreWord(out + 1, bigEndian ? high : low, swap);
+    StoreWord(out + 5, bigEndian ? low : high, swap);
+}
+
 // A binary text value: type code, size, text with "Class::Name" stored as Name, 0x00, 0x01, Class.
 // out holds length + 5 bytes.
 void StoreText(unsigned char* out, const char* text, size_t length, bool swap)
@@ -136,9 +152,7 @@ void YRyx::Store32(unsigned char* bytes, uint32_t value) const
 {
     // Read once: the bytes written could alias the flag. One swap where the file's order is not
     // the host's.
-    const bool swap = BigEndian() != (std::endian::native == std::endian::big);
-    const uint32_t stored = swap ? __builtin_bswap32(value) : value;
-    std::memcpy(bytes, &stored, sizeof stored);
+    StoreWord(bytes, value, BigEndian() != (std::endian::native == std::endian::big));
 }
 
 bool YRyx::WriteU32(uint32_t value)
@@ -525,17 +539,7 @@ void YRyx::RecordValues::Text(const char* text)
 void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
 {
     unsigned char* out = Append(size_t(bytes) + 1);
-    if (out == nullptr) return;
-    out[0] = static_cast<unsigned char>(type);
-    const uint32_t low = static_cast<uint32_t>(bits);
-    if (bytes == 4)
-    {
-        StoreWord(out + 1, low, m_swap);
-        return;
-    }
-    const uint32_t high = static_cast<uint32_t>(bits >> 32);
-    StoreWord(out + 1, m_bigEndian ? high : low, m_swap);
-    StoreWord(out + 5, m_bigEndian ? low : high, m_swap);
+    if (out != nullptr) StoreNumber(out, type, bits, bytes, m_bigEndian, m_swap);
 }
 
 void YRyx::RecordValues::Int(int32_t value)
@@ -600,20 +604,10 @@ template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, in
     if (!CountValue(bytes + 1)) return;
     if (m_binary)
     {
-        // Type code and bits in one write; a 64-bit value as two words in the file's order.
-        unsigned char value[9] = {static_cast<unsigned char>(type)};
-        const uint32_t low = static_cast<uint32_t>(bits);
-        if (bytes == 4)
-        {
-            Store32(value + 1, low);
-        }
-        else
-        {
-            const uint32_t high = static_cast<uint32_t>(bits >> 32);
-            const bool big = BigEndian();
-            Store32(value + 1, big ? high : low);
-            Store32(value + 5, big ? low : high);
-        }
+        // Type code and bits in one write.
+        unsigned char value[9];
+        const bool big = BigEndian();
+        StoreNumber(value, type, bits, bytes, big, big != (std::endian::native == std::endian::big));
         if (!WriteBytes(value, unsigned(bytes + 1))) return;
     }
     else
