@@ -666,20 +666,33 @@ template <class Sink> void StorePropertyRecordValues(YProperty* property, yPrope
     }
 }
 
-// Values written to the file as they come.
+// Values written to the file as they come; a value's getter may have destroyed the file since.
 struct FieldSink
 {
     YRyx& file;
-    void Int(int32_t value) { file.FieldWriteI(value); }
-    void Double(double value) { file.FieldWriteD(value); }
-    void Text(const char* text) { file.FieldWriteC(text); }
-    void Time(YTime time) { file.FieldWriteT(time); }
+    const std::shared_ptr<bool>& alive;
+    void Int(int32_t value)
+    {
+        if (*alive) file.FieldWriteI(value);
+    }
+    void Double(double value)
+    {
+        if (*alive) file.FieldWriteD(value);
+    }
+    void Text(const char* text)
+    {
+        if (*alive) file.FieldWriteC(text);
+    }
+    void Time(YTime time)
+    {
+        if (*alive) file.FieldWriteT(time);
+    }
 };
 } // namespace
 
-bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5)
+bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, bool version5, const AliveFlag& alive)
 {
-    FieldSink sink{*this};
+    FieldSink sink{*this, alive};
     return StorePropertyValue(property, type, version5, sink);
 }
 
@@ -705,9 +718,9 @@ void IRyxObject::WritePropertyRecord(YProperty* property, RecordValues* values, 
         return;
     }
     FieldWriteBeginWithTexts("Property", texts, 3);
-    FieldSink sink{*this};
+    FieldSink sink{*this, alive};
     StorePropertyRecordValues(property, type, dataType, user, sink);
-    FieldWriteEnd();
+    if (*alive) FieldWriteEnd();
 }
 
 bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties)
@@ -751,9 +764,10 @@ bool IRyxObject::FieldWriteProperty(YProperty* property)
     // Animatable properties are stored elsewhere in the version 5 layout.
     if (property == nullptr || property->GetPropertyFlag(ePropertyFlagNotStored) || property->IsAnimatable())
         return false;
+    const AliveFlag alive = m_alive;
     FieldWriteBegin(property->GetPropertyName());
-    const bool stored = WritePropertyValue(property, property->GetPropertyType(), true);
-    FieldWriteEnd();
+    const bool stored = WritePropertyValue(property, property->GetPropertyType(), true, alive);
+    if (*alive) FieldWriteEnd();
     return stored;
 }
 

@@ -174,9 +174,9 @@ private:
     // One "Property" record; in a binary file gathered in values and written at once, unless a
     // call-out of the property's getters destroyed this file object (alive false).
     void WritePropertyRecord(YProperty* property, RecordValues* values, const AliveFlag& alive);
-    // The value of the property by the type the record gives; false when the layout has no value
-    // of that type (version 5: not stored).
-    bool WritePropertyValue(YProperty* property, yPropertyType type, bool version5);
+    // The value of the property by the type the record gives, nothing once a getter destroyed
+    // this file object; false when the layout has no value of that type (version 5: not stored).
+    bool WritePropertyValue(YProperty* property, yPropertyType type, bool version5, const AliveFlag& alive);
     // The properties of a list by name, and those made while reading it.
     struct PropertyIndex;
     // The texts of a property record: the name, the type name and the flags.

@@ -1442,3 +1442,46 @@ TEST_F(RecordsRead, DamagedBinaryTextsReadAsATextReadGivesThem)
 }
 
 } // namespace
+
+namespace
+{
+// An object whose "Killer" property's getter destroys the file being written.
+class FileKiller : public YObject
+{
+public:
+    double Kill()
+    {
+        if (IRyxObject* file = std::exchange(victim, nullptr)) file->Destroy(0);
+        return 1.5;
+    }
+    IRyxObject* victim = nullptr;
+};
+} // namespace
+
+TEST_F(RyxObjectTest, AGetterThatDestroysTheFileEndsThePropertyListWithoutACrash)
+{
+    // The value of the second property calls out and the file object goes: nothing after it is
+    // written through the dead object, in either layout and either encoding.
+    for (bool version5 : {false, true})
+        for (bool binary : {true, false})
+        {
+            SCOPED_TRACE(std::string(version5 ? "v5" : "v6") + (binary ? " binary" : " ascii"));
+            FileKiller* owner = Make<FileKiller>("Owner");
+            YPropertyTemplate<double> killer;
+            killer.SetPropertyInfo("Killer", owner, YPropertyGetter(&FileKiller::Kill));
+            killer.Init(nullptr);
+            YArrayTemplate<YProperty*> list;
+            list.Add(Add(owner, "Before", ePropertyDouble));
+            list.Add(&killer);
+            list.Add(Add(owner, "After", ePropertyDouble));
+
+            IRyxObject* file = YRyxObjectCreate();
+            file->SetIsBeforeVersion6(version5);
+            YRyxFileHeaderInfo info;
+            info.mFileVersion = version5 ? 5800 : 6000;
+            ASSERT_TRUE(file->ProjectCreateDirect(Path("killed.ryx").c_str(), binary, false, &info));
+            owner->victim = file;
+            file->FieldWritePropertiesList(list);
+            EXPECT_EQ(owner->victim, nullptr) << "the getter was not asked";
+        }
+}
