@@ -1409,7 +1409,7 @@ TEST_F(RecordsRead, DamagedBinaryTextsReadAsATextReadGivesThem)
     };
     auto patch = [](Bytes& bytes)
     {
-        for (const std::string text : {std::string("int\0\x01zz", 7), std::string("U\0\x01" "A", 4),
+        for (const std::string& text : {std::string("int\0\x01zz", 7), std::string("U\0\x01" "A", 4),
                                        std::string("Cut\0\x01Name", 9)})
         {
             const size_t at = Find(bytes, text);
