@@ -264,8 +264,8 @@ public:
     // FieldWriteBegin, then FieldWriteC of each text: the same bytes, short texts of a binary file
     // written at once.
     void FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count);
-    // The values of one binary record gathered in memory, as the FieldWrite calls would write them
-    // to the file it was made for (its byte order and section version, taken when made).
+    // The values of one record gathered in memory, as the FieldWrite calls would write them to the
+    // file it was made for (its encoding, byte order and section version, taken when made).
     class RecordValues
     {
     public:
@@ -284,6 +284,9 @@ public:
         // Room for bytes more at the end; null once a value was refused.
         unsigned char* Append(size_t bytes);
         void Number(char type, uint64_t bits, int bytes);
+        // An ASCII value: its text after the separator that precedes all but a record's first.
+        void AsciiValue(const char* separator, size_t separatorLength, const char* text, size_t length, char quote);
+        bool m_binary;
         bool m_swap;
         bool m_bigEndian;
         bool m_ticks;
@@ -291,13 +294,17 @@ public:
         // The error of the first value refused (FieldWriteC's); the values after it are dropped,
         // as a file with an error writes none.
         const char* m_refused = nullptr;
+        // ASCII: characters the texts had replaced.
+        int m_replaced = 0;
         size_t m_size = 0;
         size_t m_capacity;
         std::unique_ptr<unsigned char[]> m_heap;
         unsigned char m_inline[256];
     };
-    // Binary files: FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors,
-    // the values in one write.
+    // FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors, the values in one
+    // write. The values were gathered for this file.
+    void WriteRecord(const char* name, const RecordValues& values);
+    // WriteRecord of a binary file; nothing in an ASCII one.
     void BinaryWriteRecord(const char* name, const RecordValues& values);
     void FieldWriteI(int32_t value);
     void FieldWriteLL(int64_t value);
@@ -514,6 +521,8 @@ private:
     // BinaryCompleteLastField without its checks of the file.
     void CompleteLastField(int endOffset);
     void EndValue() { ++m_openFields; }
+    // WriteRecord of an ASCII file.
+    void AsciiWriteRecord(const char* name, const RecordValues& values);
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
     // ASCII files.
     template <class Format> void WriteNumberValue(char type, uint64_t bits, int bytes, Format format);

@@ -67,6 +67,17 @@ void StoreText(unsigned char* out, const char* text, size_t length, bool swap)
     std::memcpy(out + 7 + after, text, before);
 }
 
+// The ASCII text of a number value; each returns the text's end.
+template <class Int> char* IntTextEnd(char* first, char* last, Int value)
+{
+    return std::to_chars(first, last, value).ptr;
+}
+
+char* DoubleTextEnd(char* first, char* last, double value)
+{
+    return std::to_chars(first, last, value, std::chars_format::general, 15).ptr;
+}
+
 constexpr char kBlanks[] = "                                                                ";
 
 // "%f" of a float with its trailing zeros and point removed, kept when it reads back as the same
@@ -490,7 +501,7 @@ void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, 
 }
 
 YRyx::RecordValues::RecordValues(const YRyx& file)
-    : m_swap(file.BigEndian() != (std::endian::native == std::endian::big)), m_bigEndian(file.BigEndian()),
+    : m_binary(file.m_binary), m_swap(file.BigEndian() != (std::endian::native == std::endian::big)), m_bigEndian(file.BigEndian()),
       m_ticks(file.SectionVersion() > 2000), m_capacity(sizeof m_inline)
 {
 }
@@ -500,6 +511,7 @@ void YRyx::RecordValues::Clear()
     m_size = 0;
     m_count = 0;
     m_refused = nullptr;
+    m_replaced = 0;
 }
 
 unsigned char* YRyx::RecordValues::Append(size_t bytes)
@@ -533,7 +545,10 @@ void YRyx::RecordValues::Text(const char* text)
         m_refused = kTextTooLong;
         return;
     }
-    StoreText(Append(length + 5), text, length, m_swap);
+    if (m_binary)
+        StoreText(Append(length + 5), text, length, m_swap);
+    else
+        AsciiValue(", ", 2, text, length, '"');
 }
 
 void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
@@ -542,29 +557,106 @@ void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
     if (out != nullptr) StoreNumber(out, type, bits, bytes, m_bigEndian, m_swap);
 }
 
+void YRyx::RecordValues::AsciiValue(const char* separator, size_t separatorLength, const char* text, size_t length,
+                                    char quote)
+{
+    // Stored as: the size of separator and value, the separator's size, the separator and value;
+    // a text cleaned as AsciiWriteClean would.
+    const size_t quotes = quote != '\0' ? 2 : 0;
+    const uint32_t piece = uint32_t(separatorLength + quotes + length);
+    unsigned char* out = Append(5 + size_t(piece));
+    if (out == nullptr) return;
+    std::memcpy(out, &piece, 4);
+    out[4] = static_cast<unsigned char>(separatorLength);
+    char* at = reinterpret_cast<char*>(out + 5);
+    std::memcpy(at, separator, separatorLength);
+    at += separatorLength;
+    if (quotes == 0)
+    {
+        std::memcpy(at, text, length);
+        return;
+    }
+    *at++ = quote;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        const char clean = c == '"' ? '\'' : c == '\n' || c == '\r' ? ' ' : c;
+        if (clean != c) ++m_replaced;
+        at[i] = clean;
+    }
+    at[length] = quote;
+}
+
 void YRyx::RecordValues::Int(int32_t value)
 {
-    Number('I', static_cast<uint32_t>(value), 4);
+    if (m_binary) return Number('I', static_cast<uint32_t>(value), 4);
+    char text[16];
+    AsciiValue(",", 1, text, size_t(IntTextEnd(text, text + sizeof text, value) - text), '\0');
 }
 
 void YRyx::RecordValues::Double(double value)
 {
-    Number('D', std::bit_cast<uint64_t>(value), 8);
+    if (m_binary) return Number('D', std::bit_cast<uint64_t>(value), 8);
+    char text[64];
+    AsciiValue(",", 1, text, size_t(DoubleTextEnd(text, text + sizeof text, value) - text), '\0');
 }
 
 void YRyx::RecordValues::Time(YTime time)
 {
-    if (m_ticks)
+    if (!m_ticks)
+        Double(time.GetSecondDouble());
+    else if (m_binary)
         Number('L', static_cast<uint64_t>(time.Get()), 8);
     else
-        Double(time.GetSecondDouble());
+    {
+        char text[32];
+        AsciiValue(",", 1, text, size_t(IntTextEnd(text, text + sizeof text, time.Get()) - text), '\0');
+    }
+}
+
+void YRyx::WriteRecord(const char* name, const RecordValues& values)
+{
+    if (m_binary)
+        BinaryWriteRecord(name, values);
+    else
+        AsciiWriteRecord(name, values);
+}
+
+void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
+{
+    if (m_binary || values.m_binary) return;
+    FieldWriteBegin(name);
+    // What stops FieldWriteBegin stops each value and the end as well.
+    if (!CanWrite()) return;
+    const unsigned char* at = values.m_heap ? values.m_heap.get() : values.m_inline;
+    const unsigned char* const end = at + values.m_size;
+    // The record's first value goes without its separator.
+    unsigned skip = at < end ? at[4] : 0;
+    while (at < end && GetLastErrorID() == -1)
+    {
+        uint32_t piece;
+        std::memcpy(&piece, at, 4);
+        AsciiWriteValue(reinterpret_cast<const char*>(at + 5 + skip), piece - skip);
+        at += 5 + size_t(piece);
+        skip = 0;
+    }
+    m_replacedCharacters += values.m_replaced;
+    m_openFields += values.m_count;
+    if (GetLastErrorID() != -1) return;
+    if (values.m_refused != nullptr)
+    {
+        m_error.SetLastError(eInvalidData, values.m_refused);
+        return;
+    }
+    WriteBytes("\n", 1); // FieldWriteEnd
+    m_openFields = 0;
 }
 
 void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
 {
     // FieldWriteBegin's checks, once: nothing below closes the file, and an error stops the rest
     // as each FieldWrite call's own check would.
-    if (!m_binary || !CanWrite() || !CheckRawComplete()) return;
+    if (!m_binary || !values.m_binary || !CanWrite() || !CheckRawComplete()) return;
     if (name == nullptr)
     {
         m_error.SetLastError(eInvalidData, kNullValue);
@@ -623,13 +715,13 @@ template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, in
 void YRyx::FieldWriteI(int32_t value)
 {
     WriteNumberValue('I', static_cast<uint32_t>(value), 4,
-                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+                     [value](char* first, char* last) { return IntTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteLL(int64_t value)
 {
     WriteNumberValue('L', static_cast<uint64_t>(value), 8,
-                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+                     [value](char* first, char* last) { return IntTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteF(float value)
@@ -643,9 +735,7 @@ void YRyx::FieldWriteD(double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    WriteNumberValue('D', bits, 8,
-                     [value](char* first, char* last)
-                     { return std::to_chars(first, last, value, std::chars_format::general, 15).ptr; });
+    WriteNumberValue('D', bits, 8, [value](char* first, char* last) { return DoubleTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteR(const void* buffer, int length)
