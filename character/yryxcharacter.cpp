@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <vector>
 
 #include "character/yryxcontrolset.h"
 #include "character/yryxfilterset.h"
@@ -483,15 +484,29 @@ bool YRyxCharacter::FindCharacterGroupIndexByName(const char* name, bool limitTo
 
 bool YRyxCharacter::GetCharacterGroupIndexByElement(int id, int* group, int* index)
 {
-    for (int g = 0; g < kCharacterGroupCount; ++g)
-        for (int i = 0; i < kGroups[g].count; ++i)
-        {
-            if (kGroups[g].entries[i].id != id) continue;
-            if (group) *group = g;
-            if (index) *index = i;
-            return true;
-        }
-    return false;
+    // Where each id first appears in the groups, found once: a character asks for every id.
+    struct Place
+    {
+        int group = -1;
+        int index = -1;
+    };
+    static const std::vector<Place> places = []
+    {
+        std::vector<Place> found;
+        for (int g = kCharacterGroupCount; g-- > 0;)
+            for (int i = kGroups[g].count; i-- > 0;)
+            {
+                const int at = kGroups[g].entries[i].id;
+                if (at < 0) continue;
+                if (size_t(at) >= found.size()) found.resize(size_t(at) + 1);
+                found[size_t(at)] = {g, i};
+            }
+        return found;
+    }();
+    if (id < 0 || size_t(id) >= places.size() || places[size_t(id)].group < 0) return false;
+    if (group) *group = places[size_t(id)].group;
+    if (index) *index = places[size_t(id)].index;
+    return true;
 }
 
 bool YRyxCharacter::GetCharacterNodeNameFromNodeId(int id, const char** name)
