@@ -518,6 +518,8 @@ private:
     // A binary record's start once the write checks passed: the last record of the level
     // completed, header placeholders and name written.
     void BinaryBeginField(const char* name, size_t length);
+    // An ASCII record's start once the write checks passed: indent, name and separator.
+    void AsciiBeginField(const char* name, size_t length);
     // BinaryCompleteLastField without its checks of the file.
     void CompleteLastField(int endOffset);
     void EndValue() { ++m_openFields; }

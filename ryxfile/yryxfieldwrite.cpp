@@ -315,43 +315,44 @@ void YRyx::FieldWriteBegin(const char* name)
     }
     const size_t length = std::strlen(name);
     if (m_binary)
-    {
         BinaryBeginField(name, length);
+    else
+        AsciiBeginField(name, length);
+    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+}
+
+void YRyx::AsciiBeginField(const char* name, size_t length)
+{
+    if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
+    m_openFields = 1;
+    const size_t indent = size_t(4 * m_depth);
+    char line[256];
+    // A name that needs neither quotes nor cleaning goes out with its indent and separator in
+    // one write.
+    if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
+        length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
+    {
+        std::memset(line, ' ', indent);
+        std::memcpy(line + indent, name, length);
+        std::memcpy(line + indent + length, ": ", 2);
+        WriteBytes(line, unsigned(indent + length + 2));
     }
     else
     {
-        if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
-        m_openFields = 1;
-        const size_t indent = size_t(4 * m_depth);
-        char line[256];
-        // A name that needs neither quotes nor cleaning goes out with its indent and separator in
-        // one write.
-        if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
-            length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
-        {
-            std::memset(line, ' ', indent);
-            std::memcpy(line + indent, name, length);
-            std::memcpy(line + indent + length, ": ", 2);
-            WriteBytes(line, unsigned(indent + length + 2));
-        }
-        else
-        {
-            // The quotes a name starts or ends with are kept (and completed); a name with
-            // characters that would split it gets them.
-            const bool leading = length > 0 && name[0] == '"';
-            const bool trailing = length > 1 && name[length - 1] == '"';
-            const char* core = name + (leading ? 1 : 0);
-            const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
-            bool quoted = leading || trailing || coreLength == 0;
-            // Unquoted, the core runs to the name's end.
-            if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
-            AsciiWriteIndent();
-            if (quoted) WriteBytes("\"", 1);
-            AsciiWriteClean(core, coreLength);
-            WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
-        }
+        // The quotes a name starts or ends with are kept (and completed); a name with
+        // characters that would split it gets them.
+        const bool leading = length > 0 && name[0] == '"';
+        const bool trailing = length > 1 && name[length - 1] == '"';
+        const char* core = name + (leading ? 1 : 0);
+        const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
+        bool quoted = leading || trailing || coreLength == 0;
+        // Unquoted, the core runs to the name's end.
+        if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
+        AsciiWriteIndent();
+        if (quoted) WriteBytes("\"", 1);
+        AsciiWriteClean(core, coreLength);
+        WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
     }
-    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
 }
 
 void YRyx::FieldWriteCH(char value)
@@ -624,10 +625,16 @@ void YRyx::WriteRecord(const char* name, const RecordValues& values)
 
 void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
 {
-    if (m_binary || values.m_binary) return;
-    FieldWriteBegin(name);
-    // What stops FieldWriteBegin stops each value and the end as well.
-    if (!CanWrite()) return;
+    // FieldWriteBegin's checks, once, as in BinaryWriteRecord.
+    if (m_binary || values.m_binary || !CanWrite() || !CheckRawComplete()) return;
+    if (name == nullptr)
+    {
+        m_error.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    AsciiBeginField(name, std::strlen(name));
+    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+    if (GetLastErrorID() != -1) return;
     const unsigned char* at = values.m_heap ? values.m_heap.get() : values.m_inline;
     const unsigned char* const end = at + values.m_size;
     // The record's first value goes without its separator.
