@@ -284,8 +284,11 @@ public:
         // Room for bytes more at the end; null once a value was refused.
         unsigned char* Append(size_t bytes);
         void Number(char type, uint64_t bits, int bytes);
-        // An ASCII value: its text after the separator that precedes all but a record's first.
-        void AsciiValue(const char* separator, size_t separatorLength, const char* text, size_t length, char quote);
+        // ASCII values, each stored with the separator that precedes all but a record's first: a
+        // number as ",text", a text cleaned as ", \"text\"" (a cleaned text holds no quote, so the
+        // values can be told apart again when written).
+        void AsciiNumber(const char* text, size_t length);
+        void AsciiText(const char* text, size_t length);
         bool m_binary;
         bool m_swap;
         bool m_bigEndian;

@@ -549,7 +549,7 @@ void YRyx::RecordValues::Text(const char* text)
     if (m_binary)
         StoreText(Append(length + 5), text, length, m_swap);
     else
-        AsciiValue(", ", 2, text, length, '"');
+        AsciiText(text, length);
 }
 
 void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
@@ -558,48 +558,43 @@ void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
     if (out != nullptr) StoreNumber(out, type, bits, bytes, m_bigEndian, m_swap);
 }
 
-void YRyx::RecordValues::AsciiValue(const char* separator, size_t separatorLength, const char* text, size_t length,
-                                    char quote)
+void YRyx::RecordValues::AsciiNumber(const char* text, size_t length)
 {
-    // Stored as: the size of separator and value, the separator's size, the separator and value;
-    // a text cleaned as AsciiWriteClean would.
-    const size_t quotes = quote != '\0' ? 2 : 0;
-    const uint32_t piece = uint32_t(separatorLength + quotes + length);
-    unsigned char* out = Append(5 + size_t(piece));
+    unsigned char* out = Append(1 + length);
     if (out == nullptr) return;
-    std::memcpy(out, &piece, 4);
-    out[4] = static_cast<unsigned char>(separatorLength);
-    char* at = reinterpret_cast<char*>(out + 5);
-    std::memcpy(at, separator, separatorLength);
-    at += separatorLength;
-    if (quotes == 0)
-    {
-        std::memcpy(at, text, length);
-        return;
-    }
-    *at++ = quote;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const char c = text[i];
-        const char clean = c == '"' ? '\'' : c == '\n' || c == '\r' ? ' ' : c;
-        if (clean != c) ++m_replaced;
-        at[i] = clean;
-    }
-    at[length] = quote;
+    out[0] = ',';
+    std::memcpy(out + 1, text, length);
+}
+
+void YRyx::RecordValues::AsciiText(const char* text, size_t length)
+{
+    unsigned char* out = Append(4 + length);
+    if (out == nullptr) return;
+    std::memcpy(out, ", \"", 3);
+    char* const at = reinterpret_cast<char*>(out + 3);
+    std::memcpy(at, text, length);
+    at[length] = '"';
+    // What AsciiWriteClean replaces, and counts.
+    for (const char c : {'"', '\n', '\r'})
+        for (char* hit = at; (hit = static_cast<char*>(std::memchr(hit, c, size_t(at + length - hit)))) != nullptr;)
+        {
+            *hit++ = c == '"' ? '\'' : ' ';
+            ++m_replaced;
+        }
 }
 
 void YRyx::RecordValues::Int(int32_t value)
 {
     if (m_binary) return Number('I', static_cast<uint32_t>(value), 4);
     char text[16];
-    AsciiValue(",", 1, text, size_t(IntTextEnd(text, text + sizeof text, value) - text), '\0');
+    AsciiNumber(text, size_t(IntTextEnd(text, text + sizeof text, value) - text));
 }
 
 void YRyx::RecordValues::Double(double value)
 {
     if (m_binary) return Number('D', std::bit_cast<uint64_t>(value), 8);
     char text[64];
-    AsciiValue(",", 1, text, size_t(DoubleTextEnd(text, text + sizeof text, value) - text), '\0');
+    AsciiNumber(text, size_t(DoubleTextEnd(text, text + sizeof text, value) - text));
 }
 
 void YRyx::RecordValues::Time(YTime time)
@@ -611,7 +606,7 @@ void YRyx::RecordValues::Time(YTime time)
     else
     {
         char text[32];
-        AsciiValue(",", 1, text, size_t(IntTextEnd(text, text + sizeof text, time.Get()) - text), '\0');
+        AsciiNumber(text, size_t(IntTextEnd(text, text + sizeof text, time.Get()) - text));
     }
 }
 
@@ -635,17 +630,44 @@ void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
     AsciiBeginField(name, std::strlen(name));
     m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
     if (GetLastErrorID() != -1) return;
-    const unsigned char* at = values.m_heap ? values.m_heap.get() : values.m_inline;
-    const unsigned char* const end = at + values.m_size;
+    const char* data = reinterpret_cast<const char*>(values.m_heap ? values.m_heap.get() : values.m_inline);
+    const char* const end = data + values.m_size;
     // The record's first value goes without its separator.
-    unsigned skip = at < end ? at[4] : 0;
-    while (at < end && GetLastErrorID() == -1)
+    if (data < end) data += data[1] == ' ' ? 2 : 1;
+    if (m_asciiLineLength + (end - data) <= kAsciiWrapColumn)
     {
-        uint32_t piece;
-        std::memcpy(&piece, at, 4);
-        AsciiWriteValue(reinterpret_cast<const char*>(at + 5 + skip), piece - skip);
-        at += 5 + size_t(piece);
-        skip = 0;
+        // No value reaches past the wrap column: all in one write.
+        WriteBytes(data, unsigned(end - data));
+        m_asciiLineLength += int(end - data);
+    }
+    else
+    {
+        // Runs of values up to each wrap.
+        const char* run = data;
+        for (const char* at = data; at < end && GetLastErrorID() == -1;)
+        {
+            // A text runs to its closing quote, a number to the next separator.
+            const char* next = at + 1;
+            if (*at == '"' || (at + 1 < end && at[1] == ' '))
+            {
+                const char* text = at + (*at == '"' ? 1 : 3);
+                next = static_cast<const char*>(std::memchr(text, '"', size_t(end - text))) + 1;
+            }
+            else
+            {
+                while (next < end && *next != ',')
+                    ++next;
+            }
+            m_asciiLineLength += int(next - at);
+            at = next;
+            if (m_asciiLineLength <= kAsciiWrapColumn) continue;
+            WriteBytes(run, unsigned(at - run));
+            run = at;
+            WriteBytes("\n", 1);
+            AsciiWriteBlanks(m_asciiIndent);
+            m_asciiLineLength = m_asciiIndent;
+        }
+        WriteBytes(run, unsigned(end - run));
     }
     m_replacedCharacters += values.m_replaced;
     m_openFields += values.m_count;

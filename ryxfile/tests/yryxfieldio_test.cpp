@@ -374,6 +374,11 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
     std::vector<Value> wrapped;
     for (int i = 0; i < 100; ++i)
         wrapped.push_back({i % 7 == 3 ? 'D' : 'I', i % 7 == 3 ? i / 3.0 : double(i * 37 % 256), nullptr});
+    // Texts with commas, blanks and quotes to clean among numbers, a text last.
+    std::vector<Value> mixed;
+    for (int i = 0; i < 40; ++i)
+        mixed.push_back(i % 3 == 0 ? Value{'S', 0, i % 2 ? "a, \"b\" c" : ", "} : Value{'I', double(-i), nullptr});
+    mixed.push_back({'S', 0, "end"});
     const struct Case
     {
         const char* label;
@@ -404,6 +409,7 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
          {{'S', 0, "say \"hi\"\nand\rbye"}, {'S', 0, "\"\""}, {'D', -0.0, nullptr}}},
         {"a number first, then a text", nullptr, "Property", {{'D', 1e300, nullptr}, {'S', 0, "x"}}},
         {"values past the wrap column", nullptr, "ImageData", wrapped},
+        {"texts and numbers past the wrap column", nullptr, "Property", mixed},
         {"a long text past the wrap column", nullptr, "Property",
          {{'I', 1, nullptr}, {'S', 0, long700.c_str()}, {'I', 2, nullptr}}},
     };
