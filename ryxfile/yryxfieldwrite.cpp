@@ -574,13 +574,12 @@ void YRyx::RecordValues::AsciiText(const char* text, size_t length)
     char* const at = reinterpret_cast<char*>(out + 3);
     std::memcpy(at, text, length);
     at[length] = '"';
-    // What AsciiWriteClean replaces, and counts.
-    for (const char c : {'"', '\n', '\r'})
-        for (char* hit = at; (hit = static_cast<char*>(std::memchr(hit, c, size_t(at + length - hit)))) != nullptr;)
-        {
-            *hit++ = c == '"' ? '\'' : ' ';
-            ++m_replaced;
-        }
+    // What AsciiWriteClean replaces, and counts; text ends at length (the caller measured it).
+    for (size_t i = std::strcspn(text, "\"\n\r"); i < length; i += 1 + std::strcspn(text + i + 1, "\"\n\r"))
+    {
+        at[i] = text[i] == '"' ? '\'' : ' ';
+        ++m_replaced;
+    }
 }
 
 void YRyx::RecordValues::Int(int32_t value)
