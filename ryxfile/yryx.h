@@ -306,7 +306,13 @@ public:
     };
     // FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors, the values in one
     // write. The values were gathered for this file.
-    void WriteRecord(const char* name, const RecordValues& values);
+    void WriteRecord(const char* name, const RecordValues& values)
+    {
+        if (m_binary)
+            BinaryWriteRecord(name, values);
+        else
+            AsciiWriteRecord(name, values);
+    }
     // WriteRecord of a binary file; nothing in an ASCII one.
     void BinaryWriteRecord(const char* name, const RecordValues& values);
     void FieldWriteI(int32_t value);

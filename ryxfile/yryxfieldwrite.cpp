@@ -609,14 +609,6 @@ void YRyx::RecordValues::Time(YTime time)
     }
 }
 
-void YRyx::WriteRecord(const char* name, const RecordValues& values)
-{
-    if (m_binary)
-        BinaryWriteRecord(name, values);
-    else
-        AsciiWriteRecord(name, values);
-}
-
 void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
 {
     // FieldWriteBegin's checks, once, as in BinaryWriteRecord.
