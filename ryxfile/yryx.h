@@ -527,6 +527,8 @@ private:
     // A binary record's start once the write checks passed: the last record of the level
     // completed, header placeholders and name written.
     void BinaryBeginField(const char* name, size_t length);
+    // FieldWriteBegin; true when the record's values may follow (no error, the file open).
+    bool BeginField(const char* name);
     // An ASCII record's start once the write checks passed: indent, name and separator.
     void AsciiBeginField(const char* name, size_t length);
     // BinaryCompleteLastField without its checks of the file.

@@ -307,11 +307,16 @@ void YRyx::BinaryBeginField(const char* name, size_t length)
 
 void YRyx::FieldWriteBegin(const char* name)
 {
-    if (!CanWrite() || !CheckRawComplete()) return;
+    BeginField(name);
+}
+
+bool YRyx::BeginField(const char* name)
+{
+    if (!CanWrite() || !CheckRawComplete()) return false;
     if (name == nullptr)
     {
         m_error.SetLastError(eInvalidData, kNullValue);
-        return;
+        return false;
     }
     const size_t length = std::strlen(name);
     if (m_binary)
@@ -319,6 +324,7 @@ void YRyx::FieldWriteBegin(const char* name)
     else
         AsciiBeginField(name, length);
     m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+    return GetLastErrorID() == -1;
 }
 
 void YRyx::AsciiBeginField(const char* name, size_t length)
@@ -611,16 +617,8 @@ void YRyx::RecordValues::Time(YTime time)
 
 void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
 {
-    // FieldWriteBegin's checks, once, as in BinaryWriteRecord.
-    if (m_binary || values.m_binary || !CanWrite() || !CheckRawComplete()) return;
-    if (name == nullptr)
-    {
-        m_error.SetLastError(eInvalidData, kNullValue);
-        return;
-    }
-    AsciiBeginField(name, std::strlen(name));
-    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
-    if (GetLastErrorID() != -1) return;
+    // The file checked once, as in BinaryWriteRecord.
+    if (m_binary || values.m_binary || !BeginField(name)) return;
     const char* data = reinterpret_cast<const char*>(values.m_heap ? values.m_heap.get() : values.m_inline);
     const char* const end = data + values.m_size;
     // The record's first value goes without its separator.
@@ -674,17 +672,9 @@ void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
 
 void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
 {
-    // FieldWriteBegin's checks, once: nothing below closes the file, and an error stops the rest
-    // as each FieldWrite call's own check would.
-    if (!m_binary || !values.m_binary || !CanWrite() || !CheckRawComplete()) return;
-    if (name == nullptr)
-    {
-        m_error.SetLastError(eInvalidData, kNullValue);
-        return;
-    }
-    BinaryBeginField(name, std::strlen(name));
-    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
-    if (GetLastErrorID() != -1) return;
+    // The file checked once, as FieldWriteBegin does: nothing below closes it, and an error stops
+    // the rest as each FieldWrite call's own check would.
+    if (!m_binary || !values.m_binary || !BeginField(name)) return;
     PendingRecord& pending = m_pending[m_level];
     pending.count += values.m_count;
     pending.bytes += int64_t(values.m_size);
