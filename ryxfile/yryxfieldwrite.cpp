@@ -305,12 +305,7 @@ void YRyx::BinaryBeginField(const char* name, size_t length)
     WriteBytes(header, unsigned(13 + storedLength));
 }
 
-void YRyx::FieldWriteBegin(const char* name)
-{
-    BeginField(name);
-}
-
-bool YRyx::BeginField(const char* name)
+[[gnu::always_inline]] inline bool YRyx::BeginField(const char* name)
 {
     if (!CanWrite() || !CheckRawComplete()) return false;
     if (name == nullptr)
@@ -325,6 +320,11 @@ bool YRyx::BeginField(const char* name)
         AsciiBeginField(name, length);
     m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
     return GetLastErrorID() == -1;
+}
+
+void YRyx::FieldWriteBegin(const char* name)
+{
+    BeginField(name);
 }
 
 void YRyx::AsciiBeginField(const char* name, size_t length)
