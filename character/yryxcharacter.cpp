@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -858,17 +859,24 @@ YRyxCharacterProperties::YRyxCharacterProperties(YRyxCharacter* character) : YRy
             rows[i].member(*this).GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     FilterSetToProperties();
 
-    // One object list per named body part, which lists the node's handler as its source.
+    // One object list per named body part, which lists the node's handler as its source. Every
+    // character names the same lists: their names are made once.
+    static const std::vector<std::string> linkNames = []
+    {
+        std::vector<std::string> names(kCharacterNodeIdCount);
+        for (int id = 0; id < kCharacterNodeIdCount; ++id)
+            if (const char* part = nullptr; YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &part))
+                names[size_t(id)] = std::string(part) + "Link";
+        return names;
+    }();
     constexpr uint32_t kBothDirections = 3;
+    m_linkIds.reserve(kCharacterNodeIdCount);
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
     {
         character->m_links[id].mPropertyLink = nullptr;
-        const char* partName = nullptr;
-        if (!YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &partName)) continue;
-        YString name(partName);
-        name += "Link";
-        YPropertyObjectList* list =
-            YPropertyObjectList::Create(this, name, YPlug::yTypePlain, kClassIdAny, 1, kBothDirections, 0);
+        if (!YRyxCharacter::GetCharacterNodeNameFromNodeId(id, nullptr)) continue;
+        YPropertyObjectList* list = YPropertyObjectList::Create(this, linkNames[size_t(id)].c_str(), YPlug::yTypePlain,
+                                                                kClassIdAny, 1, kBothDirections, 0);
         if (!list) continue;
         m_linkIds[list] = id;
         character->m_links[id].mPropertyLink = list;
