@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "character/yryxcontrolset.h"
 #include "character/yryxfilterset.h"
@@ -483,15 +485,29 @@ bool YRyxCharacter::FindCharacterGroupIndexByName(const char* name, bool limitTo
 
 bool YRyxCharacter::GetCharacterGroupIndexByElement(int id, int* group, int* index)
 {
-    for (int g = 0; g < kCharacterGroupCount; ++g)
-        for (int i = 0; i < kGroups[g].count; ++i)
-        {
-            if (kGroups[g].entries[i].id != id) continue;
-            if (group) *group = g;
-            if (index) *index = i;
-            return true;
-        }
-    return false;
+    // Where each id first appears in the groups, found once: a character asks for every id.
+    struct Place
+    {
+        int group = -1;
+        int index = -1;
+    };
+    static const std::vector<Place> places = []
+    {
+        std::vector<Place> found;
+        for (int g = kCharacterGroupCount; g-- > 0;)
+            for (int i = kGroups[g].count; i-- > 0;)
+            {
+                const int at = kGroups[g].entries[i].id;
+                if (at < 0) continue;
+                if (size_t(at) >= found.size()) found.resize(size_t(at) + 1);
+                found[size_t(at)] = {g, i};
+            }
+        return found;
+    }();
+    if (id < 0 || size_t(id) >= places.size() || places[size_t(id)].group < 0) return false;
+    if (group) *group = places[size_t(id)].group;
+    if (index) *index = places[size_t(id)].index;
+    return true;
 }
 
 bool YRyxCharacter::GetCharacterNodeNameFromNodeId(int id, const char** name)
@@ -843,17 +859,24 @@ YRyxCharacterProperties::YRyxCharacterProperties(YRyxCharacter* character) : YRy
             rows[i].member(*this).GetPropertyInfo()->ModifyFlag(YPropertyInfo::eAnimatable, true);
     FilterSetToProperties();
 
-    // One object list per named body part, which lists the node's handler as its source.
+    // One object list per named body part, which lists the node's handler as its source. Every
+    // character names the same lists: their names are made once.
+    static const std::vector<std::string> linkNames = []
+    {
+        std::vector<std::string> names(kCharacterNodeIdCount);
+        for (int id = 0; id < kCharacterNodeIdCount; ++id)
+            if (const char* part = nullptr; YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &part))
+                names[size_t(id)] = std::string(part) + "Link";
+        return names;
+    }();
     constexpr uint32_t kBothDirections = 3;
+    m_linkIds.reserve(kCharacterNodeIdCount);
     for (int id = 0; id < kCharacterNodeIdCount; ++id)
     {
         character->m_links[id].mPropertyLink = nullptr;
-        const char* partName = nullptr;
-        if (!YRyxCharacter::GetCharacterNodeNameFromNodeId(id, &partName)) continue;
-        YString name(partName);
-        name += "Link";
-        YPropertyObjectList* list =
-            YPropertyObjectList::Create(this, name, YPlug::yTypePlain, kClassIdAny, 1, kBothDirections, 0);
+        if (!YRyxCharacter::GetCharacterNodeNameFromNodeId(id, nullptr)) continue;
+        YPropertyObjectList* list = YPropertyObjectList::Create(this, linkNames[size_t(id)].c_str(), YPlug::yTypePlain,
+                                                                kClassIdAny, 1, kBothDirections, 0);
         if (!list) continue;
         m_linkIds[list] = id;
         character->m_links[id].mPropertyLink = list;

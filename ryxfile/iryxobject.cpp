@@ -696,7 +696,7 @@ bool IRyxObject::WritePropertyValue(YProperty* property, yPropertyType type, boo
     return StorePropertyValue(property, type, version5, sink);
 }
 
-void IRyxObject::WritePropertyRecord(YProperty* property, RecordValues* values, const AliveFlag& alive)
+void IRyxObject::WritePropertyRecord(YProperty* property, RecordValues& values, const AliveFlag& alive)
 {
     const bool animatable = property->IsAnimatable();
     const bool user = property->IsUserProperty();
@@ -705,22 +705,13 @@ void IRyxObject::WritePropertyRecord(YProperty* property, RecordValues* values, 
     const char* typeName = !animatable ? property->GetPropertyTypeName() : dataType != nullptr ? dataType->GetName() : "";
     const char* flags = !animatable ? (user ? "U" : "") : property->IsAnimated() ? (user ? "A+U" : "A+") : (user ? "AU" : "A");
 
-    const char* const texts[] = {property->GetPropertyName(), typeName, flags};
-    if (values != nullptr)
-    {
-        // The whole record gathered first and written at once; the value getters may call out,
-        // and a call-out may destroy this file object.
-        values->Clear();
-        for (const char* text : texts)
-            values->Text(text);
-        StorePropertyRecordValues(property, type, dataType, user, *values);
-        if (*alive) BinaryWriteRecord("Property", *values);
-        return;
-    }
-    FieldWriteBeginWithTexts("Property", texts, 3);
-    FieldSink sink{*this, alive};
-    StorePropertyRecordValues(property, type, dataType, user, sink);
-    if (*alive) FieldWriteEnd();
+    // The whole record gathered first and written at once; the value getters may call out, and a
+    // call-out may destroy this file object.
+    values.Clear();
+    for (const char* text : {property->GetPropertyName(), typeName, flags})
+        values.Text(text);
+    StorePropertyRecordValues(property, type, dataType, user, values);
+    if (*alive) WriteRecord("Property", values);
 }
 
 bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties)
@@ -736,7 +727,7 @@ bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties
         FieldWriteEnd();
     }
     std::optional<RecordValues> values;
-    if (IsBinary() && !m_beforeVersion6) values.emplace(*this);
+    if (!m_beforeVersion6) values.emplace(*this);
     for (const HdlYPlug& handle : handles)
     {
         YProperty* property = PropertyOf(handle);
@@ -745,7 +736,7 @@ bool IRyxObject::FieldWritePropertiesList(YArrayTemplate<YProperty*>& properties
         if (m_beforeVersion6)
             FieldWriteProperty(property);
         else
-            WritePropertyRecord(property, values ? &*values : nullptr, alive);
+            WritePropertyRecord(property, *values, alive);
         if (!*alive) return true;
     }
     FieldWriteBlockEnd();

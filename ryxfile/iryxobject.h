@@ -171,9 +171,9 @@ private:
 
     // The registry key of a name: without its "&...&" mark when it carries one after a "::".
     static YString RegistryKey(const char* name);
-    // One "Property" record; in a binary file gathered in values and written at once, unless a
-    // call-out of the property's getters destroyed this file object (alive false).
-    void WritePropertyRecord(YProperty* property, RecordValues* values, const AliveFlag& alive);
+    // One "Property" record, gathered in values and written at once, unless a call-out of the
+    // property's getters destroyed this file object (alive false).
+    void WritePropertyRecord(YProperty* property, RecordValues& values, const AliveFlag& alive);
     // The value of the property by the type the record gives, nothing once a getter destroyed
     // this file object; false when the layout has no value of that type (version 5: not stored).
     bool WritePropertyValue(YProperty* property, yPropertyType type, bool version5, const AliveFlag& alive);

@@ -264,8 +264,8 @@ public:
     // FieldWriteBegin, then FieldWriteC of each text: the same bytes, short texts of a binary file
     // written at once.
     void FieldWriteBeginWithTexts(const char* name, const char* const* texts, int count);
-    // The values of one binary record gathered in memory, as the FieldWrite calls would write them
-    // to the file it was made for (its byte order and section version, taken when made).
+    // The values of one record gathered in memory, as the FieldWrite calls would write them to the
+    // file it was made for (its encoding, byte order and section version, taken when made).
     class RecordValues
     {
     public:
@@ -284,6 +284,12 @@ public:
         // Room for bytes more at the end; null once a value was refused.
         unsigned char* Append(size_t bytes);
         void Number(char type, uint64_t bits, int bytes);
+        // ASCII values, each stored with the separator that precedes all but a record's first: a
+        // number as ",text", a text cleaned as ", \"text\"" (a cleaned text holds no quote, so the
+        // values can be told apart again when written).
+        void AsciiNumber(const char* text, size_t length);
+        void AsciiText(const char* text, size_t length);
+        bool m_binary;
         bool m_swap;
         bool m_bigEndian;
         bool m_ticks;
@@ -291,13 +297,23 @@ public:
         // The error of the first value refused (FieldWriteC's); the values after it are dropped,
         // as a file with an error writes none.
         const char* m_refused = nullptr;
+        // ASCII: characters the texts had replaced.
+        int m_replaced = 0;
         size_t m_size = 0;
         size_t m_capacity;
         std::unique_ptr<unsigned char[]> m_heap;
         unsigned char m_inline[256];
     };
-    // Binary files: FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors,
-    // the values in one write.
+    // FieldWriteBegin(name), the values, FieldWriteEnd; the same bytes and errors, the values in one
+    // write. The values were gathered for this file.
+    void WriteRecord(const char* name, const RecordValues& values)
+    {
+        if (m_binary)
+            BinaryWriteRecord(name, values);
+        else
+            AsciiWriteRecord(name, values);
+    }
+    // WriteRecord of a binary file; nothing in an ASCII one.
     void BinaryWriteRecord(const char* name, const RecordValues& values);
     void FieldWriteI(int32_t value);
     void FieldWriteLL(int64_t value);
@@ -511,9 +527,15 @@ private:
     // A binary record's start once the write checks passed: the last record of the level
     // completed, header placeholders and name written.
     void BinaryBeginField(const char* name, size_t length);
+    // FieldWriteBegin; true when the record's values may follow (no error, the file open).
+    bool BeginField(const char* name);
+    // An ASCII record's start once the write checks passed: indent, name and separator.
+    void AsciiBeginField(const char* name, size_t length);
     // BinaryCompleteLastField without its checks of the file.
     void CompleteLastField(int endOffset);
     void EndValue() { ++m_openFields; }
+    // WriteRecord of an ASCII file.
+    void AsciiWriteRecord(const char* name, const RecordValues& values);
     // A number value: type code and bits (4 or 8 bytes) in binary files, the text format makes in
     // ASCII files.
     template <class Format> void WriteNumberValue(char type, uint64_t bits, int bytes, Format format);

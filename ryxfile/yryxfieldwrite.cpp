@@ -67,6 +67,17 @@ void StoreText(unsigned char* out, const char* text, size_t length, bool swap)
     std::memcpy(out + 7 + after, text, before);
 }
 
+// The ASCII text of a number value; each returns the text's end.
+template <class Int> char* IntTextEnd(char* first, char* last, Int value)
+{
+    return std::to_chars(first, last, value).ptr;
+}
+
+char* DoubleTextEnd(char* first, char* last, double value)
+{
+    return std::to_chars(first, last, value, std::chars_format::general, 15).ptr;
+}
+
 constexpr char kBlanks[] = "                                                                ";
 
 // "%f" of a float with its trailing zeros and point removed, kept when it reads back as the same
@@ -294,53 +305,60 @@ void YRyx::BinaryBeginField(const char* name, size_t length)
     WriteBytes(header, unsigned(13 + storedLength));
 }
 
-void YRyx::FieldWriteBegin(const char* name)
+[[gnu::always_inline]] inline bool YRyx::BeginField(const char* name)
 {
-    if (!CanWrite() || !CheckRawComplete()) return;
+    if (!CanWrite() || !CheckRawComplete()) return false;
     if (name == nullptr)
     {
         m_error.SetLastError(eInvalidData, kNullValue);
-        return;
+        return false;
     }
     const size_t length = std::strlen(name);
     if (m_binary)
-    {
         BinaryBeginField(name, length);
+    else
+        AsciiBeginField(name, length);
+    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
+    return GetLastErrorID() == -1;
+}
+
+void YRyx::FieldWriteBegin(const char* name)
+{
+    BeginField(name);
+}
+
+void YRyx::AsciiBeginField(const char* name, size_t length)
+{
+    if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
+    m_openFields = 1;
+    const size_t indent = size_t(4 * m_depth);
+    char line[256];
+    // A name that needs neither quotes nor cleaning goes out with its indent and separator in
+    // one write.
+    if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
+        length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
+    {
+        std::memset(line, ' ', indent);
+        std::memcpy(line + indent, name, length);
+        std::memcpy(line + indent + length, ": ", 2);
+        WriteBytes(line, unsigned(indent + length + 2));
     }
     else
     {
-        if (m_openFields != 0) m_error.SetLastError(eInvalidData, "Begin Field error last field not closed");
-        m_openFields = 1;
-        const size_t indent = size_t(4 * m_depth);
-        char line[256];
-        // A name that needs neither quotes nor cleaning goes out with its indent and separator in
-        // one write.
-        if (length > 0 && name[0] != '"' && name[length - 1] != '"' && indent <= sizeof line &&
-            length + 2 <= sizeof line - indent && std::strcspn(name, kPlainNameStops) == length)
-        {
-            std::memset(line, ' ', indent);
-            std::memcpy(line + indent, name, length);
-            std::memcpy(line + indent + length, ": ", 2);
-            WriteBytes(line, unsigned(indent + length + 2));
-        }
-        else
-        {
-            // The quotes a name starts or ends with are kept (and completed); a name with
-            // characters that would split it gets them.
-            const bool leading = length > 0 && name[0] == '"';
-            const bool trailing = length > 1 && name[length - 1] == '"';
-            const char* core = name + (leading ? 1 : 0);
-            const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
-            bool quoted = leading || trailing || coreLength == 0;
-            // Unquoted, the core runs to the name's end.
-            if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
-            AsciiWriteIndent();
-            if (quoted) WriteBytes("\"", 1);
-            AsciiWriteClean(core, coreLength);
-            WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
-        }
+        // The quotes a name starts or ends with are kept (and completed); a name with
+        // characters that would split it gets them.
+        const bool leading = length > 0 && name[0] == '"';
+        const bool trailing = length > 1 && name[length - 1] == '"';
+        const char* core = name + (leading ? 1 : 0);
+        const size_t coreLength = length - (leading ? 1 : 0) - (trailing ? 1 : 0);
+        bool quoted = leading || trailing || coreLength == 0;
+        // Unquoted, the core runs to the name's end.
+        if (!quoted) quoted = std::strcspn(core, kNameSpecials) < coreLength;
+        AsciiWriteIndent();
+        if (quoted) WriteBytes("\"", 1);
+        AsciiWriteClean(core, coreLength);
+        WriteBytes(quoted ? "\": " : ": ", quoted ? 3 : 2);
     }
-    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
 }
 
 void YRyx::FieldWriteCH(char value)
@@ -490,7 +508,7 @@ void YRyx::FieldWriteBeginWithTexts(const char* name, const char* const* texts, 
 }
 
 YRyx::RecordValues::RecordValues(const YRyx& file)
-    : m_swap(file.BigEndian() != (std::endian::native == std::endian::big)), m_bigEndian(file.BigEndian()),
+    : m_binary(file.m_binary), m_swap(file.BigEndian() != (std::endian::native == std::endian::big)), m_bigEndian(file.BigEndian()),
       m_ticks(file.SectionVersion() > 2000), m_capacity(sizeof m_inline)
 {
 }
@@ -500,6 +518,7 @@ void YRyx::RecordValues::Clear()
     m_size = 0;
     m_count = 0;
     m_refused = nullptr;
+    m_replaced = 0;
 }
 
 unsigned char* YRyx::RecordValues::Append(size_t bytes)
@@ -533,7 +552,10 @@ void YRyx::RecordValues::Text(const char* text)
         m_refused = kTextTooLong;
         return;
     }
-    StoreText(Append(length + 5), text, length, m_swap);
+    if (m_binary)
+        StoreText(Append(length + 5), text, length, m_swap);
+    else
+        AsciiText(text, length);
 }
 
 void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
@@ -542,37 +564,117 @@ void YRyx::RecordValues::Number(char type, uint64_t bits, int bytes)
     if (out != nullptr) StoreNumber(out, type, bits, bytes, m_bigEndian, m_swap);
 }
 
+void YRyx::RecordValues::AsciiNumber(const char* text, size_t length)
+{
+    unsigned char* out = Append(1 + length);
+    if (out == nullptr) return;
+    out[0] = ',';
+    std::memcpy(out + 1, text, length);
+}
+
+void YRyx::RecordValues::AsciiText(const char* text, size_t length)
+{
+    unsigned char* out = Append(4 + length);
+    if (out == nullptr) return;
+    std::memcpy(out, ", \"", 3);
+    char* const at = reinterpret_cast<char*>(out + 3);
+    std::memcpy(at, text, length);
+    at[length] = '"';
+    // What AsciiWriteClean replaces, and counts; text ends at length (the caller measured it).
+    for (size_t i = std::strcspn(text, "\"\n\r"); i < length; i += 1 + std::strcspn(text + i + 1, "\"\n\r"))
+    {
+        at[i] = text[i] == '"' ? '\'' : ' ';
+        ++m_replaced;
+    }
+}
+
 void YRyx::RecordValues::Int(int32_t value)
 {
-    Number('I', static_cast<uint32_t>(value), 4);
+    if (m_binary) return Number('I', static_cast<uint32_t>(value), 4);
+    char text[16];
+    AsciiNumber(text, size_t(IntTextEnd(text, text + sizeof text, value) - text));
 }
 
 void YRyx::RecordValues::Double(double value)
 {
-    Number('D', std::bit_cast<uint64_t>(value), 8);
+    if (m_binary) return Number('D', std::bit_cast<uint64_t>(value), 8);
+    char text[64];
+    AsciiNumber(text, size_t(DoubleTextEnd(text, text + sizeof text, value) - text));
 }
 
 void YRyx::RecordValues::Time(YTime time)
 {
-    if (m_ticks)
+    if (!m_ticks)
+        Double(time.GetSecondDouble());
+    else if (m_binary)
         Number('L', static_cast<uint64_t>(time.Get()), 8);
     else
-        Double(time.GetSecondDouble());
+    {
+        char text[32];
+        AsciiNumber(text, size_t(IntTextEnd(text, text + sizeof text, time.Get()) - text));
+    }
+}
+
+void YRyx::AsciiWriteRecord(const char* name, const RecordValues& values)
+{
+    // The file checked once, as in BinaryWriteRecord.
+    if (m_binary || values.m_binary || !BeginField(name)) return;
+    const char* data = reinterpret_cast<const char*>(values.m_heap ? values.m_heap.get() : values.m_inline);
+    const char* const end = data + values.m_size;
+    // The record's first value goes without its separator.
+    if (data < end) data += data[1] == ' ' ? 2 : 1;
+    if (m_asciiLineLength + (end - data) <= kAsciiWrapColumn)
+    {
+        // No value reaches past the wrap column: all in one write.
+        WriteBytes(data, unsigned(end - data));
+        m_asciiLineLength += int(end - data);
+    }
+    else
+    {
+        // Runs of values up to each wrap.
+        const char* run = data;
+        for (const char* at = data; at < end && GetLastErrorID() == -1;)
+        {
+            // A text runs to its closing quote, a number to the next separator.
+            const char* next = at + 1;
+            if (*at == '"' || (at + 1 < end && at[1] == ' '))
+            {
+                const char* text = at + (*at == '"' ? 1 : 3);
+                next = static_cast<const char*>(std::memchr(text, '"', size_t(end - text))) + 1;
+            }
+            else
+            {
+                while (next < end && *next != ',')
+                    ++next;
+            }
+            m_asciiLineLength += int(next - at);
+            at = next;
+            if (m_asciiLineLength <= kAsciiWrapColumn) continue;
+            WriteBytes(run, unsigned(at - run));
+            run = at;
+            WriteBytes("\n", 1);
+            AsciiWriteBlanks(m_asciiIndent);
+            m_asciiLineLength = m_asciiIndent;
+        }
+        WriteBytes(run, unsigned(end - run));
+    }
+    m_replacedCharacters += values.m_replaced;
+    m_openFields += values.m_count;
+    if (GetLastErrorID() != -1) return;
+    if (values.m_refused != nullptr)
+    {
+        m_error.SetLastError(eInvalidData, values.m_refused);
+        return;
+    }
+    WriteBytes("\n", 1); // FieldWriteEnd
+    m_openFields = 0;
 }
 
 void YRyx::BinaryWriteRecord(const char* name, const RecordValues& values)
 {
-    // FieldWriteBegin's checks, once: nothing below closes the file, and an error stops the rest
-    // as each FieldWrite call's own check would.
-    if (!m_binary || !CanWrite() || !CheckRawComplete()) return;
-    if (name == nullptr)
-    {
-        m_error.SetLastError(eInvalidData, kNullValue);
-        return;
-    }
-    BinaryBeginField(name, std::strlen(name));
-    m_asciiLineLength = m_asciiIndent = m_depth * m_depth + 4;
-    if (GetLastErrorID() != -1) return;
+    // The file checked once, as FieldWriteBegin does: nothing below closes it, and an error stops
+    // the rest as each FieldWrite call's own check would.
+    if (!m_binary || !values.m_binary || !BeginField(name)) return;
     PendingRecord& pending = m_pending[m_level];
     pending.count += values.m_count;
     pending.bytes += int64_t(values.m_size);
@@ -623,13 +725,13 @@ template <class Format> void YRyx::WriteNumberValue(char type, uint64_t bits, in
 void YRyx::FieldWriteI(int32_t value)
 {
     WriteNumberValue('I', static_cast<uint32_t>(value), 4,
-                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+                     [value](char* first, char* last) { return IntTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteLL(int64_t value)
 {
     WriteNumberValue('L', static_cast<uint64_t>(value), 8,
-                     [value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
+                     [value](char* first, char* last) { return IntTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteF(float value)
@@ -643,9 +745,7 @@ void YRyx::FieldWriteD(double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    WriteNumberValue('D', bits, 8,
-                     [value](char* first, char* last)
-                     { return std::to_chars(first, last, value, std::chars_format::general, 15).ptr; });
+    WriteNumberValue('D', bits, 8, [value](char* first, char* last) { return DoubleTextEnd(first, last, value); });
 }
 
 void YRyx::FieldWriteR(const void* buffer, int length)

@@ -41,18 +41,10 @@ constexpr int kApertureFormatCount = int(sizeof(kApertureFormatNames) / sizeof(k
 
 void WriteDoubles(IRyxObject& file, const char* name, std::initializer_list<double> values)
 {
-    if (file.IsBinary())
-    {
-        YRyx::RecordValues record(file);
-        for (double value : values)
-            record.Double(value);
-        file.BinaryWriteRecord(name, record);
-        return;
-    }
-    file.FieldWriteBegin(name);
+    YRyx::RecordValues record(file);
     for (double value : values)
-        file.FieldWriteD(value);
-    file.FieldWriteEnd();
+        record.Double(value);
+    file.WriteRecord(name, record);
 }
 
 void WriteDouble(IRyxObject& file, const char* name, double value)

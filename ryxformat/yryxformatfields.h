@@ -54,33 +54,19 @@ template <class Read> bool YRyxReadFieldBlock(IRyxObject& file, const char* name
     return true;
 }
 
-// One-value fields; in a binary file the record goes out in one write.
+// One-value fields; the record goes out in one write.
 inline void YRyxWriteField(IRyxObject& file, const char* name, int32_t value)
 {
-    if (file.IsBinary())
-    {
-        YRyx::RecordValues values(file);
-        values.Int(value);
-        file.BinaryWriteRecord(name, values);
-        return;
-    }
-    file.FieldWriteBegin(name);
-    file.FieldWriteI(value);
-    file.FieldWriteEnd();
+    YRyx::RecordValues values(file);
+    values.Int(value);
+    file.WriteRecord(name, values);
 }
 
 inline void YRyxWriteField(IRyxObject& file, const char* name, const char* value)
 {
-    if (file.IsBinary())
-    {
-        YRyx::RecordValues values(file);
-        values.Text(value != nullptr ? value : "");
-        file.BinaryWriteRecord(name, values);
-        return;
-    }
-    file.FieldWriteBegin(name);
-    file.FieldWriteC(value != nullptr ? value : "");
-    file.FieldWriteEnd();
+    YRyx::RecordValues values(file);
+    values.Text(value != nullptr ? value : "");
+    file.WriteRecord(name, values);
 }
 
 // Writes the block of the open field through write, then ends the field.

@@ -48,12 +48,12 @@ void YRyxWriteThumbnail(IRyxObject& file, const YRyxThumbnail* thumbnail)
                             YRyxWriteField(file, "Format", thumbnail->GetDataFormat() == YRyxThumbnail::eRGB_24 ? 0 : 1);
                             YRyxWriteField(file, "Size", int32_t(thumbnail->GetSize()));
                             YRyxWriteField(file, "ImageEncoding", 0);
-                            file.FieldWriteBegin("ImageData");
+                            YRyx::RecordValues image(file);
                             const unsigned char* pixels = thumbnail->GetThumbnailImage();
                             const unsigned bytes = pixels != nullptr ? thumbnail->GetSizeInBytes() : 0;
                             for (unsigned i = 0; i < bytes; ++i)
-                                file.FieldWriteI(pixels[i]);
-                            file.FieldWriteEnd();
+                                image.Int(pixels[i]);
+                            file.WriteRecord("ImageData", image);
                         });
 }
 

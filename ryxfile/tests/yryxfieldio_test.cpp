@@ -371,6 +371,14 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
     };
     const std::string long700 = std::string(300, 'c') + "::" + std::string(398, 'n');
     const std::string name256(256, 'n');
+    std::vector<Value> wrapped;
+    for (int i = 0; i < 100; ++i)
+        wrapped.push_back({i % 7 == 3 ? 'D' : 'I', i % 7 == 3 ? i / 3.0 : double(i * 37 % 256), nullptr});
+    // Texts with commas, blanks and quotes to clean among numbers, a text last.
+    std::vector<Value> mixed;
+    for (int i = 0; i < 40; ++i)
+        mixed.push_back(i % 3 == 0 ? Value{'S', 0, i % 2 ? "a, \"b\" c" : ", "} : Value{'I', double(-i), nullptr});
+    mixed.push_back({'S', 0, "end"});
     const struct Case
     {
         const char* label;
@@ -397,16 +405,25 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
          },
          "Property", {{'I', 7, nullptr}}},
         {"an error before", [](YRyx& f) { f.FieldWriteI(5); }, "Property", {{'I', 8, nullptr}}},
+        {"a text to clean first", nullptr, "Property",
+         {{'S', 0, "say \"hi\"\nand\rbye"}, {'S', 0, "\"\""}, {'D', -0.0, nullptr}}},
+        {"a number first, then a text", nullptr, "Property", {{'D', 1e300, nullptr}, {'S', 0, "x"}}},
+        {"values past the wrap column", nullptr, "ImageData", wrapped},
+        {"texts and numbers past the wrap column", nullptr, "Property", mixed},
+        {"a long text past the wrap column", nullptr, "Property",
+         {{'I', 1, nullptr}, {'S', 0, long700.c_str()}, {'I', 2, nullptr}}},
     };
+    for (bool binary : {true, false})
     for (int version : {6000, 5800})
         for (int depth : {0, 2})
             for (const Case& c : cases)
             {
                 std::string written[2];
                 std::string errors[2];
+                int replaced[2] = {};
                 for (int gathered = 0; gathered < 2; ++gathered)
                     written[gathered] = Write(
-                        true,
+                        binary,
                         [&](YRyx& f)
                         {
                             for (int d = 0; d < depth; ++d)
@@ -426,7 +443,7 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
                                 if (v.kind == 'S') gathered ? values.Text(v.text) : f.FieldWriteC(v.text);
                             }
                             if (gathered)
-                                f.BinaryWriteRecord(c.name, values);
+                                f.WriteRecord(c.name, values);
                             else
                                 f.FieldWriteEnd();
                             f.FieldWriteBegin("After");
@@ -438,12 +455,14 @@ TEST_F(FieldIoTest, ARecordGatheredWritesAsItsFieldsOneByOne)
                                 f.FieldWriteEnd();
                             }
                             errors[gathered] = std::to_string(f.GetLastErrorID()) + " " + f.GetLastErrorString();
+                            replaced[gathered] = f.GetReplacedCharacterCount();
                         },
                         version);
-                const std::string where = std::string(c.label) + ", version " + std::to_string(version) +
-                                          ", depth " + std::to_string(depth);
+                const std::string where = std::string(c.label) + (binary ? ", binary" : ", ASCII") + ", version " +
+                                          std::to_string(version) + ", depth " + std::to_string(depth);
                 EXPECT_EQ(written[1], written[0]) << where;
                 EXPECT_EQ(errors[1], errors[0]) << where;
+                EXPECT_EQ(replaced[1], replaced[0]) << where;
             }
 }
 
