@@ -339,6 +339,8 @@ void YRyxReaderRyx::ReadYRyxNodeAnimationSettings(YRyxNode& node)
 
 void YRyxReaderRyx::ReadYRyxNodeDefaultAttributes(YRyxNode& node)
 {
+    // An unbuilt default take takes the values it keeps, unless a block needs the tree.
+    if (node.ReadDeferredDefaultChannels(*m_file)) return;
     YRyxTakeNode* take = node.GetDefaultTakeNode();
     YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
     if (root == nullptr) return;
