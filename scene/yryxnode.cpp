@@ -963,16 +963,17 @@ const char* const kKeptMemberNames[3] = {"X", "Y", "Z"};
 // transform's nine and visibility.
 constexpr int kFirstKeptUserValue = 10;
 
-// A channel of the unbuilt tree as reading a default block into the built tree meets it.
+// A channel of the unbuilt tree as reading a default block into the built tree meets it. No
+// member initialisers: a read sets up only the slots the node has.
 struct KeptSlot
 {
-    const char* name = nullptr;
-    YDataType* type = nullptr;
-    int layerType = 0;
+    const char* name;
+    YDataType* type;
+    int layerType;
     // The kept value of its curve; -1 for a channel without a curve (it has children).
-    int value = -1;
-    KeptSlot* children = nullptr;
-    int childCount = 0;
+    int value;
+    KeptSlot* children;
+    int childCount;
 };
 
 // The values a default block gives, in the order the built tree's curves would take them.
