@@ -507,6 +507,21 @@ RyxField KeptVector(const char* name, double x, std::vector<RyxField> more = {})
     return KeptChannel(name, inside);
 }
 
+// A file whose main section holds a "Model" block of those fields.
+void KeptWriteFile(const std::string& path, bool binary, const std::vector<RyxField>& channels)
+{
+    YRyx file;
+    YRyxFileHeaderInfo info;
+    info.mFileVersion = 6000;
+    ASSERT_TRUE(file.ProjectCreateDirect(path.c_str(), binary, false, &info)) << file.GetLastErrorString();
+    file.FieldWriteBegin("Model");
+    file.FieldWriteBlockBegin();
+    KeptWriteFields(file, channels);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+    ASSERT_TRUE(file.ProjectClose()) << file.GetLastErrorString();
+}
+
 // The default channels as the writer stores them for a node with the user properties above.
 std::vector<RyxField> KeptWritten(std::vector<RyxField> transformMore = {}, std::vector<RyxField> rootMore = {})
 {
@@ -575,18 +590,7 @@ TEST_F(DefaultTakeBuild, DefaultChannelBlocksReadIntoTheUnbuiltTreeAsIntoTheBuil
     {
         for (bool binary : {true, false})
         {
-            {
-                YRyx file;
-                YRyxFileHeaderInfo info;
-                info.mFileVersion = 6000;
-                ASSERT_TRUE(file.ProjectCreateDirect(path.c_str(), binary, false, &info)) << file.GetLastErrorString();
-                file.FieldWriteBegin("Model");
-                file.FieldWriteBlockBegin();
-                KeptWriteFields(file, c.channels);
-                file.FieldWriteBlockEnd();
-                file.FieldWriteEnd();
-                ASSERT_TRUE(file.ProjectClose()) << file.GetLastErrorString();
-            }
+            KeptWriteFile(path, binary, c.channels);
             YRyxNode* nodes[2] = {MakeNode("Built"), MakeNode("Late")};
             std::string seen[2];
             std::vector<std::string> heard[2];
@@ -621,6 +625,74 @@ TEST_F(DefaultTakeBuild, DefaultChannelBlocksReadIntoTheUnbuiltTreeAsIntoTheBuil
             }
             EXPECT_EQ(heard[1], heard[0]) << c.what << " " << binary;
             EXPECT_EQ(seen[1], seen[0]) << c.what << " " << binary;
+            manager.DestroyYRyxNode(nodes[0], true);
+            manager.DestroyYRyxNode(nodes[1], true);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// A listener of the property object, hearing the property writes of a kept read, asks for the tree
+// (the rest of the read then goes into it, as into a tree built before) or destroys the node.
+TEST_F(DefaultTakeBuild, ListenersOfAKeptReadMayBuildTheTreeOrDestroyTheNode)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "ryxkept.XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/defaults.ryx";
+    KeptWriteFile(path, true, KeptWritten());
+    for (bool destroy : {false, true})
+    {
+        YRyxNode* nodes[2] = {MakeNode("Built"), MakeNode("Late")};
+        std::string seen[2];
+        std::vector<std::string> heard[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            YRyxNode* node = nodes[k];
+            KeptAddUserProperties(manager, node);
+            if (k == 0)
+            {
+                ASSERT_NE(node->GetDefaultTakeNode()->GetYFCurveNode(), nullptr);
+            }
+            YRyx file;
+            ASSERT_TRUE(file.ProjectOpen(path.c_str(), true, true, nullptr));
+            ASSERT_TRUE(file.FieldReadBegin("Model") && file.FieldReadBlockBegin());
+            DataListener listener;
+            node->GetProperties()->RegisterNotify(&listener);
+            bool gone = false;
+            listener.onNotify = [&]
+            {
+                if (gone || listener.heard.size() != 4) return;
+                if (!destroy)
+                {
+                    EXPECT_NE(node->GetDefaultTakeNode()->GetYFCurveNode(), nullptr);
+                    return;
+                }
+                gone = true;
+                EXPECT_TRUE(manager.DestroyYRyxNode(node, true));
+            };
+            {
+                // As the reader holds the node it reads.
+                YRyxTakeNodeContainer::Hold hold(node);
+                if (!(k == 1 && node->ReadDeferredDefaultChannels(file)))
+                    while (YFCurveNodeCreate(&file, node->GetDefaultTakeNode()->GetYFCurveNode(), true, true, false))
+                    {
+                    }
+                if (!gone) node->GetProperties()->RemoveNotify(&listener);
+            }
+            heard[k] = listener.heard;
+            if (!gone) seen[k] = KeptTakesSeen(node);
+            file.ProjectClose();
+        }
+        EXPECT_GT(heard[0].size(), destroy ? 3u : 10u) << destroy;
+        EXPECT_EQ(heard[1], heard[0]) << destroy;
+        EXPECT_EQ(seen[1], seen[0]) << destroy;
+        if (destroy)
+        {
+            EXPECT_EQ(manager.GetYRyxNodeCount(), 0);
+        }
+        else
+        {
             manager.DestroyYRyxNode(nodes[0], true);
             manager.DestroyYRyxNode(nodes[1], true);
         }
