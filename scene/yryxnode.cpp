@@ -819,8 +819,9 @@ void YRyxNode::AddTransformChannels(YFCurveNode* root, const float values[10], b
     static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     static const float kVisibilityColor[3] = {0.75f, 0.0f, 0.0f};
 
-    // Built apart, then added: only the additions call out.
-    YRyxNodeProperties* properties = Props();
+    // Built apart, then added: only the additions call out. The properties are looked up only for
+    // the default take's callbacks.
+    YRyxNodeProperties* properties = isDefault ? Props() : nullptr;
     YFCurveNode* transform = YFCurveNodeCreate("Transform", static_cast<YDataType*>(nullptr), 0, 0);
     for (int c = 0; c < 3; ++c)
     {
