@@ -12,14 +12,6 @@ class RyxDefaultTakeTest : public RyxFormatTest
 {
 };
 
-uint64_t DefaultTakeBytesHash(const Bytes& bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes)
-        hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
 // The text with the first "from" after the start of the node's model block replaced.
 void DefaultTakeEdit(std::string& text, const std::string& node, const std::string& from, const std::string& to)
 {
@@ -84,7 +76,7 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         ASSERT_TRUE(ImportScene(*manager, *read, Path(c.file), "", &failure)) << failure;
         ASSERT_TRUE(ExportScene(*manager, *read, c.row, Path("written.ryx"), "", &failure)) << failure;
         const Bytes bytes = ryxtest::ReadBytes(Path("written.ryx"));
-        EXPECT_EQ(DefaultTakeBytesHash(bytes), c.hash);
+        EXPECT_EQ(WrittenBytesHash(bytes), c.hash);
         manager->DestroyYRyxScene(read, true);
     }
     // The version 6 file written from what it read is the file read.
