@@ -1167,6 +1167,18 @@ bool YRyxNode::ReadDeferredDefaultChannels(YRyx& file)
     return true;
 }
 
+int YRyxNode::GetKeptDefaultChannelValues(const char* name, double values[3])
+{
+    if (!IsDefaultTakeDeferred()) return -1;
+    const DeferredChannel kept = FindDeferredChannel(name);
+    if (!kept.found) return 0;
+    if (!kept.values) return -1;
+    const int count = kept.members ? 3 : 1;
+    for (int i = 0; i < count; ++i)
+        values[i] = double(kept.values[i]);
+    return count;
+}
+
 void YRyxNode::WriteKeptDefault(int index, float value)
 {
     const int user = index < kFirstKeptUserValue ? -1 : (index - kFirstKeptUserValue) / 3;

@@ -188,6 +188,11 @@ public:
     // block holds what the kept values cannot: another channel, a layer, a time warp, a user
     // name, another layer type or layer id.
     bool ReadDeferredDefaultChannels(YRyx& file);
+    // While the default take is not built: the curve values of the channel a search by that name
+    // from its root would find, from the kept values (3 for a channel with members, 1 for one with
+    // its own curve, 0 for no such channel). -1 once the take is built, or for a channel whose
+    // values are not kept ("Transform", a member, a path): the tree answers for those.
+    int GetKeptDefaultChannelValues(const char* name, double values[3]);
 
     // Nodes are recognised through their property objects.
     static int GetClassID();

@@ -1,7 +1,8 @@
 // Files read into nodes whose default take is kept unbuilt until asked for: the scene then written
 // holds the bytes recorded for it. Nodes with and without user properties, a take made at the
 // read, and old files whose default channels hold plain values or more than kept values can
-// (another channel, a layer type left out, keys, names in another case with a suffix).
+// (another channel, a layer type left out, keys, names in another case with a suffix), and nodes
+// whose default take such a file leaves unbuilt (without user properties, or with a vector only).
 #include "ryxformat/tests/ryxformattest.h"
 
 namespace
@@ -25,10 +26,15 @@ void DefaultTakeEdit(std::string& text, const std::string& node, const std::stri
 TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
 {
     YRyxScene* made = manager->CreateYRyxScene();
-    for (const char* name : {"plain", "bare", "extra", "layered", "keyed", "suffixed"})
+    for (const char* name : {"plain", "bare", "extra", "layered", "keyed", "suffixed", "aimed"})
     {
         YRyxNode* node = AddNode(*manager, made->GetRootNode(), name);
         if (std::string(name) == "bare") continue;
+        if (std::string(name) == "aimed")
+        {
+            AddUserProperty(*manager, node, "aim", "Vector", "")->SetDefaultValue(4.0, 5.0, 6.0);
+            continue;
+        }
         AddUserProperty(*manager, node, "gain", "Real", "")->SetDefaultValue(0.25);
         AddUserProperty(*manager, node, "on", "Bool", "")->SetDefaultValue(true);
         AddUserProperty(*manager, node, "aim", "Vector", "")->SetDefaultValue(1.0, 2.0, 3.0);
@@ -48,6 +54,9 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
     // The old file's default channels, edited node by node; values that a float does not hold.
     std::string old = ReadFile(Path("made5.ryx"));
     DefaultTakeEdit(old, "plain", "Default: 0\n", "Default: 0.1\n");
+    DefaultTakeEdit(old, "bare", "Default: 0\n", "Default: 0.2\n");
+    DefaultTakeEdit(old, "aimed", "Default: 1\n", "Default: 1.3\n");
+    DefaultTakeEdit(old, "aimed", "Default: 5\n", "Default: -5.5\n");
     DefaultTakeEdit(old, "plain", "Default: 0.25\n", "Default: 0.7\n");
     DefaultTakeEdit(old, "extra", "    Channel: \"gain\" {", "    Channel: \"extra\" {\n        Default: 7\n    }\n    Channel: \"gain\" {");
     DefaultTakeEdit(old, "layered", "        Default: 1\n        LayerType: 1\n", "        Default: 0.5\n");
@@ -63,10 +72,10 @@ TEST_F(RyxDefaultTakeTest, FilesReadWriteBackTheRecordedBytes)
         int row;
         uint64_t hash;
     } cases[] = {
-        {"made6.ryx", YRyxExporter::eRyxBinary, 18056202411584175697ull},
-        {"made6.ryx", YRyxExporter::eRyx5Ascii, 9800452148370936003ull},
-        {"edited5.ryx", YRyxExporter::eRyxAscii, 3751597418859054403ull},
-        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 18017207564610390408ull},
+        {"made6.ryx", YRyxExporter::eRyxBinary, 13258254214349677966ull},
+        {"made6.ryx", YRyxExporter::eRyx5Ascii, 10149225118744615482ull},
+        {"edited5.ryx", YRyxExporter::eRyxAscii, 4565859627287240743ull},
+        {"edited5.ryx", YRyxExporter::eRyx5Ascii, 13483790757909418898ull},
     };
     for (const auto& c : cases)
     {
