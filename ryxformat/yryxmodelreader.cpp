@@ -63,6 +63,22 @@ double CurveValue(YFCurveNode* channel, double fallback)
     const YFCurve* curve = channel != nullptr ? channel->FCurveGet() : nullptr;
     return curve != nullptr ? double(curve->GetValue()) : fallback;
 }
+
+// The values of a channel of a built tree: its three members' curves' (3), its own curve's (1), or
+// none (0).
+int ChannelValues(YFCurveNode* channel, double fallback, double values[3])
+{
+    if (channel == nullptr) return 0;
+    if (channel->GetCount() == 3)
+    {
+        for (int i = 0; i < 3; ++i)
+            values[i] = CurveValue(channel->Get(i), fallback);
+        return 3;
+    }
+    if (channel->FCurveGet() == nullptr) return 0;
+    values[0] = CurveValue(channel, 0.0);
+    return 1;
+}
 } // namespace
 
 bool YRyxReaderRyx::ReadYRyxNode(YRyxNode& node)
@@ -339,6 +355,8 @@ void YRyxReaderRyx::ReadYRyxNodeAnimationSettings(YRyxNode& node)
 
 void YRyxReaderRyx::ReadYRyxNodeDefaultAttributes(YRyxNode& node)
 {
+    // An unbuilt default take takes the values it keeps, unless a block needs the tree.
+    if (node.ReadDeferredDefaultChannels(*m_file)) return;
     YRyxTakeNode* take = node.GetDefaultTakeNode();
     YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
     if (root == nullptr) return;
@@ -396,22 +414,31 @@ void YRyxReaderRyx::ReadUserProperties(YRyxNode& node)
 void YRyxReaderRyx::UpdatePropertiesDefaultValues(YRyxNode& node)
 {
     YRyxTakeNode* take = node.GetCurrentTakeNode();
-    YFCurveNode* root = take != nullptr ? take->GetYFCurveNode() : nullptr;
-    if (root == nullptr) return;
+    if (take == nullptr) return;
+    // An unbuilt default take answers from the values it keeps; the tree is built for the first
+    // channel they do not hold.
+    const bool isDefault = take == node.GetDefaultTakeNode();
+    YFCurveNode* root = isDefault ? nullptr : take->GetYFCurveNode();
+    if (!isDefault && root == nullptr) return;
+    auto tree = [&] { return root != nullptr ? root : (root = take->GetYFCurveNode()); };
     for (int i = 0; i < node.GetPropertyCount(); ++i)
     {
         YRyxUserProperty* property = node.GetProperty(i);
         if (property == nullptr) continue;
-        YFCurveNode* channel = root->FindRecursive(property->GetName());
-        if (channel == nullptr) continue;
-        if (channel->GetCount() == 3)
+        double values[3] = {};
+        int count = isDefault ? node.GetKeptDefaultChannelValues(property->GetName(), values) : -1;
+        if (count < 0)
         {
-            property->SetDefaultValue(CurveValue(channel->Get(0), 0.0), CurveValue(channel->Get(1), 0.0),
-                                      CurveValue(channel->Get(2), 0.0));
+            if (tree() == nullptr) return;
+            count = ChannelValues(root->FindRecursive(property->GetName()), 0.0, values);
+        }
+        if (count == 3)
+        {
+            property->SetDefaultValue(values[0], values[1], values[2]);
             continue;
         }
-        if (channel->FCurveGet() == nullptr) continue;
-        const double value = CurveValue(channel, 0.0);
+        if (count == 0) continue;
+        const double value = values[0];
         switch (property->GetPropertyType())
         {
         case YRyxUserProperty::eBool:
@@ -425,15 +452,28 @@ void YRyxReaderRyx::UpdatePropertiesDefaultValues(YRyxNode& node)
             break;
         }
     }
-    YFCurveNode* transform = root->FindRecursive("Transform");
     YRyxPropertyHandler* handler = node.GetPropertyHandler();
-    if (transform == nullptr || handler == nullptr) return;
+    if (handler == nullptr) return;
+    // Kept values hold "Transform" with T, R and S, what the search below finds in a built tree.
+    YFCurveNode* transform = nullptr;
+    double kept[3] = {};
+    if (!isDefault || node.GetKeptDefaultChannelValues("T", kept) != 3)
+    {
+        transform = tree() != nullptr ? root->FindRecursive("Transform") : nullptr;
+        if (transform == nullptr) return;
+    }
     auto vector = [&](const char* name, double fallback, YRyxVector4& out)
     {
-        YFCurveNode* channel = transform->FindRecursive(name);
-        if (channel == nullptr || channel->GetCount() != 3) return false;
-        out = YRyxVector4(CurveValue(channel->Get(0), fallback), CurveValue(channel->Get(1), fallback),
-                          CurveValue(channel->Get(2), fallback), 0.0);
+        double values[3] = {};
+        int count = transform == nullptr ? node.GetKeptDefaultChannelValues(name, values) : -1;
+        if (count < 0)
+        {
+            // Built meanwhile by a call-out.
+            if (transform == nullptr && tree() != nullptr) transform = root->FindRecursive("Transform");
+            count = transform != nullptr ? ChannelValues(transform->FindRecursive(name), fallback, values) : 0;
+        }
+        if (count != 3) return false;
+        out = YRyxVector4(values[0], values[1], values[2], 0.0);
         return true;
     };
     YRyxVector4 value;

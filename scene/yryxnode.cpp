@@ -30,6 +30,8 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
 #include "scene/yryxtakenode.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "ryxfile/yryx.h"
 
 namespace ryxsdk_600
 {
@@ -817,8 +819,9 @@ void YRyxNode::AddTransformChannels(YFCurveNode* root, const float values[10], b
     static const float kAxisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     static const float kVisibilityColor[3] = {0.75f, 0.0f, 0.0f};
 
-    // Built apart, then added: only the additions call out.
-    YRyxNodeProperties* properties = Props();
+    // Built apart, then added: only the additions call out. The properties are looked up only for
+    // the default take's callbacks.
+    YRyxNodeProperties* properties = isDefault ? Props() : nullptr;
     YFCurveNode* transform = YFCurveNodeCreate("Transform", static_cast<YDataType*>(nullptr), 0, 0);
     for (int c = 0; c < 3; ++c)
     {
@@ -859,6 +862,7 @@ bool YRyxNode::DeferDefaultChannels()
             return false;
     }
     ReadTransformValues(m_deferredValues);
+    m_keptChannels.reset();
     return true;
 }
 
@@ -867,7 +871,10 @@ void YRyxNode::BuildDeferredChannels(YRyxTakeNode* take)
     YFCurveNode* root = take->GetYFCurveNode();
     if (!root) return;
     YFCurveNode::Hold holdRoot(root);
-    AddTransformChannels(root, m_deferredValues, true);
+    // A take copied from the unbuilt default take gets the same tree, without its callbacks.
+    const bool isDefault = take == GetDefaultTakeNode();
+    AddTransformChannels(root, m_deferredValues, isDefault);
+    AddKeptChannels(root, isDefault);
 }
 
 YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char* name)
@@ -896,6 +903,7 @@ YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char*
     {
         return DeferredChannel{&m_deferredValues[9], false, true};
     }
+    if (KeptChannel* kept = FindKeptChannel(name)) return DeferredChannel{kept->values, kept->members, true};
     return DeferredChannel{nullptr, false, false};
 }
 
@@ -943,6 +951,275 @@ bool YRyxNode::Reset()
     for (EPivotSet set : {eSourceSet, eDestinationSet})
         if (properties->FindPivot(set)) properties->GetPivot(set).Reset();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// User properties' channels and the file's default channels, kept for an unbuilt default take
+
+namespace
+{
+// Member channels by member index, as user properties' channels name them.
+const char* const kKeptMemberNames[3] = {"X", "Y", "Z"};
+// The first kept value of the user properties' channels (three each); those before are the
+// transform's nine and visibility.
+constexpr int kFirstKeptUserValue = 10;
+
+// A channel of the unbuilt tree as reading a default block into the built tree meets it. No
+// member initialisers: a read sets up only the slots the node has.
+struct KeptSlot
+{
+    const char* name;
+    YDataType* type;
+    int layerType;
+    // The kept value of its curve; -1 for a channel without a curve (it has children).
+    int value;
+    KeptSlot* children;
+    int childCount;
+};
+
+// The values a default block gives, in the order the built tree's curves would take them.
+constexpr int kMostKeptWrites = 64;
+struct KeptWrites
+{
+    int value[kMostKeptWrites];
+    float read[kMostKeptWrites];
+    int count = 0;
+};
+// Each user property's channel kept has room for one value of each of its members.
+constexpr int kMostKeptChannels = (kMostKeptWrites - kFirstKeptUserValue) / 3;
+
+// The child that a stored channel of that name stands for: by data type for "T", "R" and "S",
+// by name ignoring case, then by the name without a suffix in parentheses.
+KeptSlot* MatchKept(const KeptSlot& parent, const char* stored)
+{
+    YDataType* type = nullptr;
+    if (std::strcmp(stored, "T") == 0) type = YDataTypeLclTranslation::DataType;
+    if (std::strcmp(stored, "R") == 0) type = YDataTypeLclRotation::DataType;
+    if (std::strcmp(stored, "S") == 0) type = YDataTypeLclScaling::DataType;
+    for (int i = 0; type && i < parent.childCount; ++i)
+        if (parent.children[i].type == type) return &parent.children[i];
+    for (int i = 0; i < parent.childCount; ++i)
+        if (YCompareNoCase(parent.children[i].name, stored) == 0) return &parent.children[i];
+    if (const char* open = std::strchr(stored, '('))
+    {
+        std::size_t end = std::size_t(open - stored);
+        for (int blanks = 0; blanks < 2 && end > 0 && stored[end - 1] == ' '; ++blanks)
+            --end;
+        const std::string base(stored, end);
+        for (int i = 0; i < parent.childCount; ++i)
+            if (YCompareNoCase(parent.children[i].name, base.c_str()) == 0) return &parent.children[i];
+    }
+    return nullptr;
+}
+
+// The next "Channel" with a block; one without is passed over, as the channel reader does.
+bool BeginNextKeptChannel(YRyx& file)
+{
+    while (file.FieldReadBegin("Channel"))
+    {
+        if (file.FieldReadIsBlock()) return true;
+        file.FieldReadEnd();
+    }
+    return false;
+}
+
+// The block of the stored channel that slot stands for, read as the built tree would take it:
+// false when the tree would change otherwise than in its curves' values.
+bool ReadKeptBlock(YRyx& file, const KeptSlot& slot, KeptWrites& writes)
+{
+    // A block that does not parse leaves the channel as it was.
+    if (!file.FieldReadBlockBegin()) return true;
+    const char* userName = file.FieldReadC("UserName", "");
+    bool ok = !userName || !*userName;
+    if (ok && slot.value >= 0 && file.FieldReadBegin("Default"))
+    {
+        const double value = file.FieldReadD();
+        file.FieldReadEnd();
+        ok = writes.count < kMostKeptWrites;
+        if (ok)
+        {
+            writes.value[writes.count] = slot.value;
+            writes.read[writes.count] = float(value);
+            ++writes.count;
+        }
+    }
+    // A "Default" on a channel with children makes a curve that goes at once.
+    ok = ok && file.FieldReadI("LayerID", 0) == 0 && file.FieldReadI("LayerType", 0) == slot.layerType;
+    while (ok && BeginNextKeptChannel(file))
+    {
+        const char* text = file.FieldReadC();
+        const std::string stored(text ? text : "");
+        if (const KeptSlot* child = MatchKept(slot, stored.c_str()))
+            ok = ReadKeptBlock(file, *child, writes);
+        else
+            ok = slot.value >= 0; // skipped below a curve, made below a channel without one
+        file.FieldReadEnd();
+    }
+    ok = ok && file.FieldGetInstanceCount("LayerChannel") == 0 && file.FieldReadI("TimeWarpID", 0) == 0;
+    file.FieldReadBlockEnd();
+    return ok;
+}
+} // namespace
+
+YRyxNode::KeptChannel* YRyxNode::FindKeptChannel(const char* name) const
+{
+    if (!m_keptChannels || !name) return nullptr;
+    for (KeptChannel& kept : *m_keptChannels)
+        if (YCompareNoCase(kept.name.c_str(), name) == 0) return &kept;
+    return nullptr;
+}
+
+bool YRyxNode::KeepDeferredChannel(YRyxUserProperty* userProperty, const char* name)
+{
+    // Kept only where the built channel is plain: a single name, no name the default read would
+    // give another layer type, a property bound (whose callbacks the channel gets) and room in
+    // the file's read.
+    YProperty* property = userProperty ? userProperty->GetBoundProperty() : nullptr;
+    if (!property || !name || !*name || std::strchr(name, '/') || std::strstr(name, "Translation") ||
+        std::strstr(name, "Scaling"))
+        return false;
+    if (!m_keptChannels)
+    {
+        m_keptChannels = std::make_unique<std::vector<KeptChannel>>();
+        m_keptChannels->reserve(4);
+    }
+    if (m_keptChannels->size() >= std::size_t(kMostKeptChannels)) return false;
+    const YRyxUserProperty::EUserPropertyType type = userProperty->GetPropertyType();
+    KeptChannel kept;
+    kept.name = name;
+    kept.property = property;
+    kept.propertyHandle = HdlYPlug(property);
+    kept.members = type == YRyxUserProperty::eVector || type == YRyxUserProperty::eColor;
+    m_keptChannels->push_back(std::move(kept));
+    return true;
+}
+
+void YRyxNode::AddKeptChannels(YFCurveNode* root, bool isDefault)
+{
+    if (!m_keptChannels) return;
+    for (const KeptChannel& kept : *m_keptChannels)
+    {
+        YFCurveNode* channel = root->CreateChild(kept.name.c_str(), !kept.members);
+        for (int i = 0; i < (kept.members ? 3 : 1); ++i)
+        {
+            YFCurveNode* member = kept.members ? channel->CreateChild(kKeptMemberNames[i], true) : channel;
+            YFCurve* curve = member->FCurveGet();
+            curve->SetValue(kept.values[i]);
+            if (isDefault) RegisterDefaultTakeCallback(kept.property, kept.propertyHandle, i, curve);
+        }
+    }
+}
+
+bool YRyxNode::ReadDeferredDefaultChannels(YRyx& file)
+{
+    if (!IsDefaultTakeDeferred()) return false;
+    const int userCount = m_keptChannels ? int(m_keptChannels->size()) : 0;
+    // The kept tree as the reader's matching sees it: "Transform" (T, R, S with X, Y, Z),
+    // "Visibility", then the user properties' channels.
+    KeptSlot members[3 * 3 + 3 * kMostKeptChannels];
+    KeptSlot transform[3];
+    KeptSlot top[2 + kMostKeptChannels];
+    for (int c = 0; c < 3; ++c)
+    {
+        const TransformChannel& t = TransformChannels()[c];
+        for (int axis = 0; axis < 3; ++axis)
+            members[3 * c + axis] = KeptSlot{kKeptMemberNames[axis], nullptr, 0, 3 * c + axis, nullptr, 0};
+        transform[c] = KeptSlot{t.name, t.type, t.layerType, -1, &members[3 * c], 3};
+    }
+    top[0] = KeptSlot{"Transform", nullptr, 0, -1, transform, 3};
+    top[1] = KeptSlot{"Visibility", YDataTypeVisibility::DataType, YFCurveNode::eLAYER_ADDITIVE, 9, nullptr, 0};
+    for (int k = 0; k < userCount; ++k)
+    {
+        const KeptChannel& kept = (*m_keptChannels)[std::size_t(k)];
+        const int first = kFirstKeptUserValue + 3 * k;
+        if (!kept.members)
+        {
+            top[2 + k] = KeptSlot{kept.name.c_str(), nullptr, 0, first, nullptr, 0};
+            continue;
+        }
+        KeptSlot* axes = &members[9 + 3 * k];
+        for (int axis = 0; axis < 3; ++axis)
+            axes[axis] = KeptSlot{kKeptMemberNames[axis], nullptr, 0, first + axis, nullptr, 0};
+        top[2 + k] = KeptSlot{kept.name.c_str(), nullptr, 0, -1, axes, 3};
+    }
+    const KeptSlot root{"", nullptr, 0, -1, top, 2 + userCount};
+
+    KeptWrites writes;
+    bool ok = true;
+    while (ok && BeginNextKeptChannel(file))
+    {
+        const char* text = file.FieldReadC();
+        const std::string stored(text ? text : "");
+        // A channel the root lacks would be made there.
+        const KeptSlot* slot = MatchKept(root, stored.c_str());
+        ok = slot && ReadKeptBlock(file, *slot, writes);
+        file.FieldReadEnd();
+    }
+    if (!ok)
+    {
+        // Read again into the built tree, from the first channel.
+        file.FieldReadBegin("Channel", 0);
+        return false;
+    }
+    Hold hold(this);
+    for (int i = 0; i < writes.count; ++i)
+        WriteKeptDefault(writes.value[i], writes.read[i]);
+    return true;
+}
+
+int YRyxNode::GetKeptDefaultChannelValues(const char* name, double values[3])
+{
+    if (!IsDefaultTakeDeferred()) return -1;
+    const DeferredChannel kept = FindDeferredChannel(name);
+    if (!kept.found) return 0;
+    if (!kept.values) return -1;
+    const int count = kept.members ? 3 : 1;
+    for (int i = 0; i < count; ++i)
+        values[i] = double(kept.values[i]);
+    return count;
+}
+
+void YRyxNode::WriteKeptDefault(int index, float value)
+{
+    const int user = index < kFirstKeptUserValue ? -1 : (index - kFirstKeptUserValue) / 3;
+    const int member = index < 9 ? index % 3 : index == 9 ? 0 : (index - kFirstKeptUserValue) % 3;
+    KeptChannel* kept = user >= 0 && m_keptChannels && std::size_t(user) < m_keptChannels->size()
+                            ? &(*m_keptChannels)[std::size_t(user)]
+                            : nullptr;
+    if (user >= 0 && !kept) return;
+    if (!IsDefaultTakeDeferred())
+    {
+        // A call-out built the tree meanwhile: the value goes into its curve, whose callback
+        // writes the property.
+        YRyxTakeNode* take = GetDefaultTakeNode();
+        YFCurveNode* channel = take ? take->GetYFCurveNode() : nullptr;
+        if (channel && index < 9) channel = channel->FindRecursive(TransformChannels()[index / 3].name);
+        if (channel && index == 9) channel = channel->FindRecursive("Visibility");
+        if (channel && kept) channel = channel->FindRecursive(kept->name.c_str());
+        if (channel && (index < 9 || (kept && kept->members))) channel = channel->FindRecursive(kKeptMemberNames[member]);
+        YFCurve* curve = channel ? channel->FCurveGet() : nullptr;
+        if (!curve) return;
+        YFCurve::Hold holdCurve(curve);
+        curve->KeyClear();
+        curve->KeyClear();
+        curve->SetValue(value);
+        return;
+    }
+    YProperty* property = nullptr;
+    if (kept)
+    {
+        kept->values[member] = value;
+        if (kept->propertyHandle.IsValid()) property = kept->property;
+    }
+    else
+    {
+        m_deferredValues[index] = value;
+        YRyxNodeProperties* properties = Props();
+        if (properties)
+            property = properties->FindAnimatable(index < 9 ? TransformChannels()[index / 3].property
+                                                            : YRyxNodeProperties::eVisibility);
+    }
+    WriteDefaultValueIntoProperty(property, member, double(value));
 }
 
 } // namespace ryxsdk_600

@@ -44,6 +44,7 @@ class YRyxUserProperty;
 class YRyxNodeLimits;
 class YRyxNodeProperties;
 class YPropertyObjectList;
+class YRyx;
 
 // Euler rotation orders of a node and of its pivot sets.
 enum ERotationOrder : int32_t
@@ -181,6 +182,17 @@ public:
     // animatable properties, then the attribute's channels.
     void AddChannels(YRyxTakeNode* take) override;
     YRyxUserProperty* CreateYRyxUserProperty(YProperty* property) override;
+    // The default take's channel blocks ("Channel" fields of the file's current list) read into
+    // the values kept for an unbuilt default take, with what reading them into the built tree
+    // would write into the properties. False, with nothing read, when the take is built or a
+    // block holds what the kept values cannot: another channel, a layer, a time warp, a user
+    // name, another layer type or layer id.
+    bool ReadDeferredDefaultChannels(YRyx& file);
+    // While the default take is not built: the curve values of the channel a search by that name
+    // from its root would find, from the kept values (3 for a channel with members, 1 for one with
+    // its own curve, 0 for no such channel). -1 once the take is built, or for a channel whose
+    // values are not kept ("Transform", a member, a path): the tree answers for those.
+    int GetKeptDefaultChannelValues(const char* name, double values[3]);
 
     // Nodes are recognised through their property objects.
     static int GetClassID();
@@ -499,6 +511,23 @@ private:
     bool DeferDefaultChannels() final;
     void BuildDeferredChannels(YRyxTakeNode* take) final;
     DeferredChannel FindDeferredChannel(const char* name) final;
+    // The animatable user properties' channels of an unbuilt default take, kept in the order they
+    // were made, with the property their curves write into.
+    struct KeptChannel
+    {
+        std::string name;
+        YProperty* property = nullptr;
+        HdlYPlug propertyHandle;
+        bool members = false;
+        float values[3] = {};
+    };
+    bool KeepDeferredChannel(YRyxUserProperty* userProperty, const char* name) final;
+    KeptChannel* FindKeptChannel(const char* name) const;
+    // The kept channels added to a root, as UserPropertyChannel makes them.
+    void AddKeptChannels(YFCurveNode* root, bool isDefault);
+    // A value read for a kept channel (the transform's nine, visibility, then three for each user
+    // property's channel), and what its curve's callback would write into the property.
+    void WriteKeptDefault(int index, float value);
 
     YRyxNodeProperties* m_properties = nullptr;
     HdlYPlug m_propertiesHandle;
@@ -545,6 +574,7 @@ private:
     // The curve values of an unbuilt default take: translation, rotation and scaling X, Y, Z,
     // then visibility.
     float m_deferredValues[10] = {};
+    std::unique_ptr<std::vector<KeptChannel>> m_keptChannels;
 };
 
 template <class Visit> inline bool YRyxNode::VisitDescendants(Visit visit) const

@@ -248,10 +248,22 @@ std::size_t YRyxTakeNodeContainer::FindCallback(const YRyxDefaultTakeCallback* r
 void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, int member, YFCurve* curve)
 {
     if (!property || !curve) return;
+    RegisterDefaultTakeCallback(property, HdlYPlug(property), member, curve);
+}
+
+void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, const HdlYPlug& handle, int member,
+                                                        YFCurve* curve)
+{
+    if (!property || !curve) return;
     if (m_callbacks.capacity() == 0) m_callbacks.reserve(kFirstCallbackRoom);
-    auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, HdlYPlug(property), m_callbacks.size()};
+    auto* record = new YRyxDefaultTakeCallback{property, member, curve, this, handle, m_callbacks.size()};
     m_callbacks.push_back(record);
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
+}
+
+void YRyxTakeNodeContainer::WriteDefaultValueIntoProperty(YProperty* property, int member, double value)
+{
+    if (property) WriteCurveIntoProperty(property, member, value);
 }
 
 void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record)
@@ -370,7 +382,9 @@ bool YRyxTakeNodeContainer::WroteIntoKept(YRyxTakeNode* take, YRyxUserProperty* 
                                           const char* channelName, bool missingIsMade)
 {
     if (!take->m_deferredOwner) return false;
-    const DeferredChannel kept = FindDeferredChannel(channelName);
+    DeferredChannel kept = FindDeferredChannel(channelName);
+    if (!kept.found && missingIsMade && KeepDeferredChannel(userProperty, channelName))
+        kept = FindDeferredChannel(channelName);
     if (kept.values) return WriteUserPropertyIntoKept(userProperty, kept);
     return !kept.found && !missingIsMade;
 }
@@ -499,7 +513,13 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
     }
     Hold hold(this);
     YRyxTakeNode* take;
-    if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
+    if (DeferredDefaultTake())
+    {
+        // The tree the built default take would give its copy, built for the copy alone.
+        take = new YRyxTakeNode(name);
+        BuildDeferredChannels(take);
+    }
+    else if (YRyxTakeNode* defaultTake = GetDefaultTakeNode())
     {
         take = new YRyxTakeNode(*defaultTake);
         take->SetName(name);

@@ -191,6 +191,16 @@ protected:
     // kept values of a channel the derived class follows itself, or no values and whether the
     // tree has the channel at all. A channel found without values makes the caller build the tree.
     virtual DeferredChannel FindDeferredChannel(const char* /*name*/) { return DeferredChannel(); }
+    // Asked when an animatable user property's channel, missing from the unbuilt tree, is to be
+    // made there: true when the derived class keeps it instead (FindDeferredChannel then finds
+    // it, with values), to be built with the tree as it would have been made now.
+    virtual bool KeepDeferredChannel(YRyxUserProperty* /*property*/, const char* /*name*/) { return false; }
+    // RegisterDefaultTakeCallback for a property taken earlier, with the handle taken then.
+    void RegisterDefaultTakeCallback(YProperty* property, const HdlYPlug& handle, int member, YFCurve* curve);
+    // True while the default take's tree is not built.
+    bool IsDefaultTakeDeferred() const { return DeferredDefaultTake() != nullptr; }
+    // What a default-take callback writes into the property when the curve's value changes.
+    static void WriteDefaultValueIntoProperty(YProperty* property, int member, double value);
 
 private:
     friend class YRyxTakeNode;

@@ -2680,6 +2680,15 @@ inline bool ExportScene(YRyxSdkManager& manager, YRyxScene& scene, int row, cons
     return written;
 }
 
+// FNV-1a of a file's bytes, for tests that pin what a writer writes.
+inline uint64_t WrittenBytesHash(const Bytes& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 // Reads the file through the importer; the importer's message when it fails.
 inline bool ImportScene(YRyxSdkManager& manager, YRyxScene& scene, const std::string& path,
                         const std::string& password, std::string* failure = nullptr)

@@ -283,15 +283,6 @@ TEST_F(RyxWriterTest, RegistrationFillsTheNativeRows)
     manager->DestroyYRyxImporter(importer);
 }
 
-// FNV-1a of a file's bytes.
-uint64_t WrittenBytesHash(const Bytes& bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes)
-        hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
 // Every native row, with and without a password, writes the bytes it was recorded with: producer
 // cameras, texts that need escaping or cleaning in names, labels and scene information, a value
 // longer than the write stage and many small values crossing it.
