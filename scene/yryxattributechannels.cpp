@@ -1,16 +1,19 @@
 // Adding and removing the animated channels of cameras, lights and camera switchers.
 #include "scene/yryxattributechannels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yproperty.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxtakenode.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -45,6 +48,60 @@ YFCurve* CurveOf(YFCurveNode* root, const YRyxChannelSpec& spec)
     return node ? node->FCurveGet() : nullptr;
 }
 
+// The channels to the node's default take while its tree is not built, as they would be added
+// to it: kept by the attribute, and each bound property written as the curve's callback writes it
+// when the value is set. A call-out may build the tree meanwhile: the tree then holds the values
+// set so far and the rest are set on its curves, as they would have been; once the attribute has
+// left the node nothing more is written. False when the take is not such a take.
+bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YRyxTakeNode* take,
+                           const YRyxChannelSpec* specs, int count, const std::function<double(int)>& value)
+{
+    YRyxNode* node = attribute.GetNode();
+    if (!node || take->IsTreeBuilt() || node->GetDefaultTakeNode() != take || count > kKeptCurves) return false;
+    if (attribute.IsDestroyPending()) return true;
+    YRyxNodeAttribute::Hold hold(&attribute);
+    YRyxTakeNode::Hold holdTake(take);
+    const bool isDefault = YCompareNoCase(take->GetName(), "Default") == 0;
+    // What the curves would be bound to, taken before any call-out, as the binding is.
+    YProperty* bound[kKeptCurves] = {};
+    HdlYPlug boundHandles[kKeptCurves];
+    for (int i = 0; i < count; ++i)
+    {
+        if (!isDefault || !specs[i].property) continue;
+        bound[i] = YRyxListedProperty(properties, specs[i].property, specs[i].listedAt);
+        if (bound[i]) boundHandles[i] = HdlYPlug(bound[i]);
+    }
+    YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    kept = YRyxNodeAttribute::KeptChannels{specs, properties, count, 0, false, isDefault};
+    auto keptHere = [&] { return attribute.KeepsChannels() && node->GetDefaultTakeNode() == take && kept.specs == specs; };
+    for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
+    {
+        if (keptHere())
+        {
+            // Counted first: the write calls out, and a build meanwhile holds this value.
+            kept.valuesSet = std::max(kept.valuesSet, i + 1);
+            if (bound[i] && boundHandles[i].IsValid())
+                YRyxWriteDefaultTakeValue(bound[i], specs[i].member, static_cast<float>(specs[i].value));
+        }
+        else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
+        {
+            if (YFCurve* curve = CurveOf(root, specs[i]))
+                curve->SetValue(static_cast<float>(value ? value(i) : specs[i].value));
+        }
+    }
+    if (attribute.IsDestroyPending()) return true;
+    if (keptHere())
+    {
+        kept.coloured = true;
+    }
+    else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+            if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr) curve->SetColor(specs[i].color);
+    }
+    return true;
+}
+
 } // namespace
 
 YProperty* YRyxListedProperty(YObject* properties, const char* name, int listedAt)
@@ -65,7 +122,12 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
                               const YRyxChannelSpec* specs, int count,
                               const std::function<double(int)>& value)
 {
-    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!take) return;
+    // Whatever the attribute kept for an earlier tree of its node's default take is replaced.
+    if (YRyxNode* node = attribute.GetNode(); node && node->GetDefaultTakeNode() == take)
+        attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+    if (KeepAttributeChannels(attribute, properties, take, specs, count, value)) return;
+    YFCurveNode* root = take->GetYFCurveNode();
     if (!root) return;
     // Adding channels and setting curves call out to listeners that may destroy the take, the
     // node or the attribute: the root and the attribute are held, the rest is found afresh.
@@ -107,13 +169,60 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
             curve->SetColor(specs[i].color);
 }
 
-void YRyxRemoveAttributeChannels(YRyxTakeNode* take, const YRyxChannelSpec* specs, int count)
+void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take, const YRyxChannelSpec* specs,
+                                 int count)
 {
+    if (take && !take->IsTreeBuilt() && attribute.KeepsChannels() && attribute.GetNode()->GetDefaultTakeNode() == take)
+    {
+        attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+        return;
+    }
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
     if (!root) return;
     YFCurveNode::Hold holdRoot(root);
     for (int i = 0; i < count; ++i)
         if (YFCurveNode* channel = root->Get(root->Find(TopName(specs[i])))) root->Delete(channel);
+}
+
+
+void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* root)
+{
+    const YRyxNodeAttribute::KeptChannels kept = attribute.GetKeptChannels();
+    attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+    YRyxNode* node = attribute.GetNode();
+    if (!kept.specs || !root || !node) return;
+    // The tree is new and nobody hears it: the curves made stay the channels' curves.
+    YFCurve* curves[kKeptCurves] = {};
+    for (int i = 0; i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        YFCurveNode* parent = spec.parent ? ChannelOf(root, spec.parent, false) : root;
+        YFCurveNode* leaf = parent ? ChannelOf(parent, spec.leaf, true) : nullptr;
+        curves[i] = leaf ? leaf->FCurveGet() : nullptr;
+    }
+    for (int i = 0; i < kept.valuesSet; ++i)
+        if (curves[i]) curves[i]->SetValue(static_cast<float>(kept.specs[i].value));
+    for (int i = 0; kept.coloured && i < kept.count; ++i)
+        if (curves[i] && kept.specs[i].color) curves[i]->SetColor(kept.specs[i].color);
+    for (int i = 0; kept.isDefault && i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        if (spec.property)
+            node->RegisterDefaultTakeCallback(YRyxListedProperty(kept.properties, spec.property, spec.listedAt),
+                                              spec.member, curves[i]);
+    }
+}
+
+bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name)
+{
+    const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
+    for (int i = 0; i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        if (YCompareNoCase(TopName(spec), name) == 0 || YCompareNoCase(spec.leaf, name) == 0) return true;
+    }
+    return false;
 }
 
 } // namespace ryxsdk_600

@@ -15,6 +15,7 @@
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yslabpool.h"
+#include "scene/yryxattributechannels.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
@@ -868,6 +869,7 @@ void YRyxNode::BuildDeferredChannels(YRyxTakeNode* take)
     if (!root) return;
     YFCurveNode::Hold holdRoot(root);
     AddTransformChannels(root, m_deferredValues, true);
+    if (m_attribute && m_attribute->GetNode() == this) YRyxAddKeptAttributeChannels(*m_attribute, root);
 }
 
 YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char* name)
@@ -896,7 +898,7 @@ YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char*
     {
         return DeferredChannel{&m_deferredValues[9], false, true};
     }
-    return DeferredChannel{nullptr, false, false};
+    return DeferredChannel{nullptr, false, m_attribute && YRyxIsKeptAttributeChannel(*m_attribute, name)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -207,6 +207,11 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
 }
 
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value)
+{
+    if (property) WriteCurveIntoProperty(property, member, value);
+}
+
 namespace
 {
 // Made on first use and kept to the end: a record may outlive its container's manager.

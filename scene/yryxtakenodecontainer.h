@@ -46,6 +46,8 @@ struct YRyxDefaultTakeCallback
 // Registered on default-take curves with its record as data: a new default value goes into the
 // record's property member, and the curve's destruction frees the record.
 void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* record);
+// What that callback writes into the property member when the curve's value is set to value.
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value);
 
 class YRyxTakeNodeContainer : public YRyxObject
 {
