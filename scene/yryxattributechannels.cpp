@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
@@ -61,18 +62,16 @@ bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YR
     if (attribute.IsDestroyPending()) return true;
     YRyxNodeAttribute::Hold hold(&attribute);
     YRyxTakeNode::Hold holdTake(take);
-    const bool isDefault = YCompareNoCase(take->GetName(), "Default") == 0;
     // What the curves would be bound to, taken before any call-out, as the binding is.
-    YProperty* bound[kKeptCurves] = {};
-    HdlYPlug boundHandles[kKeptCurves];
-    for (int i = 0; i < count; ++i)
+    std::shared_ptr<HdlYPlug[]> bound;
+    if (YCompareNoCase(take->GetName(), "Default") == 0)
     {
-        if (!isDefault || !specs[i].property) continue;
-        bound[i] = YRyxListedProperty(properties, specs[i].property, specs[i].listedAt);
-        if (bound[i]) boundHandles[i] = HdlYPlug(bound[i]);
+        bound = std::make_shared<HdlYPlug[]>(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            if (specs[i].property) bound[i] = HdlYPlug(YRyxListedProperty(properties, specs[i].property, specs[i].listedAt));
     }
     YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
-    kept = YRyxNodeAttribute::KeptChannels{specs, properties, count, 0, false, isDefault};
+    kept = YRyxNodeAttribute::KeptChannels{specs, bound, count, 0, false};
     auto keptHere = [&] { return attribute.KeepsChannels() && node->GetDefaultTakeNode() == take && kept.specs == specs; };
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
     {
@@ -80,8 +79,9 @@ bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YR
         {
             // Counted first: the write calls out, and a build meanwhile holds this value.
             kept.valuesSet = std::max(kept.valuesSet, i + 1);
-            if (bound[i] && boundHandles[i].IsValid())
-                YRyxWriteDefaultTakeValue(bound[i], specs[i].member, static_cast<float>(specs[i].value));
+            if (YPlug* property = bound ? bound[i].GetPlug() : nullptr)
+                YRyxWriteDefaultTakeValue(static_cast<YProperty*>(property), specs[i].member,
+                                          static_cast<float>(specs[i].value));
         }
         else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
         {
@@ -187,7 +187,7 @@ void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* tak
 
 void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* root)
 {
-    const YRyxNodeAttribute::KeptChannels kept = attribute.GetKeptChannels();
+    const YRyxNodeAttribute::KeptChannels kept = std::move(attribute.GetKeptChannels());
     attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
     YRyxNode* node = attribute.GetNode();
     if (!kept.specs || !root || !node) return;
@@ -204,13 +204,10 @@ void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* roo
         if (curves[i]) curves[i]->SetValue(static_cast<float>(kept.specs[i].value));
     for (int i = 0; kept.coloured && i < kept.count; ++i)
         if (curves[i] && kept.specs[i].color) curves[i]->SetColor(kept.specs[i].color);
-    for (int i = 0; kept.isDefault && i < kept.count; ++i)
-    {
-        const YRyxChannelSpec& spec = kept.specs[i];
-        if (spec.property)
-            node->RegisterDefaultTakeCallback(YRyxListedProperty(kept.properties, spec.property, spec.listedAt),
-                                              spec.member, curves[i]);
-    }
+    // A property gone meanwhile binds nothing.
+    for (int i = 0; kept.bound && i < kept.count; ++i)
+        if (YPlug* property = kept.bound[i].GetPlug())
+            node->RegisterDefaultTakeCallback(static_cast<YProperty*>(property), kept.specs[i].member, curves[i]);
 }
 
 bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name)

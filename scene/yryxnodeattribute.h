@@ -3,13 +3,15 @@
 // channels to the takes of its node, removes them, lists its properties and names its type.
 #pragma once
 
+#include <memory>
+
 #include "foundation/ystringa.h"
 #include "foundation/ystringlist.h"
+#include "objectmodel/yhandle.h"
 
 namespace ryxsdk_600
 {
 
-class YObject;
 class YRyxNode;
 class YRyxSdkManager;
 class YRyxTakeNode;
@@ -75,11 +77,11 @@ public:
     struct KeptChannels
     {
         const YRyxChannelSpec* specs = nullptr;
-        YObject* properties = nullptr;
+        // Each channel's bound property as bound when kept (none for a take not named "Default").
+        std::shared_ptr<HdlYPlug[]> bound;
         int count = 0;
         int valuesSet = 0;
         bool coloured = false;
-        bool isDefault = false;
     };
     KeptChannels& GetKeptChannels() { return m_kept; }
     const KeptChannels& GetKeptChannels() const { return m_kept; }
