@@ -172,7 +172,9 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
 void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take, const YRyxChannelSpec* specs,
                                  int count)
 {
-    if (take && !take->IsTreeBuilt() && attribute.KeepsChannels() && attribute.GetNode()->GetDefaultTakeNode() == take)
+    // The node has already taken its new attribute when the old one leaves.
+    if (take && !take->IsTreeBuilt() && attribute.GetKeptChannels().specs && attribute.GetNode() &&
+        attribute.GetNode()->GetDefaultTakeNode() == take)
     {
         attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
         return;

@@ -282,6 +282,13 @@ TEST_F(KeptAttributeChannels, LookupsOfTheKeptChannelsBuildTheTree)
         }
         EXPECT_TRUE(take->IsTreeBuilt());
         manager.DestroyYRyxNode(node, true);
+
+        // Taken off again, the attribute leaves the tree unbuilt.
+        YRyxNode* other = MakeNode("Other");
+        other->SetNodeAttribute(kind->make(manager));
+        manager.DestroyYRyxNodeAttribute(other->SetNodeAttribute(nullptr));
+        EXPECT_FALSE(other->GetDefaultTakeNode()->IsTreeBuilt());
+        manager.DestroyYRyxNode(other, true);
     }
 
     YRyxScene* scene = manager.CreateYRyxScene();
