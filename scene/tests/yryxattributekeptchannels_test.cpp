@@ -363,8 +363,9 @@ TEST_F(KeptAttributeChannels, ListenersDuringTheAttachment)
                 if (listenedHandle.IsValid()) listened->RemoveNotify(&listener);
                 heard[k] = listener.heard;
                 if (node) states[k] = KeptState(node, attribute && attribute->GetNode() == node ? attribute : nullptr);
-                if (node) manager.DestroyYRyxNode(node, true);
+                // The node takes its attribute with it; one left without it goes on its own.
                 if (attribute && (!node || attribute->GetNode() != node)) manager.DestroyYRyxNodeAttribute(attribute);
+                if (node) manager.DestroyYRyxNode(node, true);
             }
             EXPECT_EQ(heard[1], heard[0]);
             EXPECT_EQ(states[1], states[0]);
