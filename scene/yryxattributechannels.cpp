@@ -58,7 +58,8 @@ bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YR
                            const YRyxChannelSpec* specs, int count, const std::function<double(int)>& value)
 {
     YRyxNode* node = attribute.GetNode();
-    if (!node || take->IsTreeBuilt() || node->GetDefaultTakeNode() != take || count > kKeptCurves) return false;
+    if (!node || take->IsTreeBuilt() || node->GetDefaultTakeNode() != take || count > kKeptCurves)
+        return false;
     if (attribute.IsDestroyPending()) return true;
     YRyxNodeAttribute::Hold hold(&attribute);
     YRyxTakeNode::Hold holdTake(take);
@@ -68,11 +69,13 @@ bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YR
     {
         bound = std::make_shared<HdlYPlug[]>(std::size_t(count));
         for (int i = 0; i < count; ++i)
-            if (specs[i].property) bound[i] = HdlYPlug(YRyxListedProperty(properties, specs[i].property, specs[i].listedAt));
+            if (specs[i].property)
+                bound[i] = HdlYPlug(YRyxListedProperty(properties, specs[i].property, specs[i].listedAt));
     }
     YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
     kept = YRyxNodeAttribute::KeptChannels{specs, bound, count, 0, false};
-    auto keptHere = [&] { return attribute.KeepsChannels() && node->GetDefaultTakeNode() == take && kept.specs == specs; };
+    auto keptHere = [&]
+    { return attribute.KeepsChannels() && node->GetDefaultTakeNode() == take && kept.specs == specs; };
     for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
     {
         if (keptHere())
@@ -97,7 +100,8 @@ bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YR
     else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
     {
         for (int i = 0; i < count; ++i)
-            if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr) curve->SetColor(specs[i].color);
+            if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr)
+                curve->SetColor(specs[i].color);
     }
     return true;
 }
@@ -169,8 +173,8 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
             curve->SetColor(specs[i].color);
 }
 
-void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take, const YRyxChannelSpec* specs,
-                                 int count)
+void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take,
+                                 const YRyxChannelSpec* specs, int count)
 {
     // The node has already taken its new attribute when the old one leaves.
     if (take && !take->IsTreeBuilt() && attribute.GetKeptChannels().specs && attribute.GetNode() &&
@@ -185,7 +189,6 @@ void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* tak
     for (int i = 0; i < count; ++i)
         if (YFCurveNode* channel = root->Get(root->Find(TopName(specs[i])))) root->Delete(channel);
 }
-
 
 void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* root)
 {
@@ -209,7 +212,8 @@ void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* roo
     // A property gone meanwhile binds nothing.
     for (int i = 0; kept.bound && i < kept.count; ++i)
         if (YPlug* property = kept.bound[i].GetPlug())
-            node->RegisterDefaultTakeCallback(static_cast<YProperty*>(property), kept.specs[i].member, curves[i]);
+            node->RegisterDefaultTakeCallback(static_cast<YProperty*>(property), kept.specs[i].member,
+                                              curves[i]);
 }
 
 bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name)

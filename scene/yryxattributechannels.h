@@ -51,8 +51,8 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
                               const std::function<double(int)>& value = nullptr);
 // Deletes each channel of the table found right under the take's root (an inner channel with its
 // members); channels the attribute keeps for that take are forgotten, the tree left unbuilt.
-void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take, const YRyxChannelSpec* specs,
-                                 int count);
+void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take,
+                                 const YRyxChannelSpec* specs, int count);
 
 // The channels the attribute keeps, added to the root of its node's default take being built:
 // silent, the values and colours set before the curves are bound.

@@ -57,7 +57,9 @@ void YRyxNodeAttribute::UnsetNode()
     YRyxTakeNodeContainer::Hold holdNode(node);
     for (int i = 0; m_node == node && i < node->GetTakeNodeCount(); ++i)
         RemoveChannels(node->GetTakeNode(i));
-    if (m_node == node) m_node = nullptr;
+    // Re-attached elsewhere by a call-out, it keeps what that attachment kept.
+    if (m_node != node) return;
+    m_node = nullptr;
     m_kept = KeptChannels();
 }
 

@@ -29,7 +29,8 @@ struct KeptKind
 const KeptKind kKeptKinds[] = {
     {"camera", [](YRyxSdkManager& manager) -> YRyxNodeAttribute* { return manager.CreateYRyxCamera(); }},
     {"light", [](YRyxSdkManager& manager) -> YRyxNodeAttribute* { return manager.CreateYRyxLight(); }},
-    {"camera switcher", [](YRyxSdkManager& manager) -> YRyxNodeAttribute* { return manager.CreateYRyxCameraSwitcher(); }},
+    {"camera switcher",
+     [](YRyxSdkManager& manager) -> YRyxNodeAttribute* { return manager.CreateYRyxCameraSwitcher(); }},
 };
 
 // The property object whose writes the attribute's channels cause: the kind's own, else the node's.
@@ -52,11 +53,12 @@ std::vector<YProperty*> KeptAnimatable(YRyxNodeAttribute* attribute)
 
 void KeptTreeDump(YFCurveNode* node, int depth, std::ostringstream& out)
 {
-    out << std::string(std::size_t(depth), ' ') << node->GetName() << " type="
-        << (node->GetDataType() ? node->GetDataType()->GetName() : "-") << " layer=" << node->GetLayerType();
+    out << std::string(std::size_t(depth), ' ') << node->GetName()
+        << " type=" << (node->GetDataType() ? node->GetDataType()->GetName() : "-")
+        << " layer=" << node->GetLayerType();
     if (YFCurve* curve = node->FCurveGet())
-        out << " value=" << curve->GetValue() << " colour=" << curve->GetColor()[0] << "," << curve->GetColor()[1]
-            << "," << curve->GetColor()[2] << " keys=" << curve->KeyGetCount();
+        out << " value=" << curve->GetValue() << " colour=" << curve->GetColor()[0] << ","
+            << curve->GetColor()[1] << "," << curve->GetColor()[2] << " keys=" << curve->KeyGetCount();
     out << "\n";
     for (int i = 0; i < node->GetCount(); ++i)
         if (YFCurveNode* child = node->Get(i)) KeptTreeDump(child, depth + 1, out);
@@ -66,15 +68,16 @@ void KeptTreeDump(YFCurveNode* node, int depth, std::ostringstream& out)
 std::string KeptState(YRyxNode* node, YRyxNodeAttribute* attribute)
 {
     std::ostringstream out;
-    out << "callbacks=" << node->GetDefaultTakeCallbackCount() << " takes=" << node->GetTakeNodeCount() << "\n";
+    out << "callbacks=" << node->GetDefaultTakeCallbackCount() << " takes=" << node->GetTakeNodeCount()
+        << "\n";
     for (int i = 0; i < node->GetTakeNodeCount(); ++i)
     {
         out << "take " << node->GetTakeNodeName(i) << "\n";
         KeptTreeDump(node->GetTakeNode(i)->GetYFCurveNode(), 1, out);
     }
     for (YProperty* property : KeptAnimatable(attribute))
-        out << property->GetPropertyName() << "=" << VectorMember(property, 0) << "," << VectorMember(property, 1)
-            << "," << VectorMember(property, 2) << "\n";
+        out << property->GetPropertyName() << "=" << VectorMember(property, 0) << ","
+            << VectorMember(property, 1) << "," << VectorMember(property, 2) << "\n";
     return out.str();
 }
 
@@ -185,7 +188,8 @@ TEST_F(KeptAttributeChannels, ATreeBuiltLateReadsAsOneBuiltBeforeTheAttachment)
              parent->RemoveChild(node);
              manager.DestroyYRyxNode(parent, false);
          }},
-        {"attribute removed", [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->SetNodeAttribute(nullptr); }},
+        {"attribute removed",
+         [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->SetNodeAttribute(nullptr); }},
         {"attribute removed and set again",
          [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*& attribute)
          {
@@ -195,11 +199,12 @@ TEST_F(KeptAttributeChannels, ATreeBuiltLateReadsAsOneBuiltBeforeTheAttachment)
         {"attribute replaced by another of its kind",
          [](YRyxSdkManager& manager, YRyxNode* node, YRyxNodeAttribute*& attribute)
          {
-             YRyxNodeAttribute* other = attribute->GetAttributeType() == YRyxNodeAttribute::eCamera
-                                            ? static_cast<YRyxNodeAttribute*>(manager.CreateYRyxCamera())
-                                        : attribute->GetAttributeType() == YRyxNodeAttribute::eLight
-                                            ? static_cast<YRyxNodeAttribute*>(manager.CreateYRyxLight())
-                                            : static_cast<YRyxNodeAttribute*>(manager.CreateYRyxCameraSwitcher());
+             YRyxNodeAttribute* other =
+                 attribute->GetAttributeType() == YRyxNodeAttribute::eCamera
+                     ? static_cast<YRyxNodeAttribute*>(manager.CreateYRyxCamera())
+                 : attribute->GetAttributeType() == YRyxNodeAttribute::eLight
+                     ? static_cast<YRyxNodeAttribute*>(manager.CreateYRyxLight())
+                     : static_cast<YRyxNodeAttribute*>(manager.CreateYRyxCameraSwitcher());
              node->SetNodeAttribute(other);
          }},
         {"attribute replaced by a null", [](YRyxSdkManager& manager, YRyxNode* node, YRyxNodeAttribute*&)
@@ -218,7 +223,8 @@ TEST_F(KeptAttributeChannels, ATreeBuiltLateReadsAsOneBuiltBeforeTheAttachment)
              manager.DestroyYRyxNodeAttribute(attribute);
              attribute = nullptr;
          }},
-        {"takes added", [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&)
+        {"takes added",
+         [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&)
          {
              node->CreateTakeNode("Walk");
              node->CreateTakeNode("Run");
@@ -231,10 +237,12 @@ TEST_F(KeptAttributeChannels, ATreeBuiltLateReadsAsOneBuiltBeforeTheAttachment)
                  KeptWrite(property, value += 0.5);
              node->UpdateDefaultTakeFromProperties();
          }},
-        {"published properties", [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->PublishProperties(); }},
+        {"published properties",
+         [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->PublishProperties(); }},
         {"callbacks unregistered", [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&)
          { node->UnregisterAllDefaultTakeCallback(); }},
-        {"takes reset", [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->YRyxTakeNodeContainer::Reset(); }},
+        {"takes reset",
+         [](YRyxSdkManager&, YRyxNode* node, YRyxNodeAttribute*&) { node->YRyxTakeNodeContainer::Reset(); }},
     };
     for (const KeptKind& kind : kKeptKinds)
     {
@@ -258,8 +266,9 @@ TEST_F(KeptAttributeChannels, LookupsOfTheKeptChannelsBuildTheTree)
     {
         const char* kind;
         const char* channel;
-    } lookups[] = {{"camera", "FieldOfView"},        {"camera", "fieldofviewx"}, {"camera", "BackgroundColor (Color)"},
-                   {"light", "Cone angle"},          {"light", "color"},         {"camera switcher", "Camera Index"}};
+    } lookups[] = {
+        {"camera", "FieldOfView"}, {"camera", "fieldofviewx"}, {"camera", "BackgroundColor (Color)"},
+        {"light", "Cone angle"},   {"light", "color"},         {"camera switcher", "Camera Index"}};
     for (const auto& lookup : lookups)
     {
         SCOPED_TRACE(std::string(lookup.kind) + " " + lookup.channel);
@@ -300,9 +309,9 @@ TEST_F(KeptAttributeChannels, LookupsOfTheKeptChannelsBuildTheTree)
         EXPECT_FALSE(node->GetDefaultTakeNode()->IsTreeBuilt()) << node->GetName();
         // Read, the tree holds the node's channels and then the camera's, the camera's curves bound.
         EXPECT_EQ(RootChannels(node->GetDefaultTakeNode()),
-                  (std::vector<std::string>{"Transform", "Visibility", "FieldOfView", "FieldOfViewX", "FieldOfViewY",
-                                            "OpticalCenterX", "OpticalCenterY", "Roll", "TurnTable",
-                                            "BackgroundColor (Color)"}));
+                  (std::vector<std::string>{"Transform", "Visibility", "FieldOfView", "FieldOfViewX",
+                                            "FieldOfViewY", "OpticalCenterX", "OpticalCenterY", "Roll",
+                                            "TurnTable", "BackgroundColor (Color)"}));
         EXPECT_EQ(node->GetDefaultTakeCallbackCount(), 20);
     }
 }
@@ -317,26 +326,31 @@ TEST_F(KeptAttributeChannels, ListenersDuringTheAttachment)
         std::function<void(YRyxSdkManager&, YRyxNode*&, YRyxNodeAttribute*&)> act;
     };
     const Case cases[] = {
-        {"node destroyed", [](YRyxSdkManager& manager, YRyxNode*& node, YRyxNodeAttribute*& attribute)
+        {"node destroyed",
+         [](YRyxSdkManager& manager, YRyxNode*& node, YRyxNodeAttribute*& attribute)
          {
              manager.DestroyYRyxNode(node, true);
              node = nullptr;
              attribute = nullptr;
          }},
-        {"attribute destroyed", [](YRyxSdkManager& manager, YRyxNode*&, YRyxNodeAttribute*& attribute)
+        {"attribute destroyed",
+         [](YRyxSdkManager& manager, YRyxNode*&, YRyxNodeAttribute*& attribute)
          {
              manager.DestroyYRyxNodeAttribute(attribute);
              attribute = nullptr;
          }},
-        {"attribute removed", [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*&) { node->SetNodeAttribute(nullptr); }},
-        {"attribute removed and set again", [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*& attribute)
+        {"attribute removed",
+         [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*&) { node->SetNodeAttribute(nullptr); }},
+        {"attribute removed and set again",
+         [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*& attribute)
          {
              node->SetNodeAttribute(nullptr);
              node->SetNodeAttribute(attribute);
          }},
         {"tree read", [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*&)
          { node->GetDefaultTakeNode()->GetYFCurveNode(); }},
-        {"take added", [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*&) { node->CreateTakeNode("Walk"); }},
+        {"take added",
+         [](YRyxSdkManager&, YRyxNode*& node, YRyxNodeAttribute*&) { node->CreateTakeNode("Walk"); }},
     };
     for (const KeptKind& kind : kKeptKinds)
     {
@@ -362,9 +376,12 @@ TEST_F(KeptAttributeChannels, ListenersDuringTheAttachment)
                 node->SetNodeAttribute(attribute);
                 if (listenedHandle.IsValid()) listened->RemoveNotify(&listener);
                 heard[k] = listener.heard;
-                if (node) states[k] = KeptState(node, attribute && attribute->GetNode() == node ? attribute : nullptr);
+                if (node)
+                    states[k] =
+                        KeptState(node, attribute && attribute->GetNode() == node ? attribute : nullptr);
                 // The node takes its attribute with it; one left without it goes on its own.
-                if (attribute && (!node || attribute->GetNode() != node)) manager.DestroyYRyxNodeAttribute(attribute);
+                if (attribute && (!node || attribute->GetNode() != node))
+                    manager.DestroyYRyxNodeAttribute(attribute);
                 if (node) manager.DestroyYRyxNode(node, true);
             }
             EXPECT_EQ(heard[1], heard[0]);
