@@ -51,19 +51,6 @@ std::vector<YProperty*> KeptAnimatable(YRyxNodeAttribute* attribute)
     return animatable;
 }
 
-void KeptTreeDump(YFCurveNode* node, int depth, std::ostringstream& out)
-{
-    out << std::string(std::size_t(depth), ' ') << node->GetName()
-        << " type=" << (node->GetDataType() ? node->GetDataType()->GetName() : "-")
-        << " layer=" << node->GetLayerType();
-    if (YFCurve* curve = node->FCurveGet())
-        out << " value=" << curve->GetValue() << " colour=" << curve->GetColor()[0] << ","
-            << curve->GetColor()[1] << "," << curve->GetColor()[2] << " keys=" << curve->KeyGetCount();
-    out << "\n";
-    for (int i = 0; i < node->GetCount(); ++i)
-        if (YFCurveNode* child = node->Get(i)) KeptTreeDump(child, depth + 1, out);
-}
-
 // The callback count, every take's tree, and the animatable property values of the attribute.
 std::string KeptState(YRyxNode* node, YRyxNodeAttribute* attribute)
 {
@@ -73,7 +60,7 @@ std::string KeptState(YRyxNode* node, YRyxNodeAttribute* attribute)
     for (int i = 0; i < node->GetTakeNodeCount(); ++i)
     {
         out << "take " << node->GetTakeNodeName(i) << "\n";
-        KeptTreeDump(node->GetTakeNode(i)->GetYFCurveNode(), 1, out);
+        DumpChannelTree(node->GetTakeNode(i)->GetYFCurveNode(), 1, out);
     }
     for (YProperty* property : KeptAnimatable(attribute))
         out << property->GetPropertyName() << "=" << VectorMember(property, 0) << ","
