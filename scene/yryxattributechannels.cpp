@@ -1,16 +1,20 @@
 // Adding and removing the animated channels of cameras, lights and camera switchers.
 #include "scene/yryxattributechannels.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ystringa.h"
 #include "objectmodel/yobject.h"
+#include "objectmodel/yhandle.h"
 #include "objectmodel/yproperty.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxtakenode.h"
+#include "scene/yryxtakenodecontainer.h"
 
 namespace ryxsdk_600
 {
@@ -45,6 +49,64 @@ YFCurve* CurveOf(YFCurveNode* root, const YRyxChannelSpec& spec)
     return node ? node->FCurveGet() : nullptr;
 }
 
+// The channels to the node's default take while its tree is not built, as they would be added
+// to it: kept by the attribute, and each bound property written as the curve's callback writes it
+// when the value is set. A call-out may build the tree meanwhile: the tree then holds the values
+// set so far and the rest are set on its curves, as they would have been; once the attribute has
+// left the node nothing more is written. False when the take is not such a take.
+bool KeepAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YRyxTakeNode* take,
+                           const YRyxChannelSpec* specs, int count, const std::function<double(int)>& value)
+{
+    YRyxNode* node = attribute.GetNode();
+    if (!node || take->IsTreeBuilt() || node->GetDefaultTakeNode() != take || count > kKeptCurves ||
+        node->HasKeptUserChannels())
+        return false;
+    if (attribute.IsDestroyPending()) return true;
+    YRyxNodeAttribute::Hold hold(&attribute);
+    YRyxTakeNode::Hold holdTake(take);
+    // What the curves would be bound to, taken before any call-out, as the binding is.
+    std::shared_ptr<HdlYPlug[]> bound;
+    if (YCompareNoCase(take->GetName(), "Default") == 0)
+    {
+        bound = std::make_shared<HdlYPlug[]>(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            if (specs[i].property)
+                bound[i] = HdlYPlug(YRyxListedProperty(properties, specs[i].property, specs[i].listedAt));
+    }
+    YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    kept = YRyxNodeAttribute::KeptChannels{specs, bound, count, 0, false};
+    auto keptHere = [&]
+    { return attribute.KeepsChannels() && node->GetDefaultTakeNode() == take && kept.specs == specs; };
+    for (int i = 0; i < count && !attribute.IsDestroyPending(); ++i)
+    {
+        if (keptHere())
+        {
+            // Counted first: the write calls out, and a build meanwhile holds this value.
+            kept.valuesSet = std::max(kept.valuesSet, i + 1);
+            if (YPlug* property = bound ? bound[i].GetPlug() : nullptr)
+                YRyxWriteDefaultTakeValue(static_cast<YProperty*>(property), specs[i].member,
+                                          static_cast<float>(specs[i].value));
+        }
+        else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
+        {
+            if (YFCurve* curve = CurveOf(root, specs[i]))
+                curve->SetValue(static_cast<float>(value ? value(i) : specs[i].value));
+        }
+    }
+    if (attribute.IsDestroyPending()) return true;
+    if (keptHere())
+    {
+        kept.coloured = true;
+    }
+    else if (YFCurveNode* root = take->IsTreeBuilt() ? take->GetYFCurveNode() : nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+            if (YFCurve* curve = specs[i].color ? CurveOf(root, specs[i]) : nullptr)
+                curve->SetColor(specs[i].color);
+    }
+    return true;
+}
+
 } // namespace
 
 YProperty* YRyxListedProperty(YObject* properties, const char* name, int listedAt)
@@ -65,7 +127,12 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
                               const YRyxChannelSpec* specs, int count,
                               const std::function<double(int)>& value)
 {
-    YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
+    if (!take) return;
+    // Whatever the attribute kept for an earlier tree of its node's default take is replaced.
+    if (YRyxNode* node = attribute.GetNode(); node && node->GetDefaultTakeNode() == take)
+        attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+    if (KeepAttributeChannels(attribute, properties, take, specs, count, value)) return;
+    YFCurveNode* root = take->GetYFCurveNode();
     if (!root) return;
     // Adding channels and setting curves call out to listeners that may destroy the take, the
     // node or the attribute: the root and the attribute are held, the rest is found afresh.
@@ -107,13 +174,59 @@ void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties,
             curve->SetColor(specs[i].color);
 }
 
-void YRyxRemoveAttributeChannels(YRyxTakeNode* take, const YRyxChannelSpec* specs, int count)
+void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take,
+                                 const YRyxChannelSpec* specs, int count)
 {
+    // The node has already taken its new attribute when the old one leaves.
+    if (take && !take->IsTreeBuilt() && attribute.GetKeptChannels().specs && attribute.GetNode() &&
+        attribute.GetNode()->GetDefaultTakeNode() == take)
+    {
+        attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+        return;
+    }
     YFCurveNode* root = take ? take->GetYFCurveNode() : nullptr;
     if (!root) return;
     YFCurveNode::Hold holdRoot(root);
     for (int i = 0; i < count; ++i)
         if (YFCurveNode* channel = root->Get(root->Find(TopName(specs[i])))) root->Delete(channel);
+}
+
+void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* root)
+{
+    const YRyxNodeAttribute::KeptChannels kept = std::move(attribute.GetKeptChannels());
+    attribute.GetKeptChannels() = YRyxNodeAttribute::KeptChannels();
+    YRyxNode* node = attribute.GetNode();
+    if (!kept.specs || !root || !node) return;
+    // The tree is new and nobody hears it: the curves made stay the channels' curves.
+    YFCurve* curves[kKeptCurves] = {};
+    for (int i = 0; i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        YFCurveNode* parent = spec.parent ? ChannelOf(root, spec.parent, false) : root;
+        YFCurveNode* leaf = parent ? ChannelOf(parent, spec.leaf, true) : nullptr;
+        curves[i] = leaf ? leaf->FCurveGet() : nullptr;
+    }
+    for (int i = 0; i < kept.valuesSet; ++i)
+        if (curves[i]) curves[i]->SetValue(static_cast<float>(kept.specs[i].value));
+    for (int i = 0; kept.coloured && i < kept.count; ++i)
+        if (curves[i] && kept.specs[i].color) curves[i]->SetColor(kept.specs[i].color);
+    // A property gone meanwhile binds nothing.
+    for (int i = 0; kept.bound && i < kept.count; ++i)
+        if (YPlug* property = kept.bound[i].GetPlug())
+            node->RegisterDefaultTakeCallback(static_cast<YProperty*>(property), kept.specs[i].member,
+                                              curves[i]);
+}
+
+bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name)
+{
+    const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
+    for (int i = 0; i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        if (YCompareNoCase(TopName(spec), name) == 0 || YCompareNoCase(spec.leaf, name) == 0) return true;
+    }
+    return false;
 }
 
 } // namespace ryxsdk_600

@@ -9,6 +9,7 @@ namespace ryxsdk_600
 {
 
 class YFCurve;
+class YFCurveNode;
 class YObject;
 class YProperty;
 class YRyxNodeAttribute;
@@ -41,11 +42,23 @@ YProperty* YRyxListedProperty(YObject* properties, const char* name, int listedA
 // In table order: the channels found or made, each bound on a take named "Default" (in any case)
 // to its property member through the attribute's node; then the values (value(i) when given, else
 // the table's); then the colours. Stops when the attribute goes during a call-out.
+// To the node's default take while its tree is not built, the channels are kept by the attribute
+// and only the bound properties are written, as the curves would write them; the tree gets the
+// channels when it is built. The value function is then not asked: a tree without these channels
+// gives the table's values (its fresh curves read 0, as the table's background does).
 void YRyxAddAttributeChannels(YRyxNodeAttribute& attribute, YObject* properties, YRyxTakeNode* take,
                               const YRyxChannelSpec* specs, int count,
                               const std::function<double(int)>& value = nullptr);
 // Deletes each channel of the table found right under the take's root (an inner channel with its
-// members).
-void YRyxRemoveAttributeChannels(YRyxTakeNode* take, const YRyxChannelSpec* specs, int count);
+// members); channels the attribute keeps for that take are forgotten, the tree left unbuilt.
+void YRyxRemoveAttributeChannels(YRyxNodeAttribute& attribute, YRyxTakeNode* take,
+                                 const YRyxChannelSpec* specs, int count);
+
+// The channels the attribute keeps, added to the root of its node's default take being built:
+// silent, the values and colours set before the curves are bound.
+void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* root);
+// Whether a channel the attribute keeps has that name (ignoring case), as a search of the built
+// tree would find it.
+bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name);
 
 } // namespace ryxsdk_600

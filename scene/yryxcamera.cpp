@@ -154,6 +154,8 @@ YRyxCamera::YRyxCamera(YRyxSdkManager& manager)
 
 YRyxCamera::~YRyxCamera()
 {
+    // Channels kept for the node bind to the properties: they are added before these go.
+    BuildKeptChannels();
     // The property object and its properties give their handle slots back under one lock.
     const YHdlReleaseBatch slots;
     YObject::LetPropertiesLeaveQuietly(*m_properties);
@@ -717,7 +719,7 @@ void YRyxCamera::AddChannels(YRyxTakeNode* take)
 
 void YRyxCamera::RemoveChannels(YRyxTakeNode* take)
 {
-    YRyxRemoveAttributeChannels(take, kChannels, kChannelCount);
+    YRyxRemoveAttributeChannels(*this, take, kChannels, kChannelCount);
     YRyxNodeAttribute::RemoveChannels(take);
 }
 

@@ -71,7 +71,7 @@ void YRyxCameraSwitcher::AddChannels(YRyxTakeNode* take)
 
 void YRyxCameraSwitcher::RemoveChannels(YRyxTakeNode* take)
 {
-    YRyxRemoveAttributeChannels(take, kCameraIndex, 1);
+    YRyxRemoveAttributeChannels(*this, take, kCameraIndex, 1);
     YRyxNodeAttribute::RemoveChannels(take);
 }
 

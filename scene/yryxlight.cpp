@@ -102,6 +102,8 @@ YRyxLight::YRyxLight(YRyxSdkManager& manager)
 
 YRyxLight::~YRyxLight()
 {
+    // Channels kept for the node bind to the properties: they are added before these go.
+    BuildKeptChannels();
     YObject::LetPropertiesLeaveQuietly(*m_properties);
     m_properties->Destroy(0);
 }
@@ -243,7 +245,7 @@ void YRyxLight::AddChannels(YRyxTakeNode* take)
 
 void YRyxLight::RemoveChannels(YRyxTakeNode* take)
 {
-    YRyxRemoveAttributeChannels(take, kChannels, kChannelCount);
+    YRyxRemoveAttributeChannels(*this, take, kChannels, kChannelCount);
     YRyxNodeAttribute::RemoveChannels(take);
 }
 

@@ -15,6 +15,7 @@
 #include "geometry/yryxvideo.h"
 #include "objectmodel/ydatatypes.h"
 #include "objectmodel/yslabpool.h"
+#include "scene/yryxattributechannels.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxcameraswitcher.h"
 #include "scene/yryxentity.h"
@@ -871,9 +872,11 @@ void YRyxNode::BuildDeferredChannels(YRyxTakeNode* take)
     YFCurveNode* root = take->GetYFCurveNode();
     if (!root) return;
     YFCurveNode::Hold holdRoot(root);
-    // A take copied from the unbuilt default take gets the same tree, without its callbacks.
+    // A take copied from the unbuilt default take gets the same tree, without its callbacks
+    // (a node whose attribute keeps channels has its default take built for a copy).
     const bool isDefault = take == GetDefaultTakeNode();
     AddTransformChannels(root, m_deferredValues, isDefault);
+    if (isDefault && m_attribute && m_attribute->GetNode() == this) YRyxAddKeptAttributeChannels(*m_attribute, root);
     AddKeptChannels(root, isDefault);
 }
 
@@ -903,6 +906,7 @@ YRyxTakeNodeContainer::DeferredChannel YRyxNode::FindDeferredChannel(const char*
     {
         return DeferredChannel{&m_deferredValues[9], false, true};
     }
+    if (m_attribute && YRyxIsKeptAttributeChannel(*m_attribute, name)) return DeferredChannel{nullptr, false, true};
     if (KeptChannel* kept = FindKeptChannel(name)) return DeferredChannel{kept->values, kept->members, true};
     return DeferredChannel{nullptr, false, false};
 }
@@ -1061,6 +1065,12 @@ bool ReadKeptBlock(YRyx& file, const KeptSlot& slot, KeptWrites& writes)
 }
 } // namespace
 
+bool YRyxNode::CopiesFromKeptState() const
+{
+    // The attribute's kept channels go into the default take's tree alone, with its callbacks.
+    return !(m_attribute && m_attribute->KeepsChannels());
+}
+
 YRyxNode::KeptChannel* YRyxNode::FindKeptChannel(const char* name) const
 {
     if (!m_keptChannels || !name) return nullptr;
@@ -1112,7 +1122,9 @@ void YRyxNode::AddKeptChannels(YFCurveNode* root, bool isDefault)
 
 bool YRyxNode::ReadDeferredDefaultChannels(YRyx& file)
 {
-    if (!IsDefaultTakeDeferred()) return false;
+    // The kept tree below holds no attribute channels: a node whose attribute keeps some reads
+    // into the built tree.
+    if (!IsDefaultTakeDeferred() || (m_attribute && m_attribute->KeepsChannels())) return false;
     const int userCount = m_keptChannels ? int(m_keptChannels->size()) : 0;
     // The kept tree as the reader's matching sees it: "Transform" (T, R, S with X, Y, Z),
     // "Visibility", then the user properties' channels.

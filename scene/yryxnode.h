@@ -188,6 +188,9 @@ public:
     // block holds what the kept values cannot: another channel, a layer, a time warp, a user
     // name, another layer type or layer id.
     bool ReadDeferredDefaultChannels(YRyx& file);
+    // Whether the unbuilt default take keeps channels of animatable user properties (an
+    // attribute attached then keeps none of its own: they would come after them in the tree).
+    bool HasKeptUserChannels() const { return m_keptChannels && !m_keptChannels->empty(); }
     // While the default take is not built: the curve values of the channel a search by that name
     // from its root would find, from the kept values (3 for a channel with members, 1 for one with
     // its own curve, 0 for no such channel). -1 once the take is built, or for a channel whose
@@ -522,6 +525,7 @@ private:
         float values[3] = {};
     };
     bool KeepDeferredChannel(YRyxUserProperty* userProperty, const char* name) final;
+    bool CopiesFromKeptState() const final;
     KeptChannel* FindKeptChannel(const char* name) const;
     // The kept channels added to a root, as UserPropertyChannel makes them.
     void AddKeptChannels(YFCurveNode* root, bool isDefault);

@@ -3,6 +3,7 @@
 
 #include "scene/yryxnode.h"
 #include "scene/yryxsdkmanager.h"
+#include "scene/yryxtakenode.h"
 
 namespace ryxsdk_600
 {
@@ -10,6 +11,8 @@ namespace ryxsdk_600
 YRyxNodeAttribute::~YRyxNodeAttribute()
 {
     m_deleting = true;
+    // The channels stay with the node, as added ones would.
+    BuildKeptChannels();
     if (m_node && m_node->m_attribute == this) m_node->m_attribute = nullptr;
     // Destroyed by its own Destroy rather than through the manager.
     if (m_listed) m_manager.ForgetNodeAttribute(this);
@@ -54,7 +57,23 @@ void YRyxNodeAttribute::UnsetNode()
     YRyxTakeNodeContainer::Hold holdNode(node);
     for (int i = 0; m_node == node && i < node->GetTakeNodeCount(); ++i)
         RemoveChannels(node->GetTakeNode(i));
-    if (m_node == node) m_node = nullptr;
+    // Re-attached elsewhere by a call-out, it keeps what that attachment kept.
+    if (m_node != node) return;
+    m_node = nullptr;
+    m_kept = KeptChannels();
+}
+
+bool YRyxNodeAttribute::KeepsChannels() const
+{
+    if (!m_kept.specs || !m_node || m_node->m_attribute != this) return false;
+    YRyxTakeNode* take = m_node->GetDefaultTakeNode();
+    return take && !take->IsTreeBuilt();
+}
+
+void YRyxNodeAttribute::BuildKeptChannels()
+{
+    if (KeepsChannels()) m_node->GetDefaultTakeNode()->GetYFCurveNode();
+    m_kept = KeptChannels();
 }
 
 } // namespace ryxsdk_600

@@ -3,8 +3,11 @@
 // channels to the takes of its node, removes them, lists its properties and names its type.
 #pragma once
 
+#include <memory>
+
 #include "foundation/ystringa.h"
 #include "foundation/ystringlist.h"
+#include "objectmodel/yhandle.h"
 
 namespace ryxsdk_600
 {
@@ -12,6 +15,7 @@ namespace ryxsdk_600
 class YRyxNode;
 class YRyxSdkManager;
 class YRyxTakeNode;
+struct YRyxChannelSpec;
 
 class YRyxNodeAttribute
 {
@@ -67,6 +71,23 @@ public:
     // camera on its new node): the channels' curves may then be kept instead of found afresh.
     bool IsAttachUnheard() const { return m_attachUnheard; }
 
+    // A kind's table channels kept for its node's default take while that tree is not built:
+    // YRyxAddAttributeChannels keeps them, the build adds them as they would stand by then (the
+    // values set so far, the colours once all are set).
+    struct KeptChannels
+    {
+        const YRyxChannelSpec* specs = nullptr;
+        // Each channel's bound property as bound when kept (none for a take not named "Default").
+        std::shared_ptr<HdlYPlug[]> bound;
+        int count = 0;
+        int valuesSet = 0;
+        bool coloured = false;
+    };
+    KeptChannels& GetKeptChannels() { return m_kept; }
+    const KeptChannels& GetKeptChannels() const { return m_kept; }
+    // Whether the node's default take, not built yet, is to get channels kept by this attribute.
+    bool KeepsChannels() const;
+
     // Keeps an attribute alive across a call-out; null holds nothing.
     class Hold
     {
@@ -83,6 +104,11 @@ public:
         YRyxNodeAttribute* m_attribute;
     };
 
+protected:
+    // Builds the node's default take now when it is to get channels kept by this attribute: a
+    // kind calls it before what those channels bind to goes (its properties, in its destructor).
+    void BuildKeptChannels();
+
 private:
     friend class YRyxNode;
     friend class YRyxGlobalCameraSettings;
@@ -94,6 +120,7 @@ private:
     bool m_destroyPending = false;
     bool m_deleting = false;
     bool m_attachUnheard = false;
+    KeptChannels m_kept;
     // In the manager's list of attributes: it leaves the list when it goes by any road.
     bool m_listed = false;
 };

@@ -49,6 +49,8 @@ public:
     const char* GetName() const { return m_name; }
     // A default take whose owner left its channels unbuilt builds them here, at the first request.
     YFCurveNode* GetYFCurveNode() const { return m_deferredOwner ? BuildDeferred() : m_root; }
+    // False while the tree waits for its first request.
+    bool IsTreeBuilt() const { return !m_deferredOwner; }
 
     // Widens start and stop to the keys of the channel tree; false when it has no key.
     bool GetAnimationInterval(YTime& start, YTime& stop);

@@ -207,6 +207,11 @@ void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* 
     if (write && property && propertyHandle.IsValid()) WriteCurveIntoProperty(property, member, value);
 }
 
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value)
+{
+    if (property) WriteCurveIntoProperty(property, member, value);
+}
+
 namespace
 {
 // Made on first use and kept to the end: a record may outlive its container's manager.
@@ -513,7 +518,7 @@ YRyxTakeNode* YRyxTakeNodeContainer::CreateTakeNode(const char* name)
     }
     Hold hold(this);
     YRyxTakeNode* take;
-    if (DeferredDefaultTake())
+    if (DeferredDefaultTake() && CopiesFromKeptState())
     {
         // The tree the built default take would give its copy, built for the copy alone.
         take = new YRyxTakeNode(name);

@@ -46,6 +46,8 @@ struct YRyxDefaultTakeCallback
 // Registered on default-take curves with its record as data: a new default value goes into the
 // record's property member, and the curve's destruction frees the record.
 void DefaultTakeValueChangedCallback(YFCurve* curve, YFCurveEvent* event, void* record);
+// What that callback writes into the property member when the curve's value is set to value.
+void YRyxWriteDefaultTakeValue(YProperty* property, int member, float value);
 
 class YRyxTakeNodeContainer : public YRyxObject
 {
@@ -195,6 +197,9 @@ protected:
     // made there: true when the derived class keeps it instead (FindDeferredChannel then finds
     // it, with values), to be built with the tree as it would have been made now.
     virtual bool KeepDeferredChannel(YRyxUserProperty* /*property*/, const char* /*name*/) { return false; }
+    // Whether a take copied from the unbuilt default take is built from the kept state; if not,
+    // the default take is built and cloned.
+    virtual bool CopiesFromKeptState() const { return true; }
     // RegisterDefaultTakeCallback for a property taken earlier, with the handle taken then.
     void RegisterDefaultTakeCallback(YProperty* property, const HdlYPlug& handle, int member, YFCurve* curve);
     // True while the default take's tree is not built.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,20 @@ public:
     std::vector<std::string> heard;
     std::function<void()> onNotify;
 };
+
+// The tree below a channel, one line per channel: depth, name, data type, layer type, and its
+// curve's value, colour and key count.
+inline void DumpChannelTree(YFCurveNode* node, int depth, std::ostringstream& out)
+{
+    out << std::string(std::size_t(depth), ' ') << node->GetName() << " type="
+        << (node->GetDataType() ? node->GetDataType()->GetName() : "-") << " layer=" << node->GetLayerType();
+    if (YFCurve* curve = node->FCurveGet())
+        out << " value=" << curve->GetValue() << " colour=" << curve->GetColor()[0] << "," << curve->GetColor()[1]
+            << "," << curve->GetColor()[2] << " keys=" << curve->KeyGetCount();
+    out << "\n";
+    for (int i = 0; i < node->GetCount(); ++i)
+        if (YFCurveNode* child = node->Get(i)) DumpChannelTree(child, depth + 1, out);
+}
 
 // The names of the channels right below a take's root, in order.
 inline std::vector<std::string> RootChannels(YRyxTakeNode* take)

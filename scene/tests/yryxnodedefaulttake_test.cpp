@@ -21,20 +21,6 @@ namespace
 
 using DefaultTakeBuild = SceneTest;
 
-// The tree below a channel, one line per channel: depth, name, data type, layer type, and its
-// curve's value, colour and key count.
-void DefaultTakeDump(YFCurveNode* node, int depth, std::ostringstream& out)
-{
-    out << std::string(std::size_t(depth), ' ') << node->GetName() << " type="
-        << (node->GetDataType() ? node->GetDataType()->GetName() : "-") << " layer=" << node->GetLayerType();
-    if (YFCurve* curve = node->FCurveGet())
-        out << " value=" << curve->GetValue() << " colour=" << curve->GetColor()[0] << ","
-            << curve->GetColor()[1] << "," << curve->GetColor()[2] << " keys=" << curve->KeyGetCount();
-    out << "\n";
-    for (int i = 0; i < node->GetCount(); ++i)
-        if (YFCurveNode* child = node->Get(i)) DefaultTakeDump(child, depth + 1, out);
-}
-
 // Every take of the node, the callback count, and the property values the node shows.
 std::string DefaultTakeState(YRyxNode* node)
 {
@@ -43,7 +29,7 @@ std::string DefaultTakeState(YRyxNode* node)
     for (int i = 0; i < node->GetTakeNodeCount(); ++i)
     {
         out << "take " << node->GetTakeNodeName(i) << "\n";
-        DefaultTakeDump(node->GetTakeNode(i)->GetYFCurveNode(), 1, out);
+        DumpChannelTree(node->GetTakeNode(i)->GetYFCurveNode(), 1, out);
     }
     YRyxNodeProperties* properties = node->GetProperties();
     for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility"})
