@@ -108,6 +108,30 @@ TEST_F(DefaultTakeBuild, ATreeBuiltLateReadsAsOneBuiltAtCreation)
          { node->SetNodeAttribute(manager.CreateYRyxNull()); }},
         {"a camera attribute set", [](YRyxSdkManager& manager, YRyxNode* node)
          { node->SetNodeAttribute(manager.CreateYRyxCamera()); }},
+        // User properties' channels and an attribute's, both kept unbuilt, in either order.
+        {"animatable user properties added, then a camera attribute set",
+         [](YRyxSdkManager& manager, YRyxNode* node)
+         {
+             for (const char* type : {"Real", "Color"})
+             {
+                 YRyxUserProperty* property = manager.CreateYRyxUserProperty(type, type, "");
+                 property->ModifyFlag(YRyxUserProperty::eAnimatable | YRyxUserProperty::eUser, true);
+                 node->AddProperty(property);
+             }
+             node->SetNodeAttribute(manager.CreateYRyxCamera());
+         }},
+        {"a light attribute set, then animatable user properties added and a take made",
+         [](YRyxSdkManager& manager, YRyxNode* node)
+         {
+             node->SetNodeAttribute(manager.CreateYRyxLight());
+             for (const char* type : {"Vector", "Bool"})
+             {
+                 YRyxUserProperty* property = manager.CreateYRyxUserProperty(type, type, "");
+                 property->ModifyFlag(YRyxUserProperty::eAnimatable | YRyxUserProperty::eUser, true);
+                 node->AddProperty(property);
+             }
+             node->CreateTakeNode("Walk");
+         }},
         {"the callbacks unregistered", [](YRyxSdkManager&, YRyxNode* node) { node->UnregisterAllDefaultTakeCallback(); }},
     };
     // A property of the node named as a channel of the tree, ignoring case, or nearly so, whose
