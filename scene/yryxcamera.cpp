@@ -365,6 +365,8 @@ void YRyxCamera::SetDefaultValue(Listed listed, CurveGetter getter, double value
     Hold hold(this);
     if (YProperty* property = Animated(listed)) property->SetDouble(value);
     if (IsDestroyPending()) return;
+    // A tree not built yet whose curve will hold that value is not built for it.
+    if (YRyxWriteKeptChannelValue(*this, listed.name, static_cast<float>(value))) return;
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) curve->SetValue(static_cast<float>(value));
 }
 

@@ -378,3 +378,102 @@ TEST_F(KeptAttributeChannels, ListenersDuringTheAttachment)
 }
 
 } // namespace
+
+// A camera reset, or set to the values its unbuilt tree keeps, leaves the tree unbuilt: what its
+// listeners hear meanwhile and the tree and values then read are those of a camera whose tree was
+// built first. Another value builds the tree.
+TEST_F(KeptAttributeChannels, ACameraSetToItsKeptValuesHearsAndReadsAsABuiltOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YRyxCamera*)> act;
+        bool builds;
+        // Run by the listener at each notification of the act.
+        std::function<void(YRyxCamera*)> onNotify;
+    };
+    const Case cases[] = {
+        {"reset", [](YRyxCamera* camera) { camera->Reset(); }, false, nullptr},
+        {"kept values set",
+         [](YRyxCamera* camera)
+         {
+             camera->SetDefaultRoll(0.0);
+             camera->SetDefaultTurnTable(0.0);
+             camera->SetDefaultFieldOfView(25.115);
+             camera->SetDefaultFieldOfViewX(40.0);
+             camera->SetDefaultOpticalCenterY(0.0);
+         },
+         false, nullptr},
+        {"another roll", [](YRyxCamera* camera) { camera->SetDefaultRoll(5.0); }, true, nullptr},
+        {"a value in single precision only",
+         [](YRyxCamera* camera) { camera->SetDefaultFieldOfView(25.115000001); }, false, nullptr},
+        {"reset, a listener building the tree", [](YRyxCamera* camera) { camera->Reset(); }, true,
+         [](YRyxCamera* camera) { camera->GetNode()->GetDefaultTakeNode()->GetYFCurveNode(); }},
+        {"reset, a listener removing the camera", [](YRyxCamera* camera) { camera->Reset(); }, false,
+         [](YRyxCamera* camera)
+         {
+             if (YRyxNode* node = camera->GetNode()) node->SetNodeAttribute(nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> heard[2];
+        std::string state[2];
+        for (const bool buildFirst : {true, false})
+        {
+            YRyxNode* node = MakeNode(buildFirst ? "Built" : "Late");
+            if (buildFirst) node->GetDefaultTakeNode()->GetYFCurveNode();
+            YRyxCamera* camera = manager.CreateYRyxCamera();
+            node->SetNodeAttribute(camera);
+            DataListener listener;
+            if (c.onNotify) listener.onNotify = [&] { c.onNotify(camera); };
+            camera->GetPropertyHandler()->RegisterNotify(&listener);
+            c.act(camera);
+            camera->GetPropertyHandler()->RemoveNotify(&listener);
+            if (!buildFirst) EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), c.builds);
+            heard[buildFirst] = listener.heard;
+            state[buildFirst] = KeptState(node, camera);
+            if (camera->GetNode() != node) manager.DestroyYRyxNodeAttribute(camera);
+            manager.DestroyYRyxNode(node, true);
+        }
+        EXPECT_FALSE(heard[true].empty());
+        EXPECT_EQ(heard[false], heard[true]);
+        EXPECT_EQ(state[false], state[true]);
+    }
+}
+
+// A fresh scene cleared, as a read clears the scene it reads into: its producer cameras' trees stay
+// unbuilt, and they hear and read as the cameras of a scene whose trees were built first.
+TEST_F(KeptAttributeChannels, AFreshSceneClearedKeepsItsProducerTreesUnbuilt)
+{
+    std::vector<std::string> heard[2];
+    std::string state[2];
+    for (const bool buildFirst : {true, false})
+    {
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxGlobalCameraSettings* settings = scene->GetGlobalCameraSettings();
+        DataListener listener;
+        for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+        {
+            const auto which = YRyxGlobalCameraSettings::EProducer(i);
+            if (buildFirst) settings->GetCameraProducerNode(which)->GetDefaultTakeNode()->GetYFCurveNode();
+            settings->GetCameraProducer(which)->GetPropertyHandler()->RegisterNotify(&listener);
+        }
+        scene->Clear();
+        for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+        {
+            const auto which = YRyxGlobalCameraSettings::EProducer(i);
+            YRyxNode* node = settings->GetCameraProducerNode(which);
+            YRyxCamera* camera = settings->GetCameraProducer(which);
+            camera->GetPropertyHandler()->RemoveNotify(&listener);
+            if (!buildFirst) EXPECT_FALSE(node->GetDefaultTakeNode()->IsTreeBuilt()) << node->GetName();
+            state[buildFirst] += KeptState(node, camera);
+        }
+        heard[buildFirst] = listener.heard;
+        manager.DestroyYRyxScene(scene, true);
+    }
+    EXPECT_FALSE(heard[true].empty());
+    EXPECT_EQ(heard[false], heard[true]);
+    EXPECT_EQ(state[false], state[true]);
+}
