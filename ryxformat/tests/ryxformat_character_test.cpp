@@ -392,15 +392,20 @@ TEST_F(RyxCharacterTest, PoseEntriesAreBoundedByTheFieldsAndKeptOncePerNode)
                                                "Pose::clash: e0@5"}));
 }
 
+// A pose's document: the model "hips" and the character "PoseCharacter" linking it as its hips.
+std::vector<RyxField> PoseDocumentWithHips()
+{
+    return Doc6({"Model", "Constraint"},
+                {Doc6Model("hips"), Doc6Object("Constraint", "Constraint::PoseCharacter", "Character",
+                                               {RyxField("BASE", {}, true, {CharacterLinkField("Hips", "tpl")})})},
+                {Doc6Connect("OO", "Model::hips", "Model::Scene"),
+                 RyxField("Connect", {Text('S', "OP"), Text('S', "Model::hips"), Text('S', "Constraint::PoseCharacter"),
+                                      Text('S', "HipsLink")})});
+}
+
 TEST_F(RyxCharacterTest, CharacterPoseHoldsItsNodesAndCharacterInItsOwnScene)
 {
-    const std::vector<RyxField> inside =
-        Doc6({"Model", "Constraint"},
-             {Doc6Model("hips"), Doc6Object("Constraint", "Constraint::PoseCharacter", "Character",
-                                            {RyxField("BASE", {}, true, {CharacterLinkField("Hips", "tpl")})})},
-             {Doc6Connect("OO", "Model::hips", "Model::Scene"),
-              RyxField("Connect", {Text('S', "OP"), Text('S', "Model::hips"), Text('S', "Constraint::PoseCharacter"),
-                                   Text('S', "HipsLink")})});
+    const std::vector<RyxField> inside = PoseDocumentWithHips();
     ReadFields(Doc6({"Model", "Pose"}, {Doc6Model("outer"), CharacterPoseDocument("Stance", inside)},
                     {Doc6Connect("OO", "Model::outer", "Model::Scene")}),
                6000);
@@ -455,13 +460,7 @@ std::string PoseSceneState(const YRyxScene& scene)
 // ends as a pose made whole and cleared, then read into.
 TEST_F(RyxCharacterTest, APoseReadEndsAsAPoseMadeWholeThenRead)
 {
-    const std::vector<RyxField> inside =
-        Doc6({"Model", "Constraint"},
-             {Doc6Model("hips"), Doc6Object("Constraint", "Constraint::PoseCharacter", "Character",
-                                            {RyxField("BASE", {}, true, {CharacterLinkField("Hips", "tpl")})})},
-             {Doc6Connect("OO", "Model::hips", "Model::Scene"),
-              RyxField("Connect", {Text('S', "OP"), Text('S', "Model::hips"), Text('S', "Constraint::PoseCharacter"),
-                                   Text('S', "HipsLink")})});
+    const std::vector<RyxField> inside = PoseDocumentWithHips();
     const std::vector<RyxField> empty = Doc6({"Model"}, {Doc6Model("hips")}, {Doc6Connect("OO", "Model::hips", "Model::Scene")});
     for (const bool withCharacter : {true, false})
     {
