@@ -372,6 +372,8 @@ void YRyxCamera::SetDefaultValue(Listed listed, CurveGetter getter, double value
 
 double YRyxCamera::GetDefaultValue(Listed listed, CurveGetter getter) const
 {
+    // Read from a tree not built yet as the built curve would read it.
+    if (float kept = 0.0f; YRyxReadKeptChannelValue(*this, listed.name, kept)) return kept;
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) return curve->GetValue();
     YProperty* property = Animated(listed);
     return property ? property->AsDouble() : 0.0;

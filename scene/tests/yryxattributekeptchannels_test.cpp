@@ -477,3 +477,39 @@ TEST_F(KeptAttributeChannels, AFreshSceneClearedKeepsItsProducerTreesUnbuilt)
     EXPECT_EQ(heard[false], heard[true]);
     EXPECT_EQ(state[false], state[true]);
 }
+
+// A camera's animated defaults read from its unbuilt tree leave it unbuilt, and read as the built
+// curves read.
+TEST_F(KeptAttributeChannels, ACameraReadsItsDefaultsWithoutBuildingItsTree)
+{
+    std::string read[2];
+    for (const bool buildFirst : {true, false})
+    {
+        YRyxNode* node = MakeNode(buildFirst ? "Built" : "Late");
+        if (buildFirst) node->GetDefaultTakeNode()->GetYFCurveNode();
+        YRyxCamera* camera = manager.CreateYRyxCamera();
+        const auto readAll = [&]
+        {
+            for (double value : {camera->GetDefaultFieldOfView(), camera->GetDefaultFieldOfViewX(),
+                                 camera->GetDefaultFieldOfViewY(), camera->GetDefaultOpticalCenterX(),
+                                 camera->GetDefaultOpticalCenterY(), camera->GetDefaultRoll(),
+                                 camera->GetDefaultTurnTable()})
+                read[buildFirst] += std::to_string(value) + " ";
+            read[buildFirst] += "\n";
+        };
+        // Also read by a listener while the attachment sets the values one by one.
+        DataListener listener;
+        listener.onNotify = readAll;
+        camera->GetPropertyHandler()->RegisterNotify(&listener);
+        node->SetNodeAttribute(camera);
+        camera->GetPropertyHandler()->RemoveNotify(&listener);
+        EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), buildFirst);
+        read[buildFirst] += "after\n";
+        readAll();
+        EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), buildFirst);
+        manager.DestroyYRyxNode(node, true);
+    }
+    EXPECT_EQ(read[false], read[true]);
+    EXPECT_NE(read[true].find("after\n25.115000 40.000000 40.000000 0.000000 0.000000 0.000000 0.000000 \n"),
+              std::string::npos);
+}
