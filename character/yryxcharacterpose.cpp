@@ -35,6 +35,11 @@ YRyxCharacterPose::YRyxCharacterPose(YRyxSdkManager& manager, const char* name)
     Reset();
 }
 
+YRyxCharacterPose::YRyxCharacterPose(YRyxSdkManager& manager, const char* name, ToBeRead)
+    : YRyxObject(manager, name), m_scene(manager.CreateYRyxScene())
+{
+}
+
 YRyxCharacterPose::~YRyxCharacterPose()
 {
     GetSdkManager().DestroyYRyxScene(m_scene, true);

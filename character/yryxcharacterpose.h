@@ -16,6 +16,12 @@ class YRyxCharacterPose : public YRyxObject
 public:
     // The private scene comes from the manager, with the character "PoseCharacter".
     YRyxCharacterPose(YRyxSdkManager& manager, const char* name);
+    // For a read into the private scene, whose clear comes before anything calls out: the fresh
+    // scene alone, without the clear and the character that the read's clear would undo at once.
+    struct ToBeRead
+    {
+    };
+    YRyxCharacterPose(YRyxSdkManager& manager, const char* name, ToBeRead);
     YRyxCharacterPose(const YRyxCharacterPose&) = delete;
     // The name, then copies of the other's nodes and character beside what this pose holds.
     YRyxCharacterPose& operator=(const YRyxCharacterPose& other);

@@ -358,7 +358,7 @@ bool YRyxReaderRyx::ReadCharacterPose(YRyxScene& scene)
                     {
                         if (m_file->FieldReadIsBlock())
                         {
-                            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPose(name));
+                            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPoseToRead(name));
                             YRyxReadBlock poseScene(*m_file);
                             if (pose != nullptr && (!poseScene.Entered() || !ReadYRyxCharacterPose(*pose)))
                                 DestroyCharacterPose(scene, pose);

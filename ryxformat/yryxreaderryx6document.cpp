@@ -193,7 +193,7 @@ void YRyxReaderRyx::ReadObject(YRyxScene& scene, const YString& type, const YStr
     {
         if (subtype == "CharacterPose")
         {
-            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPose(name));
+            YRyxCharacterPose* pose = scene.GetCharacterPose(scene.CreateCharacterPoseToRead(name));
             if (pose != nullptr && !ReadYRyxCharacterPose(*pose)) DestroyCharacterPose(scene, pose);
         }
         else if (subtype == "BindPose" || subtype == "RestPose")

@@ -229,4 +229,38 @@ bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* 
     return false;
 }
 
+bool YRyxWriteKeptChannelValue(YRyxNodeAttribute& attribute, const char* name, float value)
+{
+    const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
+    for (int i = 0; i < kept.valuesSet; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        if (YCompareNoCase(TopName(spec), name) != 0) continue;
+        if (spec.parent || static_cast<float>(spec.value) != value) return false;
+        // The write calls out: what it needs is taken first.
+        const std::shared_ptr<HdlYPlug[]> bound = kept.bound;
+        if (YPlug* property = bound ? bound[i].GetPlug() : nullptr)
+            YRyxWriteDefaultTakeValue(static_cast<YProperty*>(property), spec.member, value);
+        return true;
+    }
+    return false;
+}
+
+bool YRyxReadKeptChannelValue(const YRyxNodeAttribute& attribute, const char* name, float& value)
+{
+    const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
+    for (int i = 0; i < kept.count; ++i)
+    {
+        const YRyxChannelSpec& spec = kept.specs[i];
+        if (YCompareNoCase(TopName(spec), name) != 0) continue;
+        if (spec.parent) return false;
+        // A value not set yet leaves the new curve at 0.
+        value = i < kept.valuesSet ? static_cast<float>(spec.value) : 0.0f;
+        return true;
+    }
+    return false;
+}
+
 } // namespace ryxsdk_600

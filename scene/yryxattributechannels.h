@@ -60,5 +60,14 @@ void YRyxAddKeptAttributeChannels(YRyxNodeAttribute& attribute, YFCurveNode* roo
 // Whether a channel the attribute keeps has that name (ignoring case), as a search of the built
 // tree would find it.
 bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* name);
+// A value for the kept channel of that name right under the root (a leaf without parent), when
+// the unbuilt tree will give its curve that very value: written only into the bound property, as
+// the curve's callback writes it, and the tree left unbuilt. False when the curve must be set (the
+// tree not kept, the channel not found or its value not set yet, or another value).
+bool YRyxWriteKeptChannelValue(YRyxNodeAttribute& attribute, const char* name, float value);
+// The value the curve of the kept channel of that name right under the root will read once the
+// tree is built, read without building it. False when the tree is not kept or the name is not
+// such a channel (the caller then reads the built curve).
+bool YRyxReadKeptChannelValue(const YRyxNodeAttribute& attribute, const char* name, float& value);
 
 } // namespace ryxsdk_600

@@ -365,11 +365,15 @@ void YRyxCamera::SetDefaultValue(Listed listed, CurveGetter getter, double value
     Hold hold(this);
     if (YProperty* property = Animated(listed)) property->SetDouble(value);
     if (IsDestroyPending()) return;
+    // A tree not built yet whose curve will hold that value is not built for it.
+    if (YRyxWriteKeptChannelValue(*this, listed.name, static_cast<float>(value))) return;
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) curve->SetValue(static_cast<float>(value));
 }
 
 double YRyxCamera::GetDefaultValue(Listed listed, CurveGetter getter) const
 {
+    // Read from a tree not built yet as the built curve would read it.
+    if (float kept = 0.0f; YRyxReadKeptChannelValue(*this, listed.name, kept)) return kept;
     if (YFCurve* curve = YRyxDefaultTakeCurve(*this, getter)) return curve->GetValue();
     YProperty* property = Animated(listed);
     return property ? property->AsDouble() : 0.0;

@@ -337,6 +337,12 @@ int YRyxScene::CreateCharacterPose(const char* name)
     return Append(m_characterPoses, new YRyxCharacterPose(m_manager, YRyxSdkManager::PrefixName("Pose::", name)));
 }
 
+int YRyxScene::CreateCharacterPoseToRead(const char* name)
+{
+    return Append(m_characterPoses, new YRyxCharacterPose(m_manager, YRyxSdkManager::PrefixName("Pose::", name),
+                                                          YRyxCharacterPose::ToBeRead{}));
+}
+
 void YRyxScene::DestroyCharacterPose(int index)
 {
     DestroyAt(m_characterPoses, index);

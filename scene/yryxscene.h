@@ -98,6 +98,9 @@ public:
     int GetCharacterPoseCount() const { return m_characterPoses.GetCount(); }
     YRyxCharacterPose* GetCharacterPose(int index) const;
     int CreateCharacterPose(const char* name);
+    // A pose whose private scene a read clears before anything calls out: without its character,
+    // which that clear would destroy at once. For readers only.
+    int CreateCharacterPoseToRead(const char* name);
     void DestroyCharacterPose(int index);
 
     // --- poses (listed, not owned) ---

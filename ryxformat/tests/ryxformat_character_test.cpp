@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <utility>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -391,15 +392,20 @@ TEST_F(RyxCharacterTest, PoseEntriesAreBoundedByTheFieldsAndKeptOncePerNode)
                                                "Pose::clash: e0@5"}));
 }
 
+// A pose's document: the model "hips" and the character "PoseCharacter" linking it as its hips.
+std::vector<RyxField> PoseDocumentWithHips()
+{
+    return Doc6({"Model", "Constraint"},
+                {Doc6Model("hips"), Doc6Object("Constraint", "Constraint::PoseCharacter", "Character",
+                                               {RyxField("BASE", {}, true, {CharacterLinkField("Hips", "tpl")})})},
+                {Doc6Connect("OO", "Model::hips", "Model::Scene"),
+                 RyxField("Connect", {Text('S', "OP"), Text('S', "Model::hips"), Text('S', "Constraint::PoseCharacter"),
+                                      Text('S', "HipsLink")})});
+}
+
 TEST_F(RyxCharacterTest, CharacterPoseHoldsItsNodesAndCharacterInItsOwnScene)
 {
-    const std::vector<RyxField> inside =
-        Doc6({"Model", "Constraint"},
-             {Doc6Model("hips"), Doc6Object("Constraint", "Constraint::PoseCharacter", "Character",
-                                            {RyxField("BASE", {}, true, {CharacterLinkField("Hips", "tpl")})})},
-             {Doc6Connect("OO", "Model::hips", "Model::Scene"),
-              RyxField("Connect", {Text('S', "OP"), Text('S', "Model::hips"), Text('S', "Constraint::PoseCharacter"),
-                                   Text('S', "HipsLink")})});
+    const std::vector<RyxField> inside = PoseDocumentWithHips();
     ReadFields(Doc6({"Model", "Pose"}, {Doc6Model("outer"), CharacterPoseDocument("Stance", inside)},
                     {Doc6Connect("OO", "Model::outer", "Model::Scene")}),
                6000);
@@ -414,6 +420,70 @@ TEST_F(RyxCharacterTest, CharacterPoseHoldsItsNodesAndCharacterInItsOwnScene)
     ASSERT_EQ(pose->GetScene()->GetCharacterCount(), 1);
     EXPECT_EQ(CharacterLinkLines(*pose->GetCharacter(), true),
               (std::vector<std::string>{"0 Model::hips 'tpl' 0,0,0 0,0,0 1,1,1"}));
+}
+
+// A pose's private scene as a read leaves it: its settings, producer cameras (their default take
+// left unbuilt or not), switcher, nodes and characters.
+std::string PoseSceneState(const YRyxScene& scene)
+{
+    std::ostringstream out;
+    YRyxGlobalCameraSettings* cameras = scene.GetGlobalCameraSettings();
+    out << "default " << cameras->GetDefaultCamera() << " ambient " << scene.GetGlobalLightSettings()->GetAmbientColor().mRed
+        << " time " << int(scene.GetGlobalTimeSettings()->GetTimeMode()) << "\n";
+    for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+    {
+        const auto which = YRyxGlobalCameraSettings::EProducer(i);
+        YRyxCamera* camera = cameras->GetCameraProducer(which);
+        YRyxNode* node = cameras->GetCameraProducerNode(which);
+        const YRyxVector4 position = camera->GetPosition();
+        out << node->GetName() << " built " << node->GetDefaultTakeNode()->IsTreeBuilt() << " at " << position[0]
+            << "," << position[1] << "," << position[2] << " up " << camera->GetUpVector()[2] << " roll "
+            << camera->GetRoll() << " turn " << camera->GetTurnTable() << " planes " << camera->GetNearPlane() << ","
+            << camera->GetFarPlane() << " angle " << camera->GetAngleOfView() << " projection "
+            << int(camera->GetProjectionType()) << " film " << int(camera->GetApertureFormat()) << " "
+            << camera->GetApertureWidth() << " frame " << camera->GetFrameColor().mRed << "\n";
+        // Read after the values: reading a curve builds the tree.
+        out << " curves " << camera->GetDefaultRoll() << "," << camera->GetDefaultFieldOfView() << ","
+            << camera->GetDefaultBackgroundColor().mRed << " callbacks " << node->GetDefaultTakeCallbackCount()
+            << "\n";
+    }
+    const YRyxNode* switcher = scene.GetCameraSwitcher();
+    out << "switcher " << (switcher ? switcher->GetName() : "-") << " takes " << scene.GetRootNode()->GetTakeNodeCount()
+        << " children " << scene.GetRootNode()->GetChildCount(false) << " characters " << scene.GetCharacterCount()
+        << "\n";
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        out << scene.GetCharacter(i)->GetName() << "\n";
+    return out.str();
+}
+
+// A pose read is made without the character and the clear that the read's own clear undoes: it
+// ends as a pose made whole and cleared, then read into.
+TEST_F(RyxCharacterTest, APoseReadEndsAsAPoseMadeWholeThenRead)
+{
+    const std::vector<RyxField> inside = PoseDocumentWithHips();
+    const std::vector<RyxField> empty = Doc6({"Model"}, {Doc6Model("hips")}, {Doc6Connect("OO", "Model::hips", "Model::Scene")});
+    for (const bool withCharacter : {true, false})
+    {
+        SCOPED_TRACE(withCharacter);
+        ReadFields(Doc6({"Model", "Pose"}, {Doc6Model("outer"), CharacterPoseDocument("Stance", withCharacter ? inside : empty)},
+                        {Doc6Connect("OO", "Model::outer", "Model::Scene")}),
+                   6000);
+        ASSERT_EQ(scene->GetCharacterPoseCount(), 1);
+        const std::string read = PoseSceneState(*scene->GetCharacterPose(0)->GetScene());
+
+        // The same pose made whole, then cleared as the read clears it and given the file's model and
+        // character (their contents are pinned above).
+        YRyxScene* other = manager->CreateYRyxScene();
+        YRyxCharacterPose* made = other->GetCharacterPose(other->CreateCharacterPose("Stance"));
+        ASSERT_NE(made->GetCharacter(), nullptr);
+        YRyxScene* own = made->GetScene();
+        own->Clear();
+        YRyxNode* hips = manager->CreateYRyxNode("Model::hips");
+        own->GetRootNode()->AddChild(hips);
+        if (withCharacter) own->CreateCharacter("PoseCharacter");
+        EXPECT_EQ(read, PoseSceneState(*own));
+        manager->DestroyYRyxScene(other, true);
+    }
 }
 
 TEST_F(RyxCharacterTest, CharacterPosesNestOnlySoDeep)

@@ -378,3 +378,138 @@ TEST_F(KeptAttributeChannels, ListenersDuringTheAttachment)
 }
 
 } // namespace
+
+// A camera reset, or set to the values its unbuilt tree keeps, leaves the tree unbuilt: what its
+// listeners hear meanwhile and the tree and values then read are those of a camera whose tree was
+// built first. Another value builds the tree.
+TEST_F(KeptAttributeChannels, ACameraSetToItsKeptValuesHearsAndReadsAsABuiltOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(YRyxCamera*)> act;
+        bool builds;
+        // Run by the listener at each notification of the act.
+        std::function<void(YRyxCamera*)> onNotify;
+    };
+    const Case cases[] = {
+        {"reset", [](YRyxCamera* camera) { camera->Reset(); }, false, nullptr},
+        {"kept values set",
+         [](YRyxCamera* camera)
+         {
+             camera->SetDefaultRoll(0.0);
+             camera->SetDefaultTurnTable(0.0);
+             camera->SetDefaultFieldOfView(25.115);
+             camera->SetDefaultFieldOfViewX(40.0);
+             camera->SetDefaultOpticalCenterY(0.0);
+         },
+         false, nullptr},
+        {"another roll", [](YRyxCamera* camera) { camera->SetDefaultRoll(5.0); }, true, nullptr},
+        {"a value in single precision only",
+         [](YRyxCamera* camera) { camera->SetDefaultFieldOfView(25.115000001); }, false, nullptr},
+        {"reset, a listener building the tree", [](YRyxCamera* camera) { camera->Reset(); }, true,
+         [](YRyxCamera* camera) { camera->GetNode()->GetDefaultTakeNode()->GetYFCurveNode(); }},
+        {"reset, a listener removing the camera", [](YRyxCamera* camera) { camera->Reset(); }, false,
+         [](YRyxCamera* camera)
+         {
+             if (YRyxNode* node = camera->GetNode()) node->SetNodeAttribute(nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> heard[2];
+        std::string state[2];
+        for (const bool buildFirst : {true, false})
+        {
+            YRyxNode* node = MakeNode(buildFirst ? "Built" : "Late");
+            if (buildFirst) node->GetDefaultTakeNode()->GetYFCurveNode();
+            YRyxCamera* camera = manager.CreateYRyxCamera();
+            node->SetNodeAttribute(camera);
+            DataListener listener;
+            if (c.onNotify) listener.onNotify = [&] { c.onNotify(camera); };
+            camera->GetPropertyHandler()->RegisterNotify(&listener);
+            c.act(camera);
+            camera->GetPropertyHandler()->RemoveNotify(&listener);
+            if (!buildFirst) EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), c.builds);
+            heard[buildFirst] = listener.heard;
+            state[buildFirst] = KeptState(node, camera);
+            if (camera->GetNode() != node) manager.DestroyYRyxNodeAttribute(camera);
+            manager.DestroyYRyxNode(node, true);
+        }
+        EXPECT_FALSE(heard[true].empty());
+        EXPECT_EQ(heard[false], heard[true]);
+        EXPECT_EQ(state[false], state[true]);
+    }
+}
+
+// A fresh scene cleared, as a read clears the scene it reads into: its producer cameras' trees stay
+// unbuilt, and they hear and read as the cameras of a scene whose trees were built first.
+TEST_F(KeptAttributeChannels, AFreshSceneClearedKeepsItsProducerTreesUnbuilt)
+{
+    std::vector<std::string> heard[2];
+    std::string state[2];
+    for (const bool buildFirst : {true, false})
+    {
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxGlobalCameraSettings* settings = scene->GetGlobalCameraSettings();
+        DataListener listener;
+        for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+        {
+            const auto which = YRyxGlobalCameraSettings::EProducer(i);
+            if (buildFirst) settings->GetCameraProducerNode(which)->GetDefaultTakeNode()->GetYFCurveNode();
+            settings->GetCameraProducer(which)->GetPropertyHandler()->RegisterNotify(&listener);
+        }
+        scene->Clear();
+        for (int i = 0; i < YRyxGlobalCameraSettings::eProducerCount; ++i)
+        {
+            const auto which = YRyxGlobalCameraSettings::EProducer(i);
+            YRyxNode* node = settings->GetCameraProducerNode(which);
+            YRyxCamera* camera = settings->GetCameraProducer(which);
+            camera->GetPropertyHandler()->RemoveNotify(&listener);
+            if (!buildFirst) EXPECT_FALSE(node->GetDefaultTakeNode()->IsTreeBuilt()) << node->GetName();
+            state[buildFirst] += KeptState(node, camera);
+        }
+        heard[buildFirst] = listener.heard;
+        manager.DestroyYRyxScene(scene, true);
+    }
+    EXPECT_FALSE(heard[true].empty());
+    EXPECT_EQ(heard[false], heard[true]);
+    EXPECT_EQ(state[false], state[true]);
+}
+
+// A camera's animated defaults read from its unbuilt tree leave it unbuilt, and read as the built
+// curves read.
+TEST_F(KeptAttributeChannels, ACameraReadsItsDefaultsWithoutBuildingItsTree)
+{
+    std::string read[2];
+    for (const bool buildFirst : {true, false})
+    {
+        YRyxNode* node = MakeNode(buildFirst ? "Built" : "Late");
+        if (buildFirst) node->GetDefaultTakeNode()->GetYFCurveNode();
+        YRyxCamera* camera = manager.CreateYRyxCamera();
+        const auto readAll = [&]
+        {
+            for (double value : {camera->GetDefaultFieldOfView(), camera->GetDefaultFieldOfViewX(),
+                                 camera->GetDefaultFieldOfViewY(), camera->GetDefaultOpticalCenterX(),
+                                 camera->GetDefaultOpticalCenterY(), camera->GetDefaultRoll(),
+                                 camera->GetDefaultTurnTable()})
+                read[buildFirst] += std::to_string(value) + " ";
+            read[buildFirst] += "\n";
+        };
+        // Also read by a listener while the attachment sets the values one by one.
+        DataListener listener;
+        listener.onNotify = readAll;
+        camera->GetPropertyHandler()->RegisterNotify(&listener);
+        node->SetNodeAttribute(camera);
+        camera->GetPropertyHandler()->RemoveNotify(&listener);
+        EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), buildFirst);
+        read[buildFirst] += "after\n";
+        readAll();
+        EXPECT_EQ(node->GetDefaultTakeNode()->IsTreeBuilt(), buildFirst);
+        manager.DestroyYRyxNode(node, true);
+    }
+    EXPECT_EQ(read[false], read[true]);
+    EXPECT_NE(read[true].find("after\n25.115000 40.000000 40.000000 0.000000 0.000000 0.000000 0.000000 \n"),
+              std::string::npos);
+}
