@@ -229,38 +229,41 @@ bool YRyxIsKeptAttributeChannel(const YRyxNodeAttribute& attribute, const char* 
     return false;
 }
 
-bool YRyxWriteKeptChannelValue(YRyxNodeAttribute& attribute, const char* name, float value)
+namespace
+{
+// The index of the kept channel of that name right under the root (a leaf without parent); -1
+// when the tree is not kept or the first channel of that top name is inside another.
+int KeptTopChannel(const YRyxNodeAttribute& attribute, const char* name)
 {
     const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
-    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
-    for (int i = 0; i < kept.valuesSet; ++i)
-    {
-        const YRyxChannelSpec& spec = kept.specs[i];
-        if (YCompareNoCase(TopName(spec), name) != 0) continue;
-        if (spec.parent || static_cast<float>(spec.value) != value) return false;
-        // The write calls out: what it needs is taken first.
-        const std::shared_ptr<HdlYPlug[]> bound = kept.bound;
-        if (YPlug* property = bound ? bound[i].GetPlug() : nullptr)
-            YRyxWriteDefaultTakeValue(static_cast<YProperty*>(property), spec.member, value);
-        return true;
-    }
-    return false;
+    if (!name || !kept.specs || !attribute.KeepsChannels()) return -1;
+    for (int i = 0; i < kept.count; ++i)
+        if (YCompareNoCase(TopName(kept.specs[i]), name) == 0) return kept.specs[i].parent ? -1 : i;
+    return -1;
+}
+} // namespace
+
+bool YRyxWriteKeptChannelValue(YRyxNodeAttribute& attribute, const char* name, float value)
+{
+    const int i = KeptTopChannel(attribute, name);
+    const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
+    if (i < 0 || i >= kept.valuesSet || static_cast<float>(kept.specs[i].value) != value) return false;
+    // The write calls out: what it needs is taken first.
+    const std::shared_ptr<HdlYPlug[]> bound = kept.bound;
+    const int member = kept.specs[i].member;
+    if (YPlug* property = bound ? bound[i].GetPlug() : nullptr)
+        YRyxWriteDefaultTakeValue(static_cast<YProperty*>(property), member, value);
+    return true;
 }
 
 bool YRyxReadKeptChannelValue(const YRyxNodeAttribute& attribute, const char* name, float& value)
 {
+    const int i = KeptTopChannel(attribute, name);
+    if (i < 0) return false;
+    // A value not set yet leaves the new curve at 0.
     const YRyxNodeAttribute::KeptChannels& kept = attribute.GetKeptChannels();
-    if (!name || !kept.specs || !attribute.KeepsChannels()) return false;
-    for (int i = 0; i < kept.count; ++i)
-    {
-        const YRyxChannelSpec& spec = kept.specs[i];
-        if (YCompareNoCase(TopName(spec), name) != 0) continue;
-        if (spec.parent) return false;
-        // A value not set yet leaves the new curve at 0.
-        value = i < kept.valuesSet ? static_cast<float>(spec.value) : 0.0f;
-        return true;
-    }
-    return false;
+    value = i < kept.valuesSet ? static_cast<float>(kept.specs[i].value) : 0.0f;
+    return true;
 }
 
 } // namespace ryxsdk_600

@@ -1212,6 +1212,7 @@ void YRyxNode::WriteKeptDefault(int index, float value)
         YFCurve* curve = channel ? channel->FCurveGet() : nullptr;
         if (!curve) return;
         YFCurve::Hold holdCurve(curve);
+        // As the curve read does it: cleared as its block begins and again as it is read.
         curve->KeyClear();
         curve->KeyClear();
         curve->SetValue(value);
@@ -1231,7 +1232,7 @@ void YRyxNode::WriteKeptDefault(int index, float value)
             property = properties->FindAnimatable(index < 9 ? TransformChannels()[index / 3].property
                                                             : YRyxNodeProperties::eVisibility);
     }
-    WriteDefaultValueIntoProperty(property, member, double(value));
+    YRyxWriteDefaultTakeValue(property, member, value);
 }
 
 } // namespace ryxsdk_600

@@ -266,11 +266,6 @@ void YRyxTakeNodeContainer::RegisterDefaultTakeCallback(YProperty* property, con
     curve->CallbackRegister(&DefaultTakeValueChangedCallback, record);
 }
 
-void YRyxTakeNodeContainer::WriteDefaultValueIntoProperty(YProperty* property, int member, double value)
-{
-    if (property) WriteCurveIntoProperty(property, member, value);
-}
-
 void YRyxTakeNodeContainer::UnregisterDefaultTakeCallback(YRyxDefaultTakeCallback*& record)
 {
     if (!record) return;

@@ -204,8 +204,6 @@ protected:
     void RegisterDefaultTakeCallback(YProperty* property, const HdlYPlug& handle, int member, YFCurve* curve);
     // True while the default take's tree is not built.
     bool IsDefaultTakeDeferred() const { return DeferredDefaultTake() != nullptr; }
-    // What a default-take callback writes into the property when the curve's value changes.
-    static void WriteDefaultValueIntoProperty(YProperty* property, int member, double value);
 
 private:
     friend class YRyxTakeNode;
