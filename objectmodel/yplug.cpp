@@ -1049,41 +1049,46 @@ const YConnectionRecord* YPlug::GetDstRecord(int index) const
     return index >= 0 && index < Dst().Count() ? &Dst().At(index) : nullptr;
 }
 
-YPlug* YPlug::TypedSubPlug(int classId)
+YPlug* YPlug::TypedSubPlug(int classId, bool sources)
 {
     if (classId == kClassIdAny || classId == YPlug::ClassId) return this;
     // No filter means no such class: its lists are empty rather than every connection.
     YPlugFilter* filter = YPlug_GetFilter(classId);
-    return filter ? SubPlugGetOrCreate(filter) : nullptr;
+    if (!filter) return nullptr;
+    if (YPlug* found = SubPlugFind(filter)) return found;
+    // A sub-plug made now would mirror an empty list and have an unedited stamp, which is what no
+    // sub-plug answers; most nodes are leaves, whose children are asked for and never made.
+    if (List(sources).Count() == 0) return nullptr;
+    return SubPlugGetOrCreate(filter);
 }
 
 int YPlug::GetSrcCount(int classId)
 {
-    YPlug* plug = TypedSubPlug(classId);
+    YPlug* plug = TypedSubPlug(classId, true);
     return plug ? plug->Src().Count() : 0;
 }
 
 YPlug* YPlug::GetSrc(int classId, int index)
 {
-    YPlug* plug = TypedSubPlug(classId);
+    YPlug* plug = TypedSubPlug(classId, true);
     return plug ? plug->GetSrc(index) : nullptr;
 }
 
 uint64_t YPlug::GetSrcEditStamp(int classId)
 {
-    YPlug* plug = TypedSubPlug(classId);
+    YPlug* plug = TypedSubPlug(classId, true);
     return plug ? plug->Src().EditStamp() : 0;
 }
 
 int YPlug::GetDstCount(int classId)
 {
-    YPlug* plug = TypedSubPlug(classId);
+    YPlug* plug = TypedSubPlug(classId, false);
     return plug ? plug->Dst().Count() : 0;
 }
 
 YPlug* YPlug::GetDst(int classId, int index)
 {
-    YPlug* plug = TypedSubPlug(classId);
+    YPlug* plug = TypedSubPlug(classId, false);
     return plug ? plug->GetDst(index) : nullptr;
 }
 

@@ -394,7 +394,8 @@ public:
     const YConnectionRecord* GetSrcRecord(int index) const;
     const YConnectionRecord* GetDstRecord(int index) const;
     // Typed lists: -1 and YPlug's id read the own lists, any other id the lists of the sub-plug for
-    // that class (made on first use). An id with no registered class has empty lists.
+    // that class (made on the first read of a list that is not empty). An id with no registered
+    // class has empty lists.
     int GetSrcCount(int classId);
     YPlug* GetSrc(int classId, int index);
     // The edit stamp of that class's source list (YHandleList::EditStamp).
@@ -437,7 +438,9 @@ private:
     // catch-all filter does.
     YPlugFilter* AcceptingFilter() const;
     int FindIndexFromOwnerPlugIndex(YPlug* owner, int index, bool sources) const;
-    YPlug* TypedSubPlug(int classId);
+    // The sub-plug that reads a class's sources or destinations; null, for empty answers, while
+    // there is none and the own list is empty.
+    YPlug* TypedSubPlug(int classId, bool sources);
     void DisconnectAllOf(bool sources, YPlugFilter* only, bool filtered);
     bool ReplaceIn(bool sources, YPlug* oldPeer, YPlug* newPeer, int index);
 

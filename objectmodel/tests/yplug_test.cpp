@@ -220,6 +220,77 @@ TEST_F(PlugTest, TypedSubPlugMirrorsItsClassInTheOwnersOrder)
     EXPECT_EQ(p->GetSubPlugCount(), 3);
 }
 
+// A typed read of an empty list makes no sub-plug; one made at a later read holds what one made
+// before the first connection holds, whatever the connections did in between.
+TEST_F(PlugTest, TypedReadsOfEmptyListsMakeNoSubPlugAndALateOneMirrorsAnEarlyOne)
+{
+    struct Case
+    {
+        const char* steps; // a: source node a, b: node b at the front, l: leaf, m: material,
+                           // x: drop a, d: a node taking the plug as its source, r: typed reads
+        bool lateMade;     // the late plug has a sub-plug before the lists are compared
+    };
+    const Case cases[] = {
+        {"", false},    {"r", false},   {"am", false},   {"amb", false}, {"ax", false},
+        {"axr", false}, {"arxb", true}, {"drabx", true}, {"mr", true},   {"lamdrx", true},
+    };
+    const int kinds[] = {TNode::ClassId, TLeaf::ClassId};
+    auto typed = [&](YPlug* plug, bool sources)
+    {
+        std::vector<std::string> names;
+        for (int kind : kinds)
+        {
+            const int count = sources ? plug->GetSrcCount(kind) : plug->GetDstCount(kind);
+            for (int i = 0; i <= count; i++)
+                names.push_back(TPlug::NameOf(sources ? plug->GetSrc(kind, i) : plug->GetDst(kind, i)));
+            names.push_back("|");
+        }
+        return names;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.steps);
+        TPlug* early = Make("E");
+        TPlug* late = Make("L");
+        ASSERT_NE(early->SubPlugGetOrCreate(YPlug_GetFilter(TNode::ClassId)), early);
+        const int linksBefore = YPlug::GetLinksInUse();
+        EXPECT_EQ(late->GetSrcCount(TNode::ClassId), 0);
+        EXPECT_EQ(late->GetSrc(TNode::ClassId, 0), nullptr);
+        EXPECT_EQ(late->GetDstCount(TNode::ClassId), 0);
+        EXPECT_EQ(late->GetDst(TNode::ClassId, 0), nullptr);
+        EXPECT_EQ(late->GetSrcEditStamp(TNode::ClassId), 0u);
+        EXPECT_EQ(late->GetSubPlugCount(), 0);
+        EXPECT_EQ(YPlug::GetLinksInUse(), linksBefore) << "nothing made for an empty answer";
+        for (TPlug* plug : {early, late})
+        {
+            TNode* a = Make<TNode>("a");
+            for (const char* step = c.steps; *step; ++step)
+                switch (*step)
+                {
+                case 'a': ASSERT_TRUE(plug->ConnectSrc(a)); break;
+                case 'b': ASSERT_TRUE(plug->ConnectSrcAt(0, Make<TNode>("b"))); break;
+                case 'l': ASSERT_TRUE(plug->ConnectSrc(Make<TLeaf>("l"))); break;
+                case 'm': ASSERT_TRUE(plug->ConnectSrc(Make<TMat>("m"))); break;
+                case 'x': ASSERT_TRUE(plug->DisconnectSrc(a)); break;
+                case 'd': ASSERT_TRUE(Make<TNode>("d")->ConnectSrc(plug)); break;
+                case 'r': typed(plug, true), typed(plug, false); break;
+                }
+        }
+        EXPECT_EQ(late->GetSubPlugCount() > 0, c.lateMade);
+        EXPECT_EQ(typed(late, true), typed(early, true));
+        EXPECT_EQ(typed(late, false), typed(early, false));
+        // A stamp of 0 answers only an empty list, and an insert after a read moves the stamp.
+        const uint64_t stamp = late->GetSrcEditStamp(TNode::ClassId);
+        if (late->GetSrcCount(TNode::ClassId) > 0)
+        {
+            EXPECT_NE(stamp, 0u);
+        }
+        ASSERT_TRUE(late->ConnectSrcAt(0, Make<TNode>("c")));
+        EXPECT_NE(late->GetSrcEditStamp(TNode::ClassId), stamp);
+        EXPECT_GT(late->GetSubPlugCount(), 0);
+    }
+}
+
 TEST_F(PlugTest, ConnectingASubPlugConnectsItsOwner)
 {
     TPlug* p = Make("P");

@@ -363,7 +363,9 @@ TEST_F(NodeState, TargetListsWeighNothingUntilUsed)
     YRyxNode* node = MakeNode("N");
     EXPECT_EQ(YPlug::GetLinksInUse(), before) << "a node on its own";
     root->AddChild(node);
-    EXPECT_EQ(YPlug::GetLinksInUse(), before + 2) << "a child: its parent, on its property object and on that one's node view";
+    EXPECT_EQ(YPlug::GetLinksInUse(), before + 1) << "a child: its parent, on its property object";
+    EXPECT_EQ(node->GetParent(), root);
+    EXPECT_EQ(YPlug::GetLinksInUse(), before + 2) << "and on that one's node view, made when first read";
 
     YRyxNode* target = MakeNode("T");
     YRyxNode* up = MakeNode("U");
