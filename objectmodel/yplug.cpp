@@ -1052,14 +1052,15 @@ const YConnectionRecord* YPlug::GetDstRecord(int index) const
 YPlug* YPlug::TypedSubPlug(int classId, bool sources)
 {
     if (classId == kClassIdAny || classId == YPlug::ClassId) return this;
+    // A sub-plug made now would mirror an empty list and have an unedited stamp, which is what no
+    // sub-plug answers; most nodes are leaves, whose children are asked for and never made.
+    const bool empty = List(sources).Count() == 0;
+    if (empty && GetSubPlugCount() == 0) return nullptr;
     // No filter means no such class: its lists are empty rather than every connection.
     YPlugFilter* filter = YPlug_GetFilter(classId);
     if (!filter) return nullptr;
     if (YPlug* found = SubPlugFind(filter)) return found;
-    // A sub-plug made now would mirror an empty list and have an unedited stamp, which is what no
-    // sub-plug answers; most nodes are leaves, whose children are asked for and never made.
-    if (List(sources).Count() == 0) return nullptr;
-    return SubPlugGetOrCreate(filter);
+    return empty ? nullptr : SubPlugGetOrCreate(filter);
 }
 
 int YPlug::GetSrcCount(int classId)
