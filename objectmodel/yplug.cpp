@@ -1052,8 +1052,8 @@ const YConnectionRecord* YPlug::GetDstRecord(int index) const
 YPlug* YPlug::TypedSubPlug(int classId, bool sources)
 {
     if (classId == kClassIdAny || classId == YPlug::ClassId) return this;
-    // A sub-plug made now would mirror an empty list and have an unedited stamp, which is what no
-    // sub-plug answers; most nodes are leaves, whose children are asked for and never made.
+    // A sub-plug made for an empty list would answer as none does (no peer, stamp 0), so it waits
+    // for a list that is not empty: most nodes are leaves, whose children are asked for, never made.
     const bool empty = List(sources).Count() == 0;
     if (empty && GetSubPlugCount() == 0) return nullptr;
     // No filter means no such class: its lists are empty rather than every connection.
