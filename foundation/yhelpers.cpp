@@ -447,6 +447,27 @@ int YOpenFolder(const char* path, YFolderCheck check)
 
 // ---- files
 
+YString YFileOpenErrorText(const char* path, bool forWriting, int error)
+{
+    const char* name = path ? path : "";
+    bool isRegular = false;
+    if (error == 0)
+    {
+        struct stat info;
+        if (!*name) error = ENOENT;
+        else if (stat(name, &info) != 0) error = errno;
+        else if (S_ISDIR(info.st_mode)) error = EISDIR;
+        else isRegular = S_ISREG(info.st_mode);
+    }
+    YString text = "Cannot open file \"";
+    text += name;
+    text += forWriting ? "\" for writing (" : "\" for reading (";
+    if (error != 0) text += std::strerror(error);
+    else text += isRegular ? "cannot be read" : "not a regular file";
+    text += ").";
+    return text;
+}
+
 bool FileExist(const char* path)
 {
     if (!path || !*path) return false;

@@ -71,6 +71,10 @@ enum class YFolderCheck
 int YOpenFolder(const char* path, YFolderCheck check);
 
 // Files.
+// The one wording of a file that cannot be opened: 'Cannot open file "PATH" for reading (REASON).'
+// (or "for writing"). REASON is the system's text for error; with error 0 the path is looked at, so a
+// folder or a missing file still gets its reason ("cannot be read" when nothing explains it).
+YString YFileOpenErrorText(const char* path, bool forWriting, int error);
 bool FileExist(const char* path);
 // False also when the status cannot be read.
 bool FileIsReadOnly(const char* path);

@@ -5,6 +5,7 @@
 #include "foundation/tests/commalocale.h"
 #include "foundation/tests/tempfolderfixture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -256,6 +257,27 @@ TEST_F(HelpersTest, FileQueries)
         {".x", true}, {"a/.b.c", true}, {"a/.ryx", true}, {"a/b.c", false}, {"b", false}};
     for (const HiddenCase& c : hidden)
         EXPECT_EQ(IsPathHidden(c.path), c.hidden) << c.path;
+}
+
+TEST_F(HelpersTest, FileOpenErrorTextGivesTheReason)
+{
+    WriteFile(Path("f.txt"), "x");
+    struct Case
+    {
+        std::string path;
+        bool forWriting;
+        int error;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Path("missing.obj"), false, 0,
+         "Cannot open file \"" + Path("missing.obj") + "\" for reading (No such file or directory)."},
+        {m_dir, false, 0, "Cannot open file \"" + m_dir + "\" for reading (Is a directory)."},
+        {Path("f.txt"), true, EACCES, "Cannot open file \"" + Path("f.txt") + "\" for writing (Permission denied)."},
+        {Path("f.txt"), false, 0, "Cannot open file \"" + Path("f.txt") + "\" for reading (cannot be read)."},
+        {"", true, 0, "Cannot open file \"\" for writing (No such file or directory)."}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(YFileOpenErrorText(c.path.c_str(), c.forWriting, c.error).ToChars(), c.expected.c_str());
 }
 
 TEST_F(HelpersTest, FileSizes)
