@@ -5,6 +5,7 @@
 #include "formats3d/yryxbaking.h"
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvenode.h"
+#include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
 #include "geometry/yryxgeometryconverter.h"
@@ -111,13 +112,9 @@ bool YRyxWriter3DS::FileCreate(const char* fileName)
     m_file = fileName && *fileName ? m_kit.OpenFile3ds(fileName, "wb") : nullptr;
     if (!m_file)
     {
-        // The path and the system's reason, as the other writers name a file they cannot open.
         const int error = errno;
         m_kit.ClearErrors();
-        const std::string text = std::string("Cannot open file \"") + (fileName ? fileName : "") +
-                                 "\" for writing (" + (error != 0 ? std::strerror(error) : "no file name") +
-                                 ").";
-        m_error.SetLastError(eFileNotOpened, text.c_str());
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, error));
         return false;
     }
     return true;
@@ -155,6 +152,15 @@ bool YRyxWriter3DS::Write(YRyxScene& scene, YStreamOptions* options)
     if (!m_file)
     {
         m_error.SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    // A scene without a node would be an empty file reported as written.
+    YRyxNode* root = scene.GetRootNode();
+    if (!root || root->GetChildCount(false) == 0)
+    {
+        m_kit.CloseAllFiles3ds();
+        m_file = nullptr;
+        m_error.SetLastError(eFileNotCreated, "Nothing to export: the scene holds no node.");
         return false;
     }
     m_scene = &scene;

@@ -75,9 +75,9 @@ public:
     bool IsFileOpen() override;
     // New 3DS options with their defaults, owned by the caller.
     YStreamOptions* GetWriteOptions() override;
-    // The whole file. False when the chunk layer failed; error 3 when the file could not be written
-    // or put in place, error 4 (the write going on with the default flags) for options that are not
-    // 3DS options.
+    // The whole file. False when the chunk layer failed; error 2 (no file) for a scene without a
+    // node, error 3 when the file could not be written or put in place, error 4 (the write going on
+    // with the default flags) for options that are not 3DS options.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
     // Export flags, by option number.

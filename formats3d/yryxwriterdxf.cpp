@@ -11,8 +11,8 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <cerrno>
 #include <charconv>
-#include <sys/stat.h>
 #include <vector>
 
 namespace ryxsdk_600
@@ -70,11 +70,10 @@ YRyxWriterDxf::~YRyxWriterDxf()
 bool YRyxWriterDxf::FileCreate(const char* fileName)
 {
     FileClose();
-    struct stat status;
-    if (!fileName || !*fileName || (stat(fileName, &status) == 0 && S_ISDIR(status.st_mode)) ||
-        !m_file.Open(fileName, fileName))
+    errno = 0;
+    if (!fileName || !*fileName || !m_file.Open(fileName, fileName))
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, errno));
         return false;
     }
     m_path = fileName;
@@ -84,16 +83,12 @@ bool YRyxWriterDxf::FileCreate(const char* fileName)
 
 bool YRyxWriterDxf::FileClose()
 {
-    bool ok = true;
-    if (IsFileOpen())
-    {
-        Flush(true);
-        ok = m_file.Commit();
-        if (!ok) m_error.SetLastErrorID(eOutOfDiskSpace);
-    }
+    // Write puts a whole file in place: one still open here was refused or cut short, and the path
+    // stays as it was.
+    m_file.Abandon();
     m_text.clear();
     m_path = "";
-    return ok;
+    return true;
 }
 
 bool YRyxWriterDxf::IsFileOpen()
@@ -176,6 +171,21 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
     YRyxNode* root = scene.GetRootNode();
     const int childCount = root ? root->GetChildCount(false) : 0;
     const int nodeCount = root ? CountNodes(root) : 0;
+    // A drawing without a mesh would be an empty file reported as written.
+    bool geometry = false;
+    if (root)
+        VisitSubtree(root, [&geometry](YRyxNode* node) {
+            const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+            const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
+            geometry = geometry || type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
+                       type == YRyxNodeAttribute::ePatch;
+        });
+    if (!geometry)
+    {
+        m_error.SetLastError(eFileNotCreated, "Nothing to export: the scene holds no mesh, NURBS surface or "
+                                              "patch, and a DXF file holds meshes only.");
+        return false;
+    }
 
     Pair(999, "Dorvane Dxf writer for RYX");
     Pair(0, "SECTION");

@@ -25,13 +25,14 @@ public:
     // The file is written under a temporary name beside the path and put in its place once whole, so
     // a failed write leaves an existing file as it was.
     bool FileCreate(const char* fileName) override;
-    // Puts the file in place if Write has not; false (error 3) when that fails.
+    // Drops a file that Write has not put in place.
     bool FileClose() override;
     bool IsFileOpen() override;
     // A new YStreamOptionsDxf with its defaults.
     YStreamOptions* GetWriteOptions() override;
     // The whole file: false with error 4 for options of another kind, error 1 without an open file,
-    // error 3 when it could not be written.
+    // error 2 for a scene without a mesh, NURBS surface or patch, error 3 when it could not be
+    // written.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
     // The DXF colour index nearest to a colour.

@@ -753,11 +753,17 @@ bool YFileReplacer::Open(const char* prefix, const char* target)
 {
     Abandon();
     if (!prefix || !target || !*target) return false;
+    // A folder is never replaced by a file: refused before anything is made beside it.
+    struct stat st;
+    if (stat(target, &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        errno = EISDIR;
+        return false;
+    }
     // 0666 under the umask, as a newly written file would get.
     YString name;
     const int fd = YCreateUniqueFile((std::string(prefix) + ".").c_str(), name, 0666);
     if (fd < 0) return false;
-    struct stat st;
     if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
     m_stream = fdopen(fd, "w");
     if (!m_stream)

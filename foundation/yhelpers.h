@@ -124,7 +124,8 @@ public:
     YFileReplacer(const YFileReplacer&) = delete;
     YFileReplacer& operator=(const YFileReplacer&) = delete;
 
-    // Creates the new file, named prefix, "." and six random characters; false when it cannot be.
+    // Creates the new file, named prefix, "." and six random characters; false when it cannot be
+    // (errno says why; EISDIR for a target that is a folder).
     bool Open(const char* prefix, const char* target);
     // False once any write failed; later writes do nothing.
     bool Write(const void* data, size_t count);

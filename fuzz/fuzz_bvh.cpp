@@ -58,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(writer.FileClose());
             YRyxScene* again = manager.CreateYRyxScene();
             int framesAgain = 0;
-            // Names with blanks are refused by the writer; anything written reads back.
-            if (written) FUZZ_CHECK(ReadInto(manager, *again, copy, framesAgain) && framesAgain == frames);
+            // Names with blanks are refused by the writer; anything written reads back. A file
+            // without frames has a take of one instant, which the writer's default options write as
+            // one frame.
+            if (written)
+                FUZZ_CHECK(ReadInto(manager, *again, copy, framesAgain) && framesAgain == (frames > 0 ? frames : 1));
             manager.DestroyYRyxScene(again, true);
         }
     }

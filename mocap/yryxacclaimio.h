@@ -75,13 +75,16 @@ public:
 
 protected:
     // The write's root node; null with error 1 without an open file, 2 "Scene must have a single
-    // root node.", or 4 without motion options (or without a skeleton in them when one is asked for).
+    // root node." and what to select, or 4 without motion options (or without a skeleton in them
+    // when one is asked for, with a text saying so).
     YRyxNode* BeginWrite(YRyxScene& scene, YStreamOptions* given, bool skeleton)
     {
         YRyxNode* root = this->BeginRootWrite(scene, given, "Scene must have a single root node.");
         if (root && !YRyxAcclaimMotionOptions(given, skeleton))
         {
-            this->m_error.SetLastErrorID(YRyxWriter::eStreamOptionsNotSet);
+            this->m_error.SetLastError(YRyxWriter::eStreamOptionsNotSet,
+                                       "No skeleton in the options: an AMC file is written with the options "
+                                       "an ASF export of the same skeleton has just used.");
             return nullptr;
         }
         return root;

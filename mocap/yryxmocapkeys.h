@@ -1,6 +1,5 @@
 // Helpers the skeleton, tracker and table formats share: one cubic auto key, the rotation filter
-// of the global setting on three Euler curves, the selected nodes a writer lists and the states it
-// prepares for a frame.
+// of the global setting on three Euler curves and the states a writer prepares for a frame.
 #pragma once
 
 #include "fcurve/yfcurve.h"
@@ -68,21 +67,6 @@ inline void YRyxNormalizeRotationRows(double* m)
         if (scale[r] != 0.0)
             for (int c = 0; c < 3; ++c)
                 m[4 * r + c] /= scale[r];
-}
-
-// Depth first, a node before its children: the selected nodes without an optical reference. An
-// explicit stack, so that a hierarchy of any depth can be written.
-inline void YRyxFillSelectedNodes(std::vector<YRyxNode*>& nodes, YRyxNode* root)
-{
-    std::vector<YRyxNode*> stack{root};
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        if (node->GetSelected() && !node->GetOpticalReference()) nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
 }
 
 // The root's tree takes its local states from the current take at the time and the root becomes

@@ -1,6 +1,7 @@
 // The error texts of the motion readers.
 #include "mocap/yryxmotiontextio.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "foundation/yhelpers.h"
@@ -101,6 +102,126 @@ YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOpti
     if (!root) root = scene.GetRootNode();
     if (!root) writer.GetError().SetLastErrorID(YRyxWriter::eUnidentifiedError);
     return root;
+}
+
+namespace
+{
+
+// Calls visit on every node of the tree, depth first, a node before its children; an explicit
+// stack, so that a hierarchy of any depth is walked.
+template <class Visit> void YRyxVisitTree(YRyxNode* root, Visit visit)
+{
+    std::vector<YRyxNode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty())
+    {
+        YRyxNode* node = stack.back();
+        stack.pop_back();
+        visit(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
+    }
+}
+
+bool YRyxAnySelected(YRyxNode* root)
+{
+    bool selected = false;
+    YRyxVisitTree(root, [&selected](YRyxNode* node) { selected = selected || node->GetSelected(); });
+    return selected;
+}
+
+} // namespace
+
+YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const char* noRoot)
+{
+    if (YRyxNode* root = writer.FindRootNode(scene)) return root;
+    YString text = noRoot ? noRoot : "";
+    if (YRyxAnySelected(scene.GetRootNode()))
+        text += " Select the root of the skeleton to write alone, on the chain of single children below "
+                "the scene's root, or select nothing.";
+    else
+    {
+        std::vector<YRyxNode*> roots;
+        YRyxVisitTree(scene.GetRootNode(), [&roots](YRyxNode* node) {
+            YRyxNode* parent = node->GetParent();
+            if (node->GetSkeleton() && !(parent && parent->GetSkeleton())) roots.push_back(node);
+        });
+        if (roots.size() == 1) return roots.front();
+        if (roots.empty())
+            text += " The scene holds no skeleton.";
+        else
+        {
+            text += " The scene holds ";
+            text += int(roots.size());
+            text += " skeletons: select the root of the one to write.";
+        }
+    }
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, text);
+    return nullptr;
+}
+
+bool YRyxFillExportNodes(YRyxWriter& writer, YRyxNode* root, std::vector<YRyxNode*>& nodes)
+{
+    const bool selection = YRyxAnySelected(root);
+    YRyxVisitTree(root, [&](YRyxNode* node) {
+        if (selection ? node->GetSelected() && !node->GetOpticalReference() : node->GetMarker() != nullptr)
+            nodes.push_back(node);
+    });
+    if (!nodes.empty()) return true;
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated,
+                                   selection ? "Nothing to export: the selected nodes are marker sets; select "
+                                               "the markers to write."
+                                             : "Nothing to export: the scene holds no marker and no node is "
+                                               "selected.");
+    return false;
+}
+
+bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
+                        YRyxExportFrames& frames)
+{
+    if (options.GetFrameCount() > 0)
+    {
+        frames.start = options.GetStart();
+        frames.count = options.GetFrameCount();
+        frames.rate = options.GetFrameRate();
+        frames.period = options.GetFramePeriod();
+        return true;
+    }
+    const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
+    const char* refusal = nullptr;
+    if (!take)
+        refusal = "No frames to export: the scene has no current take; set the frames in the options.";
+    else
+    {
+        // The scene's frame rate; the options' only for a scene without time settings.
+        const YRyxGlobalTimeSettings* time = scene.GetGlobalTimeSettings();
+        double rate = options.GetFrameRate();
+        YTime period = options.GetFramePeriod();
+        if (time)
+        {
+            rate = YTime::GetFrameRate(time->GetTimeMode());
+            period.SetTime(0, 0, 0, 1, 0, time->GetTimeMode());
+        }
+        const YTime start = take->mLocalTimeSpan.GetStart();
+        const YTime stop = take->mLocalTimeSpan.GetStop();
+        const bool finite = start.Get() > YTime::kMinusInfinity.Get() && stop.Get() < YTime::kPlusInfinity.Get();
+        // Frames from the start to the stop, the last one rounded to the nearest.
+        const double spans = finite && stop.Get() >= start.Get() && period.Get() > 0
+                                 ? std::floor((double(stop.Get()) - double(start.Get())) / double(period.Get()) + 0.5)
+                                 : -1.0;
+        if (spans >= 0.0 && spans < 2147483647.0)
+        {
+            frames.start = start;
+            frames.count = int(spans) + 1;
+            frames.rate = rate;
+            frames.period = period;
+            return true;
+        }
+        refusal = "No frames to export: the current take's time span holds no frame count; set the frames "
+                  "in the options.";
+    }
+    writer.GetError().SetLastError(YRyxWriter::eFileNotCreated, refusal);
+    return false;
 }
 
 bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 #include "foundation/ytime.h"
 #include "io/yryxreader.h"
@@ -33,6 +34,9 @@ YString YRyxNotOpenedText(const char* path, int error);
 YString YRyxLineText(int line);
 // The text of a write refused for a scene without a root to write.
 inline constexpr const char* kYRyxNoRootNode = "Can not find root node.";
+// The text of a write stopped because a call-out destroyed the node being written.
+inline constexpr const char* kYRyxWriteStopped =
+    "The export was stopped: the root node being written was destroyed during the write.";
 // The cause of a read refused for names that clash.
 inline constexpr const char* kYRyxDuplicateNames = "duplicate node names";
 // The cause of a read refused for counts that the file's size cannot hold.
@@ -48,6 +52,28 @@ void YRyxSetReadTake(YRyxScene& scene, const YString& takeName, YTime start, YTi
 // The root a tracker or marker export walks: the scene's root with ExportFromGlobalPosition on,
 // else the writer's root node, else the scene's root; null, with error 5, when there is none.
 YRyxNode* YRyxExportRoot(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options);
+// The root a skeleton export writes: the writer's root node or, when no node of the scene is
+// selected, the scene's only skeleton root (a skeleton node whose parent is none). Null, with error
+// 2 (the text given, then what to select), when there is neither.
+YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const char* noRoot);
+// The nodes a marker or tracker export writes, depth first, a node before its children: the
+// selected nodes of the root's tree that are not optical references or, when no node of the tree
+// is selected, its markers. False, with error 2 saying what was missing, when there is none.
+bool YRyxFillExportNodes(YRyxWriter& writer, YRyxNode* root, std::vector<YRyxNode*>& nodes);
+
+// The frames a motion export writes.
+struct YRyxExportFrames
+{
+    YTime start;
+    int count = 0;
+    double rate = 0.0;
+    YTime period;
+};
+// The options' frames or, when they name none (a frame count of 0, as a writer's default options
+// have), the scene's current take: its local span at the scene's frame rate. False, with error 2
+// saying what to set, when neither gives a frame.
+bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
+                        YRyxExportFrames& frames);
 // Appends count optical-marker nodes, node i named name(i); false, with none of them left (nodes
 // emptied), when the manager cannot make one.
 bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,
@@ -201,19 +227,22 @@ public:
     using YRyxWriter::YRyxWriter;
     ~YRyxMotionTextWriter() override { DestroyFile(); }
 
-    // Error 1 with "Cannot open file "<path>" for writing." when the path cannot be opened; the
-    // file object then goes, or stays until FileClose where the format keeps it.
+    // Error 1 with 'Cannot open file "PATH" for writing (REASON).' when the path cannot be opened;
+    // the file object then goes, or stays until FileClose where the format keeps it. The path is
+    // replaced only by a write that succeeds.
     bool FileCreate(const char* fileName) override
     {
         if (m_file) FileClose();
         m_file = YRyxNewMotionFile<File>();
+        errno = 0;
         if (fileName && m_file->Open(fileName, "w") == 0) return true;
+        const int error = errno;
         if (!m_keepFailedFile) DestroyFile();
-        m_error.SetLastError(eFileNotOpened,
-                             YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, error));
         return false;
     }
 
+    // A file whose write did not finish is dropped, and the path stays as it was.
     bool FileClose() override
     {
         if (DestroyFile()) return true;
@@ -238,9 +267,8 @@ protected:
         return options;
     }
 
-    // The write's root, the first selected node of the scene's single-child chain; null with error
-    // 1 without a file open for writing, 2 with the given text without a root, or 4 without motion
-    // options.
+    // The write's root (YRyxSkeletonExportRoot); null with error 1 without a file open for writing,
+    // 2 with the given text and what to select without a root, or 4 without motion options.
     YRyxNode* BeginRootWrite(YRyxScene& scene, YStreamOptions* given, const char* noRoot)
     {
         if (!m_file || !m_file->IsWriting())
@@ -248,12 +276,8 @@ protected:
             m_error.SetLastErrorID(eFileNotOpened);
             return nullptr;
         }
-        YRyxNode* root = FindRootNode(scene);
-        if (!root)
-        {
-            m_error.SetLastError(eFileNotCreated, noRoot);
-            return nullptr;
-        }
+        YRyxNode* root = YRyxSkeletonExportRoot(*this, scene, noRoot);
+        if (!root) return nullptr;
         if (!YRyxMotionOptions(given))
         {
             m_error.SetLastErrorID(eStreamOptionsNotSet);

@@ -44,16 +44,21 @@ bool YRyxWriterAcclaimAmc::Write(YRyxScene& scene, YStreamOptions* given)
         for (int i = 0; i < node->GetChildCount(false); ++i)
             if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
     }
+    YRyxExportFrames frames;
+    if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
     root->ResetPivotSetAndConvertAnimation();
     if (root->IsDestroyPending() || !skeleton->MergeRYXToASF(root))
     {
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, root->IsDestroyPending()
+                                                     ? "The root node to write was destroyed."
+                                                     : "The skeleton in the options has no root: write the "
+                                                       "ASF file first.");
         return false;
     }
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const double rate = options.GetFrameRate();
-    const YTime period = options.GetFramePeriod();
+    const int n = frames.count;
+    const YTime start = frames.start;
+    const double rate = frames.rate;
+    const YTime period = frames.period;
     const double firstFrame = std::floor(start.GetSecondDouble() * rate + 0.5);
     const int first = firstFrame > 2147483647.0 ? 2147483647 : firstFrame < -2147483647.0 ? -2147483647 : int(firstFrame);
     const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;

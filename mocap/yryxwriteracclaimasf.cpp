@@ -26,14 +26,14 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     if (!CheckSpaceInNodeNameRecursive(root, message))
     {
         if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, message);
         return false;
     }
     if (root->FindChild("root", true))
     {
-        if (messageBox)
-            messageBox("Error", "Model name \"root\" is only allowed for the ASF root node.", "Ok", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        const char* text = "Model name \"root\" is only allowed for the ASF root node.";
+        if (messageBox) messageBox("Error", text, "Ok", nullptr, nullptr, 1);
+        m_error.SetLastError(eUnidentifiedError, text);
         return false;
     }
     const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == 1;
@@ -46,7 +46,7 @@ bool YRyxWriterAcclaimAsf::Write(YRyxScene& scene, YStreamOptions* given)
     if (!skeleton->RYXToASF(root, translation, scale))
     {
         skeleton->Destroy(0);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, "The hierarchy is too deep for an ASF file.");
         return false;
     }
     skeleton->ClearCurveNodes();

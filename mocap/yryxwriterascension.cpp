@@ -24,9 +24,9 @@ YStreamOptions* YRyxWriterAscension::GetWriteOptions()
     return options;
 }
 
-void YRyxWriterAscension::FillNodeArray(YRyxNode* root)
+bool YRyxWriterAscension::FillNodeArray(YRyxNode* root)
 {
-    YRyxFillSelectedNodes(m_nodes, root);
+    return YRyxFillExportNodes(*this, root, m_nodes);
 }
 
 void YRyxWriterAscension::WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded)
@@ -55,9 +55,6 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     if (!motion) return false;
     // Copied now: a callback may change or destroy the options.
     const YStreamOptionsMotion& options = *motion;
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime period = options.GetFramePeriod();
     const bool skipOccluded = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == YStreamOptionsMotion::eOff;
     const YStreamProgressCallback progress = options.ProgressCallback;
 
@@ -65,7 +62,15 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_nodes.clear();
-    FillNodeArray(root);
+    YRyxExportFrames frames;
+    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames))
+    {
+        m_nodes.clear();
+        return false;
+    }
+    const int n = frames.count;
+    const YTime start = frames.start;
+    const YTime period = frames.period;
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : m_nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -79,6 +84,12 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
         WriteFrame(time, i, skipOccluded);
     }
     m_nodes.clear();
+    // A file short of frames is never put in place.
+    if (root->IsDestroyPending())
+    {
+        m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        return false;
+    }
     return EndWrite();
 }
 

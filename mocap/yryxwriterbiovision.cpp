@@ -139,9 +139,6 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     const auto& options = *YRyxMotionOptions(given);
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime period = options.GetFramePeriod();
     const bool rotationOnly = options.GetOption(YStreamOptionsMotion::eTranslation) != YStreamOptionsMotion::eOn;
     m_globalRoot = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
 
@@ -156,9 +153,14 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
     if (!CheckSpaceInNodeNameRecursive(root, message))
     {
         if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, message);
         return false;
     }
+    YRyxExportFrames frames;
+    if (!YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    const int n = frames.count;
+    const YTime start = frames.start;
+    const YTime period = frames.period;
 
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_root = root;
@@ -175,6 +177,12 @@ bool YRyxWriterBiovision::Write(YRyxScene& scene, YStreamOptions* given)
         m_file->PrintMotionFrameEnd();
     }
     m_root = nullptr;
+    // A file short of the frames its header counts is never put in place.
+    if (root->IsDestroyPending())
+    {
+        m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        return false;
+    }
     return EndWrite();
 }
 

@@ -364,19 +364,9 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     YRyxNode* root = BeginRootWrite(scene, given, kYRyxNoRootNode);
     if (!root) return false;
     auto& options = *YRyxMotionOptions(given);
-    // The frame rate line divides by the period: without a usable rate nothing can be written.
-    const YTime period = options.GetFramePeriod();
-    const double seconds = period.GetSecondDouble();
-    if (!(seconds > 0.0))
-    {
-        m_error.SetLastErrorID(eStreamOptionsNotSet);
-        return false;
-    }
     // Copied now: a callback may change or destroy the options.
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
-    const int frames = options.GetFrameCount();
-    YTime time = options.GetStart();
     const bool fromGlobal =
         options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == YStreamOptionsMotion::eOn;
 
@@ -384,9 +374,21 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     if (!CheckSpaceInNodeNameRecursive(root, message))
     {
         if (messageBox) messageBox("Error", message, "OK", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, message);
         return false;
     }
+    YRyxExportFrames span;
+    if (!YRyxExportFramesOf(*this, scene, options, span)) return false;
+    // The frame rate line divides by the period: without a usable rate nothing can be written.
+    const YTime period = span.period;
+    const double seconds = period.GetSecondDouble();
+    if (!(seconds > 0.0))
+    {
+        m_error.SetLastError(eStreamOptionsNotSet, "No frame rate to export: set the frame rate in the options.");
+        return false;
+    }
+    const int frames = span.count;
+    YTime time = span.start;
 
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     HoldTree(root, holds);
@@ -436,7 +438,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         m_options = nullptr;
         m_progress = nullptr;
         m_root = nullptr;
-        m_error.SetLastErrorID(eUnidentifiedError);
+        m_error.SetLastError(eUnidentifiedError, "Not enough memory to copy the hierarchy to write.");
         return false;
     }
     ConvertBasePosition(root, copy, nullptr);

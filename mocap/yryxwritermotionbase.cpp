@@ -1,11 +1,14 @@
 // The marker writer base: nodes, names and per-frame positions handed to a marker file.
 #include "mocap/yryxwritermotionbase.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "fcurve/yfcurve.h"
 #include "foundation/yarrayul.h"
+#include "foundation/yhelpers.h"
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmotiontextio.h"
@@ -27,13 +30,14 @@ YRyxWriterMotionBase::~YRyxWriterMotionBase()
 bool YRyxWriterMotionBase::FileCreate(const char* fileName)
 {
     if (m_file) FileClose();
+    errno = 0;
     m_file = fileName ? CreateFileObject(fileName) : nullptr;
     if (m_file) return true;
-    m_error.SetLastError(eFileNotOpened,
-                         YString("Cannot open file \"") + (fileName ? fileName : "") + "\" for writing.");
+    m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, true, errno));
     return false;
 }
 
+// A file whose write did not finish is dropped by its file object: the path stays as it was.
 bool YRyxWriterMotionBase::FileClose()
 {
     if (!DestroyMarkerFile(m_file))
@@ -63,21 +67,9 @@ YString YRyxWriterMotionBase::MarkerName(const char* nodeName)
     return YString(colon ? colon + 1 : nodeName);
 }
 
-void YRyxWriterMotionBase::FillNodeArray(YRyxNode* root)
+bool YRyxWriterMotionBase::FillNodeArray(YRyxNode* root)
 {
-    // An explicit stack, so that a hierarchy of any depth can be written.
-    std::vector<YRyxNode*> stack{root};
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (node->GetSelected() &&
-            !(attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eOpticalReference))
-            m_nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (YRyxNode* child = node->GetChild(i)) stack.push_back(child);
-    }
+    return YRyxFillExportNodes(*this, root, m_nodes);
 }
 
 void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)
@@ -129,20 +121,26 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const YStreamOptionsMotion& options = *motion;
     const bool gapsAsValidData = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == 1;
     const bool realFormat = options.GetOption(YStreamOptionsMotion::eExportC3DRealFormat) == 1;
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const double rate = options.GetFrameRate();
-    const YTime period = options.GetFramePeriod();
     const YStreamProgressCallback progress = options.ProgressCallback;
 
     YRyxNode* root = YRyxExportRoot(*this, scene, options);
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
+    // Whether there is anything to write is settled before the scene or the file is touched.
+    m_nodes.clear();
+    YRyxExportFrames frames;
+    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames) ||
+        !CanWrite(int(std::min<size_t>(m_nodes.size(), 2147483647)), frames))
+    {
+        m_nodes.clear();
+        return false;
+    }
+    const int n = frames.count;
+    const YTime start = frames.start;
+    const double rate = frames.rate;
+    const YTime period = frames.period;
     root->ResetPivotSetAndConvertAnimation();
     PrepareStates(root, nullptr);
-
-    m_nodes.clear();
-    FillNodeArray(root);
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     holds.reserve(m_nodes.size());
     for (YRyxNode* node : m_nodes)
@@ -166,7 +164,14 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     for (int i = 1; i <= n; ++i)
     {
         if (progress) progress(nullptr, "Writing animation frames", float(i) * 100.0f / float(n));
-        if (!root->IsDestroyPending()) PrepareStates(root, &time);
+        if (root->IsDestroyPending())
+        {
+            // The file object drops what it holds when the writer closes it.
+            m_nodes.clear();
+            m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+            return false;
+        }
+        PrepareStates(root, &time);
         UpdateTranslationArray(time, gapsAsValidData);
         m_file->PrintAnimationFrame(m_points.data(), count, time, i);
         time = time + period;

@@ -1,6 +1,7 @@
 // YRyxWriterMotionBase: the exporter of optical-marker files. It samples the global positions of
-// the selected nodes frame by frame from the current take and hands each frame to a marker file
-// through IYRyxFileMotionBase. A format supplies its file object and its preset options.
+// the selected nodes (the markers when none is) frame by frame from the current take and hands
+// each frame to a marker file through IYRyxFileMotionBase. A format supplies its file object and
+// its preset options.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/ytime.h"
 #include "io/yryxwriter.h"
 #include "mocap/iyryxfilemotionbase.h"
+#include "mocap/yryxmotiontextio.h"
 
 namespace ryxsdk_600
 {
@@ -24,13 +26,15 @@ public:
     explicit YRyxWriterMotionBase(YRyxSdkManager& manager);
     ~YRyxWriterMotionBase() override;
 
-    // Error 1 with "Cannot open file "<path>" for writing." when the file object cannot be made.
+    // Error 1 with 'Cannot open file "PATH" for writing (REASON).' when the file object cannot be
+    // made. The path is replaced only by a write that succeeds.
     bool FileCreate(const char* fileName) override;
     bool FileClose() override;
     bool IsFileOpen() override;
     // New motion options with the format's presets; the caller destroys them.
     YStreamOptions* GetWriteOptions() override;
-    // Writes the whole file and closes it; error 3 when the data did not all reach the disk.
+    // Writes the whole file and closes it; error 2 when there is nothing to write or the format
+    // cannot hold it, 3 when the data did not all reach the disk.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
     // The file object, opened for writing with the format's mode; null (and nothing left) when it
@@ -44,8 +48,10 @@ public:
     static YString MarkerName(const char* nodeName);
 
 protected:
-    // Depth first, a node before its children: the selected nodes without an optical reference.
-    void FillNodeArray(YRyxNode* node);
+    // The nodes to write (YRyxFillExportNodes); false, with the error, when there is none.
+    bool FillNodeArray(YRyxNode* node);
+    // Whether the format can hold the markers and frames; false with the error saying why.
+    virtual bool CanWrite(int markerCount, const YRyxExportFrames& frames) { return true; }
     // The roots' subtree takes its local states (from the default take, or the current take at the
     // time) and the root becomes the identity, so that global states are relative to it.
     void PrepareStates(YRyxNode* root, const YTime* time);

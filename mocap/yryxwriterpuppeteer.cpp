@@ -8,6 +8,7 @@
 #include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapkeys.h"
+#include "mocap/yryxmotiontextio.h"
 #include "mocap/yryxwritermotionbase.h"
 #include "scene/yryxnode.h"
 #include "scene/yryxscene.h"
@@ -23,9 +24,9 @@ YStreamOptions* YRyxWriterPuppeteer::GetWriteOptions()
     return options;
 }
 
-void YRyxWriterPuppeteer::FillNodeArray(YRyxNode* root)
+bool YRyxWriterPuppeteer::FillNodeArray(YRyxNode* root)
 {
-    YRyxFillSelectedNodes(m_nodes, root);
+    return YRyxFillExportNodes(*this, root, m_nodes);
 }
 
 void YRyxWriterPuppeteer::FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames)
@@ -62,9 +63,6 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     if (!motion) return false;
     // Copied now: a callback may change or destroy the options.
     const YStreamOptionsMotion& options = *motion;
-    const int frameCount = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime period = options.GetFramePeriod();
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
 
@@ -72,7 +70,15 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     m_nodes.clear();
-    FillNodeArray(root);
+    YRyxExportFrames frames;
+    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames))
+    {
+        m_nodes.clear();
+        return false;
+    }
+    const int frameCount = frames.count;
+    const YTime start = frames.start;
+    const YTime period = frames.period;
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : m_nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -96,15 +102,21 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     if (!allocated)
     {
         m_nodes.clear();
-        if (messageBox) messageBox("Error", "Not enough memory to allocate animation buffer.", "OK", nullptr, nullptr, 1);
-        m_error.SetLastErrorID(eUnidentifiedError);
+        const char* text = "Not enough memory to allocate animation buffer.";
+        if (messageBox) messageBox("Error", text, "OK", nullptr, nullptr, 1);
+        m_error.SetLastError(eUnidentifiedError, text);
         return false;
     }
 
     for (int i = 0; i < frameCount; ++i)
     {
         if (progress) progress(nullptr, "Computing VPM animation frames", float(int64_t(50) * i / frameCount));
-        if (root->IsDestroyPending()) break;
+        if (root->IsDestroyPending())
+        {
+            m_nodes.clear();
+            m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+            return false;
+        }
         FillAnimationFrames(root, start + period * i, buffer.data() + size_t(i) * count);
     }
     for (size_t j = 0; j < count; ++j)

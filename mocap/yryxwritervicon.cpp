@@ -1,5 +1,9 @@
 #include "mocap/yryxwritervicon.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilevicon.h"
 
@@ -28,27 +32,33 @@ void YRyxWriterVicon::SetWriteOptions(YStreamOptionsMotion* options)
     options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, YStreamOptionsMotion::eOff);
 }
 
+bool YRyxWriterVicon::CanWrite(int markerCount, const YRyxExportFrames& frames)
+{
+    int first = 0, last = 0;
+    if (markerCount > 32767)
+    {
+        std::string text = "A C3D file holds at most 32767 markers: the export has " + std::to_string(markerCount) +
+                           ". Select fewer markers.";
+        m_error.SetLastError(eFileNotCreated, text.c_str());
+        return false;
+    }
+    if (YRyxFileVicon::FirstFrameOf(frames.start, frames.rate, frames.count, first, last)) return true;
+    // Wrapped frame numbers would shift the whole capture in time.
+    const double number = std::floor(frames.start.GetSecondDouble() * frames.rate + 0.5);
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "The frames to export, %.0f to %.0f, do not fit the 16-bit frame numbers of a C3D file "
+                  "(-32768 to 32767): export a start time nearer 0 or fewer frames.",
+                  number, number + double(frames.count) - 1.0);
+    m_error.SetLastError(eFileNotCreated, text);
+    return false;
+}
+
 bool YRyxWriterVicon::Write(YRyxScene& scene, YStreamOptions* options)
 {
-    auto* file = dynamic_cast<YRyxFileVicon*>(m_file);
-    if (file && options && options->Is(YStreamOptionsMotion::ClassId))
-    {
-        const auto& motion = static_cast<const YStreamOptionsMotion&>(*options);
-        int first = 0, last = 0;
-        if (!YRyxFileVicon::FirstFrameOf(motion.GetStart(), motion.GetFrameRate(), motion.GetFrameCount(), first,
-                                         last))
-        {
-            // Wrapped frame numbers would shift the whole capture in time.
-            file->AbandonOutput();
-            m_message += "The frames to export do not fit the 16-bit frame numbers of a C3D file.\n";
-            m_error.SetLastErrorID(eUnidentifiedError);
-            return false;
-        }
-    }
     const bool ok = YRyxWriterMotionBase::Write(scene, options);
     // The base's Write closed the file; the file object lives until FileClose.
-    file = dynamic_cast<YRyxFileVicon*>(m_file);
-    if (file)
+    if (auto* file = dynamic_cast<YRyxFileVicon*>(m_file))
         for (const std::string& line : file->GetMessages())
             m_message += line.c_str();
     return ok;

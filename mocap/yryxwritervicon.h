@@ -14,9 +14,13 @@ public:
     IYRyxFileMotionBase* CreateFileObject(const char* fileName) override;
     // Unused segments on, gaps not valid data, floating data, positions relative to the root.
     void SetWriteOptions(YStreamOptionsMotion* options) override;
-    // Refuses (error 5, a message line, no file) frame numbers beyond 16 bits; markers beyond the
-    // range of integer data are named in the message text.
+    // Markers beyond the range of integer data are named in the message text.
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
+
+protected:
+    // Frame numbers and the marker count are 16-bit: beyond them, error 2 says so and no file is
+    // written.
+    bool CanWrite(int markerCount, const YRyxExportFrames& frames) override;
 };
 
 } // namespace ryxsdk_600

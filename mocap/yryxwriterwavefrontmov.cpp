@@ -23,9 +23,9 @@ YStreamOptions* YRyxWriterWavefrontMov::GetWriteOptions()
     return options;
 }
 
-void YRyxWriterWavefrontMov::FillNodeArray(std::vector<YRyxNode*>& nodes, YRyxNode* root)
+bool YRyxWriterWavefrontMov::FillNodeArray(std::vector<YRyxNode*>& nodes, YRyxNode* root)
 {
-    YRyxFillSelectedNodes(nodes, root);
+    return YRyxFillExportNodes(*this, root, nodes);
 }
 
 void YRyxWriterWavefrontMov::WriteNode(YRyxNode* node, bool translation, bool rotation, bool scaling)
@@ -61,23 +61,25 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
     if (!motion) return false;
     // Copied now: a callback may change or destroy the options.
     const YStreamOptionsMotion& options = *motion;
-    const int n = options.GetFrameCount();
-    const YTime start = options.GetStart();
-    const YTime period = options.GetFramePeriod();
     const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == YStreamOptionsMotion::eOn;
     const bool rotation = options.GetOption(YStreamOptionsMotion::eRotation) == YStreamOptionsMotion::eOn;
     const bool scaling = options.GetOption(YStreamOptionsMotion::eScaling) == YStreamOptionsMotion::eOn;
     const YStreamProgressCallback progress = options.ProgressCallback;
     if (!translation && !rotation && !scaling)
     {
-        m_error.SetLastError(eFileNotCreated, "No animation to export.");
+        m_error.SetLastError(eFileNotCreated, "No animation to export: translation, rotation and scaling are "
+                                              "all off in the options.");
         return false;
     }
     YRyxNode* root = YRyxExportRoot(*this, scene, options);
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
     std::vector<YRyxNode*> nodes;
-    FillNodeArray(nodes, root);
+    YRyxExportFrames frames;
+    if (!FillNodeArray(nodes, root) || !YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    const int n = frames.count;
+    const YTime start = frames.start;
+    const YTime period = frames.period;
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
@@ -88,6 +90,12 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
         const YTime time = start + period * i;
         YRyxPrepareFrameStates(root, time);
         WriteFrame(nodes, time, translation, rotation, scaling);
+    }
+    // A file short of frames is never put in place.
+    if (root->IsDestroyPending())
+    {
+        m_error.SetLastError(eUnidentifiedError, kYRyxWriteStopped);
+        return false;
     }
     return EndWrite();
 }

@@ -65,6 +65,9 @@ YTextFile::YTextFile(const char* formatName, const char* delimiters, const char*
 
 YTextFile::~YTextFile()
 {
+    // A file being written that was never closed is an unfinished write: the target stays as it was.
+    if (m_writing) m_writer.Abandon();
+    m_writing = false;
     Close();
     std::free(m_buffer);
 }

@@ -38,8 +38,8 @@ public:
     YTextFile& operator=(const YTextFile&) = delete;
 
     // "r" modes read a regular file and stand on its first content line; "w" modes write a new
-    // file that replaces the path only when Close succeeds. 0 on success, 1 on failure. A file
-    // still open is closed first.
+    // file that replaces the path only when Close succeeds (destroyed unclosed, it leaves the path
+    // as it was). 0 on success, 1 on failure. A file still open is closed first.
     int Open(const char* path, const char* mode);
     // 1 when nothing was open or the file could not be closed (for a written file: flushed,
     // checked and moved into place), else 0. The object is closed afterwards in every case.

@@ -602,7 +602,7 @@ TEST_F(BvhTest, WriterRefusals)
     YStreamOptions* options = writer.GetWriteOptions();
     EXPECT_FALSE(writer.Write(*m_scene, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
-    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
+    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node. The scene holds no skeleton.");
 
     YRyxNode* root = m_manager.CreateYRyxNode("Left Arm");
     m_scene->GetRootNode()->AddChild(root);
@@ -618,6 +618,7 @@ TEST_F(BvhTest, WriterRefusals)
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eUnidentifiedError);
     EXPECT_EQ(boxText.rfind("Spaces are not allowed in BVH node names:\n    ", 0), 0u);
     EXPECT_NE(boxText.find("Left Arm"), std::string::npos);
+    EXPECT_EQ(writer.GetLastErrorString(), boxText);
     options->Destroy(0);
     EXPECT_TRUE(writer.FileClose());
     EXPECT_FALSE(writer.FileClose());
@@ -646,6 +647,7 @@ TEST_F(BvhTest, WriterRefusesHierarchiesDeeperThanTheReaderTakes)
         YRyxWriterBiovision writer(m_manager);
         ASSERT_TRUE(writer.FileCreate(Path("deep.bvh").c_str()));
         YStreamOptions* options = writer.GetWriteOptions();
+        static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(1);
         const bool written = writer.Write(*scene, options);
         options->Destroy(0);
         writer.FileClose();

@@ -1,6 +1,7 @@
 // C3D files: hand-made files of each processor type, what the parameters mean for names, units,
 // axes and start, round trips through the writer and the reader, the written bytes, refused and
 // failed writes, damaged and hostile files, and the files of other writers.
+#include "io/yryxexporter.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilevicon.h"
 #include "mocap/yryxreadervicon.h"
@@ -302,17 +303,24 @@ TEST_F(ViconTest, ManyMarkersWriteTheSectionsRealBlockCount)
     EXPECT_EQ(names[299], "0299");
 }
 
+// The refusal names the frames and the range, and reaches the exporter's caller with its text.
 TEST_F(ViconTest, FrameNumbersBeyondSixteenBitsRefuseTheWrite)
 {
     struct Case
     {
         double start;
         int frames;
-    } cases[] = {{40000.0 / 30.0, 2}, {32000.0 / 30.0, 800}, {-40000.0 / 30.0, 1}};
+        const char* range;
+    } cases[] = {{40000.0 / 30.0, 2, "40000 to 40001"},
+                 {32000.0 / 30.0, 800, "32000 to 32799"},
+                 {-40000.0 / 30.0, 1, "-40000 to -40000"}};
     for (const Case& c : cases)
     {
         TwoMarkers({{1, 2, 3, 0}}, {{1, 2, 3, 0}}, Seconds(c.start), 30.0);
         const std::string path = Put("old.c3d", "old content");
+        const std::string text = std::string("The frames to export, ") + c.range +
+                                 ", do not fit the 16-bit frame numbers of a C3D file (-32768 to 32767): export a "
+                                 "start time nearer 0 or fewer frames.";
         YRyxWriterVicon writer(m_manager);
         ASSERT_TRUE(writer.FileCreate(path.c_str()));
         YStreamOptions* options = writer.GetWriteOptions();
@@ -321,12 +329,17 @@ TEST_F(ViconTest, FrameNumbersBeyondSixteenBitsRefuseTheWrite)
         motion.SetStart(Seconds(c.start));
         motion.SetTimeMode(YTime::eModeGlobal, 30.0);
         EXPECT_FALSE(writer.Write(*m_scene, options)) << c.start;
-        options->Destroy(0);
-        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eUnidentifiedError);
-        YString message;
-        writer.GetMessage(message);
-        EXPECT_NE(std::string(message.ToChars()).find("16-bit frame numbers"), std::string::npos);
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+        EXPECT_EQ(writer.GetLastErrorString(), text);
         writer.FileClose();
+
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(YRyxExporter::eViconC3d);
+        EXPECT_FALSE(exporter->Export(*m_scene, options));
+        EXPECT_EQ(exporter->GetLastErrorString(), path + ": " + text);
+        m_manager.DestroyYRyxExporter(exporter);
+        options->Destroy(0);
         EXPECT_EQ(ReadFile(path), "old content");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
         ClearScene();

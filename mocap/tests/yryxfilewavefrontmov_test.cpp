@@ -199,19 +199,23 @@ TEST_F(MovTest, WriterRowsAndRoundTrip)
     EXPECT_EQ(text, "0\t1\t2\t3\t0\t0\t0\t1\t1\t1\t-1\t0.5\t0\t0\t0\t0\t1\t1\t1\t\n"
                     "0.25\t4\t5\t6\t0\t0\t0\t1\t1\t1\t7\t8\t9\t0\t0\t0\t1\t1\t1\t\n");
 
-    // No group: refused; no selected node: the time and a tab per row.
+    // No group: refused, and the file stays; no selected node: the markers are written.
     ASSERT_TRUE(writer.FileCreate(path.c_str()));
     for (int g = 0; g < 3; ++g)
         motion.SetOption(uint32_t(g), YStreamOptionsMotion::eOff);
     EXPECT_FALSE(writer.Write(*m_scene, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
-    EXPECT_STREQ(writer.GetLastErrorString(), "No animation to export.");
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 "No animation to export: translation, rotation and scaling are all off in the options.");
+    EXPECT_TRUE(writer.FileClose());
+    EXPECT_EQ(ReadFile(path), text);
+    ASSERT_TRUE(writer.FileCreate(path.c_str()));
     motion.SetOption(YStreamOptionsMotion::eTranslation, YStreamOptionsMotion::eOn);
     for (int i = 0; i < set->GetChildCount(); ++i)
         set->GetChild(i)->SetSelected(false);
     ASSERT_TRUE(writer.Write(*m_scene, options));
     EXPECT_TRUE(writer.FileClose());
-    EXPECT_EQ(ReadFile(path), "0\t\n0.25\t\n");
+    EXPECT_EQ(ReadFile(path), "0\t1\t2\t3\t-1\t0.5\t0\t\n0.25\t4\t5\t6\t7\t8\t9\t\n");
     options->Destroy(0);
 
     // The first file reads back to the same keys.

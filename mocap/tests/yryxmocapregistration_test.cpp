@@ -78,8 +78,8 @@ TEST_F(MocapRegistrationTest, ImporterAndExporterRowsReachTheFormats)
     }
 }
 
-// The exporter closes the writer's file after the write and fails when either fails: a target that
-// cannot be replaced (a folder) fails the export, a plain file does not.
+// A target that cannot be replaced (a folder) fails the export when the file is created, with the
+// system's reason; a plain file does not.
 TEST_F(MocapRegistrationTest, TheExporterReportsWhetherTheFileWasWritten)
 {
     YRyxMocap_RegisterFormats();
@@ -98,7 +98,8 @@ TEST_F(MocapRegistrationTest, TheExporterReportsWhetherTheFileWasWritten)
         EXPECT_EQ(exporter->Export(*m_scene, options), plain) << file;
         if (!plain)
         {
-            EXPECT_EQ(exporter->GetLastErrorID(), YRyxIO::eOutOfDiskSpace);
+            EXPECT_EQ(exporter->GetLastErrorString(),
+                      "Cannot open file \"" + Path(file) + "\" for writing (Is a directory).");
         }
         exporter->ReleaseExportOptions(options);
         m_manager.DestroyYRyxExporter(exporter);

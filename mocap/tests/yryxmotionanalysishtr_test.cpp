@@ -163,7 +163,11 @@ protected:
     {
         YRyxWriterMotionAnalysisHtr writer(m_manager);
         if (root) root->SetSelected(true);
-        if (!writer.FileCreate(path.c_str())) return false;
+        if (!writer.FileCreate(path.c_str()))
+        {
+            if (error) *error = writer.GetLastErrorID();
+            return false;
+        }
         YStreamOptions* options = writer.GetWriteOptions();
         auto& motion = static_cast<YStreamOptionsMotion&>(*options);
         motion.SetFrameCount(frames);
@@ -642,10 +646,10 @@ TEST_F(HtrTest, WriterLayoutAndRefusals)
     EXPECT_EQ(gHtrBoxes[0].rfind("Error|Spaces are not allowed in HTR node names:", 0), 0u) << gHtrBoxes[0];
     EXPECT_EQ(gHtrBoxes[0].substr(gHtrBoxes[0].size() - 3), "|OK");
     Find(hips, "Left Leg")->SetName("Model::Leg");
-    // A file that cannot be put in place: error 3.
+    // A target that cannot be replaced (a folder) is refused when the file is created.
     ASSERT_EQ(mkdir(Path("folder.htr").c_str(), 0700), 0);
     EXPECT_FALSE(WriteHtr(*m_scene, hips, Path("folder.htr"), 1, 30.0, {}, &error));
-    EXPECT_EQ(error, YRyxWriter::eOutOfDiskSpace);
+    EXPECT_EQ(error, YRyxWriter::eFileNotOpened);
 
     // Nothing to write.
     YRyxScene* empty = m_manager.CreateYRyxScene();
@@ -654,7 +658,7 @@ TEST_F(HtrTest, WriterLayoutAndRefusals)
     YStreamOptions* options = writer.GetWriteOptions();
     EXPECT_FALSE(writer.Write(*empty, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
-    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
+    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node. The scene holds no skeleton.");
     options->Destroy(0);
     m_manager.DestroyYRyxScene(empty, true);
 }

@@ -3,6 +3,8 @@
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxwritermotionanalysistrc.h"
 #include "mocap/tests/yryxmocaptest.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxtakeinfo.h"
 
 #include <sys/resource.h>
 
@@ -98,19 +100,80 @@ protected:
     WriterLog m_log;
 };
 
-TEST_F(WriterBaseTest, WithoutSelectionTheFileHasOnlyEmptyFrames)
+// With nothing selected the scene's markers are written; with no marker either nothing is, and the
+// refusal says what was missing.
+TEST_F(WriterBaseTest, WithoutSelectionTheMarkersAreWritten)
 {
     YRyxNode* set = AddMarkerSet();
     AddMarker(set, "A", {{1, 2, 3, 0}, {1, 2, 3, 0}}, YTime(), Frame30())->SetSelected(false);
+    AddMarker(set, "B", {{4, 5, 6, 0}, {4, 5, 6, 0}}, YTime(), Frame30())->SetSelected(false);
     RecordingWriter writer(m_manager, m_log);
     ASSERT_TRUE(WriteFrom(writer, "out", 3, YTime(), 30.0));
-    EXPECT_EQ(m_log.headerMarkers, 0);
-    EXPECT_EQ(m_log.headerFrames, 3);
-    EXPECT_TRUE(m_log.names.empty());
+    EXPECT_EQ(m_log.headerMarkers, 2);
+    EXPECT_EQ(m_log.names, (std::vector<std::string>{"A", "B"}));
     ASSERT_EQ(m_log.frames.size(), 3u);
-    EXPECT_TRUE(m_log.frames[2].empty());
-    EXPECT_EQ(m_log.footers, 1);
-    EXPECT_TRUE(m_log.destroyed);
+    ExpectFrames(m_log.frames[2], {{1, 2, 3, 0}, {4, 5, 6, 0}}, 1e-6, "markers");
+
+    for (const bool selectSet : {false, true})
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxNode* parent = m_manager.CreateYRyxNode("Parent");
+        parent->SetNodeAttribute(m_manager.CreateYRyxOpticalReference());
+        parent->SetSelected(selectSet);
+        scene->GetRootNode()->AddChild(parent);
+        parent->AddChild(m_manager.CreateYRyxNode("NotAMarker"));
+        m_log = WriterLog();
+        RecordingWriter refusing(m_manager, m_log);
+        ASSERT_TRUE(refusing.FileCreate("out"));
+        YStreamOptions* options = refusing.GetWriteOptions();
+        static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(2);
+        EXPECT_FALSE(refusing.Write(*scene, options));
+        options->Destroy(0);
+        EXPECT_EQ(refusing.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+        EXPECT_STREQ(refusing.GetLastErrorString(),
+                     selectSet ? "Nothing to export: the selected nodes are marker sets; select the markers to write."
+                               : "Nothing to export: the scene holds no marker and no node is selected.");
+        EXPECT_EQ(m_log.headerMarkers, -1) << "nothing is printed";
+        EXPECT_TRUE(refusing.FileClose());
+        m_manager.DestroyYRyxScene(scene, true);
+    }
+}
+
+// Options that name no frame (the writer's defaults) take the current take's span at the scene's
+// rate; without a current take the write is refused with what to set.
+TEST_F(WriterBaseTest, DefaultOptionsTakeTheFramesOfTheCurrentTake)
+{
+    YRyxNode* set = AddMarkerSet();
+    AddMarker(set, "A", {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}}, Seconds(1.0),
+              PeriodOf(60.0));
+    // A second child, so that the marker itself does not become the root.
+    AddMarker(set, "Other", {{0, 0, 0, 0}}, YTime(), PeriodOf(60.0))->SetSelected(false);
+    YRyxTakeInfo info;
+    info.mName = "Take";
+    info.mLocalTimeSpan.Set(Seconds(1.0), Seconds(1.0) + PeriodOf(60.0) * 3);
+    m_scene->SetTakeInfo(info);
+    m_scene->SetCurrentTake("Take");
+    m_scene->GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
+    RecordingWriter writer(m_manager, m_log);
+    ASSERT_TRUE(writer.FileCreate("out"));
+    YStreamOptions* options = writer.GetWriteOptions();
+    EXPECT_TRUE(writer.Write(*m_scene, options));
+    EXPECT_EQ(m_log.headerFrames, 4);
+    EXPECT_EQ(m_log.headerRate, 60.0);
+    EXPECT_EQ(m_log.headerStart.Get(), Seconds(1.0).Get());
+    ASSERT_EQ(m_log.frames.size(), 4u);
+    ExpectFrames({m_log.frames[0][0], m_log.frames[3][0]}, {{1, 0, 0, 0}, {4, 0, 0, 0}}, 1e-6, "take");
+
+    m_scene->ClearCurrentTake();
+    m_log = WriterLog();
+    ASSERT_TRUE(writer.FileCreate("out"));
+    EXPECT_FALSE(writer.Write(*m_scene, options));
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+    EXPECT_STREQ(writer.GetLastErrorString(),
+                 "No frames to export: the scene has no current take; set the frames in the options.");
+    EXPECT_EQ(m_log.headerMarkers, -1);
+    options->Destroy(0);
+    EXPECT_TRUE(writer.FileClose());
 }
 
 TEST_F(WriterBaseTest, SelectedNodesWithoutOpticalReferenceInDepthFirstOrder)
@@ -206,7 +269,9 @@ TEST_F(WriterBaseTest, ErrorsOfTheBase)
     const std::string path = Path("missing/out.trc");
     EXPECT_FALSE(writer.FileCreate(path.c_str()));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
-    EXPECT_EQ(std::string(writer.GetLastErrorString()), "Cannot open file \"" + path + "\" for writing.");
+    EXPECT_EQ(std::string(writer.GetLastErrorString()),
+              "Cannot open file \"" + path + "\" for writing (No such file or directory).");
+    AddMarker(AddMarkerSet(), "M", {{1, 2, 3, 0}}, YTime(), Frame30());
     ASSERT_TRUE(writer.FileCreate("out"));
     EXPECT_TRUE(writer.IsFileOpen());
     EXPECT_FALSE(writer.Write(*m_scene, nullptr));
@@ -217,6 +282,7 @@ TEST_F(WriterBaseTest, ErrorsOfTheBase)
     EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options)->GetOption(
                   YStreamOptionsMotion::eExportFromGlobalPosition),
               YStreamOptionsMotion::eOff);
+    static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(1);
     EXPECT_FALSE(writer.Write(*m_scene, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
     options->Destroy(0);
@@ -258,11 +324,13 @@ TEST_F(WriterBaseTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheOldFile)
         EXPECT_STREQ(writer.GetLastErrorString(), "Out of disk space");
     }
     EXPECT_EQ(ReadFile(kept), "old content\n");
-    // A target that cannot be replaced (a folder) fails the same way.
+    // A target that cannot be replaced (a folder) is refused before anything is written.
     ASSERT_EQ(mkdir(Path("folder.trc").c_str(), 0700), 0);
     YRyxWriterMotionAnalysisTrc writer(m_manager);
     EXPECT_FALSE(WriteFrom(writer, Path("folder.trc"), 2, YTime(), 30.0));
-    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
+    EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+    EXPECT_EQ(std::string(writer.GetLastErrorString()),
+              "Cannot open file \"" + Path("folder.trc") + "\" for writing (Is a directory).");
     // No temporary file is left beside them.
     size_t entries = 0;
     for (auto it = std::filesystem::directory_iterator(m_dir); it != std::filesystem::directory_iterator();
@@ -282,24 +350,40 @@ void WriterDestroyingProgress(const char*, const char*, float)
     gWriterVictim = nullptr;
 }
 
+// A marker destroyed mid-write keeps its last position; a root destroyed stops the write, which
+// then fails and leaves nothing in place.
 TEST_F(WriterBaseTest, AProgressCallbackMayDestroyANodeBeingWritten)
 {
-    for (const char* victim : {"A", "B", "Set"})
+    struct Case
+    {
+        const char* victim;
+        bool setIsRoot;
+    } cases[] = {{"A", false}, {"B", false}, {"Set", false}, {"Set", true}};
+    for (const Case& c : cases)
     {
         YRyxNode* set = AddMarkerSet();
+        set->SetSelected(c.setIsRoot);
         AddMarker(set, "A", {{1, 1, 1, 0}, {2, 2, 2, 0}}, YTime(), Frame30());
         AddMarker(set, "B", {{3, 3, 3, 0}, {4, 4, 4, 0}}, YTime(), Frame30());
         gWriterManager = &m_manager;
-        gWriterVictim = victim;
+        gWriterVictim = c.victim;
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        ASSERT_TRUE(WriteFrom(writer, "out", 2, YTime(), 30.0,
-                              [](YStreamOptionsMotion& options)
-                              { options.ProgressCallback = WriterDestroyingProgress; }));
-        EXPECT_EQ(m_manager.FindYRyxNode(victim, 0), nullptr);
+        const bool written = WriteFrom(writer, "out", 2, YTime(), 30.0, [](YStreamOptionsMotion& options)
+                                       { options.ProgressCallback = WriterDestroyingProgress; });
+        EXPECT_EQ(m_manager.FindYRyxNode(c.victim, 0), nullptr);
+        if (c.setIsRoot)
+        {
+            EXPECT_FALSE(written);
+            EXPECT_STREQ(writer.GetLastErrorString(),
+                         "The export was stopped: the root node being written was destroyed during the write.");
+            EXPECT_EQ(m_log.footers, 0);
+            continue;
+        }
+        ASSERT_TRUE(written) << c.victim;
         EXPECT_EQ(m_log.frames.size(), 2u);
         ASSERT_EQ(m_log.frames[1].size(), 2u);
-        if (std::string(victim) == "B") ExpectFrames({m_log.frames[1][0]}, {{2, 2, 2, 0}}, 1e-6, "A goes on");
+        if (std::string(c.victim) == "B") ExpectFrames({m_log.frames[1][0]}, {{2, 2, 2, 0}}, 1e-6, "A goes on");
         if (YRyxNode* left = m_manager.FindYRyxNode("Set", 0)) m_manager.DestroyYRyxNode(left, true);
     }
 }
