@@ -71,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(writer.FileCreate(output.c_str()));
         YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
         options->SetOption(2, 0);
-        FUZZ_CHECK(writer.Write(*scene, options));
+        // Only a drawing without a mesh is refused: it would write an empty file.
+        const bool written = writer.Write(*scene, options);
+        FUZZ_CHECK(written || (writer.GetLastErrorID() == YRyxWriter::eFileNotCreated && polygons == 0));
         options->Destroy(0);
         FUZZ_CHECK(writer.FileClose());
+        if (!written) continue;
         YRyxSdkManager again;
         YRyxScene* copy = again.CreateYRyxScene();
         ftestdxf::ReadSettings plain;

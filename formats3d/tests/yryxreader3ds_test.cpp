@@ -885,13 +885,16 @@ TEST_P(Reader3dsTable, WrittenAndReadAgain)
     Reader3dsRecords(first.scene->GetRootNode(), expected);
 
     const std::string again = folder.Path("again.3ds");
+    // A read that made no node leaves nothing to write: the writer refuses it.
+    const bool empty = first.scene->GetRootNode()->GetChildCount() == 0;
     {
         YRyxWriter3DS writer(*first.manager);
         ASSERT_TRUE(writer.FileCreate(again.c_str()));
         YStreamOptions* writeOptions = writer.GetWriteOptions();
-        EXPECT_TRUE(writer.Write(*first.scene, writeOptions));
+        EXPECT_EQ(writer.Write(*first.scene, writeOptions), !empty);
         writeOptions->Destroy(0);
     }
+    if (empty) return;
     Reader3dsRead second;
     second.Run(again, options);
     ASSERT_TRUE(second.ok) << second.errorText;

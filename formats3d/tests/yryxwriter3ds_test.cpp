@@ -25,11 +25,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace ryxsdk_600;
 
@@ -628,8 +633,9 @@ TEST(Writer3dsFile, ThroughTheExporter)
     EXPECT_EQ(s.kit.GetMeshCount3ds(s.Database()), 1u);
 }
 
-// A write that fails names the file and the cause, from the writer and through the exporter: a
-// target that is a folder (the new file cannot replace it) and a target in a missing folder.
+// A file that cannot be made or written names the file and the cause, from the writer and through
+// the exporter: a target that is a folder or in a missing folder is refused when the file is
+// created; a write cut short (a file size limit) keeps the old file and leaves nothing beside it.
 TEST(Writer3dsFile, AFailedWriteNamesTheFile)
 {
     YRyxFormats3D_Register();
@@ -639,42 +645,67 @@ TEST(Writer3dsFile, AFailedWriteNamesTheFile)
     ASSERT_TRUE(std::filesystem::create_directory(folderTarget));
     std::filesystem::create_directory(folderTarget + "/inside");
     const std::string missing = s.folder.Path("missing/x.3ds");
-    s.path = folderTarget;
-    EXPECT_FALSE(s.Write());
-    EXPECT_EQ(s.error, YRyxWriter::eOutOfDiskSpace);
+    struct Case
     {
+        std::string target;
+        const char* reason;
+    } cases[] = {{folderTarget, "Is a directory"}, {missing, "No such file or directory"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        const std::string text = "Cannot open file \"" + c.target + "\" for writing (" + c.reason + ").";
         YRyxWriter3DS writer(*s.manager);
-        ASSERT_TRUE(writer.FileCreate(folderTarget.c_str()));
-        EXPECT_FALSE(writer.Write(*s.scene, nullptr));
-        const std::string text = writer.GetLastErrorString();
-        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eOutOfDiskSpace);
-        EXPECT_NE(text.find(folderTarget), std::string::npos) << text;
-        EXPECT_NE(text.find("Cannot write"), std::string::npos) << text;
-        YRyxWriter3DS lost(*s.manager);
-        EXPECT_FALSE(lost.FileCreate(missing.c_str()));
-        EXPECT_EQ(lost.GetLastErrorID(), YRyxWriter::eFileNotOpened);
-        EXPECT_EQ(std::string(lost.GetLastErrorString()),
-                  "Cannot open file \"" + missing + "\" for writing (No such file or directory).");
+        EXPECT_FALSE(writer.FileCreate(c.target.c_str()));
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+        EXPECT_EQ(writer.GetLastErrorString(), text);
+        YRyxExporter* exporter = s.manager->CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(c.target.c_str()));
+        exporter->SetFileFormat(YRyxExporter::e3DStudio3ds);
+        YStreamOptions* options = exporter->GetExportOptions();
+        EXPECT_FALSE(exporter->Export(*s.scene, options));
+        EXPECT_EQ(exporter->GetLastErrorString(), text);
+        exporter->ReleaseExportOptions(options);
+        s.manager->DestroyYRyxExporter(exporter);
     }
     // The folder is left as it was, and nothing else is left beside it.
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget + "/inside"));
     EXPECT_EQ(s.folder.Count(), 1u);
-    for (const std::string& target : {folderTarget, missing})
+
+    s.path = s.folder.Path("kept.3ds");
     {
-        SCOPED_TRACE(target);
-        YRyxExporter* exporter = s.manager->CreateYRyxExporter();
-        ASSERT_TRUE(exporter->Initialize(target.c_str()));
-        exporter->SetFileFormat(YRyxExporter::e3DStudio3ds);
-        YStreamOptions* options = exporter->GetExportOptions();
-        EXPECT_FALSE(exporter->Export(*s.scene, options));
-        const std::string text = exporter->GetLastErrorString();
-        EXPECT_NE(text.find(target), std::string::npos) << text;
-        EXPECT_NE(text.find(target == missing ? "No such file or directory" : "Cannot write"),
-                  std::string::npos)
-            << text;
-        exporter->ReleaseExportOptions(options);
-        s.manager->DestroyYRyxExporter(exporter);
+        std::ofstream(s.path) << "old content";
     }
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = s.Write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(s.error, YRyxWriter::eOutOfDiskSpace);
+    std::ifstream in(s.path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
+    EXPECT_EQ(s.folder.Count(), 2u);
+}
+
+// A scene without a node would be an empty file reported as written: refused, with what was
+// missing, and the file already there stays.
+TEST(Writer3dsFile, AnEmptySceneIsRefused)
+{
+    YRyxFormats3D_Register();
+    Writer3dsScene s;
+    {
+        std::ofstream(s.path) << "old content";
+    }
+    EXPECT_FALSE(s.Write());
+    EXPECT_EQ(s.error, YRyxWriter::eFileNotCreated);
+    EXPECT_TRUE(s.closed);
+    std::ifstream in(s.path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
+    EXPECT_EQ(s.folder.Count(), 1u);
 }
 
 } // namespace

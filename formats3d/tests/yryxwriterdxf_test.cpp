@@ -53,11 +53,30 @@ protected:
     YRyxScene* scene = nullptr;
 };
 
-TEST_F(DxfWriter, EmptySceneHasNoTables)
+// An empty drawing would be a file reported as written with nothing in it: a scene without a mesh,
+// NURBS surface or patch is refused, and the file already there stays as it was, alone.
+TEST_F(DxfWriter, SceneWithoutMeshIsRefusedAndTheFileKept)
 {
-    EXPECT_EQ(Write(true), std::string(kDxfWriterHeader) +
-                               "  0\nSECTION\n  2\nTABLES\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"
-                               "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
+    const std::string path = folder.Path("out.dxf");
+    ftestobj::WriteText(path, "old content");
+    for (const bool withNull : {false, true})
+    {
+        if (withNull) scene->GetRootNode()->AddChild(manager.CreateYRyxNode("Group"));
+        YRyxWriterDxf writer(manager);
+        ASSERT_TRUE(writer.FileCreate(path.c_str()));
+        YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
+        EXPECT_FALSE(writer.Write(*scene, options));
+        options->Destroy(0);
+        EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
+        EXPECT_STREQ(writer.GetLastErrorString(),
+                     "Nothing to export: the scene holds no mesh, NURBS surface or patch, and a DXF file holds "
+                     "meshes only.");
+        EXPECT_TRUE(writer.FileClose());
+        EXPECT_EQ(ftestobj::ReadText(path), "old content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST_F(DxfWriter, QuadWithoutTriangulationIsOneFaceRecordWithItsCornersReversed)
@@ -219,18 +238,22 @@ TEST_F(DxfWriter, NamesCannotAddRecords)
     EXPECT_EQ(text.find("EOF\n"), text.size() - 4);
 }
 
+// Refusals leave no file; a file that cannot be created is named with the system's reason.
 TEST_F(DxfWriter, RefusesOtherOptionsAndAMissingFile)
 {
     YRyxWriterDxf writer(manager);
     YStreamOptionsDxf* options = YStreamOptionsDxfCreate();
     EXPECT_FALSE(writer.Write(*scene, options));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
-    EXPECT_FALSE(writer.FileCreate(folder.Path("missing/out.dxf").c_str()));
+    const std::string missing = folder.Path("missing/out.dxf");
+    EXPECT_FALSE(writer.FileCreate(missing.c_str()));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
+    EXPECT_EQ(writer.GetLastErrorString(), "Cannot open file \"" + missing + "\" for writing (No such file or directory).");
     ASSERT_TRUE(writer.FileCreate(folder.Path("out.dxf").c_str()));
     EXPECT_FALSE(writer.Write(*scene, nullptr));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
     EXPECT_TRUE(writer.FileClose());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dxf")));
     options->Destroy(0);
 }
 
