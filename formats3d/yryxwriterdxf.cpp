@@ -174,12 +174,15 @@ bool YRyxWriterDxf::Write(YRyxScene& scene, YStreamOptions* options)
     // A drawing without a mesh would be an empty file reported as written.
     bool geometry = false;
     if (root)
-        VisitSubtree(root, [&geometry](YRyxNode* node) {
-            const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
-            const auto type = attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
-            geometry = geometry || type == YRyxNodeAttribute::eMesh || type == YRyxNodeAttribute::eNurbs ||
-                       type == YRyxNodeAttribute::ePatch;
-        });
+        VisitSubtree(root,
+                     [&geometry](YRyxNode* node)
+                     {
+                         const YRyxNodeAttribute* attribute = node->GetNodeAttribute();
+                         const auto type =
+                             attribute ? attribute->GetAttributeType() : YRyxNodeAttribute::eNull;
+                         geometry = geometry || type == YRyxNodeAttribute::eMesh ||
+                                    type == YRyxNodeAttribute::eNurbs || type == YRyxNodeAttribute::ePatch;
+                     });
     if (!geometry)
     {
         m_error.SetLastError(eFileNotCreated, "Nothing to export: the scene holds no mesh, NURBS surface or "

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // without frames has a take of one instant, which the writer's default options write as
             // one frame.
             if (written)
-                FUZZ_CHECK(ReadInto(manager, *again, copy, framesAgain) && framesAgain == (frames > 0 ? frames : 1));
+                FUZZ_CHECK(ReadInto(manager, *again, copy, framesAgain) &&
+                           framesAgain == (frames > 0 ? frames : 1));
             manager.DestroyYRyxScene(again, true);
         }
     }

@@ -137,15 +137,18 @@ YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const cha
     if (YRyxNode* root = writer.FindRootNode(scene)) return root;
     YString text = noRoot ? noRoot : "";
     if (YRyxAnySelected(scene.GetRootNode()))
-        text += " Select the root of the skeleton to write alone, on the chain of single children below "
-                "the scene's root, or select nothing.";
+        text += " Select the skeleton's root (the first selected node on the chain of single children below "
+                "the scene's root), or nothing to write the scene's only skeleton.";
     else
     {
         std::vector<YRyxNode*> roots;
-        YRyxVisitTree(scene.GetRootNode(), [&roots](YRyxNode* node) {
-            YRyxNode* parent = node->GetParent();
-            if (node->GetSkeleton() && !(parent && parent->GetSkeleton())) roots.push_back(node);
-        });
+        YRyxVisitTree(scene.GetRootNode(),
+                      [&roots](YRyxNode* node)
+                      {
+                          YRyxNode* parent = node->GetParent();
+                          if (node->GetSkeleton() && !(parent && parent->GetSkeleton()))
+                              roots.push_back(node);
+                      });
         if (roots.size() == 1) return roots.front();
         if (roots.empty())
             text += " The scene holds no skeleton.";
@@ -163,16 +166,20 @@ YRyxNode* YRyxSkeletonExportRoot(YRyxWriter& writer, YRyxScene& scene, const cha
 bool YRyxFillExportNodes(YRyxWriter& writer, YRyxNode* root, std::vector<YRyxNode*>& nodes)
 {
     const bool selection = YRyxAnySelected(root);
-    YRyxVisitTree(root, [&](YRyxNode* node) {
-        if (selection ? node->GetSelected() && !node->GetOpticalReference() : node->GetMarker() != nullptr)
-            nodes.push_back(node);
-    });
+    YRyxVisitTree(root,
+                  [&](YRyxNode* node)
+                  {
+                      if (selection ? node->GetSelected() && !node->GetOpticalReference()
+                                    : node->GetMarker() != nullptr)
+                          nodes.push_back(node);
+                  });
     if (!nodes.empty()) return true;
     writer.GetError().SetLastError(YRyxWriter::eFileNotCreated,
-                                   selection ? "Nothing to export: the selected nodes are marker sets; select "
-                                               "the markers to write."
-                                             : "Nothing to export: the scene holds no marker and no node is "
-                                               "selected.");
+                                   selection
+                                       ? "Nothing to export: the selected nodes are marker sets; select "
+                                         "the markers to write."
+                                       : "Nothing to export: the scene holds no marker and no node is "
+                                         "selected.");
     return false;
 }
 
@@ -204,11 +211,13 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
         }
         const YTime start = take->mLocalTimeSpan.GetStart();
         const YTime stop = take->mLocalTimeSpan.GetStop();
-        const bool finite = start.Get() > YTime::kMinusInfinity.Get() && stop.Get() < YTime::kPlusInfinity.Get();
+        const bool finite =
+            start.Get() > YTime::kMinusInfinity.Get() && stop.Get() < YTime::kPlusInfinity.Get();
         // Frames from the start to the stop, the last one rounded to the nearest.
-        const double spans = finite && stop.Get() >= start.Get() && period.Get() > 0
-                                 ? std::floor((double(stop.Get()) - double(start.Get())) / double(period.Get()) + 0.5)
-                                 : -1.0;
+        const double spans =
+            finite && stop.Get() >= start.Get() && period.Get() > 0
+                ? std::floor((double(stop.Get()) - double(start.Get())) / double(period.Get()) + 0.5)
+                : -1.0;
         if (spans >= 0.0 && spans < 2147483647.0)
         {
             frames.start = start;

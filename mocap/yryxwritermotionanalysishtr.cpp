@@ -384,7 +384,8 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     const double seconds = period.GetSecondDouble();
     if (!(seconds > 0.0))
     {
-        m_error.SetLastError(eStreamOptionsNotSet, "No frame rate to export: set the frame rate in the options.");
+        m_error.SetLastError(eStreamOptionsNotSet,
+                             "No frame rate to export: set the frame rate in the options.");
         return false;
     }
     const int frames = span.count;

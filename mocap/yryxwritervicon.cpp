@@ -37,8 +37,8 @@ bool YRyxWriterVicon::CanWrite(int markerCount, const YRyxExportFrames& frames)
     int first = 0, last = 0;
     if (markerCount > 32767)
     {
-        std::string text = "A C3D file holds at most 32767 markers: the export has " + std::to_string(markerCount) +
-                           ". Select fewer markers.";
+        std::string text = "A C3D file holds at most 32767 markers: the export has " +
+                           std::to_string(markerCount) + ". Select fewer markers.";
         m_error.SetLastError(eFileNotCreated, text.c_str());
         return false;
     }

@@ -687,7 +687,8 @@ TEST(Writer3dsFile, AFailedWriteNamesTheFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(s.error, YRyxWriter::eOutOfDiskSpace);
     std::ifstream in(s.path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "old content");
     EXPECT_EQ(s.folder.Count(), 2u);
 }
 
@@ -704,7 +705,8 @@ TEST(Writer3dsFile, AnEmptySceneIsRefused)
     EXPECT_EQ(s.error, YRyxWriter::eFileNotCreated);
     EXPECT_TRUE(s.closed);
     std::ifstream in(s.path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old content");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "old content");
     EXPECT_EQ(s.folder.Count(), 1u);
 }
 

@@ -68,9 +68,10 @@ TEST_F(DxfWriter, SceneWithoutMeshIsRefusedAndTheFileKept)
         EXPECT_FALSE(writer.Write(*scene, options));
         options->Destroy(0);
         EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotCreated);
-        EXPECT_STREQ(writer.GetLastErrorString(),
-                     "Nothing to export: the scene holds no mesh, NURBS surface or patch, and a DXF file holds "
-                     "meshes only.");
+        EXPECT_STREQ(
+            writer.GetLastErrorString(),
+            "Nothing to export: the scene holds no mesh, NURBS surface or patch, and a DXF file holds "
+            "meshes only.");
         EXPECT_TRUE(writer.FileClose());
         EXPECT_EQ(ftestobj::ReadText(path), "old content");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
@@ -248,7 +249,8 @@ TEST_F(DxfWriter, RefusesOtherOptionsAndAMissingFile)
     const std::string missing = folder.Path("missing/out.dxf");
     EXPECT_FALSE(writer.FileCreate(missing.c_str()));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
-    EXPECT_EQ(writer.GetLastErrorString(), "Cannot open file \"" + missing + "\" for writing (No such file or directory).");
+    EXPECT_EQ(writer.GetLastErrorString(),
+              "Cannot open file \"" + missing + "\" for writing (No such file or directory).");
     ASSERT_TRUE(writer.FileCreate(folder.Path("out.dxf").c_str()));
     EXPECT_FALSE(writer.Write(*scene, nullptr));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);

@@ -330,9 +330,9 @@ TEST_F(AsfFileTest, WriterRefusesNamesAndScenes)
     EXPECT_FALSE(writer.Write(*m_scene, options.get()));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eFileNotOpened);
     EXPECT_FALSE(writer.FileCreate(Path("no/such/folder.asf").c_str()));
-    EXPECT_STREQ(writer.GetLastErrorString(),
-                 ("Cannot open file \"" + Path("no/such/folder.asf") + "\" for writing (No such file or directory).")
-                     .c_str());
+    EXPECT_STREQ(writer.GetLastErrorString(), ("Cannot open file \"" + Path("no/such/folder.asf") +
+                                               "\" for writing (No such file or directory).")
+                                                  .c_str());
     EXPECT_TRUE(writer.FileClose());
 
     struct Case
@@ -372,7 +372,8 @@ TEST_F(AsfFileTest, WriterRefusesNamesAndScenes)
         }
         if (c.error == YRyxWriter::eFileNotCreated)
         {
-            EXPECT_STREQ(writer.GetLastErrorString(), "Scene must have a single root node. The scene holds no skeleton.");
+            EXPECT_STREQ(writer.GetLastErrorString(),
+                         "Scene must have a single root node. The scene holds no skeleton.");
         }
         EXPECT_TRUE(writer.FileClose()) << c.label;
     }

@@ -318,9 +318,10 @@ TEST_F(ViconTest, FrameNumbersBeyondSixteenBitsRefuseTheWrite)
     {
         TwoMarkers({{1, 2, 3, 0}}, {{1, 2, 3, 0}}, Seconds(c.start), 30.0);
         const std::string path = Put("old.c3d", "old content");
-        const std::string text = std::string("The frames to export, ") + c.range +
-                                 ", do not fit the 16-bit frame numbers of a C3D file (-32768 to 32767): export a "
-                                 "start time nearer 0 or fewer frames.";
+        const std::string text =
+            std::string("The frames to export, ") + c.range +
+            ", do not fit the 16-bit frame numbers of a C3D file (-32768 to 32767): export a "
+            "start time nearer 0 or fewer frames.";
         YRyxWriterVicon writer(m_manager);
         ASSERT_TRUE(writer.FileCreate(path.c_str()));
         YStreamOptions* options = writer.GetWriteOptions();

@@ -130,9 +130,10 @@ TEST_F(WriterBaseTest, WithoutSelectionTheMarkersAreWritten)
         EXPECT_FALSE(refusing.Write(*scene, options));
         options->Destroy(0);
         EXPECT_EQ(refusing.GetLastErrorID(), YRyxWriter::eFileNotCreated);
-        EXPECT_STREQ(refusing.GetLastErrorString(),
-                     selectSet ? "Nothing to export: the selected nodes are marker sets; select the markers to write."
-                               : "Nothing to export: the scene holds no marker and no node is selected.");
+        EXPECT_STREQ(
+            refusing.GetLastErrorString(),
+            selectSet ? "Nothing to export: the selected nodes are marker sets; select the markers to write."
+                      : "Nothing to export: the scene holds no marker and no node is selected.");
         EXPECT_EQ(m_log.headerMarkers, -1) << "nothing is printed";
         EXPECT_TRUE(refusing.FileClose());
         m_manager.DestroyYRyxScene(scene, true);
@@ -369,21 +370,24 @@ TEST_F(WriterBaseTest, AProgressCallbackMayDestroyANodeBeingWritten)
         gWriterVictim = c.victim;
         m_log = WriterLog();
         RecordingWriter writer(m_manager, m_log);
-        const bool written = WriteFrom(writer, "out", 2, YTime(), 30.0, [](YStreamOptionsMotion& options)
+        const bool written = WriteFrom(writer, "out", 2, YTime(), 30.0,
+                                       [](YStreamOptionsMotion& options)
                                        { options.ProgressCallback = WriterDestroyingProgress; });
         EXPECT_EQ(m_manager.FindYRyxNode(c.victim, 0), nullptr);
         if (c.setIsRoot)
         {
             EXPECT_FALSE(written);
-            EXPECT_STREQ(writer.GetLastErrorString(),
-                         "The export was stopped: the root node being written was destroyed during the write.");
+            EXPECT_STREQ(
+                writer.GetLastErrorString(),
+                "The export was stopped: the root node being written was destroyed during the write.");
             EXPECT_EQ(m_log.footers, 0);
             continue;
         }
         ASSERT_TRUE(written) << c.victim;
         EXPECT_EQ(m_log.frames.size(), 2u);
         ASSERT_EQ(m_log.frames[1].size(), 2u);
-        if (std::string(c.victim) == "B") ExpectFrames({m_log.frames[1][0]}, {{2, 2, 2, 0}}, 1e-6, "A goes on");
+        if (std::string(c.victim) == "B")
+            ExpectFrames({m_log.frames[1][0]}, {{2, 2, 2, 0}}, 1e-6, "A goes on");
         if (YRyxNode* left = m_manager.FindYRyxNode("Set", 0)) m_manager.DestroyYRyxNode(left, true);
     }
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -345,6 +347,15 @@ TEST_F(YTextFileTest, PrintWritesIndentedTextThatReplacesTheFileOnClose)
     EXPECT_EQ(ReadFile(path), "old\n");
     EXPECT_EQ(file.Close(), 0);
     EXPECT_EQ(ReadFile(path), "    key 7\n" + std::string(5000, 'q') + "\n");
+
+    // A file destroyed before it is closed was not finished: the old one stays, alone in its folder.
+    {
+        TextFile unfinished;
+        ASSERT_EQ(unfinished.Open(path.c_str(), "w"), 0);
+        unfinished.Print(0, "half");
+    }
+    EXPECT_EQ(ReadFile(path), "    key 7\n" + std::string(5000, 'q') + "\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(YTextFileTest, MarkerFileInterfaceAnswersItsOwnIds)

@@ -93,7 +93,8 @@ TEST_F(ExporterRowsTest, ARefusedExportLeavesTheUsersFileAsItWas)
         {YRyxExporter::eAscensionBrd, ExporterRowsScene::eEmpty, "the scene holds no marker"},
         {YRyxExporter::eAutocadDxf, ExporterRowsScene::eTwins,
          "Nothing to export: the scene holds no mesh, NURBS surface or patch"},
-        {YRyxExporter::e3DStudio3ds, ExporterRowsScene::eEmpty, "Nothing to export: the scene holds no node."},
+        {YRyxExporter::e3DStudio3ds, ExporterRowsScene::eEmpty,
+         "Nothing to export: the scene holds no node."},
         // Options of another format are what this writer refuses.
         {YRyxExporter::eOstalObj, ExporterRowsScene::eEmpty, "Stream options not set"},
     };
@@ -141,7 +142,8 @@ YRyxSdkManager* gExporterRowsManager = nullptr;
 void ExporterRowsDestroyRoot(const char*, const char*, float percent)
 {
     if (percent < 40.0f || !gExporterRowsManager) return;
-    if (YRyxNode* node = gExporterRowsManager->FindYRyxNode("Hips", 0)) gExporterRowsManager->DestroyYRyxNode(node, true);
+    if (YRyxNode* node = gExporterRowsManager->FindYRyxNode("Hips", 0))
+        gExporterRowsManager->DestroyYRyxNode(node, true);
 }
 
 TEST_F(ExporterRowsTest, AWriteStoppedHalfWayLeavesTheUsersFile)
@@ -172,7 +174,8 @@ TEST_F(ExporterRowsTest, AWriteStoppedHalfWayLeavesTheUsersFile)
         options->ProgressCallback = ExporterRowsDestroyRoot;
         EXPECT_FALSE(exporter->Export(*m_scene, options));
         gExporterRowsManager = nullptr;
-        EXPECT_NE(std::string(exporter->GetLastErrorString()).find("The export was stopped"), std::string::npos)
+        EXPECT_NE(std::string(exporter->GetLastErrorString()).find("The export was stopped"),
+                  std::string::npos)
             << exporter->GetLastErrorString();
         options->Destroy(0);
         m_manager.DestroyYRyxExporter(exporter);

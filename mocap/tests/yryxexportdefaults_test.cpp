@@ -1,0 +1,282 @@
+// Motion files imported and exported back through the importer and the exporter with the writers'
+// default options and nothing selected, as a user does it: the frames come from the scene's current
+// take, the skeleton or the markers from the scene, and what is read again is what was imported.
+#include "foundation/yryxxmatrix.h"
+#include "io/yryxexporter.h"
+#include "io/yryximporter.h"
+#include "io/ystreamoptionsmotion.h"
+#include "mocap/tests/yryxmocaptest.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxtakeinfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace exportdefaultstest
+{
+using namespace ryxmocaptest;
+
+class ExportDefaultsTest : public MocapTest
+{
+protected:
+    // A scene of its own, the file imported into it with the reader's default options.
+    YRyxScene* Import(const std::string& path, int row)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        YRyxImporter* importer = m_manager.CreateYRyxImporter();
+        importer->Initialize(path.c_str());
+        importer->SetFileFormat(row);
+        const bool ok = importer->Import(*scene);
+        EXPECT_TRUE(ok) << path << ": " << importer->GetLastErrorString();
+        m_manager.DestroyYRyxImporter(importer);
+        return scene;
+    }
+
+    // Exported with the writer's default options, untouched; the options are given to the caller
+    // when asked for (the ASF export leaves its skeleton in them for the AMC export).
+    bool Export(YRyxScene& scene, const std::string& path, int row, YStreamOptions** keep = nullptr,
+                YStreamOptions* given = nullptr)
+    {
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        exporter->Initialize(path.c_str());
+        exporter->SetFileFormat(row);
+        YStreamOptions* options = given ? given : exporter->GetExportOptions();
+        const bool ok = exporter->Export(scene, options);
+        EXPECT_TRUE(ok) << path << ": " << exporter->GetLastErrorString();
+        if (keep)
+            *keep = options;
+        else if (!given)
+            options->Destroy(0);
+        m_manager.DestroyYRyxExporter(exporter);
+        return ok;
+    }
+
+    // Frames of the scene's current take at the rate.
+    static int FrameCount(YRyxScene& scene, double rate)
+    {
+        const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
+        if (!take) return 0;
+        const YTime span = take->mLocalTimeSpan.GetStop() - take->mLocalTimeSpan.GetStart();
+        return int(double(span.Get()) / double(PeriodOf(rate).Get()) + 0.5) + 1;
+    }
+
+    static YTime TakeStart(YRyxScene& scene)
+    {
+        const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
+        return take ? take->mLocalTimeSpan.GetStart() : YTime(-1);
+    }
+
+    // The named node's global matrices at each frame agree between the two scenes.
+    static void ExpectSameMotion(YRyxScene& a, YRyxScene& b, const std::vector<std::string>& names,
+                                 int frames, double rate)
+    {
+        const YTime start = TakeStart(a);
+        for (const std::string& name : names)
+        {
+            YRyxNode* na = FindByName(a.GetRootNode(), name);
+            YRyxNode* nb = FindByName(b.GetRootNode(), name);
+            ASSERT_TRUE(na && nb) << name;
+            for (int f = 0; f < frames; ++f)
+            {
+                const YTime time = start + PeriodOf(rate) * f;
+                const YRyxXMatrix ma = na->GetGlobalFromCurrentTake(time);
+                const YRyxXMatrix mb = nb->GetGlobalFromCurrentTake(time);
+                const double* da = ma;
+                const double* db = mb;
+                for (int k = 0; k < 16; ++k)
+                    EXPECT_NEAR(da[k], db[k], 1e-4 * (1.0 + std::fabs(da[k]))) << name << " frame " << f;
+            }
+        }
+    }
+
+    static YRyxNode* FindByName(YRyxNode* node, const std::string& name)
+    {
+        std::vector<YRyxNode*> stack{node};
+        while (!stack.empty())
+        {
+            YRyxNode* at = stack.back();
+            stack.pop_back();
+            if (name == at->GetNameWithoutNameSpacePrefix().ToChars()) return at;
+            for (int i = 0; i < at->GetChildCount(); ++i)
+                stack.push_back(at->GetChild(i));
+        }
+        return nullptr;
+    }
+
+    // The names of the node's subtree, a node before its children.
+    static std::vector<std::string> Names(YRyxNode* node)
+    {
+        std::vector<std::string> names;
+        std::vector<YRyxNode*> stack{node};
+        while (!stack.empty())
+        {
+            YRyxNode* at = stack.back();
+            stack.pop_back();
+            names.push_back(at->GetNameWithoutNameSpacePrefix().ToChars());
+            for (int i = at->GetChildCount() - 1; i >= 0; --i)
+                stack.push_back(at->GetChild(i));
+        }
+        return names;
+    }
+};
+
+// A skeleton imported from BVH goes back to BVH with its hierarchy and motion; the second trip
+// writes the same bytes.
+TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
+{
+    struct Case
+    {
+        std::string file;
+        std::vector<std::string> compared; // none: every joint
+        int frames;
+    };
+    std::vector<Case> cases = {
+        // Leg's translation channels go only with the option "Translation", off by default.
+        {DataPath("skeleton.bvh"), {"Hips", "Spine", "Hand", "Hand_End"}, 3},
+    };
+    const std::string corpus = std::string(RYX_CORPUS_DIR) + "/bvh/standard_skeleton.bvh";
+    if (!std::string(RYX_CORPUS_DIR).empty() && std::filesystem::exists(corpus))
+        cases.push_back({corpus, {}, 1});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        YRyxScene* first = Import(c.file, YRyxImporter::eBiovisionBvh);
+        const std::string copy = Path("copy.bvh");
+        ASSERT_TRUE(Export(*first, copy, YRyxExporter::eBiovisionBvh));
+        YRyxScene* second = Import(copy, YRyxImporter::eBiovisionBvh);
+        YRyxNode* top = FindByName(first->GetRootNode(), "BVH:reference");
+        ASSERT_NE(top, nullptr);
+        const std::vector<std::string> names = Names(top);
+        EXPECT_EQ(Names(FindByName(second->GetRootNode(), "BVH:reference")), names);
+        // The scene's rate: the exporter wrote the take's frames at it.
+        const double rate = YTime::GetFrameRate(first->GetGlobalTimeSettings()->GetTimeMode());
+        EXPECT_EQ(FrameCount(*first, rate), c.frames);
+        EXPECT_EQ(FrameCount(*second, rate), c.frames);
+        ExpectSameMotion(*first, *second,
+                         c.compared.empty() ? std::vector<std::string>(names.begin() + 1, names.end())
+                                            : c.compared,
+                         c.frames, rate);
+        const std::string again = Path("again.bvh");
+        ASSERT_TRUE(Export(*second, again, YRyxExporter::eBiovisionBvh));
+        EXPECT_EQ(ReadFile(again), ReadFile(copy));
+        m_manager.DestroyYRyxScene(first, true);
+        m_manager.DestroyYRyxScene(second, true);
+    }
+}
+
+// With nothing selected the scene's only skeleton is written, whatever else the scene holds; a
+// selection that names no root of the chain below the scene's root is refused with what to select.
+TEST_F(ExportDefaultsTest, TheSkeletonToWriteIsTheScenesOnlyOneOrTheSelectedRoot)
+{
+    YRyxScene* scene = Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
+    scene->GetRootNode()->AddChild(m_manager.CreateYRyxNode("Camera"));
+    EXPECT_TRUE(Export(*scene, Path("alone.bvh"), YRyxExporter::eBiovisionBvh));
+    EXPECT_NE(ReadFile(Path("alone.bvh")).find("ROOT Hips\n"), std::string::npos);
+
+    FindByName(scene->GetRootNode(), "Spine")->SetSelected(true);
+    YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+    const std::string path = Put("selected.bvh", "kept");
+    exporter->Initialize(path.c_str());
+    exporter->SetFileFormat(YRyxExporter::eBiovisionBvh);
+    YStreamOptions* options = exporter->GetExportOptions();
+    EXPECT_FALSE(exporter->Export(*scene, options));
+    EXPECT_EQ(exporter->GetLastErrorString(),
+              path + ": Can not find root node. Select the skeleton's root (the first selected node on the chain of "
+                     "single children below the scene's root), or nothing to write the scene's only skeleton.");
+    options->Destroy(0);
+    m_manager.DestroyYRyxExporter(exporter);
+    EXPECT_EQ(ReadFile(path), "kept");
+    m_manager.DestroyYRyxScene(scene, true);
+}
+
+// The other skeleton rows write the imported skeleton with every frame of its take: HTR alone, ASF
+// and then AMC with the options the ASF export left its skeleton in.
+TEST_F(ExportDefaultsTest, TheOtherSkeletonRowsWriteEveryFrame)
+{
+    YRyxScene* scene = Import(DataPath("skeleton.bvh"), YRyxImporter::eBiovisionBvh);
+    ASSERT_TRUE(Export(*scene, Path("copy.htr"), YRyxExporter::eMotionAnalysisHtr));
+    EXPECT_NE(ReadFile(Path("copy.htr")).find("NumFrames 3\n"), std::string::npos);
+    YStreamOptions* options = nullptr;
+    ASSERT_TRUE(Export(*scene, Path("copy.asf"), YRyxExporter::eAcclaimAsf, &options));
+    EXPECT_TRUE(Export(*scene, Path("copy.amc"), YRyxExporter::eAcclaimAmc, nullptr, options));
+    options->Destroy(0);
+    // AMC frames are numbered on lines of their own.
+    std::istringstream amc(ReadFile(Path("copy.amc")));
+    std::vector<std::string> numbers;
+    for (std::string line; std::getline(amc, line);)
+        if (!line.empty() &&
+            std::all_of(line.begin(), line.end(), [](char ch) { return std::isdigit((unsigned char)ch); }))
+            numbers.push_back(line);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"}));
+    m_manager.DestroyYRyxScene(scene, true);
+}
+
+// Markers imported from TRC go out through every marker and tracker row with the defaults: all the
+// markers, every frame of the take, the same positions (from the take's start, which only TRC and
+// C3D files keep); TRC and C3D come back with their names and gaps too.
+TEST_F(ExportDefaultsTest, MarkersGoOutThroughEveryRowWithTheDefaults)
+{
+    struct Case
+    {
+        int exportRow;
+        int importRow;
+        const char* file;
+        bool namesAndGaps;
+        double tolerance;
+    } cases[] = {
+        {YRyxExporter::eMotionAnalysisTrc, YRyxImporter::eMotionAnalysisTrc, "copy.trc", true, 1e-5},
+        {YRyxExporter::eViconC3d, YRyxImporter::eViconC3d, "copy.c3d", true, 1e-5},
+        {YRyxExporter::eAdaptiveOpticsAoa, YRyxImporter::eAdaptiveOpticsAoa, "copy.aoa", false, 1e-5},
+        {YRyxExporter::eSuperfluoMcd, YRyxImporter::eSuperfluoMcd, "copy.mcd", false, 1e-5},
+        {YRyxExporter::ePuppeteerVpm, YRyxImporter::ePuppeteerVpm, "copy.vpm", false, 1e-4},
+        // Times and values with six digits.
+        {YRyxExporter::eWavefrontMov, YRyxImporter::eWavefrontMov, "copy.mov", false, 1e-4},
+        {YRyxExporter::eAscensionBrd, YRyxImporter::eAscensionBrd, "copy.brd", false, 1e-5},
+    };
+    YRyxScene* first = Import(DataPath("markers.trc"), YRyxImporter::eMotionAnalysisTrc);
+    YRyxNode* firstSet = first->GetRootNode()->GetChild(0);
+    ASSERT_NE(firstSet, nullptr);
+    const double rate = 60.0;
+    const int frames = FrameCount(*first, rate);
+    ASSERT_EQ(frames, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(Export(*first, Path(c.file), c.exportRow));
+        YRyxScene* second = Import(Path(c.file), c.importRow);
+        YRyxNode* secondSet =
+            second->GetRootNode()->GetChildCount() == 1 ? second->GetRootNode()->GetChild(0) : nullptr;
+        ASSERT_NE(secondSet, nullptr);
+        ASSERT_EQ(secondSet->GetChildCount(), firstSet->GetChildCount());
+        EXPECT_EQ(FrameCount(*second, rate), frames);
+        if (c.namesAndGaps) EXPECT_EQ(TakeStart(*second), TakeStart(*first));
+        for (int i = 0; i < firstSet->GetChildCount(); ++i)
+        {
+            YRyxNode* a = firstSet->GetChild(i);
+            YRyxNode* b = secondSet->GetChild(i);
+            Frames expected = Sample(a, TakeStart(*first), PeriodOf(rate), frames);
+            Frames actual = Sample(b, TakeStart(*second), PeriodOf(rate), frames);
+            if (c.namesAndGaps)
+                EXPECT_STREQ(b->GetNameWithoutNameSpacePrefix().ToChars(),
+                             a->GetNameWithoutNameSpacePrefix().ToChars());
+            // Where a marker is not seen its position means nothing; a format without gaps has it seen.
+            for (size_t f = 0; f < expected.size(); ++f)
+            {
+                if (expected[f][3] > 0.5)
+                    for (size_t k = 0; k < 3; ++k)
+                        actual[f][k] = expected[f][k];
+                if (!c.namesAndGaps) actual[f][3] = expected[f][3];
+            }
+            ExpectFrames(actual, expected, c.tolerance, a->GetName());
+        }
+        m_manager.DestroyYRyxScene(second, true);
+    }
+    m_manager.DestroyYRyxScene(first, true);
+}
+
+} // namespace exportdefaultstest
