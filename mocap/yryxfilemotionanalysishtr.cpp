@@ -152,10 +152,10 @@ YRyxFileMotionAnalysisHtr::YRyxFileMotionAnalysisHtr(bool messagesEnabled)
     mMinimizeRotationOffset = IsYes(config.Get("MotionImportHTR", "MinimizeRotationOffset", "Yes"));
 }
 
+// The text file closes what it read and drops a written file that was never closed.
 YRyxFileMotionAnalysisHtr::~YRyxFileMotionAnalysisHtr()
 {
     FreeSegments();
-    Close();
 }
 
 void YRyxFileMotionAnalysisHtr::FreeSegments()

@@ -233,6 +233,17 @@ bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptio
     return false;
 }
 
+YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
+                              std::vector<YRyxNode*>& nodes, YRyxExportFrames& frames)
+{
+    nodes.clear();
+    YRyxNode* root = YRyxExportRoot(writer, scene, options);
+    if (root && YRyxFillExportNodes(writer, root, nodes) && YRyxExportFramesOf(writer, scene, options, frames))
+        return root;
+    nodes.clear();
+    return nullptr;
+}
+
 bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,
                            std::vector<YRyxNode*>& nodes)
 {

@@ -74,6 +74,11 @@ struct YRyxExportFrames
 // saying what to set, when neither gives a frame.
 bool YRyxExportFramesOf(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
                         YRyxExportFrames& frames);
+// What a tracker or marker export needs before it touches the scene or the file: the root
+// (YRyxExportRoot), the nodes (YRyxFillExportNodes) and the frames (YRyxExportFramesOf). Null, with
+// the writer's error and no node listed, when one of them is missing.
+YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStreamOptionsMotion& options,
+                              std::vector<YRyxNode*>& nodes, YRyxExportFrames& frames);
 // Appends count optical-marker nodes, node i named name(i); false, with none of them left (nodes
 // emptied), when the manager cannot make one.
 bool YRyxCreateMarkerNodes(YRyxSdkManager& manager, int count, const std::function<YString(int)>& name,

@@ -24,11 +24,6 @@ YStreamOptions* YRyxWriterAscension::GetWriteOptions()
     return options;
 }
 
-bool YRyxWriterAscension::FillNodeArray(YRyxNode* root)
-{
-    return YRyxFillExportNodes(*this, root, m_nodes);
-}
-
 void YRyxWriterAscension::WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded)
 {
     if (node->IsDestroyPending()) return;
@@ -58,16 +53,10 @@ bool YRyxWriterAscension::Write(YRyxScene& scene, YStreamOptions* given)
     const bool skipOccluded = options.GetOption(YStreamOptionsMotion::eExportGapsAsValidData) == YStreamOptionsMotion::eOff;
     const YStreamProgressCallback progress = options.ProgressCallback;
 
-    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    YRyxExportFrames frames;
+    YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
-    m_nodes.clear();
-    YRyxExportFrames frames;
-    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames))
-    {
-        m_nodes.clear();
-        return false;
-    }
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;

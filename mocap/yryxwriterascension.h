@@ -22,8 +22,6 @@ public:
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
-    // False, with the writer's error, when there is nothing to write.
-    bool FillNodeArray(YRyxNode* root);
     void WriteFrame(YTime time, int frame, bool skipOccluded);
     void WriteNode(YRyxNode* node, YTime time, int frame, int sensor, bool skipOccluded);
 

@@ -67,11 +67,6 @@ YString YRyxWriterMotionBase::MarkerName(const char* nodeName)
     return YString(colon ? colon + 1 : nodeName);
 }
 
-bool YRyxWriterMotionBase::FillNodeArray(YRyxNode* root)
-{
-    return YRyxFillExportNodes(*this, root, m_nodes);
-}
-
 void YRyxWriterMotionBase::PrepareStates(YRyxNode* root, const YTime* time)
 {
     if (time)
@@ -123,18 +118,16 @@ bool YRyxWriterMotionBase::Write(YRyxScene& scene, YStreamOptions* given)
     const bool realFormat = options.GetOption(YStreamOptionsMotion::eExportC3DRealFormat) == 1;
     const YStreamProgressCallback progress = options.ProgressCallback;
 
-    YRyxNode* root = YRyxExportRoot(*this, scene, options);
-    if (!root) return false;
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     // Whether there is anything to write is settled before the scene or the file is touched.
-    m_nodes.clear();
     YRyxExportFrames frames;
-    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames) ||
-        !CanWrite(int(std::min<size_t>(m_nodes.size(), 2147483647)), frames))
+    YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
+    if (!root) return false;
+    if (!CanWrite(int(std::min<size_t>(m_nodes.size(), 2147483647)), frames))
     {
         m_nodes.clear();
         return false;
     }
+    YRyxTakeNodeContainer::Hold holdRoot(root);
     const int n = frames.count;
     const YTime start = frames.start;
     const double rate = frames.rate;

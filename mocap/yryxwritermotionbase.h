@@ -48,8 +48,6 @@ public:
     static YString MarkerName(const char* nodeName);
 
 protected:
-    // The nodes to write (YRyxFillExportNodes); false, with the error, when there is none.
-    bool FillNodeArray(YRyxNode* node);
     // Whether the format can hold the markers and frames; false with the error saying why.
     virtual bool CanWrite(int markerCount, const YRyxExportFrames& frames) { return true; }
     // The roots' subtree takes its local states (from the default take, or the current take at the

@@ -24,11 +24,6 @@ YStreamOptions* YRyxWriterPuppeteer::GetWriteOptions()
     return options;
 }
 
-bool YRyxWriterPuppeteer::FillNodeArray(YRyxNode* root)
-{
-    return YRyxFillExportNodes(*this, root, m_nodes);
-}
-
 void YRyxWriterPuppeteer::FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames)
 {
     YRyxPrepareFrameStates(root, time);
@@ -66,16 +61,10 @@ bool YRyxWriterPuppeteer::Write(YRyxScene& scene, YStreamOptions* given)
     const YStreamProgressCallback progress = options.ProgressCallback;
     const YStreamMessageBoxCallback messageBox = options.ErrorBoxCallback;
 
-    YRyxNode* root = YRyxExportRoot(*this, scene, options);
+    YRyxExportFrames frames;
+    YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, m_nodes, frames);
     if (!root) return false;
     YRyxTakeNodeContainer::Hold holdRoot(root);
-    m_nodes.clear();
-    YRyxExportFrames frames;
-    if (!FillNodeArray(root) || !YRyxExportFramesOf(*this, scene, options, frames))
-    {
-        m_nodes.clear();
-        return false;
-    }
     const int frameCount = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;

@@ -25,8 +25,6 @@ public:
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
-    // False, with the writer's error, when there is nothing to write.
-    bool FillNodeArray(YRyxNode* root);
     void FillAnimationFrames(YRyxNode* root, YTime time, YVPMFrame* frames);
     void WriteNode(int index, const char* name, int frameCount, double frameTime, const std::vector<YVPMFrame>& buffer);
 

@@ -23,11 +23,6 @@ YStreamOptions* YRyxWriterWavefrontMov::GetWriteOptions()
     return options;
 }
 
-bool YRyxWriterWavefrontMov::FillNodeArray(std::vector<YRyxNode*>& nodes, YRyxNode* root)
-{
-    return YRyxFillExportNodes(*this, root, nodes);
-}
-
 void YRyxWriterWavefrontMov::WriteNode(YRyxNode* node, bool translation, bool rotation, bool scaling)
 {
     node->ComputeGlobalState(1, false);
@@ -71,12 +66,11 @@ bool YRyxWriterWavefrontMov::Write(YRyxScene& scene, YStreamOptions* given)
                                               "all off in the options.");
         return false;
     }
-    YRyxNode* root = YRyxExportRoot(*this, scene, options);
-    if (!root) return false;
-    YRyxTakeNodeContainer::Hold holdRoot(root);
     std::vector<YRyxNode*> nodes;
     YRyxExportFrames frames;
-    if (!FillNodeArray(nodes, root) || !YRyxExportFramesOf(*this, scene, options, frames)) return false;
+    YRyxNode* root = YRyxBeginNodesWrite(*this, scene, options, nodes, frames);
+    if (!root) return false;
+    YRyxTakeNodeContainer::Hold holdRoot(root);
     const int n = frames.count;
     const YTime start = frames.start;
     const YTime period = frames.period;

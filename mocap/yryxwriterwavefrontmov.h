@@ -22,8 +22,6 @@ public:
     bool Write(YRyxScene& scene, YStreamOptions* options) override;
 
 private:
-    // False, with the writer's error, when there is nothing to write.
-    bool FillNodeArray(std::vector<YRyxNode*>& nodes, YRyxNode* root);
     void WriteFrame(std::vector<YRyxNode*>& nodes, YTime time, bool translation, bool rotation, bool scaling);
     void WriteNode(YRyxNode* node, bool translation, bool rotation, bool scaling);
 

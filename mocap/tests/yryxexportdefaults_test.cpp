@@ -1,7 +1,6 @@
 // Motion files imported and exported back through the importer and the exporter with the writers'
 // default options and nothing selected, as a user does it: the frames come from the scene's current
 // take, the skeleton or the markers from the scene, and what is read again is what was imported.
-#include "foundation/yryxxmatrix.h"
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
 #include "io/ystreamoptionsmotion.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -69,29 +67,6 @@ protected:
     {
         const YRyxTakeInfo* take = scene.GetTakeInfo(YString(scene.GetCurrentTakeName()));
         return take ? take->mLocalTimeSpan.GetStart() : YTime(-1);
-    }
-
-    // The named node's global matrices at each frame agree between the two scenes.
-    static void ExpectSameMotion(YRyxScene& a, YRyxScene& b, const std::vector<std::string>& names,
-                                 int frames, double rate)
-    {
-        const YTime start = TakeStart(a);
-        for (const std::string& name : names)
-        {
-            YRyxNode* na = FindByName(a.GetRootNode(), name);
-            YRyxNode* nb = FindByName(b.GetRootNode(), name);
-            ASSERT_TRUE(na && nb) << name;
-            for (int f = 0; f < frames; ++f)
-            {
-                const YTime time = start + PeriodOf(rate) * f;
-                const YRyxXMatrix ma = na->GetGlobalFromCurrentTake(time);
-                const YRyxXMatrix mb = nb->GetGlobalFromCurrentTake(time);
-                const double* da = ma;
-                const double* db = mb;
-                for (int k = 0; k < 16; ++k)
-                    EXPECT_NEAR(da[k], db[k], 1e-4 * (1.0 + std::fabs(da[k]))) << name << " frame " << f;
-            }
-        }
     }
 
     static YRyxNode* FindByName(YRyxNode* node, const std::string& name)
@@ -157,10 +132,10 @@ TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
         const double rate = YTime::GetFrameRate(first->GetGlobalTimeSettings()->GetTimeMode());
         EXPECT_EQ(FrameCount(*first, rate), c.frames);
         EXPECT_EQ(FrameCount(*second, rate), c.frames);
-        ExpectSameMotion(*first, *second,
-                         c.compared.empty() ? std::vector<std::string>(names.begin() + 1, names.end())
-                                            : c.compared,
-                         c.frames, rate);
+        for (const std::string& name :
+             c.compared.empty() ? std::vector<std::string>(names.begin() + 1, names.end()) : c.compared)
+            ExpectSameGlobalMotion(FindByName(first->GetRootNode(), name), FindByName(second->GetRootNode(), name),
+                                   TakeStart(*first), PeriodOf(rate), c.frames, 1e-4, name);
         const std::string again = Path("again.bvh");
         ASSERT_TRUE(Export(*second, again, YRyxExporter::eBiovisionBvh));
         EXPECT_EQ(ReadFile(again), ReadFile(copy));

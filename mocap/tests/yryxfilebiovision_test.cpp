@@ -119,23 +119,9 @@ protected:
     static void ExpectSameMotion(YRyxScene& a, YRyxScene& b, const std::vector<std::string>& names, int frames,
                                  double rate, double tolerance)
     {
-        const YTime period = PeriodOf(rate);
         for (const std::string& name : names)
-        {
-            YRyxNode* na = Find(a.GetRootNode(), name);
-            YRyxNode* nb = Find(b.GetRootNode(), name);
-            ASSERT_TRUE(na && nb) << name;
-            for (int f = 0; f < frames; ++f)
-            {
-                const YRyxXMatrix ma = na->GetGlobalFromCurrentTake(period * f);
-                const YRyxXMatrix mb = nb->GetGlobalFromCurrentTake(period * f);
-                const double* da = ma;
-                const double* db = mb;
-                for (int k = 0; k < 16; ++k)
-                    EXPECT_NEAR(da[k], db[k], tolerance * (1.0 + std::fabs(da[k])))
-                        << name << " frame " << f << " element " << k;
-            }
-        }
+            ExpectSameGlobalMotion(Find(a.GetRootNode(), name), Find(b.GetRootNode(), name), YTime(),
+                                   PeriodOf(rate), frames, tolerance, name);
     }
 
     // Joints, channels, frames and frame time of a file, as the file class reads them.

@@ -5,6 +5,7 @@
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveglobal.h"
+#include "foundation/yryxxmatrix.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxmocapregistration.h"
 #include "mocap/yryxreadermotionanalysistrc.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,23 @@ inline YTime PeriodOf(double rate)
     YStreamOptionsMotion options;
     options.SetTimeMode(YTime::eModeGlobal, rate);
     return options.GetFramePeriod();
+}
+
+// The two nodes' global matrices agree at each frame from the start.
+inline void ExpectSameGlobalMotion(YRyxNode* a, YRyxNode* b, YTime start, YTime period, int frames,
+                                   double tolerance, const std::string& label)
+{
+    ASSERT_TRUE(a && b) << label;
+    for (int f = 0; f < frames; ++f)
+    {
+        const YRyxXMatrix ma = a->GetGlobalFromCurrentTake(start + period * f);
+        const YRyxXMatrix mb = b->GetGlobalFromCurrentTake(start + period * f);
+        const double* da = ma;
+        const double* db = mb;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(da[k], db[k], tolerance * (1.0 + std::fabs(da[k])))
+                << label << " frame " << f << " element " << k;
+    }
 }
 
 // Reads keep every key while it lives: the constant-key reducer is turned off.

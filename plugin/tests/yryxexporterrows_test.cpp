@@ -12,7 +12,6 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxskeleton.h"
-#include "scene/yryxtakeinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -148,14 +147,6 @@ void ExporterRowsDestroyRoot(const char*, const char*, float percent)
 
 TEST_F(ExporterRowsTest, AWriteStoppedHalfWayLeavesTheUsersFile)
 {
-    AddSkeleton("Hips", "Spine");
-    YRyxTakeInfo take;
-    take.mName = "Take";
-    YTime stop;
-    stop.SetSecondDouble(1.0);
-    take.mLocalTimeSpan.Set(YTime(), stop);
-    m_scene->SetTakeInfo(take);
-    m_scene->SetCurrentTake("Take");
     for (const int row : {int(YRyxExporter::eBiovisionBvh), int(YRyxExporter::ePuppeteerVpm),
                           int(YRyxExporter::eWavefrontMov), int(YRyxExporter::eAscensionBrd)})
     {
@@ -170,6 +161,8 @@ TEST_F(ExporterRowsTest, AWriteStoppedHalfWayLeavesTheUsersFile)
         exporter->Initialize(path.c_str());
         exporter->SetFileFormat(row);
         YStreamOptions* options = exporter->GetExportOptions();
+        // Enough frames for the progress of every row to pass 40 percent.
+        static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(200);
         gExporterRowsManager = &m_manager;
         options->ProgressCallback = ExporterRowsDestroyRoot;
         EXPECT_FALSE(exporter->Export(*m_scene, options));
