@@ -238,7 +238,8 @@ YRyxNode* YRyxBeginNodesWrite(YRyxWriter& writer, YRyxScene& scene, const YStrea
 {
     nodes.clear();
     YRyxNode* root = YRyxExportRoot(writer, scene, options);
-    if (root && YRyxFillExportNodes(writer, root, nodes) && YRyxExportFramesOf(writer, scene, options, frames))
+    if (root && YRyxFillExportNodes(writer, root, nodes) &&
+        YRyxExportFramesOf(writer, scene, options, frames))
         return root;
     nodes.clear();
     return nullptr;

@@ -7,6 +7,7 @@
 #include "scene/yryxtakeinfo.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace amctest
 {
@@ -189,8 +190,11 @@ TEST_F(AmcTest, WriterHeaderAndErrors)
     ASSERT_TRUE(writer.FileCreate(Path("none.amc").c_str()));
     EXPECT_FALSE(writer.Write(*m_scene, options.get()));
     EXPECT_EQ(writer.GetLastErrorID(), YRyxWriter::eStreamOptionsNotSet);
+    EXPECT_STREQ(writer.GetLastErrorString(), "No skeleton in the options: an AMC file is written with the options "
+                                              "an ASF export of the same skeleton has just used.");
     EXPECT_TRUE(writer.FileClose());
     EXPECT_FALSE(writer.FileClose());
+    EXPECT_FALSE(std::filesystem::exists(Path("none.amc")));
 
     ASSERT_TRUE(WriteAsfAmc(Path("h.asf"), Path("h.amc"), 3, Seconds(2), 30,
                             [](YStreamOptionsMotion& o)

@@ -134,8 +134,9 @@ TEST_F(ExportDefaultsTest, ASkeletonGoesBackToBvhWithTheDefaults)
         EXPECT_EQ(FrameCount(*second, rate), c.frames);
         for (const std::string& name :
              c.compared.empty() ? std::vector<std::string>(names.begin() + 1, names.end()) : c.compared)
-            ExpectSameGlobalMotion(FindByName(first->GetRootNode(), name), FindByName(second->GetRootNode(), name),
-                                   TakeStart(*first), PeriodOf(rate), c.frames, 1e-4, name);
+            ExpectSameGlobalMotion(FindByName(first->GetRootNode(), name),
+                                   FindByName(second->GetRootNode(), name), TakeStart(*first), PeriodOf(rate),
+                                   c.frames, 1e-4, name);
         const std::string again = Path("again.bvh");
         ASSERT_TRUE(Export(*second, again, YRyxExporter::eBiovisionBvh));
         EXPECT_EQ(ReadFile(again), ReadFile(copy));
