@@ -185,7 +185,7 @@ TEST_F(RyxSornImportGeometryTest, NamespacesAreAddedOnceAndTheRootIsCurrentAfter
     EXPECT_FALSE(PathOf(hostile).empty());
     EXPECT_TRUE(TargetWindowExists());
     const std::vector<std::string> ran = commands();
-    EXPECT_EQ(std::count(ran.begin(), ran.end(), "namespace -add \"chars\""), 1);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "namespace -add \":chars\""), 1);
     HStringArray current;
     SornRunCommand("namespaceInfo -currentNamespace", current);
     EXPECT_EQ(SornFirstResult(current), ":");
@@ -598,8 +598,9 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         HSelectionList selection;
         HGlobal::getActiveSelectionList(selection);
         EXPECT_EQ(selection.length(), c.items);
-        // moved under the rig: the camera's group when it has a target, else the camera itself
-        const std::string top = c.target ? "|Rig|camera1_group" : "|Rig";
+        // moved under the rig: the camera's group when it has a target, else the camera itself; the
+        // group takes the name of the file's camera group
+        const std::string top = c.underGroup ? "|Rig|Shot_group" : c.target ? "|Rig|camera1_group" : "|Rig";
         ASSERT_EQ(PathOf(shot), top + "|Shot");
         EXPECT_TRUE(shot->GetDagPath()->isValid());
         ASSERT_NE(shot->GetShapeObject(), nullptr);
@@ -627,8 +628,8 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         EXPECT_NE(std::find(ran.begin(), ran.end(), made), ran.end());
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back(), c.target ? "parent camera1_group Rig" : "parent Shot Rig");
-        // the group of the file stays without a host node of its own
-        if (c.underGroup) EXPECT_TRUE(PathOf(static_cast<RyxSornNode*>(parent)).empty());
+        // the group of the file is the group the command made
+        if (c.underGroup) EXPECT_EQ(PathOf(static_cast<RyxSornNode*>(parent)), top);
     }
 }
 
