@@ -200,11 +200,12 @@ public:
     // lights and cameras (ryxsornimportcamera.cpp) ---
     // The host node of one SDK node, its unbound ancestors first; nothing for a node with a path.
     void ImportGeometry(RyxSornNode* node);
-    // A node without an attribute of its own (or a null) with a camera child whose look-at target is
-    // another child; or a name ending in _group over at least two of: cameras named after it, _aim
-    // and _up children, one of them an _aim child. False for null.
+    // A node with a camera child that has a look-at target (the camera command makes the group) and
+    // either no attribute of its own (or a null) and that target among its children, or a name
+    // ending in _group over at least two of: cameras named after it, _aim and _up children, one of
+    // them an _aim child. False for null.
     static bool IsCameraGroupNode(ryxsdk_600::YRyxNode* node);
-    // The group's first child that is a camera; null when none.
+    // The node's first child that is a camera with a look-at target; null when none.
     static ryxsdk_600::YRyxNode* CameraOfGroup(ryxsdk_600::YRyxNode* node);
     // Type -1: the node's own skeleton type. A joint (a null for a root without limb children),
     // with the hidden type id of the skeleton type.

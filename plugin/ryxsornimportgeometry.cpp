@@ -180,26 +180,23 @@ YRyxNode* RyxSornImport::CameraOfGroup(YRyxNode* node)
     {
         YRyxNode* child = node->GetChild(i);
         const YRyxNodeAttribute* attribute = child->GetNodeAttribute();
-        if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera) return child;
+        if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera && child->GetTarget())
+            return child;
     }
     return nullptr;
 }
 
 bool RyxSornImport::IsCameraGroupNode(YRyxNode* node)
 {
-    if (!node) return false;
-    // what a camera with an aim stands in, by any name: its look-at target is the camera's sibling
+    // only a camera with a look-at target makes a group: without one the node is a node of its own
+    YRyxNode* camera = CameraOfGroup(node);
+    if (!camera) return false;
+    // by any name: the camera's target is the camera's sibling
     const YRyxNodeAttribute* own = node->GetNodeAttribute();
-    if (!own || own->GetAttributeType() == YRyxNodeAttribute::eNull)
-        for (int i = 0; i < node->GetChildCount(false); ++i)
-        {
-            YRyxNode* child = node->GetChild(i);
-            const YRyxNodeAttribute* attribute = child->GetNodeAttribute();
-            YRyxNode* target = child->GetTarget();
-            if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera && target &&
-                target != child && target->GetParent() == node)
-                return true;
-        }
+    const YRyxNode* target = camera->GetTarget();
+    if ((!own || own->GetAttributeType() == YRyxNodeAttribute::eNull) && target != camera &&
+        target->GetParent() == node)
+        return true;
     const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
     if (!EndsWith(name, "_group")) return false;
     const std::string base = name.substr(0, name.size() - 6);

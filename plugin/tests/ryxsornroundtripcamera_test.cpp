@@ -14,11 +14,14 @@
 
 namespace
 {
-// Cameras of each film fit; the wide one's far plane is no whole number, the orthographic one bears
+// Cameras of each film fit; the wide one's far plane is no whole number and its focal length is
+// keyed, the orthographic one bears
 // the name of a default camera of the host, below a group of the user's. The look-at group, its aim
 // and up nodes bear the user's names (no "_group", "_aim" or "_up"), the aim sorting before the
 // camera, and a second camera stands beside the group under the same top-level node.
-const char kCameraTripScene[] = R"(node transform wide
+const char kCameraTripScene[] = R"(playback 0 24
+currentTime 0
+node transform wide
 node camera wideShape -parent |wide
 set |wide.translate 1 2 30
 set |wide.rotate -0.1 0.2 0
@@ -30,6 +33,11 @@ set |wide|wideShape.verticalFilmAperture 0.75
 set |wide|wideShape.nearClipPlane 0.5
 set |wide|wideShape.farClipPlane 1234.5
 set |wide|wideShape.focusDistance 17.25
+curve wideLens -type 3
+key wideLens 0 42.125
+key wideLens 0.5 30
+key wideLens 1 60
+connect wideLens.output |wide|wideShape.focalLength
 node transform views
 node transform side -parent |views
 node camera sideShape -parent |views|side
@@ -117,8 +125,18 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
     for (const char* placed : kCameraTripPlaced)
         worlds.push_back(RoundTripWorld(placed));
 
-    const RoundTripResult trip = RoundTrip(kCameraTripScene, {0.0});
+    const RoundTripResult trip = RoundTrip(kCameraTripScene, {0.0, 0.2, 0.5, 0.7, 1.0});
     ASSERT_FALSE(HasFatalFailure());
+    // the focal length of the fill fit, keyed, gives the same values between the keys too (the
+    // import names the camera shape its own way)
+    ASSERT_EQ(trip.original.curves.size(), 1u);
+    const std::vector<std::string> shapes = RoundTripLines(trip.first.listing, "node camera ");
+    const auto wideShape = std::find_if(shapes.begin(), shapes.end(),
+                                        [](const std::string& line) { return line.ends_with(" -parent |wide"); });
+    ASSERT_NE(wideShape, shapes.end());
+    const std::string shapeName = wideShape->substr(12, wideShape->find(' ', 12) - 12);
+    ExpectCurvesNear({{"|wide|" + shapeName + ".focalLength", trip.original.curves.begin()->second}}, trip.first.curves,
+                     "first trip", true);
     const std::string log = Log();
     // the second export's log is the last one: the overscan camera is named again
     EXPECT_NE(log.find("The RYX file has no film fit \"overscan\""), std::string::npos) << log;
