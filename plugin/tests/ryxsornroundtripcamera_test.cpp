@@ -96,20 +96,9 @@ std::map<std::string, double> CameraTripSettings(const std::string& transform)
 }
 
 const char* const kCameraTripCameras[] = {"|wide", "|views|side", "|over", "|stage|shotRig|shotCam", "|stage|spare"};
-const char* const kCameraTripPlaced[] = {"|wide",         "|views|side",   "|over",
-                                         "|stage|shotRig", "|stage|shotRig|shotCam", "|stage|shotRig|aimer",
-                                         "|stage|shotRig|upper", "|stage|spare"};
-
-void ExpectCameraTripWorldsNear(const std::vector<HMatrix>& expected, const std::string& what)
-{
-    for (std::size_t i = 0; i < std::size(kCameraTripPlaced); ++i)
-    {
-        const HMatrix after = RoundTripWorld(kCameraTripPlaced[i]);
-        for (unsigned r = 0; r < 4; ++r)
-            for (unsigned c = 0; c < 4; ++c)
-                EXPECT_NEAR(after(r, c), expected[i](r, c), 1e-6) << what << " " << kCameraTripPlaced[i] << " row " << r;
-    }
-}
+const std::vector<std::string> kCameraTripPlaced = {
+    "|wide", "|views|side", "|over", "|stage|shotRig", "|stage|shotRig|shotCam", "|stage|shotRig|aimer",
+    "|stage|shotRig|upper", "|stage|spare"};
 } // namespace
 
 // Every camera setting comes back as it was, but the overscan fit, which the file cannot hold and the
@@ -121,9 +110,7 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
     std::map<std::string, std::map<std::string, double>> before;
     for (const char* camera : kCameraTripCameras)
         before[camera] = CameraTripSettings(camera);
-    std::vector<HMatrix> worlds;
-    for (const char* placed : kCameraTripPlaced)
-        worlds.push_back(RoundTripWorld(placed));
+    const std::vector<HMatrix> worlds = RoundTripWorlds(kCameraTripPlaced);
 
     const RoundTripResult trip = RoundTrip(kCameraTripScene, {0.0, 0.2, 0.5, 0.7, 1.0});
     ASSERT_FALSE(HasFatalFailure());
@@ -150,7 +137,7 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
         for (const auto& [name, value] : expected)
             EXPECT_NEAR(after.at(name), value, 1e-9 * std::max(1.0, std::fabs(value))) << camera << "." << name;
     }
-    ExpectCameraTripWorldsNear(worlds, "first trip");
+    ExpectWorldsNear(kCameraTripPlaced, worlds, "first trip");
 
     const std::vector<std::string> nodes = RoundTripLines(trip.first.listing, "node ");
     for (const char* line :
@@ -256,14 +243,11 @@ TEST_F(RyxSornRoundTripTest, LightsOfEveryKindComeBack)
 {
     const std::vector<double> times = {0.0, 0.25, 0.5, 1.0};
     Build(kLightTripScene);
-    const char* const lights[] = {"|key", "|fill", "|sun", "|amb", "|panel", "|fog", "|glow"};
+    const std::vector<std::string> lights = {"|key", "|fill", "|sun", "|amb", "|panel", "|fog", "|glow"};
     std::map<std::string, LightTripValues> before;
-    std::map<std::string, HMatrix> worlds;
-    for (const char* light : lights)
-    {
+    for (const std::string& light : lights)
         before[light] = LightTripValuesOf(light);
-        worlds[light] = RoundTripWorld(light);
-    }
+    const std::vector<HMatrix> worlds = RoundTripWorlds(lights);
 
     const RoundTripResult trip = RoundTrip(kLightTripScene, times);
     ASSERT_FALSE(HasFatalFailure());
@@ -273,7 +257,8 @@ TEST_F(RyxSornRoundTripTest, LightsOfEveryKindComeBack)
                                "\t|glow (ambientLight)\n"})
         EXPECT_NE(log.find(listed), std::string::npos) << listed << "\n" << log;
 
-    for (const char* light : lights)
+    ExpectWorldsNear(lights, worlds, "first trip");
+    for (const std::string& light : lights)
     {
         SCOPED_TRACE(light);
         const LightTripValues& was = before[light];
@@ -286,10 +271,6 @@ TEST_F(RyxSornRoundTripTest, LightsOfEveryKindComeBack)
         EXPECT_DOUBLE_EQ(now.intensity, was.intensity);
         EXPECT_NEAR(now.cone, was.cone, 1e-7);
         EXPECT_EQ(now.visible, was.visible);
-        const HMatrix after = RoundTripWorld(light);
-        for (unsigned r = 0; r < 4; ++r)
-            for (unsigned c = 0; c < 4; ++c)
-                EXPECT_NEAR(after(r, c), worlds[light](r, c), 1e-6) << "row " << r;
     }
     // the ambient light's keyed channels: the same values at every time, between the keys too
     EXPECT_EQ(trip.original.curves.size(), 2u);

@@ -48,17 +48,6 @@ std::vector<std::string> NodesTripTransforms(const std::string& listing)
     return RoundTripLines(listing, "node transform ");
 }
 
-void ExpectNodesTripWorlds(const std::vector<std::string>& paths, const std::vector<HMatrix>& expected,
-                           const std::string& what)
-{
-    for (std::size_t i = 0; i < paths.size(); ++i)
-    {
-        const HMatrix after = RoundTripWorld(paths[i]);
-        for (unsigned r = 0; r < 4; ++r)
-            for (unsigned c = 0; c < 4; ++c)
-                EXPECT_NEAR(after(r, c), expected[i](r, c), 1e-6) << what << " " << paths[i] << " row " << r;
-    }
-}
 } // namespace
 
 // Every name comes back as the user gave it, with its namespaces, and every node where it stood: a
@@ -69,15 +58,13 @@ TEST_F(RyxSornRoundTripTest, UserNamesAndNestedNamespacesComeBack)
     const std::vector<std::string> placed = {"|RootNode|child", "|arm_Ryx_Root_grp|hand", "|Ryx_Root_rig|hand", "|arm",
                                              "|chr:body|chr:face:head|chr:face:jaw"};
     Build(kNodesTripNames);
-    std::vector<HMatrix> worlds;
-    for (const std::string& path : placed)
-        worlds.push_back(RoundTripWorld(path));
+    const std::vector<HMatrix> worlds = RoundTripWorlds(placed);
 
     const RoundTripResult trip = RoundTrip(kNodesTripNames, {0.0});
     ASSERT_FALSE(HasFatalFailure());
     // an empty transform comes back with a locator: the transforms alone are compared
     EXPECT_EQ(NodesTripTransforms(trip.first.listing), NodesTripTransforms(trip.original.listing)) << trip.first.listing;
-    ExpectNodesTripWorlds(placed, worlds, "first trip");
+    ExpectWorldsNear(placed, worlds, "first trip");
     HValue listed;
     ASSERT_TRUE(host().execute("namespaceInfo -lon", false, false, listed));
     std::vector<std::string> namespaces = listed.texts();
@@ -110,14 +97,12 @@ TEST_F(RyxSornRoundTripTest, InstancesComeBackAsCopiesWhereTheyStood)
 {
     const std::vector<std::string> placed = {"|left|prop", "|right|prop", "|left|prop|tip", "|right|prop|tip"};
     Build(kNodesTripInstance);
-    std::vector<HMatrix> worlds;
-    for (const std::string& path : placed)
-        worlds.push_back(RoundTripWorld(path));
+    const std::vector<HMatrix> worlds = RoundTripWorlds(placed);
 
     const RoundTripResult trip = RoundTrip(kNodesTripInstance, {0.0});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RoundTripLines(trip.first.listing, "instance "), std::vector<std::string>{});
-    ExpectNodesTripWorlds(placed, worlds, "first trip");
+    ExpectWorldsNear(placed, worlds, "first trip");
     for (const char* copy : {"|left|prop", "|right|prop"})
     {
         HDagPath path;
