@@ -732,7 +732,10 @@ RyxSornNode* RyxSornExport::BuildLookAtGeometry(const HDagPath& path, const HFnD
     made->mLookAtObject = path.node();
     m_cameraTable.Add(key.c_str(), reinterpret_cast<uintptr_t>(made));
     RyxSornNode* node = MakeNode(path, dagNode);
-    if (node) AddToPathTable(path, node);
+    if (!node) return nullptr;
+    AddToPathTable(path, node);
+    // a null, as the file reads any node without one: so that the group's user properties go too
+    node->SetNodeAttribute(m_manager.CreateYRyxNull());
     return node;
 }
 

@@ -306,7 +306,8 @@ TEST_F(RyxSornExportTest, CamerasLookAtGroupsAndQuarterTurns)
     RyxSornNode* rigCamera = Child(root, "rigCamera");
     ASSERT_NE(rig, nullptr);
     ASSERT_NE(rigCamera, nullptr);
-    EXPECT_EQ(rig->GetNodeAttribute(), nullptr);
+    ASSERT_NE(rig->GetNodeAttribute(), nullptr);
+    EXPECT_EQ(rig->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eNull);
     EXPECT_NE(rigCamera->GetCamera(), nullptr);
     EXPECT_TRUE(rigCamera->GetCamera()->GetShowAxis());
     EXPECT_EQ(rigCamera->GetParent(), rig);

@@ -57,6 +57,8 @@ set |stage.translate 5 0 0
 node lookAt shotRig -parent |stage
 set |stage|shotRig.translate 0 1 2
 set |stage|shotRig.twist 0.3
+attr |stage|shotRig dolly double -keyable
+set |stage|shotRig.dolly 2.5
 node transform shotCam -parent |stage|shotRig
 node camera shotCamShape -parent |stage|shotRig|shotCam
 set |stage|shotRig|shotCam.translate 0 2 10
@@ -102,8 +104,8 @@ const std::vector<std::string> kCameraTripPlaced = {
 } // namespace
 
 // Every camera setting comes back as it was, but the overscan fit, which the file cannot hold and the
-// export's messages name; the look-at group keeps its name, its aim and up nodes and its twist, and
-// the two cameras under one top-level node keep their own settings.
+// export's messages name; the look-at group keeps its name, its aim and up nodes, its twist and its
+// user attribute, and the two cameras under one top-level node keep their own settings.
 TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
 {
     Build(kCameraTripScene);
@@ -146,6 +148,7 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
           "node transform spare -parent |stage"})
         EXPECT_NE(std::find(nodes.begin(), nodes.end(), line), nodes.end()) << line << "\n" << trip.first.listing;
     EXPECT_EQ(trip.first.listing.find("_group"), std::string::npos) << trip.first.listing;
+    EXPECT_NE(trip.first.listing.find("set |stage|shotRig.dolly 2.5\n"), std::string::npos) << "its user attribute";
     const std::vector<std::string> twist = RoundTripLines(trip.first.listing, "set |stage|shotRig.twist ");
     ASSERT_EQ(twist.size(), 1u) << trip.first.listing;
     EXPECT_NEAR(std::stod(twist[0].substr(twist[0].rfind(' ') + 1)), 0.3, 1e-7) << "the roll, in single precision";
