@@ -593,7 +593,8 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
             const int id = VSGetVantoryID(path.node());
             if (id == 0 || id == 1)
             {
-                if (std::strcmp(dagNode.name().asChar(), "groundPlane_transform") != 0)
+                // the host's ground plane stands at the top; a node of that name below is the user's
+                if (path.length() > 1 || std::strcmp(dagNode.name().asChar(), "groundPlane_transform") != 0)
                     node = BuildNullGeometry(path, dagNode);
             }
             else if (id >= 2 && id <= 5)

@@ -15,7 +15,8 @@
 namespace
 {
 // Groups named as the file's and the import's own roots are named, or holding those names; a name
-// under two parents; two names differing by case; nodes in nested namespaces.
+// under two parents; two names differing by case; nodes in nested namespaces; below the top, a node
+// named as the host's own ground plane.
 const char kNodesTripNames[] = R"(node transform RootNode
 set |RootNode.translate 0 0 -4
 node transform child -parent |RootNode
@@ -40,6 +41,7 @@ node transform chr:face:jaw -parent |chr:body|chr:face:head
 node locator chr:face:jawShape -parent |chr:body|chr:face:head|chr:face:jaw
 set |chr:body|chr:face:head|chr:face:jaw.translate 0 -0.5 0.5
 node transform prop:box
+node transform groundPlane_transform -parent |prop:box
 )";
 
 // The transforms of the listing ("node transform NAME [-parent PATH]"), shapes left out.
