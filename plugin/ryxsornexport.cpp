@@ -247,6 +247,9 @@ HStatus RyxSornExport::Export(const char* fileName)
     WarnNotCarried(m_overscanCameras,
                    {"The RYX file has no film fit \"overscan\": these cameras are exported with the vertical fit (a",
                     "film as tall as wide or taller) or the horizontal fit (a wider film), and come back with it."});
+    WarnNotCarried(m_unclippedCameras,
+                   {"The RYX file's cameras always clip at their near and far planes: these cameras, which do",
+                    "not, come back clipping."});
     ExtractGlobalTransforms(m_root);
     AdjustRoot();
 

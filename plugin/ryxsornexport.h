@@ -215,9 +215,11 @@ private:
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
-    // Lights of kinds the file has no type for, and cameras whose film fit it cannot hold, by path.
+    // Lights of kinds the file has no type for, cameras whose film fit it cannot hold and cameras
+    // that do not clip, by path.
     std::vector<std::string> m_untypedLights;
     std::vector<std::string> m_overscanCameras;
+    std::vector<std::string> m_unclippedCameras;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

@@ -406,6 +406,8 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     camera->SetFarPlane(farPlane);
     const double nearPlane = host.nearClippingPlane();
     camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+    // the file's camera always clips at its planes
+    if (!host.isClippingPlanes()) m_unclippedCameras.push_back(bound->fullPathName().asChar());
 
     camera->SetFocalLength(host.focalLength());
     camera->SetSqueezeRatio(host.lensSqueezeRatio());

@@ -114,6 +114,20 @@ inline HMatrix RoundTripWorld(const std::string& path)
     return dag.inclusiveMatrix();
 }
 
+// Shown: the path's transform and its shape (when it has one) are both visible.
+inline bool RoundTripVisible(const HDagPath& path)
+{
+    bool shown = true;
+    for (unsigned i = 0; i <= path.childCount() && i < 2; ++i)
+    {
+        int value = 1;
+        const HObject node = i == 0 ? path.node() : path.child(0);
+        EXPECT_TRUE(HFnDependencyNode(node).findPlug("visibility").getValue(value)) << path.fullPathName().asChar();
+        shown = shown && value != 0;
+    }
+    return shown;
+}
+
 // The world matrices of the paths, and the check that each path still has its own (angles go
 // through single precision on the way).
 inline std::vector<HMatrix> RoundTripWorlds(const std::vector<std::string>& paths)

@@ -75,6 +75,8 @@ node camera spareShape -parent |stage|spare
 set |stage|spare.translate 0 3 -8
 set |stage|spare|spareShape.focalLength 20
 set |stage|spare|spareShape.nearClipPlane 2
+set |stage|spare|spareShape.clippingPlanes 0
+set |stage|spare.visibility 0
 )";
 
 // A camera's settings as the export reads them, by attribute name.
@@ -94,7 +96,9 @@ std::map<std::string, double> CameraTripSettings(const std::string& transform)
             {"nearClipPlane", camera.nearClippingPlane()},
             {"farClipPlane", camera.farClippingPlane()},
             {"focusDistance", camera.focusDistance()},
-            {"orthographic", double(camera.isOrtho())}};
+            {"orthographic", double(camera.isOrtho())},
+            {"clippingPlanes", double(camera.isClippingPlanes())},
+            {"visibility", double(RoundTripVisible(path))}};
 }
 
 const char* const kCameraTripCameras[] = {"|wide", "|views|side", "|over", "|stage|shotRig|shotCam", "|stage|spare"};
@@ -103,8 +107,8 @@ const std::vector<std::string> kCameraTripPlaced = {
     "|stage|shotRig|upper", "|stage|spare"};
 } // namespace
 
-// Every camera setting comes back as it was, but the overscan fit, which the file cannot hold and the
-// export's messages name; the look-at group keeps its name, its aim and up nodes, its twist and its
+// Every camera setting comes back as it was, but the overscan fit and a camera that does not clip,
+// which the file cannot hold and the export's messages name; the look-at group keeps its name, its aim and up nodes, its twist and its
 // user attribute, and the two cameras under one top-level node keep their own settings.
 TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
 {
@@ -130,11 +134,14 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
     // the second export's log is the last one: the overscan camera is named again
     EXPECT_NE(log.find("The RYX file has no film fit \"overscan\""), std::string::npos) << log;
     EXPECT_NE(log.find("\n\t|over\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("cameras always clip at their near and far planes"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n\t|stage|spare\n"), std::string::npos) << log;
 
     for (const char* camera : kCameraTripCameras)
     {
         std::map<std::string, double> expected = before[camera];
         if (std::string(camera) == "|over") expected["filmFit"] = 2.0; // the film is taller than wide
+        expected["clippingPlanes"] = 1.0;
         const std::map<std::string, double> after = CameraTripSettings(camera);
         for (const auto& [name, value] : expected)
             EXPECT_NEAR(after.at(name), value, 1e-9 * std::max(1.0, std::fabs(value))) << camera << "." << name;
@@ -182,6 +189,8 @@ node ambientLight ambShape -parent |amb
 set |amb.translate 0 10 0
 set |amb|ambShape.color 0.25 0.375 0.5
 set |amb|ambShape.intensity 0.625
+attr |amb glow double -keyable
+set |amb.glow 1.5
 node transform panel
 node areaLight panelShape -parent |panel
 set |panel.translate 3 3 3
@@ -227,14 +236,7 @@ LightTripValues LightTripValuesOf(const std::string& transform)
     out.blue = color.b;
     out.intensity = light.intensity();
     out.cone = path.hasFn(HFn::kSpotLight) ? HFnSpotLight(path).coneAngle() : 0.0;
-    // shown when the transform and the shape are
-    out.visible = true;
-    for (const HObject& node : {path.node(), path.child(0)})
-    {
-        int shown = 1;
-        EXPECT_TRUE(HFnDependencyNode(node).findPlug("visibility").getValue(shown)) << transform;
-        out.visible = out.visible && shown != 0;
-    }
+    out.visible = RoundTripVisible(path);
     return out;
 }
 } // namespace
@@ -275,7 +277,9 @@ TEST_F(RyxSornRoundTripTest, LightsOfEveryKindComeBack)
         EXPECT_NEAR(now.cone, was.cone, 1e-7);
         EXPECT_EQ(now.visible, was.visible);
     }
-    // the ambient light's keyed channels: the same values at every time, between the keys too
+    // an untyped light's user attribute, and the keyed channels of another: the same values at every
+    // time, between the keys too
+    EXPECT_NE(trip.first.listing.find("set |amb.glow 1.5\n"), std::string::npos) << trip.first.listing;
     EXPECT_EQ(trip.original.curves.size(), 2u);
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
 }
