@@ -1,7 +1,6 @@
 #include "io/yryxpluginbase.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "foundation/yryxxmatrix.h"
@@ -24,8 +23,8 @@ bool YRyxPluginBase::IsAlternativeRyxRootNode(YRyxNode*)
 bool YRyxPluginBase::IsRyxRootNode(YRyxNode* node)
 {
     if (!node) return false;
-    const char* name = node->GetName();
-    if (name && std::strstr(name, m_rootPattern)) return true;
+    // the name itself: a user's node whose name only holds the pattern ("arm_Ryx_Root") is the user's
+    if (node->GetNameWithoutNameSpacePrefix() == m_rootPattern) return true;
     return IsAlternativeRyxRootNode(node);
 }
 

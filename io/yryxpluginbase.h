@@ -1,7 +1,7 @@
 // YRyxPluginBase and YRyxPluginImportBase: the bases of the host-side export and import objects.
-// They recognise pattern roots (nodes whose name holds "Ryx_Root", put between the scene root and
-// the real top nodes with a world transform) and, before an import builds the host scene, decide
-// which pattern roots are kept as nodes and which are dropped with their children moved up.
+// They recognise pattern roots (nodes named "Ryx_Root", put between the scene root and the real top
+// nodes with a world transform) and, before an import builds the host scene, decide which pattern
+// roots are kept as nodes and which are dropped with their children moved up.
 #pragma once
 
 #include <unordered_set>
@@ -25,7 +25,8 @@ public:
     // Further nodes a derived class takes as pattern roots; none here.
     virtual bool IsAlternativeRyxRootNode(YRyxNode* node);
 
-    // The node's full name holds the root pattern (case-sensitive), or the derived class accepts it.
+    // The node's name without its kind prefix is the root pattern (case-sensitive), or the derived
+    // class accepts the node.
     bool IsRyxRootNode(YRyxNode* node);
 
 protected:

@@ -129,14 +129,6 @@ HFnTransform TransformOf(const HDagPath& path, HStatus* status = nullptr)
     return HFnTransform(object, status);
 }
 
-// HFnDagNode(dagNode.parent(0)) likewise: the first path to the first parent is the node's own
-// first path less its last node.
-HFnDagNode FirstParentOf(const HFnDagNode& dagNode)
-{
-    HDagPath path;
-    if (dagNode.getPath(path) && path.length() >= 2 && path.isFirstPath() && path.pop(1)) return HFnDagNode(path);
-    return HFnDagNode(dagNode.parent(0));
-}
 } // namespace
 
 // --- path table ---
@@ -227,6 +219,9 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting geometry...");
     m_wrapWarningShown = 0;
     BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
+    WarnNotCarried(m_untypedLights,
+                   {"The RYX file has no type for these lights: each is exported as a point light with its",
+                    "colour, intensity and visibility."});
 
     RyxSornProgressMeter::Section("Exporting hierarchy...");
     BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
@@ -249,6 +244,12 @@ HStatus RyxSornExport::Export(const char* fileName)
         EndRun();
         return HStatus::kFailure;
     }
+    WarnNotCarried(m_overscanCameras,
+                   {"The RYX file has no film fit \"overscan\": these cameras are exported with the vertical fit (a",
+                    "film as tall as wide or taller) or the horizontal fit (a wider film), and come back with it."});
+    WarnNotCarried(m_unclippedCameras,
+                   {"The RYX file's cameras always clip at their near and far planes: these cameras, which do",
+                    "not, come back clipping."});
     ExtractGlobalTransforms(m_root);
     AdjustRoot();
 
@@ -319,6 +320,23 @@ void RyxSornExport::WarnMaterialNamespaces()
     for (size_t i = names.size() - shown; i < names.size(); ++i)
         message += "    " + names[i] + "\\n";
     if (names.size() > size_t(kMaxListedNames)) message += "   ...\\n";
+    Report(kExportWarning, log, message);
+}
+
+void RyxSornExport::WarnNotCarried(const std::vector<std::string>& names, const std::vector<std::string>& text)
+{
+    if (names.empty()) return;
+    std::vector<std::string> log = text;
+    log.insert(log.end(), names.begin(), names.end());
+    log.emplace_back("");
+    std::string message;
+    for (const std::string& line : text)
+        message += line + "\\n";
+    message += "\\n";
+    const size_t shown = std::min(names.size(), size_t(kMaxListedNames));
+    for (size_t i = 0; i < shown; ++i)
+        message += "    " + names[i] + "\\n";
+    if (names.size() > shown) message += "   ...\\n";
     Report(kExportWarning, log, message);
 }
 
@@ -565,7 +583,8 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
             node = BuildLightGeometry(path, dagNode);
         else if (path.hasFn(HFn::kCamera))
         {
-            if (!RyxSornUtility::IsCameraNameReserved(dagNode.name().asChar()))
+            // the host's default cameras stand at the top; a camera of such a name below is the user's
+            if (path.length() > 1 || !RyxSornUtility::IsCameraNameReserved(dagNode.name().asChar()))
                 node = BuildCameraGeometry(path, dagNode);
         }
         else if (path.hasFn(HFn::kLookAt))
@@ -577,7 +596,8 @@ HStatus RyxSornExport::BuildGeometry(HItDag::TraversalType type, HFn::Type filte
             const int id = VSGetVantoryID(path.node());
             if (id == 0 || id == 1)
             {
-                if (std::strcmp(dagNode.name().asChar(), "groundPlane_transform") != 0)
+                // the host's ground plane stands at the top; a node of that name below is the user's
+                if (path.length() > 1 || std::strcmp(dagNode.name().asChar(), "groundPlane_transform") != 0)
                     node = BuildNullGeometry(path, dagNode);
             }
             else if (id >= 2 && id <= 5)
@@ -646,72 +666,53 @@ RyxSornNode* RyxSornExport::BuildLightGeometry(const HDagPath& path, const HFnDa
     RyxSornNode* node = MakeNode(path, dagNode);
     if (!node) return nullptr;
     AddToPathTable(path, node);
-    if (path.hasFn(HFn::kLightWithoutAttribute)) return node;
 
     YRyxLight* light = m_manager.CreateYRyxLight();
     if (!light) return node;
-    HFn::Type kind;
-    if (path.hasFn(HFn::kPointLight))
-        kind = HFn::kPointLight, light->SetLightType(YRyxLight::ePoint);
-    else if (path.hasFn(HFn::kSpotLight))
+    if (path.hasFn(HFn::kSpotLight))
         // the gobo file name stays empty: the node's name is no image
-        kind = HFn::kSpotLight, light->SetLightType(YRyxLight::eSpot);
+        light->SetLightType(YRyxLight::eSpot);
     else if (path.hasFn(HFn::kDirectionalLight))
-        kind = HFn::kDirectionalLight, light->SetLightType(YRyxLight::eInfinite);
+        light->SetLightType(YRyxLight::eInfinite);
     else
     {
+        // the file has no type for ambient, area and volume lights: they go as the point light that
+        // comes nearest, with their colour, intensity and visibility, and the export says so
         light->SetLightType(YRyxLight::ePoint);
-        node->SetNodeAttribute(light);
-        node->SetVisibility(false);
-        return node;
+        if (!path.hasFn(HFn::kPointLight) && path.apiType() == HFn::kTransform && path.childCount() >= 1)
+            m_untypedLights.push_back(std::string(path.fullPathName().asChar()) + " (" +
+                                      HFnDependencyNode(path.child(0)).typeName().asChar() + ")");
     }
     node->SetNodeAttribute(light);
     if (path.apiType() == HFn::kTransform && path.childCount() >= 1)
     {
-        const HObject shape = path.child(0);
         HStatus status;
-        if (kind == HFn::kPointLight)
-        {
-            HFnPointLight fn(shape, &status);
-            if (status) node->SetVisibility(GetNodeVisibility(fn));
-        }
-        else if (kind == HFn::kSpotLight)
-        {
-            HFnSpotLight fn(shape, &status);
-            if (status) node->SetVisibility(GetNodeVisibility(fn));
-        }
-        else
-        {
-            HFnDirectionalLight fn(shape, &status);
-            if (status) node->SetVisibility(GetNodeVisibility(fn));
-        }
+        const HFnLight shape(path.child(0), &status);
+        if (status) node->SetVisibility(GetNodeVisibility(shape));
     }
     return node;
 }
 
-namespace
+std::string RyxSornExport::CameraKeyOf(const HDagPath& path)
 {
-// The full path from its first "|" to its second (excluded).
-YString CameraKey(const HString& fullPath)
-{
-    YString key(fullPath.asChar());
-    RyxSornUtility::GetStringBetweenToken(key, '|', '|');
-    return key;
+    HDagPath group = path;
+    if (path.apiType() != HFn::kLookAt && group.pop(1) && group.length() > 0 && group.apiType() == HFn::kLookAt)
+        return group.fullPathName().asChar();
+    return path.fullPathName().asChar();
 }
-} // namespace
 
 RyxSornNode* RyxSornExport::BuildCameraGeometry(const HDagPath& path, const HFnDagNode& dagNode)
 {
     HStatus status;
     HFnCamera camera(path, &status);
-    const YString key = CameraKey(camera.fullPathName());
-    if (YSornExportCameraInfo* info = GetCameraInfo(key.ToChars()))
+    const std::string key = CameraKeyOf(path);
+    if (YSornExportCameraInfo* info = GetCameraInfo(key.c_str()))
         info->mCameraObject = camera.object();
     else
     {
         auto* made = new YSornExportCameraInfo;
         made->mCameraObject = camera.object();
-        m_cameraTable.Add(key.ToChars(), reinterpret_cast<uintptr_t>(made));
+        m_cameraTable.Add(key.c_str(), reinterpret_cast<uintptr_t>(made));
     }
     YRyxCamera* attribute = m_manager.CreateYRyxCamera();
     RyxSornNode* node = MakeNode(path, dagNode);
@@ -729,13 +730,16 @@ RyxSornNode* RyxSornExport::BuildCameraGeometry(const HDagPath& path, const HFnD
 
 RyxSornNode* RyxSornExport::BuildLookAtGeometry(const HDagPath& path, const HFnDagNode& dagNode)
 {
-    const YString key = CameraKey(dagNode.fullPathName());
-    if (GetCameraInfo(key.ToChars())) return nullptr;
+    const std::string key = CameraKeyOf(path);
+    if (GetCameraInfo(key.c_str())) return nullptr;
     auto* made = new YSornExportCameraInfo;
     made->mLookAtObject = path.node();
-    m_cameraTable.Add(key.ToChars(), reinterpret_cast<uintptr_t>(made));
+    m_cameraTable.Add(key.c_str(), reinterpret_cast<uintptr_t>(made));
     RyxSornNode* node = MakeNode(path, dagNode);
-    if (node) AddToPathTable(path, node);
+    if (!node) return nullptr;
+    AddToPathTable(path, node);
+    // a null, as the file reads any node without one: so that the group's user properties go too
+    node->SetNodeAttribute(m_manager.CreateYRyxNull());
     return node;
 }
 
@@ -761,9 +765,10 @@ void RyxSornExport::BuildHierarchy(HItDag::TraversalType type, HFn::Type filter)
 void RyxSornExport::SetTheParent(const HFnDagNode& dagNode, RyxSornNode* node)
 {
     if (dagNode.parentCount() == 0) return;
-    // only the first parent of an instanced node counts
-    const HFnDagNode parent = FirstParentOf(dagNode);
-    RyxSornNode* found = m_pathTable.Find(parent.dagPath());
+    // the parent on the node's own path: each path to an instanced node is a node of its own, under
+    // the parent that path goes through, so that every copy stays where it is
+    HDagPath parentPath = node->GetDagPath() ? *node->GetDagPath() : dagNode.dagPath();
+    RyxSornNode* found = parentPath.pop(1) && parentPath.length() > 0 ? m_pathTable.Find(parentPath) : nullptr;
     if (found && found->GetDagPath() && InSelection(*found->GetDagPath()))
     {
         found->AddChild(node);

@@ -40,7 +40,7 @@ class YRyxTakeNode;
 } // namespace ryxsdk_600
 class RyxSornNode;
 
-// What the camera and look-at builders share with the camera export, per top-level host path.
+// What the camera and look-at builders share with the camera export, per camera or look-at group.
 struct YSornExportCameraInfo
 {
     HObject mLookAtObject;
@@ -128,6 +128,10 @@ public:
     RyxSornNode* GetRootNode() const { return m_root; }
     const RyxSornPathTable& GetPathTable() const { return m_pathTable; }
     YSornExportCameraInfo* GetCameraInfo(const char* key) const;
+    // The camera table's key of a camera's (its transform's) or a look-at group's path: the full path
+    // of the look-at group the camera stands in, else the path's own, so that cameras under one
+    // top-level node keep their own records.
+    static std::string CameraKeyOf(const HDagPath& path);
     double GetLimbNodeSize() const { return m_limbNodeSize; }
     // The nodes the blend-shape step found as shape targets; removed before writing.
     ryxsdk_600::YArrayTemplate<RyxSornNode*>& GetTargetShapes() { return m_targetShapes; }
@@ -181,6 +185,9 @@ private:
     // the title, ": " and the first line, then each further line.
     void Report(const char* title, const std::vector<std::string>& logLines, const std::string& dialogMessage);
     void WarnMaterialNamespaces();
+    // A warning that what the text names is not carried as it is, with the names listed (none: no
+    // warning).
+    void WarnNotCarried(const std::vector<std::string>& names, const std::vector<std::string>& text);
     void WarnSharedRootNamespaces();
     void AdjustRoot();
     void DescribeTakes();
@@ -208,6 +215,11 @@ private:
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
+    // Lights of kinds the file has no type for, cameras whose film fit it cannot hold and cameras
+    // that do not clip, by path.
+    std::vector<std::string> m_untypedLights;
+    std::vector<std::string> m_overscanCameras;
+    std::vector<std::string> m_unclippedCameras;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

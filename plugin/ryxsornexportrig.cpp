@@ -290,7 +290,6 @@ bool RyxSornExport::ExportLights(RyxSornNode* node)
     const HDagPath* bound = node ? node->GetDagPath() : nullptr;
     if (!bound) return false;
     const HDagPath path = *bound;
-    if (path.hasFn(HFn::kLightWithoutAttribute)) return false;
     ExportLightAttributesDefaults(path, node);
     return ExportLightAttributesCurves(node);
 }
@@ -359,8 +358,10 @@ bool RyxSornExport::ExportLightAttributesCurves(RyxSornNode* node)
         if (const HFnDirectionalLight light(path, &status); status) colourAndIntensity(light, false);
     if (path.hasFn(HFn::kSpotLight))
         if (const HFnSpotLight light(path, &status); status) colourAndIntensity(light, true);
-    if (path.hasFn(HFn::kPointLikeLight) || path.hasFn(HFn::kPointLikeLightAlt))
+    if (path.hasFn(HFn::kAreaLight) || path.hasFn(HFn::kVolumeLight))
         if (const HFnPointLight light(path, &status); status) colourAndIntensity(light, false);
+    if (path.hasFn(HFn::kAmbientLight))
+        if (const HFnLight light(path, &status); status) colourAndIntensity(light, false);
 
     const bool animated =
         coneAnimated || red.HasKeys() || green.HasKeys() || blue.HasKeys() || intensity.HasKeys();
@@ -382,9 +383,7 @@ bool RyxSornExport::ExportCamera(RyxSornNode* node)
 {
     const HDagPath* bound = node ? node->GetDagPath() : nullptr;
     if (!bound || !node->GetCamera()) return false;
-    YString key(bound->fullPathName().asChar());
-    RyxSornUtility::GetStringBetweenToken(key, '|', '|');
-    YSornExportCameraInfo* info = GetCameraInfo(key.ToChars());
+    YSornExportCameraInfo* info = GetCameraInfo(CameraKeyOf(*bound).c_str());
     if (!info || info->mCameraObject.isNull()) return false;
     ExportCameraAttributesDefaults(node, info);
     ExportCameraCurvesDefaults(node, info);
@@ -400,13 +399,15 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     const HFnCamera host(*bound, &status);
     if (!status) return;
 
-    // a plane past the 32-bit range (or not a number) is clamped before the truncation
+    // the plane as it stands, not cut to a whole number (a negative one, or not a number, counts as
+    // 0); the camera holds it to its own range
     double farPlane = host.farClippingPlane();
     if (!(farPlane >= 0.0)) farPlane = 0.0;
-    farPlane = std::min(farPlane, 4294967295.0);
-    camera->SetFarPlane(double(std::uint32_t(farPlane)));
+    camera->SetFarPlane(farPlane);
     const double nearPlane = host.nearClippingPlane();
     camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
+    // the file's camera always clips at its planes
+    if (!host.isClippingPlanes()) m_unclippedCameras.push_back(bound->fullPathName().asChar());
 
     camera->SetFocalLength(host.focalLength());
     camera->SetSqueezeRatio(host.lensSqueezeRatio());
@@ -416,7 +417,8 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     switch (int(host.filmFit()))
     {
     case 0:
-        mode = ratio < 1.0 ? 2 : 1;
+        // "fill" is the file's horizontal-and-vertical mode, which the import makes "fill" again
+        mode = 0;
         break;
     case 1:
         mode = 1;
@@ -425,7 +427,9 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
         mode = 2;
         break;
     case 3:
+        // the file has no mode for "overscan": the fit that frames the film as it does, and a warning
         mode = ratio >= 1.0 ? 2 : 1;
+        m_overscanCameras.push_back(bound->fullPathName().asChar());
         break;
     default:
         mode = 0;
@@ -465,6 +469,16 @@ void RyxSornExport::ExportCameraCurvesDefaults(RyxSornNode* node, YSornExportCam
     if (!take || !camera || !info) return;
     SetDefault(take->GetCameraFieldOfViewX(), 40.0);
     SetDefault(take->GetCameraFieldOfViewY(), 40.0);
+    if (camera->GetApertureMode() == YRyxCamera::eHorizontalAndVertical)
+    {
+        // in that mode a reader takes the two angles, not the placeholders
+        const double width = camera->GetApertureWidth() * 25.4;
+        const double height = camera->GetApertureHeight() * 25.4;
+        SetDefault(take->GetCameraFieldOfViewX(),
+                   RyxFocalLengthToFOVModifier(width, height, camera->GetSqueezeRatio(), 1).Modify(camera->GetFocalLength()));
+        SetDefault(take->GetCameraFieldOfViewY(),
+                   RyxFocalLengthToFOVModifier(width, height, camera->GetSqueezeRatio(), 2).Modify(camera->GetFocalLength()));
+    }
     SetDefault(take->GetCameraFieldOfView(), camera->GetAngleOfView());
     SetDefault(take->GetCameraOpticalCenterX(), 0.0);
     SetDefault(take->GetCameraOpticalCenterY(), 0.0);
@@ -1208,6 +1222,36 @@ struct RigTargetGeometry
     std::vector<YRyxVector4> normals;
 };
 
+// The weight's target at full weight 1 (its "targetGeometry" element 6000; the others are
+// in-between targets); without one, the last: the one of the largest full weight.
+HObject FullWeightTarget(const HFnBlendShapeDeformer& deformer, int weight, const HObjectArray& targets)
+{
+    if (targets.length() == 0) return HObject();
+    HStatus found;
+    const HPlug all = deformer.findPlug("target", &found);
+    HIntArray bases;
+    if (found) all.getExistingArrayAttributeIndices(bases);
+    for (unsigned b = 0; b < bases.length(); ++b)
+    {
+        const HPlug geometries = all.elementByLogicalIndex(unsigned(bases[b]))
+                                     .child(0u)
+                                     .elementByLogicalIndex(unsigned(weight))
+                                     .child(0u);
+        HIntArray items;
+        geometries.getExistingArrayAttributeIndices(items);
+        for (unsigned k = 0; k < items.length(); ++k)
+        {
+            if (items[k] != 6000) continue;
+            HPlugArray sources;
+            geometries.elementByLogicalIndex(6000u).connectedTo(sources, true, false);
+            for (unsigned i = 0; i < sources.length(); ++i)
+                for (unsigned t = 0; t < targets.length(); ++t)
+                    if (sources[i].node() == targets[t]) return targets[t];
+        }
+    }
+    return targets[targets.length() - 1];
+}
+
 RigTargetGeometry ReadTarget(RyxSornNode* target, const HObject& shape)
 {
     RigTargetGeometry out;
@@ -1311,13 +1355,14 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             const std::string readableName = RyxSornUtility::MakeItReadable(YString(shapeName.c_str())).ToChars();
             HObjectArray targets;
             deformer.getTargets(base, index, targets);
+            const HObject full = FullWeightTarget(deformer, index, targets);
             if (targets.length() > 1)
-                warn(0, "The BaseObject : " + baseReadable + " has multiple targets affected by weight : " + readableName,
-                     {"The plugin will only use the first target."});
+                warn(0, "The BaseObject : " + baseReadable + " has in-between targets on weight : " + readableName,
+                     {"In-between targets are not carried: only the full-weight target is exported."});
 
             RyxSornNode* target = nullptr;
             HDagPath targetPath;
-            const bool hasTarget = targets.length() > 0 && HDagPath::getAPathTo(targets[0], targetPath);
+            const bool hasTarget = !full.isNull() && HDagPath::getAPathTo(full, targetPath);
             if (hasTarget) target = GetNodeWithThisChildren(m_root, targetPath);
             if (!target)
             {
@@ -1344,7 +1389,7 @@ void RyxSornExport::SetShapeOnModels(const HDagPath& path, RyxSornNode* node)
             if (exists) continue;
 
             const int count = geometry->GetControlPointsCount();
-            const RigTargetGeometry targetGeometry = ReadTarget(target, targets[0]);
+            const RigTargetGeometry targetGeometry = ReadTarget(target, full);
             if (count == 0 || int(targetGeometry.points.size()) != count)
             {
                 warn(2,

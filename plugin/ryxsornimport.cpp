@@ -135,10 +135,12 @@ HStatus RyxSornImport::parseArgs(const HArgList& args, HString& fileName)
 
 void RyxSornImport::DestroyScene()
 {
-    // The node set and the kept world transform belong to the scene they were made from.
+    // The node set, the kept world transform and the renamed helper roots belong to the scene they
+    // were made from.
     m_nodeSet.Clear();
     mHostBindPoses.clear();
     m_worldTransform.reset();
+    m_alternativeRoots.clear();
     if (m_scene) m_manager.DestroyYRyxScene(m_scene, true);
     m_scene = nullptr;
     m_root = nullptr;
@@ -497,8 +499,11 @@ void RyxSornImport::ImportBindPoses()
     for (YRyxPose* pose : bindPoses)
     {
         std::vector<RyxSornBindPoseRecord>& list = lists.emplace_back();
+        // an entry of the scene's root, which stands for the world; a node the user named so keeps
+        // its entry
         for (int i = 0; i < pose->GetCount(); ++i)
-            if (BarePoseName(pose->GetNodeName(i).ToChars()).find("RootNode") != std::string::npos)
+            if (const std::string name = BarePoseName(pose->GetNodeName(i).ToChars());
+                name == "RootNode" && !byInitialName.count(name))
             {
                 pose->Remove(i);
                 break;
@@ -537,7 +542,7 @@ void RyxSornImport::ImportBindPoses()
                     parentMatrix = it->second->mBind;
                     haveParent = true;
                 }
-                else if (InitialName(parent).find("RootNode") == std::string::npos)
+                else if (parent->GetParent())
                 {
                     auto* host = dynamic_cast<RyxSornNode*>(parent);
                     if (host && host->GetDagPath())

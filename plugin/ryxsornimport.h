@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -199,13 +200,17 @@ public:
     // lights and cameras (ryxsornimportcamera.cpp) ---
     // The host node of one SDK node, its unbound ancestors first; nothing for a node with a path.
     void ImportGeometry(RyxSornNode* node);
-    // A name ending in _group over at least two of: cameras named after it, _aim and _up children,
-    // one of them an _aim child. False for null.
+    // A node with a camera child that has a look-at target (the camera command makes the group) and
+    // either no attribute of its own (or a null) and that target among its children, or a name
+    // ending in _group over at least two of: cameras named after it, _aim and _up children, one of
+    // them an _aim child. False for null.
     static bool IsCameraGroupNode(ryxsdk_600::YRyxNode* node);
+    // The node's first child that is a camera with a look-at target; null when none.
+    static ryxsdk_600::YRyxNode* CameraOfGroup(ryxsdk_600::YRyxNode* node);
     // Type -1: the node's own skeleton type. A joint (a null for a root without limb children),
     // with the hidden type id of the skeleton type.
     void CreateSkeletonGeometry(RyxSornNode* node, int type);
-    // A transform with a locator shape, which is returned; nothing for "RootNode".
+    // A transform with a locator shape, which is returned; nothing for the scene's root.
     HObject CreateNullGeometry(RyxSornNode* node);
     void CreateJointGeometry(RyxSornNode* node);
     void CreateMeshGeometry(RyxSornNode* node);
@@ -290,6 +295,8 @@ private:
     ryxsdk_600::YRyxScene* m_scene = nullptr;
     ryxsdk_600::YCharPtrSet m_nodeSet;
     std::unique_ptr<YgeAMatrix> m_worldTransform;
+    // The nodes IsAlternativeRyxRootNode renamed to the root pattern.
+    std::unordered_set<ryxsdk_600::YRyxNode*> m_alternativeRoots;
     std::unique_ptr<ryxsdk_600::RyxLogFile> m_log;
     ryxsdk_600::YString m_takeName;
     ryxsdk_600::YTime m_currentTime;

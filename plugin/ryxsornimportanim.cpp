@@ -405,8 +405,9 @@ HStatus RyxSornImport::ImportAnimation(RyxSornNode* root)
                                case YRyxNodeAttribute::eCamera:
                                {
                                    ImportAnimationCamera(node);
+                                   // a camera group bound to the host's group has its own turn
                                    auto* group = dynamic_cast<RyxSornNode*>(node->GetParent());
-                                   if (!group || !RyxSornImport::IsCameraGroupNode(group)) break;
+                                   if (!group || !RyxSornImport::IsCameraGroupNode(group) || ValidPath(group)) break;
                                    HStatus status;
                                    const HFnDagNode camera(*node->GetDagPath(), &status);
                                    if (!status) break;
@@ -669,7 +670,8 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
         HStatus found;
         HPlug plug = camera.findPlug(HString("focalLength"), &found);
         if (found) SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
-        camera.setFocalLength(fieldOfView->GetValue());
+        // unkeyed, the camera's own focal length: the angle's default is kept in single precision
+        camera.setFocalLength(count > 0 ? double(fieldOfView->GetValue()) : attribute->GetFocalLength());
     }
 
     if (node->GetTarget() && path->isValid())

@@ -19,10 +19,9 @@ namespace
 {
 // Binds a node to a helper the camera command made: its path, the helper as its shape object, its
 // name, and its user properties.
-void BindCameraHelper(RyxSornImport& import, RyxSornNode* node, const HSelectionList& selection, unsigned item)
+void BindCameraHelper(RyxSornImport& import, RyxSornNode* node, const HObject& helper)
 {
-    HObject helper;
-    if (!node || !selection.getDependNode(item, helper)) return;
+    if (!node || helper.isNull()) return;
     RyxSornNameAndBind(node, helper);
     node->SetShapeObject(&helper);
     HStatus status;
@@ -136,12 +135,17 @@ void RyxSornImport::CreateCameraGeometry(RyxSornNode* node)
     Rebind(node, HFnDagNode(shape).parent(0));
 
     // 6. the aim node is the last item, the up node the middle one of three
-    if (items > 1) BindCameraHelper(*this, target, selection, items == 2 ? 1 : 2);
-    if (items == 3) BindCameraHelper(*this, up, selection, 1);
+    auto item = [&selection](unsigned index) {
+        HObject helper;
+        return selection.getDependNode(index, helper) ? helper : HObject();
+    };
+    if (items > 1) BindCameraHelper(*this, target, item(items == 2 ? 1 : 2));
+    if (items == 3) BindCameraHelper(*this, up, item(1));
 
     // 7. under the SDK parent, or the parent of its camera group
     YRyxNode* parent = node->GetParent();
-    if (parent && IsCameraGroupNode(parent)) parent = parent->GetParent();
+    auto* group = parent && IsCameraGroupNode(parent) ? static_cast<RyxSornNode*>(parent) : nullptr;
+    if (group) parent = parent->GetParent();
     auto* hostParent = static_cast<RyxSornNode*>(parent);
     if (hostParent && hostParent != GetRootNode() && hostParent->GetDagPath() &&
         hostParent->GetDagPath()->isValid())
@@ -156,6 +160,10 @@ void RyxSornImport::CreateCameraGeometry(RyxSornNode* node)
         if (items > 1) RebindHelper(target);
         if (items == 3) RebindHelper(up);
     }
+
+    // the group the command made is the camera group of the file: its name, its node, and so its
+    // transform, user properties and other children
+    if (target && group && !group->GetDagPath()) BindCameraHelper(*this, group, HFnDagNode(cameraTransform).parent(0));
 
     // 8.
     HStatus userStatus;

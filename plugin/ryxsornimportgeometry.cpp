@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -43,10 +44,18 @@ void EnterNameSpace(RyxSornNode* node)
     }
     HStringArray existing;
     SornRunCommand("namespaceInfo -lon", existing);
-    bool found = false;
-    for (unsigned i = 0; i < existing.length() && !found; ++i)
-        found = existing[i].str() == nameSpace;
-    if (node->mCreateNameSpace && !found) SornRunCommand("namespace -add " + SornQuote(nameSpace));
+    std::unordered_set<std::string> names;
+    for (unsigned i = 0; i < existing.length(); ++i)
+        names.insert(existing[i].str());
+    // every level of a nested namespace that the host lacks, outer first, named from the root: the
+    // current namespace may be any other (and a node that does not start its namespace may still be
+    // the first one made in it)
+    for (std::size_t colon = nameSpace.find(':');; colon = nameSpace.find(':', colon + 1))
+    {
+        const std::string level = nameSpace.substr(0, colon);
+        if (!names.count(level)) SornRunCommand("namespace -add " + SornQuote(":" + level));
+        if (colon == std::string::npos) break;
+    }
     HStringArray current;
     SornRunCommand("namespaceInfo -currentNamespace", current);
     if (SornFirstResult(current) != nameSpace)
@@ -98,13 +107,38 @@ void RyxSornImport::ImportGeometry(RyxSornNode* node)
         // A helper root the import base left out stands for nothing: its children go to the world.
         if (IsExcludedRyxRoot(current)) continue;
         YRyxNodeAttribute* attribute = current->GetNodeAttribute();
+        // the kinds that make a node of their own; any other (or none) may be a camera group
+        bool ownKind = false;
+        switch (attribute ? static_cast<int>(attribute->GetAttributeType()) : -1)
+        {
+        case YRyxNodeAttribute::eSkeleton:
+        case YRyxNodeAttribute::eMesh:
+        case YRyxNodeAttribute::eNurbs:
+        case YRyxNodeAttribute::ePatch:
+        case YRyxNodeAttribute::eCamera:
+        case YRyxNodeAttribute::eLight:
+            ownKind = true;
+            break;
+        case -1:
+            ownKind = IsSkeletonNode(current->GetParent());
+            break;
+        default:
+            break;
+        }
+        if (!ownKind && IsCameraGroupNode(current))
+        {
+            // A camera group is made by its camera's creation, with the aim and up helpers that its
+            // other children stand for: the camera first, whatever the order the nodes come in.
+            if (auto* camera = static_cast<RyxSornNode*>(CameraOfGroup(current));
+                camera && camera != node && !camera->GetDagPath())
+                ImportGeometry(camera);
+            continue;
+        }
         if (!attribute)
         {
-            // A camera group stands for nothing of its own with or without a null attribute: the
-            // camera creation builds the group.
             if (IsSkeletonNode(current->GetParent()))
                 CreateSkeletonGeometry(current, YRyxSkeleton::eEffector);
-            else if (!IsCameraGroupNode(current))
+            else
                 CreateNullGeometry(current);
             continue;
         }
@@ -134,16 +168,35 @@ void RyxSornImport::ImportGeometry(RyxSornNode* node)
             CreateLightGeometry(current);
             break;
         default:
-            // The camera creation builds a camera group itself.
-            if (!IsCameraGroupNode(current)) CreateNullGeometry(current);
+            CreateNullGeometry(current);
             break;
         }
     }
 }
 
+YRyxNode* RyxSornImport::CameraOfGroup(YRyxNode* node)
+{
+    for (int i = 0; node && i < node->GetChildCount(false); ++i)
+    {
+        YRyxNode* child = node->GetChild(i);
+        const YRyxNodeAttribute* attribute = child->GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == YRyxNodeAttribute::eCamera && child->GetTarget())
+            return child;
+    }
+    return nullptr;
+}
+
 bool RyxSornImport::IsCameraGroupNode(YRyxNode* node)
 {
-    if (!node) return false;
+    // only a camera with a look-at target makes a group: without one the node is a node of its own
+    YRyxNode* camera = CameraOfGroup(node);
+    if (!camera) return false;
+    // by any name: the camera's target is the camera's sibling
+    const YRyxNodeAttribute* own = node->GetNodeAttribute();
+    const YRyxNode* target = camera->GetTarget();
+    if ((!own || own->GetAttributeType() == YRyxNodeAttribute::eNull) && target != camera &&
+        target->GetParent() == node)
+        return true;
     const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
     if (!EndsWith(name, "_group")) return false;
     const std::string base = name.substr(0, name.size() - 6);
@@ -216,7 +269,9 @@ void RyxSornImport::CreateSkeletonGeometry(RyxSornNode* node, int type)
 
 HObject RyxSornImport::CreateNullGeometry(RyxSornNode* node)
 {
-    if (!node || node->GetNameWithoutNameSpacePrefix() == "RootNode") return HObject();
+    // the scene's root (the one node without a parent) stands for the world; a node the user named
+    // "RootNode" is a node like any other
+    if (!node || !node->GetParent()) return HObject();
     HStatus status;
     HFnTransform transform;
     const HObject made = transform.create(RyxSornHostParentOf(node), &status);

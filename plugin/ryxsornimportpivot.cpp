@@ -367,6 +367,8 @@ void RyxSornImport::MergeMeshOnNormalPerPolyVertex(YRyxNode* root)
 bool RyxSornImport::IsAlternativeRyxRootNode(YRyxNode* node)
 {
     if (!node) return false;
+    // renamed once ("Actor Ryx_Root"), it stays a helper root for the later questions
+    if (m_alternativeRoots.count(node)) return true;
     std::string bare = node->GetNameWithoutNameSpacePrefix().ToChars();
     for (const char* reference : {"BVH:reference", "HTR:reference", "ASF:reference", "AMC:reference"})
     {
@@ -376,6 +378,7 @@ bool RyxSornImport::IsAlternativeRyxRootNode(YRyxNode* node)
         const YString prefix = node->GetNameSpacePrefix();
         node->SetInitialName((std::string(prefix.ToChars()) + bare).c_str());
         node->SetName(bare.c_str());
+        m_alternativeRoots.insert(node);
         return true;
     }
     return false;

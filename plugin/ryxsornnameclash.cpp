@@ -114,14 +114,24 @@ Restored RenameFromFile(RyxSornRenamingStrategy& strategy, const std::string& ba
 YString& RyxSornRenamingStrategy::ReplaceNonAlphaNum(YString& name, const char* replacement)
 {
     const std::string text = name.ToChars();
-    const std::size_t colon = text.find(':');
+    const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos)
         m_nameSpace = "";
     else
     {
-        m_nameSpace = text.substr(0, colon).c_str();
+        // nested namespaces ("chr:face:jaw"): each level made host-legal, the ':' between them kept
+        // levels, an empty one (from "::") left out
+        std::string nameSpace;
+        for (std::size_t start = 0; start <= colon;)
+        {
+            const std::size_t end = text.find(':', start);
+            YString level(text.substr(start, end - start).c_str());
+            YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(level, replacement);
+            if (level.GetLen() > 0) nameSpace += (nameSpace.empty() ? "" : ":") + std::string(level.ToChars());
+            start = end + 1;
+        }
+        m_nameSpace = nameSpace.c_str();
         name = text.substr(colon + 1).c_str();
-        YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(m_nameSpace, replacement);
     }
     return YRyxPluginRenamingStrategy::ReplaceNonAlphaNum(name, replacement);
 }

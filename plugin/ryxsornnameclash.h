@@ -24,9 +24,10 @@ public:
     }
     ~RyxSornRenamingStrategy() override = default;
 
-    // Host-legal: the text before the first ':' becomes the namespace (with what is not a letter
-    // or digit replaced), the name the text after it; then every byte of the name that is not an
-    // ASCII letter or digit is replaced. Without a ':' the namespace becomes "".
+    // Host-legal: the text before the last ':' becomes the namespace, each of its levels with what
+    // is not a letter or digit replaced ("chr:face"), the name the text after it; then every byte
+    // of the name that is not an ASCII letter or digit is replaced. Without a ':' the namespace
+    // becomes "".
     ryxsdk_600::YString& ReplaceNonAlphaNum(ryxsdk_600::YString& name, const char* replacement) override;
 
     // The namespace split off by the last ReplaceNonAlphaNum.

@@ -30,7 +30,7 @@ bool nodeHas(const HObject& object, std::initializer_list<HFn::Type> kinds)
     }
 
 SORN_SHAPE_FUNCTION_SET(HFnLight, HFn::kLight)
-SORN_SHAPE_FUNCTION_SET(HFnPointLight, HFn::kPointLight, HFn::kPointLikeLight, HFn::kPointLikeLightAlt)
+SORN_SHAPE_FUNCTION_SET(HFnPointLight, HFn::kPointLight, HFn::kAreaLight, HFn::kVolumeLight)
 SORN_SHAPE_FUNCTION_SET(HFnDirectionalLight, HFn::kDirectionalLight)
 SORN_SHAPE_FUNCTION_SET(HFnSpotLight, HFn::kSpotLight)
 SORN_SHAPE_FUNCTION_SET(HFnCamera, HFn::kCamera)

@@ -22,8 +22,8 @@
 //   focusDistance (fd) 5, clippingPlanes (cpl) 1
 // - clusterHandle (245), plainNull (275), locator (43, a plain null): those of dagNode
 // - light (296, no node of its own): color (cl) 1 1 1 as a colour, intensity (in) 1
-// - plainLight (297), pointLikeLight (299), directionalLight (302), pointLight (303), pointLikeLightAlt
-//   (859): those of light; spotLight (304): coneAngle (ca) 0.6981317007977318 (40 degrees)
+// - ambientLight (297), areaLight (299), directionalLight (302), pointLight (303), volumeLight (859):
+//   those of light; spotLight (304): coneAngle (ca) 0.6981317007977318 (40 degrees)
 // - mesh (290, a shape with its geometry, hgeometry.h): inMesh (im) geometry, outMesh (om) out geometry
 // - nurbsSurface (288, likewise): inSurface (is) geometry, outSurface (os) out geometry,
 //   curvePrecisionShaded (cps) 4

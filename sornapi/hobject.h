@@ -52,8 +52,8 @@ struct HFn
         kNurbsSurfaceAlt = 289,
         kMesh = 290,
         kLight = 296,
-        kLightWithoutAttribute = 297,
-        kPointLikeLight = 299,
+        kAmbientLight = 297,
+        kAreaLight = 299,
         kDirectionalLight = 302,
         kPointLight = 303,
         kSpotLight = 304,
@@ -73,7 +73,7 @@ struct HFn
         kTripleAttribute = 721,    // three floats (a colour or a float triple)
         kTripleAttributeAlt = 722, // three doubles
         kLayeredTexture = 767,
-        kPointLikeLightAlt = 859,
+        kVolumeLight = 859,
     };
 };
 

@@ -55,8 +55,10 @@ protected:
 
 TEST_F(PluginBaseTest, PatternRootsByNameOrByTheDerivedClass)
 {
-    EXPECT_TRUE(import.IsRyxRootNode(Node("Ryx_Root1", root)));
-    EXPECT_TRUE(import.IsRyxRootNode(Node("Scene_Ryx_Root", root)));
+    EXPECT_TRUE(import.IsRyxRootNode(Node("Ryx_Root", root)));
+    // a name that only holds the pattern is a user's
+    for (const char* name : {"Ryx_Root1", "Scene_Ryx_Root", "arm_Ryx_Root_grp", "ns:Ryx_Root"})
+        EXPECT_FALSE(import.IsRyxRootNode(Node(name, root))) << name;
     YRyxNode* lower = Node("ryx_root", root);
     YRyxNode* reference = Node("Reference", root);
     EXPECT_FALSE(import.IsRyxRootNode(lower));
@@ -106,11 +108,11 @@ TEST_F(PluginBaseTest, WorldTransformDecidesWhichPatternRootsStay)
 
 TEST_F(PluginBaseTest, RetainedListRestartsWhileExcludedRootsAccumulate)
 {
-    YRyxNode* first = Node("Ryx_Root_A", root);
+    YRyxNode* first = Node("Ryx_Root", root);
     YRyxNode* firstChild = Node("A", first);
     import.Preprocess(root);
     first->SetDefaultS(YRyxVector4(3, 3, 3));
-    YRyxNode* second = Node("Ryx_Root_B", root);
+    YRyxNode* second = Node("Ryx_Root", root);
     import.Preprocess(root);
     // The first root is now retained; it stays in the excluded list of the earlier call.
     EXPECT_EQ(import.GetRetainedNodes().GetCount(), 1);

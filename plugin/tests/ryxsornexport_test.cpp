@@ -306,7 +306,8 @@ TEST_F(RyxSornExportTest, CamerasLookAtGroupsAndQuarterTurns)
     RyxSornNode* rigCamera = Child(root, "rigCamera");
     ASSERT_NE(rig, nullptr);
     ASSERT_NE(rigCamera, nullptr);
-    EXPECT_EQ(rig->GetNodeAttribute(), nullptr);
+    ASSERT_NE(rig->GetNodeAttribute(), nullptr);
+    EXPECT_EQ(rig->GetNodeAttribute()->GetAttributeType(), YRyxNodeAttribute::eNull);
     EXPECT_NE(rigCamera->GetCamera(), nullptr);
     EXPECT_TRUE(rigCamera->GetCamera()->GetShowAxis());
     EXPECT_EQ(rigCamera->GetParent(), rig);
@@ -451,35 +452,49 @@ TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
         ASSERT_EQ(exporter.Export(Path("one.ryx").c_str()), HStatus::kSuccess);
         EXPECT_EQ(exporter.GetRootNode()->GetChildCount(), 2);
     }
-    // 2.0: the ordinary children move under a new last child "Ryx_Root" scaled by 2
+    // 2.0: the ordinary children move under a new last child "Ryx_Root" scaled by 2; a node whose
+    // name only holds the pattern is an ordinary child
     RyxSornUserParams::Instance()->SetDoubleParam(YRyxUserParams::kExportMasterScale, 2.0);
-    const HDagPath half = HSceneBuilder::transform("Ryx_Root_half");
-    HSceneBuilder::set("Ryx_Root_half.scale", {0.5, 0.5, 0.5});
+    const HDagPath half = HSceneBuilder::transform("Ryx_Root");
+    HSceneBuilder::set("Ryx_Root.scale", {0.5, 0.5, 0.5});
     HSceneBuilder::transform("kept", half);
-    const HDagPath whole = HSceneBuilder::transform("Ryx_Root_whole");
-    HSceneBuilder::transform("inner", whole);
-    HSceneBuilder::animate("Ryx_Root_whole.translateX", {{0.0, 0.0}, {1.0, 3.0}});
+    const HDagPath user = HSceneBuilder::transform("Ryx_Root_user");
+    HSceneBuilder::set("Ryx_Root_user.scale", {0.5, 0.5, 0.5});
+    HSceneBuilder::transform("inner", user);
+    {
+        RyxSornExport exporter;
+        ASSERT_EQ(exporter.Export(Path("two.ryx").c_str()), HStatus::kSuccess);
+        YRyxNode* root = exporter.GetRootNode();
+        // the new node comes after the remaining children; the moved-up child after it
+        ASSERT_EQ(root->GetChildCount(), 2);
+        EXPECT_STREQ(root->GetChild(1)->GetName(), "Model::kept");
+        // the half-scaled pattern root is cancelled by the master scale: it leaves, its child moves up
+        EXPECT_EQ(Child(root, "Ryx_Root")->GetChildCount(), 3);
+        EXPECT_EQ(Child(root, "kept")->GetParent(), root);
+        YRyxNode* wrapper = root->GetChild(0);
+        EXPECT_STREQ(wrapper->GetName(), "Model::Ryx_Root");
+        YRyxVector4 s;
+        wrapper->GetDefaultS(s);
+        EXPECT_DOUBLE_EQ(s[0], 2.0);
+        for (const char* name : {"a", "b", "Ryx_Root_user"})
+            EXPECT_EQ(Child(root, name)->GetParent(), wrapper) << name;
+        EXPECT_EQ(Child(root, "inner")->GetParent(), Child(root, "Ryx_Root_user"));
+    }
 
+    // a pattern root that the master scale does not cancel stays, with the scaling baked into its
+    // animation, inside its own transform (alone at the top: a new "Ryx_Root" beside it would clash)
+    HValue ignored;
+    ASSERT_TRUE(host().execute("delete |a |b |Ryx_Root_user", false, false, ignored));
+    HSceneBuilder::set("Ryx_Root.scale", {1.0, 1.0, 1.0});
+    HSceneBuilder::animate("Ryx_Root.translateX", {{0.0, 0.0}, {1.0, 3.0}});
     RyxSornExport exporter;
-    ASSERT_EQ(exporter.Export(Path("two.ryx").c_str()), HStatus::kSuccess);
+    ASSERT_EQ(exporter.Export(Path("three.ryx").c_str()), HStatus::kSuccess);
     YRyxNode* root = exporter.GetRootNode();
-    // the new node comes after the remaining children; the moved-up child after it
-    ASSERT_EQ(root->GetChildCount(), 3);
-    EXPECT_STREQ(root->GetChild(2)->GetName(), "Model::kept");
-    // the half-scaled pattern root is cancelled by the master scale: it leaves, its child moves up
-    EXPECT_EQ(Child(root, "Ryx_Root_half"), nullptr);
-    EXPECT_EQ(Child(root, "kept")->GetParent(), root);
-    RyxSornNode* wholeNode = Child(root, "Ryx_Root_whole");
-    ASSERT_NE(wholeNode, nullptr);
-    EXPECT_EQ(wholeNode->GetParent(), root);
-    YRyxNode* wrapper = root->GetChild(1);
-    EXPECT_STREQ(wrapper->GetName(), "Model::Ryx_Root");
-    YRyxVector4 s;
-    wrapper->GetDefaultS(s);
-    EXPECT_DOUBLE_EQ(s[0], 2.0);
-    EXPECT_EQ(Child(root, "a")->GetParent(), wrapper);
-    EXPECT_EQ(Child(root, "b")->GetParent(), wrapper);
-    // the kept pattern root has the scaling baked into its animation, inside its own transform
+    ASSERT_EQ(root->GetChildCount(), 1);
+    RyxSornNode* wholeNode = static_cast<RyxSornNode*>(root->GetChild(0));
+    ASSERT_NE(wholeNode->GetDagPath(), nullptr);
+    EXPECT_EQ(wholeNode->GetDagPath()->node(), half.node());
+    EXPECT_EQ(Child(root, "kept")->GetParent(), wholeNode);
     YRyxTakeNode* take = wholeNode->GetCurrentTakeNode();
     ASSERT_NE(take, nullptr);
     YTime second;
@@ -491,7 +506,7 @@ TEST_F(RyxSornExportTest, MasterScaleRootAdjustment)
     ASSERT_NE(import.GetScene(), nullptr);
     YRyxNode* read = import.GetScene()->GetRootNode()->FindChild("Ryx_Root", false);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetChildCount(), 2);
+    EXPECT_EQ(read->GetChildCount(), 3) << "a, b and Ryx_Root_user";
 }
 
 TEST_F(RyxSornExportTest, DuplicateNamesFailWithLogAndDialog)
@@ -599,8 +614,9 @@ bool VisibilityByCommand(const HDagPath& path)
     return result != 0;
 }
 
-// Each path's node goes under the node of its node's first parent's first path, through instances too.
-TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
+// Each path's node goes under the node of the path it came by, so that every copy of an instanced
+// node keeps its own parent, through instances at two levels too.
+TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheParentOfTheirOwnPath)
 {
     const HDagPath a = HSceneBuilder::transform("a");
     const HDagPath b = HSceneBuilder::transform("b");
@@ -626,14 +642,14 @@ TEST_F(RyxSornExportTest, InstancedNodesHangUnderTheFirstPathOfTheirFirstParent)
         parents[full] = parent->GetDagPath()->fullPathName().asChar();
     }
     const std::map<std::string, std::string> expected = {
-        {"|a|m", "|a"},       {"|b|m", "|a"},       {"|a|m|x", "|a|m"},     {"|b|m|x", "|a|m"},
-        {"|d|x", "|a|m"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|a|m|x"}, {"|d|x|y", "|a|m|x"},
+        {"|a|m", "|a"},     {"|b|m", "|b"},         {"|a|m|x", "|a|m"},     {"|b|m|x", "|b|m"},
+        {"|d|x", "|d"},     {"|a|m|x|y", "|a|m|x"}, {"|b|m|x|y", "|b|m|x"}, {"|d|x|y", "|d|x"},
     };
     EXPECT_EQ(parents, expected);
 }
 
 // Instances at two levels and namesakes under different parents: each path's node, its name once
-// the export has made names unique, and its parent's, as the export has always written them.
+// the export has made names unique, and its parent's: the node of the path it came by.
 TEST_F(RyxSornExportTest, InstancesAndNamesakesKeepTheirNamesAndParents)
 {
     std::string error;
@@ -669,24 +685,24 @@ TEST_F(RyxSornExportTest, InstancesAndNamesakesKeepTheirNamesAndParents)
             pending.push_back(child);
         }
     }
-    // parents before children, the last child first
+    // parents before children, the last child first; each copy of m, x and y under its own parent
     const std::vector<std::string> expected = {
         "|d d < RootNode",
         "|b b < RootNode",
         "|a a < RootNode",
-        "|b|m m_ncl1_1 < a",
         "|a|arm arm < a",
         "|a|m m < a",
-        "|d|x x_ncl1_2 < m",
-        "|b|m|x x_ncl1_1 < m",
         "|a|m|x x < m",
-        "|d|x|y y_ncl1_2 < x",
-        "|b|m|x|y y_ncl1_1 < x",
         "|a|m|x|y y < x",
         "|a|arm|hand hand < arm",
         "|b|Hand hand_ncl2_lu128 < b",
         "|b|arm arm_ncl1_1 < b",
+        "|b|m m_ncl1_1 < b",
+        "|b|m|x x_ncl1_1 < m_ncl1_1",
+        "|b|m|x|y y_ncl1_1 < x_ncl1_1",
         "|b|arm|hand hand_ncl1_1 < arm_ncl1_1",
+        "|d|x x_ncl1_2 < d",
+        "|d|x|y y_ncl1_2 < x_ncl1_2",
     };
     EXPECT_EQ(written, expected);
 }

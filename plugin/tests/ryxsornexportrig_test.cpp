@@ -238,7 +238,8 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
         int mode;
     };
     const Case cases[] = {
-        {"fillWide", 0, 1.417, 0.945, 2},     {"fillTall", 0, 0.945, 1.417, 1}, {"horizontal", 1, 0.945, 1.417, 1},
+        // "fill" is the file's horizontal-and-vertical mode, whatever the film's shape
+        {"fillWide", 0, 1.417, 0.945, 0},     {"fillTall", 0, 0.945, 1.417, 0}, {"horizontal", 1, 0.945, 1.417, 1},
         {"vertical", 2, 1.417, 0.945, 2},     {"overWide", 3, 1.417, 0.945, 1}, {"overTall", 3, 0.945, 1.417, 2},
     };
     for (const Case& c : cases)
@@ -271,11 +272,11 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
     }
     YRyxCamera* planes = read->Node("planes")->GetCamera();
     EXPECT_DOUBLE_EQ(planes->GetNearPlane(), 0.01);
-    EXPECT_DOUBLE_EQ(planes->GetFarPlane(), 1000.0);
+    EXPECT_DOUBLE_EQ(planes->GetFarPlane(), 1000.7) << "not cut to a whole number";
     EXPECT_EQ(int(planes->GetProjectionType()), int(YRyxCamera::ePerspective));
     EXPECT_NEAR(planes->GetFocalLength(), 35.0, 1e-9);
     YRyxCamera* far = read->Node("far")->GetCamera();
-    // clamped to the 32-bit range first, then held to the camera's own limit
+    // held to the camera's own limit
     EXPECT_DOUBLE_EQ(far->GetFarPlane(), 600000.0);
     EXPECT_EQ(int(far->GetProjectionType()), int(YRyxCamera::eOrthographic));
     // a negative far plane counts as 0, then the near plane (0.1) pushes it out
@@ -285,6 +286,14 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
     EXPECT_NEAR(read->Node("horizontal")->GetDefaultTakeNode()->GetCameraFieldOfView()->GetValue(), 37.85, 0.01);
     EXPECT_NEAR(Child(exporter.GetRootNode(), "overWide")->GetDefaultTakeNode()->GetCameraFieldOfView()->GetValue(),
                 54.43, 0.01);
+    // in the horizontal-and-vertical mode both angles, which a reader takes in that mode, are the film's
+    YRyxTakeNode* fill = read->Node("fillWide")->GetDefaultTakeNode();
+    EXPECT_NEAR(fill->GetCameraFieldOfViewX()->GetValue(), 54.43, 0.01);
+    EXPECT_NEAR(fill->GetCameraFieldOfViewY()->GetValue(), 37.85, 0.01);
+    // the overscan cameras are named in the export's messages
+    const std::string log = Log();
+    EXPECT_NE(log.find("no film fit \"overscan\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\t|overWide\n\t|overTall\n"), std::string::npos) << log;
 }
 
 TEST_F(RigExportTest, FocalLengthModifierTurnsMillimetresIntoDegrees)
@@ -756,15 +765,15 @@ TEST_F(RigExportTest, RigidBindAndClustersGiveHintedLinks)
 
 // --- blend shapes ---
 
-TEST_F(RigExportTest, BlendShapesFromFirstTargetsWithWeightChannels)
+TEST_F(RigExportTest, BlendShapesFromFullWeightTargetsWithWeightChannels)
 {
     LoadText(DataText("blend_shape.sorn"));
     user().queueAnswer("Ok");
     RyxSornExport exporter;
     exporter.BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
     exporter.BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
-    // "frown" has no geometry of its own: its points and normals come from the host
-    AddMeshNodes(exporter, {}, {"frown"});
+    // "frownToo" has no geometry of its own: its points and normals come from the host
+    AddMeshNodes(exporter, {}, {"frownToo"});
     const double facePivot[3] = {0.25, 0.0, 0.0};
     const double smilePivot[3] = {1.0, 0.0, 0.0};
     Child(exporter.GetRootNode(), "face")->SetRelativePivot(facePivot);
@@ -782,7 +791,8 @@ TEST_F(RigExportTest, BlendShapesFromFirstTargetsWithWeightChannels)
     EXPECT_DOUBLE_EQ(smile->GetControlPoints()[0][2], 0.5);
     EXPECT_DOUBLE_EQ(smile->GetControlPoints()[1][0], 1.75) << "shifted by the pivots' difference";
     YRyxShape* frown = geometry->GetShape(1);
-    EXPECT_DOUBLE_EQ(frown->GetControlPoints()[1][2], -0.5) << "the first of two targets";
+    // of two targets, none at full weight 1, the one of the larger full weight
+    EXPECT_DOUBLE_EQ(frown->GetControlPoints()[1][2], -1.0) << "the last of two targets";
     ASSERT_NE(frown->GetNormals(), nullptr) << "a mesh target's normals";
     EXPECT_GT(std::fabs(frown->GetNormals()[0][2]), 0.1);
 
@@ -804,10 +814,11 @@ TEST_F(RigExportTest, BlendShapesFromFirstTargetsWithWeightChannels)
     std::vector<std::string> targets;
     for (int i = 0; i < exporter.GetTargetShapes().GetCount(); ++i)
         targets.push_back(NameOf(exporter.GetTargetShapes()[i]));
-    EXPECT_EQ(targets, (std::vector<std::string>{"smile", "frown"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"smile", "frownToo"}));
     const auto warnings = DialogsTitled("RYX Export Warning");
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].message.find("has multiple targets affected by weight : faceBlend.w[2]"), std::string::npos);
+    EXPECT_NE(warnings[0].message.find("has in-between targets on weight : faceBlend.w[2]"), std::string::npos);
+    EXPECT_NE(warnings[0].message.find("In-between targets are not carried"), std::string::npos);
 
     // written without the targets, read back with both shapes
     exporter.RemoveTargetShapes();

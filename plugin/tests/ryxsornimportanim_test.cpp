@@ -683,7 +683,9 @@ TEST_F(RyxSornImportAnimTest, CameraGroupAnimatesTheCameraParent)
     auto* camera = static_cast<RyxSornNode*>(Manager().CreateYRyxNode("shot"));
     camera->SetNodeAttribute(Manager().CreateYRyxCamera());
     group->AddChild(camera);
-    group->AddChild(Manager().CreateYRyxNode("shot_aim"));
+    YRyxNode* aim = Manager().CreateYRyxNode("shot_aim");
+    group->AddChild(aim);
+    camera->SetTarget(aim); // only a camera with a target makes its group
     HDagPath path;
     ASSERT_TRUE(ExtractPath("|shot_group|shot", path));
     camera->SetDagPath(&path);

@@ -185,7 +185,7 @@ TEST_F(RyxSornImportGeometryTest, NamespacesAreAddedOnceAndTheRootIsCurrentAfter
     EXPECT_FALSE(PathOf(hostile).empty());
     EXPECT_TRUE(TargetWindowExists());
     const std::vector<std::string> ran = commands();
-    EXPECT_EQ(std::count(ran.begin(), ran.end(), "namespace -add \"chars\""), 1);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "namespace -add \":chars\""), 1);
     HStringArray current;
     SornRunCommand("namespaceInfo -currentNamespace", current);
     EXPECT_EQ(SornFirstResult(current), ":");
@@ -197,15 +197,19 @@ TEST_F(RyxSornImportGeometryTest, CameraGroups)
     {
         const char* name;
         std::vector<std::pair<const char*, bool>> children; // name, is a camera
+        const char* aim;                                     // the child the cameras aim at
         bool group;
     };
+    // only a camera with a target makes a group; by name, or by any name with the target beside it
     const std::vector<Case> cases = {
-        {"group1_group", {{"cam1", true}, {"cam1_aim", false}, {"cam1_up", false}}, true},
-        {"x_group", {{"x_aim", false}}, false},
-        {"y_group", {{"y_aim", false}, {"y_up", false}}, true},
-        {"z_group", {{"z", true}, {"z_up", false}}, false},
-        {"w_group", {{"w", true}, {"w_aim", false}}, true},
-        {"group", {{"g", true}, {"g_aim", false}}, false},
+        {"group1_group", {{"cam1", true}, {"cam1_aim", false}, {"cam1_up", false}}, "cam1_aim", true},
+        {"x_group", {{"x_aim", false}}, nullptr, false},
+        {"y_group", {{"y_aim", false}, {"y_up", false}}, nullptr, false},
+        {"z_group", {{"z", true}, {"z_up", false}}, "z_up", true},
+        {"w_group", {{"w", true}, {"w_aim", false}}, "w_aim", true},
+        {"v_group", {{"v", true}, {"v_aim", false}}, nullptr, false},
+        {"group", {{"g", true}, {"g_aim", false}}, "g_aim", true},
+        {"shotRig", {{"shot", true}, {"aimer", false}}, "aimer", true},
     };
     std::vector<RyxSornNode*> groups;
     for (const Case& c : cases)
@@ -215,20 +219,35 @@ TEST_F(RyxSornImportGeometryTest, CameraGroups)
         for (const auto& [child, camera] : c.children)
             Add(group, child, camera ? static_cast<YRyxNodeAttribute*>(Manager().CreateYRyxCamera())
                                      : Manager().CreateYRyxNull());
+        if (c.aim)
+            for (int i = 0; i < group->GetChildCount(); ++i)
+                if (group->GetChild(i)->GetCamera()) group->GetChild(i)->SetTarget(group->FindChild(c.aim, false));
         EXPECT_EQ(RyxSornImport::IsCameraGroupNode(group), c.group);
         groups.push_back(group);
     }
     EXPECT_FALSE(RyxSornImport::IsCameraGroupNode(nullptr));
 
-    // a camera group gets no host node, with a null attribute or none; another group gets a null
+    // a camera group, with a null attribute or none, is the group its camera's creation makes, under
+    // its own name; another group gets a null, its children under it
     RyxSornNode* bare = Add(Root(), "bare_group");
-    AddNull(bare, "bare_aim");
+    RyxSornNode* bareCamera = Add(bare, "bare", Manager().CreateYRyxCamera());
+    bareCamera->SetTarget(AddNull(bare, "bare_aim"));
     AddNull(bare, "bare_up");
     RunPass();
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(PathOf(groups[i]).empty(), cases[i].group) << cases[i].name;
-    EXPECT_TRUE(PathOf(bare).empty());
-    EXPECT_FALSE(PathOf(static_cast<RyxSornNode*>(bare->GetChild(0))).empty());
+    {
+        const std::string path = PathOf(groups[i]);
+        EXPECT_EQ(path, "|" + std::string(cases[i].name)) << cases[i].name;
+        const HObject own = groups[i]->GetDagPath()->node();
+        EXPECT_EQ(own.apiType(), cases[i].group ? HFn::kLookAt : HFn::kTransform) << cases[i].name;
+        for (int c = 0; c < groups[i]->GetChildCount(); ++c)
+        {
+            const std::string child = PathOf(static_cast<RyxSornNode*>(groups[i]->GetChild(c)));
+            EXPECT_EQ(child.substr(0, path.size() + 1), path + "|") << child;
+        }
+    }
+    EXPECT_EQ(PathOf(bare), "|bare_group");
+    EXPECT_EQ(PathOf(static_cast<RyxSornNode*>(bare->GetChild(1))), "|bare_group|bare_aim");
 }
 
 // ---- meshes ----
@@ -598,8 +617,9 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         HSelectionList selection;
         HGlobal::getActiveSelectionList(selection);
         EXPECT_EQ(selection.length(), c.items);
-        // moved under the rig: the camera's group when it has a target, else the camera itself
-        const std::string top = c.target ? "|Rig|camera1_group" : "|Rig";
+        // moved under the rig: the camera's group when it has a target, else the camera itself; the
+        // group takes the name of the file's camera group
+        const std::string top = c.underGroup ? "|Rig|Shot_group" : c.target ? "|Rig|camera1_group" : "|Rig";
         ASSERT_EQ(PathOf(shot), top + "|Shot");
         EXPECT_TRUE(shot->GetDagPath()->isValid());
         ASSERT_NE(shot->GetShapeObject(), nullptr);
@@ -627,8 +647,8 @@ TEST_F(RyxSornImportGeometryTest, CamerasWithTheirHelpers)
         EXPECT_NE(std::find(ran.begin(), ran.end(), made), ran.end());
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back(), c.target ? "parent camera1_group Rig" : "parent Shot Rig");
-        // the group of the file stays without a host node of its own
-        if (c.underGroup) EXPECT_TRUE(PathOf(static_cast<RyxSornNode*>(parent)).empty());
+        // the group of the file is the group the command made
+        if (c.underGroup) EXPECT_EQ(PathOf(static_cast<RyxSornNode*>(parent)), top);
     }
 }
 

@@ -75,7 +75,9 @@ TEST_F(RyxSornNameClash, ImportRestoresHostLegalNames)
         {"(3)", "Model::_3_", ""},
         {"Leg(x3)", "Model::Leg_x3_", ""},
         {"ns:left arm", "Model::left_arm", "ns"},
-        {"a:b:c", "Model::b_c", "a"},
+        // nested namespaces: the levels before the last ':'
+        {"a:b:c", "Model::c", "a:b"},
+        {"a b:c d:e", "Model::e", "a_b:c_d"},
         {"n s:x\xc3\xa9", "Model::x__", "n_s"},
         // masks count from the full name's first character: bit 7 is the bare name's first
         {"Arm_ncl2_ul128", "Model::arm", ""},

@@ -114,6 +114,41 @@ inline HMatrix RoundTripWorld(const std::string& path)
     return dag.inclusiveMatrix();
 }
 
+// Shown: the path's transform and its shape (when it has one) are both visible.
+inline bool RoundTripVisible(const HDagPath& path)
+{
+    bool shown = true;
+    for (unsigned i = 0; i <= path.childCount() && i < 2; ++i)
+    {
+        int value = 1;
+        const HObject node = i == 0 ? path.node() : path.child(0);
+        EXPECT_TRUE(HFnDependencyNode(node).findPlug("visibility").getValue(value)) << path.fullPathName().asChar();
+        shown = shown && value != 0;
+    }
+    return shown;
+}
+
+// The world matrices of the paths, and the check that each path still has its own (angles go
+// through single precision on the way).
+inline std::vector<HMatrix> RoundTripWorlds(const std::vector<std::string>& paths)
+{
+    std::vector<HMatrix> worlds;
+    for (const std::string& path : paths)
+        worlds.push_back(RoundTripWorld(path));
+    return worlds;
+}
+inline void ExpectWorldsNear(const std::vector<std::string>& paths, const std::vector<HMatrix>& expected,
+                             const std::string& what, double tolerance = 1e-6)
+{
+    for (std::size_t i = 0; i < paths.size() && i < expected.size(); ++i)
+    {
+        const HMatrix after = RoundTripWorld(paths[i]);
+        for (unsigned r = 0; r < 4; ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                EXPECT_NEAR(after(r, c), expected[i](r, c), tolerance) << what << " " << paths[i] << " row " << r;
+    }
+}
+
 // Each curve of expected must be in actual with the same values within a relative tolerance: a
 // difference counts against the largest magnitude the expected curve reaches (at least 1e-9), so
 // that samples near a zero crossing are judged at the curve's own scale. With sameSet, actual may

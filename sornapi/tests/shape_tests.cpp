@@ -10,8 +10,8 @@ using Shapes = SceneTest;
 TEST_F(Shapes, LightFunctionSetsServeTheirKinds)
 {
     load("node transform spotX\nnode spotLight spotXShape -parent |spotX\n"
-         "node transform pointX\nnode pointLight pointXShape -parent |pointX\nnode pointLikeLight like\n"
-         "node pointLikeLightAlt likeAlt\nnode directionalLight sun\nnode plainLight plain\n"
+         "node transform pointX\nnode pointLight pointXShape -parent |pointX\nnode areaLight like\n"
+         "node volumeLight likeAlt\nnode directionalLight sun\nnode ambientLight plain\n"
          "set spotXShape.intensity 1.5\nset spotXShape.color 0.5 0.25 1\n");
     HStatus status;
     HFnSpotLight spot(path("spotX"), &status); // a transform's path reaches its one shape
