@@ -266,6 +266,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     RYXCharacterPostSave(m_scene);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
+    ReportNotCarried();
     DescribeTakes();
 
     // the file counts in the host's time unit when the file format has a frame rate for it
@@ -319,6 +320,26 @@ void RyxSornExport::WarnMaterialNamespaces()
     for (size_t i = names.size() - shown; i < names.size(); ++i)
         message += "    " + names[i] + "\\n";
     if (names.size() > size_t(kMaxListedNames)) message += "   ...\\n";
+    Report(kExportWarning, log, message);
+}
+
+void RyxSornExport::NotCarried(const std::string& line)
+{
+    if (m_notCarriedSeen.insert(line).second) m_notCarried.push_back(line);
+}
+
+void RyxSornExport::ReportNotCarried()
+{
+    if (m_notCarried.empty()) return;
+    const std::string head = "The file cannot carry the following; they come back as said:";
+    std::vector<std::string> log = {head};
+    log.insert(log.end(), m_notCarried.begin(), m_notCarried.end());
+    log.emplace_back("");
+    std::string message = head + "\\n\\n";
+    const size_t shown = std::min(m_notCarried.size(), size_t(kMaxListedNames));
+    for (size_t i = 0; i < shown; ++i)
+        message += "    " + m_notCarried[i] + "\\n";
+    if (m_notCarried.size() > shown) message += "   ...\\n(the other lines can be found in the log file)\\n";
     Report(kExportWarning, log, message);
 }
 

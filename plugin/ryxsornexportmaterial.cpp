@@ -13,6 +13,7 @@
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
+#include "sornapi/hfnattribute.h"
 #include "sornapi/hfnset.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hglobal.h"
@@ -130,6 +131,7 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
         material->SetDiffuse(YRyxColor(c.r, c.g, c.b, 1.0));
         const HColor t = lambert.transparency();
         material->SetOpacity(1.0 - (double(t.r) + double(t.g) + double(t.b)) / 3.0);
+        if (t.r != t.g || t.g != t.b) RyxSornSetMaterialTransparency(m_manager, *material, t.r, t.g, t.b);
         const HColor a = lambert.ambientColor();
         material->SetAmbient(YRyxColor(a.r, a.g, a.b, 1.0));
     }
@@ -285,9 +287,18 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
             {
                 short value = 0;
                 if (plug.getValue(value))
+                {
                     blend = value == 4   ? YRyxLayerElementTexture::eAdd
                             : value == 6 ? YRyxLayerElementTexture::eModulate
                                          : YRyxLayerElementTexture::eTranslucent;
+                    // the file blends over, adds or multiplies
+                    if (value != 1 && value != 4 && value != 6)
+                        NotCarried("Layered texture \"" + std::string(fn.name().asChar()) + "\", input " +
+                                   std::to_string(inputs.elementByPhysicalIndex(i).logicalIndex()) +
+                                   ": its blend mode \"" +
+                                   HFnEnumAttribute(plug.attribute()).fieldName(value).asChar() +
+                                   "\" comes back \"over\".");
+                }
             }
             else if (child == 1)
             {

@@ -402,6 +402,12 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
                 distinct.push_back(f);
                 shaders.push_back(defaultShaderNode());
             }
+            else if (hasDefault)
+            {
+                // a further group without a shader shares the default one's entry
+                const auto at = std::find(shaders.begin(), shaders.end(), defaultShaderNode());
+                if (at != shaders.end()) position[f] = int(at - shaders.begin());
+            }
         }
     }
 
@@ -416,10 +422,14 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         record.mPolygonCount = polygonCount;
         record.mMaterialIndex = -1;
         if (DefineTextures(shaders[k], node, record)) textured = true;
+        // layer 0 carries the record's material, whatever layers its textures took
+        if (std::find(record.mLayers.begin(), record.mLayers.end(), 0) == record.mLayers.end())
+            record.AddData(0, -1, HObject());
     }
 
-    std::vector<YLayerMapping*> perPolygon;
-    perPolygon.reserve(polygonsShaded);
+    // one entry per polygon, null for a polygon without a shader, so that by-polygon elements stay
+    // in step with the polygons
+    std::vector<YLayerMapping*> perPolygon(polygonsShaded, nullptr);
     for (unsigned p = 0; p < polygonsShaded; ++p)
     {
         const auto found = position.find(groupOfPolygon[p]);
@@ -427,7 +437,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         YLayerMapping& record = records[size_t(found->second)];
         for (int& count : record.mUseCounts)
             ++count;
-        perPolygon.push_back(&record);
+        perPolygon[p] = &record;
     }
 
     for (YLayerMapping& record : records)
@@ -509,6 +519,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     std::vector<bool> defined(records.size(), false);
     for (YLayerMapping* record : perPolygon)
     {
+        if (!record) continue;
         const size_t k = size_t(record - records.data());
         if (!record->mHoldsData || defined[k]) continue;
         defined[k] = true;
@@ -522,15 +533,44 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             if (YRyxMaterial* material = mesh->GM(record->mMaterialIndex, 0))
                 material->SetDiffuse(YRyxColor(1.0, 1.0, 1.0, 1.0));
     }
+    const auto materialOf = [](const YLayerMapping* record) { return record ? record->mMaterialIndex : -1; };
     for (size_t p = 1; p < perPolygon.size(); ++p)
-        if (perPolygon[p]->mMaterialIndex != perPolygon[p - 1]->mMaterialIndex)
+        if (materialOf(perPolygon[p]) != materialOf(perPolygon[p - 1]))
         {
-            for (YLayerMapping* record : perPolygon)
-                record->mMaterialMapping = 3;
+            for (YLayerMapping& record : records)
+                record.mMaterialMapping = 3;
             break;
         }
+    // by-polygon elements get an entry for every polygon: -1 where the polygon's record has no
+    // material or no texture in that layer
+    const auto fillNone = [&](const YLayerMapping* record)
+    {
+        const bool holds = record && record->mHoldsData;
+        for (int b = 0; b < mesh->GetLayerCount(); ++b)
+        {
+            YRyxLayer* layer = mesh->GetLayer(b);
+            if (!layer) continue;
+            YRyxLayerElementMaterial* materials = b == 0 && !holds ? layer->GetMaterials() : nullptr;
+            if (materials && materials->mMappingMode == YRyxLayerElement::eByPolygon) materials->mIndexArray.Add(-1);
+            const bool used =
+                holds && std::find(record->mLayers.begin(), record->mLayers.end(), b) != record->mLayers.end();
+            YRyxLayerElementTexture* textures = textured && !used ? layer->GetTextures() : nullptr;
+            if (textures && textures->mMappingMode == YRyxLayerElement::eByPolygon) textures->mIndexArray.Add(-1);
+        }
+    };
+    // a polygon without a record before any with one still needs its place in the materials
+    if (!records.empty() && records[0].mMaterialMapping == 3)
+        if (YRyxLayer* layer = MakeLayer(mesh, 0))
+        {
+            if (!layer->GetMaterials()) layer->SetMaterials(new YRyxLayerElementMaterial);
+            layer->GetMaterials()->mMappingMode = YRyxLayerElement::eByPolygon;
+            layer->GetMaterials()->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        }
     for (YLayerMapping* record : perPolygon)
-        if (record->mHoldsData) FillLayerData(*record, mesh, textured);
+    {
+        if (record && record->mHoldsData) FillLayerData(*record, mesh, textured);
+        fillNone(record);
+    }
 
     if (hasDefault) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }

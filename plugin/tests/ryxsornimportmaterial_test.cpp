@@ -277,7 +277,8 @@ TEST_F(RyxSornImportMaterialTest, FileAndLayeredTextures)
     EXPECT_EQ(HFnDependencyNode(sources[0].node()).name().str(), layeredName);
     const HPlug inputs = HFnDependencyNode(Node(layeredName)).findPlug("inputs");
     const char* expected[] = {"tex3", "tex1", "tex0"};
-    const short blends[] = {0, 4, 0};
+    // translucent layers blend "over" (1), additive ones "add" (4)
+    const short blends[] = {1, 4, 1};
     for (unsigned i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);

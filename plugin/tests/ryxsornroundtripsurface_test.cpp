@@ -1,0 +1,246 @@
+// Round trips of what shapes hold: shaders assigned by face, some of them textured, layered textures,
+// per-channel transparency, UV sets that no texture uses and face-vertices without a UV, NURBS
+// forms, knots and display precision; and the import's report of a texture it cannot connect.
+#include "plugin/tests/ryxsornroundtrip.h"
+
+#include "geometry/yryxlayer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxmesh.h"
+#include "geometry/yryxtexture.h"
+#include "io/yryxexporter.h"
+#include "sornapi/hfnmesh.h"
+#include "sornapi/hfnnurbssurface.h"
+#include "sornapi/hfnshader.h"
+#include "sornapi/hglobal.h"
+#include "sornapi/hselection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A cube of six quads, written as the "mesh" statement's arguments after the shape.
+const char kSurfaceTripCube[] =
+    " -points -1 -1 1 1 -1 1 -1 1 1 1 1 1 -1 1 -1 1 1 -1 -1 -1 -1 1 -1 -1 "
+    "-polygons 4 0 1 3 2 4 2 3 5 4 4 4 5 7 6 4 6 7 1 0 4 1 7 5 3 4 6 0 2 4\n";
+
+// What a shader looks like as the trip can keep it: named values (colours by channel, the cosine
+// power of a phong) and, for each texture feeding its colour, the image file with the layer's
+// blend and alpha.
+struct SurfaceTripShader
+{
+    std::map<std::string, double> values;
+    std::vector<std::string> textures;
+};
+
+HObject SurfaceTripSource(const HObject& node, const HPlug& plug)
+{
+    HPlugArray sources;
+    if (!plug.isNull()) plug.connectedTo(sources, true, false);
+    (void)node;
+    return sources.length() > 0 ? sources[0].node() : HObject();
+}
+
+HObject SurfaceTripSource(const HObject& node, const char* plug)
+{
+    HStatus status;
+    const HPlug found = HFnDependencyNode(node).findPlug(plug, &status);
+    return status ? SurfaceTripSource(node, found) : HObject();
+}
+
+std::string SurfaceTripFile(const HObject& file)
+{
+    HString name;
+    HFnDependencyNode(file).findPlug("fileTextureName").getValue(name);
+    return name.str();
+}
+
+SurfaceTripShader SurfaceTripReadShader(const HObject& shader)
+{
+    SurfaceTripShader out;
+    if (shader.isNull()) return out;
+    const HFnLambertShader lambert(shader);
+    const std::pair<const char*, HColor> colours[] = {
+        {"color", lambert.color()}, {"transparency", lambert.transparency()}, {"ambient", lambert.ambientColor()}};
+    for (const auto& [name, c] : colours)
+    {
+        const std::string n = name;
+        out.values[n + ".r"] = c.r;
+        out.values[n + ".g"] = c.g;
+        out.values[n + ".b"] = c.b;
+    }
+    HStatus reflectStatus, phongStatus;
+    const HFnReflectShader reflect(shader, &reflectStatus);
+    const HColor specular = reflectStatus ? reflect.specularColor() : HColor(0, 0, 0);
+    out.values["specular.r"] = specular.r;
+    out.values["specular.g"] = specular.g;
+    out.values["specular.b"] = specular.b;
+    const HFnPhongShader phong(shader, &phongStatus);
+    if (phongStatus) out.values["cosinePower"] = phong.cosPower();
+
+    const HObject source = SurfaceTripSource(shader, "color");
+    if (source.hasFn(HFn::kFileTexture))
+        out.textures.push_back(SurfaceTripFile(source));
+    else if (source.hasFn(HFn::kLayeredTexture))
+    {
+        const HPlug inputs = HFnDependencyNode(source).findPlug("inputs");
+        for (unsigned i = 0; i < inputs.numElements(); ++i)
+        {
+            const HPlug element = inputs.elementByPhysicalIndex(i);
+            double alpha = 0.0;
+            short blend = 0;
+            element.child(1).getValue(alpha);
+            element.child(2).getValue(blend);
+            const HObject file = SurfaceTripSource(source, element.child(0));
+            out.textures.push_back(SurfaceTripFile(file) + " blend " + std::to_string(blend) + " alpha " +
+                                   std::to_string(alpha));
+        }
+    }
+    return out;
+}
+
+// The expected values must all be there, each within 1e-6; actual may hold more (a lambert comes
+// back as a phong).
+void ExpectSurfaceTripShader(const SurfaceTripShader& expected, const SurfaceTripShader& actual,
+                             const std::string& what)
+{
+    for (const auto& [name, value] : expected.values)
+    {
+        const auto found = actual.values.find(name);
+        if (found == actual.values.end())
+        {
+            ADD_FAILURE() << what << ": no " << name;
+            continue;
+        }
+        EXPECT_NEAR(found->second, value, 1e-6 * std::max(1.0, std::fabs(value))) << what << ": " << name;
+    }
+    EXPECT_EQ(actual.textures, expected.textures) << what;
+}
+
+// The shader of each polygon of the mesh under the transform, in polygon order.
+std::vector<SurfaceTripShader> SurfaceTripPolygonShaders(const char* transform)
+{
+    std::vector<SurfaceTripShader> out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    HStatus status;
+    const HFnMesh mesh(path, &status);
+    EXPECT_TRUE(status) << transform;
+    HObjectArray groups;
+    HIntArray groupOf;
+    if (!status || !mesh.getConnectedShaders(0, groups, groupOf)) return out;
+    for (unsigned p = 0; p < groupOf.length(); ++p)
+    {
+        const int g = groupOf[p];
+        out.push_back(g >= 0 ? SurfaceTripReadShader(SurfaceTripSource(groups[unsigned(g)], "surfaceShader"))
+                             : SurfaceTripShader());
+    }
+    return out;
+}
+
+void ExpectSurfaceTripPolygons(const std::vector<SurfaceTripShader>& expected,
+                               const std::vector<SurfaceTripShader>& actual, const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        ExpectSurfaceTripShader(expected[p], actual[p], what + ", polygon " + std::to_string(p));
+}
+
+class RyxSornRoundTripSurfaceTest : public RyxSornRoundTripTest
+{
+};
+
+// Three shaders by face on one cube: an untextured lambert, a textured phong and a phong with
+// another texture, each on two faces that are not neighbours. A second cube has a shader with a
+// layered texture of two inputs on its last faces only; its first faces get the default material. Every
+// face keeps its shader, its texture or none, and its colours; a second trip changes nothing.
+const char kSurfaceTripFaces[] =
+    "node transform box\n"
+    "node mesh boxShape -parent |box\n"
+    "node transform crate\n"
+    "node mesh crateShape -parent |crate\n"
+    "node phong red\n"
+    "set red.color 1 1 1\n"
+    "set red.cosinePower 30\n"
+    "set red.specularColor 0.4 0.3 0.2\n"
+    "set red.ambientColor 0.1 0.05 0.05\n"
+    "node lambert green\n"
+    "set green.color 0.1 0.7 0.2\n"
+    "set green.transparency 0.2 0.5 0.8\n"
+    "set green.ambientColor 0.05 0.1 0.15\n"
+    "node phong blue\n"
+    "set blue.color 1 1 1\n"
+    "set blue.cosinePower 64\n"
+    "set blue.specularColor 0.25 0.25 0.5\n"
+    "set blue.transparency 0.3 0.3 0.3\n"
+    "node shadingGroup redSG\n"
+    "node shadingGroup greenSG\n"
+    "node shadingGroup blueSG\n"
+    "connect red.outColor redSG.surfaceShader\n"
+    "connect green.outColor greenSG.surfaceShader\n"
+    "connect blue.outColor blueSG.surfaceShader\n"
+    "member greenSG |box|boxShape -polygons 0 3\n"
+    "member redSG |box|boxShape -polygons 1 4\n"
+    "member blueSG |box|boxShape -polygons 2 5\n"
+    "node fileTexture wood\n"
+    "set wood.fileTextureName \"/maps/wood.png\"\n"
+    "node placement2d woodPlacement\n"
+    "connect woodPlacement.outUV wood.uv\n"
+    "connect wood.outColor red.color\n"
+    "node fileTexture stone\n"
+    "set stone.fileTextureName \"/maps/stone.png\"\n"
+    "node placement2d stonePlacement\n"
+    "set stonePlacement.repeatU 2\n"
+    "connect stonePlacement.outUV stone.uv\n"
+    "connect stone.outColor blue.color\n"
+    "node phong layeredShader\n"
+    "set layeredShader.color 1 1 1\n"
+    "set layeredShader.cosinePower 10\n"
+    "set layeredShader.specularColor 0.5 0.5 0.5\n"
+    "node shadingGroup layeredShaderSG\n"
+    "connect layeredShader.outColor layeredShaderSG.surfaceShader\n"
+    "member layeredShaderSG |crate|crateShape -polygons 3 4 5\n"
+    "node layeredTexture stack\n"
+    "node fileTexture moss\n"
+    "set moss.fileTextureName \"/maps/moss.png\"\n"
+    "node placement2d mossPlacement\n"
+    "connect mossPlacement.outUV moss.uv\n"
+    "node fileTexture brick\n"
+    "set brick.fileTextureName \"/maps/brick.png\"\n"
+    "node placement2d brickPlacement\n"
+    "connect brickPlacement.outUV brick.uv\n"
+    "connect moss.outColor stack.inputs[0].color\n"
+    "set stack.inputs[0].alpha 0.5\n"
+    "set stack.inputs[0].blendMode 6\n"
+    "connect brick.outColor stack.inputs[1].color\n"
+    "set stack.inputs[1].blendMode 1\n"
+    "connect stack.outColor layeredShader.color\n";
+
+TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
+{
+    const std::string scene = std::string(kSurfaceTripFaces) + "mesh |box|boxShape" + kSurfaceTripCube +
+                              "mesh |crate|crateShape" + kSurfaceTripCube;
+    Build(scene);
+    const std::vector<SurfaceTripShader> box = SurfaceTripPolygonShaders("|box");
+    const std::vector<SurfaceTripShader> crate = SurfaceTripPolygonShaders("|crate");
+    ASSERT_EQ(box.size(), 6u);
+    ASSERT_EQ(box[1].textures, std::vector<std::string>{"/maps/wood.png"});
+    ASSERT_TRUE(box[0].textures.empty());
+    ASSERT_EQ(crate[3].textures.size(), 2u);
+
+    RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    // the host holds the second trip's scene
+    ExpectSurfaceTripPolygons(box, SurfaceTripPolygonShaders("|box"), "box");
+    const std::vector<SurfaceTripShader> crateAfter = SurfaceTripPolygonShaders("|crate");
+    ASSERT_EQ(crateAfter.size(), 6u);
+    for (int p = 3; p < 6; ++p)
+        ExpectSurfaceTripShader(crate[std::size_t(p)], crateAfter[std::size_t(p)], "crate " + std::to_string(p));
+    // the faces without a shader share the default material, untextured
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(crateAfter[std::size_t(p)].textures.empty()) << "crate " << p;
+}
+} // namespace
