@@ -80,6 +80,12 @@ HPlug FindChildPlug(const HPlug& parent, const char* name)
     return HPlug();
 }
 
+// "node.attribute" with the attribute's long name, as messages name a plug.
+std::string PlugText(const HPlug& plug)
+{
+    return plug.partialName(true, false, false, false, false, true).str();
+}
+
 // The element's value at position, or -1 when the position is outside the array.
 int IndexAt(const YArrayTemplate<int>& array, int position)
 {
@@ -443,7 +449,7 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         if (fileName.empty() || fileName[0] != '/') fileName = YFullPath(fileName.c_str()).ToChars();
     }
     const std::string what = "Texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
-                             "\" (\"" + fileName + "\") on \"" + plug.name().str() + "\"";
+                             "\" (\"" + fileName + "\") on \"" + PlugText(plug) + "\"";
 
     // The file texture this import made for the texture already, when it still exists: a texture
     // that reaches several plugs comes from one file texture, as it went out.
@@ -461,7 +467,7 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         if (!file.isNull() && sources[i].node() == file) return;
     if (sources.length() > 0)
     {
-        mHostFailures.push_back(what + " (the plug already takes \"" + sources[0].name().str() + "\")");
+        mHostFailures.push_back(what + " (the plug already takes \"" + PlugText(sources[0]) + "\")");
         return;
     }
 
@@ -549,7 +555,7 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
     for (std::size_t i = 0; i < attributes->mTextures.size(); ++i)
         what += std::string(i == 0 ? " \"" : ", \"") +
                 attributes->mTextures[i]->GetNameWithoutNameSpacePrefix().ToChars() + "\"";
-    what += " on \"" + (status ? color.name().str() : std::string("?")) + "\"";
+    what += " on \"" + (status ? PlugText(color) : std::string("?")) + "\"";
     if (!CheckHostCall(status, what)) return;
     // A shader that another geometry of the file shares has its layered texture already when the
     // textures are the same; otherwise the plug keeps what it takes and the textures are missing.
@@ -562,7 +568,7 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
                 return;
     if (sources.length() > 0)
     {
-        mHostFailures.push_back(what + " (the plug already takes \"" + sources[0].name().str() + "\")");
+        mHostFailures.push_back(what + " (the plug already takes \"" + PlugText(sources[0]) + "\")");
         return;
     }
 

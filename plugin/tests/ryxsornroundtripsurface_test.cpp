@@ -8,6 +8,10 @@
 #include "geometry/yryxmesh.h"
 #include "geometry/yryxtexture.h"
 #include "io/yryxexporter.h"
+#include "io/ystreamoptionsryx.h"
+#include "ryxformat/yryxformatregistration.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
 #include "sornapi/hfnmesh.h"
 #include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hfnshader.h"
@@ -242,5 +246,89 @@ TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
     // the faces without a shader share the default material, untextured
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(crateAfter[std::size_t(p)].textures.empty()) << "crate " << p;
+}
+
+// A triangle node under the scene's root with the material on the whole triangle and each texture
+// in a layer of its own, in order.
+void SurfaceTripTriangle(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxScene& scene, const char* name,
+                         ryxsdk_600::YRyxMaterial* material, const std::vector<ryxsdk_600::YRyxTexture*>& textures)
+{
+    using namespace ryxsdk_600;
+    YRyxNode* node = manager.CreateYRyxNode(name);
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    node->SetNodeAttribute(mesh);
+    ASSERT_TRUE(scene.GetRootNode()->AddChild(node));
+    mesh->InitControlPoints(3);
+    mesh->GetControlPoints()[1] = YRyxVector4(1, 0, 0, 1);
+    mesh->GetControlPoints()[2] = YRyxVector4(0, 1, 0, 1);
+    mesh->BeginPolygon(-1, -1, -1);
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    mesh->AM(material, 0);
+    YRyxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->mMappingMode = YRyxLayerElement::eAllSame;
+    materials->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+    materials->mIndexArray.Add(0);
+    for (std::size_t i = 0; i < textures.size(); ++i)
+    {
+        mesh->AT(textures[i], unsigned(i));
+        YRyxLayerElementTexture* element = mesh->GetLayer(int(i))->GetTextures();
+        element->mMappingMode = YRyxLayerElement::eAllSame;
+        element->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        element->mIndexArray.Add(0);
+    }
+}
+
+// Three triangles share one material: the first two with its texture "wood", the last with the
+// textures "moss" and "brick". The import makes the shared shader once; the first triangle feeds
+// its colour from "wood", once, so the second finds it done; the layered texture of the last cannot
+// reach the colour any more. The import still succeeds, and
+// its log names the textures, the plug and the file.
+TEST_F(RyxSornRoundTripSurfaceTest, TextureTheShaderCannotTakeIsReportedWithTheFile)
+{
+    using namespace ryxsdk_600;
+    const std::string file = Path("shared.ryx");
+    {
+        YRyxSdkManager manager;
+        YRyxFormat_Register();
+        YRyxScene* scene = manager.CreateYRyxScene();
+        YRyxMaterial* shared = manager.CreateYRyxMaterial("shared");
+        auto texture = [&](const char* name)
+        {
+            YRyxTexture* made = manager.CreateYRyxTexture(name);
+            made->SetFileName((std::string("/maps/") + name + ".png").c_str());
+            return made;
+        };
+        YRyxTexture* wood = texture("wood");
+        SurfaceTripTriangle(manager, *scene, "plank", shared, {wood});
+        SurfaceTripTriangle(manager, *scene, "board", shared, {wood});
+        SurfaceTripTriangle(manager, *scene, "layered", shared, {texture("moss"), texture("brick")});
+        YRyxExporter* exporter = manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(file.c_str()));
+        exporter->SetFileFormat(YRyxExporter::eRyxBinary);
+        YStreamOptions* options = exporter->GetExportOptions();
+        ASSERT_TRUE(exporter->Export(*scene, options));
+        exporter->ReleaseExportOptions(options);
+        manager.DestroyYRyxExporter(exporter);
+    }
+    ASSERT_TRUE(ImportIntoNewSession(file)) << m_errors;
+
+    HObject shader;
+    HSelectionList list;
+    ASSERT_TRUE(list.add("shared") && list.getDependNode(0, shader));
+    const HObject feeding = SurfaceTripSource(shader, "color");
+    ASSERT_TRUE(feeding.hasFn(HFn::kFileTexture));
+    EXPECT_EQ(SurfaceTripFile(feeding), "/maps/wood.png");
+    const std::string listing = HSceneFile::listing();
+    EXPECT_EQ(RoundTripLines(listing, "node fileTexture ").size(), 1u) << listing;
+    EXPECT_EQ(RoundTripLines(listing, "node layeredTexture ").size(), 0u) << listing;
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("The host refused part of file \"" + file + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Layered texture of \"moss\", \"brick\" on \"shared.color\" (the plug already takes "
+                       "\"wood.outColor\")"),
+              std::string::npos)
+        << log;
 }
 } // namespace
