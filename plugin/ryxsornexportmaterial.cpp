@@ -9,6 +9,7 @@
 
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornutility.h"
@@ -247,10 +248,15 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     const double theta = rotateFrame + rotateUV;
     double tx = 0.0, ty = 0.0;
     RyxSornTexturePivot(theta, tx, ty);
-    if (node->GetNurb())
+    if (const YRyxNurb* surface = node->GetNurb())
     {
+        // the import moves a closed direction's offset by two of its spans; taken back here
+        const double closedV =
+            surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0 ? 2.0 / surface->GetVCount() : 0.0;
+        const double closedU =
+            surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0 ? 2.0 / surface->GetUCount() : 0.0;
         made->SetScale(repeatV, repeatU);
-        made->SetTranslation(frameU - ty - offsetU, frameV - tx - offsetV);
+        made->SetTranslation(frameU - ty - offsetU + closedV, frameV - tx - offsetV + closedU);
         made->SetRotation(0.0, 0.0, -theta);
         made->SetSwapUV(true);
     }

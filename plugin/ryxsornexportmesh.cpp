@@ -5,6 +5,8 @@
 #include "plugin/ryxsornexport.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -456,29 +458,44 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     HStringArray setNames;
     finalMesh.getUVSetNames(setNames);
     std::vector<HObjectArray> setTextures(setNames.length());
-    bool anyAssociated = false;
     for (unsigned s = 0; s < setNames.length(); ++s)
-    {
         finalMesh.getAssociatedUVSetTextures(setNames[s], setTextures[s]);
-        if (setTextures[s].length() > 0) anyAssociated = true;
-    }
+    // Sets the mesh's textures use go to their textures' layers; every other set with UVs to a layer
+    // none of those take, in set order, so that no set is lost.
     const int finalPolygons = finalMesh.numPolygons();
-    int plainLayer = 0; // a set no texture uses goes to the next layer, so each keeps a layer of its own
+    std::vector<int> taken;
+    for (unsigned s = 0; s < setNames.length(); ++s)
+        for (const YLayerMapping& record : records)
+            for (const HObject& texture : setTextures[s])
+            {
+                const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
+                const size_t q = size_t(at - record.mTextureObjects.begin());
+                if (at != record.mTextureObjects.end() && q < record.mLayers.size()) taken.push_back(record.mLayers[q]);
+            }
+    int plainLayer = 0;
     for (unsigned s = 0; s < setNames.length(); ++s)
     {
         const HString& set = setNames[s];
-        if (finalMesh.numUVs(set) <= 0 || (anyAssociated && setTextures[s].length() == 0)) continue;
+        if (finalMesh.numUVs(set) <= 0)
+        {
+            // the host's first set is there on every mesh, empty or not
+            if (s > 0)
+                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(node->GetName()) +
+                           "\": it holds no UVs and is left out.");
+            continue;
+        }
         HFloatArray u, v;
         finalMesh.getUVs(u, v, &set);
         std::vector<int> ids;
         ids.reserve(size_t(finalMesh.numFaceVertices()));
-        int id = 0; // a polygon vertex without a UV keeps what the host left there
         for (int p = 0; p < finalPolygons; ++p)
         {
             const int corners = finalMesh.polygonVertexCount(p);
             for (int l = 0; l < corners; ++l)
             {
-                finalMesh.getPolygonUVid(p, l, id, &set);
+                // a face-vertex without a UV in the set is written as none
+                int id = -1;
+                if (!finalMesh.getPolygonUVid(p, l, id, &set)) id = -1;
                 ids.push_back(id);
             }
         }
@@ -499,20 +516,24 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             for (int i : ids)
                 uvs->mIndexArray.Add(i);
         };
-        if (setTextures[s].length() == 0)
-        {
-            write(plainLayer++);
-            continue;
-        }
+        bool written = false;
         for (const YLayerMapping& record : records)
         {
             for (const HObject& texture : setTextures[s])
             {
                 const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
                 const size_t q = size_t(at - record.mTextureObjects.begin());
-                if (at != record.mTextureObjects.end() && q < record.mLayers.size()) write(record.mLayers[q]);
+                if (at != record.mTextureObjects.end() && q < record.mLayers.size())
+                {
+                    write(record.mLayers[q]);
+                    written = true;
+                }
             }
         }
+        if (written) continue;
+        while (std::find(taken.begin(), taken.end(), plainLayer) != taken.end())
+            ++plainLayer;
+        write(plainLayer++);
     }
 
     // materials: each record's once, in the order polygons first use them
@@ -630,11 +651,31 @@ bool NurbType(int form, YRyxNurb::ENurbType& type)
 {
     switch (form)
     {
-    case HFnNurbsSurface::kOpen:
-    case HFnNurbsSurface::kClosed: type = YRyxNurb::eOpen; return true;
+    case HFnNurbsSurface::kOpen: type = YRyxNurb::eOpen; return true;
+    case HFnNurbsSurface::kClosed: type = YRyxNurb::eClosed; return true;
     case HFnNurbsSurface::kPeriodic: type = YRyxNurb::ePeriodic; return true;
     default: return false;
     }
+}
+
+// Whether the last (degree) CVs of every row along host U (or V) are its first ones again: the
+// file keeps a closed direction without them and repeats the first ones in their place.
+bool RepeatsFirstCVs(const HFnNurbsSurface& surface, bool alongU, int degree)
+{
+    const int count = alongU ? surface.numCVsInU() : surface.numCVsInV();
+    const int rows = alongU ? surface.numCVsInV() : surface.numCVsInU();
+    if (degree < 1 || count <= degree) return false;
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < degree; ++i)
+        {
+            HPoint first, again;
+            const int end = count - degree + i;
+            const bool read = alongU ? surface.getCV(i, row, first) && surface.getCV(end, row, again)
+                                     : surface.getCV(row, i, first) && surface.getCV(row, end, again);
+            if (!read || first.x != again.x || first.y != again.y || first.z != again.z || first.w != again.w)
+                return false;
+        }
+    return true;
 }
 
 // count host knots extended by one step at each end, into at most room entries.
@@ -691,18 +732,30 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
         m_manager.DestroyYRyxNodeAttribute(nurb);
         return node;
     }
-    if (uType == YRyxNurb::ePeriodic) cvsV -= degreeV;
-    if (vType == YRyxNurb::ePeriodic) cvsU -= degreeU;
+    // a closed direction whose CVs the file cannot keep without its ends goes out open, CVs whole
+    const auto keepClosed = [&](YRyxNurb::ENurbType& type, bool alongU, int degree)
+    {
+        if (type != YRyxNurb::eClosed || RepeatsFirstCVs(source, alongU, degree)) return;
+        type = YRyxNurb::eOpen;
+        NotCarried("NURBS surface \"" + std::string(dagNode.name().asChar()) + "\": its closed form in " +
+                   (alongU ? "U" : "V") + " (its last " + std::to_string(degree) +
+                   " CVs are not its first ones again); it comes back open with the same CVs.");
+    };
+    keepClosed(vType, true, degreeU);
+    keepClosed(uType, false, degreeV);
+    if (uType != YRyxNurb::eOpen) cvsV -= degreeV;
+    if (vType != YRyxNurb::eOpen) cvsU -= degreeU;
     if (!nurb->InitControlPoints(cvsV, uType, cvsU, vType))
     {
         m_manager.DestroyYRyxNodeAttribute(nurb);
         return node;
     }
 
+    // the display precision as it is: the file keeps any step
     double precision = 1.0;
     HPlug plug = host.findPlug("curvePrecisionShaded", &status);
     if (status && !plug.isNull() && !plug.getValue(precision)) precision = 1.0;
-    const int step = int(precision <= 15.0 ? precision : 15.0);
+    const int step = std::isfinite(precision) ? int(std::clamp(precision, double(INT_MIN), double(INT_MAX))) : 1;
     nurb->SetStep(step, step);
 
     ExtendedKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), knotsV,

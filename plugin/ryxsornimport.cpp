@@ -162,9 +162,9 @@ void RyxSornImport::Report(const char* title, const std::vector<std::string>& lo
     dialog.Pop();
 }
 
-bool RyxSornImport::CheckHostCall(const HStatus& status, const std::string& what)
+bool RyxSornImport::CheckHostCall(const HStatus& status, const std::string& what, const char* message)
 {
-    DebugCheckStatus(status);
+    DebugCheckStatus(status, message);
     if (status) return true;
     mHostFailures.push_back(what + " (" + status.errorString().str() + ")");
     return false;

@@ -162,9 +162,9 @@ public:
     // Host calls that failed and lost part of the file (geometry, UVs, shading, textures, user
     // attributes): what was lost, where, and the host's reason, one line each, in the order met.
     std::vector<std::string> mHostFailures;
-    // Prints the host's error (as DebugCheckStatus does) and, when the status is a failure, notes
-    // the line with the host's reason; false then.
-    bool CheckHostCall(const HStatus& status, const std::string& what);
+    // Prints the host's error and the message (as DebugCheckStatus does) and, when the status is a
+    // failure, notes the line with the host's reason; false then.
+    bool CheckHostCall(const HStatus& status, const std::string& what, const char* message = nullptr);
     // Reports the noted lines (log, and a dialog with kImportShowUI) with the file's name, then
     // forgets them; nothing when there are none.
     void ReportHostFailures();
@@ -220,9 +220,10 @@ public:
     void CreateMeshGeometry(RyxSornNode* node);
     void CreateNurbGeometry(RyxSornNode* node);
     // The SDK surface as the host takes it: host U is SDK V. Points with the repeated rows and
-    // columns of periodic and closed directions, knots without their ends (six decimals), forms by
-    // even knot spacing, each uneven direction's non-uniform flag set. Failure for a surface whose
-    // points or knots do not fill its grid.
+    // columns of periodic and closed directions, knots without their ends, the forms the file gives
+    // (open, closed, periodic); the non-uniform flag of each closed direction is set, whose repeated
+    // points are CVs of their own in the host. Failure for a surface whose points or knots do not
+    // fill its grid.
     static void GetNURBData(const ryxsdk_600::YRyxNurb& nurb, const ryxsdk_600::YRyxVector4* points,
                             HPointArray& hostPoints, HDoubleArray& uKnots, HDoubleArray& vKnots,
                             unsigned& uDegree, unsigned& vDegree, HFnNurbsSurface::Form& uForm,

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,5 +331,149 @@ TEST_F(RyxSornRoundTripSurfaceTest, TextureTheShaderCannotTakeIsReportedWithTheF
                        "\"wood.outColor\")"),
               std::string::npos)
         << log;
+}
+
+// A NURBS surface statement: CV (u, v) at (u, v, f(u, v)) with weight w(u, v), for CVs whose
+// positions repeat where a test wants them to (wrap gives the index a closed or periodic
+// direction repeats).
+std::string SurfaceTripSurface(const std::string& shape, int degreeU, int degreeV, int formU, int formV, int cvsU,
+                               int cvsV, const std::vector<double>& knotsU, const std::vector<double>& knotsV,
+                               int wrapU, int wrapV)
+{
+    std::ostringstream out;
+    out << "surface " << shape << " -degrees " << degreeU << ' ' << degreeV << " -forms " << formU << ' ' << formV
+        << " -cvs " << cvsU << ' ' << cvsV << " -knotsU";
+    for (double k : knotsU)
+        out << ' ' << k;
+    out << " -knotsV";
+    for (double k : knotsV)
+        out << ' ' << k;
+    out << " -points";
+    for (int u = 0; u < cvsU; ++u)
+        for (int v = 0; v < cvsV; ++v)
+        {
+            const int iu = wrapU > 0 ? u % wrapU : u, iv = wrapV > 0 ? v % wrapV : v;
+            out << ' ' << iu << ' ' << iv << ' ' << 0.25 * iu * iv << ' ' << 1.0 + 0.5 * ((iu + iv) % 3);
+        }
+    out << '\n';
+    return out.str();
+}
+
+// Degrees, forms, CV counts, knots, every CV with its weight and the display precision of the
+// surface under the transform.
+std::vector<double> SurfaceTripReadSurface(const char* transform)
+{
+    std::vector<double> out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    HStatus status;
+    const HFnNurbsSurface surface(path, &status);
+    EXPECT_TRUE(status) << transform;
+    if (!status) return out;
+    out.insert(out.end(), {double(surface.degreeU()), double(surface.degreeV()), double(surface.formInU()),
+                           double(surface.formInV()), double(surface.numCVsInU()), double(surface.numCVsInV())});
+    HDoubleArray knots;
+    surface.getKnotsInU(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    surface.getKnotsInV(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    HPointArray cvs;
+    surface.getCVs(cvs);
+    for (const HPoint& p : cvs)
+        out.insert(out.end(), {p.x, p.y, p.z, p.w});
+    double precision = -1.0;
+    surface.findPlug("curvePrecisionShaded").getValue(precision);
+    out.push_back(precision);
+    return out;
+}
+
+// Surfaces of every form: closed along U at degree 1 and 3 (the last CVs their first ones again),
+// periodic along V with uneven knots, a display precision beyond 15. Each comes back with its
+// degrees, forms, knots, CVs and precision; a second trip changes nothing. A texture placed on the
+// closed surface keeps its placement.
+TEST_F(RyxSornRoundTripSurfaceTest, NurbsFormsKnotsAndPrecisionComeBack)
+{
+    const std::string scene =
+        "node transform tube\nnode nurbsSurface tubeShape -parent |tube\n" +
+        SurfaceTripSurface("|tube|tubeShape", 1, 2, 2, 1, 5, 3, {0, 1, 2, 3, 4}, {0, 0, 1, 1}, 4, 0) +
+        "set |tube|tubeShape.curvePrecisionShaded 24\n"
+        "node transform ring\nnode nurbsSurface ringShape -parent |ring\n" +
+        SurfaceTripSurface("|ring|ringShape", 3, 1, 2, 3, 8, 4, {0, 0, 0, 1, 2, 3.5, 5, 5, 5, 5}, {0, 1.5, 2, 4}, 5, 3) +
+        "node transform hoop\nnode nurbsSurface hoopShape -parent |hoop\n" +
+        SurfaceTripSurface("|hoop|hoopShape", 2, 3, 1, 3, 3, 7, {0, 0, 1, 1}, {-2, -1, 0, 1, 2.5, 3, 4, 5, 6}, 0, 4) +
+        "set |hoop|hoopShape.curvePrecisionShaded 7\n"
+        "node phong cloth\n"
+        "set cloth.color 0.5 0.5 0.5\n"
+        "set cloth.ambientColor 0.5 0.5 0.5\n"
+        "node shadingGroup clothSG\n"
+        "connect cloth.outColor clothSG.surfaceShader\n"
+        "member clothSG |tube|tubeShape\n"
+        "node fileTexture canvas\n"
+        "set canvas.fileTextureName \"/maps/canvas.png\"\n"
+        "node placement2d canvasPlacement\n"
+        "set canvasPlacement.offsetU 0.1\n"
+        "set canvasPlacement.offsetV 0.2\n"
+        "set canvasPlacement.repeatU 3\n"
+        "connect canvasPlacement.outUV canvas.uv\n"
+        "connect canvas.outColor cloth.color\n";
+    Build(scene);
+    const char* const surfaces[] = {"|tube", "|ring", "|hoop"};
+    std::vector<std::vector<double>> original;
+    for (const char* surface : surfaces)
+        original.push_back(SurfaceTripReadSurface(surface));
+    ASSERT_EQ(original[0][2], double(HFnNurbsSurface::kClosed));
+    ASSERT_EQ(original[2][3], double(HFnNurbsSurface::kPeriodic));
+    const auto placement = [&]()
+    {
+        HObject canvas;
+        HSelectionList list;
+        if (!list.add("canvas") || !list.getDependNode(0, canvas)) return std::vector<double>();
+        const HObject place = SurfaceTripSource(canvas, "uv");
+        std::vector<double> values;
+        for (const char* plug : {"offsetU", "offsetV", "repeatU", "repeatV", "rotateFrame"})
+        {
+            double value = 0.0;
+            HFnDependencyNode(place).findPlug(plug).getValue(value);
+            values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<double> placed = placement();
+
+    RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    for (std::size_t i = 0; i < original.size(); ++i)
+    {
+        const std::vector<double> after = SurfaceTripReadSurface(surfaces[i]);
+        ASSERT_EQ(after.size(), original[i].size()) << surfaces[i];
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_NEAR(after[k], original[i][k], 1e-12) << surfaces[i] << " value " << k;
+    }
+    const std::vector<double> placedAfter = placement();
+    ASSERT_EQ(placedAfter.size(), placed.size());
+    for (std::size_t k = 0; k < placed.size(); ++k)
+        EXPECT_NEAR(placedAfter[k], placed[k], 1e-6) << "placement value " << k;
+}
+
+// A surface closed along U whose last CVs are not its first ones again goes out open, with every
+// CV; the export says so, and the surface comes back open with the same CVs.
+TEST_F(RyxSornRoundTripSurfaceTest, ClosedSurfaceTheFileCannotKeepClosedComesBackOpenAndSaysSo)
+{
+    const std::string scene = "node transform lid\nnode nurbsSurface lidShape -parent |lid\n" +
+                              SurfaceTripSurface("|lid|lidShape", 3, 1, 2, 1, 6, 2, {0, 0, 0, 1, 2, 2, 2, 2}, {0, 1},
+                                                 0, 0);
+    Build(scene);
+    std::vector<double> expected = SurfaceTripReadSurface("|lid");
+    expected[2] = HFnNurbsSurface::kOpen;
+    RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<double> after = SurfaceTripReadSurface("|lid");
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t k = 0; k < after.size(); ++k)
+        EXPECT_NEAR(after[k], expected[k], 1e-12) << "value " << k;
+    EXPECT_NE(Log().find("NURBS surface \"lid\": its closed form in U (its last 3 CVs are not its first ones "
+                         "again); it comes back open with the same CVs."),
+              std::string::npos)
+        << Log();
 }
 } // namespace
