@@ -476,4 +476,59 @@ TEST_F(RyxSornRoundTripSurfaceTest, ClosedSurfaceTheFileCannotKeepClosedComesBac
               std::string::npos)
         << Log();
 }
+
+// Each UV set of the mesh under the transform, in set order: per face-vertex in polygon order its
+// (u, v), or "none".
+std::vector<std::vector<std::string>> SurfaceTripUVs(const char* transform)
+{
+    std::vector<std::vector<std::string>> out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    const HFnMesh mesh(path);
+    HStringArray sets;
+    mesh.getUVSetNames(sets);
+    for (unsigned s = 0; s < sets.length(); ++s)
+    {
+        HFloatArray u, v;
+        mesh.getUVs(u, v, &sets[s]);
+        std::vector<std::string>& corners = out.emplace_back();
+        for (int p = 0; p < mesh.numPolygons(); ++p)
+            for (int l = 0; l < mesh.polygonVertexCount(p); ++l)
+            {
+                int id = -1;
+                corners.push_back(mesh.getPolygonUVid(p, l, id, &sets[s])
+                                      ? std::to_string(u[unsigned(id)]) + " " + std::to_string(v[unsigned(id)])
+                                      : "none");
+            }
+    }
+    return out;
+}
+
+// A cube with three UV sets: "map1", which its texture uses, "spare", which nothing uses, and
+// "patchy", where some face-vertices and one whole face have no UV. All three come back (named by
+// the import) with the same UV on every face-vertex, and none where there was none.
+TEST_F(RyxSornRoundTripSurfaceTest, UVSetsNoTextureUsesAndFaceVerticesWithoutUVsComeBack)
+{
+    const std::string scene =
+        std::string("node transform card\nnode mesh cardShape -parent |card\nmesh |card|cardShape") +
+        kSurfaceTripCube +
+        "node phong paper\nset paper.color 1 1 1\n"
+        "node shadingGroup paperSG\nconnect paper.outColor paperSG.surfaceShader\nmember paperSG |card|cardShape\n"
+        "node fileTexture print\nset print.fileTextureName \"/maps/print.png\"\n"
+        "node placement2d printPlacement\nconnect printPlacement.outUV print.uv\nconnect print.outColor paper.color\n"
+        "uvSet |card|cardShape map1 -uvs 0 0 1 0 0 1 1 1 -ids 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2 0 1 3 2 "
+        "-textures print\n"
+        "uvSet |card|cardShape spare -uvs 0.5 0.5 0.25 0.75 0.75 0.25 "
+        "-ids 0 1 2 0 1 2 0 1 2 0 1 2 0 1 2 0 1 2 0 1 2 0 1 2\n"
+        "uvSet |card|cardShape patchy -uvs 0.1 0.2 0.3 0.4 "
+        "-ids 0 1 -1 1 -1 -1 -1 -1 1 0 1 0 -1 0 0 0 1 1 1 1 0 -1 0 -1\n";
+    Build(scene);
+    const std::vector<std::vector<std::string>> original = SurfaceTripUVs("|card");
+    ASSERT_EQ(original.size(), 3u);
+    ASSERT_EQ(original[2][2], "none");
+
+    RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(SurfaceTripUVs("|card"), original);
+}
 } // namespace
