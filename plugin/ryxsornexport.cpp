@@ -833,26 +833,63 @@ bool IsTriple(const HObject& attribute)
 {
     return attribute.apiType() == HFn::kTripleAttribute || attribute.apiType() == HFn::kTripleAttributeAlt;
 }
+
+
+// What a user attribute of this kind is called in the export's messages.
+const char* UserAttributeKind(const HObject& attribute, int unit)
+{
+    switch (attribute.apiType())
+    {
+    case HFn::kTypedAttribute: return "string";
+    case HFn::kEnumAttribute: return "enum";
+    case HFn::kMatrixAttribute: return "matrix";
+    case HFn::kMessageAttribute: return "message";
+    case HFn::kCompoundAttribute: return "compound";
+    default: break;
+    }
+    switch (unit)
+    {
+    case HFnNumericData::kByte: return "byte";
+    case HFnNumericData::kChar: return "char";
+    case HFnNumericData::kShort: return "short";
+    case HFnNumericData::kFloat: return "float";
+    case HFnNumericData::k3Float: return "float3";
+    default: return "numeric";
+    }
+}
 } // namespace
 
 int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode* node)
 {
     HStatus status;
     const unsigned count = transform.attributeCount(&status);
-    if (!status || !node->GetNodeAttribute()) return 0;
+    if (!status) return 0;
+    const std::string nodeName = transform.name().asChar();
     for (unsigned i = 0; i < count; ++i)
     {
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
+        // the children of a three-value compound go with it; a joint's bind matrix goes with the
+        // file's bind pose
+        if (IsTriple(fnAttribute.parent())) continue;
+        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose")) continue;
+        const std::string longName = fnAttribute.name().asChar();
+        const std::string shortName = fnAttribute.shortName().asChar();
+        const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";
+        if (!node->GetNodeAttribute())
+        {
+            NotCarried(where + ": its node has no attribute in the file; it is not carried.");
+            continue;
+        }
         const HFnNumericAttribute numeric(attribute);
         const bool triple = IsTriple(attribute);
         YRyxUserProperty::EUserPropertyType type = YRyxUserProperty::eUnidentified;
         const int unit = numeric.unitType();
         if (triple)
             type = fnAttribute.isUsedAsColor() ? YRyxUserProperty::eColor : YRyxUserProperty::eVector;
-        else if (attribute.apiType() == HFn::kNumericAttribute && !IsTriple(fnAttribute.parent()))
+        else if (attribute.apiType() == HFn::kNumericAttribute)
         {
             if (unit == HFnNumericData::kBoolean) type = YRyxUserProperty::eBool;
             else if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort ||
@@ -861,71 +898,112 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
             else if (unit == HFnNumericData::kFloat || unit == HFnNumericData::kDouble)
                 type = YRyxUserProperty::eReal;
         }
-        if (type == YRyxUserProperty::eUnidentified) continue;
+        if (type == YRyxUserProperty::eUnidentified)
+        {
+            NotCarried(where + ": a " + UserAttributeKind(attribute, unit) +
+                       (attribute.apiType() == HFn::kCompoundAttribute
+                            ? " attribute is not carried; its number children come back as attributes of their own."
+                            : " attribute is not carried."));
+            continue;
+        }
 
-        const HString shortName = fnAttribute.shortName();
+        // the long name names the property: the file keeps one name, and the import gives it to
+        // both of the attribute's names
         HStatus plugStatus;
-        const HPlug plug = transform.findPlug(shortName, &plugStatus);
+        const HPlug plug = transform.findPlug(HString(longName.c_str()), &plugStatus);
         YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(
-            shortName.asChar(), YRyxUserProperty::GetPropertyTypeName(type), shortName.asChar());
-        if (!property) continue;
+            longName.c_str(), YRyxUserProperty::GetPropertyTypeName(type), longName.c_str());
+        if (!property)
+        {
+            NotCarried(where + ": its name is taken by one of the node's own properties; it is not carried.");
+            continue;
+        }
         property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
         node->AddProperty(property);
 
+        // what comes back otherwise than it went, said in one line
+        std::vector<std::string> changes;
+        if (shortName != longName) changes.push_back("its short name \"" + shortName + "\" comes back as \"" + longName + "\"");
+        if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort)
+            changes.push_back(std::string("a ") + UserAttributeKind(attribute, unit) + " comes back as an int");
+        else if (unit == HFnNumericData::kFloat)
+            changes.push_back("a float comes back as a double");
+        else if (unit == HFnNumericData::k3Float && !fnAttribute.isUsedAsColor())
+            changes.push_back("a float3 comes back as a double3");
+        if (!fnAttribute.isKeyable()) changes.push_back("it comes back keyable");
+        if (fnAttribute.isHidden()) changes.push_back("it comes back shown");
+
+        bool nonZeroDefault = false;
         if (triple)
         {
-            if (unit != HFnNumericData::k3Float && unit != HFnNumericData::k3Double) continue;
             double v[3] = {0.0, 0.0, 0.0};
             bool read = plugStatus && !plug.isNull();
             for (unsigned j = 0; read && j < 3; ++j)
                 read = bool(plug.child(j).getValue(v[j]));
-            if (!read) numeric.getDefault(v[0], v[1], v[2]);
+            double d[3] = {0.0, 0.0, 0.0};
+            const bool haveDefault = bool(numeric.getDefault(d[0], d[1], d[2]));
+            if (!read)
+                for (int j = 0; j < 3; ++j)
+                    v[j] = d[j];
+            nonZeroDefault = haveDefault && (d[0] != 0.0 || d[1] != 0.0 || d[2] != 0.0);
+            if (type == YRyxUserProperty::eColor &&
+                std::any_of(v, v + 3, [](double c) { return c < 0.0 || c > 1.0; }))
+                changes.push_back("a colour beyond 0 to 1 comes back clamped");
             property->SetDefaultValue(v[0], v[1], v[2]);
-            continue;
-        }
-        const bool havePlug = plugStatus && !plug.isNull();
-        if (type == YRyxUserProperty::eBool)
-        {
-            bool value = false;
-            if (!havePlug || !plug.getValue(value)) numeric.getDefault(value);
-            property->SetDefaultValue(value);
-        }
-        else if (type == YRyxUserProperty::eInteger)
-        {
-            int value = 0;
-            if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar)
-            {
-                char c = 0;
-                if (!havePlug || !plug.getValue(c)) numeric.getDefault(c);
-                value = c;
-            }
-            else if (!havePlug || !plug.getValue(value))
-                numeric.getDefault(value);
-            property->SetDefaultValue(value);
         }
         else
         {
-            double value = 0.0;
-            if (unit == HFnNumericData::kFloat)
+            const bool havePlug = plugStatus && !plug.isNull();
+            double defaultValue = 0.0;
+            nonZeroDefault = numeric.getDefault(defaultValue) && defaultValue != 0.0;
+            if (type == YRyxUserProperty::eBool)
             {
-                float f = 0.0f;
-                if (!havePlug || !plug.getValue(f)) numeric.getDefault(f);
-                value = f;
+                bool value = false;
+                if (!havePlug || !plug.getValue(value)) numeric.getDefault(value);
+                property->SetDefaultValue(value);
             }
-            else if (!havePlug || !plug.getValue(value))
-                numeric.getDefault(value);
-            property->SetDefaultValue(value);
+            else if (type == YRyxUserProperty::eInteger)
+            {
+                // read as an int: a byte holds up to 255, which a char cannot
+                int value = 0;
+                if (!havePlug || !plug.getValue(value)) value = int(defaultValue);
+                property->SetDefaultValue(value);
+            }
+            else
+            {
+                double value = 0.0;
+                if (unit == HFnNumericData::kFloat)
+                {
+                    float f = 0.0f;
+                    if (!havePlug || !plug.getValue(f)) numeric.getDefault(f);
+                    value = f;
+                }
+                else if (!havePlug || !plug.getValue(value))
+                    numeric.getDefault(value);
+                property->SetDefaultValue(value);
+            }
+            // the hard limit where there is one (the value can never leave it), else the soft one,
+            // else none: a new property's range is 0 to 100 until set
+            double limit = 0.0;
+            double minimum = -std::numeric_limits<double>::infinity();
+            double maximum = std::numeric_limits<double>::infinity();
+            if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
+                minimum = limit;
+            if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
+                maximum = limit;
+            property->SetLimits(minimum, maximum);
+            if (type == YRyxUserProperty::eBool)
+                ; // the import gives a boolean no range
+            else if (numeric.hasMin() || numeric.hasMax())
+                changes.push_back(std::string("its hard range comes back as a soft one") +
+                                  (numeric.hasSoftMin() || numeric.hasSoftMax() ? ", its soft range is not carried" : ""));
         }
-        // the hard limit where there is one (the value can never leave it), else the soft one, else
-        // none: a new property's range is 0 to 100 until set
-        double limit = 0.0;
-        double minimum = -std::numeric_limits<double>::infinity();
-        double maximum = std::numeric_limits<double>::infinity();
-        if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
-            minimum = limit;
-        if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
-            maximum = limit;
-        property->SetLimits(minimum, maximum);
+        if (nonZeroDefault) changes.push_back("its default value is not carried (it comes back 0)");
+        if (changes.empty()) continue;
+        std::string line = where + ":";
+        for (std::size_t c = 0; c < changes.size(); ++c)
+            line += (c == 0 ? " " : "; ") + changes[c];
+        NotCarried(line + ".");
     }
     return 1;
 }

@@ -234,7 +234,7 @@ public:
     // One dynamic attribute per user property of the node (none without a node attribute).
     void AddUserProperties(HFnTransform& transform, RyxSornNode* node);
     // Named after the label, blanks as '_', then label1 ... label9 on clashes; recorded in the
-    // node's name map. Given up silently after ten failed attempts.
+    // node's name map. Given up after ten failed attempts, noted among the host failures.
     void AddUserProperty(ryxsdk_600::YRyxUserProperty* property, HFnTransform& transform, RyxSornNode* node);
     // --- materials, shaders and textures (ryxsornimportmaterial.cpp) ---
     // One material use that may receive textures: the first polygon that got it (-1: the whole

@@ -112,10 +112,11 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
             SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
             int value = static_cast<int>(curve->GetValue());
             if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
-            if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort)
-                plug.setValue(value);
-            else if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar)
-                plug.setValue(static_cast<char>(value & 0xFF));
+            // set as an int whatever the attribute holds: a byte of 200 is no char
+            if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort || unit == HFnNumericData::kByte ||
+                unit == HFnNumericData::kChar)
+                CheckHostCall(plug.setValue(value), "User attribute \"" + hostName + "\" of \"" +
+                                                        node->GetNameWithoutNameSpacePrefix().ToChars() + "\": its value");
             break;
         }
         case YRyxUserProperty::eColor:
