@@ -817,7 +817,24 @@ void RyxSornExport::AddUserProperties(RyxSornNode* node)
         if (!done->GetDagPath()) continue;
         HStatus status;
         HFnTransform transform = TransformOf(*done->GetDagPath(), &status);
-        if (status) AddUserProperties(transform, done);
+        if (!status) continue;
+        AddUserProperties(transform, done);
+        // the file keeps user properties of the node only, not of its shapes
+        for (unsigned c = 0; c < transform.childCount(); ++c)
+        {
+            const HObject child = transform.child(c);
+            if (child.hasFn(HFn::kTransform)) continue;
+            const HFnDependencyNode shape(child);
+            for (unsigned a = 0; a < shape.attributeCount(); ++a)
+            {
+                const HObject attribute = shape.attribute(a);
+                if (shape.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
+                const HFnAttribute fnAttribute(attribute);
+                if (!fnAttribute.parent().isNull()) continue;
+                NotCarried("User attribute \"" + shape.name().str() + "." + fnAttribute.name().str() +
+                           "\": attributes of shapes are not carried.");
+            }
+        }
     }
 }
 
@@ -835,26 +852,24 @@ bool IsTriple(const HObject& attribute)
 }
 
 
-// What a user attribute of this kind is called in the export's messages.
+// What a user attribute of this kind is called in the export's messages, with its article.
 const char* UserAttributeKind(const HObject& attribute, int unit)
 {
     switch (attribute.apiType())
     {
-    case HFn::kTypedAttribute: return "string";
-    case HFn::kEnumAttribute: return "enum";
-    case HFn::kMatrixAttribute: return "matrix";
-    case HFn::kMessageAttribute: return "message";
-    case HFn::kCompoundAttribute: return "compound";
+    case HFn::kTypedAttribute: return "a string";
+    case HFn::kEnumAttribute: return "an enum";
+    case HFn::kMatrixAttribute: return "a matrix";
+    case HFn::kMessageAttribute: return "a message";
+    case HFn::kCompoundAttribute: return "a compound";
     default: break;
     }
     switch (unit)
     {
-    case HFnNumericData::kByte: return "byte";
-    case HFnNumericData::kChar: return "char";
-    case HFnNumericData::kShort: return "short";
-    case HFnNumericData::kFloat: return "float";
-    case HFnNumericData::k3Float: return "float3";
-    default: return "numeric";
+    case HFnNumericData::kByte: return "a byte";
+    case HFnNumericData::kChar: return "a char";
+    case HFnNumericData::kShort: return "a short";
+    default: return "a numeric";
     }
 }
 } // namespace
@@ -900,7 +915,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         }
         if (type == YRyxUserProperty::eUnidentified)
         {
-            NotCarried(where + ": a " + UserAttributeKind(attribute, unit) +
+            NotCarried(where + ": " + UserAttributeKind(attribute, unit) +
                        (attribute.apiType() == HFn::kCompoundAttribute
                             ? " attribute is not carried; its number children come back as attributes of their own."
                             : " attribute is not carried."));
@@ -911,6 +926,24 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         // both of the attribute's names
         HStatus plugStatus;
         const HPlug plug = transform.findPlug(HString(longName.c_str()), &plugStatus);
+        double v[3] = {0.0, 0.0, 0.0};
+        double d[3] = {0.0, 0.0, 0.0};
+        bool haveDefault = false;
+        bool outOfRange = false;
+        if (triple)
+        {
+            bool read = plugStatus && !plug.isNull();
+            for (unsigned j = 0; read && j < 3; ++j)
+                read = bool(plug.child(j).getValue(v[j]));
+            haveDefault = bool(numeric.getDefault(d[0], d[1], d[2]));
+            if (!read)
+                for (int j = 0; j < 3; ++j)
+                    v[j] = d[j];
+            // the file's colours hold 0 to 1: a colour beyond goes as a vector, its value whole
+            outOfRange = type == YRyxUserProperty::eColor &&
+                         std::any_of(v, v + 3, [](double c) { return c < 0.0 || c > 1.0; });
+            if (outOfRange) type = YRyxUserProperty::eVector;
+        }
         YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(
             longName.c_str(), YRyxUserProperty::GetPropertyTypeName(type), longName.c_str());
         if (!property)
@@ -925,9 +958,11 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         std::vector<std::string> changes;
         if (shortName != longName) changes.push_back("its short name \"" + shortName + "\" comes back as \"" + longName + "\"");
         if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort)
-            changes.push_back(std::string("a ") + UserAttributeKind(attribute, unit) + " comes back as an int");
+            changes.push_back(std::string(UserAttributeKind(attribute, unit)) + " comes back as an int");
         else if (unit == HFnNumericData::kFloat)
             changes.push_back("a float comes back as a double");
+        else if (outOfRange)
+            changes.push_back("a colour beyond 0 to 1 comes back as a double3");
         else if (unit == HFnNumericData::k3Float && !fnAttribute.isUsedAsColor())
             changes.push_back("a float3 comes back as a double3");
         if (!fnAttribute.isKeyable()) changes.push_back("it comes back keyable");
@@ -936,19 +971,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
         bool nonZeroDefault = false;
         if (triple)
         {
-            double v[3] = {0.0, 0.0, 0.0};
-            bool read = plugStatus && !plug.isNull();
-            for (unsigned j = 0; read && j < 3; ++j)
-                read = bool(plug.child(j).getValue(v[j]));
-            double d[3] = {0.0, 0.0, 0.0};
-            const bool haveDefault = bool(numeric.getDefault(d[0], d[1], d[2]));
-            if (!read)
-                for (int j = 0; j < 3; ++j)
-                    v[j] = d[j];
             nonZeroDefault = haveDefault && (d[0] != 0.0 || d[1] != 0.0 || d[2] != 0.0);
-            if (type == YRyxUserProperty::eColor &&
-                std::any_of(v, v + 3, [](double c) { return c < 0.0 || c > 1.0; }))
-                changes.push_back("a colour beyond 0 to 1 comes back clamped");
             property->SetDefaultValue(v[0], v[1], v[2]);
         }
         else
