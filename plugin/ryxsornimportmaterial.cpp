@@ -102,15 +102,19 @@ HObject RyxSornImport::FindMaterialShader(const std::string& name) const
 HString RyxSornImport::ConnectMaterialShader(const HObject&, const char* nodeName, const HObject& shader)
 {
     HStringArray result;
-    HGlobal::executeCommand(
+    const HStatus made = HGlobal::executeCommand(
         HString("sets -renderable true -noSurfaceShader true -empty -name " + SornQuote(std::string(nodeName) + "SG")),
         result, false, false);
     const HString group = result.length() > 0 ? result[0] : HString();
     const HFnDependencyNode shaderNode(shader);
     HStringArray ignored;
-    HGlobal::executeCommand(HString("connectAttr -f " + SornQuote(shaderNode.name().str() + ".outColor") + "  " +
-                                    SornQuote(group.str() + ".surfaceShader") + "  "),
-                            ignored, false, false);
+    const HStatus connected = HGlobal::executeCommand(
+        HString("connectAttr -f " + SornQuote(shaderNode.name().str() + ".outColor") + "  " +
+                SornQuote(group.str() + ".surfaceShader") + "  "),
+        ignored, false, false);
+    const std::string what = "Shading group of \"" + std::string(nodeName) + "\" for shader \"" +
+                             shaderNode.name().str() + "\"";
+    if (CheckHostCall(made, what)) CheckHostCall(connected, what);
     return group;
 }
 
@@ -118,7 +122,8 @@ void RyxSornImport::FillSetWith(const HString& setName, const char* member, HStr
 {
     const std::string command = std::string(forceElement ? "sets -e -forceElement " : "sets -e ") +
                                 SornQuote(setName.str()) + "  " + SornQuote(member);
-    HGlobal::executeCommand(HString(command), result, false, false);
+    CheckHostCall(HGlobal::executeCommand(HString(command), result, false, false),
+                  "\"" + std::string(member) + "\" in shading group \"" + setName.str() + "\"");
 }
 
 void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
@@ -164,6 +169,7 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                     HFnPhongShader phong;
                     shader = phong.create(true, &status);
                     if (!status) status.perror("Cannot create shader");
+                    CheckHostCall(status, "Shader of material \"" + materialName + "\" on \"" + nodeName + "\"");
                     if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
                     {
                         mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
@@ -542,7 +548,8 @@ void RyxSornImport::SetPlacement(HFnDependencyNode& placementNode, const YRyxTex
     {
         HPlug target = placementNode.findPlug(name, &status);
         if (status) status = target.setValue(value);
-        DebugCheckStatus(status);
+        CheckHostCall(status, "Placement of texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
+                                  "\": its " + name);
     }
 }
 

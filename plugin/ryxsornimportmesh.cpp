@@ -414,14 +414,14 @@ void RyxSornImport::CreateNurbGeometry(RyxSornNode* node)
         HFnNurbsSurface surfaceFn;
         surface = surfaceFn.create(points, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true, transform, &status);
     }
-    DebugCheckStatus(status, "Cannot create Nurb");
-    if (!status || surface.isNull()) return;
+    const std::string what = "NURBS surface \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
+    if (!CheckHostCall(status, what, "Cannot create Nurb") || surface.isNull()) return;
 
     // the finer of the two steps, never below 0
     const int step = std::clamp(std::max(nurb->GetUStep(), nurb->GetVStep()), 0, int(INT16_MAX));
     HStatus plugStatus;
     HPlug precision = HFnDependencyNode(surface).findPlug("curvePrecisionShaded", &plugStatus);
-    if (plugStatus) DebugCheckStatus(precision.setValue(short(step)));
+    if (plugStatus) CheckHostCall(precision.setValue(short(step)), what + ": its display precision");
 
     HStatus transformStatus;
     HFnTransform userFn(transform, &transformStatus);

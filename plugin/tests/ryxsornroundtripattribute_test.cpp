@@ -19,15 +19,15 @@ const char kAttributeTripScene[] =
     "set |rig.offset -5\n"
     "attr |rig steps short -min -1000 -max 1000 -keyable\n"
     "set |rig.steps -300\n"
-    "attr |rig count int -softMin 0 -softMax 100000 -keyable\n"
-    "set |rig.count 70000\n"
+    "attr |rig count int -softMin 0 -softMax 100000000 -keyable\n"
+    "set |rig.count 16777217\n"
     "attr |rig weight float -softMin 0 -softMax 10 -keyable\n"
     "set |rig.weight 1.5\n"
     "attr |rig speedFactor double -short spf -keyable\n"
     "attr |rig aim float3 -keyable\n"
     "set |rig.aim 1 2 3\n"
     "attr |rig up double3 -keyable\n"
-    "set |rig.up 0.5 0.25 0.125\n"
+    "set |rig.up 0.1 0.2 0.3\n"
     "attr |rig tint color -keyable\n"
     "set |rig.tint 0.2 0.4 0.6\n"
     "attr |rig glow color -keyable\n"
@@ -37,7 +37,7 @@ const char kAttributeTripScene[] =
     "attr |rig defaulted double -default 5 -keyable\n"
     "set |rig.defaulted 7\n"
     "attr |rig quiet double\n"
-    "set |rig.quiet 0.75\n"
+    "set |rig.quiet 0.1\n"
     "attr |rig label string\n"
     "set |rig.label \"hello\"\n"
     "attr |rig mode enum -field low 0 -field high 1\n"
@@ -71,7 +71,7 @@ TEST_F(RyxSornRoundTripAttributeTest, EveryKindOfUserAttribute)
                   "attr |rig level int -keyable -internal",
                   "attr |rig offset int -keyable -internal",
                   "attr |rig steps int -softMin -1000 -softMax 1000 -keyable -internal",
-                  "attr |rig count int -softMin 0 -softMax 1e+05 -keyable -internal",
+                  "attr |rig count int -softMin 0 -softMax 1e+08 -keyable -internal",
                   "attr |rig weight double -softMin 0 -softMax 10 -keyable -internal",
                   "attr |rig speedFactor double -keyable -internal",
                   "attr |rig aim double3 -keyable -internal",
@@ -84,12 +84,12 @@ TEST_F(RyxSornRoundTripAttributeTest, EveryKindOfUserAttribute)
               }));
     EXPECT_EQ(RoundTripLines(trip.first.listing, "set |rig."),
               (std::vector<std::string>{"set |rig.flag 1", "set |rig.level 200", "set |rig.offset -5",
-                                        "set |rig.steps -300", "set |rig.count 70000", "set |rig.weight 1.5",
-                                        "set |rig.aimX 1", "set |rig.aimY 2", "set |rig.aimZ 3", "set |rig.upX 0.5",
-                                        "set |rig.upY 0.25", "set |rig.upZ 0.125", "set |rig.tintR 0.2",
+                                        "set |rig.steps -300", "set |rig.count 16777217", "set |rig.weight 1.5",
+                                        "set |rig.aimX 1", "set |rig.aimY 2", "set |rig.aimZ 3", "set |rig.upX 0.1",
+                                        "set |rig.upY 0.2", "set |rig.upZ 0.3", "set |rig.tintR 0.2",
                                         "set |rig.tintG 0.4", "set |rig.tintB 0.6", "set |rig.glowX 2",
                                         "set |rig.glowY 0.5", "set |rig.defaulted 7",
-                                        "set |rig.quiet 0.75", "set |rig.lower 0.5"}));
+                                        "set |rig.quiet 0.1", "set |rig.lower 0.5"}));
 
     // the messages of an export of the scene as built; what comes back as it went is not named
     Build(kAttributeTripScene);
