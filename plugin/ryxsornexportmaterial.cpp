@@ -380,6 +380,11 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
         return c.r >= 0.0f && c.g >= 0.0f && c.b >= 0.0f && c.a >= 0.0f;
     });
     if (!any) return true;
+    // the import sets no colour of (0, 0, 0, 0), which it takes for none
+    if (std::any_of(colors.begin(), colors.end(),
+                    [](const HColor& c) { return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 0.0f; }))
+        NotCarried("Mesh \"" + std::string(finalMesh.name().asChar()) +
+                   "\": its face-vertex colours of (0, 0, 0, 0) come back unset.");
 
     YRyxLayer* layer = mesh->GetLayer(0, YRyxLayerElement::eVertexColor);
     if (!layer)

@@ -480,7 +480,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         {
             // the host's first set is there on every mesh, empty or not
             if (s > 0)
-                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(node->GetName()) +
+                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
                            "\": it holds no UVs and is left out.");
             continue;
         }
@@ -527,6 +527,11 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
                 {
                     write(record.mLayers[q]);
                     written = true;
+                    // the import links no texture to a set: each uses the first, the set of layer 0
+                    if (record.mLayers[q] != 0)
+                        NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
+                                   "\": its link to texture \"" + HFnDependencyNode(texture).name().str() +
+                                   "\" is not carried; the texture comes back using the mesh's first set.");
                 }
             }
         }

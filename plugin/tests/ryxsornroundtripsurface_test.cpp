@@ -160,7 +160,7 @@ class RyxSornRoundTripSurfaceTest : public RyxSornRoundTripTest
 
 // Three shaders by face on one cube: an untextured lambert, a textured phong and a phong with
 // another texture, each on two faces that are not neighbours. A second cube has a shader with a
-// layered texture of two inputs on its last faces only; its first faces get the default material. Every
+// layered texture of three inputs on its last faces only; its first faces get the default material. Every
 // face keeps its shader, its texture or none, and its colours; a second trip changes nothing.
 const char kSurfaceTripFaces[] =
     "node transform box\n"
@@ -222,6 +222,12 @@ const char kSurfaceTripFaces[] =
     "set stack.inputs[0].blendMode 6\n"
     "connect brick.outColor stack.inputs[1].color\n"
     "set stack.inputs[1].blendMode 1\n"
+    "node fileTexture rust\n"
+    "set rust.fileTextureName \"/maps/rust.png\"\n"
+    "node placement2d rustPlacement\n"
+    "connect rustPlacement.outUV rust.uv\n"
+    "connect rust.outColor stack.inputs[2].color\n"
+    "set stack.inputs[2].blendMode 5\n"
     "connect stack.outColor layeredShader.color\n";
 
 TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
@@ -234,7 +240,7 @@ TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
     ASSERT_EQ(box.size(), 6u);
     ASSERT_EQ(box[1].textures, std::vector<std::string>{"/maps/wood.png"});
     ASSERT_TRUE(box[0].textures.empty());
-    ASSERT_EQ(crate[3].textures.size(), 2u);
+    ASSERT_EQ(crate[3].textures.size(), 3u);
 
     RoundTrip(scene, {});
     ASSERT_FALSE(HasFatalFailure());
@@ -242,8 +248,16 @@ TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
     ExpectSurfaceTripPolygons(box, SurfaceTripPolygonShaders("|box"), "box");
     const std::vector<SurfaceTripShader> crateAfter = SurfaceTripPolygonShaders("|crate");
     ASSERT_EQ(crateAfter.size(), 6u);
+    // a layer that subtracts comes back over the others, as the first export said
+    SurfaceTripShader layered = crate[3];
+    layered.textures[2] = "/maps/rust.png blend 1 alpha 1.000000";
     for (int p = 3; p < 6; ++p)
-        ExpectSurfaceTripShader(crate[std::size_t(p)], crateAfter[std::size_t(p)], "crate " + std::to_string(p));
+        ExpectSurfaceTripShader(layered, crateAfter[std::size_t(p)], "crate " + std::to_string(p));
+    Build(scene);
+    ASSERT_TRUE(ExportTo(Path("blend.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("Layered texture \"stack\", input 2: its blend mode \"subtract\" comes back \"over\"."),
+              std::string::npos)
+        << Log();
     // the faces without a shader share the default material, untextured
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(crateAfter[std::size_t(p)].textures.empty()) << "crate " << p;
@@ -530,5 +544,80 @@ TEST_F(RyxSornRoundTripSurfaceTest, UVSetsNoTextureUsesAndFaceVerticesWithoutUVs
     RoundTrip(scene, {});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(SurfaceTripUVs("|card"), original);
+}
+
+// Face-vertex colours on some faces of a cube, none on the others: each face-vertex comes back with
+// its colour, alpha included, or without one.
+TEST_F(RyxSornRoundTripSurfaceTest, FaceVertexColoursComeBack)
+{
+    std::string colours;
+    for (int corner = 0; corner < 24; ++corner)
+        colours += corner == 23                 ? " 0 0 0 0"
+                   : corner < 8 || corner >= 20 ? " " + std::to_string(corner / 24.0) + " 0.5 " +
+                                                      std::to_string(1.0 - corner / 24.0) + " 0.75"
+                                                : " -1 -1 -1 -1";
+    std::string cube = kSurfaceTripCube;
+    cube.pop_back();
+    const std::string scene =
+        "node transform paint\nnode mesh paintShape -parent |paint\nmesh |paint|paintShape" + cube + " -colors" +
+        colours + "\n";
+    const auto read = []()
+    {
+        HDagPath path;
+        EXPECT_TRUE(ExtractPath("|paint", path));
+        HColorArray found;
+        HFnMesh(path).getFaceVertexColors(found);
+        std::vector<std::string> out;
+        for (const HColor& c : found)
+            out.push_back(std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " +
+                          std::to_string(c.a));
+        return out;
+    };
+    Build(scene);
+    const std::vector<std::string> original = read();
+    ASSERT_EQ(original.size(), 24u);
+    ASSERT_EQ(original[10], "-1.000000 -1.000000 -1.000000 -1.000000");
+    RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    // all but transparent black, which the file takes for no colour, as the export says
+    std::vector<std::string> expected = original;
+    expected[23] = "-1.000000 -1.000000 -1.000000 -1.000000";
+    EXPECT_EQ(read(), expected);
+    Build(scene);
+    ASSERT_TRUE(ExportTo(Path("colours.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("Mesh \"paintShape\": its face-vertex colours of (0, 0, 0, 0) come back unset."),
+              std::string::npos)
+        << Log();
+}
+
+// A UV set linked to a texture of a layered texture's upper layer goes to that layer; the import
+// links no texture to a set, which the export says.
+TEST_F(RyxSornRoundTripSurfaceTest, UVSetOfAnUpperLayerSaysItsLinkIsNotCarried)
+{
+    const std::string scene =
+        std::string("node transform slab\nnode mesh slabShape -parent |slab\nmesh |slab|slabShape") +
+        kSurfaceTripCube +
+        "node phong stone\nnode shadingGroup stoneSG\nconnect stone.outColor stoneSG.surfaceShader\n"
+        "member stoneSG |slab|slabShape\nnode layeredTexture strata\n"
+        "node fileTexture top\nset top.fileTextureName \"/maps/top.png\"\n"
+        "node fileTexture base\nset base.fileTextureName \"/maps/base.png\"\n"
+        "connect top.outColor strata.inputs[0].color\nconnect base.outColor strata.inputs[1].color\n"
+        "connect strata.outColor stone.color\n"
+        "uvSet |slab|slabShape map1 -uvs 0 0 1 1 -ids 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 -textures base\n"
+        "uvSet |slab|slabShape fine -uvs 0 0 4 4 -ids 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 0 1 1 0 -textures top\n";
+    Build(scene);
+    ASSERT_TRUE(ExportTo(Path("strata.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("UV set \"fine\" of \"slabShape\": its link to texture \"top\" is not carried; the texture "
+                         "comes back using the mesh's first set."),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("UV set \"map1\""), std::string::npos) << "the first layer's set needs no link";
+    RyxSornReadBack back(Path("strata.ryx"));
+    ASSERT_NE(back.GetScene(), nullptr);
+    ryxsdk_600::YRyxNode* slab = back.GetScene()->GetRootNode()->FindChild("slab", true);
+    ASSERT_TRUE(slab && slab->GetMesh());
+    const ryxsdk_600::YRyxLayer* upper = slab->GetMesh()->GetLayer(1);
+    ASSERT_TRUE(upper && upper->GetUVs() && upper->GetUVs()->mDirectArray.GetCount() == 2);
+    EXPECT_DOUBLE_EQ(upper->GetUVs()->mDirectArray[1].mData[0], 4.0);
 }
 } // namespace
