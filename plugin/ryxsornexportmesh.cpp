@@ -462,16 +462,24 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         finalMesh.getAssociatedUVSetTextures(setNames[s], setTextures[s]);
     // Sets the mesh's textures use go to their textures' layers; every other set with UVs to a layer
     // none of those take, in set order, so that no set is lost.
-    const int finalPolygons = finalMesh.numPolygons();
-    std::vector<int> taken;
-    for (unsigned s = 0; s < setNames.length(); ++s)
+    const auto textureLayers = [&](unsigned s)
+    {
+        std::vector<std::pair<int, HObject>> layers;
         for (const YLayerMapping& record : records)
             for (const HObject& texture : setTextures[s])
             {
                 const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
                 const size_t q = size_t(at - record.mTextureObjects.begin());
-                if (at != record.mTextureObjects.end() && q < record.mLayers.size()) taken.push_back(record.mLayers[q]);
+                if (at != record.mTextureObjects.end() && q < record.mLayers.size())
+                    layers.emplace_back(record.mLayers[q], texture);
             }
+        return layers;
+    };
+    const int finalPolygons = finalMesh.numPolygons();
+    std::vector<int> taken;
+    for (unsigned s = 0; s < setNames.length(); ++s)
+        for (const auto& [layer, texture] : textureLayers(s))
+            taken.push_back(layer);
     int plainLayer = 0;
     for (unsigned s = 0; s < setNames.length(); ++s)
     {
@@ -516,26 +524,17 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             for (int i : ids)
                 uvs->mIndexArray.Add(i);
         };
-        bool written = false;
-        for (const YLayerMapping& record : records)
+        const std::vector<std::pair<int, HObject>> layers = textureLayers(s);
+        for (const auto& [layer, texture] : layers)
         {
-            for (const HObject& texture : setTextures[s])
-            {
-                const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
-                const size_t q = size_t(at - record.mTextureObjects.begin());
-                if (at != record.mTextureObjects.end() && q < record.mLayers.size())
-                {
-                    write(record.mLayers[q]);
-                    written = true;
-                    // the import links no texture to a set: each uses the first, the set of layer 0
-                    if (record.mLayers[q] != 0)
-                        NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
-                                   "\": its link to texture \"" + HFnDependencyNode(texture).name().str() +
-                                   "\" is not carried; the texture comes back using the mesh's first set.");
-                }
-            }
+            write(layer);
+            // the import links no texture to a set: each uses the first, the set of layer 0
+            if (layer != 0)
+                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
+                           "\": its link to texture \"" + HFnDependencyNode(texture).name().str() +
+                           "\" is not carried; the texture comes back using the mesh's first set.");
         }
-        if (written) continue;
+        if (!layers.empty()) continue;
         while (std::find(taken.begin(), taken.end(), plainLayer) != taken.end())
             ++plainLayer;
         write(plainLayer++);
