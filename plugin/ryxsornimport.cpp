@@ -166,8 +166,13 @@ bool RyxSornImport::CheckHostCall(const HStatus& status, const std::string& what
 {
     DebugCheckStatus(status, message);
     if (status) return true;
-    mHostFailures.push_back(what + " (" + status.errorString().str() + ")");
+    NoteHostFailure(what, status.errorString().str());
     return false;
+}
+
+void RyxSornImport::NoteHostFailure(const std::string& what, const std::string& reason)
+{
+    mHostFailures.push_back(what + " (" + reason + ")");
 }
 
 void RyxSornImport::ReportHostFailures()

@@ -165,6 +165,8 @@ public:
     // Prints the host's error and the message (as DebugCheckStatus does) and, when the status is a
     // failure, notes the line with the host's reason; false then.
     bool CheckHostCall(const HStatus& status, const std::string& what, const char* message = nullptr);
+    // Notes the line with the reason, printing nothing.
+    void NoteHostFailure(const std::string& what, const std::string& reason);
     // Reports the noted lines (log, and a dialog with kImportShowUI) with the file's name, then
     // forgets them; nothing when there are none.
     void ReportHostFailures();

@@ -312,8 +312,8 @@ void RyxSornImport::AddUserProperty(YRyxUserProperty* property, HFnTransform& tr
     }
     if (!added)
     {
-        mHostFailures.push_back("User attribute \"" + label + "\" of \"" + transform.name().str() +
-                                "\": the host took none of the names tried");
+        NoteHostFailure("User attribute \"" + label + "\" of \"" + transform.name().str() + "\"",
+                        "the host took none of the names tried");
         return;
     }
     if (!node) return;

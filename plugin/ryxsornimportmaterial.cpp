@@ -168,8 +168,12 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                     HStatus status;
                     HFnPhongShader phong;
                     shader = phong.create(true, &status);
-                    if (!status) status.perror("Cannot create shader");
-                    CheckHostCall(status, "Shader of material \"" + materialName + "\" on \"" + nodeName + "\"");
+                    if (!status)
+                    {
+                        status.perror("Cannot create shader");
+                        NoteHostFailure("Shader of material \"" + materialName + "\" on \"" + nodeName + "\"",
+                                        status.errorString().str());
+                    }
                     if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
                     {
                         mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
@@ -473,7 +477,7 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         if (!file.isNull() && sources[i].node() == file) return;
     if (sources.length() > 0)
     {
-        mHostFailures.push_back(what + " (the plug already takes \"" + PlugText(sources[0]) + "\")");
+        NoteHostFailure(what, "the plug already takes \"" + PlugText(sources[0]) + "\"");
         return;
     }
 
@@ -482,23 +486,18 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         file = NodeNamed(RunForName("shadingNode -at file"));
         if (file.isNull())
         {
-            DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
-            CheckHostCall(HStatus::kFailure, what + ": no file texture made");
+            CheckHostCall(HStatus::kFailure, what + ": no file texture made", "Cannot create the texture.");
             return;
         }
         HFnDependencyNode fileNode(file, &status);
         fileNode.setName(HString(texture->GetNameWithoutNameSpacePrefix().ToChars()));
         HPlug fileTextureName = fileNode.findPlug("fileTextureName", &status);
         if (status) status = fileTextureName.setValue(HString(fileName));
-        DebugCheckStatus(status, "Cannot find the texture file name.");
-        if (!status) CheckHostCall(status, what + ": no file name");
+        CheckHostCall(status, what + ": no file name", "Cannot find the texture file name.");
 
         const HObject placement = NodeNamed(RunForName("shadingNode -au place2dTexture"));
         if (placement.isNull())
-        {
-            DebugCheckStatus(HStatus::kFailure, "Cannot create the texture placement object.");
-            CheckHostCall(HStatus::kFailure, what + ": no placement made");
-        }
+            CheckHostCall(HStatus::kFailure, what + ": no placement made", "Cannot create the texture placement object.");
         else
         {
             HFnDependencyNode placementNode(placement, &status);
@@ -575,7 +574,7 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
                 return;
     if (sources.length() > 0)
     {
-        mHostFailures.push_back(what + " (the plug already takes \"" + PlugText(sources[0]) + "\")");
+        NoteHostFailure(what, "the plug already takes \"" + PlugText(sources[0]) + "\"");
         return;
     }
 
@@ -583,8 +582,7 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
     const HObject layered = NodeNamed(RunForName("shadingNode -at layeredTexture"));
     if (layered.isNull())
     {
-        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
-        CheckHostCall(HStatus::kFailure, what + ": no layered texture made");
+        CheckHostCall(HStatus::kFailure, what + ": no layered texture made", "Cannot create the texture.");
         return;
     }
     HFnDependencyNode layeredNode(layered, &status);

@@ -320,7 +320,7 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
 
     // 6. vertex colours
     if (HasVertexColors(*mesh) && !SetVertexColors(mesh, meshFn))
-        mHostFailures.push_back(what + ": vertex colours (they do not fit the mesh, or the host refused them)");
+        NoteHostFailure(what + ": vertex colours", "they do not fit the mesh, or the host refused them");
 
     // 7. UV sets
     const int uvLayers = mesh->GetLayerCount(YRyxLayerElement::eUV);
