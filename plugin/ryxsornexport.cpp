@@ -1,6 +1,8 @@
 // The export object: the driver, the scene walk and node builders, transforms and curve conversion.
 #include "plugin/ryxsornexport.h"
 
+#include "objectmodel/yryxpropertyhandler.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -880,6 +882,7 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
     const unsigned count = transform.attributeCount(&status);
     if (!status) return 0;
     const std::string nodeName = transform.name().asChar();
+    std::unordered_set<std::string> attributeNames; // the names of the node attribute's properties
     for (unsigned i = 0; i < count; ++i)
     {
         const HObject attribute = transform.attribute(i);
@@ -944,19 +947,37 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
                          std::any_of(v, v + 3, [](double c) { return c < 0.0 || c > 1.0; });
             if (outOfRange) type = YRyxUserProperty::eVector;
         }
-        YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(
-            longName.c_str(), YRyxUserProperty::GetPropertyTypeName(type), longName.c_str());
-        if (!property)
+        // the file keeps the node's and its attribute's own properties in one list with the user
+        // properties: a user property of one of their names would be read back as theirs
+        if (attributeNames.empty())
         {
-            NotCarried(where + ": its name is taken by one of the node's own properties; it is not carried.");
-            continue;
+            YArrayTemplate<YProperty*> list(16);
+            node->GetNodeAttribute()->FillPropertyList(&list);
+            for (int p = 0; p < list.GetCount(); ++p)
+                if (list[p]) attributeNames.insert(list[p]->GetPropertyName());
+            attributeNames.insert(""); // filled
         }
+        const auto taken = [&](const std::string& name)
+        {
+            YRyxPropertyHandler* own = node->GetPropertyHandler();
+            return (own && own->FindPropertyByName(name.c_str())) || attributeNames.count(name) != 0;
+        };
+        std::string name = longName;
+        for (int n = 0; taken(name); ++n)
+            name = longName + "_" + std::to_string(n);
+        // the label is the host's name, by which the curves are found
+        YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(
+            name.c_str(), YRyxUserProperty::GetPropertyTypeName(type), longName.c_str());
+        if (!property) continue;
         property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
         node->AddProperty(property);
 
         // what comes back otherwise than it went, said in one line
         std::vector<std::string> changes;
-        if (shortName != longName) changes.push_back("its short name \"" + shortName + "\" comes back as \"" + longName + "\"");
+        if (name != longName)
+            changes.push_back("its name is one of the file's own properties; it comes back as \"" + name + "\"");
+        else if (shortName != longName)
+            changes.push_back("its short name \"" + shortName + "\" comes back as \"" + longName + "\"");
         if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort)
             changes.push_back(std::string(UserAttributeKind(attribute, unit)) + " comes back as an int");
         else if (unit == HFnNumericData::kFloat)

@@ -118,4 +118,26 @@ TEST_F(RyxSornRoundTripAttributeTest, EveryKindOfUserAttribute)
     for (const char* name : {"rig.flag", "rig.count", "rig.up", "rig.tint", "rig.lower"})
         EXPECT_EQ(log.find(std::string("\"") + name + "\""), std::string::npos) << name << " comes back as it went";
 }
+
+// User attributes named like properties the file's node or its attribute has of their own come back
+// with a suffix, which the export names, and with their values; a second trip changes nothing.
+TEST_F(RyxSornRoundTripAttributeTest, AttributesNamedLikeTheFilesOwnPropertiesComeBackRenamed)
+{
+    const char scene[] = "node transform rig\nnode locator rigShape -parent |rig\n"
+                         "attr |rig Show bool -keyable\nset |rig.Show 1\n"
+                         "attr |rig Size double -keyable\nset |rig.Size 7\n";
+    const RoundTripResult trip = RoundTrip(scene, {});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "attr |rig "),
+              (std::vector<std::string>{"attr |rig Show_0 bool -keyable -internal",
+                                        "attr |rig Size_0 double -keyable -internal"}));
+    EXPECT_EQ(RoundTripLines(trip.first.listing, "set |rig."),
+              (std::vector<std::string>{"set |rig.Show_0 1", "set |rig.Size_0 7"}));
+    Build(scene);
+    ASSERT_TRUE(ExportTo(Path("clash.ryx"))) << m_errors;
+    EXPECT_NE(Log().find("User attribute \"rig.Size\": its name is one of the file's own properties; it comes back "
+                         "as \"Size_0\"."),
+              std::string::npos)
+        << Log();
+}
 } // namespace
