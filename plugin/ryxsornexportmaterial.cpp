@@ -4,6 +4,7 @@
 #include "plugin/ryxsornexport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,14 @@ int NewTextureMapping(const RyxSornExport::YLayerMapping& record)
     const bool partial = record.mHoldsData && !record.mTextureObjects.empty() && !record.mTextureObjects[0].isNull() &&
                          !record.mUseCounts.empty() && record.mUseCounts[0] < record.mPolygonCount;
     return partial ? record.mAlternativeTextureMapping : record.mDefaultTextureMapping;
+}
+
+// A number as the messages write it, whatever the process locale.
+std::string NumberText(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
 // The layered textures being read, so that one feeding itself (through others) is read once.
@@ -122,7 +131,15 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
     const HFnPhongShader phong(shader, &phongStatus);
     const HFnReflectShader reflect(shader, &reflectStatus);
     const HFnLambertShader lambert(shader, &lambertStatus);
-    if (phongStatus) material->SetShininess(std::clamp(double(phong.cosPower()), 0.0, 128.0) / 128.0);
+    if (phongStatus)
+    {
+        const double power = phong.cosPower();
+        material->SetShininess(std::clamp(power, 0.0, 128.0) / 128.0);
+        // the file's shininess reaches a cosine power of 128
+        if (power > 128.0 || power < 0.0)
+            NotCarried("Shader \"" + std::string(plain) + "\": its cosine power " + NumberText(power) +
+                       " comes back " + (power > 128.0 ? "128." : "0."));
+    }
     // a shader without a specular part has none, not the material's default
     const HColor c = reflectStatus ? reflect.specularColor() : HColor(0.0f, 0.0f, 0.0f);
     material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
@@ -243,6 +260,10 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
         }
         rotateFrame *= kTextureRadToDeg;
         rotateUV *= kTextureRadToDeg;
+        // the file keeps what the placement does, not how it was set
+        if (frameU != 0.0 || frameV != 0.0 || rotateUV != 0.0)
+            NotCarried("Placement of texture \"" + name + "\": its frame translation and UV rotation come back "
+                       "added into its offset and frame rotation.");
     }
     if (!made) return false;
     const double theta = rotateFrame + rotateUV;

@@ -178,7 +178,7 @@ const char kSurfaceTripFaces[] =
     "set green.ambientColor 0.05 0.1 0.15\n"
     "node phong blue\n"
     "set blue.color 1 1 1\n"
-    "set blue.cosinePower 64\n"
+    "set blue.cosinePower 200\n"
     "set blue.specularColor 0.25 0.25 0.5\n"
     "set blue.transparency 0.3 0.3 0.3\n"
     "node shadingGroup redSG\n"
@@ -193,6 +193,7 @@ const char kSurfaceTripFaces[] =
     "node fileTexture wood\n"
     "set wood.fileTextureName \"/maps/wood.png\"\n"
     "node placement2d woodPlacement\n"
+    "set woodPlacement.translateFrameU 0.1\n"
     "connect woodPlacement.outUV wood.uv\n"
     "connect wood.outColor red.color\n"
     "node fileTexture stone\n"
@@ -244,8 +245,11 @@ TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
 
     RoundTrip(scene, {});
     ASSERT_FALSE(HasFatalFailure());
-    // the host holds the second trip's scene
-    ExpectSurfaceTripPolygons(box, SurfaceTripPolygonShaders("|box"), "box");
+    // the host holds the second trip's scene; a cosine power beyond the file's shininess comes back
+    // at its largest
+    std::vector<SurfaceTripShader> boxExpected = box;
+    boxExpected[2].values["cosinePower"] = boxExpected[5].values["cosinePower"] = 128.0;
+    ExpectSurfaceTripPolygons(boxExpected, SurfaceTripPolygonShaders("|box"), "box");
     const std::vector<SurfaceTripShader> crateAfter = SurfaceTripPolygonShaders("|crate");
     ASSERT_EQ(crateAfter.size(), 6u);
     // a layer that subtracts comes back over the others, as the first export said
@@ -255,9 +259,12 @@ TEST_F(RyxSornRoundTripSurfaceTest, ShadersByFaceKeepTheirTexturesAndColours)
         ExpectSurfaceTripShader(layered, crateAfter[std::size_t(p)], "crate " + std::to_string(p));
     Build(scene);
     ASSERT_TRUE(ExportTo(Path("blend.ryx"))) << m_errors;
-    EXPECT_NE(Log().find("Layered texture \"stack\", input 2: its blend mode \"subtract\" comes back \"over\"."),
-              std::string::npos)
-        << Log();
+    for (const char* line :
+         {"Layered texture \"stack\", input 2: its blend mode \"subtract\" comes back \"over\".",
+          "Shader \"blue\": its cosine power 200 comes back 128.",
+          "Placement of texture \"wood\": its frame translation and UV rotation come back added into its offset and "
+          "frame rotation."})
+        EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
     // the faces without a shader share the default material, untextured
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(crateAfter[std::size_t(p)].textures.empty()) << "crate " << p;
