@@ -380,30 +380,14 @@ std::string SurfaceTripSurface(const std::string& shape, int degreeU, int degree
     return out.str();
 }
 
-// Degrees, forms, CV counts, knots, every CV with its weight and the display precision of the
-// surface under the transform.
+// The surface under the transform as numbers (RoundTripSurfaceValues), then its display precision.
 std::vector<double> SurfaceTripReadSurface(const char* transform)
 {
-    std::vector<double> out;
+    std::vector<double> out = RoundTripSurfaceValues(transform);
     HDagPath path;
-    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
-    HStatus status;
-    const HFnNurbsSurface surface(path, &status);
-    EXPECT_TRUE(status) << transform;
-    if (!status) return out;
-    out.insert(out.end(), {double(surface.degreeU()), double(surface.degreeV()), double(surface.formInU()),
-                           double(surface.formInV()), double(surface.numCVsInU()), double(surface.numCVsInV())});
-    HDoubleArray knots;
-    surface.getKnotsInU(knots);
-    out.insert(out.end(), knots.begin(), knots.end());
-    surface.getKnotsInV(knots);
-    out.insert(out.end(), knots.begin(), knots.end());
-    HPointArray cvs;
-    surface.getCVs(cvs);
-    for (const HPoint& p : cvs)
-        out.insert(out.end(), {p.x, p.y, p.z, p.w});
+    if (out.empty() || !ExtractPath(transform, path)) return out;
     double precision = -1.0;
-    surface.findPlug("curvePrecisionShaded").getValue(precision);
+    HFnNurbsSurface(path).findPlug("curvePrecisionShaded").getValue(precision);
     out.push_back(precision);
     return out;
 }
