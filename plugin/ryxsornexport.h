@@ -179,7 +179,6 @@ public:
     // in its place; the lines are logged, and shown with parameter 57, once at the end of the run.
     // A line already noted is not noted again.
     void NotCarried(const std::string& line);
-    const std::vector<std::string>& GetNotCarried() const { return m_notCarried; }
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
