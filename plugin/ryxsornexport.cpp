@@ -1,6 +1,8 @@
 // The export object: the driver, the scene walk and node builders, transforms and curve conversion.
 #include "plugin/ryxsornexport.h"
 
+#include "objectmodel/yryxpropertyhandler.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -219,9 +221,6 @@ HStatus RyxSornExport::Export(const char* fileName)
     RyxSornProgressMeter::Section("Exporting geometry...");
     m_wrapWarningShown = 0;
     BuildGeometry(HItDag::kDepthFirst, HFn::kInvalid);
-    WarnNotCarried(m_untypedLights,
-                   {"The RYX file has no type for these lights: each is exported as a point light with its",
-                    "colour, intensity and visibility."});
 
     RyxSornProgressMeter::Section("Exporting hierarchy...");
     BuildHierarchy(HItDag::kDepthFirst, HFn::kInvalid);
@@ -244,12 +243,6 @@ HStatus RyxSornExport::Export(const char* fileName)
         EndRun();
         return HStatus::kFailure;
     }
-    WarnNotCarried(m_overscanCameras,
-                   {"The RYX file has no film fit \"overscan\": these cameras are exported with the vertical fit (a",
-                    "film as tall as wide or taller) or the horizontal fit (a wider film), and come back with it."});
-    WarnNotCarried(m_unclippedCameras,
-                   {"The RYX file's cameras always clip at their near and far planes: these cameras, which do",
-                    "not, come back clipping."});
     ExtractGlobalTransforms(m_root);
     AdjustRoot();
 
@@ -267,6 +260,7 @@ HStatus RyxSornExport::Export(const char* fileName)
     RYXCharacterPostSave(m_scene);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
+    ReportNotCarried();
     DescribeTakes();
 
     // the file counts in the host's time unit when the file format has a frame rate for it
@@ -323,20 +317,23 @@ void RyxSornExport::WarnMaterialNamespaces()
     Report(kExportWarning, log, message);
 }
 
-void RyxSornExport::WarnNotCarried(const std::vector<std::string>& names, const std::vector<std::string>& text)
+void RyxSornExport::NotCarried(const std::string& line)
 {
-    if (names.empty()) return;
-    std::vector<std::string> log = text;
-    log.insert(log.end(), names.begin(), names.end());
+    if (m_notCarriedSeen.insert(line).second) m_notCarried.push_back(line);
+}
+
+void RyxSornExport::ReportNotCarried()
+{
+    if (m_notCarried.empty()) return;
+    const std::string head = "The file cannot carry the following; they come back as said:";
+    std::vector<std::string> log = {head};
+    log.insert(log.end(), m_notCarried.begin(), m_notCarried.end());
     log.emplace_back("");
-    std::string message;
-    for (const std::string& line : text)
-        message += line + "\\n";
-    message += "\\n";
-    const size_t shown = std::min(names.size(), size_t(kMaxListedNames));
+    std::string message = head + "\\n\\n";
+    const size_t shown = std::min(m_notCarried.size(), size_t(kMaxListedNames));
     for (size_t i = 0; i < shown; ++i)
-        message += "    " + names[i] + "\\n";
-    if (names.size() > shown) message += "   ...\\n";
+        message += "    " + m_notCarried[i] + "\\n";
+    if (m_notCarried.size() > shown) message += "   ...\\n(the other lines can be found in the log file)\\n";
     Report(kExportWarning, log, message);
 }
 
@@ -680,8 +677,10 @@ RyxSornNode* RyxSornExport::BuildLightGeometry(const HDagPath& path, const HFnDa
         // comes nearest, with their colour, intensity and visibility, and the export says so
         light->SetLightType(YRyxLight::ePoint);
         if (!path.hasFn(HFn::kPointLight) && path.apiType() == HFn::kTransform && path.childCount() >= 1)
-            m_untypedLights.push_back(std::string(path.fullPathName().asChar()) + " (" +
-                                      HFnDependencyNode(path.child(0)).typeName().asChar() + ")");
+            NotCarried("Light \"" + std::string(path.fullPathName().asChar()) + "\" (" +
+                       HFnDependencyNode(path.child(0)).typeName().asChar() +
+                       "): the RYX file has no type for it; it comes back as a point light with its colour, "
+                       "intensity and visibility.");
     }
     node->SetNodeAttribute(light);
     if (path.apiType() == HFn::kTransform && path.childCount() >= 1)
@@ -801,7 +800,24 @@ void RyxSornExport::AddUserProperties(RyxSornNode* node)
         if (!done->GetDagPath()) continue;
         HStatus status;
         HFnTransform transform = TransformOf(*done->GetDagPath(), &status);
-        if (status) AddUserProperties(transform, done);
+        if (!status) continue;
+        AddUserProperties(transform, done);
+        // the file keeps user properties of the node only, not of its shapes
+        for (unsigned c = 0; c < transform.childCount(); ++c)
+        {
+            const HObject child = transform.child(c);
+            if (child.hasFn(HFn::kTransform)) continue;
+            const HFnDependencyNode shape(child);
+            for (unsigned a = 0; a < shape.attributeCount(); ++a)
+            {
+                const HObject attribute = shape.attribute(a);
+                if (shape.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
+                const HFnAttribute fnAttribute(attribute);
+                if (!fnAttribute.parent().isNull()) continue;
+                NotCarried("User attribute \"" + shape.name().str() + "." + fnAttribute.name().str() +
+                           "\": attributes of shapes are not carried.");
+            }
+        }
     }
 }
 
@@ -817,26 +833,62 @@ bool IsTriple(const HObject& attribute)
 {
     return attribute.apiType() == HFn::kTripleAttribute || attribute.apiType() == HFn::kTripleAttributeAlt;
 }
+
+
+// What a user attribute of this kind is called in the export's messages, with its article.
+const char* UserAttributeKind(const HObject& attribute, int unit)
+{
+    switch (attribute.apiType())
+    {
+    case HFn::kTypedAttribute: return "a string";
+    case HFn::kEnumAttribute: return "an enum";
+    case HFn::kMatrixAttribute: return "a matrix";
+    case HFn::kMessageAttribute: return "a message";
+    case HFn::kCompoundAttribute: return "a compound";
+    default: break;
+    }
+    switch (unit)
+    {
+    case HFnNumericData::kByte: return "a byte";
+    case HFnNumericData::kChar: return "a char";
+    case HFnNumericData::kShort: return "a short";
+    default: return "a numeric";
+    }
+}
 } // namespace
 
 int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode* node)
 {
     HStatus status;
     const unsigned count = transform.attributeCount(&status);
-    if (!status || !node->GetNodeAttribute()) return 0;
+    if (!status) return 0;
+    const std::string nodeName = transform.name().asChar();
+    std::unordered_set<std::string> attributeNames; // the names of the node attribute's properties
     for (unsigned i = 0; i < count; ++i)
     {
         const HObject attribute = transform.attribute(i);
         if (transform.attributeClass(attribute) != HFnDependencyNode::kLocalDynamicAttr) continue;
         const HFnAttribute fnAttribute(attribute);
         if (IsSkippedUserAttribute(fnAttribute.name()) || VSIsVantoryAttribute(fnAttribute.name())) continue;
+        // the children of a three-value compound go with it; a joint's bind matrix goes with the
+        // file's bind pose
+        if (IsTriple(fnAttribute.parent())) continue;
+        if (attribute.apiType() == HFn::kMatrixAttribute && fnAttribute.name() == HString("bindPose")) continue;
+        const std::string longName = fnAttribute.name().asChar();
+        const std::string shortName = fnAttribute.shortName().asChar();
+        const std::string where = "User attribute \"" + nodeName + "." + longName + "\"";
+        if (!node->GetNodeAttribute())
+        {
+            NotCarried(where + ": its node has no attribute in the file; it is not carried.");
+            continue;
+        }
         const HFnNumericAttribute numeric(attribute);
         const bool triple = IsTriple(attribute);
         YRyxUserProperty::EUserPropertyType type = YRyxUserProperty::eUnidentified;
         const int unit = numeric.unitType();
         if (triple)
             type = fnAttribute.isUsedAsColor() ? YRyxUserProperty::eColor : YRyxUserProperty::eVector;
-        else if (attribute.apiType() == HFn::kNumericAttribute && !IsTriple(fnAttribute.parent()))
+        else if (attribute.apiType() == HFn::kNumericAttribute)
         {
             if (unit == HFnNumericData::kBoolean) type = YRyxUserProperty::eBool;
             else if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort ||
@@ -845,71 +897,138 @@ int RyxSornExport::AddUserProperties(const HFnTransform& transform, RyxSornNode*
             else if (unit == HFnNumericData::kFloat || unit == HFnNumericData::kDouble)
                 type = YRyxUserProperty::eReal;
         }
-        if (type == YRyxUserProperty::eUnidentified) continue;
+        if (type == YRyxUserProperty::eUnidentified)
+        {
+            NotCarried(where + ": " + UserAttributeKind(attribute, unit) +
+                       (attribute.apiType() == HFn::kCompoundAttribute
+                            ? " attribute is not carried; its number children come back as attributes of their own."
+                            : " attribute is not carried."));
+            continue;
+        }
 
-        const HString shortName = fnAttribute.shortName();
+        // the long name names the property: the file keeps one name, and the import gives it to
+        // both of the attribute's names
         HStatus plugStatus;
-        const HPlug plug = transform.findPlug(shortName, &plugStatus);
+        const HPlug plug = transform.findPlug(HString(longName.c_str()), &plugStatus);
+        double v[3] = {0.0, 0.0, 0.0};
+        double d[3] = {0.0, 0.0, 0.0};
+        bool haveDefault = false;
+        bool outOfRange = false;
+        if (triple)
+        {
+            bool read = plugStatus && !plug.isNull();
+            for (unsigned j = 0; read && j < 3; ++j)
+                read = bool(plug.child(j).getValue(v[j]));
+            haveDefault = bool(numeric.getDefault(d[0], d[1], d[2]));
+            if (!read)
+                for (int j = 0; j < 3; ++j)
+                    v[j] = d[j];
+            // the file's colours hold 0 to 1: a colour beyond goes as a vector, its value whole
+            outOfRange = type == YRyxUserProperty::eColor &&
+                         std::any_of(v, v + 3, [](double c) { return c < 0.0 || c > 1.0; });
+            if (outOfRange) type = YRyxUserProperty::eVector;
+        }
+        // the file keeps the node's and its attribute's own properties in one list with the user
+        // properties: a user property of one of their names would be read back as theirs
+        if (attributeNames.empty())
+        {
+            YArrayTemplate<YProperty*> list(16);
+            node->GetNodeAttribute()->FillPropertyList(&list);
+            for (int p = 0; p < list.GetCount(); ++p)
+                if (list[p]) attributeNames.insert(list[p]->GetPropertyName());
+            attributeNames.insert(""); // filled
+        }
+        const auto taken = [&](const std::string& name)
+        {
+            YRyxPropertyHandler* own = node->GetPropertyHandler();
+            return (own && own->FindPropertyByName(name.c_str())) || attributeNames.count(name) != 0;
+        };
+        std::string name = longName;
+        for (int n = 0; taken(name); ++n)
+            name = longName + "_" + std::to_string(n);
+        // the label is the host's name, by which the curves are found
         YRyxUserProperty* property = m_manager.CreateYRyxUserProperty(
-            shortName.asChar(), YRyxUserProperty::GetPropertyTypeName(type), shortName.asChar());
+            name.c_str(), YRyxUserProperty::GetPropertyTypeName(type), longName.c_str());
         if (!property) continue;
         property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
         node->AddProperty(property);
 
+        // what comes back otherwise than it went, said in one line
+        std::vector<std::string> changes;
+        if (name != longName)
+            changes.push_back("its name is one of the file's own properties; it comes back as \"" + name + "\"");
+        else if (shortName != longName)
+            changes.push_back("its short name \"" + shortName + "\" comes back as \"" + longName + "\"");
+        if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar || unit == HFnNumericData::kShort)
+            changes.push_back(std::string(UserAttributeKind(attribute, unit)) + " comes back as an int");
+        else if (unit == HFnNumericData::kFloat)
+            changes.push_back("a float comes back as a double");
+        else if (outOfRange)
+            changes.push_back("a colour beyond 0 to 1 comes back as a double3");
+        else if (unit == HFnNumericData::k3Float && !fnAttribute.isUsedAsColor())
+            changes.push_back("a float3 comes back as a double3");
+        if (!fnAttribute.isKeyable()) changes.push_back("it comes back keyable");
+        if (fnAttribute.isHidden()) changes.push_back("it comes back shown");
+
+        bool nonZeroDefault = false;
         if (triple)
         {
-            if (unit != HFnNumericData::k3Float && unit != HFnNumericData::k3Double) continue;
-            double v[3] = {0.0, 0.0, 0.0};
-            bool read = plugStatus && !plug.isNull();
-            for (unsigned j = 0; read && j < 3; ++j)
-                read = bool(plug.child(j).getValue(v[j]));
-            if (!read) numeric.getDefault(v[0], v[1], v[2]);
+            nonZeroDefault = haveDefault && (d[0] != 0.0 || d[1] != 0.0 || d[2] != 0.0);
             property->SetDefaultValue(v[0], v[1], v[2]);
-            continue;
-        }
-        const bool havePlug = plugStatus && !plug.isNull();
-        if (type == YRyxUserProperty::eBool)
-        {
-            bool value = false;
-            if (!havePlug || !plug.getValue(value)) numeric.getDefault(value);
-            property->SetDefaultValue(value);
-        }
-        else if (type == YRyxUserProperty::eInteger)
-        {
-            int value = 0;
-            if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar)
-            {
-                char c = 0;
-                if (!havePlug || !plug.getValue(c)) numeric.getDefault(c);
-                value = c;
-            }
-            else if (!havePlug || !plug.getValue(value))
-                numeric.getDefault(value);
-            property->SetDefaultValue(value);
         }
         else
         {
-            double value = 0.0;
-            if (unit == HFnNumericData::kFloat)
+            const bool havePlug = plugStatus && !plug.isNull();
+            double defaultValue = 0.0;
+            nonZeroDefault = numeric.getDefault(defaultValue) && defaultValue != 0.0;
+            if (type == YRyxUserProperty::eBool)
             {
-                float f = 0.0f;
-                if (!havePlug || !plug.getValue(f)) numeric.getDefault(f);
-                value = f;
+                bool value = false;
+                if (!havePlug || !plug.getValue(value)) numeric.getDefault(value);
+                property->SetDefaultValue(value);
             }
-            else if (!havePlug || !plug.getValue(value))
-                numeric.getDefault(value);
-            property->SetDefaultValue(value);
+            else if (type == YRyxUserProperty::eInteger)
+            {
+                // read as an int: a byte holds up to 255, which a char cannot
+                int value = 0;
+                if (!havePlug || !plug.getValue(value)) value = int(defaultValue);
+                property->SetDefaultValue(value);
+            }
+            else
+            {
+                double value = 0.0;
+                if (unit == HFnNumericData::kFloat)
+                {
+                    float f = 0.0f;
+                    if (!havePlug || !plug.getValue(f)) numeric.getDefault(f);
+                    value = f;
+                }
+                else if (!havePlug || !plug.getValue(value))
+                    numeric.getDefault(value);
+                property->SetDefaultValue(value);
+            }
+            // the hard limit where there is one (the value can never leave it), else the soft one,
+            // else none: a new property's range is 0 to 100 until set
+            double limit = 0.0;
+            double minimum = -std::numeric_limits<double>::infinity();
+            double maximum = std::numeric_limits<double>::infinity();
+            if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
+                minimum = limit;
+            if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
+                maximum = limit;
+            property->SetLimits(minimum, maximum);
+            if (type == YRyxUserProperty::eBool)
+                ; // the import gives a boolean no range
+            else if (numeric.hasMin() || numeric.hasMax())
+                changes.push_back(std::string("its hard range comes back as a soft one") +
+                                  (numeric.hasSoftMin() || numeric.hasSoftMax() ? ", its soft range is not carried" : ""));
         }
-        // the hard limit where there is one (the value can never leave it), else the soft one, else
-        // none: a new property's range is 0 to 100 until set
-        double limit = 0.0;
-        double minimum = -std::numeric_limits<double>::infinity();
-        double maximum = std::numeric_limits<double>::infinity();
-        if (numeric.hasMin() ? bool(numeric.getMin(limit)) : numeric.hasSoftMin() && numeric.getSoftMin(limit))
-            minimum = limit;
-        if (numeric.hasMax() ? bool(numeric.getMax(limit)) : numeric.hasSoftMax() && numeric.getSoftMax(limit))
-            maximum = limit;
-        property->SetLimits(minimum, maximum);
+        if (nonZeroDefault) changes.push_back("its default value is not carried (it comes back 0)");
+        if (changes.empty()) continue;
+        std::string line = where + ":";
+        for (std::size_t c = 0; c < changes.size(); ++c)
+            line += (c == 0 ? " " : "; ") + changes[c];
+        NotCarried(line + ".");
     }
     return 1;
 }

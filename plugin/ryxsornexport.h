@@ -179,16 +179,18 @@ public:
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, const HFnMesh& finalMesh);
     // The geometry's layer of that index, made with the layers before it when missing.
     static ryxsdk_600::YRyxLayer* MakeLayer(ryxsdk_600::YRyxGeometry* geometry, int index);
+    // Something of the host scene the file cannot carry, one line saying what and what comes back
+    // in its place; the lines are logged, and shown with parameter 57, once at the end of the run.
+    // A line already noted is not noted again.
+    void NotCarried(const std::string& line);
 
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
     // the title, ": " and the first line, then each further line.
     void Report(const char* title, const std::vector<std::string>& logLines, const std::string& dialogMessage);
     void WarnMaterialNamespaces();
-    // A warning that what the text names is not carried as it is, with the names listed (none: no
-    // warning).
-    void WarnNotCarried(const std::vector<std::string>& names, const std::vector<std::string>& text);
     void WarnSharedRootNamespaces();
+    void ReportNotCarried();
     void AdjustRoot();
     void DescribeTakes();
     void EndRun();
@@ -215,11 +217,8 @@ private:
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
-    // Lights of kinds the file has no type for, cameras whose film fit it cannot hold and cameras
-    // that do not clip, by path.
-    std::vector<std::string> m_untypedLights;
-    std::vector<std::string> m_overscanCameras;
-    std::vector<std::string> m_unclippedCameras;
+    std::vector<std::string> m_notCarried;
+    std::unordered_set<std::string> m_notCarriedSeen;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

@@ -4,15 +4,18 @@
 #include "plugin/ryxsornexport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "geometry/yryxmaterial.h"
 #include "geometry/yryxmesh.h"
+#include "geometry/yryxnurb.h"
 #include "geometry/yryxtexture.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornutility.h"
 #include "plugin/sornutility.h"
+#include "sornapi/hfnattribute.h"
 #include "sornapi/hfnset.h"
 #include "sornapi/hfnshader.h"
 #include "sornapi/hglobal.h"
@@ -42,6 +45,14 @@ int NewTextureMapping(const RyxSornExport::YLayerMapping& record)
     const bool partial = record.mHoldsData && !record.mTextureObjects.empty() && !record.mTextureObjects[0].isNull() &&
                          !record.mUseCounts.empty() && record.mUseCounts[0] < record.mPolygonCount;
     return partial ? record.mAlternativeTextureMapping : record.mDefaultTextureMapping;
+}
+
+// A number as the messages write it, whatever the process locale.
+std::string NumberText(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
 // The layered textures being read, so that one feeding itself (through others) is read once.
@@ -120,7 +131,15 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
     const HFnPhongShader phong(shader, &phongStatus);
     const HFnReflectShader reflect(shader, &reflectStatus);
     const HFnLambertShader lambert(shader, &lambertStatus);
-    if (phongStatus) material->SetShininess(std::clamp(double(phong.cosPower()), 0.0, 128.0) / 128.0);
+    if (phongStatus)
+    {
+        const double power = phong.cosPower();
+        material->SetShininess(std::clamp(power, 0.0, 128.0) / 128.0);
+        // the file's shininess reaches a cosine power of 128
+        if (power > 128.0 || power < 0.0)
+            NotCarried("Shader \"" + std::string(plain) + "\": its cosine power " + NumberText(power) +
+                       " comes back " + (power > 128.0 ? "128." : "0."));
+    }
     // a shader without a specular part has none, not the material's default
     const HColor c = reflectStatus ? reflect.specularColor() : HColor(0.0f, 0.0f, 0.0f);
     material->SetSpecular(YRyxColor(c.r, c.g, c.b, 1.0));
@@ -130,6 +149,7 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
         material->SetDiffuse(YRyxColor(c.r, c.g, c.b, 1.0));
         const HColor t = lambert.transparency();
         material->SetOpacity(1.0 - (double(t.r) + double(t.g) + double(t.b)) / 3.0);
+        if (t.r != t.g || t.g != t.b) RyxSornSetMaterialTransparency(m_manager, *material, t.r, t.g, t.b);
         const HColor a = lambert.ambientColor();
         material->SetAmbient(YRyxColor(a.r, a.g, a.b, 1.0));
     }
@@ -240,15 +260,24 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
         }
         rotateFrame *= kTextureRadToDeg;
         rotateUV *= kTextureRadToDeg;
+        // the file keeps what the placement does, not how it was set
+        if (frameU != 0.0 || frameV != 0.0 || rotateUV != 0.0)
+            NotCarried("Placement of texture \"" + name + "\": its frame translation and UV rotation come back "
+                       "added into its offset and frame rotation.");
     }
     if (!made) return false;
     const double theta = rotateFrame + rotateUV;
     double tx = 0.0, ty = 0.0;
     RyxSornTexturePivot(theta, tx, ty);
-    if (node->GetNurb())
+    if (const YRyxNurb* surface = node->GetNurb())
     {
+        // the import moves a closed direction's offset by two of its spans; taken back here
+        const double closedV =
+            surface->GetVType() == YRyxNurb::eClosed && surface->GetVCount() > 0 ? 2.0 / surface->GetVCount() : 0.0;
+        const double closedU =
+            surface->GetUType() == YRyxNurb::eClosed && surface->GetUCount() > 0 ? 2.0 / surface->GetUCount() : 0.0;
         made->SetScale(repeatV, repeatU);
-        made->SetTranslation(frameU - ty - offsetU, frameV - tx - offsetV);
+        made->SetTranslation(frameU - ty - offsetU + closedV, frameV - tx - offsetV + closedU);
         made->SetRotation(0.0, 0.0, -theta);
         made->SetSwapUV(true);
     }
@@ -285,9 +314,18 @@ bool RyxSornExport::SetLayeredTexture(RyxSornNode* node, const HObject& layered,
             {
                 short value = 0;
                 if (plug.getValue(value))
+                {
                     blend = value == 4   ? YRyxLayerElementTexture::eAdd
                             : value == 6 ? YRyxLayerElementTexture::eModulate
                                          : YRyxLayerElementTexture::eTranslucent;
+                    // the file blends over, adds or multiplies
+                    if (value != 1 && value != 4 && value != 6)
+                        NotCarried("Layered texture \"" + std::string(fn.name().asChar()) + "\", input " +
+                                   std::to_string(inputs.elementByPhysicalIndex(i).logicalIndex()) +
+                                   ": its blend mode \"" +
+                                   HFnEnumAttribute(plug.attribute()).fieldName(value).asChar() +
+                                   "\" comes back \"over\".");
+                }
             }
             else if (child == 1)
             {
@@ -363,6 +401,11 @@ bool RyxSornExport::SetVertexColors(YRyxMesh* mesh, const HFnMesh& finalMesh)
         return c.r >= 0.0f && c.g >= 0.0f && c.b >= 0.0f && c.a >= 0.0f;
     });
     if (!any) return true;
+    // the import sets no colour of (0, 0, 0, 0), which it takes for none
+    if (std::any_of(colors.begin(), colors.end(),
+                    [](const HColor& c) { return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 0.0f; }))
+        NotCarried("Mesh \"" + std::string(finalMesh.name().asChar()) +
+                   "\": its face-vertex colours of (0, 0, 0, 0) come back unset.");
 
     YRyxLayer* layer = mesh->GetLayer(0, YRyxLayerElement::eVertexColor);
     if (!layer)

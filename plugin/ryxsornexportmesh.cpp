@@ -5,6 +5,8 @@
 #include "plugin/ryxsornexport.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -402,6 +404,12 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
                 distinct.push_back(f);
                 shaders.push_back(defaultShaderNode());
             }
+            else if (hasDefault)
+            {
+                // a further group without a shader shares the default one's entry
+                const auto at = std::find(shaders.begin(), shaders.end(), defaultShaderNode());
+                if (at != shaders.end()) position[f] = int(at - shaders.begin());
+            }
         }
     }
 
@@ -416,10 +424,14 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         record.mPolygonCount = polygonCount;
         record.mMaterialIndex = -1;
         if (DefineTextures(shaders[k], node, record)) textured = true;
+        // layer 0 carries the record's material, whatever layers its textures took
+        if (std::find(record.mLayers.begin(), record.mLayers.end(), 0) == record.mLayers.end())
+            record.AddData(0, -1, HObject());
     }
 
-    std::vector<YLayerMapping*> perPolygon;
-    perPolygon.reserve(polygonsShaded);
+    // one entry per polygon, null for a polygon without a shader, so that by-polygon elements stay
+    // in step with the polygons
+    std::vector<YLayerMapping*> perPolygon(polygonsShaded, nullptr);
     for (unsigned p = 0; p < polygonsShaded; ++p)
     {
         const auto found = position.find(groupOfPolygon[p]);
@@ -427,7 +439,7 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
         YLayerMapping& record = records[size_t(found->second)];
         for (int& count : record.mUseCounts)
             ++count;
-        perPolygon.push_back(&record);
+        perPolygon[p] = &record;
     }
 
     for (YLayerMapping& record : records)
@@ -446,29 +458,52 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
     HStringArray setNames;
     finalMesh.getUVSetNames(setNames);
     std::vector<HObjectArray> setTextures(setNames.length());
-    bool anyAssociated = false;
     for (unsigned s = 0; s < setNames.length(); ++s)
-    {
         finalMesh.getAssociatedUVSetTextures(setNames[s], setTextures[s]);
-        if (setTextures[s].length() > 0) anyAssociated = true;
-    }
+    // Sets the mesh's textures use go to their textures' layers; every other set with UVs to a layer
+    // none of those take, in set order, so that no set is lost.
+    const auto textureLayers = [&](unsigned s)
+    {
+        std::vector<std::pair<int, HObject>> layers;
+        for (const YLayerMapping& record : records)
+            for (const HObject& texture : setTextures[s])
+            {
+                const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
+                const size_t q = size_t(at - record.mTextureObjects.begin());
+                if (at != record.mTextureObjects.end() && q < record.mLayers.size())
+                    layers.emplace_back(record.mLayers[q], texture);
+            }
+        return layers;
+    };
     const int finalPolygons = finalMesh.numPolygons();
-    int plainLayer = 0; // a set no texture uses goes to the next layer, so each keeps a layer of its own
+    std::vector<int> taken;
+    for (unsigned s = 0; s < setNames.length(); ++s)
+        for (const auto& [layer, texture] : textureLayers(s))
+            taken.push_back(layer);
+    int plainLayer = 0;
     for (unsigned s = 0; s < setNames.length(); ++s)
     {
         const HString& set = setNames[s];
-        if (finalMesh.numUVs(set) <= 0 || (anyAssociated && setTextures[s].length() == 0)) continue;
+        if (finalMesh.numUVs(set) <= 0)
+        {
+            // the host's first set is there on every mesh, empty or not
+            if (s > 0)
+                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
+                           "\": it holds no UVs and is left out.");
+            continue;
+        }
         HFloatArray u, v;
         finalMesh.getUVs(u, v, &set);
         std::vector<int> ids;
         ids.reserve(size_t(finalMesh.numFaceVertices()));
-        int id = 0; // a polygon vertex without a UV keeps what the host left there
         for (int p = 0; p < finalPolygons; ++p)
         {
             const int corners = finalMesh.polygonVertexCount(p);
             for (int l = 0; l < corners; ++l)
             {
-                finalMesh.getPolygonUVid(p, l, id, &set);
+                // a face-vertex without a UV in the set is written as none
+                int id = -1;
+                if (!finalMesh.getPolygonUVid(p, l, id, &set)) id = -1;
                 ids.push_back(id);
             }
         }
@@ -489,26 +524,27 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             for (int i : ids)
                 uvs->mIndexArray.Add(i);
         };
-        if (setTextures[s].length() == 0)
+        const std::vector<std::pair<int, HObject>> layers = textureLayers(s);
+        for (const auto& [layer, texture] : layers)
         {
-            write(plainLayer++);
-            continue;
+            write(layer);
+            // the import links no texture to a set: each uses the first, the set of layer 0
+            if (layer != 0)
+                NotCarried("UV set \"" + set.str() + "\" of \"" + std::string(finalMesh.name().asChar()) +
+                           "\": its link to texture \"" + HFnDependencyNode(texture).name().str() +
+                           "\" is not carried; the texture comes back using the mesh's first set.");
         }
-        for (const YLayerMapping& record : records)
-        {
-            for (const HObject& texture : setTextures[s])
-            {
-                const auto at = std::find(record.mTextureObjects.begin(), record.mTextureObjects.end(), texture);
-                const size_t q = size_t(at - record.mTextureObjects.begin());
-                if (at != record.mTextureObjects.end() && q < record.mLayers.size()) write(record.mLayers[q]);
-            }
-        }
+        if (!layers.empty()) continue;
+        while (std::find(taken.begin(), taken.end(), plainLayer) != taken.end())
+            ++plainLayer;
+        write(plainLayer++);
     }
 
     // materials: each record's once, in the order polygons first use them
     std::vector<bool> defined(records.size(), false);
     for (YLayerMapping* record : perPolygon)
     {
+        if (!record) continue;
         const size_t k = size_t(record - records.data());
         if (!record->mHoldsData || defined[k]) continue;
         defined[k] = true;
@@ -522,15 +558,44 @@ void RyxSornExport::WriteNodeMesh(const HFnMesh& finalMesh, RyxSornNode* node, c
             if (YRyxMaterial* material = mesh->GM(record->mMaterialIndex, 0))
                 material->SetDiffuse(YRyxColor(1.0, 1.0, 1.0, 1.0));
     }
+    const auto materialOf = [](const YLayerMapping* record) { return record ? record->mMaterialIndex : -1; };
     for (size_t p = 1; p < perPolygon.size(); ++p)
-        if (perPolygon[p]->mMaterialIndex != perPolygon[p - 1]->mMaterialIndex)
+        if (materialOf(perPolygon[p]) != materialOf(perPolygon[p - 1]))
         {
-            for (YLayerMapping* record : perPolygon)
-                record->mMaterialMapping = 3;
+            for (YLayerMapping& record : records)
+                record.mMaterialMapping = 3;
             break;
         }
+    // by-polygon elements get an entry for every polygon: -1 where the polygon's record has no
+    // material or no texture in that layer
+    const auto fillNone = [&](const YLayerMapping* record)
+    {
+        const bool holds = record && record->mHoldsData;
+        for (int b = 0; b < mesh->GetLayerCount(); ++b)
+        {
+            YRyxLayer* layer = mesh->GetLayer(b);
+            if (!layer) continue;
+            YRyxLayerElementMaterial* materials = b == 0 && !holds ? layer->GetMaterials() : nullptr;
+            if (materials && materials->mMappingMode == YRyxLayerElement::eByPolygon) materials->mIndexArray.Add(-1);
+            const bool used =
+                holds && std::find(record->mLayers.begin(), record->mLayers.end(), b) != record->mLayers.end();
+            YRyxLayerElementTexture* textures = textured && !used ? layer->GetTextures() : nullptr;
+            if (textures && textures->mMappingMode == YRyxLayerElement::eByPolygon) textures->mIndexArray.Add(-1);
+        }
+    };
+    // a polygon without a record before any with one still needs its place in the materials
+    if (!records.empty() && records[0].mMaterialMapping == 3)
+        if (YRyxLayer* layer = MakeLayer(mesh, 0))
+        {
+            if (!layer->GetMaterials()) layer->SetMaterials(new YRyxLayerElementMaterial);
+            layer->GetMaterials()->mMappingMode = YRyxLayerElement::eByPolygon;
+            layer->GetMaterials()->mReferenceMode = YRyxLayerElement::eIndexToDirect;
+        }
     for (YLayerMapping* record : perPolygon)
-        if (record->mHoldsData) FillLayerData(*record, mesh, textured);
+    {
+        if (record && record->mHoldsData) FillLayerData(*record, mesh, textured);
+        fillNone(record);
+    }
 
     if (hasDefault) HGlobal::executeCommand(("delete " + SornWord(defaultName)).c_str());
 }
@@ -590,11 +655,31 @@ bool NurbType(int form, YRyxNurb::ENurbType& type)
 {
     switch (form)
     {
-    case HFnNurbsSurface::kOpen:
-    case HFnNurbsSurface::kClosed: type = YRyxNurb::eOpen; return true;
+    case HFnNurbsSurface::kOpen: type = YRyxNurb::eOpen; return true;
+    case HFnNurbsSurface::kClosed: type = YRyxNurb::eClosed; return true;
     case HFnNurbsSurface::kPeriodic: type = YRyxNurb::ePeriodic; return true;
     default: return false;
     }
+}
+
+// Whether the last (degree) CVs of every row along host U (or V) are its first ones again: the
+// file keeps a closed direction without them and repeats the first ones in their place.
+bool RepeatsFirstCVs(const HFnNurbsSurface& surface, bool alongU, int degree)
+{
+    const int count = alongU ? surface.numCVsInU() : surface.numCVsInV();
+    const int rows = alongU ? surface.numCVsInV() : surface.numCVsInU();
+    if (degree < 1 || count <= degree) return false;
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < degree; ++i)
+        {
+            HPoint first, again;
+            const int end = count - degree + i;
+            const bool read = alongU ? surface.getCV(i, row, first) && surface.getCV(end, row, again)
+                                     : surface.getCV(row, i, first) && surface.getCV(row, end, again);
+            if (!read || first.x != again.x || first.y != again.y || first.z != again.z || first.w != again.w)
+                return false;
+        }
+    return true;
 }
 
 // count host knots extended by one step at each end, into at most room entries.
@@ -651,18 +736,30 @@ RyxSornNode* RyxSornExport::ExportGeometryNurb(const HDagPath& path, const HFnDa
         m_manager.DestroyYRyxNodeAttribute(nurb);
         return node;
     }
-    if (uType == YRyxNurb::ePeriodic) cvsV -= degreeV;
-    if (vType == YRyxNurb::ePeriodic) cvsU -= degreeU;
+    // a closed direction whose CVs the file cannot keep without its ends goes out open, CVs whole
+    const auto keepClosed = [&](YRyxNurb::ENurbType& type, bool alongU, int degree)
+    {
+        if (type != YRyxNurb::eClosed || RepeatsFirstCVs(source, alongU, degree)) return;
+        type = YRyxNurb::eOpen;
+        NotCarried("NURBS surface \"" + std::string(dagNode.name().asChar()) + "\": its closed form in " +
+                   (alongU ? "U" : "V") + " (its last " + std::to_string(degree) +
+                   " CVs are not its first ones again); it comes back open with the same CVs.");
+    };
+    keepClosed(vType, true, degreeU);
+    keepClosed(uType, false, degreeV);
+    if (uType != YRyxNurb::eOpen) cvsV -= degreeV;
+    if (vType != YRyxNurb::eOpen) cvsU -= degreeU;
     if (!nurb->InitControlPoints(cvsV, uType, cvsU, vType))
     {
         m_manager.DestroyYRyxNodeAttribute(nurb);
         return node;
     }
 
+    // the display precision as it is: the file keeps any step
     double precision = 1.0;
     HPlug plug = host.findPlug("curvePrecisionShaded", &status);
     if (status && !plug.isNull() && !plug.getValue(precision)) precision = 1.0;
-    const int step = int(precision <= 15.0 ? precision : 15.0);
+    const int step = std::isfinite(precision) ? int(std::clamp(precision, double(INT_MIN), double(INT_MAX))) : 1;
     nurb->SetStep(step, step);
 
     ExtendedKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), knotsV,

@@ -407,7 +407,9 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     const double nearPlane = host.nearClippingPlane();
     camera->SetNearPlane(nearPlane < 0.0 ? 0.01 : nearPlane);
     // the file's camera always clips at its planes
-    if (!host.isClippingPlanes()) m_unclippedCameras.push_back(bound->fullPathName().asChar());
+    if (!host.isClippingPlanes())
+        NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) +
+                   "\": the RYX file's cameras always clip at their near and far planes; it comes back clipping.");
 
     camera->SetFocalLength(host.focalLength());
     camera->SetSqueezeRatio(host.lensSqueezeRatio());
@@ -429,7 +431,9 @@ void RyxSornExport::ExportCameraAttributesDefaults(RyxSornNode* node, YSornExpor
     case 3:
         // the file has no mode for "overscan": the fit that frames the film as it does, and a warning
         mode = ratio >= 1.0 ? 2 : 1;
-        m_overscanCameras.push_back(bound->fullPathName().asChar());
+        NotCarried("Camera \"" + std::string(bound->fullPathName().asChar()) +
+                   "\": the RYX file has no film fit \"overscan\"; it comes back with the " +
+                   (mode == 2 ? "vertical" : "horizontal") + " fit.");
         break;
     default:
         mode = 0;

@@ -164,6 +164,35 @@ void RyxSornImport::Report(const char* title, const std::vector<std::string>& lo
     dialog.Pop();
 }
 
+bool RyxSornImport::CheckHostCall(const HStatus& status, const std::string& what, const char* message)
+{
+    DebugCheckStatus(status, message);
+    if (status) return true;
+    NoteHostFailure(what, status.errorString().str());
+    return false;
+}
+
+void RyxSornImport::NoteHostFailure(const std::string& what, const std::string& reason)
+{
+    mHostFailures.push_back(what + " (" + reason + ")");
+}
+
+void RyxSornImport::ReportHostFailures()
+{
+    if (mHostFailures.empty()) return;
+    const std::string file = m_importer ? m_importer->GetFileName().ToChars() : "";
+    const std::string head = "The host refused part of file \"" + file + "\"; these are missing:";
+    std::vector<std::string> lines = {head};
+    lines.insert(lines.end(), mHostFailures.begin(), mHostFailures.end());
+    std::string message = head + "\\n\\n";
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < mHostFailures.size() && i < kShown; ++i)
+        message += "    " + mHostFailures[i] + "\\n";
+    if (mHostFailures.size() > kShown) message += "   ...\\n(the other lines can be found in the log file)\\n";
+    mHostFailures.clear();
+    Report("RYX import error", lines, message, ShowUI());
+}
+
 double RyxSornImport::CheckedSamplingRate(bool import)
 {
     const double rate = Params()->GetResamplingRate(import);
@@ -276,6 +305,9 @@ HStatus RyxSornImport::Import()
     ImportGeometry();
     // 21.
     if (mode != YRyxUserParams::kExclusiveMerge) RyxSornProgressMeter::Section("Importing materials...");
+    smLayeredTextureCount = 0;
+    mTextureFileNodes.clear();
+    mLayeredTexturesMade.clear();
     for (int i = 0; i < m_root->GetChildCount(false); ++i)
         BuildMaterialInformation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
     // 22.
@@ -293,6 +325,9 @@ HStatus RyxSornImport::Import()
     // 26.
     DisplayBlendShapeImportWarningDialog();
     mBlendShapeFailures.clear();
+    ReportHostFailures();
+    mTextureFileNodes.clear();
+    mLayeredTexturesMade.clear();
     // 27.
     DestroyScene();
     m_log.reset();

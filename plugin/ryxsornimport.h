@@ -160,6 +160,17 @@ public:
     std::unordered_map<std::string, std::size_t> mMaterialShaderIndex;
     // Nodes whose blend-shape animation failed.
     std::vector<RyxSornNode*> mBlendShapeFailures;
+    // Host calls that failed and lost part of the file (geometry, UVs, shading, textures, user
+    // attributes): what was lost, where, and the host's reason, one line each, in the order met.
+    std::vector<std::string> mHostFailures;
+    // Prints the host's error and the message (as DebugCheckStatus does) and, when the status is a
+    // failure, notes the line with the host's reason; false then.
+    bool CheckHostCall(const HStatus& status, const std::string& what, const char* message = nullptr);
+    // Notes the line with the reason, printing nothing.
+    void NoteHostFailure(const std::string& what, const std::string& reason);
+    // Reports the noted lines (log, and a dialog with kImportShowUI) with the file's name, then
+    // forgets them; nothing when there are none.
+    void ReportHostFailures();
     // The host bind pose made for each bind pose of the file; a skin built for a geometry of the pose
     // is connected to it.
     std::unordered_map<const ryxsdk_600::YRyxPose*, HObject> mHostBindPoses;
@@ -216,9 +227,10 @@ public:
     void CreateMeshGeometry(RyxSornNode* node);
     void CreateNurbGeometry(RyxSornNode* node);
     // The SDK surface as the host takes it: host U is SDK V. Points with the repeated rows and
-    // columns of periodic and closed directions, knots without their ends (six decimals), forms by
-    // even knot spacing, each uneven direction's non-uniform flag set. Failure for a surface whose
-    // points or knots do not fill its grid.
+    // columns of periodic and closed directions, knots without their ends, the forms the file gives
+    // (open, closed, periodic); the non-uniform flag of each closed direction is set, whose repeated
+    // points are CVs of their own in the host. Failure for a surface whose points or knots do not
+    // fill its grid.
     static void GetNURBData(const ryxsdk_600::YRyxNurb& nurb, const ryxsdk_600::YRyxVector4* points,
                             HPointArray& hostPoints, HDoubleArray& uKnots, HDoubleArray& vKnots,
                             unsigned& uDegree, unsigned& vDegree, HFnNurbsSurface::Form& uForm,
@@ -229,7 +241,7 @@ public:
     // One dynamic attribute per user property of the node (none without a node attribute).
     void AddUserProperties(HFnTransform& transform, RyxSornNode* node);
     // Named after the label, blanks as '_', then label1 ... label9 on clashes; recorded in the
-    // node's name map. Given up silently after ten failed attempts.
+    // node's name map. Given up after ten failed attempts, noted among the host failures.
     void AddUserProperty(ryxsdk_600::YRyxUserProperty* property, HFnTransform& transform, RyxSornNode* node);
     // --- materials, shaders and textures (ryxsornimportmaterial.cpp) ---
     // One material use that may receive textures: the first polygon that got it (-1: the whole
@@ -248,6 +260,9 @@ public:
     void ConnectTexture(const HObject& shader, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectTexture(HPlug& plug, ryxsdk_600::YRyxTexture* texture, ryxsdk_600::YRyxGeometry* geometry);
     void ConnectLayeredTexture(FaceAttributes* attributes);
+    // The texture's placement on a new placement node, as the export reads it back.
+    void SetPlacement(HFnDependencyNode& placementNode, const ryxsdk_600::YRyxTexture* texture,
+                      const ryxsdk_600::YRyxGeometry* geometry);
     // The take's T, R, S at the current time on the host transform, and the node's global transform
     // recorded from its parent's recorded one.
     void SetDefaultGeometry(RyxSornNode* node, HFnTransform& transform);
@@ -256,8 +271,19 @@ public:
     bool SetVertexColors(ryxsdk_600::YRyxMesh* mesh, HFnMesh& hostMesh);
     // The shader made for a material name; null object when none. The first one made wins.
     HObject FindMaterialShader(const std::string& name) const;
-    // Layered textures made since the plug-in was loaded; never reset.
+    // Layered textures made by the running import's material pass (0 when it starts), for their
+    // names: each import names them alike, and the host makes a name unique in the scene.
     static int smLayeredTextureCount;
+    // The file texture made for each texture of the file, fed to every plug that texture reaches,
+    // and the layered textures made, with what they hold; both per import.
+    std::unordered_map<const ryxsdk_600::YRyxTexture*, HObject> mTextureFileNodes;
+    struct LayeredTextureMade
+    {
+        HObject node;
+        std::vector<ryxsdk_600::YRyxTexture*> textures;
+        std::vector<int> blendModes;
+    };
+    std::vector<LayeredTextureMade> mLayeredTexturesMade;
     // --- user properties and blend shapes (ryxsornimportshape.cpp) ---
     // Each user property's curve and value on the host attribute its label maps to; the attribute
     // added first unless the import is an exclusive merge.

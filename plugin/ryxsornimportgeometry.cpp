@@ -365,6 +365,12 @@ void RyxSornImport::AddUserProperty(YRyxUserProperty* property, HFnTransform& tr
         name = label + std::to_string(attempt);
         ReplaceBlanks(name);
     }
-    if (!added || !node) return;
+    if (!added)
+    {
+        NoteHostFailure("User attribute \"" + label + "\" of \"" + transform.name().str() + "\"",
+                        "the host took none of the names tried");
+        return;
+    }
+    if (!node) return;
     node->mUserPropertyAttributeNames.Add(label.c_str(), reinterpret_cast<uintptr_t>(new YString(name.c_str())));
 }

@@ -80,6 +80,12 @@ HPlug FindChildPlug(const HPlug& parent, const char* name)
     return HPlug();
 }
 
+// "node.attribute" with the attribute's long name, as messages name a plug.
+std::string PlugText(const HPlug& plug)
+{
+    return plug.partialName(true, false, false, false, false, true).str();
+}
+
 // The element's value at position, or -1 when the position is outside the array.
 int IndexAt(const YArrayTemplate<int>& array, int position)
 {
@@ -96,15 +102,19 @@ HObject RyxSornImport::FindMaterialShader(const std::string& name) const
 HString RyxSornImport::ConnectMaterialShader(const HObject&, const char* nodeName, const HObject& shader)
 {
     HStringArray result;
-    HGlobal::executeCommand(
+    const HStatus made = HGlobal::executeCommand(
         HString("sets -renderable true -noSurfaceShader true -empty -name " + SornQuote(std::string(nodeName) + "SG")),
         result, false, false);
     const HString group = result.length() > 0 ? result[0] : HString();
     const HFnDependencyNode shaderNode(shader);
     HStringArray ignored;
-    HGlobal::executeCommand(HString("connectAttr -f " + SornQuote(shaderNode.name().str() + ".outColor") + "  " +
-                                    SornQuote(group.str() + ".surfaceShader") + "  "),
-                            ignored, false, false);
+    const HStatus connected = HGlobal::executeCommand(
+        HString("connectAttr -f " + SornQuote(shaderNode.name().str() + ".outColor") + "  " +
+                SornQuote(group.str() + ".surfaceShader") + "  "),
+        ignored, false, false);
+    const std::string what = "Shading group of \"" + std::string(nodeName) + "\" for shader \"" +
+                             shaderNode.name().str() + "\"";
+    if (CheckHostCall(made, what)) CheckHostCall(connected, what);
     return group;
 }
 
@@ -112,7 +122,8 @@ void RyxSornImport::FillSetWith(const HString& setName, const char* member, HStr
 {
     const std::string command = std::string(forceElement ? "sets -e -forceElement " : "sets -e ") +
                                 SornQuote(setName.str()) + "  " + SornQuote(member);
-    HGlobal::executeCommand(HString(command), result, false, false);
+    CheckHostCall(HGlobal::executeCommand(HString(command), result, false, false),
+                  "\"" + std::string(member) + "\" in shading group \"" + setName.str() + "\"");
 }
 
 void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
@@ -157,7 +168,12 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                     HStatus status;
                     HFnPhongShader phong;
                     shader = phong.create(true, &status);
-                    if (!status) status.perror("Cannot create shader");
+                    if (!status)
+                    {
+                        status.perror("Cannot create shader");
+                        NoteHostFailure("Shader of material \"" + materialName + "\" on \"" + nodeName + "\"",
+                                        status.errorString().str());
+                    }
                     if (material && mMaterialShaderIndex.find(materialName) == mMaterialShaderIndex.end())
                     {
                         mMaterialShaderIndex.emplace(materialName, mMaterialShaderList.size());
@@ -171,8 +187,10 @@ void RyxSornImport::BuildMaterialInformation(RyxSornNode* root)
                         phong.setSpecularColor(material ? ToHost(material->GetSpecular())
                                                         : HColor(0.3f, 0.3f, 0.3f));
                         phong.setColor(material ? ToHost(material->GetDiffuse()) : HColor(0.5f, 0.5f, 0.5f));
+                        double tr = t, tg = t, tb = t;
+                        if (material) RyxSornGetMaterialTransparency(*material, tr, tg, tb);
                         phong.setTransparency(
-                            HColor(static_cast<float>(t), static_cast<float>(t), static_cast<float>(t)));
+                            HColor(static_cast<float>(tr), static_cast<float>(tg), static_cast<float>(tb)));
                         phong.setAmbientColor(material ? ToHost(material->GetAmbient())
                                                        : HColor(0.4f, 0.4f, 0.4f));
                         if (material) phong.setName(HString(materialName.empty() ? "unnamed" : materialName));
@@ -431,15 +449,6 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
 {
     if (!texture) return;
     HStatus status;
-    const HObject file = NodeNamed(RunForName("shadingNode -at file"));
-    if (file.isNull())
-    {
-        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
-        return;
-    }
-    HFnDependencyNode fileNode(file, &status);
-    fileNode.setName(HString(texture->GetNameWithoutNameSpacePrefix().ToChars()));
-
     std::string fileName = texture->GetFileName() ? texture->GetFileName() : "";
     // A name not rooted at '/' is relative: a fresh file object has no project folder, so what
     // stays relative is put behind the current directory.
@@ -449,36 +458,66 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
         fileName = files.GetFullFilePath(fileName.c_str());
         if (fileName.empty() || fileName[0] != '/') fileName = YFullPath(fileName.c_str()).ToChars();
     }
-    HPlug fileTextureName = fileNode.findPlug("fileTextureName", &status);
-    if (status) status = fileTextureName.setValue(HString(fileName));
-    DebugCheckStatus(status, "Cannot find the texture file name.");
+    const std::string what = "Texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
+                             "\" (\"" + fileName + "\") on \"" + PlugText(plug) + "\"";
 
-    const HObject placement = NodeNamed(RunForName("shadingNode -au place2dTexture"));
-    if (placement.isNull())
+    // The file texture this import made for the texture already, when it still exists: a texture
+    // that reaches several plugs comes from one file texture, as it went out.
+    HObject file;
+    if (const auto made = mTextureFileNodes.find(texture); made != mTextureFileNodes.end())
     {
-        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture placement object.");
+        HStatus alive;
+        HFnDependencyNode(made->second, &alive);
+        if (alive) file = made->second;
+    }
+    // A plug takes one input: one it has already stays, and the texture is reported missing.
+    HPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    for (unsigned i = 0; i < sources.length(); ++i)
+        if (!file.isNull() && sources[i].node() == file) return;
+    if (sources.length() > 0)
+    {
+        NoteHostFailure(what, "the plug already takes \"" + PlugText(sources[0]) + "\"");
         return;
     }
-    HFnDependencyNode placementNode(placement, &status);
-    HDGModifier modifier;
-    DebugCheckStatus(modifier.connect(placementNode.findPlug("outUV"), fileNode.findPlug("uv")));
-    DebugCheckStatus(modifier.doIt());
 
-    const HPlug outColor = fileNode.findPlug("outColor", &status);
-    HPlugArray sources;
-    bool connect = !plug.connectedTo(sources, true, false);
-    for (unsigned i = 0; !connect && i < sources.length(); ++i)
+    if (file.isNull())
     {
-        const HFnDependencyNode source(sources[i].node());
-        connect = !(source.object().hasFn(HFn::kFileTexture) && sources[i].partialName() == outColor.partialName());
-    }
-    if (connect)
-    {
-        HDGModifier link;
-        DebugCheckStatus(link.connect(outColor, plug));
-        DebugCheckStatus(link.doIt());
+        file = NodeNamed(RunForName("shadingNode -at file"));
+        if (file.isNull())
+        {
+            CheckHostCall(HStatus::kFailure, what + ": no file texture made", "Cannot create the texture.");
+            return;
+        }
+        HFnDependencyNode fileNode(file, &status);
+        fileNode.setName(HString(texture->GetNameWithoutNameSpacePrefix().ToChars()));
+        HPlug fileTextureName = fileNode.findPlug("fileTextureName", &status);
+        if (status) status = fileTextureName.setValue(HString(fileName));
+        CheckHostCall(status, what + ": no file name", "Cannot find the texture file name.");
+
+        const HObject placement = NodeNamed(RunForName("shadingNode -au place2dTexture"));
+        if (placement.isNull())
+            CheckHostCall(HStatus::kFailure, what + ": no placement made", "Cannot create the texture placement object.");
+        else
+        {
+            HFnDependencyNode placementNode(placement, &status);
+            HDGModifier modifier;
+            DebugCheckStatus(modifier.connect(placementNode.findPlug("outUV"), fileNode.findPlug("uv")));
+            CheckHostCall(modifier.doIt(), what + ": no placement connected");
+            SetPlacement(placementNode, texture, geometry);
+        }
+        mTextureFileNodes[texture] = file;
     }
 
+    HDGModifier link;
+    DebugCheckStatus(link.connect(HFnDependencyNode(file).findPlug("outColor"), plug));
+    CheckHostCall(link.doIt(), what);
+}
+
+void RyxSornImport::SetPlacement(HFnDependencyNode& placementNode, const YRyxTexture* texture,
+                                 const YRyxGeometry* geometry)
+{
+    HStatus status;
     // The placement the export reads back as this texture: rotation in the frame, the UV-centre pivot
     // of the rotation added back to the offsets; a surface's U and V exchanged and negated as the
     // export writes them.
@@ -508,25 +547,48 @@ void RyxSornImport::ConnectTexture(HPlug& plug, YRyxTexture* texture, YRyxGeomet
     {
         HPlug target = placementNode.findPlug(name, &status);
         if (status) status = target.setValue(value);
-        DebugCheckStatus(status);
+        CheckHostCall(status, "Placement of texture \"" + std::string(texture->GetNameWithoutNameSpacePrefix().ToChars()) +
+                                  "\": its " + name);
     }
 }
 
 void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
 {
+    HStatus status;
+    const HFnPhongShader phong(attributes->mShader, &status);
+    HPlug color = status ? phong.findPlug("color", &status) : HPlug();
+    std::string what = "Layered texture of";
+    for (std::size_t i = 0; i < attributes->mTextures.size(); ++i)
+        what += std::string(i == 0 ? " \"" : ", \"") +
+                attributes->mTextures[i]->GetNameWithoutNameSpacePrefix().ToChars() + "\"";
+    what += " on \"" + (status ? PlugText(color) : std::string("?")) + "\"";
+    if (!CheckHostCall(status, what)) return;
+    // A shader that another geometry of the file shares has its layered texture already when the
+    // textures are the same; otherwise the plug keeps what it takes and the textures are missing.
+    HPlugArray sources;
+    color.connectedTo(sources, true, false);
+    for (unsigned i = 0; i < sources.length(); ++i)
+        for (const LayeredTextureMade& made : mLayeredTexturesMade)
+            if (sources[i].node() == made.node && made.textures == attributes->mTextures &&
+                made.blendModes == attributes->mBlendModes)
+                return;
+    if (sources.length() > 0)
+    {
+        NoteHostFailure(what, "the plug already takes \"" + PlugText(sources[0]) + "\"");
+        return;
+    }
+
     const std::string name = "layeredTexture" + std::to_string(smLayeredTextureCount++);
     const HObject layered = NodeNamed(RunForName("shadingNode -at layeredTexture"));
     if (layered.isNull())
     {
-        DebugCheckStatus(HStatus::kFailure, "Cannot create the texture.");
+        CheckHostCall(HStatus::kFailure, what + ": no layered texture made", "Cannot create the texture.");
         return;
     }
-    HStatus status;
     HFnDependencyNode layeredNode(layered, &status);
     layeredNode.setName(HString(name));
     const HPlug inputs = layeredNode.findPlug("inputs", &status);
-    DebugCheckStatus(status);
-    if (!status) return;
+    if (!CheckHostCall(status, what)) return;
     const int c = static_cast<int>(attributes->mTextures.size());
     for (int i = 0; i < c; ++i)
     {
@@ -535,17 +597,17 @@ void RyxSornImport::ConnectLayeredTexture(FaceAttributes* attributes)
         if (!status) continue;
         const int blend = attributes->mBlendModes[i];
         HPlug blendMode = FindChildPlug(element, "blendMode");
-        DebugCheckStatus(blendMode.setValue(static_cast<short>(blend == 1 ? 4 : blend == 2 ? 6 : 0)));
+        // translucent layers blend over those below; additive adds, either modulate multiplies
+        DebugCheckStatus(blendMode.setValue(static_cast<short>(blend == 1 ? 4 : blend == 2 || blend == 3 ? 6 : 1)));
         HPlug alpha = FindChildPlug(element, "alpha");
         DebugCheckStatus(alpha.setValue(attributes->mTextures[i]->GetDefaultAlpha()));
-        HPlug color = FindChildPlug(element, "color");
-        ConnectTexture(color, attributes->mTextures[i], attributes->mGeometry);
+        HPlug input = FindChildPlug(element, "color");
+        ConnectTexture(input, attributes->mTextures[i], attributes->mGeometry);
     }
-    HStatus shaderStatus;
-    const HFnPhongShader phong(attributes->mShader, &shaderStatus);
     HDGModifier modifier;
-    DebugCheckStatus(modifier.connect(layeredNode.findPlug("outColor"), phong.findPlug("color")));
-    DebugCheckStatus(modifier.doIt());
+    DebugCheckStatus(modifier.connect(layeredNode.findPlug("outColor"), color));
+    if (CheckHostCall(modifier.doIt(), what))
+        mLayeredTexturesMade.push_back({layered, attributes->mTextures, attributes->mBlendModes});
 }
 
 bool RyxSornImport::SetVertexColors(YRyxMesh* mesh, HFnMesh& hostMesh)

@@ -12,7 +12,6 @@
 #include "sornapi/hfnmesh.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -97,14 +96,16 @@ std::vector<int> SdkFirstCorners(const YRyxMesh& mesh)
     return firsts;
 }
 
-void SetNormals(HFnMesh& meshFn, const YRyxMesh& mesh, const HostPolygons& host, const std::vector<int>& sdkFirsts,
-                std::vector<HVector>& vertexNormals, std::vector<int>& vertexIndices)
+void SetNormals(RyxSornImport& import, const std::string& what, HFnMesh& meshFn, const YRyxMesh& mesh,
+                const HostPolygons& host, const std::vector<int>& sdkFirsts, std::vector<HVector>& vertexNormals,
+                std::vector<int>& vertexIndices)
 {
     if (mesh.GetNormalsMappingMode() != YRyxLayerElement::eByPolygonVertex)
     {
         if (vertexNormals.empty()) return;
-        DebugCheckStatus(meshFn.setVertexNormals(HVectorArray(std::move(vertexNormals)),
-                                                 HIntArray(std::move(vertexIndices)), HSpace::kObject));
+        import.CheckHostCall(meshFn.setVertexNormals(HVectorArray(std::move(vertexNormals)),
+                                                     HIntArray(std::move(vertexIndices)), HSpace::kObject),
+                             what + ": normals");
         return;
     }
     const YRyxLayerElementNormal* element = mesh.GetNormalsElement();
@@ -132,23 +133,25 @@ void SetNormals(HFnMesh& meshFn, const YRyxMesh& mesh, const HostPolygons& host,
         }
     }
     if (normals.empty()) return;
-    DebugCheckStatus(meshFn.setFaceVertexNormals(HVectorArray(std::move(normals)), HIntArray(std::move(faces)),
-                                                 HIntArray(std::move(vertices)), HSpace::kObject));
+    import.CheckHostCall(meshFn.setFaceVertexNormals(HVectorArray(std::move(normals)), HIntArray(std::move(faces)),
+                                                     HIntArray(std::move(vertices)), HSpace::kObject),
+                         what + ": normals");
 }
 
 // One UV layer as the set "uvSet" + (number + 1); the first renames the host's default set.
-void SetUVSet(HFnMesh& meshFn, const YRyxMesh& mesh, const YRyxLayerElementUV& uvs, int number,
-              const HostPolygons& host, const std::vector<int>& sdkFirsts, std::vector<int>& polygonCounts)
+void SetUVSet(RyxSornImport& import, const std::string& what, HFnMesh& meshFn, const YRyxMesh& mesh,
+              const YRyxLayerElementUV& uvs, int number, const HostPolygons& host, const std::vector<int>& sdkFirsts,
+              std::vector<int>& polygonCounts)
 {
     const HString wanted(("uvSet" + std::to_string(number + 1)).c_str());
     HString setName = wanted;
     if (number == 0)
-        DebugCheckStatus(meshFn.renameUVSet("map1", wanted));
+        import.CheckHostCall(meshFn.renameUVSet("map1", wanted), what + ": UV set \"" + wanted.str() + "\"");
     else
     {
         HStatus status;
         setName = meshFn.createUVSet(wanted, &status);
-        DebugCheckStatus(status);
+        import.CheckHostCall(status, what + ": UV set \"" + wanted.str() + "\"");
     }
 
     const int uvCount = uvs.mDirectArray.GetCount();
@@ -158,10 +161,11 @@ void SetUVSet(HFnMesh& meshFn, const YRyxMesh& mesh, const YRyxLayerElementUV& u
         us[std::size_t(i)] = float(uvs.mDirectArray[i].mData[0]);
         vs[std::size_t(i)] = float(uvs.mDirectArray[i].mData[1]);
     }
-    DebugCheckStatus(meshFn.setUVs(HFloatArray(std::move(us)), HFloatArray(std::move(vs)), &setName),
-                     "UVs set problems");
+    import.CheckHostCall(meshFn.setUVs(HFloatArray(std::move(us)), HFloatArray(std::move(vs)), &setName),
+                         what + ": the UVs of set \"" + setName.str() + "\"", "UVs set problems");
 
-    // A polygon with an id that its arrays do not hold gets no UVs in this set (count 0).
+    // A face-vertex whose id the arrays do not hold (-1 among them) has no UV in this set; a polygon
+    // with none at all is given none (count 0).
     const YArrayTemplate<int>& indices = uvs.mIndexArray;
     const int indexCount = indices.GetCount();
     const auto uvIn = [uvCount](int id) { return id >= 0 && id < uvCount; };
@@ -180,8 +184,8 @@ void SetUVSet(HFnMesh& meshFn, const YRyxMesh& mesh, const YRyxLayerElementUV& u
         }
         const int sdk = host.sdkPolygon[k];
         const std::size_t start = ids.size();
-        bool complete = sdk >= 0;
-        for (int v = 0; v < length && complete; ++v)
+        bool any = false;
+        for (int v = 0; v < length && sdk >= 0; ++v)
         {
             int id = -1;
             switch (uvs.mMappingMode)
@@ -201,52 +205,35 @@ void SetUVSet(HFnMesh& meshFn, const YRyxMesh& mesh, const YRyxLayerElementUV& u
             default:
                 break;
             }
-            complete = uvIn(id);
-            if (complete) ids.push_back(id);
+            any = any || uvIn(id);
+            ids.push_back(uvIn(id) ? id : -1);
         }
-        if (complete)
+        if (any)
             counts[k] = length;
         else
             ids.resize(start);
     }
-    DebugCheckStatus(meshFn.assignUVs(HIntArray(std::move(counts)), HIntArray(std::move(ids)), &setName),
-                     "UV assign problems");
+    import.CheckHostCall(meshFn.assignUVs(HIntArray(std::move(counts)), HIntArray(std::move(ids)), &setName),
+                         what + ": the face-vertices' UVs of set \"" + setName.str() + "\"", "UV assign problems");
 }
 
-// A knot as "%f" would print it, read back; independent of the process locale.
-double RoundKnot(double knot)
-{
-    char text[400];
-    const auto printed = std::to_chars(text, text + sizeof text, knot, std::chars_format::fixed, 6);
-    if (printed.ec != std::errc()) return knot;
-    double value = knot;
-    std::from_chars(text, printed.ptr, value);
-    return value;
-}
-
-// A knot vector without its first and last knots, rounded; the host form of the direction.
+// A knot vector without its first and last knots, as the file gives them; the host form of the
+// direction: open, closed or periodic as the file says. A closed direction's repeated points are
+// CVs of their own in the host (wrapped is set), a periodic one's stand again for its first ones.
 HFnNurbsSurface::Form HostKnots(const double* knots, int count, YRyxNurb::ENurbType type, HDoubleArray& out,
-                                bool& nonUniform)
+                                bool& wrapped)
 {
     std::vector<double> kept;
     kept.reserve(std::size_t(std::max(count - 2, 0)));
     for (int i = 1; i + 1 < count; ++i)
-        kept.push_back(RoundKnot(knots[i]));
-    HFnNurbsSurface::Form form = HFnNurbsSurface::kOpen;
-    if (type != YRyxNurb::eOpen)
-    {
-        form = HFnNurbsSurface::kPeriodic;
-        const double first = kept.size() > 1 ? kept[1] - kept[0] : 0.0;
-        for (std::size_t j = 2; j < kept.size(); ++j)
-            if (std::fabs((kept[j] - kept[j - 1]) - first) > 1e-07)
-            {
-                form = HFnNurbsSurface::kOpen;
-                nonUniform = true;
-                break;
-            }
-    }
+        kept.push_back(knots[i]);
     out = HDoubleArray(std::move(kept));
-    return form;
+    switch (type)
+    {
+    case YRyxNurb::ePeriodic: return HFnNurbsSurface::kPeriodic;
+    case YRyxNurb::eClosed: wrapped = true; return HFnNurbsSurface::kClosed;
+    default: return HFnNurbsSurface::kOpen;
+    }
 }
 } // namespace
 
@@ -312,7 +299,8 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     const int listedCount = int(counts.size());
     meshFn.create(pointCount, listedCount, HFloatPointArray(std::move(points)), HIntArray(counts),
                   HIntArray(std::move(connects)), transform, &status);
-    DebugCheckStatus(status, "Cannot create Mesh");
+    const std::string what = "Mesh \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
+    CheckHostCall(status, what, "Cannot create Mesh");
 
     // 4. the host may leave polygons out; its own counts are used from here on
     const int hostCount = meshFn.numPolygons();
@@ -328,10 +316,11 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     if (hostCount != sdkPolygons) counts = host.counts;
 
     // 5. normals
-    SetNormals(meshFn, *mesh, host, sdkFirsts, vertexNormals, vertexIndices);
+    SetNormals(*this, what, meshFn, *mesh, host, sdkFirsts, vertexNormals, vertexIndices);
 
     // 6. vertex colours
-    if (HasVertexColors(*mesh)) SetVertexColors(mesh, meshFn);
+    if (HasVertexColors(*mesh) && !SetVertexColors(mesh, meshFn))
+        NoteHostFailure(what + ": vertex colours", "they do not fit the mesh, or the host refused them");
 
     // 7. UV sets
     const int uvLayers = mesh->GetLayerCount(YRyxLayerElement::eUV);
@@ -339,7 +328,8 @@ void RyxSornImport::CreateMeshGeometry(RyxSornNode* node)
     {
         const YRyxLayer* layer = mesh->GetLayer(i, YRyxLayerElement::eUV);
         const YRyxLayerElementUV* uvs = layer ? layer->GetUVs() : nullptr;
-        if (uvs && uvs->mDirectArray.GetCount() > 0) SetUVSet(meshFn, *mesh, *uvs, i, host, sdkFirsts, counts);
+        if (uvs && uvs->mDirectArray.GetCount() > 0)
+            SetUVSet(*this, what, meshFn, *mesh, *uvs, i, host, sdkFirsts, counts);
     }
 
     // 8. user properties
@@ -424,14 +414,14 @@ void RyxSornImport::CreateNurbGeometry(RyxSornNode* node)
         HFnNurbsSurface surfaceFn;
         surface = surfaceFn.create(points, uKnots, vKnots, uDegree, vDegree, uForm, vForm, true, transform, &status);
     }
-    DebugCheckStatus(status, "Cannot create Nurb");
-    if (!status || surface.isNull()) return;
+    const std::string what = "NURBS surface \"" + std::string(node->GetNameWithoutNameSpacePrefix().ToChars()) + "\"";
+    if (!CheckHostCall(status, what, "Cannot create Nurb") || surface.isNull()) return;
 
     // the finer of the two steps, never below 0
     const int step = std::clamp(std::max(nurb->GetUStep(), nurb->GetVStep()), 0, int(INT16_MAX));
     HStatus plugStatus;
     HPlug precision = HFnDependencyNode(surface).findPlug("curvePrecisionShaded", &plugStatus);
-    if (plugStatus) DebugCheckStatus(precision.setValue(short(step)));
+    if (plugStatus) CheckHostCall(precision.setValue(short(step)), what + ": its display precision");
 
     HStatus transformStatus;
     HFnTransform userFn(transform, &transformStatus);

@@ -38,6 +38,23 @@ const char* AttributeName(RyxSornNode* node, const std::string& label)
     return name ? name->ToChars() : nullptr;
 }
 
+// An unkeyed curve's value, or the property's own when the curve's is that in single precision:
+// the property keeps what the file wrote whole (a double, an int beyond 2^24).
+template <class T> T WholeValue(const YRyxUserProperty& property, YFCurve* curve, T fromCurve)
+{
+    T own{};
+    property.GetDefaultValue(own);
+    return curve->KeyGetCount() == 0 && static_cast<float>(own) == curve->GetValue() ? own : fromCurve;
+}
+
+// The same for component i of a colour or vector property.
+double WholeComponent(const YRyxUserProperty& property, int i, YFCurve* curve)
+{
+    double own[3] = {0.0, 0.0, 0.0};
+    property.GetDefaultValue(own[0], own[1], own[2]);
+    return curve->KeyGetCount() == 0 && static_cast<float>(own[i]) == curve->GetValue() ? own[i] : curve->GetValue();
+}
+
 // A curve without keys whose default is exactly 0 stands for the property's own default.
 bool TakesPropertyDefault(YFCurve* curve)
 {
@@ -98,7 +115,7 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
         {
             if (!curve) break;
             SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
-            double value = curve->GetValue();
+            double value = WholeValue(*property, curve, double(curve->GetValue()));
             if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
             if (unit == HFnNumericData::kDouble)
                 plug.setValue(value);
@@ -110,12 +127,13 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
         {
             if (!curve) break;
             SetSornCurve(transform, hostName.c_str(), curve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0, curveStatus);
-            int value = static_cast<int>(curve->GetValue());
+            int value = WholeValue(*property, curve, static_cast<int>(curve->GetValue()));
             if (TakesPropertyDefault(curve)) property->GetDefaultValue(value);
-            if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort)
-                plug.setValue(value);
-            else if (unit == HFnNumericData::kByte || unit == HFnNumericData::kChar)
-                plug.setValue(static_cast<char>(value & 0xFF));
+            // set as an int whatever the attribute holds: a byte of 200 is no char
+            if (unit == HFnNumericData::kInt || unit == HFnNumericData::kShort || unit == HFnNumericData::kByte ||
+                unit == HFnNumericData::kChar)
+                CheckHostCall(plug.setValue(value), "User attribute \"" + hostName + "\" of \"" +
+                                                        node->GetNameWithoutNameSpacePrefix().ToChars() + "\": its value");
             break;
         }
         case YRyxUserProperty::eColor:
@@ -136,7 +154,7 @@ HStatus RyxSornImport::ImportUserProperties(RyxSornNode* node)
                     const HString childName = children[c].partialName(false, false, false, false, false, false);
                     SetSornCurve(transform, childName.asChar(), childCurve, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0,
                                  curveStatus);
-                    values[c] = childCurve->GetValue();
+                    values[c] = WholeComponent(*property, int(c), childCurve);
                     if (childCurve->KeyGetCount() > 0 || childCurve->GetValue() != 0.0f) animated = true;
                 }
             }

@@ -3,6 +3,9 @@
 
 #include "foundation/ymathutils.h"
 #include "foundation/yryxxmatrix.h"
+#include "geometry/yryxmaterial.h"
+#include "objectmodel/yryxuserproperty.h"
+#include "scene/yryxsdkmanager.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/sornutility.h"
 #include "sornapi/hattribute.h"
@@ -518,4 +521,38 @@ void RyxSornTexturePivot(double degrees, double& tu, double& tv)
     const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
     tu = 0.5 - 0.5 * c + 0.5 * s;
     tv = 0.5 - 0.5 * s - 0.5 * c;
+}
+
+namespace
+{
+const char* const kMaterialTransparency = "Transparency";
+} // namespace
+
+void RyxSornSetMaterialTransparency(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxMaterial& material,
+                                    double red, double green, double blue)
+{
+    using ryxsdk_600::YRyxUserProperty;
+    YRyxUserProperty* property =
+        manager.CreateYRyxUserProperty(kMaterialTransparency, YRyxUserProperty::GetPropertyTypeName(YRyxUserProperty::eColor),
+                                       kMaterialTransparency);
+    if (!property) return;
+    property->ModifyFlag(YRyxUserProperty::eUser | YRyxUserProperty::eAnimatable, true);
+    material.AddProperty(property);
+    property->SetDefaultValue(red, green, blue);
+}
+
+bool RyxSornGetMaterialTransparency(ryxsdk_600::YRyxMaterial& material, double& red, double& green, double& blue)
+{
+    using ryxsdk_600::YRyxUserProperty;
+    for (int i = 0; i < material.GetPropertyCount(); ++i)
+    {
+        YRyxUserProperty* property = material.GetProperty(i);
+        if (!property || !property->GetFlag(YRyxUserProperty::eUser) ||
+            property->GetPropertyType() != YRyxUserProperty::eColor ||
+            std::strcmp(property->GetName().ToChars(), kMaterialTransparency) != 0)
+            continue;
+        property->GetDefaultValue(red, green, blue);
+        return true;
+    }
+    return false;
 }

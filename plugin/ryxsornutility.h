@@ -107,3 +107,15 @@ public:
 // The translation that a rotation by degrees about the UV centre (0.5, 0.5) adds, as a texture's
 // placement carries it: what the export takes out of the translation and the import puts back.
 void RyxSornTexturePivot(double degrees, double& tu, double& tv);
+
+namespace ryxsdk_600
+{
+class YRyxMaterial;
+class YRyxSdkManager;
+} // namespace ryxsdk_600
+// A shader's transparency whose channels differ travels beside the material's opacity (their mean)
+// as the material's colour user property "Transparency": set adds it, get reads it back (false
+// when the material has none).
+void RyxSornSetMaterialTransparency(ryxsdk_600::YRyxSdkManager& manager, ryxsdk_600::YRyxMaterial& material,
+                                    double red, double green, double blue);
+bool RyxSornGetMaterialTransparency(ryxsdk_600::YRyxMaterial& material, double& red, double& green, double& blue);

@@ -82,7 +82,7 @@ int ReferenceOf(IRyxObject& file)
 }
 
 // Index-to-direct entries outside the direct array: objects' entries become -1, other elements
-// are emptied.
+// are emptied (a UV's -1, a face-vertex without a UV, is not outside).
 template <class T> void CheckObjectIndices(YRyxLayerElementTemplate<T*>* element)
 {
     if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return;
@@ -93,14 +93,14 @@ template <class T> void CheckObjectIndices(YRyxLayerElementTemplate<T*>* element
         if (entry < -1 || entry >= count) entry = -1;
     }
 }
-template <class T> void CheckValueIndices(YRyxLayerElementTemplate<T>* element)
+template <class T> void CheckValueIndices(YRyxLayerElementTemplate<T>* element, bool noneAllowed = false)
 {
     if (element == nullptr || element->mReferenceMode != Element::eIndexToDirect) return;
     const int count = element->mDirectArray.GetCount();
     for (int i = 0; i < element->mIndexArray.GetCount(); ++i)
     {
         const int entry = element->mIndexArray[i];
-        if (entry >= 0 && entry < count) continue;
+        if ((entry >= 0 && entry < count) || (noneAllowed && entry == -1)) continue;
         element->mIndexArray.Clear();
         element->mDirectArray.Clear();
         return;
@@ -804,7 +804,7 @@ void YRyxReaderRyx::CheckLayerIndices(YRyxLayerContainer& container, bool withOb
     {
         YRyxLayer* layer = container.GetLayer(i);
         if (layer == nullptr) continue;
-        CheckValueIndices(layer->GetUVs());
+        CheckValueIndices(layer->GetUVs(), true);
         CheckValueIndices(layer->GetVertexColors());
         if (!withObjects) continue;
         CheckObjectIndices(layer->GetMaterials());

@@ -30,7 +30,7 @@
 //   refuses lists of unequal length or indices beyond the mesh (status code 3) and changes nothing;
 // - setUVs replaces a set's UVs (its ids then stay only where they still fit), assignUVs its ids from
 //   the polygon counts (each the polygon's vertex count, or 0 for a polygon left without UVs) and one
-//   id per face-vertex of the polygons given; createUVSet makes an
+//   id per face-vertex of the polygons given (-1 for a face-vertex left without a UV); createUVSet makes an
 //   empty set with the name made unique among the mesh's sets and gives the name back;
 // - updateSurface changes nothing (the stand-in draws nothing).
 #pragma once

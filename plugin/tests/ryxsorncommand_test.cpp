@@ -383,6 +383,7 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
 // manager from one import to the next.
 TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImports)
 {
+    using namespace ryxsdk_600;
     YRyxFormat_Register();
     const std::string clip = Path("pic.raw");
     WriteFile(clip, "clip bytes");

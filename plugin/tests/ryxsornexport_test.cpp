@@ -367,28 +367,29 @@ TEST_F(RyxSornExportTest, UserPropertiesAndTheirAnimation)
     for (int i = 0; i < node->GetPropertyCount(); ++i)
         if (node->GetProperty(i)->GetFlag(YRyxUserProperty::eUser))
             byName[node->GetProperty(i)->GetName().ToChars()] = node->GetProperty(i);
+    // named by their long names
     EXPECT_EQ(byName.count("miFoo"), 0u);
-    EXPECT_EQ(byName.count("chc"), 0u) << "an enum gives no property";
-    ASSERT_EQ(byName.count("rch"), 1u);
+    EXPECT_EQ(byName.count("choice"), 0u) << "an enum gives no property";
+    ASSERT_EQ(byName.count("reach"), 1u);
     ASSERT_EQ(byName.count("mifoo"), 1u);
     ASSERT_EQ(byName.count("mi"), 1u);
-    ASSERT_EQ(byName.count("tnt"), 1u);
-    EXPECT_EQ(byName["rch"]->GetPropertyType(), YRyxUserProperty::eReal);
-    EXPECT_DOUBLE_EQ(byName["rch"]->GetMinLimit(), 0.0);
-    EXPECT_DOUBLE_EQ(byName["rch"]->GetMaxLimit(), 10.0);
+    ASSERT_EQ(byName.count("tint"), 1u);
+    EXPECT_EQ(byName["reach"]->GetPropertyType(), YRyxUserProperty::eReal);
+    EXPECT_DOUBLE_EQ(byName["reach"]->GetMinLimit(), 0.0);
+    EXPECT_DOUBLE_EQ(byName["reach"]->GetMaxLimit(), 10.0);
     EXPECT_EQ(byName["mifoo"]->GetPropertyType(), YRyxUserProperty::eInteger);
     int integer = 0;
     byName["mifoo"]->GetDefaultValue(integer);
     EXPECT_EQ(integer, 3);
     EXPECT_EQ(byName["mi"]->GetPropertyType(), YRyxUserProperty::eBool);
-    EXPECT_EQ(byName["tnt"]->GetPropertyType(), YRyxUserProperty::eColor);
+    EXPECT_EQ(byName["tint"]->GetPropertyType(), YRyxUserProperty::eColor);
     double a = 0, b = 0, c = 0;
-    byName["tnt"]->GetDefaultValue(a, b, c);
+    byName["tint"]->GetDefaultValue(a, b, c);
     EXPECT_DOUBLE_EQ(b, 0.5);
 
     // the animated one has its curve in Take 001
     ASSERT_EQ(node->GetTakeNodeCount(), 2);
-    YFCurveNode* channel = node->GetTakeNode(1)->GetYFCurveNode()->FindRecursive("rch");
+    YFCurveNode* channel = node->GetTakeNode(1)->GetYFCurveNode()->FindRecursive("reach");
     ASSERT_NE(channel, nullptr);
     ASSERT_NE(channel->FCurveGet(), nullptr);
     EXPECT_EQ(channel->FCurveGet()->KeyGetCount(), 2);

@@ -144,13 +144,19 @@ void ExpectCubeShading(YRyxMesh* mesh, const char* where)
     EXPECT_NEAR(wood->GetScaleU(), 1.0, 1e-9);
     EXPECT_FALSE(wood->GetSwapUV());
 
-    // only the set a texture uses: "detail", whose UVs reach 2
+    // the set the texture uses, "detail" (UVs reaching 2), in the texture's layer; "map1", which no
+    // texture uses, in the next one
     ASSERT_NE(layer0->GetUVs(), nullptr);
-    EXPECT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 1);
+    ASSERT_EQ(mesh->GetLayerCount(YRyxLayerElement::eUV), 2);
     EXPECT_EQ(layer0->GetUVs()->mMappingMode, YRyxLayerElement::eByPolygonVertex);
     ASSERT_EQ(layer0->GetUVs()->mDirectArray.GetCount(), 4);
     EXPECT_DOUBLE_EQ(layer0->GetUVs()->mDirectArray[3][0], 2.0);
     EXPECT_EQ(layer0->GetUVs()->mIndexArray.GetCount(), 24);
+    const YRyxLayerElementUV* plain = mesh->GetLayer(1) ? mesh->GetLayer(1)->GetUVs() : nullptr;
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->mDirectArray.GetCount(), 4);
+    EXPECT_DOUBLE_EQ(plain->mDirectArray[3][0], 1.0);
+    EXPECT_EQ(plain->mIndexArray.GetCount(), 24);
 
     // colours on the first face only, one per polygon vertex
     YRyxLayerElementVertexColor* colors = layer0->GetVertexColors();
@@ -511,7 +517,7 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
         EXPECT_EQ(sheet->GetVCount(), 6);
         EXPECT_EQ(sheet->GetUType(), YRyxNurb::eOpen);
         EXPECT_EQ(sheet->GetVType(), YRyxNurb::eOpen);
-        EXPECT_EQ(sheet->GetUStep(), 15);
+        EXPECT_EQ(sheet->GetUStep(), 20) << "the precision as it is";
         ASSERT_EQ(sheet->GetUKnotCount(), 9);
         ASSERT_EQ(sheet->GetVKnotCount(), 10);
         const std::vector<double> uKnots(sheet->GetUKnotVector(), sheet->GetUKnotVector() + 9);
@@ -529,7 +535,8 @@ TEST_F(RyxSornExportMeshTest, NurbsSurfacesAndTheirLayeredTextures)
         EXPECT_EQ(tube->GetUCount(), 2);
         EXPECT_EQ(tube->GetUStep(), 4) << "the default precision";
         EXPECT_EQ(node("fine")->GetNurb()->GetVStep(), 4);
-        EXPECT_EQ(node("fine")->GetNurb()->GetVType(), YRyxNurb::eOpen) << "closed in host U";
+        EXPECT_EQ(node("fine")->GetNurb()->GetVType(), YRyxNurb::eOpen)
+            << "closed in host U, its last CV not its first again";
         ASSERT_NE(node("odd"), nullptr);
         if (pass == 0)
         {

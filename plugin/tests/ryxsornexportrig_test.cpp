@@ -292,8 +292,11 @@ TEST_F(RigExportTest, CameraFilmFitsPlanesAndProjection)
     EXPECT_NEAR(fill->GetCameraFieldOfViewY()->GetValue(), 37.85, 0.01);
     // the overscan cameras are named in the export's messages
     const std::string log = Log();
-    EXPECT_NE(log.find("no film fit \"overscan\""), std::string::npos) << log;
-    EXPECT_NE(log.find("\t|overWide\n\t|overTall\n"), std::string::npos) << log;
+    for (const char* line : {"\tCamera \"|overWide\": the RYX file has no film fit \"overscan\"; it comes back with the "
+                             "horizontal fit.\n",
+                             "\tCamera \"|overTall\": the RYX file has no film fit \"overscan\"; it comes back with the "
+                             "vertical fit.\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(RigExportTest, FocalLengthModifierTurnsMillimetresIntoDegrees)

@@ -294,13 +294,17 @@ std::vector<std::vector<int>> GeometryTestUVIds(const HFnMesh& mesh, const char*
     {
         HIntArray vertices;
         mesh.getPolygonVertices(p, vertices);
+        // -1 for a face-vertex without a UV; nothing for a polygon without any
         std::vector<int> polygon;
+        bool any = false;
         for (unsigned v = 0; v < vertices.length(); ++v)
         {
             int id = -1;
-            if (mesh.getPolygonUVid(p, int(v), id, &name)) polygon.push_back(id);
+            if (!mesh.getPolygonUVid(p, int(v), id, &name)) id = -1;
+            any = any || id >= 0;
+            polygon.push_back(id);
         }
-        ids.push_back(polygon);
+        ids.push_back(any ? polygon : std::vector<int>());
     }
     return ids;
 }
@@ -374,8 +378,9 @@ TEST_F(RyxSornImportGeometryTest, NormalsByEachMapping)
     }
 }
 
-// Index arrays that are short or name entries their arrays do not hold: the polygons concerned get
-// nothing in that set, the others keep theirs, and nothing is read past an array.
+// Index arrays that are short or name entries their arrays do not hold: the face-vertices concerned
+// get no UV in that set (-1), a polygon with none at all gets nothing, the others keep theirs, and
+// nothing is read past an array.
 TEST_F(RyxSornImportGeometryTest, _bad_IndexArraysSkipWhatTheyCannotName)
 {
     struct Case
@@ -387,12 +392,16 @@ TEST_F(RyxSornImportGeometryTest, _bad_IndexArraysSkipWhatTheyCannotName)
         std::vector<std::vector<int>> ids; // per host polygon
     };
     const std::vector<Case> cases = {
-        {"by corner, short", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, 4}, {{0, 1, 2, 3}, {}}},
-        {"by corner, beyond the UVs", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 9, 3, 4, 5, 6}, {{}, {4, 5, 6}}},
-        {"by corner, negative", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, -4, 5, 6}, {{0, 1, 2, 3}, {}}},
+        {"by corner, short", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, 4}, {{0, 1, 2, 3}, {4, -1, -1}}},
+        {"by corner, beyond the UVs", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 9, 3, 4, 5, 6},
+         {{0, 1, -1, 3}, {4, 5, 6}}},
+        {"by corner, negative", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, -4, 5, 6},
+         {{0, 1, 2, 3}, {-1, 5, 6}}},
+        {"by corner, none in the second", YRyxLayerElement::eByPolygonVertex, 7, {0, 1, 2, 3, -1, -1, -1},
+         {{0, 1, 2, 3}, {}}},
         {"by polygon, short", YRyxLayerElement::eByPolygon, 3, {1}, {{1, 1, 1, 1}, {}}},
         {"by polygon, none", YRyxLayerElement::eByPolygon, 3, {}, {{}, {}}},
-        {"by point, fewer UVs", YRyxLayerElement::eByControlPoint, 4, {}, {{0, 1, 2, 3}, {}}},
+        {"by point, fewer UVs", YRyxLayerElement::eByControlPoint, 4, {}, {{0, 1, 2, 3}, {1, -1, 2}}},
         {"all same", YRyxLayerElement::eAllSame, 1, {0}, {{}, {}}},
     };
     for (const Case& c : cases)
@@ -448,10 +457,11 @@ TEST_F(RyxSornImportGeometryTest, NurbsDataForTheHost)
     const std::vector<Case> cases = {
         {"periodic, even", YRyxNurb::ePeriodic, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7},
          HFnNurbsSurface::kPeriodic, false},
+        // the file's form whatever the knots' spacing; knots exactly as the file gives them
         {"periodic, one uneven step", YRyxNurb::ePeriodic, {0, 1, 2, 3, 4.5, 5, 6, 7, 8}, {1, 2, 3, 4.5, 5, 6, 7},
-         HFnNurbsSurface::kOpen, true},
-        {"closed, rounded to six decimals", YRyxNurb::eClosed, {0, 0.1234567, 1.1234567, 2.1234567, 3, 4, 5, 6, 7},
-         {0.123457, 1.123457, 2.123457, 3, 4, 5, 6}, HFnNurbsSurface::kOpen, true},
+         HFnNurbsSurface::kPeriodic, false},
+        {"closed, knots kept", YRyxNurb::eClosed, {0, 0.1234567, 1.1234567, 2.1234567, 3, 4, 5, 6, 7},
+         {0.1234567, 1.1234567, 2.1234567, 3, 4, 5, 6}, HFnNurbsSurface::kClosed, true},
         {"open", YRyxNurb::eOpen, {0, 0, 0, 1, 3, 3, 3}, {0, 0, 1, 3, 3}, HFnNurbsSurface::kOpen, false},
     };
     for (const Case& c : cases)
@@ -519,10 +529,10 @@ TEST_F(RyxSornImportGeometryTest, NurbsSurfacesInTheHost)
                                                   c.vStep));
         m_import.CreateNurbGeometry(node);
         ASSERT_EQ(PathOf(node), "|Sheet");
-        EXPECT_TRUE(node->mSdkUNonUniform);
+        EXPECT_FALSE(node->mSdkUNonUniform);
         EXPECT_FALSE(node->mSdkVNonUniform);
         HFnNurbsSurface surface(*node->GetDagPath());
-        EXPECT_EQ(surface.formInV(), HFnNurbsSurface::kOpen);
+        EXPECT_EQ(surface.formInV(), HFnNurbsSurface::kPeriodic);
         EXPECT_EQ(surface.numCVsInU(), 3);
         EXPECT_EQ(surface.numCVsInV(), 6);
         HPlug precision;

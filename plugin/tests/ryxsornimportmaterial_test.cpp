@@ -277,7 +277,8 @@ TEST_F(RyxSornImportMaterialTest, FileAndLayeredTextures)
     EXPECT_EQ(HFnDependencyNode(sources[0].node()).name().str(), layeredName);
     const HPlug inputs = HFnDependencyNode(Node(layeredName)).findPlug("inputs");
     const char* expected[] = {"tex3", "tex1", "tex0"};
-    const short blends[] = {0, 4, 0};
+    // translucent layers blend "over" (1), additive ones "add" (4)
+    const short blends[] = {1, 4, 1};
     for (unsigned i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
@@ -470,3 +471,20 @@ TEST_F(RyxSornImportMaterialTest, SurfacesAndPatchesGoWholeWithTheirPlacement)
     }
 }
 } // namespace
+
+// Host failures the passes noted are reported once, with the file, in one dialog when the import
+// shows its messages; then they are forgotten.
+TEST_F(RyxSornImportMaterialTest, HostFailuresReportedOnceInOneDialog)
+{
+    Params()->SetBoolParam(RyxSornUserParams::kImportShowUI, true);
+    m_import.mHostFailures = {"Texture \"a\" (\"/a.png\") on \"s.color\" (Failure)", "Mesh \"m\": normals (Failure)"};
+    m_import.ReportHostFailures();
+    const std::vector<HRecordEntry> shown = dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "RYX import error");
+    EXPECT_NE(shown[0].message.find("The host refused part of file"), std::string::npos) << shown[0].message;
+    EXPECT_NE(shown[0].message.find("Mesh \"m\": normals (Failure)"), std::string::npos) << shown[0].message;
+    EXPECT_TRUE(m_import.mHostFailures.empty());
+    m_import.ReportHostFailures();
+    EXPECT_EQ(dialogs().size(), 1u) << "nothing more to say";
+}

@@ -137,14 +137,14 @@ TEST_F(RyxSornImportShapeTest, UserPropertyValuesFollowTheCurveOrThePropertyDefa
     Key(Curve(take, "keyedReal"), 0.0f);     // keyed: its own default, 0
     Curve(take, "keyedReal")->SetValue(0.0f);
     Curve(take, "count")->SetValue(3.7f);    // truncated
-    Curve(take, "gearbox")->SetValue(300.0f); // its low byte
+    Curve(take, "gearbox")->SetValue(300.0f); // a byte's largest, 255
     ASSERT_TRUE(m_import.ImportUserProperties(node));
 
     EXPECT_EQ(Value("|Prop", "offB"), 1.0);
     EXPECT_EQ(Value("|Prop", "onB"), 1.0);
     EXPECT_EQ(Value("|Prop", "real"), 2.5);
     EXPECT_EQ(Value("|Prop", "count"), 3.0);
-    EXPECT_EQ(Value("|Prop", "gear"), 44.0);
+    EXPECT_EQ(Value("|Prop", "gear"), 255.0);
     EXPECT_FALSE(HFnDependencyNode(Dependency("Prop")).hasAttribute("gearbox")) << "no second attribute";
     EXPECT_EQ(HFnAnimCurve(Plug("|Prop", "keyedReal")).numKeys(), 2u) << "keys transferred";
     EXPECT_EQ(HFnAnimCurve(Plug("|Prop", "real")).numKeys(), 0u);

@@ -19,6 +19,7 @@
 #include "plugin/tests/ryxsorntest.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfnanimcurve.h"
+#include "sornapi/hfnnurbssurface.h"
 #include "sornapi/hmath.h"
 #include "sornapi/hscenefile.h"
 #include "sornapi/hunits.h"
@@ -147,6 +148,31 @@ inline void ExpectWorldsNear(const std::vector<std::string>& paths, const std::v
             for (unsigned c = 0; c < 4; ++c)
                 EXPECT_NEAR(after(r, c), expected[i](r, c), tolerance) << what << " " << paths[i] << " row " << r;
     }
+}
+
+// The NURBS surface under the transform as numbers: degrees, forms and CV counts in U and V, the
+// knots in U and in V, and every CV (x, y, z, w); empty when there is none.
+inline std::vector<double> RoundTripSurfaceValues(const char* transform)
+{
+    std::vector<double> out;
+    HDagPath path;
+    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
+    HStatus status;
+    const HFnNurbsSurface surface(path, &status);
+    EXPECT_TRUE(status) << transform;
+    if (!status) return out;
+    out.insert(out.end(), {double(surface.degreeU()), double(surface.degreeV()), double(surface.formInU()),
+                           double(surface.formInV()), double(surface.numCVsInU()), double(surface.numCVsInV())});
+    HDoubleArray knots;
+    surface.getKnotsInU(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    surface.getKnotsInV(knots);
+    out.insert(out.end(), knots.begin(), knots.end());
+    HPointArray cvs;
+    surface.getCVs(cvs);
+    for (const HPoint& p : cvs)
+        out.insert(out.end(), {p.x, p.y, p.z, p.w});
+    return out;
 }
 
 // Each curve of expected must be in actual with the same values within a relative tolerance: a

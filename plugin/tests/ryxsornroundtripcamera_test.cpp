@@ -132,10 +132,10 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
                      "first trip", true);
     const std::string log = Log();
     // the second export's log is the last one: the overscan camera is named again
-    EXPECT_NE(log.find("The RYX file has no film fit \"overscan\""), std::string::npos) << log;
-    EXPECT_NE(log.find("\n\t|over\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("cameras always clip at their near and far planes"), std::string::npos) << log;
-    EXPECT_NE(log.find("\n\t|stage|spare\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tCamera \"|over\": the RYX file has no film fit \"overscan\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\tCamera \"|stage|spare\": the RYX file's cameras always clip at their near and far planes"),
+              std::string::npos)
+        << log;
 
     for (const char* camera : kCameraTripCameras)
     {
@@ -257,9 +257,9 @@ TEST_F(RyxSornRoundTripTest, LightsOfEveryKindComeBack)
     const RoundTripResult trip = RoundTrip(kLightTripScene, times);
     ASSERT_FALSE(HasFatalFailure());
     const std::string log = Log();
-    EXPECT_NE(log.find("The RYX file has no type for these lights"), std::string::npos) << log;
-    for (const char* listed : {"\t|amb (ambientLight)\n", "\t|panel (areaLight)\n", "\t|fog (volumeLight)\n",
-                               "\t|glow (ambientLight)\n"})
+    for (const char* listed : {"\tLight \"|amb\" (ambientLight): the RYX file has no type for it",
+                               "\tLight \"|panel\" (areaLight)", "\tLight \"|fog\" (volumeLight)",
+                               "\tLight \"|glow\" (ambientLight)"})
         EXPECT_NE(log.find(listed), std::string::npos) << listed << "\n" << log;
 
     ExpectWorldsNear(lights, worlds, "first trip");

@@ -203,28 +203,12 @@ ShadingTripMesh ShadingTripReadMesh(const char* transform)
     return out;
 }
 
-// The surface under the transform: degrees, forms, CV counts, knots, and every CV with its weight;
-// then its shader.
+// The surface under the transform as numbers (RoundTripSurfaceValues); then its shader.
 std::vector<double> ShadingTripReadSurface(const char* transform, std::vector<double>& shader, std::string& texture)
 {
-    std::vector<double> out;
+    std::vector<double> out = RoundTripSurfaceValues(transform);
     HDagPath path;
-    EXPECT_TRUE(ExtractPath(transform, path)) << transform;
-    HStatus status;
-    const HFnNurbsSurface surface(path, &status);
-    EXPECT_TRUE(status) << transform;
-    if (!status) return out;
-    out.insert(out.end(), {double(surface.degreeU()), double(surface.degreeV()), double(surface.formInU()),
-                           double(surface.formInV()), double(surface.numCVsInU()), double(surface.numCVsInV())});
-    HDoubleArray knots;
-    surface.getKnotsInU(knots);
-    out.insert(out.end(), knots.begin(), knots.end());
-    surface.getKnotsInV(knots);
-    out.insert(out.end(), knots.begin(), knots.end());
-    HPointArray cvs;
-    surface.getCVs(cvs);
-    for (const HPoint& p : cvs)
-        out.insert(out.end(), {p.x, p.y, p.z, p.w});
+    if (out.empty() || !ExtractPath(transform, path)) return out;
     HDagPath shape = path;
     shape.extendToShape();
     shader.clear();
