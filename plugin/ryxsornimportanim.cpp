@@ -277,8 +277,6 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
 
     const bool weighted = HasWeightedTangent(curve);
     animCurve.setIsWeighted(weighted);
-    int inType = 0;
-    int outType = 0;
     int hint = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -286,88 +284,79 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const YTime time = key->GetTime();
         const double seconds = time.GetSecondDouble();
         const double value = key->GetValue() / a;
-        const bool leftAuto = IsHundred(curve->KeyGetLeftAuto(i));
-        const bool rightAuto = IsHundred(curve->KeyGetRightAuto(i));
         const unsigned interpolation = key->GetInterpolation();
         const unsigned mode = key->GetTangeantMode();
-        bool tangents = false;
-        bool mayLock = true;
-        inType = outType; // carried from the previous key
-        switch (interpolation)
-        {
-        case YFCURVE_INTERPOLATION_CONSTANT:
-            outType = HFnAnimCurve::kTangentStep;
-            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
-            break;
-        case YFCURVE_INTERPOLATION_LINEAR:
-            outType = HFnAnimCurve::kTangentLinear;
-            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
-            tangents = !leftAuto;
-            break;
-        case YFCURVE_INTERPOLATION_CUBIC:
-            if (mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK)
-                inType = outType = HFnAnimCurve::kTangentSmooth;
-            else if (mode == YFCURVE_TANGEANT_USER)
-            {
-                outType = HFnAnimCurve::kTangentFixed;
-                tangents = true;
-            }
-            else if (mode == YFCURVE_TANGEANT_BREAK || mode == YFCURVE_TANGEANT_USER_BREAK)
-            {
-                outType = HFnAnimCurve::kTangentSmooth;
-                tangents = true;
-                mayLock = false;
-            }
-            if (leftAuto) inType = HFnAnimCurve::kTangentLinear;
-            if (rightAuto) outType = HFnAnimCurve::kTangentLinear;
-            break;
-        default:
-            break;
-        }
-        int keyIn = inType;
-        int keyOut = outType;
+        const bool autoMode = mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK;
         const bool firstKey = i == 0;
         const bool lastKey = i == count - 1 && count > 1;
-        if (firstKey) keyIn = keyOut;
-        // the last key takes its in-type; a smooth one stays smooth, as it came (a clamped key would
-        // go out as a fixed tangent and come back fixed)
-        if (lastKey && keyOut != HFnAnimCurve::kTangentSmooth) keyOut = keyIn;
+        // the out side: the key's own segment; an auto value of 100 is the secant, any other the
+        // host's smooth; a slope the key holds becomes a fixed tangent
+        int outType = HFnAnimCurve::kTangentFixed;
+        if (interpolation == YFCURVE_INTERPOLATION_CONSTANT)
+            outType = HFnAnimCurve::kTangentStep;
+        else if (interpolation == YFCURVE_INTERPOLATION_LINEAR)
+            outType = HFnAnimCurve::kTangentLinear;
+        else if (interpolation == YFCURVE_INTERPOLATION_CUBIC && autoMode)
+            outType = IsHundred(curve->KeyGetRightAuto(i)) ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
+        // the in side: the segment before, read as the curve reads it (through this key's mode when
+        // it is cubic, else through the key before)
+        int inType = HFnAnimCurve::kTangentSmooth;
+        bool inAsOut = false;
+        if (!firstKey)
+        {
+            const YFCurveKey* previous = curve->KeyGetPtr(i - 1);
+            const unsigned before = previous->GetInterpolation();
+            const unsigned previousMode = previous->GetTangeantMode();
+            const bool autoLeft = interpolation == YFCURVE_INTERPOLATION_CUBIC
+                                      ? autoMode
+                                      : previousMode == YFCURVE_TANGEANT_AUTO || previousMode == YFCURVE_TANGEANT_AUTO_BREAK;
+            if (before == YFCURVE_INTERPOLATION_LINEAR ||
+                (before == YFCURVE_INTERPOLATION_CUBIC && autoLeft &&
+                 IsHundred(static_cast<float>(previous->GetDataDouble(eNEXT_LEFT_AUTO)))))
+                inType = HFnAnimCurve::kTangentLinear;
+            else if (before == YFCURVE_INTERPOLATION_CUBIC && !autoLeft)
+                inType = HFnAnimCurve::kTangentFixed;
+            // after a step the side draws nothing: a key of slopes gets its out side's tangent there
+            else if (before == YFCURVE_INTERPOLATION_CONSTANT && interpolation == YFCURVE_INTERPOLATION_CUBIC &&
+                     !autoMode)
+            {
+                inType = HFnAnimCurve::kTangentFixed;
+                inAsOut = true;
+            }
+        }
+        if (firstKey) inType = outType;
+        // the last key has no segment of its own: it takes its in side's type
+        if (lastKey) outType = inType;
 
         HStatus added;
-        const unsigned index =
-            animCurve.addKey(HTime(seconds, HTime::kSeconds), value, static_cast<HFnAnimCurve::TangentType>(keyIn),
-                             static_cast<HFnAnimCurve::TangentType>(keyOut), &added);
+        const unsigned index = animCurve.addKey(HTime(seconds, HTime::kSeconds), value,
+                                                static_cast<HFnAnimCurve::TangentType>(inType),
+                                                static_cast<HFnAnimCurve::TangentType>(outType), &added);
         if (!added) return HStatus::kFailure;
-        const bool lock = (mayLock && keyIn == keyOut) || firstKey || i == count - 1;
+        const bool broken = mode == YFCURVE_TANGEANT_BREAK || mode == YFCURVE_TANGEANT_USER_BREAK ||
+                            mode == YFCURVE_TANGEANT_AUTO_BREAK;
+        const bool lock = (!broken && inType == outType) || firstKey || i == count - 1;
         animCurve.setTangentsLocked(index, false);
-        if (tangents)
+        if (weighted) animCurve.setWeightsLocked(index, false);
+        // fixed sides get the curve's derivative there, in double precision: a second trip reads
+        // back the same slope
+        for (const bool inSide : {true, false})
         {
-            const double left = curve->EvaluateLeftDerivative(time, &hint);
-            const double right = curve->EvaluateRightDerivative(time, &hint);
-            double inX, inY, outX, outY;
+            if ((inSide ? inType : outType) != HFnAnimCurve::kTangentFixed) continue;
+            const bool left = inSide && !inAsOut;
+            const double slope =
+                (left ? curve->EvaluateLeftDerivative(time, &hint) : curve->EvaluateRightDerivative(time, &hint)) / a;
+            double x = 0.0;
             if (!weighted)
-            {
-                const double sIn = left / a;
-                const double sOut = right / a;
-                inX = 1.0 / std::sqrt(1.0 + sIn * sIn);
-                inY = sIn * inX;
-                outX = 1.0 / std::sqrt(1.0 + sOut * sOut);
-                outY = sOut * outX;
-            }
+                x = 1.0 / std::sqrt(1.0 + slope * slope);
             else
             {
-                animCurve.setWeightsLocked(index, false);
-                const double before = i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0;
-                const double after = i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0;
-                inX = 3.0 * curve->KeyGetLeftTangeantWeight(i) * before;
-                outX = 3.0 * curve->KeyGetRightTangeantWeight(i) * after;
-                if (inX == 0.0) inX = 0.33;
-                if (outX == 0.0) outX = 0.33;
-                inY = left / a * inX;
-                outY = right / a * outX;
+                const double span = inSide ? (i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0)
+                                           : (i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0);
+                x = 3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) * span;
+                if (x == 0.0) x = 0.33;
             }
-            animCurve.setTangent(index, static_cast<float>(inX), static_cast<float>(inY), true);
-            animCurve.setTangent(index, static_cast<float>(outX), static_cast<float>(outY), false);
+            animCurve.setTangent(index, x, slope * x, inSide);
         }
         animCurve.setTangentsLocked(index, lock);
     }

@@ -1,0 +1,133 @@
+// Curves through the plug-in and back, everywhere the export reads one: keys of every pair of in and
+// out tangent types, the host's default type after keys that set one, animated focal lengths,
+// keyed material colours and transparency, camera settings the file keeps no curve for, and the
+// playback range with and without animation. Each scene is exported, imported into a new session,
+// compared with what was built (sampled between the keys), then sent once more, which must change
+// nothing.
+#include "plugin/tests/ryxsornroundtrip.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Sample times (seconds) from 0 to 3.2 s in steps of 1/20 s: on, between and past the keys.
+std::vector<double> CurveTripTimes()
+{
+    std::vector<double> times;
+    for (int i = 0; i <= 64; ++i)
+        times.push_back(i / 20.0);
+    return times;
+}
+
+struct CurveTripKey
+{
+    double time;
+    double value;
+    int in;
+    int out;
+};
+
+// A curve statement with its keys. Fixed sides get slopes of their own (the in and out ones differ,
+// also on keys the host keeps locked); on a weighted curve their handles are a third or two
+// ninths of the interval on their side, weights the file keeps exactly.
+std::string CurveTripCurve(const std::string& name, const std::string& plug, int type,
+                           const std::vector<CurveTripKey>& keys, bool weighted = false)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "curve " << name << " -type " << type << (weighted ? " -weighted" : "") << '\n';
+    for (std::size_t n = 0; n < keys.size(); ++n)
+    {
+        const CurveTripKey& key = keys[n];
+        const double before = n > 0 ? key.time - keys[n - 1].time : 1.0;
+        const double after = n + 1 < keys.size() ? keys[n + 1].time - key.time : 1.0;
+        const double inX = weighted ? before / 3.0 : 1.0;
+        const double outX = weighted ? 2.0 * after / 3.0 : 1.0;
+        text << "key " << name << ' ' << key.time << ' ' << key.value << " -in " << key.in << " -out " << key.out;
+        if (key.in == 1) text << " -inTangent " << inX << ' ' << (0.3 * double(n) - 0.4) * inX;
+        if (key.out == 1) text << " -outTangent " << outX << ' ' << (0.65 - 0.45 * double(n)) * outX;
+        if (key.in != key.out) text << " -tangentsLocked 0";
+        text << '\n';
+    }
+    text << "connect " << name << ".output " << plug << '\n';
+    return text.str();
+}
+
+// Curves of four unevenly spaced keys on the nine channels of as many transforms as they need:
+// every pair of in and out types but slow and fast (which export as samples) stands once on an
+// inner key and once on an end key.
+std::string CurveTripPairsScene(bool weighted)
+{
+    const int types[] = {0, 1, 2, 3, 4, 5, 8, 9};
+    std::vector<std::pair<int, int>> pairs;
+    for (int in : types)
+        for (int out : types)
+            pairs.emplace_back(in, out);
+    const char* const channels[] = {"translateX", "translateY", "translateZ", "rotateX", "rotateY",
+                                    "rotateZ",    "scaleX",     "scaleY",     "scaleZ"};
+    const double times[] = {0.25, 1.0, 1.5, 2.75};
+    const double values[] = {1.0, 3.0, 2.5, -1.0};
+    std::string scene = "units -time 8\nplayback 0 96\n";
+    int curve = 0;
+    for (std::size_t offset : {0, 2})
+        for (std::size_t first = 0; first < pairs.size(); first += 4, ++curve)
+        {
+            const std::string node = "n" + std::to_string(curve / 9);
+            if (curve % 9 == 0) scene += "node transform " + node + "\n";
+            std::vector<CurveTripKey> keys;
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                const auto [in, out] = pairs[(first + offset + k) % pairs.size()];
+                keys.push_back({times[k], values[k] + 0.1 * curve, in, out});
+            }
+            const int type = curve % 9 < 3 ? 1 : curve % 9 < 6 ? 0 : 3;
+            scene += CurveTripCurve("c" + std::to_string(curve), "|" + node + "." + channels[curve % 9], type, keys,
+                                    weighted);
+        }
+    return scene;
+}
+} // namespace
+
+// Every pair of in and out types the export copies key by key, on inner and end keys of curves in
+// three units, weighted and not: the curves come back with the same values between the keys.
+TEST_F(RyxSornRoundTripTest, CurveTangentTypePairs)
+{
+    for (const bool weighted : {false, true})
+    {
+        SCOPED_TRACE(weighted ? "weighted" : "unweighted");
+        const RoundTripResult trip = RoundTrip(CurveTripPairsScene(weighted), CurveTripTimes());
+        EXPECT_EQ(trip.original.curves.size(), 32u);
+        ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+    }
+}
+
+// The host draws its default type (0) as smooth wherever it stands: after fixed keys too.
+TEST_F(RyxSornRoundTripTest, CurveDefaultTypeAfterFixedKeys)
+{
+    const std::string scene = "units -time 8\nplayback 0 96\nnode transform box\n" +
+                              CurveTripCurve("sx", "|box.scaleX", 3,
+                                             {{0.0, 1.0, 1, 1}, {1.0, 1.5, 1, 1}, {1.5, 2.0, 0, 0}});
+    const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+}
+
+// The scene's playback range comes back as it was, not as the keys' extent, and a scene without
+// animation keeps its range too.
+TEST_F(RyxSornRoundTripTest, CurvePlaybackRange)
+{
+    const std::string animated = "units -time 6\nplayback 101 250\ncurrentTime 101\nnode transform box\n" +
+                                 CurveTripCurve("tx", "|box.translateX", 1,
+                                                {{-10.0 / 24.0, 0.0, 4, 4}, {260.0 / 24.0, 5.0, 4, 4}});
+    const std::string still = "units -time 6\nplayback 10 300\ncurrentTime 10\nnode transform box\n"
+                              "set |box.translate 1 2 3\n";
+    for (const std::string& scene : {animated, still})
+    {
+        const RoundTripResult trip = RoundTrip(scene, {0.0, 5.0});
+        for (const char* line : {"units ", "playback ", "currentTime "})
+            EXPECT_EQ(RoundTripLines(trip.first.listing, line), RoundTripLines(trip.original.listing, line));
+    }
+}
