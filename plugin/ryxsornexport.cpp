@@ -1263,7 +1263,7 @@ bool AutoSide(int type)
 // Key by key: each segment a step, a line (both of its ends linear) or a cubic with the host's
 // slopes at its ends; a key whose two sides are smooth or linear keeps them as auto values (0 for
 // smooth, 100 for linear), any other key its slopes, broken unless the host locked two equal ones.
-void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor)
+void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, const RyxSornCurveMap* map)
 {
     const unsigned n = animCurve.numKeys();
     std::vector<HostKey> keys(n);
@@ -1271,18 +1271,21 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor)
     {
         HostKey& key = keys[i];
         key.seconds = KeySeconds(animCurve, i);
-        key.value = animCurve.value(i);
+        const double value = animCurve.value(i);
+        // values and slopes in the file's unit from here on
+        key.value = map ? map->value(value) : value * factor;
+        const double scale = map ? map->slope(value) : factor;
         key.in = animCurve.inTangentType(i);
         key.out = animCurve.outTangentType(i);
         key.locked = animCurve.tangentsLocked(i);
         double x = 0.0, y = 0.0;
         animCurve.getTangent(i, x, y, true);
         key.inX = std::fabs(x) <= kTangentEpsilon ? 1.0 : x;
-        key.inSlope = y / key.inX;
+        key.inSlope = y / key.inX * scale;
         x = 0.0, y = 0.0;
         animCurve.getTangent(i, x, y, false);
         key.outX = std::fabs(x) <= kTangentEpsilon ? 1.0 : x;
-        key.outSlope = y / key.outX;
+        key.outSlope = y / key.outX * scale;
     }
 
     std::vector<unsigned> interpolation(n, YFCURVE_INTERPOLATION_CUBIC);
@@ -1322,10 +1325,9 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor)
         const bool constant = interpolation[i] == YFCURVE_INTERPOLATION_CONSTANT;
         // a cubic auto key's slots take auto values below
         const bool autoKey = interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
-        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value * factor), interpolation[i], mode[i],
-                                     constant || autoKey ? 0.0f : float(key.outSlope * factor),
-                                     last ? 0.0f : float(keys[i + 1].inSlope * factor), 0, kOneThird, kOneThird,
-                                     0.0f, 0.0f);
+        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value), interpolation[i], mode[i],
+                                     constant || autoKey ? 0.0f : float(key.outSlope),
+                                     last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f, 0.0f);
         if (weighted)
         {
             // every key of a weighted curve gets a right weight from its own out tangent
@@ -1348,7 +1350,7 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor)
         const double own = right ? toRight : toLeft;
         const double other = right ? toLeft : toRight;
         if (own == other) return 0.0f;
-        const double value = (200.0 * slope * factor - 100.0 * own - 100.0 * other) / (own - other);
+        const double value = (200.0 * slope - 100.0 * own - 100.0 * other) / (own - other);
         return std::isfinite(value) ? float(std::clamp(value, -100.0, 100.0)) : 0.0f;
     };
     for (unsigned i = 0; i < n; ++i)
@@ -1364,7 +1366,7 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor)
             curve.KeySetLeftAuto(int(i), key.in == HFnAnimCurve::kTangentLinear ? 100.0f
                                                                                 : smoothAuto(i, key.inSlope, false));
         else
-            curve.KeySetLeftDerivative(int(i), float(key.inSlope * factor));
+            curve.KeySetLeftDerivative(int(i), float(key.inSlope));
     }
     curve.KeyModifyEnd();
 }
@@ -1403,7 +1405,8 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
     SetFCurve(animCurve, *found->FCurveGet(), resample, factor);
 }
 
-void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor)
+void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor,
+                              const RyxSornCurveMap* map)
 {
     const unsigned n = animCurve.numKeys();
     if (n == 0) return;
@@ -1429,14 +1432,14 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
             const double value = animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, float(value * factor), YFCURVE_INTERPOLATION_CUBIC,
+            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor), YFCURVE_INTERPOLATION_CUBIC,
                                           YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
             ++written;
         }
         curve.KeyModifyEnd(written);
     }
     else
-        ConvertKeys(animCurve, curve, factor);
+        ConvertKeys(animCurve, curve, factor, map);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
     {

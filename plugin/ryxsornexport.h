@@ -13,6 +13,7 @@
 #include "foundation/yset.h"
 #include "io/yryxpluginbase.h"
 #include "plugin/QELExpImp.h"
+#include "plugin/ryxsorncurvemap.h"
 #include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "scene/yryxnode.h"
@@ -108,7 +109,9 @@ public:
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
                    const char* channel, const char* subChannel, bool resample, double factor);
-    void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor);
+    // With a map, values and slopes go through it in place of the factor.
+    void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor,
+                   const RyxSornCurveMap* map = nullptr);
 
     // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);

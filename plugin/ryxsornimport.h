@@ -15,6 +15,7 @@
 #include "foundation/ytime.h"
 #include "io/yryxpluginbase.h"
 #include "plugin/ryxsornbuild.h"
+#include "plugin/ryxsorncurvemap.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfnmesh.h"
@@ -174,6 +175,10 @@ public:
                          double b);
     HStatus SetSornCurve(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, double a, double b,
                          const HStatus& status);
+    // The plug form, then the host keys' values and fixed slopes through the map, in double
+    // precision (a driven plug is left alone).
+    HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type,
+                         const RyxSornCurveMap& map);
     // The three curves' values at the import's current host time.
     void SetTransformVector(double values[3], ryxsdk_600::YFCurve* x, ryxsdk_600::YFCurve* y,
                             ryxsdk_600::YFCurve* z);

@@ -132,6 +132,19 @@ double RyxFOVToFocalLengthModifier::Modify(double value)
     return mApertureWidth * mSqueezeRatio * 0.5 / std::tan(half);
 }
 
+double RyxFOVToFocalLengthModifier::FocalLengthSlope(double fieldOfView) const
+{
+    const double aperture = mApertureMode == 2 ? mApertureHeight : mApertureWidth * mSqueezeRatio;
+    const double sine = std::sin(fieldOfView * 0.008726646259971648);
+    return -aperture * 0.5 * 0.008726646259971648 / (sine * sine);
+}
+
+double RyxFOVToFocalLengthModifier::FieldOfView(double focalLength) const
+{
+    const double aperture = mApertureMode == 2 ? mApertureHeight : mApertureWidth * mSqueezeRatio;
+    return 2.0 * std::atan(aperture / (2.0 * focalLength)) * kRadToDeg;
+}
+
 float RyxFOVToFocalLengthModifier::Modify(float value)
 {
     return static_cast<float>(Modify(static_cast<double>(value)));
@@ -361,6 +374,36 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         animCurve.setTangentsLocked(index, lock);
     }
     return HStatus::kSuccess;
+}
+
+HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::AnimCurveType type,
+                                    const RyxSornCurveMap& map)
+{
+    if (!curve || IsProtectedDrivenPlug(plug)) return HStatus::kFailure;
+    const HStatus status = SetSornCurve(plug, curve, type, 1.0, 1.0);
+    if (!status) return status;
+    HStatus found;
+    HFnAnimCurve animCurve(plug, &found);
+    if (!found) return status;
+    const bool weighted = animCurve.isWeighted();
+    for (unsigned i = 0; i < animCurve.numKeys(); ++i)
+    {
+        const double value = animCurve.value(i);
+        animCurve.setValue(i, map.value(value));
+        const double scale = map.slope(value);
+        for (const bool inSide : {true, false})
+        {
+            if ((inSide ? animCurve.inTangentType(i) : animCurve.outTangentType(i)) != HFnAnimCurve::kTangentFixed)
+                continue;
+            double x = 0.0, y = 0.0;
+            animCurve.getTangent(i, x, y, inSide);
+            if (x == 0.0) continue;
+            const double slope = y / x * scale;
+            if (!weighted) x = 1.0 / std::sqrt(1.0 + slope * slope);
+            animCurve.setTangent(i, x, slope * x, inSide);
+        }
+    }
+    return status;
 }
 
 void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y, YFCurve* z)
@@ -635,30 +678,26 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
     if (fieldOfView)
     {
         RyxFOVToFocalLengthModifier modifier(*attribute);
-        const int count = fieldOfView->KeyGetCount();
-        if (count > 0)
-        {
-            fieldOfView->SetValue(modifier.Modify(fieldOfView->GetValue()));
-            for (int i = 0; i < count; ++i)
-            {
-                const float left = modifier.Modify(fieldOfView->KeyGetLeftBezierTangeant(i));
-                const float right = modifier.Modify(fieldOfView->KeyGetRightBezierTangeant(i));
-                fieldOfView->KeySetValue(i, modifier.Modify(fieldOfView->KeyGetValue(i)));
-                const unsigned mode = fieldOfView->KeyGetTangeantMode(i);
-                if (fieldOfView->KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CUBIC &&
-                    (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK))
-                {
-                    fieldOfView->KeySetLeftBezierTangeant(i, left);
-                    fieldOfView->KeySetRightBezierTangeant(i, right);
-                }
-            }
-        }
-        else
-            fieldOfView->SetValue(static_cast<float>(modifier.Modify(attribute->GetAngleOfView())));
+        // the curve's fields of view become lengths on the host's keys, in double precision: the
+        // export's map of those lengths gives the same fields back
+        const RyxSornCurveMap map{[&modifier](double angle) { return modifier.Modify(angle); },
+                                  [&modifier](double angle) { return modifier.FocalLengthSlope(angle); }};
+        const bool keys = fieldOfView->KeyGetCount() > 0;
         HStatus found;
         HPlug plug = camera.findPlug(HString("focalLength"), &found);
-        if (found) SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
-        camera.setFocalLength(fieldOfView->GetValue());
+        // the length under a curve is the curve's at the import's time; a still camera keeps its
+        // own where that gives the same field of view
+        if (found && keys && SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, map))
+        {
+            const HFnAnimCurve lengths(plug, &found);
+            if (found) camera.setFocalLength(lengths.evaluate(HTime(m_currentTime.GetSecondDouble(), HTime::kSeconds)));
+        }
+        else
+        {
+            const double angle = keys ? fieldOfView->GetValue() : attribute->GetAngleOfView();
+            const double own = attribute->GetFocalLength();
+            camera.setFocalLength(float(modifier.FieldOfView(own)) == float(angle) ? own : modifier.Modify(angle));
+        }
     }
 
     if (node->GetTarget() && path->isValid())

@@ -576,8 +576,9 @@ TEST_F(RyxSornImportAnimTest, FieldOfViewToFocalLength)
     EXPECT_EQ(RyxFOVToFocalLengthModifier(1e12, 1, 1, 1).Modify(1), 0);
 }
 
-// A camera: static settings, the field-of-view curve turned into focal lengths in place (user
-// tangents re-derived, auto ones kept), and the roll as negated twist in radians on the group node.
+// A camera: static settings, the field-of-view curve turned into focal lengths on the host's keys
+// (user slopes times the length's rate of change with the field, auto keys smooth; the file's curve
+// untouched), and the roll as negated twist in radians on the group node.
 TEST_F(RyxSornImportAnimTest, CameraAnimation)
 {
     LoadHost("node lookAt grp\nnode transform cam -parent |grp\nnode camera camShape -parent |grp|cam\n"
@@ -591,21 +592,27 @@ TEST_F(RyxSornImportAnimTest, CameraAnimation)
     YFCurve* fov = take->GetCameraFieldOfView();
     FillCurve(*fov, {{0.0, 40.0f}, {1.0, 60.0f, 8, YFCURVE_TANGEANT_USER, 5.0f, 5.0f}, {2.0, 50.0f}});
     fov->SetValue(40.0f);
-    const float userHandle = fov->KeyGetRightBezierTangeant(1);
     FillCurve(*take->GetCameraRoll(), {{0.0, 0.0f}, {1.0, 90.0f}});
     take->GetCameraRoll()->SetValue(45.0f);
 
     ASSERT_TRUE(m_import.ImportAnimationCamera(node));
     RyxFOVToFocalLengthModifier modifier(*camera);
-    EXPECT_NEAR(fov->KeyGetValue(1), modifier.Modify(60.0), 1e-3);
-    EXPECT_NEAR(fov->KeyGetRightBezierTangeant(1), modifier.Modify(userHandle), 1e-2);
-    EXPECT_EQ(fov->KeyGetTangeantMode(0), YFCURVE_TANGEANT_AUTO);
+    EXPECT_FLOAT_EQ(fov->KeyGetValue(1), 60.0f);
     HDagPath path;
     ASSERT_TRUE(ExtractPath("|grp|cam", path));
     EXPECT_EQ(HFnCamera(path).filmFit(), HFnCamera::kVerticalFilmFit);
     HFnAnimCurve focal = CurveOn("|grp|cam|camShape.focalLength");
     ASSERT_EQ(focal.numKeys(), 3u);
-    EXPECT_NEAR(focal.value(1), modifier.Modify(60.0), 1e-3);
+    EXPECT_NEAR(focal.value(1), modifier.Modify(60.0), 1e-9);
+    EXPECT_EQ(focal.outTangentType(1), HFnAnimCurve::kTangentFixed);
+    EXPECT_EQ(focal.inTangentType(0), HFnAnimCurve::kTangentSmooth);
+    for (const bool inSide : {true, false})
+    {
+        double x = 0.0, y = 0.0;
+        ASSERT_TRUE(focal.getTangent(1, x, y, inSide));
+        const double slope = inSide ? fov->KeyGetLeftDerivative(1) : fov->KeyGetRightDerivative(1);
+        EXPECT_NEAR(y / x, slope * modifier.FocalLengthSlope(60.0), 1e-9) << inSide;
+    }
     HFnAnimCurve twist = CurveOn("|grp.twist");
     ASSERT_EQ(twist.numKeys(), 2u);
     EXPECT_NEAR(twist.value(1), -M_PI / 2, 1e-6);

@@ -131,3 +131,47 @@ TEST_F(RyxSornRoundTripTest, CurvePlaybackRange)
             EXPECT_EQ(RoundTripLines(trip.first.listing, line), RoundTripLines(trip.original.listing, line));
     }
 }
+
+namespace
+{
+// The import names camera shapes its own way: the curves of a trip by the plugs of the scene as
+// built, each shape under a transform named after that transform ("|cam|camShape").
+RoundTripCurves CurveTripByTransform(const RoundTripCurves& curves, const std::string& listing)
+{
+    RoundTripCurves renamed;
+    for (const auto& [plug, values] : curves)
+    {
+        std::string name = plug;
+        for (const std::string& line : RoundTripLines(listing, "node camera "))
+        {
+            const std::string shape = line.substr(12, line.find(' ', 12) - 12);
+            const std::string parent = line.substr(line.rfind(' ') + 1);
+            const std::string from = parent + "|" + shape + ".";
+            if (name.starts_with(from)) name = parent + parent + "Shape." + name.substr(from.size());
+        }
+        renamed[name] = values;
+    }
+    return renamed;
+}
+} // namespace
+
+// An animated focal length comes back with the same values between its keys, in either film fit,
+// with fixed, weighted and smooth keys, and a second trip changes no curve value.
+TEST_F(RyxSornRoundTripTest, CurveFocalLength)
+{
+    const std::string camera = "units -time 8\nplayback 0 96\nnode transform cam\nnode camera camShape -parent |cam\n";
+    const std::string scenes[] = {
+        camera + CurveTripCurve("lens", "|cam|camShape.focalLength", 3,
+                                {{0.5, 35.0, 1, 1}, {1.25, 50.0, 4, 4}, {2.0, 28.0, 1, 1}, {2.5, 85.0, 3, 2}}),
+        camera + "set |cam|camShape.filmFit 2\n" +
+            CurveTripCurve("lens", "|cam|camShape.focalLength", 3,
+                           {{0.5, 35.0, 1, 1}, {1.25, 50.0, 0, 1}, {2.0, 28.0, 2, 1}, {2.5, 85.0, 1, 1}}, true),
+    };
+    for (const std::string& scene : scenes)
+    {
+        const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
+        ASSERT_EQ(trip.original.curves.size(), 1u);
+        ExpectCurvesNear(trip.original.curves, CurveTripByTransform(trip.first.curves, trip.first.listing),
+                         "first trip", true);
+    }
+}
