@@ -276,6 +276,8 @@ HStatus RyxSornExport::Export(const char* fileName)
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
 
+    WarnUncarriedAnimation();
+
     RyxSornProgressMeter::Section("Writing output file...");
     m_scene->SetCurrentTake("Take 001");
     const HStatus status = WriteRyxFile(fileName);
@@ -986,6 +988,9 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
                 if (isCamera)
                 {
+                    // a camera is written unscaled, and turned by its target when it has one
+                    ForgetCurves(transform, {"scaleX", "scaleY", "scaleZ"});
+                    if (cameraWithTarget) ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
                     for (YFCurve* curve : {take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
                         if (curve)
                         {
@@ -1408,6 +1413,7 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
 void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor,
                               const RyxSornCurveMap* map)
 {
+    m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
     if (n == 0) return;
     for (unsigned i = 0; !resample && i < n; ++i)

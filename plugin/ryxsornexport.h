@@ -35,6 +35,7 @@ class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
 class YRyxLayer;
+class YRyxMaterial;
 class YRyxMesh;
 class YRyxScene;
 class YRyxTakeNode;
@@ -59,6 +60,7 @@ public:
     // Drops the entries of these nodes (a node destroyed leaves no entry behind).
     void Remove(const std::unordered_set<RyxSornNode*>& nodes);
     int GetCount() const { return int(m_nodes.size()); }
+    const std::unordered_map<HDagPath, RyxSornNode*>& Entries() const { return m_nodes; }
 
 private:
     std::unordered_map<HDagPath, RyxSornNode*> m_nodes;
@@ -179,6 +181,18 @@ public:
     // The geometry's layer of that index, made with the layers before it when missing.
     static ryxsdk_600::YRyxLayer* MakeLayer(ryxsdk_600::YRyxGeometry* geometry, int index);
 
+    // --- animation of shaders, and what the file cannot carry (ryxsornexportanim.cpp) ---
+    // The shader's animated colours, transparency and cosine power into the material's "Take 001".
+    void ExportMaterialCurves(ryxsdk_600::YRyxMaterial* material, const HObject& shader);
+    // One warning naming every animated plug of an exported node whose curve was not read, and the
+    // notes taken on the way.
+    void WarnUncarriedAnimation();
+    // A host node read by the export (a shader, a texture, a placement): its animated plugs are
+    // checked too.
+    void NoteExportedNode(const HObject& node) { m_exportedNodes.insert(node.serial()); }
+    // The curves of these plugs of the node count as not written.
+    void ForgetCurves(const HFnDependencyNode& node, std::initializer_list<const char*> plugs);
+
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
     // the title, ": " and the first line, then each further line.
@@ -211,6 +225,11 @@ private:
     ryxsdk_600::RyxLogFile* m_log = nullptr;
     ryxsdk_600::YArrayTemplate<RyxSornNode*> m_targetShapes;
     double m_limbNodeSize = 100.0;
+    // The host curves converted, the host nodes read beside the path table's, and notes on what
+    // travels changed, by host serial number.
+    std::unordered_set<std::uint64_t> m_curvesRead;
+    std::unordered_set<std::uint64_t> m_exportedNodes;
+    std::vector<std::string> m_uncarried;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

@@ -282,6 +282,7 @@ HStatus RyxSornImport::Import()
     RyxSornProgressMeter::Section("Importing animations...");
     for (int i = 0; i < m_root->GetChildCount(false); ++i)
         ImportAnimation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
+    ImportMaterialAnimation();
     // 23. a new scene counts in the file's frame rate, the playback range included
     if (newScene) SetHostTimeUnit(*m_scene);
     if (m_importer->GetState(6)) SetPlaybackRange();

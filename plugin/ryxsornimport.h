@@ -192,6 +192,9 @@ public:
     HStatus ImportAnimationLight(RyxSornNode* node);
     // Failure when the node's host path is not a camera.
     HStatus ImportAnimationCamera(RyxSornNode* node);
+    // The curves of each material's take on the shader made for it: colours, opacity as the
+    // transparency of all three channels, shininess as the cosine power.
+    void ImportMaterialAnimation();
     void SetCurrentTime(const ryxsdk_600::YTime& time) { m_currentTime = time; }
     void SetOldFile(bool oldFile) { m_oldFile = oldFile; }
     // A log for passes run outside Import (tests); Import opens its own.

@@ -15,6 +15,7 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
+#include "geometry/yryxmaterial.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
@@ -398,7 +399,8 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
             double x = 0.0, y = 0.0;
             animCurve.getTangent(i, x, y, inSide);
             if (x == 0.0) continue;
-            const double slope = y / x * scale;
+            // a flat side stays +0 through a map that turns values round
+            const double slope = y / x * scale + 0.0;
             if (!weighted) x = 1.0 / std::sqrt(1.0 + slope * slope);
             animCurve.setTangent(i, x, slope * x, inSide);
         }
@@ -770,6 +772,52 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
         }
     if (status) light.setIntensity(static_cast<float>(baseValue(&YRyxTakeNode::GetLightIntensity, 100.0) * 0.01));
     return HStatus::kSuccess;
+}
+
+void RyxSornImport::ImportMaterialAnimation()
+{
+    struct Channel
+    {
+        const char* plug;
+        YFCurve* (YRyxTakeNode::*curve)();
+        double divisor;
+    };
+    static const Channel kChannels[] = {
+        {"colorR", &YRyxTakeNode::GetMaterialDiffuseColorR, 1.0},
+        {"colorG", &YRyxTakeNode::GetMaterialDiffuseColorG, 1.0},
+        {"colorB", &YRyxTakeNode::GetMaterialDiffuseColorB, 1.0},
+        {"ambientColorR", &YRyxTakeNode::GetMaterialAmbientColorR, 1.0},
+        {"ambientColorG", &YRyxTakeNode::GetMaterialAmbientColorG, 1.0},
+        {"ambientColorB", &YRyxTakeNode::GetMaterialAmbientColorB, 1.0},
+        {"specularColorR", &YRyxTakeNode::GetMaterialSpecularColorR, 1.0},
+        {"specularColorG", &YRyxTakeNode::GetMaterialSpecularColorG, 1.0},
+        {"specularColorB", &YRyxTakeNode::GetMaterialSpecularColorB, 1.0},
+        {"cosinePower", &YRyxTakeNode::GetMaterialShininess, 1.0 / 128.0},
+    };
+    const RyxSornCurveMap transparency{[](double opacity) { return 1.0 - opacity; }, [](double) { return -1.0; }};
+    for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
+    {
+        YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
+        YRyxTakeNode* take = material ? material->GetCurrentTakeNode() : nullptr;
+        if (!take || take == material->GetDefaultTakeNode()) continue;
+        const HObject shader = FindMaterialShader(material->GetNameWithoutNameSpacePrefix().ToChars());
+        HStatus status;
+        const HFnDependencyNode fn(shader, &status);
+        if (shader.isNull() || !status) continue;
+        for (const Channel& channel : kChannels)
+        {
+            YFCurve* curve = (take->*channel.curve)();
+            if (curve && curve->KeyGetCount() > 0)
+                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.divisor, 1.0, status);
+        }
+        YFCurve* opacity = take->GetMaterialOpacity();
+        if (!opacity || opacity->KeyGetCount() == 0) continue;
+        for (const char* name : {"transparencyR", "transparencyG", "transparencyB"})
+        {
+            HPlug plug = fn.findPlug(HString(name), &status);
+            if (status) SetSornCurve(plug, opacity, HFnAnimCurve::kAnimCurveTU, transparency);
+        }
+    }
 }
 
 void RyxSornImport::OpenPassLog()

@@ -175,3 +175,104 @@ TEST_F(RyxSornRoundTripTest, CurveFocalLength)
                          "first trip", true);
     }
 }
+
+namespace
+{
+// A triangle shaded by a phong whose colour, ambient and specular colours, cosine power and
+// transparency (all three channels alike) are keyed.
+std::string CurveTripShadedScene()
+{
+    std::string scene = "units -time 8\nplayback 0 96\nnode transform tri\nnode mesh triShape -parent |tri\n"
+                        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+                        "node phong skin\nnode shadingGroup skinSG\nconnect skin.outColor skinSG.surfaceShader\n"
+                        "member skinSG |tri|triShape\n";
+    const std::vector<CurveTripKey> keys = {{0.5, 0.2, 4, 4}, {1.25, 0.9, 1, 1}, {2.0, 0.5, 2, 2}};
+    int n = 0;
+    for (const char* plug : {"colorR", "colorG", "colorB", "ambientColorR", "specularColorB"})
+    {
+        std::vector<CurveTripKey> shifted = keys;
+        for (CurveTripKey& key : shifted)
+            key.value *= 1.0 - 0.15 * n;
+        scene += CurveTripCurve(std::string("skin_") + plug, std::string("skin.") + plug, 3, shifted);
+        ++n;
+    }
+    scene += CurveTripCurve("skinPower", "skin.cosinePower", 3, {{0.5, 10.0, 1, 1}, {2.0, 64.0, 4, 4}});
+    for (const char* channel : {"R", "G", "B"})
+        scene += CurveTripCurve(std::string("skinClear") + channel, std::string("skin.transparency") + channel, 3,
+                                {{0.5, 0.2, 1, 1}, {1.5, 0.8, 4, 4}, {2.5, 0.5, 3, 3}});
+    return scene;
+}
+} // namespace
+
+// A shader's keyed colours, cosine power and transparency come back as curves of the same values.
+TEST_F(RyxSornRoundTripTest, CurveMaterialColoursAndTransparency)
+{
+    const RoundTripResult trip = RoundTrip(CurveTripShadedScene(), CurveTripTimes());
+    ASSERT_EQ(trip.original.curves.size(), 9u);
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+}
+
+// Animation the file keeps no curve for is named in the export's messages, and its value at the
+// current time travels: a camera's clip plane, film aperture and focus distance, a transform's
+// pivot. A transparency keyed apart per channel travels as one curve, their mean at the export's
+// rate, and the message says so.
+TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
+{
+    std::string scene = "units -time 8\nplayback 0 96\ncurrentTime 30\nnode transform cam\n"
+                        "node camera camShape -parent |cam\nnode transform pivot\n"
+                        "node transform tri\nnode mesh triShape -parent |tri\n"
+                        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+                        "node lambert glass\nset glass.transparency 0.2 0.5 0.8\nnode shadingGroup glassSG\n"
+                        "connect glass.outColor glassSG.surfaceShader\nmember glassSG |tri|triShape\n";
+    const std::vector<CurveTripKey> keys = {{0.5, 0.5, 4, 4}, {1.5, 2.0, 4, 4}};
+    for (const char* plug : {"|cam|camShape.nearClipPlane", "|cam|camShape.horizontalFilmAperture",
+                             "|cam|camShape.focusDistance", "|pivot.rotatePivotX"})
+        scene += CurveTripCurve(std::string("c") + std::to_string(scene.size()), plug, 1, keys);
+    scene += CurveTripCurve("glassClear", "glass.transparencyR", 3, {{0.5, 0.1, 4, 4}, {1.5, 0.4, 4, 4}});
+    Build(scene);
+    const std::vector<double> frames = {0.5, 0.6, 1.0, 1.3, 1.5};
+    const RoundTripCapture original = Capture(frames);
+    ASSERT_TRUE(ExportTo(Path("trip1.ryx"))) << m_errors;
+    const std::string log = Log();
+    for (const char* plug : {"camShape.nearClipPlane", "camShape.horizontalFilmAperture", "camShape.focusDistance",
+                             "pivot.rotatePivotX", "glass.transparency: its channels are keyed apart"})
+        EXPECT_EQ(Count(log, plug), 1) << plug << " in\n" << log;
+    EXPECT_EQ(Count(log, "glass.transparencyR"), 0) << log;
+
+    ASSERT_TRUE(ImportIntoNewSession(Path("trip1.ryx"))) << m_errors;
+    const RoundTripCapture first = Capture(frames);
+    // values at the current time (frame 30, 1 s)
+    const double atCurrent = original.curves.at("|pivot.rotatePivotX")[2];
+    for (const char* line : {"set |pivot.rotatePivotX ", "set |cam|camera1Shape.focusDistance "})
+    {
+        const std::vector<std::string> lines = RoundTripLines(first.listing, line);
+        ASSERT_EQ(lines.size(), 1u) << line;
+        EXPECT_NEAR(std::stod(lines[0].substr(lines[0].rfind(' ') + 1)), atCurrent, 1e-6) << line;
+    }
+    // every channel of the transparency is the mean, on the samples
+    for (const char* channel : {"R", "G", "B"})
+    {
+        const auto found = first.curves.find(std::string("glass.transparency") + channel);
+        ASSERT_NE(found, first.curves.end()) << channel;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_NEAR(found->second[i], (original.curves.at("glass.transparencyR")[i] + 0.5 + 0.8) / 3.0, 1e-6)
+                << channel << " at " << frames[i];
+    }
+}
+
+// Keyed visibility and keyed user attributes of each kind that travels (real, integer, boolean and
+// a three-value one) come back with the same values.
+TEST_F(RyxSornRoundTripTest, CurveVisibilityAndUserAttributes)
+{
+    std::string scene = "units -time 8\nplayback 0 96\nnode transform ctrl\nnode locator ctrlShape -parent |ctrl\n"
+                        "attr |ctrl speed double -keyable\nattr |ctrl steps int -keyable\n"
+                        "attr |ctrl lit bool -keyable\nattr |ctrl aim double3 -keyable\n";
+    scene += CurveTripCurve("shown", "|ctrl.visibility", 3, {{0.5, 1.0, 5, 5}, {1.0, 0.0, 5, 5}, {2.0, 1.0, 5, 5}});
+    scene += CurveTripCurve("speed", "|ctrl.speed", 3, {{0.5, 1.0, 1, 1}, {1.25, 4.0, 4, 4}, {2.0, -2.0, 2, 2}});
+    scene += CurveTripCurve("steps", "|ctrl.steps", 3, {{0.5, 1.0, 5, 5}, {1.5, 7.0, 5, 5}});
+    scene += CurveTripCurve("lit", "|ctrl.lit", 3, {{0.5, 0.0, 5, 5}, {1.5, 1.0, 5, 5}});
+    scene += CurveTripCurve("aimY", "|ctrl.aimY", 3, {{0.5, 0.25, 4, 4}, {1.5, 3.0, 1, 1}, {2.5, 1.0, 3, 3}});
+    const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
+    ASSERT_EQ(trip.original.curves.size(), 5u);
+    ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+}
