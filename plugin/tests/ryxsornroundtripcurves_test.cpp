@@ -214,7 +214,7 @@ TEST_F(RyxSornRoundTripTest, CurveMaterialColoursAndTransparency)
 
 // Animation the file keeps no curve for is named in the export's messages, and its value at the
 // current time travels: a camera's clip plane, film aperture and focus distance, a transform's
-// pivot. A transparency keyed apart per channel travels as one curve, their mean at the export's
+// pivot, a texture's placement. A transparency keyed apart per channel travels as one curve, their mean at the export's
 // rate, and the message says so.
 TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
 {
@@ -223,10 +223,16 @@ TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
                         "node transform tri\nnode mesh triShape -parent |tri\n"
                         "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
                         "node lambert glass\nset glass.transparency 0.2 0.5 0.8\nnode shadingGroup glassSG\n"
-                        "connect glass.outColor glassSG.surfaceShader\nmember glassSG |tri|triShape\n";
+                        "connect glass.outColor glassSG.surfaceShader\nmember glassSG |tri|triShape\n"
+                        "node transform box\nnode mesh boxShape -parent |box\n"
+                        "mesh |box|boxShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+                        "node lambert wood\nnode shadingGroup woodSG\nconnect wood.outColor woodSG.surfaceShader\n"
+                        "member woodSG |box|boxShape\nnode fileTexture grain\n"
+                        "set grain.fileTextureName \"/maps/grain.png\"\nconnect grain.outColor wood.color\n"
+                        "node placement2d grainPlacement\nconnect grainPlacement.outUV grain.uv\n";
     const std::vector<CurveTripKey> keys = {{0.5, 0.5, 4, 4}, {1.5, 2.0, 4, 4}};
     for (const char* plug : {"|cam|camShape.nearClipPlane", "|cam|camShape.horizontalFilmAperture",
-                             "|cam|camShape.focusDistance", "|pivot.rotatePivotX"})
+                             "|cam|camShape.focusDistance", "|pivot.rotatePivotX", "grainPlacement.offsetU"})
         scene += CurveTripCurve(std::string("c") + std::to_string(scene.size()), plug, 1, keys);
     scene += CurveTripCurve("glassClear", "glass.transparencyR", 3, {{0.5, 0.1, 4, 4}, {1.5, 0.4, 4, 4}});
     Build(scene);
@@ -235,7 +241,8 @@ TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
     ASSERT_TRUE(ExportTo(Path("trip1.ryx"))) << m_errors;
     const std::string log = Log();
     for (const char* plug : {"camShape.nearClipPlane", "camShape.horizontalFilmAperture", "camShape.focusDistance",
-                             "pivot.rotatePivotX", "glass.transparency: its channels are keyed apart"})
+                             "pivot.rotatePivotX", "grainPlacement.offsetU",
+                             "glass.transparency: its channels are keyed apart"})
         EXPECT_EQ(Count(log, plug), 1) << plug << " in\n" << log;
     EXPECT_EQ(Count(log, "glass.transparencyR"), 0) << log;
 
@@ -275,4 +282,19 @@ TEST_F(RyxSornRoundTripTest, CurveVisibilityAndUserAttributes)
     const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
     ASSERT_EQ(trip.original.curves.size(), 5u);
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
+}
+
+// A look-at camera's keyed twist travels as the camera's roll and comes back on the look-at node
+// (which the import names its own way).
+TEST_F(RyxSornRoundTripTest, CurveCameraTwist)
+{
+    Build("units -time 8\nplayback 0 96\nnode lookAt grp\nnode transform cam -parent |grp\n"
+          "node camera camShape -parent |grp|cam\nnode transform aim -parent |grp\nset |grp|aim.translate 0 0 -5\n" +
+          CurveTripCurve("twist", "|grp.twist", 0, {{0.5, 0.2, 4, 4}, {1.5, -0.6, 1, 1}, {2.5, 0.1, 2, 2}}));
+    const RoundTripCapture original = Capture(CurveTripTimes());
+    RoundTripCapture first;
+    ASSERT_TRUE(Trip("trip1.ryx", CurveTripTimes(), first));
+    ASSERT_EQ(first.curves.size(), 1u);
+    EXPECT_TRUE(first.curves.begin()->first.ends_with(".twist")) << first.curves.begin()->first;
+    ExpectCurvesNear(original.curves, {{"|grp.twist", first.curves.begin()->second}}, "first trip", true);
 }
