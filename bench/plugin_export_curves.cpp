@@ -29,10 +29,12 @@ HFnAnimCurve MixedHostCurve(int count, bool weighted)
     curve.setIsWeighted(weighted);
     for (int i = 0; i < count; ++i)
     {
-        const unsigned key = curve.addKey(HTime(i / 24.0, HTime::kSeconds), 30.0 + (i * 7) % 13, kTypes[i % kTypeCount],
-                                          kTypes[(i / kTypeCount) % kTypeCount]);
-        if (curve.inTangentType(key) == HFnAnimCurve::kTangentFixed) curve.setTangent(key, 1.0 / 72.0, 0.1, true);
-        if (curve.outTangentType(key) == HFnAnimCurve::kTangentFixed) curve.setTangent(key, 1.0 / 72.0, -0.2, false);
+        const unsigned key = curve.addKey(HTime(i / 24.0, HTime::kSeconds), 30.0 + (i * 7) % 13,
+                                          kTypes[i % kTypeCount], kTypes[(i / kTypeCount) % kTypeCount]);
+        if (curve.inTangentType(key) == HFnAnimCurve::kTangentFixed)
+            curve.setTangent(key, 1.0 / 72.0, 0.1, true);
+        if (curve.outTangentType(key) == HFnAnimCurve::kTangentFixed)
+            curve.setTangent(key, 1.0 / 72.0, -0.2, false);
         curve.setTangentsLocked(key, i % 3 != 0);
     }
     return curve;
@@ -56,7 +58,8 @@ void ExportKeyConversion(benchmark::State& state)
         benchmark::DoNotOptimize(curve->KeyGetCount());
     }
     curve->Destroy();
-    state.counters["keys/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["keys/s"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["hostB/key"] = double(sizeof(HAnimKey));
     state.counters["sdkB/key"] = double(sizeof(YFCurveKey));
     HHost::instance().resetSession();

@@ -1300,22 +1300,23 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
         const HostKey& key = keys[i];
         const bool last = i + 1 == n;
         // the last key has no segment: cubic, so that its own mode tells how its left side reads
-        if (last)
-            ;
-        else if (key.out == HFnAnimCurve::kTangentStep)
+        if (!last && key.out == HFnAnimCurve::kTangentStep)
             interpolation[i] = YFCURVE_INTERPOLATION_CONSTANT;
-        else if (key.out == HFnAnimCurve::kTangentLinear && keys[i + 1].in == HFnAnimCurve::kTangentLinear)
+        else if (!last && key.out == HFnAnimCurve::kTangentLinear &&
+                 keys[i + 1].in == HFnAnimCurve::kTangentLinear)
             interpolation[i] = YFCURVE_INTERPOLATION_LINEAR;
         if (interpolation[i] != YFCURVE_INTERPOLATION_CUBIC) continue;
         if ((i == 0 || AutoSide(key.in)) && (last || AutoSide(key.out))) continue;
-        const bool locked = key.locked && !AutoSide(key.in) && !AutoSide(key.out) && key.inSlope == key.outSlope;
+        const bool locked =
+            key.locked && !AutoSide(key.in) && !AutoSide(key.out) && key.inSlope == key.outSlope;
         mode[i] = locked ? YFCURVE_TANGEANT_USER : YFCURVE_TANGEANT_USER_BREAK;
     }
     // a key whose own segment is a line or a step has its left side read through the mode of the
     // cubic key before it: a slope there needs that key to hold slopes
     for (unsigned i = 1; i < n; ++i)
-        if (interpolation[i] != YFCURVE_INTERPOLATION_CUBIC && interpolation[i - 1] == YFCURVE_INTERPOLATION_CUBIC &&
-            mode[i - 1] == YFCURVE_TANGEANT_AUTO && !AutoSide(keys[i].in))
+        if (interpolation[i] != YFCURVE_INTERPOLATION_CUBIC &&
+            interpolation[i - 1] == YFCURVE_INTERPOLATION_CUBIC && mode[i - 1] == YFCURVE_TANGEANT_AUTO &&
+            !AutoSide(keys[i].in))
             mode[i - 1] = YFCURVE_TANGEANT_USER_BREAK;
 
     curve.KeyModifyBegin(int(n));
@@ -1329,10 +1330,12 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
         const double span = last ? 0.0 : keys[i + 1].seconds - key.seconds;
         const bool constant = interpolation[i] == YFCURVE_INTERPOLATION_CONSTANT;
         // a cubic auto key's slots take auto values below
-        const bool autoKey = interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
+        const bool autoKey =
+            interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
         curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value), interpolation[i], mode[i],
                                      constant || autoKey ? 0.0f : float(key.outSlope),
-                                     last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f, 0.0f);
+                                     last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f,
+                                     0.0f);
         if (weighted)
         {
             // every key of a weighted curve gets a right weight from its own out tangent
@@ -1340,7 +1343,8 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
             curve.KeySetRightTangeantWeight(int(i), NearestWeightStep(rightWeight));
             if (!last)
                 curve.KeySetLeftTangeantWeight(
-                    int(i + 1), NearestWeightStep(span > 0.0 ? float(keys[i + 1].inX / (span * 3.0)) : 0.33f));
+                    int(i + 1),
+                    NearestWeightStep(span > 0.0 ? float(keys[i + 1].inX / (span * 3.0)) : 0.33f));
         }
         if (constant) curve.KeySetConstantMode(int(i), 0);
     }
@@ -1362,21 +1366,21 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
     {
         const HostKey& key = keys[i];
         if (interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO && i + 1 < n)
-            curve.KeySetRightAuto(int(i), key.out == HFnAnimCurve::kTangentLinear ? 100.0f
-                                                                                  : smoothAuto(i, key.outSlope, true));
+            curve.KeySetRightAuto(
+                int(i), key.out == HFnAnimCurve::kTangentLinear ? 100.0f : smoothAuto(i, key.outSlope, true));
         if (i == 0 || interpolation[i - 1] != YFCURVE_INTERPOLATION_CUBIC) continue;
-        const bool autoLeft = interpolation[i] == YFCURVE_INTERPOLATION_CUBIC ? mode[i] == YFCURVE_TANGEANT_AUTO
-                                                                             : mode[i - 1] == YFCURVE_TANGEANT_AUTO;
+        const bool autoLeft = interpolation[i] == YFCURVE_INTERPOLATION_CUBIC
+                                  ? mode[i] == YFCURVE_TANGEANT_AUTO
+                                  : mode[i - 1] == YFCURVE_TANGEANT_AUTO;
         if (autoLeft)
-            curve.KeySetLeftAuto(int(i), key.in == HFnAnimCurve::kTangentLinear ? 100.0f
-                                                                                : smoothAuto(i, key.inSlope, false));
+            curve.KeySetLeftAuto(
+                int(i), key.in == HFnAnimCurve::kTangentLinear ? 100.0f : smoothAuto(i, key.inSlope, false));
         else
             curve.KeySetLeftDerivative(int(i), float(key.inSlope));
     }
     curve.KeyModifyEnd();
 }
 } // namespace
-
 
 void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample)
 {
@@ -1438,8 +1442,9 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
             const double value = animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor), YFCURVE_INTERPOLATION_CUBIC,
-                                          YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor),
+                                          YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
+                                          kOneThird, kOneThird, 0.0f, 0.0f);
             ++written;
         }
         curve.KeyModifyEnd(written);

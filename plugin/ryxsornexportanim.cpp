@@ -84,7 +84,8 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     HFnAnimCurve transparency[3];
     bool transparent = false;
     for (int i = 0; i < 3; ++i)
-        transparent = animCurve(("transparency" + std::string(1, "RGB"[i])).c_str(), transparency[i]) || transparent;
+        transparent =
+            animCurve(("transparency" + std::string(1, "RGB"[i])).c_str(), transparency[i]) || transparent;
     if (animated.empty() && !transparent) return;
 
     YRyxTakeNodeContainer::Hold hold(material);
@@ -138,14 +139,16 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     const int capacity = int(std::min<int64_t>(spans + 2, int64_t(1) << 28));
     opacity->KeyModifyBegin(capacity);
     int written = 0;
-    for (YTime t = start; written < capacity && (written == 0 || t < stop + period); t = t + period, ++written)
+    for (YTime t = start; written < capacity && (written == 0 || t < stop + period);
+         t = t + period, ++written)
     {
         const HTime at(t.GetSecondDouble(), HTime::kSeconds);
         double sum = 0.0;
         for (int i = 0; i < 3; ++i)
             sum += transparency[i].numKeys() > 0 ? transparency[i].evaluate(at) : still[i];
-        opacity->KeyGetPtr(written)->Set(t, float(1.0 - sum / 3.0), YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO,
-                                         0.0f, 0.0f, 0, 0.3333333432674408f, 0.3333333432674408f, 0.0f, 0.0f);
+        opacity->KeyGetPtr(written)->Set(t, float(1.0 - sum / 3.0), YFCURVE_INTERPOLATION_CUBIC,
+                                         YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 0.3333333432674408f,
+                                         0.3333333432674408f, 0.0f, 0.0f);
     }
     opacity->KeyModifyEnd(written);
     m_uncarried.push_back(fn.name().str() + ".transparency: its channels are keyed apart; the file keeps one "
@@ -194,8 +197,10 @@ void RyxSornExport::WarnUncarriedAnimation()
             if (!nodes.count(node.serial())) continue;
             // a hierarchy node by its full path: its name alone may stand elsewhere too
             const HFnDagNode dag(node, &status);
-            const std::string owner = status ? dag.fullPathName().str() : HFnDependencyNode(node).name().str();
-            lines.push_back(owner + "." + destination.partialName(false, false, false, false, false, true).str() +
+            const std::string owner =
+                status ? dag.fullPathName().str() : HFnDependencyNode(node).name().str();
+            lines.push_back(owner + "." +
+                            destination.partialName(false, false, false, false, false, true).str() +
                             ": animated; the file keeps its value at the current time, not its curve");
         }
     }

@@ -512,10 +512,12 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
         // the keys' lengths and slopes become fields of view from the host's own values: the
         // import's exact inverse then gives them back, and a second trip finds the same fields
         // (the default value, copied from the default take, is already a field of view)
-        for (const auto& [target, modifier] : {std::pair{horizontal.get(), &toHorizontal}, std::pair{vertical.get(), &toVertical}})
+        for (const auto& [target, modifier] :
+             {std::pair{horizontal.get(), &toHorizontal}, std::pair{vertical.get(), &toVertical}})
         {
             const RyxSornCurveMap map{[modifier](double length) { return modifier->FieldOfView(length); },
-                                      [modifier](double length) { return modifier->FieldOfViewSlope(length); }};
+                                      [modifier](double length)
+                                      { return modifier->FieldOfViewSlope(length); }};
             SetFCurve(focalCurve, *target, false, 1.0, &map);
         }
         if (reduce)

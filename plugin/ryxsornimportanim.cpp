@@ -311,7 +311,8 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         else if (interpolation == YFCURVE_INTERPOLATION_LINEAR)
             outType = HFnAnimCurve::kTangentLinear;
         else if (interpolation == YFCURVE_INTERPOLATION_CUBIC && autoMode)
-            outType = IsHundred(curve->KeyGetRightAuto(i)) ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
+            outType = IsHundred(curve->KeyGetRightAuto(i)) ? HFnAnimCurve::kTangentLinear
+                                                           : HFnAnimCurve::kTangentSmooth;
         // the in side: the segment before, read as the curve reads it (through this key's mode when
         // it is cubic, else through the key before)
         int inType = HFnAnimCurve::kTangentSmooth;
@@ -321,9 +322,10 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             const YFCurveKey* previous = curve->KeyGetPtr(i - 1);
             const unsigned before = previous->GetInterpolation();
             const unsigned previousMode = previous->GetTangeantMode();
-            const bool autoLeft = interpolation == YFCURVE_INTERPOLATION_CUBIC
-                                      ? autoMode
-                                      : previousMode == YFCURVE_TANGEANT_AUTO || previousMode == YFCURVE_TANGEANT_AUTO_BREAK;
+            const bool autoLeft =
+                interpolation == YFCURVE_INTERPOLATION_CUBIC
+                    ? autoMode
+                    : previousMode == YFCURVE_TANGEANT_AUTO || previousMode == YFCURVE_TANGEANT_AUTO_BREAK;
             if (before == YFCURVE_INTERPOLATION_LINEAR ||
                 (before == YFCURVE_INTERPOLATION_CUBIC && autoLeft &&
                  IsHundred(static_cast<float>(previous->GetDataDouble(eNEXT_LEFT_AUTO)))))
@@ -331,8 +333,8 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
             else if (before == YFCURVE_INTERPOLATION_CUBIC && !autoLeft)
                 inType = HFnAnimCurve::kTangentFixed;
             // after a step the side draws nothing: a key of slopes gets its out side's tangent there
-            else if (before == YFCURVE_INTERPOLATION_CONSTANT && interpolation == YFCURVE_INTERPOLATION_CUBIC &&
-                     !autoMode)
+            else if (before == YFCURVE_INTERPOLATION_CONSTANT &&
+                     interpolation == YFCURVE_INTERPOLATION_CUBIC && !autoMode)
             {
                 inType = HFnAnimCurve::kTangentFixed;
                 inAsOut = true;
@@ -358,16 +360,20 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         {
             if ((inSide ? inType : outType) != HFnAnimCurve::kTangentFixed) continue;
             const bool left = inSide && !inAsOut;
-            const double slope =
-                (left ? curve->EvaluateLeftDerivative(time, &hint) : curve->EvaluateRightDerivative(time, &hint)) / a;
+            const double slope = (left ? curve->EvaluateLeftDerivative(time, &hint)
+                                       : curve->EvaluateRightDerivative(time, &hint)) /
+                                 a;
             double x = 0.0;
             if (!weighted)
                 x = 1.0 / std::sqrt(1.0 + slope * slope);
             else
             {
-                const double span = inSide ? (i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0)
-                                           : (i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0);
-                x = 3.0 * (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) * span;
+                const double span =
+                    inSide ? (i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0)
+                           : (i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0);
+                x = 3.0 *
+                    (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) *
+                    span;
                 if (x == 0.0) x = 0.33;
             }
             animCurve.setTangent(index, x, slope * x, inSide);
@@ -394,7 +400,8 @@ HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::A
         const double scale = map.slope(value);
         for (const bool inSide : {true, false})
         {
-            if ((inSide ? animCurve.inTangentType(i) : animCurve.outTangentType(i)) != HFnAnimCurve::kTangentFixed)
+            if ((inSide ? animCurve.inTangentType(i) : animCurve.outTangentType(i)) !=
+                HFnAnimCurve::kTangentFixed)
                 continue;
             double x = 0.0, y = 0.0;
             animCurve.getTangent(i, x, y, inSide);
@@ -692,13 +699,16 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
         if (found && keys && SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, map))
         {
             const HFnAnimCurve lengths(plug, &found);
-            if (found) camera.setFocalLength(lengths.evaluate(HTime(m_currentTime.GetSecondDouble(), HTime::kSeconds)));
+            if (found)
+                camera.setFocalLength(
+                    lengths.evaluate(HTime(m_currentTime.GetSecondDouble(), HTime::kSeconds)));
         }
         else
         {
             const double angle = keys ? fieldOfView->GetValue() : attribute->GetAngleOfView();
             const double own = attribute->GetFocalLength();
-            camera.setFocalLength(float(modifier.FieldOfView(own)) == float(angle) ? own : modifier.Modify(angle));
+            camera.setFocalLength(float(modifier.FieldOfView(own)) == float(angle) ? own
+                                                                                   : modifier.Modify(angle));
         }
     }
 
@@ -794,7 +804,8 @@ void RyxSornImport::ImportMaterialAnimation()
         {"specularColorB", &YRyxTakeNode::GetMaterialSpecularColorB, 1.0},
         {"cosinePower", &YRyxTakeNode::GetMaterialShininess, 1.0 / 128.0},
     };
-    const RyxSornCurveMap transparency{[](double opacity) { return 1.0 - opacity; }, [](double) { return -1.0; }};
+    const RyxSornCurveMap transparency{[](double opacity) { return 1.0 - opacity; },
+                                       [](double) { return -1.0; }};
     for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
     {
         YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
@@ -808,7 +819,8 @@ void RyxSornImport::ImportMaterialAnimation()
         {
             YFCurve* curve = (take->*channel.curve)();
             if (curve && curve->KeyGetCount() > 0)
-                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.divisor, 1.0, status);
+                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.divisor, 1.0,
+                             status);
         }
         YFCurve* opacity = take->GetMaterialOpacity();
         if (!opacity || opacity->KeyGetCount() == 0) continue;

@@ -70,12 +70,12 @@ TEST_F(RyxSornExportCurveTest, EveryOutTangentType)
     const Case cases[] = {
         // the host's default type is smooth, whatever the key before was; so are the kinds it draws
         // as smooth
-        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentFixed, true, kCubic,
-         YFCURVE_TANGEANT_AUTO, kSmooth},
-        {HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentFixed, true, kCubic,
-         YFCURVE_TANGEANT_AUTO, kSmooth},
-        {HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentFixed, true, kCubic,
-         YFCURVE_TANGEANT_AUTO, kSmooth},
+        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
+        {HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
+        {HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
         // slopes: one for both sides when locked and equal, else broken
         {HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, true, kCubic,
          YFCURVE_TANGEANT_USER, kSlope},
@@ -86,21 +86,21 @@ TEST_F(RyxSornExportCurveTest, EveryOutTangentType)
         {HFnAnimCurve::kTangentFlat, HFnAnimCurve::kTangentFlat, HFnAnimCurve::kTangentFixed, true, kCubic,
          YFCURVE_TANGEANT_USER, kZero},
         // clamped keeps its slopes however close the next value is
-        {HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentFixed, true, kCubic,
-         YFCURVE_TANGEANT_USER, kSlope},
+        {HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_USER, kSlope},
         // a line only where both of its ends are linear; a linear key takes no auto value there
         {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, true,
          YFCURVE_INTERPOLATION_LINEAR, YFCURVE_TANGEANT_AUTO, kSlope},
-        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentFixed, true, kCubic,
-         YFCURVE_TANGEANT_AUTO, kHundred},
+        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kHundred},
         // a plain constant key: its constant mode shares the flag bit of the auto tangent mode
         {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentStep, HFnAnimCurve::kTangentFixed, true,
          YFCURVE_INTERPOLATION_CONSTANT, 0, kZero},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "in " << int(c.in) << " out " << int(c.out) << " next " << int(c.nextIn)
-                                        << " locked " << c.locked);
+        SCOPED_TRACE(testing::Message() << "in " << int(c.in) << " out " << int(c.out) << " next "
+                                        << int(c.nextIn) << " locked " << c.locked);
         // key 1 is under test, after a fixed key 0
         HFnAnimCurve host = MakeCurve({{0.0, 1.0}, {1.0, 3.0}, {2.0, 3.0005}});
         SetTypes(host, 0, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed);

@@ -123,7 +123,9 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
     } cases[] = {
         {"single cubic user key", {{1.0, 2.0f, 8, USER, 48.0f, 48.0f}}, {{1, 1, true}}},
         {"two linear keys", {{0.0, 0.0f, L}, {1.0, 10.0f, L}}, {{2, 2, true}, {2, 2, true}}},
-        {"constant then auto", {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}}, {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
+        {"constant then auto",
+         {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}},
+         {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
         {"constant then user, last", {{0.0, 1.0f, C}, {1.0, 2.0f, 8, USER}}, {{5, 5, true}, {1, 1, true}}},
         {"break key never locks on equal types",
          {{0.0, 0.0f}, {1.0, 3.0f, 8, BREAK, 2.0f, 2.0f}, {2.0, 1.0f}},

@@ -47,7 +47,8 @@ std::string CurveTripCurve(const std::string& name, const std::string& plug, int
         const double after = n + 1 < keys.size() ? keys[n + 1].time - key.time : 1.0;
         const double inX = weighted ? before / 3.0 : 1.0;
         const double outX = weighted ? 2.0 * after / 3.0 : 1.0;
-        text << "key " << name << ' ' << key.time << ' ' << key.value << " -in " << key.in << " -out " << key.out;
+        text << "key " << name << ' ' << key.time << ' ' << key.value << " -in " << key.in << " -out "
+             << key.out;
         if (key.in == 1) text << " -inTangent " << inX << ' ' << (0.3 * double(n) - 0.4) * inX;
         if (key.out == 1) text << " -outTangent " << outX << ' ' << (0.65 - 0.45 * double(n)) * outX;
         if (key.in != key.out) text << " -tangentsLocked 0";
@@ -85,8 +86,8 @@ std::string CurveTripPairsScene(bool weighted)
                 keys.push_back({times[k], values[k] + 0.1 * curve, in, out});
             }
             const int type = curve % 9 < 3 ? 1 : curve % 9 < 6 ? 0 : 3;
-            scene += CurveTripCurve("c" + std::to_string(curve), "|" + node + "." + channels[curve % 9], type, keys,
-                                    weighted);
+            scene += CurveTripCurve("c" + std::to_string(curve), "|" + node + "." + channels[curve % 9], type,
+                                    keys, weighted);
         }
     return scene;
 }
@@ -105,13 +106,23 @@ TEST_F(RyxSornRoundTripTest, CurveTangentTypePairs)
     }
 }
 
-// The host draws its default type (0) as smooth wherever it stands: after fixed keys too.
-TEST_F(RyxSornRoundTripTest, CurveDefaultTypeAfterFixedKeys)
+// The host draws its default type (0) as smooth wherever it stands: after keys of every other type
+// that set an interpolation (fixed twice, as in a scale keyed fixed, fixed, then default).
+TEST_F(RyxSornRoundTripTest, CurveDefaultTypeAfterOtherTypes)
 {
-    const std::string scene = "units -time 8\nplayback 0 96\nnode transform box\n" +
-                              CurveTripCurve("sx", "|box.scaleX", 3,
-                                             {{0.0, 1.0, 1, 1}, {1.0, 1.5, 1, 1}, {1.5, 2.0, 0, 0}});
+    std::string scene = "units -time 8\nplayback 0 96\nnode transform box\nnode transform can\n";
+    const char* const plugs[] = {"|box.scaleX",     "|box.scaleY",     "|box.scaleZ",
+                                 "|can.translateX", "|can.translateY", "|can.translateZ"};
+    const int before[] = {1, 2, 3, 5, 8, 9};
+    for (int i = 0; i < 6; ++i)
+        scene += CurveTripCurve("c" + std::to_string(i), plugs[i], i < 3 ? 3 : 1,
+                                {{0.0, 1.0, before[i], before[i]},
+                                 {1.0, 1.5, before[i], before[i]},
+                                 {1.5, 2.0, 0, 0},
+                                 {2.25, 1.25, 0, 0},
+                                 {3.0, 2.5, 0, 0}});
     const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
+    ASSERT_EQ(trip.original.curves.size(), 6u);
     ExpectCurvesNear(trip.original.curves, trip.first.curves, "first trip", true);
 }
 
@@ -119,9 +130,9 @@ TEST_F(RyxSornRoundTripTest, CurveDefaultTypeAfterFixedKeys)
 // animation keeps its range too.
 TEST_F(RyxSornRoundTripTest, CurvePlaybackRange)
 {
-    const std::string animated = "units -time 6\nplayback 101 250\ncurrentTime 101\nnode transform box\n" +
-                                 CurveTripCurve("tx", "|box.translateX", 1,
-                                                {{-10.0 / 24.0, 0.0, 4, 4}, {260.0 / 24.0, 5.0, 4, 4}});
+    const std::string animated =
+        "units -time 6\nplayback 101 250\ncurrentTime 101\nnode transform box\n" +
+        CurveTripCurve("tx", "|box.translateX", 1, {{-10.0 / 24.0, 0.0, 4, 4}, {260.0 / 24.0, 5.0, 4, 4}});
     const std::string still = "units -time 6\nplayback 10 300\ncurrentTime 10\nnode transform box\n"
                               "set |box.translate 1 2 3\n";
     for (const std::string& scene : {animated, still})
@@ -159,13 +170,16 @@ RoundTripCurves CurveTripByTransform(const RoundTripCurves& curves, const std::s
 // with fixed, weighted and smooth keys, and a second trip changes no curve value.
 TEST_F(RyxSornRoundTripTest, CurveFocalLength)
 {
-    const std::string camera = "units -time 8\nplayback 0 96\nnode transform cam\nnode camera camShape -parent |cam\n";
+    const std::string camera =
+        "units -time 8\nplayback 0 96\nnode transform cam\nnode camera camShape -parent |cam\n";
     const std::string scenes[] = {
-        camera + CurveTripCurve("lens", "|cam|camShape.focalLength", 3,
-                                {{0.5, 35.0, 1, 1}, {1.25, 50.0, 4, 4}, {2.0, 28.0, 1, 1}, {2.5, 85.0, 3, 2}}),
+        camera +
+            CurveTripCurve("lens", "|cam|camShape.focalLength", 3,
+                           {{0.5, 35.0, 1, 1}, {1.25, 50.0, 4, 4}, {2.0, 28.0, 1, 1}, {2.5, 85.0, 3, 2}}),
         camera + "set |cam|camShape.filmFit 2\n" +
             CurveTripCurve("lens", "|cam|camShape.focalLength", 3,
-                           {{0.5, 35.0, 1, 1}, {1.25, 50.0, 0, 1}, {2.0, 28.0, 2, 1}, {2.5, 85.0, 1, 1}}, true),
+                           {{0.5, 35.0, 1, 1}, {1.25, 50.0, 0, 1}, {2.0, 28.0, 2, 1}, {2.5, 85.0, 1, 1}},
+                           true),
     };
     for (const std::string& scene : scenes)
     {
@@ -182,10 +196,11 @@ namespace
 // transparency (all three channels alike) are keyed.
 std::string CurveTripShadedScene()
 {
-    std::string scene = "units -time 8\nplayback 0 96\nnode transform tri\nnode mesh triShape -parent |tri\n"
-                        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
-                        "node phong skin\nnode shadingGroup skinSG\nconnect skin.outColor skinSG.surfaceShader\n"
-                        "member skinSG |tri|triShape\n";
+    std::string scene =
+        "units -time 8\nplayback 0 96\nnode transform tri\nnode mesh triShape -parent |tri\n"
+        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+        "node phong skin\nnode shadingGroup skinSG\nconnect skin.outColor skinSG.surfaceShader\n"
+        "member skinSG |tri|triShape\n";
     const std::vector<CurveTripKey> keys = {{0.5, 0.2, 4, 4}, {1.25, 0.9, 1, 1}, {2.0, 0.5, 2, 2}};
     int n = 0;
     for (const char* plug : {"colorR", "colorG", "colorB", "ambientColorR", "specularColorB"})
@@ -198,8 +213,9 @@ std::string CurveTripShadedScene()
     }
     scene += CurveTripCurve("skinPower", "skin.cosinePower", 3, {{0.5, 10.0, 1, 1}, {2.0, 64.0, 4, 4}});
     for (const char* channel : {"R", "G", "B"})
-        scene += CurveTripCurve(std::string("skinClear") + channel, std::string("skin.transparency") + channel, 3,
-                                {{0.5, 0.2, 1, 1}, {1.5, 0.8, 4, 4}, {2.5, 0.5, 3, 3}});
+        scene +=
+            CurveTripCurve(std::string("skinClear") + channel, std::string("skin.transparency") + channel, 3,
+                           {{0.5, 0.2, 1, 1}, {1.5, 0.8, 4, 4}, {2.5, 0.5, 3, 3}});
     return scene;
 }
 } // namespace
@@ -214,22 +230,23 @@ TEST_F(RyxSornRoundTripTest, CurveMaterialColoursAndTransparency)
 
 // Animation the file keeps no curve for is named in the export's messages, and its value at the
 // current time travels: a camera's clip plane, film aperture and focus distance, a transform's
-// pivot, a texture's placement. A transparency keyed apart per channel travels as one curve, their mean at the export's
-// rate, and the message says so.
+// pivot, a texture's placement. A transparency keyed apart per channel travels as one curve, their mean at
+// the export's rate, and the message says so.
 TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
 {
-    std::string scene = "units -time 8\nplayback 0 96\ncurrentTime 30\nnode transform cam\n"
-                        "node camera camShape -parent |cam\nnode transform pivot\n"
-                        "node transform tri\nnode mesh triShape -parent |tri\n"
-                        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
-                        "node lambert glass\nset glass.transparency 0.2 0.5 0.8\nnode shadingGroup glassSG\n"
-                        "connect glass.outColor glassSG.surfaceShader\nmember glassSG |tri|triShape\n"
-                        "node transform box\nnode mesh boxShape -parent |box\n"
-                        "mesh |box|boxShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
-                        "node lambert wood\nnode shadingGroup woodSG\nconnect wood.outColor woodSG.surfaceShader\n"
-                        "member woodSG |box|boxShape\nnode fileTexture grain\n"
-                        "set grain.fileTextureName \"/maps/grain.png\"\nconnect grain.outColor wood.color\n"
-                        "node placement2d grainPlacement\nconnect grainPlacement.outUV grain.uv\n";
+    std::string scene =
+        "units -time 8\nplayback 0 96\ncurrentTime 30\nnode transform cam\n"
+        "node camera camShape -parent |cam\nnode transform pivot\n"
+        "node transform tri\nnode mesh triShape -parent |tri\n"
+        "mesh |tri|triShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+        "node lambert glass\nset glass.transparency 0.2 0.5 0.8\nnode shadingGroup glassSG\n"
+        "connect glass.outColor glassSG.surfaceShader\nmember glassSG |tri|triShape\n"
+        "node transform box\nnode mesh boxShape -parent |box\n"
+        "mesh |box|boxShape -points 0 0 0 1 0 0 0 1 0 -polygons 3 0 1 2\n"
+        "node lambert wood\nnode shadingGroup woodSG\nconnect wood.outColor woodSG.surfaceShader\n"
+        "member woodSG |box|boxShape\nnode fileTexture grain\n"
+        "set grain.fileTextureName \"/maps/grain.png\"\nconnect grain.outColor wood.color\n"
+        "node placement2d grainPlacement\nconnect grainPlacement.outUV grain.uv\n";
     const std::vector<CurveTripKey> keys = {{0.5, 0.5, 4, 4}, {1.5, 2.0, 4, 4}};
     for (const char* plug : {"|cam|camShape.nearClipPlane", "|cam|camShape.horizontalFilmAperture",
                              "|cam|camShape.focusDistance", "|pivot.rotatePivotX", "grainPlacement.offsetU"})
@@ -240,9 +257,9 @@ TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
     const RoundTripCapture original = Capture(frames);
     ASSERT_TRUE(ExportTo(Path("trip1.ryx"))) << m_errors;
     const std::string log = Log();
-    for (const char* plug : {"camShape.nearClipPlane", "camShape.horizontalFilmAperture", "camShape.focusDistance",
-                             "pivot.rotatePivotX", "grainPlacement.offsetU",
-                             "glass.transparency: its channels are keyed apart"})
+    for (const char* plug :
+         {"camShape.nearClipPlane", "camShape.horizontalFilmAperture", "camShape.focusDistance",
+          "pivot.rotatePivotX", "grainPlacement.offsetU", "glass.transparency: its channels are keyed apart"})
         EXPECT_EQ(Count(log, plug), 1) << plug << " in\n" << log;
     EXPECT_EQ(Count(log, "glass.transparencyR"), 0) << log;
 
@@ -262,7 +279,8 @@ TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
         const auto found = first.curves.find(std::string("glass.transparency") + channel);
         ASSERT_NE(found, first.curves.end()) << channel;
         for (std::size_t i = 0; i < frames.size(); ++i)
-            EXPECT_NEAR(found->second[i], (original.curves.at("glass.transparencyR")[i] + 0.5 + 0.8) / 3.0, 1e-6)
+            EXPECT_NEAR(found->second[i], (original.curves.at("glass.transparencyR")[i] + 0.5 + 0.8) / 3.0,
+                        1e-6)
                 << channel << " at " << frames[i];
     }
 }
@@ -271,11 +289,14 @@ TEST_F(RyxSornRoundTripTest, CurveNotCarriedIsNamed)
 // a three-value one) come back with the same values.
 TEST_F(RyxSornRoundTripTest, CurveVisibilityAndUserAttributes)
 {
-    std::string scene = "units -time 8\nplayback 0 96\nnode transform ctrl\nnode locator ctrlShape -parent |ctrl\n"
-                        "attr |ctrl speed double -keyable\nattr |ctrl steps int -keyable\n"
-                        "attr |ctrl lit bool -keyable\nattr |ctrl aim double3 -keyable\n";
-    scene += CurveTripCurve("shown", "|ctrl.visibility", 3, {{0.5, 1.0, 5, 5}, {1.0, 0.0, 5, 5}, {2.0, 1.0, 5, 5}});
-    scene += CurveTripCurve("speed", "|ctrl.speed", 3, {{0.5, 1.0, 1, 1}, {1.25, 4.0, 4, 4}, {2.0, -2.0, 2, 2}});
+    std::string scene =
+        "units -time 8\nplayback 0 96\nnode transform ctrl\nnode locator ctrlShape -parent |ctrl\n"
+        "attr |ctrl speed double -keyable\nattr |ctrl steps int -keyable\n"
+        "attr |ctrl lit bool -keyable\nattr |ctrl aim double3 -keyable\n";
+    scene += CurveTripCurve("shown", "|ctrl.visibility", 3,
+                            {{0.5, 1.0, 5, 5}, {1.0, 0.0, 5, 5}, {2.0, 1.0, 5, 5}});
+    scene +=
+        CurveTripCurve("speed", "|ctrl.speed", 3, {{0.5, 1.0, 1, 1}, {1.25, 4.0, 4, 4}, {2.0, -2.0, 2, 2}});
     scene += CurveTripCurve("steps", "|ctrl.steps", 3, {{0.5, 1.0, 5, 5}, {1.5, 7.0, 5, 5}});
     scene += CurveTripCurve("lit", "|ctrl.lit", 3, {{0.5, 0.0, 5, 5}, {1.5, 1.0, 5, 5}});
     scene += CurveTripCurve("aimY", "|ctrl.aimY", 3, {{0.5, 0.25, 4, 4}, {1.5, 3.0, 1, 1}, {2.5, 1.0, 3, 3}});
@@ -289,7 +310,8 @@ TEST_F(RyxSornRoundTripTest, CurveVisibilityAndUserAttributes)
 TEST_F(RyxSornRoundTripTest, CurveCameraTwist)
 {
     Build("units -time 8\nplayback 0 96\nnode lookAt grp\nnode transform cam -parent |grp\n"
-          "node camera camShape -parent |grp|cam\nnode transform aim -parent |grp\nset |grp|aim.translate 0 0 -5\n" +
+          "node camera camShape -parent |grp|cam\nnode transform aim -parent |grp\nset |grp|aim.translate 0 "
+          "0 -5\n" +
           CurveTripCurve("twist", "|grp.twist", 0, {{0.5, 0.2, 4, 4}, {1.5, -0.6, 1, 1}, {2.5, 0.1, 2, 2}}));
     const RoundTripCapture original = Capture(CurveTripTimes());
     RoundTripCapture first;
