@@ -739,11 +739,13 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     const HObject* shape = node->GetShapeObject();
     if (!shape || !HDagPath::getAPathTo(*shape, path)) return HStatus::kSuccess;
     // the shape object is the light's transform; the animated plugs are the light shape's
-    auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type) {
+    // the file's unit divided out in double precision, slopes too: scaling the curve's keys would
+    // leave a slope that an auto key holds for the key after it unscaled
+    auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type, double divisor) {
         HStatus found;
         const HFnLight shape(path, &found);
         HPlug plug = found ? shape.findPlug(HString(attribute), &found) : HPlug();
-        if (curve && found) SetSornCurve(plug, curve, type, 1.0, 1.0);
+        if (curve && found) SetSornCurve(plug, curve, type, divisor, 1.0);
     };
     auto baseValue = [&](YFCurve* (YRyxTakeNode::*channel)(), double fallback) {
         YFCurve* curve = base ? (base->*channel)() : nullptr;
@@ -755,31 +757,22 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
         HStatus status;
         HFnSpotLight spot(path, &status);
         if (take)
-            if (YFCurve* cone = take->GetLightConeAngle())
-            {
-                cone->KeyScaleValueAndTangeant(false, 0.01745329238474369f);
-                transfer(cone, "coneAngle", HFnAnimCurve::kAnimCurveTA);
-            }
+            transfer(take->GetLightConeAngle(), "coneAngle", HFnAnimCurve::kAnimCurveTA, kRadToDeg);
         if (status) spot.setConeAngle(baseValue(&YRyxTakeNode::GetLightConeAngle, 40.0) * kDegToRad);
     }
     HStatus status;
     HFnLight light(path, &status);
     if (take)
     {
-        transfer(take->GetColorR(), "colorR", HFnAnimCurve::kAnimCurveTU);
-        transfer(take->GetColorG(), "colorG", HFnAnimCurve::kAnimCurveTU);
-        transfer(take->GetColorB(), "colorB", HFnAnimCurve::kAnimCurveTU);
+        transfer(take->GetColorR(), "colorR", HFnAnimCurve::kAnimCurveTU, 1.0);
+        transfer(take->GetColorG(), "colorG", HFnAnimCurve::kAnimCurveTU, 1.0);
+        transfer(take->GetColorB(), "colorB", HFnAnimCurve::kAnimCurveTU, 1.0);
     }
     if (status)
         light.setColor(HColor(static_cast<float>(baseValue(&YRyxTakeNode::GetColorR, 1.0)),
                               static_cast<float>(baseValue(&YRyxTakeNode::GetColorG, 1.0)),
                               static_cast<float>(baseValue(&YRyxTakeNode::GetColorB, 1.0))));
-    if (take)
-        if (YFCurve* intensity = take->GetLightIntensity())
-        {
-            intensity->KeyScaleValueAndTangeant(false, 0.009999999776482582f);
-            transfer(intensity, "intensity", HFnAnimCurve::kAnimCurveTU);
-        }
+    if (take) transfer(take->GetLightIntensity(), "intensity", HFnAnimCurve::kAnimCurveTU, 100.0);
     if (status) light.setIntensity(static_cast<float>(baseValue(&YRyxTakeNode::GetLightIntensity, 100.0) * 0.01));
     return HStatus::kSuccess;
 }

@@ -639,8 +639,9 @@ TEST_F(RyxSornImportAnimTest, CameraAnimation)
     EXPECT_FALSE(m_import.ImportAnimationCamera(other));
 }
 
-// A spot light: cone angle in radians (single-precision factor for the curve), colour, intensity as a
-// fraction; static values from the default take. Without a take: static values only.
+// A spot light: cone angle in radians, colour, intensity as a fraction, the file's units divided out
+// on the host's keys (slopes too, also one an auto key holds for the key after it; the file's curves
+// stay as they are); static values from the default take. Without a take: static values only.
 TEST_F(RyxSornImportAnimTest, LightAnimation)
 {
     LoadHost("node transform spot\nnode spotLight spotShape -parent |spot\nnode transform lamp\n"
@@ -660,15 +661,20 @@ TEST_F(RyxSornImportAnimTest, LightAnimation)
     RyxSornNode* spot = bind("spot", "spotShape");
     YRyxTakeNode* take = AnimationTake(spot);
     FillCurve(*take->GetLightConeAngle(), {{0.0, 10.0f}, {1.0, 20.0f}});
-    FillCurve(*take->GetLightIntensity(), {{0.0, 100.0f}, {1.0, 200.0f}});
+    FillCurve(*take->GetLightIntensity(),
+              {{0.0, 100.0f, 8, YFCURVE_TANGEANT_AUTO, 0.0f, 50.0f}, {1.0, 200.0f, 8, YFCURVE_TANGEANT_USER, 30.0f, 30.0f}});
     FillCurve(*take->GetColorR(), {{0.0, 0.5f}, {1.0, 1.0f}});
     RyxSornNode* lamp = bind("lamp", "lampShape");
     EXPECT_TRUE(m_import.ImportAnimationLight(spot));
     EXPECT_TRUE(m_import.ImportAnimationLight(lamp));
 
-    EXPECT_EQ(take->GetLightConeAngle()->KeyGetValue(1), 20.0f * 0.01745329238474369f);
-    EXPECT_NEAR(CurveOn("|spot|spotShape.coneAngle").value(1), 20.0 * 0.01745329238474369, 1e-6);
-    EXPECT_NEAR(CurveOn("|spot|spotShape.intensity").value(1), 2.0, 1e-6);
+    EXPECT_EQ(take->GetLightConeAngle()->KeyGetValue(1), 20.0f);
+    EXPECT_NEAR(CurveOn("|spot|spotShape.coneAngle").value(1), 20.0 * 0.017453292519943295, 1e-12);
+    const HFnAnimCurve intensity = CurveOn("|spot|spotShape.intensity");
+    EXPECT_NEAR(intensity.value(1), 2.0, 1e-12);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(intensity.getTangent(1, x, y, true));
+    EXPECT_NEAR(y / x, 0.5, 1e-12);
     EXPECT_EQ(CurveOn("|spot|spotShape.colorR").numKeys(), 2u);
     HObject shape;
     ASSERT_TRUE(SornFindNode("lampShape", shape));

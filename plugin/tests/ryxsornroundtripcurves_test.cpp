@@ -320,3 +320,21 @@ TEST_F(RyxSornRoundTripTest, CurveCameraTwist)
     EXPECT_TRUE(first.curves.begin()->first.ends_with(".twist")) << first.curves.begin()->first;
     ExpectCurvesNear(original.curves, {{"|grp.twist", first.curves.begin()->second}}, "first trip", true);
 }
+
+// A spot light's keyed intensity, colour and cone angle (values and slopes of no round binary
+// fraction) come back with the same values, and a second trip changes none.
+TEST_F(RyxSornRoundTripTest, CurveLightChannels)
+{
+    std::string scene = "units -time 8\nplayback 0 96\nnode transform spot\nnode spotLight spotShape -parent |spot\n";
+    scene += CurveTripCurve("glow", "|spot|spotShape.intensity", 3,
+                            {{0.5, 1.3, 1, 1}, {1.25, 0.77, 4, 4}, {2.0, 2.71, 1, 1}});
+    scene += CurveTripCurve("red", "|spot|spotShape.colorR", 3, {{0.5, 0.33, 1, 1}, {1.5, 0.91, 2, 2}});
+    scene += CurveTripCurve("cone", "|spot|spotShape.coneAngle", 0,
+                            {{0.5, 0.61, 1, 1}, {1.25, 0.93, 8, 8}, {2.0, 0.47, 1, 1}});
+    const RoundTripResult trip = RoundTrip(scene, CurveTripTimes());
+    ASSERT_EQ(trip.original.curves.size(), 3u);
+    RoundTripCurves renamed;
+    for (const auto& [plug, values] : trip.first.curves)
+        renamed["|spot|spotShape" + plug.substr(plug.rfind('.'))] = values;
+    ExpectCurvesNear(trip.original.curves, renamed, "first trip", true);
+}
