@@ -741,7 +741,9 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     // the shape object is the light's transform; the animated plugs are the light shape's
     // the file's unit divided out in double precision, slopes too: scaling the curve's keys would
     // leave a slope that an auto key holds for the key after it unscaled
-    auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type, double divisor) {
+    auto transfer =
+        [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type, double divisor)
+    {
         HStatus found;
         const HFnLight shape(path, &found);
         HPlug plug = found ? shape.findPlug(HString(attribute), &found) : HPlug();
@@ -756,8 +758,7 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     {
         HStatus status;
         HFnSpotLight spot(path, &status);
-        if (take)
-            transfer(take->GetLightConeAngle(), "coneAngle", HFnAnimCurve::kAnimCurveTA, kRadToDeg);
+        if (take) transfer(take->GetLightConeAngle(), "coneAngle", HFnAnimCurve::kAnimCurveTA, kRadToDeg);
         if (status) spot.setConeAngle(baseValue(&YRyxTakeNode::GetLightConeAngle, 40.0) * kDegToRad);
     }
     HStatus status;

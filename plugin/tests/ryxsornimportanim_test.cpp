@@ -661,8 +661,8 @@ TEST_F(RyxSornImportAnimTest, LightAnimation)
     RyxSornNode* spot = bind("spot", "spotShape");
     YRyxTakeNode* take = AnimationTake(spot);
     FillCurve(*take->GetLightConeAngle(), {{0.0, 10.0f}, {1.0, 20.0f}});
-    FillCurve(*take->GetLightIntensity(),
-              {{0.0, 100.0f, 8, YFCURVE_TANGEANT_AUTO, 0.0f, 50.0f}, {1.0, 200.0f, 8, YFCURVE_TANGEANT_USER, 30.0f, 30.0f}});
+    FillCurve(*take->GetLightIntensity(), {{0.0, 100.0f, 8, YFCURVE_TANGEANT_AUTO, 0.0f, 50.0f},
+                                           {1.0, 200.0f, 8, YFCURVE_TANGEANT_USER, 30.0f, 30.0f}});
     FillCurve(*take->GetColorR(), {{0.0, 0.5f}, {1.0, 1.0f}});
     RyxSornNode* lamp = bind("lamp", "lampShape");
     EXPECT_TRUE(m_import.ImportAnimationLight(spot));

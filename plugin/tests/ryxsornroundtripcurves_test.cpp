@@ -325,7 +325,8 @@ TEST_F(RyxSornRoundTripTest, CurveCameraTwist)
 // fraction) come back with the same values, and a second trip changes none.
 TEST_F(RyxSornRoundTripTest, CurveLightChannels)
 {
-    std::string scene = "units -time 8\nplayback 0 96\nnode transform spot\nnode spotLight spotShape -parent |spot\n";
+    std::string scene =
+        "units -time 8\nplayback 0 96\nnode transform spot\nnode spotLight spotShape -parent |spot\n";
     scene += CurveTripCurve("glow", "|spot|spotShape.intensity", 3,
                             {{0.5, 1.3, 1, 1}, {1.25, 0.77, 4, 4}, {2.0, 2.71, 1, 1}});
     scene += CurveTripCurve("red", "|spot|spotShape.colorR", 3, {{0.5, 0.33, 1, 1}, {1.5, 0.91, 2, 2}});
