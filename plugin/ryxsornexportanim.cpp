@@ -11,6 +11,7 @@
 #include "fcurve/yfcurve.h"
 #include "foundation/ryxlogfile.h"
 #include "geometry/yryxmaterial.h"
+#include "plugin/ryxsornmaterialchannels.h"
 #include "scene/yryxtakenode.h"
 #include "sornapi/hfnattribute.h"
 #include "sornapi/hitdependency.h"
@@ -56,27 +57,8 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
         return found && curve.numKeys() > 0;
     };
 
-    struct Channel
-    {
-        const char* plug;
-        YFCurve* (YRyxTakeNode::*curve)();
-        double factor;
-    };
-    static const Channel kChannels[] = {
-        {"colorR", &YRyxTakeNode::GetMaterialDiffuseColorR, 1.0},
-        {"colorG", &YRyxTakeNode::GetMaterialDiffuseColorG, 1.0},
-        {"colorB", &YRyxTakeNode::GetMaterialDiffuseColorB, 1.0},
-        {"ambientColorR", &YRyxTakeNode::GetMaterialAmbientColorR, 1.0},
-        {"ambientColorG", &YRyxTakeNode::GetMaterialAmbientColorG, 1.0},
-        {"ambientColorB", &YRyxTakeNode::GetMaterialAmbientColorB, 1.0},
-        {"specularColorR", &YRyxTakeNode::GetMaterialSpecularColorR, 1.0},
-        {"specularColorG", &YRyxTakeNode::GetMaterialSpecularColorG, 1.0},
-        {"specularColorB", &YRyxTakeNode::GetMaterialSpecularColorB, 1.0},
-        // the material's shininess is the cosine power over 128
-        {"cosinePower", &YRyxTakeNode::GetMaterialShininess, 1.0 / 128.0},
-    };
-    std::vector<std::pair<const Channel*, HFnAnimCurve>> animated;
-    for (const Channel& channel : kChannels)
+    std::vector<std::pair<const RyxSornMaterialChannel*, HFnAnimCurve>> animated;
+    for (const RyxSornMaterialChannel& channel : kRyxSornMaterialChannels)
     {
         HFnAnimCurve curve;
         if (animCurve(channel.plug, curve)) animated.emplace_back(&channel, curve);

@@ -10,6 +10,7 @@
 #include "foundation/ryxlogfile.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornmaterialchannels.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
@@ -780,24 +781,6 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
 
 void RyxSornImport::ImportMaterialAnimation()
 {
-    struct Channel
-    {
-        const char* plug;
-        YFCurve* (YRyxTakeNode::*curve)();
-        double divisor;
-    };
-    static const Channel kChannels[] = {
-        {"colorR", &YRyxTakeNode::GetMaterialDiffuseColorR, 1.0},
-        {"colorG", &YRyxTakeNode::GetMaterialDiffuseColorG, 1.0},
-        {"colorB", &YRyxTakeNode::GetMaterialDiffuseColorB, 1.0},
-        {"ambientColorR", &YRyxTakeNode::GetMaterialAmbientColorR, 1.0},
-        {"ambientColorG", &YRyxTakeNode::GetMaterialAmbientColorG, 1.0},
-        {"ambientColorB", &YRyxTakeNode::GetMaterialAmbientColorB, 1.0},
-        {"specularColorR", &YRyxTakeNode::GetMaterialSpecularColorR, 1.0},
-        {"specularColorG", &YRyxTakeNode::GetMaterialSpecularColorG, 1.0},
-        {"specularColorB", &YRyxTakeNode::GetMaterialSpecularColorB, 1.0},
-        {"cosinePower", &YRyxTakeNode::GetMaterialShininess, 1.0 / 128.0},
-    };
     const RyxSornCurveMap transparency{[](double opacity) { return 1.0 - opacity; },
                                        [](double) { return -1.0; }};
     for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
@@ -809,12 +792,11 @@ void RyxSornImport::ImportMaterialAnimation()
         HStatus status;
         const HFnDependencyNode fn(shader, &status);
         if (shader.isNull() || !status) continue;
-        for (const Channel& channel : kChannels)
+        for (const RyxSornMaterialChannel& channel : kRyxSornMaterialChannels)
         {
             YFCurve* curve = (take->*channel.curve)();
             if (curve && curve->KeyGetCount() > 0)
-                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.divisor, 1.0,
-                             status);
+                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.factor, 1.0, status);
         }
         YFCurve* opacity = take->GetMaterialOpacity();
         if (!opacity || opacity->KeyGetCount() == 0) continue;
