@@ -796,7 +796,8 @@ void RyxSornImport::ImportMaterialAnimation()
         {
             YFCurve* curve = (take->*channel.curve)();
             if (curve && curve->KeyGetCount() > 0)
-                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.factor, 1.0, status);
+                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.factor, 1.0,
+                             status);
         }
         YFCurve* opacity = take->GetMaterialOpacity();
         if (!opacity || opacity->KeyGetCount() == 0) continue;
