@@ -127,19 +127,25 @@ TEST_F(RyxSornRoundTripTest, CurveDefaultTypeAfterOtherTypes)
 }
 
 // The scene's playback range comes back as it was, not as the keys' extent, and a scene without
-// animation keeps its range too.
+// animation keeps its range too. The file keeps no current time: it comes back at the range's start.
 TEST_F(RyxSornRoundTripTest, CurvePlaybackRange)
 {
     const std::string animated =
-        "units -time 6\nplayback 101 250\ncurrentTime 101\nnode transform box\n" +
+        "units -time 6\nplayback 101 250\ncurrentTime 120\nnode transform box\n" +
         CurveTripCurve("tx", "|box.translateX", 1, {{-10.0 / 24.0, 0.0, 4, 4}, {260.0 / 24.0, 5.0, 4, 4}});
     const std::string still = "units -time 6\nplayback 10 300\ncurrentTime 10\nnode transform box\n"
                               "set |box.translate 1 2 3\n";
-    for (const std::string& scene : {animated, still})
+    const struct
+    {
+        const std::string& scene;
+        const char* current;
+    } scenes[] = {{animated, "currentTime 101"}, {still, "currentTime 10"}};
+    for (const auto& [scene, current] : scenes)
     {
         const RoundTripResult trip = RoundTrip(scene, {0.0, 5.0});
-        for (const char* line : {"units ", "playback ", "currentTime "})
+        for (const char* line : {"units ", "playback "})
             EXPECT_EQ(RoundTripLines(trip.first.listing, line), RoundTripLines(trip.original.listing, line));
+        EXPECT_EQ(RoundTripLines(trip.first.listing, "currentTime "), std::vector<std::string>{current});
     }
 }
 
