@@ -1,13 +1,15 @@
 // The import's animation pass: SDK curves carried into host animation curves (keys, tangent types,
 // tangents and weights, or samples for curves holding TCB keys), with the decisions on driven and
-// locked attributes; the transform, pivot, limit, rotation-order and visibility steps of every node,
-// and the light and camera channels.
+// locked attributes, and curves through a change of unit that is not a factor; the transform, pivot,
+// limit, rotation-order and visibility steps of every node, the light and camera channels, and the
+// materials' channels on their shaders.
 #include "plugin/ryxsornimportanim.h"
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveutils.h"
 #include "foundation/ymathutils.h"
 #include "foundation/ryxlogfile.h"
+#include "geometry/yryxmaterial.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornimport.h"
 #include "plugin/ryxsornmaterialchannels.h"
@@ -16,7 +18,6 @@
 #include "plugin/ryxsornutility.h"
 #include "plugin/ryxsornwalk.h"
 #include "plugin/sornutility.h"
-#include "geometry/yryxmaterial.h"
 #include "scene/yryxcamera.h"
 #include "scene/yryxnodeattribute.h"
 #include "scene/yryxnodelimits.h"
