@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <strings.h>
+#include <vector>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurvefiltermatrixconverter.h"
+#include "fcurve/yfcurveglobal.h"
 #include "fcurve/yfcurvenode.h"
 #include "foundation/ryxlogfile.h"
 #include "geometry/yryxmaterial.h"
@@ -260,13 +263,15 @@ HStatus RyxSornExport::Export(const char* fileName)
     RYXCharacterPostSave(m_scene);
     RemoveTargetShapes();
     if (params->GetBoolParam(RyxSornUserParams::kExportHardEdges)) SplitMeshOnNormalPerPolyVertex(m_root);
-    ReportNotCarried();
     DescribeTakes();
 
     // the file counts in the host's time unit when the file format has a frame rate for it
     const YTime::ETimeMode timeMode = YTime::ConvertFrameRateToTimeMode(HTime::perSecond(HTime::uiUnit()), 0.0);
     if (timeMode != YTime::eModeGlobal && m_scene->GetGlobalTimeSettings())
         m_scene->GetGlobalTimeSettings()->SetTimeMode(timeMode);
+
+    NoteUncarriedAnimation();
+    ReportNotCarried();
 
     RyxSornProgressMeter::Section("Writing output file...");
     m_scene->SetCurrentTake("Take 001");
@@ -473,6 +478,11 @@ void RyxSornExport::DescribeTakes()
 {
     YArrayTemplate<YString*> names;
     m_scene->FillTakeNameArray(names);
+    // a scene without animation still has a playback range: a take holds it, with no channel
+    bool animated = false;
+    for (int i = 0; i < names.GetCount(); ++i)
+        animated = animated || strcasecmp(*names[i], "Default") != 0;
+    if (!animated && m_root && m_root->CreateTakeNode("Take 001")) m_scene->FillTakeNameArray(names);
     const YTime start = SecondsToYTime(HAnimControl::minTime().as(HTime::kSeconds));
     const YTime stop = SecondsToYTime(HAnimControl::maxTime().as(HTime::kSeconds));
     for (int i = 0; i < names.GetCount(); ++i)
@@ -1102,6 +1112,9 @@ void RyxSornExport::ExportNodeTransform(RyxSornNode* node)
                 if (!cameraWithTarget) AdjustTransform(node, transform, curves);
                 if (isCamera)
                 {
+                    // a camera is written unscaled, and turned by its target when it has one
+                    ForgetCurves(transform, {"scaleX", "scaleY", "scaleZ"});
+                    if (cameraWithTarget) ForgetCurves(transform, {"rotateX", "rotateY", "rotateZ"});
                     for (YFCurve* curve : {take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()})
                         if (curve)
                         {
@@ -1352,6 +1365,147 @@ bool RyxSornExport::GetNodeVisibility(const HFnDagNode& dagNode)
 
 // --- curves ---
 
+namespace
+{
+// A host key as the curve conversion reads it: both tangents (x at least the epsilon) and types.
+struct HostKey
+{
+    double seconds = 0.0;
+    double value = 0.0;
+    int in = 0;
+    int out = 0;
+    double inSlope = 0.0;
+    double outSlope = 0.0;
+    double inX = 1.0;
+    double outX = 1.0;
+    bool locked = true;
+};
+
+// The host draws every kind but fixed, linear, flat, step and clamped as smooth (its default type
+// among them); smooth and linear sides are the ones a curve key keeps as auto values.
+bool AutoSide(int type)
+{
+    return type != HFnAnimCurve::kTangentFixed && type != HFnAnimCurve::kTangentFlat &&
+           type != HFnAnimCurve::kTangentStep && type != HFnAnimCurve::kTangentClamped;
+}
+
+// Key by key: each segment a step, a line (both of its ends linear) or a cubic with the host's
+// slopes at its ends; a key whose two sides are smooth or linear keeps them as auto values (0 for
+// smooth, 100 for linear), any other key its slopes, broken unless the host locked two equal ones.
+void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, const RyxSornCurveMap* map)
+{
+    const unsigned n = animCurve.numKeys();
+    std::vector<HostKey> keys(n);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        HostKey& key = keys[i];
+        key.seconds = KeySeconds(animCurve, i);
+        const double value = animCurve.value(i);
+        // values and slopes in the file's unit from here on
+        key.value = map ? map->value(value) : value * factor;
+        const double scale = map ? map->slope(value) : factor;
+        key.in = animCurve.inTangentType(i);
+        key.out = animCurve.outTangentType(i);
+        key.locked = animCurve.tangentsLocked(i);
+        double x = 0.0, y = 0.0;
+        animCurve.getTangent(i, x, y, true);
+        key.inX = std::fabs(x) <= kTangentEpsilon ? 1.0 : x;
+        key.inSlope = y / key.inX * scale;
+        x = 0.0, y = 0.0;
+        animCurve.getTangent(i, x, y, false);
+        key.outX = std::fabs(x) <= kTangentEpsilon ? 1.0 : x;
+        key.outSlope = y / key.outX * scale;
+    }
+
+    std::vector<unsigned> interpolation(n, YFCURVE_INTERPOLATION_CUBIC);
+    std::vector<unsigned> mode(n, YFCURVE_TANGEANT_AUTO);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const HostKey& key = keys[i];
+        const bool last = i + 1 == n;
+        // the last key has no segment: cubic, so that its own mode tells how its left side reads
+        if (!last && key.out == HFnAnimCurve::kTangentStep)
+            interpolation[i] = YFCURVE_INTERPOLATION_CONSTANT;
+        else if (!last && key.out == HFnAnimCurve::kTangentLinear &&
+                 keys[i + 1].in == HFnAnimCurve::kTangentLinear)
+            interpolation[i] = YFCURVE_INTERPOLATION_LINEAR;
+        if (interpolation[i] != YFCURVE_INTERPOLATION_CUBIC) continue;
+        if ((i == 0 || AutoSide(key.in)) && (last || AutoSide(key.out))) continue;
+        const bool locked =
+            key.locked && !AutoSide(key.in) && !AutoSide(key.out) && key.inSlope == key.outSlope;
+        mode[i] = locked ? YFCURVE_TANGEANT_USER : YFCURVE_TANGEANT_USER_BREAK;
+    }
+    // a key whose own segment is a line or a step has its left side read through the mode of the
+    // cubic key before it: a slope there needs that key to hold slopes
+    for (unsigned i = 1; i < n; ++i)
+        if (interpolation[i] != YFCURVE_INTERPOLATION_CUBIC &&
+            interpolation[i - 1] == YFCURVE_INTERPOLATION_CUBIC && mode[i - 1] == YFCURVE_TANGEANT_AUTO &&
+            !AutoSide(keys[i].in))
+            mode[i - 1] = YFCURVE_TANGEANT_USER_BREAK;
+
+    curve.KeyModifyBegin(int(n));
+    curve.KeyModifyEnd(int(n));
+    curve.KeyModifyBegin();
+    const bool weighted = animCurve.isWeighted();
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const HostKey& key = keys[i];
+        const bool last = i + 1 == n;
+        const double span = last ? 0.0 : keys[i + 1].seconds - key.seconds;
+        const bool constant = interpolation[i] == YFCURVE_INTERPOLATION_CONSTANT;
+        // a cubic auto key's slots take auto values below
+        const bool autoKey =
+            interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO;
+        curve.KeyGetPtr(int(i))->Set(SecondsToYTime(key.seconds), float(key.value), interpolation[i], mode[i],
+                                     constant || autoKey ? 0.0f : float(key.outSlope),
+                                     last ? 0.0f : float(keys[i + 1].inSlope), 0, kOneThird, kOneThird, 0.0f,
+                                     0.0f);
+        if (weighted)
+        {
+            // every key of a weighted curve gets a right weight from its own out tangent
+            const float rightWeight = last || span <= 0.0 ? 0.33f : float(key.outX / (span * 3.0));
+            curve.KeySetRightTangeantWeight(int(i), NearestWeightStep(rightWeight));
+            if (!last)
+                curve.KeySetLeftTangeantWeight(
+                    int(i + 1),
+                    NearestWeightStep(span > 0.0 ? float(keys[i + 1].inX / (span * 3.0)) : 0.33f));
+        }
+        if (constant) curve.KeySetConstantMode(int(i), 0);
+    }
+    // The sides, once every key's value is in place: an auto value is measured against the key's
+    // two secants. The host weighs them by the intervals for a smooth side, an auto value by its
+    // own amount; an end key's smooth slope is its one secant, auto value 0.
+    auto smoothAuto = [&](unsigned i, double slope, bool right)
+    {
+        if (i == 0 || i + 1 == n) return 0.0f;
+        double toLeft = 0.0, toRight = 0.0;
+        YFCURVE_ComputeToLeftAndToRight(toLeft, toRight, &curve, int(i));
+        const double own = right ? toRight : toLeft;
+        const double other = right ? toLeft : toRight;
+        if (own == other) return 0.0f;
+        const double value = (200.0 * slope - 100.0 * own - 100.0 * other) / (own - other);
+        return std::isfinite(value) ? float(std::clamp(value, -100.0, 100.0)) : 0.0f;
+    };
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const HostKey& key = keys[i];
+        if (interpolation[i] == YFCURVE_INTERPOLATION_CUBIC && mode[i] == YFCURVE_TANGEANT_AUTO && i + 1 < n)
+            curve.KeySetRightAuto(
+                int(i), key.out == HFnAnimCurve::kTangentLinear ? 100.0f : smoothAuto(i, key.outSlope, true));
+        if (i == 0 || interpolation[i - 1] != YFCURVE_INTERPOLATION_CUBIC) continue;
+        const bool autoLeft = interpolation[i] == YFCURVE_INTERPOLATION_CUBIC
+                                  ? mode[i] == YFCURVE_TANGEANT_AUTO
+                                  : mode[i - 1] == YFCURVE_TANGEANT_AUTO;
+        if (autoLeft)
+            curve.KeySetLeftAuto(
+                int(i), key.in == HFnAnimCurve::kTangentLinear ? 100.0f : smoothAuto(i, key.inSlope, false));
+        else
+            curve.KeySetLeftDerivative(int(i), float(key.inSlope));
+    }
+    curve.KeyModifyEnd();
+}
+} // namespace
+
 void RyxSornExport::ConvertSornCurve(const HFnTransform& transform, YFCurveNode* curveNode, bool resample)
 {
     static const struct
@@ -1384,26 +1538,17 @@ void RyxSornExport::SetFCurve(const HFnTransform& transform, const char* plugNam
     SetFCurve(animCurve, *found->FCurveGet(), resample, factor);
 }
 
-void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor)
+void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, bool resample, double factor,
+                              const RyxSornCurveMap* map)
 {
+    m_curvesRead.insert(animCurve.object().serial());
     const unsigned n = animCurve.numKeys();
     if (n == 0) return;
-    const int curveType = animCurve.animCurveType();
-    static const double kFlatThreshold[9] = {0.001, 0.001, 0.001, 0.001, 0.001, 0.001, 0.001, 0.001, 0.001};
-    const double flatThreshold = curveType >= 0 && curveType < 9 ? kFlatThreshold[curveType] : 0.001;
-
     for (unsigned i = 0; !resample && i < n; ++i)
     {
         const int in = animCurve.inTangentType(i);
         resample = in == HFnAnimCurve::kTangentSlow || in == HFnAnimCurve::kTangentFast;
     }
-
-    auto tangent = [&animCurve](unsigned index, bool inSide, double& x, double& y) {
-        x = 0.0;
-        y = 0.0;
-        animCurve.getTangent(index, x, y, inSide);
-        if (std::fabs(x) <= kTangentEpsilon) x = 1.0;
-    };
 
     if (resample)
     {
@@ -1421,127 +1566,15 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
             const double value = animCurve.evaluate(HTime(t.GetSecondDouble(), HTime::kSeconds));
-            curve.KeyGetPtr(written)->Set(t, float(value * factor), YFCURVE_INTERPOLATION_CUBIC,
-                                          YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, kOneThird, kOneThird, 0.0f, 0.0f);
+            curve.KeyGetPtr(written)->Set(t, float(map ? map->value(value) : value * factor),
+                                          YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0,
+                                          kOneThird, kOneThird, 0.0f, 0.0f);
             ++written;
         }
         curve.KeyModifyEnd(written);
     }
     else
-    {
-        curve.KeyModifyBegin(int(n));
-        curve.KeyModifyEnd(int(n));
-        curve.KeyModifyBegin();
-        const bool weighted = animCurve.isWeighted();
-        unsigned interpolation = 0;
-        unsigned tangentMode = 0;
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const bool last = i + 1 == n;
-            const double t = KeySeconds(animCurve, i);
-            const double span = last ? 0.0 : KeySeconds(animCurve, i + 1) - t;
-            double x, y;
-            tangent(i, false, x, y);
-            const double slope = y / x;
-            const int outType = animCurve.outTangentType(i);
-            const int nextOutType = animCurve.outTangentType(last ? i : i + 1);
-            const double value = animCurve.value(i);
-            double rightSlope = 0.0;
-            bool setRightAuto = false, setLeftAuto = false;
-            float rightAuto = 0.0f, leftAuto = 0.0f;
-            switch (outType)
-            {
-            case HFnAnimCurve::kTangentGlobal:
-                // the host's default: smooth, cubic with auto tangents, before any key set an
-                // interpolation; after that the previous key's kind, and in auto mode auto values 0
-                // (the slope in their place would read back as an auto value)
-                if (interpolation == 0)
-                {
-                    interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                    tangentMode = YFCURVE_TANGEANT_AUTO;
-                }
-                rightSlope = slope;
-                if (tangentMode == YFCURVE_TANGEANT_AUTO) setRightAuto = true, setLeftAuto = true;
-                break;
-            case HFnAnimCurve::kTangentSmooth:
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_AUTO;
-                rightSlope = slope;
-                setRightAuto = true, setLeftAuto = true;
-                break;
-            case HFnAnimCurve::kTangentFixed:
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = animCurve.tangentsLocked(i) ? YFCURVE_TANGEANT_USER : YFCURVE_TANGEANT_USER_BREAK;
-                rightSlope = slope;
-                break;
-            case HFnAnimCurve::kTangentLinear:
-                interpolation = nextOutType == HFnAnimCurve::kTangentLinear ? YFCURVE_INTERPOLATION_LINEAR
-                                                                             : YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_AUTO;
-                rightSlope = slope;
-                setRightAuto = true, rightAuto = 100.0f;
-                break;
-            case HFnAnimCurve::kTangentFlat:
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_USER;
-                break;
-            case HFnAnimCurve::kTangentStep:
-                interpolation = YFCURVE_INTERPOLATION_CONSTANT;
-                tangentMode = YFCURVE_TANGEANT_AUTO;
-                setLeftAuto = true, leftAuto = 100.0f;
-                break;
-            case HFnAnimCurve::kTangentClamped:
-            {
-                const double next = last ? -value : animCurve.value(i + 1);
-                interpolation = std::fabs(value - next) < flatThreshold ? YFCURVE_INTERPOLATION_LINEAR
-                                                                         : YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = YFCURVE_TANGEANT_USER;
-                rightSlope = slope;
-                break;
-            }
-            default: // slow, fast, plateau and any newer type
-                interpolation = YFCURVE_INTERPOLATION_CUBIC;
-                tangentMode = 0;
-                break;
-            }
-            // every key of a weighted curve gets a right weight from its own out tangent
-            const float rightWeight = last || span <= 0.0 ? 0.33f : float(x / (span * 3.0));
-            double nextLeftSlope = 0.0;
-            float nextLeftWeight = 0.33f;
-            if (!last)
-            {
-                double nx, ny;
-                tangent(i + 1, true, nx, ny);
-                nextLeftSlope = ny / nx;
-                if (span > 0.0) nextLeftWeight = float(nx / (span * 3.0));
-            }
-            curve.KeyGetPtr(int(i))->Set(SecondsToYTime(t), float(value * factor), interpolation, tangentMode,
-                                         float(rightSlope * factor), float(nextLeftSlope * factor), 0, kOneThird,
-                                         kOneThird, 0.0f, 0.0f);
-            if (weighted)
-            {
-                curve.KeySetRightTangeantWeight(int(i), NearestWeightStep(rightWeight));
-                if (!last) curve.KeySetLeftTangeantWeight(int(i + 1), NearestWeightStep(nextLeftWeight));
-            }
-            if (interpolation == YFCURVE_INTERPOLATION_CONSTANT) curve.KeySetConstantMode(int(i), 0);
-            if (setRightAuto) curve.KeySetRightAuto(int(i), rightAuto);
-            if (setLeftAuto) curve.KeySetLeftAuto(int(i), leftAuto);
-
-            double ix, iy;
-            tangent(i, true, ix, iy);
-            switch (animCurve.inTangentType(i))
-            {
-            case HFnAnimCurve::kTangentFixed:
-            case HFnAnimCurve::kTangentClamped: curve.KeySetLeftDerivative(int(i), float(factor * iy / ix)); break;
-            case HFnAnimCurve::kTangentLinear: curve.KeySetLeftAuto(int(i), 100.0f); break;
-            case HFnAnimCurve::kTangentFlat:
-            case HFnAnimCurve::kTangentStep: curve.KeySetLeftDerivative(int(i), 0.0f); break;
-            case HFnAnimCurve::kTangentSmooth: curve.KeySetLeftAuto(int(i), 0.0f); break;
-            default: break;
-            }
-        }
-        curve.KeyModifyEnd();
-    }
+        ConvertKeys(animCurve, curve, factor, map);
 
     if (RyxSornUserParams::Instance()->GetBoolParam(YRyxUserParams::kExportApplyCstKeyRed))
     {

@@ -13,6 +13,7 @@
 #include "foundation/yset.h"
 #include "io/yryxpluginbase.h"
 #include "plugin/QELExpImp.h"
+#include "plugin/ryxsorncurvemap.h"
 #include "plugin/ryxsornimageonverters.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "scene/yryxnode.h"
@@ -34,6 +35,7 @@ class YFCurve;
 class YFCurveNode;
 class YRyxGeometry;
 class YRyxLayer;
+class YRyxMaterial;
 class YRyxMesh;
 class YRyxScene;
 class YRyxTakeNode;
@@ -58,6 +60,7 @@ public:
     // Drops the entries of these nodes (a node destroyed leaves no entry behind).
     void Remove(const std::unordered_set<RyxSornNode*>& nodes);
     int GetCount() const { return int(m_nodes.size()); }
+    const std::unordered_map<HDagPath, RyxSornNode*>& Entries() const { return m_nodes; }
 
 private:
     std::unordered_map<HDagPath, RyxSornNode*> m_nodes;
@@ -108,7 +111,9 @@ public:
     void ConvertSornCurve(const HFnTransform& transform, ryxsdk_600::YFCurveNode* curveNode, bool resample);
     void SetFCurve(const HFnTransform& transform, const char* plugName, ryxsdk_600::YFCurveNode* curveNode,
                    const char* channel, const char* subChannel, bool resample, double factor);
-    void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor);
+    // With a map, values and slopes go through it in place of the factor.
+    void SetFCurve(const HFnAnimCurve& animCurve, ryxsdk_600::YFCurve& curve, bool resample, double factor,
+                   const RyxSornCurveMap* map = nullptr);
 
     // --- steps of later parts of the export (ryxsornexportmesh.cpp, ryxsornexportrig.cpp) ---
     RyxSornNode* BuildMeshGeometry(const HDagPath& path, const HFnDagNode& node);
@@ -184,6 +189,17 @@ public:
     // A line already noted is not noted again.
     void NotCarried(const std::string& line);
 
+    // --- animation of shaders, and what the file cannot carry (ryxsornexportanim.cpp) ---
+    // The shader's animated colours, transparency and cosine power into the material's "Take 001".
+    void ExportMaterialCurves(ryxsdk_600::YRyxMaterial* material, const HObject& shader);
+    // Every animated plug of an exported node whose curve was not read, noted as not carried.
+    void NoteUncarriedAnimation();
+    // A host node read by the export (a shader, a texture, a placement): its animated plugs are
+    // checked too.
+    void NoteExportedNode(const HObject& node) { m_exportedNodes.insert(node.serial()); }
+    // The curves of these plugs of the node count as not written.
+    void ForgetCurves(const HFnDependencyNode& node, std::initializer_list<const char*> plugs);
+
 private:
     // A warning or error: log lines always, a one-button dialog with parameter 57. Log lines are
     // the title, ": " and the first line, then each further line.
@@ -219,6 +235,10 @@ private:
     double m_limbNodeSize = 100.0;
     std::vector<std::string> m_notCarried;
     std::unordered_set<std::string> m_notCarriedSeen;
+    // The host curves converted and the host nodes read beside the path table's, by host serial
+    // number.
+    std::unordered_set<std::uint64_t> m_curvesRead;
+    std::unordered_set<std::uint64_t> m_exportedNodes;
 
     // --- lights and cameras, global transforms and bind poses, binding and blend shapes
     // (ryxsornexportrig.cpp) ---

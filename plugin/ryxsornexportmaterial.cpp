@@ -158,6 +158,7 @@ int RyxSornExport::DefineMaterial(const char* name, const HObject& shader, YRyxG
         material->SetAmbient(YRyxColor(0.5, 0.5, 0.5, 1.0));
         material->SetDiffuse(YRyxColor(0.5, 0.5, 0.5, 1.0));
     }
+    ExportMaterialCurves(material, shader);
     return geometry->AM(material, 0);
 }
 
@@ -236,12 +237,14 @@ bool RyxSornExport::SetTexture(RyxSornNode* node, const HObject& texture, YLayer
     }
 
     // placement; values not read keep offset 0, rotation 0 and repeat 1
+    NoteExportedNode(texture);
     const HPlugArray placements = status ? Sources(fn.findPlug("uv")) : HPlugArray();
     double offsetU = 0.0, offsetV = 0.0, frameU = 0.0, frameV = 0.0, rotateFrame = 0.0, rotateUV = 0.0;
     double repeatU = 1.0, repeatV = 1.0;
     if (connection >= 0 && unsigned(connection) < placements.length())
     {
         const HFnDependencyNode placement(placements[unsigned(connection)].node());
+        NoteExportedNode(placements[unsigned(connection)].node());
         const struct
         {
             const char* plug;

@@ -258,6 +258,12 @@ double RyxFocalLengthToFOVModifier::FieldOfView(double focalLength) const
     return 2.0 * std::atan(aperture / (2.0 * focalLength)) * kRigRadToDeg;
 }
 
+double RyxFocalLengthToFOVModifier::FieldOfViewSlope(double focalLength) const
+{
+    const double aperture = mApertureMode == 2 ? mFilmHeight : mFilmWidth * mSqueezeRatio;
+    return -aperture * kRigRadToDeg / (focalLength * focalLength + aperture * aperture / 4.0);
+}
+
 int RyxFocalLengthToFOVModifier::Modify(int value)
 {
     return Truncate<int>(FieldOfView(double(value)));
@@ -519,26 +525,19 @@ bool RyxSornExport::ExportCameraCurves(RyxSornNode* node, YSornExportCameraInfo*
     {
         const double width = camera->GetApertureWidth() * 25.4;
         const double height = camera->GetApertureHeight() * 25.4;
-        RyxFocalLengthToFOVModifier toHorizontal(width, height, camera->GetSqueezeRatio(), 1);
-        RyxFocalLengthToFOVModifier toVertical(width, height, camera->GetSqueezeRatio(), 2);
-        SetFCurve(focalCurve, *horizontal.get(), false, 1.0);
-        SetFCurve(focalCurve, *vertical.get(), false, 1.0);
-        // the default value, copied from the default take, is already a field of view
-        auto modify = [](YFCurve& curve, RyxModifier& modifier) {
-            for (int i = 0; i < curve.KeyGetCount(); ++i)
-            {
-                curve.KeySetValue(i, modifier.Modify(curve.KeyGetValue(i)));
-                if (curve.KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CUBIC &&
-                    (curve.KeyGetTangeantMode(i) & YFCURVE_TANGEANT_USER))
-                {
-                    YFCurveKey* key = curve.KeyGetPtr(i);
-                    key->SetDataDouble(eRIGHT_SLOPE, modifier.Modify(key->GetDataDouble(eRIGHT_SLOPE)));
-                    key->SetDataDouble(eNEXT_LEFT_SLOPE, modifier.Modify(key->GetDataDouble(eNEXT_LEFT_SLOPE)));
-                }
-            }
-        };
-        modify(*horizontal.get(), toHorizontal);
-        modify(*vertical.get(), toVertical);
+        const RyxFocalLengthToFOVModifier toHorizontal(width, height, camera->GetSqueezeRatio(), 1);
+        const RyxFocalLengthToFOVModifier toVertical(width, height, camera->GetSqueezeRatio(), 2);
+        // the keys' lengths and slopes become fields of view from the host's own values: the
+        // import's exact inverse then gives them back, and a second trip finds the same fields
+        // (the default value, copied from the default take, is already a field of view)
+        for (const auto& [target, modifier] :
+             {std::pair{horizontal.get(), &toHorizontal}, std::pair{vertical.get(), &toVertical}})
+        {
+            const RyxSornCurveMap map{[modifier](double length) { return modifier->FieldOfView(length); },
+                                      [modifier](double length)
+                                      { return modifier->FieldOfViewSlope(length); }};
+            SetFCurve(focalCurve, *target, false, 1.0, &map);
+        }
         if (reduce)
         {
             reducer.Apply(*horizontal.get());

@@ -30,11 +30,13 @@ public:
     float Modify(float value) override;
     double Modify(double value) override;
 
+    // The field of view of a focal length, in double precision, and its rate of change with the
+    // length (degrees per millimetre), which turns a focal length's slope into the field's.
+    double FieldOfView(double focalLength) const;
+    double FieldOfViewSlope(double focalLength) const;
+
     double mFilmWidth;
     double mFilmHeight;
     double mSqueezeRatio;
     int mApertureMode;
-
-private:
-    double FieldOfView(double focalLength) const;
 };

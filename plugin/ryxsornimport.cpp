@@ -22,6 +22,7 @@
 #include "scene/yryxpivotreplace.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxskeleton.h"
+#include "scene/yryxtakeinfo.h"
 #include "sornapi/hdgmodifier.h"
 #include "sornapi/hdagpath.h"
 #include "sornapi/hfntransform.h"
@@ -315,6 +316,7 @@ HStatus RyxSornImport::Import()
     RyxSornProgressMeter::Section("Importing animations...");
     for (int i = 0; i < m_root->GetChildCount(false); ++i)
         ImportAnimation(static_cast<RyxSornNode*>(m_root->GetChild(i)));
+    ImportMaterialAnimation();
     // 23. a new scene counts in the file's frame rate, the playback range included
     if (newScene) SetHostTimeUnit(*m_scene);
     if (m_importer->GetState(6)) SetPlaybackRange();
@@ -338,7 +340,15 @@ void RyxSornImport::SetPlaybackRange()
 {
     YTime start = YTime::kPlusInfinity;
     YTime stop(0);
-    m_root->GetAnimationInterval(start, stop);
+    // the take's own span when it has one, else the keys' extent
+    const YRyxTakeInfo* take = m_takeName.IsEmpty() ? nullptr : m_scene->GetTakeInfo(m_takeName);
+    if (take && take->mLocalTimeSpan.GetStop() > take->mLocalTimeSpan.GetStart())
+    {
+        start = take->mLocalTimeSpan.GetStart();
+        stop = take->mLocalTimeSpan.GetStop();
+    }
+    else
+        m_root->GetAnimationInterval(start, stop);
     if (stop > start)
     {
         HAnimControl::setMinTime(HTime(start.GetSecondDouble(), HTime::kSeconds));

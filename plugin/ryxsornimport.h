@@ -15,6 +15,7 @@
 #include "foundation/ytime.h"
 #include "io/yryxpluginbase.h"
 #include "plugin/ryxsornbuild.h"
+#include "plugin/ryxsorncurvemap.h"
 #include "plugin/ryxsornsdkmanager.h"
 #include "sornapi/hfnanimcurve.h"
 #include "sornapi/hfnmesh.h"
@@ -186,6 +187,10 @@ public:
                          double b);
     HStatus SetSornCurve(HFnAnimCurve& animCurve, ryxsdk_600::YFCurve* curve, double a, double b,
                          const HStatus& status);
+    // The plug form, then the host keys' values and fixed slopes through the map, in double
+    // precision (a driven plug is left alone).
+    HStatus SetSornCurve(HPlug& plug, ryxsdk_600::YFCurve* curve, HFnAnimCurve::AnimCurveType type,
+                         const RyxSornCurveMap& map);
     // The three curves' values at the import's current host time.
     void SetTransformVector(double values[3], ryxsdk_600::YFCurve* x, ryxsdk_600::YFCurve* y,
                             ryxsdk_600::YFCurve* z);
@@ -199,6 +204,9 @@ public:
     HStatus ImportAnimationLight(RyxSornNode* node);
     // Failure when the node's host path is not a camera.
     HStatus ImportAnimationCamera(RyxSornNode* node);
+    // The curves of each material's take on the shader made for it: colours, opacity as the
+    // transparency of all three channels, shininess as the cosine power.
+    void ImportMaterialAnimation();
     void SetCurrentTime(const ryxsdk_600::YTime& time) { m_currentTime = time; }
     void SetOldFile(bool oldFile) { m_oldFile = oldFile; }
     // A log for passes run outside Import (tests); Import opens its own.

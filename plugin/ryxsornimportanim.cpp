@@ -1,15 +1,18 @@
 // The import's animation pass: SDK curves carried into host animation curves (keys, tangent types,
 // tangents and weights, or samples for curves holding TCB keys), with the decisions on driven and
-// locked attributes; the transform, pivot, limit, rotation-order and visibility steps of every node,
-// and the light and camera channels.
+// locked attributes, and curves through a change of unit that is not a factor; the transform, pivot,
+// limit, rotation-order and visibility steps of every node, the light and camera channels, and the
+// materials' channels on their shaders.
 #include "plugin/ryxsornimportanim.h"
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurveutils.h"
 #include "foundation/ymathutils.h"
 #include "foundation/ryxlogfile.h"
+#include "geometry/yryxmaterial.h"
 #include "plugin/ryxsorndialog.h"
 #include "plugin/ryxsornimport.h"
+#include "plugin/ryxsornmaterialchannels.h"
 #include "plugin/ryxsornnode.h"
 #include "plugin/ryxsornuserparams.h"
 #include "plugin/ryxsornutility.h"
@@ -130,6 +133,19 @@ double RyxFOVToFocalLengthModifier::Modify(double value)
     const double half = value * 0.008726646259971648;
     if (mApertureMode == 2) return mApertureHeight * 0.5 / std::tan(half);
     return mApertureWidth * mSqueezeRatio * 0.5 / std::tan(half);
+}
+
+double RyxFOVToFocalLengthModifier::FocalLengthSlope(double fieldOfView) const
+{
+    const double aperture = mApertureMode == 2 ? mApertureHeight : mApertureWidth * mSqueezeRatio;
+    const double sine = std::sin(fieldOfView * 0.008726646259971648);
+    return -aperture * 0.5 * 0.008726646259971648 / (sine * sine);
+}
+
+double RyxFOVToFocalLengthModifier::FieldOfView(double focalLength) const
+{
+    const double aperture = mApertureMode == 2 ? mApertureHeight : mApertureWidth * mSqueezeRatio;
+    return 2.0 * std::atan(aperture / (2.0 * focalLength)) * kRadToDeg;
 }
 
 float RyxFOVToFocalLengthModifier::Modify(float value)
@@ -277,8 +293,6 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
 
     const bool weighted = HasWeightedTangent(curve);
     animCurve.setIsWeighted(weighted);
-    int inType = 0;
-    int outType = 0;
     int hint = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -286,92 +300,121 @@ HStatus RyxSornImport::SetSornCurve(HFnAnimCurve& animCurve, YFCurve* curve, dou
         const YTime time = key->GetTime();
         const double seconds = time.GetSecondDouble();
         const double value = key->GetValue() / a;
-        const bool leftAuto = IsHundred(curve->KeyGetLeftAuto(i));
-        const bool rightAuto = IsHundred(curve->KeyGetRightAuto(i));
         const unsigned interpolation = key->GetInterpolation();
         const unsigned mode = key->GetTangeantMode();
-        bool tangents = false;
-        bool mayLock = true;
-        inType = outType; // carried from the previous key
-        switch (interpolation)
-        {
-        case YFCURVE_INTERPOLATION_CONSTANT:
-            outType = HFnAnimCurve::kTangentStep;
-            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
-            break;
-        case YFCURVE_INTERPOLATION_LINEAR:
-            outType = HFnAnimCurve::kTangentLinear;
-            inType = leftAuto ? HFnAnimCurve::kTangentLinear : HFnAnimCurve::kTangentSmooth;
-            tangents = !leftAuto;
-            break;
-        case YFCURVE_INTERPOLATION_CUBIC:
-            if (mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK)
-                inType = outType = HFnAnimCurve::kTangentSmooth;
-            else if (mode == YFCURVE_TANGEANT_USER)
-            {
-                outType = HFnAnimCurve::kTangentFixed;
-                tangents = true;
-            }
-            else if (mode == YFCURVE_TANGEANT_BREAK || mode == YFCURVE_TANGEANT_USER_BREAK)
-            {
-                outType = HFnAnimCurve::kTangentSmooth;
-                tangents = true;
-                mayLock = false;
-            }
-            if (leftAuto) inType = HFnAnimCurve::kTangentLinear;
-            if (rightAuto) outType = HFnAnimCurve::kTangentLinear;
-            break;
-        default:
-            break;
-        }
-        int keyIn = inType;
-        int keyOut = outType;
+        const bool autoMode = mode == YFCURVE_TANGEANT_AUTO || mode == YFCURVE_TANGEANT_AUTO_BREAK;
         const bool firstKey = i == 0;
         const bool lastKey = i == count - 1 && count > 1;
-        if (firstKey) keyIn = keyOut;
-        // the last key takes its in-type; a smooth one stays smooth, as it came (a clamped key would
-        // go out as a fixed tangent and come back fixed)
-        if (lastKey && keyOut != HFnAnimCurve::kTangentSmooth) keyOut = keyIn;
+        // the out side: the key's own segment; an auto value of 100 is the secant, any other the
+        // host's smooth; a slope the key holds becomes a fixed tangent
+        int outType = HFnAnimCurve::kTangentFixed;
+        if (interpolation == YFCURVE_INTERPOLATION_CONSTANT)
+            outType = HFnAnimCurve::kTangentStep;
+        else if (interpolation == YFCURVE_INTERPOLATION_LINEAR)
+            outType = HFnAnimCurve::kTangentLinear;
+        else if (interpolation == YFCURVE_INTERPOLATION_CUBIC && autoMode)
+            outType = IsHundred(curve->KeyGetRightAuto(i)) ? HFnAnimCurve::kTangentLinear
+                                                           : HFnAnimCurve::kTangentSmooth;
+        // the in side: the segment before, read as the curve reads it (through this key's mode when
+        // it is cubic, else through the key before)
+        int inType = HFnAnimCurve::kTangentSmooth;
+        bool inAsOut = false;
+        if (!firstKey)
+        {
+            const YFCurveKey* previous = curve->KeyGetPtr(i - 1);
+            const unsigned before = previous->GetInterpolation();
+            const unsigned previousMode = previous->GetTangeantMode();
+            const bool autoLeft =
+                interpolation == YFCURVE_INTERPOLATION_CUBIC
+                    ? autoMode
+                    : previousMode == YFCURVE_TANGEANT_AUTO || previousMode == YFCURVE_TANGEANT_AUTO_BREAK;
+            if (before == YFCURVE_INTERPOLATION_LINEAR ||
+                (before == YFCURVE_INTERPOLATION_CUBIC && autoLeft &&
+                 IsHundred(static_cast<float>(previous->GetDataDouble(eNEXT_LEFT_AUTO)))))
+                inType = HFnAnimCurve::kTangentLinear;
+            else if (before == YFCURVE_INTERPOLATION_CUBIC && !autoLeft)
+                inType = HFnAnimCurve::kTangentFixed;
+            // after a step the side draws nothing: a key of slopes gets its out side's tangent there
+            else if (before == YFCURVE_INTERPOLATION_CONSTANT &&
+                     interpolation == YFCURVE_INTERPOLATION_CUBIC && !autoMode)
+            {
+                inType = HFnAnimCurve::kTangentFixed;
+                inAsOut = true;
+            }
+        }
+        if (firstKey) inType = outType;
+        // the last key has no segment of its own: it takes its in side's type
+        if (lastKey) outType = inType;
 
         HStatus added;
-        const unsigned index =
-            animCurve.addKey(HTime(seconds, HTime::kSeconds), value, static_cast<HFnAnimCurve::TangentType>(keyIn),
-                             static_cast<HFnAnimCurve::TangentType>(keyOut), &added);
+        const unsigned index = animCurve.addKey(HTime(seconds, HTime::kSeconds), value,
+                                                static_cast<HFnAnimCurve::TangentType>(inType),
+                                                static_cast<HFnAnimCurve::TangentType>(outType), &added);
         if (!added) return HStatus::kFailure;
-        const bool lock = (mayLock && keyIn == keyOut) || firstKey || i == count - 1;
+        const bool broken = mode == YFCURVE_TANGEANT_BREAK || mode == YFCURVE_TANGEANT_USER_BREAK ||
+                            mode == YFCURVE_TANGEANT_AUTO_BREAK;
+        const bool lock = (!broken && inType == outType) || firstKey || i == count - 1;
         animCurve.setTangentsLocked(index, false);
-        if (tangents)
+        if (weighted) animCurve.setWeightsLocked(index, false);
+        // fixed sides get the curve's derivative there, in double precision: a second trip reads
+        // back the same slope
+        for (const bool inSide : {true, false})
         {
-            const double left = curve->EvaluateLeftDerivative(time, &hint);
-            const double right = curve->EvaluateRightDerivative(time, &hint);
-            double inX, inY, outX, outY;
+            if ((inSide ? inType : outType) != HFnAnimCurve::kTangentFixed) continue;
+            const bool left = inSide && !inAsOut;
+            const double slope = (left ? curve->EvaluateLeftDerivative(time, &hint)
+                                       : curve->EvaluateRightDerivative(time, &hint)) /
+                                 a;
+            double x = 0.0;
             if (!weighted)
-            {
-                const double sIn = left / a;
-                const double sOut = right / a;
-                inX = 1.0 / std::sqrt(1.0 + sIn * sIn);
-                inY = sIn * inX;
-                outX = 1.0 / std::sqrt(1.0 + sOut * sOut);
-                outY = sOut * outX;
-            }
+                x = 1.0 / std::sqrt(1.0 + slope * slope);
             else
             {
-                animCurve.setWeightsLocked(index, false);
-                const double before = i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0;
-                const double after = i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0;
-                inX = 3.0 * curve->KeyGetLeftTangeantWeight(i) * before;
-                outX = 3.0 * curve->KeyGetRightTangeantWeight(i) * after;
-                if (inX == 0.0) inX = 0.33;
-                if (outX == 0.0) outX = 0.33;
-                inY = left / a * inX;
-                outY = right / a * outX;
+                const double span =
+                    inSide ? (i > 0 ? seconds - curve->KeyGetTime(i - 1).GetSecondDouble() : 0.0)
+                           : (i + 1 < count ? curve->KeyGetTime(i + 1).GetSecondDouble() - seconds : 0.0);
+                x = 3.0 *
+                    (inSide ? curve->KeyGetLeftTangeantWeight(i) : curve->KeyGetRightTangeantWeight(i)) *
+                    span;
+                if (x == 0.0) x = 0.33;
             }
-            animCurve.setTangent(index, static_cast<float>(inX), static_cast<float>(inY), true);
-            animCurve.setTangent(index, static_cast<float>(outX), static_cast<float>(outY), false);
+            animCurve.setTangent(index, x, slope * x, inSide);
         }
         animCurve.setTangentsLocked(index, lock);
     }
     return HStatus::kSuccess;
+}
+
+HStatus RyxSornImport::SetSornCurve(HPlug& plug, YFCurve* curve, HFnAnimCurve::AnimCurveType type,
+                                    const RyxSornCurveMap& map)
+{
+    if (!curve || IsProtectedDrivenPlug(plug)) return HStatus::kFailure;
+    const HStatus status = SetSornCurve(plug, curve, type, 1.0, 1.0);
+    if (!status) return status;
+    HStatus found;
+    HFnAnimCurve animCurve(plug, &found);
+    if (!found) return status;
+    const bool weighted = animCurve.isWeighted();
+    for (unsigned i = 0; i < animCurve.numKeys(); ++i)
+    {
+        const double value = animCurve.value(i);
+        animCurve.setValue(i, map.value(value));
+        const double scale = map.slope(value);
+        for (const bool inSide : {true, false})
+        {
+            if ((inSide ? animCurve.inTangentType(i) : animCurve.outTangentType(i)) !=
+                HFnAnimCurve::kTangentFixed)
+                continue;
+            double x = 0.0, y = 0.0;
+            animCurve.getTangent(i, x, y, inSide);
+            if (x == 0.0) continue;
+            // a flat side stays +0 through a map that turns values round
+            const double slope = y / x * scale + 0.0;
+            if (!weighted) x = 1.0 / std::sqrt(1.0 + slope * slope);
+            animCurve.setTangent(i, x, slope * x, inSide);
+        }
+    }
+    return status;
 }
 
 void RyxSornImport::SetTransformVector(double values[3], YFCurve* x, YFCurve* y, YFCurve* z)
@@ -647,31 +690,29 @@ HStatus RyxSornImport::ImportAnimationCamera(RyxSornNode* node)
     if (fieldOfView)
     {
         RyxFOVToFocalLengthModifier modifier(*attribute);
-        const int count = fieldOfView->KeyGetCount();
-        if (count > 0)
-        {
-            fieldOfView->SetValue(modifier.Modify(fieldOfView->GetValue()));
-            for (int i = 0; i < count; ++i)
-            {
-                const float left = modifier.Modify(fieldOfView->KeyGetLeftBezierTangeant(i));
-                const float right = modifier.Modify(fieldOfView->KeyGetRightBezierTangeant(i));
-                fieldOfView->KeySetValue(i, modifier.Modify(fieldOfView->KeyGetValue(i)));
-                const unsigned mode = fieldOfView->KeyGetTangeantMode(i);
-                if (fieldOfView->KeyGetInterpolation(i) == YFCURVE_INTERPOLATION_CUBIC &&
-                    (mode == YFCURVE_TANGEANT_USER || mode == YFCURVE_TANGEANT_USER_BREAK))
-                {
-                    fieldOfView->KeySetLeftBezierTangeant(i, left);
-                    fieldOfView->KeySetRightBezierTangeant(i, right);
-                }
-            }
-        }
-        else
-            fieldOfView->SetValue(static_cast<float>(modifier.Modify(attribute->GetAngleOfView())));
+        // the curve's fields of view become lengths on the host's keys, in double precision: the
+        // export's map of those lengths gives the same fields back
+        const RyxSornCurveMap map{[&modifier](double angle) { return modifier.Modify(angle); },
+                                  [&modifier](double angle) { return modifier.FocalLengthSlope(angle); }};
+        const bool keys = fieldOfView->KeyGetCount() > 0;
         HStatus found;
         HPlug plug = camera.findPlug(HString("focalLength"), &found);
-        if (found) SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, 1.0, 1.0);
-        // unkeyed, the camera's own focal length: the angle's default is kept in single precision
-        camera.setFocalLength(count > 0 ? double(fieldOfView->GetValue()) : attribute->GetFocalLength());
+        // the length under a curve is the curve's at the import's time; a still camera keeps its
+        // own where that gives the same field of view
+        if (found && keys && SetSornCurve(plug, fieldOfView, HFnAnimCurve::kAnimCurveTU, map))
+        {
+            const HFnAnimCurve lengths(plug, &found);
+            if (found)
+                camera.setFocalLength(
+                    lengths.evaluate(HTime(m_currentTime.GetSecondDouble(), HTime::kSeconds)));
+        }
+        else
+        {
+            const double angle = keys ? fieldOfView->GetValue() : attribute->GetAngleOfView();
+            const double own = attribute->GetFocalLength();
+            camera.setFocalLength(float(modifier.FieldOfView(own)) == float(angle) ? own
+                                                                                   : modifier.Modify(angle));
+        }
     }
 
     if (node->GetTarget() && path->isValid())
@@ -701,11 +742,15 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     const HObject* shape = node->GetShapeObject();
     if (!shape || !HDagPath::getAPathTo(*shape, path)) return HStatus::kSuccess;
     // the shape object is the light's transform; the animated plugs are the light shape's
-    auto transfer = [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type) {
+    // the file's unit divided out in double precision, slopes too: scaling the curve's keys would
+    // leave a slope that an auto key holds for the key after it unscaled
+    auto transfer =
+        [&](YFCurve* curve, const char* attribute, HFnAnimCurve::AnimCurveType type, double divisor)
+    {
         HStatus found;
         const HFnLight shape(path, &found);
         HPlug plug = found ? shape.findPlug(HString(attribute), &found) : HPlug();
-        if (curve && found) SetSornCurve(plug, curve, type, 1.0, 1.0);
+        if (curve && found) SetSornCurve(plug, curve, type, divisor, 1.0);
     };
     auto baseValue = [&](YFCurve* (YRyxTakeNode::*channel)(), double fallback) {
         YFCurve* curve = base ? (base->*channel)() : nullptr;
@@ -716,34 +761,54 @@ HStatus RyxSornImport::ImportAnimationLight(RyxSornNode* node)
     {
         HStatus status;
         HFnSpotLight spot(path, &status);
-        if (take)
-            if (YFCurve* cone = take->GetLightConeAngle())
-            {
-                cone->KeyScaleValueAndTangeant(false, 0.01745329238474369f);
-                transfer(cone, "coneAngle", HFnAnimCurve::kAnimCurveTA);
-            }
+        if (take) transfer(take->GetLightConeAngle(), "coneAngle", HFnAnimCurve::kAnimCurveTA, kRadToDeg);
         if (status) spot.setConeAngle(baseValue(&YRyxTakeNode::GetLightConeAngle, 40.0) * kDegToRad);
     }
     HStatus status;
     HFnLight light(path, &status);
     if (take)
     {
-        transfer(take->GetColorR(), "colorR", HFnAnimCurve::kAnimCurveTU);
-        transfer(take->GetColorG(), "colorG", HFnAnimCurve::kAnimCurveTU);
-        transfer(take->GetColorB(), "colorB", HFnAnimCurve::kAnimCurveTU);
+        transfer(take->GetColorR(), "colorR", HFnAnimCurve::kAnimCurveTU, 1.0);
+        transfer(take->GetColorG(), "colorG", HFnAnimCurve::kAnimCurveTU, 1.0);
+        transfer(take->GetColorB(), "colorB", HFnAnimCurve::kAnimCurveTU, 1.0);
     }
     if (status)
         light.setColor(HColor(static_cast<float>(baseValue(&YRyxTakeNode::GetColorR, 1.0)),
                               static_cast<float>(baseValue(&YRyxTakeNode::GetColorG, 1.0)),
                               static_cast<float>(baseValue(&YRyxTakeNode::GetColorB, 1.0))));
-    if (take)
-        if (YFCurve* intensity = take->GetLightIntensity())
-        {
-            intensity->KeyScaleValueAndTangeant(false, 0.009999999776482582f);
-            transfer(intensity, "intensity", HFnAnimCurve::kAnimCurveTU);
-        }
+    if (take) transfer(take->GetLightIntensity(), "intensity", HFnAnimCurve::kAnimCurveTU, 100.0);
     if (status) light.setIntensity(static_cast<float>(baseValue(&YRyxTakeNode::GetLightIntensity, 100.0) * 0.01));
     return HStatus::kSuccess;
+}
+
+void RyxSornImport::ImportMaterialAnimation()
+{
+    const RyxSornCurveMap transparency{[](double opacity) { return 1.0 - opacity; },
+                                       [](double) { return -1.0; }};
+    for (int i = 0; i < m_manager.GetYRyxMaterialCount(); ++i)
+    {
+        YRyxMaterial* material = m_manager.GetYRyxMaterial(i);
+        YRyxTakeNode* take = material ? material->GetCurrentTakeNode() : nullptr;
+        if (!take || take == material->GetDefaultTakeNode()) continue;
+        const HObject shader = FindMaterialShader(material->GetNameWithoutNameSpacePrefix().ToChars());
+        HStatus status;
+        const HFnDependencyNode fn(shader, &status);
+        if (shader.isNull() || !status) continue;
+        for (const RyxSornMaterialChannel& channel : kRyxSornMaterialChannels)
+        {
+            YFCurve* curve = (take->*channel.curve)();
+            if (curve && curve->KeyGetCount() > 0)
+                SetSornCurve(fn, channel.plug, curve, HFnAnimCurve::kAnimCurveTU, channel.factor, 1.0,
+                             status);
+        }
+        YFCurve* opacity = take->GetMaterialOpacity();
+        if (!opacity || opacity->KeyGetCount() == 0) continue;
+        for (const char* name : {"transparencyR", "transparencyG", "transparencyB"})
+        {
+            HPlug plug = fn.findPlug(HString(name), &status);
+            if (status) SetSornCurve(plug, opacity, HFnAnimCurve::kAnimCurveTU, transparency);
+        }
+    }
 }
 
 void RyxSornImport::OpenPassLog()

@@ -32,6 +32,10 @@ public:
     unsigned int Modify(unsigned int value) override;
     float Modify(float value) override;
     double Modify(double value) override;
+    // The focal length's rate of change with the field of view (millimetres per degree), and the
+    // field of view of a focal length: the export's, whose inverse Modify is.
+    double FocalLengthSlope(double fieldOfView) const;
+    double FieldOfView(double focalLength) const;
 
     double mApertureWidth;
     double mApertureHeight;

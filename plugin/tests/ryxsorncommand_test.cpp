@@ -383,17 +383,16 @@ TEST_F(RyxSornCommandTest, AnImportThatRunsOutOfMemoryLeavesTheHostUp)
 // manager from one import to the next.
 TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImports)
 {
-    using namespace ryxsdk_600;
-    YRyxFormat_Register();
+    ryxsdk_600::YRyxFormat_Register();
     const std::string clip = Path("pic.raw");
     WriteFile(clip, "clip bytes");
     const std::string file = Path("clip.ryx");
     {
-        YRyxSdkManager manager;
+        ryxsdk_600::YRyxSdkManager manager;
         WriteEmbeddedTextureScene(manager, clip, file);
     }
     std::filesystem::remove(clip);
-    YTemporaryFileManager* records = GetTempFileManager();
+    ryxsdk_600::YTemporaryFileManager* records = ryxsdk_600::GetTempFileManager();
     ASSERT_NE(records, nullptr);
     std::vector<int> counts, uses;
     for (int run = 0; run < 20; ++run)
@@ -403,7 +402,7 @@ TEST_F(RyxSornCommandTest, ImportingTheSameFileAgainHoldsNothingFromEarlierImpor
         host().setErrorOutput(&m_err);
         ASSERT_TRUE(Run("RYXImport -f " + SornQuote(file))) << m_errors;
         counts.push_back(records->GetFileCount());
-        uses.push_back(YRyxSdkManager::GetSdkUseCount());
+        uses.push_back(ryxsdk_600::YRyxSdkManager::GetSdkUseCount());
     }
     EXPECT_TRUE(std::filesystem::is_directory(Path("clip.rym/19"))) << "each import extracts its own copy";
     EXPECT_EQ(counts[1], counts[19]);

@@ -47,62 +47,72 @@ protected:
 
 TEST_F(RyxSornExportCurveTest, EveryOutTangentType)
 {
-    // what key 1's right slot holds: its host out slope, 0, or an auto value of 100
+    // what key 1's right slot holds: its host out slope, 0, an auto value of 100, or the auto value
+    // of a smooth side (0 on evenly spaced keys)
     enum Right
     {
         kSlope,
         kZero,
         kHundred,
+        kSmooth,
     };
     struct Case
     {
+        HFnAnimCurve::TangentType in;
         HFnAnimCurve::TangentType out;
-        HFnAnimCurve::TangentType nextOut;
+        HFnAnimCurve::TangentType nextIn;
         bool locked;
         unsigned interpolation;
         unsigned tangentMode;
         Right right;
     };
+    constexpr unsigned kCubic = YFCURVE_INTERPOLATION_CUBIC;
     const Case cases[] = {
-        // as the key before
-        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC,
+        // the host's default type is smooth, whatever the key before was; so are the kinds it draws
+        // as smooth
+        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
+        {HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
+        {HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kSmooth},
+        // slopes: one for both sides when locked and equal, else broken
+        {HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, true, kCubic,
          YFCURVE_TANGEANT_USER, kSlope},
-        {HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC,
-         YFCURVE_TANGEANT_USER, kSlope},
-        {HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, false, YFCURVE_INTERPOLATION_CUBIC,
+        {HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, false, kCubic,
          YFCURVE_TANGEANT_USER_BREAK, kSlope},
-        // a linear key takes no auto value: its slot keeps the slope
-        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, true, YFCURVE_INTERPOLATION_LINEAR,
-         YFCURVE_TANGEANT_AUTO, kSlope},
-        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC,
-         YFCURVE_TANGEANT_AUTO, kHundred},
-        {HFnAnimCurve::kTangentFlat, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC,
+        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed, true, kCubic,
+         YFCURVE_TANGEANT_USER_BREAK, kSlope},
+        {HFnAnimCurve::kTangentFlat, HFnAnimCurve::kTangentFlat, HFnAnimCurve::kTangentFixed, true, kCubic,
          YFCURVE_TANGEANT_USER, kZero},
-        {HFnAnimCurve::kTangentSmooth, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC,
-         YFCURVE_TANGEANT_AUTO, kZero},
+        // clamped keeps its slopes however close the next value is
+        {HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_USER, kSlope},
+        // a line only where both of its ends are linear; a linear key takes no auto value there
+        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, true,
+         YFCURVE_INTERPOLATION_LINEAR, YFCURVE_TANGEANT_AUTO, kSlope},
+        {HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentLinear, HFnAnimCurve::kTangentFixed, true,
+         kCubic, YFCURVE_TANGEANT_AUTO, kHundred},
         // a plain constant key: its constant mode shares the flag bit of the auto tangent mode
-        {HFnAnimCurve::kTangentStep, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CONSTANT, 0, kZero},
-        // the next value is within 0.001
-        {HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_LINEAR,
-         YFCURVE_TANGEANT_USER, kSlope},
-        {HFnAnimCurve::kTangentPlateau, HFnAnimCurve::kTangentFixed, true, YFCURVE_INTERPOLATION_CUBIC, 0, kZero},
+        {HFnAnimCurve::kTangentGlobal, HFnAnimCurve::kTangentStep, HFnAnimCurve::kTangentFixed, true,
+         YFCURVE_INTERPOLATION_CONSTANT, 0, kZero},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "out " << int(c.out) << " next " << int(c.nextOut) << " locked "
-                                        << c.locked);
-        // key 1 is under test; key 0 is a fixed key whose modes a global key 1 carries on
+        SCOPED_TRACE(testing::Message() << "in " << int(c.in) << " out " << int(c.out) << " next "
+                                        << int(c.nextIn) << " locked " << c.locked);
+        // key 1 is under test, after a fixed key 0
         HFnAnimCurve host = MakeCurve({{0.0, 1.0}, {1.0, 3.0}, {2.0, 3.0005}});
         SetTypes(host, 0, HFnAnimCurve::kTangentFixed, HFnAnimCurve::kTangentFixed);
         host.setTangentsLocked(0, true);
-        SetTypes(host, 1, HFnAnimCurve::kTangentGlobal, c.out);
-        SetTypes(host, 2, HFnAnimCurve::kTangentFixed, c.nextOut);
+        SetTypes(host, 1, c.in, c.out);
+        SetTypes(host, 2, c.nextIn, HFnAnimCurve::kTangentFixed);
         host.setTangentsLocked(1, c.locked);
         double x, y, nx, ny;
         host.getTangent(1, x, y, false);
         host.getTangent(2, nx, ny, true);
         const float hostSlope = float(y / (std::fabs(x) <= 2.220446049250313e-16 ? 1.0 : x));
-        const float right = c.right == kSlope ? hostSlope : c.right == kZero ? 0.0f : 100.0f;
+        const float right = c.right == kSlope ? hostSlope : c.right == kHundred ? 100.0f : 0.0f;
 
         YFCurve* curve = YFCurveCreate();
         m_export.SetFCurve(host, *curve, false, 1.0);
@@ -111,7 +121,18 @@ TEST_F(RyxSornExportCurveTest, EveryOutTangentType)
         EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 3.0f);
         EXPECT_EQ(curve->KeyGetInterpolation(1), c.interpolation);
         EXPECT_EQ(curve->KeyGetTangeantMode(1), c.tangentMode);
-        EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, eRIGHT_SLOPE), right);
+        if (c.right == kSmooth)
+            EXPECT_NEAR(curve->KeyGetDataFloat(1, eRIGHT_SLOPE), 0.0f, 1e-4);
+        else
+            EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, eRIGHT_SLOPE), right);
+        // the curve's slopes at key 1 are the host's
+        if (c.interpolation == kCubic)
+        {
+            EXPECT_NEAR(curve->KeyGetRightDerivative(1), hostSlope, 1e-5);
+            double ix, iy;
+            host.getTangent(1, ix, iy, true);
+            EXPECT_NEAR(curve->KeyGetLeftDerivative(1), iy / ix, 1e-5);
+        }
         // the next key's fixed in tangent is its left slope
         EXPECT_FLOAT_EQ(curve->KeyGetDataFloat(1, eNEXT_LEFT_SLOPE), float(ny / nx));
         if (c.out == HFnAnimCurve::kTangentStep)
@@ -173,8 +194,9 @@ TEST_F(RyxSornExportCurveTest, LeftSideVerticalTangentsAndFactor)
 
 TEST_F(RyxSornExportCurveTest, ClampedLastKeyAndWeights)
 {
+    // the last key has no segment: cubic, however close to the key before
     for (const auto& [value, interpolation] :
-         {std::pair{0.0004, YFCURVE_INTERPOLATION_LINEAR}, std::pair{0.3, YFCURVE_INTERPOLATION_CUBIC}})
+         {std::pair{0.0004, YFCURVE_INTERPOLATION_CUBIC}, std::pair{0.3, YFCURVE_INTERPOLATION_CUBIC}})
     {
         HFnAnimCurve host = MakeCurve({{0.0, 5.0}, {1.0, value}});
         SetTypes(host, 1, HFnAnimCurve::kTangentClamped, HFnAnimCurve::kTangentClamped);

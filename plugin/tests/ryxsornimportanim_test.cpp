@@ -122,15 +122,21 @@ TEST_F(RyxSornImportAnimTest, KeyTransferTable)
         std::vector<HostKey> expected;
     } cases[] = {
         {"single cubic user key", {{1.0, 2.0f, 8, USER, 48.0f, 48.0f}}, {{1, 1, true}}},
-        {"two linear keys", {{0.0, 0.0f, L}, {1.0, 10.0f, L}}, {{1, 1, true}, {2, 2, true}}},
-        {"constant then auto", {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}}, {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
+        {"two linear keys", {{0.0, 0.0f, L}, {1.0, 10.0f, L}}, {{2, 2, true}, {2, 2, true}}},
+        {"constant then auto",
+         {{0.0, 1.0f, C}, {1.0, 2.0f}, {2.0, 5.0f}},
+         {{5, 5, true}, {4, 4, true}, {4, 4, true}}},
         {"constant then user, last", {{0.0, 1.0f, C}, {1.0, 2.0f, 8, USER}}, {{5, 5, true}, {1, 1, true}}},
         {"break key never locks on equal types",
          {{0.0, 0.0f}, {1.0, 3.0f, 8, BREAK, 2.0f, 2.0f}, {2.0, 1.0f}},
          {{4, 4, true}, {1, 1, false}, {4, 4, true}}},
+        // each side as the curve draws it: smooth into the line, linear out of it
         {"constant last key after linear",
          {{0.0, 0.0f}, {1.0, 1.0f, L}, {2.0, 4.0f, C}},
-         {{4, 4, true}, {1, 1, false}, {2, 2, true}}},
+         {{4, 4, true}, {4, 2, false}, {2, 2, true}}},
+        {"a step keeps the slope before it",
+         {{0.0, 0.0f, 8, YFCURVE_TANGEANT_USER_BREAK, 1.0f, -2.0f}, {1.0, 1.0f, C}, {2.0, 4.0f}},
+         {{1, 1, true}, {1, 5, false}, {4, 4, true}}},
     };
     LoadHost("node transform cube\n");
     for (const Case& c : cases)
@@ -572,8 +578,9 @@ TEST_F(RyxSornImportAnimTest, FieldOfViewToFocalLength)
     EXPECT_EQ(RyxFOVToFocalLengthModifier(1e12, 1, 1, 1).Modify(1), 0);
 }
 
-// A camera: static settings, the field-of-view curve turned into focal lengths in place (user
-// tangents re-derived, auto ones kept), and the roll as negated twist in radians on the group node.
+// A camera: static settings, the field-of-view curve turned into focal lengths on the host's keys
+// (user slopes times the length's rate of change with the field, auto keys smooth; the file's curve
+// untouched), and the roll as negated twist in radians on the group node.
 TEST_F(RyxSornImportAnimTest, CameraAnimation)
 {
     LoadHost("node lookAt grp\nnode transform cam -parent |grp\nnode camera camShape -parent |grp|cam\n"
@@ -587,21 +594,27 @@ TEST_F(RyxSornImportAnimTest, CameraAnimation)
     YFCurve* fov = take->GetCameraFieldOfView();
     FillCurve(*fov, {{0.0, 40.0f}, {1.0, 60.0f, 8, YFCURVE_TANGEANT_USER, 5.0f, 5.0f}, {2.0, 50.0f}});
     fov->SetValue(40.0f);
-    const float userHandle = fov->KeyGetRightBezierTangeant(1);
     FillCurve(*take->GetCameraRoll(), {{0.0, 0.0f}, {1.0, 90.0f}});
     take->GetCameraRoll()->SetValue(45.0f);
 
     ASSERT_TRUE(m_import.ImportAnimationCamera(node));
     RyxFOVToFocalLengthModifier modifier(*camera);
-    EXPECT_NEAR(fov->KeyGetValue(1), modifier.Modify(60.0), 1e-3);
-    EXPECT_NEAR(fov->KeyGetRightBezierTangeant(1), modifier.Modify(userHandle), 1e-2);
-    EXPECT_EQ(fov->KeyGetTangeantMode(0), YFCURVE_TANGEANT_AUTO);
+    EXPECT_FLOAT_EQ(fov->KeyGetValue(1), 60.0f);
     HDagPath path;
     ASSERT_TRUE(ExtractPath("|grp|cam", path));
     EXPECT_EQ(HFnCamera(path).filmFit(), HFnCamera::kVerticalFilmFit);
     HFnAnimCurve focal = CurveOn("|grp|cam|camShape.focalLength");
     ASSERT_EQ(focal.numKeys(), 3u);
-    EXPECT_NEAR(focal.value(1), modifier.Modify(60.0), 1e-3);
+    EXPECT_NEAR(focal.value(1), modifier.Modify(60.0), 1e-9);
+    EXPECT_EQ(focal.outTangentType(1), HFnAnimCurve::kTangentFixed);
+    EXPECT_EQ(focal.inTangentType(0), HFnAnimCurve::kTangentSmooth);
+    for (const bool inSide : {true, false})
+    {
+        double x = 0.0, y = 0.0;
+        ASSERT_TRUE(focal.getTangent(1, x, y, inSide));
+        const double slope = inSide ? fov->KeyGetLeftDerivative(1) : fov->KeyGetRightDerivative(1);
+        EXPECT_NEAR(y / x, slope * modifier.FocalLengthSlope(60.0), 1e-9) << inSide;
+    }
     HFnAnimCurve twist = CurveOn("|grp.twist");
     ASSERT_EQ(twist.numKeys(), 2u);
     EXPECT_NEAR(twist.value(1), -M_PI / 2, 1e-6);
@@ -626,8 +639,9 @@ TEST_F(RyxSornImportAnimTest, CameraAnimation)
     EXPECT_FALSE(m_import.ImportAnimationCamera(other));
 }
 
-// A spot light: cone angle in radians (single-precision factor for the curve), colour, intensity as a
-// fraction; static values from the default take. Without a take: static values only.
+// A spot light: cone angle in radians, colour, intensity as a fraction, the file's units divided out
+// on the host's keys (slopes too, also one an auto key holds for the key after it; the file's curves
+// stay as they are); static values from the default take. Without a take: static values only.
 TEST_F(RyxSornImportAnimTest, LightAnimation)
 {
     LoadHost("node transform spot\nnode spotLight spotShape -parent |spot\nnode transform lamp\n"
@@ -647,15 +661,20 @@ TEST_F(RyxSornImportAnimTest, LightAnimation)
     RyxSornNode* spot = bind("spot", "spotShape");
     YRyxTakeNode* take = AnimationTake(spot);
     FillCurve(*take->GetLightConeAngle(), {{0.0, 10.0f}, {1.0, 20.0f}});
-    FillCurve(*take->GetLightIntensity(), {{0.0, 100.0f}, {1.0, 200.0f}});
+    FillCurve(*take->GetLightIntensity(), {{0.0, 100.0f, 8, YFCURVE_TANGEANT_AUTO, 0.0f, 50.0f},
+                                           {1.0, 200.0f, 8, YFCURVE_TANGEANT_USER, 30.0f, 30.0f}});
     FillCurve(*take->GetColorR(), {{0.0, 0.5f}, {1.0, 1.0f}});
     RyxSornNode* lamp = bind("lamp", "lampShape");
     EXPECT_TRUE(m_import.ImportAnimationLight(spot));
     EXPECT_TRUE(m_import.ImportAnimationLight(lamp));
 
-    EXPECT_EQ(take->GetLightConeAngle()->KeyGetValue(1), 20.0f * 0.01745329238474369f);
-    EXPECT_NEAR(CurveOn("|spot|spotShape.coneAngle").value(1), 20.0 * 0.01745329238474369, 1e-6);
-    EXPECT_NEAR(CurveOn("|spot|spotShape.intensity").value(1), 2.0, 1e-6);
+    EXPECT_EQ(take->GetLightConeAngle()->KeyGetValue(1), 20.0f);
+    EXPECT_NEAR(CurveOn("|spot|spotShape.coneAngle").value(1), 20.0 * 0.017453292519943295, 1e-12);
+    const HFnAnimCurve intensity = CurveOn("|spot|spotShape.intensity");
+    EXPECT_NEAR(intensity.value(1), 2.0, 1e-12);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(intensity.getTangent(1, x, y, true));
+    EXPECT_NEAR(y / x, 0.5, 1e-12);
     EXPECT_EQ(CurveOn("|spot|spotShape.colorR").numKeys(), 2u);
     HObject shape;
     ASSERT_TRUE(SornFindNode("lampShape", shape));

@@ -186,22 +186,28 @@ TEST_F(RyxSornRoundTripTest, RotationOrdersLightsAndCameras)
 }
 
 // Without a take index the import takes the first take of a file of one take; a file without takes
-// imports without animation.
+// imports without animation. A scene without animation is exported with a take too: it holds the
+// playback range.
 TEST_F(RyxSornRoundTripTest, ImportWithoutTakeIndex)
 {
     const std::string animated = Path("animated.ryx");
     const std::string still = Path("still.ryx");
+    const std::string takeless = Path("takeless.ryx");
     Build(AnimTripTangentScene(8, 30.0));
     ASSERT_TRUE(ExportTo(animated)) << m_errors;
     Build("node transform box\nset |box.translate 1 2 3\n");
     ASSERT_TRUE(ExportTo(still)) << m_errors;
+    {
+        RyxSornSdkManager manager(RyxSornSdkManager::eExport);
+        WriteEmbeddedTextureScene(manager, Path("wood.raw"), takeless);
+    }
 
     const struct
     {
         const std::string& file;
         const char* takes;
         std::size_t curves;
-    } files[] = {{animated, "1", 13}, {still, "0", 0}};
+    } files[] = {{animated, "1", 13}, {still, "1", 0}, {takeless, "0", 0}};
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.file);

@@ -1,0 +1,192 @@
+// Animation of the export beyond transforms, lights and cameras: the curves of a shader's colours,
+// transparency and shininess into its material's take, and the message naming every animated plug
+// of an exported node that the file keeps no curve for.
+#include "plugin/ryxsornexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fcurve/yfcurve.h"
+#include "foundation/ryxlogfile.h"
+#include "geometry/yryxmaterial.h"
+#include "plugin/ryxsornmaterialchannels.h"
+#include "scene/yryxtakenode.h"
+#include "sornapi/hfnattribute.h"
+#include "sornapi/hitdependency.h"
+
+using namespace ryxsdk_600;
+
+namespace
+{
+// Two host curves with the same keys, tangents and weighting.
+bool SameKeys(const HFnAnimCurve& a, const HFnAnimCurve& b)
+{
+    const unsigned n = a.numKeys();
+    if (n != b.numKeys() || a.isWeighted() != b.isWeighted()) return false;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (a.time(i).as(HTime::kSeconds) != b.time(i).as(HTime::kSeconds) || a.value(i) != b.value(i) ||
+            a.inTangentType(i) != b.inTangentType(i) || a.outTangentType(i) != b.outTangentType(i) ||
+            a.tangentsLocked(i) != b.tangentsLocked(i))
+            return false;
+        for (const bool inSide : {true, false})
+        {
+            double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;
+            a.getTangent(i, ax, ay, inSide);
+            b.getTangent(i, bx, by, inSide);
+            if (ax != bx || ay != by) return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& shader)
+{
+    HStatus status;
+    const HFnDependencyNode fn(shader, &status);
+    if (!material || !status) return;
+    m_exportedNodes.insert(shader.serial());
+    auto animCurve = [&fn](const char* plugName, HFnAnimCurve& curve)
+    {
+        HStatus found;
+        const HPlug plug = fn.findPlug(plugName, &found);
+        if (found) curve = HFnAnimCurve(plug, &found);
+        return found && curve.numKeys() > 0;
+    };
+
+    std::vector<std::pair<const RyxSornMaterialChannel*, HFnAnimCurve>> animated;
+    for (const RyxSornMaterialChannel& channel : kRyxSornMaterialChannels)
+    {
+        HFnAnimCurve curve;
+        if (animCurve(channel.plug, curve)) animated.emplace_back(&channel, curve);
+    }
+    HFnAnimCurve transparency[3];
+    bool transparent = false;
+    for (int i = 0; i < 3; ++i)
+        transparent =
+            animCurve(("transparency" + std::string(1, "RGB"[i])).c_str(), transparency[i]) || transparent;
+    if (animated.empty() && !transparent) return;
+
+    YRyxTakeNodeContainer::Hold hold(material);
+    if (!material->SetCurrentTakeNode("Take 001") &&
+        !(material->CreateTakeNode("Take 001") && material->SetCurrentTakeNode("Take 001")))
+        return;
+    YRyxTakeNode* take = material->GetCurrentTakeNode();
+    if (!take) return;
+    for (const auto& [channel, curve] : animated)
+        if (YFCurve* target = (take->*channel->curve)()) SetFCurve(curve, *target, false, channel->factor);
+    YFCurve* opacity = take->GetMaterialOpacity();
+    if (!transparent || !opacity) return;
+
+    // The opacity is one minus the mean of the three channels: one channel's curve when all three
+    // are keyed alike, else their mean sampled at the export's rate.
+    const bool alike = transparency[0].numKeys() > 0 && SameKeys(transparency[0], transparency[1]) &&
+                       SameKeys(transparency[0], transparency[2]);
+    if (alike)
+    {
+        const RyxSornCurveMap map{[](double value) { return 1.0 - value; }, [](double) { return -1.0; }};
+        SetFCurve(transparency[0], *opacity, false, 1.0, &map);
+        for (const HFnAnimCurve& curve : transparency)
+            m_curvesRead.insert(curve.object().serial());
+        return;
+    }
+    double first = 0.0, last = 0.0;
+    bool any = false;
+    double still[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (transparency[i].numKeys() == 0)
+        {
+            HStatus found;
+            const HPlug plug = fn.findPlug(("transparency" + std::string(1, "RGB"[i])).c_str(), &found);
+            if (found) plug.getValue(still[i]);
+            continue;
+        }
+        const double from = transparency[i].time(0).as(HTime::kSeconds);
+        const double to = transparency[i].time(transparency[i].numKeys() - 1).as(HTime::kSeconds);
+        first = any ? std::min(first, from) : from;
+        last = any ? std::max(last, to) : to;
+        any = true;
+        m_curvesRead.insert(transparency[i].object().serial());
+    }
+    const YTime period = ResamplingPeriod();
+    YTime start, stop;
+    start.SetSecondDouble(first);
+    stop.SetSecondDouble(last);
+    start = (start / period) * period;
+    const int64_t spans = stop > start ? (stop - start).Get() / period.Get() : 0;
+    const int capacity = int(std::min<int64_t>(spans + 2, int64_t(1) << 28));
+    opacity->KeyModifyBegin(capacity);
+    int written = 0;
+    for (YTime t = start; written < capacity && (written == 0 || t < stop + period);
+         t = t + period, ++written)
+    {
+        const HTime at(t.GetSecondDouble(), HTime::kSeconds);
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i)
+            sum += transparency[i].numKeys() > 0 ? transparency[i].evaluate(at) : still[i];
+        opacity->KeyGetPtr(written)->Set(t, float(1.0 - sum / 3.0), YFCURVE_INTERPOLATION_CUBIC,
+                                         YFCURVE_TANGEANT_AUTO, 0.0f, 0.0f, 0, 0.3333333432674408f,
+                                         0.3333333432674408f, 0.0f, 0.0f);
+    }
+    opacity->KeyModifyEnd(written);
+    NotCarried(fn.name().str() + ".transparency: its channels are keyed apart; the file keeps one opacity, their "
+                                 "mean, sampled at the export's rate");
+}
+
+void RyxSornExport::ForgetCurves(const HFnDependencyNode& node, std::initializer_list<const char*> plugs)
+{
+    for (const char* name : plugs)
+    {
+        HStatus status;
+        const HPlug plug = node.findPlug(name, &status);
+        const HFnAnimCurve curve = status ? HFnAnimCurve(plug, &status) : HFnAnimCurve();
+        if (status) m_curvesRead.erase(curve.object().serial());
+    }
+}
+
+void RyxSornExport::NoteUncarriedAnimation()
+{
+    // the nodes the export read: every path's node, its transform and its shapes, and the shading
+    // nodes recorded on the way
+    std::unordered_set<std::uint64_t> nodes = m_exportedNodes;
+    for (const auto& [path, node] : m_pathTable.Entries())
+    {
+        nodes.insert(path.node().serial());
+        HStatus status;
+        const HObject transform = path.transform(&status);
+        if (status) nodes.insert(transform.serial());
+        for (unsigned i = 0; i < path.childCount(); ++i)
+            nodes.insert(path.child(i).serial());
+    }
+    std::vector<std::string> lines;
+    for (HItDependencyNodes it(HFn::kAnimCurve); !it.isDone(); it.next())
+    {
+        const HObject curve = it.item();
+        if (m_curvesRead.count(curve.serial())) continue;
+        HStatus status;
+        const HFnAnimCurve fn(curve, &status);
+        if (!status || fn.numKeys() == 0) continue;
+        const HPlug output = fn.findPlug("output", &status);
+        HPlugArray destinations;
+        if (!status || !output.connectedTo(destinations, false, true)) continue;
+        for (const HPlug& destination : destinations)
+        {
+            const HObject node = destination.node();
+            if (!nodes.count(node.serial())) continue;
+            // a hierarchy node by its full path: its name alone may stand elsewhere too
+            const HFnDagNode dag(node, &status);
+            const std::string owner =
+                status ? dag.fullPathName().str() : HFnDependencyNode(node).name().str();
+            lines.push_back(owner + "." +
+                            destination.partialName(false, false, false, false, false, true).str() +
+                            ": animated; the file keeps its value at the current time, not its curve");
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        NotCarried(line);
+}
