@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterconstantkeyreducer.h"
@@ -1292,7 +1293,12 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         if (spans <= 0) return;
         // the key store is sized once; a span too long for it is cut there
         const int64_t capacity = std::min<int64_t>(spans + 2, int64_t(1) << 28);
-        curve.KeyModifyBegin(int(capacity));
+        // Memory refused ends the export as any of its allocations does.
+        if (!curve.KeyModifyBegin(int(capacity)))
+        {
+            curve.KeyModifyEnd(0);
+            throw std::bad_alloc();
+        }
         int written = 0;
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {
@@ -1305,8 +1311,9 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
     }
     else
     {
-        curve.KeyModifyBegin(int(n));
-        curve.KeyModifyEnd(int(n));
+        const bool room = curve.KeyModifyBegin(int(n));
+        curve.KeyModifyEnd(room ? int(n) : 0);
+        if (!room) throw std::bad_alloc();
         curve.KeyModifyBegin();
         const bool weighted = animCurve.isWeighted();
         unsigned interpolation = 0;

@@ -180,7 +180,7 @@ protected:
         const int n = int(frames.size());
         for (int c = 0; c < 4; ++c)
         {
-            curves[c]->KeyModifyBegin(n);
+            EXPECT_TRUE(curves[c]->KeyModifyBegin(n));
             for (int f = 0; f < n; ++f)
                 curves[c]->KeySet(f, start + period * f, float(frames[size_t(f)][size_t(c)]),
                                   c == 3 ? unsigned(YFCURVE_INTERPOLATION_CONSTANT)

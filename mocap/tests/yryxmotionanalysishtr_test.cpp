@@ -681,7 +681,7 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
         const double values[2][6] = {{t[0], t[1], t[2], 0, 0, 0}, {t[0] + 1, t[1], t[2], 0, 0, 30}};
         for (int c = 0; c < 6; ++c)
         {
-            curves[c]->KeyModifyBegin(2);
+            ASSERT_TRUE(curves[c]->KeyModifyBegin(2));
             for (int f = 0; f < 2; ++f)
                 curves[c]->KeySet(f, period * f, float(values[f][c]));
             curves[c]->KeyModifyEnd(2);
