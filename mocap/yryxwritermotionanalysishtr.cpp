@@ -447,14 +447,7 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     {
         // Out of memory, as when any allocation of the write fails: the exporter says so.
         ConvertAnimationEnd(root, copy, 0);
-        m_manager.DestroyYRyxNode(copy, true);
-        m_lengths.clear();
-        m_axes.clear();
-        m_curves.clear();
-        m_endSites.clear();
-        m_root = nullptr;
-        m_options = nullptr;
-        m_progress = nullptr;
+        EndConversion(copy);
         throw std::bad_alloc();
     }
     const double factor = 1.0 / m_lengthFactor;
@@ -480,7 +473,12 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     int counter = 0;
     WriteNodeAnimation(root, copy, frames, counter, segments);
     m_file->PrintFooter();
+    EndConversion(copy);
+    return EndWrite();
+}
 
+void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
+{
     m_manager.DestroyYRyxNode(copy, true);
     m_lengths.clear();
     m_axes.clear();
@@ -489,7 +487,6 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;
-    return EndWrite();
 }
 
 } // namespace ryxsdk_600

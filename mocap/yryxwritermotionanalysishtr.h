@@ -47,6 +47,8 @@ private:
     void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
                           const YgeAMatrix* w);
     void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
+    // The converted copy goes, and with it what the write kept of the scene.
+    void EndConversion(YRyxNode* copy);
     // An end site of the running Write.
     bool IsSkipped(const YRyxNode* node) const;
     // The copy's six curves; nulls when it has none.

@@ -80,23 +80,8 @@ protected:
         return ok && closed;
     }
 
-    static YRyxNode* Find(YRyxNode* node, const std::string& name)
-    {
-        if (!node) return nullptr;
-        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* found = Find(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
-
-    static std::vector<YRyxNode*> AllNodes(YRyxNode* node)
-    {
-        std::vector<YRyxNode*> nodes{node};
-        for (size_t i = 0; i < nodes.size(); ++i)
-            for (int c = 0; c < nodes[i]->GetChildCount(); ++c)
-                nodes.push_back(nodes[i]->GetChild(c));
-        return nodes;
-    }
+    static YRyxNode* Find(YRyxNode* node, const std::string& name) { return FindNode(node, name); }
+    static std::vector<YRyxNode*> AllNodes(YRyxNode* node) { return NodesBelow(node); }
 
     // The node's rotation block at the frame, from its current take's Euler XYZ keys.
     static YgeRMatrix KeyRotation(YRyxNode* node, int key)

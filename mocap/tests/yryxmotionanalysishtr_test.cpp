@@ -176,14 +176,7 @@ protected:
         return ok && closed;
     }
 
-    static YRyxNode* Find(YRyxNode* node, const std::string& name)
-    {
-        if (!node) return nullptr;
-        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* found = Find(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
+    static YRyxNode* Find(YRyxNode* node, const std::string& name) { return FindNode(node, name); }
 
     // The current take's T and R keys of a node at a key index.
     static std::array<double, 6> Keys(YRyxNode* node, int key)

@@ -98,24 +98,6 @@ protected:
         return scene;
     }
 
-    static YRyxNode* Named(YRyxNode* node, const std::string& name)
-    {
-        if (!node) return nullptr;
-        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* found = Named(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
-
-    static std::vector<YRyxNode*> Tree(YRyxNode* root)
-    {
-        std::vector<YRyxNode*> nodes{root};
-        for (size_t i = 0; i < nodes.size(); ++i)
-            for (int c = 0; c < nodes[i]->GetChildCount(); ++c)
-                nodes.push_back(nodes[i]->GetChild(c));
-        return nodes;
-    }
-
     // The translation and rotation curves of the node's current take (null where there is none).
     static std::vector<YFCurve*> TransformCurves(YRyxNode* node)
     {
@@ -144,7 +126,7 @@ TEST_F(MotionReadTest, AFileOfOneFrameKeepsItsKeys)
         YRyxScene* read = m_manager.CreateYRyxScene();
         std::string error;
         ASSERT_TRUE(Import(*read, row.importRow, Path(row.file), &error)) << row.file << ": " << error;
-        const std::vector<YFCurve*> curves = TransformCurves(Named(read->GetRootNode(), row.marker));
+        const std::vector<YFCurve*> curves = TransformCurves(FindNode(read->GetRootNode(), row.marker));
         ASSERT_EQ(curves.size(), 6u) << row.file;
         for (int c = 0; c < 3; ++c)
         {
@@ -169,7 +151,7 @@ TEST_F(MotionReadTest, AFileOfOneFrameKeepsItsKeys)
         YRyxScene* first = m_manager.CreateYRyxScene();
         std::string error;
         ASSERT_TRUE(Import(*first, c.importRow, DataPath(c.source), &error)) << c.source << ": " << error;
-        YRyxNode* root = Named(first->GetRootNode(), c.root);
+        YRyxNode* root = FindNode(first->GetRootNode(), c.root);
         ASSERT_NE(root, nullptr) << c.source;
         root->SetSelected(true);
         const std::string path = Path(std::string("one_") + c.source);
@@ -177,11 +159,11 @@ TEST_F(MotionReadTest, AFileOfOneFrameKeepsItsKeys)
         YRyxScene* second = m_manager.CreateYRyxScene();
         ASSERT_TRUE(Import(*second, c.importRow, path, &error)) << c.source << ": " << error;
         int keyed = 0;
-        for (YRyxNode* node : Tree(first->GetRootNode()))
+        for (YRyxNode* node : NodesBelow(first->GetRootNode()))
         {
             const std::string name = node->GetNameWithoutNameSpacePrefix().ToChars();
             const std::vector<YFCurve*> before = TransformCurves(node);
-            const std::vector<YFCurve*> after = TransformCurves(Named(second->GetRootNode(), name));
+            const std::vector<YFCurve*> after = TransformCurves(FindNode(second->GetRootNode(), name));
             if (before.empty() || after.empty()) continue;
             for (size_t k = 0; k < 6; ++k)
             {
@@ -193,7 +175,7 @@ TEST_F(MotionReadTest, AFileOfOneFrameKeepsItsKeys)
             // keys rotations against the rest pose the file gives, which another writer may place
             // elsewhere).
             const YRyxXMatrix a = node->GetGlobalFromCurrentTake(YTime());
-            const YRyxXMatrix b = Named(second->GetRootNode(), name)->GetGlobalFromCurrentTake(YTime());
+            const YRyxXMatrix b = FindNode(second->GetRootNode(), name)->GetGlobalFromCurrentTake(YTime());
             const double* da = a;
             const double* db = b;
             for (int e = 0; e < 11; ++e)
@@ -299,6 +281,33 @@ TEST_F(MotionReadTest, AReadWithoutMemoryForItsKeysFailsAndLeavesTheScene)
         EXPECT_TRUE(Import(*scene, c.row, c.path, &error)) << c.path << ": " << error;
         EXPECT_GT(scene->GetRootNode()->GetChildCount(), before) << c.path;
     }
+}
+
+// The HTR writer keys a converted copy of the skeleton: without memory for those keys the export
+// fails with the out-of-memory error, and the program goes on to write the file when there is.
+TEST_F(MotionReadTest, AnHtrWriteWithoutMemoryForItsKeysFails)
+{
+    ASSERT_TRUE(Import(*m_scene, YRyxImporter::eMotionAnalysisHtr, DataPath("walk.htr")));
+    FindNode(m_scene->GetRootNode(), "Hips")->SetSelected(true);
+    const std::string path = Path("walk.htr");
+    bool written = true;
+    std::string error;
+    {
+        MotionReadNoKeyMemory refused;
+        YRyxExporter* exporter = m_manager.CreateYRyxExporter();
+        ASSERT_TRUE(exporter->Initialize(path.c_str()));
+        exporter->SetFileFormat(YRyxExporter::eMotionAnalysisHtr);
+        YStreamOptions* options = exporter->GetExportOptions();
+        ASSERT_NE(options, nullptr);
+        static_cast<YStreamOptionsMotion*>(options)->SetFrameCount(3);
+        written = exporter->Export(*m_scene, options);
+        error = exporter->GetLastErrorString();
+        exporter->ReleaseExportOptions(options);
+        m_manager.DestroyYRyxExporter(exporter);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.rfind(path + ": Not enough memory to write the file", 0), 0u) << error;
+    EXPECT_TRUE(Export(*m_scene, YRyxExporter::eMotionAnalysisHtr, path, 3, 30.0));
 }
 
 } // namespace motionreadtest
