@@ -1,15 +1,14 @@
 // YTextFile: the line-oriented reader and writer that every text-based motion-capture file class
 // derives from (blank and comment lines, tokens, numbers, messages, indented printing); YToken, the
-// entry of a keyword table.
+// entry of a keyword table; YTextFileAppend, the growth of a read's arrays.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-
 #include <new>
+#include <string>
 
 #include "foundation/yarrayul.h"
 #include "foundation/yhelpers.h"
