@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -30,7 +31,7 @@ YTime Frame(std::int64_t i)
 std::unique_ptr<YFCurve> MakeCurve(int keys, bool weighted)
 {
     auto curve = std::make_unique<YFCurve>();
-    curve->KeyModifyBegin(keys);
+    if (!curve->KeyModifyBegin(keys)) std::abort();
     for (int i = 0; i < keys; ++i)
     {
         YFCurveKey* key = curve->KeyGetPtr(i);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -56,7 +57,7 @@ void BM_FillBracketDirectWrites(benchmark::State& state)
     {
         const int before = GetRecordingMemory();
         YFCurve curve;
-        curve.KeyModifyBegin(kFillKeys);
+        if (!curve.KeyModifyBegin(kFillKeys)) std::abort();
         for (int i = 0; i < kFillKeys; ++i)
             curve.KeyGetPtr(i)->Set(Frame(i), static_cast<float>(i));
         curve.KeyModifyEnd(kFillKeys);

@@ -30,7 +30,7 @@ std::string FileFor(const char* what, bool binary, std::int64_t size)
 // Keys of every kind, in time order: cubic auto, user and TCB, linear, constant.
 void FillCurve(YFCurve& curve, int keys, std::int64_t order = 1)
 {
-    curve.KeyModifyBegin(keys);
+    if (!curve.KeyModifyBegin(keys)) std::abort();
     for (int i = 0; i < keys; ++i)
     {
         YFCurveKey* key = curve.KeyGetPtr(i);

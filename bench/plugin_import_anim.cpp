@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::vector<std::unique_ptr<YFCurve>> MixedCurves(int count)
     for (int c = 0; c < count; ++c)
     {
         auto curve = std::make_unique<YFCurve>();
-        curve->KeyModifyBegin(100);
+        if (!curve->KeyModifyBegin(100)) std::abort();
         for (int i = 0; i < 100; ++i)
         {
             const unsigned* kind = kKinds[(i + c) % 4];
@@ -85,7 +86,7 @@ void ImportResample(benchmark::State& state)
     for (int c = 0; c < 8; ++c)
     {
         auto curve = std::make_unique<YFCurve>();
-        curve->KeyModifyBegin(61);
+        if (!curve->KeyModifyBegin(61)) std::abort();
         for (int i = 0; i <= 60; ++i)
             curve->KeySetTCB(i, Seconds(i * 10.0), float((i * 5 + c) % 11), 0.1f * (c % 3));
         curve->KeyModifyEnd(61);

@@ -55,7 +55,7 @@ void KeyTranslationAndRotation(YRyxNode* node, int index)
     for (int c = 0; c < 6; ++c)
     {
         if (curves[c] == nullptr) std::abort();
-        curves[c]->KeyModifyBegin(kAnimatedKeys);
+        if (!curves[c]->KeyModifyBegin(kAnimatedKeys)) std::abort();
         for (int k = 0; k < kAnimatedKeys; ++k)
             curves[c]->KeyGetPtr(k)->Set(YTime(int64_t(k) * 1539538600), float(index % 97 + c * k));
         curves[c]->KeyModifyEnd(kAnimatedKeys);

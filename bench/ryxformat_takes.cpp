@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <memory>
@@ -59,7 +60,7 @@ struct TakeScene
                                       take->GetScaleX(), take->GetScaleY(), take->GetScaleZ()};
                 for (int c = 0; c < 9; ++c)
                 {
-                    curves[c]->KeyModifyBegin(keys);
+                    if (!curves[c]->KeyModifyBegin(keys)) std::abort();
                     for (int k = 0; k < keys; ++k)
                         curves[c]->KeyGetPtr(k)->Set(YTime(int64_t(k) * 1539538600), float(k % 97 + c + i % 7));
                     curves[c]->KeyModifyEnd(keys);

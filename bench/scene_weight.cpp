@@ -301,7 +301,7 @@ void BM_CurveKeys(benchmark::State& state)
     {
         const double before = HeapBytes();
         YFCurve* curve = YFCurveCreate();
-        curve->KeyModifyBegin(count);
+        if (!curve->KeyModifyBegin(count)) std::abort();
         for (int i = 0; i < count; ++i)
             curve->KeyGetPtr(i)->Set(YTime(std::int64_t(i) * (YTime::kTicksPerSecond / 30)), float(i % 100));
         curve->KeyModifyEnd(count);

@@ -88,9 +88,24 @@ template <class TimeAt> int WalkDown(int j, YTime time, TimeAt timeAt)
 // ---------------------------------------------------------------------------------------------
 // Memory counter
 
+namespace
+{
+std::atomic<bool> gRefuseKeyStore{false};
+
+void* KeyStoreCalloc(std::size_t size)
+{
+    return gRefuseKeyStore.load(std::memory_order_relaxed) ? nullptr : std::calloc(1, size);
+}
+} // namespace
+
+void YFCurveRefuseKeyStoreForTests(bool refuse)
+{
+    gRefuseKeyStore.store(refuse, std::memory_order_relaxed);
+}
+
 void* WatchMalloc(std::size_t size)
 {
-    void* block = std::calloc(1, size);
+    void* block = KeyStoreCalloc(size);
     if (block) gRecordingMemory.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     return block;
 }
@@ -106,7 +121,7 @@ namespace
 // WatchMalloc and WatchFree for a block charged at another size than its own.
 void* ChargedMalloc(std::size_t size, std::size_t charge)
 {
-    void* block = std::calloc(1, size);
+    void* block = KeyStoreCalloc(size);
     if (block) gRecordingMemory.fetch_add(static_cast<std::int64_t>(charge), std::memory_order_relaxed);
     return block;
 }
@@ -368,7 +383,7 @@ void YFCurve::FreePageTable(int entries)
 bool YFCurve::GrowFirstPage()
 {
     if (!mSmallFirstPage) return true;
-    auto* page = static_cast<YFCurveKey*>(std::calloc(1, kPageBytes));
+    auto* page = static_cast<YFCurveKey*>(KeyStoreCalloc(kPageBytes));
     if (!page) return false;
     std::memcpy(static_cast<void*>(page), mKeyPages[0], kSmallPageKeys * sizeof(YFCurveKey));
     std::free(mKeyPages[0]);
@@ -664,10 +679,10 @@ void YFCurve::KeyModifyBegin()
     CallbackEnable(false);
 }
 
-void YFCurve::KeyModifyBegin(int n)
+bool YFCurve::KeyModifyBegin(int n)
 {
     CallbackEnable(false);
-    ReservePages(n);
+    return ReservePages(n);
 }
 
 void YFCurve::KeyModifyEnd()

@@ -61,6 +61,9 @@ void* WatchMalloc(std::size_t size);
 void WatchFree(void* pointer, std::size_t size);
 // The counter in bytes, saturated to the int range.
 int GetRecordingMemory();
+// For tests: while set, every new page or page table of the key store is refused, as when memory
+// runs out (address-space limits do not work under the address sanitizer).
+void YFCurveRefuseKeyStoreForTests(bool refuse);
 
 class YFCurve
 {
@@ -210,9 +213,10 @@ public:
 
     // Bulk bracket: callbacks held until the closing call, which always enables them (no nesting).
     // The counted forms reserve room for n keys, written directly through KeyGetPtr, and set the
-    // key count to n on closing.
+    // key count to n on closing. The counted opening answers false when the room cannot be had:
+    // the bracket is open all the same, and no key past the pages there are may be written.
     void KeyModifyBegin();
-    void KeyModifyBegin(int n);
+    [[nodiscard]] bool KeyModifyBegin(int n);
     void KeyModifyEnd();
     void KeyModifyEnd(int n);
 

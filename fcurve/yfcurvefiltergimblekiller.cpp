@@ -59,7 +59,7 @@ struct Outputs
             // left to the append, which asks for one key only.
             mReserved = static_cast<int>(std::min<long long>(std::max(count + 250LL, 2LL * count), INT_MAX));
             for (YFCurve* curve : mCurves)
-                curve->KeyModifyBegin(mReserved);
+                (void)curve->KeyModifyBegin(mReserved);
         }
         for (int k = 0; k < 3; ++k)
             if (mCurves[k]->KeyAppendFast(times[k], static_cast<float>(values[k])) < 0) mFailed = true;
@@ -148,7 +148,7 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
     {
         out.mCurves[k] = YFCurveCreate();
         out.mCurves[k]->CopyFrom(*c[k], false);
-        out.mCurves[k]->KeyModifyBegin(n);
+        (void)out.mCurves[k]->KeyModifyBegin(n); // room ahead: the appends check their own
         out.mReserved = n;
         if (out.mCurves[k]->KeyAppendFast(c[k]->KeyGetTime(first), 0.0f) < 0)
             out.mFailed = true;

@@ -197,7 +197,7 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count, bool keyByKe
     std::vector<YFCurve*> copies;
     for (YFCurve* curve : group)
     {
-        curve->KeyModifyBegin(maxCount);
+        (void)curve->KeyModifyBegin(maxCount); // room ahead: each insertion checks its own
         copies.push_back(curve->Copy(YTime::kMinusInfinity, YTime::kPlusInfinity));
     }
 

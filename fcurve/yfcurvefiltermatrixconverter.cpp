@@ -513,8 +513,9 @@ bool YFCurveFilterMatrixConverter::DoConvert(YFCurveNode& node)
 
     if (keyed)
     {
+        // Room ahead saves the appends' growth; each append still checks its own.
         for (YFCurve* curve : made.mCurves)
-            curve->KeyModifyBegin(static_cast<int>(samples));
+            (void)curve->KeyModifyBegin(static_cast<int>(samples));
         int evaluateHints[9];
         int findHints[9];
         std::fill(std::begin(evaluateHints), std::end(evaluateHints), -1);

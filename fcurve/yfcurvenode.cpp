@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -118,8 +119,9 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const char* text)
         if (m_heap) std::free(std::exchange(m_heap, nullptr));
         return *this;
     }
+    // A name that cannot be copied fails like any allocation, rather than leaving the old one.
     char* copy = static_cast<char*>(std::malloc(n));
-    if (!copy) return *this;
+    if (!copy) throw std::bad_alloc();
     std::memcpy(copy, text, n);
     std::free(m_heap);
     m_heap = copy;
@@ -136,20 +138,24 @@ YFCurveNode::NameText& YFCurveNode::NameText::operator=(const NameText& other)
 }
 
 // Without children, SetLayerType only stores the type.
+// The names are copied before the record is kept: a copy that fails leaves nothing behind.
 YFCurveNode::YFCurveNode(const char* name, const char* userName, YDataType* type, int layerType, int layerId)
-    : mNameInfo(new NameInfo), mLayerType(layerType), mLayerId(layerId)
+    : mLayerType(layerType), mLayerId(layerId)
 {
-    mNameInfo->mName = TextOrEmpty(name);
-    mNameInfo->mUserName = TextOrEmpty(userName);
-    mNameInfo->mDataType = type;
+    std::unique_ptr<NameInfo> info(new NameInfo);
+    info->mName = TextOrEmpty(name);
+    info->mUserName = TextOrEmpty(userName);
+    info->mDataType = type;
+    mNameInfo = info.release();
 }
 
-YFCurveNode::YFCurveNode(const NameInfo& names, int layerType, int layerId)
-    : mNameInfo(new NameInfo), mLayerType(layerType), mLayerId(layerId)
+YFCurveNode::YFCurveNode(const NameInfo& names, int layerType, int layerId) : mLayerType(layerType), mLayerId(layerId)
 {
-    mNameInfo->mName = names.mName;
-    mNameInfo->mUserName = names.mUserName;
-    mNameInfo->mDataType = names.mDataType;
+    std::unique_ptr<NameInfo> info(new NameInfo);
+    info->mName = names.mName;
+    info->mUserName = names.mUserName;
+    info->mDataType = names.mDataType;
+    mNameInfo = info.release();
 }
 
 YFCurveNode::YFCurveNode(YFCurveNode* templateNode)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace ryxsdk_600
@@ -641,10 +642,15 @@ bool YFCurve::RyxInternalRetrieve(YRyx* file, bool defaultsOnly, bool withColor)
         count = std::min(count, file->FieldReadGetRemain() / kLeastValuesPerKey);
         if (count > 0)
         {
-            KeyModifyBegin(count);
+            const bool room = KeyModifyBegin(count);
             KeyModifyEnd(count);
-            KeyModifyBegin(count);
-            // Memory refused, or a listener took keys away: only keys whose pages exist are filled.
+            // Memory refused fails the read, as any allocation of it does.
+            if (!KeyModifyBegin(count) || !room)
+            {
+                KeyModifyEnd(0);
+                throw std::bad_alloc();
+            }
+            // A listener may have taken keys away: only keys whose pages exist are filled.
             count = std::min(count, AllocatedKeys());
             KeyReader(*file, *this, version).Read(count, drops);
             file->FieldReadEnd();

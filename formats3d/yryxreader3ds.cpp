@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "fcurve/yfcurve.h"
@@ -1120,8 +1121,16 @@ template <class Value>
 void YRyxReader3DS::SetKeys(YFCurve* const* curves, int curveCount, uint32_t count, const keyheader3ds* keys,
                             Value value)
 {
+    // Memory refused fails the read as any of its allocations does (the importer says so).
+    bool room = true;
     for (int c = 0; c < curveCount; ++c)
-        curves[c]->KeyModifyBegin(int(count));
+        if (!curves[c]->KeyModifyBegin(int(count))) room = false;
+    if (!room)
+    {
+        for (int c = 0; c < curveCount; ++c)
+            curves[c]->KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
     int kept = 0;
     int64_t lastFrame = INT32_MIN;
     double values[3] = {0, 0, 0};
@@ -1159,7 +1168,11 @@ void YRyxReader3DS::SetSingleKey(YFCurve* const* curves, int curveCount, const d
     for (int c = 0; c < curveCount; ++c)
     {
         if (!curves[c]) continue;
-        curves[c]->KeyModifyBegin(1);
+        if (!curves[c]->KeyModifyBegin(1))
+        {
+            curves[c]->KeyModifyEnd(0);
+            throw std::bad_alloc();
+        }
         curves[c]->KeySetTCB(0, FrameTime(0), float(values[c]), 0.0f, 0.0f, 0.0f);
         curves[c]->KeyModifyEnd(1);
     }

@@ -52,7 +52,18 @@ public:
     void GetMessage(YString& message) const { message = m_message; }
     void ClearMessage() { m_message = ""; }
 
+    // The text of a read that ran out of memory (the importer puts the file's name before it).
+    static constexpr const char* kOutOfMemoryText =
+        "Not enough memory to read the file (it asks for more memory than the process may use)";
+
 protected:
+    // Error 7 with the out-of-memory text; always false.
+    bool FailOutOfMemory()
+    {
+        m_error.SetLastError(eUnidentifiedError, kOutOfMemoryText);
+        return false;
+    }
+
     YRyxSdkManager& m_manager;
     YError m_error;
     // Remarks for the caller that are not failures; the importer copies them after each read.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fcurve/yfcurve.h"
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurvefiltergimblekiller.h"
 #include "fcurve/yfcurvefilterunroll.h"
 #include "fcurve/yfcurveglobal.h"
@@ -17,6 +16,7 @@
 #include "foundation/ystringa.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxacclaimio.h"
+#include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmocapregistration.h"
 #include "scene/yryxlimitsutilities.h"
 #include "scene/yryxnode.h"
@@ -545,7 +545,7 @@ void YRyxAsfNode::StartSamplingData()
         }
 }
 
-void YRyxAsfNode::AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor)
+bool YRyxAsfNode::AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor)
 {
     YRyxVector4 t(0.0, 0.0, 0.0, 1.0);
     double m[16], r[16], product[16];
@@ -573,18 +573,19 @@ void YRyxAsfNode::AddSampleFromDOF(const double* values, YTime time, double leng
     Mul(r, product, mParentAxisMatrixInverse);
     double rotation[3];
     EulerXYZ(rotation, r);
+    bool appended = true;
     for (int c = 0; c < 3; ++c)
     {
-        if (mTCurves[c]) mTCurves[c]->KeyAppendFast(time, float(translation[c]));
-        if (mRCurves[c]) mRCurves[c]->KeyAppendFast(time, float(rotation[c]));
+        if (mTCurves[c] && mTCurves[c]->KeyAppendFast(time, float(translation[c])) < 0) appended = false;
+        if (mRCurves[c] && mRCurves[c]->KeyAppendFast(time, float(rotation[c])) < 0) appended = false;
     }
+    return appended;
 }
 
 void YRyxAsfNode::StopSamplingData()
 {
     std::vector<YRyxAsfNode*> nodes;
     PreOrder(this, nodes);
-    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
     const int rotationFilter = YFCURVE_GetRotationFilterToApply();
     for (YRyxAsfNode* node : nodes)
     {
@@ -593,16 +594,17 @@ void YRyxAsfNode::StopSamplingData()
             if (node->mTCurves[i]) node->mTCurves[i]->KeyModifyEnd();
             if (node->mRCurves[i]) node->mRCurves[i]->KeyModifyEnd();
         }
+        // A bone sampled in a single frame keeps that frame's key.
         if (node->mTCurves[0])
         {
-            if (node->mTCurves[0]->KeyGetCount() < 2)
+            if (node->mTCurves[0]->KeyGetCount() < 1)
                 DestroyTriple(node->mTCurves);
-            else if (reduce)
-                YFCurveFilterConstantKeyReducer().Apply(node->mTCurves, 3);
+            else
+                YRyxReduceMotionKeys(node->mTCurves, 3);
         }
         if (node->mRCurves[0])
         {
-            if (node->mRCurves[0]->KeyGetCount() < 2)
+            if (node->mRCurves[0]->KeyGetCount() < 1)
             {
                 DestroyTriple(node->mRCurves);
                 continue;
@@ -611,7 +613,7 @@ void YRyxAsfNode::StopSamplingData()
                 YFCurveFilterUnroll().Apply(node->mRCurves, 3);
             else if (rotationFilter == 1)
                 YFCurveFilterGimbleKiller().Apply(node->mRCurves, 3);
-            if (reduce) YFCurveFilterConstantKeyReducer().Apply(node->mRCurves, 3);
+            YRyxReduceMotionKeys(node->mRCurves, 3);
         }
     }
 }

@@ -86,8 +86,8 @@ public:
 
     void CreateDataFromDOF();
     void StartSamplingData();
-    // values[i] belongs to the i-th DOF.
-    void AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor);
+    // values[i] belongs to the i-th DOF. False when memory for a key could not be had.
+    bool AddSampleFromDOF(const double* values, YTime time, double lengthFactor, double angleFactor);
     void StopSamplingData();
 
     // The Euler order code of the rotation DOFs: from the last one listed and the one before it.

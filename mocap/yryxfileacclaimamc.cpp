@@ -268,7 +268,7 @@ bool YRyxFileAcclaimAmc::ReadFrame(YRyxAsfScene* skeleton, YTime time)
             Error("Bad DOF value (%s)\n", name);
             return false;
         }
-        bone->AddSampleFromDOF(values, time, lengthFactor, skeleton->mUnitAngle);
+        if (!bone->AddSampleFromDOF(values, time, lengthFactor, skeleton->mUnitAngle)) return FailOutOfMemory();
     }
     return true;
 }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/ymathutils.h"
 #include "io/ystreamoptionsmotion.h"
@@ -126,10 +126,12 @@ void YRyxFileBiovision::FreeJoints()
 
 YBVHJoint* YRyxFileBiovision::NewJoint(YBVHJoint* parent)
 {
-    auto* joint = new YBVHJoint;
-    joint->mParent = parent;
-    m_joints.Add(joint);
-    if (parent) parent->mChildren.Add(joint);
+    std::unique_ptr<YBVHJoint> made(new YBVHJoint);
+    made->mParent = parent;
+    YTextFileAppend(m_joints, made.get());
+    // The list owns it from here.
+    YBVHJoint* joint = made.release();
+    if (parent) YTextFileAppend(parent->mChildren, joint);
     return joint;
 }
 
@@ -379,9 +381,19 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
     std::vector<YBVHJoint*> animated;
     for (int j = 0; j < m_joints.GetCount(); ++j)
         if (!m_joints.GetAt(j)->mEndSite) animated.push_back(m_joints.GetAt(j));
+    bool room = true;
     for (YBVHJoint* joint : animated)
-        for (int c = joint->mChannelCount == 6 ? 0 : 3; c < 6; ++c)
-            if (joint->mCurve[c]) joint->mCurve[c]->KeyModifyBegin(n);
+    {
+        const int first = joint->mChannelCount == 6 ? 0 : 3;
+        if (!YRyxBeginMotionKeys(joint->mCurve + first, 6 - first, n)) room = false;
+    }
+    if (!room)
+    {
+        for (YBVHJoint* joint : animated)
+            for (int c = joint->mChannelCount == 6 ? 0 : 3; c < 6; ++c)
+                if (joint->mCurve[c]) joint->mCurve[c]->KeyModifyEnd(0);
+        return FailOutOfMemory();
+    }
 
     std::vector<double> values(size_t(m_totalChannels) + 1, 0.0);
     bool complete = true;
@@ -410,19 +422,16 @@ int YRyxFileBiovision::ReadFrames(YStreamOptionsMotion* options)
     }
 
     // The curves keep the frames read, so that no key stays unset.
-    // A lone key always lies in its own band: the reducer would clear the only frame of the take.
-    const bool reduce = YFCURVE_GetUseConstantKeyReducer() && m_framesRead > 1;
     for (YBVHJoint* joint : animated)
     {
         for (int c = joint->mChannelCount == 6 ? 0 : 3; c < 6; ++c)
             if (joint->mCurve[c]) joint->mCurve[c]->KeyModifyEnd(m_framesRead);
-        YFCurveFilterConstantKeyReducer reducer;
-        if (joint->mChannelCount == 6 && reduce && joint->mCurve[0] && joint->mCurve[1] && joint->mCurve[2])
-            reducer.Apply(joint->mCurve, 3);
+        if (joint->mChannelCount == 6 && joint->mCurve[0] && joint->mCurve[1] && joint->mCurve[2])
+            YRyxReduceMotionKeys(joint->mCurve, 3);
         if (joint->mCurve[3] && joint->mCurve[4] && joint->mCurve[5])
         {
             YRyxApplyRotationFilter(joint->mCurve + 3);
-            if (reduce) reducer.Apply(joint->mCurve + 3, 3);
+            YRyxReduceMotionKeys(joint->mCurve + 3, 3);
         }
     }
     return complete ? 1 : 0;

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "fcurve/yfcurve.h"
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/yconfigfile.h"
 #include "foundation/yryxmatrix.h"
@@ -119,10 +120,9 @@ void YRyxHtrSegment::SetBasePosition(const double* translation, const double* an
     YmIJKtoR(mBaseRotation.mData, angles[0], angles[1], angles[2], code);
 }
 
-void YRyxHtrSegment::StartSampling(int n)
+bool YRyxHtrSegment::StartSampling(int n)
 {
-    for (YFCurve* curve : mCurves)
-        if (curve) curve->KeyModifyBegin(n);
+    return YRyxBeginMotionKeys(mCurves, int(std::size(mCurves)), n);
 }
 
 void YRyxHtrSegment::StopSampling(int n)
@@ -286,9 +286,11 @@ int YRyxFileMotionAnalysisHtr::ReadSegments()
         return 0;
     }
     const bool next = NextLine();
-    auto* segment = new YRyxHtrSegment;
-    segment->Init(name, parent, mDataTypeIndex);
-    mSegments.Add(segment);
+    std::unique_ptr<YRyxHtrSegment> made(new YRyxHtrSegment);
+    made->Init(name, parent, mDataTypeIndex);
+    YTextFileAppend(mSegments, made.get());
+    // The list owns it from here.
+    made.release();
     m_indexed = false;
     if (++mSegmentIndex == mSegmentCount) mSection = eSectionNone;
     if (!next) return Error("Unexpected end of file"), 0;
@@ -715,7 +717,12 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
             ok = Fail(segment ? "a segment's frames come twice" : "[segment name] expected");
             break;
         }
-        segment->StartSampling(frames);
+        if (!segment->StartSampling(frames))
+        {
+            segment->StopSampling(0);
+            ok = FailOutOfMemory();
+            break;
+        }
         int keyed = 0;
         while (keyed < frames && NextLine() && ReadFrame(segment, keyed, start + period * keyed))
             ++keyed;
@@ -749,15 +756,12 @@ int YRyxFileMotionAnalysisHtr::ReadFrames(YStreamOptionsMotion* options, YRyxNod
     }
     if (!ok) return 0;
 
-    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
     for (int i = 0; i < n; ++i)
     {
         YFCurve** curves = mSegments.GetAt(i)->mCurves;
         if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
-        if (!reduce) continue;
-        YFCurveFilterConstantKeyReducer reducer;
-        if (curves[0] && curves[1] && curves[2]) reducer.Apply(curves, 3);
-        if (curves[3] && curves[4] && curves[5]) reducer.Apply(curves + 3, 3);
+        if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
+        if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
     }
     return 1;
 }

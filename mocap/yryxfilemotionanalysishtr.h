@@ -30,7 +30,9 @@ public:
     void Init(const char* name, const char* parentName, int dataType);
     // The angles (degrees) compose in the order they were read, by the Euler code.
     void SetBasePosition(const double* translation, const double* angles, int code, double length);
-    void StartSampling(int n);
+    // Bulk edits of the nine curves with room for n keys; false when memory for them cannot be had
+    // (the edits are open all the same: StopSampling closes them).
+    bool StartSampling(int n);
     void StopSampling(int n);
     // Key index of the nine curves: cubic, automatic tangents, single precision.
     void AddFrame(int index, YTime time, const double* translation, const double* rotation, const double* scaling);

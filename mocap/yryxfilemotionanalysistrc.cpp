@@ -198,7 +198,7 @@ bool YRyxFileMotionAnalysisTrc::ParseFrame(YArrayTemplate<YRyxVector4>& points, 
             if (damaged) return false;
         }
         if (!whole) break;
-        points.Add(YRyxVector4(xyz[0], xyz[1], xyz[2], empty > 0 ? 1.0 : 0.0));
+        YTextFileAppend(points, YRyxVector4(xyz[0], xyz[1], xyz[2], empty > 0 ? 1.0 : 0.0));
         if (empty < 3 || points.GetCount() <= markerCount) kept = points.GetCount();
         if (!PeakChar(c)) break;
         if (!IsWhite(c))

@@ -1,8 +1,10 @@
-// Helpers the skeleton, tracker and table formats share: one cubic auto key, the rotation filter
-// of the global setting on three Euler curves and the states a writer prepares for a frame.
+// Helpers the motion formats share: the key room of a read, one cubic auto key, the rotation
+// filter of the global setting on three Euler curves, the constant-key reducer of a read, the
+// selected nodes a writer lists and the states it prepares for a frame.
 #pragma once
 
 #include "fcurve/yfcurve.h"
+#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurvefiltergimblekiller.h"
 #include "fcurve/yfcurvefilterunroll.h"
 #include "fcurve/yfcurveglobal.h"
@@ -15,6 +17,16 @@
 
 namespace ryxsdk_600
 {
+
+// Opens the bulk edit of each curve (null ones passed over) with room for n keys; false when memory
+// for them cannot be had. The brackets are open either way; after false no key may be set.
+inline bool YRyxBeginMotionKeys(YFCurve* const* curves, int count, int n)
+{
+    bool room = true;
+    for (int c = 0; c < count; ++c)
+        if (curves[c] && !curves[c]->KeyModifyBegin(n)) room = false;
+    return room;
+}
 
 // Key index of a curve in a bulk edit: the value as a float, zero slopes, weights 1/3.
 inline void YRyxSetMotionKey(YFCurve* curve, int index, YTime time, double value,
@@ -44,6 +56,18 @@ inline void YRyxApplyRotationFilter(YFCurve** curves)
     }
     default: break;
     }
+}
+
+// The constant-key reducer, when the global setting asks for it, over curves a read keyed. A curve
+// of a single key keeps it: alone, the key always lies in its own band and would go, and a file of
+// one frame would come back without any.
+inline void YRyxReduceMotionKeys(YFCurve* const* curves, int count)
+{
+    if (!YFCURVE_GetUseConstantKeyReducer()) return;
+    std::vector<YFCurve*> reduced(curves, curves + count);
+    for (YFCurve*& curve : reduced)
+        if (curve && curve->KeyGetCount() < 2) curve = nullptr;
+    YFCurveFilterConstantKeyReducer().Apply(reduced.data(), count);
 }
 
 // Lengths of the three rotation rows of a 4x4 matrix, all negated when its determinant is negative.

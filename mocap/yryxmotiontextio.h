@@ -203,9 +203,11 @@ protected:
     }
 
     // Error 0 naming the file, the line and the cause the file recorded (or else the given one,
-    // at the current line unless the cause has no line); always false.
+    // at the current line unless the cause has no line); the out-of-memory error when the file
+    // recorded that memory ran out. Always false.
     bool FailCorrupted(const char* cause = nullptr, bool withLine = true)
     {
+        if (m_file && m_file->IsOutOfMemory()) return FailOutOfMemory();
         YString why = m_file ? m_file->GetFailure() : YString();
         int line = m_file ? m_file->GetFailureLine() : 0;
         if (why.IsEmpty())

@@ -56,6 +56,7 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     const bool limits = options.GetOption(YStreamOptionsMotion::eImportLimits) == 1;
     const YTime start = options.GetStart();
     const YTime period = options.GetFramePeriod();
+    const YTime::ETimeMode mode = options.GetTimeMode();
     const int n = options.GetFrameCount();
 
     if (!m_file->Read(skeleton, options)) return FailCorrupted();
@@ -81,7 +82,7 @@ bool YRyxReaderAcclaimAmc::Read(YRyxScene& scene, YStreamOptions* given)
     YRyxTakeNodeContainer::Hold holdParent(parent);
     skeleton->MergeASFToRYX(m_manager, parent, takeName, limits);
 
-    YRyxSetReadTake(scene, takeName, start, period, n);
+    YRyxSetReadTake(scene, takeName, start, period, n, mode);
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "io/ystreamoptionsmotion.h"
@@ -80,16 +79,20 @@ bool YRyxReaderAscension::LoadFileInfo()
         ResetFileInfo();
         return false;
     }
-    // The span in 64 bits; every frame of it is keyed on seven curves of every sensor.
+    // The span in 64 bits; every frame of it is keyed on seven curves of every sensor. A sensor
+    // takes at least a byte of the file in each frame, so that two frame numbers far apart cannot
+    // make a small file claim a vast animation.
     const int64_t span = int64_t(m_lastFrame) - int64_t(m_firstFrame) + 1;
-    if (span > int64_t(kMaxKeys) ||
-        uint64_t(span) * uint64_t(std::max<size_t>(m_nodes.size(), 1)) * 7 > kMaxKeys)
+    const bool tooMany =
+        span > int64_t(kMaxKeys) || uint64_t(span) * std::max<uint64_t>(m_nodes.size(), 1) * 7 > kMaxKeys;
+    const bool pastFile = uint64_t(span) * uint64_t(m_nodes.size()) > m_file->GetFileSize();
+    if (tooMany || pastFile)
     {
         YString cause = "frames ";
         cause += m_firstFrame;
         cause += " to ";
         cause += m_lastFrame;
-        cause += ": more keys than a read makes";
+        cause += tooMany ? ": more keys than a read makes" : ": more frames than the file holds";
         m_file->Fail(cause.ToChars(), false);
         ResetFileInfo();
         return false;
@@ -135,7 +138,7 @@ bool YRyxReaderAscension::CreateNodeArray(std::vector<YRyxNode*>& nodes)
                                  nodes);
 }
 
-void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
+bool YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
                                           const YString& takeName, int n)
 {
     const YTime start = options.GetStart();
@@ -156,8 +159,12 @@ void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::ve
         YFCurve* curves[7] = {take->GetTranslationX(),   take->GetTranslationY(),   take->GetTranslationZ(),
                               take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ(),
                               take->GetOcclusion()};
-        for (YFCurve* curve : curves)
-            if (curve) curve->KeyModifyBegin(n);
+        if (!YRyxBeginMotionKeys(curves, 7, n))
+        {
+            for (YFCurve* curve : curves)
+                if (curve) curve->KeyModifyEnd(0);
+            return false;
+        }
         const YNodeEntry& entry = *m_nodes[size_t(i)];
         int hint = 0;
         YRyxVector4 position;
@@ -191,14 +198,11 @@ void YRyxReaderAscension::CreateAnimation(YStreamOptionsMotion& options, std::ve
         for (YFCurve* curve : curves)
             if (curve) curve->KeyModifyEnd(n);
         if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
-        if (YFCURVE_GetUseConstantKeyReducer())
-        {
-            YFCurveFilterConstantKeyReducer reducer;
-            if (curves[0] && curves[1] && curves[2]) reducer.Apply(curves, 3);
-            if (curves[3] && curves[4] && curves[5]) reducer.Apply(curves + 3, 3);
-            if (curves[6]) reducer.Apply(*curves[6]);
-        }
+        if (curves[0] && curves[1] && curves[2]) YRyxReduceMotionKeys(curves, 3);
+        if (curves[3] && curves[4] && curves[5]) YRyxReduceMotionKeys(curves + 3, 3);
+        YRyxReduceMotionKeys(curves + 6, 1);
     }
+    return true;
 }
 
 bool YRyxReaderAscension::InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene,
@@ -239,7 +243,12 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
-    CreateAnimation(options, nodes, takeName, n);
+    if (!CreateAnimation(options, nodes, takeName, n))
+    {
+        for (YRyxNode* node : nodes)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        return FailOutOfMemory();
+    }
     if (!InsertNodeArrayInScene(options, scene, nodes))
     {
         for (YRyxNode* node : nodes)

@@ -44,7 +44,8 @@ private:
     void ResetFileInfo();
     void AddNodeEntry(int sensor, const YFrameEntry& entry);
     bool CreateNodeArray(std::vector<YRyxNode*>& nodes);
-    void CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes, const YString& takeName,
+    // False, the brackets closed without keys, when memory for the keys cannot be had.
+    bool CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes, const YString& takeName,
                          int frameCount);
     bool InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene, std::vector<YRyxNode*>& nodes);
 

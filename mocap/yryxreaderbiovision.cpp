@@ -43,7 +43,9 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
         return FailCorrupted(kYRyxDuplicateNames, false);
     }
     YRyxNode* root = scene.GetRootNode();
-    if (options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == YStreamOptionsMotion::eOn)
+    const bool withReference =
+        options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == YStreamOptionsMotion::eOn;
+    if (withReference)
     {
         if (root) root->AddChild(reference);
     }
@@ -61,9 +63,25 @@ bool YRyxReaderBiovision::Read(YRyxScene& scene, YStreamOptions* given)
         m_manager.DestroyYRyxNode(reference, false);
     }
 
-    if (!m_file->ReadFrames(&options)) return FailCorrupted();
+    if (!m_file->ReadFrames(&options))
+    {
+        // Nothing of a failed read stays in the scene.
+        if (withReference)
+        {
+            if (!reference->IsDestroyPending()) m_manager.DestroyYRyxNode(reference, true);
+        }
+        else
+            for (int j = 0; j < m_file->GetJointCount(); ++j)
+            {
+                const YBVHJoint* joint = m_file->GetJoint(j);
+                if (!joint->mParent && joint->mNode && !joint->mNode->IsDestroyPending())
+                    m_manager.DestroyYRyxNode(joint->mNode, true);
+            }
+        return FailCorrupted();
+    }
 
-    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount(),
+                    options.GetTimeMode());
     return true;
 }
 

@@ -67,16 +67,21 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
 
     YRyxNode* root = scene.GetRootNode();
     YRyxNode* top = reference;
+    // What this read put under the scene's root.
+    std::vector<YRyxNode*> added;
     if (options.GetOption(YStreamOptionsMotion::eImportCreateReferenceNode) == YStreamOptionsMotion::eOn)
     {
-        if (root) root->AddChild(reference);
+        if (root && root->AddChild(reference)) added.push_back(reference);
     }
     else
     {
         while (reference->GetChildCount() > 0)
         {
             YRyxNode* child = reference->GetChild(0);
-            if (!root || !root->AddChild(child)) m_manager.DestroyYRyxNode(child, true);
+            if (!root || !root->AddChild(child))
+                m_manager.DestroyYRyxNode(child, true);
+            else
+                added.push_back(child);
         }
         m_manager.DestroyYRyxNode(reference, false);
         top = root;
@@ -85,10 +90,14 @@ bool YRyxReaderMotionAnalysisHtr::Read(YRyxScene& scene, YStreamOptions* given)
     if (!m_file->ReadFrames(&options, top))
     {
         m_file->ForgetNodes();
+        // Nothing of a failed read stays in the scene.
+        for (YRyxNode* node : added)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
         return FailCorrupted();
     }
 
-    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount(),
+                    options.GetTimeMode());
     if (top) m_file->StoreRestPose(m_manager, scene, top->GetName());
     // The nodes and curves belong to the scene now: the segments keep no pointer into it.
     m_file->ForgetNodes();

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "fcurve/yfcurve.h"
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "fcurve/yfcurveglobal.h"
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
+#include "mocap/yryxmocapkeys.h"
 #include "mocap/yryxmotiontextio.h"
 #include "objectmodel/yuniquenameobjectlist.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -223,7 +223,7 @@ bool YRyxReaderMotionBase::InsertNodeArrayInScene(const ReadSettings& settings, 
     return !parent->IsDestroyPending() && root && root->AddChild(parent);
 }
 
-void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes,
+bool YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes,
                                            const std::vector<int>& columns, const YString& takeName,
                                            Samples& samples, double scale)
 {
@@ -242,6 +242,7 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
     };
     for (int first = 0; first < count; first += kBlock)
     {
+        bool room = true;
         std::vector<Keyed> keyed;
         std::vector<std::unique_ptr<YRyxTakeNode::Hold>> takeHolds;
         std::vector<std::unique_ptr<YFCurve::Hold>> curveHolds;
@@ -259,11 +260,18 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             for (int c = 0; c < 4; ++c)
             {
                 entry.curves[c] = AnimatedCurve(*take, c);
-                if (!entry.curves[c]) continue;
-                curveHolds.push_back(std::make_unique<YFCurve::Hold>(entry.curves[c]));
-                entry.curves[c]->KeyModifyBegin(n);
+                if (entry.curves[c]) curveHolds.push_back(std::make_unique<YFCurve::Hold>(entry.curves[c]));
             }
             keyed.push_back(entry);
+            if (!YRyxBeginMotionKeys(entry.curves, 4, n)) room = false;
+        }
+        if (!room)
+        {
+            // The brackets close without keys; the read fails and its nodes go.
+            for (const Keyed& entry : keyed)
+                for (YFCurve* curve : entry.curves)
+                    if (curve) curve->KeyModifyEnd(0);
+            return false;
         }
         // Nothing calls out while the brackets are open.
         for (int f = 0; f < n; ++f)
@@ -287,15 +295,15 @@ void YRyxReaderMotionBase::CreateAnimation(const ReadSettings& settings, std::ve
             // Closing a bracket calls out: the node is checked again after it.
             for (YFCurve* curve : entry.curves)
                 if (curve) curve->KeyModifyEnd(n);
-            if (entry.node->IsDestroyPending() || !YFCURVE_GetUseConstantKeyReducer()) continue;
+            if (entry.node->IsDestroyPending()) continue;
             YRyxTakeNode* take = entry.take;
-            YFCurveFilterConstantKeyReducer reducer;
             YFCurve* translation[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
-            if (translation[0] && translation[1] && translation[2]) reducer.Apply(translation, 3);
+            if (translation[0] && translation[1] && translation[2]) YRyxReduceMotionKeys(translation, 3);
             if (YFCurve* occlusion = entry.node->IsDestroyPending() ? nullptr : take->GetOcclusion())
-                reducer.Apply(*occlusion);
+                YRyxReduceMotionKeys(&occlusion, 1);
         }
     }
+    return true;
 }
 
 bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
@@ -334,7 +342,8 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     const int n = settings.frameCount;
 
     YRyxMarkerNameArray names;
-    names.Reserve(markerCount);
+    // Room for every name and point first: an array that cannot grow would drop them unsaid.
+    if (names.Reserve(markerCount) < markerCount) return FailOutOfMemory();
     for (int i = 0; i < markerCount; ++i)
         names.Add(new YString);
     if (!m_file->ReadAnimationHeader(names, settings.keepActorPrefix)) return FailCorrupted(true);
@@ -350,7 +359,7 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
         Progress(settings.progress, "Reading animation frames", float(i) * 50.0f / float(n));
         samples.push_back(std::make_unique<YArrayTemplate<YRyxVector4>>(32));
         YArrayTemplate<YRyxVector4>& points = *samples.back();
-        points.Reserve(markerCount);
+        if (points.Reserve(markerCount) < markerCount) return FailOutOfMemory();
         if (!m_file->ReadAnimationFrame(points, markerCount, frameTime, frameCounter, settings.period,
                                         settings.exactZeroIsOccluded))
             return FailCorrupted(true);
@@ -385,7 +394,11 @@ bool YRyxReaderMotionBase::Read(YRyxScene& scene, YStreamOptions* given)
     }
 
     const YString takeName = ExtractFileName(m_fileName, false);
-    CreateAnimation(settings, nodes, columns, takeName, samples, scale);
+    if (!CreateAnimation(settings, nodes, columns, takeName, samples, scale))
+    {
+        if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+        return FailOutOfMemory();
+    }
 
     YRyxSetReadTake(scene, takeName, settings.start, settings.period, n, settings.timeMode);
     return true;

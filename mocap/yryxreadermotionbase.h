@@ -95,7 +95,8 @@ protected:
     // clashing names, which an "Error" box lists.
     bool InsertNodeArrayInScene(const ReadSettings& settings, YRyxScene& scene, std::vector<YRyxNode*>& nodes,
                                 NodeHolds& holds, YRyxNode*& parent);
-    void CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes, const std::vector<int>& columns,
+    // False, with no key set, when memory for the keys cannot be had.
+    bool CreateAnimation(const ReadSettings& settings, std::vector<YRyxNode*>& nodes, const std::vector<int>& columns,
                          const YString& takeName, Samples& samples, double scale);
     // Error 0, its text naming the format, the file and, when known, where the read stopped and
     // why (the file's cause unless one is given).

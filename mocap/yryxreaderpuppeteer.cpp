@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilepuppeteer.h"
@@ -74,8 +73,13 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
             for (int c = 0; c < 9; ++c)
                 curves[c] = found[c];
         }
-    for (YFCurve* curve : curves)
-        if (curve) curve->KeyModifyBegin(n);
+    if (!YRyxBeginMotionKeys(curves, 9, n))
+    {
+        for (YFCurve* curve : curves)
+            if (curve) curve->KeyModifyEnd(0);
+        if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        return m_file->FailOutOfMemory();
+    }
     bool complete = true;
     for (int k = 0; k < n; ++k)
     {
@@ -99,12 +103,8 @@ bool YRyxReaderPuppeteer::ReadNode(YRyxNode* parent, const YString& takeName, YS
         return false;
     }
     if (curves[3] && curves[4] && curves[5]) YRyxApplyRotationFilter(curves + 3);
-    if (YFCURVE_GetUseConstantKeyReducer())
-    {
-        YFCurveFilterConstantKeyReducer reducer;
-        for (int c = 0; c < 9; c += 3)
-            if (curves[c] && curves[c + 1] && curves[c + 2]) reducer.Apply(curves + c, 3);
-    }
+    for (int c = 0; c < 9; c += 3)
+        if (curves[c] && curves[c + 1] && curves[c + 2]) YRyxReduceMotionKeys(curves + c, 3);
     parent->AddChild(node);
     // The rows past those asked for, so that the next header is found.
     for (int k = n; k < frames && m_file->NextLine(); ++k)
@@ -141,6 +141,11 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
     for (;;)
     {
         if (ReadNode(parent, takeName, options, false, atEnd, segment)) continue;
+        if (m_file->IsOutOfMemory())
+        {
+            if (!parent->IsDestroyPending()) m_manager.DestroyYRyxNode(parent, true);
+            return FailOutOfMemory();
+        }
         if (!atEnd)
         {
             // Kept as the file's format allows, but said.
@@ -163,7 +168,8 @@ bool YRyxReaderPuppeteer::Read(YRyxScene& scene, YStreamOptions* given)
         return FailCorrupted(kYRyxDuplicateNames, false);
     }
     if (YRyxNode* root = scene.GetRootNode()) root->AddChild(parent);
-    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount());
+    YRyxSetReadTake(scene, takeName, options.GetStart(), options.GetFramePeriod(), options.GetFrameCount(),
+                    options.GetTimeMode());
     return true;
 }
 

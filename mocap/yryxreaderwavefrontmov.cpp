@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "fcurve/yfcurvefilterconstantkeyreducer.h"
 #include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 #include "mocap/yryxfilewavefrontmov.h"
@@ -82,14 +81,13 @@ bool YRyxReaderWavefrontMov::CreateNodeArray(std::vector<YRyxNode*>& nodes, int 
                                  nodes);
 }
 
-void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
+bool YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes,
                                              const YString& takeName, const std::vector<double>& rows, int columns,
                                              YTime start, YTime period, int frameCount)
 {
     const bool groups[3] = {IsOn(options, YStreamOptionsMotion::eTranslation),
                             IsOn(options, YStreamOptionsMotion::eRotation), IsOn(options, YStreamOptionsMotion::eScaling)};
     const YStreamProgressCallback progress = options.ProgressCallback;
-    const bool reduce = YFCURVE_GetUseConstantKeyReducer();
     const int count = int(nodes.size());
     int column = 1;
     for (int k = 0; k < count; ++k)
@@ -113,7 +111,11 @@ void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
             {
                 YFCurve* curve = curves[3 * g + c];
                 if (!curve) continue;
-                curve->KeyModifyBegin(frameCount);
+                if (!curve->KeyModifyBegin(frameCount))
+                {
+                    curve->KeyModifyEnd(0);
+                    return false;
+                }
                 for (int f = 0; f < frameCount; ++f)
                     YRyxSetMotionKey(curve, f, start + period * f, rows[size_t(f) * size_t(columns) + size_t(column + c)]);
                 curve->KeyModifyEnd(frameCount);
@@ -122,15 +124,12 @@ void YRyxReaderWavefrontMov::CreateAnimation(YStreamOptionsMotion& options, std:
             if (triple[0] && triple[1] && triple[2])
             {
                 if (g == 1) YRyxApplyRotationFilter(triple);
-                if (reduce)
-                {
-                    YFCurveFilterConstantKeyReducer reducer;
-                    reducer.Apply(triple, 3);
-                }
+                YRyxReduceMotionKeys(triple, 3);
             }
             column += 3;
         }
     }
+    return true;
 }
 
 bool YRyxReaderWavefrontMov::InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene,
@@ -197,7 +196,12 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     std::vector<std::unique_ptr<YRyxTakeNodeContainer::Hold>> holds;
     for (YRyxNode* node : nodes)
         holds.push_back(std::make_unique<YRyxTakeNodeContainer::Hold>(node));
-    CreateAnimation(options, nodes, takeName, rows, columns, start, period, frames);
+    if (!CreateAnimation(options, nodes, takeName, rows, columns, start, period, frames))
+    {
+        for (YRyxNode* node : nodes)
+            if (!node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+        return FailOutOfMemory();
+    }
     if (!InsertNodeArrayInScene(options, scene, nodes))
     {
         for (YRyxNode* node : nodes)

@@ -25,7 +25,8 @@ public:
 
 private:
     bool CreateNodeArray(std::vector<YRyxNode*>& nodes, int count);
-    void CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes, const YString& takeName,
+    // False when memory for the keys cannot be had.
+    bool CreateAnimation(YStreamOptionsMotion& options, std::vector<YRyxNode*>& nodes, const YString& takeName,
                          const std::vector<double>& rows, int columns, YTime start, YTime period, int frameCount);
     bool InsertNodeArrayInScene(YStreamOptionsMotion& options, YRyxScene& scene, std::vector<YRyxNode*>& nodes);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -232,17 +233,19 @@ void YRyxWriterMotionAnalysisHtr::ConvertBasePosition(YRyxNode* node, YRyxNode* 
         ConvertBasePosition(node->GetChild(i), copy->GetChild(i), &k);
 }
 
-void YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames)
+bool YRyxWriterMotionAnalysisHtr::ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames)
 {
-    if (!node || !copy || IsSkipped(node)) return;
+    if (!node || !copy || IsSkipped(node)) return true;
     if (copy->CreateTakeNode(kHtrTake)) copy->SetCurrentTakeNode(kHtrTake);
     YRyxTakeNode* take = copy->GetCurrentTakeNode();
     // Found once: the frames key them by index.
     std::array<YFCurve*, 6>& curves = m_curves[copy];
     for (int c = 0; c < 6; ++c)
-        if ((curves[size_t(c)] = HtrCurve(take, c))) curves[size_t(c)]->KeyModifyBegin(frames);
+        curves[size_t(c)] = HtrCurve(take, c);
+    bool room = YRyxBeginMotionKeys(curves.data(), 6, frames);
     for (int i = 0; i < node->GetChildCount() && i < copy->GetChildCount(); ++i)
-        ConvertAnimationBegin(node->GetChild(i), copy->GetChild(i), frames);
+        if (!ConvertAnimationBegin(node->GetChild(i), copy->GetChild(i), frames)) room = false;
+    return room;
 }
 
 void YRyxWriterMotionAnalysisHtr::ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames)
@@ -443,7 +446,13 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
         return false;
     }
     ConvertBasePosition(root, copy, nullptr);
-    ConvertAnimationBegin(root, copy, frames);
+    if (!ConvertAnimationBegin(root, copy, frames))
+    {
+        // Out of memory, as when any allocation of the write fails: the exporter says so.
+        ConvertAnimationEnd(root, copy, 0);
+        EndConversion(copy);
+        throw std::bad_alloc();
+    }
     const double factor = 1.0 / m_lengthFactor;
     for (int i = 0; i < frames; ++i)
     {
@@ -467,7 +476,12 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     int counter = 0;
     WriteNodeAnimation(root, copy, frames, counter, segments);
     m_file->PrintFooter();
+    EndConversion(copy);
+    return EndWrite();
+}
 
+void YRyxWriterMotionAnalysisHtr::EndConversion(YRyxNode* copy)
+{
     m_manager.DestroyYRyxNode(copy, true);
     m_lengths.clear();
     m_axes.clear();
@@ -476,7 +490,6 @@ bool YRyxWriterMotionAnalysisHtr::Write(YRyxScene& scene, YStreamOptions* given)
     m_root = nullptr;
     m_options = nullptr;
     m_progress = nullptr;
-    return EndWrite();
 }
 
 } // namespace ryxsdk_600

@@ -42,10 +42,13 @@ private:
     YRyxNode* CopyNodeTree(YRyxNode* node);
     // W (the parent's matrix) is null for the root.
     void ConvertBasePosition(YRyxNode* node, YRyxNode* copy, const YgeAMatrix* w);
-    void ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames);
+    // False when memory for the keys of some copy cannot be had (every bracket is open all the same).
+    bool ConvertAnimationBegin(YRyxNode* node, YRyxNode* copy, int frames);
     void ConvertAnimation(YRyxNode* node, YRyxNode* copy, YTime time, int index, double factor,
                           const YgeAMatrix* w);
     void ConvertAnimationEnd(YRyxNode* node, YRyxNode* copy, int frames);
+    // The converted copy goes, and with it what the write kept of the scene.
+    void EndConversion(YRyxNode* copy);
     // An end site of the running Write.
     bool IsSkipped(const YRyxNode* node) const;
     // The copy's six curves; nulls when it has none.

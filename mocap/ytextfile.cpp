@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace ryxsdk_600
 {
@@ -94,10 +95,17 @@ int YTextFile::Fail(const char* cause, bool withLine)
     return 0;
 }
 
+int YTextFile::FailOutOfMemory()
+{
+    m_outOfMemory = true;
+    return Fail("not enough memory");
+}
+
 void YTextFile::ClearFailure()
 {
     m_failure.Empty();
     m_failureLine = 0;
+    m_outOfMemory = false;
 }
 
 int YTextFile::Open(const char* path, const char* mode)
@@ -216,10 +224,12 @@ bool YTextFile::LoadLineInBuffer(size_t offset)
             // Grown geometrically, but never past what the whole file needs.
             size_t grown = std::max(length + kBufferStep, m_bufferSize * 2);
             if (m_fileSize + 2 < grown) grown = size_t(m_fileSize + 2);
-            char* bigger = grown > m_bufferSize ? static_cast<char*>(std::realloc(m_buffer, grown)) : nullptr;
-            // A file that grew since it was opened (or a refused allocation): the rest of the line
-            // comes as the next one.
-            if (!bigger) return true;
+            // A file that grew since it was opened: the rest of the line comes as the next one.
+            if (grown <= m_bufferSize) return true;
+            char* bigger = static_cast<char*>(std::realloc(m_buffer, grown));
+            // A line cut where memory ran out would read as a shorter one: the read fails as it
+            // does when any of its containers cannot grow.
+            if (!bigger) throw std::bad_alloc();
             m_buffer = bigger;
             m_cursor = m_buffer;
             m_bufferSize = grown;

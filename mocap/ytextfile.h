@@ -1,19 +1,28 @@
 // YTextFile: the line-oriented reader and writer that every text-based motion-capture file class
 // derives from (blank and comment lines, tokens, numbers, messages, indented printing); YToken, the
-// entry of a keyword table.
+// entry of a keyword table; YTextFileAppend, the growth of a read's arrays.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 
+#include "foundation/yarrayul.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ystringa.h"
 
 namespace ryxsdk_600
 {
+
+// Appends an item a read made to one of its arrays; an array that cannot grow throws
+// std::bad_alloc, as a container does, rather than leaving the item out unsaid.
+template <class T> void YTextFileAppend(YArrayTemplate<T>& array, T item)
+{
+    if (array.Add(item) < 0) throw std::bad_alloc();
+}
 
 // A keyword and the number of times Handle matched it; a table ends with an empty keyword.
 struct YToken
@@ -57,7 +66,7 @@ public:
     static const char* CmpTok(const char* text, const char* token);
 
     // Reads one physical line at offset of the buffer, growing it for long lines; false when
-    // nothing could be read.
+    // nothing could be read. A buffer that cannot grow throws std::bad_alloc, as a container does.
     bool LoadLineInBuffer(size_t offset);
     // Rewinds and reads the first content line; false when the file cannot be rewound or has none.
     bool FirstLine();
@@ -100,6 +109,10 @@ public:
     // ClearFailure (or the next Open). Returns 0, so that a parser can "return Fail(...)".
     // A cause about the file as a whole (withLine false) names no line.
     int Fail(const char* cause, bool withLine = true);
+    // Records that memory for what the file holds (its keys) could not be had; 0. A reader reports
+    // it as the out-of-memory error, not as damage.
+    int FailOutOfMemory();
+    bool IsOutOfMemory() const { return m_outOfMemory; }
     void ClearFailure();
     // Empty while no cause was recorded.
     const YString& GetFailure() const { return m_failure; }
@@ -115,6 +128,8 @@ public:
     const char* GetFormatName() const { return m_formatName; }
     // Bytes of a file open for reading that lie after what has been read; 0 otherwise.
     uint64_t GetRemainingBytes() const;
+    // The size a file open for reading had when it was opened.
+    uint64_t GetFileSize() const { return m_fileSize; }
 
     // The file opened for reading when it is a regular one (a FIFO does not block the open); null
     // otherwise. Its size goes to size when given.
@@ -159,6 +174,7 @@ protected:
 
     YString m_failure;
     int m_failureLine = 0;
+    bool m_outOfMemory = false;
 
     YTextFileCallback m_debugCallback = nullptr;
     YTextFileCallback m_warningCallback = nullptr;

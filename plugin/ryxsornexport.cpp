@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <strings.h>
 #include <vector>
 
@@ -1443,8 +1444,10 @@ void ConvertKeys(const HFnAnimCurve& animCurve, YFCurve& curve, double factor, c
             !AutoSide(keys[i].in))
             mode[i - 1] = YFCURVE_TANGEANT_USER_BREAK;
 
-    curve.KeyModifyBegin(int(n));
-    curve.KeyModifyEnd(int(n));
+    // Memory refused ends the export as any of its allocations does.
+    const bool room = curve.KeyModifyBegin(int(n));
+    curve.KeyModifyEnd(room ? int(n) : 0);
+    if (!room) throw std::bad_alloc();
     curve.KeyModifyBegin();
     const bool weighted = animCurve.isWeighted();
     for (unsigned i = 0; i < n; ++i)
@@ -1561,7 +1564,12 @@ void RyxSornExport::SetFCurve(const HFnAnimCurve& animCurve, YFCurve& curve, boo
         if (spans <= 0) return;
         // the key store is sized once; a span too long for it is cut there
         const int64_t capacity = std::min<int64_t>(spans + 2, int64_t(1) << 28);
-        curve.KeyModifyBegin(int(capacity));
+        // Memory refused ends the export as any of its allocations does.
+        if (!curve.KeyModifyBegin(int(capacity)))
+        {
+            curve.KeyModifyEnd(0);
+            throw std::bad_alloc();
+        }
         int written = 0;
         for (YTime t = start; t < stop + period && written < capacity; t = t + period)
         {

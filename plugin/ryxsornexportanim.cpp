@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,11 @@ void RyxSornExport::ExportMaterialCurves(YRyxMaterial* material, const HObject& 
     start = (start / period) * period;
     const int64_t spans = stop > start ? (stop - start).Get() / period.Get() : 0;
     const int capacity = int(std::min<int64_t>(spans + 2, int64_t(1) << 28));
-    opacity->KeyModifyBegin(capacity);
+    if (!opacity->KeyModifyBegin(capacity))
+    {
+        opacity->KeyModifyEnd(0);
+        throw std::bad_alloc();
+    }
     int written = 0;
     for (YTime t = start; written < capacity && (written == 0 || t < stop + period);
          t = t + period, ++written)

@@ -5,6 +5,7 @@
 // to its import offset.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ void ScaleBackShininess(YRyxMaterial& material, const YString& takeName)
 bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
 {
     const YString current = scene.GetCurrentTakeName();
+    const YError error = scene.GetError();
     m_file->WriteComments("Takes and animation section");
     m_file->WriteComments(kTakeDashes);
     m_file->WriteComments("");
@@ -253,8 +255,13 @@ bool YRyxWriterRyxBase::WriteTakesSection(YRyxScene& scene)
         delete names[n];
     m_file->FieldWriteBlockEnd();
     m_file->FieldWriteEnd();
-    // Writing made each take current in turn: the scene gets back the take it had.
-    scene.SetCurrentTake(current);
+    // Writing made each take current in turn: the scene gets back the take it had (none stays
+    // none), and the error it had, since switching takes on objects that lack one is no failure.
+    if (current.IsEmpty())
+        scene.ClearCurrentTake();
+    else
+        scene.SetCurrentTake(current);
+    scene.GetError() = error;
     return true;
 }
 
@@ -409,7 +416,13 @@ void MergeTimeWarpWithoutLayer(YFCurveNode& node, YFCurveNode& warp)
         YFCurve* result = YFCurveCreate();
         if (result == nullptr) return;
         result->CopyFrom(*curve, false);
-        result->KeyModifyBegin(int(count));
+        // Memory refused fails the read as any of its allocations does.
+        if (!result->KeyModifyBegin(int(count)))
+        {
+            result->KeyModifyEnd(0);
+            result->Destroy();
+            throw std::bad_alloc();
+        }
         int hint = 0;
         for (int64_t i = 0; i < count; ++i)
         {

@@ -304,13 +304,36 @@ TEST(YFCurve, KeyValueChangesReportTheKey)
     EXPECT_EQ(rec.deliveries, expected);
 }
 
+// A reservation the key store refuses answers false and leaves the curve whole; the bracket still
+// closes.
+TEST(YFCurve, ARefusedReservationAnswersFalse)
+{
+    YFCurve curve;
+    ASSERT_TRUE(curve.KeyModifyBegin(3));
+    for (int i = 0; i < 3; ++i)
+        curve.KeyGetPtr(i)->Set(Ticks(i), float(i));
+    curve.KeyModifyEnd(3);
+    YFCurveRefuseKeyStoreForTests(true);
+    const bool room = curve.KeyModifyBegin(5000);
+    curve.KeyModifyEnd();
+    YFCurveRefuseKeyStoreForTests(false);
+    EXPECT_FALSE(room);
+    EXPECT_EQ(curve.KeyGetCount(), 3);
+    EXPECT_EQ(curve.CheckCurve(), 1);
+    EXPECT_TRUE(curve.CallbackIsEnable());
+    EXPECT_FLOAT_EQ(curve.KeyGetValue(2), 2.0f);
+    EXPECT_TRUE(curve.KeyModifyBegin(5000));
+    curve.KeyModifyEnd(5000);
+    EXPECT_EQ(curve.KeyGetCount(), 5000);
+}
+
 TEST(YFCurve, KeyAppendFastWritesAFreshCubicAutoKeyWithoutEvent)
 {
     Recorder rec;
     ProbeCurve curve;
     rec.Attach(curve);
     // Leave a used slot behind the last key, as removing a key does.
-    curve.KeyModifyBegin(2);
+    ASSERT_TRUE(curve.KeyModifyBegin(2));
     curve.KeyGetPtr(1)->Set(Seconds(5), 7.0f, YFCURVE_INTERPOLATION_CUBIC, YFCURVE_TANGEANT_USER);
     curve.KeyGetPtr(1)->SetSelected(true);
     curve.KeyGetPtr(1)->SetTangeantVelocityMode(YFCURVE_VELOCITY_MASK);
@@ -369,7 +392,7 @@ TEST(YFCurve, PagesAndMemoryAccounting)
     }
     {
         YFCurve* curve = YFCurveCreate();
-        curve->KeyModifyBegin(5000);
+        EXPECT_TRUE(curve->KeyModifyBegin(5000));
         EXPECT_EQ(GetRecordingMemory() - before, 157 * kPageBytes + 3 * kTableBytesPerBlock);
         curve->KeyModifyEnd(0);
         curve->Destroy(0);
@@ -572,7 +595,7 @@ TEST(YFCurve, BracketWithDirectSlotWrites)
     YFCurve curve;
     rec.Attach(curve);
     const int n = 100;
-    curve.KeyModifyBegin(n);
+    ASSERT_TRUE(curve.KeyModifyBegin(n));
     for (int i = 0; i < n; ++i)
         curve.KeyGetPtr(i)->Set(Ticks(i * 10), float(i));
     curve.KeyModifyEnd(n);

@@ -477,7 +477,7 @@ void RandomCurve(YFCurve& curve, std::mt19937& random, int count)
             key.Set(Seconds(seconds), value(random), kCubic, modes[k], value(random), value(random));
         curve.KeyAdd(Seconds(seconds), key);
     }
-    curve.KeyModifyBegin(count + 100);
+    EXPECT_TRUE(curve.KeyModifyBegin(count + 100));
     curve.KeyModifyEnd(count);
 }
 

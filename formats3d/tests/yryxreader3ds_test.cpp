@@ -1112,6 +1112,33 @@ TEST(Reader3dsFiles, ThroughTheImporter)
     read.manager->DestroyYRyxImporter(importer);
 }
 
+// Keys that cannot have memory fail the read with the importer's out-of-memory error naming the
+// file, not a crash; with memory the same file reads.
+TEST(Reader3dsFiles, KeysWithoutMemoryFailTheRead)
+{
+    YRyxFormats3D_Register();
+    YToolkit3ds kit;
+    database3ds* database = Reader3dsNewScene(kit);
+    Reader3dsBuildLinearTrack(kit, database);
+    ftest3ds::Folder folder;
+    const std::string path = folder.Path("keys.3ds");
+    ftest3ds::WriteDatabase(kit, database, path);
+    kit.ReleaseDatabase3ds(&database);
+    Reader3dsRead read;
+    YRyxImporter* importer = read.manager->CreateYRyxImporter();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    importer->SetFileFormat(YRyxImporter::e3DStudio3ds);
+    YFCurveRefuseKeyStoreForTests(true);
+    const bool refused = importer->Import(*read.scene);
+    YFCurveRefuseKeyStoreForTests(false);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(std::string(importer->GetLastErrorString()).rfind(path + ": Not enough memory to read the file", 0), 0u)
+        << importer->GetLastErrorString();
+    YRyxScene* again = read.manager->CreateYRyxScene();
+    EXPECT_TRUE(importer->Import(*again)) << importer->GetLastErrorString();
+    read.manager->DestroyYRyxImporter(importer);
+}
+
 // Seeded damage over a small scene with a textured mesh, a node with keys and its instance:
 // each copy reads into a scene or fails with error 0 and the chunk layer's text, which says where.
 // One scene serves every copy (making a scene costs far more than reading this file); what a read

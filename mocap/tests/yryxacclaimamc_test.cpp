@@ -4,6 +4,7 @@
 
 #include "io/yryxexporter.h"
 #include "io/yryximporter.h"
+#include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxtakeinfo.h"
 
 #include <cmath>
@@ -132,6 +133,51 @@ TEST_F(AmcTest, RefusedFiles)
     Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
     EXPECT_FALSE(reader.Read(*m_scene, options.get()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eStreamOptionsNotSet);
+}
+
+// A motion of one frame read with the constant-key reducer on keeps that frame's pose in keys, its
+// rate becomes the scene's time mode, and a read without memory for keys fails with the
+// out-of-memory error and leaves the scene as it was.
+TEST_F(AmcTest, OneFrameRateAndMemoryForTheKeys)
+{
+    Options skeleton = ArmSkeleton();
+    ASSERT_TRUE(skeleton);
+    const std::string header = ":SAMPLES-PER-SECOND 120\n:DEGREES\n";
+    const std::string frame1 = "1\nroot 1 2 3 4 5 6\narm 10 20 30\n";
+    Pose expected{};
+    {
+        ReducerOff reducer;
+        ASSERT_TRUE(ReadAmc(Put("two.amc", header + frame1 + "2\nroot 0 0 0 0 0 0\narm 0 0 0\n"), *skeleton));
+        expected = PoseAt(Node("arm"), YTime());
+    }
+    ASSERT_TRUE(YFCURVE_GetUseConstantKeyReducer());
+    const std::string one = Put("one.amc", header + frame1);
+    ASSERT_TRUE(ReadAmc(one, *skeleton));
+    EXPECT_EQ(m_scene->GetGlobalTimeSettings()->GetTimeMode(), YTime::eMode120);
+    YRyxTakeNode* take = Node("arm")->GetCurrentTakeNode();
+    ASSERT_NE(take, nullptr);
+    for (YFCurve* curve : {take->GetEulerRotationX(), take->GetEulerRotationY(), take->GetEulerRotationZ()})
+    {
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->KeyGetCount(), 1);
+    }
+    ExpectPose(PoseAt(Node("arm"), YTime()), expected, 1e-4, "one frame");
+
+    const int children = m_scene->GetRootNode()->GetChildCount();
+    const int nodes = m_manager.GetYRyxNodeCount();
+    YRyxReaderAcclaimAmc reader(m_manager);
+    ASSERT_TRUE(reader.FileOpen(one.c_str()));
+    Options options(static_cast<YStreamOptionsMotion*>(reader.GetReadOptions(true)));
+    ASSERT_TRUE(options);
+    options->SetASFScene(skeleton->GetASFScene(), false);
+    YFCurveRefuseKeyStoreForTests(true);
+    const bool read = reader.Read(*m_scene, options.get());
+    YFCurveRefuseKeyStoreForTests(false);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eUnidentifiedError);
+    EXPECT_STREQ(reader.GetLastErrorString(), YRyxReader::kOutOfMemoryText);
+    EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), children);
+    EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes);
 }
 
 TEST_F(AmcTest, ProgressCallbackDestroyingTheOptions)

@@ -151,7 +151,7 @@ TEST_F(AsfSceneTest, TooDeepAHierarchyBuildsNoSkeleton)
     EXPECT_EQ(skeleton.mRootNode, nullptr);
 }
 
-TEST_F(AsfSceneTest, SamplingOnOneFrameLeavesNoCurves)
+TEST_F(AsfSceneTest, SamplingOnOneFrameKeepsThatFrame)
 {
     ReducerOff reducer;
     Skeleton skeleton = ParseAsf(kSceneTwoBones);
@@ -165,11 +165,13 @@ TEST_F(AsfSceneTest, SamplingOnOneFrameLeavesNoCurves)
     const double values[6] = {45, 0, 0, 0, 0, 0};
     a->AddSampleFromDOF(values, YTime(0), 1.0, 1.0);
     root->StopSamplingData();
-    EXPECT_EQ(a->mRCurves[0], nullptr);
-    // The SDK node keeps its defaults only.
+    ASSERT_NE(a->mRCurves[0], nullptr);
+    // The SDK node gets the frame's key.
     YRyxNode* node = skeleton->ASFToRYX(m_manager, "Take", false);
     YRyxNode* bone = node->FindChild("a", true);
-    EXPECT_EQ(bone->GetCurrentTakeNode()->GetEulerRotationX()->KeyGetCount(), 0);
+    YFCurve* x = bone->GetCurrentTakeNode()->GetEulerRotationX();
+    ASSERT_EQ(x->KeyGetCount(), 1);
+    EXPECT_NEAR(x->KeyGetValue(0), 45.0, 1e-4);
     m_manager.DestroyYRyxNode(node, true);
 }
 

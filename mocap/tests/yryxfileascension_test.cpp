@@ -119,7 +119,7 @@ TEST_F(BrdTest, RateAndStartFromTheStamps)
     };
     const double global = YTime::GetFrameRate(YTime::eModeGlobal);
     const Case cases[] = {
-        {"0 1 P 0 0 0 Q 0 0 0 1 0 0\n100 1 P 0 0 0 Q 0 0 0 1 1 0\n", 101, 100.0, 0.0},
+        {"0 1 P 0 0 0 Q 0 0 0 1 0 0\n10 1 P 0 0 0 Q 0 0 0 1 0 100000\n", 11, 100.0, 0.0},
         {"1 1 P 0 0 0 Q 0 0 0 1 5 0\n3 1 P 0 0 0 Q 0 0 0 1 5 0\n2 1 P 0 0 0 Q 0 0 0 1 5 0\n", 3, global, 1.0 / global},
         {"", 1, global, 0.0},
         {"\n\n", 1, global, 0.0},
@@ -146,7 +146,9 @@ TEST_F(BrdTest, RateAndStartFromTheStamps)
 
 TEST_F(BrdTest, DamagedFilesAreRefused)
 {
-    const std::string names[] = {DataPath("brd_bad_frame_span.brd"), DataPath("brd_bad_lower_case.brd"),
+    // Frames 1 and 10,000,000 in 59 bytes: ten million keyed frames the file cannot hold.
+    const std::string names[] = {DataPath("brd_bad_frame_span.brd"), DataPath("brd_bad_frame_count.brd"),
+                                 DataPath("brd_bad_lower_case.brd"),
                                  Put("q.brd", "1 1 P 0 0 0 q 0 0 0 1 0 0\n"), Put("short.brd", "1 1 P 0 0 0 Q 0 0\n"),
                                  Put("int.brd", "1.5 1 P 0 0 0 Q 0 0 0 1 0 0\n")};
     for (const std::string& path : names)
@@ -156,6 +158,11 @@ TEST_F(BrdTest, DamagedFilesAreRefused)
         EXPECT_EQ(error, YRyxReader::eFileCorrupted) << path;
         EXPECT_EQ(m_scene->GetRootNode()->GetChildCount(), 0) << path;
     }
+    YRyxReaderAscension counted(m_manager);
+    ASSERT_TRUE(counted.FileOpen(DataPath("brd_bad_frame_count.brd").c_str()));
+    EXPECT_EQ(counted.GetReadOptions(true), nullptr);
+    EXPECT_STREQ(counted.GetLastErrorString(), "File is corrupted (BRD: frames 1 to 10000000: more frames than the "
+                                               "file holds) in \"brd_bad_frame_count.brd\"");
     YRyxReaderAscension reader(m_manager);
     YStreamOptionsMotion options;
     EXPECT_FALSE(reader.Read(*m_scene, &options));

@@ -80,23 +80,8 @@ protected:
         return ok && closed;
     }
 
-    static YRyxNode* Find(YRyxNode* node, const std::string& name)
-    {
-        if (!node) return nullptr;
-        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* found = Find(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
-
-    static std::vector<YRyxNode*> AllNodes(YRyxNode* node)
-    {
-        std::vector<YRyxNode*> nodes{node};
-        for (size_t i = 0; i < nodes.size(); ++i)
-            for (int c = 0; c < nodes[i]->GetChildCount(); ++c)
-                nodes.push_back(nodes[i]->GetChild(c));
-        return nodes;
-    }
+    static YRyxNode* Find(YRyxNode* node, const std::string& name) { return FindNode(node, name); }
+    static std::vector<YRyxNode*> AllNodes(YRyxNode* node) { return NodesBelow(node); }
 
     // The node's rotation block at the frame, from its current take's Euler XYZ keys.
     static YgeRMatrix KeyRotation(YRyxNode* node, int key)
@@ -401,17 +386,24 @@ TEST_F(BvhTest, FrameCountsAndFailedFrames)
     ASSERT_TRUE(ReadBvh(DataPath("skeleton.bvh"), nullptr, [](YStreamOptionsMotion& o) { o.SetFrameCount(2); }));
     EXPECT_EQ(Find(m_scene->GetRootNode(), "Hips")->GetCurrentTakeNode()->GetEulerRotationX()->KeyGetCount(), 2);
 
-    // Fewer frame lines than announced: the read fails, the curves keep only the frames read.
-    YRyxScene* other = m_manager.CreateYRyxScene();
-    int error = -1;
-    EXPECT_FALSE(ReadBvh(DataPath("bvh_bad_short.bvh"), other, {}, &error));
-    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
-    YRyxNode* hips = Find(other->GetRootNode(), "Hips");
-    ASSERT_NE(hips, nullptr);
-    YFCurve* curve = hips->GetCurrentTakeNode()->GetTranslationX();
-    ASSERT_EQ(curve->KeyGetCount(), 2);
-    EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 1.5f);
-    EXPECT_EQ(curve->KeyGetTime(1), PeriodOf(30.0));
+    // Fewer frame lines than announced: the read fails and leaves nothing of it, with the
+    // reference node or without.
+    for (const bool reference : {true, false})
+    {
+        YRyxScene* other = m_manager.CreateYRyxScene();
+        const int nodes = m_manager.GetYRyxNodeCount();
+        int error = -1;
+        EXPECT_FALSE(ReadBvh(DataPath("bvh_bad_short.bvh"), other,
+                             [&](YStreamOptionsMotion& o)
+                             {
+                                 o.SetOption(YStreamOptionsMotion::eImportCreateReferenceNode,
+                                             reference ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                             },
+                             &error));
+        EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(other->GetRootNode()->GetChildCount(), 0) << reference;
+        EXPECT_EQ(m_manager.GetYRyxNodeCount(), nodes) << reference;
+    }
 }
 
 TEST_F(BvhTest, NamesHierarchiesAndReferenceNode)

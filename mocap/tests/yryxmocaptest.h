@@ -80,6 +80,26 @@ inline HeaderRead ReadHeaderOf(IYRyxFileMotionBase& file)
     return header;
 }
 
+// The first node of the name (without its namespace) at or below the node, depth first.
+inline YRyxNode* FindNode(YRyxNode* node, const std::string& name)
+{
+    if (!node) return nullptr;
+    if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (YRyxNode* found = FindNode(node->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+// The node and every node below it, level by level.
+inline std::vector<YRyxNode*> NodesBelow(YRyxNode* node)
+{
+    std::vector<YRyxNode*> nodes{node};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (int c = 0; c < nodes[i]->GetChildCount(); ++c)
+            nodes.push_back(nodes[i]->GetChild(c));
+    return nodes;
+}
+
 // One frame at the rate, as the motion options give it.
 inline YTime PeriodOf(double rate)
 {
@@ -199,7 +219,7 @@ protected:
         const int n = int(frames.size());
         for (int c = 0; c < 4; ++c)
         {
-            curves[c]->KeyModifyBegin(n);
+            EXPECT_TRUE(curves[c]->KeyModifyBegin(n));
             for (int f = 0; f < n; ++f)
                 curves[c]->KeySet(f, start + period * f, float(frames[size_t(f)][size_t(c)]),
                                   c == 3 ? unsigned(YFCURVE_INTERPOLATION_CONSTANT)

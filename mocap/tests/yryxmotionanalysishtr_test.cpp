@@ -180,14 +180,7 @@ protected:
         return ok && closed;
     }
 
-    static YRyxNode* Find(YRyxNode* node, const std::string& name)
-    {
-        if (!node) return nullptr;
-        if (name == node->GetNameWithoutNameSpacePrefix().ToChars()) return node;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (YRyxNode* found = Find(node->GetChild(i), name)) return found;
-        return nullptr;
-    }
+    static YRyxNode* Find(YRyxNode* node, const std::string& name) { return FindNode(node, name); }
 
     // The current take's T and R keys of a node at a key index.
     static std::array<double, 6> Keys(YRyxNode* node, int key)
@@ -685,7 +678,7 @@ TEST_F(HtrTest, KeysAreRelativeToTheBasePosition)
         const double values[2][6] = {{t[0], t[1], t[2], 0, 0, 0}, {t[0] + 1, t[1], t[2], 0, 0, 30}};
         for (int c = 0; c < 6; ++c)
         {
-            curves[c]->KeyModifyBegin(2);
+            ASSERT_TRUE(curves[c]->KeyModifyBegin(2));
             for (int f = 0; f < 2; ++f)
                 curves[c]->KeySet(f, period * f, float(values[f][c]));
             curves[c]->KeyModifyEnd(2);

@@ -48,7 +48,7 @@ YTime Seconds(double seconds)
 
 void FillCurve(YFCurve& curve, const std::vector<AnimKey>& keys)
 {
-    curve.KeyModifyBegin(static_cast<int>(keys.size()));
+    ASSERT_TRUE(curve.KeyModifyBegin(static_cast<int>(keys.size())));
     for (int i = 0; i < static_cast<int>(keys.size()); ++i)
     {
         const AnimKey& k = keys[i];

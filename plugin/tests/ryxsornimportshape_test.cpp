@@ -84,7 +84,7 @@ protected:
     }
     static void Key(YFCurve* curve, float value)
     {
-        curve->KeyModifyBegin(2);
+        ASSERT_TRUE(curve->KeyModifyBegin(2));
         YTime t0, t1;
         t1.SetSecondDouble(1.0);
         curve->KeySet(0, t0, value);

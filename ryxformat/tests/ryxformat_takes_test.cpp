@@ -396,3 +396,30 @@ TEST_F(RyxTakesTest, ImportOffsetsMoveTheTake)
 }
 
 } // namespace
+
+namespace
+{
+using namespace ryxformattest;
+
+// Keys that cannot have memory fail the read with the out-of-memory error, in every encoding,
+// rather than reading as a curve with keys left out.
+TEST_F(RyxTakesTest, KeysWithoutMemoryFailTheRead)
+{
+    SetTakeKeys(*arm, "Walk", [](YRyxTakeNode& t) { return t.GetTranslationX(); }, {{0.0, 1.f}, {1.0, 2.f}});
+    for (const RyxEncoding& encoding : kRyxEncodings)
+    {
+        const std::string path = m_dir + "/keys_" + encoding.name + ".ryx";
+        std::string failure;
+        ASSERT_TRUE(ExportScene(*manager, *source, encoding.exportRow, path, "", &failure)) << failure;
+        YFCurveRefuseKeyStoreForTests(true);
+        const bool read = ImportScene(*manager, *this->read, path, "", &failure);
+        YFCurveRefuseKeyStoreForTests(false);
+        EXPECT_FALSE(read) << encoding.name;
+        EXPECT_EQ(failure.rfind(path + ": Not enough memory to read the file", 0), 0u) << failure;
+        ASSERT_TRUE(ImportScene(*manager, *this->read, path, "", &failure)) << failure;
+        ASSERT_NE(ReadCurve(), nullptr) << encoding.name;
+        EXPECT_EQ(ReadCurve()->KeyGetCount(), 2) << encoding.name;
+    }
+}
+
+} // namespace

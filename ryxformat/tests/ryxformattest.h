@@ -2715,9 +2715,14 @@ inline Bytes RoundTrip(YRyxSdkManager& manager, const RyxSceneCase& sceneCase, c
     const std::string second = folder + "/" + sceneCase.name + "_" + encoding.name + "_again.ryx";
     YRyxScene* built = manager.CreateYRyxScene();
     sceneCase.build(manager, *built);
+    // A write leaves the scene's current take and error as they were.
+    const std::string takeBefore = built->GetCurrentTakeName();
+    const std::string errorBefore = built->GetLastErrorString();
     std::string failure;
     EXPECT_TRUE(ExportScene(manager, *built, encoding.exportRow, first, sceneCase.password, &failure))
         << where << ": " << failure;
+    EXPECT_EQ(built->GetCurrentTakeName(), takeBefore) << where;
+    EXPECT_EQ(built->GetLastErrorString(), errorBefore) << where;
     YRyxScene* read = manager.CreateYRyxScene();
     EXPECT_TRUE(ImportScene(manager, *read, first, sceneCase.password, &failure)) << where << ": " << failure;
     sceneCase.check(*built, *read, encoding);
