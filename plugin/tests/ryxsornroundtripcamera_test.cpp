@@ -144,7 +144,13 @@ TEST_F(RyxSornRoundTripTest, CameraSettingsAndLookAtGroupsComeBack)
         expected["clippingPlanes"] = 1.0;
         const std::map<std::string, double> after = CameraTripSettings(camera);
         for (const auto& [name, value] : expected)
-            EXPECT_NEAR(after.at(name), value, 1e-9 * std::max(1.0, std::fabs(value))) << camera << "." << name;
+        {
+            // a keyed focal length is its curve's value, which goes through the file's fields of view
+            // in single precision (the curve check above holds it)
+            const bool keyed = std::string(camera) == "|wide" && name == "focalLength";
+            EXPECT_NEAR(after.at(name), value, (keyed ? 1e-6 : 1e-9) * std::max(1.0, std::fabs(value)))
+                << camera << "." << name;
+        }
     }
     ExpectWorldsNear(kCameraTripPlaced, worlds, "first trip");
 
