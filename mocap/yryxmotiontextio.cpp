@@ -1,8 +1,6 @@
 // The error texts of the motion readers.
 #include "mocap/yryxmotiontextio.h"
 
-#include <cstring>
-
 #include "foundation/yhelpers.h"
 #include "scene/yryxglobaltimesettings.h"
 #include "scene/yryxmarker.h"
@@ -35,16 +33,6 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
         text += ExtractFileName(path, true);
         text += "\"";
     }
-    return text;
-}
-
-YString YRyxNotOpenedText(const char* path, int error)
-{
-    YString text = "File not opened (\"";
-    text += path ? path : "";
-    text += "\": ";
-    text += error != 0 ? std::strerror(error) : "not a regular file";
-    text += ")";
     return text;
 }
 
