@@ -1,0 +1,152 @@
+// Every motion row of the importer: a file that holds nothing of its format is refused naming the
+// file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
+#include "io/yryximporter.h"
+#include "mocap/tests/yryxmocaptest.h"
+#include "mocap/yryxasfscene.h"
+#include "mocap/yryxwritervicon.h"
+#include "scene/tests/yryxscenestate.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mocapimportertest
+{
+using namespace ryxmocaptest;
+
+class MocapImporterRows : public MocapTest
+{
+protected:
+    struct Result
+    {
+        bool ok = false;
+        std::string text;
+        bool unchanged = false;
+    };
+
+    // Through the importer, into a new scene with content, which the result says whether the read
+    // left as it was.
+    Result Import(int row, const std::string& path, YStreamOptions* options = nullptr)
+    {
+        YRyxScene* scene = m_manager.CreateYRyxScene();
+        scenestate::AddSceneContent(m_manager, *scene);
+        const std::string before = scenestate::SceneStateText(*scene);
+        YRyxImporter* importer = m_manager.CreateYRyxImporter();
+        importer->SetFileFormat(row);
+        Result result;
+        result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
+        result.text = importer->GetLastErrorString();
+        result.unchanged = scenestate::SceneStateText(*scene) == before;
+        m_manager.DestroyYRyxImporter(importer);
+        m_manager.DestroyYRyxScene(scene, true);
+        return result;
+    }
+
+    // Motion options that hold the skeleton of walk.asf, for the AMC row.
+    YStreamOptionsMotion* SkeletonOptions()
+    {
+        if (!m_skeleton)
+        {
+            m_skeleton = YStreamOptionsMotionCreate();
+            YRyxScene* scratch = m_manager.CreateYRyxScene();
+            YRyxImporter* importer = m_manager.CreateYRyxImporter();
+            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+            EXPECT_TRUE(importer->Initialize(DataPath("walk.asf").c_str()) && importer->Import(*scratch, m_skeleton));
+            m_manager.DestroyYRyxImporter(importer);
+            m_manager.DestroyYRyxScene(scratch, true);
+        }
+        return m_skeleton;
+    }
+
+    void TearDown() override
+    {
+        if (m_skeleton) m_skeleton->Destroy(0);
+        MocapTest::TearDown();
+    }
+
+    // A file less its last bytes, as a damaged copy in the folder.
+    std::string Cut(const std::string& source, const std::string& name, size_t dropped)
+    {
+        const std::string bytes = ReadFile(source);
+        return Put(name, bytes.substr(0, bytes.size() > dropped ? bytes.size() - dropped : 0));
+    }
+
+    // A C3D file of two markers and three frames, written here.
+    std::string C3dFile()
+    {
+        YRyxNode* set = AddMarkerSet();
+        const Frames frames = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
+        AddMarker(set, "A", frames, YTime(), PeriodOf(30.0));
+        AddMarker(set, "B", frames, YTime(), PeriodOf(30.0));
+        YRyxWriterVicon writer(m_manager);
+        EXPECT_TRUE(WriteFrom(writer, Path("markers.c3d"), 3, YTime(), 30.0));
+        m_manager.DestroyYRyxNode(set, true);
+        return Path("markers.c3d");
+    }
+
+    YStreamOptionsMotion* m_skeleton = nullptr;
+};
+
+const int kMocapImporterRows[] = {
+    YRyxImporter::eBiovisionBvh, YRyxImporter::eMotionAnalysisHtr, YRyxImporter::eMotionAnalysisTrc,
+    YRyxImporter::eAcclaimAsf,   YRyxImporter::eAcclaimAmc,        YRyxImporter::eViconC3d,
+    YRyxImporter::eAdaptiveOpticsAoa, YRyxImporter::eSuperfluoMcd, YRyxImporter::ePuppeteerVpm,
+    YRyxImporter::eWavefrontMov, YRyxImporter::eAscensionBrd};
+
+// An empty file, a folder, an image and a letter, read as each motion format (the AMC one with its
+// skeleton in the options): refused, with the file named, the scene untouched.
+TEST_F(MocapImporterRows, NothingOfTheFormatIsRefused)
+{
+    std::filesystem::create_directory(Path("folder"));
+    const std::vector<std::string> files = {
+        Put("empty", ""), Path("folder"),
+        Put("image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33)),
+        Put("letter", "Dear reader,\nthis is a letter.\nRegards\n")};
+    for (int row : kMocapImporterRows)
+        for (const std::string& path : files)
+        {
+            const std::string name = std::filesystem::path(path).filename().string();
+            SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
+            const Result result = Import(row, path, row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
+            EXPECT_FALSE(result.ok);
+            EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
+            if (name == "folder")
+                EXPECT_EQ(result.text, "Cannot open file \"" + path + "\" for reading (Is a directory).");
+            EXPECT_TRUE(result.unchanged);
+        }
+}
+
+// A damaged file of each motion format, read into a scene with content: refused, the scene as it
+// was. The BVH and HTR files end inside their last frame, after their skeletons were made.
+TEST_F(MocapImporterRows, ARefusedReadLeavesTheSceneAsItWas)
+{
+    const struct
+    {
+        int row;
+        std::string path;
+    } cases[] = {
+        {YRyxImporter::eBiovisionBvh, Cut(DataPath("skeleton.bvh"), "cut.bvh", 10)},
+        {YRyxImporter::eMotionAnalysisHtr, Cut(DataPath("walk.htr"), "cut.htr", 15)},
+        {YRyxImporter::eMotionAnalysisTrc, DataPath("trc_bad_frames.trc")},
+        {YRyxImporter::eAcclaimAsf, Cut(DataPath("walk.asf"), "cut.asf", 200)},
+        {YRyxImporter::eAcclaimAmc, Put("bad.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 1 15 2 -5 3 1\n2\nrot 1 15 2 -5 3 1\n")},
+        {YRyxImporter::eViconC3d, Cut(C3dFile(), "cut.c3d", 20)},
+        {YRyxImporter::eAdaptiveOpticsAoa, DataPath("aoa_bad_missing_frame.aoa")},
+        {YRyxImporter::eSuperfluoMcd, Cut(DataPath("markers.mcd"), "cut.mcd", 20)},
+        {YRyxImporter::ePuppeteerVpm,
+         Put("cut.vpm", "Segment: A\nFrames: 2\nFrame Time: 0.5\nX Y Z A B C D E F\nI I I D D D P P P\n1 2 3 4 5 6 7 8 9\n")},
+        {YRyxImporter::eWavefrontMov, Put("bad.mov", "0 1 2 3 x\n0.5 1 2 3\n")},
+        {YRyxImporter::eAscensionBrd, DataPath("brd_bad_frame_span.brd")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(c.row)) + " " + c.path);
+        const Result result = Import(c.row, c.path, c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
+            << result.text;
+        EXPECT_TRUE(result.unchanged);
+    }
+}
+
+} // namespace mocapimportertest
