@@ -1,0 +1,125 @@
+// The importer's DXF and 3DS rows: a file that holds nothing of the format is refused naming the
+// file; and a refused read of any of the three formats (at the DXF reader's copy limit too) leaves
+// the caller's scene as it was.
+#include "formats3d/tests/yryxdxftest.h"
+#include "formats3d/tests/yryxobjtest.h"
+#include "formats3d/yryxformats3d.h"
+#include "io/yryximporter.h"
+#include "scene/tests/yryxscenestate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ryxsdk_600;
+
+struct Formats3dImport
+{
+    bool ok = false;
+    std::string text;
+    bool unchanged = false;
+};
+
+// Through the importer, into a new scene with content, which the result says whether the read
+// left as it was.
+Formats3dImport Formats3dImportInto(YRyxSdkManager& manager, int row, const std::string& path)
+{
+    YRyxFormats3D_Register();
+    YRyxScene* scene = manager.CreateYRyxScene();
+    scenestate::AddSceneContent(manager, *scene);
+    const std::string before = scenestate::SceneStateText(*scene);
+    YRyxImporter* importer = manager.CreateYRyxImporter();
+    importer->SetFileFormat(row);
+    Formats3dImport result;
+    result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene);
+    result.text = importer->GetLastErrorString();
+    result.unchanged = scenestate::SceneStateText(*scene) == before;
+    manager.DestroyYRyxImporter(importer);
+    manager.DestroyYRyxScene(scene, true);
+    return result;
+}
+
+std::string Formats3dData(const char* name)
+{
+    return std::string(RYX_FORMATS3D_TEST_DATA) + "/" + name;
+}
+
+TEST(Formats3dImporterRows, NothingOfTheFormatIsRefused)
+{
+    ftestobj::Folder folder;
+    const auto put = [&](const char* name, const std::string& bytes)
+    {
+        std::ofstream(folder.Path(name), std::ios::binary) << bytes;
+        return folder.Path(name);
+    };
+    std::filesystem::create_directory(folder.Path("folder"));
+    const std::vector<std::string> files = {
+        put("empty", ""), folder.Path("folder"),
+        put("image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33)),
+        put("letter", "Dear reader,\nthis is a letter.\nRegards\n")};
+    YRyxSdkManager manager;
+    for (int row : {int(YRyxImporter::eAutocadDxf), int(YRyxImporter::e3DStudio3ds)})
+    {
+        std::vector<std::string> others = files;
+        // Each format's file read as the other.
+        others.push_back(row == YRyxImporter::eAutocadDxf ? Formats3dData("scene_small.3ds")
+                                                          : Formats3dData("dxf/sweep.dxf"));
+        for (const std::string& path : others)
+        {
+            const std::string name = std::filesystem::path(path).filename().string();
+            SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
+            const Formats3dImport result = Formats3dImportInto(manager, row, path);
+            EXPECT_FALSE(result.ok);
+            EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
+            if (name == "folder")
+                EXPECT_EQ(result.text, "Cannot open file \"" + path + "\" for reading (Is a directory).");
+            EXPECT_TRUE(result.unchanged);
+        }
+    }
+}
+
+// A damaged file of each format, read into a scene with content: refused, the scene as it was. The
+// DXF reader had made its reference node, and at its copy limit the copies made so far (empty leaf
+// blocks here: a node per copy would cost the test seconds).
+TEST(Formats3dImporterRows, ARefusedReadLeavesTheSceneAsItWas)
+{
+    ftestobj::Folder folder;
+    std::string blocks = ftestdxf::Pairs({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Outer"}});
+    for (int i = 0; i < 100; ++i)
+        blocks += ftestdxf::Pairs({{0, "INSERT"}, {2, "Mid"}});
+    blocks += ftestdxf::Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Mid"}});
+    for (int i = 0; i < 100; ++i)
+        blocks += ftestdxf::Pairs({{0, "INSERT"}, {2, "Leaf"}});
+    blocks += ftestdxf::Pairs({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "Leaf"}, {0, "ENDBLK"},
+                               {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "Outer"},
+                               {0, "ENDSEC"}, {0, "EOF"}});
+    const std::string copies = folder.Path("copies.dxf");
+    std::ofstream(copies, std::ios::binary) << blocks;
+    const struct
+    {
+        int row;
+        std::string path;
+    } cases[] = {
+        {YRyxImporter::eAutocadDxf, Formats3dData("dxf/reader_bad_cut_pair.dxf")},
+        {YRyxImporter::eAutocadDxf, copies},
+        {YRyxImporter::e3DStudio3ds, Formats3dData("scene_bad_length_past_parent.3ds")},
+        {YRyxImporter::eOstalObj, Formats3dData("obj/scene_bad_short_vertex.obj")},
+    };
+    YRyxSdkManager manager;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const Formats3dImport result = Formats3dImportInto(manager, c.row, c.path);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
+            << result.text;
+        EXPECT_TRUE(result.unchanged);
+    }
+}
+
+} // namespace
