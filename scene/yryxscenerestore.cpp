@@ -59,9 +59,40 @@ void MoveChildren(YRyxNode* from, YRyxNode* to)
     }
 }
 
+template <class T> void DestroyAll(std::vector<YRyxObjectRef<T>>& objects, bool (YRyxSdkManager::*destroy)(T*),
+                                   YRyxSdkManager& manager)
+{
+    for (const YRyxObjectRef<T>& ref : objects)
+        if (T* object = ref.Get()) (manager.*destroy)(object);
+}
+
 // What the registry lists now and did not list when the scene was noted, held until it goes.
 struct YRyxAddedMedia
 {
+    YRyxAddedMedia(YRyxEntity& entity, const std::unordered_set<const void*>& listed)
+    {
+        for (int i = 0; i < entity.GetMaterialCount(); ++i)
+            if (!listed.count(entity.GetMaterial(i))) materials.emplace_back(entity.GetMaterial(i));
+        for (int i = 0; i < entity.GetTextureCount(); ++i)
+            if (!listed.count(entity.GetTexture(i))) textures.emplace_back(entity.GetTexture(i));
+        for (int i = 0; i < entity.GetVideoCount(); ++i)
+            if (!listed.count(entity.GetVideo(i))) videos.emplace_back(entity.GetVideo(i));
+        for (int i = 0; i < entity.GetDeformerCount(0); ++i)
+            if (!listed.count(entity.GetDeformer(i, 0))) deformers.emplace_back(entity.GetDeformer(i, 0));
+        for (int i = 0; i < entity.GetGenericNodeCount(); ++i)
+            if (!listed.count(entity.GetGenericNode(i))) genericNodes.emplace_back(entity.GetGenericNode(i));
+    }
+
+    // Each goes through the manager, which takes it out of every registry.
+    void Destroy(YRyxSdkManager& manager)
+    {
+        DestroyAll(genericNodes, &YRyxSdkManager::DestroyYRyxGenericNode, manager);
+        DestroyAll(deformers, &YRyxSdkManager::DestroyYRyxDeformer, manager);
+        DestroyAll(materials, &YRyxSdkManager::DestroyYRyxMaterial, manager);
+        DestroyAll(textures, &YRyxSdkManager::DestroyYRyxTexture, manager);
+        DestroyAll(videos, &YRyxSdkManager::DestroyYRyxVideo, manager);
+    }
+
     std::vector<YRyxObjectRef<YRyxMaterial>> materials;
     std::vector<YRyxObjectRef<YRyxTexture>> textures;
     std::vector<YRyxObjectRef<YRyxVideo>> videos;
@@ -209,16 +240,6 @@ void YRyxSceneRestore::DestroyHeld()
     m_manager.DestroyYRyxScene(held, true);
 }
 
-namespace
-{
-template <class T> void DestroyAll(std::vector<YRyxObjectRef<T>>& objects, bool (YRyxSdkManager::*destroy)(T*),
-                                   YRyxSdkManager& manager)
-{
-    for (const YRyxObjectRef<T>& ref : objects)
-        if (T* object = ref.Get()) (manager.*destroy)(object);
-}
-} // namespace
-
 void YRyxSceneRestore::RestoreAdded()
 {
     YRyxScene& scene = *m_scene;
@@ -233,25 +254,11 @@ void YRyxSceneRestore::RestoreAdded()
         if (parent && !m_nodes.count(parent) && entity->HasNode(parent)) continue;
         added.emplace_back(node);
     }
-    YRyxAddedMedia media;
-    for (int i = 0; i < entity->GetMaterialCount(); ++i)
-        if (!m_listed.count(entity->GetMaterial(i))) media.materials.emplace_back(entity->GetMaterial(i));
-    for (int i = 0; i < entity->GetTextureCount(); ++i)
-        if (!m_listed.count(entity->GetTexture(i))) media.textures.emplace_back(entity->GetTexture(i));
-    for (int i = 0; i < entity->GetVideoCount(); ++i)
-        if (!m_listed.count(entity->GetVideo(i))) media.videos.emplace_back(entity->GetVideo(i));
-    for (int i = 0; i < entity->GetDeformerCount(0); ++i)
-        if (!m_listed.count(entity->GetDeformer(i, 0))) media.deformers.emplace_back(entity->GetDeformer(i, 0));
-    for (int i = 0; i < entity->GetGenericNodeCount(); ++i)
-        if (!m_listed.count(entity->GetGenericNode(i))) media.genericNodes.emplace_back(entity->GetGenericNode(i));
-
+    // The media the read listed are found before its nodes, which unlist theirs, go.
+    YRyxAddedMedia media(*entity, m_listed);
     for (const YRyxObjectRef<YRyxNode>& ref : added)
         if (YRyxNode* node = ref.Get(); node && !node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
-    DestroyAll(media.genericNodes, &YRyxSdkManager::DestroyYRyxGenericNode, m_manager);
-    DestroyAll(media.deformers, &YRyxSdkManager::DestroyYRyxDeformer, m_manager);
-    DestroyAll(media.materials, &YRyxSdkManager::DestroyYRyxMaterial, m_manager);
-    DestroyAll(media.textures, &YRyxSdkManager::DestroyYRyxTexture, m_manager);
-    DestroyAll(media.videos, &YRyxSdkManager::DestroyYRyxVideo, m_manager);
+    media.Destroy(m_manager);
 
     for (int i = scene.GetCharacterCount() - 1; i >= 0; --i)
         if (!m_owned.count(scene.GetCharacter(i))) scene.DestroyCharacter(i);
@@ -288,24 +295,11 @@ void YRyxSceneRestore::RestoreSetAside()
 {
     YRyxScene& scene = *m_scene;
     YRyxScene& held = *m_held;
-    // The media the read listed are found before its nodes, which unlist theirs, go.
-    YRyxEntity* entity = scene.GetEntity();
-    YRyxAddedMedia media;
-    for (int i = 0; i < entity->GetMaterialCount(); ++i)
-        if (!m_listed.count(entity->GetMaterial(i))) media.materials.emplace_back(entity->GetMaterial(i));
-    for (int i = 0; i < entity->GetTextureCount(); ++i)
-        if (!m_listed.count(entity->GetTexture(i))) media.textures.emplace_back(entity->GetTexture(i));
-    for (int i = 0; i < entity->GetVideoCount(); ++i)
-        if (!m_listed.count(entity->GetVideo(i))) media.videos.emplace_back(entity->GetVideo(i));
-    for (int i = 0; i < entity->GetDeformerCount(0); ++i)
-        if (!m_listed.count(entity->GetDeformer(i, 0))) media.deformers.emplace_back(entity->GetDeformer(i, 0));
-    // What the read made goes as a clear takes it; the registry's media and deformers stay for the
-    // lines below.
+    // The media the read listed are found before its nodes, which unlist theirs, go; what the read
+    // made goes as a clear takes it, which leaves the registry's media and deformers.
+    YRyxAddedMedia media(*scene.GetEntity(), m_listed);
     scene.Clear();
-    DestroyAll(media.deformers, &YRyxSdkManager::DestroyYRyxDeformer, m_manager);
-    DestroyAll(media.materials, &YRyxSdkManager::DestroyYRyxMaterial, m_manager);
-    DestroyAll(media.textures, &YRyxSdkManager::DestroyYRyxTexture, m_manager);
-    DestroyAll(media.videos, &YRyxSdkManager::DestroyYRyxVideo, m_manager);
+    media.Destroy(m_manager);
 
     YRyxNode* root = scene.GetRootNode();
     if (root && held.GetRootNode()) *root = *held.GetRootNode();

@@ -56,7 +56,6 @@ private:
     void RestoreSetAside();
     void RestoreTakes();
     void RestoreOrder();
-    void DestroyAddedMedia();
     void DestroyHeld();
 
     YRyxSdkManager& m_manager;

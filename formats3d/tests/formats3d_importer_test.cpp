@@ -4,8 +4,8 @@
 #include "formats3d/tests/yryxdxftest.h"
 #include "formats3d/tests/yryxobjtest.h"
 #include "formats3d/yryxformats3d.h"
+#include "io/tests/yryximportstate.h"
 #include "io/yryximporter.h"
-#include "scene/tests/yryxscenestate.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +18,6 @@ namespace
 {
 using namespace ryxsdk_600;
 
-struct Formats3dImport
-{
-    bool ok = false;
-    std::string text;
-    bool unchanged = false;
-};
-
-// Through the importer, into a new scene with content, which the result says whether the read
-// left as it was.
-Formats3dImport Formats3dImportInto(YRyxSdkManager& manager, int row, const std::string& path)
-{
-    YRyxFormats3D_Register();
-    YRyxScene* scene = manager.CreateYRyxScene();
-    scenestate::AddSceneContent(manager, *scene);
-    const std::string before = scenestate::SceneStateText(*scene);
-    YRyxImporter* importer = manager.CreateYRyxImporter();
-    importer->SetFileFormat(row);
-    Formats3dImport result;
-    result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene);
-    result.text = importer->GetLastErrorString();
-    result.unchanged = scenestate::SceneStateText(*scene) == before;
-    manager.DestroyYRyxImporter(importer);
-    manager.DestroyYRyxScene(scene, true);
-    return result;
-}
-
 std::string Formats3dData(const char* name)
 {
     return std::string(RYX_FORMATS3D_TEST_DATA) + "/" + name;
@@ -52,16 +26,8 @@ std::string Formats3dData(const char* name)
 TEST(Formats3dImporterRows, NothingOfTheFormatIsRefused)
 {
     ftestobj::Folder folder;
-    const auto put = [&](const char* name, const std::string& bytes)
-    {
-        std::ofstream(folder.Path(name), std::ios::binary) << bytes;
-        return folder.Path(name);
-    };
-    std::filesystem::create_directory(folder.Path("folder"));
-    const std::vector<std::string> files = {
-        put("empty", ""), folder.Path("folder"),
-        put("image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33)),
-        put("letter", "Dear reader,\nthis is a letter.\nRegards\n")};
+    const std::vector<std::string> files = importstate::WriteNothingOfAFormat(folder.Path(""));
+    YRyxFormats3D_Register();
     YRyxSdkManager manager;
     for (int row : {int(YRyxImporter::eAutocadDxf), int(YRyxImporter::e3DStudio3ds)})
     {
@@ -73,7 +39,7 @@ TEST(Formats3dImporterRows, NothingOfTheFormatIsRefused)
         {
             const std::string name = std::filesystem::path(path).filename().string();
             SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
-            const Formats3dImport result = Formats3dImportInto(manager, row, path);
+            const importstate::ImportResult result = importstate::ImportIntoContent(manager, row, path);
             EXPECT_FALSE(result.ok);
             EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
             if (name == "folder")
@@ -110,11 +76,12 @@ TEST(Formats3dImporterRows, ARefusedReadLeavesTheSceneAsItWas)
         {YRyxImporter::e3DStudio3ds, Formats3dData("scene_bad_length_past_parent.3ds")},
         {YRyxImporter::eOstalObj, Formats3dData("obj/scene_bad_short_vertex.obj")},
     };
+    YRyxFormats3D_Register();
     YRyxSdkManager manager;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
-        const Formats3dImport result = Formats3dImportInto(manager, c.row, c.path);
+        const importstate::ImportResult result = importstate::ImportIntoContent(manager, c.row, c.path);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
             << result.text;

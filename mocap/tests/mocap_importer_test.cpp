@@ -1,10 +1,9 @@
 // Every motion row of the importer: a file that holds nothing of its format is refused naming the
 // file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
+#include "io/tests/yryximportstate.h"
 #include "io/yryximporter.h"
 #include "mocap/tests/yryxmocaptest.h"
-#include "mocap/yryxasfscene.h"
 #include "mocap/yryxwritervicon.h"
-#include "scene/tests/yryxscenestate.h"
 
 #include <filesystem>
 #include <string>
@@ -17,29 +16,9 @@ using namespace ryxmocaptest;
 class MocapImporterRows : public MocapTest
 {
 protected:
-    struct Result
+    importstate::ImportResult Import(int row, const std::string& path, YStreamOptions* options = nullptr)
     {
-        bool ok = false;
-        std::string text;
-        bool unchanged = false;
-    };
-
-    // Through the importer, into a new scene with content, which the result says whether the read
-    // left as it was.
-    Result Import(int row, const std::string& path, YStreamOptions* options = nullptr)
-    {
-        YRyxScene* scene = m_manager.CreateYRyxScene();
-        scenestate::AddSceneContent(m_manager, *scene);
-        const std::string before = scenestate::SceneStateText(*scene);
-        YRyxImporter* importer = m_manager.CreateYRyxImporter();
-        importer->SetFileFormat(row);
-        Result result;
-        result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene, options);
-        result.text = importer->GetLastErrorString();
-        result.unchanged = scenestate::SceneStateText(*scene) == before;
-        m_manager.DestroyYRyxImporter(importer);
-        m_manager.DestroyYRyxScene(scene, true);
-        return result;
+        return importstate::ImportIntoContent(m_manager, row, path, options);
     }
 
     // Motion options that hold the skeleton of walk.asf, for the AMC row.
@@ -97,17 +76,13 @@ const int kMocapImporterRows[] = {
 // skeleton in the options): refused, with the file named, the scene untouched.
 TEST_F(MocapImporterRows, NothingOfTheFormatIsRefused)
 {
-    std::filesystem::create_directory(Path("folder"));
-    const std::vector<std::string> files = {
-        Put("empty", ""), Path("folder"),
-        Put("image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33)),
-        Put("letter", "Dear reader,\nthis is a letter.\nRegards\n")};
+    const std::vector<std::string> files = importstate::WriteNothingOfAFormat(Path(""));
     for (int row : kMocapImporterRows)
         for (const std::string& path : files)
         {
             const std::string name = std::filesystem::path(path).filename().string();
             SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
-            const Result result = Import(row, path, row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
+            const importstate::ImportResult result = Import(row, path, row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
             EXPECT_FALSE(result.ok);
             EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
             if (name == "folder")
@@ -141,7 +116,7 @@ TEST_F(MocapImporterRows, ARefusedReadLeavesTheSceneAsItWas)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(c.row)) + " " + c.path);
-        const Result result = Import(c.row, c.path, c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
+        const importstate::ImportResult result = Import(c.row, c.path, c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
             << result.text;

@@ -2,7 +2,7 @@
 // a refused read (a cut file, a wrong password), which clears the scene before it fills it, leaves
 // the caller's scene as it was.
 #include "ryxformat/tests/ryxformattest.h"
-#include "scene/tests/yryxscenestate.h"
+#include "io/tests/yryximportstate.h"
 
 namespace ryxformattest
 {
@@ -10,46 +10,23 @@ namespace ryxformattest
 class RyxImporterRowsTest : public RyxFormatTest
 {
 protected:
-    struct Result
+    importstate::ImportResult Import(int row, const std::string& path, const char* password = nullptr)
     {
-        bool ok = false;
-        std::string text;
-        bool unchanged = false;
-    };
-
-    // Through the importer, into a new scene with content, which the result says whether the read
-    // left as it was.
-    Result Import(int row, const std::string& path, const char* password = nullptr)
-    {
-        YRyxScene* scene = manager->CreateYRyxScene();
-        scenestate::AddSceneContent(*manager, *scene);
-        YRyxNode* root = scene->GetRootNode();
-        const std::string before = scenestate::SceneStateText(*scene);
-        YRyxImporter* importer = manager->CreateYRyxImporter();
-        importer->SetFileFormat(row);
-        if (password) importer->SetPassword(password);
-        Result result;
-        result.ok = importer->Initialize(path.c_str()) && importer->Import(*scene);
-        result.text = importer->GetLastErrorString();
-        result.unchanged = scenestate::SceneStateText(*scene) == before && scene->GetRootNode() == root;
-        manager->DestroyYRyxImporter(importer);
-        manager->DestroyYRyxScene(scene, true);
-        return result;
+        return importstate::ImportIntoContent(*manager, row, path, nullptr, password);
     }
 };
 
 TEST_F(RyxImporterRowsTest, NothingOfTheFormatIsRefused)
 {
-    std::filesystem::create_directory(Path("folder.ryx"));
-    WriteFile(Path("empty.ryx"), "");
-    WriteFile(Path("image.ryx"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33));
-    WriteFile(Path("letter.ryx"), "Dear reader,\nthis is a letter.\nRegards\n");
-    WriteFile(Path("drawing.ryx"), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    std::vector<std::string> files = importstate::WriteNothingOfAFormat(Path(""), ".ryx");
+    files.push_back(Path("drawing.ryx"));
+    WriteFile(files.back(), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
     for (int row : {int(YRyxImporter::eRyxAscii), int(YRyxImporter::eRyxBinary), int(YRyxImporter::eRyxEncrypted)})
-        for (const char* name : {"empty.ryx", "folder.ryx", "image.ryx", "letter.ryx", "drawing.ryx"})
+        for (const std::string& path : files)
         {
+            const std::string name = std::filesystem::path(path).filename().string();
             SCOPED_TRACE(std::to_string(row) + " " + name);
-            const Result result = Import(row, Path(name));
+            const importstate::ImportResult result = Import(row, path);
             EXPECT_FALSE(result.ok);
             EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
             EXPECT_TRUE(result.unchanged);
@@ -73,7 +50,7 @@ TEST_F(RyxImporterRowsTest, ARefusedReadLeavesTheSceneAsItWas)
             const std::string cut = Path(std::string(encoding.name) + "_cut.ryx");
             ryxtest::WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept)));
             SCOPED_TRACE(std::string(encoding.name) + " kept " + std::to_string(kept));
-            const Result result = Import(YRyxImporter::eRyxAscii, cut);
+            const importstate::ImportResult result = Import(YRyxImporter::eRyxAscii, cut);
             EXPECT_FALSE(result.ok);
             EXPECT_NE(result.text.find("_cut.ryx"), std::string::npos) << result.text;
             EXPECT_TRUE(result.unchanged);
@@ -83,7 +60,7 @@ TEST_F(RyxImporterRowsTest, ARefusedReadLeavesTheSceneAsItWas)
         const std::string secret = Path(std::string(encoding.name) + "_secret.ryx");
         ASSERT_TRUE(ExportScene(*manager, *written, encoding.exportRow, secret, "open sesame", &failure)) << failure;
         SCOPED_TRACE(std::string(encoding.name) + " wrong password");
-        const Result result = Import(YRyxImporter::eRyxAscii, secret, "wrong");
+        const importstate::ImportResult result = Import(YRyxImporter::eRyxAscii, secret, "wrong");
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.unchanged);
     }
