@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,14 +36,8 @@ TEST(Formats3dImporterRows, NothingOfTheFormatIsRefused)
                                                           : Formats3dData("dxf/sweep.dxf"));
         for (const std::string& path : others)
         {
-            const std::string name = std::filesystem::path(path).filename().string();
-            SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
-            const importstate::ImportResult result = importstate::ImportIntoContent(manager, row, path);
-            EXPECT_FALSE(result.ok);
-            EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
-            if (name == "folder")
-                EXPECT_EQ(result.text, "Cannot open file \"" + path + "\" for reading (Is a directory).");
-            EXPECT_TRUE(result.unchanged);
+            SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(row));
+            EXPECT_EQ(importstate::RefusalFault(importstate::ImportIntoContent(manager, row, path), path), "") << path;
         }
     }
 }
@@ -80,12 +73,8 @@ TEST(Formats3dImporterRows, ARefusedReadLeavesTheSceneAsItWas)
     YRyxSdkManager manager;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.path);
-        const importstate::ImportResult result = importstate::ImportIntoContent(manager, c.row, c.path);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
-            << result.text;
-        EXPECT_TRUE(result.unchanged);
+        EXPECT_EQ(importstate::RefusalFault(importstate::ImportIntoContent(manager, c.row, c.path), c.path), "")
+            << c.path;
     }
 }
 

@@ -1,6 +1,7 @@
 // Reads a file through the importer into a new scene with content of every kind and says whether
-// the read left that scene as it was; and files that hold nothing of any format (empty, a folder,
-// an image, a letter). Free of GoogleTest, so the readers' tests of every folder share it.
+// the read left that scene as it was, and what is wrong with a refusal; and files that hold nothing
+// of any format (empty, a folder, an image, a letter). Free of GoogleTest, so the readers' tests of
+// every folder share it.
 #pragma once
 
 #include "io/yryximporter.h"
@@ -41,6 +42,20 @@ inline ImportResult ImportIntoContent(YRyxSdkManager& manager, int row, const st
     manager.DestroyYRyxImporter(importer);
     manager.DestroyYRyxScene(scene, true);
     return result;
+}
+
+// What is wrong with the import of a file that must be refused; empty when it was refused, its text
+// named the file (a folder with the one wording and the system's reason, when asked) and the scene
+// was left as it was.
+inline std::string RefusalFault(const ImportResult& result, const std::string& path, bool folderWording = true)
+{
+    if (result.ok) return "read as a success";
+    if (result.text.find(std::filesystem::path(path).filename().string()) == std::string::npos)
+        return "the text does not name the file: " + result.text;
+    if (folderWording && std::filesystem::is_directory(path) &&
+        result.text != "Cannot open file \"" + path + "\" for reading (Is a directory).")
+        return "a folder is worded otherwise: " + result.text;
+    return result.unchanged ? "" : "the scene changed";
 }
 
 // In the folder, each name followed by the extension: an empty file, a folder, the start of a PNG

@@ -5,7 +5,6 @@
 #include "mocap/tests/yryxmocaptest.h"
 #include "mocap/yryxwritervicon.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,11 @@ using namespace ryxmocaptest;
 class MocapImporterRows : public MocapTest
 {
 protected:
-    importstate::ImportResult Import(int row, const std::string& path, YStreamOptions* options = nullptr)
+    // The AMC row reads with the skeleton of walk.asf in its options.
+    importstate::ImportResult Import(int row, const std::string& path)
     {
-        return importstate::ImportIntoContent(m_manager, row, path, options);
+        return importstate::ImportIntoContent(m_manager, row, path,
+                                              row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
     }
 
     // Motion options that hold the skeleton of walk.asf, for the AMC row.
@@ -72,22 +73,16 @@ const int kMocapImporterRows[] = {
     YRyxImporter::eAdaptiveOpticsAoa, YRyxImporter::eSuperfluoMcd, YRyxImporter::ePuppeteerVpm,
     YRyxImporter::eWavefrontMov, YRyxImporter::eAscensionBrd};
 
-// An empty file, a folder, an image and a letter, read as each motion format (the AMC one with its
-// skeleton in the options): refused, with the file named, the scene untouched.
+// An empty file, a folder, an image and a letter, read as each motion format: refused, with the file
+// named, the scene untouched.
 TEST_F(MocapImporterRows, NothingOfTheFormatIsRefused)
 {
     const std::vector<std::string> files = importstate::WriteNothingOfAFormat(Path(""));
     for (int row : kMocapImporterRows)
         for (const std::string& path : files)
         {
-            const std::string name = std::filesystem::path(path).filename().string();
-            SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(row)) + " " + name);
-            const importstate::ImportResult result = Import(row, path, row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
-            EXPECT_FALSE(result.ok);
-            EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
-            if (name == "folder")
-                EXPECT_EQ(result.text, "Cannot open file \"" + path + "\" for reading (Is a directory).");
-            EXPECT_TRUE(result.unchanged);
+            SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(row));
+            EXPECT_EQ(importstate::RefusalFault(Import(row, path), path), "") << path;
         }
 }
 
@@ -115,12 +110,8 @@ TEST_F(MocapImporterRows, ARefusedReadLeavesTheSceneAsItWas)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(YRyxImporter::GetFileFormatDescription(c.row)) + " " + c.path);
-        const importstate::ImportResult result = Import(c.row, c.path, c.row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.text.find(std::filesystem::path(c.path).filename().string()), std::string::npos)
-            << result.text;
-        EXPECT_TRUE(result.unchanged);
+        SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
+        EXPECT_EQ(importstate::RefusalFault(Import(c.row, c.path), c.path), "") << c.path;
     }
 }
 

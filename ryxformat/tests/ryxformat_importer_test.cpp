@@ -24,12 +24,8 @@ TEST_F(RyxImporterRowsTest, NothingOfTheFormatIsRefused)
     for (int row : {int(YRyxImporter::eRyxAscii), int(YRyxImporter::eRyxBinary), int(YRyxImporter::eRyxEncrypted)})
         for (const std::string& path : files)
         {
-            const std::string name = std::filesystem::path(path).filename().string();
-            SCOPED_TRACE(std::to_string(row) + " " + name);
-            const importstate::ImportResult result = Import(row, path);
-            EXPECT_FALSE(result.ok);
-            EXPECT_NE(result.text.find(name), std::string::npos) << result.text;
-            EXPECT_TRUE(result.unchanged);
+            SCOPED_TRACE(row);
+            EXPECT_EQ(importstate::RefusalFault(Import(row, path), path, false), "") << path;
         }
 }
 
@@ -49,20 +45,15 @@ TEST_F(RyxImporterRowsTest, ARefusedReadLeavesTheSceneAsItWas)
         {
             const std::string cut = Path(std::string(encoding.name) + "_cut.ryx");
             ryxtest::WriteBytes(cut, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(kept)));
-            SCOPED_TRACE(std::string(encoding.name) + " kept " + std::to_string(kept));
-            const importstate::ImportResult result = Import(YRyxImporter::eRyxAscii, cut);
-            EXPECT_FALSE(result.ok);
-            EXPECT_NE(result.text.find("_cut.ryx"), std::string::npos) << result.text;
-            EXPECT_TRUE(result.unchanged);
+            EXPECT_EQ(importstate::RefusalFault(Import(YRyxImporter::eRyxAscii, cut), cut), "")
+                << encoding.name << " kept " << kept;
         }
         // What an ASCII file written with a password holds is another matter: the binary ones here.
         if (!encoding.binary) continue;
         const std::string secret = Path(std::string(encoding.name) + "_secret.ryx");
         ASSERT_TRUE(ExportScene(*manager, *written, encoding.exportRow, secret, "open sesame", &failure)) << failure;
-        SCOPED_TRACE(std::string(encoding.name) + " wrong password");
-        const importstate::ImportResult result = Import(YRyxImporter::eRyxAscii, secret, "wrong");
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.unchanged);
+        EXPECT_EQ(importstate::RefusalFault(Import(YRyxImporter::eRyxAscii, secret, "wrong"), secret), "")
+            << encoding.name << " wrong password";
     }
 }
 
