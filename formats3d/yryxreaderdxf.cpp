@@ -533,6 +533,8 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
         m_text.append(buffer, got);
     m_position = 0;
+    // Found again in this text: a second read of the reader would take it for a second section.
+    m_blocksPosition = 0;
     m_blocksIndexed = false;
     m_blocks.clear();
     m_blockPath.clear();

@@ -150,11 +150,18 @@ YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkMan
 
     // The settings' copies live in a scene of their own: the camera settings need one.
     m_held = m_manager.CreateYRyxScene();
-    if (m_held)
+    if (!m_held) return;
+    try
     {
         *m_held->m_lightSettings = *scene.m_lightSettings;
         *m_held->m_cameraSettings = *scene.m_cameraSettings;
         *m_held->m_timeSettings = *scene.m_timeSettings;
+    }
+    catch (...)
+    {
+        // No destructor runs for a constructor that throws.
+        m_manager.DestroyYRyxScene(m_held, true);
+        throw;
     }
 }
 

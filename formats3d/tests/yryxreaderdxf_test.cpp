@@ -589,6 +589,15 @@ TEST_F(DxfReader, EntitiesOutOfPlaceAreRefused)
     const auto result = Read(whole, YStreamOptionsDxf::eByEntity);
     EXPECT_TRUE(result.ok) << result.errorText;
     EXPECT_EQ(Nodes().size(), 1u);
+    // A reader that reads its file again meets the same BLOCKS section, not a second one.
+    ftestobj::Folder folder;
+    std::ofstream(folder.Path("twice.dxf"), std::ios::binary) << whole;
+    YRyxReaderDxf reader(manager);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("twice.dxf").c_str()));
+    YStreamOptions* options = reader.GetReadOptions(false);
+    for (int read = 0; read < 2; ++read)
+        EXPECT_TRUE(reader.Read(*scene, options)) << reader.GetLastErrorString();
+    options->Destroy(0);
 }
 
 TEST_F(DxfReader, SelfInsertingBlocksAreRefused)

@@ -62,7 +62,8 @@ inline std::string RefusalFault(const ImportResult& result, const std::string& p
 // image and a letter. Their paths.
 inline std::vector<std::string> WriteNothingOfAFormat(const std::string& folder, const std::string& extension = "")
 {
-    const std::string image("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
+    const std::string image(kPng, sizeof kPng - 1);
     const std::vector<std::pair<std::string, std::string>> files = {
         {"empty", ""}, {"image", image}, {"letter", "Dear reader,\nthis is a letter.\nRegards\n"}};
     const std::string in = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
