@@ -13,6 +13,7 @@
 #include "fcurve/yfcurve.h"
 #include "fcurve/yfcurvefilterkeyreducer.h"
 #include "fcurve/yfcurvefilterunroll.h"
+#include "formats3d/ychunk3ds.h"
 #include "foundation/yhelpers.h"
 #include "foundation/ymathutils.h"
 #include "foundation/yryxcolor.h"
@@ -104,12 +105,9 @@ bool YRyxReader3DS::FileOpen(const char* fileName)
     errno = 0;
     m_file = m_kit.OpenFile3ds(fileName ? fileName : "", "rb");
     if (m_file) return true;
-    // The path and the system's reason, as the other readers give them.
     const int error = errno;
     m_kit.ClearErrors();
-    const std::string text = std::string("File not opened (\"") + (fileName ? fileName : "") +
-                             "\": " + (error != 0 ? std::strerror(error) : "cannot be read") + ")";
-    m_error.SetLastError(eFileNotOpened, text.c_str());
+    m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, false, error));
     return false;
 }
 
@@ -158,13 +156,18 @@ void YRyxReader3DS::ReadFlags(YStreamOptions* options)
 // ---------------------------------------------------------------------------------------------
 // Read
 
+YString YRyxReader3DS::CorruptedText(const std::string& cause) const
+{
+    std::string text = "File is corrupted (3DS, " + cause + ")";
+    if (m_file) text += std::string(" in \"") + ExtractFileName(m_file->GetFileName(), true).ToChars() + "\"";
+    return YString(text.c_str());
+}
+
 bool YRyxReader3DS::ToolkitFailed()
 {
     if (!m_kit.HasError()) return false;
     // The chunk layer names the chunk and its offset; the text adds the format and the file.
-    std::string text = std::string("File is corrupted (3DS, ") + m_kit.GetLastErrorText() + ")";
-    if (m_file) text += std::string(" in \"") + ExtractFileName(m_file->GetFileName(), true).ToChars() + "\"";
-    m_error.SetLastError(eFileCorrupted, text.c_str());
+    m_error.SetLastError(eFileCorrupted, CorruptedText(m_kit.GetLastErrorText()));
     return true;
 }
 
@@ -175,6 +178,14 @@ bool YRyxReader3DS::ReadRecords()
     if (ToolkitFailed()) return false;
     kit.CreateDatabase3ds(m_file, m_database);
     if (ToolkitFailed()) return false;
+    // The chunk layer leaves the database empty for a file that does not start with a root chunk:
+    // nothing in it is of the format.
+    if (!m_database->root)
+    {
+        m_error.SetLastError(eFileCorrupted,
+                             CorruptedText("not a 3DS file: no scene chunk (0x4D4D) at offset 0"));
+        return false;
+    }
     kit.InitMeshSet3ds(&m_meshSet);
     if (ToolkitFailed()) return false;
     kit.GetMeshSet3ds(m_database, &m_meshSet);

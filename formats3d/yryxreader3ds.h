@@ -127,6 +127,8 @@ private:
         int record = -1;
     };
 
+    // "File is corrupted (3DS, CAUSE) in "NAME"".
+    YString CorruptedText(const std::string& cause) const;
     // True, with error 0 and the chunk layer's text, when the chunk layer failed.
     bool ToolkitFailed();
     // Step 1 of Read.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@ namespace
 constexpr size_t kMaxLine = 1239;
 constexpr double kWeldTolerance = 1e-6;
 constexpr double kWeldCell = 4 * kWeldTolerance;
+const char* const kEndsEarly = "the file ends before its \"EOF\" pair";
 
 std::string LowerKey(const std::string& text)
 {
@@ -218,10 +220,11 @@ YRyxReaderDxf::~YRyxReaderDxf()
 bool YRyxReaderDxf::FileOpen(const char* fileName)
 {
     FileClose();
-    m_file = fileName && *fileName ? std::fopen(fileName, "rb") : nullptr;
+    // A folder or a pipe is no file to read: the system's reason says why.
+    m_file = YOpenRegularFile(fileName);
     if (!m_file)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, false, errno));
         return false;
     }
     m_path = fileName;
@@ -257,10 +260,19 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
         m_position += length;
         return true;
     };
+    // Where the pair went wrong, for Fail; a pair read whole forgets it.
+    m_failAt = m_position;
+    m_cause = kEndsEarly;
     size_t start = 0, length = 0;
     if (!readLine(start, length)) return false;
-    if (!ParseInt(std::string_view(m_text).substr(start, length), code)) return false;
+    if (!ParseInt(std::string_view(m_text).substr(start, length), code))
+    {
+        m_cause = "a group code (a number) expected";
+        return false;
+    }
+    m_failAt = m_position;
     if (!readLine(start, length)) return false;
+    m_cause = nullptr;
     // The whole value: blanks inside it belong to it ("Wall North"), those around it and the line
     // end do not.
     size_t first = start;
@@ -273,12 +285,21 @@ bool YRyxReaderDxf::GetLine(int& code, std::string& value)
     return true;
 }
 
-bool YRyxReaderDxf::Fail()
+int64_t YRyxReaderDxf::LineAt(size_t at) const
 {
-    const size_t at = std::min(m_position, m_text.size());
-    const int64_t line = 1 + std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
-    const std::string text = "File is corrupted (line " + std::to_string(line) + ")";
+    at = std::min(at, m_text.size());
+    return 1 + std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n');
+}
+
+bool YRyxReaderDxf::Fail(const char* cause, size_t at)
+{
+    // The cause of the last pair that could not be read, on its line, unless one is given.
+    if (at == SIZE_MAX) at = cause || !m_cause ? m_position : m_failAt;
+    if (!cause) cause = m_cause ? m_cause : "the file cannot be read as DXF";
+    const std::string text = "File is corrupted (line " + std::to_string(LineAt(at)) + " of \"" + m_path.ToChars() +
+                             "\"): " + cause;
     m_error.SetLastError(eFileCorrupted, text.c_str());
+    m_failed = true;
     return false;
 }
 
@@ -289,7 +310,7 @@ bool YRyxReaderDxf::FailLimit(size_t at, const std::string& what)
     const std::string text = "Limit reached (line " + std::to_string(std::max<int64_t>(line, 1)) + " of \"" +
                              m_path.ToChars() + "\"): " + what;
     m_error.SetLastError(eFileCorrupted, text.c_str());
-    m_limitReached = true;
+    m_failed = true;
     return false;
 }
 
@@ -512,6 +533,8 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
         m_text.append(buffer, got);
     m_position = 0;
+    // Found again in this text: a second read of the reader would take it for a second section.
+    m_blocksPosition = 0;
     m_blocksIndexed = false;
     m_blocks.clear();
     m_blockPath.clear();
@@ -522,36 +545,57 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
                                                      ? SIZE_MAX
                                                      : m_text.size() * kCopiedTextPerByte);
     m_skippedInsert = false;
-    m_limitReached = false;
+    m_failed = false;
+    m_failAt = 0;
+    m_cause = nullptr;
+    if (m_text.empty()) return Fail("the file is empty, DXF group codes and values expected");
 
     YRyxNode* parent = scene.GetRootNode();
-    if (!parent) return Fail();
+    if (!parent) return Fail("the scene has no root node");
     if (m_referenceNode)
     {
         YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
-        if (!reference) return Fail();
+        if (!reference) return Fail("the reference node cannot be made");
         parent->AddChild(reference);
         parent = reference;
     }
 
     int code = 0;
     std::string value;
+    Place place;
     for (;;)
     {
         if (!GetLine(code, value)) return Fail();
         if (code != 0) continue;
         if (value == "EOF") return true;
-        if (value != "SECTION") continue;
+        if (value != "SECTION")
+        {
+            if (!Follow(value, place)) return false;
+            continue;
+        }
         if (!GetLine(code, value)) return Fail();
+        place = Place();
+        place.inSection = true;
         if (code != 2) continue;
         if (value == "TABLES")
         {
-            if (!ReadTables()) return Fail();
+            if (!ReadTables()) return m_failed ? false : Fail();
+            place.inSection = false;
         }
         else if (value == "BLOCKS")
+        {
+            // The blocks of an earlier section would not be found.
+            if (m_blocksPosition != 0)
+                return Fail(("a second BLOCKS section (the first on line " +
+                             std::to_string(LineAt(m_blocksPosition - 1)) + ")")
+                                .c_str(),
+                            m_position - 1);
             m_blocksPosition = m_position;
+            place.blocks = true;
+        }
         else if (value == "ENTITIES")
         {
+            const size_t entities = m_position;
             bool ok = false;
             if (m_derivation == YStreamOptionsDxf::eByEntity)
                 ok = ReadEntities(parent);
@@ -560,20 +604,83 @@ bool YRyxReaderDxf::Read(YRyxScene& scene, YStreamOptions* options)
             else
                 ok = ReadEntitiesByLayer(parent);
             if (m_skippedInsert) m_message += "Recursive or too deeply nested block insertion skipped\n";
-            return ok ? true : (m_limitReached ? false : Fail());
+            if (!ok) return m_failed ? false : Fail();
+            return ReadAfterEntities(entities);
         }
     }
+}
+
+bool YRyxReaderDxf::Follow(const std::string& value, Place& place)
+{
+    if (value == "ENDSEC")
+    {
+        place = Place();
+        return true;
+    }
+    if (place.blocks && (value == "BLOCK" || value == "ENDBLK"))
+    {
+        place.inBlock = value == "BLOCK";
+        return true;
+    }
+    if (place.inBlock) return true;
+    if (value != "LINE" && value != "3DFACE" && value != "POLYLINE" && value != "VERTEX" && value != "INSERT")
+        return true;
+    const char* where = !place.inSection ? "outside any section"
+                        : place.blocks   ? "in the BLOCKS section outside any block"
+                                         : "in a section other than ENTITIES and BLOCKS";
+    return Fail(("a " + value + " " + where + ", where it would be lost").c_str(), m_position - 1);
+}
+
+bool YRyxReaderDxf::InList(const std::string& value)
+{
+    if (value == "VERTEX") return Fail("a VERTEX outside a POLYLINE, where it would be lost", m_position - 1);
+    if (value == "SECTION" || value == "EOF")
+        return Fail(("\"" + value + "\" before the end of the entities (\"ENDSEC\" or \"ENDBLK\")").c_str(),
+                    m_position - 1);
+    return true;
+}
+
+bool YRyxReaderDxf::ReadAfterEntities(size_t entities)
+{
+    // What follows is not read, but a second ENTITIES section, an entity out of place, or pairs too
+    // damaged to tell, would lose entities without a word.
+    int code = 0;
+    std::string value;
+    Place place;
+    while (GetLine(code, value))
+    {
+        if (code != 0) continue;
+        if (value == "EOF") return true;
+        if (value != "SECTION")
+        {
+            if (!Follow(value, place)) return false;
+            continue;
+        }
+        if (!GetLine(code, value)) break;
+        place = Place();
+        place.inSection = true;
+        place.blocks = code == 2 && value == "BLOCKS";
+        if (code == 2 && value == "ENTITIES")
+            return Fail(("a second ENTITIES section (the first on line " + std::to_string(LineAt(entities - 1)) + ")")
+                            .c_str(),
+                        m_position - 1);
+    }
+    // A file may end without its "EOF" pair.
+    return m_cause == kEndsEarly && m_position >= m_text.size() ? true : Fail();
 }
 
 bool YRyxReaderDxf::ReadTables()
 {
     int code = 0;
     std::string value;
+    Place tables;
+    tables.inSection = true;
     for (;;)
     {
         if (!GetLine(code, value)) return false;
         if (code != 0) continue;
         if (value == "ENDSEC") return true;
+        if (!Follow(value, tables)) return false;
         if (value != "TABLE") continue;
         if (!GetLine(code, value)) return false;
         if (code == 0 && value == "ENDSEC") return true;
@@ -588,6 +695,7 @@ bool YRyxReaderDxf::ReadTables()
             if (code != 0) continue;
             if (value == "ENDTAB") break;
             if (value == "ENDSEC") return true;
+            if (!Follow(value, tables)) return false;
             if (!layerTable || value != "LAYER") continue;
             std::string name;
             for (;;)
@@ -614,6 +722,7 @@ bool YRyxReaderDxf::ReadEntities(YRyxNode* node)
         if (!GetLine(code, value)) return false;
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") return true;
+        if (!InList(value)) return false;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
@@ -683,6 +792,7 @@ bool YRyxReaderDxf::ReadEntitiesByLayer(YRyxNode* node)
         if (!GetLine(code, value)) return false;
         if (code != 0) continue;
         if (value == "ENDSEC" || value == "ENDBLK") break;
+        if (!InList(value)) return false;
         if (value == "INSERT")
         {
             if (!ReadInsert(node)) return false;
@@ -868,6 +978,7 @@ bool YRyxReaderDxf::ReadBlock(YRyxNode* parent, const std::string& name, const E
             return fail();
         }
         if (value == "ENDSEC" || value == "ENDBLK") break;
+        if (!InList(value)) return fail();
         bool ok = true;
         if (value == "INSERT")
         {

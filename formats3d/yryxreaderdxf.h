@@ -10,6 +10,7 @@
 #include "scene/yrenamingstrategy.h"
 #include "scene/yryxobjectref.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -76,9 +77,10 @@ public:
     bool IsFileOpen() override { return m_file != nullptr; }
     // A new YStreamOptionsDxf with its defaults.
     YStreamOptions* GetReadOptions(bool parseFile) override;
-    // Up to the end of the ENTITIES section, or the pair (0, "EOF") before it. A file that ends inside
-    // a section, or a group code that is not a number, fails with error 0 and the line in its text;
-    // nodes made before stay in the scene.
+    // Up to the end of the ENTITIES section, or the pair (0, "EOF") before it. An empty file, one
+    // that ends inside a section, a group code that is not a number, a second BLOCKS section or an
+    // ENTITIES section after the first fail with error 0, the line, the file and the cause in the
+    // text; nodes made before stay in the scene.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // The colour of a DXF colour index; indices outside 1 to 255 leave the colour as it is.
@@ -108,17 +110,39 @@ private:
         double angle = 0.0;
         std::string name;
     };
+    // Where a pair with code 0 stands outside the ENTITIES section.
+    struct Place
+    {
+        bool inSection = false;
+        bool blocks = false;
+        bool inBlock = false;
+    };
     struct Layer
     {
         std::string name; // the spelling met first
         YDxfArrays arrays;
     };
 
-    // The next group-code pair; false at the end of the file or for a code line without a number.
+    // The next group-code pair; false at the end of the file or for a code line without a number,
+    // with the place and the cause kept for Fail.
     bool GetLine(int& code, std::string& value);
+    // The line (from 1) of a place in the text.
+    int64_t LineAt(size_t at) const;
     // Reads pairs up to the next one with code 0 and puts the file back to just before it.
     bool ReadEntityPairs(Entity& entity);
-    bool Fail();
+    // Error 0 with the line, the file and the cause: the given one at the place given (else the
+    // current one), else the last pair's that could not be read, on its line.
+    bool Fail(const char* cause = nullptr, size_t at = SIZE_MAX);
+    // Follows a pair with code 0 (other than "SECTION") outside the ENTITIES section; false, with the
+    // error, for an entity of a kind the read takes where it would be lost: outside any section, in
+    // a section that holds no entities, or in the BLOCKS section between blocks.
+    bool Follow(const std::string& value, Place& place);
+    // False, with the error, for a pair with code 0 that no list of entities holds: a VERTEX whose
+    // POLYLINE is lost, or the start of a section or the end of the file before the list's end.
+    bool InList(const std::string& value);
+    // The rest of the file after the ENTITIES section (which began at the place given), up to the
+    // pair (0, "EOF"): true unless it is damaged or holds another ENTITIES section.
+    bool ReadAfterEntities(size_t entities);
     // Error 0 with the line of the text at `at` and the file: a limit of the reader was reached.
     bool FailLimit(size_t at, const std::string& what);
 
@@ -152,6 +176,9 @@ private:
     // The whole file, read by Read, and where the reader is in it.
     std::string m_text;
     size_t m_position = 0;
+    // Where the last pair that could not be read begins, and why (null after a pair read whole).
+    size_t m_failAt = 0;
+    const char* m_cause = nullptr;
     int m_materialCounter = 0;
     YNumberRenamingStrategy m_renaming;
     // Layer colours by lower-case name; a negative colour marks a layer that is off.
@@ -176,7 +203,8 @@ private:
     // Just after the INSERT whose copy is being read, for the line of a limit error.
     size_t m_insertAt = 0;
     bool m_skippedInsert = false;
-    bool m_limitReached = false;
+    // The read's error text is set (a limit, or damage a step found itself).
+    bool m_failed = false;
 };
 
 } // namespace ryxsdk_600

@@ -705,11 +705,14 @@ file3ds* YToolkit3ds::OpenFile3ds(const char* fileName, const char* mode)
         if (file->m_writing)
             file->m_output.Open(fileName, fileName);
         else
-            file->m_input = std::fopen(fileName, "rbe");
+            file->m_input = YOpenRegularFile(fileName);
         const bool opened = file->m_writing ? file->m_output.IsOK() : file->m_input != nullptr;
         if (!opened)
         {
+            // The caller words the failure from errno.
+            const int error = errno;
             Fail(eOpenFailed3ds, std::string("Cannot open ") + fileName + ": " + std::strerror(errno));
+            errno = error;
             return nullptr;
         }
         m_files.push_back(std::move(file));

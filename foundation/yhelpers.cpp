@@ -468,6 +468,34 @@ YString YFileOpenErrorText(const char* path, bool forWriting, int error)
     return text;
 }
 
+FILE* YOpenRegularFile(const char* path, uint64_t* size)
+{
+    errno = 0;
+    const int fd = path && *path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0)
+    {
+        if (errno == 0) errno = ENOENT;
+        return nullptr;
+    }
+    struct stat info;
+    int reason = 0;
+    FILE* file = nullptr;
+    if (fstat(fd, &info) != 0)
+        reason = errno;
+    else if (S_ISDIR(info.st_mode))
+        reason = EISDIR;
+    else if (S_ISREG(info.st_mode) && !(file = fdopen(fd, "r")))
+        reason = errno;
+    if (!file)
+    {
+        ::close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    if (size) *size = uint64_t(info.st_size);
+    return file;
+}
+
 bool FileExist(const char* path)
 {
     if (!path || !*path) return false;

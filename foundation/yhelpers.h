@@ -75,6 +75,10 @@ int YOpenFolder(const char* path, YFolderCheck check);
 // (or "for writing"). REASON is the system's text for error; with error 0 the path is looked at, so a
 // folder or a missing file still gets its reason ("cannot be read" when nothing explains it).
 YString YFileOpenErrorText(const char* path, bool forWriting, int error);
+// Opens a regular file for reading (a pipe or device neither blocks the open nor is read); null
+// otherwise, with errno the system's reason (EISDIR for a folder, 0 for another kind of file).
+// Its size goes to size when given.
+FILE* YOpenRegularFile(const char* path, uint64_t* size = nullptr);
 bool FileExist(const char* path);
 // False also when the status cannot be read.
 bool FileIsReadOnly(const char* path);

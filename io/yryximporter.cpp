@@ -8,6 +8,7 @@
 #include "io/ystreamoptionsryx.h"
 #include "scene/yryxscene.h"
 #include "scene/yryxsceneinfo.h"
+#include "scene/yryxscenerestore.h"
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakeinfo.h"
 
@@ -50,6 +51,20 @@ const char* const kWrongPassword = "File is password protected and the provided 
 uint32_t OptionOfState(int state)
 {
     return uint32_t(state < 3 ? state : state + 1);
+}
+
+// The read, with the scene as it was when it fails or runs out of memory. The RYX reader clears the
+// scene first: what the clear would destroy is set aside until the read is over.
+template <class Read> bool ReadRestoringOnFailure(YRyxScene& scene, bool clearsScene, Read read)
+{
+    YRyxSceneRestore restore(scene);
+    if (clearsScene) restore.SetAside();
+    const bool done = read();
+    if (done)
+        restore.Keep();
+    else
+        restore.Restore();
+    return done;
 }
 
 // True when the extension of the name's last component, lower-cased, contains "ryx".
@@ -396,7 +411,7 @@ bool YRyxImporter::ImportWithReader(YRyxScene& scene, YStreamOptions* options)
     // Reading the options may have closed a reader that failed; nothing is left to read with.
     if (!m_reader) return false;
     m_optionsUnderWay = options;
-    const bool read = m_reader->Read(scene, options);
+    const bool read = ReadRestoringOnFailure(scene, IsNative(), [&] { return m_reader->Read(scene, options); });
     if (read && m_sceneInfo)
     {
         if (!scene.GetSceneInfo()) scene.SetSceneInfo(m_manager.CreateYRyxSceneInfo());
@@ -428,7 +443,7 @@ bool YRyxImporter::Import(YRyxScene& scene, YStreamOptions* options, IRyxObject*
             m_error.SetLastErrorID(eIndexOutOfRange);
             return false;
         }
-        const bool read = reader->Read(scene, options, file);
+        const bool read = ReadRestoringOnFailure(scene, true, [&] { return reader->Read(scene, options, file); });
         reader->GetMessage(m_message);
         if (!read)
             SetFileError(IdOfReaderError(reader->GetLastErrorID(), eUnidentifiedError), reader->GetLastErrorString());

@@ -43,7 +43,10 @@ protected:
         YStreamOptionsMotion* options = YRyxMotionTextReader<File>::BeginRead(given);
         if (options && !YRyxAcclaimMotionOptions(given, skeleton))
         {
-            this->m_error.SetLastErrorID(YRyxReader::eStreamOptionsNotSet);
+            // Motion options without the skeleton: the text says where it comes from.
+            this->m_error.SetLastError(YRyxReader::eStreamOptionsNotSet,
+                                       "Stream options not set: no ASF skeleton in the options (read the "
+                                       "skeleton's ASF file with the same options first)");
             return nullptr;
         }
         return options;

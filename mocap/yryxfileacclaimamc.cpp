@@ -225,6 +225,8 @@ bool YRyxFileAcclaimAmc::Read(YRyxAsfScene* skeleton, YStreamOptionsMotion& opti
         ok = ReadFrame(skeleton, last);
         ++frames;
     }
+    // Not one frame: the file holds no motion (empty, or another kind of file).
+    if (ok && frames == 0) ok = Fail("no frame: a frame number, then a line per bone, expected", false) != 0;
     root->StopSamplingData();
     mBones.clear();
     return ok;

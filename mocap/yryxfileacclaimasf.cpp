@@ -117,7 +117,7 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
     InitTokens(mMain);
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
-    bool ok = FirstLine();
+    bool ok = FirstLine() || Fail("empty file", false);
     while (ok && !IsAtEnd())
     {
         switch (HandleWord(mMain))
@@ -136,10 +136,10 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
             break;
         case eRootSection:
             // One root: a second one would orphan the bones hung under the first.
-            ok = !mScene->mRootNode && ReadRoot();
+            ok = mScene->mRootNode ? Fail("a second \":root\" section") : ReadRoot();
             break;
         case eBoneData:
-            ok = mScene->mRootNode && ReadBoneData();
+            ok = mScene->mRootNode ? ReadBoneData() : Fail("\":bonedata\" before \":root\"");
             break;
         case eHierarchy:
             ok = ReadHierarchy();
@@ -155,7 +155,7 @@ bool YRyxFileAcclaimAsf::Read(YRyxAsfScene* scene, bool removeDummies)
             break;
         }
     }
-    ok = ok && mScene->mRootNode;
+    if (ok && !mScene->mRootNode) ok = Fail("no \":root\" section", false);
     if (ok)
     {
         mScene->mRootNode->SetupPosition();

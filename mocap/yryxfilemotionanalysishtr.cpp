@@ -350,9 +350,11 @@ int YRyxFileMotionAnalysisHtr::ReadMain(YStreamOptionsMotion*)
     mSegmentIndex = 0;
     // Counted from the start again, so that an error names the line of this pass.
     m_lineNumber = 0;
-    if (!FirstLine()) return 0;
+    if (!FirstLine()) return Fail("empty file", false);
     bool header = false;
     bool hierarchy = false;
+    // The file ends before the section that comes next.
+    const auto ended = [&] { return Fail(!header ? "\"[Header]\" expected" : "\"[BasePosition]\" expected"); };
     for (;;)
     {
         switch (Handle(mMainT))
@@ -367,14 +369,14 @@ int YRyxFileMotionAnalysisHtr::ReadMain(YStreamOptionsMotion*)
             hierarchy = true;
             mSegmentIndex = 0;
             mSection = eSectionHierarchy;
-            if (!NextLine()) return 0;
+            if (!NextLine()) return ended();
             continue;
         case 2:
             if (!hierarchy) return Error("Hierarchy not found"), 0;
             if (mSegments.GetCount() != mSegmentCount) return Error("Bad segment count"), 0;
             mSection = eSectionBasePosition;
             mSegmentIndex = 0;
-            if (!NextLine()) return 0;
+            if (!NextLine()) return Fail("base positions expected");
             continue;
         case 3: return Error("Animation data not found"), 0;
         default: break;
@@ -392,7 +394,7 @@ int YRyxFileMotionAnalysisHtr::ReadMain(YStreamOptionsMotion*)
             break;
         case eSectionFrames: return 1;
         default:
-            if (!NextLine()) return 0;
+            if (!NextLine()) return ended();
             break;
         }
     }

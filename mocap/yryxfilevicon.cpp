@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/yhelpers.h"
 #include "io/ystreamoptionsmotion.h"
 
 namespace ryxsdk_600
@@ -60,7 +61,8 @@ int YRyxFileVicon::Open(const char* path, const char* mode)
     m_refused = false;
     m_finished = false;
     if (std::strchr(mode, 'w')) return OpenOutput(path) ? 0 : 1;
-    m_input = std::fopen(path, mode);
+    // A folder or a pipe is no file to read: errno says why.
+    m_input = YOpenRegularFile(path);
     if (!m_input) return 1;
     SetInput(m_input);
     return 0;

@@ -2,7 +2,6 @@
 #include "mocap/yryxmotiontextio.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "foundation/yhelpers.h"
 #include "scene/yryxglobaltimesettings.h"
@@ -36,16 +35,6 @@ YString YRyxCorruptedText(const char* format, const YString& path, const YString
         text += ExtractFileName(path, true);
         text += "\"";
     }
-    return text;
-}
-
-YString YRyxNotOpenedText(const char* path, int error)
-{
-    YString text = "File not opened (\"";
-    text += path ? path : "";
-    text += "\": ";
-    text += error != 0 ? std::strerror(error) : "not a regular file";
-    text += ")";
     return text;
 }
 

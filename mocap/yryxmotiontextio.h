@@ -28,8 +28,6 @@ class YRyxSdkManager;
 // "File is corrupted (FORMAT, WHERE: CAUSE) in "NAME"": where and cause are left out when empty;
 // the name is the file's without its folder.
 YString YRyxCorruptedText(const char* format, const YString& path, const YString& where, const YString& cause);
-// "File not opened ("PATH": REASON)", the reason from the error number (0: not a regular file).
-YString YRyxNotOpenedText(const char* path, int error);
 // "line N", or empty for line 0.
 YString YRyxLineText(int line);
 // The text of a write refused for a scene without a root to write.
@@ -115,7 +113,8 @@ public:
     }
     ~YRyxMotionTextReader() override { DestroyFile(); }
 
-    // Closes a file still open, then opens the path; error 3 naming it and why when it cannot be.
+    // Closes a file still open, then opens the path; error 3 naming it and the system's reason when it
+    // cannot be.
     bool FileOpen(const char* fileName) override
     {
         if (m_file) FileClose();
@@ -125,7 +124,7 @@ public:
         {
             const int error = errno;
             delete file;
-            m_error.SetLastError(eFileNotOpened, YRyxNotOpenedText(fileName, error));
+            m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, false, error));
             return false;
         }
         m_file = file;

@@ -228,6 +228,8 @@ bool YRyxReaderAscension::Read(YRyxScene& scene, YStreamOptions* given)
 {
     if (!BeginFileStep()) return false;
     if (!LoadFileInfo()) return FailCorrupted();
+    // Not one line of samples: nothing of the format is in the file.
+    if (m_nodes.empty()) return FailCorrupted("empty file", false);
     YStreamOptionsMotion* motion = BeginRead(given);
     if (!motion) return false;
     auto& options = *motion;

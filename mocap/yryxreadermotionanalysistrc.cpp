@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/yhelpers.h"
@@ -146,10 +147,10 @@ void YRyxReaderMotionAnalysisTrc::GetTimeOffset(YStreamOptionsMotion* options)
             return;
         }
     }
-    FILE* file = YTextFile::OpenRegularFile(path);
+    FILE* file = YOpenRegularFile(path);
     if (!file)
     {
-        if (ask) ask(kTimeCodeTitle, YString("Unable to open ") + name, "Ok", nullptr, nullptr, 1);
+        if (ask) ask(kTimeCodeTitle, YFileOpenErrorText(path, false, errno), "Ok", nullptr, nullptr, 1);
         return;
     }
     YTime time;

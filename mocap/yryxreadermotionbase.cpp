@@ -74,7 +74,7 @@ bool YRyxReaderMotionBase::FileOpen(const char* fileName)
     m_file = fileName ? CreateFileObject(fileName) : nullptr;
     if (!m_file)
     {
-        m_error.SetLastError(eFileNotOpened, YRyxNotOpenedText(fileName, errno));
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(fileName, false, errno));
         return false;
     }
     m_fileName = fileName;

@@ -186,6 +186,18 @@ bool YRyxReaderWavefrontMov::Read(YRyxScene& scene, YStreamOptions* given)
     }
     if (frames == 0) return FailCorrupted("no row");
     const int nodeCount = (columns - 1) / (3 * groups);
+    // Rows of a time alone animate nothing: the file holds nothing of the format (a table of other
+    // numbers, or another format whose first line is a number).
+    if (nodeCount == 0)
+    {
+        YString cause = "the first row holds ";
+        cause += columns;
+        cause += columns == 1 ? " number" : " numbers";
+        cause += ", a time and ";
+        cause += 3 * groups;
+        cause += " values per node expected";
+        return FailCorrupted(cause, false);
+    }
     const YString takeName = ExtractFileName(m_fileName, false);
     std::vector<YRyxNode*> nodes;
     if (!CreateNodeArray(nodes, nodeCount))

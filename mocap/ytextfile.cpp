@@ -1,8 +1,6 @@
 // The text file reader and writer of the motion-capture formats.
 #include "mocap/ytextfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,7 +117,7 @@ int YTextFile::Open(const char* path, const char* mode)
     {
         // Only a regular file has a known size, which bounds the line buffer and the counts a
         // header may claim.
-        m_file = OpenRegularFile(path, &m_fileSize);
+        m_file = YOpenRegularFile(path, &m_fileSize);
         if (!m_file) return 1;
     }
     else if (mode[0] == 'w')
@@ -132,21 +130,6 @@ int YTextFile::Open(const char* path, const char* mode)
     m_atEnd = false;
     FirstLine();
     return 0;
-}
-
-FILE* YTextFile::OpenRegularFile(const char* path, uint64_t* size)
-{
-    const int fd = path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (fd < 0) return nullptr;
-    struct stat st;
-    FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-    if (!file)
-    {
-        ::close(fd);
-        return nullptr;
-    }
-    if (size) *size = uint64_t(st.st_size);
-    return file;
 }
 
 int YTextFile::Close()

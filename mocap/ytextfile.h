@@ -131,10 +131,6 @@ public:
     // The size a file open for reading had when it was opened.
     uint64_t GetFileSize() const { return m_fileSize; }
 
-    // The file opened for reading when it is a regular one (a FIFO does not block the open); null
-    // otherwise. Its size goes to size when given.
-    static FILE* OpenRegularFile(const char* path, uint64_t* size = nullptr);
-
     // "%lf" and "%d" without the process locale: leading white space, a sign, the number (decimal
     // or hexadecimal, inf and nan included); the position after it, or null when nothing converted.
     // An integer out of range converts nothing; a real out of range becomes an infinity or zero.

@@ -175,6 +175,9 @@ public:
     const char* GetLastErrorString() const { return m_error.GetLastErrorString(); }
 
 private:
+    // Notes and puts back what a read changes.
+    friend class YRyxSceneRestore;
+
     // The objects the take operations visit, in their order.
     std::vector<YRyxTakeNodeContainer*> TakeObjects(bool withGenericNodes) const;
     // Calls the operation on each object, held for the whole walk; objects destroyed meanwhile are

@@ -12,7 +12,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 
 using namespace ryxsdk_600;
 
@@ -186,6 +189,53 @@ TEST(DxflibReadback, PublicFilesGiveTheSameCounts)
         ftestdxf::ClearScene(manager, *scene);
     }
     EXPECT_GT(compared, 5);
+}
+
+// A range of a public file repeated after itself (a second ENTITIES section, entities past the end
+// of their section, vertices without their polyline): whenever both readers take the copy, ours by
+// entity has every LINE and 3DFACE that dxflib has; otherwise ours refuses it.
+TEST(DxflibReadback, RepeatedRangesOfPublicFilesLoseNoEntity)
+{
+    if (!std::filesystem::is_directory(RYX_CORPUS_DXF)) GTEST_SKIP() << "no corpus at " << RYX_CORPUS_DXF;
+    ftestobj::Folder folder;
+    const std::string path = folder.Path("repeated.dxf");
+    YRyxSdkManager manager;
+    YRyxScene* scene = manager.CreateYRyxScene();
+    std::mt19937 random(113);
+    int compared = 0;
+    for (const char* name : {"AC1003_LINE_Example.dxf", "Minimal_DXF_AC1006.dxf", "ASCII_R12.dxf", "cc_dxflib.dxf"})
+    {
+        std::ifstream in(std::string(RYX_CORPUS_DXF) + "/" + name, std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(good.size(), 100u) << name;
+        for (int copy = 0; copy < 40; ++copy)
+        {
+            const size_t length = 1 + random() % (good.size() / 4);
+            const size_t at = random() % (good.size() - length);
+            std::string text = good;
+            text.insert(at + length, good, at, length);
+            SCOPED_TRACE(std::string(name) + " repeating " + std::to_string(length) + " bytes at " + std::to_string(at));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            DxflibRecorder recorder;
+            ftestdxf::ReadSettings settings;
+            settings.derivation = YStreamOptionsDxf::eByEntity;
+            ftestdxf::ClearScene(manager, *scene);
+            const auto result = ftestdxf::ReadDxfFile(manager, *scene, path, settings);
+            if (!ReadWithDxflib(path, recorder) || !result.ok) continue;
+            ++compared;
+            int lines = 0, faces = 0;
+            YRyxNode* root = scene->GetRootNode();
+            for (int i = 0; i < root->GetChildCount(); ++i)
+            {
+                const std::string node = ftestdxf::ShortName(root->GetChild(i)->GetName());
+                lines += node.rfind("LINE", 0) == 0 ? 1 : 0;
+                faces += node.rfind("3DFACE", 0) == 0 ? 1 : 0;
+            }
+            EXPECT_EQ(lines, recorder.lines);
+            EXPECT_EQ(faces, recorder.faces);
+        }
+    }
+    EXPECT_GT(compared, 40);
 }
 #endif
 

@@ -32,6 +32,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace ryxsdk_600;
@@ -1009,16 +1011,26 @@ TEST(Reader3dsFiles, ParentsAndMaterialsOfTheirOwnFile)
 
 // A file of a root the chunk layer does not know is no error: the scene gets the reference node alone,
 // and no object holds the take to describe.
-TEST(Reader3dsFiles, AnotherRootGivesAnEmptyScene)
+// A file without a root chunk holds nothing of the format: an image, text, another root.
+TEST(Reader3dsFiles, AnotherRootIsRefused)
 {
     ftest3ds::Folder folder;
-    ftest3ds::WriteBytes(folder.Path("other.3ds"), ftest3ds::Encode(ftest3ds::Chunk(0x1234, {1, 2, 3})));
-    Reader3dsRead read;
-    read.Run(folder.Path("other.3ds"), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
-    ASSERT_TRUE(read.ok) << read.errorText;
-    EXPECT_EQ(Reader3dsOutline(*read.scene), "Model::Ryx_Root Null\n");
-    YRyxTakeInfo* take = read.scene->GetTakeInfo(YString("default take"));
-    EXPECT_EQ(take, nullptr);
+    const auto text = [](const std::string& t) { return ftest3ds::Bytes(t.begin(), t.end()); };
+    const std::vector<std::pair<const char*, ftest3ds::Bytes>> files = {
+        {"other.3ds", ftest3ds::Encode(ftest3ds::Chunk(0x1234, {1, 2, 3}))},
+        {"image.3ds", text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20))},
+        {"letter.3ds", text("Dear reader,\nthis is a letter.\n")}};
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE(name);
+        ftest3ds::WriteBytes(folder.Path(name), bytes);
+        Reader3dsRead read;
+        read.Run(folder.Path(name), [](YStreamOptions3ds& o) { o.SetOption(1, 1); });
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.errorText, std::string("File is corrupted (3DS, not a 3DS file: no scene chunk (0x4D4D) at offset "
+                                              "0) in \"") + name + "\"");
+        EXPECT_EQ(Reader3dsOutline(*read.scene), "");
+    }
 }
 
 // Files the chunk layer refuses give error 0 with its text, hold no file afterwards, and leave the
@@ -1076,11 +1088,15 @@ TEST(Reader3dsFiles, DataFiles)
         EXPECT_NE(text.find(file.error), std::string::npos) << text;
         EXPECT_NE(text.find(std::string(" in \"") + file.name + "\""), std::string::npos) << text;
     }
-    // A file that cannot be opened: its path and the reason.
+    // A file that cannot be opened, or a folder: its path and the system's reason.
     const std::string absent = Reader3dsDataPath("absent.3ds");
     EXPECT_FALSE(reader.FileOpen(absent.c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
-    EXPECT_EQ(std::string(reader.GetLastErrorString()), "File not opened (\"" + absent + "\": No such file or directory)");
+    EXPECT_EQ(std::string(reader.GetLastErrorString()),
+              "Cannot open file \"" + absent + "\" for reading (No such file or directory).");
+    EXPECT_FALSE(reader.FileOpen(RYX_FORMATS3D_TEST_DATA));
+    EXPECT_EQ(std::string(reader.GetLastErrorString()),
+              std::string("Cannot open file \"") + RYX_FORMATS3D_TEST_DATA + "\" for reading (Is a directory).");
     YRyxScene* scene = read.manager->CreateYRyxScene();
     ASSERT_TRUE(reader.FileOpen(Reader3dsDataPath("scene_small.3ds").c_str()));
     EXPECT_TRUE(reader.Read(*scene, nullptr));

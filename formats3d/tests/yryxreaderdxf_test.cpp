@@ -494,23 +494,41 @@ TEST_F(DxfReader, NamesWithBlanksStayApart)
     }
 }
 
+// A refusal names the line, the file and the cause.
+void ExpectDxfRefused(const ftestdxf::ReadResult& result, int line, const std::string& cause)
+{
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+    const std::string prefix = "File is corrupted (line " + std::to_string(line) + " of \"";
+    const std::string suffix = "\"): " + cause;
+    EXPECT_EQ(result.errorText.rfind(prefix, 0), 0u) << result.errorText;
+    EXPECT_TRUE(result.errorText.size() >= suffix.size() &&
+                result.errorText.compare(result.errorText.size() - suffix.size(), suffix.size(), suffix) == 0)
+        << result.errorText;
+}
+
 TEST_F(DxfReader, FilesWithoutEntities)
 {
     struct Case
     {
         std::string text;
         bool ok;
-        const char* error;
+        int line;
+        const char* cause;
     };
+    const char* const ends = "the file ends before its \"EOF\" pair";
     const Case cases[] = {
-        {Pairs({{0, "EOF"}}), true, ""},
+        {Pairs({{0, "EOF"}}), true, 0, ""},
         {Pairs({{999, "comment"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"}}) + "0\nEOF",
-         true, ""},
-        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), false, "File is corrupted (line 7)"},
+         true, 0, ""},
+        {Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}), false, 7, ends},
         // A pair cut by the end of the file.
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", false, "File is corrupted (line 6)"},
-        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", false, "File is corrupted (line 6)"},
-        {"", false, "File is corrupted (line 1)"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "0\n", false, 6, ends},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + "x\nLINE\n", false, 5, "a group code (a number) expected"},
+        {"", false, 1, "the file is empty, DXF group codes and values expected"},
+        // Text, or another format, is no DXF.
+        {"Dear reader,\nthis is a letter.\n", false, 1, "a group code (a number) expected"},
+        {"HIERARCHY\nROOT Hips\n", false, 1, "a group code (a number) expected"},
     };
     for (const Case& c : cases)
     {
@@ -518,13 +536,68 @@ TEST_F(DxfReader, FilesWithoutEntities)
         ftestdxf::ClearScene(manager, *scene);
         const auto result = Read(c.text, YStreamOptionsDxf::eByLayer);
         EXPECT_EQ(result.ok, c.ok);
-        if (!c.ok)
-        {
-            EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-            EXPECT_EQ(result.errorText, c.error);
-        }
+        if (!c.ok) ExpectDxfRefused(result, c.line, c.cause);
         EXPECT_TRUE(Nodes().empty());
     }
+}
+
+// Entities the read would pass over without a word, in a file whose sections are damaged (a range
+// of it repeated, a section's end lost): the read refuses, naming the line.
+TEST_F(DxfReader, EntitiesOutOfPlaceAreRefused)
+{
+    const std::string line = Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {11, "1"}});
+    const std::string entities = Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + line + Pairs({{0, "ENDSEC"}});
+    const std::string block = Pairs({{0, "BLOCK"}, {2, "B"}}) + line + Pairs({{0, "ENDBLK"}});
+    const std::string blocks = Pairs({{0, "SECTION"}, {2, "BLOCKS"}}) + block + Pairs({{0, "ENDSEC"}});
+    const std::string eof = Pairs({{0, "EOF"}});
+    struct Case
+    {
+        std::string text;
+        int line;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {entities + entities + eof, 18, "a second ENTITIES section (the first on line 4)"},
+        {blocks + blocks + entities + eof, 24, "a second BLOCKS section (the first on line 4)"},
+        {line + entities + eof, 2, "a LINE outside any section, where it would be lost"},
+        {entities + line + eof, 16, "a LINE outside any section, where it would be lost"},
+        {Pairs({{0, "SECTION"}, {2, "HEADER"}}) + line + Pairs({{0, "ENDSEC"}}) + entities + eof, 6,
+         "a LINE in a section other than ENTITIES and BLOCKS, where it would be lost"},
+        {Pairs({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}) + line + Pairs({{0, "ENDTAB"}, {0, "ENDSEC"}}) +
+             entities + eof,
+         10, "a LINE in a section other than ENTITIES and BLOCKS, where it would be lost"},
+        {Pairs({{0, "SECTION"}, {2, "BLOCKS"}}) + block + line + Pairs({{0, "ENDSEC"}}) + entities + eof, 20,
+         "a LINE in the BLOCKS section outside any block, where it would be lost"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}, {0, "VERTEX"}, {10, "1"}, {0, "ENDSEC"}}) + eof, 6,
+         "a VERTEX outside a POLYLINE, where it would be lost"},
+        {Pairs({{0, "SECTION"}, {2, "ENTITIES"}}) + line + Pairs({{0, "SECTION"}, {2, "OBJECTS"}}) + entities + eof, 14,
+         "\"SECTION\" before the end of the entities (\"ENDSEC\" or \"ENDBLK\")"},
+        {entities + Pairs({{0, "SECTION"}, {2, "OBJECTS"}}) + "x\n" + eof, 19, "a group code (a number) expected"},
+    };
+    for (auto derivation : {YStreamOptionsDxf::eByLayer, YStreamOptionsDxf::eByEntity, YStreamOptionsDxf::eByBlock})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            ftestdxf::ClearScene(manager, *scene);
+            ExpectDxfRefused(Read(c.text, derivation), c.line, c.cause);
+        }
+    // In their places the same pairs read, and what follows the pair (0, "EOF") is not looked at.
+    const std::string whole = Pairs({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}}) + blocks + entities +
+                              Pairs({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {0, "ENDSEC"}}) + eof +
+                              line + "trash\n";
+    ftestdxf::ClearScene(manager, *scene);
+    const auto result = Read(whole, YStreamOptionsDxf::eByEntity);
+    EXPECT_TRUE(result.ok) << result.errorText;
+    EXPECT_EQ(Nodes().size(), 1u);
+    // A reader that reads its file again meets the same BLOCKS section, not a second one.
+    ftestobj::Folder folder;
+    std::ofstream(folder.Path("twice.dxf"), std::ios::binary) << whole;
+    YRyxReaderDxf reader(manager);
+    ASSERT_TRUE(reader.FileOpen(folder.Path("twice.dxf").c_str()));
+    YStreamOptions* options = reader.GetReadOptions(false);
+    for (int read = 0; read < 2; ++read)
+        EXPECT_TRUE(reader.Read(*scene, options)) << reader.GetLastErrorString();
+    options->Destroy(0);
 }
 
 TEST_F(DxfReader, SelfInsertingBlocksAreRefused)

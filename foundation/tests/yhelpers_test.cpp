@@ -280,6 +280,37 @@ TEST_F(HelpersTest, FileOpenErrorTextGivesTheReason)
         EXPECT_STREQ(YFileOpenErrorText(c.path.c_str(), c.forWriting, c.error).ToChars(), c.expected.c_str());
 }
 
+// Only a regular file opens; what else is at the path gives the reason the error text words.
+TEST_F(HelpersTest, OpenRegularFileRefusesFoldersAndPipes)
+{
+    WriteFile(Path("f.txt"), "four");
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        std::string path;
+        bool opens;
+        int error;
+    };
+    const Case cases[] = {
+        {Path("f.txt"), true, 0}, {m_dir, false, EISDIR}, {Path("missing"), false, ENOENT},
+        {Path("f.txt/below"), false, ENOTDIR}, {Path("pipe"), false, 0}, {"", false, ENOENT}};
+    for (const Case& c : cases)
+    {
+        uint64_t size = 0;
+        FILE* file = YOpenRegularFile(c.path.c_str(), &size);
+        EXPECT_EQ(file != nullptr, c.opens) << c.path;
+        if (file)
+        {
+            EXPECT_EQ(size, 4u);
+            std::fclose(file);
+            continue;
+        }
+        EXPECT_EQ(errno, c.error) << c.path;
+    }
+    EXPECT_STREQ(YFileOpenErrorText(Path("pipe").c_str(), false, 0).ToChars(),
+                 ("Cannot open file \"" + Path("pipe") + "\" for reading (not a regular file).").c_str());
+}
+
 TEST_F(HelpersTest, FileSizes)
 {
     struct Case

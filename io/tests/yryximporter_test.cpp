@@ -4,6 +4,7 @@
 #include "io/tests/yryxiofakes.h"
 #include "ryxfile/iryxobject.h"
 #include "ryxfile/yryxobjectglobal.h"
+#include "scene/tests/yryxscenestate.h"
 #include "scene/yryxscene.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,51 @@ TEST_F(ImporterTest, AFailedAllocationInTheReadIsAnError)
     EXPECT_NE(std::string(importer->GetLastErrorString()).find("Not enough memory"), std::string::npos);
     options->Destroy(0);
     file->Destroy(0);
+}
+
+// A read that fails, or runs out of memory, leaves the caller's scene as it was, whether it added
+// to it or cleared it first (the native reader); a read that succeeds keeps what it did.
+TEST_F(ImporterTest, ARefusedReadLeavesTheSceneAsItWas)
+{
+    const struct
+    {
+        int row;
+        const char* file;
+        bool clears;
+    } rows[] = {{YRyxImporter::eRyxBinary, "/data/scene.ryx", true}, {YRyxImporter::eBiovisionBvh, "walk.bvh", false}};
+    for (const auto& row : rows)
+    {
+        gScript.whileReading = [&](YRyxScene& into)
+        {
+            if (row.clears) into.Clear();
+            into.GetRootNode()->AddChild(manager.CreateYRyxNode("Read"));
+            into.CreateTake("Read");
+            into.SetCurrentTake("Read");
+            into.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
+        };
+        for (int outcome = 0; outcome < 3; ++outcome)
+        {
+            SCOPED_TRACE(std::to_string(row.row) + " " + std::to_string(outcome));
+            YRyxScene* target = manager.CreateYRyxScene();
+            scenestate::AddSceneContent(manager, *target);
+            const std::string before = scenestate::SceneStateText(*target);
+            gScript.readOk = outcome != 1;
+            gScript.readThrows = outcome == 2;
+            importer->SetFileFormat(row.row);
+            ASSERT_TRUE(importer->Initialize(row.file));
+            importer->SetFileFormat(row.row);
+            EXPECT_EQ(importer->Import(*target), outcome == 0);
+            if (outcome == 0)
+            {
+                EXPECT_NE(target->GetRootNode()->FindChild("Read"), nullptr);
+                EXPECT_EQ(target->GetRootNode()->FindChild("Rig") != nullptr, !row.clears);
+                EXPECT_STREQ(target->GetCurrentTakeName(), "Read");
+            }
+            else
+                EXPECT_EQ(scenestate::SceneStateText(*target), before);
+            manager.DestroyYRyxScene(target, true);
+        }
+    }
 }
 
 TEST_F(ImporterTest, NonNativeFormatsHaveNoTakes)

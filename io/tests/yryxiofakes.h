@@ -11,6 +11,7 @@
 #include "scene/yryxsdkmanager.h"
 #include "scene/yryxtakeinfo.h"
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct Script
     bool withSceneInfo = true;
     bool optionsGiven = true;
     bool progressDuringRead = false;
+    // What the read does to the scene before it answers.
+    std::function<void(YRyxScene&)> whileReading;
     // An allocation that fails inside the read or the write.
     bool readThrows = false;
     bool writeThrows = false;
@@ -120,9 +123,10 @@ public:
         }
         return options;
     }
-    bool Read(YRyxScene&, YStreamOptions* options) override
+    bool Read(YRyxScene& scene, YStreamOptions* options) override
     {
         Record(options);
+        if (gScript.whileReading) gScript.whileReading(scene);
         if (gScript.progressDuringRead && m_importer)
         {
             m_importer->ProgressUpdate("T", "text", nullptr, 1.f);

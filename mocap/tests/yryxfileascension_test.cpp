@@ -138,10 +138,11 @@ TEST_F(BrdTest, RateAndStartFromTheStamps)
                   YStreamOptionsMotion::eOn);
         options->Destroy(0);
     }
-    // An empty file still adds the parent, without markers.
-    ASSERT_TRUE(ReadBrd(Path("rate.brd")));
-    ASSERT_NE(TopNode("Model::BRD:reference"), nullptr);
-    EXPECT_EQ(TopNode("Model::BRD:reference")->GetChildCount(), 0);
+    // A file without a line of samples holds nothing of the format: refused, the scene untouched.
+    int error = -1;
+    EXPECT_FALSE(ReadBrd(Path("rate.brd"), {}, &error));
+    EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+    EXPECT_EQ(TopNode("Model::BRD:reference"), nullptr);
 }
 
 TEST_F(BrdTest, DamagedFilesAreRefused)

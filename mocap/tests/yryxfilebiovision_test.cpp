@@ -502,7 +502,7 @@ TEST_F(BvhTest, RefusalsReachTheImporter)
     YRyxReaderBiovision reader(m_manager);
     EXPECT_FALSE(reader.FileOpen(absent.c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
-    const std::string notOpened = "File not opened (\"" + absent + "\": No such file or directory)";
+    const std::string notOpened = "Cannot open file \"" + absent + "\" for reading (No such file or directory).";
     EXPECT_EQ(reader.GetLastErrorString(), notOpened);
     YRyxImporter* importer = m_manager.CreateYRyxImporter();
     ASSERT_TRUE(importer->Initialize(absent.c_str()));

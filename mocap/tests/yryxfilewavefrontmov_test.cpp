@@ -108,15 +108,27 @@ TEST_F(MovTest, ColumnGroupsFromTheOptions)
         while (root->GetChildCount() > 0)
             m_manager.DestroyYRyxNode(root->GetChild(0), true);
         const std::string path = Put("groups.mov", c.row + "\n" + c.row + "\n");
-        ASSERT_TRUE(ReadMov(path, [&](YStreamOptionsMotion& o) {
-            o.SetOption(YStreamOptionsMotion::eTranslation, c.translation ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
-            o.SetOption(YStreamOptionsMotion::eRotation, c.rotation ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
-            o.SetOption(YStreamOptionsMotion::eScaling, c.scaling ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
-        })) << c.row;
+        int error = -1;
+        const bool read = ReadMov(
+            path,
+            [&](YStreamOptionsMotion& o) {
+                o.SetOption(YStreamOptionsMotion::eTranslation, c.translation ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                o.SetOption(YStreamOptionsMotion::eRotation, c.rotation ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+                o.SetOption(YStreamOptionsMotion::eScaling, c.scaling ? YStreamOptionsMotion::eOn : YStreamOptionsMotion::eOff);
+            },
+            &error);
         YRyxNode* parent = TopNode("Model::MOV:reference");
+        // Columns too few for one node animate nothing: the file is refused.
+        if (c.nodes == 0)
+        {
+            EXPECT_FALSE(read) << c.row;
+            EXPECT_EQ(error, YRyxReader::eFileCorrupted);
+            EXPECT_EQ(parent, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(read) << c.row;
         ASSERT_NE(parent, nullptr);
         ASSERT_EQ(size_t(parent->GetChildCount()), c.nodes) << c.row;
-        if (c.nodes == 0) continue;
         YRyxNode* first = parent->GetChild(0);
         // The first enabled group takes columns 1 to 3; disabled groups get no keys.
         const int group = c.translation ? 0 : 1;

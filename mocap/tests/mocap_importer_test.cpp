@@ -1,0 +1,118 @@
+// Every motion row of the importer: a file that holds nothing of its format is refused naming the
+// file, and a refused read, of such a file or of a damaged one, leaves the caller's scene as it was.
+#include "io/tests/yryximportstate.h"
+#include "io/yryximporter.h"
+#include "mocap/tests/yryxmocaptest.h"
+#include "mocap/yryxwritervicon.h"
+
+#include <string>
+#include <vector>
+
+namespace mocapimportertest
+{
+using namespace ryxmocaptest;
+
+class MocapImporterRows : public MocapTest
+{
+protected:
+    // The AMC row reads with the skeleton of walk.asf in its options.
+    importstate::ImportResult Import(int row, const std::string& path)
+    {
+        return importstate::ImportIntoContent(m_manager, row, path,
+                                              row == YRyxImporter::eAcclaimAmc ? SkeletonOptions() : nullptr);
+    }
+
+    // Motion options that hold the skeleton of walk.asf, for the AMC row.
+    YStreamOptionsMotion* SkeletonOptions()
+    {
+        if (!m_skeleton)
+        {
+            m_skeleton = YStreamOptionsMotionCreate();
+            YRyxScene* scratch = m_manager.CreateYRyxScene();
+            YRyxImporter* importer = m_manager.CreateYRyxImporter();
+            importer->SetFileFormat(YRyxImporter::eAcclaimAsf);
+            EXPECT_TRUE(importer->Initialize(DataPath("walk.asf").c_str()) && importer->Import(*scratch, m_skeleton));
+            m_manager.DestroyYRyxImporter(importer);
+            m_manager.DestroyYRyxScene(scratch, true);
+        }
+        return m_skeleton;
+    }
+
+    void TearDown() override
+    {
+        if (m_skeleton) m_skeleton->Destroy(0);
+        MocapTest::TearDown();
+    }
+
+    // A file less its last bytes, as a damaged copy in the folder.
+    std::string Cut(const std::string& source, const std::string& name, size_t dropped)
+    {
+        const std::string bytes = ReadFile(source);
+        return Put(name, bytes.substr(0, bytes.size() > dropped ? bytes.size() - dropped : 0));
+    }
+
+    // A C3D file of two markers and three frames, written here.
+    std::string C3dFile()
+    {
+        YRyxNode* set = AddMarkerSet();
+        const Frames frames = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
+        AddMarker(set, "A", frames, YTime(), PeriodOf(30.0));
+        AddMarker(set, "B", frames, YTime(), PeriodOf(30.0));
+        YRyxWriterVicon writer(m_manager);
+        EXPECT_TRUE(WriteFrom(writer, Path("markers.c3d"), 3, YTime(), 30.0));
+        m_manager.DestroyYRyxNode(set, true);
+        return Path("markers.c3d");
+    }
+
+    YStreamOptionsMotion* m_skeleton = nullptr;
+};
+
+const int kMocapImporterRows[] = {
+    YRyxImporter::eBiovisionBvh, YRyxImporter::eMotionAnalysisHtr, YRyxImporter::eMotionAnalysisTrc,
+    YRyxImporter::eAcclaimAsf,   YRyxImporter::eAcclaimAmc,        YRyxImporter::eViconC3d,
+    YRyxImporter::eAdaptiveOpticsAoa, YRyxImporter::eSuperfluoMcd, YRyxImporter::ePuppeteerVpm,
+    YRyxImporter::eWavefrontMov, YRyxImporter::eAscensionBrd};
+
+// An empty file, a folder, an image and a letter, read as each motion format: refused, with the file
+// named, the scene untouched.
+TEST_F(MocapImporterRows, NothingOfTheFormatIsRefused)
+{
+    const std::vector<std::string> files = importstate::WriteNothingOfAFormat(Path(""));
+    for (int row : kMocapImporterRows)
+        for (const std::string& path : files)
+        {
+            SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(row));
+            EXPECT_EQ(importstate::RefusalFault(Import(row, path), path), "") << path;
+        }
+}
+
+// A damaged file of each motion format, read into a scene with content: refused, the scene as it
+// was. The BVH and HTR files end inside their last frame, after their skeletons were made.
+TEST_F(MocapImporterRows, ARefusedReadLeavesTheSceneAsItWas)
+{
+    const struct
+    {
+        int row;
+        std::string path;
+    } cases[] = {
+        {YRyxImporter::eBiovisionBvh, Cut(DataPath("skeleton.bvh"), "cut.bvh", 10)},
+        {YRyxImporter::eMotionAnalysisHtr, Cut(DataPath("walk.htr"), "cut.htr", 15)},
+        {YRyxImporter::eMotionAnalysisTrc, DataPath("trc_bad_frames.trc")},
+        {YRyxImporter::eAcclaimAsf, Cut(DataPath("walk.asf"), "cut.asf", 200)},
+        {YRyxImporter::eAcclaimAmc, Put("bad.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nroot 1 15 2 -5 3 1\n2\nrot 1 15 2 -5 3 1\n")},
+        {YRyxImporter::eViconC3d, Cut(C3dFile(), "cut.c3d", 20)},
+        {YRyxImporter::eAdaptiveOpticsAoa, DataPath("aoa_bad_missing_frame.aoa")},
+        {YRyxImporter::eSuperfluoMcd, Cut(DataPath("markers.mcd"), "cut.mcd", 20)},
+        {YRyxImporter::ePuppeteerVpm,
+         Put("cut.vpm", "Segment: A\nFrames: 2\nFrame Time: 0.5\nX Y Z A B C D E F\nI I I D D D P P P\n1 2 3 4 5 6 7 8 9\n")},
+        {YRyxImporter::eWavefrontMov, Put("bad.mov", "0 1 2 3 x\n0.5 1 2 3\n")},
+        {YRyxImporter::eAscensionBrd, DataPath("brd_bad_frame_span.brd")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(YRyxImporter::GetFileFormatDescription(c.row));
+        EXPECT_EQ(importstate::RefusalFault(Import(c.row, c.path), c.path), "") << c.path;
+    }
+}
+
+} // namespace mocapimportertest

@@ -1,0 +1,148 @@
+// A scene noted before a read: a failed read that added to it, or cleared it first, leaves it as it
+// was; a read that succeeded keeps what it made, and the clearing one ends as a clear and the same
+// read would have left it.
+#include "scene/tests/yryxscenestate.h"
+#include "scene/yryxscenerestore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace ryxsdk_600;
+using scenestate::AddSceneContent;
+using scenestate::SceneStateText;
+
+// What a read may do to a scene with content: new nodes (one under an existing node), a take on
+// every object made current, its description, media, a deformer, generic node, character and pose,
+// and settings changed.
+void RestoreTestRead(YRyxSdkManager& manager, YRyxScene& scene)
+{
+    YRyxNode* root = scene.GetRootNode();
+    YRyxNode* made = manager.CreateYRyxNode("Made");
+    root->AddChild(made);
+    made->AddChild(manager.CreateYRyxNode("MadeChild"));
+    if (YRyxNode* knee = root->FindChild("Knee")) knee->AddChild(manager.CreateYRyxNode("Foot"));
+    YRyxNode* plate = manager.CreateYRyxNode("Plate");
+    YRyxMesh* mesh = manager.CreateYRyxMesh();
+    mesh->InitControlPoints(3);
+    mesh->InitMaterialIndices(YRyxLayerElement::eAllSame);
+    mesh->AM(manager.CreateYRyxMaterial("Glaze"), 0);
+    plate->SetNodeAttribute(mesh);
+    root->AddChild(plate);
+    scene.CreateTake("Run");
+    scene.SetCurrentTake("Run");
+    YRyxTakeInfo info;
+    info.mName = "Run";
+    scene.SetTakeInfo(info);
+    if (YRyxTakeInfo* walk = scene.GetTakeInfo(YString("Walk"))) walk->mLocalTimeSpan.Set(YTime(1), YTime(2));
+    scene.AddGenericNode(manager.CreateYRyxGenericNode("More"));
+    scene.AddDeformer(manager.CreateYRyxDeformer("Cluster", "Cluster"));
+    scene.CreateCharacter("Villain");
+    scene.AddPose(manager.CreateYRyxPose("Rest", false));
+    scene.GetGlobalTimeSettings()->SetTimeMode(YTime::eMode60);
+    scene.GetGlobalLightSettings()->SetAmbientColor(YRyxColor(1, 1, 1));
+}
+
+class SceneRestoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scene = manager.CreateYRyxScene();
+        AddSceneContent(manager, *scene);
+        before = SceneStateText(*scene);
+    }
+
+    YRyxSdkManager manager;
+    YRyxScene* scene = nullptr;
+    std::string before;
+};
+
+TEST_F(SceneRestoreTest, AFailedReadThatAddedLeavesTheSceneAsItWas)
+{
+    YRyxNode* rig = scene->GetRootNode()->FindChild("Rig");
+    const int nodes = manager.GetYRyxNodeCount();
+    {
+        YRyxSceneRestore restore(*scene);
+        RestoreTestRead(manager, *scene);
+        ASSERT_NE(SceneStateText(*scene), before);
+        restore.Restore();
+    }
+    EXPECT_EQ(SceneStateText(*scene), before);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("Rig"), rig);
+    // What the read made is gone, not only out of the scene.
+    EXPECT_EQ(manager.GetYRyxNodeCount(), nodes);
+    EXPECT_EQ(manager.FindYRyxMaterial("Glaze", 0), nullptr);
+}
+
+TEST_F(SceneRestoreTest, AReadThatSucceededKeepsWhatItMade)
+{
+    YRyxScene* direct = manager.CreateYRyxScene();
+    AddSceneContent(manager, *direct);
+    RestoreTestRead(manager, *direct);
+    {
+        YRyxSceneRestore restore(*scene);
+        RestoreTestRead(manager, *scene);
+        restore.Keep();
+    }
+    EXPECT_EQ(SceneStateText(*scene), SceneStateText(*direct));
+}
+
+// A read that clears the scene before it fills it: set aside, what the clear would destroy comes
+// back after a failure, and goes after a success as the clear would have taken it.
+TEST_F(SceneRestoreTest, AClearingReadIsUndoneOrKeptAsAClearAndTheReadWouldLeaveIt)
+{
+    YRyxNode* root = scene->GetRootNode();
+    YRyxNode* rig = root->FindChild("Rig");
+    {
+        YRyxSceneRestore restore(*scene);
+        restore.SetAside();
+        scene->Clear();
+        RestoreTestRead(manager, *scene);
+        restore.Restore();
+    }
+    EXPECT_EQ(SceneStateText(*scene), before);
+    EXPECT_EQ(scene->GetRootNode(), root);
+    EXPECT_EQ(root->FindChild("Rig"), rig);
+
+    YRyxScene* direct = manager.CreateYRyxScene();
+    AddSceneContent(manager, *direct);
+    direct->Clear();
+    RestoreTestRead(manager, *direct);
+    {
+        YRyxSceneRestore restore(*scene);
+        restore.SetAside();
+        scene->Clear();
+        RestoreTestRead(manager, *scene);
+        restore.Keep();
+    }
+    EXPECT_EQ(SceneStateText(*scene), SceneStateText(*direct));
+    EXPECT_EQ(scene->GetRootNode(), root);
+}
+
+// A call-out during the read may destroy what was noted, the scene included.
+TEST_F(SceneRestoreTest, WhatTheReadDestroyedIsPassedOver)
+{
+    for (bool setAside : {false, true})
+    {
+        {
+            YRyxSceneRestore restore(*scene);
+            if (setAside) restore.SetAside();
+            RestoreTestRead(manager, *scene);
+            manager.DestroyYRyxNode(manager.FindYRyxNode("Hip", 0), true);
+            manager.DestroyYRyxMaterial(manager.FindYRyxMaterial("Paint", 0));
+            scene->DestroyCharacter(0);
+        }
+        EXPECT_EQ(manager.FindYRyxNode("Made", 0), nullptr);
+        EXPECT_EQ(scene->GetCurrentTakeName(), std::string("Walk"));
+        EXPECT_NE(scene->GetRootNode()->FindChild("Rig"), nullptr);
+    }
+    {
+        YRyxSceneRestore restore(*scene);
+        restore.SetAside();
+        manager.DestroyYRyxScene(scene, true);
+    }
+    EXPECT_EQ(manager.GetYRyxSceneCount(), 0);
+}
+
+} // namespace

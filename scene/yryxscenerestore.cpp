@@ -1,0 +1,358 @@
+// A scene noted before a read and put back after a failed one.
+#include "scene/yryxscenerestore.h"
+
+#include <utility>
+
+#include "character/yryxcharacter.h"
+#include "character/yryxcharacterpose.h"
+#include "character/yryxcontrolset.h"
+#include "character/yryxpose.h"
+#include "geometry/yryxdeformer.h"
+#include "geometry/yryxmaterial.h"
+#include "geometry/yryxtexture.h"
+#include "geometry/yryxvideo.h"
+#include "scene/yryxentity.h"
+#include "scene/yryxgenericnode.h"
+#include "scene/yryxglobalcamerasettings.h"
+#include "scene/yryxgloballightsettings.h"
+#include "scene/yryxglobaltimesettings.h"
+#include "scene/yryxnode.h"
+#include "scene/yryxscene.h"
+#include "scene/yryxsdkmanager.h"
+
+namespace ryxsdk_600
+{
+
+namespace
+{
+template <class T> void SwapArrays(YArrayTemplate<T>& a, YArrayTemplate<T>& b)
+{
+    YArrayTemplate<T> kept = a;
+    a = b;
+    b = kept;
+}
+
+// Moves the generic nodes of one scene's registry into another's, each listing taken out whole.
+void MoveGenericNodes(YRyxScene& from, YRyxScene& to)
+{
+    while (from.GetGenericNodeCount() > 0)
+    {
+        YRyxGenericNode* genericNode = from.GetGenericNode(0);
+        to.AddGenericNode(genericNode);
+        while (from.GetGenericNodeCount() > 0 && from.GetGenericNode(0) == genericNode)
+            from.GetEntity()->RemoveGenericNode(genericNode);
+    }
+}
+
+// Moves the children of one node under another, in their order.
+void MoveChildren(YRyxNode* from, YRyxNode* to)
+{
+    if (!from || !to) return;
+    YRyxTakeNodeContainer::Hold holdFrom(from);
+    YRyxTakeNodeContainer::Hold holdTo(to);
+    while (!from->IsDestroyPending() && !to->IsDestroyPending() && from->GetChildCount(false) > 0)
+    {
+        YRyxNode* child = from->GetChild(0);
+        to->AddChild(child);
+        // A child that would not move would be met again and again.
+        if (child->GetParent() == from) break;
+    }
+}
+
+template <class T> void DestroyAll(std::vector<YRyxObjectRef<T>>& objects, bool (YRyxSdkManager::*destroy)(T*),
+                                   YRyxSdkManager& manager)
+{
+    for (const YRyxObjectRef<T>& ref : objects)
+        if (T* object = ref.Get()) (manager.*destroy)(object);
+}
+
+// What the registry lists now and did not list when the scene was noted, held until it goes.
+struct YRyxAddedMedia
+{
+    YRyxAddedMedia(YRyxEntity& entity, const std::unordered_set<const void*>& listed)
+    {
+        for (int i = 0; i < entity.GetMaterialCount(); ++i)
+            if (!listed.count(entity.GetMaterial(i))) materials.emplace_back(entity.GetMaterial(i));
+        for (int i = 0; i < entity.GetTextureCount(); ++i)
+            if (!listed.count(entity.GetTexture(i))) textures.emplace_back(entity.GetTexture(i));
+        for (int i = 0; i < entity.GetVideoCount(); ++i)
+            if (!listed.count(entity.GetVideo(i))) videos.emplace_back(entity.GetVideo(i));
+        for (int i = 0; i < entity.GetDeformerCount(0); ++i)
+            if (!listed.count(entity.GetDeformer(i, 0))) deformers.emplace_back(entity.GetDeformer(i, 0));
+        for (int i = 0; i < entity.GetGenericNodeCount(); ++i)
+            if (!listed.count(entity.GetGenericNode(i))) genericNodes.emplace_back(entity.GetGenericNode(i));
+    }
+
+    // Each goes through the manager, which takes it out of every registry.
+    void Destroy(YRyxSdkManager& manager)
+    {
+        DestroyAll(genericNodes, &YRyxSdkManager::DestroyYRyxGenericNode, manager);
+        DestroyAll(deformers, &YRyxSdkManager::DestroyYRyxDeformer, manager);
+        DestroyAll(materials, &YRyxSdkManager::DestroyYRyxMaterial, manager);
+        DestroyAll(textures, &YRyxSdkManager::DestroyYRyxTexture, manager);
+        DestroyAll(videos, &YRyxSdkManager::DestroyYRyxVideo, manager);
+    }
+
+    std::vector<YRyxObjectRef<YRyxMaterial>> materials;
+    std::vector<YRyxObjectRef<YRyxTexture>> textures;
+    std::vector<YRyxObjectRef<YRyxVideo>> videos;
+    std::vector<YRyxObjectRef<YRyxDeformer>> deformers;
+    std::vector<YRyxObjectRef<YRyxGenericNode>> genericNodes;
+};
+} // namespace
+
+YRyxSceneRestore::YRyxSceneRestore(YRyxScene& scene) : m_manager(scene.GetSdkManager()), m_scene(&scene)
+{
+    YRyxEntity* entity = scene.GetEntity();
+    m_nodes.reserve(std::size_t(entity->GetNodeCount()));
+    for (int i = 0; i < entity->GetNodeCount(); ++i)
+        m_nodes.insert(entity->GetNode(i));
+    for (int i = 0; i < entity->GetMaterialCount(); ++i)
+    {
+        YRyxMaterial* material = entity->GetMaterial(i);
+        m_listed.insert(material);
+        m_materialOrder.emplace_back(material->GetName());
+    }
+    for (int i = 0; i < entity->GetTextureCount(); ++i)
+    {
+        YRyxTexture* texture = entity->GetTexture(i);
+        m_listed.insert(texture);
+        m_textureOrder.emplace_back(texture->GetName());
+    }
+    for (int i = 0; i < entity->GetVideoCount(); ++i)
+    {
+        YRyxVideo* video = entity->GetVideo(i);
+        m_listed.insert(video);
+        m_videoOrder.emplace_back(video->GetName());
+    }
+    for (int i = 0; i < entity->GetDeformerCount(0); ++i)
+        m_listed.insert(entity->GetDeformer(i, 0));
+    for (int i = 0; i < entity->GetGenericNodeCount(); ++i)
+        m_listed.insert(entity->GetGenericNode(i));
+
+    const std::vector<YRyxTakeNodeContainer*> objects = scene.TakeObjects(true);
+    m_takes.reserve(objects.size());
+    for (YRyxTakeNodeContainer* object : objects)
+        m_takes.push_back({YRyxObjectRef<YRyxTakeNodeContainer>(object), object->GetTakeNodeCount(),
+                           object->GetCurrentTakeNodeIndex()});
+
+    for (int i = 0; i < scene.GetCharacterCount(); ++i)
+        m_owned.insert(scene.GetCharacter(i));
+    for (int i = 0; i < scene.GetControlSetPlugCount(); ++i)
+        m_owned.insert(scene.GetControlSetPlug(i));
+    for (int i = 0; i < scene.GetCharacterPoseCount(); ++i)
+        m_owned.insert(scene.GetCharacterPose(i));
+    for (int i = 0; i < scene.GetPoseCount(); ++i)
+        if (YRyxPose* pose = scene.GetPose(i)) m_poses.emplace_back(pose);
+    for (int i = 0; i < scene.GetTakeInfoCount(); ++i)
+        m_takeInfos.push_back(*scene.GetTakeInfo(i));
+    m_currentTake = scene.m_currentTakeName;
+
+    // The settings' copies live in a scene of their own: the camera settings need one.
+    m_held = m_manager.CreateYRyxScene();
+    if (!m_held) return;
+    try
+    {
+        *m_held->m_lightSettings = *scene.m_lightSettings;
+        *m_held->m_cameraSettings = *scene.m_cameraSettings;
+        *m_held->m_timeSettings = *scene.m_timeSettings;
+    }
+    catch (...)
+    {
+        // No destructor runs for a constructor that throws.
+        m_manager.DestroyYRyxScene(m_held, true);
+        throw;
+    }
+}
+
+YRyxSceneRestore::~YRyxSceneRestore()
+{
+    if (m_done) return;
+    // Putting the scene back may itself run short of memory: what is left stays as it is.
+    try
+    {
+        Restore();
+    }
+    catch (...)
+    {
+    }
+}
+
+bool YRyxSceneRestore::Alive(const YRyxScene* scene) const
+{
+    if (!scene) return false;
+    for (int i = 0; i < m_manager.GetYRyxSceneCount(); ++i)
+        if (m_manager.GetYRyxScene(i) == scene) return true;
+    return false;
+}
+
+void YRyxSceneRestore::SetAside()
+{
+    if (m_setAside || !m_held) return;
+    m_setAside = true;
+    YRyxScene& scene = *m_scene;
+    YRyxScene& held = *m_held;
+    MoveChildren(scene.GetRootNode(), held.GetRootNode());
+    if (YRyxNode* root = scene.GetRootNode(); root && held.GetRootNode()) *held.GetRootNode() = *root;
+    if (YRyxNode* switcher = scene.GetCameraSwitcher(); switcher && held.GetCameraSwitcher())
+    {
+        m_switcherName = switcher->GetName();
+        *held.GetCameraSwitcher() = *switcher;
+    }
+    std::swap(scene.m_characters, held.m_characters);
+    std::swap(scene.m_controlSetPlugs, held.m_controlSetPlugs);
+    SwapArrays(scene.m_characterPoses, held.m_characterPoses);
+    scene.DropDestroyedPoses();
+    while (scene.GetPoseCount() > 0)
+    {
+        m_posesAside.emplace_back(scene.GetPose(0));
+        scene.RemovePose(0);
+    }
+    MoveGenericNodes(scene, held);
+    SwapArrays(scene.m_takeInfos, held.m_takeInfos);
+    std::swap(scene.m_currentTakeName, held.m_currentTakeName);
+    std::swap(scene.m_sceneInfo, held.m_sceneInfo);
+}
+
+void YRyxSceneRestore::Keep()
+{
+    if (m_done) return;
+    m_done = true;
+    m_posesAside.clear();
+    DestroyHeld();
+}
+
+void YRyxSceneRestore::Restore()
+{
+    if (m_done) return;
+    m_done = true;
+    if (Alive(m_scene))
+    {
+        if (m_setAside && Alive(m_held))
+            RestoreSetAside();
+        else
+            RestoreAdded();
+    }
+    m_posesAside.clear();
+    DestroyHeld();
+}
+
+void YRyxSceneRestore::DestroyHeld()
+{
+    YRyxScene* held = m_held;
+    m_held = nullptr;
+    if (!Alive(held)) return;
+    // What is still held goes as a clear takes it: nodes, generic nodes, characters, information.
+    held->Clear();
+    m_manager.DestroyYRyxScene(held, true);
+}
+
+void YRyxSceneRestore::RestoreAdded()
+{
+    YRyxScene& scene = *m_scene;
+    YRyxEntity* entity = scene.GetEntity();
+    // New nodes go with their new subtrees, each from the topmost one.
+    std::vector<YRyxObjectRef<YRyxNode>> added;
+    for (int i = 0; i < entity->GetNodeCount(); ++i)
+    {
+        YRyxNode* node = entity->GetNode(i);
+        if (m_nodes.count(node)) continue;
+        YRyxNode* parent = node->GetParent();
+        if (parent && !m_nodes.count(parent) && entity->HasNode(parent)) continue;
+        added.emplace_back(node);
+    }
+    // The media the read listed are found before its nodes, which unlist theirs, go.
+    YRyxAddedMedia media(*entity, m_listed);
+    for (const YRyxObjectRef<YRyxNode>& ref : added)
+        if (YRyxNode* node = ref.Get(); node && !node->IsDestroyPending()) m_manager.DestroyYRyxNode(node, true);
+    media.Destroy(m_manager);
+
+    for (int i = scene.GetCharacterCount() - 1; i >= 0; --i)
+        if (!m_owned.count(scene.GetCharacter(i))) scene.DestroyCharacter(i);
+    for (int i = scene.GetControlSetPlugCount() - 1; i >= 0; --i)
+        if (!m_owned.count(scene.GetControlSetPlug(i))) scene.DestroyControlSetPlug(i);
+    for (int i = scene.GetCharacterPoseCount() - 1; i >= 0; --i)
+        if (!m_owned.count(scene.GetCharacterPose(i))) scene.DestroyCharacterPose(i);
+    std::unordered_set<const void*> poses;
+    for (const YRyxObjectRef<YRyxPose>& ref : m_poses)
+        poses.insert(ref.Get());
+    for (int i = scene.GetPoseCount() - 1; i >= 0; --i)
+    {
+        YRyxPose* pose = scene.GetPose(i);
+        if (!pose || poses.count(pose)) continue;
+        scene.RemovePose(i);
+        m_manager.DestroyYRyxPose(pose);
+    }
+
+    scene.DeleteTakeInfos();
+    for (const YRyxTakeInfo& info : m_takeInfos)
+        scene.m_takeInfos.Add(new YRyxTakeInfo(info));
+    scene.m_currentTakeName = m_currentTake;
+    if (Alive(m_held))
+    {
+        *scene.m_lightSettings = *m_held->m_lightSettings;
+        *scene.m_cameraSettings = *m_held->m_cameraSettings;
+        *scene.m_timeSettings = *m_held->m_timeSettings;
+    }
+    RestoreTakes();
+    RestoreOrder();
+}
+
+void YRyxSceneRestore::RestoreSetAside()
+{
+    YRyxScene& scene = *m_scene;
+    YRyxScene& held = *m_held;
+    // The media the read listed are found before its nodes, which unlist theirs, go; what the read
+    // made goes as a clear takes it, which leaves the registry's media and deformers.
+    YRyxAddedMedia media(*scene.GetEntity(), m_listed);
+    scene.Clear();
+    media.Destroy(m_manager);
+
+    YRyxNode* root = scene.GetRootNode();
+    if (root && held.GetRootNode()) *root = *held.GetRootNode();
+    MoveChildren(held.GetRootNode(), root);
+    if (YRyxNode* switcher = scene.GetCameraSwitcher(); switcher && held.GetCameraSwitcher())
+    {
+        YRyxTakeNodeContainer::Hold hold(switcher);
+        *switcher = *held.GetCameraSwitcher();
+        if (!switcher->IsDestroyPending()) switcher->SetName(m_switcherName);
+    }
+    std::swap(scene.m_characters, held.m_characters);
+    std::swap(scene.m_controlSetPlugs, held.m_controlSetPlugs);
+    SwapArrays(scene.m_characterPoses, held.m_characterPoses);
+    for (const YRyxObjectRef<YRyxPose>& ref : m_posesAside)
+        if (YRyxPose* pose = ref.Get()) scene.AddPose(pose);
+    MoveGenericNodes(held, scene);
+    SwapArrays(scene.m_takeInfos, held.m_takeInfos);
+    std::swap(scene.m_currentTakeName, held.m_currentTakeName);
+    std::swap(scene.m_sceneInfo, held.m_sceneInfo);
+    *scene.m_lightSettings = *held.m_lightSettings;
+    *scene.m_cameraSettings = *held.m_cameraSettings;
+    *scene.m_timeSettings = *held.m_timeSettings;
+    RestoreTakes();
+    RestoreOrder();
+}
+
+void YRyxSceneRestore::RestoreTakes()
+{
+    for (const TakeState& state : m_takes)
+    {
+        YRyxTakeNodeContainer* object = state.object.Get();
+        if (!object || object->IsDestroyPending()) continue;
+        YRyxTakeNodeContainer::Hold hold(object);
+        while (!object->IsDestroyPending() && object->GetTakeNodeCount() > state.count)
+            if (!object->RemoveTakeNode(object->GetTakeNodeCount() - 1)) break;
+        if (!object->IsDestroyPending() && object->GetCurrentTakeNodeIndex() != state.current)
+            object->SetCurrentTakeNode(state.current);
+    }
+}
+
+void YRyxSceneRestore::RestoreOrder()
+{
+    YRyxEntity* entity = m_scene->GetEntity();
+    entity->OrderMaterials(m_materialOrder);
+    entity->OrderTextures(m_textureOrder);
+    entity->OrderVideos(m_videoOrder);
+}
+
+} // namespace ryxsdk_600

@@ -1,0 +1,84 @@
+// YRyxSceneRestore: a scene noted before a read, so that a read that fails leaves the scene as it
+// was: what the read added goes, what it changed or cleared comes back.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/ystringa.h"
+#include "scene/yryxobjectref.h"
+#include "scene/yryxtakeinfo.h"
+
+namespace ryxsdk_600
+{
+
+class YRyxNode;
+class YRyxPose;
+class YRyxScene;
+class YRyxSdkManager;
+class YRyxTakeNodeContainer;
+
+class YRyxSceneRestore
+{
+public:
+    // Notes what the scene holds: its nodes, media, deformers, generic nodes, characters and poses,
+    // the takes of each animatable object, the take descriptions, the current take and the
+    // settings. Nothing in the scene changes.
+    explicit YRyxSceneRestore(YRyxScene& scene);
+    YRyxSceneRestore(const YRyxSceneRestore&) = delete;
+    YRyxSceneRestore& operator=(const YRyxSceneRestore&) = delete;
+    // Restores the scene unless Keep or Restore was called.
+    ~YRyxSceneRestore();
+
+    // For a read that clears the scene before it fills it: what the scene's Clear would destroy
+    // (the root's children, generic nodes, characters, control-set plugs, character poses, poses,
+    // take descriptions, current take and scene information) moves out of the scene, and the root,
+    // the camera switcher and the settings are copied, so that a failure can give them back.
+    void SetAside();
+    // The read succeeded: what was set aside goes, as the scene's Clear would have taken it.
+    void Keep();
+    // The read failed: the scene as it was noted. What the read made goes, objects it destroyed
+    // that were not set aside stay lost.
+    void Restore();
+
+private:
+    struct TakeState
+    {
+        YRyxObjectRef<YRyxTakeNodeContainer> object;
+        int count;
+        int current;
+    };
+
+    // The scene and the holding scene are still the manager's (a call-out may have destroyed them).
+    bool Alive(const YRyxScene* scene) const;
+    void RestoreAdded();
+    void RestoreSetAside();
+    void RestoreTakes();
+    void RestoreOrder();
+    void DestroyHeld();
+
+    YRyxSdkManager& m_manager;
+    YRyxScene* m_scene;
+    // Holds copies of the settings and, set aside, what the scene's Clear would destroy.
+    YRyxScene* m_held = nullptr;
+    bool m_setAside = false;
+    bool m_done = false;
+
+    // What the registry listed.
+    std::unordered_set<const void*> m_nodes;
+    std::unordered_set<const void*> m_listed;
+    std::vector<std::string> m_materialOrder;
+    std::vector<std::string> m_textureOrder;
+    std::vector<std::string> m_videoOrder;
+    std::vector<TakeState> m_takes;
+    std::unordered_set<const void*> m_owned;
+    std::vector<YRyxObjectRef<YRyxPose>> m_poses;
+    std::vector<YRyxTakeInfo> m_takeInfos;
+    YString m_currentTake;
+    YString m_switcherName;
+    // Poses taken out of the scene by SetAside, listed in no scene meanwhile as after a Clear.
+    std::vector<YRyxObjectRef<YRyxPose>> m_posesAside;
+};
+
+} // namespace ryxsdk_600
