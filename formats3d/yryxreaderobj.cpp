@@ -16,6 +16,7 @@
 #include "scene/yryxsdkmanager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -46,10 +47,10 @@ std::string LowerKey(std::string_view text)
 }
 
 // A line is a C text: whatever follows a NUL byte is not part of it.
-void CutAtNul(std::string& text)
+std::string_view CutAtNul(std::string_view text)
 {
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    return nul ? text.substr(0, size_t(static_cast<const char*>(nul) - text.data())) : text;
 }
 
 void TrimRight(std::string& text)
@@ -60,13 +61,68 @@ void TrimRight(std::string& text)
     text.resize(end);
 }
 
-void Trim(std::string& text)
+std::string_view Trim(std::string_view text)
 {
-    TrimRight(text);
-    size_t start = 0;
-    while (start < text.size() && IsSpace(text[start]))
-        ++start;
-    text.erase(0, start);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ([sign] digits [. digits] [e [sign] digits]) of at most 19 digits whose digits
+// make at most 2^53 and whose power of ten is at most 22: both are exact doubles, so one product or
+// quotient, rounded once, is the nearest double, as strtod gives it. False, with nothing read, for
+// any other text.
+bool ScanPlainDouble(const char*& at, const char* end, double& value)
+{
+    const char* s = at;
+    bool negative = false;
+    if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int exponent = 0;
+    for (; s < end && IsDigit(*s); ++s, ++digits)
+        mantissa = mantissa * 10 + uint64_t(*s - '0');
+    if (s < end && *s == '.')
+    {
+        const char* fraction = ++s;
+        for (; s < end && IsDigit(*s) && digits < 20; ++s, ++digits)
+            mantissa = mantissa * 10 + uint64_t(*s - '0');
+        exponent = -int(s - fraction);
+    }
+    if (digits == 0 || digits > 19) return false;
+    if (s < end && (*s == 'e' || *s == 'E'))
+    {
+        const char* e = s + 1;
+        bool negativeExponent = false;
+        if (e < end && (*e == '-' || *e == '+')) negativeExponent = *e++ == '-';
+        if (e < end && IsDigit(*e))
+        {
+            int power = 0;
+            for (; e < end && IsDigit(*e); ++e)
+                if (power < 1000) power = power * 10 + (*e - '0');
+            exponent += negativeExponent ? -power : power;
+            s = e;
+        }
+    }
+    // "0x" is a hexadecimal number, which strtod's road reads.
+    if ((s < end && (*s == 'x' || *s == 'X')) || mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+        return false;
+    const double magnitude =
+        exponent < 0 ? double(mantissa) / kExactPowersOfTen[-exponent] : double(mantissa) * kExactPowersOfTen[exponent];
+    value = negative ? -magnitude : magnitude;
+    at = s;
+    return true;
 }
 
 // A real as "%lf" reads it (white space first, then strtod's forms), whatever the process locale.
@@ -76,6 +132,11 @@ bool ScanDouble(const char*& at, const char* end, double& value)
     while (s < end && IsSpace(*s))
         ++s;
     if (s == end) return false;
+    if (ScanPlainDouble(s, end, value))
+    {
+        at = s;
+        return true;
+    }
     const char* start = s;
     if (*s == '+')
     {
@@ -94,16 +155,17 @@ bool ScanDouble(const char*& at, const char* end, double& value)
         }
         if (result.ec == std::errc::invalid_argument) return false;
     }
-    // Hexadecimal and out-of-range texts as strtod gives them; the texts here end in a NUL.
-    const char* stop = start;
-    value = detail::TextToDouble(start, &stop);
-    if (stop == start) return false;
-    at = stop;
+    // Hexadecimal and out-of-range texts as strtod gives them, from a copy that ends in a NUL.
+    const std::string copy(start, end);
+    const char* stop = copy.c_str();
+    value = detail::TextToDouble(copy.c_str(), &stop);
+    if (stop == copy.c_str()) return false;
+    at = start + (stop - copy.c_str());
     return true;
 }
 
 // Up to max reals, as sscanf with "%lf" conversions reads them; the count read.
-int ScanDoubles(const std::string& text, double* values, int max)
+int ScanDoubles(std::string_view text, double* values, int max)
 {
     const char* at = text.data();
     const char* end = at + text.size();
@@ -121,9 +183,9 @@ bool ScanInteger(const char*& at, const char* end, int64_t& value)
         ++s;
     bool negative = false;
     if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
-    if (s == end || *s < '0' || *s > '9') return false;
+    if (s == end || !IsDigit(*s)) return false;
     int64_t v = 0;
-    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+    for (; s < end && IsDigit(*s); ++s)
         v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
     value = negative ? -v : v;
     at = s;
@@ -150,7 +212,7 @@ std::string_view ScanWord(const char*& at, const char* end, size_t max = SIZE_MA
 }
 
 // The words of a text separated by runs of blanks (' ' only).
-template <class Visit> int ForEachToken(const std::string& text, Visit visit)
+template <class Visit> int ForEachToken(std::string_view text, Visit visit)
 {
     const char* at = text.data();
     const char* end = at + text.size();
@@ -169,7 +231,7 @@ template <class Visit> int ForEachToken(const std::string& text, Visit visit)
     return count;
 }
 
-int CountTokens(const std::string& text)
+int CountTokens(std::string_view text)
 {
     return ForEachToken(text, [](const char*, const char*) { return true; });
 }
@@ -206,6 +268,48 @@ bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3],
     if (zero)
         *zero = (read[0] && references[0] == 0) || (read[1] && references[1] == 0) || (read[2] && references[2] == 0);
     return references[0] != 0;
+}
+
+// The corner forms writers use ("1", "-1", "1/2", "1/2/3", "1//3", nothing else in the token),
+// read in one pass to what ParseVertexGroup gives; false, for ParseVertexGroup to read it, for any
+// other token.
+bool ParsePlainVertexGroup(const char* begin, const char* end, int64_t references[3], bool& zero)
+{
+    const auto integer = [end](const char*& s, int64_t& value)
+    {
+        const bool negative = s < end && *s == '-';
+        if (negative) ++s;
+        if (s == end || !IsDigit(*s)) return false;
+        int64_t v = 0;
+        for (; s < end && IsDigit(*s); ++s)
+            v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+        value = negative ? -v : v;
+        return true;
+    };
+    const char* s = begin;
+    int64_t parts[3] = {0, 0, 0};
+    bool read[3] = {true, false, false};
+    if (!integer(s, parts[0])) return false;
+    if (s < end)
+    {
+        if (*s++ != '/') return false;
+        const bool twice = s < end && *s == '/';
+        if (twice) ++s;
+        const int part = twice ? 2 : 1;
+        if (!integer(s, parts[part])) return false;
+        read[part] = true;
+        if (!twice && s < end)
+        {
+            if (*s++ != '/' || !integer(s, parts[2])) return false;
+            read[2] = true;
+        }
+        if (s != end) return false;
+    }
+    zero = parts[0] == 0 || (read[1] && parts[1] == 0) || (read[2] && parts[2] == 0);
+    references[0] = parts[0];
+    references[1] = parts[1];
+    references[2] = parts[2];
+    return true;
 }
 
 // Distinct (vertex, normal, texture vertex) corners of a mesh and the control point each became:
@@ -264,80 +368,135 @@ private:
 
 } // namespace
 
-// Reads a text stream as scanf and fgets would, in big blocks: words of bounded length, the rest of
-// a physical line (ended by LF, CR or CR LF) of any length, and the number of the line a word is on.
+// Reads a text stream line by line, as scanf and fgets would, in big blocks: the keyword (the first
+// word, of at most 20 characters, after white space and empty lines) and the rest of its physical
+// line (ended by LF, CR or CR LF), each up to a NUL byte, the rest trimmed; with joining, a rest
+// ending in a backslash goes on in the next physical line. A line is handed out where it lies in the
+// block and copied only when it is joined.
 class YObjLineReader
 {
 public:
     // The block is not cleared: only what a read fills is looked at.
-    YObjLineReader(FILE* file, size_t blockSize) : m_file(file), m_block(new char[blockSize]), m_blockSize(blockSize) {}
+    YObjLineReader(FILE* file, size_t blockSize) : m_file(file), m_block(blockSize) {}
 
-    // White space skipped (line ends counted), then at most max characters up to the next white
-    // space; false at the end of the stream.
-    bool ReadWord(std::string& word, size_t max)
+    // False at the end of the stream before any keyword. The views hold until the next call.
+    bool Next(std::string_view& keyword, std::string_view& text, bool join)
     {
-        word.clear();
         for (;;)
         {
             if (m_at == m_end && !Fill()) return false;
-            if (!IsSpace(*m_at)) break;
-            Count(*m_at++);
+            if (!IsSpace(m_block[m_at])) break;
+            Count(m_block[m_at++]);
         }
+        m_afterCR = false;
+        m_sawKeyword = true;
         m_wordLine = m_line;
-        while (word.size() < max && (m_at < m_end || Fill()) && !IsSpace(*m_at))
+        const size_t stop = LineEnd();
+        const char* line = m_block.data() + m_at;
+        const size_t length = stop - m_at;
+        size_t word = 0;
+        while (word < length && word < 20 && !IsSpace(line[word]))
+            ++word;
+        keyword = CutAtNul(std::string_view(line, word));
+        // Nothing after the keyword, not even a line end: the statement is not read.
+        m_hadRest = word < length || stop < m_end;
+        text = Trim(CutAtNul(std::string_view(line + word, length - word)));
+        m_at = stop;
+        SkipLineEnd();
+        if (!join || text.empty() || text.back() != '\\') return true;
+        // Reading on may move the block: the line is copied first.
+        m_keyword.assign(keyword);
+        m_joined.assign(text);
+        std::string next;
+        while (!m_joined.empty() && m_joined.back() == '\\')
         {
-            word.push_back(*m_at++);
-            m_afterCR = false;
+            m_joined.back() = ' ';
+            if (ReadRest(next)) m_joined += next;
+            TrimRight(m_joined);
         }
+        keyword = m_keyword;
+        text = m_joined;
         return true;
     }
 
-    // The rest of the physical line with its line end; false when nothing is left.
-    bool ReadRest(std::string& text)
-    {
-        text.clear();
-        for (;;)
-        {
-            if (m_at == m_end && !Fill()) return !text.empty();
-            const char* stop = m_at;
-            while (stop < m_end && *stop != '\n' && *stop != '\r')
-                ++stop;
-            if (stop > m_at)
-            {
-                text.append(m_at, stop);
-                m_afterCR = false;
-            }
-            m_at = stop;
-            if (m_at == m_end) continue;
-            const char end = *m_at++;
-            text.push_back(end);
-            Count(end);
-            if (end == '\r' && (m_at < m_end || Fill()) && *m_at == '\n')
-            {
-                text.push_back(*m_at++);
-                Count('\n');
-            }
-            return true;
-        }
-    }
-
+    // False when the keyword last read ended the stream, with nothing after it.
+    bool HadRest() const { return m_hadRest; }
+    // Whether any keyword was read: false for a stream of white space only.
+    bool SawKeyword() const { return m_sawKeyword; }
     int64_t GetWordLine() const { return m_wordLine; }
-    uint64_t GetOffset() const { return m_blockOffset + uint64_t(m_at - m_begin); }
+    // The offset in the file after the last line read.
+    uint64_t GetOffset() const { return m_blockOffset + m_at; }
     bool Seek(uint64_t offset)
     {
         m_blockOffset = offset;
-        m_begin = m_at = m_end = nullptr;
+        m_at = m_end = m_lf = m_cr = 0;
+        m_eof = false;
         return fseeko(m_file, off_t(offset), SEEK_SET) == 0;
     }
 
 private:
+    // Moves what is left from m_at on to the front of the block (grown when that fills it) and reads
+    // more after it; false when nothing more came.
     bool Fill()
     {
-        m_blockOffset += uint64_t(m_end - m_begin);
-        const size_t n = m_file ? std::fread(m_block.get(), 1, m_blockSize, m_file) : 0;
-        m_begin = m_at = m_block.get();
-        m_end = m_begin + n;
+        if (m_eof) return false;
+        if (m_at > 0)
+        {
+            std::memmove(m_block.data(), m_block.data() + m_at, m_end - m_at);
+            m_blockOffset += m_at;
+            m_end -= m_at;
+            m_lf = m_lf > m_at ? m_lf - m_at : 0;
+            m_cr = m_cr > m_at ? m_cr - m_at : 0;
+            m_at = 0;
+        }
+        if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);
+        const size_t n = m_file ? std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file) : 0;
+        m_eof = n == 0;
+        m_end += n;
         return n > 0;
+    }
+    // Where the line from m_at ends (its LF or CR, or the end of the data), once the block holds the
+    // whole line and the byte after a CR. m_lf and m_cr keep what was searched: no LF lies in
+    // [m_at, m_lf), no CR in [m_at, m_cr), so a file of one kind of line end is not searched for
+    // the other on every line.
+    size_t LineEnd()
+    {
+        for (;;)
+        {
+            m_lf = Find(std::max(m_lf, m_at), '\n');
+            m_cr = Find(std::max(m_cr, m_at), '\r');
+            const size_t stop = std::min(m_lf, m_cr);
+            if (stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) return stop;
+            if (stop == m_end && m_eof) return stop;
+            Fill();
+        }
+    }
+    size_t Find(size_t from, char c) const
+    {
+        if (from >= m_end || m_block[from] == c) return from;
+        const void* found = std::memchr(m_block.data() + from, c, m_end - from);
+        return found ? size_t(static_cast<const char*>(found) - m_block.data()) : m_end;
+    }
+    // Past the line end at m_at, if any (CR LF is one); LineEnd has the byte after a CR in the block.
+    void SkipLineEnd()
+    {
+        if (m_at == m_end) return;
+        const char end = m_block[m_at++];
+        Count(end);
+        if (end == '\r' && m_at < m_end && m_block[m_at] == '\n') Count(m_block[m_at++]);
+    }
+    // The rest of the physical line up to a NUL byte, without its line end; false when nothing, not
+    // even a line end, is left.
+    bool ReadRest(std::string& text)
+    {
+        text.clear();
+        if (m_at == m_end && !Fill()) return false;
+        const size_t stop = LineEnd();
+        if (stop > m_at) m_afterCR = false;
+        text.assign(CutAtNul(std::string_view(m_block.data() + m_at, stop - m_at)));
+        m_at = stop;
+        SkipLineEnd();
+        return true;
     }
     // CR LF is one line end.
     void Count(char c)
@@ -348,15 +507,20 @@ private:
     }
 
     FILE* m_file;
-    std::unique_ptr<char[]> m_block;
-    size_t m_blockSize;
-    const char* m_begin = nullptr;
-    const char* m_at = nullptr;
-    const char* m_end = nullptr;
+    std::vector<char> m_block;
+    size_t m_at = 0;
+    size_t m_end = 0;
+    size_t m_lf = 0;
+    size_t m_cr = 0;
+    bool m_eof = false;
     uint64_t m_blockOffset = 0;
     int64_t m_line = 1;
     int64_t m_wordLine = 1;
     bool m_afterCR = false;
+    bool m_hadRest = true;
+    bool m_sawKeyword = false;
+    std::string m_keyword;
+    std::string m_joined;
 };
 
 // An MTL file kept open while the OBJ file is read, with the place after each "newmtl" line (the
@@ -476,10 +640,31 @@ YRyxReaderObj::~YRyxReaderObj()
 bool YRyxReaderObj::FileOpen(const char* fileName)
 {
     FileClose();
-    m_file = fileName && *fileName ? std::fopen(fileName, "rb") : nullptr;
+    const char* path = fileName ? fileName : "";
+    // A regular file only: a folder reads as nothing, and opening a pipe would wait for a writer.
+    int error = ENOENT;
+    int fd = *path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0 && *path) error = errno;
+    struct stat status = {};
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
+    {
+        error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+    {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_file = fdopen(fd, "rb");
+        if (!m_file)
+        {
+            error = errno;
+            close(fd);
+        }
+    }
     if (!m_file)
     {
-        m_error.SetLastErrorID(eFileNotOpened);
+        m_error.SetLastError(eFileNotOpened, YFileOpenErrorText(path, false, error));
         return false;
     }
     m_path = fileName;
@@ -502,34 +687,26 @@ YStreamOptions* YRyxReaderObj::GetReadOptions(bool)
 
 bool YRyxReaderObj::Fail(int64_t line)
 {
-    std::string text = "File is corrupted";
-    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    return FailWith(line, nullptr);
+}
+
+bool YRyxReaderObj::FailWith(int64_t line, const char* what)
+{
+    std::string text = "File is corrupted (";
+    if (line > 0) text += "line " + std::to_string(line) + " of ";
+    text += std::string("\"") + m_path.ToChars() + "\")";
+    if (what) text += std::string(": ") + what;
     m_error.SetLastError(eFileCorrupted, text.c_str());
     CloseMtlLibrary();
     DeleteObjMeshes();
     return false;
 }
 
-bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line)
+bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line)
 {
-    if (!in.ReadWord(keyword, 20)) return false;
+    // A keyword that ends the file, with nothing after it, is not read.
+    if (!in.Next(keyword, text, true) || !in.HadRest()) return false;
     line = in.GetWordLine();
-    CutAtNul(keyword);
-    if (!in.ReadRest(text)) return false;
-    CutAtNul(text);
-    Trim(text);
-    // A line ending in a backslash goes on in the next one.
-    std::string next;
-    while (!text.empty() && text.back() == '\\')
-    {
-        text.back() = ' ';
-        if (in.ReadRest(next))
-        {
-            CutAtNul(next);
-            text += next;
-        }
-        TrimRight(text);
-    }
     return true;
 }
 
@@ -557,27 +734,27 @@ YObjMesh* YRyxReaderObj::CurrentMesh()
     return m_currentMesh;
 }
 
-YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, const std::string& text, int& dropped)
+YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, std::string_view text, int& dropped)
 {
     dropped = 0;
-    if (CountTokens(text) < 3) return eFaceUnusable;
     const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
     EFaceParse result = eFaceRead;
+    int tokens = 0;
     ForEachToken(text,
                  [&](const char* begin, const char* end)
                  {
+                     ++tokens;
+                     // Past a corner that cannot be used, the tokens are only counted: fewer than
+                     // three make the face unusable whatever they hold.
+                     if (result != eFaceRead) return tokens < 3;
                      int64_t references[3];
                      bool zero = false;
-                     const bool vertex = ParseVertexGroup(begin, end, references, &zero);
-                     if (zero)
+                     if (!ParsePlainVertexGroup(begin, end, references, zero))
+                         ParseVertexGroup(begin, end, references, &zero);
+                     if (zero || references[0] == 0)
                      {
-                         result = eFaceZeroIndex;
-                         return false;
-                     }
-                     if (!vertex)
-                     {
-                         result = eFaceUnusable;
-                         return false;
+                         result = zero ? eFaceZeroIndex : eFaceUnusable;
+                         return tokens < 3;
                      }
                      YIndexGroup group;
                      group.mVertex = ConvertIndex(references[0], m_vertices.size());
@@ -586,7 +763,7 @@ YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, const std:
                      if (!face.AddVertexGroup(group)) ++dropped;
                      return true;
                  });
-    return result;
+    return tokens < 3 ? eFaceUnusable : result;
 }
 
 void YRyxReaderObj::NoteLeftOut(LeftOut& what, int64_t line)
@@ -609,15 +786,7 @@ void YRyxReaderObj::ReportLeftOut()
     report(m_pointsLeftOut, " point element(s) (p) left out: points are not read");
 }
 
-bool YRyxReaderObj::FailWith(int64_t line, const char* what)
-{
-    Fail(line);
-    const std::string text = std::string(m_error.GetLastErrorString()) + ": " + what;
-    m_error.SetLastError(eFileCorrupted, text.c_str());
-    return false;
-}
-
-bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
+bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, std::string_view text)
 {
     if (CountTokens(text) < 4) return false;
     double* bounds[4] = {&surf.mS0, &surf.mS1, &surf.mT0, &surf.mT1};
@@ -645,7 +814,7 @@ bool YRyxReaderObj::ParseObjSurf(YObjSurf& surf, const std::string& text)
 
 // ---- material libraries
 
-bool YRyxReaderObj::OpenLibrary(const std::string& text)
+bool YRyxReaderObj::OpenLibrary(std::string_view text)
 {
     std::vector<std::string> names;
     ForEachToken(text,
@@ -654,7 +823,11 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
                      names.emplace_back(begin, end);
                      return true;
                  });
-    if (names.empty()) return false;
+    if (names.empty())
+    {
+        m_message += "Unable to load material library: the line names no file\n";
+        return false;
+    }
     const YString folder = ExtractDirectoryFromFilePath(m_path);
     bool all = true;
     for (const std::string& name : names)
@@ -664,15 +837,23 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
         if (GetIsRelativePath(name.c_str())) candidates.emplace_back(MakeFullPath(folder, name.c_str()).ToChars());
         candidates.push_back(name);
         bool opened = false;
+        // Why the first place did not open: where the library is looked for first.
+        int firstError = -1;
         for (const std::string& path : candidates)
         {
             // Regular files only: a pipe or device would hold the read up.
             const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            struct stat status;
-            if (fd < 0) continue;
-            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            struct stat status = {};
+            const int error = fd < 0 ? errno : 0;
+            if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)))
             {
                 close(fd);
+                if (firstError < 0) firstError = S_ISDIR(status.st_mode) ? EISDIR : 0;
+                continue;
+            }
+            if (fd < 0)
+            {
+                if (firstError < 0) firstError = error;
                 continue;
             }
             opened = true;
@@ -690,18 +871,16 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
             library->file = fdopen(fd, "rb");
             if (!library->file)
             {
+                if (firstError < 0) firstError = errno;
                 close(fd);
                 opened = false;
                 continue;
             }
             YObjLineReader in(library->file, 65536);
-            std::string keyword, rest;
-            while (in.ReadWord(keyword, 20))
+            std::string_view keyword, rest;
+            while (in.Next(keyword, rest, false))
             {
-                const bool hasRest = in.ReadRest(rest);
-                CutAtNul(keyword);
-                if (keyword != "newmtl" || !hasRest) continue;
-                CutAtNul(rest);
+                if (keyword != "newmtl" || !in.HadRest()) continue;
                 const char* at = rest.data();
                 const std::string_view entry = ScanWord(at, at + rest.size());
                 library->entries.try_emplace(std::string(entry), in.GetOffset());
@@ -709,7 +888,11 @@ bool YRyxReaderObj::OpenLibrary(const std::string& text)
             m_libraries.push_back(std::move(library));
             break;
         }
-        if (!opened) all = false;
+        if (opened) continue;
+        all = false;
+        m_message += "Unable to load material library: ";
+        m_message += YFileOpenErrorText(candidates.front().c_str(), false, std::max(firstError, 0));
+        m_message += "\n";
     }
     return all;
 }
@@ -731,12 +914,9 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
         YObjLineReader in(library->file, 65536);
         if (!in.Seek(entry->second)) return false;
         int illumination = 2;
-        std::string keyword, rest;
-        while (in.ReadWord(keyword, 20))
+        std::string_view keyword, rest;
+        while (in.Next(keyword, rest, false))
         {
-            if (!in.ReadRest(rest)) rest.clear();
-            CutAtNul(keyword);
-            CutAtNul(rest);
             if (keyword == "newmtl") break;
             double values[3];
             const char* at = rest.data();
@@ -764,11 +944,10 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             }
             else if (keyword == "map_Kd")
             {
-                Trim(rest);
                 // A later map replaces the earlier one, which nothing else refers to.
                 if (texture) m_manager.DestroyYRyxTexture(texture);
                 texture = m_manager.CreateYRyxTexture(name.c_str());
-                if (texture) texture->SetFileName(rest.c_str());
+                if (texture) texture->SetFileName(std::string(rest).c_str());
             }
         }
         if (illumination <= 1) material->SetShininess(0.0);
@@ -782,7 +961,7 @@ bool YRyxReaderObj::MaterialEntry::IsGone() const
     return !material.Get() || (textured && !texture.Get());
 }
 
-void YRyxReaderObj::UseMaterial(const std::string& text)
+void YRyxReaderObj::UseMaterial(std::string_view text)
 {
     const char* at = text.data();
     const std::string name(ScanWord(at, at + text.size()));
@@ -852,43 +1031,54 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_surfaceCount = 0;
     m_limitReached = false;
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
+    const unsigned messageLength = m_message.GetLen();
 
     YObjLineReader in(m_file, size_t(1) << 20);
-    std::string keyword, text;
+    std::string_view keyword, text;
     int64_t line = 0;
+    // Whether a statement of the format's data (vertices, elements, free-form blocks) was met.
+    bool data = false;
     YObjFace face;
     while (ReadLine(in, keyword, text, line))
     {
         const char* at = text.data();
         const char* end = at + text.size();
-        if (keyword[0] == '#')
+        if (!keyword.empty() && keyword[0] == '#')
             continue;
         else if (keyword == "v")
         {
             double v[4] = {0.0, 0.0, 0.0, 1.0};
-            if (ScanDoubles(text, v, 4) < 3 || m_vertices.size() >= size_t(INT_MAX)) return Fail(line);
+            if (ScanDoubles(text, v, 4) < 3) return FailWith(line, "a vertex (v) needs three numbers");
+            if (m_vertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 vertices");
             m_vertices.emplace_back(v[0], v[1], v[2], v[3]);
+            data = true;
         }
         else if (keyword == "vt")
         {
             double v[3] = {0.0, 0.0, 0.0};
-            if (ScanDoubles(text, v, 3) < 1 || m_textureVertices.size() >= size_t(INT_MAX)) return Fail(line);
+            if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a texture vertex (vt) needs a number");
+            if (m_textureVertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 texture vertices");
             m_textureVertices.emplace_back(v[0], v[1]);
+            data = true;
         }
         else if (keyword == "vn")
         {
             double v[3];
-            if (ScanDoubles(text, v, 3) < 3 || m_normals.size() >= size_t(INT_MAX) / 2) return Fail(line);
+            if (ScanDoubles(text, v, 3) < 3) return FailWith(line, "a normal (vn) needs three numbers");
+            if (m_normals.size() >= size_t(INT_MAX) / 2) return FailWith(line, "more than 2^30 - 1 normals");
             m_normals.emplace_back(v[0], v[1], v[2], 0.0);
+            data = true;
         }
         else if (keyword == "vp")
         {
             double v[3] = {0.0, 0.0, 1.0};
-            if (ScanDoubles(text, v, 3) < 1) return Fail(line);
+            if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a parameter vertex (vp) needs a number");
             m_parameterVertices.emplace_back(v[0], v[1], v[2], 0.0);
+            data = true;
         }
         else if (keyword == "f")
         {
+            data = true;
             YObjMesh* mesh = CurrentMesh();
             if (!mesh) return FailLimit(line);
             face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
@@ -899,19 +1089,23 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             if (parsed == eFaceUnusable || face.GetCount() < 3)
                 NoteLeftOut(m_facesLeftOut, line);
             else if (!mesh->AddFace(face, m_smoothingGroup))
-                return Fail(line);
+                return FailWith(line, "more than 2^31 - 1 face corners in one group");
             else if (dropped > 0)
                 NoteLeftOut(m_facesCut, line);
         }
         else if (keyword == "l")
+        {
+            data = true;
             NoteLeftOut(m_linesLeftOut, line);
+        }
         else if (keyword == "p")
+        {
+            data = true;
             NoteLeftOut(m_pointsLeftOut, line);
+        }
         else if (keyword == "g")
         {
-            m_groupName = text.empty() ? std::string("default") : text;
-            const size_t blank = m_groupName.find(' ');
-            if (blank != std::string::npos) m_groupName[blank] = '_';
+            m_groupName = GroupName(text);
             m_currentMesh = nullptr;
         }
         else if (keyword == "s")
@@ -926,7 +1120,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         else if (keyword == "mtllib")
         {
             m_libraryNamed = true;
-            if (!OpenLibrary(text)) m_message += "Unable to load material library\n";
+            OpenLibrary(text);
         }
         else if (keyword == "cstype")
         {
@@ -943,25 +1137,47 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         }
         else if (keyword == "curv" || keyword == "curv2")
         {
+            data = true;
             while (ReadLine(in, keyword, text, line) && keyword != "end")
                 continue;
         }
         else if (keyword == "surf")
         {
-            if (m_curveType == YObjSurf::eNoCurveType) return Fail(line);
+            data = true;
+            if (m_curveType == YObjSurf::eNoCurveType)
+                return FailWith(line, "a surface (surf) comes before any curve type (cstype)");
             bool cutShort = false;
             if (!ReadSurface(in, scene, text, cutShort)) return m_limitReached ? FailLimit(line) : Fail(line);
         }
         else
         {
             m_message += "Object not supported : ";
-            m_message += keyword.c_str();
+            m_message += std::string(keyword).c_str();
             m_message += "\n";
         }
     }
     CloseMtlLibrary();
+    if (!data)
+    {
+        // A file of another kind: what it holds says nothing about OBJ statements.
+        m_message = m_message.Left(messageLength);
+        std::string text = "Not an OBJ file: \"" + std::string(m_path.ToChars()) + "\" ";
+        text += in.SawKeyword() ? "holds no vertex (v), face (f) or surface (surf) statement" : "is empty";
+        m_error.SetLastError(eFileCorrupted, text.c_str());
+        DeleteObjMeshes();
+        return false;
+    }
     ReportLeftOut();
     return LoadScene(scene);
+}
+
+std::string YRyxReaderObj::GroupName(std::string_view text)
+{
+    // Only the first blank of a name is replaced.
+    std::string name = text.empty() ? std::string("default") : std::string(text);
+    const size_t blank = name.find(' ');
+    if (blank != std::string::npos) name[blank] = '_';
+    return name;
 }
 
 bool YRyxReaderObj::FailLimit(int64_t line)
@@ -973,7 +1189,7 @@ bool YRyxReaderObj::FailLimit(int64_t line)
     return false;
 }
 
-bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort)
+bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::string_view text, bool& cutShort)
 {
     YObjSurf surf;
     surf.mCurveType = m_curveType;
@@ -986,7 +1202,7 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
         surf.mTexture = m_materials[size_t(m_material)].texture.Get();
     }
     ParseObjSurf(surf, text);
-    std::string keyword, line;
+    std::string_view keyword, line;
     int64_t number = 0;
     cutShort = true;
     while (ReadLine(in, keyword, line, number))
@@ -996,7 +1212,7 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, const std:
             cutShort = false;
             break;
         }
-        if (keyword == "parm") surf.ReadParm(line.c_str());
+        if (keyword == "parm") surf.ReadParm(std::string(line).c_str());
     }
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ryxsdk_600
@@ -151,8 +153,9 @@ public:
     YStreamOptions* GetReadOptions(bool parseFile) override;
     // The whole file. A statement that cannot be read (a vertex or normal with fewer than three
     // numbers, a texture or parameter vertex without one, a surface before any curve type) fails
-    // the read with error 0 and its line number in the text; what the format does not cover is
-    // noted in the message text.
+    // the read with error 0, the line, the file and what is wrong in the text; so does a file
+    // without any vertex, element or free-form statement, which is no OBJ file. What the format
+    // does not cover is noted in the message text.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // Group and surface nodes a read makes at most: a node weighs kilobytes, whatever the few
@@ -176,13 +179,16 @@ private:
     };
     struct Library;
 
-    // Error 0 with the line in its text (none for 0); what the read holds is let go.
+    // Error 0 with the line (none for 0) and the file in its text; what the read holds is let go.
     bool Fail(int64_t line);
-    bool ReadLine(YObjLineReader& in, std::string& keyword, std::string& text, int64_t& line);
-    bool OpenLibrary(const std::string& text);
+    // The same with what is wrong.
+    bool FailWith(int64_t line, const char* what);
+    bool ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line);
+    // Notes each library that cannot be opened, with the system's reason.
+    bool OpenLibrary(std::string_view text);
     void CloseMtlLibrary();
     bool ReadMaterial(const std::string& name, YRyxMaterial*& material, YRyxTexture*& texture);
-    void UseMaterial(const std::string& text);
+    void UseMaterial(std::string_view text);
     enum EFaceParse
     {
         eFaceRead,
@@ -190,7 +196,7 @@ private:
         eFaceZeroIndex,
     };
     // dropped counts the corners that name no vertex.
-    EFaceParse ParseObjFace(YObjFace& face, const std::string& text, int& dropped);
+    EFaceParse ParseObjFace(YObjFace& face, std::string_view text, int& dropped);
     // Statements left out, counted and noted once at the end of the read.
     struct LeftOut
     {
@@ -199,14 +205,14 @@ private:
     };
     static void NoteLeftOut(LeftOut& what, int64_t line);
     void ReportLeftOut();
-    // Error 0 with the line and what is wrong.
-    bool FailWith(int64_t line, const char* what);
     bool FailLimit(int64_t line);
-    bool ParseObjSurf(YObjSurf& surf, const std::string& text);
+    // The node name a "g" statement gives.
+    static std::string GroupName(std::string_view text);
+    bool ParseObjSurf(YObjSurf& surf, std::string_view text);
     int ConvertIndex(int64_t index, size_t count) const;
     // Null when a new group would pass kMaxNodes.
     YObjMesh* CurrentMesh();
-    bool ReadSurface(YObjLineReader& in, YRyxScene& scene, const std::string& text, bool& cutShort);
+    bool ReadSurface(YObjLineReader& in, YRyxScene& scene, std::string_view text, bool& cutShort);
     bool LoadScene(YRyxScene& scene);
     YRyxMesh* CreateRyxMeshFromObjMesh(YObjMesh& mesh);
     YRyxNurb* CreateRyxGeometryFromObjSurf(const YObjSurf& surf);

@@ -215,7 +215,8 @@ TEST(TinyObjReadBack, BothReadThePublicFilesAlike)
         if (name == "issue-140-zero-face-idx.obj")
         {
             EXPECT_FALSE(ours.ok);
-            EXPECT_EQ(ours.errorText, "File is corrupted (line 16): a face refers to index 0, and OBJ indices count from 1");
+            EXPECT_EQ(ours.errorText, "File is corrupted (line 16 of \"" + entry.path().string() +
+                                          "\"): a face refers to index 0, and OBJ indices count from 1");
             continue;
         }
         // Lines and points are not read, and the note says so.

@@ -17,6 +17,7 @@
 #include "scene/yryxscene.h"
 #include "scene/yryxsdkmanager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,16 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct ReadResult
@@ -82,6 +93,7 @@ struct WriteResult
 {
     bool ok = false;
     int error = -1;
+    std::string errorText;
     std::string message;
 };
 
@@ -93,6 +105,7 @@ inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std
     if (!writer.FileCreate(path.c_str()))
     {
         result.error = writer.GetLastErrorID();
+        result.errorText = writer.GetLastErrorString();
         return result;
     }
     YStreamOptionsObj* options = YStreamOptionsObjCreate();
@@ -101,6 +114,7 @@ inline WriteResult WriteObj(YRyxSdkManager& manager, YRyxScene& scene, const std
     result.ok = writer.Write(scene, options);
     options->Destroy(0);
     result.error = writer.GetLastErrorID();
+    result.errorText = writer.GetLastErrorString();
     writer.FileClose();
     YString message;
     writer.GetMessage(message);

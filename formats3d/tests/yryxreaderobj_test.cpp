@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <sys/stat.h>
 
 using namespace ryxsdk_600;
@@ -105,7 +107,8 @@ TEST_F(ObjReader, UnusableFacesAreCountedAndIndexZeroFails)
         const ftestobj::ReadResult zero = ftestobj::ReadObj(own, *ownScene, folder.Path("zero.obj"));
         EXPECT_FALSE(zero.ok);
         EXPECT_EQ(zero.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(zero.errorText, "File is corrupted (line 7): a face refers to index 0, and OBJ indices count from 1");
+        EXPECT_EQ(zero.errorText, "File is corrupted (line 7 of \"" + folder.Path("zero.obj") +
+                                      "\"): a face refers to index 0, and OBJ indices count from 1");
         EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
     }
 }
@@ -132,6 +135,39 @@ TEST_F(ObjReader, GroupNodesStopAtTheLimit)
     EXPECT_EQ(result.errorText, "Limit reached (line " + std::to_string(3 + 2 * YRyxReaderObj::kMaxNodes + 2) + " of \"" +
                                     folder.Path("groups.obj") + "\"): a read makes at most 10000 group and surface nodes");
     EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0);
+}
+
+// A file without any vertex, element or free-form statement is no OBJ file, whatever it is: the
+// read fails with the file's name, makes no node and notes none of its lines.
+TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"", "is empty"},
+        {" \n\t\r\n", "is empty"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  0\nENDSEC\n  0\nEOF\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+        {"Dear Sir,\n\nthe parts came on time; thank you.\n\nYours faithfully,\nA. Reader\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+        {"# settings only\nmtllib absent.mtl\ng part\nusemtl red\ns 1\no thing\n",
+         "holds no vertex (v), face (f) or surface (surf) statement"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("other.obj"), c.text);
+        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("other.obj"), true);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(result.errorText, "Not an OBJ file: \"" + folder.Path("other.obj") + "\" " + c.why);
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "not even the reference node";
+    }
 }
 
 TEST_F(ObjReader, LinesJoinAfterABackslashAndEndInAnyWay)
@@ -348,7 +384,9 @@ TEST_F(ObjReader, MissingLibrariesAreNotedAndTheirMaterialsKeepDefaults)
     const ftestobj::ReadResult result =
         Read(std::string(kReaderSquare) + "mtllib absent.mtl found.mtl\nusemtl red\nf 1 2 3\n", {{"found.mtl", "newmtl red\nKd 1 0 0\n"}});
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library\n") << "not every library opened";
+    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" + folder.Path("absent.mtl") +
+                                  "\" for reading (No such file or directory).\n")
+        << "not every library opened";
     EXPECT_NEAR(Mesh("default")->GM(0, 0)->GetDiffuse().mGreen, 0.0, 1e-6) << "the library that opened is read";
 
     YRyxSdkManager own;
@@ -368,7 +406,8 @@ TEST_F(ObjReader, ALibraryIsAPlainFileBesideTheObjFileFirst)
     ASSERT_EQ(mkfifo(folder.Path("pipe.mtl").c_str(), 0600), 0);
     const ftestobj::ReadResult result = Read(std::string(kReaderSquare) + "mtllib pipe.mtl\nusemtl red\nf 1 2 3\n");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "Unable to load material library\nUnable to read material \"red\" in .mtl file\n");
+    EXPECT_EQ(result.message, "Unable to load material library: Cannot open file \"" + folder.Path("pipe.mtl") +
+                                  "\" for reading (not a regular file).\nUnable to read material \"red\" in .mtl file\n");
 }
 
 TEST_F(ObjReader, TextureCoordinatesNeedATexturedMaterial)
@@ -470,11 +509,11 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         const char* text;
         const char* error;
     } cases[] = {
-        {"v 1 2 3\nv 1 2\n", "File is corrupted (line 2)"},
-        {"# one\n\n\nvn 0 1\n", "File is corrupted (line 4)"},
-        {"v 1 2 3\r\nvt\r\n", "File is corrupted (line 2)"},
-        {"vp x\n", "File is corrupted (line 1)"},
-        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n", "File is corrupted (line 4)"},
+        {"v 1 2 3\nv 1 2\n", "(line 2 of FILE): a vertex (v) needs three numbers"},
+        {"# one\n\n\nvn 0 1\n", "(line 4 of FILE): a normal (vn) needs three numbers"},
+        {"v 1 2 3\r\nvt\r\n", "(line 2 of FILE): a texture vertex (vt) needs a number"},
+        {"vp x\n", "(line 1 of FILE): a parameter vertex (vp) needs a number"},
+        {"v 1 2 \\\n3\nv 0 0 0\nsurf 0 1 0 1 1\n", "(line 4 of FILE): a surface (surf) comes before any curve type (cstype)"},
     };
     for (const auto& c : cases)
     {
@@ -485,7 +524,9 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
         const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("bad.obj"));
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(result.errorText, c.error);
+        std::string expected = std::string("File is corrupted ") + c.error;
+        expected.replace(expected.find("FILE"), 4, "\"" + folder.Path("bad.obj") + "\"");
+        EXPECT_EQ(result.errorText, expected);
         EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "no mesh node is made";
     }
 }
@@ -512,8 +553,17 @@ TEST_F(ObjReader, TheBadFilesOfTheDataFolderFailCleanly)
 TEST_F(ObjReader, OptionsAndOpeningAreChecked)
 {
     YRyxReaderObj reader(manager);
-    EXPECT_FALSE(reader.FileOpen(folder.Path("absent.obj").c_str()));
-    EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+    // What cannot be opened is named with the system's reason.
+    std::filesystem::create_directory(folder.Path("folder.obj"));
+    ftestobj::WriteText(folder.Path("plain"), "");
+    for (const auto& [name, reason] : {std::pair<std::string, std::string>{"absent.obj", "No such file or directory"},
+                                       {"folder.obj", "Is a directory"}, {"plain/under.obj", "Not a directory"}})
+    {
+        EXPECT_FALSE(reader.FileOpen(folder.Path(name).c_str()));
+        EXPECT_EQ(reader.GetLastErrorID(), YRyxReader::eFileNotOpened);
+        EXPECT_EQ(std::string(reader.GetLastErrorString()),
+                  "Cannot open file \"" + folder.Path(name) + "\" for reading (" + reason + ").");
+    }
     ftestobj::WriteText(folder.Path("one.obj"), kReaderSquare);
     ASSERT_TRUE(reader.FileOpen(folder.Path("one.obj").c_str()));
     YStreamOptions* options = reader.GetReadOptions(false);
@@ -552,6 +602,22 @@ TEST_F(ObjReader, TheImporterReadsThroughItsRow)
     const std::string error = importer->GetLastErrorString();
     EXPECT_NE(error.find("broken.obj"), std::string::npos) << error;
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+
+    // A folder and a file of another kind, each named with what is wrong.
+    std::filesystem::create_directory(folder.Path("folder.obj"));
+    ftestobj::WriteText(folder.Path("letter.obj"), "Dear Sir,\n");
+    for (const auto& [name, id, text] :
+         {std::tuple<std::string, int, std::string>{"folder.obj", YRyxIO::eFileNotOpened,
+                                                     "Cannot open file \"" + folder.Path("folder.obj") + "\" for reading (Is a directory)."},
+          {"letter.obj", YRyxIO::eFileCorrupted,
+           "Not an OBJ file: \"" + folder.Path("letter.obj") + "\" holds no vertex (v), face (f) or surface (surf) statement"}})
+    {
+        ASSERT_TRUE(importer->Initialize(folder.Path(name).c_str()));
+        importer->SetFileFormat(YRyxImporter::eOstalObj);
+        EXPECT_FALSE(importer->Import(*scene));
+        EXPECT_EQ(importer->GetLastErrorID(), id);
+        EXPECT_EQ(std::string(importer->GetLastErrorString()), text);
+    }
     manager.DestroyYRyxImporter(importer);
 }
 
