@@ -2,6 +2,7 @@
 // MTL libraries indexed by material name when they are named, and the scene built at the end.
 #include "formats3d/yryxreaderobj.h"
 
+#include "formats3d/yryxwriterobj.h"
 #include "foundation/yhelpers.h"
 #include "foundation/yname.h"
 #include "geometry/yryxlayer.h"
@@ -524,7 +525,7 @@ private:
 };
 
 // An MTL file kept open while the OBJ file is read, with the place after each "newmtl" line (the
-// first of each name).
+// first of each name), and whether this system's writer wrote it.
 struct YRyxReaderObj::Library
 {
     ~Library()
@@ -534,6 +535,7 @@ struct YRyxReaderObj::Library
     FILE* file = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
+    bool ours = false;
     std::unordered_map<std::string, uint64_t> entries;
 };
 
@@ -582,13 +584,35 @@ bool YObjMesh::AddFace(const YObjFace& face, int smoothingGroup)
     mVertices.insert(mVertices.end(), face.mVertices.begin(), face.mVertices.end());
     mTextureVertices.insert(mTextureVertices.end(), face.mTextureVertices.begin(), face.mTextureVertices.end());
     mNormals.insert(mNormals.end(), face.mNormals.begin(), face.mNormals.end());
-    if (!face.mAllNormals) mAllNormals = false;
-    if (!face.mAllTextureVertices) mAllTextureVertices = false;
-    if (face.mHasTexture)
+    NoteFlags(flags);
+    return true;
+}
+
+bool YObjMesh::AppendFaces(const YObjMesh& from, size_t first, size_t count)
+{
+    for (size_t f = first; f < first + count && f < from.mFaces.size(); ++f)
+    {
+        const Face& face = from.mFaces[f];
+        if (face.mCount > size_t(INT_MAX) - mVertices.size()) return false;
+        mFaces.push_back({uint32_t(mVertices.size()), face.mCount, face.mSmoothingGroup, face.mMaterial, face.mFlags});
+        const auto corners = [&](const std::vector<int>& source, std::vector<int>& target)
+        { target.insert(target.end(), source.begin() + face.mFirst, source.begin() + face.mFirst + face.mCount); };
+        corners(from.mVertices, mVertices);
+        corners(from.mTextureVertices, mTextureVertices);
+        corners(from.mNormals, mNormals);
+        NoteFlags(face.mFlags);
+    }
+    return true;
+}
+
+void YObjMesh::NoteFlags(uint8_t flags)
+{
+    if (!(flags & eFaceNormals)) mAllNormals = false;
+    if (!(flags & eFaceTextureVertices)) mAllTextureVertices = false;
+    if (flags & eFaceTextured)
         mSomeTextured = true;
     else
         mAllTextured = false;
-    return true;
 }
 
 std::vector<uint32_t> YObjMesh::BuildOrder() const
@@ -730,6 +754,7 @@ YObjMesh* YRyxReaderObj::CurrentMesh()
         entry = m_groupIndex.emplace(key, int(m_groups.size())).first;
         m_groups.push_back({m_groupName, std::make_unique<YObjMesh>()});
     }
+    m_currentGroup = entry->second;
     m_currentMesh = m_groups[size_t(entry->second)].mesh.get();
     return m_currentMesh;
 }
@@ -868,6 +893,9 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
             auto library = std::make_shared<Library>();
             library->device = status.st_dev;
             library->inode = status.st_ino;
+            char head[sizeof kObjWriterMtlHeader - 1];
+            library->ours = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                            std::memcmp(head, kObjWriterMtlHeader, sizeof head) == 0;
             library->file = fdopen(fd, "rb");
             if (!library->file)
             {
@@ -914,6 +942,11 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
         YObjLineReader in(library->file, 65536);
         if (!in.Seek(entry->second)) return false;
         int illumination = 2;
+        // "d" is the opacity and wins over "Tr", the transparency; this system's writer wrote the
+        // opacity as "Tr" before, and its files keep reading so.
+        bool dissolveGiven = false;
+        bool transparencyGiven = false;
+        double transparency = 0.0;
         std::string_view keyword, rest;
         while (in.Next(keyword, rest, false))
         {
@@ -924,13 +957,9 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             if (keyword == "Ka" || keyword == "Kd" || keyword == "Ks")
             {
                 if (ScanDoubles(rest, values, 3) < 3) continue;
-                const YRyxColor color(values[0], values[1], values[2], 1.0);
-                if (keyword == "Ka")
-                    material->SetAmbient(color);
-                else if (keyword == "Kd")
-                    material->SetDiffuse(color);
-                else
-                    material->SetSpecular(color);
+                // Kept as given, also beyond 1.
+                material->SetDefaultColorValues(keyword == "Ka" ? "Ambient" : keyword == "Kd" ? "Diffuse" : "Specular",
+                                                values[0], values[1], values[2]);
             }
             else if (keyword == "illum")
                 ScanInt(at, end, illumination);
@@ -938,9 +967,17 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
             {
                 if (ScanDouble(at, end, values[0])) material->SetShininess(values[0] * 0.01);
             }
-            else if (keyword == "Tr" || keyword == "d")
+            else if (keyword == "d")
             {
-                if (ScanDouble(at, end, values[0])) material->SetOpacity(values[0]);
+                if (ScanDouble(at, end, values[0]))
+                {
+                    material->SetOpacity(values[0]);
+                    dissolveGiven = true;
+                }
+            }
+            else if (keyword == "Tr")
+            {
+                if (ScanDouble(at, end, transparency)) transparencyGiven = true;
             }
             else if (keyword == "map_Kd")
             {
@@ -950,6 +987,7 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                 if (texture) texture->SetFileName(std::string(rest).c_str());
             }
         }
+        if (transparencyGiven && !dissolveGiven) material->SetOpacity(library->ours ? transparency : 1.0 - transparency);
         if (illumination <= 1) material->SetShininess(0.0);
         return true;
     }
@@ -1023,6 +1061,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_referenceNode = static_cast<YStreamOptionsObj*>(options)->GetOption(1) == 1;
     m_groupName = "default";
     m_currentMesh = nullptr;
+    m_currentGroup = -1;
     m_smoothingGroup = 0;
     m_material = -1;
     m_curveType = YObjSurf::eNoCurveType;
@@ -1030,6 +1069,9 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_degreeU = m_degreeV = 0;
     m_surfaceCount = 0;
     m_limitReached = false;
+    m_groupSeen = false;
+    m_objectsNamed = false;
+    m_objectRuns.clear();
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
     const unsigned messageLength = m_message.GetLen();
 
@@ -1090,8 +1132,11 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
                 NoteLeftOut(m_facesLeftOut, line);
             else if (!mesh->AddFace(face, m_smoothingGroup))
                 return FailWith(line, "more than 2^31 - 1 face corners in one group");
-            else if (dropped > 0)
-                NoteLeftOut(m_facesCut, line);
+            else
+            {
+                if (dropped > 0) NoteLeftOut(m_facesCut, line);
+                if (m_objectsNamed && !m_groupSeen) NoteObjectRun();
+            }
         }
         else if (keyword == "l")
         {
@@ -1105,6 +1150,19 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
         }
         else if (keyword == "g")
         {
+            // Groups name the nodes once the file has one: what objects took so far goes back to
+            // the default group.
+            if (!m_groupSeen && m_objectsNamed && !FoldObjects()) return FailWith(line, "more than 2^31 - 1 face corners in one group");
+            m_groupSeen = true;
+            m_groupName = GroupName(text);
+            m_currentMesh = nullptr;
+        }
+        else if (keyword == "o")
+        {
+            // Objects name the nodes of a file without groups.
+            if (m_groupSeen) continue;
+            if (!m_objectsNamed && m_currentGroup >= 0) m_objectRuns.push_back({m_currentGroup, uint32_t(m_groups[0].mesh->GetCount())});
+            m_objectsNamed = true;
             m_groupName = GroupName(text);
             m_currentMesh = nullptr;
         }
@@ -1113,7 +1171,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             const char* word = at;
             if (!ScanInt(at, end, m_smoothingGroup) && ScanWord(word, end) == "off") m_smoothingGroup = 0;
         }
-        else if (keyword == "mg" || keyword == "o" || keyword == "bmat" || keyword == "step")
+        else if (keyword == "mg" || keyword == "bmat" || keyword == "step")
             continue;
         else if (keyword == "usemtl")
             UseMaterial(text);
@@ -1178,6 +1236,30 @@ std::string YRyxReaderObj::GroupName(std::string_view text)
     const size_t blank = name.find(' ');
     if (blank != std::string::npos) name[blank] = '_';
     return name;
+}
+
+void YRyxReaderObj::NoteObjectRun()
+{
+    if (m_objectRuns.empty() || m_objectRuns.back().first != m_currentGroup) m_objectRuns.push_back({m_currentGroup, 0});
+    ++m_objectRuns.back().second;
+}
+
+bool YRyxReaderObj::FoldObjects()
+{
+    // The faces in the order they were read: the runs give how many came from each object in turn.
+    auto folded = std::make_unique<YObjMesh>();
+    std::vector<size_t> next(m_groups.size(), 0);
+    for (const auto& [group, count] : m_objectRuns)
+    {
+        if (!folded->AppendFaces(*m_groups[size_t(group)].mesh, next[size_t(group)], count)) return false;
+        next[size_t(group)] += count;
+    }
+    m_objectRuns.clear();
+    DeleteObjMeshes();
+    if (folded->GetCount() == 0) return true;
+    m_groupIndex.emplace("default", 0);
+    m_groups.push_back({"default", std::move(folded)});
+    return true;
 }
 
 bool YRyxReaderObj::FailLimit(int64_t line)
@@ -1560,6 +1642,7 @@ void YRyxReaderObj::DeleteObjMeshes()
     m_groups.clear();
     m_groupIndex.clear();
     m_currentMesh = nullptr;
+    m_currentGroup = -1;
 }
 
 } // namespace ryxsdk_600

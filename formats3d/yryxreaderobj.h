@@ -88,6 +88,8 @@ public:
 
     // Copies the face in. False, with nothing stored, when the arena would pass 2^31 corners.
     bool AddFace(const YObjFace& face, int smoothingGroup);
+    // Copies count faces of the other mesh, from its face first on; false at the same limit.
+    bool AppendFaces(const YObjMesh& from, size_t first, size_t count);
     int GetCount() const { return int(mFaces.size()); }
     void Display() const {}
     // The faces by smoothing group (ascending unsigned keys), in file order within each.
@@ -101,6 +103,10 @@ public:
     std::vector<int> mVertices;
     std::vector<int> mTextureVertices;
     std::vector<int> mNormals;
+
+private:
+    // The mesh's flags with a face of these flags added.
+    void NoteFlags(uint8_t flags);
 };
 
 // One "surf" block.
@@ -155,7 +161,8 @@ public:
     // numbers, a texture or parameter vertex without one, a surface before any curve type) fails
     // the read with error 0, the line, the file and what is wrong in the text; so does a file
     // without any vertex, element or free-form statement, which is no OBJ file. What the format
-    // does not cover is noted in the message text.
+    // does not cover is noted in the message text. Where a file names objects ("o") and has no
+    // group ("g"), its objects are its groups.
     bool Read(YRyxScene& scene, YStreamOptions* options) override;
 
     // Group and surface nodes a read makes at most: a node weighs kilobytes, whatever the few
@@ -206,8 +213,12 @@ private:
     static void NoteLeftOut(LeftOut& what, int64_t line);
     void ReportLeftOut();
     bool FailLimit(int64_t line);
-    // The node name a "g" statement gives.
+    // The node name a "g" or "o" statement gives.
     static std::string GroupName(std::string_view text);
+    // A face added while objects name the groups: the runs of faces per object, in file order.
+    void NoteObjectRun();
+    // The first group of a file that named objects: the faces read so far go to "default".
+    bool FoldObjects();
     bool ParseObjSurf(YObjSurf& surf, std::string_view text);
     int ConvertIndex(int64_t index, size_t count) const;
     // Null when a new group would pass kMaxNodes.
@@ -248,6 +259,11 @@ private:
     // and curve settings.
     std::string m_groupName;
     YObjMesh* m_currentMesh = nullptr;
+    int m_currentGroup = -1;
+    // Objects name the groups until a "g" is met; the runs of faces each object took till then.
+    bool m_groupSeen = false;
+    bool m_objectsNamed = false;
+    std::vector<std::pair<int, uint32_t>> m_objectRuns;
     int m_smoothingGroup = 0;
     int m_material = -1;
     YObjSurf::ECurveType m_curveType = YObjSurf::eNoCurveType;

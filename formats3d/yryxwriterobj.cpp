@@ -511,7 +511,8 @@ bool YRyxWriterObj::WriteMaterial(const YString& name, YRyxMaterial* material, Y
     AppendTriple(m_mtlText, "Ks ", specular.mRed, specular.mGreen, specular.mBlue);
     m_mtlText += "illum 2\nNs ";
     AppendReal(m_mtlText, material->GetShininess() * 100.0);
-    m_mtlText += "\nTr ";
+    // The opacity as "d" (dissolve): readers take "Tr" for the transparency, its complement.
+    m_mtlText += "\nd ";
     AppendReal(m_mtlText, material->GetOpacity());
     m_mtlText += '\n';
     Flush(false);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -238,6 +239,34 @@ TEST_F(ObjReader, GroupNamesAndTheirOrder)
     EXPECT_EQ(Mesh("Cube")->GetPolygonCount(), 2);
 }
 
+// A file that names its objects and no group has a node per object, as groups give; once a group
+// is named, objects name nothing, and the faces before the first group are the default group's,
+// in file order.
+TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
+{
+    ASSERT_TRUE(Read(std::string(kReaderSquare) + "o floor\nf 1 2 3\no back wall\nf 2 3 4\no Floor\nf 1 3 4\n").ok);
+    std::vector<std::string> names;
+    for (int i = 0; i < Root()->GetChildCount(); ++i)
+        names.emplace_back(Root()->GetChild(i)->GetNameWithoutNameSpacePrefix().ToChars());
+    EXPECT_EQ(names, (std::vector<std::string>{"back_wall", "floor"}));
+    EXPECT_EQ(Mesh("floor")->GetPolygonCount(), 2);
+
+    const auto describe = [&](const std::string& text)
+    {
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("objects.obj"), text);
+        EXPECT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("objects.obj")).ok);
+        return ftestobj::DescribeScene(*ownScene);
+    };
+    const auto withObjects = describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\no a\nf 2 3 4\no b\ns 1\nf 1 2 4\no a\n"
+                                                                   "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\no d\nf 2 3 4\n");
+    const auto without = describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\nf 2 3 4\ns 1\nf 1 2 4\n"
+                                                                "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\nf 2 3 4\n");
+    EXPECT_EQ(withObjects, without);
+    EXPECT_EQ(withObjects.size(), 2u);
+}
+
 TEST_F(ObjReader, SmoothingGroupsOrderFacesAndFillMissingNormals)
 {
     // A box corner: three faces around vertex 1, none with normals.
@@ -334,6 +363,45 @@ TEST_F(ObjReader, MaterialsComeFromTheLibrariesBesideTheFile)
     EXPECT_EQ(mesh->GetTextureIndices()[4], 1);
     EXPECT_EQ(mesh->GetTextureIndices()[3], 0);
     EXPECT_EQ(ftestobj::FindNode(*scene, "default")->GetShadingMode(), YRyxNode::eShadingLitTextured);
+}
+
+// The opacity is "d", else 1 - "Tr" (the transparency), but "Tr" in the material files this
+// system's writer wrote before, where it was the opacity. Colours keep their values, also beyond 1,
+// on the way back out.
+TEST_F(ObjReader, OpacityAndColoursAsOtherProgramsWriteThem)
+{
+    const struct
+    {
+        const char* entry;
+        bool ours;
+        double opacity;
+    } cases[] = {
+        {"d 0.25\n", false, 0.25},         {"Tr 0.25\n", false, 0.75}, {"d 1.0000\nTr 0.0000\n", false, 1.0},
+        {"Tr 0.0\nd 0.5\n", false, 0.5}, {"Tr 0.25\n", true, 0.25},  {"d 0.4\n", true, 0.4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("see.mtl"), std::string(c.ours ? kObjWriterMtlHeader : "") +
+                                                        "newmtl glass\nKa 20 20 20\nKd 1.5 0.5 0\n" + c.entry);
+        ftestobj::WriteText(folder.Path("see.obj"), std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
+        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("see.obj")).ok);
+        YRyxMaterial* glass = ftestobj::FindNode(*ownScene, "default")->GetMesh()->GM(0, 0);
+        EXPECT_NEAR(glass->GetOpacity(), c.opacity, 1e-6);
+        EXPECT_EQ(glass->GetAmbient().mRed, 20.0);
+        EXPECT_EQ(glass->GetDiffuse().mRed, 1.5);
+
+        std::filesystem::create_directory(folder.Path("out"));
+        ASSERT_TRUE(ftestobj::WriteObj(own, *ownScene, folder.Path("out/see.obj")).ok);
+        const std::string mtl = ftestobj::ReadText(folder.Path("out/see.mtl"));
+        EXPECT_NE(mtl.find("Ka 20.000000 20.000000 20.000000\nKd 1.500000 0.500000 0.000000\n"), std::string::npos) << mtl;
+        char opacity[32];
+        std::snprintf(opacity, sizeof opacity, "\nd %.6f\n", c.opacity);
+        EXPECT_NE(mtl.find(opacity), std::string::npos) << mtl;
+        std::filesystem::remove_all(folder.Path("out"));
+    }
 }
 
 TEST_F(ObjReader, AReaderUsedAgainReadsADestroyedMaterialAnew)

@@ -152,7 +152,7 @@ TEST_F(ObjWriter, MaterialEntriesAndTheirFile)
                           const char* ns)
     {
         return "\nnewmtl " + name + "\n" + (map.empty() ? "" : "map_Kd " + map + "\n") + "Ka " + ka + "\nKd " + kd +
-               "\nKs " + ks + "\nillum 2\nNs " + ns + "\nTr 1.000000\n";
+               "\nKs " + ks + "\nillum 2\nNs " + ns + "\nd 1.000000\n";
     };
     EXPECT_EQ(ftestobj::ReadText(folder.Path("Out/Scene.mtl")),
               std::string("# \n# Wavefront material file\n# Created with Dorvane RYX\n# \n") +
