@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <numeric>
@@ -36,7 +37,8 @@ namespace
 // White space as the C library's isspace has it in the C locale.
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // '\t', '\n', '\v', '\f' and '\r' follow each other.
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 std::string LowerKey(std::string_view text)
@@ -71,6 +73,12 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+// Whether a word is the given one: a keyword test that the compiler unrolls.
+template <size_t N> bool IsWord(std::string_view word, const char (&given)[N])
+{
+    return word.size() == N - 1 && std::memcmp(word.data(), given, N - 1) == 0;
+}
+
 bool IsDigit(char c)
 {
     return static_cast<unsigned char>(c - '0') < 10;
@@ -89,17 +97,20 @@ bool ScanPlainDouble(const char*& at, const char* end, double& value)
     const char* s = at;
     bool negative = false;
     if (s < end && (*s == '-' || *s == '+')) negative = *s++ == '-';
+    // Digits past the nineteenth wrap the mantissa round; such a number goes the other road.
     uint64_t mantissa = 0;
-    int digits = 0;
-    int exponent = 0;
-    for (; s < end && IsDigit(*s); ++s, ++digits)
+    const char* integer = s;
+    for (; s < end && IsDigit(*s); ++s)
         mantissa = mantissa * 10 + uint64_t(*s - '0');
+    std::ptrdiff_t digits = s - integer;
+    int exponent = 0;
     if (s < end && *s == '.')
     {
         const char* fraction = ++s;
-        for (; s < end && IsDigit(*s) && digits < 20; ++s, ++digits)
+        for (; s < end && IsDigit(*s); ++s)
             mantissa = mantissa * 10 + uint64_t(*s - '0');
-        exponent = -int(s - fraction);
+        digits += s - fraction;
+        exponent = s - fraction > 22 ? -23 : -int(s - fraction);
     }
     if (digits == 0 || digits > 19) return false;
     if (s < end && (*s == 'e' || *s == 'E'))
@@ -176,6 +187,19 @@ int ScanDoubles(std::string_view text, double* values, int max)
     return count;
 }
 
+// The digits of a decimal integer from s on (at least one), as ScanInteger reads them.
+int64_t ReadDigits(const char*& s, const char* end)
+{
+    // Twelve digits stay below 2^40, where ScanInteger starts to saturate.
+    int64_t v = 0;
+    const char* fast = s + std::min<std::ptrdiff_t>(end - s, 12);
+    for (; s < fast && IsDigit(*s); ++s)
+        v = v * 10 + (*s - '0');
+    for (; s < end && IsDigit(*s); ++s)
+        v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+    return v;
+}
+
 // A decimal integer as "%d" reads it, within [at, end); large values saturate.
 bool ScanInteger(const char*& at, const char* end, int64_t& value)
 {
@@ -185,9 +209,7 @@ bool ScanInteger(const char*& at, const char* end, int64_t& value)
     bool negative = false;
     if (s < end && (*s == '+' || *s == '-')) negative = *s++ == '-';
     if (s == end || !IsDigit(*s)) return false;
-    int64_t v = 0;
-    for (; s < end && IsDigit(*s); ++s)
-        v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+    const int64_t v = ReadDigits(s, end);
     value = negative ? -v : v;
     at = s;
     return true;
@@ -271,27 +293,26 @@ bool ParseVertexGroup(const char* begin, const char* end, int64_t references[3],
     return references[0] != 0;
 }
 
-// The corner forms writers use ("1", "-1", "1/2", "1/2/3", "1//3", nothing else in the token),
-// read in one pass to what ParseVertexGroup gives; false, for ParseVertexGroup to read it, for any
-// other token.
-bool ParsePlainVertexGroup(const char* begin, const char* end, int64_t references[3], bool& zero)
+// The corner forms writers use ("1", "-1", "1/2", "1/2/3", "1//3", then a blank or the end of the
+// text), read in one pass to what ParseVertexGroup gives, at moved past the corner; false, for
+// ParseVertexGroup to read it, for any other token.
+bool ParsePlainVertexGroup(const char*& at, const char* end, int64_t references[3], bool& zero)
 {
     const auto integer = [end](const char*& s, int64_t& value)
     {
         const bool negative = s < end && *s == '-';
         if (negative) ++s;
         if (s == end || !IsDigit(*s)) return false;
-        int64_t v = 0;
-        for (; s < end && IsDigit(*s); ++s)
-            v = v > (INT64_C(1) << 40) ? v : v * 10 + (*s - '0');
+        const int64_t v = ReadDigits(s, end);
         value = negative ? -v : v;
         return true;
     };
-    const char* s = begin;
+    const auto more = [end](const char* s) { return s < end && *s != ' '; };
+    const char* s = at;
     int64_t parts[3] = {0, 0, 0};
     bool read[3] = {true, false, false};
     if (!integer(s, parts[0])) return false;
-    if (s < end)
+    if (more(s))
     {
         if (*s++ != '/') return false;
         const bool twice = s < end && *s == '/';
@@ -299,17 +320,18 @@ bool ParsePlainVertexGroup(const char* begin, const char* end, int64_t reference
         const int part = twice ? 2 : 1;
         if (!integer(s, parts[part])) return false;
         read[part] = true;
-        if (!twice && s < end)
+        if (!twice && more(s))
         {
             if (*s++ != '/' || !integer(s, parts[2])) return false;
             read[2] = true;
         }
-        if (s != end) return false;
+        if (more(s)) return false;
     }
     zero = parts[0] == 0 || (read[1] && parts[1] == 0) || (read[2] && parts[2] == 0);
     references[0] = parts[0];
     references[1] = parts[1];
     references[2] = parts[2];
+    at = s;
     return true;
 }
 
@@ -398,10 +420,16 @@ public:
         size_t word = 0;
         while (word < length && word < 20 && !IsSpace(line[word]))
             ++word;
-        keyword = CutAtNul(std::string_view(line, word));
+        keyword = std::string_view(line, word);
+        text = std::string_view(line + word, length - word);
+        if (m_nul < stop)
+        {
+            keyword = CutAtNul(keyword);
+            text = CutAtNul(text);
+        }
+        text = Trim(text);
         // Nothing after the keyword, not even a line end: the statement is not read.
         m_hadRest = word < length || stop < m_end;
-        text = Trim(CutAtNul(std::string_view(line + word, length - word)));
         m_at = stop;
         SkipLineEnd();
         if (!join || text.empty() || text.back() != '\\') return true;
@@ -430,7 +458,7 @@ public:
     bool Seek(uint64_t offset)
     {
         m_blockOffset = offset;
-        m_at = m_end = m_lf = m_cr = 0;
+        m_at = m_end = m_lf = m_cr = m_nul = 0;
         m_eof = false;
         return fseeko(m_file, off_t(offset), SEEK_SET) == 0;
     }
@@ -448,6 +476,7 @@ private:
             m_end -= m_at;
             m_lf = m_lf > m_at ? m_lf - m_at : 0;
             m_cr = m_cr > m_at ? m_cr - m_at : 0;
+            m_nul = m_nul > m_at ? m_nul - m_at : 0;
             m_at = 0;
         }
         if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);
@@ -457,9 +486,9 @@ private:
         return n > 0;
     }
     // Where the line from m_at ends (its LF or CR, or the end of the data), once the block holds the
-    // whole line and the byte after a CR. m_lf and m_cr keep what was searched: no LF lies in
-    // [m_at, m_lf), no CR in [m_at, m_cr), so a file of one kind of line end is not searched for
-    // the other on every line.
+    // whole line and the byte after a CR. m_lf, m_cr and m_nul keep what was searched: no LF lies
+    // in [m_at, m_lf), no CR in [m_at, m_cr), no NUL in [m_at, m_nul), so a file of one kind of line
+    // end is not searched for the other, nor one without NUL bytes for them, on every line.
     size_t LineEnd()
     {
         for (;;)
@@ -467,8 +496,11 @@ private:
             m_lf = Find(std::max(m_lf, m_at), '\n');
             m_cr = Find(std::max(m_cr, m_at), '\r');
             const size_t stop = std::min(m_lf, m_cr);
-            if (stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) return stop;
-            if (stop == m_end && m_eof) return stop;
+            if ((stop < m_end && (m_block[stop] == '\n' || stop + 1 < m_end || m_eof)) || (stop == m_end && m_eof))
+            {
+                m_nul = Find(std::max(m_nul, m_at), '\0');
+                return stop;
+            }
             Fill();
         }
     }
@@ -513,6 +545,7 @@ private:
     size_t m_end = 0;
     size_t m_lf = 0;
     size_t m_cr = 0;
+    size_t m_nul = 0;
     bool m_eof = false;
     uint64_t m_blockOffset = 0;
     int64_t m_line = 1;
@@ -541,51 +574,23 @@ struct YRyxReaderObj::Library
 
 // ---- helper records
 
-void YObjFace::Reset(int smoothingGroup, int material, bool hasTexture)
+bool YObjMesh::EndFace(size_t first, int smoothingGroup, int material, uint8_t flags)
 {
-    mAllNormals = mAllTextureVertices = true;
-    mHasTexture = hasTexture;
-    mSmoothingGroup = smoothingGroup;
-    mMaterial = material;
-    mVertices.clear();
-    mTextureVertices.clear();
-    mNormals.clear();
-}
-
-int YObjFace::AddVertexGroup(const YIndexGroup& group)
-{
-    if (group.mVertex < 0) return 0;
-    if (group.mNormal < 0) mAllNormals = false;
-    if (group.mTextureVertex < 0) mAllTextureVertices = false;
-    mVertices.push_back(group.mVertex);
-    mTextureVertices.push_back(group.mTextureVertex);
-    mNormals.push_back(group.mNormal);
-    return 1;
-}
-
-YIndexGroup YObjFace::GetGroupAt(int index) const
-{
-    YIndexGroup group;
-    if (index < 0 || index >= GetCount()) return group;
-    group.mVertex = mVertices[size_t(index)];
-    group.mTextureVertex = mTextureVertices[size_t(index)];
-    group.mNormal = mNormals[size_t(index)];
-    return group;
-}
-
-bool YObjMesh::AddFace(const YObjFace& face, int smoothingGroup)
-{
-    const size_t count = face.mVertices.size();
-    if (count > size_t(INT_MAX) - mVertices.size()) return false;
-    const uint8_t flags = uint8_t((face.mAllNormals ? eFaceNormals : 0) |
-                                  (face.mAllTextureVertices ? eFaceTextureVertices : 0) |
-                                  (face.mHasTexture ? eFaceTextured : 0));
-    mFaces.push_back({uint32_t(mVertices.size()), uint32_t(count), uint32_t(smoothingGroup), face.mMaterial, flags});
-    mVertices.insert(mVertices.end(), face.mVertices.begin(), face.mVertices.end());
-    mTextureVertices.insert(mTextureVertices.end(), face.mTextureVertices.begin(), face.mTextureVertices.end());
-    mNormals.insert(mNormals.end(), face.mNormals.begin(), face.mNormals.end());
+    if (mVertices.size() > size_t(INT_MAX))
+    {
+        DropFace(first);
+        return false;
+    }
+    mFaces.push_back({uint32_t(first), uint32_t(mVertices.size() - first), uint32_t(smoothingGroup), material, flags});
     NoteFlags(flags);
     return true;
+}
+
+void YObjMesh::DropFace(size_t first)
+{
+    mVertices.Truncate(first);
+    mTextureVertices.Truncate(first);
+    mNormals.Truncate(first);
 }
 
 bool YObjMesh::AppendFaces(const YObjMesh& from, size_t first, size_t count)
@@ -595,11 +600,8 @@ bool YObjMesh::AppendFaces(const YObjMesh& from, size_t first, size_t count)
         const Face& face = from.mFaces[f];
         if (face.mCount > size_t(INT_MAX) - mVertices.size()) return false;
         mFaces.push_back({uint32_t(mVertices.size()), face.mCount, face.mSmoothingGroup, face.mMaterial, face.mFlags});
-        const auto corners = [&](const std::vector<int>& source, std::vector<int>& target)
-        { target.insert(target.end(), source.begin() + face.mFirst, source.begin() + face.mFirst + face.mCount); };
-        corners(from.mVertices, mVertices);
-        corners(from.mTextureVertices, mTextureVertices);
-        corners(from.mNormals, mNormals);
+        for (size_t c = face.mFirst; c < size_t(face.mFirst) + face.mCount; ++c)
+            AddCorner(from.mVertices[c], from.TextureVertexAt(c), from.NormalAt(c));
         NoteFlags(face.mFlags);
     }
     return true;
@@ -619,6 +621,11 @@ std::vector<uint32_t> YObjMesh::BuildOrder() const
 {
     std::vector<uint32_t> order(mFaces.size());
     std::iota(order.begin(), order.end(), 0u);
+    // Mostly one smoothing group, or the groups in order: nothing to sort.
+    size_t unsorted = 1;
+    while (unsorted < mFaces.size() && mFaces[unsorted - 1].mSmoothingGroup <= mFaces[unsorted].mSmoothingGroup)
+        ++unsorted;
+    if (unsorted >= mFaces.size()) return order;
     std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b)
                      { return mFaces[a].mSmoothingGroup < mFaces[b].mSmoothingGroup; });
     return order;
@@ -759,35 +766,58 @@ YObjMesh* YRyxReaderObj::CurrentMesh()
     return m_currentMesh;
 }
 
-YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjFace& face, std::string_view text, int& dropped)
+YRyxReaderObj::EFaceParse YRyxReaderObj::ParseObjFace(YObjMesh& mesh, std::string_view text, int& dropped,
+                                                       uint8_t& flags)
 {
     dropped = 0;
+    flags = YObjMesh::eFaceNormals | YObjMesh::eFaceTextureVertices;
     const size_t textureVertices = m_texturedMaterial ? m_textureVertices.size() : 0;
     EFaceParse result = eFaceRead;
     int tokens = 0;
-    ForEachToken(text,
-                 [&](const char* begin, const char* end)
-                 {
-                     ++tokens;
-                     // Past a corner that cannot be used, the tokens are only counted: fewer than
-                     // three make the face unusable whatever they hold.
-                     if (result != eFaceRead) return tokens < 3;
-                     int64_t references[3];
-                     bool zero = false;
-                     if (!ParsePlainVertexGroup(begin, end, references, zero))
-                         ParseVertexGroup(begin, end, references, &zero);
-                     if (zero || references[0] == 0)
-                     {
-                         result = zero ? eFaceZeroIndex : eFaceUnusable;
-                         return tokens < 3;
-                     }
-                     YIndexGroup group;
-                     group.mVertex = ConvertIndex(references[0], m_vertices.size());
-                     group.mTextureVertex = ConvertIndex(references[1], textureVertices);
-                     group.mNormal = ConvertIndex(references[2], m_normals.size());
-                     if (!face.AddVertexGroup(group)) ++dropped;
-                     return true;
-                 });
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (;;)
+    {
+        while (at < end && *at == ' ')
+            ++at;
+        if (at == end) break;
+        ++tokens;
+        const char* begin = at;
+        int64_t references[3];
+        bool zero = false;
+        // Past a corner that cannot be used, the tokens are only counted: fewer than three make
+        // the face unusable whatever they hold.
+        if (result != eFaceRead || !ParsePlainVertexGroup(at, end, references, zero))
+        {
+            at = begin;
+            while (at < end && *at != ' ')
+                ++at;
+            if (result != eFaceRead)
+            {
+                if (tokens >= 3) break;
+                continue;
+            }
+            ParseVertexGroup(begin, at, references, &zero);
+        }
+        if (zero || references[0] == 0)
+        {
+            result = zero ? eFaceZeroIndex : eFaceUnusable;
+            if (tokens >= 3) break;
+            continue;
+        }
+        const int vertex = ConvertIndex(references[0], m_vertices.size());
+        const int textureVertex = ConvertIndex(references[1], textureVertices);
+        const int normal = ConvertIndex(references[2], m_normals.size());
+        // A corner that names no vertex is dropped; the face keeps the others.
+        if (vertex < 0)
+        {
+            ++dropped;
+            continue;
+        }
+        if (normal < 0) flags &= uint8_t(~YObjMesh::eFaceNormals);
+        if (textureVertex < 0) flags &= uint8_t(~YObjMesh::eFaceTextureVertices);
+        mesh.AddCorner(vertex, textureVertex, normal);
+    }
     return tokens < 3 ? eFaceUnusable : result;
 }
 
@@ -908,7 +938,7 @@ bool YRyxReaderObj::OpenLibrary(std::string_view text)
             std::string_view keyword, rest;
             while (in.Next(keyword, rest, false))
             {
-                if (keyword != "newmtl" || !in.HadRest()) continue;
+                if (!IsWord(keyword, "newmtl") || !in.HadRest()) continue;
                 const char* at = rest.data();
                 const std::string_view entry = ScanWord(at, at + rest.size());
                 library->entries.try_emplace(std::string(entry), in.GetOffset());
@@ -950,24 +980,24 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
         std::string_view keyword, rest;
         while (in.Next(keyword, rest, false))
         {
-            if (keyword == "newmtl") break;
+            if (IsWord(keyword, "newmtl")) break;
             double values[3];
             const char* at = rest.data();
             const char* end = at + rest.size();
-            if (keyword == "Ka" || keyword == "Kd" || keyword == "Ks")
+            if (IsWord(keyword, "Ka") || IsWord(keyword, "Kd") || IsWord(keyword, "Ks"))
             {
                 if (ScanDoubles(rest, values, 3) < 3) continue;
                 // Kept as given, also beyond 1.
-                material->SetDefaultColorValues(keyword == "Ka" ? "Ambient" : keyword == "Kd" ? "Diffuse" : "Specular",
-                                                values[0], values[1], values[2]);
+                const char* property = IsWord(keyword, "Ka") ? "Ambient" : IsWord(keyword, "Kd") ? "Diffuse" : "Specular";
+                material->SetDefaultColorValues(property, values[0], values[1], values[2]);
             }
-            else if (keyword == "illum")
+            else if (IsWord(keyword, "illum"))
                 ScanInt(at, end, illumination);
-            else if (keyword == "Ns")
+            else if (IsWord(keyword, "Ns"))
             {
                 if (ScanDouble(at, end, values[0])) material->SetShininess(values[0] * 0.01);
             }
-            else if (keyword == "d")
+            else if (IsWord(keyword, "d"))
             {
                 if (ScanDouble(at, end, values[0]))
                 {
@@ -975,11 +1005,11 @@ bool YRyxReaderObj::ReadMaterial(const std::string& name, YRyxMaterial*& materia
                     dissolveGiven = true;
                 }
             }
-            else if (keyword == "Tr")
+            else if (IsWord(keyword, "Tr"))
             {
                 if (ScanDouble(at, end, transparency)) transparencyGiven = true;
             }
-            else if (keyword == "map_Kd")
+            else if (IsWord(keyword, "map_Kd"))
             {
                 // A later map replaces the earlier one, which nothing else refers to.
                 if (texture) m_manager.DestroyYRyxTexture(texture);
@@ -1080,57 +1110,61 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     int64_t line = 0;
     // Whether a statement of the format's data (vertices, elements, free-form blocks) was met.
     bool data = false;
-    YObjFace face;
     while (ReadLine(in, keyword, text, line))
     {
         const char* at = text.data();
         const char* end = at + text.size();
         if (!keyword.empty() && keyword[0] == '#')
             continue;
-        else if (keyword == "v")
+        else if (IsWord(keyword, "v"))
         {
             double v[4] = {0.0, 0.0, 0.0, 1.0};
             if (ScanDoubles(text, v, 4) < 3) return FailWith(line, "a vertex (v) needs three numbers");
             if (m_vertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 vertices");
-            m_vertices.emplace_back(v[0], v[1], v[2], v[3]);
+            m_vertices.push_back(YRyxVector4(v[0], v[1], v[2], v[3]));
             data = true;
         }
-        else if (keyword == "vt")
+        else if (IsWord(keyword, "vt"))
         {
             double v[3] = {0.0, 0.0, 0.0};
             if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a texture vertex (vt) needs a number");
             if (m_textureVertices.size() >= size_t(INT_MAX)) return FailWith(line, "more than 2^31 - 1 texture vertices");
-            m_textureVertices.emplace_back(v[0], v[1]);
+            m_textureVertices.push_back(YRyxVector2(v[0], v[1]));
             data = true;
         }
-        else if (keyword == "vn")
+        else if (IsWord(keyword, "vn"))
         {
             double v[3];
             if (ScanDoubles(text, v, 3) < 3) return FailWith(line, "a normal (vn) needs three numbers");
             if (m_normals.size() >= size_t(INT_MAX) / 2) return FailWith(line, "more than 2^30 - 1 normals");
-            m_normals.emplace_back(v[0], v[1], v[2], 0.0);
+            m_normals.push_back({v[0], v[1], v[2]});
             data = true;
         }
-        else if (keyword == "vp")
+        else if (IsWord(keyword, "vp"))
         {
             double v[3] = {0.0, 0.0, 1.0};
             if (ScanDoubles(text, v, 3) < 1) return FailWith(line, "a parameter vertex (vp) needs a number");
             m_parameterVertices.emplace_back(v[0], v[1], v[2], 0.0);
             data = true;
         }
-        else if (keyword == "f")
+        else if (IsWord(keyword, "f"))
         {
             data = true;
             YObjMesh* mesh = CurrentMesh();
             if (!mesh) return FailLimit(line);
-            face.Reset(m_smoothingGroup, m_material, m_material >= 0 && m_materials[size_t(m_material)].texture.Get());
+            const size_t first = mesh->GetCornerCount();
             int dropped = 0;
-            const EFaceParse parsed = ParseObjFace(face, text, dropped);
+            uint8_t flags = 0;
+            const EFaceParse parsed = ParseObjFace(*mesh, text, dropped, flags);
             if (parsed == eFaceZeroIndex) return FailWith(line, "a face refers to index 0, and OBJ indices count from 1");
+            if (m_material >= 0 && m_materials[size_t(m_material)].texture.Get()) flags |= YObjMesh::eFaceTextured;
             // A face left with fewer than three corners is left out.
-            if (parsed == eFaceUnusable || face.GetCount() < 3)
+            if (parsed == eFaceUnusable || mesh->GetCornerCount() - first < 3)
+            {
+                mesh->DropFace(first);
                 NoteLeftOut(m_facesLeftOut, line);
-            else if (!mesh->AddFace(face, m_smoothingGroup))
+            }
+            else if (!mesh->EndFace(first, m_smoothingGroup, m_material, flags))
                 return FailWith(line, "more than 2^31 - 1 face corners in one group");
             else
             {
@@ -1138,17 +1172,17 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
                 if (m_objectsNamed && !m_groupSeen) NoteObjectRun();
             }
         }
-        else if (keyword == "l")
+        else if (IsWord(keyword, "l"))
         {
             data = true;
             NoteLeftOut(m_linesLeftOut, line);
         }
-        else if (keyword == "p")
+        else if (IsWord(keyword, "p"))
         {
             data = true;
             NoteLeftOut(m_pointsLeftOut, line);
         }
-        else if (keyword == "g")
+        else if (IsWord(keyword, "g"))
         {
             // Groups name the nodes once the file has one: what objects took so far goes back to
             // the default group.
@@ -1157,7 +1191,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             m_groupName = GroupName(text);
             m_currentMesh = nullptr;
         }
-        else if (keyword == "o")
+        else if (IsWord(keyword, "o"))
         {
             // Objects name the nodes of a file without groups.
             if (m_groupSeen) continue;
@@ -1166,21 +1200,21 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             m_groupName = GroupName(text);
             m_currentMesh = nullptr;
         }
-        else if (keyword == "s")
+        else if (IsWord(keyword, "s"))
         {
             const char* word = at;
             if (!ScanInt(at, end, m_smoothingGroup) && ScanWord(word, end) == "off") m_smoothingGroup = 0;
         }
-        else if (keyword == "mg" || keyword == "bmat" || keyword == "step")
+        else if (IsWord(keyword, "mg") || IsWord(keyword, "bmat") || IsWord(keyword, "step"))
             continue;
-        else if (keyword == "usemtl")
+        else if (IsWord(keyword, "usemtl"))
             UseMaterial(text);
-        else if (keyword == "mtllib")
+        else if (IsWord(keyword, "mtllib"))
         {
             m_libraryNamed = true;
             OpenLibrary(text);
         }
-        else if (keyword == "cstype")
+        else if (IsWord(keyword, "cstype"))
         {
             std::string_view type = ScanWord(at, end, 20);
             m_rational = type == "rat";
@@ -1189,17 +1223,17 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
             for (int i = 0; i < 5; ++i)
                 if (type == kTypes[i]) m_curveType = YObjSurf::ECurveType(i + 1);
         }
-        else if (keyword == "deg")
+        else if (IsWord(keyword, "deg"))
         {
             if (ScanInt(at, end, m_degreeU)) ScanInt(at, end, m_degreeV);
         }
-        else if (keyword == "curv" || keyword == "curv2")
+        else if (IsWord(keyword, "curv") || IsWord(keyword, "curv2"))
         {
             data = true;
-            while (ReadLine(in, keyword, text, line) && keyword != "end")
+            while (ReadLine(in, keyword, text, line) && !IsWord(keyword, "end"))
                 continue;
         }
-        else if (keyword == "surf")
+        else if (IsWord(keyword, "surf"))
         {
             data = true;
             if (m_curveType == YObjSurf::eNoCurveType)
@@ -1289,12 +1323,12 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     cutShort = true;
     while (ReadLine(in, keyword, line, number))
     {
-        if (keyword == "end")
+        if (IsWord(keyword, "end"))
         {
             cutShort = false;
             break;
         }
-        if (keyword == "parm") surf.ReadParm(std::string(line).c_str());
+        if (IsWord(keyword, "parm")) surf.ReadParm(std::string(line).c_str());
     }
     // A block the end of the file cuts short is left out.
     YRyxNurb* nurb = cutShort ? nullptr : CreateRyxGeometryFromObjSurf(surf);
@@ -1319,6 +1353,12 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     node->SetNodeAttribute(nurb);
     root->AddChild(node);
     return true;
+}
+
+YRyxVector4 YRyxReaderObj::Normal(int index) const
+{
+    const std::array<double, 3>& normal = m_normals[size_t(index)];
+    return YRyxVector4(normal[0], normal[1], normal[2], 0.0);
 }
 
 int YRyxReaderObj::SwapArrayIndex(int index, int uCount, int vCount)
@@ -1381,8 +1421,9 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
     const std::vector<uint32_t> order = mesh.BuildOrder();
     const auto flat = [&](const YObjMesh::Face& face)
     {
-        const int* v = &mesh.mVertices[face.mFirst];
-        return ComputeDefaultNormal(m_vertices[size_t(v[0])], m_vertices[size_t(v[1])], m_vertices[size_t(v[2])]);
+        const size_t first = face.mFirst;
+        return ComputeDefaultNormal(m_vertices[size_t(mesh.mVertices[first])], m_vertices[size_t(mesh.mVertices[first + 1])],
+                                    m_vertices[size_t(mesh.mVertices[first + 2])]);
     };
     struct Sum
     {
@@ -1408,8 +1449,10 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                 YObjMesh::Face& face = mesh.mFaces[order[k]];
                 if (face.mFlags & YObjMesh::eFaceNormals) continue;
                 if (m_normals.size() >= size_t(INT_MAX)) return false;
-                m_normals.push_back(flat(face));
-                std::fill_n(mesh.mNormals.begin() + face.mFirst, face.mCount, int(m_normals.size() - 1));
+                const YRyxVector4 normal = flat(face);
+                m_normals.push_back({normal[0], normal[1], normal[2]});
+                for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
+                    mesh.SetNormalAt(c, int(m_normals.size() - 1));
                 face.mFlags |= YObjMesh::eFaceNormals;
             }
         }
@@ -1433,8 +1476,8 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                         touched.push_back(mesh.mVertices[c]);
                     }
                     Sum& sum = sums[size_t(slot)];
-                    if (mesh.mNormals[c] >= 0)
-                        sum.normal += m_normals[size_t(mesh.mNormals[c])];
+                    if (mesh.NormalAt(c) >= 0)
+                        sum.normal += Normal(mesh.NormalAt(c));
                     else
                     {
                         sum.normal += own;
@@ -1448,14 +1491,14 @@ bool YRyxReaderObj::FillNormals(YObjMesh& mesh)
                 if (m_normals.size() >= size_t(INT_MAX)) return false;
                 sum.normal.Normalize();
                 sum.normal[3] = 0.0;
-                m_normals.push_back(sum.normal);
+                m_normals.push_back({sum.normal[0], sum.normal[1], sum.normal[2]});
                 sum.index = int(m_normals.size() - 1);
             }
             for (size_t k = start; k < stop; ++k)
             {
                 YObjMesh::Face& face = mesh.mFaces[order[k]];
                 for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
-                    if (mesh.mNormals[c] < 0) mesh.mNormals[c] = sums[size_t(slots[size_t(mesh.mVertices[c])])].index;
+                    if (mesh.NormalAt(c) < 0) mesh.SetNormalAt(c, sums[size_t(slots[size_t(mesh.mVertices[c])])].index);
                 face.mFlags |= YObjMesh::eFaceNormals;
             }
             for (int vertex : touched)
@@ -1487,6 +1530,9 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     std::vector<int> corners(objMesh.mVertices.size());
     std::vector<int> pointVertex, pointNormal, pointUV;
     std::vector<int> uvTextureVertex;
+    // At most one control point per corner: the memory not used is never touched.
+    for (std::vector<int>* list : {&pointVertex, &pointNormal, &pointUV, &uvTextureVertex})
+        list->reserve(objMesh.mVertices.size());
     size_t position = 0;
     for (uint32_t f : order)
     {
@@ -1494,8 +1540,8 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
         for (uint32_t c = face.mFirst; c < face.mFirst + face.mCount; ++c)
         {
             const int vertex = objMesh.mVertices[c];
-            const int normal = objMesh.mNormals[c];
-            const int textureVertex = objMesh.mTextureVertices[c];
+            const int normal = objMesh.NormalAt(c);
+            const int textureVertex = objMesh.TextureVertexAt(c);
             const int next = int(pointVertex.size());
             const int point = table.FindOrAdd(vertex, normal, textureVertex, next);
             if (point == next)
@@ -1520,7 +1566,7 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
     {
         points[i] = m_vertices[size_t(pointVertex[size_t(i)])];
         const int normal = pointNormal[size_t(i)];
-        normals[i] = normal >= 0 ? m_normals[size_t(normal)] : YRyxVector4();
+        normals[i] = normal >= 0 ? Normal(normal) : YRyxVector4();
     }
     YRyxLayerElementUV* uvs = nullptr;
     if (!uvTextureVertex.empty())
@@ -1574,11 +1620,21 @@ YRyxMesh* YRyxReaderObj::CreateRyxMeshFromObjMesh(YObjMesh& objMesh)
         return known->second;
     };
     position = 0;
+    // Faces come in runs of one material: the last one's indices are kept.
+    int lastEntry = -1;
+    uint8_t lastFlags = 0;
+    int material = 0;
+    int texture = -1;
     for (uint32_t f : order)
     {
         const YObjMesh::Face& face = objMesh.mFaces[f];
-        const int material = m_libraryNamed ? indexOfMaterial(face.mMaterial) : 0;
-        const int texture = objMesh.mSomeTextured ? indexOfTexture(face) : -1;
+        if (face.mMaterial < 0 || face.mMaterial != lastEntry || face.mFlags != lastFlags)
+        {
+            material = m_libraryNamed ? indexOfMaterial(face.mMaterial) : 0;
+            texture = objMesh.mSomeTextured ? indexOfTexture(face) : -1;
+            lastEntry = face.mMaterial;
+            lastFlags = face.mFlags;
+        }
         mesh->BeginPolygon(material, texture, -1);
         for (uint32_t c = 0; c < face.mCount; ++c)
             mesh->AddPolygon(corners[position++]);

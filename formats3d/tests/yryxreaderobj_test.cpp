@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -168,6 +170,52 @@ TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
         EXPECT_EQ(result.errorText, "Not an OBJ file: \"" + folder.Path("other.obj") + "\" " + c.why);
         EXPECT_EQ(result.message, "");
         EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "not even the reference node";
+    }
+}
+
+// Coordinates read to the double strtod gives, whatever their form: the short plain ones, and those
+// of many digits, large exponents, hexadecimal digits or other signs.
+TEST_F(ObjReader, NumbersReadAsStrtodReadsThem)
+{
+    const char* const numbers[] = {"0.166667", "-12.5", "+3", "1.", ".5", "-0", "7e2", "1.25E-3", "0.1e+22", "4e-23",
+                                   "12345678901234567890", "0.30000000000000004441", "9007199254740993", "1e400",
+                                   "-1e-400", "0x1.8p1", "00012.50", "3.14159265358979323846264338327950288"};
+    for (const char* number : numbers)
+    {
+        SCOPED_TRACE(number);
+        YRyxSdkManager own;
+        YRyxScene* ownScene = own.CreateYRyxScene();
+        ftestobj::WriteText(folder.Path("number.obj"), std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
+        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("number.obj")).ok);
+        const double expected = std::strtod(number, nullptr);
+        const double read = ftestobj::FindNode(*ownScene, "default")->GetMesh()->GetControlPoints()[0][1];
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " for " << expected;
+    }
+}
+
+// The lists a read keeps its coordinates and corners in hand each value back where it was put, across
+// their blocks and after a cut.
+TEST(ObjBlockList, ValuesStayInPlaceAcrossBlocksAndCuts)
+{
+    YObjBlockList<int> list;
+    for (int i = 0; i < 5000; ++i)
+        list.push_back(i);
+    for (size_t cut : {4000u, 2048u, 1500u, 1024u, 3u, 0u})
+    {
+        SCOPED_TRACE(cut);
+        list.Truncate(cut);
+        ASSERT_EQ(list.size(), cut);
+        for (int i = 0; i < 3000; ++i)
+            list.push_back(-i);
+        bool same = true;
+        for (size_t i = 0; i < cut; ++i)
+            same = same && list[i] == int(i);
+        for (size_t i = cut; i < list.size(); ++i)
+            same = same && list[i] == -int(i - cut);
+        EXPECT_TRUE(same);
+        list.Truncate(cut);
+        for (size_t i = cut; i < 5000; ++i)
+            list.push_back(int(i));
     }
 }
 
