@@ -730,7 +730,15 @@ bool YRyxReaderObj::FailWith(int64_t line, const char* what)
     m_error.SetLastError(eFileCorrupted, text.c_str());
     CloseMtlLibrary();
     DeleteObjMeshes();
+    RemoveMadeNodes();
     return false;
+}
+
+void YRyxReaderObj::RemoveMadeNodes()
+{
+    for (const YRyxObjectRef<YRyxNode>& made : m_madeNodes)
+        if (YRyxNode* node = made.Get()) m_manager.DestroyYRyxNode(node, true);
+    m_madeNodes.clear();
 }
 
 bool YRyxReaderObj::ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line)
@@ -1103,6 +1111,7 @@ bool YRyxReaderObj::Read(YRyxScene& scene, YStreamOptions* options)
     m_objectsNamed = false;
     m_objectRuns.clear();
     m_facesLeftOut = m_facesCut = m_linesLeftOut = m_pointsLeftOut = LeftOut();
+    m_madeNodes.clear();
     const unsigned messageLength = m_message.GetLen();
 
     YObjLineReader in(m_file, size_t(1) << 20);
@@ -1352,6 +1361,7 @@ bool YRyxReaderObj::ReadSurface(YObjLineReader& in, YRyxScene& scene, std::strin
     }
     node->SetNodeAttribute(nurb);
     root->AddChild(node);
+    m_madeNodes.emplace_back(node);
     return true;
 }
 
@@ -1660,6 +1670,7 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         YRyxNode* reference = m_manager.CreateYRyxNode(ExtractFileName(m_path, false) + "_root");
         if (!reference) return Fail(0);
         parent->AddChild(reference);
+        m_madeNodes.emplace_back(reference);
         parent = reference;
     }
     // Groups in the order of their names, without regard to case.
@@ -1688,8 +1699,10 @@ bool YRyxReaderObj::LoadScene(YRyxScene& scene)
         node->SetNodeAttribute(mesh);
         if (m_texturedMaterial) node->SetShadingMode(YRyxNode::eShadingLitTextured);
         parent->AddChild(node);
+        m_madeNodes.emplace_back(node);
     }
     DeleteObjMeshes();
+    m_madeNodes.clear();
     return true;
 }
 

@@ -29,6 +29,7 @@ namespace ryxsdk_600
 
 class YRyxMaterial;
 class YRyxMesh;
+class YRyxNode;
 class YRyxNurb;
 class YRyxTexture;
 
@@ -265,6 +266,8 @@ private:
     bool Fail(int64_t line);
     // The same with what is wrong.
     bool FailWith(int64_t line, const char* what);
+    // A read that fails leaves the scene as it was: the nodes it added go again.
+    void RemoveMadeNodes();
     bool ReadLine(YObjLineReader& in, std::string_view& keyword, std::string_view& text, int64_t& line);
     // Notes each library that cannot be opened, with the system's reason.
     bool OpenLibrary(std::string_view text);
@@ -324,6 +327,8 @@ private:
     std::unordered_map<std::string, int> m_materialIndex;
     YRyxObjectRef<YRyxMaterial> m_defaultMaterial;
     std::vector<std::shared_ptr<Library>> m_libraries;
+    // The nodes this read added to the scene (surfaces, the reference node, groups).
+    std::vector<YRyxObjectRef<YRyxNode>> m_madeNodes;
 
     YObjBlockList<YRyxVector4> m_vertices;
     YObjBlockList<YRyxVector2> m_textureVertices;

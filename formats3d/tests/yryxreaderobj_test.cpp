@@ -647,6 +647,23 @@ TEST_F(ObjReader, StatementsThatCannotBeReadFailWithTheirLine)
     }
 }
 
+// A read that fails leaves the scene as it was: the surfaces it made as it went, and the reference
+// node, go again.
+TEST_F(ObjReader, AFailedReadLeavesTheSceneAsItWas)
+{
+    Root()->AddChild(manager.CreateYRyxNode("Mine"));
+    const std::string surface = std::string(kReaderSquare) + "cstype rat bspline\ndeg 1 1\n"
+                                                            "surf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n";
+    for (const std::string& tail : {std::string("f 1 2 3\nv 1 2\n"), std::string("f 1 2 3\nf 1 2 0\n")})
+    {
+        SCOPED_TRACE(tail);
+        const ftestobj::ReadResult result = Read(surface + tail, {}, true);
+        EXPECT_FALSE(result.ok);
+        ASSERT_EQ(Root()->GetChildCount(), 1);
+        EXPECT_STREQ(Root()->GetChild(0)->GetName(), "Model::Mine");
+    }
+}
+
 TEST_F(ObjReader, TheBadFilesOfTheDataFolderFailCleanly)
 {
     const std::string data = std::string(RYX_FORMATS3D_TEST_DATA) + "/obj";
