@@ -146,22 +146,19 @@ TinyObjMaterials TinyObjMaterialValues(const tinyobj::ObjReader& reader)
 TinyObjMaterials OurMaterialValues(YRyxScene& scene)
 {
     TinyObjMaterials values;
-    std::vector<YRyxNode*> stack = {scene.GetRootNode()};
-    while (!stack.empty())
-    {
-        YRyxNode* node = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            stack.push_back(node->GetChild(i));
-        YRyxGeometry* geometry = node->GetGeometry();
-        for (int i = 0; geometry && i < geometry->GMC(0); ++i)
-        {
-            const YRyxMaterial* m = geometry->GM(i, 0);
-            const YRyxColor a = m->GetAmbient(), d = m->GetDiffuse(), s = m->GetSpecular();
-            values[m->GetNameWithoutNameSpacePrefix().ToChars()] = {a.mRed,   a.mGreen, a.mBlue,  d.mRed,          d.mGreen,
-                                                                    d.mBlue,  s.mRed,   s.mGreen, s.mBlue, m->GetOpacity()};
-        }
-    }
+    ftestobj::VisitNodes(scene,
+                         [&](YRyxNode* node)
+                         {
+                             YRyxGeometry* geometry = node->GetGeometry();
+                             for (int i = 0; geometry && i < geometry->GMC(0); ++i)
+                             {
+                                 const YRyxMaterial* m = geometry->GM(i, 0);
+                                 const YRyxColor a = m->GetAmbient(), d = m->GetDiffuse(), s = m->GetSpecular();
+                                 values[m->GetNameWithoutNameSpacePrefix().ToChars()] = {
+                                     a.mRed, a.mGreen, a.mBlue, d.mRed, d.mGreen, d.mBlue, s.mRed, s.mGreen, s.mBlue,
+                                     m->GetOpacity()};
+                             }
+                         });
     return values;
 }
 

@@ -161,15 +161,12 @@ TEST_F(ObjReader, FilesOfAnotherKindAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        YRyxSdkManager own;
-        YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("other.obj"), c.text);
-        const ftestobj::ReadResult result = ftestobj::ReadObj(own, *ownScene, folder.Path("other.obj"), true);
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, YRyxReader::eFileCorrupted);
-        EXPECT_EQ(result.errorText, "Not an OBJ file: \"" + folder.Path("other.obj") + "\" " + c.why);
-        EXPECT_EQ(result.message, "");
-        EXPECT_EQ(ownScene->GetRootNode()->GetChildCount(), 0) << "not even the reference node";
+        const ftestobj::ReadAlone alone(folder.Path("other.obj"), c.text, true);
+        EXPECT_FALSE(alone.result.ok);
+        EXPECT_EQ(alone.result.error, YRyxReader::eFileCorrupted);
+        EXPECT_EQ(alone.result.errorText, "Not an OBJ file: \"" + folder.Path("other.obj") + "\" " + c.why);
+        EXPECT_EQ(alone.result.message, "");
+        EXPECT_EQ(alone.scene->GetRootNode()->GetChildCount(), 0) << "not even the reference node";
     }
 }
 
@@ -183,12 +180,10 @@ TEST_F(ObjReader, NumbersReadAsStrtodReadsThem)
     for (const char* number : numbers)
     {
         SCOPED_TRACE(number);
-        YRyxSdkManager own;
-        YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("number.obj"), std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
-        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("number.obj")).ok);
+        const ftestobj::ReadAlone alone(folder.Path("number.obj"), std::string("v 1 ") + number + " 3\nv 0 0 0\nv 1 1 1\nf 1 2 3\n");
+        ASSERT_TRUE(alone.result.ok);
         const double expected = std::strtod(number, nullptr);
-        const double read = ftestobj::FindNode(*ownScene, "default")->GetMesh()->GetControlPoints()[0][1];
+        const double read = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GetControlPoints()[0][1];
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " for " << expected;
     }
 }
@@ -301,11 +296,9 @@ TEST_F(ObjReader, ObjectsAreGroupsInAFileWithoutGroups)
 
     const auto describe = [&](const std::string& text)
     {
-        YRyxSdkManager own;
-        YRyxScene* ownScene = own.CreateYRyxScene();
-        ftestobj::WriteText(folder.Path("objects.obj"), text);
-        EXPECT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("objects.obj")).ok);
-        return ftestobj::DescribeScene(*ownScene);
+        const ftestobj::ReadAlone alone(folder.Path("objects.obj"), text);
+        EXPECT_TRUE(alone.result.ok);
+        return ftestobj::DescribeScene(*alone.scene);
     };
     const auto withObjects = describe(std::string(kReaderSquare) + "vn 0 0 1\nf 1 2 3\no a\nf 2 3 4\no b\ns 1\nf 1 2 4\no a\n"
                                                                    "s 0\nf 1//1 3//1 4//1\ng c\nf 1 2 4\no d\nf 2 3 4\n");
@@ -430,19 +423,17 @@ TEST_F(ObjReader, OpacityAndColoursAsOtherProgramsWriteThem)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.entry);
-        YRyxSdkManager own;
-        YRyxScene* ownScene = own.CreateYRyxScene();
         ftestobj::WriteText(folder.Path("see.mtl"), std::string(c.ours ? kObjWriterMtlHeader : "") +
                                                         "newmtl glass\nKa 20 20 20\nKd 1.5 0.5 0\n" + c.entry);
-        ftestobj::WriteText(folder.Path("see.obj"), std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
-        ASSERT_TRUE(ftestobj::ReadObj(own, *ownScene, folder.Path("see.obj")).ok);
-        YRyxMaterial* glass = ftestobj::FindNode(*ownScene, "default")->GetMesh()->GM(0, 0);
+        ftestobj::ReadAlone alone(folder.Path("see.obj"), std::string(kReaderSquare) + "mtllib see.mtl\nusemtl glass\nf 1 2 3\n");
+        ASSERT_TRUE(alone.result.ok);
+        YRyxMaterial* glass = ftestobj::FindNode(*alone.scene, "default")->GetMesh()->GM(0, 0);
         EXPECT_NEAR(glass->GetOpacity(), c.opacity, 1e-6);
         EXPECT_EQ(glass->GetAmbient().mRed, 20.0);
         EXPECT_EQ(glass->GetDiffuse().mRed, 1.5);
 
         std::filesystem::create_directory(folder.Path("out"));
-        ASSERT_TRUE(ftestobj::WriteObj(own, *ownScene, folder.Path("out/see.obj")).ok);
+        ASSERT_TRUE(ftestobj::WriteObj(alone.manager, *alone.scene, folder.Path("out/see.obj")).ok);
         const std::string mtl = ftestobj::ReadText(folder.Path("out/see.mtl"));
         EXPECT_NE(mtl.find("Ka 20.000000 20.000000 20.000000\nKd 1.500000 0.500000 0.000000\n"), std::string::npos) << mtl;
         char opacity[32];

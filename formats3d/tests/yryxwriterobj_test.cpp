@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ryxsdk_600;
@@ -450,15 +448,7 @@ TEST_F(ObjWriter, AFailedWriteRemovesWhatItMade)
     ASSERT_LT(mtl.size(), 400u);
     ASSERT_GT(obj.size(), 400u);
     std::filesystem::remove(folder.Path("out/oak.png"));
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 400;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("out/board.obj"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    const ftestobj::WriteResult result = ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("out/board.obj"), 400);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.errorText, "Cannot write file \"" + folder.Path("out/board.obj") + "\" (File too large).");
     EXPECT_EQ(ftestobj::FileNames(folder.Path("out")), (std::vector<std::string>{"board.mtl", "board.obj"}));
@@ -522,15 +512,7 @@ TEST_F(ObjWriter, FailuresLeaveTheOldFile)
 
     // A file size limit makes the writes fail: error 3, and the file there before stays whole.
     ftestobj::WriteText(folder.Path("kept.obj"), "old content");
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ftestobj::WriteResult result = ftestobj::WriteObj(manager, *scene, folder.Path("kept.obj"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    const ftestobj::WriteResult result = ftestobj::WriteObjWithinSize(manager, *scene, folder.Path("kept.obj"), 200);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, YRyxWriter::eOutOfDiskSpace);
     EXPECT_EQ(ftestobj::ReadText(folder.Path("kept.obj")), "old content");
